@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 
 namespace norvex::core {
 namespace {
@@ -50,7 +50,7 @@ std::optional<std::string> decode_base64_canonical(std::string_view text) {
   std::size_t padding = 0;
   if (!text.empty() && text.back() == '=') padding = text[text.size() - 2] == '=' ? 2 : 1;
   std::string out;
-  if (!try_reserve(out, text.size() / 4 * 3)) return std::nullopt;
+  if (!platform::try_reserve(out, text.size() / 4 * 3)) return std::nullopt;
   const std::size_t body = text.size() - padding;
   std::uint32_t bits = 0;
   int bit_count = 0;

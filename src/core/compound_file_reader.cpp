@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <cstring>
 #include <functional>
 #include <unordered_set>
@@ -12,6 +13,7 @@
 #include "core/compound_file_format.hpp"
 #include "core/text_decoders.hpp"
 #include "core/unicode_text.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "platform/files.hpp"
 
 namespace norvex::core {
@@ -19,6 +21,10 @@ namespace norvex::core {
 namespace {
 
 using Error = CompoundFileError;
+
+// A reservation the file's own sizes ask for and memory cannot give: the read ends as an
+// error of the file rather than the end of the program.
+Error out_of_memory() { return Error{Error::Io{platform::IoError::from_errno(ENOMEM).display()}}; }
 
 CompoundDirEntry decode_entry(const std::uint8_t* r, std::uint32_t index, std::uint32_t sector_size,
                               std::uint32_t cutoff) {
@@ -109,8 +115,10 @@ CfbResult<void> CompoundFileParser::run() {
   // A FAT entry beyond the sectors the file holds can only lead outside the file, so the FAT
   // is never built longer than the file's sector count, whatever the header claims.
   const std::uint64_t max_fat = f_.sector_count();
-  f_.fat_.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(
-      max_fat, static_cast<std::uint64_t>(fat_sectors->size()) * (f_.sector_size_ / 4))));
+  if (!platform::try_reserve(f_.fat_, std::min<std::uint64_t>(max_fat, static_cast<std::uint64_t>(fat_sectors->size()) *
+                                                                             (f_.sector_size_ / 4)))) {
+    return std::unexpected(out_of_memory());
+  }
   for (std::uint32_t s : *fat_sectors) {
     if (auto r = append_sector_values(s, f_.fat_, max_fat); !r) return r;
   }
@@ -154,7 +162,7 @@ CfbResult<std::vector<std::uint32_t>> CompoundFileParser::fat_sector_list() {
   const std::uint64_t wanted = std::min(claimed, useful);
 
   std::vector<std::uint32_t> list;
-  list.reserve(static_cast<std::size_t>(wanted));
+  if (!platform::try_reserve(list, wanted)) return std::unexpected(out_of_memory());
   for (std::size_t i = 0; i < kHeaderDifatSlots && list.size() < wanted; ++i) list.push_back(header.difat[i]);
 
   if (static_cast<std::uint32_t>(header.fat_sector_count) >= 110 && header.difat_sector_count != 0) {
@@ -196,7 +204,7 @@ CfbResult<void> CompoundFileParser::read_directory() {
   auto directory = f_.read_chain(*chain);
   if (!directory) return std::unexpected(directory.error());
   const std::size_t count = directory->size() / kDirEntrySize;
-  f_.entries_.reserve(count);
+  if (!platform::try_reserve(f_.entries_, count)) return std::unexpected(out_of_memory());
   const auto* p = reinterpret_cast<const std::uint8_t*>(directory->data());
   for (std::size_t i = 0; i < count; ++i) {
     f_.entries_.push_back(decode_entry(p + i * kDirEntrySize, static_cast<std::uint32_t>(i), f_.sector_size_,
@@ -345,7 +353,7 @@ CfbResult<std::vector<std::uint32_t>> follow_sector_chain(std::span<const std::u
   std::uint32_t current = start;
   for (;;) {
     if (chain.size() >= max_length) return std::unexpected(Error{Error::ChainCycle{start}});
-    chain.push_back(current);
+    if (!platform::try_emplace_back(chain, current)) return std::unexpected(out_of_memory());
     if (current >= table.size()) break;
     current = table[current];
     if (current >= kFirstMarker) break;
@@ -368,7 +376,7 @@ CfbResult<std::string> CompoundFile::read_chain(std::span<const std::uint32_t> c
   std::uint64_t expected = std::min<std::uint64_t>(static_cast<std::uint64_t>(chain.size()) * sector_size_, length);
   if (limit) expected = std::min(expected, *limit);
   std::string out;
-  out.reserve(static_cast<std::size_t>(expected));
+  if (!platform::try_reserve(out, expected)) return std::unexpected(out_of_memory());
   std::size_t i = 0;
   while (i < chain.size()) {
     if (limit && out.size() >= *limit) break;
@@ -415,7 +423,9 @@ CfbResult<std::string> CompoundFile::read_stream(std::string_view path) const {
     auto chain = follow_sector_chain(mini_fat_, entry.start_sector);
     if (!chain) return std::unexpected(chain.error());
     std::string out;
-    out.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(entry.size, mini_stream_.size())));
+    if (!platform::try_reserve(out, std::min<std::uint64_t>(entry.size, mini_stream_.size()))) {
+      return std::unexpected(out_of_memory());
+    }
     for (std::uint32_t m : *chain) {
       if (out.size() >= entry.size) break;
       const std::uint64_t offset = static_cast<std::uint64_t>(m) * kMiniSectorSize;

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/bytes.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::core {
 namespace {
@@ -125,7 +126,7 @@ std::expected<std::string, InflateFailure> inflate_zlib(std::string_view data, s
   const std::string_view body = data.substr(2);
   auto loop = inflate_loop(body, max_bytes, false,
                            std::min<std::uint64_t>(body.size() * 4 + 64, kInflatePassBytes));
-  if (!loop) return std::unexpected(std::move(loop.error()));
+  if (!loop) return platform::forward_error(loop);
   std::string& result = loop->bytes;
   if (result.size() > max_bytes) {
     return std::unexpected(InflateFailure{InflateFailure::Kind::TooLarge, {}, result.size()});
@@ -144,7 +145,7 @@ std::expected<std::string, InflateFailure> inflate_raw(std::string_view data, st
                                                        std::uint64_t first_reserve) {
   if (declared_size == 0) return std::string();
   auto loop = inflate_loop(data, declared_size, true, std::min(declared_size, std::max<std::uint64_t>(first_reserve, 1)));
-  if (!loop) return std::unexpected(std::move(loop.error()));
+  if (!loop) return platform::forward_error(loop);
   return std::move(loop->bytes);
 }
 

@@ -1,12 +1,12 @@
 #pragma once
 
 #include <cstdint>
-#include <new>
-#include <stdexcept>
+#include <optional>
 #include <string_view>
 #include <utility>
 
 #include "design/design_error.hpp"
+#include "platform/fallible_alloc.hpp"
 
 namespace norvex::design {
 
@@ -28,13 +28,11 @@ struct AllocationSite {
 template <class Body>
 auto with_allocation_site(std::string_view phase, Body&& body) -> decltype(body(std::declval<AllocationSite&>())) {
   AllocationSite site;
-  try {
-    return std::forward<Body>(body)(site);
-  } catch (const std::bad_alloc&) {
-    return std::unexpected(allocation_failed(phase, site.resource, site.requested));
-  } catch (const std::length_error&) {
+  std::optional<decltype(body(site))> result;
+  if (!platform::try_allocating([&] { result.emplace(std::forward<Body>(body)(site)); })) {
     return std::unexpected(allocation_failed(phase, site.resource, site.requested));
   }
+  return std::move(*result);
 }
 
 }  // namespace norvex::design

@@ -1,4 +1,5 @@
 #include "design/budget.hpp"
+#include "platform/forward_error.hpp"
 
 #include <charconv>
 #include <limits>
@@ -42,7 +43,7 @@ DesignResult<std::uint64_t> total_after(std::uint64_t used, std::uint64_t amount
 
 DesignResult<void> add_to_total(std::uint64_t& used, std::uint64_t amount, const CountRule& rule) {
   auto total = total_after(used, amount, rule);
-  if (!total) return std::unexpected(std::move(total.error()));
+  if (!total) return platform::forward_error(total);
   used = *total;
   return {};
 }
@@ -60,7 +61,7 @@ DesignResult<std::uint64_t> checked_text_total(const RunningCount& total, std::u
   if (charge.per_text_limit) {
     if (auto checked = check_text_length(length, *charge.per_text_limit, total.rule.phase, charge.length_resource);
         !checked) {
-      return std::unexpected(std::move(checked.error()));
+      return platform::forward_error(checked);
     }
   }
   return total.after(length);
@@ -70,20 +71,20 @@ DesignResult<std::uint64_t> checked_text_total(const RunningCount& total, std::u
 
 DesignResult<void> charge_text(RunningCount& total, std::uint64_t length, const TextCharge& charge) {
   auto after = checked_text_total(total, length, charge);
-  if (!after) return std::unexpected(std::move(after.error()));
+  if (!after) return platform::forward_error(after);
   total.used = *after;
   return {};
 }
 
 DesignResult<std::string> reserve_charged_text(const RunningCount& total, std::uint64_t length,
                                                const TextCharge& charge) {
-  if (auto after = checked_text_total(total, length, charge); !after) return std::unexpected(std::move(after.error()));
+  if (auto after = checked_text_total(total, length, charge); !after) return platform::forward_error(after);
   return reserve_text(length, total.rule.phase, charge.allocation_resource);
 }
 
 DesignResult<std::string> copy_charged_text(RunningCount& total, std::string_view text, const TextCharge& charge) {
   auto after = checked_text_total(total, text.size(), charge);
-  if (!after) return std::unexpected(std::move(after.error()));
+  if (!after) return platform::forward_error(after);
   auto copy = reserve_text(text.size(), total.rule.phase, charge.allocation_resource);
   if (!copy) return copy;
   copy->append(text);
@@ -101,7 +102,7 @@ DesignResult<void> copy_charged_fields(RunningCount& total, std::initializer_lis
                                        std::optional<std::uint64_t> per_text_limit) {
   for (const FieldCopy& copy : copies) {
     auto text = copy_charged_text(total, copy.text, {per_text_limit, copy.resource, copy.resource});
-    if (!text) return std::unexpected(std::move(text.error()));
+    if (!text) return platform::forward_error(text);
     *copy.target = std::move(*text);
   }
   return {};
@@ -141,7 +142,7 @@ std::string decimal_text(std::int64_t value) {
 
 DesignResult<std::string> reserve_text(std::uint64_t length, std::string_view phase, std::string_view resource) {
   std::string text;
-  if (length != 0 && !core::try_reserve(text, length)) {
+  if (length != 0 && !platform::try_reserve(text, length)) {
     return std::unexpected(allocation_failed(phase, resource, length));
   }
   return text;
@@ -158,11 +159,11 @@ DesignResult<std::vector<std::string>> try_copy_strings(std::span<const std::str
   std::vector<std::string> copies;
   if (texts.empty()) return copies;
   if (auto room = reserve_items(copies, texts.size(), phase, resource); !room) {
-    return std::unexpected(std::move(room.error()));
+    return platform::forward_error(room);
   }
   for (const std::string& text : texts) {
     auto copy = try_copy_string(text, phase, resource);
-    if (!copy) return std::unexpected(std::move(copy.error()));
+    if (!copy) return platform::forward_error(copy);
     copies.push_back(std::move(*copy));
   }
   return copies;

@@ -8,8 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "core/fallible_alloc.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "design/design_error.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design {
 
@@ -125,7 +126,7 @@ class FieldCopier {
     if (!result_) return;
     auto copy = try_copy_string(text, phase_, resource);
     if (!copy) {
-      result_ = std::unexpected(std::move(copy.error()));
+      result_ = platform::forward_error(copy);
       return;
     }
     target = std::move(*copy);
@@ -141,7 +142,7 @@ class FieldCopier {
 template <class Container>
 DesignResult<void> reserve_items(Container& container, std::uint64_t count, std::string_view phase,
                                  std::string_view resource, std::uint64_t requested) {
-  if (!core::try_reserve(container, count)) return std::unexpected(allocation_failed(phase, resource, requested));
+  if (!platform::try_reserve(container, count)) return std::unexpected(allocation_failed(phase, resource, requested));
   return {};
 }
 template <class Container>
@@ -159,7 +160,7 @@ DesignResult<void> reserve_more(Container& container, std::uint64_t count, std::
   if (needed <= container.capacity()) return {};
   // Growth is geometric so that many small requests cost linear copying in total.
   const std::uint64_t doubled = static_cast<std::uint64_t>(container.capacity()) * 2;
-  if (doubled > needed && core::try_reserve(container, doubled)) return {};
+  if (doubled > needed && platform::try_reserve(container, doubled)) return {};
   return reserve_items(container, needed, phase, resource);
 }
 
@@ -167,7 +168,7 @@ DesignResult<void> reserve_more(Container& container, std::uint64_t count, std::
 template <class Container, class Value>
 DesignResult<void> push_item(Container& container, Value&& value, std::string_view phase, std::string_view resource,
                              std::uint64_t requested = 1) {
-  if (!core::try_emplace_back(container, std::forward<Value>(value))) {
+  if (!platform::try_emplace_back(container, std::forward<Value>(value))) {
     return std::unexpected(allocation_failed(phase, resource, requested));
   }
   return {};

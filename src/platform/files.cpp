@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/fallible_alloc.hpp"
 #include "platform/memory.hpp"
 
 namespace norvex::platform {
@@ -148,7 +150,10 @@ IoResult<LimitedRead> read_open_file_at_most(int descriptor, const struct stat& 
     // A regular file is read straight into a buffer of its size. Large buffers ask for huge
     // pages: touching tens of MiB page by page costs more than reading them.
     expected = static_cast<std::size_t>(st.st_size);
-    bytes.reserve(expected);
+    if (!try_reserve(bytes, expected)) {
+      ::close(*fd);
+      return std::unexpected(IoError::from_errno(ENOMEM));
+    }
     prefer_huge_pages(bytes.data(), expected);
     bytes.resize_and_overwrite(expected, fill);
   }
@@ -156,6 +161,14 @@ IoResult<LimitedRead> read_open_file_at_most(int descriptor, const struct stat& 
   if (bytes.size() == expected) {
     char piece[1 << 16];
     for (std::size_t n; !failure && (n = fill(piece, sizeof piece)) > 0;) {
+      const std::uint64_t needed = static_cast<std::uint64_t>(bytes.size()) + n;
+      // Growth is geometric so that a long pipe costs linear copying in total.
+      if (needed > bytes.capacity() &&
+          !try_reserve(bytes, std::max<std::uint64_t>(needed, static_cast<std::uint64_t>(bytes.capacity()) * 2)) &&
+          !try_reserve(bytes, needed)) {
+        ::close(*fd);
+        return std::unexpected(IoError::from_errno(ENOMEM));
+      }
       bytes.append(piece, n);
       if (bytes.size() > max_bytes) {
         ::close(descriptor);

@@ -7,6 +7,7 @@
 #include "platform/files.hpp"
 #include "platform/invariant.hpp"
 #include "platform/process.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::platform {
 
@@ -103,7 +104,7 @@ PublishResult<void> publish_staged(const fs::path& destination, std::initializer
   // A bare destination stages under a bare name, as the destination itself is given.
   const fs::path staging_folder = parent.empty() ? fs::path() : parent;
   auto staged = write_staged(staging_folder, destination, pieces, names, options.stamp.value_or(names.current_stamp()));
-  if (!staged) return std::unexpected(std::move(staged.error()));
+  if (!staged) return platform::forward_error(staged);
 
   if (options.check) {
     auto read_back = read_file(*staged);

@@ -8,6 +8,7 @@
 #include "cli/commands/commands.hpp"
 #include "cli/console.hpp"
 #include "platform/invariant.hpp"
+#include "platform/out_of_memory.hpp"
 
 namespace norvex::cli {
 
@@ -82,8 +83,10 @@ std::string usage_text(bool color) {
 int run_program(int argc, char** argv) {
   // A closed pipe must end a write with an error we can report, not kill the process.
   std::signal(SIGPIPE, SIG_IGN);
-  ArgumentList args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  return dispatch_command(args);
+  return platform::run_reporting_out_of_memory([&] {
+    const ArgumentList args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    return dispatch_command(args);
+  });
 }
 
 int dispatch_command(const ArgumentList& args) {

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <new>
 
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "core/image/checked_rgba8.hpp"
 
 namespace norvex::core {
@@ -248,7 +248,7 @@ std::expected<Rgba8Image, PngError> decode_checked(std::string_view file, std::u
   Rgba8Image image;
   image.width = header->width;
   image.height = header->height;
-  if (!try_reserve(image.pixels, *bytes)) {
+  if (!platform::try_reserve(image.pixels, *bytes)) {
     return std::unexpected(PngError{PngErrorKind::Memory, "PNG pixel buffer could not be allocated"});
   }
   image.pixels.resize(static_cast<std::size_t>(*bytes));
@@ -291,7 +291,7 @@ std::expected<std::string, PngError> encode_png_rgba8(std::uint32_t width, std::
     return std::unexpected(library_error(status, run.message));
   }
   std::string file;
-  if (!try_reserve(file, run.size)) {
+  if (!platform::try_reserve(file, run.size)) {
     return std::unexpected(PngError{PngErrorKind::Memory, "PNG output could not be allocated"});
   }
   file.assign(reinterpret_cast<const char*>(run.data), run.size);

@@ -9,6 +9,7 @@
 #include "core/unicode_text.hpp"
 #include "design/allocation_site.hpp"
 #include "design/project/prjpcb.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::annotation {
 
@@ -182,18 +183,18 @@ DesignResult<AnnotationFile> parse_annotation_text(std::string_view text, std::o
 DesignResult<AnnotationFile> load_annotation_file(std::string_view bytes, std::optional<std::string_view> path,
                                                   const project::DesignLimits& limits) {
   auto valid = project::validate_design_limits(limits);
-  if (!valid) return std::unexpected(std::move(valid.error()));
+  if (!valid) return platform::forward_error(valid);
   std::optional<std::string> identity;
   if (path) {
     auto normalized = project::normalize_source_identity(*path);
-    if (!normalized) return std::unexpected(std::move(normalized.error()));
+    if (!normalized) return platform::forward_error(normalized);
     identity = std::move(*normalized);
   }
   auto decoded = with_allocation_site(kAnnotationPhase, [&](AllocationSite& site) -> DesignResult<project::DecodedProjectText> {
     site.mark("annotation_field_value", bytes.size());
     return project::decode_project_text(bytes);
   });
-  if (!decoded) return std::unexpected(std::move(decoded.error()));
+  if (!decoded) return platform::forward_error(decoded);
   return parse_annotation_text(decoded->text, std::move(identity), decoded->encoding);
 }
 

@@ -7,6 +7,7 @@
 #include "design/assembly_parts/component_parts.hpp"
 #include "design/design_error.hpp"
 #include "design/project/design_limits.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::assembly_parts {
 
@@ -22,7 +23,7 @@ auto next_unhandled_annotation_key(const Entries& entries, const Handled& handle
   for (const auto& entry : entries) {
     if (handled.contains(handle_of(entry))) continue;
     auto key = make_annotation_path_key(path_of(entry), limits.generated_string_bytes);
-    if (!key) return std::unexpected(std::move(key.error()));
+    if (!key) return platform::forward_error(key);
     keys.emplace_back(&entry, std::move(*key));
   }
   return keys;

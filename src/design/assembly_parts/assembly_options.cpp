@@ -3,6 +3,7 @@
 #include "design/budget.hpp"
 #include "design/naming/name_order.hpp"
 #include "design/project/project_lines.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::assembly_parts {
 
@@ -32,7 +33,7 @@ DesignResult<std::vector<rows::DifferentialPairSuffix>> collect_differential_pai
     copy(pair.negative, lines[i + 2].substr(kNegative.size()), "differential_pair_suffixes");
     if (!copy.result()) return std::unexpected(copy.result().error());
     if (auto pushed = reserve_more(suffixes, 1, kSuffixPhase, "differential_pair_suffixes"); !pushed) {
-      return std::unexpected(std::move(pushed.error()));
+      return platform::forward_error(pushed);
     }
     suffixes.push_back(std::move(pair));
   }
@@ -50,9 +51,9 @@ DesignResult<rows::PhysicalLocalOptions> build_physical_local_options(
   if (design.annotation_state) built.net_name_annotations = design.annotation_state->net_name_overrides;
   if (design.project) {
     auto lines = project::format_project_entry(*design.project);
-    if (!lines) return std::unexpected(std::move(lines.error()));
+    if (!lines) return platform::forward_error(lines);
     auto suffixes = collect_differential_pair_suffixes(*lines);
-    if (!suffixes) return std::unexpected(std::move(suffixes.error()));
+    if (!suffixes) return platform::forward_error(suffixes);
     built.differential_pair_suffixes = std::move(*suffixes);
   }
   built.append_sheet_number_to_local_nets = options.append_sheet_number_to_local_nets;

@@ -2,6 +2,7 @@
 
 #include "design/assembly_parts/sequencer.hpp"
 #include "design/compiled_design/bom/schematic_bom.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::assembly_parts {
 
@@ -15,7 +16,7 @@ DesignError compiler_assembly_invariant(std::string_view message) {
 
 DesignResult<StageResult> run_all_compile_stages(const Compiler& compiler, bool allow_device_sheet_editing) {
   auto run = run_compile_stages(compiler, allow_device_sheet_editing);
-  if (!run) return std::unexpected(std::move(run.error()));
+  if (!run) return platform::forward_error(run);
   return std::move(run->result);
 }
 
@@ -46,7 +47,7 @@ DesignResult<std::reference_wrapper<const compiled_design::CompiledDesign>> Comp
     return std::unexpected(compiler_assembly_invariant("loaded compilation requires Compiler::from_loader"));
   }
   auto staged = runner(*this, allow_device_sheet_editing);
-  if (!staged) return std::unexpected(std::move(staged.error()));
+  if (!staged) return platform::forward_error(staged);
   // The total is taken afresh from the loader's bytes on every compile: the text of an earlier
   // compile is released with its products.
   std::uint64_t total = 0;
@@ -84,7 +85,7 @@ std::optional<compiled_design::CompiledDesign> Compiler::release_compiled_design
 DesignResult<std::string> Compiler::compile_published(std::optional<std::string_view> variant,
                                                       bool allow_device_sheet_editing) {
   if (auto compiled = compile(false, allow_device_sheet_editing); !compiled) {
-    return std::unexpected(std::move(compiled.error()));
+    return platform::forward_error(compiled);
   }
   if (!compiled_design_) {
     return std::unexpected(invariant_failed("schematic_bom", "successful compilation did not publish a compiled design"));

@@ -13,6 +13,7 @@
 #include "design/naming/name_key.hpp"
 #include "design/naming/name_order.hpp"
 #include "design/seeded_hash.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::assembly_parts {
 
@@ -58,11 +59,11 @@ DesignResult<std::vector<ComponentGroup>> group_component_parts(const std::vecto
                                                                 const project::DesignLimits& limits) {
   std::vector<ComponentGroup> groups;
   if (auto reserved = reserve_items(groups, bodies.size(), kComponentsPhase, "component_groups"); !reserved) {
-    return std::unexpected(std::move(reserved.error()));
+    return platform::forward_error(reserved);
   }
   std::unordered_map<std::string, std::vector<std::size_t>, StringHash, std::equal_to<>> candidates;
   if (auto reserved = reserve_items(candidates, bodies.size(), kComponentsPhase, "component_group_index"); !reserved) {
-    return std::unexpected(std::move(reserved.error()));
+    return platform::forward_error(reserved);
   }
   std::map<std::pair<std::string_view, std::int64_t>, std::size_t> cursors;
   for (std::size_t r = 0; r < bodies.size(); ++r) {
@@ -74,10 +75,10 @@ DesignResult<std::vector<ComponentGroup>> group_component_parts(const std::vecto
     auto designator = components_parts::components_name_key(bodies[r].physical_designator,
                                                             limits.generated_string_bytes,
                                                             "component_designator_key");
-    if (!designator) return std::unexpected(std::move(designator.error()));
+    if (!designator) return platform::forward_error(designator);
     auto item = components_parts::components_name_key(bodies[r].design_item_id, limits.generated_string_bytes,
                                                       "component_design_item_key");
-    if (!item) return std::unexpected(std::move(item.error()));
+    if (!item) return platform::forward_error(item);
     std::string key = std::move(*designator);
     key.push_back('\0');
     key.append(*item);
@@ -96,7 +97,7 @@ DesignResult<std::vector<ComponentGroup>> group_component_parts(const std::vecto
     groups.push_back(new_component_group(r, p));
     if (auto pushed = push_item(list, groups.size() - 1, kComponentsPhase, "component_group_candidates", list.size() + 1);
         !pushed) {
-      return std::unexpected(std::move(pushed.error()));
+      return platform::forward_error(pushed);
     }
   }
   return groups;
@@ -111,7 +112,7 @@ DesignResult<ComponentParameters> selected_parameters(const std::vector<std::pai
                                                       const std::vector<ComponentGroupSource>& bodies) {
   ComponentParameters parameters;
   if (auto reserved = reserve_items(parameters, selectors.size(), kCollapsePhase, "component_parameters"); !reserved) {
-    return std::unexpected(std::move(reserved.error()));
+    return platform::forward_error(reserved);
   }
   for (const auto& [row, index] : selectors) {
     if (index >= bodies.at(row).parameters.size()) {
@@ -143,10 +144,10 @@ DesignResult<PhysicalComponentInterface> build_interface(const std::vector<std::
   const ComponentPartRow& lowest = rows[local.front()];
   const ComponentPartRow& highest = rows[local.back()];
   auto representative = components_parts::choose_group_representative(local, bodies);
-  if (!representative) return std::unexpected(std::move(representative.error()));
+  if (!representative) return platform::forward_error(representative);
   auto selection = components_parts::collect_group_parameters(local, bodies, limits.total_source_field_pairs,
                                                               limits.generated_string_bytes);
-  if (!selection) return std::unexpected(std::move(selection.error()));
+  if (!selection) return platform::forward_error(selection);
   const std::uint64_t before_texts = texts.used;
   PhysicalComponentInterface interface;
   if (auto copied = copy_charged_fields(
@@ -163,17 +164,17 @@ DesignResult<PhysicalComponentInterface> build_interface(const std::vector<std::
            {&interface.description, lowest.description, "physical_interface_description"}},
           limits.generated_string_bytes);
       !copied) {
-    return std::unexpected(std::move(copied.error()));
+    return platform::forward_error(copied);
   }
   for (const auto& [row, index] : selection->pairs) {
     const auto& [name, value] = bodies.at(row).parameters.at(index);
     std::pair<std::string, std::string> copy;
     auto copied_name = copy_charged_text(texts, name, interface_text(limits, "physical_interface_parameter_name"));
-    if (!copied_name) return std::unexpected(std::move(copied_name.error()));
+    if (!copied_name) return platform::forward_error(copied_name);
     auto copied_value = copy_charged_text(texts, value, interface_text(limits, "physical_interface_parameter_value"));
-    if (!copied_value) return std::unexpected(std::move(copied_value.error()));
+    if (!copied_value) return platform::forward_error(copied_value);
     if (auto room = reserve_more(interface.parameters, 1, kCollapsePhase, "physical_interface_parameters"); !room) {
-      return std::unexpected(std::move(room.error()));
+      return platform::forward_error(room);
     }
     interface.parameters.emplace_back(std::move(*copied_name), std::move(*copied_value));
   }
@@ -181,7 +182,7 @@ DesignResult<PhysicalComponentInterface> build_interface(const std::vector<std::
   bool overflow = false;
   const std::uint64_t before = parameter_bytes(interface.parameters, overflow);
   auto deduplicated = dedupe_component_directives(std::move(interface.parameters), limits.generated_string_bytes);
-  if (!deduplicated) return std::unexpected(std::move(deduplicated.error()));
+  if (!deduplicated) return platform::forward_error(deduplicated);
   interface.parameters = std::move(*deduplicated);
   const std::uint64_t after = parameter_bytes(interface.parameters, overflow);
   if (overflow) return std::unexpected(collapse_invariant("physical interface parameter bytes overflow"));
@@ -202,7 +203,7 @@ DesignResult<PhysicalComponentInterface> build_interface(const std::vector<std::
     }
   }
   if (auto reserved = reserve_items(interface.parts, part_count, kCollapsePhase, "physical_interface_parts"); !reserved) {
-    return std::unexpected(std::move(reserved.error()));
+    return platform::forward_error(reserved);
   }
   for (const std::size_t member : local) {
     for (const ComponentSourceRef& source : rows[member].sources) interface.parts.push_back(source);
@@ -235,18 +236,18 @@ DesignResult<ComponentParameters> dedupe_component_directives(ComponentParameter
   ComponentParameters kept;
   if (auto reserved = reserve_items(kept, parameters.size(), kCollapsePhase, "component_deduplicated_parameters");
       !reserved) {
-    return std::unexpected(std::move(reserved.error()));
+    return platform::forward_error(reserved);
   }
   std::unordered_set<std::string, StringHash, std::equal_to<>> seen;
   if (auto reserved = reserve_items(seen, parameters.size(), kCollapsePhase, "component_directive_index"); !reserved) {
-    return std::unexpected(std::move(reserved.error()));
+    return platform::forward_error(reserved);
   }
   for (auto& parameter : parameters) {
     if (is_directive_parameter_name(parameter.first)) {
       auto name = naming::make_name_key(parameter.first, key_byte_limit, "component_directive_name_key");
-      if (!name) return std::unexpected(std::move(name.error()));
+      if (!name) return platform::forward_error(name);
       auto value = naming::make_name_key(parameter.second, key_byte_limit, "component_directive_value_key");
-      if (!value) return std::unexpected(std::move(value.error()));
+      if (!value) return platform::forward_error(value);
       std::string pair = std::move(*name);
       pair.push_back('\0');
       pair.append(*value);
@@ -261,7 +262,7 @@ DesignResult<ComponentCollapse> collapse_component_parts(std::vector<ComponentPa
                                                          const project::DesignLimits& limits) {
   std::vector<ComponentGroupSource> bodies;
   if (auto reserved = reserve_items(bodies, rows.size(), kComponentsPhase, "component_body_evidence"); !reserved) {
-    return std::unexpected(std::move(reserved.error()));
+    return platform::forward_error(reserved);
   }
   for (const ComponentPartRow& row : rows) {
     bodies.push_back({row.designator,
@@ -276,7 +277,7 @@ DesignResult<ComponentCollapse> collapse_component_parts(std::vector<ComponentPa
         limit_exceeded(kComponentsPhase, "component_body_evidence", bodies.size(), limits.component_body_evidence));
   }
   auto groups = group_component_parts(rows, bodies, limits);
-  if (!groups) return std::unexpected(std::move(groups.error()));
+  if (!groups) return platform::forward_error(groups);
   if (groups->size() > limits.components) {
     return std::unexpected(limit_exceeded(kComponentsPhase, "components", groups->size(), limits.components));
   }
@@ -287,15 +288,15 @@ DesignResult<ComponentCollapse> collapse_component_parts(std::vector<ComponentPa
   std::vector<GroupRow> group_rows;
   if (auto reserved = reserve_items(group_rows, groups->size(), kComponentsPhase, "component_groups_output");
       !reserved) {
-    return std::unexpected(std::move(reserved.error()));
+    return platform::forward_error(reserved);
   }
   std::uint64_t selected = 0;
   for (const ComponentGroup& group : *groups) {
     auto representative = components_parts::choose_group_representative(group.sources, bodies);
-    if (!representative) return std::unexpected(std::move(representative.error()));
+    if (!representative) return platform::forward_error(representative);
     auto selection = components_parts::collect_group_parameters(group.sources, bodies, limits.total_source_field_pairs,
                                                                 limits.generated_string_bytes);
-    if (!selection) return std::unexpected(std::move(selection.error()));
+    if (!selection) return platform::forward_error(selection);
     if (__builtin_add_overflow(selected, selection->pairs.size(), &selected)) {
       return std::unexpected(arithmetic_overflow(kComponentsPhase, "component_parameters", "count"));
     }
@@ -310,17 +311,17 @@ DesignResult<ComponentCollapse> collapse_component_parts(std::vector<ComponentPa
   if (auto reserved = reserve_items(out.physical_component_interfaces, std::max<std::uint64_t>(rows.size(), 4),
                                     kCollapsePhase, "physical_component_interfaces", rows.size());
       !reserved) {
-    return std::unexpected(std::move(reserved.error()));
+    return platform::forward_error(reserved);
   }
   if (auto reserved = reserve_items(out.collapsed_component_rows, std::max<std::uint64_t>(groups->size(), 4),
                                     kCollapsePhase, "collapsed_component_rows", groups->size());
       !reserved) {
-    return std::unexpected(std::move(reserved.error()));
+    return platform::forward_error(reserved);
   }
   if (auto reserved = reserve_items(out.collapsed_component_pin_rows, std::max<std::uint64_t>(groups->size(), 4),
                                     kCollapsePhase, "collapsed_component_pin_rows", groups->size());
       !reserved) {
-    return std::unexpected(std::move(reserved.error()));
+    return platform::forward_error(reserved);
   }
   RunningCount texts{{kCollapsePhase, "total_generated_string_bytes", "total_generated_string_bytes",
                       limits.total_generated_string_bytes}};
@@ -343,10 +344,10 @@ DesignResult<ComponentCollapse> collapse_component_parts(std::vector<ComponentPa
     if (collapsed.local_uid.empty() && !highest.unique_id.empty()) collapsed.local_uid = "\\" + highest.unique_id;
     collapsed.footprint = rows.at(group_row.representative).footprint;
     auto parameters = selected_parameters(group_row.selectors, bodies);
-    if (!parameters) return std::unexpected(std::move(parameters.error()));
+    if (!parameters) return platform::forward_error(parameters);
     if (auto sorted = sort_parameters_by_name(*parameters); !sorted) return std::unexpected(sorted.error());
     auto deduplicated = dedupe_component_directives(std::move(*parameters), limits.generated_string_bytes);
-    if (!deduplicated) return std::unexpected(std::move(deduplicated.error()));
+    if (!deduplicated) return platform::forward_error(deduplicated);
     if (auto sorted = sort_parameters_by_name_and_value(*deduplicated); !sorted) return std::unexpected(sorted.error());
     collapsed.parameters = std::move(*deduplicated);
     collapsed.pin_count = collapsed.pin_count_bound;
@@ -367,13 +368,13 @@ DesignResult<ComponentCollapse> collapse_component_parts(std::vector<ComponentPa
     if (auto reserved = reserve_items(collapsed.diagnostics, std::max<std::uint64_t>(diagnostics, 4), kCollapsePhase,
                                       "component_diagnostics", diagnostics);
         !reserved) {
-      return std::unexpected(std::move(reserved.error()));
+      return platform::forward_error(reserved);
     }
     components_parts::CollapsedComponentPinRow pin_row;
     if (auto reserved = reserve_items(pin_row.sources, std::max<std::uint64_t>(sources, 4), kCollapsePhase,
                                       "collapsed_component_pin_parts", sources);
         !reserved) {
-      return std::unexpected(std::move(reserved.error()));
+      return platform::forward_error(reserved);
     }
     for (const std::size_t member : group.sources) {
       collapsed.diagnostics.insert(collapsed.diagnostics.end(), rows[member].diagnostics.begin(),
@@ -389,7 +390,7 @@ DesignResult<ComponentCollapse> collapse_component_parts(std::vector<ComponentPa
     for (const std::size_t member : group.sources) subsets[rows[member].physical_document_id].push_back(member);
     for (const auto& [document, members] : subsets) {
       auto interface = build_interface(members, rows, bodies, collapsed, limits, texts);
-      if (!interface) return std::unexpected(std::move(interface.error()));
+      if (!interface) return platform::forward_error(interface);
       out.physical_component_interfaces.push_back(std::move(*interface));
     }
     out.collapsed_component_rows.push_back(std::move(collapsed));

@@ -5,6 +5,8 @@
 #include "design/budget.hpp"
 #include "design/naming/name_key.hpp"
 #include "design/naming/name_order.hpp"
+#include "platform/fallible_alloc.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::assembly_parts {
 namespace {
@@ -16,7 +18,7 @@ DesignResult<void> insertion_sort_rows(ParameterRows& rows, Compare greater) {
   for (std::size_t i = 1; i < rows.size(); ++i) {
     for (std::size_t k = i; k > 0; --k) {
       auto follows = greater(rows[k - 1], rows[k]);
-      if (!follows) return std::unexpected(std::move(follows.error()));
+      if (!follows) return platform::forward_error(follows);
       if (!*follows) break;
       std::swap(rows[k - 1], rows[k]);
     }
@@ -39,7 +41,7 @@ DesignResult<std::vector<netlist::support::ParameterRow>> build_component_expres
   const std::size_t count = std::min(rows.size(), resolved.size());
   std::vector<netlist::support::ParameterRow> context;
   if (auto r = reserve_items(context, count, kExpressionPhase, "component_expression_context", rows.size()); !r) {
-    return std::unexpected(std::move(r.error()));
+    return platform::forward_error(r);
   }
   for (std::size_t i = 0; i < count; ++i) {
     if (leave_out && *leave_out == i) continue;
@@ -70,7 +72,7 @@ DesignResult<std::string> resolve_component_expression(std::size_t position, con
   }
   auto context = build_component_expression_context(rows, state.resolved, position);
   state.in_progress[position] = false;
-  if (!context) return std::unexpected(std::move(context.error()));
+  if (!context) return platform::forward_error(context);
   auto value = netlist::support::evaluate_component_formula(raw, *context, limits);
   if (!value) return value;
   state.resolved[position] = *value;
@@ -81,7 +83,7 @@ DesignResult<std::optional<std::string>> lookup_component_parameter_value(
     std::string_view name, const ParameterKeyMap& keys, const std::vector<std::optional<std::string>>& resolved,
     std::uint64_t key_byte_limit) {
   auto key = naming::make_name_key(name, key_byte_limit, "component_expression_lookup");
-  if (!key) return std::unexpected(std::move(key.error()));
+  if (!key) return platform::forward_error(key);
   const auto found = keys.find(*key);
   if (found == keys.end() || found->second >= resolved.size() || !resolved[found->second]) {
     return std::optional<std::string>();
@@ -92,7 +94,7 @@ DesignResult<std::optional<std::string>> lookup_component_parameter_value(
 DesignResult<void> upsert_component_expression_value(ParameterRows& list, ParameterKeyMap& keys, std::string_view name,
                                                      std::string_view value, std::uint64_t key_byte_limit) {
   auto key = naming::make_name_key(name, key_byte_limit, "component_expression_value_key");
-  if (!key) return std::unexpected(std::move(key.error()));
+  if (!key) return platform::forward_error(key);
   try {
     if (const auto found = keys.find(*key); found != keys.end()) {
       list[found->second] = {std::string(name), std::string(value)};
@@ -109,7 +111,7 @@ DesignResult<void> upsert_component_expression_value(ParameterRows& list, Parame
 DesignResult<void> sort_parameters_by_name(ParameterRows& rows) {
   return insertion_sort_rows(rows, [](const auto& a, const auto& b) -> DesignResult<bool> {
     auto order = naming::compare_alpha_numeric(a.first, b.first);
-    if (!order) return std::unexpected(std::move(order.error()));
+    if (!order) return platform::forward_error(order);
     return *order > 0;
   });
 }
@@ -117,10 +119,10 @@ DesignResult<void> sort_parameters_by_name(ParameterRows& rows) {
 DesignResult<void> sort_parameters_by_name_and_value(ParameterRows& rows) {
   return insertion_sort_rows(rows, [](const auto& a, const auto& b) -> DesignResult<bool> {
     auto order = naming::compare_alpha_numeric(a.first, b.first);
-    if (!order) return std::unexpected(std::move(order.error()));
+    if (!order) return platform::forward_error(order);
     if (*order != 0) return *order > 0;
     auto values = naming::compare_alpha_numeric(a.second, b.second);
-    if (!values) return std::unexpected(std::move(values.error()));
+    if (!values) return platform::forward_error(values);
     return *values > 0;
   });
 }
@@ -141,9 +143,9 @@ DesignResult<DesignatorAssignment> take_annotation_designator(UsedAnnotationRows
   if (!assignment) return assignment;
   assignment->annotation_locked = record.physical_designator_locked;
   assignment->from_annotation = true;
-  try {
+  if (!platform::try_allocating([&] {
     used.insert(record.row);
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(allocation_failed(kExpressionPhase, "used_annotation_indices", 1));
   }
   return assignment;

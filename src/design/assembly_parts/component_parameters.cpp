@@ -8,6 +8,7 @@
 #include "design/budget.hpp"
 #include "design/naming/name_key.hpp"
 #include "design/netlist/support/component_formula.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::assembly_parts {
 
@@ -21,13 +22,13 @@ DesignResult<ComponentParameters> authored_parameters(const local_scalar::LocalC
   if (auto reserved = reserve_items(authored, std::max<std::uint64_t>(component.parameters.size(), 4), kParameterPhase,
                                     "component_authored_parameters", component.parameters.size());
       !reserved) {
-    return std::unexpected(std::move(reserved.error()));
+    return platform::forward_error(reserved);
   }
   std::unordered_set<std::string, StringHash, std::equal_to<>> seen;
   for (const auto& [name, value] : component.parameters) {
     if (name.empty()) continue;
     auto key = naming::make_name_key(name, limits.generated_string_bytes, "component_parameter_key");
-    if (!key) return std::unexpected(std::move(key.error()));
+    if (!key) return platform::forward_error(key);
     if (!is_directive_parameter_name(name) && !seen.insert(std::move(*key)).second) continue;
     authored.emplace_back(name, value);
   }
@@ -47,7 +48,7 @@ DesignResult<ComponentParameterValues> evaluate_component_parameters(const local
                                                                      const project::DesignLimits& limits) {
   ComponentParameterValues out;
   auto authored = authored_parameters(component, limits);
-  if (!authored) return std::unexpected(std::move(authored.error()));
+  if (!authored) return platform::forward_error(authored);
   out.authored = std::move(*authored);
 
   static const ComponentParameters kNone;
@@ -58,10 +59,10 @@ DesignResult<ComponentParameterValues> evaluate_component_parameters(const local
   ParameterKeyMap keys;
   const std::uint64_t capacity = out.authored.size() + project.size() + sheet.size() + hierarchy.size() + 7;
   if (auto reserved = reserve_items(values, capacity, kParameterPhase, "component_expression_values"); !reserved) {
-    return std::unexpected(std::move(reserved.error()));
+    return platform::forward_error(reserved);
   }
   if (auto reserved = reserve_items(keys, capacity, kParameterPhase, "component_expression_value_index"); !reserved) {
-    return std::unexpected(std::move(reserved.error()));
+    return platform::forward_error(reserved);
   }
   ParameterKeyMap project_keys;
   const auto upsert = [&](std::string_view name, std::string_view value) {
@@ -70,7 +71,7 @@ DesignResult<ComponentParameterValues> evaluate_component_parameters(const local
   for (std::size_t i = 0; i < project.size(); ++i) {
     if (auto done = upsert(project[i].first, project[i].second); !done) return std::unexpected(done.error());
     auto key = naming::make_name_key(project[i].first, limits.generated_string_bytes, "component_project_parameter_key");
-    if (!key) return std::unexpected(std::move(key.error()));
+    if (!key) return platform::forward_error(key);
     project_keys.insert_or_assign(std::move(*key), i);
   }
   for (const auto& [name, value] : hierarchy) {
@@ -80,7 +81,7 @@ DesignResult<ComponentParameterValues> evaluate_component_parameters(const local
     std::string_view taken = value;
     if (value.empty() || value == "*") {
       auto key = naming::make_name_key(name, limits.generated_string_bytes, "component_sheet_parameter_key");
-      if (!key) return std::unexpected(std::move(key.error()));
+      if (!key) return platform::forward_error(key);
       if (const auto found = project_keys.find(*key); found != project_keys.end()) {
         taken = project[found->second].second;
       }
@@ -106,21 +107,21 @@ DesignResult<ComponentParameterValues> evaluate_component_parameters(const local
   ExpressionState state = new_expression_state(values.size());
   for (std::size_t i = 0; i < values.size(); ++i) {
     auto resolved = resolve_component_expression(i, values, state, 0, limits);
-    if (!resolved) return std::unexpected(std::move(resolved.error()));
+    if (!resolved) return platform::forward_error(resolved);
   }
   auto context = build_component_expression_context(values, state.resolved);
-  if (!context) return std::unexpected(std::move(context.error()));
+  if (!context) return platform::forward_error(context);
 
   if (auto reserved = reserve_items(out.evaluated, out.authored.size(), kParameterPhase,
                                     "evaluated_component_parameters");
       !reserved) {
-    return std::unexpected(std::move(reserved.error()));
+    return platform::forward_error(reserved);
   }
   for (const auto& [name, value] : out.authored) {
     if (is_directive_parameter_name(name)) {
       if (!value.empty() && value.front() == '=') {
         auto evaluated = netlist::support::evaluate_component_formula(value, *context, limits);
-        if (!evaluated) return std::unexpected(std::move(evaluated.error()));
+        if (!evaluated) return platform::forward_error(evaluated);
         out.evaluated.emplace_back(name, std::move(*evaluated));
       } else {
         out.evaluated.emplace_back(name, value);
@@ -128,7 +129,7 @@ DesignResult<ComponentParameterValues> evaluate_component_parameters(const local
       continue;
     }
     auto key = naming::make_name_key(name, limits.generated_string_bytes, "component_expression_parameter_key");
-    if (!key) return std::unexpected(std::move(key.error()));
+    if (!key) return platform::forward_error(key);
     const auto found = keys.find(*key);
     if (found == keys.end()) {
       return std::unexpected(invariant_failed(kParameterPhase, "component parameter expression value is absent"));
@@ -140,7 +141,7 @@ DesignResult<ComponentParameterValues> evaluate_component_parameters(const local
   }
   if (auto sorted = sort_parameters_by_name(out.evaluated); !sorted) return std::unexpected(sorted.error());
   auto deduplicated = dedupe_component_directives(std::move(out.evaluated), limits.generated_string_bytes);
-  if (!deduplicated) return std::unexpected(std::move(deduplicated.error()));
+  if (!deduplicated) return platform::forward_error(deduplicated);
   out.evaluated = std::move(*deduplicated);
   if (auto sorted = sort_parameters_by_name_and_value(out.evaluated); !sorted) return std::unexpected(sorted.error());
 
@@ -149,7 +150,7 @@ DesignResult<ComponentParameterValues> evaluate_component_parameters(const local
         std::tuple{std::string_view("Description"), &out.display_description, std::string_view(component.description)},
         std::tuple{std::string_view("Value"), &out.display_value, std::string_view()}}) {
     auto found = lookup_component_parameter_value(name, keys, state.resolved, limits.generated_string_bytes);
-    if (!found) return std::unexpected(std::move(found.error()));
+    if (!found) return platform::forward_error(found);
     *target = found->has_value() ? std::move(**found) : std::string(fallback);
   }
   return out;

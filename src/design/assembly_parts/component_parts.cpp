@@ -5,6 +5,7 @@
 #include "design/budget.hpp"
 #include "design/naming/name_key.hpp"
 #include "design/physical_hierarchy/designators.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::assembly_parts {
 
@@ -64,12 +65,12 @@ DesignResult<AnnotationPathIndex> index_annotation_paths(const std::vector<annot
   AnnotationPathIndex index;
   index.records = &records;
   if (auto reserved = reserve_items(index.keys, records.size(), kPartsPhase, "annotation_path_keys"); !reserved) {
-    return std::unexpected(std::move(reserved.error()));
+    return platform::forward_error(reserved);
   }
   try {
     for (std::size_t r = 0; r < records.size(); ++r) {
       auto key = make_annotation_path_key(records[r].unique_id, limits.generated_string_bytes);
-      if (!key) return std::unexpected(std::move(key.error()));
+      if (!key) return platform::forward_error(key);
       index.by_key[*key].push_back(r);
       for (std::size_t at = key->find('\\'); at != std::string::npos; at = key->find('\\', at + 1)) {
         index.by_tail[key->substr(at)].push_back(r);
@@ -88,7 +89,7 @@ DesignResult<std::vector<ProjectedComponentPart>> project_component_parts(const 
   std::vector<ProjectedComponentPart> parts;
   if (auto reserved = reserve_items(parts, source.components.size(), kPartsPhase, "projected_component_parts");
       !reserved) {
-    return std::unexpected(std::move(reserved.error()));
+    return platform::forward_error(reserved);
   }
   const std::string_view default_label = input.channel ? "channel_format" : "logical";
   const std::string_view format =
@@ -103,18 +104,18 @@ DesignResult<std::vector<ProjectedComponentPart>> project_component_parts(const 
     if (masked) continue;
 
     auto assignment = new_designator_assignment(component.designator, default_label);
-    if (!assignment) return std::unexpected(std::move(assignment.error()));
+    if (!assignment) return platform::forward_error(assignment);
     ProjectedComponentPart part;
     part.component = c;
     part.designator_source = default_label;
     const std::string path = join_with_backslash(input.occurrence_path, component.uid);
     if (input.annotations != nullptr && !path.empty()) {
       auto key = make_annotation_path_key(path, limits.generated_string_bytes);
-      if (!key) return std::unexpected(std::move(key.error()));
+      if (!key) return platform::forward_error(key);
       const AnnotationPathIndex& index = *input.annotations;
       const auto take = [&](const Match& match, std::string_view label) -> DesignResult<void> {
         auto taken = take_annotation_designator(input.used_annotation_rows, (*index.records)[match.record], label);
-        if (!taken) return std::unexpected(std::move(taken.error()));
+        if (!taken) return platform::forward_error(taken);
         assignment = std::move(*taken);
         part.designator_source = label;
         return {};
@@ -152,13 +153,13 @@ DesignResult<std::vector<ProjectedComponentPart>> project_component_parts(const 
     part.annotation_locked = part.from_annotation && assignment->annotation_locked;
     if (input.channel && !part.from_annotation) {
       auto formatted = channel_designator(format, input.room, part.designator, limits.generated_string_bytes);
-      if (!formatted) return std::unexpected(std::move(formatted.error()));
+      if (!formatted) return platform::forward_error(formatted);
       part.designator = std::move(*formatted);
     }
     auto parameters = evaluate_component_parameters(
         component, {input.project_parameters, &input.hierarchy_parameters, &input.sheet.component_sheet_parameters},
         limits);
-    if (!parameters) return std::unexpected(std::move(parameters.error()));
+    if (!parameters) return platform::forward_error(parameters);
     part.parameters = std::move(*parameters);
 
     const std::string letters = component.part_count >= 3 && component.implemented_part_count >= 2
@@ -178,13 +179,13 @@ DesignResult<std::vector<ProjectedComponentPart>> project_component_parts(const 
     if (!part.from_annotation && input.channel) {
       auto expanded = physical_hierarchy::expand_sheet_designator_format(format, input.room,
                                                                          limits.generated_string_bytes);
-      if (!expanded) return std::unexpected(std::move(expanded.error()));
+      if (!expanded) return platform::forward_error(expanded);
       if (!expanded->empty()) {
         const physical_hierarchy::DesignatorSplit split = physical_hierarchy::split_trailing_digits(physical);
         auto filled = physical_hierarchy::expand_component_designator_format(std::move(*expanded), physical,
                                                                              split.prefix.size(),
                                                                              limits.generated_string_bytes);
-        if (!filled) return std::unexpected(std::move(filled.error()));
+        if (!filled) return platform::forward_error(filled);
         physical = std::move(*filled);
       }
     }

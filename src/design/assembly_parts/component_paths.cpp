@@ -7,6 +7,8 @@
 #include "design/assembly_parts/component_collapse.hpp"
 #include "design/budget.hpp"
 #include "design/naming/name_key.hpp"
+#include "platform/fallible_alloc.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::assembly_parts {
 
@@ -51,12 +53,12 @@ DesignResult<ComponentParameters> hierarchy_parameters(const ComponentPathsInput
   std::unordered_set<std::string, StringHash, std::equal_to<>> keys;
   const auto add = [&](std::string_view name, std::string_view value, bool front) -> DesignResult<void> {
     auto key = naming::make_name_key(name, input.limits.generated_string_bytes, "component_hierarchy_parameter_key");
-    if (!key) return std::unexpected(std::move(key.error()));
+    if (!key) return platform::forward_error(key);
     if (keys.contains(*key)) return {};
     if (auto room = reserve_more(list, 1, kPathsPhase, "component_hierarchy_parameters"); !room) return room;
-    try {
+    if (!platform::try_allocating([&] {
       keys.insert(std::move(*key));
-    } catch (const std::bad_alloc&) {
+    })) {
       return std::unexpected(allocation_failed(kPathsPhase, "component_hierarchy_parameter_index", 1));
     }
     list.emplace(front ? list.begin() : list.end(), std::string(name), std::string(value));
@@ -119,7 +121,7 @@ DesignResult<ComponentPathsResult> resolve_component_paths(const ComponentPathsI
   }
   ComponentPathIndex path_index;
   if (auto reserved = reserve_items(path_index, candidates, kPathsPhase, "component_path_index"); !reserved) {
-    return std::unexpected(std::move(reserved.error()));
+    return platform::forward_error(reserved);
   }
   for (const physical_hierarchy::PhysicalOccurrenceRow& occurrence : occurrences) {
     if (occurrence.ordinal >= documents.size()) {
@@ -131,14 +133,14 @@ DesignResult<ComponentPathsResult> resolve_component_paths(const ComponentPathsI
       if (component.uid.empty()) continue;
       auto key = make_annotation_path_key(join_with_backslash(document.instance_unique_id, component.uid),
                                           input.limits.generated_string_bytes);
-      if (!key) return std::unexpected(std::move(key.error()));
+      if (!key) return platform::forward_error(key);
       path_index.insert(std::move(*key));
     }
   }
   std::optional<AnnotationPathIndex> annotations;
   if (input.annotation_file != nullptr) {
     auto indexed = index_annotation_paths(input.annotation_file->designators, input.limits);
-    if (!indexed) return std::unexpected(std::move(indexed.error()));
+    if (!indexed) return platform::forward_error(indexed);
     annotations = std::move(*indexed);
   }
   HierarchyIndexes indexes{
@@ -167,19 +169,19 @@ DesignResult<ComponentPathsResult> resolve_component_paths(const ComponentPathsI
     const std::uint64_t l = occurrence.logical_document;
     const sources::SheetInput& sheet = input.sheet_inputs.at(l);
     auto inherited = hierarchy_parameters(input, indexes, document);
-    if (!inherited) return std::unexpected(std::move(inherited.error()));
+    if (!inherited) return platform::forward_error(inherited);
     const physical_hierarchy::RoomDetails& room = input.physical.document_rooms.at(l).at(occurrence.path_index);
     const bool channel = input.physical.document_paths.at(l).size() > 1;
     auto parts = project_component_parts({sheet, document.instance_unique_id, room, channel,
                                           input.channel_designator_format, input.project_parameters, *inherited,
                                           annotations ? &*annotations : nullptr, used, path_index, input.limits});
-    if (!parts) return std::unexpected(std::move(parts.error()));
+    if (!parts) return platform::forward_error(parts);
     const std::string& logical_id = input.logical.documents.at(l).logical_document_id;
     for (ProjectedComponentPart& part : *parts) {
       const local_scalar::LocalComponent& component = sheet.local_scalar_source.components.at(part.component);
       auto key = naming::make_name_key(component.designator, input.limits.generated_string_bytes,
                                        "component_multipart_designator_key");
-      if (!key) return std::unexpected(std::move(key.error()));
+      if (!key) return platform::forward_error(key);
       const bool multipart =
           (l < input.multipart.local_multipart_designators.size() &&
            input.multipart.local_multipart_designators[l].contains(*key)) ||
@@ -232,7 +234,7 @@ DesignResult<ComponentPathsResult> resolve_component_paths(const ComponentPathsI
   }
 
   auto collapse = collapse_component_parts(std::move(part_rows), input.limits);
-  if (!collapse) return std::unexpected(std::move(collapse.error()));
+  if (!collapse) return platform::forward_error(collapse);
   std::map<std::tuple<std::string_view, std::uint64_t, std::uint64_t>, std::uint64_t> legacy_bindings;
   for (const components_parts::CollapsedComponentPinRow& pin_row : collapse->collapsed_component_pin_rows) {
     for (const components_parts::ComponentSourceRef& source : pin_row.sources) {
@@ -250,7 +252,7 @@ DesignResult<ComponentPathsResult> resolve_component_paths(const ComponentPathsI
   if (auto reserved = reserve_items(result.surviving_component_bindings, std::max<std::uint64_t>(bindings.size(), 4),
                                     kPathsPhase, "surviving_component_bindings", bindings.size());
       !reserved) {
-    return std::unexpected(std::move(reserved.error()));
+    return platform::forward_error(reserved);
   }
   for (rows::ComponentBinding& binding : bindings) {
     const auto found =

@@ -7,6 +7,7 @@
 #include "core/testing_corpus.hpp"
 #include "design/assembly_parts/compiler.hpp"
 #include "design/source/native_loader.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::assembly_parts {
 
@@ -14,7 +15,7 @@ inline DesignResult<Compiler> corpus_compiler() {
   const auto root = source::canonicalize_project_root(norvex::testing::corpus_project_folder());
   if (!root) return std::unexpected(root.error());
   auto design = source::load_native_project(*root, norvex::testing::kCorpusProjectFile, {});
-  if (!design) return std::unexpected(std::move(design.error()));
+  if (!design) return platform::forward_error(design);
   return Compiler::from_loader(std::move(*design));
 }
 

@@ -3,11 +3,12 @@
 #include <utility>
 
 #include "design/design_parts/design_products.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::assembly_parts {
 
 DesignResult<std::string> compile_to_design_b0_json(Compiler& compiler, bool with_indexes, bool with_compile_section) {
-  if (auto compiled = compiler.compile(false, false); !compiled) return std::unexpected(std::move(compiled.error()));
+  if (auto compiled = compiler.compile(false, false); !compiled) return platform::forward_error(compiled);
   const design_parts::DesignProductInputs inputs{compiler.loaded_design(), compiler.compiled_design(),
                                                  compiler.compiled_schematic_graph(),
                                                  compiler.physical_page_metadata(), compiler.design_limits()};

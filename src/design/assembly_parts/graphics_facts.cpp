@@ -2,6 +2,8 @@
 
 #include "design/assembly_parts/compiler.hpp"
 #include "design/budget.hpp"
+#include "platform/fallible_alloc.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::assembly_parts {
 
@@ -35,9 +37,9 @@ DesignResult<PreparedPageGraphicsMap> collect_physical_graphics_facts(
     page.page_mark = auto_sheet_numbering && owner.numbering_position.has_value() &&
                      (owner.is_device_sheet ? allow_device_sheet_editing : true);
     page.document_mark = owner.is_device_sheet;
-    try {
+    if (!platform::try_allocating([&] {
       facts.insert_or_assign(document.id, std::move(page));
-    } catch (const std::bad_alloc&) {
+    })) {
       return std::unexpected(allocation_failed(kFactsPhase, "prepared_page_graphics", 1));
     }
   }
@@ -55,7 +57,7 @@ DesignResult<void> collect_compile_diagnostics(std::vector<DesignDiagnostic>& de
   for (const std::vector<DesignDiagnostic>* list : {&design, &graph}) {
     for (const DesignDiagnostic& diagnostic : *list) {
       auto total = add_diagnostic_bytes(bytes, diagnostic);
-      if (!total) return std::unexpected(std::move(total.error()));
+      if (!total) return platform::forward_error(total);
       bytes = *total;
     }
   }

@@ -27,6 +27,7 @@
 #include "sch/components/sheet_entry_record.hpp"
 #include "sch/components/sheet_symbol_record.hpp"
 #include "sch/components/text_item_record.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::assembly_parts {
 namespace {
@@ -74,7 +75,7 @@ DesignResult<bool> symbol_masked(const source::SheetSymbolFields& bound, const s
           symbol.x_size.value, symbol.x_size_frac.value, symbol.y_size.value, symbol.y_size_frac.value,
           entry->side.value,   entry->distance_from_top.whole, 0, entry->distance_from_top.fraction};
       auto point = local_scalar::compiler_parts::sheet_entry_connection_point(location, placement);
-      if (!point) return std::unexpected(std::move(point.error()));
+      if (!point) return platform::forward_error(point);
       if (!mask.strictly_contains(*point)) {
         all = false;
         break;
@@ -88,13 +89,13 @@ DesignResult<bool> symbol_masked(const source::SheetSymbolFields& bound, const s
 DesignResult<std::vector<logical_hierarchy::SheetSymbolExtract>> gather_sheet_symbols(
     const source::LoadedSchematicSource& source) {
   auto bound = source::bind_sheet_symbol_fields(source.document, source.source_ignore);
-  if (!bound) return std::unexpected(std::move(bound.error()));
+  if (!bound) return platform::forward_error(bound);
   const source::SourceExtractionContext context{source.source_identity, &source.document, &source.source_ignore};
   auto masks = local_aggregate::extract_compile_masks(context);
-  if (!masks) return std::unexpected(std::move(masks.error()));
+  if (!masks) return platform::forward_error(masks);
   std::vector<logical_hierarchy::SheetSymbolExtract> symbols;
   if (auto r = reserve_items(symbols, bound->size(), kExtractPhase, "logical_sheet_symbols"); !r) {
-    return std::unexpected(std::move(r.error()));
+    return platform::forward_error(r);
   }
   for (const source::SheetSymbolFields& fields : *bound) {
     const auto* symbol = fields.symbol.record->get_if<SchRecordVariant::SheetSymbol>();
@@ -122,7 +123,7 @@ DesignResult<std::vector<logical_hierarchy::SheetSymbolExtract>> gather_sheet_sy
     extract.source_position = {fields.entry_count, symbol->location.x.whole, symbol->location.y.whole};
     extract.index_in_sheet = symbol->common.index_in_sheet().value_or(0);
     auto masked = symbol_masked(fields, *symbol, *masks);
-    if (!masked) return std::unexpected(std::move(masked.error()));
+    if (!masked) return platform::forward_error(masked);
     extract.compile_masked = *masked;
     symbols.push_back(std::move(extract));
   }
@@ -134,7 +135,7 @@ DesignResult<std::vector<logical_hierarchy::SheetSymbolExtract>> gather_sheet_sy
 DesignResult<std::optional<std::string>> project_document_number(const source::LoadedDesign& design) {
   if (!design.project) return std::optional<std::string>();
   auto parameters = project::project_parameter_rows(*design.project);
-  if (!parameters) return std::unexpected(std::move(parameters.error()));
+  if (!parameters) return platform::forward_error(parameters);
   for (const project::ProjectParameter& parameter : *parameters) {
     if (naming::compare_ignore_case(parameter.name, "DocumentNumber") != 0) continue;
     if (parameter.value.empty() || parameter.value == "*") return std::optional<std::string>();
@@ -167,10 +168,10 @@ std::string_view hierarchy_mode_name(std::uint64_t mode) {
 
 DesignResult<std::vector<LogicalDocumentSource>> gather_logical_document_sources(const source::LoadedDesign& design) {
   auto project_number = project_document_number(design);
-  if (!project_number) return std::unexpected(std::move(project_number.error()));
+  if (!project_number) return platform::forward_error(project_number);
   std::vector<LogicalDocumentSource> sources;
   if (auto r = reserve_items(sources, design.compile_order.size(), kExtractPhase, "logical_documents"); !r) {
-    return std::unexpected(std::move(r.error()));
+    return platform::forward_error(r);
   }
   for (const std::size_t index : design.compile_order) {
     const source::LoadedSchematicSource& loaded = design.schematic_sources[index];
@@ -200,7 +201,7 @@ DesignResult<std::vector<LogicalDocumentSource>> gather_logical_document_sources
       }
     }
     auto symbols = gather_sheet_symbols(loaded);
-    if (!symbols) return std::unexpected(std::move(symbols.error()));
+    if (!symbols) return platform::forward_error(symbols);
     source.sheet_symbols = std::move(*symbols);
     FieldCopier copy(kExtractPhase);
     copy(source.source_path, loaded.source_identity, "logical_source_path");
@@ -224,10 +225,10 @@ DesignResult<LogicalDocumentRecords> build_logical_documents(const std::vector<L
                                                              logical_hierarchy::LogicalCounts& counts) {
   LogicalDocumentRecords records;
   if (auto r = reserve_items(records.documents, sources.size(), kLogical, "logical_documents"); !r) {
-    return std::unexpected(std::move(r.error()));
+    return platform::forward_error(r);
   }
   if (auto r = reserve_items(records.keys, sources.size(), kLogical, "logical_document_keys"); !r) {
-    return std::unexpected(std::move(r.error()));
+    return platform::forward_error(r);
   }
   for (std::size_t i = 0; i < sources.size(); ++i) {
     const LogicalDocumentSource& source = sources[i];
@@ -238,9 +239,9 @@ DesignResult<LogicalDocumentRecords> build_logical_documents(const std::vector<L
     if (length > counts.limits.generated_string_bytes) {
       return std::unexpected(limit_exceeded(kLogical, "logical_document_id", length, counts.limits.generated_string_bytes));
     }
-    if (auto r = counts.generated_string_bytes.add(length); !r) return std::unexpected(std::move(r.error()));
+    if (auto r = counts.generated_string_bytes.add(length); !r) return platform::forward_error(r);
     auto id = reserve_text(length, kLogical, "logical_document_id");
-    if (!id) return std::unexpected(std::move(id.error()));
+    if (!id) return platform::forward_error(id);
     id->append("logical:");
     append_decimal(*id, static_cast<std::uint64_t>(i));
     id->push_back(':');
@@ -256,10 +257,10 @@ DesignResult<LogicalDocumentRecords> build_logical_documents(const std::vector<L
       return copy_charged_text(counts.generated_string_bytes, text, counts.text(resource));
     };
     auto path = account(source.source_path, "logical_source_path");
-    if (!path) return std::unexpected(std::move(path.error()));
+    if (!path) return platform::forward_error(path);
     document.source_path = std::move(*path);
     auto file = account(source.file_name, "logical_file_name");
-    if (!file) return std::unexpected(std::move(file.error()));
+    if (!file) return platform::forward_error(file);
     document.file_name = std::move(*file);
     for (const auto& [target, text, resource] :
          {std::tuple{&document.sheet_number, &source.sheet_number, "logical_sheet_number"},
@@ -268,13 +269,13 @@ DesignResult<LogicalDocumentRecords> build_logical_documents(const std::vector<L
           std::tuple{&document.document_number, &source.document_number, "logical_document_number"}}) {
       if (!*text) continue;
       auto copy = account(**text, resource);
-      if (!copy) return std::unexpected(std::move(copy.error()));
+      if (!copy) return platform::forward_error(copy);
       *target = std::move(*copy);
     }
     if (auto r = reserve_items(document.document_sheet_symbol_ids, source.sheet_symbols.size(), kLogical,
                                "document_sheet_symbol_ids");
         !r) {
-      return std::unexpected(std::move(r.error()));
+      return platform::forward_error(r);
     }
     document.numbering_position = source.project_document_index;
     document.ordinal = i;
@@ -283,15 +284,15 @@ DesignResult<LogicalDocumentRecords> build_logical_documents(const std::vector<L
     document.is_device_sheet = source.device_sheet;
     logical_hierarchy::LogicalDocumentKeys keys;
     auto name_key = naming::make_name_key(document.file_name, counts.limits.generated_string_bytes, "file_name_key");
-    if (!name_key) return std::unexpected(std::move(name_key.error()));
+    if (!name_key) return platform::forward_error(name_key);
     keys.file_name_key = std::move(*name_key);
     auto stem_key = naming::make_name_key(logical_hierarchy::strip_schematic_extension(document.file_name),
                                           counts.limits.generated_string_bytes, "file_stem_key");
-    if (!stem_key) return std::unexpected(std::move(stem_key.error()));
+    if (!stem_key) return platform::forward_error(stem_key);
     keys.file_stem_key = std::move(*stem_key);
     auto path_key = lowercase_with_limit(document.source_path, kLogical, "source_path_key",
                                          std::numeric_limits<std::uint64_t>::max());
-    if (!path_key) return std::unexpected(std::move(path_key.error()));
+    if (!path_key) return platform::forward_error(path_key);
     keys.source_path_key = std::move(*path_key);
     records.documents.push_back(std::move(document));
     records.keys.push_back(std::move(keys));
@@ -305,14 +306,14 @@ DesignResult<HierarchyExtraction> extract_hierarchy(const source::LoadedDesign& 
   const std::uint64_t mode = design.effective_hierarchy_mode;
   if (design.project) {
     auto options = project::resolve_project_options(*design.project, hierarchy_mode_name(mode), allow_device_sheet_editing);
-    if (!options) return std::unexpected(std::move(options.error()));
+    if (!options) return platform::forward_error(options);
     extraction.options = std::move(*options);
   } else {
     extraction.options = default_project_options(allow_device_sheet_editing);
   }
   if (design.annotation_state) {
     auto state = annotation::annotation_state_from_file(*design.annotation_state);
-    if (!state) return std::unexpected(std::move(state.error()));
+    if (!state) return platform::forward_error(state);
     extraction.annotation_state = std::move(*state);
   } else {
     annotation::AnnotationState absent;
@@ -321,17 +322,17 @@ DesignResult<HierarchyExtraction> extract_hierarchy(const source::LoadedDesign& 
   }
 
   auto sources = gather_logical_document_sources(design);
-  if (!sources) return std::unexpected(std::move(sources.error()));
+  if (!sources) return platform::forward_error(sources);
   std::optional<std::string> saved_top_level;
   if ((mode == 2 || mode == 4) && design.top_level_document &&
       *design.top_level_document < design.schematic_sources.size()) {
     auto copy = try_copy_string(design.schematic_sources[*design.top_level_document].source_identity, kExtractPhase,
                                 "saved_top_level_identity");
-    if (!copy) return std::unexpected(std::move(copy.error()));
+    if (!copy) return platform::forward_error(copy);
     saved_top_level = std::move(*copy);
   }
   auto limits = project::validate_design_limits(design.limits);
-  if (!limits) return std::unexpected(std::move(limits.error()));
+  if (!limits) return platform::forward_error(limits);
   extraction.limits = *limits;
   if (sources->size() > limits->schematic_documents) {
     return std::unexpected(limit_exceeded(kLogical, "schematic_documents", sources->size(), limits->schematic_documents));
@@ -348,36 +349,36 @@ DesignResult<HierarchyExtraction> extract_hierarchy(const source::LoadedDesign& 
 
   logical_hierarchy::LogicalCounts counts(*limits);
   auto records = build_logical_documents(*sources, counts);
-  if (!records) return std::unexpected(std::move(records.error()));
+  if (!records) return platform::forward_error(records);
   logical_hierarchy::LogicalHierarchy& hierarchy = extraction.logical_hierarchy;
   hierarchy.documents = std::move(records->documents);
   std::vector<std::vector<logical_hierarchy::SheetSymbolExtract>> extracts;
   if (auto r = reserve_items(extracts, sources->size(), kLogical, "logical_sheet_symbols"); !r) {
-    return std::unexpected(std::move(r.error()));
+    return platform::forward_error(r);
   }
   for (LogicalDocumentSource& source : *sources) extracts.push_back(std::move(source.sheet_symbols));
   auto table = logical_hierarchy::compile_logical_hierarchy(extracts, hierarchy.documents, records->keys, counts);
-  if (!table) return std::unexpected(std::move(table.error()));
+  if (!table) return platform::forward_error(table);
   auto graph =
       logical_hierarchy::check_sheet_symbol_cycles(hierarchy.documents, *table, extraction.diagnostics, counts);
-  if (!graph) return std::unexpected(std::move(graph.error()));
+  if (!graph) return platform::forward_error(graph);
   auto candidates = logical_hierarchy::collect_top_level_candidates(saved_top_level, hierarchy.documents,
                                                                    graph->hierarchy_parent_counts, counts);
-  if (!candidates) return std::unexpected(std::move(candidates.error()));
+  if (!candidates) return platform::forward_error(candidates);
   auto top = logical_hierarchy::choose_top_level_document(hierarchy.documents, *candidates,
                                                           graph->hierarchy_child_counts, counts);
-  if (!top) return std::unexpected(std::move(top.error()));
+  if (!top) return platform::forward_error(top);
   auto off_path = logical_hierarchy::find_main_path_documents(*top, hierarchy.documents, graph->hierarchy_edges,
                                                               graph->hierarchy_edge_ranges, counts);
-  if (!off_path) return std::unexpected(std::move(off_path.error()));
+  if (!off_path) return platform::forward_error(off_path);
   hierarchy.no_main_path_document_ids = std::move(*off_path);
   if (*top) {
     auto id = logical_hierarchy::top_level_document_id(counts, hierarchy.documents, **top);
-    if (!id) return std::unexpected(std::move(id.error()));
+    if (!id) return platform::forward_error(id);
     hierarchy.top_level_document_id = std::move(*id);
   }
   auto edges = logical_hierarchy::build_managed_hierarchy_edges(graph->hierarchy_edges.size());
-  if (!edges) return std::unexpected(std::move(edges.error()));
+  if (!edges) return platform::forward_error(edges);
   hierarchy.managed_edges = std::move(*edges);
   for (const logical_hierarchy::HierarchyEdge& edge : graph->hierarchy_edges) {
     hierarchy.managed_edges.push_back(
@@ -388,48 +389,48 @@ DesignResult<HierarchyExtraction> extract_hierarchy(const source::LoadedDesign& 
 
   const auto* sheet_numbers = design.annotation_state ? &design.annotation_state->sheet_numbers : nullptr;
   auto physical = physical_hierarchy::build_physical_hierarchy(hierarchy, *extraction.options, sheet_numbers, *limits);
-  if (!physical) return std::unexpected(std::move(physical.error()));
+  if (!physical) return platform::forward_error(physical);
   extraction.physical_hierarchy = std::move(*physical);
   auto local_sources = sources::extract_local_sources(design, hierarchy, *limits);
-  if (!local_sources) return std::unexpected(std::move(local_sources.error()));
+  if (!local_sources) return platform::forward_error(local_sources);
   extraction.sheet_inputs = std::move(*local_sources);
   auto multipart = assign_multipart_designators(extraction.sheet_inputs, limits->generated_string_bytes,
                                                 limits->total_generated_string_bytes);
-  if (!multipart) return std::unexpected(std::move(multipart.error()));
+  if (!multipart) return platform::forward_error(multipart);
   extraction.multipart_designators = std::move(multipart->designators);
 
   auto model = build_aggregate_builder_input(extraction.logical_hierarchy, extraction.physical_hierarchy.rows,
                                              extraction.sheet_inputs, *limits);
-  if (!model) return std::unexpected(std::move(model.error()));
+  if (!model) return platform::forward_error(model);
   for (const auto& binding : model->harness_repeat_bindings) {
     if (auto r = push_item(extraction.harness_repeat_bindings,
                            rows::HarnessRepeatBinding{binding.parent_occurrence_id, binding.entry_occurrence_id,
                                                       binding.repeat_values},
                            "compiler_assembly", "harness_repeat_bindings");
         !r) {
-      return std::unexpected(std::move(r.error()));
+      return platform::forward_error(r);
     }
   }
   extraction.aggregate_model = std::move(*model);
 
   {
     auto interfaces = collect_interface_sheet_symbols(hierarchy, extraction.sheet_inputs);
-    if (!interfaces) return std::unexpected(std::move(interfaces.error()));
+    if (!interfaces) return platform::forward_error(interfaces);
     auto scope = inter_sheet_scalar::validation::resolve_effective_net_scope(extraction.physical_hierarchy.rows,
                                                                             *interfaces, mode, *limits);
-    if (!scope) return std::unexpected(std::move(scope.error()));
+    if (!scope) return platform::forward_error(scope);
     extraction.net_scope = std::move(*scope);
   }
 
   auto local = local_compile::compile_local_nets({extraction.logical_hierarchy, extraction.sheet_inputs,
                                                   extraction.multipart_designators, *extraction.options, *limits,
                                                   &*extraction.aggregate_model});
-  if (!local) return std::unexpected(std::move(local.error()));
+  if (!local) return platform::forward_error(local);
   extraction.local_compile = std::move(*local);
   std::optional<ComponentParameters> project_parameters;
   if (design.project) {
     auto rows = project::project_parameter_rows(*design.project);
-    if (!rows) return std::unexpected(std::move(rows.error()));
+    if (!rows) return platform::forward_error(rows);
     project_parameters.emplace();
     for (project::ProjectParameter& row : *rows) project_parameters->emplace_back(std::move(row.name), std::move(row.value));
   }
@@ -438,7 +439,7 @@ DesignResult<HierarchyExtraction> extract_hierarchy(const source::LoadedDesign& 
                                         extraction.options->channel_designator_format,
                                         project_parameters ? &*project_parameters : nullptr,
                                         design.annotation_state ? &*design.annotation_state : nullptr, *limits});
-  if (!paths) return std::unexpected(std::move(paths.error()));
+  if (!paths) return platform::forward_error(paths);
   extraction.component_paths = std::move(*paths);
   return extraction;
 }

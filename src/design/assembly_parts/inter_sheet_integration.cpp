@@ -13,6 +13,7 @@
 #include "design/inter_sheet_scalar/compiler_parts/parent_linking.hpp"
 #include "design/inter_sheet_scalar/net_scope.hpp"
 #include "design/local_scalar/compiler_parts/charged_sort.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::assembly_parts {
 
@@ -94,12 +95,12 @@ DesignResult<std::vector<LinkOrderRow>> link_order_rows(const InterSheetIntegrat
       if (item.parent.empty() && item.authored_parent.empty()) continue;
       auto key = local_compile::make_charged_name_key(item.name, limits.generated_string_bytes,
                                                       "inter_sheet_entry_order_key", bytes);
-      if (!key) return std::unexpected(std::move(key.error()));
+      if (!key) return platform::forward_error(key);
       const std::uint64_t j = keys.size();
       keys.push_back(std::move(*key));
       for (const std::string* owner : {&item.parent, &item.authored_parent}) {
         if (owner->empty() || (owner == &item.authored_parent && item.authored_parent == item.parent)) continue;
-        if (auto charged = associations.charge(); !charged) return std::unexpected(std::move(charged.error()));
+        if (auto charged = associations.charge(); !charged) return platform::forward_error(charged);
         auto& list = by_owner[{r, *owner}];
         list.emplace_back(j, list.size());
       }
@@ -114,7 +115,7 @@ DesignResult<std::vector<LinkOrderRow>> link_order_rows(const InterSheetIntegrat
   std::map<std::pair<std::uint64_t, std::string_view>, std::uint64_t> entry_order;
   for (std::uint64_t i = 0; i < documents.size(); ++i) {
     if (!documents[i].parent_sheet_symbol_id) continue;
-    if (auto charged = tests.charge(); !charged) return std::unexpected(std::move(charged.error()));
+    if (auto charged = tests.charge(); !charged) return platform::forward_error(charged);
     // The physical sheet symbol that places the document, its owner document and the symbol's
     // key there.
     const auto placed = symbol_order.find(documents[i].id);
@@ -125,7 +126,7 @@ DesignResult<std::vector<LinkOrderRow>> link_order_rows(const InterSheetIntegrat
     const auto found = by_owner.find({owner->second, symbol->source_object_id});
     if (found == by_owner.end()) continue;
     for (const auto& [j, position] : found->second) {
-      if (auto charged = tests.charge(); !charged) return std::unexpected(std::move(charged.error()));
+      if (auto charged = tests.charge(); !charged) return platform::forward_error(charged);
       if (j >= keys.size()) return std::unexpected(invariant_failed(kIntegrationPhase, "inter-sheet entry-order key is absent"));
       entry_order.try_emplace({i, keys[j]}, position);
     }
@@ -134,7 +135,7 @@ DesignResult<std::vector<LinkOrderRow>> link_order_rows(const InterSheetIntegrat
   if (auto reserved = reserve_items(rows, std::max<std::uint64_t>(nets.size(), 4), kIntegrationPhase,
                                     "inter_sheet_link_order", nets.size());
       !reserved) {
-    return std::unexpected(std::move(reserved.error()));
+    return platform::forward_error(reserved);
   }
   for (const compiled_net::CompiledNet& net : nets) {
     LinkOrderRow row;
@@ -146,7 +147,7 @@ DesignResult<std::vector<LinkOrderRow>> link_order_rows(const InterSheetIntegrat
     if (net.hierarchy && !net.hierarchy->hierarchy_link_name.empty()) {
       auto key = local_compile::make_charged_name_key(net.hierarchy->hierarchy_link_name, limits.generated_string_bytes,
                                                       "inter_sheet_link_entry_order_key", bytes);
-      if (!key) return std::unexpected(std::move(key.error()));
+      if (!key) return platform::forward_error(key);
       if (const auto found = entry_order.find({row.child_document, *key}); found != entry_order.end()) {
         row.entry_position = found->second;
       }
@@ -167,7 +168,7 @@ DesignResult<inter_sheet_aggregate::builder_parts::InterSheetAggregateModel> bui
   const std::size_t n = std::min(logical.documents.size(), sheet_inputs.size());
   std::vector<inter_sheet_aggregate::builder_parts::AggregateSheet> sheets;
   if (auto reserved = reserve_items(sheets, n, kIntegrationPhase, "aggregate_builder_input"); !reserved) {
-    return std::unexpected(std::move(reserved.error()));
+    return platform::forward_error(reserved);
   }
   for (std::size_t i = 0; i < n; ++i) {
     sheets.push_back({logical.documents[i].logical_document_id, &sheet_inputs[i].local_aggregate_source});
@@ -209,7 +210,7 @@ DesignResult<void> apply_inter_sheet_link_order(std::vector<compiled_net::Compil
 DesignResult<InterSheetIntegration> integrate_inter_sheet(const InterSheetIntegrationInput& input,
                                                           const std::vector<compiled_net::CompiledNet>& nets) {
   auto limits = project::validate_design_limits(input.limits);
-  if (!limits) return std::unexpected(std::move(limits.error()));
+  if (!limits) return platform::forward_error(limits);
   const auto scope = inter_sheet_scalar::effective_net_scope_of(input.effective_hierarchy_mode);
   if (!scope || *scope == inter_sheet_scalar::EffectiveNetScope::Automatic) {
     return std::unexpected(invariant_failed(kScalarPhase, "effective hierarchy scope is unresolved"));
@@ -219,7 +220,7 @@ DesignResult<InterSheetIntegration> integrate_inter_sheet(const InterSheetIntegr
   const inter_sheet_scalar::compiler_parts::ScalarLinkSet link_set =
       inter_sheet_scalar::compiler_parts::collect_scalar_link_nets(nets);
   auto closure = inter_sheet_scalar::compiler_parts::merge_closure_parents(nets);
-  if (!closure) return std::unexpected(std::move(closure.error()));
+  if (!closure) return platform::forward_error(closure);
   out.scalar.closure = std::move(*closure);
   out.scalar.limits = *limits;
   if (inter_sheet_scalar::ports_meet_sheet_entries(*scope)) {
@@ -235,11 +236,11 @@ DesignResult<InterSheetIntegration> integrate_inter_sheet(const InterSheetIntegr
   }
   auto aggregate =
       inter_sheet_aggregate::compiler_parts::compile_inter_sheet_aggregates(input.physical.rows, nets, input.model, *limits);
-  if (!aggregate) return std::unexpected(std::move(aggregate.error()));
+  if (!aggregate) return platform::forward_error(aggregate);
   out.aggregate = std::move(*aggregate);
   const std::uint64_t total = out.scalar.link_rows.size() + out.aggregate.links.size();
   if (auto reserved = reserve_items(out.inter_sheet_nets, total, kIntegrationPhase, "inter_sheet_nets"); !reserved) {
-    return std::unexpected(std::move(reserved.error()));
+    return platform::forward_error(reserved);
   }
   for (compiled_net::CompiledNet& net : out.scalar.link_rows) out.inter_sheet_nets.push_back(std::move(net));
   out.scalar.link_rows.clear();
@@ -248,13 +249,13 @@ DesignResult<InterSheetIntegration> integrate_inter_sheet(const InterSheetIntegr
   out.inter_sheet_net_count = out.inter_sheet_nets.size();
 
   auto order = link_order_rows(input, out.inter_sheet_nets);
-  if (!order) return std::unexpected(std::move(order.error()));
+  if (!order) return platform::forward_error(order);
   if (out.inter_sheet_nets.size() < 2) return out;
   std::vector<std::uint64_t> permutation;
   if (auto reserved = reserve_items(permutation, out.inter_sheet_nets.size(), kIntegrationPhase,
                                     "inter_sheet_link_order_permutation");
       !reserved) {
-    return std::unexpected(std::move(reserved.error()));
+    return platform::forward_error(reserved);
   }
   for (std::uint64_t i = 0; i < out.inter_sheet_nets.size(); ++i) permutation.push_back(i);
   // A stable merge sort: nets of equal rows keep the order they were made in.

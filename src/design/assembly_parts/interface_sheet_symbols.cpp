@@ -6,6 +6,7 @@
 
 #include "design/budget.hpp"
 #include "design/seeded_hash.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::assembly_parts {
 namespace {
@@ -47,7 +48,7 @@ DesignResult<inter_sheet_scalar::validation::InterfaceValidationInput> collect_i
     if (auto r = reserve_items(input.sheet_symbols, hierarchy.sheet_symbols.size(), kInterfacePhase,
                                "interface_sheet_symbols");
         !r) {
-      return std::unexpected(std::move(r.error()));
+      return platform::forward_error(r);
     }
   }
   for (const logical_hierarchy::LogicalSheetSymbol& symbol : hierarchy.sheet_symbols) {

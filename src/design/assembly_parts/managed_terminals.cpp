@@ -4,6 +4,8 @@
 #include <new>
 
 #include "design/budget.hpp"
+#include "platform/fallible_alloc.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::assembly_parts {
 namespace {
@@ -72,12 +74,12 @@ DesignResult<TerminalIdSet> collect_managed_terminals(std::span<compiled_net::Co
           if (count != net.terminals.size()) {
             if (auto r = reserve_items(kept, net.terminals.size() - count, kTerminalsPhase, "active_managed_terminals");
                 !r) {
-              return std::unexpected(std::move(r.error()));
+              return platform::forward_error(r);
             }
           }
-          try {
+          if (!platform::try_allocating([&] {
             removed.reserve(count);
-          } catch (const std::bad_alloc&) {
+          })) {
             return std::unexpected(allocation_failed(kTerminalsPhase, "duplicate_terminal_ids", count));
           }
           for (compiled_net::CompiledTerminal& terminal : net.terminals) {
@@ -92,11 +94,11 @@ DesignResult<TerminalIdSet> collect_managed_terminals(std::span<compiled_net::Co
         }
       }
     }
-    if (auto r = split_managed_pin_items(net, duplicates, removed); !r) return std::unexpected(std::move(r.error()));
-    try {
+    if (auto r = split_managed_pin_items(net, duplicates, removed); !r) return platform::forward_error(r);
+    if (!platform::try_allocating([&] {
       all.reserve(all.size() + removed.size());
       for (const std::string& id : removed) all.insert(id);
-    } catch (const std::bad_alloc&) {
+    })) {
       return std::unexpected(allocation_failed(kTerminalsPhase, "duplicate_publication_terminal_ids", removed.size()));
     }
   }

@@ -4,6 +4,8 @@
 
 #include "design/budget.hpp"
 #include "design/naming/name_key.hpp"
+#include "platform/fallible_alloc.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::assembly_parts {
 namespace {
@@ -16,14 +18,14 @@ std::int64_t part_id_of(std::uint64_t stored) { return static_cast<std::int64_t>
 DesignResult<rows::MultipartDesignatorSet> designators_with(const rows::MultipartPartMap& map, std::int64_t above,
                                                             std::size_t wanted, std::string_view resource) {
   rows::MultipartDesignatorSet set;
-  try {
+  if (!platform::try_allocating([&] {
     set.reserve(map.size());
     for (const auto& [key, parts] : map) {
       std::size_t count = 0;
       for (const std::uint64_t part : parts) count += part_id_of(part) > above ? 1 : 0;
       if (count >= wanted) set.insert(key);
     }
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(allocation_failed(kMultipartAssignPhase, resource, 1));
   }
   return set;
@@ -40,12 +42,12 @@ DesignResult<AssignedMultipartDesignators> assign_multipart_designators(std::spa
     if (auto r = reserve_items(out.local_multipart_designators, sources.size(), kMultipartAssignPhase,
                                "component_multipart_scopes");
         !r) {
-      return std::unexpected(std::move(r.error()));
+      return platform::forward_error(r);
     }
     if (auto r = reserve_items(out.local_multipart_parts, sources.size(), kMultipartAssignPhase,
                                "component_multipart_scopes");
         !r) {
-      return std::unexpected(std::move(r.error()));
+      return platform::forward_error(r);
     }
   }
   const CountRule total_rule{.phase = kMultipartAssignPhase,
@@ -57,25 +59,25 @@ DesignResult<AssignedMultipartDesignators> assign_multipart_designators(std::spa
     for (const local_scalar::LocalComponent& component : source.local_scalar_source.components) {
       if (component.part_count < 3 || component.designator.find('?') != std::string::npos) continue;
       auto key = naming::make_name_key(component.designator, generated_string_bytes, "component_multipart_designator_key");
-      if (!key) return std::unexpected(std::move(key.error()));
+      if (!key) return platform::forward_error(key);
       if (auto r = add_to_total(result.generated_bytes, key->size(), total_rule); !r) {
-        return std::unexpected(std::move(r.error()));
+        return platform::forward_error(r);
       }
       const auto part = static_cast<std::uint64_t>(component.current_part_id);
       if (auto r = rows::add_multipart_part(local, *key, part, "local_multipart_parts"); !r) {
-        return std::unexpected(std::move(r.error()));
+        return platform::forward_error(r);
       }
       if (auto r = rows::add_multipart_part(out.project_multipart_parts, *key, part, "project_multipart_parts"); !r) {
-        return std::unexpected(std::move(r.error()));
+        return platform::forward_error(r);
       }
     }
     auto designators = designators_with(local, 0, 2, "local_multipart_designators");
-    if (!designators) return std::unexpected(std::move(designators.error()));
+    if (!designators) return platform::forward_error(designators);
     out.local_multipart_designators.push_back(std::move(*designators));
     out.local_multipart_parts.push_back(std::move(local));
   }
   auto project = designators_with(out.project_multipart_parts, 1, 1, "project_multipart_designators");
-  if (!project) return std::unexpected(std::move(project.error()));
+  if (!project) return platform::forward_error(project);
   out.project_multipart_designators = std::move(*project);
   return result;
 }

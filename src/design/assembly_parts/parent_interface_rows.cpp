@@ -13,6 +13,8 @@
 #include "design/seeded_hash.hpp"
 #include "sch/components/sheet_entry_record.hpp"
 #include "sch/components/sheet_symbol_record.hpp"
+#include "platform/fallible_alloc.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::assembly_parts {
 namespace {
@@ -59,7 +61,7 @@ struct ParentIndexes {
 
 DesignResult<ParentIndexes> index_parent_inputs(const ParentInterfaceInput& input) {
   ParentIndexes indexes;
-  try {
+  if (!platform::try_allocating([&] {
     for (std::size_t i = 0; i < input.logical_documents.size(); ++i) {
       indexes.logical_document.try_emplace(input.logical_documents[i].logical_document_id, i);
     }
@@ -82,7 +84,7 @@ DesignResult<ParentIndexes> index_parent_inputs(const ParentInterfaceInput& inpu
       indexes.occurrences[{h.logical_sheet_symbol_id, h.child_logical_document_id, h.occurrence}].push_back(i);
     }
     indexes.bound_symbols.resize(input.logical_documents.size());
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(allocation_failed(kParentPhase, "parent_interfaces", 1));
   }
   return indexes;
@@ -118,7 +120,7 @@ class RowBuilder {
         const source::LoadedSchematicSource& source =
             input_.design->schematic_sources[input_.design->compile_order[d]];
         auto fields = source::bind_sheet_symbol_fields(source.document, source.source_ignore);
-        if (!fields) return std::unexpected(std::move(fields.error()));
+        if (!fields) return platform::forward_error(fields);
         bound = std::move(*fields);
       }
       for (const source::SheetSymbolFields& fields : *bound) {
@@ -169,7 +171,7 @@ class RowBuilder {
           std::tuple{&row.occurrence, std::string_view(occurrence), "parent_interface_occurrence"},
           std::tuple{&row.value, entry->name.value.view(), "parent_interface_value"}}) {
       auto text_copy = copy(text, resource);
-      if (!text_copy) return std::unexpected(std::move(text_copy.error()));
+      if (!text_copy) return platform::forward_error(text_copy);
       *target = std::move(*text_copy);
     }
     if (const auto child = indexes_.physical_document.find(symbol.child_physical_document_id);
@@ -215,7 +217,7 @@ class RowBuilder {
     }
     if (whole && !several) {
       auto id = copy((*whole)->net_id, "parent_interface_whole_net");
-      if (!id) return std::unexpected(std::move(id.error()));
+      if (!id) return platform::forward_error(id);
       row.whole_net = std::move(*id);
     }
     for (const std::size_t n : parent_nets) {
@@ -225,7 +227,7 @@ class RowBuilder {
           return std::unexpected(allocation_failed(kParentPhase, "parent_interface_source_members", 1));
         }
         auto path = copy_strings_with_budget(budget_, e.endpoint_path, "parent_interface_source_path");
-        if (!path) return std::unexpected(std::move(path.error()));
+        if (!path) return platform::forward_error(path);
         row.source_members.push_back({std::move(*path), e.bus_member_index});
       }
     }
@@ -262,9 +264,9 @@ class RowBuilder {
       return std::unexpected(allocation_failed(kParentPhase, "parent_interface_expected", 1));
     }
     auto member = copy_strings_with_budget(budget_, expected.harness_entries_path, "parent_interface_member_path");
-    if (!member) return std::unexpected(std::move(member.error()));
+    if (!member) return platform::forward_error(member);
     auto type = copy_strings_with_budget(budget_, expected.harness_type_path, "parent_interface_type_path");
-    if (!type) return std::unexpected(std::move(type.error()));
+    if (!type) return platform::forward_error(type);
     row.expected.push_back({expected.member_index, std::move(*member), std::move(*type)});
     return {};
   }
@@ -313,10 +315,10 @@ class RowBuilder {
     ParentInterfaceProjection projection;
     projection.member_index = member.member_index;
     auto member_path = copy_strings_with_budget(budget_, member.member_path, "parent_interface_member_path");
-    if (!member_path) return std::unexpected(std::move(member_path.error()));
+    if (!member_path) return platform::forward_error(member_path);
     projection.member_path = std::move(*member_path);
     auto type_path = copy_strings_with_budget(budget_, member.type_path, "parent_interface_type_path");
-    if (!type_path) return std::unexpected(std::move(type_path.error()));
+    if (!type_path) return platform::forward_error(type_path);
     projection.type_path = std::move(*type_path);
     for (const auto& [target, text, resource] :
          {std::tuple{&projection.parent_net, std::string_view(parent.net_id), "parent_interface_parent_net"},
@@ -324,7 +326,7 @@ class RowBuilder {
           std::tuple{&projection.link, std::string_view(link.net_id), "parent_interface_link"},
           std::tuple{&projection.child_uid, std::string_view(matched->endpoint_object_id), "parent_interface_child_uid"}}) {
       auto text_copy = copy(text, resource);
-      if (!text_copy) return std::unexpected(std::move(text_copy.error()));
+      if (!text_copy) return platform::forward_error(text_copy);
       *target = std::move(*text_copy);
     }
     row.projections.push_back(std::move(projection));
@@ -344,7 +346,7 @@ DesignResult<std::vector<HarnessInterfaceOccurrence>> collect_harness_interface_
   std::vector<HarnessInterfaceOccurrence> occurrences;
   // The texts were counted against the limits when the aggregate model took them; these are
   // plain copies of bounded rows.
-  try {
+  if (!platform::try_allocating([&] {
     occurrences.reserve(relations.size());
     for (const inter_sheet_aggregate::builder_parts::HarnessRelation& relation : relations) {
       HarnessInterfaceOccurrence& occurrence = occurrences.emplace_back();
@@ -359,7 +361,7 @@ DesignResult<std::vector<HarnessInterfaceOccurrence>> collect_harness_interface_
       occurrence.harness_entries_path = relation.entries_path;
       occurrence.harness_type_path = relation.type_path;
     }
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(allocation_failed(kParentPhase, "harness_interface_occurrences", relations.size()));
   }
   return occurrences;
@@ -368,7 +370,7 @@ DesignResult<std::vector<HarnessInterfaceOccurrence>> collect_harness_interface_
 DesignResult<void> build_parent_interface_rows(const ParentInterfaceInput& input, ParentInterfaceTotals& totals) {
   if (input.design == nullptr) return std::unexpected(invariant_failed(kParentPhase, "compiler has no loaded design"));
   auto indexes = index_parent_inputs(input);
-  if (!indexes) return std::unexpected(std::move(indexes.error()));
+  if (!indexes) return platform::forward_error(indexes);
   RowBuilder builder(input, *indexes, totals);
   return builder.run();
 }

@@ -14,6 +14,8 @@
 #include "design/assembly_parts/public_rows/harness_bundles.hpp"
 #include "design/assembly_parts/public_rows/published_nets.hpp"
 #include "design/budget.hpp"
+#include "platform/fallible_alloc.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::assembly_parts {
 
@@ -37,7 +39,7 @@ struct BudgetCopier {
     if (!result) return;
     auto copy = public_rows::copy_string_with_budget(budget, text, resource);
     if (!copy) {
-      result = std::unexpected(std::move(copy.error()));
+      result = platform::forward_error(copy);
       return;
     }
     target = std::move(*copy);
@@ -110,7 +112,7 @@ DesignResult<std::vector<compiled_design::CompiledLogicalDocumentRow>> build_pub
     std::span<const std::uint64_t> logical_net_counts, public_rows::AssemblyBudget& budget) {
   std::vector<compiled_design::CompiledLogicalDocumentRow> rows;
   if (auto reserved = reserve_items(rows, documents.size(), kAssemblyPhase, "public_logical_documents"); !reserved) {
-    return std::unexpected(std::move(reserved.error()));
+    return platform::forward_error(reserved);
   }
   for (std::size_t i = 0; i < documents.size(); ++i) {
     const logical_hierarchy::LogicalDocument& document = documents[i];
@@ -123,12 +125,12 @@ DesignResult<std::vector<compiled_design::CompiledLogicalDocumentRow>> build_pub
         ports += item.kind == local_aggregate::AggregateItemKind::Port ? 1 : 0;
       }
       if (auto reserved = reserve_items(row.ports, ports, kAssemblyPhase, "public_source_ports"); !reserved) {
-        return std::unexpected(std::move(reserved.error()));
+        return platform::forward_error(reserved);
       }
       for (const local_aggregate::AggregateItem& item : source->items) {
         if (item.kind != local_aggregate::AggregateItemKind::Port) continue;
         auto name = public_rows::copy_string_with_budget(budget, item.name, "public_source_port_name");
-        if (!name) return std::unexpected(std::move(name.error()));
+        if (!name) return platform::forward_error(name);
         row.ports.push_back({std::move(*name), true});
       }
     }
@@ -138,20 +140,20 @@ DesignResult<std::vector<compiled_design::CompiledLogicalDocumentRow>> build_pub
     copy(row.file_name, document.file_name, "public_logical_file_name");
     if (!copy.result) return std::unexpected(std::move(copy.result.error()));
     auto ordinal = public_count(document.ordinal);
-    if (!ordinal) return std::unexpected(std::move(ordinal.error()));
+    if (!ordinal) return platform::forward_error(ordinal);
     auto symbols =
         public_rows::copy_strings_with_budget(budget, document.document_sheet_symbol_ids, "public_logical_sheet_symbol_ids");
-    if (!symbols) return std::unexpected(std::move(symbols.error()));
+    if (!symbols) return platform::forward_error(symbols);
     auto parents =
         public_rows::copy_strings_with_budget(budget, document.parent_sheet_symbol_ids, "public_logical_parent_symbol_ids");
-    if (!parents) return std::unexpected(std::move(parents.error()));
+    if (!parents) return platform::forward_error(parents);
     auto components = public_count(document.component_source_count);
-    if (!components) return std::unexpected(std::move(components.error()));
+    if (!components) return platform::forward_error(components);
     auto nets = public_count(i < logical_net_counts.size() ? logical_net_counts[i] : 0);
-    if (!nets) return std::unexpected(std::move(nets.error()));
+    if (!nets) return platform::forward_error(nets);
     if (source != nullptr) {
       auto bundles = public_rows::build_harness_bundles(*source, budget);
-      if (!bundles) return std::unexpected(std::move(bundles.error()));
+      if (!bundles) return platform::forward_error(bundles);
       row.harness_bundles = std::move(*bundles);
     }
     row.ordinal = *ordinal;
@@ -169,7 +171,7 @@ DesignResult<std::vector<compiled_design::CompiledComponentRow>> build_public_co
     std::span<const components_parts::ComponentPartRow> rows, public_rows::AssemblyBudget& budget) {
   std::vector<compiled_design::CompiledComponentRow> out;
   if (auto reserved = reserve_items(out, rows.size(), kAssemblyPhase, "public_components"); !reserved) {
-    return std::unexpected(std::move(reserved.error()));
+    return platform::forward_error(reserved);
   }
   for (const components_parts::ComponentPartRow& row : rows) {
     compiled_design::CompiledComponentRow component;
@@ -193,7 +195,7 @@ DesignResult<std::vector<compiled_design::CompiledComponentRow>> build_public_co
     if (auto reserved = reserve_items(component.parameters, row.parameters.size(), kAssemblyPhase,
                                       "public_component_parameters");
         !reserved) {
-      return std::unexpected(std::move(reserved.error()));
+      return platform::forward_error(reserved);
     }
     for (const auto& [name, value] : row.parameters) {
       compiled_design::ComponentParameter parameter;
@@ -205,11 +207,11 @@ DesignResult<std::vector<compiled_design::CompiledComponentRow>> build_public_co
     if (auto reserved = reserve_items(component.diagnostics, row.diagnostics.size(), kAssemblyPhase,
                                       "public_component_diagnostics");
         !reserved) {
-      return std::unexpected(std::move(reserved.error()));
+      return platform::forward_error(reserved);
     }
     component.diagnostics = row.diagnostics;
     auto kind = public_count(row.kind_code);
-    if (!kind) return std::unexpected(std::move(kind.error()));
+    if (!kind) return platform::forward_error(kind);
     component.component_kind_value = *kind;
     component.include_in_netlist = row.flag_a != 0;
     component.exclude_from_bom = excluded_from_bom(row.kind_code);
@@ -227,13 +229,13 @@ DesignResult<std::vector<compiled_design::CompiledComponentRow>> build_public_co
 DesignResult<public_rows::PublicComponentIndex> build_public_component_index(
     const components_parts::ComponentPathsResult& paths) {
   public_rows::PublicComponentIndex index;
-  try {
+  if (!platform::try_allocating([&] {
     index.reserve(paths.legacy_component_document_indexes.size());
     for (const auto& [document, sources] : paths.legacy_component_document_indexes) {
       auto& inner = index[document];
       for (const auto& [number, row] : sources) inner.emplace(number, public_rows::PublicComponentEntry{row.value_or(0), row.has_value()});
     }
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(
         allocation_failed(kAssemblyPhase, "public_component_index", paths.legacy_component_document_indexes.size()));
   }
@@ -260,14 +262,14 @@ DesignResult<compiled_design::CompiledLinkRow> public_link_row(const flattened::
                    "public_link_entry_occurrence"},
         std::tuple{&row.trailing_text, std::string_view(member.child_entry_name), "public_link_child_entry_name"}}) {
     auto copy = public_rows::copy_string_with_budget(budget, text, resource);
-    if (!copy) return std::unexpected(std::move(copy.error()));
+    if (!copy) return platform::forward_error(copy);
     *target = std::move(*copy);
   }
   auto members = public_rows::copy_strings_with_budget(budget, member.consumed_member_path, "public_link_member_path");
-  if (!members) return std::unexpected(std::move(members.error()));
+  if (!members) return platform::forward_error(members);
   row.first_list = std::move(*members);
   auto types = public_rows::copy_strings_with_budget(budget, member.consumed_type_path, "public_link_type_path");
-  if (!types) return std::unexpected(std::move(types.error()));
+  if (!types) return platform::forward_error(types);
   row.second_list = std::move(*types);
   row.trailing_number = member.source_ordinal;
   return row;
@@ -279,25 +281,25 @@ DesignResult<std::vector<compiled_design::CompiledLinkGroup>> build_public_link_
     std::span<const flattened::RepresentedHarnessTrace> traces, public_rows::AssemblyBudget& budget) {
   std::vector<compiled_design::CompiledLinkGroup> groups;
   if (auto r = reserve_items(groups, traces.size(), kAssemblyPhase, "public_link_groups"); !r) {
-    return std::unexpected(std::move(r.error()));
+    return platform::forward_error(r);
   }
   for (const flattened::RepresentedHarnessTrace& trace : traces) {
     compiled_design::CompiledLinkGroup group;
     auto net = public_rows::copy_string_with_budget(budget, trace.scalar_net_id, "public_link_group_net_id");
-    if (!net) return std::unexpected(std::move(net.error()));
+    if (!net) return platform::forward_error(net);
     group.net_id = std::move(*net);
     auto parent = public_rows::copy_string_with_budget(budget, trace.represented_net_id, "public_link_group_parent");
-    if (!parent) return std::unexpected(std::move(parent.error()));
+    if (!parent) return platform::forward_error(parent);
     group.parent_net_id = std::move(*parent);
     auto sources = public_rows::copy_strings_with_budget(budget, trace.sources, "public_link_group_sources");
-    if (!sources) return std::unexpected(std::move(sources.error()));
+    if (!sources) return platform::forward_error(sources);
     group.source_net_ids = std::move(*sources);
     if (auto r = reserve_items(group.rows, trace.consumptions.size(), kAssemblyPhase, "public_link_rows"); !r) {
-      return std::unexpected(std::move(r.error()));
+      return platform::forward_error(r);
     }
     for (const flattened::HarnessContextConsumption& member : trace.consumptions) {
       auto row = public_link_row(member, budget);
-      if (!row) return std::unexpected(std::move(row.error()));
+      if (!row) return platform::forward_error(row);
       group.rows.push_back(std::move(*row));
     }
     groups.push_back(std::move(group));
@@ -318,44 +320,44 @@ DesignResult<compiled_design::CompiledDesign> assemble_public_design(const sourc
   compiled_design::CompiledDesign compiled;
 
   auto physical_rows = build_public_physical_documents(physical, budget);
-  if (!physical_rows) return std::unexpected(std::move(physical_rows.error()));
+  if (!physical_rows) return platform::forward_error(physical_rows);
   const auto& component_ids = extraction.component_paths.physical_document_component_ids;
   for (PublicPhysicalDocumentRow& row : *physical_rows) {
     const auto found = component_ids.find(row.id);
     if (found == component_ids.end()) continue;
     auto ids = public_rows::copy_strings_with_budget(budget, found->second, "public_physical_component_ids");
-    if (!ids) return std::unexpected(std::move(ids.error()));
+    if (!ids) return platform::forward_error(ids);
     row.component_ids = std::move(*ids);
   }
   if (auto ordered = order_public_physical_documents(*physical_rows, physical.rows.documents); !ordered) {
-    return std::unexpected(std::move(ordered.error()));
+    return platform::forward_error(ordered);
   }
   if (auto reserved = reserve_items(compiled.physical_documents, physical_rows->size(), kAssemblyPhase,
                                     "public_physical_documents");
       !reserved) {
-    return std::unexpected(std::move(reserved.error()));
+    return platform::forward_error(reserved);
   }
   for (PublicPhysicalDocumentRow& row : *physical_rows) {
     auto converted = compiled_physical_row(std::move(row));
-    if (!converted) return std::unexpected(std::move(converted.error()));
+    if (!converted) return platform::forward_error(converted);
     compiled.physical_documents.push_back(std::move(*converted));
   }
 
   auto logical_rows = build_public_logical_documents(logical.documents, extraction.sheet_inputs,
                                                      extraction.local_compile.logical_net_counts, budget);
-  if (!logical_rows) return std::unexpected(std::move(logical_rows.error()));
+  if (!logical_rows) return platform::forward_error(logical_rows);
   compiled.logical_documents = std::move(*logical_rows);
 
   auto symbols = build_public_sheet_symbols(logical, extraction.sheet_inputs, physical.rows.sheet_symbols, budget);
-  if (!symbols) return std::unexpected(std::move(symbols.error()));
+  if (!symbols) return platform::forward_error(symbols);
   compiled.sheet_symbols = std::move(*symbols);
 
   auto physical_symbols = build_public_physical_sheet_symbols(physical.rows.sheet_symbols, budget);
-  if (!physical_symbols) return std::unexpected(std::move(physical_symbols.error()));
+  if (!physical_symbols) return platform::forward_error(physical_symbols);
   if (auto reserved = reserve_items(compiled.physical_sheet_symbols, physical_symbols->size(), kAssemblyPhase,
                                     "public_physical_sheet_symbols");
       !reserved) {
-    return std::unexpected(std::move(reserved.error()));
+    return platform::forward_error(reserved);
   }
   for (PublicPhysicalSheetSymbolRow& row : *physical_symbols) {
     compiled.physical_sheet_symbols.push_back(compiled_physical_symbol(std::move(row)));
@@ -363,29 +365,29 @@ DesignResult<compiled_design::CompiledDesign> assemble_public_design(const sourc
 
   // The net rows read the component rows, so these come first.
   auto components = build_public_component_rows(extraction.component_paths.collapsed_component_rows, budget);
-  if (!components) return std::unexpected(std::move(components.error()));
+  if (!components) return platform::forward_error(components);
   compiled.components = std::move(*components);
   auto component_index = build_public_component_index(extraction.component_paths);
-  if (!component_index) return std::unexpected(std::move(component_index.error()));
+  if (!component_index) return platform::forward_error(component_index);
   const flattened::FlatConnectivity& flat = *state.flattened;
   auto nets = public_rows::build_public_net_rows({extraction.local_compile.logical_local_nets, state.physical_local_nets,
                                                   flat.published_nets, {}, compiled.components, *component_index},
                                                  budget);
-  if (!nets) return std::unexpected(std::move(nets.error()));
+  if (!nets) return platform::forward_error(nets);
   compiled.nets = std::move(nets->rows);
   auto link_groups = build_public_link_groups(flat.represented_harness_traces, budget);
-  if (!link_groups) return std::unexpected(std::move(link_groups.error()));
+  if (!link_groups) return platform::forward_error(link_groups);
   compiled.link_groups = std::move(*link_groups);
 
   auto top_logical =
       public_rows::copy_optional_string_with_budget(budget, logical.top_level_document_id, "public_top_logical_document_id");
-  if (!top_logical) return std::unexpected(std::move(top_logical.error()));
+  if (!top_logical) return platform::forward_error(top_logical);
   std::optional<std::string> top_physical;
   if (*top_logical) {
     if (const physical_hierarchy::PhysicalDocument* document =
             find_physical_document_for_logical(physical.rows.documents, **top_logical)) {
       auto id = public_rows::copy_string_with_budget(budget, document->id, "public_top_physical_document_id");
-      if (!id) return std::unexpected(std::move(id.error()));
+      if (!id) return platform::forward_error(id);
       top_physical = std::move(*id);
     }
   }
@@ -398,7 +400,7 @@ DesignResult<compiled_design::CompiledDesign> assemble_public_design(const sourc
   auto diagnostics = public_rows::build_compile_diagnostic_rows(
       {&design.diagnostics, &state.extraction.diagnostics, &interface_diagnostics}, limits.diagnostics,
       limits.diagnostic_bytes);
-  if (!diagnostics) return std::unexpected(std::move(diagnostics.error()));
+  if (!diagnostics) return platform::forward_error(diagnostics);
   compiled.diagnostics = std::move(*diagnostics);
 
   const InterSheetIntegration& inter_sheet = *state.inter_sheet;
@@ -428,17 +430,17 @@ DesignResult<compiled_design::CompiledDesign> assemble_public_design(const sourc
   counts.physical_sheet_symbol_count = physical.rows.sheet_symbols.size();
   auto summary = public_rows::build_compile_summary(std::move(*top_logical), std::move(top_physical),
                                                     hierarchy_mode, counts);
-  if (!summary) return std::unexpected(std::move(summary.error()));
+  if (!summary) return platform::forward_error(summary);
   compiled.compile = std::move(*summary);
 
   auto schema = public_rows::copy_string_with_budget(budget, compiled_design::kCompiledDesignModelSchema,
                                                      "compiled_design_schema");
-  if (!schema) return std::unexpected(std::move(schema.error()));
+  if (!schema) return platform::forward_error(schema);
   compiled.schema = std::move(*schema);
   if (design.project && design.project->source_identity) {
     auto path = public_rows::copy_string_with_budget(budget, *design.project->source_identity,
                                                      "compiled_design_source_path");
-    if (!path) return std::unexpected(std::move(path.error()));
+    if (!path) return platform::forward_error(path);
     compiled.source_path = std::move(*path);
   }
 

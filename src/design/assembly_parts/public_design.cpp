@@ -11,6 +11,8 @@
 #include "design/budget.hpp"
 #include "design/components_parts/alpha_numeric_sort.hpp"
 #include "design/seeded_hash.hpp"
+#include "platform/fallible_alloc.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::assembly_parts {
 
@@ -28,7 +30,7 @@ DesignResult<std::int64_t> signed_value(std::uint64_t value, std::string_view me
 DesignResult<std::optional<std::int64_t>> signed_optional(const std::optional<std::uint64_t>& value) {
   if (!value) return std::optional<std::int64_t>();
   auto number = signed_value(*value, "compiled value is outside Int64");
-  if (!number) return std::unexpected(std::move(number.error()));
+  if (!number) return platform::forward_error(number);
   return std::optional<std::int64_t>(*number);
 }
 
@@ -39,13 +41,13 @@ DesignResult<PositionsByText> entries_by_parent(const std::vector<local_aggregat
   PositionsByText index;
   if (auto reserved = reserve_items(index, items.size(), kPublicDesignPhase, "public_sheet_entry_index");
       !reserved) {
-    return std::unexpected(std::move(reserved.error()));
+    return platform::forward_error(reserved);
   }
-  try {
+  if (!platform::try_allocating([&] {
     for (std::size_t i = 0; i < items.size(); ++i) {
       if (items[i].kind == local_aggregate::AggregateItemKind::SheetEntry) index[items[i].parent].push_back(i);
     }
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(allocation_failed(kPublicDesignPhase, "public_sheet_entry_index", items.size()));
   }
   return index;
@@ -70,7 +72,7 @@ DesignResult<std::vector<std::size_t>> symbol_entries(const PositionsByText& ind
     }
   }
   if (auto reserved = reserve_items(positions, count, kPublicDesignPhase, "public_sheet_entries"); !reserved) {
-    return std::unexpected(std::move(reserved.error()));
+    return platform::forward_error(reserved);
   }
   for (const std::vector<std::size_t>* list : found) {
     if (list != nullptr) positions.insert(positions.end(), list->begin(), list->end());
@@ -134,20 +136,20 @@ DesignResult<std::vector<compiled_design::CompiledSheetSymbolRow>> build_public_
   std::vector<compiled_design::CompiledSheetSymbolRow> rows;
   if (auto reserved = reserve_items(rows, logical.sheet_symbols.size(), kPublicDesignPhase, "public_sheet_symbols");
       !reserved) {
-    return std::unexpected(std::move(reserved.error()));
+    return platform::forward_error(reserved);
   }
   // Documents by id (the first of an id wins), placements by logical symbol and entries by
   // parent per document, each built once instead of a walk per symbol.
   std::unordered_map<std::string_view, std::size_t, StringHash, std::equal_to<>> documents;
   PositionsByText placements;
-  try {
+  if (!platform::try_allocating([&] {
     for (std::size_t i = 0; i < logical.documents.size(); ++i) {
       documents.try_emplace(logical.documents[i].logical_document_id, i);
     }
     for (std::size_t i = 0; i < physical_sheet_symbols.size(); ++i) {
       placements[physical_sheet_symbols[i].logical_sheet_symbol_id].push_back(i);
     }
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(allocation_failed(kPublicDesignPhase, "public_sheet_symbol_index", logical.documents.size()));
   }
   std::vector<std::optional<PositionsByText>> entry_indexes(sheet_inputs.size());
@@ -163,24 +165,24 @@ DesignResult<std::vector<compiled_design::CompiledSheetSymbolRow>> build_public_
       std::optional<PositionsByText>& index = entry_indexes[owner->second];
       if (!index) {
         auto built = entries_by_parent(items);
-        if (!built) return std::unexpected(std::move(built.error()));
+        if (!built) return platform::forward_error(built);
         index = std::move(*built);
       }
       auto positions = symbol_entries(*index, symbol);
-      if (!positions) return std::unexpected(std::move(positions.error()));
+      if (!positions) return platform::forward_error(positions);
       if (auto reserved = reserve_items(row.entries, positions->size(), kPublicDesignPhase, "public_sheet_entries");
           !reserved) {
-        return std::unexpected(std::move(reserved.error()));
+        return platform::forward_error(reserved);
       }
       for (const std::size_t p : *positions) {
         const local_aggregate::AggregateItem& item = items[p];
         compiled_design::CompiledSheetEntry entry;
         auto id = public_rows::copy_string_with_budget(budget, item.object_id, "public_sheet_entry_id");
-        if (!id) return std::unexpected(std::move(id.error()));
+        if (!id) return platform::forward_error(id);
         auto name = public_rows::copy_string_with_budget(budget, item.name, "public_sheet_entry_name");
-        if (!name) return std::unexpected(std::move(name.error()));
+        if (!name) return platform::forward_error(name);
         auto harness = public_rows::copy_string_with_budget(budget, item.harness_type, "public_sheet_entry_harness");
-        if (!harness) return std::unexpected(std::move(harness.error()));
+        if (!harness) return platform::forward_error(harness);
         entry.id = std::move(*id);
         entry.name = std::move(*name);
         entry.harness_type = std::move(*harness);
@@ -192,12 +194,12 @@ DesignResult<std::vector<compiled_design::CompiledSheetSymbolRow>> build_public_
       if (auto reserved = reserve_items(row.child_physical_document_ids, placed->second.size(), kPublicDesignPhase,
                                         "public_child_physical_document_ids");
           !reserved) {
-        return std::unexpected(std::move(reserved.error()));
+        return platform::forward_error(reserved);
       }
       for (const std::size_t p : placed->second) {
         auto child = public_rows::copy_string_with_budget(budget, physical_sheet_symbols[p].child_physical_document_id,
                                                           "public_child_physical_document_id");
-        if (!child) return std::unexpected(std::move(child.error()));
+        if (!child) return platform::forward_error(child);
         row.child_physical_document_ids.push_back(std::move(*child));
       }
     }
@@ -211,34 +213,34 @@ DesignResult<std::vector<compiled_design::CompiledSheetSymbolRow>> build_public_
                                        symbol.source_object_id, symbol.designator, symbol.child_filename};
     for (std::size_t t = 0; t < 5; ++t) {
       auto copy = public_rows::copy_string_with_budget(budget, values[t], texts[t].second);
-      if (!copy) return std::unexpected(std::move(copy.error()));
+      if (!copy) return platform::forward_error(copy);
       *texts[t].first = std::move(*copy);
     }
     auto child_id = public_rows::copy_optional_string_with_budget(budget, symbol.child_logical_document_id,
                                                                   "public_sheet_symbol_child_logical_id");
-    if (!child_id) return std::unexpected(std::move(child_id.error()));
+    if (!child_id) return platform::forward_error(child_id);
     row.child_logical_document_id = std::move(*child_id);
     auto child_path = public_rows::copy_optional_string_with_budget(budget, symbol.child_source_path,
                                                                     "public_sheet_symbol_child_path");
-    if (!child_path) return std::unexpected(std::move(child_path.error()));
+    if (!child_path) return platform::forward_error(child_path);
     row.child_source_path = std::move(*child_path);
     auto kind = public_rows::copy_string_with_budget(budget, symbol.child_match_kind, "public_sheet_symbol_match_kind");
-    if (!kind) return std::unexpected(std::move(kind.error()));
+    if (!kind) return platform::forward_error(kind);
     row.child_match_kind = std::move(*kind);
     auto candidates = public_rows::copy_strings_with_budget(budget, symbol.child_candidate_logical_document_ids,
                                                             "public_sheet_symbol_candidate_ids");
-    if (!candidates) return std::unexpected(std::move(candidates.error()));
+    if (!candidates) return platform::forward_error(candidates);
     row.child_candidate_logical_document_ids = std::move(*candidates);
     row.is_repeat = symbol.is_repeat;
     auto prefix = public_rows::copy_optional_string_with_budget(budget, symbol.repeat_prefix, "public_repeat_prefix");
-    if (!prefix) return std::unexpected(std::move(prefix.error()));
+    if (!prefix) return platform::forward_error(prefix);
     row.repeat_prefix = std::move(*prefix);
     auto start = signed_optional(symbol.repeat_start);
-    if (!start) return std::unexpected(std::move(start.error()));
+    if (!start) return platform::forward_error(start);
     auto end = signed_optional(symbol.repeat_end);
-    if (!end) return std::unexpected(std::move(end.error()));
+    if (!end) return platform::forward_error(end);
     auto entry_count = signed_value(symbol.source_position.entry_count, "compiled count is outside Int64");
-    if (!entry_count) return std::unexpected(std::move(entry_count.error()));
+    if (!entry_count) return platform::forward_error(entry_count);
     row.repeat_start = *start;
     row.repeat_end = *end;
     row.entry_count = *entry_count;

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "design/budget.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::assembly_parts {
 namespace {
@@ -24,7 +25,7 @@ class Copier {
     if (!result_) return;
     auto copy = copy_string_with_budget(budget_, text, resource);
     if (!copy) {
-      result_ = std::unexpected(std::move(copy.error()));
+      result_ = platform::forward_error(copy);
       return;
     }
     target = std::move(*copy);
@@ -33,7 +34,7 @@ class Copier {
     if (!result_) return;
     auto copy = copy_optional_string_with_budget(budget_, text, resource);
     if (!copy) {
-      result_ = std::unexpected(std::move(copy.error()));
+      result_ = platform::forward_error(copy);
       return;
     }
     target = std::move(*copy);
@@ -42,7 +43,7 @@ class Copier {
     if (!result_) return;
     auto copy = copy_strings_with_budget(budget_, texts, resource);
     if (!copy) {
-      result_ = std::unexpected(std::move(copy.error()));
+      result_ = platform::forward_error(copy);
       return;
     }
     target = std::move(*copy);
@@ -51,7 +52,7 @@ class Copier {
     if (!result_) return;
     auto number = signed_count(value);
     if (!number) {
-      result_ = std::unexpected(std::move(number.error()));
+      result_ = platform::forward_error(number);
       return;
     }
     target = *number;
@@ -86,7 +87,7 @@ DesignResult<std::vector<PublicPhysicalDocumentRow>> build_public_physical_docum
     if (auto r = reserve_items(rows, std::max<std::size_t>(documents.size(), 4), kPublicPhase,
                                "public_physical_documents", documents.size());
         !r) {
-      return std::unexpected(std::move(r.error()));
+      return platform::forward_error(r);
     }
   }
   for (const physical_hierarchy::PhysicalDocument& document : documents) {
@@ -124,7 +125,7 @@ DesignResult<std::vector<PublicPhysicalSheetSymbolRow>> build_public_physical_sh
     if (auto r = reserve_items(rows, std::max<std::size_t>(symbols.size(), 4), kPublicPhase,
                                "public_physical_sheet_symbols", symbols.size());
         !r) {
-      return std::unexpected(std::move(r.error()));
+      return platform::forward_error(r);
     }
   }
   for (const physical_hierarchy::PhysicalSheetSymbol& symbol : symbols) {

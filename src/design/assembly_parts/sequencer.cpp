@@ -25,6 +25,8 @@
 #include "design/components_parts/pin_designators.hpp"
 #include "design/flattened/flattened.hpp"
 #include "design/physical_local/stage.hpp"
+#include "platform/fallible_alloc.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::assembly_parts {
 
@@ -49,7 +51,7 @@ DesignResult<void> run_hierarchy_extraction(StepContext& context) {
   const source::LoadedDesign* design = context.compiler.loaded_design();
   if (design == nullptr) return std::unexpected(compiler_assembly_invariant("compiler has no loaded design"));
   auto extraction = extract_hierarchy(*design, context.allow_device_sheet_editing);
-  if (!extraction) return std::unexpected(std::move(extraction.error()));
+  if (!extraction) return platform::forward_error(extraction);
   context.state.extraction = std::move(*extraction);
   return {};
 }
@@ -128,7 +130,7 @@ DesignResult<void> run_physical_local_nets(StepContext& context) {
       {extraction.logical_hierarchy, extraction.physical_hierarchy, bindings, options, entries,
        local.compiled_net_totals.total_generated_string_bytes, local.compiled_net_totals.name_resolution_candidate_tests},
       limits);
-  if (!stage) return std::unexpected(std::move(stage.error()));
+  if (!stage) return platform::forward_error(stage);
   state.physical_local_nets = std::move(stage->nets);
   return {};
 }
@@ -143,7 +145,7 @@ DesignResult<void> run_inter_sheet_integration(StepContext& context) {
       {extraction.logical_hierarchy, extraction.physical_hierarchy, extraction.sheet_inputs,
        *extraction.aggregate_model, state.physical_local_options->effective_net_identifier_scope, step_limits(state)},
       state.physical_local_nets);
-  if (!integrated) return std::unexpected(std::move(integrated.error()));
+  if (!integrated) return platform::forward_error(integrated);
   state.inter_sheet = std::move(*integrated);
   return {};
 }
@@ -154,7 +156,7 @@ DesignResult<void> run_flatten_connectivity(StepContext& context) {
                                               state.inter_sheet->inter_sheet_nets,
                                               state.inter_sheet->scalar.merge_relations,
                                               state.extraction.options->effective_hierarchy_mode);
-  if (!flat) return std::unexpected(std::move(flat.error()));
+  if (!flat) return platform::forward_error(flat);
   state.flattened = std::move(*flat);
   return {};
 }
@@ -190,7 +192,7 @@ DesignResult<void> run_component_pin_designators(StepContext& context) {
     }
     for (const std::string& source : group.sources) {
       auto copied = try_copy_string(source, kSequencerPhase, "component_signal_groups");
-      if (!copied) return std::unexpected(std::move(copied.error()));
+      if (!copied) return platform::forward_error(copied);
       sources.push_back(std::move(*copied));
     }
     groups.push_back(std::move(sources));
@@ -207,7 +209,7 @@ DesignResult<void> run_component_pin_designators(StepContext& context) {
       {signals, &groups, components.collapsed_component_pin_rows, extraction.sheet_inputs,
        extraction.logical_hierarchy.documents, step_limits(state)},
       components.collapsed_component_rows);
-  if (!duplicates) return std::unexpected(std::move(duplicates.error()));
+  if (!duplicates) return platform::forward_error(duplicates);
   state.component_duplicate_pin_ids = std::move(*duplicates);
   return {};
 }
@@ -218,9 +220,9 @@ DesignResult<void> run_compiled_net_copies(StepContext& context) {
   CompileState& state = context.state;
   if (!state.inter_sheet) return std::unexpected(compiler_assembly_invariant("inter-sheet nets are absent"));
   auto physical = compiled_net::copy_compiled_nets(state.physical_local_nets);
-  if (!physical) return std::unexpected(std::move(physical.error()));
+  if (!physical) return platform::forward_error(physical);
   auto links = compiled_net::copy_compiled_nets(state.inter_sheet->inter_sheet_nets);
-  if (!links) return std::unexpected(std::move(links.error()));
+  if (!links) return platform::forward_error(links);
   state.published_physical_nets = std::move(*physical);
   state.published_link_nets = std::move(*links);
   return {};
@@ -229,7 +231,7 @@ DesignResult<void> run_compiled_net_copies(StepContext& context) {
 DesignResult<void> run_managed_terminals(StepContext& context) {
   CompileState& state = context.state;
   auto removed = collect_managed_terminals(state.published_physical_nets, state.component_duplicate_pin_ids);
-  if (!removed) return std::unexpected(std::move(removed.error()));
+  if (!removed) return platform::forward_error(removed);
   state.duplicate_publication_terminal_ids = std::move(*removed);
   return {};
 }
@@ -254,7 +256,7 @@ DesignResult<void> run_publish_flattened_nets(StepContext& context) {
     return std::unexpected(compiler_assembly_invariant("flattened connectivity is absent"));
   }
   auto entries = build_sheet_entry_symbol_rows(extraction.logical_hierarchy, extraction.sheet_inputs);
-  if (!entries) return std::unexpected(std::move(entries.error()));
+  if (!entries) return platform::forward_error(entries);
   state.sheet_entry_symbol_rows = std::move(*entries);
   // No stage of this build records the harness members that link rows carry, so no harness
   // trace is planned.
@@ -274,7 +276,7 @@ DesignResult<void> run_component_signal_indexes(StepContext& context) {
       {state.physical_local_nets, state.inter_sheet->inter_sheet_nets, local.logical_local_nets,
        local.logical_local_net_documents, local.removed_pin_signals,
        state.extraction.physical_hierarchy.rows.documents});
-  if (!indexes) return std::unexpected(std::move(indexes.error()));
+  if (!indexes) return platform::forward_error(indexes);
   state.component_signal_indexes = std::move(*indexes);
   return {};
 }
@@ -290,11 +292,11 @@ DesignResult<void> run_physical_component_interfaces(StepContext& context) {
       std::move(state.extraction.component_paths.physical_component_interfaces);
   state.extraction.component_paths.physical_component_interfaces.clear();
   auto pins = components_parts::ComponentPinIndex::build(state.extraction.sheet_inputs);
-  if (!pins) return std::unexpected(std::move(pins.error()));
+  if (!pins) return platform::forward_error(pins);
   auto interfaces = components_parts::build_physical_component_interfaces(
       std::move(records), {state.extraction.sheet_inputs, state.extraction.logical_hierarchy.documents,
                            *state.component_signal_indexes, step_limits(state), *pins});
-  if (!interfaces) return std::unexpected(std::move(interfaces.error()));
+  if (!interfaces) return platform::forward_error(interfaces);
   state.physical_component_interfaces = std::move(interfaces->physical_component_interfaces);
   state.stage_generated_string_bytes = interfaces->stage_generated_string_bytes;
   return {};
@@ -306,7 +308,7 @@ DesignResult<void> run_public_design(StepContext& context) {
   const source::LoadedDesign* design = context.compiler.loaded_design();
   if (design == nullptr) return std::unexpected(compiler_assembly_invariant("compiler has no loaded design"));
   auto compiled = assemble_public_design(*design, state, step_limits(state));
-  if (!compiled) return std::unexpected(std::move(compiled.error()));
+  if (!compiled) return platform::forward_error(compiled);
   state.compiled_design = std::move(*compiled);
   return {};
 }
@@ -319,14 +321,14 @@ DesignResult<void> run_assembly_options(StepContext& context) {
   auto options = build_physical_local_options(*context.compiler.loaded_design(), *state.extraction.options,
                                               std::move(state.extraction.harness_repeat_bindings));
   state.extraction.harness_repeat_bindings.clear();
-  if (!options) return std::unexpected(std::move(options.error()));
+  if (!options) return platform::forward_error(options);
   state.physical_local_options = std::move(*options);
   return {};
 }
 
 DesignResult<void> run_second_limit_validation(StepContext& context) {
   auto validated = project::validate_design_limits(context.state.extraction.limits);
-  if (!validated) return std::unexpected(std::move(validated.error()));
+  if (!validated) return platform::forward_error(validated);
   context.state.validated_limits = *validated;
   return {};
 }
@@ -344,7 +346,7 @@ DesignResult<void> run_parent_interface_rows(StepContext& context) {
   }
   if (!state.inter_sheet) return std::unexpected(compiler_assembly_invariant("inter-sheet nets are absent"));
   auto occurrences = collect_harness_interface_occurrences(extraction.aggregate_model->harness_relations);
-  if (!occurrences) return std::unexpected(std::move(occurrences.error()));
+  if (!occurrences) return platform::forward_error(occurrences);
   // No stage of this build records the harness members that link rows carry (as for the
   // publication), so the rows hold no projections onto child nets.
   const ParentInterfaceInput input{design,
@@ -371,7 +373,7 @@ DesignResult<void> run_cross_reference_count(StepContext& context) {
   CompileState& state = context.state;
   if (!state.compiled_design) return std::unexpected(compiler_assembly_invariant("compiled design is absent"));
   auto counted = compiled_design::count_compiled_design_cross_references(*state.compiled_design);
-  if (!counted) return std::unexpected(std::move(counted.error()));
+  if (!counted) return platform::forward_error(counted);
   std::uint64_t total = 0;
   if (__builtin_add_overflow(*counted, state.prepared_source_evidence.parent_interface_reference_count, &total)) {
     return std::unexpected(compiler_assembly_invariant("prepared reference count overflow"));
@@ -388,7 +390,7 @@ DesignResult<void> run_physical_graphics_facts(StepContext& context) {
   const project::ProjectOptions& options = state.compiled_design->options;
   auto facts = collect_physical_graphics_facts(state.extraction.logical_hierarchy, state.extraction.physical_hierarchy,
                                                options.auto_sheet_numbering, options.allow_device_sheet_editing);
-  if (!facts) return std::unexpected(std::move(facts.error()));
+  if (!facts) return platform::forward_error(facts);
   state.prepared_page_graphics = std::move(*facts);
   return {};
 }
@@ -414,14 +416,14 @@ DesignResult<void> run_compiled_design_json_limits(StepContext& context) {
 DesignResult<std::vector<compiled_graph::projection::ComponentBody>> projection_component_bodies(
     const components_parts::ComponentPathsResult& paths) {
   std::vector<compiled_graph::projection::ComponentBody> bodies;
-  try {
+  if (!platform::try_allocating([&] {
     bodies.reserve(paths.component_occurrence_rows.size());
     for (const components_parts::ComponentOccurrenceRow& row : paths.component_occurrence_rows) {
       // The rows carry no display mode: a body is drawn in its normal mode.
       bodies.push_back({row.component_id, row.logical_document_id, row.physical_document_id, row.unique_id,
                         row.source_designator, row.designator, row.designator, row.current_part_id, 0});
     }
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(
         allocation_failed(kSequencerPhase, "graph_component_bodies", paths.component_occurrence_rows.size()));
   }
@@ -432,13 +434,13 @@ DesignResult<std::vector<compiled_graph::projection::ComponentBody>> projection_
 DesignResult<compiled_graph::projection::RealizedPageSheetNumbers> projection_sheet_numbers(
     const PreparedPageGraphicsMap& graphics) {
   compiled_graph::projection::RealizedPageSheetNumbers numbers;
-  try {
+  if (!platform::try_allocating([&] {
     numbers.reserve(graphics.size());
     for (const auto& [document, page] : graphics) {
       numbers.try_emplace(document, compiled_graph::projection::RealizedPageSheetNumber{
                                         page.sheet_number, page.page_mark, page.document_mark});
     }
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(allocation_failed(kSequencerPhase, "realized_page_sheet_number", graphics.size()));
   }
   return numbers;
@@ -452,13 +454,13 @@ DesignResult<void> run_schematic_graph_projection(StepContext& context) {
   const source::LoadedDesign* design = context.compiler.loaded_design();
   if (design == nullptr) return std::unexpected(compiler_assembly_invariant("compiler has no loaded design"));
   auto bodies = projection_component_bodies(state.extraction.component_paths);
-  if (!bodies) return std::unexpected(std::move(bodies.error()));
+  if (!bodies) return platform::forward_error(bodies);
   auto numbers = projection_sheet_numbers(state.prepared_page_graphics);
-  if (!numbers) return std::unexpected(std::move(numbers.error()));
+  if (!numbers) return platform::forward_error(numbers);
   const project::DesignLimits& limits = step_limits(state);
   auto projected = compiled_graph::projection::project_compiled_schematic_graph(
       *design, *state.compiled_design, *bodies, state.compiled_design_json_string_bytes, limits, &*numbers);
-  if (!projected) return std::unexpected(std::move(projected.error()));
+  if (!projected) return platform::forward_error(projected);
   std::uint64_t total = 0;
   if (__builtin_add_overflow(state.cross_references, projected->cross_references, &total)) {
     return std::unexpected(compiler_assembly_invariant("realized page context reference count overflow"));
@@ -531,12 +533,12 @@ DesignResult<CompileRun> run_compile_stages(const Compiler& compiler, bool allow
   CompileRun run;
   CompileState& state = run.state;
   if (auto reserved = reserve_items(state.steps, kCompileStepCount, kSequencerPhase, "compile_steps"); !reserved) {
-    return std::unexpected(std::move(reserved.error()));
+    return platform::forward_error(reserved);
   }
   StepContext context{compiler, allow_device_sheet_editing, state};
   for (const auto& [step, function] : kSteps) {
     const core::StageScope measured(compile_step_stage(step));
-    if (auto ran = function(context); !ran) return std::unexpected(std::move(ran.error()));
+    if (auto ran = function(context); !ran) return platform::forward_error(ran);
     state.steps.push_back(step);
   }
   if (!state.compiled_design) {

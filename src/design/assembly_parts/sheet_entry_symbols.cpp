@@ -8,6 +8,8 @@
 
 #include "design/budget.hpp"
 #include "design/seeded_hash.hpp"
+#include "platform/fallible_alloc.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::assembly_parts {
 
@@ -24,14 +26,14 @@ DesignResult<std::vector<flattened::SheetInterfaceEntry>> build_sheet_entry_symb
   // Each document's symbols by key and by identity, the first symbol in list order kept for a
   // text, so that an entry finds its symbol in one look-up.
   std::unordered_map<std::string_view, SymbolByText, StringHash, std::equal_to<>> symbols_of;
-  try {
+  if (!platform::try_allocating([&] {
     for (std::uint64_t s = 0; s < logical.sheet_symbols.size(); ++s) {
       const logical_hierarchy::LogicalSheetSymbol& symbol = logical.sheet_symbols[s];
       SymbolByText& owned = symbols_of[symbol.logical_document_id];
       if (!symbol.source_object_id.empty()) owned.try_emplace(symbol.source_object_id, s);
       owned.try_emplace(symbol.logical_sheet_symbol_id, s);
     }
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(allocation_failed(kSheetEntryPhase, "sheet_entry_symbol_index", 1));
   }
   std::vector<flattened::SheetInterfaceEntry> rows;
@@ -52,7 +54,7 @@ DesignResult<std::vector<flattened::SheetInterfaceEntry>> build_sheet_entry_symb
       if (!copy.result()) return std::unexpected(copy.result().error());
       row.repeat_flag = symbol.is_repeat ? 1 : 0;
       if (auto pushed = push_item(rows, std::move(row), kSheetEntryPhase, "sheet_entry_symbol_rows"); !pushed) {
-        return std::unexpected(std::move(pushed.error()));
+        return platform::forward_error(pushed);
       }
     }
   }

@@ -7,6 +7,7 @@
 #include "design/compile_errors/contract_failures.hpp"
 #include "design/compiled_view/view_conversion.hpp"
 #include "design/json_output/json_sinks.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::compilation {
 
@@ -34,27 +35,27 @@ compile_errors::GraphContractResult<ValidatedCompilation> validate_compilation(C
   if (!checked) return std::unexpected(GraphContractError::framing(std::move(checked.error())));
   auto proved = compile_errors::prove_input_document(
       *checked, [&](jo::LimitedJsonBuffer& buffer) { return write_compilation_c0(buffer, compilation); });
-  if (!proved) return std::unexpected(std::move(proved.error()));
+  if (!proved) return platform::forward_error(proved);
 
   CompiledViewC0 view;
   view.root_definition_ref = compilation.root_definition_ref;
   auto definitions = compiled_view::view_definitions_from_compilation(compilation.definitions);
-  if (!definitions) return std::unexpected(std::move(definitions.error()));
+  if (!definitions) return platform::forward_error(definitions);
   view.definitions = std::move(*definitions);
   {
     const CompilationIndex index(compilation);
     view.issues.reserve(compilation.issues.size());
     for (const jo::CompilationIssue& issue : compilation.issues) {
       auto query = query_issue_from_compilation_issue(index, issue);
-      if (!query) return std::unexpected(std::move(query.error()));
+      if (!query) return platform::forward_error(query);
       view.issues.push_back(std::move(*query));
     }
   }
   auto admitted = render_compiled_view_c0_json(std::move(view), *checked);
-  if (!admitted) return std::unexpected(std::move(admitted.error()));
+  if (!admitted) return platform::forward_error(admitted);
   ValidatedCompilation validated{std::move(compilation), std::move(*admitted), *checked, nullptr};
   if (auto invariants = check_compilation_invariants(validated); !invariants) {
-    return std::unexpected(std::move(invariants.error()));
+    return platform::forward_error(invariants);
   }
   return validated;
 }

@@ -22,6 +22,7 @@
 #include "design/source/source_records.hpp"
 #include "sch/pins/pin.hpp"
 #include "platform/files.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::compilation {
 
@@ -222,7 +223,7 @@ NativeCompilationResult<NativeCompilationContext> build_native_context(const pre
     context.source_selectors.push_back({std::move(loaded_path), selector.handle, std::move(selector.source_key)});
   }
   fill_component_and_terminal_proofs(prepared, context);
-  if (auto filled = fill_source_rows(prepared, context); !filled) return std::unexpected(std::move(filled.error()));
+  if (auto filled = fill_source_rows(prepared, context); !filled) return platform::forward_error(filled);
 
   // What the realization of the schematic reads: the documents behind the views, the physical
   // documents and compiled nets of the prepared design with its canonical nets, and the graph,
@@ -268,7 +269,7 @@ NativeCompilationResult<ValidatedCompilation> run_native_compilation(const prepa
                                                                      const project::ContractLimits& contract_limits) {
   if (auto checked = project::validate_contract_limits(contract_limits); !checked) return entry_limits_failure(checked.error());
   auto context = core::run_stage("native_compilation_context", [&] { return native_compilation_context(prepared); });
-  if (!context) return std::unexpected(std::move(context.error()));
+  if (!context) return platform::forward_error(context);
   const core::StageScope stage("native_compilation");
   return compilation::run_native_compilation(*context, contract_limits);
 }
@@ -294,7 +295,7 @@ NativeCompilationResult<ValidatedCompilation> compile_entry_file(const fs::path&
     return entry_selection_failure("compilation entry filename is not UTF-8");
   }
   auto kind = compilation_input_kind(file_name.native());
-  if (!kind) return std::unexpected(std::move(kind.error()));
+  if (!kind) return platform::forward_error(kind);
   auto loaded = core::run_stage("load", [&] {
     return *kind == "schdoc" ? source::load_native_schematics(*root, file_name.native(), design_limits)
                              : source::load_native_project_whole(*root, file_name.native(), design_limits);
@@ -308,7 +309,7 @@ NativeCompilationResult<ValidatedCompilation> compile_entry_file(const fs::path&
   if (!prepared) return std::unexpected(NativeCompilationError::preparation(std::move(prepared.error())));
   // The prepared design ends here, so the context takes over its rows.
   auto context = core::run_stage("native_compilation_context", [&] { return build_native_context(*prepared, &*prepared); });
-  if (!context) return std::unexpected(std::move(context.error()));
+  if (!context) return platform::forward_error(context);
   const core::StageScope stage("native_compilation");
   return compilation::run_native_compilation(*context, contract_limits);
 }

@@ -5,6 +5,7 @@
 
 #include "design/budget.hpp"
 #include "design/compiled_design/component_parameters.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::compiled_design {
 
@@ -19,7 +20,7 @@ DesignResult<void> check_count(std::uint64_t count, std::uint64_t limit, std::st
 
 DesignResult<void> add_count(std::uint64_t& total, std::uint64_t amount, std::string_view resource) {
   auto sum = checked_add(total, amount, kLimitsPhase, resource);
-  if (!sum) return std::unexpected(std::move(sum.error()));
+  if (!sum) return platform::forward_error(sum);
   total = *sum;
   return {};
 }
@@ -154,7 +155,7 @@ class TextBudget {
     if (value.is_string()) return text(value.as_string());
     if (value.is_array() && !value.as_array().empty()) {
       auto inner = checked_add(depth, 1, kLimitsPhase, "json_recursion_depth");
-      if (!inner) return std::unexpected(std::move(inner.error()));
+      if (!inner) return platform::forward_error(inner);
       for (const core::JsonValue& element : value.as_array()) {
         if (auto charged = json_value(element, *inner); !charged) return charged;
       }
@@ -162,7 +163,7 @@ class TextBudget {
       for (const auto& [name, member] : value.as_object()) {
         if (auto charged = text(name); !charged) return charged;
         auto inner = checked_add(depth, 1, kLimitsPhase, "json_recursion_depth");
-        if (!inner) return std::unexpected(std::move(inner.error()));
+        if (!inner) return platform::forward_error(inner);
         if (auto charged = json_value(member, *inner); !charged) return charged;
       }
     }
@@ -383,11 +384,11 @@ std::uint64_t count_compiled_design_diagnostics(const CompiledDesign& design) {
 
 DesignResult<std::uint64_t> count_compiled_design_cross_references(const CompiledDesign& design) {
   std::uint64_t total = 0;
-  if (auto added = add_row_cross_references(design, total); !added) return std::unexpected(std::move(added.error()));
+  if (auto added = add_row_cross_references(design, total); !added) return platform::forward_error(added);
   for (const CompiledNetRow& net : design.nets) {
-    if (auto added = add_net_references(net, total); !added) return std::unexpected(std::move(added.error()));
+    if (auto added = add_net_references(net, total); !added) return platform::forward_error(added);
   }
-  if (auto added = add_internal_cross_references(design, total); !added) return std::unexpected(std::move(added.error()));
+  if (auto added = add_internal_cross_references(design, total); !added) return platform::forward_error(added);
   return total;
 }
 

@@ -3,7 +3,7 @@
 #include <new>
 #include <unordered_map>
 
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "design/seeded_hash.hpp"
 
 namespace norvex::design::compiled_design {
@@ -11,9 +11,9 @@ namespace norvex::design::compiled_design {
 std::expected<std::vector<ParameterPair>, std::string_view> dedupe_component_parameters(
     std::span<const ComponentParameter> parameters) {
   std::vector<ParameterPair> pairs;
-  if (!core::try_reserve(pairs, parameters.size())) return std::unexpected(kParameterListAllocation);
+  if (!platform::try_reserve(pairs, parameters.size())) return std::unexpected(kParameterListAllocation);
   std::unordered_map<std::string_view, std::size_t, StringHash, std::equal_to<>> positions;
-  try {
+  if (!platform::try_allocating([&] {
     positions.reserve(parameters.size());
     for (const ComponentParameter& parameter : parameters) {
       const auto [it, added] = positions.emplace(parameter.name, pairs.size());
@@ -23,7 +23,7 @@ std::expected<std::vector<ParameterPair>, std::string_view> dedupe_component_par
         pairs[it->second].value = parameter.value;
       }
     }
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(kParameterIndexAllocation);
   }
   return pairs;

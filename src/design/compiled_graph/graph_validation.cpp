@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "design/compiled_graph/graph_a0_json.hpp"
 #include "design/seeded_hash.hpp"
 
@@ -53,7 +53,7 @@ std::unexpected<DesignError> reservation(std::string_view resource, std::uint64_
   return std::unexpected(allocation_failed(kGraphValidationPhase, resource, requested));
 }
 
-using core::try_reserve;
+using platform::try_reserve;
 
 bool contains(std::span<const std::string> list, std::string_view text) {
   return std::ranges::find(list, text) != list.end();

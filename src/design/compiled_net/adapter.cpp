@@ -6,6 +6,7 @@
 #include "core/unicode_text.hpp"
 #include "design/budget.hpp"
 #include "design/compiled_net/net_items.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::compiled_net {
 
@@ -24,18 +25,18 @@ struct AdapterCopies {
   DesignResult<void> result;
   void text(std::string& target, std::string_view source, std::string_view resource) {
     if (!result) return;
-    auto copy = copy_compiled_string(source, resource);
+    auto copy = try_copy_string(source, kCompiledNetAdapterPhase, resource);
     if (!copy) {
-      result = std::unexpected(std::move(copy.error()));
+      result = platform::forward_error(copy);
       return;
     }
     target = std::move(*copy);
   }
   void texts(std::vector<std::string>& target, std::span<const std::string> source, std::string_view resource) {
     if (!result) return;
-    auto copy = copy_compiled_strings(source, resource);
+    auto copy = try_copy_strings(source, kCompiledNetAdapterPhase, resource);
     if (!copy) {
-      result = std::unexpected(std::move(copy.error()));
+      result = platform::forward_error(copy);
       return;
     }
     target = std::move(*copy);
@@ -77,14 +78,14 @@ DesignResult<std::vector<CompiledTerminal>> compile_terminals(const LogicalLocal
                                                               CompiledNetBudget& budget) {
   std::vector<CompiledTerminal> terminals;
   if (auto room = reserve_items(terminals, net.terminals.size(), kAdapter, "compiled_terminals"); !room) {
-    return std::unexpected(std::move(room.error()));
+    return platform::forward_error(room);
   }
   for (std::uint64_t i = 0; i < net.terminals.size(); ++i) {
     const local_scalar::LocalTerminal& local = net.terminals[i];
     auto id = build_compiled_identifier(budget, {net_id, std::string_view(":terminal:"), i, std::string_view(":"),
                                                  std::string_view(local.terminal_designator), std::string_view(":"),
                                                  std::string_view(local.terminal_pin)});
-    if (!id) return std::unexpected(std::move(id.error()));
+    if (!id) return platform::forward_error(id);
     CompiledTerminal terminal;
     terminal.terminal_id = std::move(*id);
     AdapterCopies copy;
@@ -120,17 +121,17 @@ DesignResult<void> endpoint_parent(CompiledEndpoint& out, const local_scalar::Lo
     const std::string_view part = name.substr(0, name.find('.'));
     if (part.empty()) return {};
     auto capacity = add_count(part.size(), 2);
-    if (!capacity) return std::unexpected(std::move(capacity.error()));
+    if (!capacity) return platform::forward_error(capacity);
     auto parent = reserve_text(*capacity, kAdapter, "compiled_endpoint_parent_id");
-    if (!parent) return std::unexpected(std::move(parent.error()));
+    if (!parent) return platform::forward_error(parent);
     parent->append("{").append(part).append("}");
     out.endpoint_parent_id = std::move(*parent);
     return {};
   } else {
     return {};
   }
-  auto copy = copy_compiled_string(source, "compiled_endpoint_parent_id");
-  if (!copy) return std::unexpected(std::move(copy.error()));
+  auto copy = try_copy_string(source, kCompiledNetAdapterPhase, "compiled_endpoint_parent_id");
+  if (!copy) return platform::forward_error(copy);
   out.endpoint_parent_id = std::move(*copy);
   return {};
 }
@@ -140,7 +141,7 @@ DesignResult<std::vector<CompiledEndpoint>> compile_endpoints(const LogicalLocal
                                                               CompiledNetBudget& budget) {
   std::vector<CompiledEndpoint> endpoints;
   if (auto room = reserve_items(endpoints, net.endpoints.size(), kAdapter, "compiled_endpoints"); !room) {
-    return std::unexpected(std::move(room.error()));
+    return platform::forward_error(room);
   }
   static const local_scalar::LocalNetItem kNoOccurrence;
   // Without a bus range the net labels come last, so that the sources that name the net are
@@ -152,7 +153,7 @@ DesignResult<std::vector<CompiledEndpoint>> compile_endpoints(const LogicalLocal
     const local_scalar::LocalNetItem& occurrence = p < net.net_items.size() ? net.net_items[p] : kNoOccurrence;
     auto id = build_compiled_identifier(budget, {net_id, std::string_view(":endpoint:"), k, std::string_view(":"),
                                                  std::string_view(e.endpoint_id)});
-    if (!id) return std::unexpected(std::move(id.error()));
+    if (!id) return platform::forward_error(id);
     CompiledEndpoint out;
     out.endpoint_id = std::move(*id);
     AdapterCopies copy;
@@ -182,13 +183,13 @@ DesignResult<std::vector<CompiledEndpoint>> compile_endpoints(const LogicalLocal
   };
   for (std::size_t p = 0; p < net.endpoints.size(); ++p) {
     if (keep_order || net.endpoints[p].endpoint_role != "net_label") {
-      if (auto done = emit(p); !done) return std::unexpected(std::move(done.error()));
+      if (auto done = emit(p); !done) return platform::forward_error(done);
     }
   }
   if (!keep_order) {
     for (std::size_t p = 0; p < net.endpoints.size(); ++p) {
       if (net.endpoints[p].endpoint_role == "net_label") {
-        if (auto done = emit(p); !done) return std::unexpected(std::move(done.error()));
+        if (auto done = emit(p); !done) return platform::forward_error(done);
       }
     }
   }
@@ -200,11 +201,11 @@ DesignResult<std::vector<VisitedObject>> compile_visited_objects(const LogicalLo
   std::vector<VisitedObject> visited;
   const std::uint64_t room = net.endpoints.size() + (net.aggregate_member ? 1 : 0);
   if (auto reserved = reserve_items(visited, room, kAdapter, "compiled_visited_objects"); !reserved) {
-    return std::unexpected(std::move(reserved.error()));
+    return platform::forward_error(reserved);
   }
   const auto visit = [&](std::uint64_t object_key, std::uint8_t kind) -> DesignResult<void> {
-    auto id = copy_compiled_string(document_identity, "visited_source_schematic_id");
-    if (!id) return std::unexpected(std::move(id.error()));
+    auto id = try_copy_string(document_identity, kCompiledNetAdapterPhase, "visited_source_schematic_id");
+    if (!id) return platform::forward_error(id);
     visited.push_back(VisitedObject{std::move(*id), object_key, kind});
     return {};
   };
@@ -219,10 +220,10 @@ DesignResult<std::vector<VisitedObject>> compile_visited_objects(const LogicalLo
       continue;
     }
     const std::uint64_t key = p < net.net_items.size() ? net.net_items[p].object_id : 0;
-    if (auto done = visit(key, kind); !done) return std::unexpected(std::move(done.error()));
+    if (auto done = visit(key, kind); !done) return platform::forward_error(done);
   }
   if (net.aggregate_member) {
-    if (auto done = visit(0, kBusEntryInterface); !done) return std::unexpected(std::move(done.error()));
+    if (auto done = visit(0, kBusEntryInterface); !done) return platform::forward_error(done);
   }
   return visited;
 }
@@ -238,7 +239,7 @@ struct CeilingCheck {
 DesignResult<AdaptedNet> adapt_logical_compiled_nets(const LocalNetAdaptationInput& input,
                                                      const project::DesignLimits& unchecked_limits) {
   auto validated = project::validate_design_limits(unchecked_limits);
-  if (!validated) return std::unexpected(std::move(validated.error()));
+  if (!validated) return platform::forward_error(validated);
   const project::DesignLimits& limits = *validated;
   if (input.document_identity.empty()) {
     return std::unexpected(invariant_failed(kAdapter, "logical compiled-net adaptation requires a document identity"));
@@ -251,7 +252,7 @@ DesignResult<AdaptedNet> adapt_logical_compiled_nets(const LocalNetAdaptationInp
         std::count_if(input.removed_source_objects.begin(), input.removed_source_objects.end(),
                       [&](const RemovedSourceObject& o) { return o.source_net_uid == net.identity; }));
     if (auto room = reserve_items(associated, matches, kAdapter, "associated_removed_items"); !room) {
-      return std::unexpected(std::move(room.error()));
+      return platform::forward_error(room);
     }
     for (const RemovedSourceObject& object : input.removed_source_objects) {
       if (object.source_net_uid == net.identity) associated.push_back(&object);
@@ -281,7 +282,7 @@ DesignResult<AdaptedNet> adapt_logical_compiled_nets(const LocalNetAdaptationInp
   std::uint64_t N = 0;
   for (const std::uint64_t part : {T, E, G, R, S}) {
     auto sum = add_count(N, part);
-    if (!sum) return std::unexpected(std::move(sum.error()));
+    if (!sum) return platform::forward_error(sum);
     N = *sum;
   }
   const CompiledNetTotals& received = input.totals;
@@ -290,7 +291,7 @@ DesignResult<AdaptedNet> adapt_logical_compiled_nets(const LocalNetAdaptationInp
                             std::pair{&totals.endpoints, E}, std::pair{&totals.net_items, N},
                             std::pair{&totals.graphical_artifact_links, G}}) {
     auto sum = add_count(*total, add);
-    if (!sum) return std::unexpected(std::move(sum.error()));
+    if (!sum) return platform::forward_error(sum);
     *total = *sum;
   }
   for (const CeilingCheck& check : std::initializer_list<CeilingCheck>{
@@ -313,14 +314,14 @@ DesignResult<AdaptedNet> adapt_logical_compiled_nets(const LocalNetAdaptationInp
   auto net_id = build_compiled_identifier(budget, {input.document_identity, std::string_view(":local_net:"),
                                                    input.local_net_ordinal, std::string_view(":"),
                                                    std::string_view(net.name)});
-  if (!net_id) return std::unexpected(std::move(net_id.error()));
+  if (!net_id) return platform::forward_error(net_id);
   out.net_id = std::move(*net_id);
 
   auto terminals = compile_terminals(net, out.net_id, budget);
-  if (!terminals) return std::unexpected(std::move(terminals.error()));
+  if (!terminals) return platform::forward_error(terminals);
   out.terminals = std::move(*terminals);
   auto endpoints = compile_endpoints(net, out.net_id, input.document_schematic_id, budget);
-  if (!endpoints) return std::unexpected(std::move(endpoints.error()));
+  if (!endpoints) return platform::forward_error(endpoints);
   out.endpoints = std::move(*endpoints);
 
   for (auto [list, count, resource] :
@@ -330,28 +331,28 @@ DesignResult<AdaptedNet> adapt_logical_compiled_nets(const LocalNetAdaptationInp
         std::tuple{&out.lines, std::uint64_t{net.wire_uids.size()}, std::string_view("compiled_net_lines")},
         std::tuple{&out.graphical_artifacts, G, std::string_view("compiled_graphical_artifacts")}}) {
     auto reserved = reserve_item_list(count, resource);
-    if (!reserved) return std::unexpected(std::move(reserved.error()));
+    if (!reserved) return platform::forward_error(reserved);
     *list = std::move(*reserved);
   }
   if (auto done = push_terminal_items(out.terminals, out.active_items); !done) {
-    return std::unexpected(std::move(done.error()));
+    return platform::forward_error(done);
   }
   if (auto done = push_endpoint_items(out.endpoints, input.removed_sheet_entry_keys, input.document_schematic_id,
                                       input.signal_harness_name_candidates,
                                       {out.active_items, out.removed_items, out.removed_harness_entries}, budget);
       !done) {
-    return std::unexpected(std::move(done.error()));
+    return platform::forward_error(done);
   }
   if (auto done = push_graphical_artifact_links(out.net_id, net, interface_pairs, out.lines, out.graphical_artifacts,
                                                 budget);
       !done) {
-    return std::unexpected(std::move(done.error()));
+    return platform::forward_error(done);
   }
   if (auto done = push_associated_removed_items(out.net_id, associated, out.removed_items, budget); !done) {
-    return std::unexpected(std::move(done.error()));
+    return platform::forward_error(done);
   }
   auto visited = compile_visited_objects(net, input.document_identity);
-  if (!visited) return std::unexpected(std::move(visited.error()));
+  if (!visited) return platform::forward_error(visited);
   out.visited_objects = std::move(*visited);
 
   AdapterCopies copy;

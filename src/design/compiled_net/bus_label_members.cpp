@@ -3,6 +3,7 @@
 #include "design/budget.hpp"
 #include "design/compiled_net/compiled_identifier.hpp"
 #include "design/local_aggregate/range/bus_range.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::compiled_net {
 
@@ -13,7 +14,7 @@ DesignResult<BusLabelMemberName> expand_bus_label_members(const CompiledEndpoint
   const bool labelled = endpoint.endpoint_role == "port" || endpoint.endpoint_role == "net_label";
   if (!labelled || !endpoint.bus_member_index) return BusLabelMemberName::borrowed(name);
   auto range = local_aggregate::parse_bus_range(name, limits.bus_members_per_expression, phase);
-  if (!range) return std::unexpected(std::move(range.error()));
+  if (!range) return platform::forward_error(range);
   if (!*range) return BusLabelMemberName::borrowed(name);
   const std::uint64_t k = *endpoint.bus_member_index;
   if (k >= (*range)->member_count()) return BusLabelMemberName::borrowed(std::string_view());
@@ -31,7 +32,7 @@ DesignResult<BusLabelMemberName> expand_bus_label_members(const CompiledEndpoint
         limit_exceeded(phase, "total_generated_string_bytes", total, limits.total_generated_string_bytes));
   }
   auto text = reserve_text(length, phase, "generated_string_bytes");
-  if (!text) return std::unexpected(std::move(text.error()));
+  if (!text) return platform::forward_error(text);
   (*range)->append_member_name(*text, k);
   if (text->size() != length) return std::unexpected(identifier_length_error());
   generated_total = total;

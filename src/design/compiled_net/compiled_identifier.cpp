@@ -1,6 +1,7 @@
 #include "design/compiled_net/compiled_identifier.hpp"
 
 #include "design/budget.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::compiled_net {
 
@@ -39,7 +40,7 @@ DesignResult<std::string> build_compiled_identifier(CompiledNetBudget& budget,
   }
   if (auto committed = commit_charged_text(total, *text, length, "compiled net identifier length was miscalculated");
       !committed) {
-    return std::unexpected(std::move(committed.error()));
+    return platform::forward_error(committed);
   }
   budget.total_generated_string_bytes_used = total.used;
   return text;

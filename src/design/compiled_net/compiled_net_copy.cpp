@@ -6,7 +6,8 @@
 #include <string>
 #include <utility>
 
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::compiled_net {
 
@@ -24,14 +25,12 @@ class NetCopier {
   void text(std::string& out, const std::string& in, std::string_view resource) {
     if (failed() || in.empty()) return;
     if (!allowed(resource, in.size())) return;
-    try {
+    if (!platform::try_allocating([&] {
       std::string copy;
       copy.reserve(in.size());
       copy.append(in);
       out = std::move(copy);
-    } catch (const std::bad_alloc&) {
-      refuse(resource, in.size());
-    } catch (const std::length_error&) {
+    })) {
       refuse(resource, in.size());
     }
   }
@@ -48,7 +47,7 @@ class NetCopier {
     if (failed()) return false;
     if (count == 0) return true;
     if (!allowed(resource, count)) return false;
-    if (!core::try_reserve(out, count)) {
+    if (!platform::try_reserve(out, count)) {
       refuse(resource, count);
       return false;
     }
@@ -255,12 +254,12 @@ DesignResult<std::vector<CompiledNet>> copy_compiled_nets(std::span<const Compil
   std::vector<CompiledNet> copies;
   if (nets.empty()) return copies;
   NetCopier copier(gate);
-  if (!copier.allowed("compiled_nets", nets.size()) || !core::try_reserve(copies, nets.size())) {
+  if (!copier.allowed("compiled_nets", nets.size()) || !platform::try_reserve(copies, nets.size())) {
     return std::unexpected(allocation_failed(kCompiledNetCopyPhase, "compiled_nets", nets.size()));
   }
   for (const CompiledNet& net : nets) {
     auto copy = copy_compiled_net(net, gate);
-    if (!copy) return std::unexpected(std::move(copy.error()));
+    if (!copy) return platform::forward_error(copy);
     copies.push_back(std::move(*copy));
   }
   return copies;

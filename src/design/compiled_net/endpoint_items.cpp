@@ -7,6 +7,7 @@
 
 #include "design/budget.hpp"
 #include "design/naming/name_key.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::compiled_net {
 
@@ -101,7 +102,7 @@ DesignResult<void> charge_label_tests(CompiledNetBudget& budget, std::uint64_t t
 DesignResult<bool> removed_key_lookup(std::string_view text, std::string_view resource,
                                       std::span<const std::string> removed_keys, CompiledNetBudget& budget) {
   auto key = naming::make_name_key(text, budget.limits.generated_string_bytes, resource);
-  if (!key) return std::unexpected(std::move(key.error()));
+  if (!key) return platform::forward_error(key);
   const std::uint64_t used = budget.total_generated_string_bytes_used;
   if (used + key->size() < used) return std::unexpected(identifier_count_overflow());
   const std::uint64_t after = used + key->size();
@@ -145,16 +146,16 @@ DesignResult<bool> same_member_index(const std::optional<std::uint64_t>& label,
 DesignResult<bool> has_matching_harness_entry(std::span<const CompiledEndpoint> endpoints, const CompiledEndpoint& label,
                                               const HarnessNameCandidate& candidate, CompiledNetBudget& budget) {
   for (const CompiledEndpoint& h : endpoints) {
-    if (auto charged = charge_label_tests(budget, 1); !charged) return std::unexpected(std::move(charged.error()));
+    if (auto charged = charge_label_tests(budget, 1); !charged) return platform::forward_error(charged);
     if (h.endpoint_role != "harness_entry" || h.endpoint_occurrence_id != candidate.name_source.name_source_link_id ||
         h.endpoint_source_sheet != label.endpoint_source_sheet) {
       continue;
     }
     auto same_index = same_member_index(label.bus_member_index, h.bus_member_index);
-    if (!same_index) return std::unexpected(std::move(same_index.error()));
+    if (!same_index) return platform::forward_error(same_index);
     if (!*same_index) continue;
     if (auto charged = charge_label_tests(budget, h.endpoint_path.size()); !charged) {
-      return std::unexpected(std::move(charged.error()));
+      return platform::forward_error(charged);
     }
     if (h.endpoint_path == label.endpoint_path) return true;
   }
@@ -171,7 +172,7 @@ DesignResult<std::optional<std::string_view>> resolve_label_name(std::span<const
   std::optional<std::string_view> chosen;
   if (label.endpoint_path.empty() || label.endpoint_occurrence_id.empty() || label.object_key == 0) return chosen;
   for (const HarnessNameCandidate& candidate : candidates) {
-    if (auto charged = charge_label_tests(budget, 1); !charged) return std::unexpected(std::move(charged.error()));
+    if (auto charged = charge_label_tests(budget, 1); !charged) return platform::forward_error(charged);
     const CompiledNameSource& source = candidate.name_source;
     if (source.source_kind != 2 || source.name_source_link_id.empty()) continue;
     if (source.name_source_schematic_id != document_schematic_id ||
@@ -181,14 +182,14 @@ DesignResult<std::optional<std::string_view>> resolve_label_name(std::span<const
     if (source.position != label.object_key || source.name_source_element_id != label.endpoint_object_id) continue;
     if (candidate.harness_candidate_value != label.endpoint_name) continue;
     auto same_index = same_member_index(label.bus_member_index, candidate.bus_member_index);
-    if (!same_index) return std::unexpected(std::move(same_index.error()));
+    if (!same_index) return platform::forward_error(same_index);
     if (!*same_index) continue;
     if (auto charged = charge_label_tests(budget, candidate.harness_candidate_path.size()); !charged) {
-      return std::unexpected(std::move(charged.error()));
+      return platform::forward_error(charged);
     }
     if (candidate.harness_candidate_path != label.endpoint_path) continue;
     auto via_entry = has_matching_harness_entry(endpoints, label, candidate, budget);
-    if (!via_entry) return std::unexpected(std::move(via_entry.error()));
+    if (!via_entry) return platform::forward_error(via_entry);
     if (!*via_entry) continue;
     if (!chosen) {
       chosen = candidate.harness_candidate_source_value;
@@ -211,7 +212,7 @@ DesignResult<CompiledNetItem> endpoint_item(const CompiledEndpoint& e, std::opti
   if (!copy.result()) return std::unexpected(std::move(copy.result().error()));
   if (chosen_name) {
     auto name = build_compiled_identifier(budget, {*chosen_name});
-    if (!name) return std::unexpected(std::move(name.error()));
+    if (!name) return platform::forward_error(name);
     item.item_name = std::move(*name);
   } else {
     copy(item.item_name, e.endpoint_name, "compiled_endpoint_item_name");
@@ -267,13 +268,13 @@ DesignResult<void> push_endpoint_items(std::span<const CompiledEndpoint> endpoin
       }
     } else if (role == "sheet_entry") {
       auto removed = removed_sheet_entry(e, removed_sheet_entry_keys, budget);
-      if (!removed) return std::unexpected(std::move(removed.error()));
+      if (!removed) return platform::forward_error(removed);
       if (*removed) placement = Placement::Removed;
     } else if (role == "net_label") {
       in_harness = !e.endpoint_path.empty();
       if (!candidates.empty()) {
         auto name = resolve_label_name(endpoints, e, document_schematic_id, candidates, budget);
-        if (!name) return std::unexpected(std::move(name.error()));
+        if (!name) return platform::forward_error(name);
         chosen_name = *name;
       }
     } else if (role == "harness_port" || role == "harness_power") {
@@ -285,7 +286,7 @@ DesignResult<void> push_endpoint_items(std::span<const CompiledEndpoint> endpoin
     if (placement == Placement::None) continue;
     const bool removed = placement != Placement::Active;
     auto item = endpoint_item(e, chosen_name, in_harness, removed, budget);
-    if (!item) return std::unexpected(std::move(item.error()));
+    if (!item) return platform::forward_error(item);
     std::vector<CompiledNetItem>& target = placement == Placement::Active   ? lists.active_items
                                            : placement == Placement::Removed ? lists.removed_items
                                                                              : lists.removed_harness_entries;

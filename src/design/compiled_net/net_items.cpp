@@ -1,25 +1,17 @@
 #include "design/compiled_net/net_items.hpp"
 
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "core/unicode_text.hpp"
 #include "design/budget.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::compiled_net {
-
-DesignResult<std::string> copy_compiled_string(std::string_view text, std::string_view resource) {
-  return try_copy_string(text, kCompiledNetAdapterPhase, resource);
-}
-
-DesignResult<std::vector<std::string>> copy_compiled_strings(std::span<const std::string> texts,
-                                                             std::string_view resource) {
-  return try_copy_strings(texts, kCompiledNetAdapterPhase, resource);
-}
 
 DesignResult<std::vector<CompiledNetItem>> reserve_item_list(std::uint64_t count, std::string_view resource) {
   std::vector<CompiledNetItem> items;
   if (count == 0) return items;
   if (auto room = reserve_items(items, count, kCompiledNetAdapterPhase, resource); !room) {
-    return std::unexpected(std::move(room.error()));
+    return platform::forward_error(room);
   }
   return items;
 }
@@ -67,7 +59,7 @@ DesignResult<void> push_graphical_artifact_links(std::string_view net_id, const 
       if (interface_pairs.contains(pair) || !linked.insert(pair).second) continue;
       auto id = build_compiled_identifier(budget, {net_id, std::string_view(":graphical:"), list.kind,
                                                    std::string_view(":"), p, std::string_view(":"), entry});
-      if (!id) return std::unexpected(std::move(id.error()));
+      if (!id) return platform::forward_error(id);
       CompiledNetItem item;
       item.item_id = std::move(*id);
       item.item_kind = list.kind;
@@ -90,7 +82,7 @@ DesignResult<void> push_associated_removed_items(std::string_view net_id,
     auto id = build_compiled_identifier(budget, {net_id, std::string_view(":removed:"), i, std::string_view(":"),
                                                  object.kind, std::string_view(":"),
                                                  std::string_view(object.element_id)});
-    if (!id) return std::unexpected(std::move(id.error()));
+    if (!id) return platform::forward_error(id);
     CompiledNetItem item;
     item.item_id = std::move(*id);
     item.item_kind = object.kind;

@@ -19,9 +19,6 @@ namespace norvex::design::compiled_net {
 // The builders of the item lists of a logical net and the copies they share. Every failed
 // reservation is AllocationFailed {"compiled_net_adapter", the resource given, its size}.
 
-DesignResult<std::string> copy_compiled_string(std::string_view text, std::string_view resource);
-DesignResult<std::vector<std::string>> copy_compiled_strings(std::span<const std::string> texts,
-                                                             std::string_view resource);
 DesignResult<std::vector<CompiledNetItem>> reserve_item_list(std::uint64_t count, std::string_view resource);
 
 // (kind or role, element id) pairs: the objects a net already lists as endpoints, or links as

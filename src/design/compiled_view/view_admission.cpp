@@ -6,6 +6,7 @@
 #include "design/compiled_graph/structural/structural_graph.hpp"
 #include "design/compiled_view/validation/view_validation.hpp"
 #include "design/json_output/json_sinks.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::compilation {
 namespace {
@@ -32,14 +33,14 @@ compile_errors::GraphContractResult<ValidatedCompiledView> render_compiled_view_
   if (!checked) return std::unexpected(GraphContractError::framing(std::move(checked.error())));
   auto proved = compile_errors::prove_input_document(
       *checked, [&](json_output::LimitedJsonBuffer& buffer) { return write_compiled_view_c0(buffer, view); });
-  if (!proved) return std::unexpected(std::move(proved.error()));
+  if (!proved) return platform::forward_error(proved);
   return check_compiled_view_c0(std::move(view), *checked);
 }
 
 compile_errors::GraphContractResult<ValidatedCompiledView> check_compiled_view_c0(
     CompiledViewC0 view, const project::ContractLimits& limits) {
   auto graph = compiled_graph::render_structural_graph_c0_json(structural_graph_of(view), limits);
-  if (!graph) return std::unexpected(std::move(graph.error()));
+  if (!graph) return platform::forward_error(graph);
   ValidatedCompiledView admitted{std::move(view), std::move(*graph), limits, {}};
   build_definition_net_indexes(admitted);
   if (auto valid = compiled_view::validate_compiled_view(admitted); !valid) return std::unexpected(valid.error());
@@ -52,7 +53,7 @@ compile_errors::GraphContractResult<ValidatedCompiledView> parse_compiled_view_c
     return std::unexpected(GraphContractError::framing(std::move(strict.error())));
   }
   auto view = read_compiled_view_c0(bytes);
-  if (!view) return std::unexpected(std::move(view.error()));
+  if (!view) return platform::forward_error(view);
   return check_compiled_view_c0(std::move(*view), limits);
 }
 

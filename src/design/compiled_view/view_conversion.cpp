@@ -1,4 +1,5 @@
 #include "design/compiled_view/view_conversion.hpp"
+#include "platform/forward_error.hpp"
 
 #include <set>
 #include <string>
@@ -78,7 +79,7 @@ compile_errors::GraphContractResult<CompiledDefinition> view_definition_from_com
       view.source = *system;
     } else {
       auto design = design_source(definition, std::get<CompilationDesignSource>(*definition.source));
-      if (!design) return std::unexpected(std::move(design.error()));
+      if (!design) return platform::forward_error(design);
       view.source = std::move(*design);
     }
   }
@@ -91,7 +92,7 @@ compile_errors::GraphContractResult<std::vector<CompiledDefinition>> view_defini
   views.reserve(definitions.size());
   for (const CompilationDefinition& definition : definitions) {
     auto view = view_definition_from_compilation(definition);
-    if (!view) return std::unexpected(std::move(view.error()));
+    if (!view) return platform::forward_error(view);
     views.push_back(std::move(*view));
   }
   return views;

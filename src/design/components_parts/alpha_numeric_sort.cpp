@@ -2,6 +2,7 @@
 
 #include "design/budget.hpp"
 #include "design/naming/name_order.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::components_parts {
 namespace {
@@ -35,7 +36,7 @@ DesignResult<void> sort_alpha_numeric_budgeted(std::span<compiled_net::CompiledT
                        .limit = limit};
   auto compare = [&](const compiled_net::CompiledTerminal& a,
                      const compiled_net::CompiledTerminal& b) -> DesignResult<std::weak_ordering> {
-    if (auto charged = charge_tests(tests, rule); !charged) return std::unexpected(std::move(charged.error()));
+    if (auto charged = charge_tests(tests, rule); !charged) return platform::forward_error(charged);
     return then_compare(a.terminal_designator, b.terminal_designator, a.terminal_pin, b.terminal_pin);
   };
   return fallible_introsort(terminals, depth, compare);

@@ -12,6 +12,7 @@
 #include "design/components_parts/managed_pin.hpp"
 #include "design/design_error.hpp"
 #include "design/physical_hierarchy/physical_records.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::components_parts {
 
@@ -44,7 +45,7 @@ class FallibleIntrosort {
       if (n <= 16) return insertion(lo, hi);
       if (depth == 0) return heapsort(lo, hi);
       auto pivot = partition(lo, hi);
-      if (!pivot) return std::unexpected(std::move(pivot.error()));
+      if (!pivot) return platform::forward_error(pivot);
       if (auto r = sort(*pivot + 1, hi, depth - 1); !r) return r;
       hi = *pivot;
       --depth;
@@ -55,14 +56,14 @@ class FallibleIntrosort {
  private:
   DesignResult<bool> less(const T& a, const T& b) {
     auto order = compare_(a, b);
-    if (!order) return std::unexpected(std::move(order.error()));
+    if (!order) return platform::forward_error(order);
     return *order < 0;
   }
 
   DesignResult<void> compare_swap(std::size_t a, std::size_t b) {
     if (a == b) return {};
     auto order = compare_(items_[a], items_[b]);
-    if (!order) return std::unexpected(std::move(order.error()));
+    if (!order) return platform::forward_error(order);
     if (*order > 0) std::swap(items_[a], items_[b]);
     return {};
   }
@@ -75,7 +76,7 @@ class FallibleIntrosort {
         auto smaller = less(saved, items_[k - 1]);
         if (!smaller) {
           items_[k] = std::move(saved);
-          return std::unexpected(std::move(smaller.error()));
+          return platform::forward_error(smaller);
         }
         if (!*smaller) break;
         items_[k] = std::move(items_[k - 1]);
@@ -95,14 +96,14 @@ class FallibleIntrosort {
         auto smaller = less(items_[lo + child - 1], items_[lo + child]);
         if (!smaller) {
           items_[lo + k - 1] = std::move(saved);
-          return std::unexpected(std::move(smaller.error()));
+          return platform::forward_error(smaller);
         }
         if (*smaller) ++child;
       }
       auto smaller = less(saved, items_[lo + child - 1]);
       if (!smaller) {
         items_[lo + k - 1] = std::move(saved);
-        return std::unexpected(std::move(smaller.error()));
+        return platform::forward_error(smaller);
       }
       if (!*smaller) break;
       items_[lo + k - 1] = std::move(items_[lo + child - 1]);
@@ -126,9 +127,9 @@ class FallibleIntrosort {
 
   DesignResult<std::size_t> partition(std::size_t lo, std::size_t hi) {
     const std::size_t mid = lo + (hi - lo - 1) / 2;
-    if (auto r = compare_swap(lo, mid); !r) return std::unexpected(std::move(r.error()));
-    if (auto r = compare_swap(lo, hi - 1); !r) return std::unexpected(std::move(r.error()));
-    if (auto r = compare_swap(mid, hi - 1); !r) return std::unexpected(std::move(r.error()));
+    if (auto r = compare_swap(lo, mid); !r) return platform::forward_error(r);
+    if (auto r = compare_swap(lo, hi - 1); !r) return platform::forward_error(r);
+    if (auto r = compare_swap(mid, hi - 1); !r) return platform::forward_error(r);
     const std::size_t pivot = hi - 2;
     std::swap(items_[mid], items_[pivot]);
     std::size_t i = lo;
@@ -137,13 +138,13 @@ class FallibleIntrosort {
       while (true) {
         ++i;
         auto smaller = less(items_[i], items_[pivot]);
-        if (!smaller) return std::unexpected(std::move(smaller.error()));
+        if (!smaller) return platform::forward_error(smaller);
         if (!*smaller) break;
       }
       while (true) {
         --j;
         auto smaller = less(items_[pivot], items_[j]);
-        if (!smaller) return std::unexpected(std::move(smaller.error()));
+        if (!smaller) return platform::forward_error(smaller);
         if (!*smaller) break;
       }
       if (i >= j) break;

@@ -12,6 +12,8 @@
 #include "design/components_parts/managed_pins.hpp"
 #include "design/naming/name_order.hpp"
 #include "design/seeded_hash.hpp"
+#include "platform/fallible_alloc.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::components_parts {
 namespace {
@@ -55,9 +57,9 @@ DesignResult<void> infer_missing_part_pins(std::vector<ManagedPin>& pins,
                                            const std::unordered_set<std::int32_t>& seen_parts,
                                            const ComponentPinPart& last, SignalBytes& bytes) {
   std::unordered_set<std::string_view, StringHash, std::equal_to<>> designators;
-  try {
+  if (!platform::try_allocating([&] {
     for (const ManagedPin& pin : pins) designators.insert(pin.pin_designator);
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(allocation_failed(kComponentsPhase, "component_managed_pins", pins.size()));
   }
   for (const ComponentRawPin& raw : last.raw_pins) {
@@ -82,9 +84,9 @@ DesignResult<void> infer_missing_part_pins(std::vector<ManagedPin>& pins,
     pin.inferred = true;
     pin.common = raw.owner_part_id == 0;
     if (auto r = push_item(pins, std::move(pin), kComponentsPhase, "component_managed_pins"); !r) return r;
-    try {
+    if (!platform::try_allocating([&] {
       designators.insert(pins.back().pin_designator);
-    } catch (const std::bad_alloc&) {
+    })) {
       return std::unexpected(allocation_failed(kComponentsPhase, "component_managed_pins", 1));
     }
   }
@@ -161,13 +163,13 @@ DesignResult<void> share_common_signals(std::vector<ManagedPin>& pins, SignalByt
   for (const auto& [pin, representative] : assignments) {
     if (!pins[representative].global_signal) return std::unexpected(representative_absent());
     auto copy = copy_signal(*pins[representative].global_signal, "component_common_pin_signal");
-    if (!copy) return std::unexpected(std::move(copy.error()));
+    if (!copy) return platform::forward_error(copy);
     pins[pin].global_signal = std::move(*copy);
   }
   for (const std::size_t pin : fallback) {
     if (!pins[pin].local_signal) return std::unexpected(fallback_absent());
     auto copy = copy_signal(*pins[pin].local_signal, "component_local_pin_signal");
-    if (!copy) return std::unexpected(std::move(copy.error()));
+    if (!copy) return platform::forward_error(copy);
     pins[pin].global_signal = std::move(*copy);
   }
   for (const std::size_t pin : clear_local) pins[pin].local_signal.reset();
@@ -178,21 +180,21 @@ DesignResult<std::vector<ManagedPin>> in_managed_order(std::vector<ManagedPin> p
   const std::size_t n = pins.size();
   std::vector<std::size_t> order;
   if (auto r = reserve_items(order, n, kComponentsPhase, "component_managed_pin_order"); !r) {
-    return std::unexpected(std::move(r.error()));
+    return platform::forward_error(r);
   }
   order.resize(n);
   std::iota(order.begin(), order.end(), std::size_t{0});
   if (n >= 2) {
-    if (auto r = sort_managed_pin_order(order, pins, sort_depth_budget(n)); !r) return std::unexpected(std::move(r.error()));
+    if (auto r = sort_managed_pin_order(order, pins, sort_depth_budget(n)); !r) return platform::forward_error(r);
   }
   std::vector<std::optional<ManagedPin>> slots;
   if (auto r = reserve_items(slots, n, kComponentsPhase, "component_managed_pin_slots"); !r) {
-    return std::unexpected(std::move(r.error()));
+    return platform::forward_error(r);
   }
   for (ManagedPin& pin : pins) slots.emplace_back(std::move(pin));
   std::vector<ManagedPin> ordered;
   if (auto r = reserve_items(ordered, n, kComponentsPhase, "component_managed_pin_slots"); !r) {
-    return std::unexpected(std::move(r.error()));
+    return platform::forward_error(r);
   }
   for (const std::size_t position : order) {
     if (!slots[position]) return std::unexpected(invariant_failed(kComponentsPhase, "managed pin sort order repeated an index"));
@@ -214,7 +216,7 @@ DesignResult<ComponentBodyEvidence> build_component_body_evidence(std::span<cons
         limit_exceeded(kComponentsPhase, "component_body_evidence", parts.size(), limits.component_body_evidence));
   }
   auto ordered = order_managed_parts(parts);
-  if (!ordered) return std::unexpected(std::move(ordered.error()));
+  if (!ordered) return platform::forward_error(ordered);
   const ComponentPinPart& first = *ordered->front();
   const ComponentPinPart& last = *ordered->back();
   std::uint64_t capacity = 0;
@@ -233,39 +235,39 @@ DesignResult<ComponentBodyEvidence> build_component_body_evidence(std::span<cons
   SignalBytes bytes(limits, retained_signal_bytes);
   for (const ComponentPinPart* part : *ordered) {
     for (const ComponentActivePin& pin : part->active_pins) {
-      if (auto r = bytes.charge(pin.uid); !r) return std::unexpected(std::move(r.error()));
-      if (auto r = bytes.charge(pin.name); !r) return std::unexpected(std::move(r.error()));
+      if (auto r = bytes.charge(pin.uid); !r) return platform::forward_error(r);
+      if (auto r = bytes.charge(pin.name); !r) return platform::forward_error(r);
       for (const auto* signal : {&pin.owner_net, &pin.local_signal, &pin.global_signal}) {
-        if (auto r = bytes.charge_present(*signal); !r) return std::unexpected(std::move(r.error()));
+        if (auto r = bytes.charge_present(*signal); !r) return platform::forward_error(r);
       }
     }
   }
   auto managed = build_managed_pins(*ordered, capacity, parts.size());
-  if (!managed) return std::unexpected(std::move(managed.error()));
+  if (!managed) return platform::forward_error(managed);
   std::vector<ManagedPin> pins = std::move(managed->pins);
   if (static_cast<std::int64_t>(parts.size()) < first.part_count && !last.raw_pins.empty()) {
     if (auto r = infer_missing_part_pins(pins, managed->visited_part_ids, last, bytes); !r) {
-      return std::unexpected(std::move(r.error()));
+      return platform::forward_error(r);
     }
   }
-  if (auto r = share_common_signals(pins, bytes); !r) return std::unexpected(std::move(r.error()));
+  if (auto r = share_common_signals(pins, bytes); !r) return platform::forward_error(r);
   auto ordered_pins = in_managed_order(std::move(pins));
-  if (!ordered_pins) return std::unexpected(std::move(ordered_pins.error()));
+  if (!ordered_pins) return platform::forward_error(ordered_pins);
   pins = std::move(*ordered_pins);
 
   const std::size_t n = pins.size();
   std::vector<bool> duplicate;
   if (n >= 2) {
-    try {
+    if (!platform::try_allocating([&] {
       duplicate.assign(n, false);
-    } catch (const std::bad_alloc&) {
+    })) {
       return std::unexpected(allocation_failed(kComponentsPhase, "component_duplicate_pins", n));
     }
     for (std::size_t i = 0; i + 1 < n; ++i) {
       if (duplicate[i]) continue;
       for (std::size_t j = i + 1; j < n; ++j) {
         auto same = naming::compare_alpha_numeric(pins[j].pin_designator, pins[i].pin_designator);
-        if (!same) return std::unexpected(std::move(same.error()));
+        if (!same) return platform::forward_error(same);
         if (*same != 0) break;
         if (pins[j].global_signal == pins[i].global_signal || pins[j].local_signal == pins[i].local_signal) {
           duplicate[j] = true;
@@ -277,11 +279,11 @@ DesignResult<ComponentBodyEvidence> build_component_body_evidence(std::span<cons
   if (flagged > 0) {
     if (auto r = reserve_items(evidence.duplicate_sources, flagged, kComponentsPhase, "component_duplicate_pin_sources");
         !r) {
-      return std::unexpected(std::move(r.error()));
+      return platform::forward_error(r);
     }
   }
   if (auto r = reserve_items(evidence.pins, n - flagged, kComponentsPhase, "component_managed_pins"); !r) {
-    return std::unexpected(std::move(r.error()));
+    return platform::forward_error(r);
   }
   for (std::size_t i = 0; i < n; ++i) {
     if (flagged > 0 && duplicate[i]) {

@@ -4,6 +4,7 @@
 
 #include "design/budget.hpp"
 #include "platform/invariant.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::components_parts {
 
@@ -43,7 +44,7 @@ DesignResult<ComponentPinIndex> ComponentPinIndex::build(
   ComponentPinIndex index;
   if (auto reserved = reserve_items(index.documents_, sheet_inputs.size(), kPinPartPhase, "component_pin_index");
       !reserved) {
-    return std::unexpected(std::move(reserved.error()));
+    return platform::forward_error(reserved);
   }
   for (const assembly_parts::sources::SheetInput& input : sheet_inputs) {
     const local_scalar::LocalScalarSources& sheet = input.local_scalar_source;
@@ -51,7 +52,7 @@ DesignResult<ComponentPinIndex> ComponentPinIndex::build(
     Document document;
     document.pin_count = sheet.pins.size();
     if (auto reserved = reserve_items(document.starts, parts + 1, kPinPartPhase, "component_pin_index"); !reserved) {
-      return std::unexpected(std::move(reserved.error()));
+      return platform::forward_error(reserved);
     }
     // Counted per part, then placed: each list keeps the stored order of the pins.
     document.starts.assign(parts + 1, 0);
@@ -63,12 +64,12 @@ DesignResult<ComponentPinIndex> ComponentPinIndex::build(
     }
     for (std::uint64_t part = 0; part < parts; ++part) document.starts[part + 1] += document.starts[part];
     if (auto reserved = reserve_items(document.positions, placed, kPinPartPhase, "component_pin_index"); !reserved) {
-      return std::unexpected(std::move(reserved.error()));
+      return platform::forward_error(reserved);
     }
     document.positions.resize(placed);
     std::vector<std::uint64_t> next;
     if (auto reserved = reserve_items(next, parts, kPinPartPhase, "component_pin_index"); !reserved) {
-      return std::unexpected(std::move(reserved.error()));
+      return platform::forward_error(reserved);
     }
     next.assign(document.starts.begin(), document.starts.end() - 1);
     for (std::uint64_t p = 0; p < sheet.pins.size(); ++p) {
@@ -95,7 +96,7 @@ DesignResult<std::string> copy_pin_signal_name(std::string_view text, std::uint6
                                                std::uint64_t per_text_limit, std::uint64_t total_limit) {
   if (text.empty()) return std::string();
   if (auto charged = charge_signal(text.size(), retained_bytes, per_text_limit, total_limit); !charged) {
-    return std::unexpected(std::move(charged.error()));
+    return platform::forward_error(charged);
   }
   return try_copy_string(text, kPinPartPhase, "component_pin_signal");
 }
@@ -104,20 +105,20 @@ DesignResult<ComponentRawPin> read_raw_pin_fields(const local_scalar::RawPin& ra
                                                  std::uint64_t per_text_limit, std::uint64_t total_limit) {
   ComponentRawPin pin;
   auto uid = copy_pin_signal_name(raw.uid, retained_bytes, per_text_limit, total_limit);
-  if (!uid) return std::unexpected(std::move(uid.error()));
+  if (!uid) return platform::forward_error(uid);
   pin.uid = std::move(*uid);
   auto name = copy_pin_signal_name(raw.name, retained_bytes, per_text_limit, total_limit);
-  if (!name) return std::unexpected(std::move(name.error()));
+  if (!name) return platform::forward_error(name);
   pin.name = std::move(*name);
   auto designator = try_copy_string(raw.designator, kPinPartPhase, "component_raw_pin_designator");
-  if (!designator) return std::unexpected(std::move(designator.error()));
+  if (!designator) return platform::forward_error(designator);
   pin.designator = std::move(*designator);
   auto owner = to_int32(raw.owner_part_id, "raw_pin_owner_part_id");
-  if (!owner) return std::unexpected(std::move(owner.error()));
+  if (!owner) return platform::forward_error(owner);
   auto x = to_int32(raw.connection_point.x, "raw_pin_location_x");
-  if (!x) return std::unexpected(std::move(x.error()));
+  if (!x) return platform::forward_error(x);
   auto y = to_int32(raw.connection_point.y, "raw_pin_location_y");
-  if (!y) return std::unexpected(std::move(y.error()));
+  if (!y) return platform::forward_error(y);
   pin.owner_part_id = *owner;
   pin.location_x = *x;
   pin.location_y = *y;
@@ -155,11 +156,11 @@ DesignResult<ComponentPinPart> build_component_pin_parts(const ComponentPartOccu
   ComponentPinPart part;
   if (auto reserved = reserve_items(part.raw_pins, component.raw_pins.size(), kPinPartPhase, "component_part_raw_pins");
       !reserved) {
-    return std::unexpected(std::move(reserved.error()));
+    return platform::forward_error(reserved);
   }
   for (const local_scalar::RawPin& raw : component.raw_pins) {
     auto pin = read_raw_pin_fields(raw, retained_bytes, per_text, total);
-    if (!pin) return std::unexpected(std::move(pin.error()));
+    if (!pin) return platform::forward_error(pin);
     part.raw_pins.push_back(std::move(*pin));
   }
   for (const std::uint64_t position : sources.pins.pins_of(occurrence.logical_document_index, occurrence.part_index)) {
@@ -182,33 +183,33 @@ DesignResult<ComponentPinPart> build_component_pin_parts(const ComponentPartOccu
         return std::unexpected(invariant_failed(kPinPartPhase, "component local-signal identity length overflow"));
       }
       if (auto charged = charge_signal(length, retained_bytes, per_text, total); !charged) {
-        return std::unexpected(std::move(charged.error()));
+        return platform::forward_error(charged);
       }
       auto identity = reserve_text(length, kPinPartPhase, "component_local_signal");
-      if (!identity) return std::unexpected(std::move(identity.error()));
+      if (!identity) return platform::forward_error(identity);
       identity->append(occurrence.document).append(":").append(local->second);
       pin.local_signal = std::move(*identity);
     } else if (has_physical) {
       auto copied = signal_copy(physical->second.first);
-      if (!copied) return std::unexpected(std::move(copied.error()));
+      if (!copied) return platform::forward_error(copied);
       pin.local_signal = std::move(*copied);
     }
     if (has_physical) {
       auto copied = signal_copy(physical->second.second);
-      if (!copied) return std::unexpected(std::move(copied.error()));
+      if (!copied) return platform::forward_error(copied);
       pin.global_signal = std::move(*copied);
     }
     auto uid = signal_copy(entry.uid);
-    if (!uid) return std::unexpected(std::move(uid.error()));
+    if (!uid) return platform::forward_error(uid);
     pin.uid = std::move(*uid);
     auto name = signal_copy(entry.name);
-    if (!name) return std::unexpected(std::move(name.error()));
+    if (!name) return platform::forward_error(name);
     pin.name = std::move(*name);
     if (has_physical) {
       const auto owner = sources.signals.component_flat_signal_index.find(physical->second.first);
       if (owner != sources.signals.component_flat_signal_index.end()) {
         auto copied = signal_copy(owner->second);
-        if (!copied) return std::unexpected(std::move(copied.error()));
+        if (!copied) return platform::forward_error(copied);
         pin.owner_net = std::move(*copied);
       }
     }
@@ -217,26 +218,26 @@ DesignResult<ComponentPinPart> build_component_pin_parts(const ComponentPartOccu
     copy(pin.pin_designator, entry.designator, "component_active_pin_designator");
     if (!copy.result()) return std::unexpected(copy.result().error());
     auto part_id = to_int32(component.current_part_id, "component_part_id");
-    if (!part_id) return std::unexpected(std::move(part_id.error()));
+    if (!part_id) return platform::forward_error(part_id);
     copy(pin.document, occurrence.document, "component_active_pin_document");
     copy(pin.logical_file_name, file_name, "component_active_pin_document");
     copy(pin.room, room, "component_active_pin_room");
     if (!copy.result()) return std::unexpected(copy.result().error());
     auto x = to_int32(entry.location.x, "pin_location_x");
-    if (!x) return std::unexpected(std::move(x.error()));
+    if (!x) return platform::forward_error(x);
     auto y = to_int32(entry.location.y, "pin_location_y");
-    if (!y) return std::unexpected(std::move(y.error()));
+    if (!y) return platform::forward_error(y);
     pin.source_object_id = entry.source_object_id;
     pin.part_id = *part_id;
     pin.location_x = *x;
     pin.location_y = *y;
     pin.common = entry.owner_part_id == 0;
     if (auto pushed = push_item(part.active_pins, std::move(pin), kPinPartPhase, "component_active_pins"); !pushed) {
-      return std::unexpected(std::move(pushed.error()));
+      return platform::forward_error(pushed);
     }
   }
   auto part_id = to_int32(component.current_part_id, "component_part_id");
-  if (!part_id) return std::unexpected(std::move(part_id.error()));
+  if (!part_id) return platform::forward_error(part_id);
   part.part_id = *part_id;
   part.part_count = component.part_count == std::numeric_limits<std::int64_t>::min()
                         ? 0

@@ -1,6 +1,7 @@
 #include "design/components_parts/component_signal_index.hpp"
 
 #include "design/budget.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::components_parts {
 
@@ -13,11 +14,11 @@ DesignResult<ComponentSignalIndexes> index_component_flat_signals(const Componen
   ComponentSignalIndexes out;
   const std::uint64_t nets = input.physical_local_nets.size();
   if (auto r = reserve_items(out.component_physical_net_ids, nets, kSignalPhase, "component_physical_net_ids"); !r) {
-    return std::unexpected(std::move(r.error()));
+    return platform::forward_error(r);
   }
   for (const compiled_net::CompiledNet& net : input.physical_local_nets) out.component_physical_net_ids.insert(net.net_id);
   if (auto r = reserve_items(out.component_flat_signal_index, nets, kSignalPhase, "component_flat_signal_index"); !r) {
-    return std::unexpected(std::move(r.error()));
+    return platform::forward_error(r);
   }
   if (groups != nullptr) {
     for (const std::vector<std::string>& group : *groups) {
@@ -44,7 +45,7 @@ DesignResult<ComponentSignalIndexes> index_component_flat_signals(const Componen
   if (auto r = reserve_items(out.component_physical_signal_index, members, kSignalPhase,
                              "component_physical_signal_index");
       !r) {
-    return std::unexpected(std::move(r.error()));
+    return platform::forward_error(r);
   }
   for (const compiled_net::CompiledNet& net : input.physical_local_nets) {
     if (net.physical_documents.empty()) continue;
@@ -63,7 +64,7 @@ DesignResult<ComponentSignalIndexes> index_component_flat_signals(const Componen
     }
   }
   if (auto r = reserve_items(out.component_local_signal_index, local, kSignalPhase, "component_local_signal_index"); !r) {
-    return std::unexpected(std::move(r.error()));
+    return platform::forward_error(r);
   }
   for (std::size_t i = 0; i < input.logical_local_nets.size(); ++i) {
     const compiled_net::CompiledNet& net = input.logical_local_nets[i];
@@ -79,7 +80,7 @@ DesignResult<ComponentSignalIndexes> index_component_flat_signals(const Componen
   if (auto r = reserve_items(out.component_physical_room_index, input.physical_documents.size(), kSignalPhase,
                              "component_physical_room_index");
       !r) {
-    return std::unexpected(std::move(r.error()));
+    return platform::forward_error(r);
   }
   for (const physical_hierarchy::PhysicalDocument& document : input.physical_documents) {
     out.component_physical_room_index.insert_or_assign(document.id, document.room_name);

@@ -8,6 +8,8 @@
 #include "design/components_parts/components_phase.hpp"
 #include "design/naming/name_order.hpp"
 #include "design/seeded_hash.hpp"
+#include "platform/fallible_alloc.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::components_parts {
 namespace {
@@ -41,7 +43,7 @@ DesignResult<GroupParameterSelection> collect_group_parameters(std::span<const s
                                                                std::uint64_t key_byte_limit) {
   std::vector<std::size_t> ordered;
   if (auto r = reserve_items(ordered, members.size(), kGroupPhase, "component_parameter_parts"); !r) {
-    return std::unexpected(std::move(r.error()));
+    return platform::forward_error(r);
   }
   ordered.assign(members.begin(), members.end());
   std::stable_sort(ordered.begin(), ordered.end(), [&](std::size_t a, std::size_t b) {
@@ -50,25 +52,25 @@ DesignResult<GroupParameterSelection> collect_group_parameters(std::span<const s
   GroupParameterSelection selection;
   for (const std::size_t member : ordered) {
     auto sum = checked_add(selection.total, sources[member].parameters.size(), kGroupPhase, "component_parameters", "count");
-    if (!sum) return std::unexpected(std::move(sum.error()));
+    if (!sum) return platform::forward_error(sum);
     selection.total = *sum;
   }
   if (!ordered.empty()) {
     auto sum = checked_add(selection.total, sources[ordered.front()].builtin_parameter_names.size(), kGroupPhase,
                            "component_parameters", "count");
-    if (!sum) return std::unexpected(std::move(sum.error()));
+    if (!sum) return platform::forward_error(sum);
     selection.total = *sum;
   }
   if (selection.total > parameter_limit) {
     return std::unexpected(limit_exceeded(kGroupPhase, "component_parameters", selection.total, parameter_limit));
   }
   if (auto r = reserve_items(selection.pairs, selection.total, kGroupPhase, "component_parameters"); !r) {
-    return std::unexpected(std::move(r.error()));
+    return platform::forward_error(r);
   }
   std::unordered_set<std::string, StringHash, std::equal_to<>> recorded;
-  try {
+  if (!platform::try_allocating([&] {
     recorded.reserve(selection.total);
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(allocation_failed(kGroupPhase, "component_parameter_index", selection.total));
   }
   try {
@@ -78,7 +80,7 @@ DesignResult<GroupParameterSelection> collect_group_parameters(std::span<const s
         const std::string& name = source.parameters[j].first;
         if (name.empty()) continue;
         auto key = components_name_key(name, key_byte_limit, "component_parameter_key");
-        if (!key) return std::unexpected(std::move(key.error()));
+        if (!key) return platform::forward_error(key);
         if (special_parameter(name)) {
           selection.pairs.emplace_back(ordered[m], j);
         } else if (recorded.insert(std::move(*key)).second) {
@@ -88,7 +90,7 @@ DesignResult<GroupParameterSelection> collect_group_parameters(std::span<const s
       if (m != 0) continue;
       for (const std::string& builtin : source.builtin_parameter_names) {
         auto key = components_name_key(builtin, key_byte_limit, "component_parameter_key");
-        if (!key) return std::unexpected(std::move(key.error()));
+        if (!key) return platform::forward_error(key);
         recorded.insert(std::move(*key));
       }
     }

@@ -5,13 +5,15 @@
 
 #include "design/budget.hpp"
 #include "design/components_parts/alpha_numeric_sort.hpp"
+#include "platform/fallible_alloc.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::components_parts {
 namespace {
 
 DesignResult<void> copy_text(std::string& target, std::string_view text, std::string_view resource) {
   auto copy = try_copy_string(text, kComponentsPhase, resource);
-  if (!copy) return std::unexpected(std::move(copy.error()));
+  if (!copy) return platform::forward_error(copy);
   target = std::move(*copy);
   return {};
 }
@@ -20,7 +22,7 @@ DesignResult<void> copy_optional(std::optional<std::string>& target, const std::
                                  std::string_view resource) {
   if (!text) return {};
   auto copy = try_copy_string(*text, kComponentsPhase, resource);
-  if (!copy) return std::unexpected(std::move(copy.error()));
+  if (!copy) return platform::forward_error(copy);
   target = std::move(*copy);
   return {};
 }
@@ -37,7 +39,7 @@ DesignResult<ManagedPin> managed_copy(const ComponentActivePin& pin) {
                  copy_text(managed.physical_document, pin.document, "component_managed_pin_document"),
                  copy_text(managed.logical_document, pin.logical_file_name, "component_managed_pin_document"),
                  copy_text(managed.room, pin.room, "component_managed_pin_room")}) {
-    if (!r) return std::unexpected(std::move(r.error()));
+    if (!r) return platform::forward_error(r);
   }
   managed.source_ordinal = pin.source_object_id;
   managed.part_id = pin.part_id;
@@ -52,7 +54,7 @@ DesignResult<ManagedPin> managed_copy(const ComponentActivePin& pin) {
 DesignResult<std::vector<const ComponentPinPart*>> order_managed_parts(std::span<const ComponentPinPart> parts) {
   std::vector<const ComponentPinPart*> ordered;
   if (auto r = reserve_items(ordered, parts.size(), kComponentsPhase, "component_managed_parts"); !r) {
-    return std::unexpected(std::move(r.error()));
+    return platform::forward_error(r);
   }
   for (const ComponentPinPart& part : parts) ordered.push_back(&part);
   if (ordered.size() > 1) sort_parts_by_id(ordered, sort_depth_budget(ordered.size()));
@@ -64,37 +66,37 @@ DesignResult<ManagedPins> build_managed_pins(std::span<const ComponentPinPart* c
   ManagedPins result;
   if (pin_capacity != 0) {
     if (auto r = reserve_items(result.pins, pin_capacity, kComponentsPhase, "component_managed_pins"); !r) {
-      return std::unexpected(std::move(r.error()));
+      return platform::forward_error(r);
     }
   }
-  try {
+  if (!platform::try_allocating([&] {
     result.visited_part_ids.reserve(part_capacity);
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(allocation_failed(kComponentsPhase, "component_visited_part_ids", part_capacity));
   }
   for (const ComponentPinPart* part : parts) {
     const std::size_t n = part->active_pins.size();
     std::vector<std::size_t> order;
     if (auto r = reserve_items(order, n, kComponentsPhase, "component_active_pin_order"); !r) {
-      return std::unexpected(std::move(r.error()));
+      return platform::forward_error(r);
     }
     order.resize(n);
     std::iota(order.begin(), order.end(), std::size_t{0});
     if (n > 1) {
       if (auto r = sort_part_pin_order(order, part->active_pins, sort_depth_budget(n)); !r) {
-        return std::unexpected(std::move(r.error()));
+        return platform::forward_error(r);
       }
     }
     for (const std::size_t position : order) {
       auto pin = managed_copy(part->active_pins[position]);
-      if (!pin) return std::unexpected(std::move(pin.error()));
+      if (!pin) return platform::forward_error(pin);
       if (auto r = push_item(result.pins, std::move(*pin), kComponentsPhase, "component_managed_pins"); !r) {
-        return std::unexpected(std::move(r.error()));
+        return platform::forward_error(r);
       }
     }
-    try {
+    if (!platform::try_allocating([&] {
       result.visited_part_ids.insert(part->part_id);
-    } catch (const std::bad_alloc&) {
+    })) {
       return std::unexpected(allocation_failed(kComponentsPhase, "component_visited_part_ids", 1));
     }
   }

@@ -2,6 +2,7 @@
 
 #include "design/budget.hpp"
 #include "design/components_parts/body_evidence.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::components_parts {
 
@@ -20,7 +21,7 @@ DesignResult<PhysicalInterfaces> build_physical_component_interfaces(
   if (auto reserved = reserve_items(out.physical_component_interfaces, std::max<std::uint64_t>(interfaces.size(), 4),
                                     kInterfacePhase, "physical_component_interfaces", interfaces.size());
       !reserved) {
-    return std::unexpected(std::move(reserved.error()));
+    return platform::forward_error(reserved);
   }
   std::uint64_t& bytes = out.stage_generated_string_bytes;
   std::uint64_t pin_count = 0;
@@ -36,18 +37,18 @@ DesignResult<PhysicalInterfaces> build_physical_component_interfaces(
     if (auto reserved = reserve_items(record.occupied_parts, interface.parts.size(), kInterfacePhase,
                                       "physical_interface_occupied_parts");
         !reserved) {
-      return std::unexpected(std::move(reserved.error()));
+      return platform::forward_error(reserved);
     }
     std::uint64_t retained = 0;
     for (const ComponentSourceRef& source : interface.parts) {
       auto part = build_component_pin_parts(
           {source.physical_document_id, source.designator, source.logical_document_index, source.component_index},
           sources, retained);
-      if (!part) return std::unexpected(std::move(part.error()));
+      if (!part) return platform::forward_error(part);
       record.occupied_parts.push_back(std::move(*part));
     }
     auto evidence = build_component_body_evidence(record.occupied_parts, limits, retained);
-    if (!evidence) return std::unexpected(std::move(evidence.error()));
+    if (!evidence) return platform::forward_error(evidence);
     record.body_evidence = std::move(*evidence);
     const std::vector<ManagedPin>& pins = record.body_evidence.pins;
     if (__builtin_add_overflow(pin_count, pins.size(), &pin_count)) {
@@ -58,7 +59,7 @@ DesignResult<PhysicalInterfaces> build_physical_component_interfaces(
     }
     if (auto reserved = reserve_items(record.interface_pins, pins.size(), kInterfacePhase, "physical_interface_pins");
         !reserved) {
-      return std::unexpected(std::move(reserved.error()));
+      return platform::forward_error(reserved);
     }
     const auto copy = [&](std::string& target, std::string_view text, std::string_view resource) -> DesignResult<void> {
       if (text.size() > limits.generated_string_bytes) {
@@ -74,7 +75,7 @@ DesignResult<PhysicalInterfaces> build_physical_component_interfaces(
             limit_exceeded("compiler", "total_generated_string_bytes", after, limits.total_generated_string_bytes));
       }
       auto copied = try_copy_string(text, kInterfacePhase, resource);
-      if (!copied) return std::unexpected(std::move(copied.error()));
+      if (!copied) return platform::forward_error(copied);
       bytes = after;
       target = std::move(*copied);
       return {};

@@ -7,6 +7,8 @@
 #include "design/components_parts/body_evidence.hpp"
 #include "design/components_parts/component_pin_parts.hpp"
 #include "design/components_parts/managed_pins.hpp"
+#include "platform/fallible_alloc.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::components_parts {
 namespace {
@@ -36,33 +38,33 @@ DesignResult<ComponentPinCounts> project_component_pin_counts(const ComponentPin
                                             limits.component_body_evidence));
     }
     std::unordered_set<std::string_view, StringHash, std::equal_to<>> designators;
-    try {
+    if (!platform::try_allocating([&] {
       designators.reserve(definition.raw_pins.size());
       for (const ComponentRawPin& pin : definition.raw_pins) {
         if (pin.owner_part_display_mode == definition.current_display_mode) designators.insert(pin.designator);
       }
-    } catch (const std::bad_alloc&) {
+    })) {
       return std::unexpected(
           allocation_failed(kComponentsPhase, "component_pin_designators", definition.raw_pins.size()));
     }
     all_pins = designators.size();
   }
   auto evidence = build_component_body_evidence(parts, limits, retained_signal_bytes);
-  if (!evidence) return std::unexpected(std::move(evidence.error()));
+  if (!evidence) return platform::forward_error(evidence);
   auto pin_count = as_count(evidence->pins.size());
-  if (!pin_count) return std::unexpected(std::move(pin_count.error()));
+  if (!pin_count) return platform::forward_error(pin_count);
   auto all_pin_count = as_count(all_pins != 0 ? all_pins : evidence->pins.size());
-  if (!all_pin_count) return std::unexpected(std::move(all_pin_count.error()));
-  try {
+  if (!all_pin_count) return platform::forward_error(all_pin_count);
+  if (!platform::try_allocating([&] {
     duplicates.reserve(duplicates.size() + evidence->duplicate_sources.size());
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(
         allocation_failed(kAssemblyPhase, "component_duplicate_pin_sources", evidence->duplicate_sources.size()));
   }
   for (const DuplicatePinSource& source : evidence->duplicate_sources) {
-    try {
+    if (!platform::try_allocating([&] {
       duplicates[source.physical_document].insert(source.source_ordinal);
-    } catch (const std::bad_alloc&) {
+    })) {
       return std::unexpected(allocation_failed(kAssemblyPhase, "component_duplicate_pin_ids", 1));
     }
   }
@@ -72,10 +74,10 @@ DesignResult<ComponentPinCounts> project_component_pin_counts(const ComponentPin
 DesignResult<ComponentDuplicatePinIds> project_component_pin_designators(const ComponentPinDesignatorInput& input,
                                                                          std::span<ComponentPartRow> rows) {
   auto signals = index_component_flat_signals(input.signals, input.groups);
-  if (!signals) return std::unexpected(std::move(signals.error()));
+  if (!signals) return platform::forward_error(signals);
   const project::DesignLimits& limits = input.limits;
   auto pins = ComponentPinIndex::build(input.sheet_inputs);
-  if (!pins) return std::unexpected(std::move(pins.error()));
+  if (!pins) return platform::forward_error(pins);
   const ComponentPinPartSources sources{input.sheet_inputs, input.logical_documents, *signals, limits, *pins};
   // The part a source names must exist before its pins are read.
   const auto definition_of = [&](const ComponentSourceRef& source) -> DesignResult<const local_scalar::LocalComponent*> {
@@ -91,35 +93,35 @@ DesignResult<ComponentDuplicatePinIds> project_component_pin_designators(const C
   ComponentDuplicatePinIds duplicates;
   for (const CollapsedComponentPinRow& component : input.components) {
     auto definition = definition_of(component.primary_source);
-    if (!definition) return std::unexpected(std::move(definition.error()));
+    if (!definition) return platform::forward_error(definition);
     std::uint64_t retained = 0;
     std::vector<ComponentRawPin> raw_pins;
     if (auto reserved = reserve_items(raw_pins, (*definition)->raw_pins.size(), kAssemblyPhase,
                                       "component_raw_pin_projection");
         !reserved) {
-      return std::unexpected(std::move(reserved.error()));
+      return platform::forward_error(reserved);
     }
     for (const local_scalar::RawPin& raw : (*definition)->raw_pins) {
       auto pin = read_raw_pin_fields(raw, retained, limits.generated_string_bytes, limits.total_generated_string_bytes);
-      if (!pin) return std::unexpected(std::move(pin.error()));
+      if (!pin) return platform::forward_error(pin);
       raw_pins.push_back(std::move(*pin));
     }
     std::vector<ComponentPinPart> parts;
     if (auto reserved = reserve_items(parts, component.sources.size(), kAssemblyPhase, "component_occupied_parts");
         !reserved) {
-      return std::unexpected(std::move(reserved.error()));
+      return platform::forward_error(reserved);
     }
     for (const ComponentSourceRef& source : component.sources) {
-      if (auto placed = definition_of(source); !placed) return std::unexpected(std::move(placed.error()));
+      if (auto placed = definition_of(source); !placed) return platform::forward_error(placed);
       auto part = build_component_pin_parts(
           {source.physical_document_id, source.designator, source.logical_document_index, source.component_index},
           sources, retained);
-      if (!part) return std::unexpected(std::move(part.error()));
+      if (!part) return platform::forward_error(part);
       parts.push_back(std::move(*part));
     }
     auto counts = project_component_pin_counts(
         {raw_pins, (*definition)->all_pin_count, (*definition)->display_mode}, parts, limits, retained, duplicates);
-    if (!counts) return std::unexpected(std::move(counts.error()));
+    if (!counts) return platform::forward_error(counts);
     if (component.collapsed_row >= rows.size()) {
       return std::unexpected(invariant_failed(kAssemblyPhase, "component pin projection row is absent"));
     }

@@ -6,6 +6,8 @@
 #include "design/components_parts/components_phase.hpp"
 #include "design/naming/name_key.hpp"
 #include "design/naming/name_order.hpp"
+#include "platform/fallible_alloc.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::components_parts {
 
@@ -62,39 +64,39 @@ DesignResult<VariationIndex> build_variation_index(const std::vector<project::Ma
   index.limits = limits;
   std::vector<std::size_t> slots;
   for (const auto& [container, resource] : {std::pair{0, "variant_index_paths"}, std::pair{1, "variant_index_designators"}}) {
-    try {
+    if (!platform::try_allocating([&] {
       (container == 0 ? index.paths : index.designators).reserve(variations.size());
-    } catch (const std::bad_alloc&) {
+    })) {
       return std::unexpected(allocation_failed(kVariationPhase, resource, variations.size()));
     }
   }
   if (auto r = reserve_items(slots, variations.size(), kVariationPhase, "variant_index_order"); !r) {
-    return std::unexpected(std::move(r.error()));
+    return platform::forward_error(r);
   }
   try {
     for (std::size_t v = 0; v < variations.size(); ++v) {
       const std::string_view unique_id = variation_field(variations[v], "UniqueId");
       if (!indexable(unique_id)) continue;
       auto key = name_key(unique_id, limits, "variant_index_path");
-      if (!key) return std::unexpected(std::move(key.error()));
+      if (!key) return platform::forward_error(key);
       if (const auto found = index.paths.find(*key); found != index.paths.end()) {
         slots[found->second] = v;
         continue;
       }
-      if (auto charged = charge_key(index, key->size()); !charged) return std::unexpected(std::move(charged.error()));
+      if (auto charged = charge_key(index, key->size()); !charged) return platform::forward_error(charged);
       index.paths.emplace(std::move(*key), slots.size());
       slots.push_back(v);
     }
     for (const std::size_t v : slots) {
       const std::string_view unique_id = variation_field(variations[v], "UniqueId");
       auto logical = name_key(unique_id.substr(unique_id.rfind('\\') + 1), limits, "variant_index_logical_id");
-      if (!logical) return std::unexpected(std::move(logical.error()));
+      if (!logical) return platform::forward_error(logical);
       auto designator = name_key(variation_field(variations[v], "Designator"), limits, "variant_index_designator");
-      if (!designator) return std::unexpected(std::move(designator.error()));
+      if (!designator) return platform::forward_error(designator);
       std::string key = pair_key(*logical, *designator);
       if (index.designators.contains(key)) continue;
-      if (auto charged = charge_key(index, logical->size()); !charged) return std::unexpected(std::move(charged.error()));
-      if (auto charged = charge_key(index, designator->size()); !charged) return std::unexpected(std::move(charged.error()));
+      if (auto charged = charge_key(index, logical->size()); !charged) return platform::forward_error(charged);
+      if (auto charged = charge_key(index, designator->size()); !charged) return platform::forward_error(charged);
       index.designators.emplace(std::move(key), v);
     }
   } catch (const std::bad_alloc&) {
@@ -109,20 +111,20 @@ DesignResult<const project::ManagedVariation*> find_component_variation(const Va
                                                                         std::string_view path,
                                                                         std::string_view designator,
                                                                         std::uint64_t& candidate_tests) {
-  if (auto counted = count_test(candidate_tests, index.limits); !counted) return std::unexpected(std::move(counted.error()));
+  if (auto counted = count_test(candidate_tests, index.limits); !counted) return platform::forward_error(counted);
   auto logical_key = name_key(logical_id, index.limits, "variant_lookup_logical_id");
-  if (!logical_key) return std::unexpected(std::move(logical_key.error()));
+  if (!logical_key) return platform::forward_error(logical_key);
   auto path_key = name_key(path, index.limits, "variant_lookup_path");
-  if (!path_key) return std::unexpected(std::move(path_key.error()));
+  if (!path_key) return platform::forward_error(path_key);
   const std::size_t slash = path_key->rfind('\\');
   if (slash != std::string::npos && std::string_view(*path_key).substr(slash + 1) == *logical_key) {
     if (const auto found = index.paths.find(*path_key); found != index.paths.end()) {
       return &(*index.variations)[found->second];
     }
   }
-  if (auto counted = count_test(candidate_tests, index.limits); !counted) return std::unexpected(std::move(counted.error()));
+  if (auto counted = count_test(candidate_tests, index.limits); !counted) return platform::forward_error(counted);
   auto designator_key = name_key(designator, index.limits, "variant_lookup_designator");
-  if (!designator_key) return std::unexpected(std::move(designator_key.error()));
+  if (!designator_key) return platform::forward_error(designator_key);
   const auto found = index.designators.find(pair_key(*logical_key, *designator_key));
   if (found == index.designators.end()) return static_cast<const project::ManagedVariation*>(nullptr);
   return &(*index.variations)[found->second];

@@ -8,6 +8,7 @@
 #include "design/allocation_site.hpp"
 #include "design/budget.hpp"
 #include "design/connectivity/free_point.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::connectivity {
 namespace {
@@ -70,7 +71,7 @@ DesignResult<void> extend_pin_group(PinGroups& pin_groups, const ConnectivityPoi
     }
     if (needed > list.capacity()) {
       const std::uint64_t grown = std::max<std::uint64_t>({static_cast<std::uint64_t>(list.capacity()) * 2, needed, 4});
-      if (!core::try_reserve(list, grown)) return std::unexpected(allocation_failed(kGraphPhase, "pin_groups", needed));
+      if (!platform::try_reserve(list, grown)) return std::unexpected(allocation_failed(kGraphPhase, "pin_groups", needed));
     }
     list.insert(list.end(), pins.begin(), pins.end());
     return {};
@@ -86,7 +87,7 @@ DesignResult<ConnectivityGraph> build_graph(std::span<const ConnectivityPoint> p
   const auto n = static_cast<std::uint32_t>(pins.size());
   std::vector<std::uint32_t> parents;
   if (auto room = reserve_items(parents, n, kGraphPhase, "pin_cluster_parents"); !room) {
-    return std::unexpected(std::move(room.error()));
+    return platform::forward_error(room);
   }
   for (std::uint32_t i = 0; i < n; ++i) parents.push_back(i);
 
@@ -125,7 +126,7 @@ DesignResult<ConnectivityGraph> build_graph(std::span<const ConnectivityPoint> p
     }
     return {};
   });
-  if (!clustered) return std::unexpected(std::move(clustered.error()));
+  if (!clustered) return platform::forward_error(clustered);
 
   // The clusters, by their root pin ascending, pins ascending within each.
   std::vector<std::uint32_t> row_starts;
@@ -144,11 +145,11 @@ DesignResult<ConnectivityGraph> build_graph(std::span<const ConnectivityPoint> p
     for (std::uint32_t j = 0; j < n; ++j) row_pins[fill[roots[j]]++] = j;
     return {};
   });
-  if (!rows) return std::unexpected(std::move(rows.error()));
+  if (!rows) return platform::forward_error(rows);
 
   ConnectivityGraph graph;
   if (auto room = reserve_items(graph.pin_roots, n, kGraphPhase, "pin_roots"); !room) {
-    return std::unexpected(std::move(room.error()));
+    return platform::forward_error(room);
   }
   graph.pin_roots.assign(n, ConnectivityPoint{});
   FreePointSearch free_points(-1, kGraphPhase, "floating_pin_root", "checked_sub");
@@ -161,7 +162,7 @@ DesignResult<ConnectivityGraph> build_graph(std::span<const ConnectivityPoint> p
     if (!seen.empty()) seen.clear();
     for (const std::uint32_t pin : row) {
       auto contacts = find_wire_contacts_strict(index, pins[pin], tolerance);
-      if (!contacts) return std::unexpected(std::move(contacts.error()));
+      if (!contacts) return platform::forward_error(contacts);
       for (const ConnectivityPoint& contact : *contacts) {
         // A cluster usually touches a point or two; a large one is de-duplicated by a set.
         if (wire_points.size() < 16) {
@@ -172,7 +173,7 @@ DesignResult<ConnectivityGraph> build_graph(std::span<const ConnectivityPoint> p
         }
         if (auto pushed = push_item(wire_points, contact, kGraphPhase, "pin_wire_points", wire_points.size() + 1);
             !pushed) {
-          return std::unexpected(std::move(pushed.error()));
+          return platform::forward_error(pushed);
         }
       }
     }
@@ -180,11 +181,11 @@ DesignResult<ConnectivityGraph> build_graph(std::span<const ConnectivityPoint> p
     if (!wire_points.empty()) {
       for (std::size_t k = 1; k < wire_points.size(); ++k) {
         if (auto joined = union_find.unite(wire_points.front(), wire_points[k]); !joined) {
-          return std::unexpected(std::move(joined.error()));
+          return platform::forward_error(joined);
         }
       }
       auto found = union_find.ensure_key(wire_points.front());
-      if (!found) return std::unexpected(std::move(found.error()));
+      if (!found) return platform::forward_error(found);
       root = *found;
     } else {
       // A cluster that touches nothing floats: it takes its first pin's point, lowered while
@@ -192,13 +193,13 @@ DesignResult<ConnectivityGraph> build_graph(std::span<const ConnectivityPoint> p
       auto free = free_points.find(pins[row.front()], [&](const ConnectivityPoint& point) {
         return union_find.contains(point) || graph.floating_roots.contains(point);
       });
-      if (!free) return std::unexpected(std::move(free.error()));
-      if (auto reserved = union_find.reserve(1); !reserved) return std::unexpected(std::move(reserved.error()));
-      if (auto added = union_find.ensure_key(*free); !added) return std::unexpected(std::move(added.error()));
+      if (!free) return platform::forward_error(free);
+      if (auto reserved = union_find.reserve(1); !reserved) return platform::forward_error(reserved);
+      if (auto added = union_find.ensure_key(*free); !added) return platform::forward_error(added);
       root = *free;
     }
     if (auto extended = extend_pin_group(graph.pin_groups, root, row); !extended) {
-      return std::unexpected(std::move(extended.error()));
+      return platform::forward_error(extended);
     }
     for (const std::uint32_t pin : row) graph.pin_roots[pin] = root;
     if (wire_points.empty()) {
@@ -207,7 +208,7 @@ DesignResult<ConnectivityGraph> build_graph(std::span<const ConnectivityPoint> p
         graph.floating_roots.insert(root);
         return {};
       });
-      if (!inserted) return std::unexpected(std::move(inserted.error()));
+      if (!inserted) return platform::forward_error(inserted);
     }
   }
   return graph;

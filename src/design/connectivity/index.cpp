@@ -8,6 +8,7 @@
 #include "design/allocation_site.hpp"
 #include "design/netlist/netlist_contract.hpp"
 #include "design/seeded_hash.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::connectivity {
 namespace {
@@ -133,7 +134,7 @@ DesignResult<std::uint32_t> CellGrid::row_or_new(const GridCell& cell, std::stri
     const std::uint64_t wanted = std::bit_ceil(std::max<std::uint64_t>(rows * 2, 64));
     std::vector<std::uint32_t> grown;
     if (auto reserved = reserve_items(grown, wanted, kIndexPhase, resource, rows); !reserved) {
-      return std::unexpected(std::move(reserved.error()));
+      return platform::forward_error(reserved);
     }
     grown.assign(wanted, 0);
     const std::uint64_t mask = wanted - 1;
@@ -144,8 +145,8 @@ DesignResult<std::uint32_t> CellGrid::row_or_new(const GridCell& cell, std::stri
     }
     slots_.swap(grown);
   }
-  if (auto room = reserve_more(cells_, 1, kIndexPhase, resource); !room) return std::unexpected(std::move(room.error()));
-  if (auto room = reserve_more(offsets_, 1, kIndexPhase, resource); !room) return std::unexpected(std::move(room.error()));
+  if (auto room = reserve_more(cells_, 1, kIndexPhase, resource); !room) return platform::forward_error(room);
+  if (auto room = reserve_more(offsets_, 1, kIndexPhase, resource); !room) return platform::forward_error(room);
   const auto row = static_cast<std::uint32_t>(cells_.size());
   cells_.push_back(cell);
   offsets_.push_back(0);
@@ -158,7 +159,7 @@ DesignResult<std::uint32_t> CellGrid::row_or_new(const GridCell& cell, std::stri
 
 DesignResult<void> CellGrid::count(const GridCell& cell, std::string_view resource) {
   auto row = row_or_new(cell, resource);
-  if (!row) return std::unexpected(std::move(row.error()));
+  if (!row) return platform::forward_error(row);
   ++offsets_[*row];
   return {};
 }
@@ -250,7 +251,7 @@ DesignResult<void> charge(ConnectivityIndex& index, std::uint64_t candidates) {
 DesignResult<void> append_endpoint_matches(ConnectivityIndex& index, const ConnectivityPoint& point,
                                            std::int64_t tolerance, std::vector<ConnectivityPoint>& out) {
   auto candidates = grid_cell_range(index.cell_size, point.x, point.y, tolerance_units(tolerance), index.endpoint_grid);
-  if (!candidates) return std::unexpected(std::move(candidates.error()));
+  if (!candidates) return platform::forward_error(candidates);
   if (auto room = reserve_items(out, out.size() + candidates->size(), kIndexPhase, "endpoint_matches",
                                 candidates->size());
       !room) {
@@ -271,7 +272,7 @@ DesignResult<void> append_endpoint_matches(ConnectivityIndex& index, const Conne
 DesignResult<void> append_segment_contacts(ConnectivityIndex& index, const ConnectivityPoint& point, std::int64_t u,
                                            std::int64_t tolerance, std::vector<ConnectivityPoint>& out) {
   auto candidates = grid_cell_range(index.cell_size, point.x, point.y, u, index.segment_grid);
-  if (!candidates) return std::unexpected(std::move(candidates.error()));
+  if (!candidates) return platform::forward_error(candidates);
   if (auto charged = charge(index, candidates->size()); !charged) return charged;
   return with_allocation_site(kIndexPhase, [&](AllocationSite& site) -> DesignResult<void> {
     site.mark("wire_contacts", out.size() + 1);
@@ -291,7 +292,7 @@ DesignResult<std::vector<ConnectivityPoint>> find_endpoint_matches(ConnectivityI
                                                                    std::int64_t tolerance) {
   std::vector<ConnectivityPoint> out;
   if (auto found = append_endpoint_matches(index, point, tolerance, out); !found) {
-    return std::unexpected(std::move(found.error()));
+    return platform::forward_error(found);
   }
   return out;
 }
@@ -307,7 +308,7 @@ DesignResult<std::vector<ConnectivityPoint>> find_wire_contacts(ConnectivityInde
   auto out = find_endpoint_matches(index, point, tolerance);
   if (!out) return out;
   if (auto found = append_segment_contacts(index, point, u, segment_tolerance, *out); !found) {
-    return std::unexpected(std::move(found.error()));
+    return platform::forward_error(found);
   }
   return out;
 }
@@ -390,7 +391,7 @@ DesignResult<ConnectivityIndexBuild> build_connectivity_index(std::span<const Co
                                     .overflow_operation = "checked_add_or_multiply"}};
   if (auto room = reserve_items(index.row_offsets, input_count + 1, "connectivity_graph", "wire_inputs", input_count);
       !room) {
-    return std::unexpected(std::move(room.error()));
+    return platform::forward_error(room);
   }
   if (cell_size < 1) return std::unexpected(netlist::netlist_contract_error("wire geometry cell size must be positive"));
   if (input_count > limits.net_items) {
@@ -420,13 +421,13 @@ DesignResult<ConnectivityIndexBuild> build_connectivity_index(std::span<const Co
     return std::unexpected(invariant_failed(kIndexPhase, "wire geometry exceeds the index width"));
   }
   if (auto room = reserve_items(index.points, total_points, kIndexPhase, "wire_point_rows"); !room) {
-    return std::unexpected(std::move(room.error()));
+    return platform::forward_error(room);
   }
   if (auto room = reserve_items(index.endpoint_points, total_points, kIndexPhase, "wire_endpoints"); !room) {
-    return std::unexpected(std::move(room.error()));
+    return platform::forward_error(room);
   }
   if (auto room = reserve_items(index.segment_starts, total_segments, kIndexPhase, "wire_segments"); !room) {
-    return std::unexpected(std::move(room.error()));
+    return platform::forward_error(room);
   }
 
   // The points, endpoints and segments, with the budget of the segments' cells; the grids are
@@ -441,14 +442,14 @@ DesignResult<ConnectivityIndexBuild> build_connectivity_index(std::span<const Co
       index.endpoint_points.push_back(static_cast<std::uint32_t>(first + k));
       if (auto counted = index.endpoint_grid.count(cell_of(point_of(r, k), cell_size), "endpoint_grid_row");
           !counted) {
-        return std::unexpected(std::move(counted.error()));
+        return platform::forward_error(counted);
       }
     }
     for (std::uint64_t k = 0; k + 1 < n; ++k) {
       index.segment_starts.push_back(static_cast<std::uint32_t>(first + k));
       const CellRect rect = segment_cells(point_of(r, k), point_of(r, k + 1), cell_size);
       auto cells = cell_count(rect);
-      if (!cells) return std::unexpected(std::move(cells.error()));
+      if (!cells) return platform::forward_error(cells);
       if (*cells > limits.graphical_artifact_links) {
         return std::unexpected(
             limit_exceeded(kIndexPhase, "graphical_artifact_links", *cells, limits.graphical_artifact_links));
@@ -465,16 +466,16 @@ DesignResult<ConnectivityIndexBuild> build_connectivity_index(std::span<const Co
       for_each_cell(rect, [&](const GridCell& cell) {
         if (counted) counted = index.segment_grid.count(cell, "segment_grid_row");
       });
-      if (!counted) return std::unexpected(std::move(counted.error()));
+      if (!counted) return platform::forward_error(counted);
       index.segment_cell_entries = entries;
     }
   }
   index.row_offsets.push_back(static_cast<std::uint32_t>(index.points.size()));
   if (auto started = index.endpoint_grid.start_placing("endpoint_grid_row"); !started) {
-    return std::unexpected(std::move(started.error()));
+    return platform::forward_error(started);
   }
   if (auto started = index.segment_grid.start_placing("segment_grid_row"); !started) {
-    return std::unexpected(std::move(started.error()));
+    return platform::forward_error(started);
   }
   for (std::uint64_t e = 0; e < index.endpoint_points.size(); ++e) {
     index.endpoint_grid.place(cell_of(index.endpoint(e), cell_size), static_cast<std::uint32_t>(e));
@@ -492,7 +493,7 @@ DesignResult<ConnectivityIndexBuild> build_connectivity_index(std::span<const Co
     if (points.size() < 2) continue;
     for (std::size_t k = 0; k + 1 < points.size(); ++k) {
       if (auto joined = union_find.unite(points[k], points[k + 1]); !joined) {
-        return std::unexpected(std::move(joined.error()));
+        return platform::forward_error(joined);
       }
     }
   }
@@ -503,14 +504,14 @@ DesignResult<ConnectivityIndexBuild> build_connectivity_index(std::span<const Co
   for (const ConnectivityPoint& junction : junctions) {
     matches.clear();
     if (auto found = append_endpoint_matches(index, junction, tolerance, matches); !found) {
-      return std::unexpected(std::move(found.error()));
+      return platform::forward_error(found);
     }
     if (auto found = append_segment_contacts(index, junction, u, tolerance, matches); !found) {
-      return std::unexpected(std::move(found.error()));
+      return platform::forward_error(found);
     }
     for (std::size_t k = 0; k + 1 < matches.size(); ++k) {
       if (auto joined = union_find.unite(matches[k], matches[k + 1]); !joined) {
-        return std::unexpected(std::move(joined.error()));
+        return platform::forward_error(joined);
       }
     }
   }
@@ -521,15 +522,15 @@ DesignResult<ConnectivityIndexBuild> build_connectivity_index(std::span<const Co
     const ConnectivityPoint endpoint = index.endpoint(e);
     matches.clear();
     if (auto found = append_endpoint_matches(index, endpoint, tolerance, matches); !found) {
-      return std::unexpected(std::move(found.error()));
+      return platform::forward_error(found);
     }
     for (const ConnectivityPoint& match : matches) {
       if (match == endpoint) continue;
-      if (auto joined = union_find.unite(endpoint, match); !joined) return std::unexpected(std::move(joined.error()));
+      if (auto joined = union_find.unite(endpoint, match); !joined) return platform::forward_error(joined);
     }
     auto candidates = grid_cell_range(cell_size, endpoint.x, endpoint.y, u, index.segment_grid);
-    if (!candidates) return std::unexpected(std::move(candidates.error()));
-    if (auto charged = charge(index, candidates->size()); !charged) return std::unexpected(std::move(charged.error()));
+    if (!candidates) return platform::forward_error(candidates);
+    if (auto charged = charge(index, candidates->size()); !charged) return platform::forward_error(charged);
     starts.clear();
     for (const std::uint32_t s : *candidates) {
       const WireSegment segment = index.segment(s);
@@ -541,7 +542,7 @@ DesignResult<ConnectivityIndexBuild> build_connectivity_index(std::span<const Co
     }
     drop_repeats(starts);
     for (const ConnectivityPoint& start : starts) {
-      if (auto joined = union_find.unite(endpoint, start); !joined) return std::unexpected(std::move(joined.error()));
+      if (auto joined = union_find.unite(endpoint, start); !joined) return platform::forward_error(joined);
     }
   }
 
@@ -549,14 +550,14 @@ DesignResult<ConnectivityIndexBuild> build_connectivity_index(std::span<const Co
   for (std::uint64_t w = 0; w < wires.size(); ++w) {
     if (wires[w].points.empty() || !wires[w].wire_uid) continue;
     auto root = union_find.ensure_key(wires[w].points.front());
-    if (!root) return std::unexpected(std::move(root.error()));
+    if (!root) return platform::forward_error(root);
     auto pushed = with_allocation_site("connectivity_graph", [&](AllocationSite& site) -> DesignResult<void> {
       auto& list = build.wire_ids_by_root[*root];
       site.mark("wire_ids_by_root", list.size() + 1);
       list.push_back(*wires[w].wire_uid);
       return {};
     });
-    if (!pushed) return std::unexpected(std::move(pushed.error()));
+    if (!pushed) return platform::forward_error(pushed);
   }
   return build;
 }

@@ -1,9 +1,10 @@
 #include "design/design_parts/compile_section.hpp"
 
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "design/compiled_design/compiled_design_limits.hpp"
 #include "design/compiled_design/summary.hpp"
 #include "design/design_parts/design_b0_format.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::design_parts {
 
@@ -12,7 +13,7 @@ DesignResult<DesignCompile> build_design_b0_compile_section(const compiled_desig
   DesignCompile section;
   section.schema = design.schema;
   auto summary = compiled_design::summarize_compiled_design_model(design);
-  if (!summary) return std::unexpected(std::move(summary.error()));
+  if (!summary) return platform::forward_error(summary);
   const auto& s = *summary;
   auto summary_map = json_object_to_sorted_map(JsonValue::object({
       {"logical_document_count", JsonValue::integer(s.logical_document_count)},
@@ -26,17 +27,17 @@ DesignResult<DesignCompile> build_design_b0_compile_section(const compiled_desig
       {"has_errors", JsonValue::boolean(s.has_errors)},
       {"has_warnings", JsonValue::boolean(s.has_warnings)},
   }));
-  if (!summary_map) return std::unexpected(std::move(summary_map.error()));
+  if (!summary_map) return platform::forward_error(summary_map);
   section.summary = std::move(*summary_map);
   auto options = project::write_project_options_json(design.options);
-  if (!options) return std::unexpected(std::move(options.error()));
+  if (!options) return platform::forward_error(options);
   auto options_map = json_object_to_sorted_map(std::move(*options));
-  if (!options_map) return std::unexpected(std::move(options_map.error()));
+  if (!options_map) return platform::forward_error(options_map);
   section.options = std::move(*options_map);
   auto annotation = annotation::write_annotation_state_json(design.annotation);
-  if (!annotation) return std::unexpected(std::move(annotation.error()));
+  if (!annotation) return platform::forward_error(annotation);
   auto annotation_map = json_object_to_sorted_map(std::move(*annotation));
-  if (!annotation_map) return std::unexpected(std::move(annotation_map.error()));
+  if (!annotation_map) return platform::forward_error(annotation_map);
   section.annotation = std::move(*annotation_map);
   section.stats = design.compile;
   return section;
@@ -49,7 +50,7 @@ DesignResult<void> append_owned_diagnostics(std::vector<SortedJsonObject>& rows,
     json.set_member("owner_kind", core::JsonValue::string(std::string(owner_kind)));
     if (!owner_id.empty()) json.set_member("owner_id", core::JsonValue::string(std::string(owner_id)));
     auto row = json_object_to_sorted_map(std::move(json));
-    if (!row) return std::unexpected(std::move(row.error()));
+    if (!row) return platform::forward_error(row);
     rows.push_back(std::move(*row));
   }
   return {};
@@ -58,7 +59,7 @@ DesignResult<void> append_owned_diagnostics(std::vector<SortedJsonObject>& rows,
 DesignResult<std::vector<SortedJsonObject>> collect_design_b0_diagnostics(const compiled_design::CompiledDesign& design) {
   const std::uint64_t count = compiled_design::count_compiled_design_diagnostics(design);
   std::vector<SortedJsonObject> rows;
-  if (count && !core::try_reserve(rows, std::max<std::uint64_t>(4, count))) {
+  if (count && !platform::try_reserve(rows, std::max<std::uint64_t>(4, count))) {
     return std::unexpected(allocation_failed(kDesignB0Phase, "diagnostics", count));
   }
   DesignResult<void> done = append_owned_diagnostics(rows, "compile", "", design.diagnostics);
@@ -78,7 +79,7 @@ DesignResult<std::vector<SortedJsonObject>> collect_design_b0_diagnostics(const 
   for (const auto& row : design.nets) {
     if (done) done = append_owned_diagnostics(rows, "net", row.id, row.diagnostics);
   }
-  if (!done) return std::unexpected(std::move(done.error()));
+  if (!done) return platform::forward_error(done);
   return rows;
 }
 

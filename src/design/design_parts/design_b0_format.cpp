@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <unordered_set>
 
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "core/unicode_text.hpp"
 #include "design/compiled_design/serialization/compiled_design_rows.hpp"
 #include "design/seeded_hash.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::design_parts {
 
@@ -31,7 +32,7 @@ DesignResult<std::uint64_t> measure_design_b0(const DesignB0& design, std::uint6
 
 DesignResult<std::string> write_design_b0(const DesignB0& design, std::uint64_t limit) {
   auto length = measure_design_b0(design, limit);
-  if (!length) return std::unexpected(std::move(length.error()));
+  if (!length) return platform::forward_error(length);
   return write_measured_design_b0(design, *length);
 }
 
@@ -79,12 +80,12 @@ DesignResult<std::vector<std::string>> unique_sorted_strings(std::vector<std::st
   const std::size_t n = texts.size();
   std::vector<std::string> result;
   std::unordered_set<std::string_view, StringHash, std::equal_to<>> seen;
-  try {
+  if (!platform::try_allocating([&] {
     seen.reserve(n);
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(allocation_failed(kDesignB0Phase, "unique_strings", n));
   }
-  if (!core::try_reserve(result, n)) return std::unexpected(allocation_failed(kDesignB0Phase, "unique_strings", n));
+  if (!platform::try_reserve(result, n)) return std::unexpected(allocation_failed(kDesignB0Phase, "unique_strings", n));
   for (std::string& text : texts) {
     const std::string_view trimmed = core::trim_unicode_white_space(text);
     if (trimmed.empty() || seen.contains(trimmed)) continue;

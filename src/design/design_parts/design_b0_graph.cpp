@@ -4,6 +4,7 @@
 #include "design/compiled_design/hierarchy_parts/schematic_hierarchy.hpp"
 #include "design/design_parts/design_b0_format.hpp"
 #include "design/json_input/hierarchy_readers.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::design_parts {
 
@@ -79,7 +80,7 @@ DesignResult<SchematicHierarchy> schematic_hierarchy_from_json_value(JsonValue v
 DesignResult<SchematicHierarchy> schematic_hierarchy_from_design(const compiled_design::CompiledDesign& design,
                                                                  const project::DesignLimits& limits) {
   auto value = compiled_design::hierarchy_parts::build_schematic_hierarchy_json(design, limits);
-  if (!value) return std::unexpected(std::move(value.error()));
+  if (!value) return platform::forward_error(value);
   return schematic_hierarchy_from_json_value(std::move(*value));
 }
 
@@ -103,7 +104,7 @@ DesignResult<compiled_graph::projection_parts::GraphPair> read_compiled_schemati
 DesignResult<compiled_graph::projection_parts::GraphPair> convert_compiled_schematic_graph(
     const compiled_graph::CompiledSchematicGraph& graph, std::span<const PhysicalPageMetadata> rows, std::uint64_t limit) {
   auto length = measure_design_b0_graph_pair(graph, rows, limit);
-  if (!length) return std::unexpected(std::move(length.error()));
+  if (!length) return platform::forward_error(length);
   auto buffer = json_output::JsonByteVec::with_capacity(*length);
   if (!buffer) return std::unexpected(allocation_failed(kDesignB0Phase, "json_output_bytes", *length));
   if (!write_design_b0_graph_pair(*buffer, graph, rows)) {

@@ -7,6 +7,8 @@
 #include "design/design_parts/design_components.hpp"
 #include "design/design_parts/flat_design_nets.hpp"
 #include "design/design_parts/net_name_sources.hpp"
+#include "platform/fallible_alloc.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::design_parts {
 
@@ -70,11 +72,11 @@ DesignResult<void> above(std::string_view resource, std::uint64_t actual, std::u
 DesignResult<void> add_keyed_reference(ReferenceMap& map, std::string_view key, std::string_view value) {
   const std::string_view trimmed = core::trim_unicode_white_space(value);
   if (key.empty() || trimmed.empty()) return {};
-  try {
+  if (!platform::try_allocating([&] {
     auto found = map.find(key);
     if (found == map.end()) found = map.try_emplace(std::string(key)).first;
     if (!found->second.contains(trimmed)) found->second.emplace(trimmed);
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(design_b0_allocation(kCrossReferences, 1));
   }
   return {};
@@ -112,9 +114,9 @@ DesignResult<std::uint64_t> count_flat_net_cross_references(std::span<const Comp
   for (const CompiledNetRow& net : nets) {
     if (net.scope != kFlatNetScope) continue;
     auto sources = collect_net_name_sources(net);
-    if (!sources) return std::unexpected(std::move(sources.error()));
+    if (!sources) return platform::forward_error(sources);
     auto aliases = merge_net_aliases(net.name, net.aliases, *sources);
-    if (!aliases) return std::unexpected(std::move(aliases.error()));
+    if (!aliases) return platform::forward_error(aliases);
     sum.add(net.physical_document_ids.size()).add(aliases->size()).add(sources->size() >= 2 ? sources->size() : 0);
   }
   return sum.result();
@@ -141,9 +143,9 @@ DesignResult<std::uint64_t> count_graph_cross_references(const compiled_graph::C
 
 DesignResult<bool> has_repeated_physical_instances(std::span<const compiled_design::CompiledPhysicalDocumentRow> documents) {
   ViewSet seen;
-  try {
+  if (!platform::try_allocating([&] {
     seen.reserve(documents.size());
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(design_b0_allocation("physical_instance_counts", documents.size()));
   }
   for (const auto& document : documents) {
@@ -178,7 +180,7 @@ DesignResult<IndexReferences> count_index_references(const compiled_design::Comp
     return std::unexpected(design_b0_allocation(kCrossReferences, 1));
   }
   auto repeated = has_repeated_physical_instances(design.physical_documents);
-  if (!repeated) return std::unexpected(std::move(repeated.error()));
+  if (!repeated) return platform::forward_error(repeated);
   if (*repeated) {
     for (const auto& component : design.components) {
       const auto found = designator_nets.find(display_or_physical(component));
@@ -191,16 +193,16 @@ DesignResult<IndexReferences> count_index_references(const compiled_design::Comp
     ReferenceMap svg_designators;
     ViewMap<std::string_view> occurrence_designators;
     ViewSet svg_ids;
-    try {
+    if (!platform::try_allocating([&] {
       svg_designators.reserve(graph.graphical_artifact_links.size() + design.components.size());
       occurrence_designators.reserve(graph.component_occurrences.size());
       svg_ids.reserve(design.components.size() + graph.graphical_artifact_links.size());
-    } catch (const std::bad_alloc&) {
+    })) {
       return std::unexpected(design_b0_allocation(kCrossReferences, 1));
     }
     for (const auto& component : design.components) {
       if (auto added = add_keyed_reference(svg_designators, component.source_object_id, display_or_physical(component)); !added) {
-        return std::unexpected(std::move(added.error()));
+        return platform::forward_error(added);
       }
       if (!component.source_object_id.empty()) svg_ids.insert(component.source_object_id);
     }
@@ -212,7 +214,7 @@ DesignResult<IndexReferences> count_index_references(const compiled_design::Comp
       const auto found = occurrence_designators.find(link.target_ref);
       const std::string_view designator = found == occurrence_designators.end() ? std::string_view() : found->second;
       if (auto added = add_keyed_reference(svg_designators, link.element_id, designator); !added) {
-        return std::unexpected(std::move(added.error()));
+        return platform::forward_error(added);
       }
       bytes.add_product(3, designator.size());
       if (!designator.empty() && !link.element_id.empty()) svg_ids.insert(link.element_id);
@@ -221,15 +223,15 @@ DesignResult<IndexReferences> count_index_references(const compiled_design::Comp
     for (const std::string_view id : svg_ids) bytes.add_product(2, id.size());
   }
   auto cross_references = refs.result();
-  if (!cross_references) return std::unexpected(std::move(cross_references.error()));
+  if (!cross_references) return platform::forward_error(cross_references);
   auto retained = bytes.result();
-  if (!retained) return std::unexpected(std::move(retained.error()));
+  if (!retained) return platform::forward_error(retained);
   return IndexReferences{*cross_references, *retained};
 }
 
 DesignResult<std::uint64_t> count_component_sheet_name_bytes(const compiled_design::CompiledDesign& design) {
   auto files = index_physical_document_file_names(design.physical_documents);
-  if (!files) return std::unexpected(std::move(files.error()));
+  if (!files) return platform::forward_error(files);
   BudgetSum sum(kRetainedBytes);
   for (const auto& component : design.components) {
     if (component.physical_designator.empty() && component.display_designator.empty()) continue;
@@ -258,17 +260,17 @@ DesignResult<DesignBudgetRemainder> check_design_b0_budgets(const DesignBudgetIn
   std::uint64_t project_bytes = 0;
   if (in.project != nullptr) {
     auto counted = count_project_string_bytes(*in.project, in.project->source_identity);
-    if (!counted) return std::unexpected(std::move(counted.error()));
+    if (!counted) return platform::forward_error(counted);
     project_bytes = *counted;
   }
   auto compiled_refs = compiled_design::count_compiled_design_cross_references(design);
-  if (!compiled_refs) return std::unexpected(std::move(compiled_refs.error()));
+  if (!compiled_refs) return platform::forward_error(compiled_refs);
   auto flat_refs = count_flat_net_cross_references(design.nets);
-  if (!flat_refs) return std::unexpected(std::move(flat_refs.error()));
+  if (!flat_refs) return platform::forward_error(flat_refs);
   auto graph_refs = count_graph_cross_references(*in.graph);
-  if (!graph_refs) return std::unexpected(std::move(graph_refs.error()));
+  if (!graph_refs) return platform::forward_error(graph_refs);
   auto index = count_index_references(design, *in.graph, in.include_indexes);
-  if (!index) return std::unexpected(std::move(index.error()));
+  if (!index) return platform::forward_error(index);
 
   BudgetSum graph_pair(kCrossReferences);
   graph_pair.add(*graph_refs).add(in.page_metadata_rows);
@@ -276,7 +278,7 @@ DesignResult<DesignBudgetRemainder> check_design_b0_budgets(const DesignBudgetIn
   x.add(*flat_refs).add(*compiled_refs).add_product(2, graph_pair.value()).add(index->cross_references);
   if (graph_pair.overflowed() || x.overflowed()) return std::unexpected(x.overflow_error());
   if (auto fits = above(kCrossReferences, x.value(), limits.total_cross_references); !fits) {
-    return std::unexpected(std::move(fits.error()));
+    return platform::forward_error(fits);
   }
 
   BudgetSum s(kRetainedBytes);
@@ -289,18 +291,18 @@ DesignResult<DesignBudgetRemainder> check_design_b0_budgets(const DesignBudgetIn
     return std::unexpected(r.overflow_error());
   }
   auto sheet_names = count_component_sheet_name_bytes(design);
-  if (!sheet_names) return std::unexpected(std::move(sheet_names.error()));
+  if (!sheet_names) return platform::forward_error(sheet_names);
   std::uint64_t diagnostic_bytes = 0;
   if (in.include_compile_details) {
     auto counted = count_diagnostic_retained_bytes(design);
-    if (!counted) return std::unexpected(std::move(counted.error()));
+    if (!counted) return platform::forward_error(counted);
     diagnostic_bytes = *counted;
   }
   r.add(s.value()).add_product(4, in.loader_generated_string_bytes).add_product(2, in.graph_pair_bytes);
   r.add(index->retained_bytes).add(*sheet_names).add(diagnostic_bytes);
   if (r.overflowed()) return std::unexpected(r.overflow_error());
   if (auto fits = above(kRetainedBytes, r.value(), limits.total_generated_string_bytes); !fits) {
-    return std::unexpected(std::move(fits.error()));
+    return platform::forward_error(fits);
   }
   return DesignBudgetRemainder{limits.total_cross_references - x.value(), limits.total_generated_string_bytes - r.value()};
 }
@@ -322,7 +324,7 @@ DesignResult<std::uint64_t> count_design_b0_graph_rows(const compiled_graph::Com
       {"physical_page_metadata", {rows.size(), limits.physical_documents}},
   };
   for (const auto& [resource, counts] : checks) {
-    if (auto fits = above(resource, counts.first, counts.second); !fits) return std::unexpected(std::move(fits.error()));
+    if (auto fits = above(resource, counts.first, counts.second); !fits) return platform::forward_error(fits);
   }
   return measure_design_b0_graph_pair(graph, rows, limits.json_output_bytes);
 }
@@ -342,7 +344,7 @@ DesignResult<void> count_design_b0_rows(const DesignB0& record, const project::D
     references.add(net.source_sheets.size()).add(net.aliases.size()).add(net.name_sources ? net.name_sources->size() : 0);
   }
   for (const BudgetSum* sum : {&terminals, &endpoints, &references}) {
-    if (auto value = sum->result(); !value) return std::unexpected(std::move(value.error()));
+    if (auto value = sum->result(); !value) return platform::forward_error(value);
   }
   if (auto fits = above("terminals", terminals.value(), limits.terminals); !fits) return fits;
   if (auto fits = above("endpoints", endpoints.value(), limits.endpoints); !fits) return fits;
@@ -352,13 +354,13 @@ DesignResult<void> count_design_b0_rows(const DesignB0& record, const project::D
   }
   if (auto graph = count_design_b0_graph_rows(record.compiled_schematic_graph, record.physical_page_metadata, limits);
       !graph) {
-    return std::unexpected(std::move(graph.error()));
+    return platform::forward_error(graph);
   }
   if (limits.json_recursion_depth < 8) {
     return std::unexpected(limit_exceeded(kDesignB0Phase, "json_recursion_depth", 8, limits.json_recursion_depth));
   }
   auto size = measure_design_b0(record, limits.json_output_bytes);
-  if (!size) return std::unexpected(std::move(size.error()));
+  if (!size) return platform::forward_error(size);
   return above(kRetainedBytes, *size, limits.total_generated_string_bytes);
 }
 

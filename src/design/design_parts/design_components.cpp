@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <unordered_set>
 
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "design/compiled_design/component_parameters.hpp"
 #include "design/compiled_design/netlist_parts/compiled_design_netlist.hpp"
 #include "design/components_parts/variation_index.hpp"
@@ -12,6 +12,7 @@
 #include "design/design_parts/legacy_net_rows.hpp"
 #include "design/netlist/component_prefix.hpp"
 #include "design/netlist/netlist_fragments.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::design_parts {
 
@@ -38,7 +39,7 @@ class FittedState {
     for (const auto& component : components) {
       if (!lookupable(component)) continue;
       auto built = components_parts::build_variation_index(*variations_, limits_);
-      if (!built) return std::unexpected(std::move(built.error()));
+      if (!built) return platform::forward_error(built);
       index_ = std::move(*built);
       return {};
     }
@@ -51,7 +52,7 @@ class FittedState {
     auto found = components_parts::find_component_variation(*index_, component.source_object_id,
                                                             component.source_unique_id_path,
                                                             component.physical_designator, tests_);
-    if (!found) return std::unexpected(std::move(found.error()));
+    if (!found) return platform::forward_error(found);
     return *found != nullptr && components_parts::variation_field(**found, "Kind") == "1";
   }
 
@@ -73,9 +74,9 @@ std::optional<std::string_view> designator_key(const CompiledComponentRow& compo
 DesignResult<FileNameIndex> index_physical_document_file_names(
     std::span<const compiled_design::CompiledPhysicalDocumentRow> documents) {
   FileNameIndex index;
-  try {
+  if (!platform::try_allocating([&] {
     index.reserve(documents.size());
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(allocation_failed(kDesignB0Phase, "physical_documents", documents.size()));
   }
   for (const auto& document : documents) index.insert_or_assign(document.id, document.file_name);
@@ -85,9 +86,9 @@ DesignResult<FileNameIndex> index_physical_document_file_names(
 DesignResult<SortedJsonObject> classify_design_component(std::string_view designator, std::int64_t pin_count) {
   if (pin_count < 0) return std::unexpected(invariant_failed(kDesignB0Phase, "negative component pin count"));
   auto info = netlist::classify_component_prefix(designator, static_cast<std::uint64_t>(pin_count));
-  if (!info) return std::unexpected(std::move(info.error()));
+  if (!info) return platform::forward_error(info);
   auto json = netlist::write_netlist_components(*info);
-  if (!json) return std::unexpected(std::move(json.error()));
+  if (!json) return platform::forward_error(json);
   return json_object_to_sorted_map(std::move(*json));
 }
 
@@ -95,7 +96,7 @@ DesignResult<std::vector<DesignComponent>> build_design_b0_netlist_components(
     const compiled_design::CompiledDesign& design, const std::vector<project::ManagedVariation>* variations,
     const project::DesignLimits& limits) {
   auto netlist = compiled_design::netlist_parts::build_compiled_design_netlist(design, limits);
-  if (!netlist) return std::unexpected(std::move(netlist.error()));
+  if (!netlist) return platform::forward_error(netlist);
   return build_design_b0_netlist_components(design, *netlist, variations, limits);
 }
 
@@ -103,9 +104,9 @@ DesignResult<std::vector<DesignComponent>> build_design_b0_netlist_components(
     const compiled_design::CompiledDesign& design, const compiled_design::CompiledDesignNetlist& netlist,
     const std::vector<project::ManagedVariation>* variations, const project::DesignLimits& limits) {
   std::unordered_map<std::string_view, const CompiledComponentRow*, StringHash, std::equal_to<>> winners;
-  try {
+  if (!platform::try_allocating([&] {
     winners.reserve(design.components.size());
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(allocation_failed(kDesignB0Phase, "component_winners", design.components.size()));
   }
   for (const CompiledComponentRow& component : design.components) {
@@ -113,10 +114,10 @@ DesignResult<std::vector<DesignComponent>> build_design_b0_netlist_components(
     if (component.include_in_netlist && key) winners.insert_or_assign(*key, &component);
   }
   auto files = index_physical_document_file_names(design.physical_documents);
-  if (!files) return std::unexpected(std::move(files.error()));
+  if (!files) return platform::forward_error(files);
   const auto& parts = netlist.components;
   std::vector<DesignComponent> rows;
-  if (!parts.empty() && !core::try_reserve(rows, std::max<std::size_t>(4, parts.size()))) {
+  if (!parts.empty() && !platform::try_reserve(rows, std::max<std::size_t>(4, parts.size()))) {
     return std::unexpected(allocation_failed(kDesignB0Phase, "components", parts.size()));
   }
   const auto winner_of = [&](std::string_view designator) -> const CompiledComponentRow* {
@@ -129,7 +130,7 @@ DesignResult<std::vector<DesignComponent>> build_design_b0_netlist_components(
         return winner != nullptr && !winner->source_object_id.empty();
       });
       !prepared) {
-    return std::unexpected(std::move(prepared.error()));
+    return platform::forward_error(prepared);
   }
   for (const auto& part : parts) {
     const CompiledComponentRow* winner = winner_of(part.designator);
@@ -140,11 +141,11 @@ DesignResult<std::vector<DesignComponent>> build_design_b0_netlist_components(
     if (winner != nullptr) {
       sheet = file_name_of(*files, winner->physical_document_id);
       auto not_fitted = fitted.dnp(*winner);
-      if (!not_fitted) return std::unexpected(std::move(not_fitted.error()));
+      if (!not_fitted) return platform::forward_error(not_fitted);
       dnp = *not_fitted;
     }
     auto classification = classify_design_component(part.designator, winner ? winner->pin_count : 0);
-    if (!classification) return std::unexpected(std::move(classification.error()));
+    if (!classification) return platform::forward_error(classification);
     row.svg_id = std::optional<std::string>(winner ? winner->source_object_id : std::string());
     row.value = part.value;
     row.footprint = part.footprint;
@@ -172,7 +173,7 @@ DesignResult<std::vector<DesignComponent>> build_design_b0_compiled_components(
     const compiled_design::CompiledDesign& design, const std::vector<project::ManagedVariation>* variations,
     const project::DesignLimits& limits) {
   std::vector<const CompiledComponentRow*> order;
-  if (!design.components.empty() && !core::try_reserve(order, std::max<std::size_t>(4, design.components.size()))) {
+  if (!design.components.empty() && !platform::try_reserve(order, std::max<std::size_t>(4, design.components.size()))) {
     return std::unexpected(allocation_failed(kDesignB0Phase, "component_order", design.components.size()));
   }
   for (const CompiledComponentRow& component : design.components) order.push_back(&component);
@@ -181,7 +182,7 @@ DesignResult<std::vector<DesignComponent>> build_design_b0_compiled_components(
     return std::tie(a->physical_document_id, ka, a->id) < std::tie(b->physical_document_id, kb, b->id);
   });
   auto files = index_physical_document_file_names(design.physical_documents);
-  if (!files) return std::unexpected(std::move(files.error()));
+  if (!files) return platform::forward_error(files);
 
   // The names of the flat nets that reach each terminal designator, once each, in byte order.
   std::unordered_map<std::string_view, std::vector<std::string_view>, StringHash, std::equal_to<>> component_nets;
@@ -206,7 +207,7 @@ DesignResult<std::vector<DesignComponent>> build_design_b0_compiled_components(
   }
 
   std::vector<DesignComponent> rows;
-  if (!order.empty() && !core::try_reserve(rows, std::max<std::size_t>(4, order.size()))) {
+  if (!order.empty() && !platform::try_reserve(rows, std::max<std::size_t>(4, order.size()))) {
     return std::unexpected(allocation_failed(kDesignB0Phase, "components", design.components.size()));
   }
   FittedState fitted(variations, limits);
@@ -214,13 +215,13 @@ DesignResult<std::vector<DesignComponent>> build_design_b0_compiled_components(
         return designator_key(*c).has_value() && !c->source_object_id.empty();
       });
       !prepared) {
-    return std::unexpected(std::move(prepared.error()));
+    return platform::forward_error(prepared);
   }
   for (const CompiledComponentRow* c : order) {
     const auto key = designator_key(*c);
     if (!key) continue;
     auto not_fitted = fitted.dnp(*c);
-    if (!not_fitted) return std::unexpected(std::move(not_fitted.error()));
+    if (!not_fitted) return platform::forward_error(not_fitted);
     const std::string_view sheet = file_name_of(*files, c->physical_document_id);
     JsonValue::Array nets;
     if (const auto found = component_nets.find(*key); found != component_nets.end()) {
@@ -228,7 +229,7 @@ DesignResult<std::vector<DesignComponent>> build_design_b0_compiled_components(
       for (const std::string_view name : found->second) nets.push_back(json_text(name));
     }
     auto classification = classify_design_component(*key, c->pin_count);
-    if (!classification) return std::unexpected(std::move(classification.error()));
+    if (!classification) return platform::forward_error(classification);
     auto parameters = compiled_design::dedupe_component_parameters(c->parameters);
     if (!parameters) return std::unexpected(invariant_failed(kDesignB0Phase, std::string(parameters.error())));
     std::vector<SortedJsonObject::Entry> parameter_entries;

@@ -6,6 +6,8 @@
 
 #include "design/design_parts/design_b0_format.hpp"
 #include "design/seeded_hash.hpp"
+#include "platform/fallible_alloc.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::design_parts {
 
@@ -29,24 +31,24 @@ DesignResult<DesignIndexes> build_design_indexes(std::span<const DesignComponent
                                                  const compiled_graph::CompiledSchematicGraph& graph) {
   ViewMap<std::vector<std::string>> svg_index;
   ViewMap<std::string_view> occurrence_designators;
-  try {
+  if (!platform::try_allocating([&] {
     svg_index.reserve(components.size() + graph.graphical_artifact_links.size());
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(
         allocation_failed(kDesignB0Phase, "svg_index", components.size() + graph.graphical_artifact_links.size()));
   }
-  try {
+  if (!platform::try_allocating([&] {
     for (const DesignComponent& component : components) {
       if (component.svg_id && *component.svg_id && !(*component.svg_id)->empty()) {
         svg_index[**component.svg_id].push_back(component.designator);
       }
     }
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(allocation_failed(kDesignB0Phase, "svg_index", 1));
   }
-  try {
+  if (!platform::try_allocating([&] {
     occurrence_designators.reserve(graph.component_occurrences.size());
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(allocation_failed(kDesignB0Phase, "component_designators", graph.component_occurrences.size()));
   }
   for (const auto& o : graph.component_occurrences) {
@@ -69,7 +71,7 @@ DesignResult<DesignIndexes> build_design_indexes(std::span<const DesignComponent
   all.reserve(svg_index.size());
   for (auto& [svg, designators] : svg_index) {
     auto unique = unique_sorted_strings(std::move(designators));
-    if (!unique) return std::unexpected(std::move(unique.error()));
+    if (!unique) return platform::forward_error(unique);
     if (unique->size() == 1) single.emplace_back(std::string(svg), unique->front());
     all.emplace_back(std::string(svg), std::move(*unique));
   }
@@ -96,7 +98,7 @@ DesignResult<DesignIndexes> build_design_indexes(std::span<const DesignComponent
   component_nets.reserve(designator_nets.size());
   for (const auto& [designator, names] : designator_nets) {
     auto unique = unique_sorted_strings(sorted_texts(names));
-    if (!unique) return std::unexpected(std::move(unique.error()));
+    if (!unique) return platform::forward_error(unique);
     component_nets.emplace_back(std::string(designator), std::move(*unique));
   }
   DesignIndexes indexes;

@@ -3,7 +3,7 @@
 #include <unordered_map>
 #include <variant>
 
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "design/compiled_design/netlist_parts/compiled_design_netlist.hpp"
 #include "design/design_parts/design_b0_format.hpp"
 #include "design/design_parts/flat_design_nets.hpp"
@@ -11,6 +11,7 @@
 #include "design/design_parts/net_name_sources.hpp"
 #include "design/json_input/design_net_reader.hpp"
 #include "design/seeded_hash.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::design_parts {
 
@@ -31,12 +32,12 @@ std::string_view legacy_key(const JsonValue& row) {
 
 DesignResult<void> enrich_legacy_row(JsonValue& row, const CompiledNetRow& flat) {
   auto sources = collect_net_name_sources(flat);
-  if (!sources) return std::unexpected(std::move(sources.error()));
+  if (!sources) return platform::forward_error(sources);
   const JsonValue* name = row.find("name");
   const std::string net_name = name != nullptr && name->is_string() ? name->as_string() : std::string();
   std::vector<std::string> aliases;
   if (const JsonValue* list = row.find("aliases"); list != nullptr && list->is_array()) {
-    if (!core::try_reserve(aliases, list->as_array().size())) {
+    if (!platform::try_reserve(aliases, list->as_array().size())) {
       return std::unexpected(allocation_failed(kDesignB0Phase, "net_aliases", list->as_array().size()));
     }
     for (const JsonValue& alias : list->as_array()) {
@@ -44,7 +45,7 @@ DesignResult<void> enrich_legacy_row(JsonValue& row, const CompiledNetRow& flat)
     }
   }
   auto merged = merge_net_aliases(net_name, aliases, *sources);
-  if (!merged) return std::unexpected(std::move(merged.error()));
+  if (!merged) return platform::forward_error(merged);
   JsonValue::Array values;
   values.reserve(merged->size());
   for (std::string& alias : *merged) values.push_back(JsonValue::string(std::move(alias)));
@@ -62,27 +63,27 @@ DesignResult<void> enrich_legacy_row(JsonValue& row, const CompiledNetRow& flat)
 DesignResult<std::vector<DesignNet>> build_design_nets(const compiled_design::CompiledDesign& design,
                                                        const project::DesignLimits& limits) {
   auto netlist = compiled_design::netlist_parts::build_compiled_design_netlist(design, limits);
-  if (!netlist) return std::unexpected(std::move(netlist.error()));
+  if (!netlist) return platform::forward_error(netlist);
   return build_design_nets(design, *netlist);
 }
 
 DesignResult<std::vector<DesignNet>> build_design_nets(const compiled_design::CompiledDesign& design,
                                                        const compiled_design::CompiledDesignNetlist& netlist) {
   auto built = build_legacy_design_net_rows(netlist.nets);
-  if (!built) return std::unexpected(std::move(built.error()));
+  if (!built) return platform::forward_error(built);
   std::vector<JsonValue> legacy = std::move(*built);
 
   std::vector<const CompiledNetRow*> flat;
   const auto flat_count = static_cast<std::uint64_t>(std::count_if(
       design.nets.begin(), design.nets.end(), [](const CompiledNetRow& n) { return n.scope == kFlatNetScope; }));
-  if (!core::try_reserve(flat, flat_count)) return std::unexpected(allocation_failed(kDesignB0Phase, "flat_nets", flat_count));
+  if (!platform::try_reserve(flat, flat_count)) return std::unexpected(allocation_failed(kDesignB0Phase, "flat_nets", flat_count));
   for (const CompiledNetRow& net : design.nets) {
     if (net.scope == kFlatNetScope) flat.push_back(&net);
   }
   IdMap<const CompiledNetRow*> flat_index;
-  try {
+  if (!platform::try_allocating([&] {
     flat_index.reserve(flat.size());
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(allocation_failed(kDesignB0Phase, "flat_net_index", flat.size()));
   }
   for (const CompiledNetRow* net : flat) flat_index.insert_or_assign(net->id, net);
@@ -92,15 +93,15 @@ DesignResult<std::vector<DesignNet>> build_design_nets(const compiled_design::Co
     if (uid == nullptr || !uid->is_string()) continue;
     const auto found = flat_index.find(uid->as_string());
     if (found == flat_index.end()) continue;
-    if (auto enriched = enrich_legacy_row(row, *found->second); !enriched) return std::unexpected(std::move(enriched.error()));
+    if (auto enriched = enrich_legacy_row(row, *found->second); !enriched) return platform::forward_error(enriched);
   }
 
   // The first legacy row of each flat net's id, by position; later rows with that id are dropped.
   IdMap<std::size_t> legacy_index;
   if (!legacy.empty()) {
-    try {
+    if (!platform::try_allocating([&] {
       legacy_index.reserve(legacy.size());
-    } catch (const std::bad_alloc&) {
+    })) {
       return std::unexpected(allocation_failed(kDesignB0Phase, "legacy_net_index", legacy.size()));
     }
   }
@@ -116,7 +117,7 @@ DesignResult<std::vector<DesignNet>> build_design_nets(const compiled_design::Co
   using Row = std::variant<JsonValue, DesignNet>;
   std::vector<Row> rows;
   const std::uint64_t row_count = legacy.size() + flat.size();
-  if (!core::try_reserve(rows, row_count)) return std::unexpected(allocation_failed(kDesignB0Phase, "nets", row_count));
+  if (!platform::try_reserve(rows, row_count)) return std::unexpected(allocation_failed(kDesignB0Phase, "nets", row_count));
   for (std::size_t k = 0; k < flat.size(); ++k) {
     if (const auto found = legacy_index.find(flat[k]->id); found != legacy_index.end()) {
       rows.emplace_back(std::move(legacy[found->second]));
@@ -124,7 +125,7 @@ DesignResult<std::vector<DesignNet>> build_design_nets(const compiled_design::Co
       continue;
     }
     auto built = build_flat_design_net(*flat[k], k);
-    if (!built) return std::unexpected(std::move(built.error()));
+    if (!built) return platform::forward_error(built);
     rows.emplace_back(std::move(*built));
   }
   for (std::size_t i = 0; i < legacy.size(); ++i) {
@@ -132,7 +133,7 @@ DesignResult<std::vector<DesignNet>> build_design_nets(const compiled_design::Co
   }
 
   std::vector<DesignNet> nets;
-  if (!core::try_reserve(nets, rows.size())) return std::unexpected(allocation_failed(kDesignB0Phase, "nets", rows.size()));
+  if (!platform::try_reserve(nets, rows.size())) return std::unexpected(allocation_failed(kDesignB0Phase, "nets", rows.size()));
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const std::string uid = design_net_uid(i + 1);
     if (auto* built = std::get_if<DesignNet>(&rows[i])) {

@@ -13,6 +13,7 @@
 #include "design/design_parts/projected_rows.hpp"
 #include "design/design_parts/sheets_variants.hpp"
 #include "design/project/project_parameters.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::design_parts {
 
@@ -32,7 +33,7 @@ DesignResult<DesignProject> design_project(const source::LoadedDesign& loaded) {
     }
   }
   auto parameters = project::project_parameter_rows(project);
-  if (!parameters) return std::unexpected(std::move(parameters.error()));
+  if (!parameters) return platform::forward_error(parameters);
   std::vector<SortedJsonObject::Entry> entries;
   entries.reserve(parameters->size());
   for (const auto& row : *parameters) entries.emplace_back(row.name, core::JsonValue::string(row.value));
@@ -86,18 +87,18 @@ DesignResult<DesignB0> design_products(const DesignProductInputs& inputs, bool i
   std::uint64_t compiled_bytes = 0;
   if (auto checked = compiled_design::check_compiled_design_json_limits(design, false, true, limits, &compiled_bytes);
       !checked) {
-    return std::unexpected(std::move(checked.error()));
+    return platform::forward_error(checked);
   }
   auto projected = measure_design_b0_projected_rows(design, include_compile_details, limits.json_output_bytes);
-  if (!projected) return std::unexpected(std::move(projected.error()));
+  if (!projected) return platform::forward_error(projected);
   auto graph_pair = count_design_b0_graph_rows(graph, pages, limits);
-  if (!graph_pair) return std::unexpected(std::move(graph_pair.error()));
+  if (!graph_pair) return platform::forward_error(graph_pair);
   auto remainder = check_design_b0_budgets(
       DesignBudgetInputs{loaded.project ? &*loaded.project : nullptr, &design, &graph, pages.size(),
                          loaded.generated_string_bytes, compiled_bytes, *projected, *graph_pair, include_indexes,
                          include_compile_details},
       limits);
-  if (!remainder) return std::unexpected(std::move(remainder.error()));
+  if (!remainder) return platform::forward_error(remainder);
   // The hierarchy must fit what the rest of the document leaves. Built under the full limits
   // it is the same value whenever it fits under the reduced ones, so the one build serves
   // both checks.
@@ -105,75 +106,75 @@ DesignResult<DesignB0> design_products(const DesignProductInputs& inputs, bool i
   reduced.total_cross_references = remainder->cross_references;
   reduced.total_generated_string_bytes = remainder->string_bytes;
   auto hierarchy = schematic_hierarchy_from_design(design, reduced);
-  if (!hierarchy) return std::unexpected(std::move(hierarchy.error()));
+  if (!hierarchy) return platform::forward_error(hierarchy);
 
   DesignB0 record;
   record.schematic_hierarchy = std::move(*hierarchy);
   std::int64_t hierarchy_mode = 3;
   record.options = design_options(loaded, hierarchy_mode);
   auto project = design_project(loaded);
-  if (!project) return std::unexpected(std::move(project.error()));
+  if (!project) return platform::forward_error(project);
   record.project = std::move(*project);
   if (loaded.project) {
     auto variants = build_design_variants(*loaded.project, limits);
-    if (!variants) return std::unexpected(std::move(variants.error()));
+    if (!variants) return platform::forward_error(variants);
     record.variants = std::move(*variants);
   }
   auto sheets = build_design_sheets(loaded, record.options.auto_sheet_numbering);
-  if (!sheets) return std::unexpected(std::move(sheets.error()));
+  if (!sheets) return platform::forward_error(sheets);
   record.sheets = std::move(*sheets);
   auto repeated = has_repeated_physical_instances(design.physical_documents);
-  if (!repeated) return std::unexpected(std::move(repeated.error()));
+  if (!repeated) return platform::forward_error(repeated);
   auto variations = current_variant_variations(loaded.project ? &*loaded.project : nullptr, limits);
-  if (!variations) return std::unexpected(std::move(variations.error()));
+  if (!variations) return platform::forward_error(variations);
   const std::vector<project::ManagedVariation>* varied = *variations ? &(*variations)->variations : nullptr;
   if (*repeated) {
     auto components = build_design_b0_compiled_components(design, varied, limits);
-    if (!components) return std::unexpected(std::move(components.error()));
+    if (!components) return platform::forward_error(components);
     record.components = std::move(*components);
     auto nets = build_flat_design_nets(design.nets);
-    if (!nets) return std::unexpected(std::move(nets.error()));
+    if (!nets) return platform::forward_error(nets);
     record.nets = std::move(*nets);
   } else {
     // Both builders read the netlist: it is built once.
     auto netlist = compiled_design::netlist_parts::build_compiled_design_netlist(design, limits);
-    if (!netlist) return std::unexpected(std::move(netlist.error()));
+    if (!netlist) return platform::forward_error(netlist);
     auto components = build_design_b0_netlist_components(design, *netlist, varied, limits);
-    if (!components) return std::unexpected(std::move(components.error()));
+    if (!components) return platform::forward_error(components);
     record.components = std::move(*components);
     auto nets = build_design_nets(design, *netlist);
-    if (!nets) return std::unexpected(std::move(nets.error()));
+    if (!nets) return platform::forward_error(nets);
     record.nets = std::move(*nets);
   }
   if (include_indexes) {
     auto indexes = build_design_indexes(record.components, record.nets, graph);
-    if (!indexes) return std::unexpected(std::move(indexes.error()));
+    if (!indexes) return platform::forward_error(indexes);
     record.indexes = std::move(*indexes);
   }
   if (include_compile_details) {
     auto section = build_design_b0_compile_section(design);
-    if (!section) return std::unexpected(std::move(section.error()));
+    if (!section) return platform::forward_error(section);
     record.compile = std::move(*section);
     auto diagnostics = collect_design_b0_diagnostics(design);
-    if (!diagnostics) return std::unexpected(std::move(diagnostics.error()));
+    if (!diagnostics) return platform::forward_error(diagnostics);
     record.diagnostics = std::move(*diagnostics);
   }
   auto converted = convert_compiled_schematic_graph(graph, pages, limits.json_output_bytes);
-  if (!converted) return std::unexpected(std::move(converted.error()));
+  if (!converted) return platform::forward_error(converted);
   record.compiled_schematic_graph = std::move(converted->graph);
   record.physical_page_metadata = std::move(converted->physical_page_metadata);
   record.options.net_identifier_scope = std::string(net_identifier_scope_name(hierarchy_mode));
-  if (auto counted = count_design_b0_rows(record, limits); !counted) return std::unexpected(std::move(counted.error()));
+  if (auto counted = count_design_b0_rows(record, limits); !counted) return platform::forward_error(counted);
   return record;
 }
 
 DesignResult<std::string> design_products_to_design_b0_json(const DesignProductInputs& inputs, bool include_indexes,
                                                             bool include_compile_details) {
   auto record = design_products(inputs, include_indexes, include_compile_details);
-  if (!record) return std::unexpected(std::move(record.error()));
+  if (!record) return platform::forward_error(record);
   auto valid = project::validate_design_limits(inputs.limits);
-  if (!valid) return std::unexpected(std::move(valid.error()));
-  if (auto counted = count_design_b0_rows(*record, inputs.limits); !counted) return std::unexpected(std::move(counted.error()));
+  if (!valid) return platform::forward_error(valid);
+  if (auto counted = count_design_b0_rows(*record, inputs.limits); !counted) return platform::forward_error(counted);
   return write_design_b0(*record, inputs.limits.json_output_bytes);
 }
 

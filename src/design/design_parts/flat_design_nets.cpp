@@ -5,12 +5,13 @@
 
 #include <fmt/format.h>
 
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "core/unicode_text.hpp"
 #include "design/design_parts/design_b0_format.hpp"
 #include "design/design_parts/net_name_sources.hpp"
 #include "design/seeded_hash.hpp"
 #include "design/stage_rules/order_rules.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::design_parts {
 
@@ -61,15 +62,15 @@ DesignResult<SortedJsonObject> build_graphical_object_placements(std::span<const
   PlacementList lists[4] = {{"graphical_labels", {}}, {"graphical_power_ports", {}}, {"graphical_ports", {}},
                             {"graphical_sheet_entries", {}}};
   PlacementList object_ids{"graphical_object_ids", {}};
-  if (pins && !core::try_reserve(pin_rows, std::max<std::uint64_t>(4, pins))) {
+  if (pins && !platform::try_reserve(pin_rows, std::max<std::uint64_t>(4, pins))) {
     return std::unexpected(design_b0_allocation("graphical_pins", pins));
   }
   for (int i = 0; i < 4; ++i) {
-    if (counts[i] && !core::try_reserve(lists[i].ids, std::max<std::uint64_t>(4, counts[i]))) {
+    if (counts[i] && !platform::try_reserve(lists[i].ids, std::max<std::uint64_t>(4, counts[i]))) {
       return std::unexpected(design_b0_allocation(lists[i].resource, counts[i]));
     }
   }
-  if (objects && !core::try_reserve(object_ids.ids, std::max<std::uint64_t>(4, objects))) {
+  if (objects && !platform::try_reserve(object_ids.ids, std::max<std::uint64_t>(4, objects))) {
     return std::unexpected(design_b0_allocation(object_ids.resource, objects));
   }
   for (const CompiledNetItem& item : items) {
@@ -95,18 +96,18 @@ DesignResult<SortedJsonObject> build_graphical_object_placements(std::span<const
   constexpr std::string_view kNames[4] = {"labels", "power_ports", "ports", "sheet_entries"};
   for (int i = 0; i < 4; ++i) {
     auto unique = unique_sorted_strings(std::move(lists[i].ids));
-    if (!unique) return std::unexpected(std::move(unique.error()));
+    if (!unique) return platform::forward_error(unique);
     members.emplace_back(std::string(kNames[i]), text_array(*unique));
   }
   auto unique = unique_sorted_strings(std::move(object_ids.ids));
-  if (!unique) return std::unexpected(std::move(unique.error()));
+  if (!unique) return platform::forward_error(unique);
   members.emplace_back("object_ids", text_array(*unique));
   return SortedJsonObject::from_entries(std::move(members));
 }
 
 DesignResult<std::vector<SortedJsonObject>> build_endpoint_json_rows(std::span<const CompiledNetEndpoint> endpoints) {
   std::vector<SortedJsonObject> rows;
-  if (!core::try_reserve(rows, endpoints.size())) return std::unexpected(design_b0_allocation("json_rows", endpoints.size()));
+  if (!platform::try_reserve(rows, endpoints.size())) return std::unexpected(design_b0_allocation("json_rows", endpoints.size()));
   for (const CompiledNetEndpoint& e : endpoints) {
     JsonValue point;
     if (e.connection_point) {
@@ -133,7 +134,7 @@ DesignResult<std::vector<std::string>> merge_net_aliases(std::string_view net_na
                                                          std::span<const DesignNameSource> name_sources) {
   std::vector<std::string> merged;
   const std::uint64_t n = aliases.size() + name_sources.size();
-  if (!core::try_reserve(merged, n)) return std::unexpected(design_b0_allocation("net_aliases", n));
+  if (!platform::try_reserve(merged, n)) return std::unexpected(design_b0_allocation("net_aliases", n));
   merged.assign(aliases.begin(), aliases.end());
   for (const DesignNameSource& source : name_sources) {
     if (source.name != net_name) merged.push_back(source.name);
@@ -143,11 +144,11 @@ DesignResult<std::vector<std::string>> merge_net_aliases(std::string_view net_na
 
 DesignResult<DesignNet> build_flat_design_net(const compiled_design::CompiledNetRow& net, std::uint64_t k) {
   auto sources = collect_net_name_sources(net);
-  if (!sources) return std::unexpected(std::move(sources.error()));
+  if (!sources) return platform::forward_error(sources);
   auto aliases = merge_net_aliases(net.name, net.aliases, *sources);
-  if (!aliases) return std::unexpected(std::move(aliases.error()));
+  if (!aliases) return platform::forward_error(aliases);
   DesignNet row;
-  if (!core::try_reserve(row.terminals, net.terminals.size())) {
+  if (!platform::try_reserve(row.terminals, net.terminals.size())) {
     return std::unexpected(design_b0_allocation("terminals", net.terminals.size()));
   }
   for (const auto& t : net.terminals) {
@@ -156,12 +157,12 @@ DesignResult<DesignNet> build_flat_design_net(const compiled_design::CompiledNet
   }
   std::vector<std::string> endpoint_ids;
   std::unordered_set<std::string_view, StringHash, std::equal_to<>> seen;
-  try {
+  if (!platform::try_allocating([&] {
     for (const auto& e : net.endpoints) {
       const std::string_view id = core::trim_unicode_white_space(e.id);
       if (!id.empty() && seen.insert(id).second) endpoint_ids.emplace_back(id);
     }
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(design_b0_allocation("unique_strings", endpoint_ids.size() + 1));
   }
   row.additional_properties = SortedJsonObject::from_entries({
@@ -176,10 +177,10 @@ DesignResult<DesignNet> build_flat_design_net(const compiled_design::CompiledNet
   row.auto_named = net.auto_named;
   row.source_sheets = net.physical_document_ids;
   auto graphical = build_graphical_object_placements(net.items);
-  if (!graphical) return std::unexpected(std::move(graphical.error()));
+  if (!graphical) return platform::forward_error(graphical);
   row.graphical = std::move(*graphical);
   auto endpoints = build_endpoint_json_rows(net.endpoints);
-  if (!endpoints) return std::unexpected(std::move(endpoints.error()));
+  if (!endpoints) return platform::forward_error(endpoints);
   row.endpoints = std::move(*endpoints);
   row.aliases = std::move(*aliases);
   if (sources->size() >= 2) row.name_sources = std::move(*sources);
@@ -190,11 +191,11 @@ DesignResult<std::vector<DesignNet>> build_flat_design_nets(std::span<const comp
   const auto flat = static_cast<std::uint64_t>(
       std::count_if(nets.begin(), nets.end(), [](const auto& n) { return n.scope == kFlatNetScope; }));
   std::vector<DesignNet> rows;
-  if (!core::try_reserve(rows, flat)) return std::unexpected(design_b0_allocation("nets", flat));
+  if (!platform::try_reserve(rows, flat)) return std::unexpected(design_b0_allocation("nets", flat));
   for (const auto& net : nets) {
     if (net.scope != kFlatNetScope) continue;
     auto row = build_flat_design_net(net, rows.size());
-    if (!row) return std::unexpected(std::move(row.error()));
+    if (!row) return platform::forward_error(row);
     rows.push_back(std::move(*row));
   }
   return rows;

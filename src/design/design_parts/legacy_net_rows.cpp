@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <numeric>
 
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "design/design_parts/design_b0_format.hpp"
 #include "design/json_input/legacy_endpoint_order.hpp"
 #include "design/netlist/netlist_fragments.hpp"
 #include "design/stage_rules/order_rules.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::design_parts {
 
@@ -55,7 +56,7 @@ DesignResult<JsonValue> legacy_row(const NetlistModelNet& net) {
   endpoints.reserve(net.endpoints.size());
   for (const auto& endpoint : net.endpoints) {
     auto value = netlist::write_netlist_endpoints(endpoint);
-    if (!value) return std::unexpected(std::move(value.error()));
+    if (!value) return platform::forward_error(value);
     endpoints.push_back(std::move(*value));
   }
   if (endpoints.size() >= 2) {
@@ -79,7 +80,7 @@ DesignResult<JsonValue> legacy_row(const NetlistModelNet& net) {
   }
 
   auto graphical = netlist::write_netlist_graphical_links(net.graphical);
-  if (!graphical) return std::unexpected(std::move(graphical.error()));
+  if (!graphical) return platform::forward_error(graphical);
   JsonValue::Object row;
   row.reserve(9);
   row.emplace_back("uid", JsonValue::string(net.uid));
@@ -113,12 +114,12 @@ std::string_view design_pin_type_name(NetlistPinType type) {
 DesignResult<std::vector<JsonValue>> build_legacy_design_net_rows(std::span<const NetlistModelNet> nets) {
   std::vector<JsonValue> rows;
   if (nets.empty()) return rows;
-  if (!core::try_reserve(rows, std::max<std::size_t>(4, nets.size()))) {
+  if (!platform::try_reserve(rows, std::max<std::size_t>(4, nets.size()))) {
     return std::unexpected(allocation_failed(kDesignB0Phase, "legacy_design_net_rows", nets.size()));
   }
   for (const NetlistModelNet& net : nets) {
     auto row = legacy_row(net);
-    if (!row) return std::unexpected(std::move(row.error()));
+    if (!row) return platform::forward_error(row);
     rows.push_back(std::move(*row));
   }
   return rows;

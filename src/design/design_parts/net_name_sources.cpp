@@ -3,7 +3,7 @@
 #include <array>
 #include <unordered_set>
 
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "core/unicode_text.hpp"
 #include "design/design_parts/design_b0_format.hpp"
 #include "design/seeded_hash.hpp"
@@ -49,10 +49,10 @@ struct NameSourceList {
 DesignResult<std::vector<DesignNameSource>> collect_net_name_sources(const compiled_design::CompiledNetRow& net) {
   const std::uint64_t n = net.aliases.size() + net.endpoints.size() + net.items.size() + 3;
   NameSourceList list;
-  if (!core::try_reserve(list.sources, n)) return std::unexpected(allocation_failed(kDesignB0Phase, "name_sources", n));
-  try {
+  if (!platform::try_reserve(list.sources, n)) return std::unexpected(allocation_failed(kDesignB0Phase, "name_sources", n));
+  if (!platform::try_allocating([&] {
     list.seen.reserve(n);
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(allocation_failed(kDesignB0Phase, "name_sources", n));
   }
   list.push(net.name, "winner", "compiled_net");

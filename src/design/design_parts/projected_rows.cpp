@@ -1,6 +1,6 @@
 #include "design/design_parts/projected_rows.hpp"
 
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "design/budget.hpp"
 #include "design/compiled_design/compiled_design_limits.hpp"
 #include "design/design_parts/design_b0_format.hpp"
@@ -23,7 +23,7 @@ DesignResult<std::uint64_t> measure_design_b0_projected_rows(const compiled_desi
   std::vector<const CompiledNetRow*> flat;
   const auto flat_count = static_cast<std::uint64_t>(std::count_if(
       design.nets.begin(), design.nets.end(), [](const CompiledNetRow& n) { return n.scope == kFlatNetScope; }));
-  if (flat_count && !core::try_reserve(flat, std::max<std::uint64_t>(4, flat_count))) {
+  if (flat_count && !platform::try_reserve(flat, std::max<std::uint64_t>(4, flat_count))) {
     return std::unexpected(allocation_failed(kDesignB0Phase, "projected_compiled_flat_nets", flat_count));
   }
   for (const CompiledNetRow& net : design.nets) {
@@ -42,7 +42,7 @@ DesignResult<std::uint64_t> measure_design_b0_projected_rows(const compiled_desi
 
   const std::uint64_t count = compiled_design::count_compiled_design_diagnostics(design);
   std::vector<const DesignDiagnostic*> diagnostics;
-  if (count && !core::try_reserve(diagnostics, std::max<std::uint64_t>(4, count))) {
+  if (count && !platform::try_reserve(diagnostics, std::max<std::uint64_t>(4, count))) {
     return std::unexpected(allocation_failed(kDesignB0Phase, "projected_compiled_diagnostics", count));
   }
   compiled_design::for_each_compiled_design_diagnostic(design, [&](const DesignDiagnostic& d) {

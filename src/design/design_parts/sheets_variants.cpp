@@ -4,12 +4,13 @@
 #include <charconv>
 #include <unordered_set>
 
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "core/unicode_text.hpp"
 #include "design/design_parts/design_b0_format.hpp"
 #include "design/logical_hierarchy/document_parameters.hpp"
 #include "design/project/project_variants.hpp"
 #include "design/seeded_hash.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::design_parts {
 
@@ -39,7 +40,7 @@ json_output::DesignSheetNumber design_sheet_number(std::string_view text) {
 DesignResult<std::vector<DesignSheet>> build_design_sheets(const source::LoadedDesign& design, bool auto_sheet_numbering) {
   std::vector<DesignSheet> sheets;
   const auto count = design.schematic_sources.size();
-  if (!core::try_reserve(sheets, count)) return std::unexpected(allocation_failed(kDesignB0Phase, "sheets", count));
+  if (!platform::try_reserve(sheets, count)) return std::unexpected(allocation_failed(kDesignB0Phase, "sheets", count));
   for (std::size_t n = 0; n < count; ++n) {
     const source::LoadedSchematicSource& sheet = design.schematic_sources[n];
     std::optional<std::string_view> text;
@@ -74,7 +75,7 @@ std::optional<std::string> current_variant_name(const project::PrjPcbProject& pr
 DesignResult<std::vector<json_output::StringMap>> build_variant_rows(const std::vector<project::VariantRow>& entries,
                                                                      bool normalise) {
   std::vector<json_output::StringMap> rows;
-  if (!entries.empty() && !core::try_reserve(rows, entries.size())) {
+  if (!entries.empty() && !platform::try_reserve(rows, entries.size())) {
     return std::unexpected(allocation_failed(kDesignB0Phase, "variant_rows", entries.size()));
   }
   for (const project::VariantRow& entry : entries) {
@@ -98,21 +99,21 @@ DesignResult<std::vector<json_output::StringMap>> build_variant_rows(const std::
 DesignResult<std::vector<DesignVariant>> build_design_variants(const project::PrjPcbProject& project,
                                                                const project::DesignLimits& limits) {
   auto variants = project::project_variant_list(project);
-  if (!variants) return std::unexpected(std::move(variants.error()));
+  if (!variants) return platform::forward_error(variants);
   const std::optional<std::string> current = current_variant_name(project);
   std::vector<DesignVariant> rows;
-  if (!core::try_reserve(rows, variants->size())) {
+  if (!platform::try_reserve(rows, variants->size())) {
     return std::unexpected(allocation_failed(kDesignB0Phase, "variants", variants->size()));
   }
   for (const project::ProjectVariant& variant : *variants) {
     DesignVariant row;
     std::unordered_set<std::string_view, StringHash, std::equal_to<>> seen;
-    try {
+    if (!platform::try_allocating([&] {
       seen.reserve(variant.dnp.size());
-    } catch (const std::bad_alloc&) {
+    })) {
       return std::unexpected(allocation_failed(kDesignB0Phase, "variant_dnp", variant.dnp.size()));
     }
-    if (!core::try_reserve(row.dnp, variant.dnp.size())) {
+    if (!platform::try_reserve(row.dnp, variant.dnp.size())) {
       return std::unexpected(allocation_failed(kDesignB0Phase, "variant_dnp", variant.dnp.size()));
     }
     for (const std::string& designator : variant.dnp) {
@@ -124,7 +125,7 @@ DesignResult<std::vector<DesignVariant>> build_design_variants(const project::Pr
          {std::tuple{&row.variations, &variant.variations, true}, std::tuple{&row.parameters, &variant.parameters, false},
           std::tuple{&row.param_variations, &variant.param_variations, false}}) {
       auto built = build_variant_rows(*entries, normalise);
-      if (!built) return std::unexpected(std::move(built.error()));
+      if (!built) return platform::forward_error(built);
       if (!built->empty()) *target = std::move(*built);
     }
     if (!variant.parameter_overrides.empty()) {

@@ -4,8 +4,9 @@
 #include <cmath>
 #include <vector>
 
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "core/json_ascii_text.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::identity {
 
@@ -109,7 +110,7 @@ using Member = std::pair<std::string, JsonValue>;
 // The members of an object in ascending byte order of their names, as references.
 DesignResult<std::vector<const Member*>> sorted_members(const JsonValue::Object& object) {
   std::vector<const Member*> members;
-  if (!core::try_reserve(members, object.size())) {
+  if (!platform::try_reserve(members, object.size())) {
     return std::unexpected(allocation_failed(kGraphIdentityPhase, "json_object_members", object.size()));
   }
   for (const Member& member : object) members.push_back(&member);
@@ -142,7 +143,7 @@ DesignResult<void> CanonicalByteCounter::measure_value(const JsonValue& value, s
   if (auto added = add(punctuation); !added) return added;
   if (count == 0) return {};
   auto inner = deeper(depth);
-  if (!inner) return std::unexpected(std::move(inner.error()));
+  if (!inner) return platform::forward_error(inner);
   if (value.is_array()) {
     for (const JsonValue& element : value.as_array()) {
       if (auto measured = measure_value(element, *inner); !measured) return measured;
@@ -164,7 +165,7 @@ DesignResult<void> CanonicalJsonWriter::write_raw(std::string_view bytes) {
   if (length > admitted_bytes_) {
     return std::unexpected(limit_exceeded(kGraphIdentityPhase, "generated_string_bytes", length, admitted_bytes_));
   }
-  if (length > text_.capacity() && !core::try_reserve(text_, length)) {
+  if (length > text_.capacity() && !platform::try_reserve(text_, length)) {
     return std::unexpected(allocation_failed(kGraphIdentityPhase, "generated_string_bytes", length));
   }
   text_.append(bytes);
@@ -180,7 +181,7 @@ DesignResult<void> CanonicalJsonWriter::write_string(std::string_view text) {
   if (length > admitted_bytes_) {
     return std::unexpected(limit_exceeded(kGraphIdentityPhase, "generated_string_bytes", length, admitted_bytes_));
   }
-  if (length > text_.capacity() && !core::try_reserve(text_, length)) {
+  if (length > text_.capacity() && !platform::try_reserve(text_, length)) {
     return std::unexpected(allocation_failed(kGraphIdentityPhase, "generated_string_bytes", length));
   }
   append_string_literal(text_, text);
@@ -197,7 +198,7 @@ DesignResult<void> CanonicalJsonWriter::write_value(const JsonValue& value, std:
   const std::size_t count = is_array ? value.as_array().size() : value.as_object().size();
   if (count == 0) return write_raw(is_array ? "[]" : "{}");
   auto inner = deeper(depth);
-  if (!inner) return std::unexpected(std::move(inner.error()));
+  if (!inner) return platform::forward_error(inner);
   if (is_array) {
     if (auto written = write_raw("["); !written) return written;
     for (std::size_t i = 0; i < count; ++i) {
@@ -212,7 +213,7 @@ DesignResult<void> CanonicalJsonWriter::write_value(const JsonValue& value, std:
     return std::unexpected(invariant_failed(kGraphIdentityPhase, "canonical object member count exceeds admitted output bytes"));
   }
   auto members = sorted_members(value.as_object());
-  if (!members) return std::unexpected(std::move(members.error()));
+  if (!members) return platform::forward_error(members);
   if (auto written = write_raw("{"); !written) return written;
   for (std::size_t i = 0; i < members->size(); ++i) {
     if (i > 0) {
@@ -234,7 +235,7 @@ DesignResult<std::string> CanonicalJsonWriter::finish() && {
 
 DesignResult<std::string> reserve_canonical_text(std::uint64_t length) {
   std::string text;
-  if (!core::try_reserve(text, length)) {
+  if (!platform::try_reserve(text, length)) {
     return std::unexpected(allocation_failed(kGraphIdentityPhase, "generated_string_bytes", length));
   }
   return text;
@@ -242,18 +243,18 @@ DesignResult<std::string> reserve_canonical_text(std::uint64_t length) {
 
 DesignResult<std::string> render_canonical_json(const JsonValue& value, const project::DesignLimits& limits) {
   auto validated = project::validate_design_limits(limits);
-  if (!validated) return std::unexpected(std::move(validated.error()));
+  if (!validated) return platform::forward_error(validated);
   CanonicalByteCounter counter(limits.json_recursion_depth);
-  if (auto measured = counter.measure_value(value, 0); !measured) return std::unexpected(std::move(measured.error()));
+  if (auto measured = counter.measure_value(value, 0); !measured) return platform::forward_error(measured);
   const std::uint64_t length = counter.byte_count();
   for (const std::uint64_t limit : {limits.generated_string_bytes, limits.total_generated_string_bytes,
                                     limits.json_output_bytes}) {
     if (length > limit) return std::unexpected(limit_exceeded(kGraphIdentityPhase, "generated_string_bytes", length, limit));
   }
   auto buffer = reserve_canonical_text(length);
-  if (!buffer) return std::unexpected(std::move(buffer.error()));
+  if (!buffer) return platform::forward_error(buffer);
   CanonicalJsonWriter writer(std::move(*buffer), length, limits.json_recursion_depth);
-  if (auto written = writer.write_value(value, 0); !written) return std::unexpected(std::move(written.error()));
+  if (auto written = writer.write_value(value, 0); !written) return platform::forward_error(written);
   return std::move(writer).finish();
 }
 

@@ -3,9 +3,10 @@
 #include <cstring>
 #include <new>
 
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "core/unicode_text.hpp"
 #include "design/identity/canonical_json.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::identity {
 
@@ -79,7 +80,7 @@ std::size_t StableIdentityRegistry::UuidHash::operator()(const core::Uuid& uuid)
 DesignResult<StableIdentityRegistry> StableIdentityRegistry::create(core::JsonValue design_scope,
                                                                     const project::DesignLimits& limits) {
   auto validated = project::validate_design_limits(limits);
-  if (!validated) return std::unexpected(std::move(validated.error()));
+  if (!validated) return platform::forward_error(validated);
   return StableIdentityRegistry(std::move(design_scope), *validated);
 }
 
@@ -94,7 +95,7 @@ DesignResult<void> StableIdentityRegistry::prepare_prefix() {
     return done;
   }
   auto buffer = reserve_canonical_text(counter.byte_count());
-  if (!buffer) return std::unexpected(std::move(buffer.error()));
+  if (!buffer) return platform::forward_error(buffer);
   CanonicalJsonWriter writer(std::move(*buffer), counter.byte_count(), limits_.json_recursion_depth);
   if (auto done = in_order([&] { return writer.write_raw("{"); }, [&] { return writer.write_string("design_scope"); },
                            [&] { return writer.write_raw(":"); }, [&] { return writer.write_value(design_scope_, 1); },
@@ -104,7 +105,7 @@ DesignResult<void> StableIdentityRegistry::prepare_prefix() {
     return done;
   }
   auto text = std::move(writer).finish();
-  if (!text) return std::unexpected(std::move(text.error()));
+  if (!text) return platform::forward_error(text);
   core::Sha256 digest;
   digest.update(*text);
   prefix_ = std::move(*text);
@@ -122,12 +123,12 @@ DesignResult<std::string> StableIdentityRegistry::allocate(StableIdentityKind ki
   const auto slot = static_cast<std::size_t>(kind);
   auto counted = total_after(counts_[slot], 1,
                              CountRule{kGraphIdentityPhase, kKindResources[slot], kKindResources[slot], kind_limit(limits_, kind)});
-  if (!counted) return std::unexpected(std::move(counted.error()));
+  if (!counted) return platform::forward_error(counted);
   const std::uint64_t count = *counted;
 
   // The text is {"design_scope":...,"identity":...,"namespace":"...","object_type":"..."}: its
   // members already stand in canonical order.
-  if (auto prepared = prepare_prefix(); !prepared) return std::unexpected(std::move(prepared.error()));
+  if (auto prepared = prepare_prefix(); !prepared) return platform::forward_error(prepared);
   CanonicalByteCounter counter(limits_.json_recursion_depth);
   if (auto done = in_order([&] { return counter.measure_value(identity, 1); }, [&] { return counter.add(1); },
                            [&] { return counter.measure_string("namespace"); }, [&] { return counter.add(1); },
@@ -135,11 +136,11 @@ DesignResult<std::string> StableIdentityRegistry::allocate(StableIdentityKind ki
                            [&] { return counter.measure_string("object_type"); }, [&] { return counter.add(1); },
                            [&] { return counter.measure_string(type); }, [&] { return counter.add(1); });
       !done) {
-    return std::unexpected(std::move(done.error()));
+    return platform::forward_error(done);
   }
   const std::uint64_t rest = counter.byte_count();
   auto sum = checked_add(prefix_->size(), rest, kGraphIdentityPhase, "generated_string_bytes");
-  if (!sum) return std::unexpected(std::move(sum.error()));
+  if (!sum) return platform::forward_error(sum);
   const std::uint64_t width = *sum;
   for (const std::uint64_t limit : {limits_.generated_string_bytes, limits_.json_output_bytes}) {
     if (width > limit) return std::unexpected(limit_exceeded(kGraphIdentityPhase, "generated_string_bytes", width, limit));
@@ -147,10 +148,10 @@ DesignResult<std::string> StableIdentityRegistry::allocate(StableIdentityKind ki
   const CountRule total_rule{kGraphIdentityPhase, "total_generated_string_bytes", "total_generated_string_bytes",
                              generated_text.rule.limit};
   auto used = total_after(generated_text.used, width, total_rule);
-  if (!used) return std::unexpected(std::move(used.error()));
+  if (!used) return platform::forward_error(used);
 
   std::string buffer;
-  if (!core::try_reserve(buffer, rest)) {
+  if (!platform::try_reserve(buffer, rest)) {
     return std::unexpected(allocation_failed(kGraphIdentityPhase, "generated_string_bytes", width));
   }
   CanonicalJsonWriter writer(std::move(buffer), rest, limits_.json_recursion_depth);
@@ -160,10 +161,10 @@ DesignResult<std::string> StableIdentityRegistry::allocate(StableIdentityKind ki
                            [&] { return writer.write_string("object_type"); }, [&] { return writer.write_raw(":"); },
                            [&] { return writer.write_string(type); }, [&] { return writer.write_raw("}"); });
       !done) {
-    return std::unexpected(std::move(done.error()));
+    return platform::forward_error(done);
   }
   auto text = std::move(writer).finish();
-  if (!text) return std::unexpected(std::move(text.error()));
+  if (!text) return platform::forward_error(text);
 
   core::Sha256 digest = *prefix_digest_;
   digest.update(*text);
@@ -173,14 +174,14 @@ DesignResult<std::string> StableIdentityRegistry::allocate(StableIdentityKind ki
                                                                  : "stable schematic identity digest collision"));
   }
   std::string rendered;
-  try {
+  if (!platform::try_allocating([&] {
     rendered = core::format_uuid_hyphenated(uuid, false);
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(allocation_failed(kGraphIdentityPhase, "rendered_identity_bytes", 36));
   }
-  try {
+  if (!platform::try_allocating([&] {
     allocated_.emplace(uuid, std::move(*text));
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(allocation_failed(kGraphIdentityPhase, "allocated_identities", count));
   }
   counts_[slot] = count;

@@ -1,4 +1,5 @@
 #include "design/json_output/design_b0_members.hpp"
+#include "platform/forward_error.hpp"
 
 #include <span>
 
@@ -55,7 +56,7 @@ std::expected<core::JsonValue, SinkError> design_name_sources_to_json_value(cons
     members.emplace_back("source", core::JsonValue::string(source.source));
     if (auto extra = append_additional_properties(members, source.additional_properties, DesignNameSource::kKnown);
         !extra) {
-      return std::unexpected(std::move(extra.error()));
+      return platform::forward_error(extra);
     }
     items.push_back(core::JsonValue::object(std::move(members)));
   }
@@ -71,7 +72,7 @@ std::expected<core::JsonValue, SinkError> design_terminal_to_json_value(const De
   if (terminal.pin_type) members.emplace_back("pin_type", core::JsonValue::string(*terminal.pin_type));
   if (auto extra = append_additional_properties(members, terminal.additional_properties, DesignTerminal::kKnown);
       !extra) {
-    return std::unexpected(std::move(extra.error()));
+    return platform::forward_error(extra);
   }
   return core::JsonValue::object(std::move(members));
 }
@@ -106,7 +107,7 @@ std::expected<core::JsonValue, SinkError> design_net_to_json_value(const DesignN
     members.emplace_back("name_sources", std::move(*sources));
   }
   if (auto extra = append_additional_properties(members, net.additional_properties, DesignNet::kKnown); !extra) {
-    return std::unexpected(std::move(extra.error()));
+    return platform::forward_error(extra);
   }
   return core::JsonValue::object(std::move(members));
 }

@@ -5,7 +5,7 @@
 #include <new>
 #include <stdexcept>
 
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 
 namespace norvex::design::json_output {
 
@@ -22,7 +22,7 @@ bool LimitedJsonBuffer::write(std::string_view piece) {
   if (bytes_.capacity() - bytes_.size() < piece.size()) {
     const std::uint64_t grown = std::max<std::uint64_t>({2 * static_cast<std::uint64_t>(bytes_.capacity()), total, 8});
     // Never more than the limit: the buffer cannot hold more.
-    if (!core::try_reserve(bytes_, std::min(grown, limit_))) return fail(kAllocationFailed);
+    if (!platform::try_reserve(bytes_, std::min(grown, limit_))) return fail(kAllocationFailed);
   }
   bytes_.append(piece);
   return true;
@@ -30,7 +30,7 @@ bool LimitedJsonBuffer::write(std::string_view piece) {
 
 std::expected<JsonByteVec, std::uint64_t> JsonByteVec::with_capacity(std::uint64_t capacity) {
   JsonByteVec buffer;
-  if (!core::try_reserve(buffer.bytes_, capacity)) return std::unexpected(capacity);
+  if (!platform::try_reserve(buffer.bytes_, capacity)) return std::unexpected(capacity);
   buffer.fixed_ = true;
   buffer.capacity_ = capacity;
   return buffer;

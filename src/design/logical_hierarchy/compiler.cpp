@@ -5,14 +5,14 @@
 #include <string>
 #include <unordered_map>
 
-#include "core/fallible_alloc.hpp"
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "core/unicode_text.hpp"
 #include "design/logical_hierarchy/sheet_symbol_extract.hpp"
 #include "design/naming/name_key.hpp"
 #include "design/naming/name_order.hpp"
 #include "design/project/prjpcb.hpp"
 #include "design/source_identity.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::logical_hierarchy {
 namespace {
@@ -74,19 +74,19 @@ DesignResult<std::vector<std::string>> managed_child_names(std::string_view chil
     const std::string_view name =
         has_schematic_extension(part) ? strip_schematic_extension(last_path_component(part)) : part;
     auto key = naming::make_name_key(name, counts.limits.generated_string_bytes, "managed_child_name");
-    if (!key) return std::unexpected(std::move(key.error()));
+    if (!key) return platform::forward_error(key);
     bool repeated = false;
     for (const auto& accepted : keys) {
       if (auto charged = counts.name_resolution_candidate_tests.charge(); !charged)
-        return std::unexpected(std::move(charged.error()));
+        return platform::forward_error(charged);
       if (accepted == *key) {
         repeated = true;
         break;
       }
     }
     if (repeated) continue;
-    if (auto charged = counts.cross_references.charge(); !charged) return std::unexpected(std::move(charged.error()));
-    if (!core::try_emplace_back(keys, std::move(*key))) {
+    if (auto charged = counts.cross_references.charge(); !charged) return platform::forward_error(charged);
+    if (!platform::try_emplace_back(keys, std::move(*key))) {
       return std::unexpected(allocation_failed(kLogicalPhase, "managed_child_names", 1));
     }
   }
@@ -103,14 +103,14 @@ DesignResult<std::string_view> single_match_kind(std::string_view child_filename
   if (normalized) {
     auto lowered = lowercase_with_limit(*normalized, kLogicalPhase, "child_reference_key",
                                         std::numeric_limits<std::uint64_t>::max());
-    if (!lowered) return std::unexpected(std::move(lowered.error()));
+    if (!lowered) return platform::forward_error(lowered);
     if (*lowered == keys.source_path_key) return kMatchSourcePath;
   } else if (!std::holds_alternative<DesignError::InvalidSourceBundle>(normalized.error().kind)) {
-    return std::unexpected(std::move(normalized.error()));
+    return platform::forward_error(normalized);
   }
   auto file_key =
       naming::make_name_key(last_path_component(trimmed), counts.limits.generated_string_bytes, "child_file_name_key");
-  if (!file_key) return std::unexpected(std::move(file_key.error()));
+  if (!file_key) return platform::forward_error(file_key);
   return *file_key == keys.file_name_key ? kMatchFileName : kMatchFileStem;
 }
 
@@ -130,10 +130,10 @@ DesignResult<std::string> make_symbol_identity(std::string_view document_id, std
   }
   if (auto charged = charge_text(counts.generated_string_bytes, length, counts.text("logical_sheet_symbol_id"));
       !charged) {
-    return std::unexpected(std::move(charged.error()));
+    return platform::forward_error(charged);
   }
   std::string id;
-  if (!core::try_reserve(id, length)) {
+  if (!platform::try_reserve(id, length)) {
     return std::unexpected(allocation_failed(kLogicalPhase, "logical_sheet_symbol_id", length));
   }
   id.append(document_id).append(kIdentityInfix);
@@ -167,24 +167,24 @@ DesignResult<void> copy_symbol_texts(LogicalSheetSymbol& symbol, const LogicalDo
   };
   for (const Copy& copy : copies) {
     auto text = copy_charged_text(counts.generated_string_bytes, copy.text, counts.text(copy.resource));
-    if (!text) return std::unexpected(std::move(text.error()));
+    if (!text) return platform::forward_error(text);
     *copy.target = std::move(*text);
   }
   if (first_candidate != nullptr) {
     auto id = copy_charged_text(counts.generated_string_bytes, first_candidate->logical_document_id,
                                 counts.text("child_logical_document_id"));
-    if (!id) return std::unexpected(std::move(id.error()));
+    if (!id) return platform::forward_error(id);
     symbol.child_logical_document_id = std::move(*id);
     auto path = copy_charged_text(counts.generated_string_bytes, first_candidate->source_path,
                                   counts.text("child_source_path"));
-    if (!path) return std::unexpected(std::move(path.error()));
+    if (!path) return platform::forward_error(path);
     symbol.child_source_path = std::move(*path);
   }
   // The match kind is one of the fixed texts; it is charged like the other copies.
   if (auto charged =
           charge_text(counts.generated_string_bytes, symbol.child_match_kind.size(), counts.text("child_match_kind"));
       !charged) {
-    return std::unexpected(std::move(charged.error()));
+    return platform::forward_error(charged);
   }
   return {};
 }
@@ -194,8 +194,8 @@ DesignResult<void> link_documents(const std::string& id, std::uint64_t owner,
                                   const std::vector<std::uint64_t>& candidates, std::vector<LogicalDocument>& documents,
                                   LogicalCounts& counts) {
   auto own = copy_charged_text(counts.generated_string_bytes, id, counts.text("document_sheet_symbol_id"));
-  if (!own) return std::unexpected(std::move(own.error()));
-  if (!core::try_emplace_back(documents[owner].document_sheet_symbol_ids, std::move(*own))) {
+  if (!own) return platform::forward_error(own);
+  if (!platform::try_emplace_back(documents[owner].document_sheet_symbol_ids, std::move(*own))) {
     return std::unexpected(allocation_failed(kLogicalPhase, "document_sheet_symbol_ids", 1));
   }
   bool first = true;
@@ -204,8 +204,8 @@ DesignResult<void> link_documents(const std::string& id, std::uint64_t owner,
                       : copy_charged_text(counts.generated_string_bytes, id,
                                           LogicalCounts::copy_of_checked("parent_sheet_symbol_id"));
     first = false;
-    if (!copy) return std::unexpected(std::move(copy.error()));
-    if (!core::try_emplace_back(documents[candidate].parent_sheet_symbol_ids, std::move(*copy))) {
+    if (!copy) return platform::forward_error(copy);
+    if (!platform::try_emplace_back(documents[candidate].parent_sheet_symbol_ids, std::move(*copy))) {
       return std::unexpected(allocation_failed(kLogicalPhase, "parent_sheet_symbol_ids", 1));
     }
   }
@@ -219,14 +219,14 @@ DesignResult<void> compile_symbol(const SheetSymbolExtract& extract, std::uint64
                                   const StemIndex& stems, LogicalCounts& counts, LogicalSymbolTable& table) {
   LogicalSheetSymbol symbol;
   auto id = make_symbol_identity(documents[owner].logical_document_id, extract.source_object_id, position, counts);
-  if (!id) return std::unexpected(std::move(id.error()));
+  if (!id) return platform::forward_error(id);
   symbol.logical_sheet_symbol_id = std::move(*id);
 
   auto names = managed_child_names(extract.child_filename, counts);
-  if (!names) return std::unexpected(std::move(names.error()));
+  if (!names) return platform::forward_error(names);
 
   std::vector<std::uint64_t> candidates;
-  if (!core::try_reserve(candidates, names->size())) {
+  if (!platform::try_reserve(candidates, names->size())) {
     return std::unexpected(allocation_failed(kLogicalPhase, "managed_child_indices", names->size()));
   }
   for (const auto& name : *names) {
@@ -235,7 +235,7 @@ DesignResult<void> compile_symbol(const SheetSymbolExtract& extract, std::uint64
     const auto found = stems.find(name);
     const std::uint64_t tests = found == stems.end() ? documents.size() : found->second + 1;
     if (auto charged = counts.name_resolution_candidate_tests.charge(tests); !charged) {
-      return std::unexpected(std::move(charged.error()));
+      return platform::forward_error(charged);
     }
     if (found != stems.end() && found->second != owner) candidates.push_back(found->second);
   }
@@ -248,33 +248,33 @@ DesignResult<void> compile_symbol(const SheetSymbolExtract& extract, std::uint64
     symbol.child_match_kind = kMatchManagedMultiName;
   } else {
     auto kind = single_match_kind(extract.child_filename, keys[candidates.front()], counts);
-    if (!kind) return std::unexpected(std::move(kind.error()));
+    if (!kind) return platform::forward_error(kind);
     symbol.child_match_kind = *kind;
   }
 
-  if (!core::try_reserve(symbol.child_candidate_logical_document_ids, candidates.size())) {
+  if (!platform::try_reserve(symbol.child_candidate_logical_document_ids, candidates.size())) {
     return std::unexpected(allocation_failed(kLogicalPhase, "child_candidate_logical_document_ids", candidates.size()));
   }
-  if (!core::try_reserve(symbol.child_logical_document_ids, candidates.size())) {
+  if (!platform::try_reserve(symbol.child_logical_document_ids, candidates.size())) {
     return std::unexpected(allocation_failed(kLogicalPhase, "child_logical_document_ids", candidates.size()));
   }
   for (const std::uint64_t candidate : candidates) {
     const std::string& candidate_id = documents[candidate].logical_document_id;
     auto first = copy_charged_text(counts.generated_string_bytes, candidate_id,
                                    counts.text("child_candidate_logical_document_id"));
-    if (!first) return std::unexpected(std::move(first.error()));
+    if (!first) return platform::forward_error(first);
     symbol.child_candidate_logical_document_ids.push_back(std::move(*first));
     auto second = copy_charged_text(counts.generated_string_bytes, candidate_id,
                                     LogicalCounts::copy_of_checked("child_logical_document_id"));
-    if (!second) return std::unexpected(std::move(second.error()));
+    if (!second) return platform::forward_error(second);
     symbol.child_logical_document_ids.push_back(std::move(*second));
   }
 
   auto repeat = parse_repeat_clause(extract.designator);
-  if (!repeat) return std::unexpected(std::move(repeat.error()));
+  if (!repeat) return platform::forward_error(repeat);
   if (*repeat) {
     auto prefix = copy_charged_text(counts.generated_string_bytes, (*repeat)->prefix, counts.text("repeat_prefix"));
-    if (!prefix) return std::unexpected(std::move(prefix.error()));
+    if (!prefix) return platform::forward_error(prefix);
     symbol.is_repeat = true;
     symbol.repeat_prefix = std::move(*prefix);
     symbol.repeat_start = (*repeat)->start;
@@ -283,13 +283,13 @@ DesignResult<void> compile_symbol(const SheetSymbolExtract& extract, std::uint64
 
   const LogicalDocument* first_candidate = candidates.empty() ? nullptr : &documents[candidates.front()];
   if (auto copied = copy_symbol_texts(symbol, documents[owner], extract, first_candidate, counts); !copied) {
-    return std::unexpected(std::move(copied.error()));
+    return platform::forward_error(copied);
   }
   symbol.source_position = extract.source_position;
   symbol.index_in_sheet = extract.index_in_sheet;
 
   if (auto linked = link_documents(symbol.logical_sheet_symbol_id, owner, candidates, documents, counts); !linked) {
-    return std::unexpected(std::move(linked.error()));
+    return platform::forward_error(linked);
   }
   table.logical_sheet_symbols.push_back(std::move(symbol));
   table.logical_child_indices.push_back(std::move(candidates));
@@ -356,13 +356,13 @@ DesignResult<LogicalSymbolTable> compile_logical_hierarchy(std::span<const std::
     if (__builtin_add_overflow(extract_count, list.size(), &extract_count)) return std::unexpected(logical_count_overflow());
   }
   LogicalSymbolTable table;
-  if (!core::try_reserve(table.logical_sheet_symbols, extract_count)) {
+  if (!platform::try_reserve(table.logical_sheet_symbols, extract_count)) {
     return std::unexpected(allocation_failed(kLogicalPhase, "logical_sheet_symbols", extract_count));
   }
-  if (!core::try_reserve(table.logical_child_indices, extract_count)) {
+  if (!platform::try_reserve(table.logical_child_indices, extract_count)) {
     return std::unexpected(allocation_failed(kLogicalPhase, "logical_child_indices", extract_count));
   }
-  if (!core::try_reserve(table.logical_owner_ranges, documents.size())) {
+  if (!platform::try_reserve(table.logical_owner_ranges, documents.size())) {
     return std::unexpected(allocation_failed(kLogicalPhase, "logical_owner_ranges", documents.size()));
   }
 
@@ -375,7 +375,7 @@ DesignResult<LogicalSymbolTable> compile_logical_hierarchy(std::span<const std::
     for (std::uint64_t p = 0; p < extracts[d].size(); ++p) {
       if (extracts[d][p].compile_masked) continue;
       if (auto compiled = compile_symbol(extracts[d][p], d, p, documents, keys, stems, counts, table); !compiled) {
-        return std::unexpected(std::move(compiled.error()));
+        return platform::forward_error(compiled);
       }
     }
     table.logical_owner_ranges.push_back({first, table.logical_sheet_symbols.size()});

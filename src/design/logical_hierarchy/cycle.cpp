@@ -3,11 +3,11 @@
 #include <string>
 #include <string_view>
 
-#include "core/fallible_alloc.hpp"
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "design/design_diagnostic.hpp"
 #include "design/logical_hierarchy/compiler.hpp"
 #include "design/naming/name_order.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::logical_hierarchy {
 namespace {
@@ -32,18 +32,18 @@ DesignResult<HierarchyGraph> build_edges(const std::vector<LogicalDocument>& doc
     if (__builtin_add_overflow(edge_count, candidates.size(), &edge_count)) return std::unexpected(logical_count_overflow());
   }
   HierarchyGraph graph;
-  if (!core::try_reserve(graph.hierarchy_edges, edge_count)) {
+  if (!platform::try_reserve(graph.hierarchy_edges, edge_count)) {
     return std::unexpected(allocation_failed(kLogicalPhase, "hierarchy_edges", edge_count));
   }
   if (document_count > 0) {
-    if (!core::try_reserve(graph.hierarchy_edge_ranges, document_count)) {
+    if (!platform::try_reserve(graph.hierarchy_edge_ranges, document_count)) {
       return std::unexpected(allocation_failed(kLogicalPhase, "hierarchy_edge_ranges", document_count));
     }
-    if (!core::try_reserve(graph.hierarchy_parent_counts, document_count)) {
+    if (!platform::try_reserve(graph.hierarchy_parent_counts, document_count)) {
       return std::unexpected(allocation_failed(kLogicalPhase, "hierarchy_parent_counts", document_count));
     }
     graph.hierarchy_parent_counts.assign(document_count, 0);
-    if (!core::try_reserve(graph.hierarchy_child_counts, document_count)) {
+    if (!platform::try_reserve(graph.hierarchy_child_counts, document_count)) {
       return std::unexpected(allocation_failed(kLogicalPhase, "hierarchy_child_counts", document_count));
     }
     graph.hierarchy_child_counts.assign(document_count, 0);
@@ -61,7 +61,7 @@ DesignResult<HierarchyGraph> build_edges(const std::vector<LogicalDocument>& doc
     }
     for (std::uint64_t s = range.first; s < range.end; ++s) {
       auto weight = symbol_weight(table.logical_sheet_symbols[s]);
-      if (!weight) return std::unexpected(std::move(weight.error()));
+      if (!weight) return platform::forward_error(weight);
       if (*weight > counts.limits.repeat_members_per_symbol) {
         return std::unexpected(limit_exceeded(kLogicalPhase, "repeat_members_per_symbol", *weight,
                                               counts.limits.repeat_members_per_symbol));
@@ -89,7 +89,7 @@ DesignResult<HierarchyGraph> build_edges(const std::vector<LogicalDocument>& doc
 DesignResult<std::vector<std::uint64_t>> managed_cycle_order(const std::vector<LogicalDocument>& documents,
                                                              const HierarchyGraph& graph, LogicalCounts& counts) {
   std::vector<std::uint64_t> order;
-  if (!core::try_reserve(order, documents.size())) {
+  if (!platform::try_reserve(order, documents.size())) {
     return std::unexpected(allocation_failed(kLogicalPhase, "managed_cycle_order", documents.size()));
   }
   for (std::uint64_t i = 0; i < documents.size(); ++i) {
@@ -97,12 +97,12 @@ DesignResult<std::vector<std::uint64_t>> managed_cycle_order(const std::vector<L
     while (position > 0) {
       const std::uint64_t x = order[position - 1];
       if (auto charged = counts.name_resolution_candidate_tests.charge(); !charged)
-        return std::unexpected(std::move(charged.error()));
+        return platform::forward_error(charged);
       // The stems are compared for every pair, so that a failing comparison always ends the
       // check, whatever the counts decide.
       auto stems = naming::compare_alpha_numeric(strip_schematic_extension(documents[i].file_name),
                                          strip_schematic_extension(documents[x].file_name));
-      if (!stems) return std::unexpected(std::move(stems.error()));
+      if (!stems) return platform::forward_error(stems);
       bool first;
       if (graph.hierarchy_parent_counts[i] != graph.hierarchy_parent_counts[x]) {
         first = graph.hierarchy_parent_counts[i] < graph.hierarchy_parent_counts[x];
@@ -136,18 +136,18 @@ DesignResult<void> record_symbol_diagnostic(LogicalSheetSymbol& symbol, std::str
     return std::unexpected(limit_exceeded(kLogicalPhase, "diagnostic_bytes", bytes, counts.limits.diagnostic_bytes));
   }
   auto code = copy_charged_text(counts.generated_string_bytes, code_text, counts.text("diagnostic_code"));
-  if (!code) return std::unexpected(std::move(code.error()));
+  if (!code) return platform::forward_error(code);
   auto message = copy_charged_text(counts.generated_string_bytes, message_text, counts.text("diagnostic_message"));
-  if (!message) return std::unexpected(std::move(message.error()));
+  if (!message) return platform::forward_error(message);
   auto source = copy_charged_text(counts.generated_string_bytes, symbol.logical_sheet_symbol_id,
                                   counts.text("diagnostic_source_identity"));
-  if (!source) return std::unexpected(std::move(source.error()));
+  if (!source) return platform::forward_error(source);
   DesignDiagnostic diagnostic{DiagnosticSeverity::Error, std::move(*code), std::move(*message), std::move(*source)};
-  if (!core::try_emplace_back(diagnostics, std::move(diagnostic))) {
+  if (!platform::try_emplace_back(diagnostics, std::move(diagnostic))) {
     return std::unexpected(allocation_failed(kLogicalPhase, "diagnostics", n + 1));
   }
   counts.diagnostic_bytes = bytes;
-  if (!core::try_emplace_back(symbol.diagnostic_indices, n)) {
+  if (!platform::try_emplace_back(symbol.diagnostic_indices, n)) {
     return std::unexpected(allocation_failed(kLogicalPhase, "symbol_diagnostic_indices", 1));
   }
   return {};
@@ -187,18 +187,18 @@ DesignResult<void> walk_cycles(const std::vector<std::uint64_t>& order, Hierarch
                                LogicalCounts& counts) {
   const std::uint64_t document_count = order.size();
   std::vector<std::uint8_t> on_path;
-  if (!core::try_reserve(on_path, document_count)) {
+  if (!platform::try_reserve(on_path, document_count)) {
     return std::unexpected(allocation_failed(kLogicalPhase, "hierarchy_cycle_visited", document_count));
   }
   on_path.assign(document_count, 0);
   // walked[d] == root + 1 when d's walk under that root is complete.
   std::vector<std::uint64_t> walked;
-  if (!core::try_reserve(walked, document_count)) {
+  if (!platform::try_reserve(walked, document_count)) {
     return std::unexpected(allocation_failed(kLogicalPhase, "hierarchy_cycle_visited", document_count));
   }
   walked.assign(document_count, 0);
   std::vector<WalkFrame> stack;
-  if (!core::try_reserve(stack, document_count)) {
+  if (!platform::try_reserve(stack, document_count)) {
     return std::unexpected(allocation_failed(kLogicalPhase, "hierarchy_cycle_stack", document_count));
   }
   const std::uint64_t depth_limit = counts.limits.hierarchy_depth;
@@ -230,7 +230,7 @@ DesignResult<void> walk_cycles(const std::vector<std::uint64_t>& order, Hierarch
         if (next.cyclic) continue;
         if (next.child_document == root) {
           if (auto cut = cut_edge(f, root, graph, table, diagnostics, counts); !cut) {
-            return std::unexpected(std::move(cut.error()));
+            return platform::forward_error(cut);
           }
           continue;
         }
@@ -287,12 +287,12 @@ DesignResult<HierarchyGraph> check_sheet_symbol_cycles(const std::vector<Logical
   auto graph = build_edges(documents, table, counts);
   if (!graph) return graph;
   auto order = managed_cycle_order(documents, *graph, counts);
-  if (!order) return std::unexpected(std::move(order.error()));
+  if (!order) return platform::forward_error(order);
   if (auto walked = walk_cycles(*order, *graph, table, diagnostics, counts); !walked) {
-    return std::unexpected(std::move(walked.error()));
+    return platform::forward_error(walked);
   }
   if (auto reported = report_unresolved_children(documents, table, diagnostics, counts); !reported) {
-    return std::unexpected(std::move(reported.error()));
+    return platform::forward_error(reported);
   }
   return graph;
 }

@@ -17,6 +17,7 @@
 #include "design/naming/name_key.hpp"
 #include "design/logical_hierarchy/top_level.hpp"
 #include "design/source_identity.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::logical_hierarchy::testing {
 
@@ -107,30 +108,30 @@ inline DesignResult<BuiltHierarchy> build_logical(const std::vector<DocumentSpec
   const auto keys = make_keys(hierarchy.documents);
   const auto extracts = make_extracts(specs);
   auto table = compile_logical_hierarchy(extracts, hierarchy.documents, keys, built.counts);
-  if (!table) return std::unexpected(std::move(table.error()));
+  if (!table) return platform::forward_error(table);
   built.table = std::move(*table);
   auto graph = check_sheet_symbol_cycles(hierarchy.documents, built.table, built.diagnostics, built.counts);
-  if (!graph) return std::unexpected(std::move(graph.error()));
+  if (!graph) return platform::forward_error(graph);
   built.graph = std::move(*graph);
   auto candidates = collect_top_level_candidates(saved_top_level, hierarchy.documents,
                                                  built.graph.hierarchy_parent_counts, built.counts);
-  if (!candidates) return std::unexpected(std::move(candidates.error()));
+  if (!candidates) return platform::forward_error(candidates);
   built.candidates = std::move(*candidates);
   auto top = choose_top_level_document(hierarchy.documents, built.candidates, built.graph.hierarchy_child_counts,
                                        built.counts);
-  if (!top) return std::unexpected(std::move(top.error()));
+  if (!top) return platform::forward_error(top);
   built.top_level_document = *top;
   auto off_path = find_main_path_documents(*top, hierarchy.documents, built.graph.hierarchy_edges,
                                            built.graph.hierarchy_edge_ranges, built.counts);
-  if (!off_path) return std::unexpected(std::move(off_path.error()));
+  if (!off_path) return platform::forward_error(off_path);
   hierarchy.no_main_path_document_ids = std::move(*off_path);
   if (*top) {
     auto id = top_level_document_id(built.counts, hierarchy.documents, **top);
-    if (!id) return std::unexpected(std::move(id.error()));
+    if (!id) return platform::forward_error(id);
     hierarchy.top_level_document_id = std::move(*id);
   }
   auto edges = build_managed_hierarchy_edges(built.graph.hierarchy_edges.size());
-  if (!edges) return std::unexpected(std::move(edges.error()));
+  if (!edges) return platform::forward_error(edges);
   hierarchy.managed_edges = std::move(*edges);
   for (const auto& edge : built.graph.hierarchy_edges) {
     hierarchy.managed_edges.push_back(

@@ -1,16 +1,17 @@
 #include "design/logical_hierarchy/top_level.hpp"
 
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "design/logical_hierarchy/compiler.hpp"
 #include "design/naming/name_order.hpp"
 #include "design/project/prjpcb.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::logical_hierarchy {
 DesignResult<std::vector<std::uint64_t>> collect_top_level_candidates(
     const std::optional<std::string>& saved_top_level_identity, std::vector<LogicalDocument>& documents,
     const std::vector<std::uint64_t>& hierarchy_parent_counts, LogicalCounts& counts) {
   std::vector<std::uint64_t> candidates;
-  if (!core::try_reserve(candidates, documents.size())) {
+  if (!platform::try_reserve(candidates, documents.size())) {
     return std::unexpected(allocation_failed(kLogicalPhase, "top_level_candidates", documents.size()));
   }
   for (std::uint64_t d = 0; d < documents.size() && d < hierarchy_parent_counts.size(); ++d) {
@@ -21,7 +22,7 @@ DesignResult<std::vector<std::uint64_t>> collect_top_level_candidates(
     bool several = false;
     for (std::uint64_t d = 0; d < documents.size(); ++d) {
       if (auto charged = counts.name_resolution_candidate_tests.charge(); !charged)
-        return std::unexpected(std::move(charged.error()));
+        return platform::forward_error(charged);
       if (!project::identities_equal(*saved_top_level_identity, documents[d].source_path)) continue;
       if (match) {
         several = true;
@@ -43,14 +44,14 @@ DesignResult<std::optional<std::uint64_t>> choose_top_level_document(
   for (std::size_t i = 1; i < candidates.size(); ++i) {
     const std::uint64_t c = candidates[i];
     if (auto charged = counts.name_resolution_candidate_tests.charge(); !charged)
-      return std::unexpected(std::move(charged.error()));
+      return platform::forward_error(charged);
     if (hierarchy_child_counts[c] != hierarchy_child_counts[best]) {
       if (hierarchy_child_counts[c] > hierarchy_child_counts[best]) best = c;
       continue;
     }
     auto stems = naming::compare_alpha_numeric(strip_schematic_extension(documents[c].file_name),
                                        strip_schematic_extension(documents[best].file_name));
-    if (!stems) return std::unexpected(std::move(stems.error()));
+    if (!stems) return platform::forward_error(stems);
     if (*stems < 0) best = c;
   }
   return best;
@@ -63,12 +64,12 @@ DesignResult<std::vector<std::string>> find_main_path_documents(std::optional<st
                                                                 LogicalCounts& counts) {
   const std::uint64_t document_count = documents.size();
   std::vector<std::uint8_t> reached;
-  if (!core::try_reserve(reached, document_count)) {
+  if (!platform::try_reserve(reached, document_count)) {
     return std::unexpected(allocation_failed(kLogicalPhase, "main_path_reached", document_count));
   }
   reached.assign(document_count, 0);
   std::vector<std::uint64_t> pending;
-  if (!core::try_reserve(pending, document_count)) {
+  if (!platform::try_reserve(pending, document_count)) {
     return std::unexpected(allocation_failed(kLogicalPhase, "main_path_pending", document_count));
   }
   if (top_level_document && *top_level_document < document_count) {
@@ -89,14 +90,14 @@ DesignResult<std::vector<std::string>> find_main_path_documents(std::optional<st
   std::uint64_t unreached = 0;
   for (const auto flag : reached) unreached += flag == 0;
   std::vector<std::string> ids;
-  if (!core::try_reserve(ids, unreached)) {
+  if (!platform::try_reserve(ids, unreached)) {
     return std::unexpected(allocation_failed(kLogicalPhase, "no_main_path_document_ids", unreached));
   }
   for (std::uint64_t d = 0; d < document_count; ++d) {
     if (reached[d]) continue;
     auto id = copy_charged_text(counts.generated_string_bytes, documents[d].logical_document_id,
                                 counts.text("no_main_path_document_id"));
-    if (!id) return std::unexpected(std::move(id.error()));
+    if (!id) return platform::forward_error(id);
     ids.push_back(std::move(*id));
   }
   return ids;
@@ -113,7 +114,7 @@ DesignResult<std::string> top_level_document_id(LogicalCounts& counts, const std
 
 DesignResult<std::vector<ManagedHierarchyEdge>> build_managed_hierarchy_edges(std::uint64_t edge_count) {
   std::vector<ManagedHierarchyEdge> edges;
-  if (!core::try_reserve(edges, edge_count)) {
+  if (!platform::try_reserve(edges, edge_count)) {
     return std::unexpected(allocation_failed(kLogicalPhase, "managed_hierarchy_edges", edge_count));
   }
   return edges;

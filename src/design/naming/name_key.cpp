@@ -1,6 +1,6 @@
 #include "design/naming/name_key.hpp"
 
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "core/unicode_text.hpp"
 
 namespace norvex::design::naming {
@@ -41,7 +41,7 @@ DesignResult<std::string> make_name_key(std::string_view text, std::uint64_t lim
   std::string key;
   if (core::is_ascii_text(text)) {
     if (text.size() > limit) return std::unexpected(limit_exceeded(kPhase, resource, text.size(), limit));
-    if (!core::try_reserve(key, text.size())) return std::unexpected(allocation_failed(kPhase, resource, text.size()));
+    if (!platform::try_reserve(key, text.size())) return std::unexpected(allocation_failed(kPhase, resource, text.size()));
     for (char ch : text) key.push_back(ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - ('a' - 'A')) : ch);
     return key;
   }
@@ -54,7 +54,7 @@ DesignResult<std::string> make_name_key(std::string_view text, std::uint64_t lim
     }
   }
   if (length > limit) return std::unexpected(limit_exceeded(kPhase, resource, length, limit));
-  if (!core::try_reserve(key, length)) return std::unexpected(allocation_failed(kPhase, resource, length));
+  if (!platform::try_reserve(key, length)) return std::unexpected(allocation_failed(kPhase, resource, length));
   for (std::size_t pos = 0; pos < text.size();) {
     core::append_utf8(key, simple_uppercase_char(core::next_code_point(text, pos)));
   }

@@ -9,6 +9,7 @@
 #include "core/utf16.hpp"
 #include "design/naming/name_key.hpp"
 #include "design/seeded_hash.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::naming {
 
@@ -91,9 +92,9 @@ DesignResult<std::u16string> encode_alpha_numeric_units(std::string_view text) {
 DesignResult<std::weak_ordering> compare_alpha_numeric(std::string_view a, std::string_view b) {
   if (core::is_ascii_text(a) && core::is_ascii_text(b)) return natural_order<AsciiUnits, unsigned char>(bytes_of(a), bytes_of(b));
   auto units_a = encode_alpha_numeric_units(a);
-  if (!units_a) return std::unexpected(std::move(units_a.error()));
+  if (!units_a) return platform::forward_error(units_a);
   auto units_b = encode_alpha_numeric_units(b);
-  if (!units_b) return std::unexpected(std::move(units_b.error()));
+  if (!units_b) return platform::forward_error(units_b);
   return natural_order<Utf16Units, char16_t>(std::span<const char16_t>(*units_a), std::span<const char16_t>(*units_b));
 }
 

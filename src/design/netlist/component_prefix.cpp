@@ -3,7 +3,7 @@
 #include <array>
 #include <limits>
 
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 
 namespace norvex::design::netlist {
 
@@ -47,7 +47,7 @@ DesignResult<ComponentPrefixInfo> classify_component_prefix(std::string_view des
   std::size_t length = 0;
   while (length < designator.size() && is_ascii_letter(designator[length])) ++length;
   ComponentPrefixInfo info;
-  if (!core::try_reserve(info.prefix, length)) {
+  if (!platform::try_reserve(info.prefix, length)) {
     return std::unexpected(allocation_failed("netlist_model", "component_prefix", length));
   }
   for (char c : designator.substr(0, length)) info.prefix.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c);

@@ -16,6 +16,8 @@
 #include "design/budget.hpp"
 #include "design/json_output/json_sinks.hpp"
 #include "design/seeded_hash.hpp"
+#include "platform/fallible_alloc.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::netlist {
 
@@ -110,13 +112,13 @@ DesignResult<void> check_page(const NetlistSourcePage& page) {
 }
 
 DesignResult<NetlistSourcePage> check_source_page(const NetlistSourcePage& page) {
-  if (auto checked = check_page(page); !checked) return std::unexpected(std::move(checked.error()));
+  if (auto checked = check_page(page); !checked) return platform::forward_error(checked);
   NetlistSourcePage copied;
   for (const auto& [target, source] : {std::pair{&copied.physical_document_id, &page.physical_document_id},
                                        std::pair{&copied.source_sheet_file, &page.source_sheet_file}}) {
     if (!*source) continue;
     auto text = copy(**source, "netlist_b0_nullable_string");
-    if (!text) return std::unexpected(std::move(text.error()));
+    if (!text) return platform::forward_error(text);
     *target = std::move(*text);
   }
   return copied;
@@ -124,18 +126,18 @@ DesignResult<NetlistSourcePage> check_source_page(const NetlistSourcePage& page)
 
 DesignResult<std::vector<NetlistSourcePage>> normalize_source_pages(const std::vector<NetlistSourcePage>& pages) {
   std::vector<const NetlistSourcePage*> order;
-  if (auto r = reserve_rows(order, pages.size(), "netlist_b0_source_pages"); !r) return std::unexpected(std::move(r.error()));
+  if (auto r = reserve_rows(order, pages.size(), "netlist_b0_source_pages"); !r) return platform::forward_error(r);
   for (const NetlistSourcePage& page : pages) {
-    if (auto checked = check_page(page); !checked) return std::unexpected(std::move(checked.error()));
+    if (auto checked = check_page(page); !checked) return platform::forward_error(checked);
     order.push_back(&page);
   }
   stable_sort_rows(order, [](const auto* a, const auto* b) { return page_less(*a, *b); });
   order.erase(std::unique(order.begin(), order.end(), [](const auto* a, const auto* b) { return *a == *b; }), order.end());
   std::vector<NetlistSourcePage> copied;
-  if (auto r = reserve_rows(copied, order.size(), "netlist_b0_source_pages"); !r) return std::unexpected(std::move(r.error()));
+  if (auto r = reserve_rows(copied, order.size(), "netlist_b0_source_pages"); !r) return platform::forward_error(r);
   for (const NetlistSourcePage* page : order) {
     auto checked = check_source_page(*page);
-    if (!checked) return std::unexpected(std::move(checked.error()));
+    if (!checked) return platform::forward_error(checked);
     copied.push_back(std::move(*checked));
   }
   return copied;
@@ -144,10 +146,10 @@ DesignResult<std::vector<NetlistSourcePage>> normalize_source_pages(const std::v
 DesignResult<std::vector<std::string>> sorted_unique_strings(const std::vector<std::string>& texts,
                                                              std::string_view resource) {
   std::vector<std::string> copied;
-  if (auto r = reserve_rows(copied, texts.size(), resource); !r) return std::unexpected(std::move(r.error()));
+  if (auto r = reserve_rows(copied, texts.size(), resource); !r) return platform::forward_error(r);
   for (const std::string& text : texts) {
     auto c = copy(text, resource);
-    if (!c) return std::unexpected(std::move(c.error()));
+    if (!c) return platform::forward_error(c);
     copied.push_back(std::move(*c));
   }
   std::sort(copied.begin(), copied.end());
@@ -254,9 +256,9 @@ DesignResult<ResolvedReference> resolve_component_reference(std::string_view com
   }
   ResolvedReference resolved;
   auto copied_id = copy(id, "netlist_b0_reference_id");
-  if (!copied_id) return std::unexpected(std::move(copied_id.error()));
+  if (!copied_id) return platform::forward_error(copied_id);
   auto copied_designator = copy(own_designator, "netlist_b0_reference_designator");
-  if (!copied_designator) return std::unexpected(std::move(copied_designator.error()));
+  if (!copied_designator) return platform::forward_error(copied_designator);
   resolved.component_id = std::move(*copied_id);
   resolved.designator = std::move(*copied_designator);
   return resolved;
@@ -265,9 +267,9 @@ DesignResult<ResolvedReference> resolve_component_reference(std::string_view com
 // Step 1: one physical document, one source sheet file, wherever the netlist names both.
 DesignResult<void> correlate_source_pages(const CompiledDesignNetlist& netlist) {
   std::unordered_map<std::string_view, std::string_view, StringHash, std::equal_to<>> files;
-  try {
+  if (!platform::try_allocating([&] {
     files.reserve(netlist.components.size());
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(allocation_failed(kRowsPhase, "netlist_b0_source_page_correlations", netlist.components.size()));
   }
   // The map borrows its texts from the netlist, so every page is taken by address: a page
@@ -303,8 +305,8 @@ DesignResult<std::vector<out::NetlistComponent>> build_netlist_b0_components(con
                                                                             ComponentReferenceIndex& index) {
   const std::size_t count = netlist.components.size();
   std::vector<out::NetlistComponent> rows;
-  if (auto r = reserve_rows(rows, count, "netlist_b0_components"); !r) return std::unexpected(std::move(r.error()));
-  if (auto r = index.reserve(rows.data(), count); !r) return std::unexpected(std::move(r.error()));
+  if (auto r = reserve_rows(rows, count, "netlist_b0_components"); !r) return platform::forward_error(r);
+  if (auto r = index.reserve(rows.data(), count); !r) return platform::forward_error(r);
   for (std::size_t i = 0; i < count; ++i) {
     const NetlistComponent& component = netlist.components[i];
     const RowPath path{"/components", i};
@@ -312,11 +314,11 @@ DesignResult<std::vector<out::NetlistComponent>> build_netlist_b0_components(con
     out::NetlistComponent row;
     if (component.component_id.empty()) {
       auto transient = copy(fmt::format("rich-component:{}", i), "netlist_b0_transient_component_id");
-      if (!transient) return std::unexpected(std::move(transient.error()));
+      if (!transient) return platform::forward_error(transient);
       row.component_id = std::move(*transient);
     } else {
       auto id = copy(component.component_id, "netlist_b0_component_id");
-      if (!id) return std::unexpected(std::move(id.error()));
+      if (!id) return platform::forward_error(id);
       row.component_id = std::move(*id);
     }
     FieldCopier copier(kRowsPhase);
@@ -331,12 +333,12 @@ DesignResult<std::vector<out::NetlistComponent>> build_netlist_b0_components(con
                                          std::pair{&held.physical_designator, &component.physical_designator}}) {
       if (!*source) continue;
       auto text = copy(**source, "netlist_b0_nullable_string");
-      if (!text) return std::unexpected(std::move(text.error()));
+      if (!text) return platform::forward_error(text);
       *target = std::move(*text);
     }
     if (component.source_page) {
       auto page = check_source_page(*component.source_page);
-      if (!page) return std::unexpected(std::move(page.error()));
+      if (!page) return platform::forward_error(page);
       held.source_page = std::move(*page);
     }
     copier(held.value, component.value, "netlist_b0_component_value");
@@ -346,16 +348,16 @@ DesignResult<std::vector<out::NetlistComponent>> build_netlist_b0_components(con
     if (!copier.result()) return std::unexpected(std::move(copier.result().error()));
     std::vector<NetlistParameterMap::Entry> parameters;
     if (auto r = reserve_rows(parameters, component.parameters.size(), "netlist_b0_parameter_name"); !r) {
-      return std::unexpected(std::move(r.error()));
+      return platform::forward_error(r);
     }
     for (const auto& [name, value] : component.parameters) {
       if (!value.is_string()) {
         return std::unexpected(contract(path.member("parameters"), "parameter values must be strings"));
       }
       auto copied_name = copy(name, "netlist_b0_parameter_name");
-      if (!copied_name) return std::unexpected(std::move(copied_name.error()));
+      if (!copied_name) return platform::forward_error(copied_name);
       auto copied_value = copy(value.as_string(), "netlist_b0_parameter_value");
-      if (!copied_value) return std::unexpected(std::move(copied_value.error()));
+      if (!copied_value) return platform::forward_error(copied_value);
       parameters.emplace_back(std::move(*copied_name), core::JsonValue::string(std::move(*copied_value)));
     }
     held.parameters = NetlistParameterMap::from_entries(std::move(parameters));
@@ -373,13 +375,13 @@ bool names_no_component(std::string_view component_id, std::string_view designat
 DesignResult<std::vector<out::NetlistTerminal>> build_terminals(const NetlistModelNet& net,
                                                                 const ComponentReferenceIndex& index) {
   std::vector<out::NetlistTerminal> rows;
-  if (auto r = reserve_rows(rows, net.terminals.size(), "netlist_b0_terminals"); !r) return std::unexpected(std::move(r.error()));
+  if (auto r = reserve_rows(rows, net.terminals.size(), "netlist_b0_terminals"); !r) return platform::forward_error(r);
   for (std::size_t j = 0; j < net.terminals.size(); ++j) {
     const NetlistTerminal& terminal = net.terminals[j];
     const RowPath path{"/nets/terminals", j};
     if (names_no_component(terminal.component_id, terminal.designator)) continue;
     auto reference = resolve_component_reference(terminal.component_id, terminal.designator, index, path);
-    if (!reference) return std::unexpected(std::move(reference.error()));
+    if (!reference) return platform::forward_error(reference);
     if (terminal.pin.empty()) return std::unexpected(contract(path.member("pin"), kEmptyIdentity));
     out::NetlistTerminal row;
     row.component_id = std::move(reference->component_id);
@@ -401,7 +403,7 @@ DesignResult<std::vector<out::NetlistTerminal>> build_terminals(const NetlistMod
 DesignResult<std::vector<out::NetlistEndpoint>> build_endpoints(const NetlistModelNet& net,
                                                                 const ComponentReferenceIndex& index) {
   std::vector<out::NetlistEndpoint> rows;
-  if (auto r = reserve_rows(rows, net.endpoints.size(), "netlist_b0_endpoints"); !r) return std::unexpected(std::move(r.error()));
+  if (auto r = reserve_rows(rows, net.endpoints.size(), "netlist_b0_endpoints"); !r) return platform::forward_error(r);
   for (std::size_t k = 0; k < net.endpoints.size(); ++k) {
     const NetlistEndpoint& endpoint = net.endpoints[k];
     const RowPath path{"/nets/endpoints", k};
@@ -411,12 +413,12 @@ DesignResult<std::vector<out::NetlistEndpoint>> build_endpoints(const NetlistMod
     if (endpoint.role == "pin" && names_no_component(endpoint.component_id, endpoint.designator)) continue;
     if (endpoint.role == "pin") {
       auto reference = resolve_component_reference(endpoint.component_id, endpoint.designator, index, path);
-      if (!reference) return std::unexpected(std::move(reference.error()));
+      if (!reference) return platform::forward_error(reference);
       if (endpoint.pin.empty()) return std::unexpected(contract(path.member("pin"), kEmptyIdentity));
       auto pin = copy(endpoint.pin, "netlist_b0_endpoint_pin");
-      if (!pin) return std::unexpected(std::move(pin.error()));
+      if (!pin) return platform::forward_error(pin);
       auto pin_name = copy(endpoint.pin_name, "netlist_b0_endpoint_pin_name");
-      if (!pin_name) return std::unexpected(std::move(pin_name.error()));
+      if (!pin_name) return platform::forward_error(pin_name);
       row.component_id = std::move(reference->component_id);
       row.designator = std::move(reference->designator);
       row.pin = std::move(*pin);
@@ -435,7 +437,7 @@ DesignResult<std::vector<out::NetlistEndpoint>> build_endpoints(const NetlistMod
     if (!copier.result()) return std::unexpected(std::move(copier.result().error()));
     if (endpoint.source_page) {
       auto page = check_source_page(*endpoint.source_page);
-      if (!page) return std::unexpected(std::move(page.error()));
+      if (!page) return platform::forward_error(page);
       row.source_page = std::move(*page);
     }
     if (endpoint.connection_point) {
@@ -463,13 +465,13 @@ DesignResult<out::NetlistGraphical> build_netlist_b0_graphical(const NetlistGrap
                                                               const ComponentReferenceIndex& index) {
   out::NetlistGraphical row;
   if (auto r = reserve_rows(row.pins, graphical.pins.size(), "netlist_b0_graphical_pins"); !r) {
-    return std::unexpected(std::move(r.error()));
+    return platform::forward_error(r);
   }
   for (std::size_t i = 0; i < graphical.pins.size(); ++i) {
     const NetlistGraphicalPin& pin = graphical.pins[i];
     const RowPath path{"/nets/graphical/pins", i};
     auto reference = resolve_component_reference(pin.component_id, pin.designator, index, path);
-    if (!reference) return std::unexpected(std::move(reference.error()));
+    if (!reference) return platform::forward_error(reference);
     if (pin.pin.empty()) return std::unexpected(contract(path.member("pin"), kEmptyIdentity));
     if (pin.svg_id.empty()) return std::unexpected(contract(path.member("svg_id"), kEmptyIdentity));
     out::NetlistGraphicalPin copied{std::move(reference->component_id), std::move(reference->designator), {}, {}};
@@ -492,7 +494,7 @@ DesignResult<out::NetlistGraphical> build_netlist_b0_graphical(const NetlistGrap
         std::tuple{&row.ports, &graphical.ports, std::string_view("netlist_b0_port")},
         std::tuple{&row.sheet_entries, &graphical.sheet_entries, std::string_view("netlist_b0_sheet_entry")}}) {
     auto sorted = sorted_unique_strings(*source, resource);
-    if (!sorted) return std::unexpected(std::move(sorted.error()));
+    if (!sorted) return platform::forward_error(sorted);
     *target = std::move(*sorted);
   }
   return row;
@@ -538,7 +540,7 @@ DesignResult<std::string> canonical_path_text(const NetlistHierarchyPath& path, 
   }
   if (length > limit) return std::unexpected(limit_exceeded(kJsonPhase, "json_output_bytes", length, limit));
   auto text = reserve_text(length, kJsonPhase, "canonical_hierarchy_path_bytes");
-  if (!text) return std::unexpected(std::move(text.error()));
+  if (!text) return platform::forward_error(text);
   const auto unit = [&](char32_t u) { text->append(fmt::format("\\u{:04x}", static_cast<unsigned>(u))); };
   for (std::size_t pos = 0; pos < json.size();) {
     const char32_t c = core::next_code_point(json, pos);
@@ -562,11 +564,11 @@ DesignResult<std::vector<std::vector<out::NetlistHierarchyLevel>>> build_hierarc
   };
   std::vector<Entry> entries;
   if (auto r = reserve_items(entries, paths.size(), kRowsPhase, "netlist_b0_hierarchy_paths"); !r) {
-    return std::unexpected(std::move(r.error()));
+    return platform::forward_error(r);
   }
   for (std::size_t i = 0; i < paths.size(); ++i) {
     auto text = canonical_path_text(paths[i], limit);
-    if (!text) return std::unexpected(std::move(text.error()));
+    if (!text) return platform::forward_error(text);
     entries.push_back({std::move(*text), i});
   }
   std::sort(entries.begin(), entries.end(),
@@ -574,11 +576,11 @@ DesignResult<std::vector<std::vector<out::NetlistHierarchyLevel>>> build_hierarc
   entries.erase(std::unique(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.text == b.text; }),
                 entries.end());
   std::vector<std::vector<out::NetlistHierarchyLevel>> rows;
-  if (auto r = reserve_rows(rows, entries.size(), "netlist_b0_hierarchy_paths"); !r) return std::unexpected(std::move(r.error()));
+  if (auto r = reserve_rows(rows, entries.size(), "netlist_b0_hierarchy_paths"); !r) return platform::forward_error(r);
   for (const Entry& entry : entries) {
     const NetlistHierarchyPath& path = paths[entry.position];
     std::vector<out::NetlistHierarchyLevel> levels;
-    if (auto r = reserve_rows(levels, path.size(), "netlist_b0_hierarchy_levels"); !r) return std::unexpected(std::move(r.error()));
+    if (auto r = reserve_rows(levels, path.size(), "netlist_b0_hierarchy_levels"); !r) return platform::forward_error(r);
     for (const NetlistHierarchyLevel& level : path) {
       if (level.sheet_symbol_uid.empty()) return std::unexpected(contract("/hierarchy_paths/sheet_symbol_uid", kEmptyIdentity));
       if (level.child_filename.empty()) return std::unexpected(contract("/hierarchy_paths/child_filename", kEmptyIdentity));
@@ -608,7 +610,7 @@ DesignResult<void> check_json_depth(const core::JsonValue& value, std::uint64_t 
   if (level > ceiling) return std::unexpected(limit_exceeded(kJsonPhase, "json_recursion_depth", level, ceiling));
   if (!value.is_array() && !value.is_object()) return {};
   auto inner = checked_add(level, 1, kJsonPhase, "json_recursion_depth");
-  if (!inner) return std::unexpected(std::move(inner.error()));
+  if (!inner) return platform::forward_error(inner);
   if (value.is_array()) {
     for (const core::JsonValue& element : value.as_array()) {
       if (auto checked = check_json_depth(element, *inner, ceiling); !checked) return checked;
@@ -754,7 +756,7 @@ class ModelBudget {
  private:
   static DesignResult<void> add(std::uint64_t& counter, std::uint64_t amount, std::string_view resource) {
     auto sum = checked_add(counter, amount, kModelPhase, resource);
-    if (!sum) return std::unexpected(std::move(sum.error()));
+    if (!sum) return platform::forward_error(sum);
     counter = *sum;
     return {};
   }
@@ -797,21 +799,21 @@ DesignResult<void> check_netlist_nesting(const CompiledDesignNetlist& netlist, s
 }  // namespace
 
 DesignResult<NetlistB0> build_netlist_b0(const CompiledDesignNetlist& netlist, std::uint64_t json_output_bytes) {
-  if (auto correlated = correlate_source_pages(netlist); !correlated) return std::unexpected(std::move(correlated.error()));
+  if (auto correlated = correlate_source_pages(netlist); !correlated) return platform::forward_error(correlated);
   ComponentReferenceIndex index;
   NetlistB0 document;
   auto components = build_netlist_b0_components(netlist, index);
-  if (!components) return std::unexpected(std::move(components.error()));
+  if (!components) return platform::forward_error(components);
   document.components = std::move(*components);
-  if (auto r = reserve_rows(document.nets, netlist.nets.size(), "netlist_b0_nets"); !r) return std::unexpected(std::move(r.error()));
+  if (auto r = reserve_rows(document.nets, netlist.nets.size(), "netlist_b0_nets"); !r) return platform::forward_error(r);
   for (const NetlistModelNet& net : netlist.nets) {
     if (net.uid.empty()) return std::unexpected(contract("/nets/uid", kEmptyIdentity));
     out::NetlistNet row;
     auto terminals = build_terminals(net, index);
-    if (!terminals) return std::unexpected(std::move(terminals.error()));
+    if (!terminals) return platform::forward_error(terminals);
     row.terminals = std::move(*terminals);
     auto endpoints = build_endpoints(net, index);
-    if (!endpoints) return std::unexpected(std::move(endpoints.error()));
+    if (!endpoints) return platform::forward_error(endpoints);
     row.endpoints = std::move(*endpoints);
     FieldCopier copier(kRowsPhase);
     copier(row.uid, net.uid, "netlist_b0_net_uid");
@@ -819,16 +821,16 @@ DesignResult<NetlistB0> build_netlist_b0(const CompiledDesignNetlist& netlist, s
     if (!copier.result()) return std::unexpected(std::move(copier.result().error()));
     row.auto_named = net.auto_named;
     auto pages = normalize_source_pages(net.source_pages);
-    if (!pages) return std::unexpected(std::move(pages.error()));
+    if (!pages) return platform::forward_error(pages);
     row.source_pages = std::move(*pages);
     auto graphical = build_netlist_b0_graphical(net.graphical, index);
-    if (!graphical) return std::unexpected(std::move(graphical.error()));
+    if (!graphical) return platform::forward_error(graphical);
     row.graphical = std::move(*graphical);
     auto aliases = sorted_unique_strings(net.aliases, "netlist_b0_alias");
-    if (!aliases) return std::unexpected(std::move(aliases.error()));
+    if (!aliases) return platform::forward_error(aliases);
     row.aliases = std::move(*aliases);
     auto paths = build_hierarchy_paths(net.hierarchy_paths, json_output_bytes);
-    if (!paths) return std::unexpected(std::move(paths.error()));
+    if (!paths) return platform::forward_error(paths);
     row.hierarchy_paths = std::move(*paths);
     document.nets.push_back(std::move(row));
   }
@@ -839,13 +841,13 @@ DesignResult<NetlistB0> build_netlist_b0(const CompiledDesignNetlist& netlist, s
           },
           "netlist_b0_components");
       !ordered) {
-    return std::unexpected(std::move(ordered.error()));
+    return platform::forward_error(ordered);
   }
   if (auto ordered = stable_order_rows(
           document.nets, [](const auto& a, const auto& b) { return std::tie(a.uid, a.name) < std::tie(b.uid, b.name); },
           "netlist_b0_nets");
       !ordered) {
-    return std::unexpected(std::move(ordered.error()));
+    return platform::forward_error(ordered);
   }
   for (std::size_t i = 1; i < document.nets.size(); ++i) {
     if (document.nets[i].uid == document.nets[i - 1].uid) return std::unexpected(contract("/nets", "duplicate uid"));
@@ -860,7 +862,7 @@ namespace norvex::design::netlist {
 DesignResult<std::string> render_netlist_b0_json(const CompiledDesignNetlist& netlist,
                                                  const project::DesignLimits& limits) {
   auto validated = project::validate_design_limits(limits);
-  if (!validated) return std::unexpected(std::move(validated.error()));
+  if (!validated) return platform::forward_error(validated);
   if (netlist.components.size() > limits.components) {
     return std::unexpected(limit_exceeded(kModelPhase, "components", netlist.components.size(), limits.components));
   }
@@ -868,26 +870,26 @@ DesignResult<std::string> render_netlist_b0_json(const CompiledDesignNetlist& ne
     return std::unexpected(limit_exceeded(kModelPhase, "compiled_nets", netlist.nets.size(), limits.compiled_nets));
   }
   if (auto nested = check_netlist_nesting(netlist, limits.json_recursion_depth); !nested) {
-    return std::unexpected(std::move(nested.error()));
+    return platform::forward_error(nested);
   }
   ModelBudget budget(limits);
   for (const NetlistComponent& component : netlist.components) {
-    if (auto charged = budget.component(component); !charged) return std::unexpected(std::move(charged.error()));
+    if (auto charged = budget.component(component); !charged) return platform::forward_error(charged);
   }
   for (const NetlistModelNet& net : netlist.nets) {
-    if (auto charged = budget.net(net); !charged) return std::unexpected(std::move(charged.error()));
+    if (auto charged = budget.net(net); !charged) return platform::forward_error(charged);
   }
   for (const auto& [name, value] : netlist.extensions) {
-    if (auto charged = budget.text(name); !charged) return std::unexpected(std::move(charged.error()));
+    if (auto charged = budget.text(name); !charged) return platform::forward_error(charged);
     if (auto checked = check_json_depth(value, 0, limits.json_recursion_depth); !checked) {
-      return std::unexpected(std::move(checked.error()));
+      return platform::forward_error(checked);
     }
-    if (auto charged = budget.json_texts(value); !charged) return std::unexpected(std::move(charged.error()));
+    if (auto charged = budget.json_texts(value); !charged) return platform::forward_error(charged);
   }
-  if (auto totals = budget.totals(); !totals) return std::unexpected(std::move(totals.error()));
+  if (auto totals = budget.totals(); !totals) return platform::forward_error(totals);
 
   auto document = build_netlist_b0(netlist, limits.json_output_bytes);
-  if (!document) return std::unexpected(std::move(document.error()));
+  if (!document) return platform::forward_error(document);
   out::NetlistByteCounter counter;
   if (!out::write_json(counter, *document)) {
     return std::unexpected(DesignError{DesignError::Serialization{kSchema, std::string(counter.failure())}});

@@ -9,6 +9,7 @@
 #include "design/json_output/json_sinks.hpp"
 #include "design/netlist/netlist_b0_rows.hpp"
 #include "design/project/design_limits.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::netlist {
 
@@ -145,7 +146,7 @@ DesignResult<std::vector<std::string_view>> canonical_text_list(std::span<const 
   std::vector<std::string_view> list;
   if (texts.empty()) return list;
   if (auto r = reserve_items(list, texts.size(), kPhase, "canonical_string_index"); !r) {
-    return std::unexpected(std::move(r.error()));
+    return platform::forward_error(r);
   }
   list.assign(texts.begin(), texts.end());
   std::ranges::sort(list);
@@ -156,50 +157,50 @@ DesignResult<std::vector<std::string_view>> canonical_text_list(std::span<const 
 
 DesignResult<core::JsonValue> write_netlist_endpoints(const NetlistEndpoint& endpoint) {
   auto limits = default_limits();
-  if (!limits) return std::unexpected(std::move(limits.error()));
-  if (auto r = check_nesting(*limits, endpoint.connection_point ? 2 : 1); !r) return std::unexpected(std::move(r.error()));
+  if (!limits) return platform::forward_error(limits);
+  if (auto r = check_nesting(*limits, endpoint.connection_point ? 2 : 1); !r) return platform::forward_error(r);
   FragmentTexts texts(*limits);
   for (const std::string* text : {&endpoint.endpoint_id, &endpoint.role, &endpoint.element_id, &endpoint.object_id,
                                   &endpoint.name, &endpoint.source_sheet, &endpoint.designator, &endpoint.pin,
                                   &endpoint.pin_name}) {
-    if (auto r = texts.charge(*text); !r) return std::unexpected(std::move(r.error()));
+    if (auto r = texts.charge(*text); !r) return platform::forward_error(r);
   }
   return write_fragment(limits->json_output_bytes, [&](auto& sink) { return write_endpoint(sink, endpoint); });
 }
 
 DesignResult<core::JsonValue> write_netlist_graphical_links(const NetlistGraphical& graphical) {
   auto limits = default_limits();
-  if (!limits) return std::unexpected(std::move(limits.error()));
+  if (!limits) return platform::forward_error(limits);
   const std::vector<std::string>* lists[6] = {&graphical.wires, &graphical.junctions, &graphical.labels,
                                                &graphical.power_ports, &graphical.ports, &graphical.sheet_entries};
   FragmentTexts texts(*limits);
   std::uint64_t links = 0;
   const auto count_links = [&](std::uint64_t n) -> DesignResult<void> {
     auto sum = checked_add(links, n, kPhase, "graphical_artifact_links");
-    if (!sum) return std::unexpected(std::move(sum.error()));
+    if (!sum) return platform::forward_error(sum);
     links = *sum;
     return {};
   };
   for (const std::vector<std::string>* list : lists) {
-    if (auto r = count_links(list->size()); !r) return std::unexpected(std::move(r.error()));
+    if (auto r = count_links(list->size()); !r) return platform::forward_error(r);
     for (const std::string& text : *list) {
-      if (auto r = texts.charge(text); !r) return std::unexpected(std::move(r.error()));
+      if (auto r = texts.charge(text); !r) return platform::forward_error(r);
     }
   }
-  if (auto r = count_links(graphical.pins.size()); !r) return std::unexpected(std::move(r.error()));
+  if (auto r = count_links(graphical.pins.size()); !r) return platform::forward_error(r);
   for (const NetlistGraphicalPin& pin : graphical.pins) {
     for (const std::string* text : {&pin.designator, &pin.pin, &pin.svg_id}) {
-      if (auto r = texts.charge(*text); !r) return std::unexpected(std::move(r.error()));
+      if (auto r = texts.charge(*text); !r) return platform::forward_error(r);
     }
   }
   if (links > limits->graphical_artifact_links) {
     return std::unexpected(limit_exceeded(kPhase, "graphical_artifact_links", links, limits->graphical_artifact_links));
   }
-  if (auto r = check_nesting(*limits, graphical.pins.empty() ? 2 : 3); !r) return std::unexpected(std::move(r.error()));
+  if (auto r = check_nesting(*limits, graphical.pins.empty() ? 2 : 3); !r) return platform::forward_error(r);
 
   GraphicalSections sections;
   if (auto r = reserve_items(sections.pins, graphical.pins.size(), kPhase, "canonical_graphical_pins"); !r) {
-    return std::unexpected(std::move(r.error()));
+    return platform::forward_error(r);
   }
   sections.pins.assign(graphical.pins.begin(), graphical.pins.end());
   std::ranges::stable_sort(sections.pins, [](const NetlistGraphicalPin& a, const NetlistGraphicalPin& b) {
@@ -211,7 +212,7 @@ DesignResult<core::JsonValue> write_netlist_graphical_links(const NetlistGraphic
   sections.pins.erase(repeated.begin(), repeated.end());
   for (std::size_t i = 0; i < std::size(lists); ++i) {
     auto list = canonical_text_list(*lists[i]);
-    if (!list) return std::unexpected(std::move(list.error()));
+    if (!list) return platform::forward_error(list);
     sections.lists[i] = std::move(*list);
   }
   return write_graphical_sections(sections, limits->json_output_bytes);
@@ -219,10 +220,10 @@ DesignResult<core::JsonValue> write_netlist_graphical_links(const NetlistGraphic
 
 DesignResult<core::JsonValue> write_netlist_components(const ComponentPrefixInfo& info) {
   auto limits = default_limits();
-  if (!limits) return std::unexpected(std::move(limits.error()));
-  if (auto r = check_nesting(*limits, 1); !r) return std::unexpected(std::move(r.error()));
+  if (!limits) return platform::forward_error(limits);
+  if (auto r = check_nesting(*limits, 1); !r) return platform::forward_error(r);
   FragmentTexts texts(*limits);
-  if (auto r = texts.charge(info.prefix); !r) return std::unexpected(std::move(r.error()));
+  if (auto r = texts.charge(info.prefix); !r) return platform::forward_error(r);
   return write_fragment(limits->json_output_bytes, [&](auto& sink) {
     out::JsonObjectOut<std::remove_reference_t<decltype(sink)>> o(sink);
     return o.open() && o.str("prefix", info.prefix) && o.str("type", component_prefix_class_name(info.cls)) &&

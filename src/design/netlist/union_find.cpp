@@ -7,6 +7,7 @@
 #include "design/budget.hpp"
 #include "design/netlist/netlist_contract.hpp"
 #include "design/seeded_hash.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::netlist {
 namespace {
@@ -59,7 +60,7 @@ DesignResult<void> UnionFind::grow_index(std::uint64_t required) {
 
 DesignResult<void> UnionFind::reserve(std::uint64_t n) {
   auto required = checked_add(keys_.size(), n, kUnionFindPhase, "net_items");
-  if (!required) return std::unexpected(std::move(required.error()));
+  if (!required) return platform::forward_error(required);
   if (*required > max_items_) {
     return std::unexpected(limit_exceeded(kUnionFindPhase, "net_items", *required, max_items_));
   }
@@ -96,7 +97,7 @@ std::uint32_t UnionFind::root(std::uint32_t index) { return find_root_compressin
 DesignResult<ConnectivityPoint> UnionFind::ensure_key(const ConnectivityPoint& key) {
   const auto found = find(key);
   // The ceiling is tested on every call, a present key reserving nothing.
-  if (auto reserved = reserve(found ? 0 : 1); !reserved) return std::unexpected(std::move(reserved.error()));
+  if (auto reserved = reserve(found ? 0 : 1); !reserved) return platform::forward_error(reserved);
   const std::uint32_t top = root(found ? *found : add(key));
   if (top >= keys_.size()) return std::unexpected(netlist_contract_error("connectivity root index has no key"));
   return keys_[top];

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "core/unicode_text.hpp"
 #include "design/budget.hpp"
 #include "design/naming/name_key.hpp"
@@ -16,6 +16,7 @@
 #include "design/physical_hierarchy/projection.hpp"
 #include "design/physical_hierarchy/rooms.hpp"
 #include "design/project/project_options.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::physical_hierarchy {
 namespace {
@@ -45,8 +46,8 @@ DesignResult<ChannelEntries> reserve_channel_entries(const LogicalHierarchy& hie
         limit_exceeded(kPhysicalPhase, "total_channel_expansions", members, limits.total_channel_expansions));
   }
   ChannelEntries entries;
-  if (!core::try_reserve(entries.entries, members) || !core::try_reserve(entries.name_keys, members) ||
-      !core::try_reserve(entries.parent_ranks, members)) {
+  if (!platform::try_reserve(entries.entries, members) || !platform::try_reserve(entries.name_keys, members) ||
+      !platform::try_reserve(entries.parent_ranks, members)) {
     return std::unexpected(allocation_failed(kPhysicalPhase, kEntriesResource, members));
   }
   return entries;
@@ -57,7 +58,7 @@ DesignResult<std::vector<std::uint64_t>> parent_ranks(const LogicalHierarchy& hi
   const auto& documents = hierarchy.documents;
   const std::uint64_t n = documents.size();
   std::vector<std::uint64_t> order;
-  if (!core::try_reserve(order, n)) return std::unexpected(allocation_failed(kPhysicalPhase, "parent_document_order", n));
+  if (!platform::try_reserve(order, n)) return std::unexpected(allocation_failed(kPhysicalPhase, "parent_document_order", n));
   for (std::uint64_t d = 0; d < n; ++d) order.push_back(d);
   std::optional<DesignError> failure;
   std::stable_sort(order.begin(), order.end(), [&](std::uint64_t a, std::uint64_t b) {
@@ -72,7 +73,7 @@ DesignResult<std::vector<std::uint64_t>> parent_ranks(const LogicalHierarchy& hi
   });
   if (failure) return std::unexpected(std::move(*failure));
   std::vector<std::uint64_t> ranks;
-  if (!core::try_reserve(ranks, n)) return std::unexpected(allocation_failed(kPhysicalPhase, "parent_document_ranks", n));
+  if (!platform::try_reserve(ranks, n)) return std::unexpected(allocation_failed(kPhysicalPhase, "parent_document_ranks", n));
   ranks.assign(n, 0);
   for (std::uint64_t position = 0; position < n; ++position) ranks[order[position]] = position;
   return ranks;
@@ -92,7 +93,7 @@ DesignResult<void> expand_channels(const LogicalHierarchy& hierarchy, const std:
     const std::uint64_t rank = ranks[edge.parent_document];
     if (!symbol.repeat_prefix || !symbol.repeat_start || !symbol.repeat_end) {
       auto key = naming::make_name_key(symbol.designator, limit, "physical_instance_name_key");
-      if (!key) return std::unexpected(std::move(key.error()));
+      if (!key) return platform::forward_error(key);
       if (auto pushed = push_channel_entry(channel_entries, edge, rank, symbol.designator, std::move(*key), -1, -1,
                                            limit, budget);
           !pushed) {
@@ -112,7 +113,7 @@ DesignResult<void> expand_channels(const LogicalHierarchy& hierarchy, const std:
     // Every member carries the bare prefix until the members are numbered, so its key is made
     // once for the whole symbol.
     auto key = naming::make_name_key(*symbol.repeat_prefix, limit, "physical_instance_name_key");
-    if (!key) return std::unexpected(std::move(key.error()));
+    if (!key) return platform::forward_error(key);
     for (std::uint64_t i = 0; i < count; ++i) {
       const std::uint64_t value = start + i;
       if (value > static_cast<std::uint64_t>(INT64_MAX) || i > static_cast<std::uint64_t>(INT64_MAX)) {
@@ -137,8 +138,8 @@ DesignResult<void> append_member_number(std::string& name, std::int64_t number, 
   if (__builtin_add_overflow(name.size(), digits, &length)) return std::unexpected(count_overflow(kEntriesResource));
   if (auto checked = check_text_length(length, limit, kPhysicalPhase, kNameResource); !checked) return checked;
   auto total = budget.after(digits);
-  if (!total) return std::unexpected(std::move(total.error()));
-  if (!core::try_reserve(name, length)) return std::unexpected(allocation_failed(kPhysicalPhase, kNameResource, length));
+  if (!total) return platform::forward_error(total);
+  if (!platform::try_reserve(name, length)) return std::unexpected(allocation_failed(kPhysicalPhase, kNameResource, length));
   append_decimal(name, number);
   if (name.size() != length) return std::unexpected(physical_invariant("channel value formatting failed"));
   budget.used = *total;
@@ -153,9 +154,9 @@ DesignResult<void> number_channel_members(std::uint64_t document_count, bool new
                                           RunningCount& budget) {
   auto& entries = channel_entries.entries;
   auto by_child = index_entries(entries, document_count, EntryEnd::Child, "child_entry_indices");
-  if (!by_child) return std::unexpected(std::move(by_child.error()));
+  if (!by_child) return platform::forward_error(by_child);
   std::vector<std::uint64_t> group;
-  if (!core::try_reserve(group, entries.size())) {
+  if (!platform::try_reserve(group, entries.size())) {
     return std::unexpected(allocation_failed(kPhysicalPhase, "child_entry_indices", entries.size()));
   }
   const auto& keys = channel_entries.name_keys;
@@ -208,12 +209,12 @@ DesignResult<std::vector<std::vector<HierarchyPath>>> document_paths(const Logic
     if (n > limits.physical_documents) {
       return std::unexpected(limit_exceeded(kPhysicalPhase, "physical_documents", n, limits.physical_documents));
     }
-    if (!core::try_reserve(paths, n)) {
+    if (!platform::try_reserve(paths, n)) {
       return std::unexpected(allocation_failed(kPhysicalPhase, "hierarchy_path_documents", n));
     }
     for (std::uint64_t d = 0; d < n; ++d) {
       std::vector<HierarchyPath> one;
-      if (!core::try_reserve(one, 1)) return std::unexpected(allocation_failed(kPhysicalPhase, "hierarchy_paths", 1));
+      if (!platform::try_reserve(one, 1)) return std::unexpected(allocation_failed(kPhysicalPhase, "hierarchy_paths", 1));
       one.emplace_back();
       paths.push_back(std::move(one));
     }
@@ -230,13 +231,13 @@ DesignResult<std::vector<std::vector<HierarchyPath>>> document_paths(const Logic
   }
   budget.used = total;
   auto by_child = index_entries(entries, n, EntryEnd::Child, "hierarchy_parent_entries");
-  if (!by_child) return std::unexpected(std::move(by_child.error()));
+  if (!by_child) return platform::forward_error(by_child);
   auto state = make_path_state(hierarchy, entries, *by_child, limits, budget);
-  if (!state) return std::unexpected(std::move(state.error()));
+  if (!state) return platform::forward_error(state);
   for (std::uint64_t d = 0; d < n; ++d) {
-    if (auto built = build_document_paths(*state, d); !built) return std::unexpected(std::move(built.error()));
+    if (auto built = build_document_paths(*state, d); !built) return platform::forward_error(built);
   }
-  if (!core::try_reserve(paths, n)) {
+  if (!platform::try_reserve(paths, n)) {
     return std::unexpected(allocation_failed(kPhysicalPhase, "hierarchy_path_documents", n));
   }
   for (auto& slot : state->slots) {
@@ -251,25 +252,25 @@ DesignResult<std::vector<PhysicalOccurrenceRow>> flat_occurrences(const LogicalH
                                                                   const std::vector<HierarchyEntry>& entries) {
   const std::uint64_t n = hierarchy.documents.size();
   std::vector<PhysicalOccurrenceRow> rows;
-  if (!core::try_reserve(rows, n)) {
+  if (!platform::try_reserve(rows, n)) {
     return std::unexpected(allocation_failed(kPhysicalPhase, "physical_occurrence_rows", n));
   }
   std::vector<std::uint8_t> visited;
-  if (!core::try_reserve(visited, n)) {
+  if (!platform::try_reserve(visited, n)) {
     return std::unexpected(allocation_failed(kPhysicalPhase, "flat_physical_documents", n));
   }
   visited.assign(n, 0);
   auto by_parent = index_entries(entries, n, EntryEnd::Parent, "flat_physical_documents");
-  if (!by_parent) return std::unexpected(std::move(by_parent.error()));
+  if (!by_parent) return platform::forward_error(by_parent);
   for (std::uint64_t d = 0; d < n; ++d) {
     if (!hierarchy.documents[d].is_top_level_candidate) continue;
     if (auto reached = collect_reachable_documents(d, std::nullopt, entries, *by_parent, visited, rows); !reached) {
-      return std::unexpected(std::move(reached.error()));
+      return platform::forward_error(reached);
     }
   }
   if (rows.empty() && n > 0) {
     if (auto reached = collect_reachable_documents(0, std::nullopt, entries, *by_parent, visited, rows); !reached) {
-      return std::unexpected(std::move(reached.error()));
+      return platform::forward_error(reached);
     }
   }
   return rows;
@@ -303,7 +304,7 @@ DesignResult<std::vector<PhysicalOccurrenceRow>> hierarchical_occurrences(
     }
   }
   std::vector<PhysicalOccurrence> occurrences;
-  if (!core::try_reserve(occurrences, count)) {
+  if (!platform::try_reserve(occurrences, count)) {
     return std::unexpected(allocation_failed(kPhysicalPhase, "physical_occurrences", count));
   }
   const auto& root_paths = paths[*root];
@@ -315,7 +316,7 @@ DesignResult<std::vector<PhysicalOccurrenceRow>> hierarchical_occurrences(
       const HierarchyPath& path = paths[d][p];
       if (!below_root(path)) continue;
       PhysicalOccurrence occurrence{{}, d, p};
-      if (!core::try_reserve(occurrence.entry_path, path.size())) {
+      if (!platform::try_reserve(occurrence.entry_path, path.size())) {
         return std::unexpected(allocation_failed(kPhysicalPhase, "physical_occurrence_path", path.size()));
       }
       for (const PathLevel& level : path) occurrence.entry_path.push_back(level.entry);
@@ -358,7 +359,7 @@ DesignResult<void> push_channel_entry(ChannelEntries& channel_entries, const Man
                                       std::int64_t channel_ordinal, std::int64_t channel_value,
                                       std::uint64_t per_text_limit, RunningCount& budget) {
   auto copy = copy_charged_text(budget, name, {per_text_limit, kNameResource, kNameResource});
-  if (!copy) return std::unexpected(std::move(copy.error()));
+  if (!copy) return platform::forward_error(copy);
   channel_entries.entries.push_back({std::move(*copy), edge.parent_document, edge.child_document, edge.sheet_symbol,
                                      channel_ordinal, channel_value});
   channel_entries.name_keys.push_back(std::move(name_key));
@@ -371,54 +372,54 @@ DesignResult<PhysicalHierarchy> build_physical_hierarchy(
     const std::vector<annotation::AnnotationSheetNumberRecord>* sheet_numbers, const project::DesignLimits& limits) {
   // A mode the row projection cannot publish is refused before any work, by name.
   auto projection = row_projection_of_mode(options.effective_hierarchy_mode);
-  if (!projection) return std::unexpected(std::move(projection.error()));
+  if (!projection) return platform::forward_error(projection);
   const bool flat = *projection == RowProjection::Flat;
 
   auto channel_entries = reserve_channel_entries(hierarchy, limits);
-  if (!channel_entries) return std::unexpected(std::move(channel_entries.error()));
+  if (!channel_entries) return platform::forward_error(channel_entries);
   if (hierarchy.generated_string_bytes > limits.total_generated_string_bytes) {
     return std::unexpected(total_above_limit(hierarchy.generated_string_bytes, limits.total_generated_string_bytes));
   }
   RunningCount budget = generated_text_total(limits.total_generated_string_bytes, hierarchy.generated_string_bytes);
 
   auto ranks = parent_ranks(hierarchy);
-  if (!ranks) return std::unexpected(std::move(ranks.error()));
+  if (!ranks) return platform::forward_error(ranks);
   if (auto expanded = expand_channels(hierarchy, *ranks, limits, *channel_entries, budget); !expanded) {
-    return std::unexpected(std::move(expanded.error()));
+    return platform::forward_error(expanded);
   }
   if (auto numbered = number_channel_members(hierarchy.documents.size(), options.new_indexing_of_sheet_symbols,
                                              limits, *channel_entries, budget);
       !numbered) {
-    return std::unexpected(std::move(numbered.error()));
+    return platform::forward_error(numbered);
   }
 
   PhysicalHierarchy physical;
   physical.entries = std::move(channel_entries->entries);
   auto paths = document_paths(hierarchy, physical.entries, flat, limits, budget);
-  if (!paths) return std::unexpected(std::move(paths.error()));
+  if (!paths) return platform::forward_error(paths);
   physical.document_paths = std::move(*paths);
 
   auto rooms = build_document_rooms(hierarchy, physical.entries, physical.document_paths, options, limits, budget);
-  if (!rooms) return std::unexpected(std::move(rooms.error()));
+  if (!rooms) return platform::forward_error(rooms);
   physical.document_rooms = std::move(*rooms);
 
   if (auto numbered = number_physical_documents(hierarchy, physical.entries, physical.document_paths,
                                                 physical.document_rooms, options, sheet_numbers, limits);
       !numbered) {
-    return std::unexpected(std::move(numbered.error()));
+    return platform::forward_error(numbered);
   }
 
   auto occurrences = flat ? flat_occurrences(hierarchy, physical.entries)
                           : hierarchical_occurrences(hierarchy, physical.entries, physical.document_paths);
-  if (!occurrences) return std::unexpected(std::move(occurrences.error()));
+  if (!occurrences) return platform::forward_error(occurrences);
   physical.occurrences = std::move(*occurrences);
 
   auto total = recount(hierarchy, physical);
-  if (!total) return std::unexpected(std::move(total.error()));
+  if (!total) return platform::forward_error(total);
   const PhysicalProjectionInput input{&hierarchy,          &physical.entries,     &physical.document_paths,
                                       &physical.document_rooms, &physical.occurrences, &options};
   auto rows = build_physical_documents(input, limits, *total);
-  if (!rows) return std::unexpected(std::move(rows.error()));
+  if (!rows) return platform::forward_error(rows);
   physical.rows = std::move(*rows);
   return physical;
 }

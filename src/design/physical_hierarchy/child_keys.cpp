@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "design/budget.hpp"
 #include "design/naming/name_order.hpp"
 #include "design/physical_hierarchy/designators.hpp"
@@ -66,7 +66,7 @@ std::size_t SymbolChildPairHash::operator()(const SymbolChildPair& pair) const n
 DesignResult<RetainedChildPositions> collect_retained_child_positions(
     const std::vector<logical_hierarchy::ManagedHierarchyEdge>& edges, std::uint64_t sheet_symbol_count) {
   std::vector<std::uint64_t> counts;
-  if (!core::try_reserve(counts, sheet_symbol_count)) {
+  if (!platform::try_reserve(counts, sheet_symbol_count)) {
     return std::unexpected(allocation_failed(kPhysicalPhase, "retained_child_counts", sheet_symbol_count));
   }
   counts.assign(sheet_symbol_count, 0);
@@ -80,7 +80,7 @@ DesignResult<RetainedChildPositions> collect_retained_child_positions(
     ++retained;
   }
   std::vector<std::uint64_t> next;
-  if (!core::try_reserve(next, sheet_symbol_count)) {
+  if (!platform::try_reserve(next, sheet_symbol_count)) {
     return std::unexpected(allocation_failed(kPhysicalPhase, "retained_child_ordinals", sheet_symbol_count));
   }
   next.assign(sheet_symbol_count, 0);
@@ -101,7 +101,7 @@ DesignResult<RetainedChildPositions> collect_retained_child_positions(
 
 DesignResult<DiscreteInstanceRanks> rank_discrete_instances(const std::vector<HierarchyEntry>& entries) {
   std::vector<std::uint64_t> order;
-  if (!core::try_reserve(order, entries.size())) {
+  if (!platform::try_reserve(order, entries.size())) {
     return std::unexpected(allocation_failed(kPhysicalPhase, "discrete_instance_order", entries.size()));
   }
   for (std::uint64_t e = 0; e < entries.size(); ++e) {
@@ -126,10 +126,10 @@ DesignResult<DiscreteInstanceRanks> rank_discrete_instances(const std::vector<Hi
   if (failure) return std::unexpected(std::move(*failure));
 
   DiscreteInstanceRanks ranks;
-  if (!core::try_reserve(ranks.rank, entries.size())) {
+  if (!platform::try_reserve(ranks.rank, entries.size())) {
     return std::unexpected(allocation_failed(kPhysicalPhase, "discrete_instance_ranks", entries.size()));
   }
-  if (!core::try_reserve(ranks.count, entries.size())) {
+  if (!platform::try_reserve(ranks.count, entries.size())) {
     return std::unexpected(allocation_failed(kPhysicalPhase, "discrete_instance_counts", entries.size()));
   }
   ranks.rank.assign(entries.size(), 0);

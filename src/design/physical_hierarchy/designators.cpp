@@ -3,6 +3,7 @@
 #include "core/unicode_tables/unicode_tables.hpp"
 #include "core/unicode_text.hpp"
 #include "design/budget.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::physical_hierarchy {
 namespace {
@@ -27,7 +28,7 @@ DesignResult<std::string> working_designator(const SheetSymbolDesignatorRequest&
   if (!request.repeat_index) {
     if (auto checked = check_text_length(request.designator.size(), limit, kPhysicalPhase, kDesignatorResource);
         !checked) {
-      return std::unexpected(std::move(checked.error()));
+      return platform::forward_error(checked);
     }
     auto text = reserve_text(request.designator.size(), kPhysicalPhase, kDesignatorResource);
     if (text) text->append(request.designator);
@@ -39,7 +40,7 @@ DesignResult<std::string> working_designator(const SheetSymbolDesignatorRequest&
     return std::unexpected(count_overflow(kDesignatorResource));
   }
   if (auto checked = check_text_length(length, limit, kPhysicalPhase, kDesignatorResource); !checked) {
-    return std::unexpected(std::move(checked.error()));
+    return platform::forward_error(checked);
   }
   auto text = reserve_text(length, kPhysicalPhase, kDesignatorResource);
   if (!text) return text;
@@ -85,7 +86,7 @@ DesignResult<std::string> replace_designator_placeholder(std::string text, std::
     return std::unexpected(count_overflow(kDesignatorResource));
   }
   if (auto checked = check_text_length(length, limit, kPhysicalPhase, kDesignatorResource); !checked) {
-    return std::unexpected(std::move(checked.error()));
+    return platform::forward_error(checked);
   }
   auto result = reserve_text(length, kPhysicalPhase, kDesignatorResource);
   if (!result) return result;
@@ -101,7 +102,7 @@ DesignResult<std::string> replace_designator_placeholder(std::string text, std::
 DesignResult<std::string> expand_sheet_designator_format(std::string_view format, const RoomDetails& room,
                                                          std::uint64_t limit) {
   if (auto checked = check_text_length(format.size(), limit, kPhysicalPhase, kDesignatorResource); !checked) {
-    return std::unexpected(std::move(checked.error()));
+    return platform::forward_error(checked);
   }
   auto text = reserve_text(format.size(), kPhysicalPhase, kDesignatorResource);
   if (!text) return text;
@@ -154,11 +155,11 @@ DesignResult<PhysicalSheetSymbol> build_physical_sheet_symbol(std::string id, co
                                                               const SheetSymbolDesignatorRequest& request,
                                                               std::uint64_t per_text_limit, RunningCount& budget) {
   auto working = working_designator(request, per_text_limit);
-  if (!working) return std::unexpected(std::move(working.error()));
+  if (!working) return platform::forward_error(working);
 
   PhysicalSheetSymbol row;
   auto logical = copy_designator_text(*working, "physical_symbol_logical_designator", per_text_limit, budget);
-  if (!logical) return std::unexpected(std::move(logical.error()));
+  if (!logical) return platform::forward_error(logical);
   row.logical_designator = std::move(*logical);
 
   DesignResult<std::string> physical;
@@ -166,10 +167,10 @@ DesignResult<PhysicalSheetSymbol> build_physical_sheet_symbol(std::string id, co
     physical = copy_designator_text(*working, kDesignatorResource, per_text_limit, budget);
   } else {
     auto expanded = channel_designator(request, *working, per_text_limit);
-    if (!expanded) return std::unexpected(std::move(expanded.error()));
+    if (!expanded) return platform::forward_error(expanded);
     physical = copy_designator_text(*expanded, kDesignatorResource, per_text_limit, budget);
   }
-  if (!physical) return std::unexpected(std::move(physical.error()));
+  if (!physical) return platform::forward_error(physical);
   row.physical_designator = std::move(*physical);
 
   if (auto copied = copy_charged_fields(
@@ -186,7 +187,7 @@ DesignResult<PhysicalSheetSymbol> build_physical_sheet_symbol(std::string id, co
            {&row.child_physical_instance_unique_id, child.instance_unique_id, "physical_symbol_child_unique_id"}},
           per_text_limit);
       !copied) {
-    return std::unexpected(std::move(copied.error()));
+    return platform::forward_error(copied);
   }
   row.id = std::move(id);
   row.child_channel_index = child.channel_index;
@@ -213,7 +214,7 @@ DesignResult<void> collect_reachable_documents(std::uint64_t start, std::optiona
     return true;
   };
   auto entered = enter(start, via_entry);
-  if (!entered) return std::unexpected(std::move(entered.error()));
+  if (!entered) return platform::forward_error(entered);
   if (*entered) stack.push_back({start, 0});
   while (!stack.empty()) {
     Frame& top = stack.back();
@@ -225,7 +226,7 @@ DesignResult<void> collect_reachable_documents(std::uint64_t start, std::optiona
     const std::uint64_t e = children[top.next++];
     const std::uint64_t child = entries[e].child_document;
     auto reached = enter(child, e);
-    if (!reached) return std::unexpected(std::move(reached.error()));
+    if (!reached) return platform::forward_error(reached);
     if (*reached) stack.push_back({child, 0});
   }
   return {};

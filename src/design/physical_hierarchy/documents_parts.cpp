@@ -2,9 +2,10 @@
 
 #include <algorithm>
 
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "design/budget.hpp"
 #include "design/naming/name_order.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::physical_hierarchy {
 namespace {
@@ -24,10 +25,10 @@ DesignResult<std::uint64_t> sum_lengths(std::initializer_list<std::uint64_t> par
 DesignResult<void> copy_numbers(PhysicalDocument& row, const RoomDetails& room, std::uint64_t limit,
                                 RunningCount& budget) {
   auto sheet = copy_physical_sheet_number(room.physical_sheet_number, limit, budget);
-  if (!sheet) return std::unexpected(std::move(sheet.error()));
+  if (!sheet) return platform::forward_error(sheet);
   row.sheet_number = std::move(*sheet);
   auto document = copy_physical_document_number(room.physical_document_number, limit, budget);
-  if (!document) return std::unexpected(std::move(document.error()));
+  if (!document) return platform::forward_error(document);
   row.document_number = std::move(*document);
   return {};
 }
@@ -51,7 +52,7 @@ DesignResult<std::optional<std::string>> copy_physical_sheet_number(const std::o
                                                                     RunningCount& budget) {
   if (!text) return std::nullopt;
   auto copy = copy_physical_text(*text, "physical_sheet_number", per_text_limit, budget);
-  if (!copy) return std::unexpected(std::move(copy.error()));
+  if (!copy) return platform::forward_error(copy);
   return std::optional<std::string>(std::move(*copy));
 }
 
@@ -60,14 +61,14 @@ DesignResult<std::optional<std::string>> copy_physical_document_number(std::stri
                                                                        RunningCount& budget) {
   if (text.empty()) return std::nullopt;
   auto copy = copy_physical_text(text, "physical_document_number", per_text_limit, budget);
-  if (!copy) return std::unexpected(std::move(copy.error()));
+  if (!copy) return platform::forward_error(copy);
   return std::optional<std::string>(std::move(*copy));
 }
 
 DesignResult<std::string> copy_text_within_limit(std::string_view text, std::string_view resource,
                                                  std::uint64_t limit) {
   if (auto checked = check_text_length(text.size(), limit, kPhysicalPhase, resource); !checked) {
-    return std::unexpected(std::move(checked.error()));
+    return platform::forward_error(checked);
   }
   auto copy = reserve_text(text.size(), kPhysicalPhase, resource);
   if (copy) copy->append(text);
@@ -97,7 +98,7 @@ DesignResult<std::vector<std::uint8_t>> find_duplicate_instance_names(const std:
                                                                       const std::vector<PhysicalOccurrenceRow>& occurrences) {
   const std::uint64_t n = occurrences.size();
   std::vector<std::uint64_t> order;
-  if (!core::try_reserve(order, n)) {
+  if (!platform::try_reserve(order, n)) {
     return std::unexpected(allocation_failed(kPhysicalPhase, "physical_instance_name_order", n));
   }
   // A name that cannot be derived sorts as the empty text; meeting it in the walk ends the
@@ -121,7 +122,7 @@ DesignResult<std::vector<std::uint8_t>> find_duplicate_instance_names(const std:
   });
   if (underivable) return std::unexpected(std::move(*underivable));
   std::vector<std::uint8_t> duplicates;
-  if (!core::try_reserve(duplicates, n)) {
+  if (!platform::try_reserve(duplicates, n)) {
     return std::unexpected(allocation_failed(kPhysicalPhase, "duplicate_instance_names", n));
   }
   duplicates.assign(n, 0);
@@ -146,14 +147,14 @@ DesignResult<PhysicalDocument> build_root_physical_document(const LogicalDocumen
                                                             std::uint64_t per_text_limit, RunningCount& budget) {
   PhysicalDocument row;
   auto length = sum_lengths({decimal_length(ordinal), document.logical_document_id.size(), 10});
-  if (!length) return std::unexpected(std::move(length.error()));
+  if (!length) return platform::forward_error(length);
   auto id = reserve_charged_text(budget, *length, {per_text_limit, "physical_document_id", "physical_document_id"});
-  if (!id) return std::unexpected(std::move(id.error()));
+  if (!id) return platform::forward_error(id);
   id->append("physical:");
   append_decimal(*id, ordinal);
   id->append(":").append(document.logical_document_id);
   if (auto committed = commit_charged_text(budget, *id, *length, kRowStringReason); !committed) {
-    return std::unexpected(std::move(committed.error()));
+    return platform::forward_error(committed);
   }
   row.id = std::move(*id);
   if (auto copied =
@@ -165,13 +166,13 @@ DesignResult<PhysicalDocument> build_root_physical_document(const LogicalDocumen
                                {&row.room_name_source, instance_name, "physical_room_name_source"}},
                               per_text_limit);
       !copied) {
-    return std::unexpected(std::move(copied.error()));
+    return platform::forward_error(copied);
   }
   if (auto numbers = copy_numbers(row, room, per_text_limit, budget); !numbers) {
-    return std::unexpected(std::move(numbers.error()));
+    return platform::forward_error(numbers);
   }
   auto room_name = copy_physical_text(instance_name, "physical_room_name", per_text_limit, budget);
-  if (!room_name) return std::unexpected(std::move(room_name.error()));
+  if (!room_name) return platform::forward_error(room_name);
   row.room_name = std::move(*room_name);
   row.ordinal = ordinal;
   row.channel_index = no_index_value(new_indexing_of_sheet_symbols);
@@ -189,53 +190,53 @@ DesignResult<PhysicalDocument> build_child_physical_document(const ChildDocument
 
   auto channel_index =
       channel_index_of_entry(entry, projection.hierarchy->sheet_symbols, projection.new_indexing_of_sheet_symbols);
-  if (!channel_index) return std::unexpected(std::move(channel_index.error()));
+  if (!channel_index) return platform::forward_error(channel_index);
 
   // "<parent id>:child:<logical sheet symbol id>:<child key>"
   auto id_length =
       sum_lengths({parent.id.size(), 7, symbol.logical_sheet_symbol_id.size(), 1, child.key->text_length()});
-  if (!id_length) return std::unexpected(std::move(id_length.error()));
+  if (!id_length) return platform::forward_error(id_length);
   auto id = reserve_charged_text(budget, *id_length, {per_text_limit, "physical_document_id", "physical_document_id"});
-  if (!id) return std::unexpected(std::move(id.error()));
+  if (!id) return platform::forward_error(id);
   id->append(parent.id).append(":child:").append(symbol.logical_sheet_symbol_id).append(":");
   child.key->write_text(*id);
   if (auto committed = commit_charged_text(budget, *id, *id_length, kRowStringReason); !committed) {
-    return std::unexpected(std::move(committed.error()));
+    return platform::forward_error(committed);
   }
   row.id = std::move(*id);
 
   const bool separated = !parent.instance_path.empty() && !child.instance_name.empty();
   auto path_length = sum_lengths({parent.instance_path.size(), separated ? 1u : 0u, child.instance_name.size()});
-  if (!path_length) return std::unexpected(std::move(path_length.error()));
+  if (!path_length) return platform::forward_error(path_length);
   auto path =
       reserve_charged_text(budget, *path_length, {per_text_limit, "physical_instance_path", "physical_instance_path"});
-  if (!path) return std::unexpected(std::move(path.error()));
+  if (!path) return platform::forward_error(path);
   path->append(parent.instance_path);
   if (separated) path->push_back('\\');
   path->append(child.instance_name);
   if (auto committed = commit_charged_text(budget, *path, *path_length, kRowStringReason); !committed) {
-    return std::unexpected(std::move(committed.error()));
+    return platform::forward_error(committed);
   }
   row.instance_path = std::move(*path);
 
   const std::string_view key = symbol_key(symbol);
   auto unique_length = sum_lengths(
       {parent.instance_unique_id.size(), 1, member ? decimal_length(entry.channel_value) : 0, key.size()});
-  if (!unique_length) return std::unexpected(std::move(unique_length.error()));
+  if (!unique_length) return platform::forward_error(unique_length);
   auto unique_id = reserve_charged_text(budget, *unique_length,
                                         {per_text_limit, "physical_instance_unique_id", "physical_instance_unique_id"});
-  if (!unique_id) return std::unexpected(std::move(unique_id.error()));
+  if (!unique_id) return platform::forward_error(unique_id);
   unique_id->append(parent.instance_unique_id).push_back('\\');
   if (member) append_decimal(*unique_id, entry.channel_value);
   unique_id->append(key);
   if (auto committed = commit_charged_text(budget, *unique_id, *unique_length, kRowStringReason); !committed) {
-    return std::unexpected(std::move(committed.error()));
+    return platform::forward_error(committed);
   }
   row.instance_unique_id = std::move(*unique_id);
 
   if (symbol.repeat_prefix) {
     auto prefix = copy_physical_text(*symbol.repeat_prefix, "physical_channel_prefix", per_text_limit, budget);
-    if (!prefix) return std::unexpected(std::move(prefix.error()));
+    if (!prefix) return platform::forward_error(prefix);
     row.channel_prefix = std::move(*prefix);
   }
   if (member) {
@@ -244,7 +245,7 @@ DesignResult<PhysicalDocument> build_child_physical_document(const ChildDocument
       return std::unexpected(count_overflow(kOccurrencesResource));
     }
     auto alpha = copy_physical_text(channel_alpha_text(n), "physical_channel_alpha", per_text_limit, budget);
-    if (!alpha) return std::unexpected(std::move(alpha.error()));
+    if (!alpha) return platform::forward_error(alpha);
     row.channel_alpha = std::move(*alpha);
   }
 
@@ -266,7 +267,7 @@ DesignResult<PhysicalDocument> build_child_physical_document(const ChildDocument
     if (!child.room->room_name.empty()) room_name = child.room->room_name;
   }
   auto room_copy = copy_physical_text(room_name, "physical_room_name", per_text_limit, budget);
-  if (!room_copy) return std::unexpected(std::move(room_copy.error()));
+  if (!room_copy) return platform::forward_error(room_copy);
   row.room_name = std::move(*room_copy);
 
   const LogicalDocument& document = *child.document;
@@ -282,7 +283,7 @@ DesignResult<PhysicalDocument> build_child_physical_document(const ChildDocument
                                {&parent_symbol_id, symbol.logical_sheet_symbol_id, "physical_parent_sheet_symbol_id"}},
                               per_text_limit);
       !copied) {
-    return std::unexpected(std::move(copied.error()));
+    return platform::forward_error(copied);
   }
   row.parent_id = std::move(parent_id);
   row.parent_sheet_symbol_id = std::move(parent_symbol_id);
@@ -290,7 +291,7 @@ DesignResult<PhysicalDocument> build_child_physical_document(const ChildDocument
     return std::unexpected(physical_invariant("physical occurrence has no matching room details"));
   }
   if (auto numbers = copy_numbers(row, *child.room, per_text_limit, budget); !numbers) {
-    return std::unexpected(std::move(numbers.error()));
+    return platform::forward_error(numbers);
   }
   row.ordinal = occurrence.ordinal;
   if (member) row.channel_value = entry.channel_value;

@@ -1,6 +1,6 @@
 #include "design/physical_hierarchy/entry_index.hpp"
 
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 
 namespace norvex::design::physical_hierarchy {
 
@@ -8,8 +8,8 @@ DesignResult<DocumentEntryIndex> index_entries(const std::vector<HierarchyEntry>
                                                std::uint64_t document_count, EntryEnd end,
                                                std::string_view resource) {
   DocumentEntryIndex index;
-  if (document_count == UINT64_MAX || !core::try_reserve(index.offsets, document_count + 1) ||
-      !core::try_reserve(index.entries, entries.size())) {
+  if (document_count == UINT64_MAX || !platform::try_reserve(index.offsets, document_count + 1) ||
+      !platform::try_reserve(index.entries, entries.size())) {
     return std::unexpected(allocation_failed(kPhysicalPhase, resource, entries.size()));
   }
   const auto document_of = [end](const HierarchyEntry& entry) {

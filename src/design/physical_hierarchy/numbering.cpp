@@ -4,14 +4,14 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "core/fallible_alloc.hpp"
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "design/annotation/annotation_file.hpp"
 #include "design/budget.hpp"
 #include "design/naming/name_order.hpp"
 #include "design/physical_hierarchy/child_keys.hpp"
 #include "design/physical_hierarchy/documents_parts.hpp"
 #include "design/project/project_options.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::physical_hierarchy {
 namespace {
@@ -40,7 +40,7 @@ DesignResult<std::optional<std::string>> copy_base_number(const std::optional<st
   const auto value = stored(text);
   if (!value) return std::nullopt;
   auto copy = copy_text_within_limit(*value, kAutomaticResource, limit);
-  if (!copy) return std::unexpected(std::move(copy.error()));
+  if (!copy) return platform::forward_error(copy);
   return std::optional<std::string>(std::move(*copy));
 }
 
@@ -59,7 +59,7 @@ struct NumberingOrder {
 template <class List>
 DesignResult<List> reserved_list(std::uint64_t n, std::string_view resource) {
   List list;
-  if (!core::try_reserve(list, n)) return std::unexpected(allocation_failed(kPhysicalPhase, resource, n));
+  if (!platform::try_reserve(list, n)) return std::unexpected(allocation_failed(kPhysicalPhase, resource, n));
   return list;
 }
 
@@ -74,17 +74,17 @@ DesignResult<std::vector<std::optional<std::string>>> automatic_base_numbers(con
   std::vector<std::optional<std::string>> base;
   if (n == 0) return base;
   auto base_list = reserved_list<std::vector<std::optional<std::string>>>(n, "automatic_sheet_numbers");
-  if (!base_list) return std::unexpected(std::move(base_list.error()));
+  if (!base_list) return platform::forward_error(base_list);
   base = std::move(*base_list);
   base.resize(n);
   auto visited = reserved_list<std::vector<std::uint8_t>>(n, "automatic_sheet_number_visited");
-  if (!visited) return std::unexpected(std::move(visited.error()));
+  if (!visited) return platform::forward_error(visited);
   visited->assign(n, 0);
   auto children = reserved_list<std::vector<std::vector<std::uint64_t>>>(n, "automatic_sheet_number_children");
-  if (!children) return std::unexpected(std::move(children.error()));
+  if (!children) return platform::forward_error(children);
   children->resize(n);
   auto has_parent = reserved_list<std::vector<std::uint8_t>>(n, "automatic_sheet_number_parents");
-  if (!has_parent) return std::unexpected(std::move(has_parent.error()));
+  if (!has_parent) return platform::forward_error(has_parent);
   has_parent->assign(n, 0);
 
   const NumberingOrder order{documents};
@@ -93,7 +93,7 @@ DesignResult<std::vector<std::optional<std::string>>> automatic_base_numbers(con
     if (edge.cyclic) continue;
     if (edge.parent_document >= n || edge.child_document >= n) return std::unexpected(misaligned());
     if (!linked.insert(edge.parent_document * n + edge.child_document).second) continue;
-    if (!core::try_emplace_back((*children)[edge.parent_document], edge.child_document)) {
+    if (!platform::try_emplace_back((*children)[edge.parent_document], edge.child_document)) {
       return std::unexpected(allocation_failed(kPhysicalPhase, "automatic_sheet_number_children", n));
     }
     (*has_parent)[edge.child_document] = 1;
@@ -102,7 +102,7 @@ DesignResult<std::vector<std::optional<std::string>>> automatic_base_numbers(con
     if (list.size() >= 2) std::stable_sort(list.begin(), list.end(), order);
   }
   auto roots = reserved_list<std::vector<std::uint64_t>>(n, "automatic_sheet_number_roots");
-  if (!roots) return std::unexpected(std::move(roots.error()));
+  if (!roots) return platform::forward_error(roots);
   for (std::uint64_t d = 0; d < n; ++d) {
     if (!(*has_parent)[d]) roots->push_back(d);
   }
@@ -117,10 +117,10 @@ DesignResult<std::vector<std::optional<std::string>>> automatic_base_numbers(con
   if (!start) start = roots->empty() ? 0 : roots->front();
 
   auto reachable = reserved_list<std::vector<std::uint8_t>>(n, "automatic_sheet_number_reachable");
-  if (!reachable) return std::unexpected(std::move(reachable.error()));
+  if (!reachable) return platform::forward_error(reachable);
   reachable->assign(n, 0);
   auto pending = reserved_list<std::vector<std::uint64_t>>(n, "automatic_sheet_number_reachable_stack");
-  if (!pending) return std::unexpected(std::move(pending.error()));
+  if (!pending) return platform::forward_error(pending);
   pending->push_back(*start);
   while (!pending->empty()) {
     const std::uint64_t d = pending->back();
@@ -128,14 +128,14 @@ DesignResult<std::vector<std::optional<std::string>>> automatic_base_numbers(con
     if ((*reachable)[d]) continue;
     (*reachable)[d] = 1;
     for (const std::uint64_t child : (*children)[d]) {
-      if (!core::try_emplace_back(*pending, child)) {
+      if (!platform::try_emplace_back(*pending, child)) {
         return std::unexpected(allocation_failed(kPhysicalPhase, "automatic_sheet_number_reachable_stack", n));
       }
     }
   }
 
   auto seeds = reserved_list<std::vector<std::uint64_t>>(n, "automatic_sheet_number_seeds");
-  if (!seeds) return std::unexpected(std::move(seeds.error()));
+  if (!seeds) return platform::forward_error(seeds);
   seeds->push_back(*start);
   for (std::uint64_t d = 0; d < n; ++d) {
     if (!(*reachable)[d]) seeds->push_back(d);
@@ -143,12 +143,12 @@ DesignResult<std::vector<std::optional<std::string>>> automatic_base_numbers(con
   std::stable_sort(seeds->begin(), seeds->end(), order);
 
   auto stack = reserved_list<std::vector<std::uint64_t>>(n, "automatic_sheet_number_stack");
-  if (!stack) return std::unexpected(std::move(stack.error()));
+  if (!stack) return platform::forward_error(stack);
   std::uint64_t counter = 1;
   for (const std::uint64_t seed : *seeds) {
     if (seed != *start) {
       auto numbered = assign_automatic_sheet_number(seed, documents, options, *visited, base, counter, limits);
-      if (!numbered) return std::unexpected(std::move(numbered.error()));
+      if (!numbered) return platform::forward_error(numbered);
       continue;
     }
     stack->push_back(seed);
@@ -156,11 +156,11 @@ DesignResult<std::vector<std::optional<std::string>>> automatic_base_numbers(con
       const std::uint64_t d = stack->back();
       stack->pop_back();
       auto numbered = assign_automatic_sheet_number(d, documents, options, *visited, base, counter, limits);
-      if (!numbered) return std::unexpected(std::move(numbered.error()));
+      if (!numbered) return platform::forward_error(numbered);
       if (!*numbered) continue;
       const auto& list = (*children)[d];
       for (auto child = list.rbegin(); child != list.rend(); ++child) {
-        if (!core::try_emplace_back(*stack, *child)) {
+        if (!platform::try_emplace_back(*stack, *child)) {
           return std::unexpected(allocation_failed(kPhysicalPhase, "automatic_sheet_number_stack", n));
         }
       }
@@ -221,7 +221,7 @@ DesignResult<void> append_suffix_value(std::string& suffix, std::int64_t value, 
     return std::unexpected(count_overflow(kNumberResource));
   }
   if (auto checked = check_text_length(length, limit, kPhysicalPhase, kNumberResource); !checked) return checked;
-  if (!core::try_reserve(suffix, length)) {
+  if (!platform::try_reserve(suffix, length)) {
     return std::unexpected(allocation_failed(kPhysicalPhase, kNumberResource, length));
   }
   if (separator) suffix.push_back('.');
@@ -241,7 +241,7 @@ DesignResult<std::string> channel_suffix(const HierarchyPath& path, const Logica
     if (level.entry >= entries.size()) return std::unexpected(misaligned());
     const HierarchyEntry& entry = entries[level.entry];
     auto index = channel_index_of_entry(entry, hierarchy.sheet_symbols, new_indexing);
-    if (!index) return std::unexpected(std::move(index.error()));
+    if (!index) return platform::forward_error(index);
     std::int64_t value = *index;
     if (value == none) {
       if (level.local_index >= static_cast<std::uint64_t>(INT64_MAX)) {
@@ -260,7 +260,7 @@ DesignResult<std::string> channel_suffix(const HierarchyPath& path, const Logica
     }
     if (value <= none) continue;
     if (auto appended = append_suffix_value(suffix, value, limit); !appended) {
-      return std::unexpected(std::move(appended.error()));
+      return platform::forward_error(appended);
     }
   }
   return suffix;
@@ -284,9 +284,9 @@ DesignResult<std::string> unique_id_path(const HierarchyPath& path, const Logica
       return std::unexpected(count_overflow(kNumberResource));
     }
     if (auto checked = check_text_length(length, limit, kPhysicalPhase, "physical_instance_unique_id"); !checked) {
-      return std::unexpected(std::move(checked.error()));
+      return platform::forward_error(checked);
     }
-    if (!core::try_reserve(text, length)) {
+    if (!platform::try_reserve(text, length)) {
       return std::unexpected(allocation_failed(kPhysicalPhase, "physical_instance_unique_id", length));
     }
     text.push_back('\\');
@@ -362,7 +362,7 @@ DesignResult<std::string> joined_number(std::string_view left, std::string_view 
     return std::unexpected(count_overflow(kNumberResource));
   }
   if (auto checked = check_text_length(length, limit, kPhysicalPhase, length_resource); !checked) {
-    return std::unexpected(std::move(checked.error()));
+    return platform::forward_error(checked);
   }
   auto text = reserve_text(length, kPhysicalPhase, length_resource);
   if (text) text->append(left).append(".").append(right);
@@ -376,24 +376,24 @@ DesignResult<void> fill_numbers(RoomDetails& room, const LogicalDocument& docume
   const auto base_number = stored(base);
   auto sheet = copy_text_within_limit(annotation ? *annotation : base_number.value_or(std::string_view()),
                                       "room_sheet_number", limit);
-  if (!sheet) return std::unexpected(std::move(sheet.error()));
+  if (!sheet) return platform::forward_error(sheet);
   room.sheet_number = std::move(*sheet);
 
   if (annotation) {
     auto copy = copy_text_within_limit(*annotation, "physical_sheet_number", limit);
-    if (!copy) return std::unexpected(std::move(copy.error()));
+    if (!copy) return platform::forward_error(copy);
     room.physical_sheet_number = std::move(*copy);
   } else if (!document.takes_sheet_number) {
     room.physical_sheet_number.reset();
   } else if (!suffix.empty()) {
     auto joined = joined_number(base_number.value_or(std::string_view()), suffix, "room_sheet_number", limit);
-    if (!joined) return std::unexpected(std::move(joined.error()));
+    if (!joined) return platform::forward_error(joined);
     room.physical_sheet_number = std::move(*joined);
   } else if (!base_number || base_number->empty()) {
     room.physical_sheet_number.reset();
   } else {
     auto copy = copy_text_within_limit(*base_number, "room_sheet_number", limit);
-    if (!copy) return std::unexpected(std::move(copy.error()));
+    if (!copy) return platform::forward_error(copy);
     room.physical_sheet_number = std::move(*copy);
   }
 
@@ -404,10 +404,10 @@ DesignResult<void> fill_numbers(RoomDetails& room, const LogicalDocument& docume
   } else {
     document_text = copy_text_within_limit(number.empty() ? suffix : number, "room_document_number", limit);
   }
-  if (!document_text) return std::unexpected(std::move(document_text.error()));
+  if (!document_text) return platform::forward_error(document_text);
   room.document_number = std::move(*document_text);
   auto physical = copy_text_within_limit(number, "room_document_number", limit);
-  if (!physical) return std::unexpected(std::move(physical.error()));
+  if (!physical) return platform::forward_error(physical);
   room.physical_document_number = std::move(*physical);
   return {};
 }
@@ -424,7 +424,7 @@ DesignResult<bool> assign_automatic_sheet_number(std::uint64_t document, const s
   const LogicalDocument& doc = documents[document];
   if (!options.allow_device_sheet_editing && doc.is_device_sheet) {
     auto base = copy_base_number(doc.preserved_device_sheet_number, limits.generated_string_bytes);
-    if (!base) return std::unexpected(std::move(base.error()));
+    if (!base) return platform::forward_error(base);
     base_numbers[document] = std::move(*base);
     return true;
   }
@@ -434,10 +434,10 @@ DesignResult<bool> assign_automatic_sheet_number(std::uint64_t document, const s
     const std::uint64_t digits = decimal_length(counter);
     if (auto checked = check_text_length(digits, limits.generated_string_bytes, kPhysicalPhase, kAutomaticResource);
         !checked) {
-      return std::unexpected(std::move(checked.error()));
+      return platform::forward_error(checked);
     }
     auto text = reserve_text(digits, kPhysicalPhase, kAutomaticResource);
-    if (!text) return std::unexpected(std::move(text.error()));
+    if (!text) return platform::forward_error(text);
     append_decimal(*text, counter);
     if (text->size() != digits) return std::unexpected(miscalculated("automatic sheet-number"));
     base_numbers[document] = std::move(*text);
@@ -461,13 +461,13 @@ DesignResult<void> number_physical_documents(const LogicalHierarchy& hierarchy,
   std::vector<std::optional<std::string>> base;
   if (options.auto_sheet_numbering) {
     auto numbers = automatic_base_numbers(hierarchy, options, limits);
-    if (!numbers) return std::unexpected(std::move(numbers.error()));
+    if (!numbers) return platform::forward_error(numbers);
     base = std::move(*numbers);
   } else {
-    if (!core::try_reserve(base, n)) return std::unexpected(allocation_failed(kPhysicalPhase, kAutomaticResource, n));
+    if (!platform::try_reserve(base, n)) return std::unexpected(allocation_failed(kPhysicalPhase, kAutomaticResource, n));
     for (const auto& document : documents) {
       auto number = copy_base_number(document.sheet_number, limit);
-      if (!number) return std::unexpected(std::move(number.error()));
+      if (!number) return platform::forward_error(number);
       base.push_back(std::move(*number));
     }
   }
@@ -485,13 +485,13 @@ DesignResult<void> number_physical_documents(const LogicalHierarchy& hierarchy,
     if (index) candidates = index->candidates(documents[d].file_name);
     for (std::size_t k = 0; k < paths.size(); ++k) {
       auto suffix = channel_suffix(paths[k], hierarchy, entries, new_indexing, references, limit);
-      if (!suffix) return std::unexpected(std::move(suffix.error()));
+      if (!suffix) return platform::forward_error(suffix);
       std::optional<std::string_view> annotated;
       if (candidates.size() == 1) {
         annotated = index->sheet_number(candidates.front());
       } else if (candidates.size() >= 2) {
         auto path = unique_id_path(paths[k], hierarchy, entries, limit);
-        if (!path) return std::unexpected(std::move(path.error()));
+        if (!path) return platform::forward_error(path);
         annotated = index->by_path(candidates, *path);
       }
       if (auto filled = fill_numbers(rooms[k], documents[d], base[d], *suffix, annotated, limit); !filled) {

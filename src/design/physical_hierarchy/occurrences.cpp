@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "design/budget.hpp"
 
 namespace norvex::design::physical_hierarchy {
@@ -15,7 +15,7 @@ void sort_hierarchy_paths(std::vector<PhysicalOccurrence>& occurrences) {
 DesignResult<std::vector<PhysicalOccurrenceRow>> build_physical_occurrences(
     const std::vector<PhysicalOccurrence>& occurrences, const std::vector<HierarchyEntry>& entries) {
   std::vector<PhysicalOccurrenceRow> rows;
-  if (!core::try_reserve(rows, occurrences.size())) {
+  if (!platform::try_reserve(rows, occurrences.size())) {
     return std::unexpected(allocation_failed(kPhysicalPhase, "physical_occurrence_rows", occurrences.size()));
   }
   std::uint64_t longest = 0;
@@ -23,7 +23,7 @@ DesignResult<std::vector<PhysicalOccurrenceRow>> build_physical_occurrences(
   // The latest row seen for every path length: with the occurrences sorted, the latest row one
   // level shorter is the parent whenever the parent exists at all.
   std::vector<std::optional<std::uint64_t>> depths;
-  if (longest == UINT64_MAX || !core::try_reserve(depths, longest + 1)) {
+  if (longest == UINT64_MAX || !platform::try_reserve(depths, longest + 1)) {
     return std::unexpected(allocation_failed(kPhysicalPhase, "occurrence_depths", longest + 1));
   }
   depths.assign(longest + 1, std::nullopt);

@@ -5,10 +5,11 @@
 #include <unordered_set>
 
 #include "core/collation.hpp"
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "design/budget.hpp"
 #include "design/naming/name_order.hpp"
 #include "design/physical_hierarchy/documents_parts.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::physical_hierarchy {
 namespace {
@@ -50,11 +51,11 @@ DesignResult<std::vector<std::uint64_t>> local_indices(std::span<const std::uint
   const auto& entries = *state.entries;
   const auto& hierarchy = *state.hierarchy;
   std::vector<ChannelInfo> infos;
-  if (!core::try_reserve(infos, parents.size())) {
+  if (!platform::try_reserve(infos, parents.size())) {
     return std::unexpected(allocation_failed(kPhysicalPhase, "channel_infos", parents.size()));
   }
   std::vector<std::uint64_t> info_of;
-  if (!core::try_reserve(info_of, parents.size())) {
+  if (!platform::try_reserve(info_of, parents.size())) {
     return std::unexpected(allocation_failed(kPhysicalPhase, "channel_info_entry_map", parents.size()));
   }
   std::map<ChannelInfo, std::uint64_t, ChannelInfoKeyLess> known;
@@ -77,7 +78,7 @@ DesignResult<std::vector<std::uint64_t>> local_indices(std::span<const std::uint
   }
 
   std::vector<std::uint64_t> sorted;
-  if (!core::try_reserve(sorted, infos.size())) {
+  if (!platform::try_reserve(sorted, infos.size())) {
     return std::unexpected(allocation_failed(kPhysicalPhase, "sorted_channel_infos", infos.size()));
   }
   for (std::uint64_t i = 0; i < infos.size(); ++i) sorted.push_back(i);
@@ -102,7 +103,7 @@ DesignResult<std::vector<std::uint64_t>> local_indices(std::span<const std::uint
   if (failure) return std::unexpected(std::move(*failure));
 
   std::vector<std::uint64_t> rank;
-  if (!core::try_reserve(rank, infos.size())) {
+  if (!platform::try_reserve(rank, infos.size())) {
     return std::unexpected(allocation_failed(kPhysicalPhase, "channel_info_ranks", infos.size()));
   }
   rank.assign(infos.size(), 0);
@@ -139,11 +140,11 @@ DesignResult<std::optional<PathFrame>> begin_document(PathState& state, std::uin
   frame.parents = state.entries_by_child->of(document);
   if (!frame.parents.empty()) {
     auto indices = local_indices(frame.parents, state);
-    if (!indices) return std::unexpected(std::move(indices.error()));
+    if (!indices) return platform::forward_error(indices);
     frame.local_index = std::move(*indices);
   }
   const std::uint64_t expected = std::max<std::uint64_t>(frame.parents.size(), 1);
-  if (!core::try_reserve(frame.paths, expected)) {
+  if (!platform::try_reserve(frame.paths, expected)) {
     return std::unexpected(allocation_failed(kPhysicalPhase, "hierarchy_paths", expected));
   }
   return frame;
@@ -166,13 +167,13 @@ DesignResult<void> extend_path(PathState& state, PathFrame& frame, std::uint64_t
     return std::unexpected(limit_exceeded(kPhysicalPhase, "physical_documents", count + 1, limits.physical_documents));
   }
   HierarchyPath path;
-  if (!core::try_reserve(path, parent.size() + 1)) {
+  if (!platform::try_reserve(path, parent.size() + 1)) {
     return std::unexpected(allocation_failed(kPhysicalPhase, "cloned_hierarchy_path_levels", parent.size()));
   }
   for (const PathLevel& level : parent) {
     auto name = copy_charged_text(budget, level.sort_name,
                                   {std::nullopt, "cloned_hierarchy_sort_name", "cloned_hierarchy_sort_name"});
-    if (!name) return std::unexpected(std::move(name.error()));
+    if (!name) return platform::forward_error(name);
     path.push_back({std::move(*name), level.entry, level.local_index, level.ordinal, level.differentiator,
                     level.channel_value, level.channel_ordinal});
   }
@@ -183,12 +184,12 @@ DesignResult<void> extend_path(PathState& state, PathFrame& frame, std::uint64_t
   }
   if (auto checked = check_text_length(length, limits.generated_string_bytes, kPhysicalPhase, "hierarchy_sort_name");
       !checked) {
-    return std::unexpected(std::move(checked.error()));
+    return platform::forward_error(checked);
   }
   auto total = budget.after(length);
-  if (!total) return std::unexpected(std::move(total.error()));
+  if (!total) return platform::forward_error(total);
   auto sort_name = reserve_text(length, kPhysicalPhase, "hierarchy_sort_name");
-  if (!sort_name) return std::unexpected(std::move(sort_name.error()));
+  if (!sort_name) return platform::forward_error(sort_name);
   sort_name->append(entry.physical_instance_name);
   append_decimal(*sort_name, local);
   if (sort_name->size() != length) {
@@ -214,7 +215,7 @@ DesignResult<void> finish_document(PathState& state, PathFrame& frame) {
     return ordered;
   }
   auto count = checked_add(state.path_count, frame.paths.size(), kPhysicalPhase, kPathCountResource, kCheckedCount);
-  if (!count) return std::unexpected(std::move(count.error()));
+  if (!count) return platform::forward_error(count);
   state.path_count = *count;
   state.visiting[frame.document] = 0;
   state.slots[frame.document] = std::move(frame.paths);
@@ -229,11 +230,11 @@ DesignResult<PathState> make_path_state(const logical_hierarchy::LogicalHierarch
                                         RunningCount& budget) {
   const std::uint64_t n = hierarchy.documents.size();
   PathState state;
-  if (!core::try_reserve(state.slots, n)) {
+  if (!platform::try_reserve(state.slots, n)) {
     return std::unexpected(allocation_failed(kPhysicalPhase, "hierarchy_path_documents", n));
   }
   state.slots.resize(n);
-  if (!core::try_reserve(state.visiting, n) || !core::try_reserve(state.off_main_path, n)) {
+  if (!platform::try_reserve(state.visiting, n) || !platform::try_reserve(state.off_main_path, n)) {
     return std::unexpected(allocation_failed(kPhysicalPhase, "hierarchy_path_visiting", n));
   }
   state.visiting.assign(n, 0);
@@ -260,7 +261,7 @@ DesignResult<void> build_document_paths(PathState& state, std::uint64_t document
   // a deep hierarchy never deepens the call stack.
   std::vector<PathFrame> stack;
   auto first = begin_document(state, document);
-  if (!first) return std::unexpected(std::move(first.error()));
+  if (!first) return platform::forward_error(first);
   if (*first) stack.push_back(std::move(**first));
   while (!stack.empty()) {
     PathFrame& frame = stack.back();
@@ -277,7 +278,7 @@ DesignResult<void> build_document_paths(PathState& state, std::uint64_t document
     if (!frame.parent_requested) {
       frame.parent_requested = true;
       auto begun = begin_document(state, parent);
-      if (!begun) return std::unexpected(std::move(begun.error()));
+      if (!begun) return platform::forward_error(begun);
       if (*begun) stack.push_back(std::move(**begun));
       continue;
     }
@@ -323,7 +324,7 @@ DesignResult<void> order_document_paths(std::vector<HierarchyPath>& paths, const
     std::uint64_t ordinal;
   };
   std::vector<Item> items;
-  if (!core::try_reserve(items, paths.size())) {
+  if (!platform::try_reserve(items, paths.size())) {
     return std::unexpected(allocation_failed(kPhysicalPhase, "differentiate_order", paths.size()));
   }
   for (std::uint64_t i = 0; i < paths.size(); ++i) {
@@ -341,7 +342,7 @@ DesignResult<void> order_document_paths(std::vector<HierarchyPath>& paths, const
   });
 
   std::vector<std::uint64_t> assignments;
-  if (!core::try_reserve(assignments, paths.size())) {
+  if (!platform::try_reserve(assignments, paths.size())) {
     return std::unexpected(allocation_failed(kPhysicalPhase, "differentiate_assignments", paths.size()));
   }
   assignments.assign(paths.size(), 0);

@@ -1,12 +1,12 @@
 #include "design/physical_hierarchy/projection.hpp"
 
-#include "core/fallible_alloc.hpp"
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "design/budget.hpp"
 #include "design/physical_hierarchy/designators.hpp"
 #include "design/physical_hierarchy/documents_parts.hpp"
 #include "design/physical_hierarchy/entry_index.hpp"
 #include "design/project/project_options.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::physical_hierarchy {
 namespace {
@@ -49,7 +49,7 @@ struct RowBuilder {
     const LogicalSheetSymbol& symbol = symbols()[entry.sheet_symbol];
     auto id = build_physical_sheet_symbol_id(owner_row.id, symbol_key(symbol), key, limits.generated_string_bytes,
                                              budget);
-    if (!id) return std::unexpected(std::move(id.error()));
+    if (!id) return platform::forward_error(id);
     SheetSymbolDesignatorRequest request;
     if (key.kind == ChildKey::Kind::Repeat) request.repeat_index = key.repeat_number;
     request.designator = designator;
@@ -72,7 +72,7 @@ DesignResult<void> project_hierarchical_occurrence(RowBuilder& builder, const Ph
   const RoomDetails* room = builder.room_of(occurrence.logical_document, occurrence.path_index);
   if (occurrence.logical_document >= documents.size() || room == nullptr) return std::unexpected(path_end());
   auto name = instance_name_of_occurrence(occurrence, documents, builder.entries());
-  if (!name) return std::unexpected(std::move(name.error()));
+  if (!name) return platform::forward_error(name);
   const auto& document = documents[occurrence.logical_document];
   const std::uint64_t limit = builder.limits.generated_string_bytes;
   auto& rows = builder.rows.documents;
@@ -80,7 +80,7 @@ DesignResult<void> project_hierarchical_occurrence(RowBuilder& builder, const Ph
   if (!occurrence.entry) {
     auto row = build_root_physical_document(document, occurrence.ordinal, *name, *room,
                                             input.options->new_indexing_of_sheet_symbols, limit, builder.budget);
-    if (!row) return std::unexpected(std::move(row.error()));
+    if (!row) return platform::forward_error(row);
     rows.push_back(std::move(*row));
     return {};
   }
@@ -98,20 +98,20 @@ DesignResult<void> project_hierarchical_occurrence(RowBuilder& builder, const Ph
   }
   const LogicalSheetSymbol& symbol = builder.symbols()[entry.sheet_symbol];
   auto key = derive_child_key(*occurrence.entry, entry, symbol.repeat_start, builder.positions, builder.ranks);
-  if (!key) return std::unexpected(std::move(key.error()));
+  if (!key) return platform::forward_error(key);
 
   PhysicalDocument& parent_row = rows[*occurrence.parent];
   const ChildDocumentContext child{&*key, &document, &occurrence, &entry, &symbol, &parent_row, *name, room};
   auto child_row = build_child_physical_document(child, context, limit, builder.budget);
-  if (!child_row) return std::unexpected(std::move(child_row.error()));
+  if (!child_row) return platform::forward_error(child_row);
   const bool parent_is_top = (*input.document_paths)[parent.logical_document][parent.path_index].empty();
   auto symbol_row = builder.sheet_symbol_row(parent_row, *child_row, entry, *key, *parent_room,
                                              builder.path_count(parent.logical_document), parent_is_top, *name);
-  if (!symbol_row) return std::unexpected(std::move(symbol_row.error()));
+  if (!symbol_row) return platform::forward_error(symbol_row);
   auto child_id = copy_charged_text(builder.budget, child_row->id,
                                     {limit, "parent_child_physical_document_id", "parent_child_physical_document_id"});
-  if (!child_id) return std::unexpected(std::move(child_id.error()));
-  if (!core::try_emplace_back(parent_row.child_ids, std::move(*child_id))) {
+  if (!child_id) return platform::forward_error(child_id);
+  if (!platform::try_emplace_back(parent_row.child_ids, std::move(*child_id))) {
     return std::unexpected(allocation_failed(kPhysicalPhase, "physical_child_ids", 1));
   }
   builder.rows.sheet_symbols.push_back(std::move(*symbol_row));
@@ -134,19 +134,19 @@ DesignResult<void> project_hierarchical(RowBuilder& builder) {
         limit_exceeded("compiler", "total_generated_string_bytes", builder.budget.used, builder.budget.rule.limit));
   }
   auto positions = collect_retained_child_positions(input.hierarchy->managed_edges, builder.symbols().size());
-  if (!positions) return std::unexpected(std::move(positions.error()));
+  if (!positions) return platform::forward_error(positions);
   builder.positions = std::move(*positions);
   auto ranks = rank_discrete_instances(builder.entries());
-  if (!ranks) return std::unexpected(std::move(ranks.error()));
+  if (!ranks) return platform::forward_error(ranks);
   builder.ranks = std::move(*ranks);
   auto duplicates = find_duplicate_instance_names(input.hierarchy->documents, builder.entries(), occurrences);
-  if (!duplicates) return std::unexpected(std::move(duplicates.error()));
+  if (!duplicates) return platform::forward_error(duplicates);
   auto counts = count_occurrences_per_document(input.hierarchy->documents.size(), occurrences);
-  if (!counts) return std::unexpected(std::move(counts.error()));
-  if (!core::try_reserve(builder.rows.documents, n)) {
+  if (!counts) return platform::forward_error(counts);
+  if (!platform::try_reserve(builder.rows.documents, n)) {
     return std::unexpected(allocation_failed(kPhysicalPhase, "physical_document_rows", n));
   }
-  if (!core::try_reserve(builder.rows.sheet_symbols, symbol_rows)) {
+  if (!platform::try_reserve(builder.rows.sheet_symbols, symbol_rows)) {
     return std::unexpected(allocation_failed(kPhysicalPhase, "physical_sheet_symbol_rows", symbol_rows));
   }
   const ProjectionContext context{input.hierarchy,  input.entries, input.document_rooms, &*counts,
@@ -199,7 +199,7 @@ DesignResult<void> project_flat_sheet_symbols(RowBuilder& builder, std::uint64_t
     if (entry.sheet_symbol >= builder.symbols().size()) return std::unexpected(missing_symbol());
     auto key = derive_child_key(e, entry, builder.symbols()[entry.sheet_symbol].repeat_start, builder.positions,
                                 builder.ranks);
-    if (!key) return std::unexpected(std::move(key.error()));
+    if (!key) return platform::forward_error(key);
     if (rows.sheet_symbols.size() >= builder.limits.physical_sheet_symbols) {
       return std::unexpected(limit_exceeded(kPhysicalPhase, "physical_sheet_symbols", rows.sheet_symbols.size() + 1,
                                             builder.limits.physical_sheet_symbols));
@@ -208,7 +208,7 @@ DesignResult<void> project_flat_sheet_symbols(RowBuilder& builder, std::uint64_t
     auto symbol_row = builder.sheet_symbol_row(rows.documents[*row_of[d]], rows.documents[child_row], entry, *key,
                                                *builder.room_of(d, 0), builder.path_count(d), owner_is_top,
                                                entry.physical_instance_name);
-    if (!symbol_row) return std::unexpected(std::move(symbol_row.error()));
+    if (!symbol_row) return platform::forward_error(symbol_row);
     rows.sheet_symbols.push_back(std::move(*symbol_row));
     if (auto entered = enter(entry.child_document); !entered) return entered;
   }
@@ -226,11 +226,11 @@ DesignResult<void> project_flat(RowBuilder& builder) {
         limit_exceeded("compiler", "total_generated_string_bytes", builder.budget.used, builder.budget.rule.limit));
   }
   std::vector<std::optional<std::uint64_t>> row_of;
-  if (!core::try_reserve(row_of, documents.size())) {
+  if (!platform::try_reserve(row_of, documents.size())) {
     return std::unexpected(allocation_failed(kPhysicalPhase, "flat_occurrence_map", documents.size()));
   }
   row_of.resize(documents.size());
-  if (!core::try_reserve(builder.rows.documents, n)) {
+  if (!platform::try_reserve(builder.rows.documents, n)) {
     return std::unexpected(allocation_failed(kPhysicalPhase, "physical_document_rows", n));
   }
   for (const auto& occurrence : occurrences) {
@@ -243,7 +243,7 @@ DesignResult<void> project_flat(RowBuilder& builder) {
     auto row = build_root_physical_document(document, occurrence.ordinal, file_name_before_last_dot(document.file_name),
                                             *room, input.options->new_indexing_of_sheet_symbols, limit,
                                             builder.budget);
-    if (!row) return std::unexpected(std::move(row.error()));
+    if (!row) return platform::forward_error(row);
     if (occurrence.entry) {
       if (*occurrence.entry >= builder.entries().size()) return std::unexpected(path_end());
       const HierarchyEntry& entry = builder.entries()[*occurrence.entry];
@@ -251,29 +251,29 @@ DesignResult<void> project_flat(RowBuilder& builder) {
       auto parent_symbol =
           copy_charged_text(builder.budget, builder.symbols()[entry.sheet_symbol].logical_sheet_symbol_id,
                             {limit, "physical_parent_sheet_symbol_id", "physical_parent_sheet_symbol_id"});
-      if (!parent_symbol) return std::unexpected(std::move(parent_symbol.error()));
+      if (!parent_symbol) return platform::forward_error(parent_symbol);
       row->parent_sheet_symbol_id = std::move(*parent_symbol);
     }
     row_of[occurrence.logical_document] = builder.rows.documents.size();
     builder.rows.documents.push_back(std::move(*row));
   }
   auto ranks = rank_discrete_instances(builder.entries());
-  if (!ranks) return std::unexpected(std::move(ranks.error()));
+  if (!ranks) return platform::forward_error(ranks);
   builder.ranks = std::move(*ranks);
   auto positions = collect_retained_child_positions(input.hierarchy->managed_edges, builder.symbols().size());
-  if (!positions) return std::unexpected(std::move(positions.error()));
+  if (!positions) return platform::forward_error(positions);
   builder.positions = std::move(*positions);
 
   std::vector<std::uint8_t> visited;
-  if (!core::try_reserve(visited, documents.size())) {
+  if (!platform::try_reserve(visited, documents.size())) {
     return std::unexpected(allocation_failed(kPhysicalPhase, "flat_symbol_documents", documents.size()));
   }
   visited.assign(documents.size(), 0);
-  if (!core::try_reserve(builder.rows.sheet_symbols, builder.entries().size())) {
+  if (!platform::try_reserve(builder.rows.sheet_symbols, builder.entries().size())) {
     return std::unexpected(allocation_failed(kPhysicalPhase, "physical_sheet_symbol_rows", builder.entries().size()));
   }
   auto by_parent = index_entries(builder.entries(), documents.size(), EntryEnd::Parent, "physical_sheet_symbol_rows");
-  if (!by_parent) return std::unexpected(std::move(by_parent.error()));
+  if (!by_parent) return platform::forward_error(by_parent);
   for (const auto& occurrence : occurrences) {
     if (auto projected = project_flat_sheet_symbols(builder, occurrence.logical_document, row_of, *by_parent, visited);
         !projected) {
@@ -296,11 +296,11 @@ DesignResult<PhysicalRows> build_physical_documents(const PhysicalProjectionInpu
                                                     const project::DesignLimits& limits,
                                                     std::uint64_t running_total) {
   auto projection = row_projection_of_mode(input.options->effective_hierarchy_mode);
-  if (!projection) return std::unexpected(std::move(projection.error()));
+  if (!projection) return platform::forward_error(projection);
   RowBuilder builder{input, limits, generated_text_total(limits.total_generated_string_bytes, running_total),
                      {},    {},     {}};
   auto projected = *projection == RowProjection::Flat ? project_flat(builder) : project_hierarchical(builder);
-  if (!projected) return std::unexpected(std::move(projected.error()));
+  if (!projected) return platform::forward_error(projected);
   builder.rows.generated_string_total = builder.budget.used;
   return std::move(builder.rows);
 }
@@ -308,7 +308,7 @@ DesignResult<PhysicalRows> build_physical_documents(const PhysicalProjectionInpu
 DesignResult<std::vector<std::uint64_t>> count_occurrences_per_document(
     std::uint64_t document_count, const std::vector<PhysicalOccurrenceRow>& occurrences) {
   std::vector<std::uint64_t> counts;
-  if (!core::try_reserve(counts, document_count)) {
+  if (!platform::try_reserve(counts, document_count)) {
     return std::unexpected(allocation_failed(kPhysicalPhase, "physical_occurrence_counts", document_count));
   }
   counts.assign(document_count, 0);
@@ -336,7 +336,7 @@ DesignResult<std::string> build_physical_sheet_symbol_id(std::string_view owner_
   id->append(owner_id).append(":sheet_symbol:").append(symbol_key).append(":");
   key.write_text(*id);
   if (auto committed = commit_charged_text(budget, *id, length, kRowStringReason); !committed) {
-    return std::unexpected(std::move(committed.error()));
+    return platform::forward_error(committed);
   }
   return id;
 }

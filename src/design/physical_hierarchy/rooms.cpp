@@ -2,11 +2,12 @@
 
 #include <algorithm>
 
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "design/budget.hpp"
 #include "design/naming/name_order.hpp"
 #include "design/physical_hierarchy/designators.hpp"
 #include "design/project/project_options.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::physical_hierarchy {
 namespace {
@@ -47,10 +48,10 @@ DesignResult<const logical_hierarchy::LogicalSheetSymbol*> symbol_of(const RoomC
 DesignResult<std::string_view> room_level_base_name(const RoomContext& context, std::uint64_t e,
                                                     std::int64_t channel_value) {
   auto entry = entry_at(context, e);
-  if (!entry) return std::unexpected(std::move(entry.error()));
+  if (!entry) return platform::forward_error(entry);
   if (channel_value == -1) return std::string_view((*entry)->physical_instance_name);
   auto symbol = symbol_of(context, **entry);
-  if (!symbol) return std::unexpected(std::move(symbol.error()));
+  if (!symbol) return platform::forward_error(symbol);
   if ((*symbol)->repeat_prefix) return std::string_view(*(*symbol)->repeat_prefix);
   return std::string_view((*symbol)->designator);
 }
@@ -78,10 +79,10 @@ DesignResult<std::string> join_room_path_parts(const RoomContext& context, const
     }
   }
   if (auto checked = check_text_length(length, context.per_text_limit, kPhysicalPhase, "room_name"); !checked) {
-    return std::unexpected(std::move(checked.error()));
+    return platform::forward_error(checked);
   }
   auto total = context.budget.after(length);
-  if (!total) return std::unexpected(std::move(total.error()));
+  if (!total) return platform::forward_error(total);
   auto text = reserve_text(length, kPhysicalPhase, "room_name");
   if (!text) return text;
   for (std::size_t i = 0; i < parts.size(); ++i) {
@@ -118,9 +119,9 @@ DesignResult<std::vector<std::uint8_t>> ambiguous_paths(const RoomContext& conte
   for (std::size_t p = 0; p < paths.size(); ++p) {
     if (paths[p].empty()) continue;
     auto entry = entry_at(context, paths[p].back().entry);
-    if (!entry) return std::unexpected(std::move(entry.error()));
+    if (!entry) return platform::forward_error(entry);
     auto symbol = symbol_of(context, **entry);
-    if (!symbol) return std::unexpected(std::move(symbol.error()));
+    if (!symbol) return platform::forward_error(symbol);
     named.push_back({(*entry)->physical_instance_name, (*symbol)->source_object_id, p});
   }
   std::stable_sort(named.begin(), named.end(),
@@ -149,7 +150,7 @@ DesignResult<std::string> room_name_of(const RoomContext& context, const Hierarc
   const std::int32_t style = context.style;
   if (room_level == k - 1 && !ambiguous) {
     auto entry = entry_at(context, last.entry);
-    if (!entry) return std::unexpected(std::move(entry.error()));
+    if (!entry) return platform::forward_error(entry);
     const std::string_view name = (*entry)->physical_instance_name;
     const bool letters = style == 1 || style == 3 || (style == 4 && (k - 1) % 2 == 0);
     if (last.channel_value == -1 || !letters) return copy_room_text(context, name, "room_name");
@@ -161,13 +162,13 @@ DesignResult<std::string> room_name_of(const RoomContext& context, const Hierarc
   }
   if (style == 0 || style == 1) {
     auto base = room_level_base_name(context, last.entry, last.channel_value);
-    if (!base) return std::unexpected(std::move(base.error()));
+    if (!base) return platform::forward_error(base);
     return concat_room_text(context, *base,
                             style == 1 ? FormattedIndex::letters(last.differentiator)
                                        : FormattedIndex::decimal(last.differentiator));
   }
   std::vector<RoomPathPart> parts;
-  if (!core::try_reserve(parts, k - room_level)) {
+  if (!platform::try_reserve(parts, k - room_level)) {
     return std::unexpected(allocation_failed(kPhysicalPhase, "room_path_parts", k - room_level));
   }
   for (std::size_t j = room_level; j < k; ++j) {
@@ -175,9 +176,9 @@ DesignResult<std::string> room_name_of(const RoomContext& context, const Hierarc
     const bool letters = style == 3 || (style == 4 && j % 2 == 0);
     if (level.channel_value == -1) {
       auto entry = entry_at(context, level.entry);
-      if (!entry) return std::unexpected(std::move(entry.error()));
+      if (!entry) return platform::forward_error(entry);
       auto m = plus_one(level.ordinal);
-      if (!m) return std::unexpected(std::move(m.error()));
+      if (!m) return platform::forward_error(m);
       parts.push_back({(*entry)->physical_instance_name,
                        letters ? FormattedIndex::letters(*m) : FormattedIndex::decimal(*m)});
       continue;
@@ -187,7 +188,7 @@ DesignResult<std::string> room_name_of(const RoomContext& context, const Hierarc
       return std::unexpected(count_overflow(kRoomResource));
     }
     auto base = room_level_base_name(context, level.entry, level.channel_value);
-    if (!base) return std::unexpected(std::move(base.error()));
+    if (!base) return platform::forward_error(base);
     parts.push_back({*base, letters ? FormattedIndex::letters_signed(m)
                                     : FormattedIndex::signed_decimal(level.channel_value)});
   }
@@ -201,10 +202,10 @@ DesignResult<RoomDetails> room_details_of(const RoomContext& context, const Hier
   RoomDetails room;
   if (path.empty()) {
     auto index = copy_room_text(context, "1", "room_channel_index");
-    if (!index) return std::unexpected(std::move(index.error()));
+    if (!index) return platform::forward_error(index);
     room.channel_index = std::move(*index);
     auto alpha = copy_room_text(context, "A", "room_channel_alpha");
-    if (!alpha) return std::unexpected(std::move(alpha.error()));
+    if (!alpha) return platform::forward_error(alpha);
     room.channel_alpha = std::move(*alpha);
     return room;
   }
@@ -220,38 +221,38 @@ DesignResult<RoomDetails> room_details_of(const RoomContext& context, const Hier
     if (*room_level == path.size() - 1) {
       if (!ambiguous) {
         auto flags = ambiguous_paths(context, document_paths);
-        if (!flags) return std::unexpected(std::move(flags.error()));
+        if (!flags) return platform::forward_error(flags);
         ambiguous = std::move(*flags);
       }
       is_ambiguous = (*ambiguous)[position] != 0;
     }
     auto name = room_name_of(context, path, *room_level, is_ambiguous);
-    if (!name) return std::unexpected(std::move(name.error()));
+    if (!name) return platform::forward_error(name);
     room.room_name = std::move(*name);
   }
 
   const PathLevel& last = path.back();
   auto entry = entry_at(context, last.entry);
-  if (!entry) return std::unexpected(std::move(entry.error()));
+  if (!entry) return platform::forward_error(entry);
   std::string_view prefix = (*entry)->physical_instance_name;
   if (last.channel_value != -1) {
     auto symbol = symbol_of(context, **entry);
-    if (!symbol) return std::unexpected(std::move(symbol.error()));
+    if (!symbol) return platform::forward_error(symbol);
     prefix = (*symbol)->repeat_prefix ? std::string_view(*(*symbol)->repeat_prefix) : std::string_view();
   }
   auto channel_prefix = copy_room_text(context, prefix, "room_channel_prefix");
-  if (!channel_prefix) return std::unexpected(std::move(channel_prefix.error()));
+  if (!channel_prefix) return platform::forward_error(channel_prefix);
   room.channel_prefix = std::move(*channel_prefix);
   auto number = plus_one(last.ordinal);
-  if (!number) return std::unexpected(std::move(number.error()));
+  if (!number) return platform::forward_error(number);
   auto index = copy_room_text(context, FormattedIndex::decimal(*number).view(), "room_channel_index");
-  if (!index) return std::unexpected(std::move(index.error()));
+  if (!index) return platform::forward_error(index);
   room.channel_index = std::move(*index);
   auto alpha = copy_room_text(context, FormattedIndex::letters(*number).view(), "room_channel_alpha");
-  if (!alpha) return std::unexpected(std::move(alpha.error()));
+  if (!alpha) return platform::forward_error(alpha);
   room.channel_alpha = std::move(*alpha);
   auto designator = copy_room_text(context, (*entry)->physical_instance_name, "room_sheet_designator");
-  if (!designator) return std::unexpected(std::move(designator.error()));
+  if (!designator) return platform::forward_error(designator);
   room.sheet_designator = std::move(*designator);
   return room;
 }
@@ -331,18 +332,18 @@ DesignResult<std::vector<std::vector<RoomDetails>>> build_document_rooms(
                             limits.generated_string_bytes,
                             budget};
   std::vector<std::vector<RoomDetails>> rooms;
-  if (!core::try_reserve(rooms, document_paths.size())) {
+  if (!platform::try_reserve(rooms, document_paths.size())) {
     return std::unexpected(allocation_failed(kPhysicalPhase, "room_documents", document_paths.size()));
   }
   for (const auto& paths : document_paths) {
     std::vector<RoomDetails> list;
-    if (!core::try_reserve(list, paths.size())) {
+    if (!platform::try_reserve(list, paths.size())) {
       return std::unexpected(allocation_failed(kPhysicalPhase, "document_rooms", paths.size()));
     }
     std::optional<std::vector<std::uint8_t>> ambiguous;
     for (std::size_t p = 0; p < paths.size(); ++p) {
       auto room = room_details_of(context, paths[p], paths, p, ambiguous);
-      if (!room) return std::unexpected(std::move(room.error()));
+      if (!room) return platform::forward_error(room);
       list.push_back(std::move(*room));
     }
     rooms.push_back(std::move(list));

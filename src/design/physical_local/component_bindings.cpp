@@ -5,6 +5,7 @@
 
 #include "design/budget.hpp"
 #include "design/physical_local/generated_strings.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::physical_local {
 
@@ -34,7 +35,7 @@ DesignResult<PhysicalComponentBindingIndex> bind_physical_components(
   PhysicalComponentBindingIndex index;
   if (auto room = reserve_items(index.sorted_, bindings.size(), kPhysicalLocalPhase, "physical_component_bindings");
       !room) {
-    return std::unexpected(std::move(room.error()));
+    return platform::forward_error(room);
   }
   std::size_t first_without_identity = bindings.size();
   for (std::size_t i = 0; i < bindings.size(); ++i) {

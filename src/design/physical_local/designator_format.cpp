@@ -5,6 +5,7 @@
 #include "core/unicode_text.hpp"
 #include "design/naming/name_order.hpp"
 #include "design/physical_hierarchy/designators.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::physical_local {
 
@@ -30,7 +31,7 @@ NetNameAnnotationIndex::NetNameAnnotationIndex(std::span<const annotation::Annot
 DesignResult<const annotation::AnnotationNetNameOverride*> NetNameAnnotationIndex::find(
     std::string_view name, CompiledNetBudget& budget) const {
   if (last_per_name_.empty()) return nullptr;
-  if (auto counted = count_physical_candidate_test(budget); !counted) return std::unexpected(std::move(counted.error()));
+  if (auto counted = count_physical_candidate_test(budget); !counted) return platform::forward_error(counted);
   const auto at = std::lower_bound(last_per_name_.begin(), last_per_name_.end(), name,
                                    [](const annotation::AnnotationNetNameOverride* a, std::string_view n) {
                                      return naming::compare_ignore_case(a->original_net_name, n) < 0;
@@ -58,7 +59,7 @@ DesignResult<std::string> format_physical_designator(std::string_view format,
                                           budget.limits.generated_string_bytes));
   }
   auto total = add_projection_count(budget.total_generated_string_bytes_used, length);
-  if (!total) return std::unexpected(std::move(total.error()));
+  if (!total) return platform::forward_error(total);
   if (*total > budget.limits.total_generated_string_bytes) {
     return std::unexpected(limit_exceeded(kPhysicalLocalPhase, "total_generated_string_bytes", *total,
                                           budget.limits.total_generated_string_bytes));
@@ -109,7 +110,7 @@ DesignResult<std::string> physical_bus_prefix_name(std::span<const compiled_net:
   if (!name) return name;
   if (context.annotations != nullptr) {
     auto annotation = context.annotations->find(*name, budget);
-    if (!annotation) return std::unexpected(std::move(annotation.error()));
+    if (!annotation) return platform::forward_error(annotation);
     if (*annotation != nullptr) return join_generated_string(budget, {(*annotation)->override_net_name});
   }
   return name;

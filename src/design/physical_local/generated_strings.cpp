@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "design/budget.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::physical_local {
 
@@ -44,7 +45,7 @@ DesignResult<std::string> join_reserved(std::uint64_t length, std::initializer_l
 
 DesignResult<std::string> join_temporary_string(std::uint64_t limit, std::initializer_list<std::string_view> pieces) {
   auto length = joined_length(pieces, limit);
-  if (!length) return std::unexpected(std::move(length.error()));
+  if (!length) return platform::forward_error(length);
   return join_reserved(*length, pieces, "physical_local_temporary_string");
 }
 
@@ -53,7 +54,7 @@ DesignResult<std::string> join_generated_string(CompiledNetBudget& budget,
   std::uint64_t length = 0;
   for (std::string_view piece : pieces) {
     auto sum = add_projection_count(length, piece.size());
-    if (!sum) return std::unexpected(std::move(sum.error()));
+    if (!sum) return platform::forward_error(sum);
     length = *sum;
   }
   RunningCount total{.rule = {.phase = kPhysicalLocalPhase,
@@ -68,7 +69,7 @@ DesignResult<std::string> join_generated_string(CompiledNetBudget& budget,
   for (std::string_view piece : pieces) text->append(piece);
   if (auto committed = commit_charged_text(total, *text, length, "physical-local string length was miscalculated");
       !committed) {
-    return std::unexpected(std::move(committed.error()));
+    return platform::forward_error(committed);
   }
   budget.total_generated_string_bytes_used = total.used;
   return text;
@@ -83,15 +84,6 @@ DesignResult<void> count_physical_candidate_test(CompiledNetBudget& budget) {
                                           budget.limits.name_resolution_candidate_tests));
   }
   return {};
-}
-
-DesignResult<std::string> copy_physical_string(std::string_view text, std::string_view resource) {
-  return try_copy_string(text, kPhysicalLocalPhase, resource);
-}
-
-DesignResult<std::vector<std::string>> copy_physical_string_list(const std::vector<std::string>& texts,
-                                                                 std::string_view resource) {
-  return try_copy_strings(texts, kPhysicalLocalPhase, resource);
 }
 
 }  // namespace norvex::design::physical_local

@@ -34,9 +34,4 @@ DesignResult<std::uint64_t> add_projection_count(std::uint64_t a, std::uint64_t 
 // value overflows; a counter already at or above the ceiling fails with the increased value.
 DesignResult<void> count_physical_candidate_test(CompiledNetBudget& budget);
 
-// An owned copy charged to no budget, or AllocationFailed {"physical_local", resource, length}.
-DesignResult<std::string> copy_physical_string(std::string_view text, std::string_view resource);
-DesignResult<std::vector<std::string>> copy_physical_string_list(const std::vector<std::string>& texts,
-                                                                 std::string_view resource);
-
 }  // namespace norvex::design::physical_local

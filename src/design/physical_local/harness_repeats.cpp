@@ -6,6 +6,7 @@
 
 #include "design/budget.hpp"
 #include "design/physical_local/generated_strings.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::physical_local {
 
@@ -39,13 +40,13 @@ DesignResult<HarnessRepeatIndex> bind_harness_repeats(std::span<const HarnessRep
   std::vector<std::string_view> occurrences;
   if (auto room = reserve_items(occurrences, documents.size(), kPhysicalLocalPhase, "harness_repeat_occurrences");
       !room) {
-    return std::unexpected(std::move(room.error()));
+    return platform::forward_error(room);
   }
   for (const physical_hierarchy::PhysicalDocument& document : documents) occurrences.push_back(document.id);
   std::sort(occurrences.begin(), occurrences.end());
   if (auto room = reserve_items(index.sorted_, bindings.size(), kPhysicalLocalPhase, "harness_repeat_bindings");
       !room) {
-    return std::unexpected(std::move(room.error()));
+    return platform::forward_error(room);
   }
 
   for (const HarnessRepeatBinding& binding : bindings) index.sorted_.push_back(&binding);
@@ -77,7 +78,7 @@ DesignResult<HarnessRepeatIndex> bind_harness_repeats(std::span<const HarnessRep
     }
     values.clear();
     if (auto room = reserve_items(values, count, kPhysicalLocalPhase, "harness_repeat_values"); !room) {
-      return std::unexpected(std::move(room.error()));
+      return platform::forward_error(room);
     }
     for (const std::uint64_t& value : binding.repeat_values) values.push_back(&value);
     std::sort(values.begin(), values.end(), [](const std::uint64_t* a, const std::uint64_t* b) { return *a < *b; });
@@ -86,7 +87,7 @@ DesignResult<HarnessRepeatIndex> bind_harness_repeats(std::span<const HarnessRep
       return std::unexpected(physical_local_invariant("harness Repeat binding contains a duplicate value"));
     }
     auto sum = add_projection_count(expansions, count);
-    if (!sum) return std::unexpected(std::move(sum.error()));
+    if (!sum) return platform::forward_error(sum);
     expansions = *sum;
     if (expansions > limits.total_channel_expansions) {
       return std::unexpected(

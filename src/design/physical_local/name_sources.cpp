@@ -4,6 +4,7 @@
 #include "design/naming/name_order.hpp"
 #include "design/physical_local/component_bindings.hpp"
 #include "design/physical_local/generated_strings.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::physical_local {
 
@@ -32,9 +33,10 @@ DesignResult<void> project_hierarchy_path(compiled_net::CompiledNameSource& out,
     if (level.entry >= entries.size() || entries[level.entry].sheet_symbol >= hierarchy.sheet_symbols.size()) {
       return std::unexpected(physical_local_invariant(kNoExactPath));
     }
-    auto id = copy_physical_string(hierarchy.sheet_symbols[entries[level.entry].sheet_symbol].source_object_id,
+    auto id = try_copy_string(hierarchy.sheet_symbols[entries[level.entry].sheet_symbol].source_object_id,
+                              kPhysicalLocalPhase,
                                    "physical_source_path_id");
-    if (!id) return std::unexpected(std::move(id.error()));
+    if (!id) return platform::forward_error(id);
     path.push_back(std::move(*id));
   }
   out.name_source_hierarchy_path = std::move(path);
@@ -68,7 +70,7 @@ DesignResult<std::size_t> differential_split_position(std::string_view name, con
   for (const assembly_parts::rows::DifferentialPairSuffix& pair : options.differential_pair_suffixes) {
     for (std::string_view suffix : {std::string_view(pair.positive), std::string_view(pair.negative)}) {
       if (auto counted = count_physical_candidate_test(budget); !counted) {
-        return std::unexpected(std::move(counted.error()));
+        return platform::forward_error(counted);
       }
       if (same_ignoring_case(tail, suffix)) return at;
     }
@@ -83,16 +85,17 @@ DesignResult<void> split_base_name(compiled_net::CompiledNameSource& out, const 
   if (!out.name_source_bus_suffix.empty()) {
     auto temporary =
         join_temporary_string(budget.limits.generated_string_bytes, {out.name_source_base, out.name_source_diff});
-    if (!temporary) return std::unexpected(std::move(temporary.error()));
+    if (!temporary) return platform::forward_error(temporary);
     joined = std::move(*temporary);
     name = joined;
   }
   auto split = differential_split_position(name, *context.options, budget);
-  if (!split) return std::unexpected(std::move(split.error()));
-  auto base = copy_physical_string(name.substr(0, *split), "physical_name_source_base_name");
-  if (!base) return std::unexpected(std::move(base.error()));
-  auto diff = copy_physical_string(name.substr(*split), "physical_name_source_differential_pair_suffix");
-  if (!diff) return std::unexpected(std::move(diff.error()));
+  if (!split) return platform::forward_error(split);
+  auto base = try_copy_string(name.substr(0, *split), kPhysicalLocalPhase, "physical_name_source_base_name");
+  if (!base) return platform::forward_error(base);
+  auto diff = try_copy_string(name.substr(*split), kPhysicalLocalPhase,
+                              "physical_name_source_differential_pair_suffix");
+  if (!diff) return platform::forward_error(diff);
   out.name_source_base = std::move(*base);
   out.name_source_diff = std::move(*diff);
   return {};
@@ -134,9 +137,9 @@ DesignResult<std::optional<compiled_net::CompiledNameSource>> project_physical_n
          "physical_name_source_bus_prefix_full_name");
   }
   if (!copy.result()) return std::unexpected(copy.result().error());
-  if (auto path = project_hierarchy_path(out, context, hierarchy); !path) return std::unexpected(std::move(path.error()));
+  if (auto path = project_hierarchy_path(out, context, hierarchy); !path) return platform::forward_error(path);
   if (!out.pin_named && !out.fixed_name) {
-    if (auto split = split_base_name(out, context, budget); !split) return std::unexpected(std::move(split.error()));
+    if (auto split = split_base_name(out, context, budget); !split) return platform::forward_error(split);
   }
   if (out.pin_named) {
     const PhysicalComponentBinding* binding =

@@ -4,6 +4,7 @@
 
 #include "design/physical_local/component_bindings.hpp"
 #include "design/physical_local/designator_format.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::physical_local {
 
@@ -72,12 +73,13 @@ DesignResult<PhysicalNetNaming> apply_net_name_annotations(const compiled_net::C
                                                            CompiledNetBudget& budget) {
   PhysicalNetNaming naming;
   auto annotation = context.annotations->find(name, budget);
-  if (!annotation) return std::unexpected(std::move(annotation.error()));
+  if (!annotation) return platform::forward_error(annotation);
   if (*annotation != nullptr) {
     auto renamed = join_generated_string(budget, {(*annotation)->override_net_name});
-    if (!renamed) return std::unexpected(std::move(renamed.error()));
-    auto override_name = copy_physical_string((*annotation)->override_net_name, "physical_override_name");
-    if (!override_name) return std::unexpected(std::move(override_name.error()));
+    if (!renamed) return platform::forward_error(renamed);
+    auto override_name = try_copy_string((*annotation)->override_net_name, kPhysicalLocalPhase,
+                                         "physical_override_name");
+    if (!override_name) return platform::forward_error(override_name);
     naming.net_name = std::move(*renamed);
     naming.original_name = std::move(name);
     naming.override_name = std::move(*override_name);
@@ -88,8 +90,8 @@ DesignResult<PhysicalNetNaming> apply_net_name_annotations(const compiled_net::C
        {std::tuple{&naming.original_name, &net.original_name, std::string_view("physical_original_name")},
         std::tuple{&naming.override_name, &net.override_name, std::string_view("physical_override_name")}}) {
     if (!*source) continue;
-    auto copy = copy_physical_string(**source, resource);
-    if (!copy) return std::unexpected(std::move(copy.error()));
+    auto copy = try_copy_string(**source, kPhysicalLocalPhase, resource);
+    if (!copy) return platform::forward_error(copy);
     *target = std::move(*copy);
   }
   return naming;

@@ -5,6 +5,7 @@
 #include "design/sheet_inputs/rows/alpha_index.hpp"
 #include "design/budget.hpp"
 #include "design/physical_local/component_bindings.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::physical_local {
 
@@ -40,7 +41,7 @@ DesignResult<compiled_net::CompiledTerminal> physical_terminal(const compiled_ne
   append_decimal(ordinal, position);
   auto id = join_generated_string(budget, {physical_net_id, ":terminal:", ordinal, ":", designator, ":",
                                            logical.terminal_pin});
-  if (!id) return std::unexpected(std::move(id.error()));
+  if (!id) return platform::forward_error(id);
   compiled_net::CompiledTerminal out;
   out.terminal_id = std::move(*id);
   out.component_key = logical.component_key;
@@ -74,8 +75,8 @@ DesignResult<compiled_net::CompiledEndpoint> build_physical_endpoint(const compi
   copy(out.endpoint_source_sheet, logical.endpoint_source_sheet, "physical_endpoint_source_sheet");
   copy(out.endpoint_occurrence_id, logical.endpoint_occurrence_id, "physical_endpoint_source_occurrence_id");
   if (!copy.result()) return std::unexpected(copy.result().error());
-  auto path = copy_physical_string_list(logical.endpoint_path, "physical_endpoint_harness_entries_path");
-  if (!path) return std::unexpected(std::move(path.error()));
+  auto path = try_copy_strings(logical.endpoint_path, kPhysicalLocalPhase, "physical_endpoint_harness_entries_path");
+  if (!path) return platform::forward_error(path);
   out.endpoint_path = std::move(*path);
   out.carried_value = logical.carried_value;
   out.bus_member_index = logical.bus_member_index;
@@ -129,7 +130,7 @@ DesignResult<std::string> rewrite_pin_designator(std::string identifier, std::si
                                                  std::string_view logical_designator,
                                                  std::string_view physical_designator, CompiledNetBudget& budget) {
   auto needle = join_temporary_string(budget.limits.generated_string_bytes, {":", logical_designator, ":"});
-  if (!needle) return std::unexpected(std::move(needle.error()));
+  if (!needle) return platform::forward_error(needle);
   const std::size_t at = search_from <= identifier.size() ? identifier.find(*needle, search_from) : std::string::npos;
   if (at == std::string::npos) return identifier;
   const std::string_view text = identifier;
@@ -150,7 +151,7 @@ DesignResult<std::vector<compiled_net::CompiledNetItem>> build_physical_net_item
   for (const compiled_net::CompiledNetItem& item : items) {
     const auto* expanded = expansion(item);
     auto sum = add_projection_count(count, expanded != nullptr ? expanded->size() : 1);
-    if (!sum) return std::unexpected(std::move(sum.error()));
+    if (!sum) return platform::forward_error(sum);
     count = *sum;
   }
   if (count > context.limits.net_items) {
@@ -158,34 +159,34 @@ DesignResult<std::vector<compiled_net::CompiledNetItem>> build_physical_net_item
   }
   std::vector<compiled_net::CompiledNetItem> out;
   if (auto room = reserve_items(out, count, kPhysicalLocalPhase, "physical_local_items"); !room) {
-    return std::unexpected(std::move(room.error()));
+    return platform::forward_error(room);
   }
   const std::string_view document_id = context.physical_document_id();
   for (const compiled_net::CompiledNetItem& item : items) {
     const std::string_view designator = designator_in(context, item.component_key, item.item_designator);
     if (const auto* expanded = expansion(item)) {
       for (std::string_view id : *expanded) {
-        auto copy = copy_physical_string(id, "physical_item_mapped_id");
-        if (!copy) return std::unexpected(std::move(copy.error()));
+        auto copy = try_copy_string(id, kPhysicalLocalPhase, "physical_item_mapped_id");
+        if (!copy) return platform::forward_error(copy);
         auto physical = build_physical_item(item, std::move(*copy), designator, document_id);
-        if (!physical) return std::unexpected(std::move(physical.error()));
+        if (!physical) return platform::forward_error(physical);
         out.push_back(std::move(*physical));
       }
       continue;
     }
     DesignResult<std::string> id;
     if (const auto terminal = terminals.find(item.item_id); terminal != terminals.end()) {
-      id = copy_physical_string(terminal->second, "physical_item_mapped_id");
+      id = try_copy_string(terminal->second, kPhysicalLocalPhase, "physical_item_mapped_id");
     } else {
       id = reroot_child_identifier(item.item_id, logical_net_id, physical_net_id, budget);
     }
-    if (!id) return std::unexpected(std::move(id.error()));
+    if (!id) return platform::forward_error(id);
     if (item.item_kind == "pin" && designator != item.item_designator) {
       id = rewrite_pin_designator(std::move(*id), physical_net_id.size(), item.item_designator, designator, budget);
-      if (!id) return std::unexpected(std::move(id.error()));
+      if (!id) return platform::forward_error(id);
     }
     auto physical = build_physical_item(item, std::move(*id), designator, document_id);
-    if (!physical) return std::unexpected(std::move(physical.error()));
+    if (!physical) return platform::forward_error(physical);
     out.push_back(std::move(*physical));
   }
   return out;
@@ -198,11 +199,11 @@ DesignResult<PhysicalNetRows> build_physical_net_rows(const compiled_net::Compil
   PhysicalNetRows rows;
   if (auto room = reserve_items(rows.terminals, net.terminals.size(), kPhysicalLocalPhase, "physical_local_terminals");
       !room) {
-    return std::unexpected(std::move(room.error()));
+    return platform::forward_error(room);
   }
   for (std::uint64_t i = 0; i < net.terminals.size(); ++i) {
     auto terminal = physical_terminal(net.terminals[i], i, physical_net_id, context, budget);
-    if (!terminal) return std::unexpected(std::move(terminal.error()));
+    if (!terminal) return platform::forward_error(terminal);
     rows.terminals.push_back(std::move(*terminal));
   }
 
@@ -211,7 +212,7 @@ DesignResult<PhysicalNetRows> build_physical_net_rows(const compiled_net::Compil
   for (const compiled_net::CompiledEndpoint& e : net.endpoints) {
     const auto* values = lookup_harness_repeat_values(e, document_id, repeats);
     auto sum = add_projection_count(endpoint_count, values != nullptr ? values->size() : 1);
-    if (!sum) return std::unexpected(std::move(sum.error()));
+    if (!sum) return platform::forward_error(sum);
     endpoint_count = *sum;
   }
   if (endpoint_count > context.limits.endpoints) {
@@ -220,38 +221,38 @@ DesignResult<PhysicalNetRows> build_physical_net_rows(const compiled_net::Compil
   }
   if (auto room = reserve_items(rows.endpoints, endpoint_count, kPhysicalLocalPhase, "physical_local_endpoints");
       !room) {
-    return std::unexpected(std::move(room.error()));
+    return platform::forward_error(room);
   }
   EndpointIdentifierMap endpoint_ids;
   for (const compiled_net::CompiledEndpoint& e : net.endpoints) {
     const std::string_view designator = designator_in(context, e.component_key, e.endpoint_designator);
     auto base = reroot_child_identifier(e.endpoint_id, net.net_id, physical_net_id, budget);
-    if (!base) return std::unexpected(std::move(base.error()));
+    if (!base) return platform::forward_error(base);
     if (e.endpoint_role == "pin" && designator != e.endpoint_designator) {
       base = rewrite_pin_designator(std::move(*base), physical_net_id.size(), e.endpoint_designator, designator, budget);
-      if (!base) return std::unexpected(std::move(base.error()));
+      if (!base) return platform::forward_error(base);
     }
     const auto* values = lookup_harness_repeat_values(e, document_id, repeats);
     std::vector<std::string_view> made;
     if (auto room = reserve_items(made, values != nullptr ? values->size() : 1, kPhysicalLocalPhase,
                                   "physical_endpoint_ids");
         !room) {
-      return std::unexpected(std::move(room.error()));
+      return platform::forward_error(room);
     }
     if (values != nullptr) {
       for (const std::uint64_t value : *values) {
         std::string digits;
         append_decimal(digits, value);
         auto id = join_generated_string(budget, {*base, ":repeat:", digits});
-        if (!id) return std::unexpected(std::move(id.error()));
+        if (!id) return platform::forward_error(id);
         auto endpoint = build_physical_endpoint(e, std::move(*id), designator, value);
-        if (!endpoint) return std::unexpected(std::move(endpoint.error()));
+        if (!endpoint) return platform::forward_error(endpoint);
         rows.endpoints.push_back(std::move(*endpoint));
         made.push_back(rows.endpoints.back().endpoint_id);
       }
     } else {
       auto endpoint = build_physical_endpoint(e, std::move(*base), designator, e.repeat_value);
-      if (!endpoint) return std::unexpected(std::move(endpoint.error()));
+      if (!endpoint) return platform::forward_error(endpoint);
       rows.endpoints.push_back(std::move(*endpoint));
       made.push_back(rows.endpoints.back().endpoint_id);
     }
@@ -272,7 +273,7 @@ DesignResult<PhysicalNetRows> build_physical_net_rows(const compiled_net::Compil
         std::pair{&rows.graphical_artifacts, &net.graphical_artifacts}}) {
     auto items = build_physical_net_items(*source, net.net_id, physical_net_id, context, terminal_ids, endpoint_ids,
                                           budget);
-    if (!items) return std::unexpected(std::move(items.error()));
+    if (!items) return platform::forward_error(items);
     *target = std::move(*items);
   }
   return rows;

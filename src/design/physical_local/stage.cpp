@@ -6,6 +6,7 @@
 #include "design/budget.hpp"
 #include "design/physical_local/designator_format.hpp"
 #include "design/physical_local/generated_strings.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::physical_local {
 
@@ -31,7 +32,7 @@ DesignResult<void> accumulate_physical_net_projection_counts(PhysicalNetProjecti
                   {counts.graphical_artifact_links, drawn, limits.graphical_artifact_links, "graphical_artifact_links"}};
   for (Step& step : steps) {
     auto sum = add_projection_count(step.total, step.add);
-    if (!sum) return std::unexpected(std::move(sum.error()));
+    if (!sum) return platform::forward_error(sum);
     step.total = *sum;
   }
   for (const Step& step : steps) {
@@ -44,14 +45,14 @@ DesignResult<void> accumulate_physical_net_projection_counts(PhysicalNetProjecti
 DesignResult<PhysicalLocalStageResult> run_physical_local_stage(const PhysicalLocalStageInput& input,
                                                                 const project::DesignLimits& limits) {
   if (auto owned = check_physical_component_owner(input.bindings, input.physical); !owned) {
-    return std::unexpected(std::move(owned.error()));
+    return platform::forward_error(owned);
   }
   auto bindings = bind_physical_components(input.bindings);
-  if (!bindings) return std::unexpected(std::move(bindings.error()));
+  if (!bindings) return platform::forward_error(bindings);
   auto repeats = bind_harness_repeats(input.options.harness_repeat_bindings, input.physical.rows.documents, limits);
-  if (!repeats) return std::unexpected(std::move(repeats.error()));
+  if (!repeats) return platform::forward_error(repeats);
   auto first_children = project_physical_rows(input.logical);
-  if (!first_children) return std::unexpected(std::move(first_children.error()));
+  if (!first_children) return platform::forward_error(first_children);
 
   // The occurrence rows of each logical document in row order, so that a net finds its
   // occurrences without a walk over every row.
@@ -73,16 +74,16 @@ DesignResult<PhysicalLocalStageResult> run_physical_local_stage(const PhysicalLo
     if (entry.logical_document_index >= documents) continue;  // refused by the source check below
     auto sum = add_projection_count(
         count, first_row[entry.logical_document_index + 1] - first_row[entry.logical_document_index]);
-    if (!sum) return std::unexpected(std::move(sum.error()));
+    if (!sum) return platform::forward_error(sum);
     count = *sum;
   }
   if (count > limits.compiled_nets) {
     return std::unexpected(limit_exceeded(kPhysicalLocalPhase, "compiled_nets", count, limits.compiled_nets));
   }
   auto list = new_physical_local_net_list(count);
-  if (!list) return std::unexpected(std::move(list.error()));
+  if (!list) return platform::forward_error(list);
   auto power_names = collect_local_power_names(input.nets, limits.endpoints);
-  if (!power_names) return std::unexpected(std::move(power_names.error()));
+  if (!power_names) return platform::forward_error(power_names);
   const LocalPowerNameIndex power_index(*power_names);
   const NetNameAnnotationIndex annotations(input.options.net_name_annotations);
   const NameSourceHierarchy hierarchy{input.logical.sheet_symbols, &input.physical, &*first_children};
@@ -92,23 +93,23 @@ DesignResult<PhysicalLocalStageResult> run_physical_local_stage(const PhysicalLo
   for (const PhysicalLocalNetEntry& entry : input.nets) {
     if (auto checked = check_physical_local_sources(*entry.net, entry.logical_document_index, input.logical.documents);
         !checked) {
-      return std::unexpected(std::move(checked.error()));
+      return platform::forward_error(checked);
     }
     auto keep = name_absent_ignore_case(*entry.net, entry.logical_document_index, power_index,
                                         input.options.effective_net_identifier_scope,
                                         limits.name_resolution_candidate_tests,
                                         counters.name_resolution_candidate_tests_used);
-    if (!keep) return std::unexpected(std::move(keep.error()));
+    if (!keep) return platform::forward_error(keep);
     counters.keep_name = *keep;
     for (std::uint64_t r = first_row[entry.logical_document_index]; r < first_row[entry.logical_document_index + 1];
          ++r) {
       auto context = align_physical_occurrences(*rows[r], input.physical, *bindings, input.options, annotations, limits);
-      if (!context) return std::unexpected(std::move(context.error()));
+      if (!context) return platform::forward_error(context);
       auto physical = compile_physical_local_nets(*entry.net, *context, hierarchy, *repeats, counters);
-      if (!physical) return std::unexpected(std::move(physical.error()));
+      if (!physical) return platform::forward_error(physical);
       counters = physical->counters;
       if (auto counted = accumulate_physical_net_projection_counts(result.counts, physical->net, limits); !counted) {
-        return std::unexpected(std::move(counted.error()));
+        return platform::forward_error(counted);
       }
       result.nets.push_back(std::move(physical->net));
     }

@@ -8,6 +8,7 @@
 #include "design/naming/name_order.hpp"
 #include "design/physical_local/generated_strings.hpp"
 #include "design/physical_local/occurrence_context.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::physical_local {
 
@@ -43,7 +44,7 @@ DesignResult<FirstChildDocuments> project_physical_rows(const logical_hierarchy:
   FirstChildDocuments first;
   const std::uint64_t symbols = hierarchy.sheet_symbols.size();
   if (auto room = reserve_items(first, symbols, kPhysicalLocalPhase, "physical_local_first_child_documents"); !room) {
-    return std::unexpected(std::move(room.error()));
+    return platform::forward_error(room);
   }
   first.resize(symbols);
   const auto& documents = hierarchy.documents;
@@ -66,7 +67,7 @@ DesignResult<FirstChildDocuments> project_physical_rows(const logical_hierarchy:
 DesignResult<std::vector<compiled_net::CompiledNet>> new_physical_local_net_list(std::uint64_t count) {
   std::vector<compiled_net::CompiledNet> nets;
   if (auto room = reserve_items(nets, count, kPhysicalLocalPhase, "physical_local_nets"); !room) {
-    return std::unexpected(std::move(room.error()));
+    return platform::forward_error(room);
   }
   return nets;
 }
@@ -96,7 +97,7 @@ DesignResult<std::vector<LocalPowerName>> collect_local_power_names(std::span<co
   if (count > ceiling) return std::unexpected(limit_exceeded(kPhysicalLocalPhase, "local_power_names", count, ceiling));
   std::vector<LocalPowerName> names;
   if (auto room = reserve_items(names, count, kPhysicalLocalPhase, "local_power_names"); !room) {
-    return std::unexpected(std::move(room.error()));
+    return platform::forward_error(room);
   }
   for (const PhysicalLocalNetEntry& entry : nets) {
     if (!carries_port(*entry.net)) continue;

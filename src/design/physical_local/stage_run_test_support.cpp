@@ -3,6 +3,7 @@
 #include <string>
 
 #include "design/compiled_net/adapter.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::physical_local::testing {
 
@@ -104,7 +105,7 @@ DesignResult<StageInputs> channel_design(std::uint64_t channels, std::uint64_t n
     local.name_source->name_source_base = local.name;
     local.wire_uids = {"W" + std::to_string(n)};
     auto adapted = compiled_net::adapt_logical_compiled_nets({"CHILD", "CHILD", local, {}, {}, {}, n, totals}, limits);
-    if (!adapted) return std::unexpected(std::move(adapted.error()));
+    if (!adapted) return platform::forward_error(adapted);
     totals = adapted->totals;
     in.logical_nets.push_back(std::move(adapted->net));
     in.net_documents.push_back(1);

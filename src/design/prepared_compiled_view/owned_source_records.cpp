@@ -13,6 +13,7 @@
 #include "design/source/source_ignore.hpp"
 #include "sch/fields/raw_fields.hpp"
 #include "sch/record/record_common.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::prepared_compiled_view {
 
@@ -142,7 +143,7 @@ DesignResult<Located> DocumentLocators::resolve(const ObjectHandle& handle) {
     }
     if (!entry->owner) {
       auto located = own_locator(*entry, *kind, nullptr);
-      if (!located) return std::unexpected(std::move(located.error()));
+      if (!located) return platform::forward_error(located);
       top = std::move(*located);
       cache_.emplace(current, top);
       break;
@@ -152,7 +153,7 @@ DesignResult<Located> DocumentLocators::resolve(const ObjectHandle& handle) {
   }
   for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
     auto located = own_locator(*find(it->first), it->second, &top);
-    if (!located) return std::unexpected(std::move(located.error()));
+    if (!located) return platform::forward_error(located);
     top = std::move(*located);
     cache_.insert_or_assign(it->first, top);
   }
@@ -176,7 +177,7 @@ DesignResult<std::vector<OwnedSourceRecord>> collect_owned_source_records(std::s
     for (const ObjectHandle& handle : locators.order()) {
       if (view.source_ignore != nullptr && view.source_ignore->excludes(handle)) continue;
       auto located = locators.resolve(handle);
-      if (!located) return std::unexpected(std::move(located.error()));
+      if (!located) return platform::forward_error(located);
       if (!located->has_value()) continue;
       const SourceRecord& entry = *locators.find(handle);
       const SourceRecord* owner = entry.owner ? locators.find(*entry.owner) : nullptr;

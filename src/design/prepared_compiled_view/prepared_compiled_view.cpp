@@ -14,6 +14,7 @@
 #include "design/prepared_compiled_view/owned_source_index.hpp"
 #include "design/prepared_compiled_view/owned_source_records.hpp"
 #include "design/prepared_compiled_view/source_bindings.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::prepared_compiled_view {
 
@@ -186,7 +187,7 @@ DesignResult<compilation::CompiledViewC0> build_prepared_compiled_view(
     documents.push_back({logical.id, view});
   }
   auto records = collect_owned_source_records(documents, views);
-  if (!records) return std::unexpected(std::move(records.error()));
+  if (!records) return platform::forward_error(records);
   const OwnedSourceIndex owned(*records);
 
   jo::DesignSource source;

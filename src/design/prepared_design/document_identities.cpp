@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "design/source_identity.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::prepared_design {
 
@@ -28,7 +29,7 @@ DesignResult<std::map<std::string, std::string_view, std::less<>>> project_docum
   for (const auto& document : project.documents) {
     if (document.document_path.empty()) continue;
     auto key = lowercase_with_limit(resolve_source_path(folder, document.document_path), kPhase, kResource, kNoLimit);
-    if (!key) return std::unexpected(std::move(key.error()));
+    if (!key) return platform::forward_error(key);
     keys.emplace(std::move(*key), document.document_unique_id);
   }
   return keys;
@@ -40,11 +41,11 @@ DesignResult<DocumentIdentities> collect_document_identities(
     const std::vector<compiled_design::CompiledLogicalDocumentRow>& documents, const assembly_parts::Compiler& compiler,
     std::span<const source::SourceView> views) {
   auto project_keys = project_document_keys(compiler.loaded_design());
-  if (!project_keys) return std::unexpected(std::move(project_keys.error()));
+  if (!project_keys) return platform::forward_error(project_keys);
   DocumentIdentities identities;
   for (const auto& row : documents) {
     auto key = lowercase_with_limit(row.source_path, kPhase, kResource, kNoLimit);
-    if (!key) return std::unexpected(std::move(key.error()));
+    if (!key) return platform::forward_error(key);
     std::optional<std::string> unique_id;
     // The matching entry decides; an empty id there sends the row to its header.
     const auto listed = project_keys->find(*key);

@@ -22,6 +22,7 @@
 #include "design/source/native_loader.hpp"
 #include "platform/files.hpp"
 #include "platform/invariant.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::prepared_design {
 
@@ -41,7 +42,7 @@ PreparedDesignResult<PathMap> resolve_sources(const PathMap& source_documents, c
   PathMap resolved;
   for (const auto& [id, loaded_path] : source_documents) {
     auto canonical = resolve_schematic_source(loaded_path, project_folder);
-    if (!canonical) return std::unexpected(std::move(canonical.error()));
+    if (!canonical) return platform::forward_error(canonical);
     resolved.insert_or_assign(loaded_path, std::move(canonical->canonical_path));
   }
   return resolved;
@@ -115,7 +116,7 @@ std::optional<std::expected<ProjectMetadata, DesignError>> project_metadata_of(c
   const source::LoadedDesign* loaded = compiler.loaded_design();
   if (loaded == nullptr || !loaded->project) return std::nullopt;
   auto rows = project::project_parameter_rows(*loaded->project);
-  if (!rows) return std::unexpected(std::move(rows.error()));
+  if (!rows) return platform::forward_error(rows);
   ProjectMetadata metadata;
   metadata.name = path_text(project_path.filename());
   metadata.parameters.reserve(rows->size());
@@ -252,7 +253,7 @@ PreparedDesignResult<PreparedDesign> file_prepare_design(PreparedDesign design, 
   if (project_folder.empty()) return std::unexpected(message("project folder unavailable"));
 
   auto resolved = resolve_sources(design.source_documents, project_folder);
-  if (!resolved) return std::unexpected(std::move(resolved.error()));
+  if (!resolved) return platform::forward_error(resolved);
 
   for (auto& field : design.source_trace.carrier_fields) rewrite_own_path(field.document_path, *resolved);
   for (auto& [id, path] : design.source_documents) rewrite_own_path(path, *resolved);
@@ -267,10 +268,10 @@ PreparedDesignResult<PreparedDesign> file_prepare_design(PreparedDesign design, 
       design_source->project_path = path_text(project_path);
       ViewPathRewriter rewriter(*resolved);
       if (auto rewritten = rewriter.rewrite(design_source->schematic_graph); !rewritten) {
-        return std::unexpected(std::move(rewritten.error()));
+        return platform::forward_error(rewritten);
       }
       if (auto rewritten = rewriter.rewrite(design_source->net_naming); !rewritten) {
-        return std::unexpected(std::move(rewritten.error()));
+        return platform::forward_error(rewritten);
       }
     }
   }
@@ -317,7 +318,7 @@ PreparedDesignResult<PreparedDesign> build_prepared_design(assembly_parts::Compi
   if (project_path.parent_path().empty()) return std::unexpected(message("project folder unavailable"));
   // The compiler moves into the capture below, where nothing reads its compiled design again.
   auto prepared = compile_and_prepare(compiler, label, contract_limits, true);
-  if (!prepared) return std::unexpected(std::move(prepared.error()));
+  if (!prepared) return platform::forward_error(prepared);
   const core::StageScope stage("file_preparation");
   return file_prepare_design(std::move(*prepared), std::move(compiler), project_path, contract_limits);
 }

@@ -4,6 +4,7 @@
 
 #include "core/unicode_text.hpp"
 #include "platform/files.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::prepared_design {
 
@@ -26,7 +27,7 @@ compile_errors::PreparedDesignResult<std::vector<ResolvedSourcePath>> resolve_sc
   resolved.reserve(recorded_paths.size());
   for (const std::string& recorded : recorded_paths) {
     auto path = resolve_schematic_source(recorded, project_folder);
-    if (!path) return std::unexpected(std::move(path.error()));
+    if (!path) return platform::forward_error(path);
     resolved.push_back(std::move(*path));
   }
   return resolved;

@@ -8,6 +8,7 @@
 #include "design/prepared_identity/identity_text.hpp"
 #include "design/source/source_fields.hpp"
 #include "sch/record/record_common.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::prepared_identity {
 
@@ -110,7 +111,7 @@ DesignResult<DocumentTables> collect_documents(const CompiledDesign& design, std
     document_unique_ids.insert_or_assign(document.id, std::move(unique_id));
     if (!view) continue;
     auto symbols = source::bind_sheet_symbol_fields(*view->document, *view->source_ignore);
-    if (!symbols) return std::unexpected(std::move(symbols.error()));
+    if (!symbols) return platform::forward_error(symbols);
     for (const source::SheetSymbolFields& symbol : *symbols) {
       const auto& symbol_unique_id = symbol.symbol.record->common().unique_id;
       if (!symbol_unique_id.has_value()) continue;
@@ -264,7 +265,7 @@ DesignResult<PreparedSourceIdentities> build_prepared_source_identities(const Co
                                                                          const TerminalPartitions& partition) {
   PreparedSourceIdentities result;
   auto tables = collect_documents(design, views, result.coverage_gaps);
-  if (!tables) return std::unexpected(std::move(tables.error()));
+  if (!tables) return platform::forward_error(tables);
 
   // Occurrences, counted per node; a later physical document with the same id replaces the
   // earlier one's entry, and both count.

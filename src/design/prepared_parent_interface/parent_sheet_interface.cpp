@@ -8,6 +8,7 @@
 #include "design/naming/name_order.hpp"
 #include "sch/components/sheet_entry_record.hpp"
 #include "sch/components/sheet_symbol_record.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::prepared_parent_interface {
 
@@ -130,7 +131,7 @@ DesignResult<const ParentSheetInterface::BoundSheet*> ParentSheetInterface::boun
   if (const auto found = bound_sheets_.find(ordinal); found != bound_sheets_.end()) return &found->second;
   const source::SourceView& view = views_[ordinal];
   auto symbols = source::bind_sheet_symbol_fields(*view.document, *view.source_ignore);
-  if (!symbols) return std::unexpected(std::move(symbols.error()));
+  if (!symbols) return platform::forward_error(symbols);
   BoundSheet sheet;
   sheet.symbols = std::move(*symbols);
   for (std::size_t s = 0; s < sheet.symbols.size(); ++s) {
@@ -151,7 +152,7 @@ DesignResult<bool> ParentSheetInterface::row_agrees(const Row& row) {
   const std::int64_t ordinal = design_.logical_documents[logical->second].ordinal;
   if (ordinal < 0 || static_cast<std::uint64_t>(ordinal) >= views_.size()) return false;
   auto sheet = bound_sheet(static_cast<std::size_t>(ordinal));
-  if (!sheet) return std::unexpected(std::move(sheet.error()));
+  if (!sheet) return platform::forward_error(sheet);
 
   bool found_entry = false;
   if (const auto candidates = (*sheet)->entries.find({pair_of(row.symbol_record_key), pair_of(row.entry_record_key)});

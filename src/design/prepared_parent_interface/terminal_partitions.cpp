@@ -13,6 +13,7 @@
 #include "design/prepared_parent_interface/parent_sheet_interface.hpp"
 #include "design/source/source_fields.hpp"
 #include "design/source/source_records.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::prepared_parent_interface {
 
@@ -54,9 +55,9 @@ HandlePair handle_pair(const ObjectHandle& handle) { return {handle.document_id,
 // numbers them from one.
 DesignResult<DocumentComponents> document_components(const source::SourceView& view) {
   auto bindings = source::bind_component_fields(*view.document, *view.source_ignore);
-  if (!bindings) return std::unexpected(std::move(bindings.error()));
+  if (!bindings) return platform::forward_error(bindings);
   auto pin_identities = source::build_pin_identity_state(*view.document, *view.source_ignore, *bindings);
-  if (!pin_identities) return std::unexpected(std::move(pin_identities.error()));
+  if (!pin_identities) return platform::forward_error(pin_identities);
   std::unordered_map<ObjectHandle, std::size_t, sch::schdoc::ObjectHandleHash> by_handle;
   for (std::size_t i = 0; i < bindings->size(); ++i) by_handle.insert_or_assign((*bindings)[i].component.handle, i);
 
@@ -184,7 +185,7 @@ DesignResult<TerminalPartitions> build_terminal_partitions(const CompiledDesign&
   for (const auto& document : design.logical_documents) {
     if (document.ordinal < 0 || static_cast<std::uint64_t>(document.ordinal) >= views.size()) continue;
     auto components = document_components(views[static_cast<std::size_t>(document.ordinal)]);
-    if (!components) return std::unexpected(std::move(components.error()));
+    if (!components) return platform::forward_error(components);
     documents.insert_or_assign(document.id, std::move(*components));
   }
 
@@ -222,7 +223,7 @@ DesignResult<TerminalPartitions> build_terminal_partitions(const CompiledDesign&
   for (const CompiledNetRow& net : design.nets) {
     if (net.scope != "compiled_flat" || compiled_design::is_label_recovery_net(label_recoveries, net)) continue;
     auto interface = parent_interfaces.is_parent_interface_net(net);
-    if (!interface) return std::unexpected(std::move(interface.error()));
+    if (!interface) return platform::forward_error(interface);
     if (*interface) continue;
     if (net.terminals.empty()) {
       result.issues.emplace_back(kTerminalFreePartition);

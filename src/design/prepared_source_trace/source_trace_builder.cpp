@@ -20,6 +20,7 @@
 #include "sch/record/record_common.hpp"
 #include "sch/schdoc/schdoc_authoring.hpp"
 #include "sch/typed_record/record_dispatch.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::prepared_source_trace {
 
@@ -239,7 +240,7 @@ DesignResult<PreparedSourceTrace> build_prepared_source_trace(const CompiledDesi
                                                               std::span<const source::SourceView> views,
                                                               const NetReferenceTable& net_refs) {
   auto fields = authored_fields(design, views);
-  if (!fields) return std::unexpected(std::move(fields.error()));
+  if (!fields) return platform::forward_error(fields);
   PreparedSourceTrace trace;
   Tracer tracer(design, *fields, net_refs, trace);
   for (const auto& net : design.nets) {

@@ -5,6 +5,7 @@
 #include "core/unicode_tables/unicode_tables.hpp"
 #include "core/unicode_text.hpp"
 #include "design/allocation_site.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::project {
 
@@ -153,7 +154,7 @@ DesignResult<std::optional<ManagedVariations>> parse_managed_variations(const Pr
                                                                         std::string_view variant_name,
                                                                         const DesignLimits& limits) {
   auto valid = validate_design_limits(limits);
-  if (!valid) return std::unexpected(std::move(valid.error()));
+  if (!valid) return platform::forward_error(valid);
   return with_allocation_site(kVariantPhase, [&](AllocationSite& site) -> DesignResult<std::optional<ManagedVariations>> {
     const std::vector<std::string> lines = project_canonical_lines(project.preamble_lines, project.sections);
     const std::size_t n = lines.size();

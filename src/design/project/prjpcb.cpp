@@ -14,6 +14,7 @@
 #include "design/naming/name_key.hpp"
 #include "design/project/project_documents.hpp"
 #include "design/source_identity.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::project {
 
@@ -167,11 +168,11 @@ bool in_section_name_class(char32_t c) { return c < 0x10000 && section_name_bits
 DesignResult<PrjPcbProject> parse_project_file(std::string_view bytes, std::optional<std::string_view> path,
                                                const DesignLimits& limits) {
   auto valid = validate_design_limits(limits);
-  if (!valid) return std::unexpected(std::move(valid.error()));
+  if (!valid) return platform::forward_error(valid);
   PrjPcbProject project;
   if (path) {
     auto identity = normalize_source_identity(*path);
-    if (!identity) return std::unexpected(std::move(identity.error()));
+    if (!identity) return platform::forward_error(identity);
     project.source_identity = std::move(*identity);
   }
   std::unique_ptr<PrjPcbProject::Storage> storage;
@@ -183,9 +184,9 @@ DesignResult<PrjPcbProject> parse_project_file(std::string_view bytes, std::opti
     storage->text = std::move(decoded.text);
     return read_lines(project.source_identity, *valid, project, *storage, site);
   });
-  if (!read) return std::unexpected(std::move(read.error()));
+  if (!read) return platform::forward_error(read);
   if (auto documents = build_project_documents(project, *storage); !documents) {
-    return std::unexpected(std::move(documents.error()));
+    return platform::forward_error(documents);
   }
   project.storage = std::move(storage);
   project.limits = *valid;

@@ -1,6 +1,7 @@
 #include "design/project/project_lines.hpp"
 
 #include "design/budget.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::project {
 
@@ -9,7 +10,7 @@ DesignResult<std::vector<std::string_view>> format_project_entry(const PrjPcbPro
   for (const ProjectSection& section : project.sections) count += 1 + section.entries.size();
   std::vector<std::string_view> lines;
   if (auto reserved = reserve_items(lines, count, "project_options", "project_lines"); !reserved) {
-    return std::unexpected(std::move(reserved.error()));
+    return platform::forward_error(reserved);
   }
   lines.insert(lines.end(), project.preamble_lines.begin(), project.preamble_lines.end());
   for (const ProjectSection& section : project.sections) {

@@ -5,6 +5,7 @@
 #include "core/json.hpp"
 #include "design/allocation_site.hpp"
 #include "design/project/project_parameters.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::project {
 
@@ -73,7 +74,7 @@ std::string_view hierarchy_mode_name(std::int64_t value) {
 
 DesignResult<RawProjectOptions> read_project_options(const PrjPcbProject& project) {
   auto rows = project_parameter_rows(project);
-  if (!rows) return std::unexpected(std::move(rows.error()));
+  if (!rows) return platform::forward_error(rows);
   return with_allocation_site(kOptionsPhase, [&](AllocationSite& site) -> DesignResult<RawProjectOptions> {
     RawProjectOptions options;
     site.mark("project_parameters", rows->size());
@@ -101,7 +102,7 @@ DesignResult<RawProjectOptions> read_project_options(const PrjPcbProject& projec
 DesignResult<ProjectOptions> resolve_project_options(const PrjPcbProject& project, std::string_view effective_hierarchy_mode,
                                                      bool allow_device_sheet_editing) {
   auto raw = read_project_options(project);
-  if (!raw) return std::unexpected(std::move(raw.error()));
+  if (!raw) return platform::forward_error(raw);
   return with_allocation_site(kOptionsPhase, [&](AllocationSite& site) -> DesignResult<ProjectOptions> {
     ProjectOptions options;
     for (const OptionKeys& option : kOptionKeys) {

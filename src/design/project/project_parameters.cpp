@@ -2,8 +2,9 @@
 
 #include <unordered_map>
 
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "design/allocation_site.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::project {
 
@@ -21,8 +22,8 @@ DesignResult<std::vector<ProjectParameterView>> scan_project_parameters(const st
   std::vector<ProjectParameterView> rows;
   std::unordered_map<std::string_view, std::size_t> index;
   if (k != 0) {
-    if (!core::try_reserve(rows, k)) return std::unexpected(allocation_failed(kParametersPhase, "parameter_rows", k));
-    if (!core::try_reserve(index, k)) return std::unexpected(allocation_failed(kParametersPhase, "parameter_index", k));
+    if (!platform::try_reserve(rows, k)) return std::unexpected(allocation_failed(kParametersPhase, "parameter_rows", k));
+    if (!platform::try_reserve(index, k)) return std::unexpected(allocation_failed(kParametersPhase, "parameter_index", k));
   }
   for (const ProjectSection& section : sections) {
     if (!is_parameter_section(section)) continue;
@@ -42,10 +43,10 @@ DesignResult<std::vector<ProjectParameterView>> scan_project_parameters(const st
 
 DesignResult<std::vector<ProjectParameter>> project_parameter_rows(const PrjPcbProject& project) {
   auto views = scan_project_parameters(project.sections);
-  if (!views) return std::unexpected(std::move(views.error()));
+  if (!views) return platform::forward_error(views);
   return with_allocation_site(kParametersPhase, [&](AllocationSite& site) -> DesignResult<std::vector<ProjectParameter>> {
     std::vector<ProjectParameter> rows;
-    if (!core::try_reserve(rows, views->size())) return std::unexpected(allocation_failed(kParametersPhase, "parameter_rows", views->size()));
+    if (!platform::try_reserve(rows, views->size())) return std::unexpected(allocation_failed(kParametersPhase, "parameter_rows", views->size()));
     for (const ProjectParameterView& view : *views) {
       ProjectParameter& row = rows.emplace_back();
       site.mark("parameter_section", view.section.size());

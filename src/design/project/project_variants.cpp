@@ -5,12 +5,13 @@
 #include <limits>
 #include <unordered_map>
 
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "core/unicode_tables/unicode_tables.hpp"
 #include "core/unicode_text.hpp"
 #include "design/allocation_site.hpp"
 #include "design/naming/name_key.hpp"
 #include "design/source_identity.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::project {
 
@@ -79,8 +80,8 @@ DesignResult<VariantRow> parse_field_list(std::string_view value, AllocationSite
   const std::uint64_t pieces = static_cast<std::uint64_t>(std::count(value.begin(), value.end(), '|')) + 1;
   VariantRow row;
   std::unordered_map<std::string, std::size_t> index;
-  if (!core::try_reserve(row, pieces)) return std::unexpected(allocation_failed(kVariantPhase, "variant_fields", pieces));
-  if (!core::try_reserve(index, pieces)) return std::unexpected(allocation_failed(kVariantPhase, "variant_field_index", pieces));
+  if (!platform::try_reserve(row, pieces)) return std::unexpected(allocation_failed(kVariantPhase, "variant_fields", pieces));
+  if (!platform::try_reserve(index, pieces)) return std::unexpected(allocation_failed(kVariantPhase, "variant_field_index", pieces));
   std::size_t start = 0;
   for (;;) {
     const std::size_t bar = value.find('|', start);
@@ -90,7 +91,7 @@ DesignResult<VariantRow> parse_field_list(std::string_view value, AllocationSite
       const std::string_view name = piece.substr(0, eq);
       const std::string_view field_value = piece.substr(eq + 1);
       auto key = name_key(name, "variant_field_index");
-      if (!key) return std::unexpected(std::move(key.error()));
+      if (!key) return platform::forward_error(key);
       site.mark("variant_field_value", field_value.size());
       if (const auto it = index.find(*key); it != index.end()) {
         row[it->second].value = field_value;
@@ -112,13 +113,13 @@ DesignResult<std::vector<ParameterOverride>> build_parameter_overrides(const std
   if (rows.empty()) return overrides;
   std::unordered_map<std::string, std::size_t> by_designator;
   std::vector<std::unordered_map<std::string, std::size_t>> by_parameter;
-  if (!core::try_reserve(overrides, rows.size())) {
+  if (!platform::try_reserve(overrides, rows.size())) {
     return std::unexpected(allocation_failed(kVariantPhase, "variant_parameter_overrides", rows.size()));
   }
-  if (!core::try_reserve(by_designator, rows.size())) {
+  if (!platform::try_reserve(by_designator, rows.size())) {
     return std::unexpected(allocation_failed(kVariantPhase, "variant_designator_index", rows.size()));
   }
-  if (!core::try_reserve(by_parameter, rows.size())) {
+  if (!platform::try_reserve(by_parameter, rows.size())) {
     return std::unexpected(allocation_failed(kVariantPhase, "variant_parameter_indexes", rows.size()));
   }
   for (const VariantRow& row : rows) {
@@ -129,7 +130,7 @@ DesignResult<std::vector<ParameterOverride>> build_parameter_overrides(const std
     const std::string_view value = field_value_or_empty(row, "VariantValue");
 
     auto designator_key = name_key(designator, "variant_designator_index");
-    if (!designator_key) return std::unexpected(std::move(designator_key.error()));
+    if (!designator_key) return platform::forward_error(designator_key);
     auto [at, created] = by_designator.try_emplace(std::move(*designator_key), overrides.size());
     if (created) {
       site.mark("variant_designator", designator.size());
@@ -139,7 +140,7 @@ DesignResult<std::vector<ParameterOverride>> build_parameter_overrides(const std
     ParameterOverride& override_ = overrides[at->second];
     auto& parameter_index = by_parameter[at->second];
     auto parameter_key = name_key(parameter, "variant_parameter_index");
-    if (!parameter_key) return std::unexpected(std::move(parameter_key.error()));
+    if (!parameter_key) return platform::forward_error(parameter_key);
     site.mark("variant_field_value", value.size());
     if (const auto it = parameter_index.find(*parameter_key); it != parameter_index.end()) {
       override_.parameters[it->second].value = value;
@@ -159,17 +160,17 @@ DesignResult<ProjectVariant> read_variant(const ProjectSection& section, Allocat
   variant.parameter_count = read_count(section, "ParameterCount");
   variant.param_variation_count = read_count(section, "ParamVariationCount");
   auto variations = parse_variant_rows(section, "Variation", variant.variation_count, false);
-  if (!variations) return std::unexpected(std::move(variations.error()));
+  if (!variations) return platform::forward_error(variations);
   auto parameters = parse_variant_rows(section, "Parameter", variant.parameter_count, false);
-  if (!parameters) return std::unexpected(std::move(parameters.error()));
+  if (!parameters) return platform::forward_error(parameters);
   auto param_variations = parse_variant_rows(section, "ParamVariation", variant.param_variation_count, true);
-  if (!param_variations) return std::unexpected(std::move(param_variations.error()));
+  if (!param_variations) return platform::forward_error(param_variations);
   variant.variations = std::move(*variations);
   variant.parameters = std::move(*parameters);
   variant.param_variations = std::move(*param_variations);
 
   auto overrides = build_parameter_overrides(variant.param_variations, site);
-  if (!overrides) return std::unexpected(std::move(overrides.error()));
+  if (!overrides) return platform::forward_error(overrides);
   variant.parameter_overrides = std::move(*overrides);
 
   const auto not_fitted = [](const VariantRow& row) {
@@ -177,7 +178,7 @@ DesignResult<ProjectVariant> read_variant(const ProjectSection& section, Allocat
     return kind && kind->value == "1";
   };
   const auto dnp_count = static_cast<std::uint64_t>(std::count_if(variant.variations.begin(), variant.variations.end(), not_fitted));
-  if (dnp_count != 0 && !core::try_reserve(variant.dnp, dnp_count)) {
+  if (dnp_count != 0 && !platform::try_reserve(variant.dnp, dnp_count)) {
     return std::unexpected(allocation_failed(kVariantPhase, "variant_dnp", dnp_count));
   }
   for (const VariantRow& row : variant.variations) {
@@ -210,10 +211,10 @@ DesignResult<std::vector<VariantRow>> parse_variant_rows(const ProjectSection& s
     std::vector<VariantRow> rows;
     // A count is taken as written, but no family can have more rows than its section has entries.
     const std::uint64_t room = std::min<std::uint64_t>(count, section.entries.size());
-    if (room != 0 && !core::try_reserve(rows, room)) return std::unexpected(allocation_failed(kVariantPhase, "variant_rows", room));
+    if (room != 0 && !platform::try_reserve(rows, room)) return std::unexpected(allocation_failed(kVariantPhase, "variant_rows", room));
     for (const auto& [i, entry] : numbered_entries(section, prefix, count)) {
       auto row = parse_field_list(entry->value, site);
-      if (!row) return std::unexpected(std::move(row.error()));
+      if (!row) return platform::forward_error(row);
       if (param_designator) {
         if (const ProjectEntry* designator = section.find("ParamDesignator" + std::to_string(i))) {
           site.mark("variant_fields", row->size() + 1);
@@ -279,7 +280,7 @@ DesignResult<std::vector<ProjectVariant>> project_variant_list(const PrjPcbProje
     for (const ProjectSection& section : project.sections) {
       if (!is_variant_section(section)) continue;
       auto variant = read_variant(section, site);
-      if (!variant) return std::unexpected(std::move(variant.error()));
+      if (!variant) return platform::forward_error(variant);
       variants.push_back(std::move(*variant));
     }
     return variants;

@@ -3,11 +3,12 @@
 #include <limits>
 #include <unordered_set>
 
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "core/unicode_text.hpp"
 #include "design/allocation_site.hpp"
 #include "design/project/project_documents.hpp"
 #include "design/source_identity.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::project {
 
@@ -39,7 +40,7 @@ DesignResult<LineFields> read_fields(std::string_view line) {
       if (core::ascii_equal_ignore_case(key, "sourcedocument")) slot = &fields.sourcedocument;
       if (slot) {
         auto copy = copy_structure_field_value(value, "structure_field_value");
-        if (!copy) return std::unexpected(std::move(copy.error()));
+        if (!copy) return platform::forward_error(copy);
         *slot = std::move(*copy);
       }
     }
@@ -58,7 +59,7 @@ std::string_view last_component(std::string_view path) {
 
 DesignResult<std::string> copy_structure_field_value(std::string_view value, std::string_view resource) {
   std::string copy;
-  if (!core::try_reserve(copy, value.size())) return std::unexpected(allocation_failed(kSavedStructurePhase, resource, value.size()));
+  if (!platform::try_reserve(copy, value.size())) return std::unexpected(allocation_failed(kSavedStructurePhase, resource, value.size()));
   copy.assign(value);
   return copy;
 }
@@ -74,7 +75,7 @@ std::optional<std::string> normalize_saved_structure_path(std::string_view value
 
 DesignResult<SavedStructure> parse_saved_structure(std::string_view bytes, const DesignLimits& limits) {
   auto valid = validate_design_limits(limits);
-  if (!valid) return std::unexpected(std::move(valid.error()));
+  if (!valid) return platform::forward_error(valid);
   if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
   return with_allocation_site(kSavedStructurePhase, [&](AllocationSite& site) -> DesignResult<SavedStructure> {
     site.mark("decoded_source", bytes.size());
@@ -90,7 +91,7 @@ DesignResult<SavedStructure> parse_saved_structure(std::string_view bytes, const
       if (core::trim_unicode_white_space(line).empty()) continue;
 
       auto fields = read_fields(line);
-      if (!fields) return std::unexpected(std::move(fields.error()));
+      if (!fields) return platform::forward_error(fields);
       const std::optional<std::string> file =
           fields->filename ? normalize_saved_structure_path(*fields->filename) : std::nullopt;
       if (file && fields->record && core::ascii_equal_ignore_case(*fields->record, "topleveldocument")) {
@@ -106,7 +107,7 @@ DesignResult<SavedStructure> parse_saved_structure(std::string_view bytes, const
         if (!identity) continue;
         auto key = lowercase_with_limit(*identity, kSavedStructurePhase, "schematic_document_identity",
                                         std::numeric_limits<std::uint64_t>::max());
-        if (!key) return std::unexpected(std::move(key.error()));
+        if (!key) return platform::forward_error(key);
         site.mark("schematic_document_index", document_keys.size() + 1);
         if (!document_keys.insert(std::move(*key)).second) continue;
         site.mark("schematic_documents", structure.schematic_documents.size() + 1);

@@ -15,6 +15,7 @@
 #include "core/text_decoders.hpp"
 #include "core/unicode_text.hpp"
 #include "design/project/limit_table.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::project {
 
@@ -87,7 +88,7 @@ class StrictReader {
       case -1: return fault("invalid_json", pointer_, "unexpected token");
       case '"': {
         auto length = read_string(pointer_, nullptr);
-        if (!length) return std::unexpected(std::move(length.error()));
+        if (!length) return platform::forward_error(length);
         return {};
       }
       case '[': return check_array(depth);
@@ -175,7 +176,7 @@ class StrictReader {
     for (;;) {
       if (in_.peek() != '"') return fault("invalid_json", pointer_, "unexpected token");
       auto read = read_string(pointer_, nullptr);
-      if (!read) return std::unexpected(std::move(read.error()));
+      if (!read) return platform::forward_error(read);
       std::string_view key = last_token_.substr(1, last_token_.size() - 2);
       if (last_token_escaped_) key = escaped_keys_.emplace_back(scratch_);
       if (!add_key(key, keys_begin, key_set)) return fault("duplicate_key", pointer_, "duplicate object key");
@@ -285,7 +286,7 @@ ContractResult<ContractLimits> validate_contract_limits(const ContractLimits& li
 
 ContractResult<void> validate_strict_json(std::string_view bytes, const ContractLimits& limits) {
   auto valid = validate_contract_limits(limits);
-  if (!valid) return std::unexpected(std::move(valid.error()));
+  if (!valid) return platform::forward_error(valid);
   if (bytes.size() > limits.max_input_bytes) return fault("input_too_large", "", "JSON input byte limit exceeded");
   if (bytes.starts_with("\xEF\xBB\xBF")) return fault("json_bom", "", "UTF-8 BOM is forbidden");
   if (const auto error = core::find_utf8_error(bytes)) {

@@ -18,6 +18,7 @@
 #include "sch/schdoc/schdoc_authoring.hpp"
 #include "sch/typed_record/record_dispatch.hpp"
 #include "sch/typed_record/record_fonts.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::schematic_refactor {
 
@@ -64,7 +65,7 @@ std::optional<MatchedSourceRecord> SourceRecordCursor::find_next_matching_source
 SourceEditResult<std::vector<ObjectHandle>> check_source_field_edits(const SchDocument& document,
                                                                      const std::vector<SourceFieldEdit>& edits) {
   auto located = check_and_locate_source_field_edits(document, edits);
-  if (!located) return std::unexpected(std::move(located.error()));
+  if (!located) return platform::forward_error(located);
   std::vector<ObjectHandle> handles;
   handles.reserve(located->size());
   for (const LocatedSourceFieldEdit& edit : *located) handles.push_back(edit.handle);
@@ -149,14 +150,14 @@ SourceEditResult<std::vector<LocatedSourceFieldEdit>> check_and_locate_source_fi
 SourceEditResult<void> check_source_field_edit_batch(const SchDocument& document,
                                                      const std::vector<SourceFieldEdit>& edits) {
   auto checked = check_source_field_edits(document, edits);
-  if (!checked) return std::unexpected(std::move(checked.error()));
+  if (!checked) return platform::forward_error(checked);
   return {};
 }
 
 SourceEditResult<std::size_t> apply_schematic_object_edits(SchDocument& document,
                                                            const std::vector<SourceFieldEdit>& edits) {
   auto located = check_and_locate_source_field_edits(document, edits);
-  if (!located) return std::unexpected(std::move(located.error()));
+  if (!located) return platform::forward_error(located);
   // Every edited record enters one copy of the document, which is committed and read back
   // once; the record's fonts enter the table first, and the table is put back on failure.
   sch::FontTable fonts_before = document.fonts;

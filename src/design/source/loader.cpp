@@ -3,7 +3,7 @@
 #include <limits>
 #include <unordered_set>
 
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "design/annotation/annotation_file.hpp"
 #include "design/project/project_documents.hpp"
 #include "design/source/loader_options.hpp"
@@ -12,6 +12,7 @@
 #include "design/source/source_records.hpp"
 #include "design/source_identity.hpp"
 #include "platform/invariant.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::source {
 
@@ -25,7 +26,7 @@ std::string_view folder_of(std::string_view identity) {
 
 DesignResult<std::optional<std::size_t>> look_up(const SourceIndex& index, std::string_view identity) {
   auto key = lowercase_with_limit(identity, kLoaderPhase, "schematic_source_index", kNoLimit);
-  if (!key) return std::unexpected(std::move(key.error()));
+  if (!key) return platform::forward_error(key);
   const auto it = index.find(*key);
   return it == index.end() ? std::nullopt : std::optional<std::size_t>(it->second);
 }
@@ -58,12 +59,12 @@ DesignResult<std::optional<std::size_t>> resolve_saved_top_level(const project::
     const std::string identity = resolve_project_document(
         project.source_identity, document->normalized_path ? *document->normalized_path : document->document_path);
     auto position = look_up(index, identity);
-    if (!position) return std::unexpected(std::move(position.error()));
+    if (!position) return platform::forward_error(position);
     if (*position) return *position;
     unresolved = identity;
   }
   if (auto ok = diagnostics.push(DiagnosticSeverity::Error, kUnresolvedSavedStructureTopLevel, unresolved, usage); !ok) {
-    return std::unexpected(std::move(ok.error()));
+    return platform::forward_error(ok);
   }
   return std::nullopt;
 }
@@ -95,7 +96,7 @@ DesignResult<std::uint32_t> derive_hierarchy_mode(const std::vector<project::Pro
   for (std::size_t position : referenced) {
     const LoadedSchematicSource& source = sources[position];
     auto symbols = bind_sheet_symbol_fields(source.document, source.source_ignore);
-    if (!symbols) return std::unexpected(std::move(symbols.error()));
+    if (!symbols) return platform::forward_error(symbols);
     for (const SheetSymbolFields& symbol : *symbols) sheet_entries = sheet_entries || !symbol.entries.empty();
     ports = ports || count_unignored_ports(source.document, source.source_ignore) > 0;
   }
@@ -104,13 +105,13 @@ DesignResult<std::uint32_t> derive_hierarchy_mode(const std::vector<project::Pro
 
 DesignResult<LoadedDesign> load_project_source(DesignSourceBundle bundle, const project::DesignLimits& limits) {
   auto valid = project::validate_design_limits(limits);
-  if (!valid) return std::unexpected(std::move(valid.error()));
+  if (!valid) return platform::forward_error(valid);
   if (!bundle.project_identity || !bundle.project_bytes) {
     return std::unexpected(DesignError{
         DesignError::InvalidSourceBundle{"project_source", "project loading requires project identity and bytes"}});
   }
   auto project = project::parse_project_file(*bundle.project_bytes, *bundle.project_identity, limits);
-  if (!project) return std::unexpected(std::move(project.error()));
+  if (!project) return platform::forward_error(project);
   return load_project_from_bundle(std::move(bundle), std::move(*project), limits);
 }
 
@@ -123,7 +124,7 @@ DesignResult<LoadedDesign> load_project_from_bundle(DesignSourceBundle bundle, p
 
   if (bundle.saved_structure_bytes) {
     auto structure = project::parse_saved_structure(*bundle.saved_structure_bytes, limits);
-    if (!structure) return std::unexpected(std::move(structure.error()));
+    if (!structure) return platform::forward_error(structure);
     design.saved_structure = std::move(*structure);
   }
   if (bundle.annotation_bytes) {
@@ -133,37 +134,37 @@ DesignResult<LoadedDesign> load_project_from_bundle(DesignSourceBundle bundle, p
       usage.add(identity->size());
     }
     auto annotation = annotation::load_annotation_file(*bundle.annotation_bytes, identity, limits);
-    if (!annotation) return std::unexpected(std::move(annotation.error()));
+    if (!annotation) return platform::forward_error(annotation);
     design.annotation_state = std::move(*annotation);
   }
 
   auto parsed = parse_bundle_sources(bundle, &diagnostics, &usage, limits);
-  if (!parsed) return std::unexpected(std::move(parsed.error()));
+  if (!parsed) return platform::forward_error(parsed);
   design.schematic_sources = std::move(parsed->sources);
   design.source_counts = parsed->counts;
 
   SourceIndex index;
-  if (!core::try_reserve(index, design.schematic_sources.size())) {
+  if (!platform::try_reserve(index, design.schematic_sources.size())) {
     return std::unexpected(allocation_failed(kLoaderPhase, "schematic_source_index", design.schematic_sources.size()));
   }
   for (std::size_t i = 0; i < design.schematic_sources.size(); ++i) {
     auto key = lowercase_with_limit(design.schematic_sources[i].source_identity, kLoaderPhase, "schematic_source_index", kNoLimit);
-    if (!key) return std::unexpected(std::move(key.error()));
+    if (!key) return platform::forward_error(key);
     index.emplace(std::move(*key), i);
   }
 
   const std::vector<const project::ProjectDocument*> schdocs = project::project_schdoc_documents(project);
-  if (!core::try_reserve(design.referenced_documents, schdocs.size())) {
+  if (!platform::try_reserve(design.referenced_documents, schdocs.size())) {
     return std::unexpected(allocation_failed(kLoaderPhase, "schematic_document_set", schdocs.size()));
   }
   for (const project::ProjectDocument* document : schdocs) {
     const std::string identity = resolve_project_document(project.source_identity, *document->normalized_path);
     auto position = look_up(index, identity);
-    if (!position) return std::unexpected(std::move(position.error()));
+    if (!position) return platform::forward_error(position);
     if (*position) {
       design.referenced_documents.push_back(**position);
     } else if (auto ok = diagnostics.push(DiagnosticSeverity::Error, kUnresolvedProjectSchematic, identity, usage); !ok) {
-      return std::unexpected(std::move(ok.error()));
+      return platform::forward_error(ok);
     }
   }
 
@@ -175,7 +176,7 @@ DesignResult<LoadedDesign> load_project_from_bundle(DesignSourceBundle bundle, p
               project::find_saved_structure_document(project.documents, saved_identity)) {
         const std::string identity = resolve_project_document(project.source_identity, *document->normalized_path);
         auto position = look_up(index, identity);
-        if (!position) return std::unexpected(std::move(position.error()));
+        if (!position) return platform::forward_error(position);
         if (*position) {
           if (saved.insert(**position).second) design.saved_structure_order.push_back(**position);
           continue;
@@ -184,31 +185,31 @@ DesignResult<LoadedDesign> load_project_from_bundle(DesignSourceBundle bundle, p
       }
       if (auto ok = diagnostics.push(DiagnosticSeverity::Error, kUnresolvedSavedStructureSchematic, unresolved, usage);
           !ok) {
-        return std::unexpected(std::move(ok.error()));
+        return platform::forward_error(ok);
       }
     }
   }
 
   if (auto ok = warn_unreferenced_sources(design.referenced_documents, design.schematic_sources, diagnostics, usage); !ok) {
-    return std::unexpected(std::move(ok.error()));
+    return platform::forward_error(ok);
   }
   if (auto ok = report_shared_document_ids(design.referenced_documents, design.schematic_sources, diagnostics, usage);
       !ok) {
-    return std::unexpected(std::move(ok.error()));
+    return platform::forward_error(ok);
   }
   auto mode = derive_hierarchy_mode(project.sections, design.referenced_documents, design.schematic_sources);
-  if (!mode) return std::unexpected(std::move(mode.error()));
+  if (!mode) return platform::forward_error(mode);
   design.effective_hierarchy_mode = *mode;
   design.compile_order = *mode == 2 || *mode == 4
                              ? order_with_saved_structure(design.referenced_documents, design.saved_structure_order)
                              : design.referenced_documents;
   if (design.saved_structure) {
     auto top = resolve_saved_top_level(project, index, diagnostics, usage, *design.saved_structure);
-    if (!top) return std::unexpected(std::move(top.error()));
+    if (!top) return platform::forward_error(top);
     design.top_level_document = *top;
   }
   auto options = build_loader_options(project, design.compile_order, design.schematic_sources, usage);
-  if (!options) return std::unexpected(std::move(options.error()));
+  if (!options) return platform::forward_error(options);
   design.raw_options = std::move(*options);
 
   LoaderDiagnostics::Finished finished = std::move(diagnostics).finish();

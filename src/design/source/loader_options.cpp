@@ -6,6 +6,7 @@
 #include "design/allocation_site.hpp"
 #include "design/source/source_fields.hpp"
 #include "sch/primitives/parameter_records.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::source {
 
@@ -14,7 +15,7 @@ DesignResult<project::RawProjectOptions> build_loader_options(const project::Prj
                                                               const std::vector<LoadedSchematicSource>& sources,
                                                               LoaderUsage& usage) {
   auto options = project::read_project_options(project);
-  if (!options) return std::unexpected(std::move(options.error()));
+  if (!options) return platform::forward_error(options);
   usage.add(options->channel_designator_format.size());
   for (const auto& [name, value] : options->parameters) {
     usage.add(name.size());

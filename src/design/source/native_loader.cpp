@@ -3,13 +3,14 @@
 #include <limits>
 #include <unordered_set>
 
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "design/project/project_documents.hpp"
 #include "design/source/loader.hpp"
 #include "design/source/loader_diagnostics.hpp"
 #include "design/source/source_bundle.hpp"
 #include "design/source_identity.hpp"
 #include "platform/files.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::source {
 
@@ -55,7 +56,7 @@ DesignResult<std::optional<std::string>> read_optional_companion(const fs::path&
                                                                  const project::DesignLimits& limits) {
   if (!canonical_file_under_root(root, identity)) return std::nullopt;
   auto bytes = read_project_bytes(root, identity, limits);
-  if (!bytes) return std::unexpected(std::move(bytes.error()));
+  if (!bytes) return platform::forward_error(bytes);
   return std::move(*bytes);
 }
 
@@ -66,13 +67,13 @@ DesignResult<std::string> companion_file_identity(std::string_view project_ident
 DesignResult<LoadedDesign> load_native_project(const fs::path& root, std::string_view project_path,
                                                const project::DesignLimits& limits) {
   auto valid = project::validate_design_limits(limits);
-  if (!valid) return std::unexpected(std::move(valid.error()));
+  if (!valid) return platform::forward_error(valid);
   auto identity = project::normalize_source_identity(project_path);
-  if (!identity) return std::unexpected(std::move(identity.error()));
+  if (!identity) return platform::forward_error(identity);
   auto project_bytes = read_project_bytes(root, *identity, limits);
-  if (!project_bytes) return std::unexpected(std::move(project_bytes.error()));
+  if (!project_bytes) return platform::forward_error(project_bytes);
   auto project = project::parse_project_file(*project_bytes, *identity, limits);
-  if (!project) return std::unexpected(std::move(project.error()));
+  if (!project) return platform::forward_error(project);
 
   std::vector<std::pair<std::string, std::string>> sources;
   std::unordered_set<std::string> keys;
@@ -81,7 +82,7 @@ DesignResult<LoadedDesign> load_native_project(const fs::path& root, std::string
     std::string document_identity = resolve_project_document(*identity, *document->normalized_path);
     auto key = lowercase_with_limit(document_identity, kNativeIoPhase, "schematic_source_index",
                                     std::numeric_limits<std::uint64_t>::max());
-    if (!key) return std::unexpected(std::move(key.error()));
+    if (!key) return platform::forward_error(key);
     if (!keys.insert(std::move(*key)).second) continue;
     const std::optional<fs::path> canonical = canonical_file_under_root(root, document_identity);
     if (!canonical) continue;
@@ -92,7 +93,7 @@ DesignResult<LoadedDesign> load_native_project(const fs::path& root, std::string
                                             document_identity));
     }
     auto bytes = read_design_source(root, document_identity);
-    if (!bytes) return std::unexpected(std::move(bytes.error()));
+    if (!bytes) return platform::forward_error(bytes);
     taken.insert(canonical->string());
     sources.emplace_back(std::move(document_identity), std::move(*bytes));
   }
@@ -101,30 +102,30 @@ DesignResult<LoadedDesign> load_native_project(const fs::path& root, std::string
   const std::string_view extensions[2] = {"PrjPcbStructure", "Annotation"};
   for (int i = 0; i < 2; ++i) {
     auto companion = companion_file_identity(*identity, extensions[i]);
-    if (!companion) return std::unexpected(std::move(companion.error()));
+    if (!companion) return platform::forward_error(companion);
     auto bytes = read_optional_companion(root, *companion, limits);
-    if (!bytes) return std::unexpected(std::move(bytes.error()));
+    if (!bytes) return platform::forward_error(bytes);
     companions[i] = std::move(*bytes);
   }
   auto bundle = validate_source_bundle(*identity, std::move(*project_bytes), std::move(sources), std::move(companions[0]),
                                        std::move(companions[1]), limits);
-  if (!bundle) return std::unexpected(std::move(bundle.error()));
-  if (auto again = project::validate_design_limits(limits); !again) return std::unexpected(std::move(again.error()));
+  if (!bundle) return platform::forward_error(bundle);
+  if (auto again = project::validate_design_limits(limits); !again) return platform::forward_error(again);
   return load_project_from_bundle(std::move(*bundle), std::move(*project), limits);
 }
 
 DesignResult<LoadedDesign> load_native_schematics(const fs::path& root, std::string_view schdoc_path,
                                                   const project::DesignLimits& limits) {
   auto valid = project::validate_design_limits(limits);
-  if (!valid) return std::unexpected(std::move(valid.error()));
+  if (!valid) return platform::forward_error(valid);
   auto identity = project::normalize_source_identity(schdoc_path);
-  if (!identity) return std::unexpected(std::move(identity.error()));
+  if (!identity) return platform::forward_error(identity);
   auto bytes = read_design_source(root, *identity);
-  if (!bytes) return std::unexpected(std::move(bytes.error()));
+  if (!bytes) return platform::forward_error(bytes);
   std::vector<std::pair<std::string, std::string>> sources;
   sources.emplace_back(std::move(*identity), std::move(*bytes));
   auto bundle = validate_source_bundle(std::nullopt, std::nullopt, std::move(sources), std::nullopt, std::nullopt, limits);
-  if (!bundle) return std::unexpected(std::move(bundle.error()));
+  if (!bundle) return platform::forward_error(bundle);
   return load_standalone_source(std::move(*bundle), limits);
 }
 
@@ -136,7 +137,7 @@ DesignResult<LoadedDesign> load_native_project_whole(const fs::path& root, std::
     if (diagnostic.code != kUnreadableProjectSchematic || !diagnostic.source_id) continue;
     // The load dropped the reader's error; reading the sheet alone gives it back.
     auto alone = load_native_schematics(root, *diagnostic.source_id, limits);
-    if (!alone) return std::unexpected(std::move(alone.error()));
+    if (!alone) return platform::forward_error(alone);
   }
   return loaded;
 }
@@ -144,11 +145,11 @@ DesignResult<LoadedDesign> load_native_project_whole(const fs::path& root, std::
 DesignResult<project::PrjPcbProject> read_project_file_at_root(const fs::path& root, std::string_view project_path,
                                                                const project::DesignLimits& limits) {
   auto valid = project::validate_design_limits(limits);
-  if (!valid) return std::unexpected(std::move(valid.error()));
+  if (!valid) return platform::forward_error(valid);
   auto identity = project::normalize_source_identity(project_path);
-  if (!identity) return std::unexpected(std::move(identity.error()));
+  if (!identity) return platform::forward_error(identity);
   auto bytes = read_project_bytes(root, *identity, limits);
-  if (!bytes) return std::unexpected(std::move(bytes.error()));
+  if (!bytes) return platform::forward_error(bytes);
   return project::parse_project_file(*bytes, *identity, limits);
 }
 
@@ -159,7 +160,7 @@ DesignResult<std::vector<fs::path>> resolve_native_documents(const fs::path& roo
         "project_source", "native document resolution requires a project source identity"}});
   }
   std::vector<fs::path> paths;
-  if (!core::try_reserve(paths, documents.size())) {
+  if (!platform::try_reserve(paths, documents.size())) {
     return std::unexpected(allocation_failed(kNativeIoPhase, "schematic_documents", documents.size()));
   }
   for (const project::ProjectDocument* document : documents) {

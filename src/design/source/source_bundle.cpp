@@ -3,12 +3,13 @@
 #include <limits>
 #include <unordered_set>
 
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "design/project/prjpcb.hpp"
 #include "design/source_identity.hpp"
 #include "platform/files.hpp"
 #include "sch/schdoc/schdoc_reader.hpp"
 #include "sch/storage/auxiliary_stream.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::source {
 
@@ -71,7 +72,7 @@ std::string_view last_component(std::string_view identity) {
 // instead of being inflated, and held for the whole run, once per listed sheet.
 sch::SchResult<sch::schdoc::SchDocument> read_listed_sheet(std::string bytes, std::string_view identity) {
   auto streams = sch::schdoc::parse_schdoc_streams(std::move(bytes));
-  if (!streams) return std::unexpected(std::move(streams.error()));
+  if (!streams) return platform::forward_error(streams);
   if (const std::string_view name = last_component(identity); !name.empty()) streams->filename = std::string(name);
   return sch::schdoc::read_schdoc_streams(std::move(*streams), sch::RowBodies::Skipped);
 }
@@ -86,7 +87,7 @@ DesignResult<DesignSourceBundle> validate_source_bundle(std::optional<std::strin
                                                         const project::DesignLimits& limits) {
   constexpr std::string_view kPhase = "source_bundle";
   auto valid = project::validate_design_limits(limits);
-  if (!valid) return std::unexpected(std::move(valid.error()));
+  if (!valid) return platform::forward_error(valid);
   if (project_identity.has_value() != project_bytes.has_value()) {
     return std::unexpected(
         invalid_bundle("project_source", "project identity must be present exactly when project bytes are present"));
@@ -94,37 +95,37 @@ DesignResult<DesignSourceBundle> validate_source_bundle(std::optional<std::strin
   if (auto size = check_bundle_size(project_bytes, sources.size(), saved_structure_bytes.has_value(),
                                     annotation_bytes.has_value(), limits);
       !size) {
-    return std::unexpected(std::move(size.error()));
+    return platform::forward_error(size);
   }
   std::uint64_t identity_bytes = 0;
   DesignSourceBundle bundle;
   if (project_identity) {
     auto normalized = project::normalize_source_identity(*project_identity);
-    if (!normalized) return std::unexpected(std::move(normalized.error()));
+    if (!normalized) return platform::forward_error(normalized);
     if (auto charged = charge_identity(*normalized, identity_bytes, limits); !charged) {
-      return std::unexpected(std::move(charged.error()));
+      return platform::forward_error(charged);
     }
     bundle.project_identity = std::move(*normalized);
   }
-  if (!core::try_reserve(bundle.sources, sources.size())) {
+  if (!platform::try_reserve(bundle.sources, sources.size())) {
     return std::unexpected(allocation_failed(kPhase, "schematic_documents", sources.size()));
   }
   for (auto& [identity, bytes] : sources) {
     auto normalized = project::normalize_source_identity(identity);
-    if (!normalized) return std::unexpected(std::move(normalized.error()));
+    if (!normalized) return platform::forward_error(normalized);
     if (auto charged = charge_identity(*normalized, identity_bytes, limits); !charged) {
-      return std::unexpected(std::move(charged.error()));
+      return platform::forward_error(charged);
     }
     bundle.sources.emplace_back(std::move(*normalized), std::move(bytes));
   }
   const std::uint64_t keys_wanted = bundle.sources.size() + (bundle.project_identity ? 1 : 0);
   std::unordered_set<std::string> keys;
-  if (!core::try_reserve(keys, keys_wanted)) {
+  if (!platform::try_reserve(keys, keys_wanted)) {
     return std::unexpected(allocation_failed(kPhase, "source_identity_index", keys_wanted));
   }
   auto add_key = [&](const std::string& identity) -> DesignResult<void> {
     auto key = lowercase_with_limit(identity, kPhase, "source_identity_index", kNoLimit);
-    if (!key) return std::unexpected(std::move(key.error()));
+    if (!key) return platform::forward_error(key);
     if (!keys.insert(std::move(*key)).second) {
       return std::unexpected(invalid_bundle(
           "source_identity", "duplicate normalized source identity under the portable lowercase comparator"));
@@ -132,10 +133,10 @@ DesignResult<DesignSourceBundle> validate_source_bundle(std::optional<std::strin
     return {};
   };
   if (bundle.project_identity) {
-    if (auto ok = add_key(*bundle.project_identity); !ok) return std::unexpected(std::move(ok.error()));
+    if (auto ok = add_key(*bundle.project_identity); !ok) return platform::forward_error(ok);
   }
   for (const auto& [identity, bytes] : bundle.sources) {
-    if (auto ok = add_key(identity); !ok) return std::unexpected(std::move(ok.error()));
+    if (auto ok = add_key(identity); !ok) return platform::forward_error(ok);
   }
   bundle.project_bytes = std::move(project_bytes);
   bundle.saved_structure_bytes = std::move(saved_structure_bytes);
@@ -145,7 +146,7 @@ DesignResult<DesignSourceBundle> validate_source_bundle(std::optional<std::strin
 
 DesignResult<std::vector<std::size_t>> single_index_list() {
   std::vector<std::size_t> list;
-  if (!core::try_reserve(list, 1)) return std::unexpected(allocation_failed("design_loader", "schematic_documents", 1));
+  if (!platform::try_reserve(list, 1)) return std::unexpected(allocation_failed("design_loader", "schematic_documents", 1));
   list.push_back(0);
   return list;
 }
@@ -154,7 +155,7 @@ DesignResult<ParsedSources> parse_bundle_sources(DesignSourceBundle& bundle, Loa
                                                  LoaderUsage* usage, const project::DesignLimits& limits) {
   constexpr std::string_view kPhase = "design_loader";
   ParsedSources parsed;
-  if (!core::try_reserve(parsed.sources, bundle.sources.size())) {
+  if (!platform::try_reserve(parsed.sources, bundle.sources.size())) {
     return std::unexpected(allocation_failed(kPhase, "schematic_documents", bundle.sources.size()));
   }
   for (auto& [identity, bytes] : bundle.sources) {
@@ -165,7 +166,7 @@ DesignResult<ParsedSources> parse_bundle_sources(DesignSourceBundle& bundle, Loa
         LoaderUsage unused;
         auto pushed = diagnostics->push(DiagnosticSeverity::Error, kUnreadableProjectSchematic, identity,
                                         usage ? *usage : unused);
-        if (!pushed) return std::unexpected(std::move(pushed.error()));
+        if (!pushed) return platform::forward_error(pushed);
         continue;
       }
       if (const auto* limit = std::get_if<sch::SchError::LimitExceeded>(&document.error().kind)) {
@@ -180,7 +181,7 @@ DesignResult<ParsedSources> parse_bundle_sources(DesignSourceBundle& bundle, Loa
     parsed.counts.storage_row_bytes = saturating_add(parsed.counts.storage_row_bytes, counts.storage_row_bytes);
     parsed.counts.document_records = saturating_add(parsed.counts.document_records, counts.document_records);
     auto ignore = prepare_source_ignore(*document, limits);
-    if (!ignore) return std::unexpected(std::move(ignore.error()));
+    if (!ignore) return platform::forward_error(ignore);
     parsed.sources.push_back(LoadedSchematicSource{identity, std::move(*document), std::move(*ignore)});
   }
   return parsed;
@@ -188,7 +189,7 @@ DesignResult<ParsedSources> parse_bundle_sources(DesignSourceBundle& bundle, Loa
 
 DesignResult<LoadedDesign> load_standalone_source(DesignSourceBundle bundle, const project::DesignLimits& limits) {
   auto valid = project::validate_design_limits(limits);
-  if (!valid) return std::unexpected(std::move(valid.error()));
+  if (!valid) return platform::forward_error(valid);
   if (bundle.sources.size() != 1 || bundle.project_identity || bundle.project_bytes || bundle.saved_structure_bytes ||
       bundle.annotation_bytes) {
     return std::unexpected(invalid_bundle("standalone_source",
@@ -197,11 +198,11 @@ DesignResult<LoadedDesign> load_standalone_source(DesignSourceBundle bundle, con
   LoadedDesign design;
   for (auto* list : {&design.referenced_documents, &design.referenced_document_copy, &design.compile_order}) {
     auto one = single_index_list();
-    if (!one) return std::unexpected(std::move(one.error()));
+    if (!one) return platform::forward_error(one);
     *list = std::move(*one);
   }
   auto parsed = parse_bundle_sources(bundle, nullptr, nullptr, limits);
-  if (!parsed) return std::unexpected(std::move(parsed.error()));
+  if (!parsed) return platform::forward_error(parsed);
   design.top_level_document = 0;
   design.schematic_sources = std::move(parsed->sources);
   design.source_counts = parsed->counts;

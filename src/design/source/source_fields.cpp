@@ -1,12 +1,13 @@
 #include "design/source/source_fields.hpp"
 
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "core/unicode_text.hpp"
 #include "design/allocation_site.hpp"
 #include "design/project/prjpcb.hpp"
 #include "sch/components/components_kinds.hpp"
 #include "sch/primitives/primitives_kinds.hpp"
 #include "sch/schdoc/schdoc_index.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::source {
 
@@ -48,9 +49,9 @@ DesignResult<std::vector<BoundObject>> bind_objects(const SchDocument& document,
     if (record.variant() == kinds.object && !ignore.excludes(handle)) ++admitted;
   });
   std::vector<BoundObject> out;
-  if (!core::try_reserve(out, admitted)) return std::unexpected(allocation_failed(kFieldBindingPhase, kResource, admitted));
+  if (!platform::try_reserve(out, admitted)) return std::unexpected(allocation_failed(kFieldBindingPhase, kResource, admitted));
   auto map = new_hierarchy_source_field_map(admitted);
-  if (!map) return std::unexpected(std::move(map.error()));
+  if (!map) return platform::forward_error(map);
 
   std::uint64_t ordinal = 0;
   for_each_physical_record(document, [&](const SchRecord& record, const ObjectHandle& handle, const auto&, const WarehouseSlot& slot) {
@@ -114,7 +115,7 @@ std::optional<WarehouseSlot> resolve_field_owner(const SchDocument& document, co
 
 DesignResult<SlotMap> new_hierarchy_source_field_map(std::uint64_t objects) {
   SlotMap map;
-  if (!core::try_reserve(map, objects)) return std::unexpected(allocation_failed(kFieldBindingPhase, kResource, objects));
+  if (!platform::try_reserve(map, objects)) return std::unexpected(allocation_failed(kFieldBindingPhase, kResource, objects));
   return map;
 }
 
@@ -122,7 +123,7 @@ DesignResult<std::vector<ComponentFields>> bind_component_fields(const SchDocume
   std::vector<sch::schdoc::ComponentView> views = sch::schdoc::component_views(document);
   std::erase_if(views, [&](const sch::schdoc::ComponentView& v) { return ignore.excludes(v.component_handle); });
   auto map = new_hierarchy_source_field_map(views.size());
-  if (!map) return std::unexpected(std::move(map.error()));
+  if (!map) return platform::forward_error(map);
   for_each_physical_record(document, [&](const SchRecord& record, const ObjectHandle& handle, const auto&, const WarehouseSlot& slot) {
     if (record.variant() == SchRecordVariant::Component && !ignore.excludes(handle) && map->size() < views.size()) {
       map->emplace(slot, map->size());
@@ -182,7 +183,7 @@ DesignResult<std::vector<SheetSymbolFields>> bind_sheet_symbol_fields(const SchD
   auto bound = bind_objects(document, ignore,
                             {SchRecordVariant::SheetSymbol, SchRecordVariant::SheetEntry, SchRecordVariant::SheetName,
                              SchRecordVariant::FileName});
-  if (!bound) return std::unexpected(std::move(bound.error()));
+  if (!bound) return platform::forward_error(bound);
   std::vector<SheetSymbolFields> out;
   out.reserve(bound->size());
   for (BoundObject& b : *bound) {
@@ -196,7 +197,7 @@ DesignResult<std::vector<HarnessConnectorFields>> bind_harness_connector_fields(
   auto bound = bind_objects(document, ignore,
                             {SchRecordVariant::HarnessConnector, SchRecordVariant::HarnessEntry, SchRecordVariant::HarnessType,
                              std::nullopt});
-  if (!bound) return std::unexpected(std::move(bound.error()));
+  if (!bound) return platform::forward_error(bound);
   std::vector<HarnessConnectorFields> out;
   out.reserve(bound->size());
   for (BoundObject& b : *bound) out.push_back({b.object, b.ordinal, std::move(b.entries), b.name, b.entry_count});
@@ -214,12 +215,12 @@ DesignResult<PinIdentityState> build_pin_identity_state(const SchDocument& docum
     }
   }
   PinIdentityState state;
-  if (!core::try_reserve(state, pins)) return std::unexpected(allocation_failed(kPinPhase, kPinResource, pins));
+  if (!platform::try_reserve(state, pins)) return std::unexpected(allocation_failed(kPinPhase, kPinResource, pins));
   for (const ComponentFields& c : components) {
     for (const SourceField& pin : c.pins) state[pin.handle] = pin.record->common().unique_id.value_or("");
   }
   auto owned = collect_pin_owned_parameters(document, ignore);
-  if (!owned) return std::unexpected(std::move(owned.error()));
+  if (!owned) return platform::forward_error(owned);
   for (const PinOwnedParameter& p : *owned) {
     const auto* parameter = p.parameter->get_if<SchRecordVariant::Parameter>();
     if (!project::equal_ignoring_case(parameter->name.value, "PinUniqueId")) continue;

@@ -3,13 +3,14 @@
 #include <array>
 #include <unordered_map>
 
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "design/allocation_site.hpp"
 #include "design/project/prjpcb.hpp"
 #include "design/source/source_records.hpp"
 #include "sch/components/components_kinds.hpp"
 #include "sch/pins/pins_kinds.hpp"
 #include "sch/primitives/primitives_kinds.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::source {
 
@@ -62,7 +63,7 @@ bool is_plain_parameter_name(std::string_view name) {
 
 DesignResult<SourceIgnore> prepare_source_ignore(const SchDocument& document, const project::DesignLimits& limits) {
   auto valid = project::validate_design_limits(limits);
-  if (!valid) return std::unexpected(std::move(valid.error()));
+  if (!valid) return platform::forward_error(valid);
   const std::uint64_t file_header_count = document.in(Warehouse::FileHeader).records.size();
   const std::uint64_t walked = file_header_count + document.in(Warehouse::Additional).records.size();
   const std::uint64_t total = walked + document.in(Warehouse::ObjectDefinitions).records.size();
@@ -73,7 +74,7 @@ DesignResult<SourceIgnore> prepare_source_ignore(const SchDocument& document, co
   return with_allocation_site(kIgnorePhase, [&](AllocationSite& site) -> DesignResult<SourceIgnore> {
     SourceIgnore ignore;
     std::vector<bool> flags;
-    if (!core::try_reserve(flags, walked)) return std::unexpected(allocation_failed(kIgnorePhase, "source_ignore_flags", walked));
+    if (!platform::try_reserve(flags, walked)) return std::unexpected(allocation_failed(kIgnorePhase, "source_ignore_flags", walked));
     std::optional<DesignError> failure;
     std::uint64_t flagged = 0;
     const bool complete = for_each_physical_record(document, [&](const SchRecord& record, const ObjectHandle&,
@@ -95,7 +96,7 @@ DesignResult<SourceIgnore> prepare_source_ignore(const SchDocument& document, co
     if (failure) return std::unexpected(std::move(*failure));
     if (!complete || flags.size() != walked) return std::unexpected(broken_ownership());
 
-    if (!core::try_reserve(ignore.ignored, flagged)) {
+    if (!platform::try_reserve(ignore.ignored, flagged)) {
       return std::unexpected(allocation_failed(kIgnorePhase, "source_ignore_ids", flagged));
     }
     std::size_t position = 0;
@@ -130,7 +131,7 @@ DesignResult<SourceIgnore> prepare_source_ignore(const SchDocument& document, co
     // Everything below a set-aside parameter is set aside with it; owners precede their
     // records, so one walk reaches every descendant.
     std::vector<bool> ancestry;
-    if (!core::try_reserve(ancestry, walked)) return std::unexpected(allocation_failed(kIgnorePhase, "attachment_ancestry", walked));
+    if (!platform::try_reserve(ancestry, walked)) return std::unexpected(allocation_failed(kIgnorePhase, "attachment_ancestry", walked));
     for_each_physical_record(document, [&](const SchRecord&, const ObjectHandle& handle, const std::optional<OwnerRef>& owner,
                                           const WarehouseSlot&) {
       if (failure) return;
@@ -168,7 +169,7 @@ DesignResult<std::vector<PinOwnedParameter>> collect_pin_owned_parameters(const 
   const std::uint64_t file_header_count = document.in(Warehouse::FileHeader).records.size();
   const std::uint64_t walked = file_header_count + document.in(Warehouse::Additional).records.size();
   std::vector<ObjectHandle> owners;
-  if (!core::try_reserve(owners, walked)) {
+  if (!platform::try_reserve(owners, walked)) {
     return std::unexpected(allocation_failed("source_ignore_preparation", "parameter_owner_ids", walked));
   }
   for (Warehouse w : {Warehouse::FileHeader, Warehouse::Additional}) {

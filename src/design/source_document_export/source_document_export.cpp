@@ -7,6 +7,7 @@
 #include "sch/primitives/label_records.hpp"
 #include "sch/primitives/text_frame_records.hpp"
 #include "sch/record/record_common.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::source_document_export {
 
@@ -118,9 +119,9 @@ SourceExportResult<std::string> render_source_document_json(const RetainedSource
   if (auto valid = project::validate_contract_limits(limits); !valid) {
     return std::unexpected(SourceExportError{SourceExportError::Contract{std::move(valid.error())}});
   }
-  if (auto selector = check_selector(document_path, limits); !selector) return std::unexpected(std::move(selector.error()));
+  if (auto selector = check_selector(document_path, limits); !selector) return platform::forward_error(selector);
   auto document = resolve_registered_source_document(store, document_path);
-  if (!document) return std::unexpected(std::move(document.error()));
+  if (!document) return platform::forward_error(document);
   const std::uint64_t output_limit = std::min<std::uint64_t>(limits.max_output_bytes, (*document)->limits.json_output_bytes);
   auto text = sch::json::serialize_schdoc_json_tagged(**document, output_limit);
   if (!text) return std::unexpected(SourceExportError{SourceExportError::Schematic{std::move(text.error())}});
@@ -135,9 +136,9 @@ SourceExportResult<std::string> render_source_document_json(const RetainedSource
 
 SourceExportResult<std::vector<SchematicTextRecord>> check_source_document_export_limits(
     const RetainedSourceStore& store, std::string_view document_path, const ContractLimits& limits) {
-  if (auto selector = check_selector(document_path, limits); !selector) return std::unexpected(std::move(selector.error()));
+  if (auto selector = check_selector(document_path, limits); !selector) return platform::forward_error(selector);
   auto document = resolve_registered_source_document(store, document_path);
-  if (!document) return std::unexpected(std::move(document.error()));
+  if (!document) return platform::forward_error(document);
   const std::uint64_t record_limit = std::min(limits.max_graphical_links, limits.max_array_elements);
   std::uint64_t total = 0;
   std::vector<SchematicTextRecord> rows;

@@ -4,7 +4,8 @@
 #include <string>
 
 #include "core/bytes.hpp"
-#include "core/fallible_alloc.hpp"
+#include "platform/fallible_alloc.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::pcb {
 namespace {
@@ -48,7 +49,7 @@ PcbResult<std::uint64_t> read_records(RecordReader& reader, std::uint32_t count,
       return reader.remaining();
     }
     ++attempted;
-    if (!core::try_emplace_back(out, std::move(*record))) return std::unexpected(reservation_error(reader));
+    if (!platform::try_emplace_back(out, std::move(*record))) return std::unexpected(reservation_error(reader));
   }
   return 0;
 }
@@ -72,7 +73,7 @@ PcbResult<PropertySection> read_property_section(PropertySectionKind kind, const
                                return PropertyRecord{r.data().substr(start, r.position() - start), *payload,
                                                      property_text(*payload), start};
                              });
-  if (!unread) return std::unexpected(std::move(unread.error()));
+  if (!unread) return platform::forward_error(unread);
   section.unreadable_bytes = *unread;
   return section;
 }
@@ -89,7 +90,7 @@ PcbResult<RulesSection> read_rules_section(const OpenedSection& opened) {
                                return RuleRecord{r.data().substr(start, r.position() - start), *leader, *payload,
                                                  property_text(*payload), start};
                              });
-  if (!unread) return std::unexpected(std::move(unread.error()));
+  if (!unread) return platform::forward_error(unread);
   section.unreadable_bytes = *unread;
   // A rule without payload carries nothing; the count above has already counted it.
   std::erase_if(section.records, [](const RuleRecord& r) { return r.payload.empty(); });
@@ -105,7 +106,7 @@ PcbResult<DifferentialPairsSection> read_differential_pairs_section(const Opened
                                if (!framed) return std::nullopt;
                                return *framed;
                              });
-  if (!unread) return std::unexpected(std::move(unread.error()));
+  if (!unread) return platform::forward_error(unread);
   section.unreadable_bytes = *unread;
   return section;
 }
@@ -115,7 +116,7 @@ PcbResult<CountedSection> read_counted_section(PrimitiveSection kind, const Open
   PcbErrorContext context = error_context_for_stream(kPrimitiveOperation, name, std::string(name) + "/Data");
   RecordReader reader(context, opened.data);
   auto frames = index_primitive_frames(reader, std::move(context), opened.record_count);
-  if (!frames) return std::unexpected(std::move(frames.error()));
+  if (!frames) return platform::forward_error(frames);
   const bool stopped_early = frames->size() < opened.record_count && !reader.at_end();
   CountedSection section{kind, opened.header, opened.data, opened.record_count, std::move(*frames), 0};
   if (stopped_early) section.unreadable_bytes = reader.remaining();
@@ -194,7 +195,7 @@ PcbResult<PcbDocument> parse_pcbdoc(std::shared_ptr<const OleInventory> inventor
     const auto opened = open_counted_section(streams, primitive_section_name(kind), kPrimitiveOperation);
     if (!opened) continue;
     auto section = read_counted_section(kind, *opened);
-    if (!section) return std::unexpected(std::move(section.error()));
+    if (!section) return platform::forward_error(section);
     document.primitive_sections.push_back(std::move(*section));
   }
 
@@ -203,7 +204,7 @@ PcbResult<PcbDocument> parse_pcbdoc(std::shared_ptr<const OleInventory> inventor
     const auto opened = open_counted_section(streams, property_section_name(kind), kPropertyOperation);
     if (!opened) continue;
     auto section = read_property_section(kind, *opened);
-    if (!section) return std::unexpected(std::move(section.error()));
+    if (!section) return platform::forward_error(section);
     document.property_sections.push_back(std::move(*section));
   }
 
@@ -219,12 +220,12 @@ PcbResult<PcbDocument> parse_pcbdoc(std::shared_ptr<const OleInventory> inventor
 
   if (const auto opened = open_counted_section(streams, "Rules6", kRulesOperation)) {
     auto rules = read_rules_section(*opened);
-    if (!rules) return std::unexpected(std::move(rules.error()));
+    if (!rules) return platform::forward_error(rules);
     document.rules = std::move(*rules);
   }
   if (const auto opened = open_counted_section(streams, "DifferentialPairs6", kPairsOperation)) {
     auto pairs = read_differential_pairs_section(*opened);
-    if (!pairs) return std::unexpected(std::move(pairs.error()));
+    if (!pairs) return platform::forward_error(pairs);
     document.differential_pairs = std::move(*pairs);
   }
   document.wide_strings = open_wide_strings_section(streams);

@@ -18,6 +18,7 @@
 #include "pcb/pcblib/model_combination.hpp"
 #include "pcb/primitives/component_body.hpp"
 #include "pcb/records/property_values.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::pcb::extraction {
 
@@ -135,7 +136,7 @@ PcbStatus complete_from_board_model(PropertyPairs& list, BoardModelIndex& models
 PcbResult<std::string> localize_component_body(std::string_view properties, const FootprintPlacement& placement,
                                                BoardModelIndex* models) {
   PropertyPairs list = record_property_list(properties);
-  if (auto finite = check_finite_quantities(list); !finite) return std::unexpected(std::move(finite.error()));
+  if (auto finite = check_finite_quantities(list); !finite) return platform::forward_error(finite);
 
   const auto checksum_text = value_of(list, "MODEL.CHECKSUM");
   std::optional<std::int32_t> checksum;
@@ -154,9 +155,9 @@ PcbResult<std::string> localize_component_body(std::string_view properties, cons
   };
   const auto [fx, fy] = footprint_point(placement, coord("MODEL.2D.X"), coord("MODEL.2D.Y"));
   auto x = offset_coordinate(fx);
-  if (!x) return std::unexpected(std::move(x.error()));
+  if (!x) return platform::forward_error(x);
   auto y = offset_coordinate(fy);
-  if (!y) return std::unexpected(std::move(y.error()));
+  if (!y) return platform::forward_error(y);
   set_record_property(list, "MODEL.2D.X", format_coord_mil(*x));
   set_record_property(list, "MODEL.2D.Y", format_coord_mil(*y));
 
@@ -210,7 +211,7 @@ PcbResult<std::string> localize_component_body(std::string_view properties, cons
 
   if (models != nullptr) {
     if (auto completed = complete_from_board_model(list, *models, rot_x, rot_y, local_z, model_id); !completed) {
-      return std::unexpected(std::move(completed.error()));
+      return platform::forward_error(completed);
     }
   }
 
@@ -218,7 +219,7 @@ PcbResult<std::string> localize_component_body(std::string_view properties, cons
   pairs.reserve(list.size());
   for (const auto& [key, value] : list) pairs.emplace_back(key, value);
   auto encoded = primitives::encode_component_body_properties(pairs);
-  if (!encoded) return std::unexpected(std::move(encoded.error()));
+  if (!encoded) return platform::forward_error(encoded);
   if (!properties.ends_with('\0') && encoded->ends_with('\0')) encoded->pop_back();
   return encoded;
 }

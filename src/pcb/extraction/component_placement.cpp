@@ -9,6 +9,7 @@
 #include "pcb/geometry/footprint_geometry.hpp"
 #include "pcb/records/property_text.hpp"
 #include "pcb/records/property_values.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::pcb::extraction {
 
@@ -38,9 +39,9 @@ PcbResult<std::int32_t> placement_coordinate(std::string_view record_text, std::
 
 PcbResult<std::pair<std::int32_t, std::int32_t>> read_component_placement(std::string_view record_text) {
   auto x = placement_coordinate(record_text, "X");
-  if (!x) return std::unexpected(std::move(x.error()));
+  if (!x) return platform::forward_error(x);
   auto y = placement_coordinate(record_text, "Y");
-  if (!y) return std::unexpected(std::move(y.error()));
+  if (!y) return platform::forward_error(y);
   return std::pair(*x, *y);
 }
 

@@ -8,6 +8,7 @@
 #include "core/bytes.hpp"
 #include "pcb/geometry/footprint_geometry.hpp"
 #include "pcb/records/text_codec.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::pcb::extraction {
 
@@ -39,7 +40,7 @@ PcbResult<std::string> text_block(const PropertyPairs& pairs, std::string_view f
 
 PcbResult<PrimitiveIdentity> generate_primitive_identity(RandomSource source) {
   std::array<std::uint8_t, 16> uuid{};
-  if (auto drawn = draw(uuid, source); !drawn) return std::unexpected(std::move(drawn.error()));
+  if (auto drawn = draw(uuid, source); !drawn) return platform::forward_error(drawn);
   uuid[6] = static_cast<std::uint8_t>((uuid[6] & 0x0F) | 0x40);
   uuid[8] = static_cast<std::uint8_t>((uuid[8] & 0x3F) | 0x80);
   PrimitiveIdentity identity;
@@ -49,7 +50,7 @@ PcbResult<PrimitiveIdentity> generate_primitive_identity(RandomSource source) {
   std::reverse(identity.guid.begin() + 4, identity.guid.begin() + 6);
   std::reverse(identity.guid.begin() + 6, identity.guid.begin() + 8);
   std::array<std::uint8_t, 16> letters{};
-  if (auto drawn = draw(letters, source); !drawn) return std::unexpected(std::move(drawn.error()));
+  if (auto drawn = draw(letters, source); !drawn) return platform::forward_error(drawn);
   for (std::size_t i = 0; i < 8; ++i) {
     const auto v = core::load_le<std::uint16_t>(letters.data() + 2 * i);
     identity.letters.push_back(static_cast<char>('A' + v % 26));
@@ -74,7 +75,7 @@ PcbResult<ExtractedFootprint> new_extracted_footprint(std::string_view name, std
   auto framed = encode_framed_pascal_string(name);
   if (!framed) return std::unexpected(footprint_extraction_error("name", framed.error().message()));
   auto identity = generate_primitive_identity(random);
-  if (!identity) return std::unexpected(std::move(identity.error()));
+  if (!identity) return platform::forward_error(identity);
   ExtractedFootprint footprint;
   footprint.name = std::string(name);
   footprint.data = std::move(*framed);
@@ -90,7 +91,7 @@ PcbResult<std::uint32_t> add_extracted_primitive(ExtractedFootprint& footprint, 
   if (footprint.primitive_count > kU32Max) return std::unexpected(count_error("primitive_index"));
   const auto index = static_cast<std::uint32_t>(footprint.primitive_count);
   auto identity = generate_primitive_identity(footprint.random);
-  if (!identity) return std::unexpected(std::move(identity.error()));
+  if (!identity) return platform::forward_error(identity);
   const std::uint32_t kind_code = kind == PrimitiveKind::ComponentBody ? 90 : primitive_object_id(kind);
   core::append_le<std::uint32_t>(footprint.primitive_guid_rows, kind_code);
   core::append_le<std::uint32_t>(footprint.primitive_guid_rows, index);
@@ -99,7 +100,7 @@ PcbResult<std::uint32_t> add_extracted_primitive(ExtractedFootprint& footprint, 
     const std::string text =
         fmt::format("|PRIMITIVEINDEX={}|PRIMITIVEOBJECTID=Pad|UNIQUEID={}", index, identity->letters) + '\0';
     auto block = frame_u32_block(text, "pad_unique_id");
-    if (!block) return std::unexpected(std::move(block.error()));
+    if (!block) return platform::forward_error(block);
     footprint.pad_unique_ids += *block;
     ++footprint.pad_count;
   }
@@ -120,7 +121,7 @@ PcbResult<std::vector<std::pair<std::string, std::string>>> write_extracted_foot
   };
   add("Data", footprint.data);
   auto header = u32_count(footprint.primitive_count, "primitive_count");
-  if (!header) return std::unexpected(std::move(header.error()));
+  if (!header) return platform::forward_error(header);
   add("Header", std::move(*header));
   auto parameters = text_block({{"PATTERN", footprint.name},
                                 {"HEIGHT", footprint.height},
@@ -128,7 +129,7 @@ PcbResult<std::vector<std::pair<std::string, std::string>>> write_extracted_foot
                                 {"ITEMGUID", ""},
                                 {"REVISIONGUID", ""}},
                                "parameters");
-  if (!parameters) return std::unexpected(std::move(parameters.error()));
+  if (!parameters) return platform::forward_error(parameters);
   add("Parameters", std::move(*parameters));
   std::string guids = footprint.primitive_guid_rows;
   core::append_le<std::uint32_t>(guids, 85);
@@ -143,17 +144,17 @@ PcbResult<std::vector<std::pair<std::string, std::string>>> write_extracted_foot
     wide.emplace_back(fmt::format("ENCODEDTEXT{}", i), encode_utf16_code_list(footprint.wide_strings[i]));
   }
   auto wide_block = text_block(wide, "widestrings");
-  if (!wide_block) return std::unexpected(std::move(wide_block.error()));
+  if (!wide_block) return platform::forward_error(wide_block);
   add("WideStrings", std::move(*wide_block));
   if (footprint.pad_count > 0) {
     auto count = u32_count(footprint.pad_count, "pad_count");
-    if (!count) return std::unexpected(std::move(count.error()));
+    if (!count) return platform::forward_error(count);
     add("UniqueIDPrimitiveInformation/Header", std::move(*count));
     add("UniqueIDPrimitiveInformation/Data", footprint.pad_unique_ids);
   }
   if (!footprint.extended_information.empty()) {
     auto count = u32_count(footprint.extended_information.size(), "epi_count");
-    if (!count) return std::unexpected(std::move(count.error()));
+    if (!count) return platform::forward_error(count);
     add("ExtendedPrimitiveInformation/Header", std::move(*count));
     std::string joined;
     for (const std::string& record : footprint.extended_information) joined += record;

@@ -15,6 +15,7 @@
 #include "pcb/primitives/text.hpp"
 #include "pcb/primitives/track.hpp"
 #include "pcb/primitives/via.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::pcb::extraction {
 
@@ -166,7 +167,7 @@ FootprintLayer footprint_layer(const FootprintPlacement& placement, const PcbLay
 
 PcbStatus extract_arc(const FootprintPlacement& placement, primitives::ArcPrimitive& arc) {
   auto centre = moved(placement, arc.center_x, arc.center_y, PrimitiveKind::Arc);
-  if (!centre) return std::unexpected(std::move(centre.error()));
+  if (!centre) return platform::forward_error(centre);
   std::tie(arc.center_x, arc.center_y) = *centre;
   double start = footprint_angle(arc.start_angle, placement);
   double end = footprint_angle(arc.end_angle, placement);
@@ -181,9 +182,9 @@ PcbStatus extract_arc(const FootprintPlacement& placement, primitives::ArcPrimit
 
 PcbStatus extract_track(const FootprintPlacement& placement, primitives::TrackPrimitive& track) {
   auto start = moved(placement, track.start_x, track.start_y, PrimitiveKind::Track);
-  if (!start) return std::unexpected(std::move(start.error()));
+  if (!start) return platform::forward_error(start);
   auto end = moved(placement, track.end_x, track.end_y, PrimitiveKind::Track);
-  if (!end) return std::unexpected(std::move(end.error()));
+  if (!end) return platform::forward_error(end);
   std::tie(track.start_x, track.start_y) = *start;
   std::tie(track.end_x, track.end_y) = *end;
   return move_layer(placement, track, track.v7_layer_id, 41, primitives::track_legacy_layer,
@@ -196,9 +197,9 @@ PcbStatus extract_track(const FootprintPlacement& placement, primitives::TrackPr
 
 PcbStatus extract_fill(const FootprintPlacement& placement, primitives::FillPrimitive& fill) {
   auto corner1 = moved(placement, fill.corner1_x, fill.corner1_y, PrimitiveKind::Fill);
-  if (!corner1) return std::unexpected(std::move(corner1.error()));
+  if (!corner1) return platform::forward_error(corner1);
   auto corner2 = moved(placement, fill.corner2_x, fill.corner2_y, PrimitiveKind::Fill);
-  if (!corner2) return std::unexpected(std::move(corner2.error()));
+  if (!corner2) return platform::forward_error(corner2);
   std::tie(fill.corner1_x, fill.corner1_y) = *corner1;
   std::tie(fill.corner2_x, fill.corner2_y) = *corner2;
   fill.rotation = footprint_angle(fill.rotation, placement);
@@ -211,7 +212,7 @@ PcbStatus extract_fill(const FootprintPlacement& placement, primitives::FillPrim
 
 PcbStatus extract_text(const FootprintPlacement& placement, primitives::TextPrimitive& text) {
   auto position = moved(placement, text.x, text.y, PrimitiveKind::Text);
-  if (!position) return std::unexpected(std::move(position.error()));
+  if (!position) return platform::forward_error(position);
   std::tie(text.x, text.y) = *position;
   text.rotation = footprint_angle(text.rotation, placement);
   return move_layer(placement, text, text.barcode_layer_v7, 226, primitives::text_legacy_layer,
@@ -225,7 +226,7 @@ PcbStatus extract_pad(const FootprintPlacement& placement, primitives::PadPrimit
   constexpr std::size_t kRotationAt = 52;
   constexpr std::size_t kV7At = 114;
   auto position = moved(placement, pad.x, pad.y, PrimitiveKind::Pad);
-  if (!position) return std::unexpected(std::move(position.error()));
+  if (!position) return platform::forward_error(position);
   std::tie(pad.x, pad.y) = *position;
 
   const std::string_view payload = pad.source.payload;
@@ -260,7 +261,7 @@ PcbStatus extract_pad(const FootprintPlacement& placement, primitives::PadPrimit
 
 PcbStatus extract_via(const FootprintPlacement& placement, primitives::ViaPrimitive& via) {
   auto position = moved(placement, via.x, via.y, PrimitiveKind::Via);
-  if (!position) return std::unexpected(std::move(position.error()));
+  if (!position) return platform::forward_error(position);
   std::tie(via.x, via.y) = *position;
   clear_ownership(via.header);
   return {};
@@ -273,7 +274,7 @@ PcbResult<ShapeBasedComponentBody> decode_shape_based_component_body(const Primi
   body.frame_index = frame_index;
   auto contour = primitives::decode_shape_based_contour(frame, context, frame_index,
                                                         primitives::ShapeBasedKind::ComponentBody, &body.property_nul);
-  if (!contour) return std::unexpected(std::move(contour.error()));
+  if (!contour) return platform::forward_error(contour);
   body.contour = std::move(*contour);
   return body;
 }
@@ -299,7 +300,7 @@ PcbResult<std::string> extract_shape_based_contour(const primitives::ShapeBasedR
   if (auto outline = transform_extended_vertices(moved, contour.extended_outline, placement, placement.mirrored, body,
                                                  object_id);
       !outline) {
-    return std::unexpected(std::move(outline.error()));
+    return platform::forward_error(outline);
   }
   transform_binary64_holes(moved, contour.hole_block, contour.hole_count, placement);
   return extract_footprint_contour(object_id, contour.payload, footprint_layer, false, property_text, property_nul,

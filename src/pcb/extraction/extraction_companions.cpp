@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "core/bytes.hpp"
-#include "core/fallible_alloc.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "pcb/records/authoring_text.hpp"
 #include "pcb/geometry/footprint_geometry.hpp"
 #include "pcb/extraction/record_properties.hpp"
@@ -13,6 +13,7 @@
 #include "pcb/records/property_text.hpp"
 #include "pcb/records/property_values.hpp"
 #include "pcb/streams/side_sections.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::pcb::extraction {
 
@@ -87,7 +88,7 @@ PcbResult<void> read_companion_stream(const InventoryCaseIndex& inventory, std::
           complete = false;
           break;
         }
-        if (!core::try_emplace_back(entry.hidden_frames, *frame)) {
+        if (!platform::try_emplace_back(entry.hidden_frames, *frame)) {
           return std::unexpected(footprint_extraction_error("shared_union_hidden_allocation",
                                                             "unable to allocate borrowed hidden primitive frames"));
         }
@@ -120,10 +121,10 @@ PcbResult<ExtractionCompanions> read_extraction_companions(const PcbDocument& bo
   const InventoryCaseIndex inventory = build_inventory_case_index(board.inventory());
   auto shared = read_companion_stream(inventory, "SharedUnion", true, companions.shared_union,
                                       companions.records_left_out);
-  if (!shared) return std::unexpected(std::move(shared.error()));
+  if (!shared) return platform::forward_error(shared);
   auto masks = read_companion_stream(inventory, "CustomMaskShapes", false, companions.custom_mask_shapes,
                                      companions.records_left_out);
-  if (!masks) return std::unexpected(std::move(masks.error()));
+  if (!masks) return platform::forward_error(masks);
   if (const SideSectionRecords* section = board.extended_primitive_information()) {
     for (const SideSectionRecord& record : section->records) {
       PropertyPairIter kind_iter(record.text, PropertyTrim::Raw);

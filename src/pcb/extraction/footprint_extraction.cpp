@@ -35,6 +35,7 @@
 #include "pcb/records/property_text.hpp"
 #include "pcb/board/board_records.hpp"
 #include "pcb/records/text_codec.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::pcb::extraction {
 
@@ -132,7 +133,7 @@ struct FootprintWork {
 PcbResult<std::uint32_t> add_recorded(FootprintWork& work, PrimitiveKind kind, std::uint64_t source_index,
                                       std::string_view record, std::optional<std::string> wide_text = std::nullopt) {
   auto index = add_extracted_primitive(work.footprint, kind, record, std::move(wide_text));
-  if (!index) return std::unexpected(std::move(index.error()));
+  if (!index) return platform::forward_error(index);
   work.map.record(kind, source_index, *index);
   return *index;
 }
@@ -143,10 +144,10 @@ PcbResult<std::uint32_t> add_moved(FootprintWork& work, PrimitiveKind kind, cons
                                    const FootprintPlacement& placement, Decode decode, Extract extract,
                                    Serialize serialize) {
   auto primitive = decode(ref.frame);
-  if (!primitive) return std::unexpected(std::move(primitive.error()));
-  if (auto moved = extract(placement, *primitive); !moved) return std::unexpected(std::move(moved.error()));
+  if (!primitive) return platform::forward_error(primitive);
+  if (auto moved = extract(placement, *primitive); !moved) return platform::forward_error(moved);
   auto record = serialize(*primitive);
-  if (!record) return std::unexpected(std::move(record.error()));
+  if (!record) return platform::forward_error(record);
   return add_recorded(work, kind, ref.ordinal, *record);
 }
 
@@ -154,11 +155,11 @@ PcbStatus add_pad(const BoardTables& board, FootprintWork& work, const OwnedPrim
                   const FootprintPlacement& placement) {
   auto index = add_moved(work, PrimitiveKind::Pad, ref, placement, primitives::decode_pad_for_extraction, extract_pad,
                          primitives::serialize_source_backed_pad);
-  if (!index) return std::unexpected(std::move(index.error()));
+  if (!index) return platform::forward_error(index);
   const std::size_t number = number_at(board.pad_numbers, ref.ordinal);
   if (number >= board.corners.per_pad.size() || board.corners.per_pad[number].empty()) return {};
   auto corner = encode_corner_record(*index, board.corners.per_pad[number]);
-  if (!corner) return std::unexpected(std::move(corner.error()));
+  if (!corner) return platform::forward_error(corner);
   work.corner_records.push_back(std::move(*corner));
   return {};
 }
@@ -167,7 +168,7 @@ PcbStatus add_via(const BoardTables& board, FootprintWork& work, const OwnedPrim
                   const FootprintPlacement& placement) {
   auto index = add_moved(work, PrimitiveKind::Via, ref, placement, primitives::decode_via_for_extraction, extract_via,
                          primitives::serialize_source_backed_via);
-  if (!index) return std::unexpected(std::move(index.error()));
+  if (!index) return platform::forward_error(index);
   const std::size_t number = number_at(board.via_numbers, ref.ordinal);
   if (number >= board.vias.size() || board.vias[number].structure == nullptr) return {};
   ViaStructure structure = via_structure_from_board(*board.vias[number].structure);
@@ -187,7 +188,7 @@ PcbStatus add_text(const BoardTables& board, FootprintWork& work, const OwnedPri
   // The component's designator and comment are its own, not the footprint's.
   if (resolved.primitive.flag_at_40 || resolved.primitive.flag_at_41) return {};
   primitives::TextPrimitive text = resolved.primitive;
-  if (auto moved = extract_text(placement, text); !moved) return std::unexpected(std::move(moved.error()));
+  if (auto moved = extract_text(placement, text); !moved) return platform::forward_error(moved);
   const std::uint64_t wide_index = work.footprint.wide_strings.size();
   if (wide_index > kU32Max) return fail("widestring_index", "output count exceeds u32");
   if (auto room = primitives::require_text_payload_field(text.source.payload.size(), text.source.byte_offset,
@@ -197,9 +198,9 @@ PcbStatus add_text(const BoardTables& board, FootprintWork& work, const OwnedPri
   }
   text.widestring_index = static_cast<std::uint32_t>(wide_index);
   auto record = primitives::serialize_source_backed_text(text);
-  if (!record) return std::unexpected(std::move(record.error()));
+  if (!record) return platform::forward_error(record);
   auto added = add_recorded(work, PrimitiveKind::Text, ref.ordinal, *record, resolved.text.value_or(std::string()));
-  if (!added) return std::unexpected(std::move(added.error()));
+  if (!added) return platform::forward_error(added);
   return {};
 }
 
@@ -228,7 +229,7 @@ PcbStatus add_ordinary(const BoardTables& board, FootprintWork& work, const Owne
     default:
       return {};
   }
-  if (!added) return std::unexpected(std::move(added.error()));
+  if (!added) return platform::forward_error(added);
   return {};
 }
 
@@ -241,14 +242,14 @@ PcbStatus add_bodies(const PcbDocument& document, BoardTables& board, FootprintW
     if (ref.section != PrimitiveSection::ComponentBodies6) continue;
     has_component_bodies = true;
     auto body = primitives::decode_component_body_for_extraction(ref.frame);
-    if (!body) return std::unexpected(std::move(body.error()));
+    if (!body) return platform::forward_error(body);
     auto properties = localize_component_body(body->properties, placement, models);
-    if (!properties) return std::unexpected(std::move(properties.error()));
+    if (!properties) return platform::forward_error(properties);
     const PcbLayer layer = mirror_layer_through_pairs(body->header.layer, placement.mirrored, placement.layer_pairs);
     auto record = primitives::extract_component_body_contour(*body, placement, layer, *properties);
-    if (!record) return std::unexpected(std::move(record.error()));
+    if (!record) return platform::forward_error(record);
     if (auto added = add_recorded(work, PrimitiveKind::ComponentBody, ref.ordinal, *record); !added) {
-      return std::unexpected(std::move(added.error()));
+      return platform::forward_error(added);
     }
   }
   if (has_component_bodies) return {};
@@ -256,16 +257,16 @@ PcbStatus add_bodies(const PcbDocument& document, BoardTables& board, FootprintW
   for (const OwnedPrimitiveRef& ref : refs) {
     if (ref.section != PrimitiveSection::ShapeBasedComponentBodies6 || section == nullptr) continue;
     auto body = decode_shape_based_component_body(ref.frame, section->frames.context, ref.ordinal);
-    if (!body) return std::unexpected(std::move(body.error()));
+    if (!body) return platform::forward_error(body);
     auto properties = localize_component_body(body->contour.properties, placement, models);
-    if (!properties) return std::unexpected(std::move(properties.error()));
+    if (!properties) return platform::forward_error(properties);
     const PcbLayer layer =
         mirror_layer_through_pairs(body->contour.header.layer, placement.mirrored, placement.layer_pairs);
     auto record = extract_shape_based_component_body(*body, placement, layer, *properties);
-    if (!record) return std::unexpected(std::move(record.error()));
+    if (!record) return platform::forward_error(record);
     // Shape-based bodies have no entry in the source index map: no companion names them.
     auto added = add_extracted_primitive(work.footprint, PrimitiveKind::ComponentBody, *record, std::nullopt);
-    if (!added) return std::unexpected(std::move(added.error()));
+    if (!added) return platform::forward_error(added);
   }
   return {};
 }
@@ -273,12 +274,12 @@ PcbStatus add_bodies(const PcbDocument& document, BoardTables& board, FootprintW
 // The via-structure and corner-radius streams of a footprint, when it has such data.
 PcbStatus add_side_streams(FootprintWork& work) {
   auto encoded = encode_via_structures(work.via_sites);
-  if (!encoded) return std::unexpected(std::move(encoded.error()));
+  if (!encoded) return platform::forward_error(encoded);
   if (encoded->structure_count != 0 || encoded->link_count != 0) {
     auto manager = write_via_structure_stream(encoded->structure_count, encoded->manager_records);
-    if (!manager) return std::unexpected(std::move(manager.error()));
+    if (!manager) return platform::forward_error(manager);
     auto links = write_via_structure_stream(encoded->link_count, encoded->link_records);
-    if (!links) return std::unexpected(std::move(links.error()));
+    if (!links) return platform::forward_error(links);
     work.footprint.add_companion_stream("ViaStructureManager", std::move(*manager));
     work.footprint.add_companion_stream("ViaStructures", std::move(*links));
   }
@@ -301,7 +302,7 @@ PcbStatus extract_group(const PcbDocument& document, BoardTables& board, const F
   }
   const std::string_view record = board.components->records[static_cast<std::size_t>(representative)].text;
   auto origin = read_component_placement(record);
-  if (!origin) return std::unexpected(std::move(origin.error()));
+  if (!origin) return platform::forward_error(origin);
   const double rotation = rotation_property(record).value_or(0.0);
   if (!std::isfinite(rotation)) return fail("rotation", "component rotation is not finite");
   PropertyPairIter layer_iter(record, PropertyTrim::Raw);
@@ -311,7 +312,7 @@ PcbStatus extract_group(const PcbDocument& document, BoardTables& board, const F
 
   HeaderValues header = header_values(group, record);
   auto footprint = new_extracted_footprint(header.name, header.height, header.description);
-  if (!footprint) return std::unexpected(std::move(footprint.error()));
+  if (!footprint) return platform::forward_error(footprint);
   FootprintWork work{std::move(*footprint), {}, {}, {}, {}};
 
   std::span<const OwnedPrimitiveRef> refs;
@@ -363,18 +364,18 @@ PcbResult<std::string> build_extracted_pcblib(const PcbDocument& document, std::
   board.ownership = index_component_ownership(document);
 
   auto texts = collect_board_texts(document);
-  if (!texts) return std::unexpected(std::move(texts.error()));
+  if (!texts) return platform::forward_error(texts);
   board.texts = std::move(*texts);
   board.text_numbers = numbers_by_position(document, PrimitiveSection::Texts6, PrimitiveKind::Text);
 
   auto shapes = associate_pad_custom_shapes(document);
-  if (!shapes) return std::unexpected(std::move(shapes.error()));
+  if (!shapes) return platform::forward_error(shapes);
   board.shapes = std::move(*shapes);
   auto companions = read_extraction_companions(document);
-  if (!companions) return std::unexpected(std::move(companions.error()));
+  if (!companions) return platform::forward_error(companions);
   board.companions = std::move(*companions);
   auto vias = collect_board_vias(document);
-  if (!vias) return std::unexpected(std::move(vias.error()));
+  if (!vias) return platform::forward_error(vias);
   board.vias = std::move(*vias);
   board.via_numbers = numbers_by_position(document, PrimitiveSection::Vias6, PrimitiveKind::Via);
   board.corners = read_pad_corner_values(document, board.shapes.pads.size());
@@ -386,11 +387,11 @@ PcbResult<std::string> build_extracted_pcblib(const PcbDocument& document, std::
   for (std::size_t g = 0; g < board.catalog.size(); ++g) {
     const bool kept = !selection || *selection == g;
     if (auto extracted = extract_group(document, board, board.catalog[g], kept, library); !extracted) {
-      return std::unexpected(std::move(extracted.error()));
+      return platform::forward_error(extracted);
     }
   }
   auto bytes = assemble_extracted_library(library, board.models.placed);
-  if (!bytes) return std::unexpected(std::move(bytes.error()));
+  if (!bytes) return platform::forward_error(bytes);
   if (left_out != nullptr) {
     *left_out = ExtractionLeftOut{board.companions.records_left_out, board.corners.entries_left_out,
                                   board.models.models_left_out};
@@ -400,7 +401,7 @@ PcbResult<std::string> build_extracted_pcblib(const PcbDocument& document, std::
 
 PcbResult<pcblib::PcbLibFile> extract_footprint_library(const PcbDocument& board, ExtractionLeftOut* left_out) {
   auto bytes = build_extracted_pcblib(board, std::nullopt, left_out);
-  if (!bytes) return std::unexpected(std::move(bytes.error()));
+  if (!bytes) return platform::forward_error(bytes);
   return pcblib::open_pcblib_bytes(std::move(*bytes), "extracted.PcbLib");
 }
 

@@ -22,6 +22,7 @@
 #include "pcb/pcblib/pcblib_reader.hpp"
 #include "pcb/pcblib/storage_names.hpp"
 #include "pcb/records/text_codec.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::pcb::extraction {
 
@@ -40,7 +41,7 @@ struct BlankLibrary {
 
 PcbResult<BlankLibrary> open_blank_library() {
   auto bytes = pcblib::author_blank_pcblib();
-  if (!bytes) return std::unexpected(std::move(bytes.error()));
+  if (!bytes) return platform::forward_error(bytes);
   auto file = core::parse_compound_file(std::move(*bytes));
   if (!file) {
     PcbErrorContext context;
@@ -48,10 +49,10 @@ PcbResult<BlankLibrary> open_blank_library() {
     return std::unexpected(make_pcb_error(PcbErrorKind::Ole, std::move(context), file.error().message()));
   }
   auto captured = capture_ole_inventory(*file);
-  if (!captured) return std::unexpected(std::move(captured.error()));
+  if (!captured) return platform::forward_error(captured);
   auto inventory = std::make_shared<const OleInventory>(std::move(*captured));
   auto library = pcblib::parse_pcblib(inventory);
-  if (!library) return std::unexpected(std::move(library.error()));
+  if (!library) return platform::forward_error(library);
   return BlankLibrary{std::move(inventory), std::move(*library)};
 }
 
@@ -88,7 +89,7 @@ PcbStatus add_model_streams(StreamTable& table, std::span<const PlacedModel> mod
   for (const PlacedModel& model : models) {
     models::ModelRecord record = model.record;
     auto written = models::author_model_record(record);
-    if (!written) return std::unexpected(std::move(written.error()));
+    if (!written) return platform::forward_error(written);
     records += *written;
   }
   table.push_back({"Library/Models/Header", std::move(header)});
@@ -104,13 +105,13 @@ PcbStatus add_model_streams(StreamTable& table, std::span<const PlacedModel> mod
 PcbResult<std::string> assemble_extracted_library(std::span<const ExtractedFootprint> footprints,
                                                   std::span<const PlacedModel> models) {
   auto blank = open_blank_library();
-  if (!blank) return std::unexpected(std::move(blank.error()));
+  if (!blank) return platform::forward_error(blank);
 
   std::vector<std::string> names;
   names.reserve(footprints.size());
   for (const ExtractedFootprint& footprint : footprints) names.push_back(footprint.name);
   auto storages = pcblib::sanitize_footprint_storage_name(names);
-  if (!storages) return std::unexpected(std::move(storages.error()));
+  if (!storages) return platform::forward_error(storages);
 
   std::vector<std::string_view> name_views(names.begin(), names.end());
   std::optional<PcbError> name_error;
@@ -121,26 +122,26 @@ PcbResult<std::string> assemble_extracted_library(std::span<const ExtractedFootp
   if (name_error) return std::unexpected(std::move(*name_error));
 
   auto header = catalog_header_block(blank->library.library_data);
-  if (!header) return std::unexpected(std::move(header.error()));
+  if (!header) return platform::forward_error(header);
   const std::vector<std::string_view> records(catalog_names.begin(), catalog_names.end());
   auto catalog = pcblib::write_extracted_catalog(*header, records, footprints.size(), {});
-  if (!catalog) return std::unexpected(std::move(catalog.error()));
+  if (!catalog) return platform::forward_error(catalog);
 
   std::string table_rows;
   for (const ExtractedFootprint& footprint : footprints) {
     auto row = component_table_row(footprint);
-    if (!row) return std::unexpected(std::move(row.error()));
+    if (!row) return platform::forward_error(row);
     table_rows += *row;
   }
 
   StreamTable table = pcblib::write_pcblib_library_streams(std::move(*catalog), std::move(table_rows));
-  if (auto added = add_model_streams(table, models); !added) return std::unexpected(std::move(added.error()));
+  if (auto added = add_model_streams(table, models); !added) return platform::forward_error(added);
   pcblib::carry_library_streams(table, *blank->inventory);
 
   std::vector<std::pair<std::string, std::string>> section_keys;
   for (std::size_t i = 0; i < footprints.size() && i < storages->size(); ++i) {
     auto streams = write_extracted_footprint_streams(footprints[i], (*storages)[i]);
-    if (!streams) return std::unexpected(std::move(streams.error()));
+    if (!streams) return platform::forward_error(streams);
     for (auto& [path, bytes] : *streams) table.push_back({std::move(path), std::move(bytes)});
     if (core::scalar_count(footprints[i].name) > kLongNameChars) {
       section_keys.emplace_back(footprints[i].name, (*storages)[i]);
@@ -148,7 +149,7 @@ PcbResult<std::string> assemble_extracted_library(std::span<const ExtractedFootp
   }
   if (!section_keys.empty()) {
     auto keys = pcblib::write_section_keys(section_keys);
-    if (!keys) return std::unexpected(std::move(keys.error()));
+    if (!keys) return platform::forward_error(keys);
     table.push_back({"SectionKeys", std::move(*keys)});
   }
   return serialize_stream_table(*blank->inventory, table, kOperation);

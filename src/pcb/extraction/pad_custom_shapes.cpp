@@ -9,6 +9,7 @@
 #include "pcb/board/pcbdoc.hpp"
 #include "pcb/records/property_text.hpp"
 #include "pcb/streams/side_sections.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::pcb::extraction {
 
@@ -83,12 +84,12 @@ std::optional<std::uint8_t> legacy_layer_number(const PcbLayer& layer) {
 PcbResult<PadCustomShapes> associate_pad_custom_shapes(const PcbDocument& board) {
   PadCustomShapes shapes;
   auto pads = collect<primitives::PadPrimitive, DocumentPadIter>(board, next_document_pad);
-  if (!pads) return std::unexpected(std::move(pads.error()));
+  if (!pads) return platform::forward_error(pads);
   auto regions = collect<primitives::RegionPrimitive, DocumentRegionIter>(board, next_document_region);
-  if (!regions) return std::unexpected(std::move(regions.error()));
+  if (!regions) return platform::forward_error(regions);
   auto shape_based = collect<primitives::ShapeBasedRegionPrimitive, DocumentShapeBasedRegionIter>(
       board, next_document_shape_based_region);
-  if (!shape_based) return std::unexpected(std::move(shape_based.error()));
+  if (!shape_based) return platform::forward_error(shape_based);
   shapes.pads = std::move(*pads);
   shapes.regions = std::move(*regions);
   shapes.shape_based_regions = std::move(*shape_based);

@@ -19,6 +19,7 @@
 #include "pcb/extraction/source_index_map.hpp"
 #include "pcb/board/pcbdoc.hpp"
 #include "platform/invariant.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::pcb::extraction {
 
@@ -125,7 +126,7 @@ PcbStatus RegionExtraction::collect(std::uint16_t component_index, std::span<con
   for (const OwnedPrimitiveRef& ref : refs) {
     if (!is_reference_to(ref, PrimitiveSection::Regions6, PrimitiveKind::Region)) continue;
     auto at = decoded_position(shapes_.regions, ref, &primitives::RegionPrimitive::byte_offset);
-    if (!at) return std::unexpected(std::move(at.error()));
+    if (!at) return platform::forward_error(at);
     const primitives::RegionPrimitive& region = shapes_.regions[*at];
     if (stray_custom_shape(shapes_, region, component_index)) continue;
     const PcbLayer layer = mirror_layer_through_pairs(region.header.layer, placement_.mirrored, placement_.layer_pairs);
@@ -137,7 +138,7 @@ PcbStatus RegionExtraction::collect(std::uint16_t component_index, std::span<con
   for (const OwnedPrimitiveRef& ref : refs) {
     if (!is_reference_to(ref, PrimitiveSection::ShapeBasedRegions6, PrimitiveKind::Region)) continue;
     auto at = decoded_position(shapes_.shape_based_regions, ref, &primitives::ShapeBasedRegionPrimitive::byte_offset);
-    if (!at) return std::unexpected(std::move(at.error()));
+    if (!at) return platform::forward_error(at);
     const PcbLayer layer = mirror_layer_through_pairs(shapes_.shape_based_regions[*at].header.layer,
                                                       placement_.mirrored, placement_.layer_pairs);
     add_entry({true, *at, ref.ordinal, layer, std::nullopt});
@@ -159,7 +160,7 @@ PcbStatus RegionExtraction::add_custom_shapes(std::span<const OwnedPrimitiveRef>
     auto at = decoded_position(shapes_.pads, ref, [](const primitives::PadPrimitive& pad) {
       return pad.source.byte_offset;
     });
-    if (!at) return std::unexpected(std::move(at.error()));
+    if (!at) return platform::forward_error(at);
     if (auto added = add_pad_shapes(shapes_.pads[*at], shapes_.per_pad[*at], pad_number, generated_targets); !added) {
       return added;
     }
@@ -197,12 +198,12 @@ PcbStatus RegionExtraction::add_pad_shapes(const primitives::PadPrimitive& board
     }
     const std::string_view current = entries_[position].replacement ? *entries_[position].replacement : own;
     auto rewritten = custom_shape_region_properties(current, own, outline, layer, pad_number, placement_);
-    if (!rewritten) return std::unexpected(std::move(rewritten.error()));
+    if (!rewritten) return platform::forward_error(rewritten);
     entries_[position].replacement = std::move(*rewritten);
     if (layer.kind != PcbLayerKind::Top && layer.kind != PcbLayerKind::Bottom) continue;
     const std::uint64_t written = footprint_.primitive_count;
     auto mask = custom_shape_mask_record(position, written, paste, board_pad.source.payload);
-    if (!mask) return std::unexpected(std::move(mask.error()));
+    if (!mask) return platform::forward_error(mask);
     footprint_.extended_information.push_back(std::move(*mask));
     generated_targets.emplace(static_cast<std::uint32_t>(position + written),
                               upper_trimmed_text(std::string_view("Mask")));
@@ -223,9 +224,9 @@ PcbStatus RegionExtraction::write(SourceIndexMap& source_indices) {
       record = extract_region_record(shapes_.regions[entry.source_index], entry.frame_index, entry.footprint_layer,
                                      properties, placement_);
     }
-    if (!record) return std::unexpected(std::move(record.error()));
+    if (!record) return platform::forward_error(record);
     auto output = add_extracted_primitive(footprint_, PrimitiveKind::Region, *record, std::nullopt);
-    if (!output) return std::unexpected(std::move(output.error()));
+    if (!output) return platform::forward_error(output);
     if (!entry.shape_based) source_indices.record(PrimitiveKind::Region, entry.source_index, *output);
   }
   return {};

@@ -8,6 +8,7 @@
 #include "pcb/primitives/pad.hpp"
 #include "pcb/primitives/region.hpp"
 #include "pcb/primitives/shape_based_region.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::pcb::extraction {
 
@@ -201,7 +202,7 @@ PcbResult<std::vector<primitives::ContourPoint>> shape_based_outline_points(
   if (placement != nullptr) iter.placement = *placement;
   while (true) {
     auto point = primitives::next_extended_vertex_point(iter);
-    if (!point) return std::unexpected(std::move(point.error()));
+    if (!point) return platform::forward_error(point);
     if (!*point) break;
     points.push_back(**point);
   }

@@ -5,10 +5,11 @@
 #include <limits>
 
 #include "core/bytes.hpp"
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "core/unicode_text.hpp"
 #include "pcb/records/property_text.hpp"
 #include "platform/invariant.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::pcb {
 
@@ -72,9 +73,9 @@ PcbResult<std::pair<std::int32_t, std::int32_t>> to_footprint_coordinates(const 
                                                                           std::optional<std::uint8_t> object_id) {
   const auto [fx, fy] = footprint_point(placement, x, y);
   auto ix = truncate_footprint_coordinate(fx, "x", object_id);
-  if (!ix) return std::unexpected(std::move(ix.error()));
+  if (!ix) return platform::forward_error(ix);
   auto iy = truncate_footprint_coordinate(fy, "y", object_id);
-  if (!iy) return std::unexpected(std::move(iy.error()));
+  if (!iy) return platform::forward_error(iy);
   return std::pair(*ix, *iy);
 }
 
@@ -100,7 +101,7 @@ PcbResult<void> transform_extended_vertices(std::string& out, std::string_view v
     char* p = out.data() + at + offset;
     auto moved = to_footprint_coordinates(placement, core::load_le<std::int32_t>(p),
                                           core::load_le<std::int32_t>(p + 4), object_id);
-    if (!moved) return std::unexpected(std::move(moved.error()));
+    if (!moved) return platform::forward_error(moved);
     core::store_le<std::int32_t>(p, moved->first);
     core::store_le<std::int32_t>(p + 4, moved->second);
     return {};
@@ -181,7 +182,7 @@ PcbResult<std::string> extract_footprint_contour(std::uint8_t record_type, std::
   }
   if (payload > core::kU32Max) return std::unexpected(contour_error(record_type, "footprint contour exceeds u32 framing"));
   std::string out;
-  if (!core::try_reserve(out, static_cast<std::size_t>(payload) + 5)) {
+  if (!platform::try_reserve(out, static_cast<std::size_t>(payload) + 5)) {
     return std::unexpected(contour_error(record_type, "could not reserve footprint contour"));
   }
   out.push_back(static_cast<char>(record_type));

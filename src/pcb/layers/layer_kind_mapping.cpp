@@ -6,9 +6,10 @@
 #include <fmt/format.h>
 
 #include "core/bytes.hpp"
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "core/unicode_text.hpp"
 #include "core/windows_1252.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::pcb {
 namespace {
@@ -56,7 +57,7 @@ PcbResult<std::string> encode_layer_kind_mapping(std::span<const MechanicalLayer
     return std::unexpected(mechanical_kind_error("layer-kind mapping count does not fit u32"));
   }
   std::string out;
-  if (!core::try_reserve(out, 20 + 8 * static_cast<std::uint64_t>(entries.size()))) {
+  if (!platform::try_reserve(out, 20 + 8 * static_cast<std::uint64_t>(entries.size()))) {
     return std::unexpected(mechanical_kind_error("could not reserve layer-kind mapping"));
   }
   core::append_le(out, std::uint32_t{8});
@@ -65,7 +66,7 @@ PcbResult<std::string> encode_layer_kind_mapping(std::span<const MechanicalLayer
   core::append_le(out, static_cast<std::uint32_t>(entries.size()));
   for (const MechanicalLayerKindEntry& entry : entries) {
     const auto name = checked_kind_name(entry);
-    if (!name) return std::unexpected(std::move(name.error()));
+    if (!name) return platform::forward_error(name);
     const std::uint32_t value = entry.layer <= 16 ? 56u + entry.layer : 0x4000000u + entry.layer;
     core::append_le(out, value);
     core::append_le(out, static_cast<std::uint32_t>(entry.kind));
@@ -88,7 +89,7 @@ std::optional<std::pair<std::size_t, std::size_t>> find_registry_value(std::stri
 PcbStatus splice_registry_text(std::string& text, std::size_t start, std::size_t end, std::string_view bytes) {
   if (start > end || end > text.size()) return std::unexpected(mechanical_kind_error("mechanical layer registry length overflowed"));
   std::string spliced;
-  if (!core::try_reserve(spliced, static_cast<std::uint64_t>(text.size() - (end - start)) + bytes.size())) {
+  if (!platform::try_reserve(spliced, static_cast<std::uint64_t>(text.size() - (end - start)) + bytes.size())) {
     return std::unexpected(mechanical_kind_error("could not reserve mechanical layer registry update"));
   }
   spliced.append(text, 0, start);
@@ -156,7 +157,7 @@ PcbResult<std::uint32_t> find_registry_row(std::string_view text, std::string_vi
 PcbStatus set_indexed_mechanical_kind(std::string& text, std::string_view prefix, std::string_view suffix,
                                       std::uint8_t layer, std::string_view kind_name) {
   const auto group = find_registry_row(text, prefix, suffix, kMechanicalIdentityBase + layer);
-  if (!group) return std::unexpected(std::move(group.error()));
+  if (!group) return platform::forward_error(group);
   const std::string stem = fmt::format("{}{}{}", prefix, *group, suffix);
   for (std::string_view anchor : {"MECHENABLED", "USEDBYPRIMS", "LAYERID", "NAME"}) {
     const std::string anchor_key = stem + std::string(anchor);
@@ -177,7 +178,7 @@ PcbStatus author_mechanical_layer_kinds(std::string& header_text, std::span<cons
   }
   for (const MechanicalLayerKindEntry& entry : entries) {
     const auto name = checked_kind_name(entry);
-    if (!name) return std::unexpected(std::move(name.error()));
+    if (!name) return platform::forward_error(name);
     std::string key;
     std::string anchor;
     if (entry.layer <= 16) {
@@ -185,7 +186,7 @@ PcbStatus author_mechanical_layer_kinds(std::string& header_text, std::span<cons
       anchor = fmt::format("LAYER{}MECHENABLED", 56 + entry.layer);
     } else {
       const auto group = find_registry_row(header_text, "LAYERV7_", "", kMechanicalIdentityBase + entry.layer);
-      if (!group) return std::unexpected(std::move(group.error()));
+      if (!group) return platform::forward_error(group);
       key = fmt::format("LAYERV7_{}MECHKIND", *group);
       anchor = fmt::format("LAYERV7_{}MECHENABLED", *group);
     }

@@ -15,6 +15,7 @@
 #include "pcb/records/property_text.hpp"
 #include "pcb/records/property_values.hpp"
 #include "pcb/records/text_codec.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::pcb::models {
 
@@ -65,7 +66,7 @@ PcbResult<LibraryModels> read_library_models(const OleInventory& inventory) {
     const std::size_t position = models.entries.size();
     reader.context.record_index = position;
     auto metadata = reader.read_subrecord();
-    if (!metadata) return std::unexpected(std::move(metadata.error()));
+    if (!metadata) return platform::forward_error(metadata);
     LibraryModelEntry entry{*metadata, position, inventory.stream_bytes(fmt::format("Library/Models/{}", position))};
     models.entries.push_back(entry);
     if (!entry.payload_stream) continue;
@@ -151,7 +152,7 @@ std::string format_embedded_model_properties(const EmbeddedModel& model, std::st
 
 PcbStatus write_embedded_model_record(const EmbeddedModel& model, std::string& buffer) {
   auto canonical = validate_embedded_model(model);
-  if (!canonical) return std::unexpected(std::move(canonical.error()));
+  if (!canonical) return platform::forward_error(canonical);
   const std::string text = format_embedded_model_properties(model, *canonical);
   if (text.size() > std::numeric_limits<std::uint32_t>::max() - 1u) {
     return std::unexpected(embedded_model_authoring_error("embedded model metadata length does not fit u32"));

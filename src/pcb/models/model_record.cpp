@@ -10,7 +10,7 @@
 
 #include "core/bytes.hpp"
 #include "core/case_mapping.hpp"
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "core/unicode_text.hpp"
 #include "core/windows_1252.hpp"
 #include "pcb/records/property_values.hpp"
@@ -120,7 +120,7 @@ PcbResult<std::pair<ModelRecord, std::size_t>> parse_model_record(std::string_vi
 
   const std::size_t consumed = static_cast<std::size_t>(4 + length);
   ModelRecordSource source;
-  if (!core::try_reserve(source.record_bytes, consumed)) {
+  if (!platform::try_reserve(source.record_bytes, consumed)) {
     return std::unexpected(model_record_error("could not reserve MODEL source record"));
   }
   source.record_bytes.assign(data.substr(offset, consumed));
@@ -142,7 +142,7 @@ PcbResult<std::string> author_model_record(ModelRecord& model) {
     return std::unexpected(model_record_error("MODEL payload length exceeds u32"));
   }
   std::string record;
-  if (!core::try_reserve(record, bytes.size() + 5))
+  if (!platform::try_reserve(record, bytes.size() + 5))
     return std::unexpected(model_record_error("could not reserve MODEL output"));
   core::append_le<std::uint32_t>(record, static_cast<std::uint32_t>(bytes.size() + 1));
   record += bytes;

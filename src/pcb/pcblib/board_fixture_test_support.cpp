@@ -17,6 +17,7 @@
 #include "pcb/models/model_record.hpp"
 #include "pcb/pcblib/footprint_primitives.hpp"
 #include "pcb/records/text_codec.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::pcb::testing {
 
@@ -88,22 +89,22 @@ class BoardWriter {
 
   PcbResult<std::string> write() {
     auto board_record = frame_property_record(board_properties(), std::nullopt);
-    if (!board_record) return std::unexpected(std::move(board_record.error()));
+    if (!board_record) return platform::forward_error(board_record);
     builder_.append("Board6", *board_record);
     builder_.add_section("Components6");
     for (std::size_t i = 0; i < board_.components.size(); ++i) {
       const BoardComponent& component = board_.components[i];
       auto record = frame_property_record(component_properties(component), std::nullopt);
-      if (!record) return std::unexpected(std::move(record.error()));
+      if (!record) return platform::forward_error(record);
       builder_.append("Components6", *record);
       if (auto placed = place_component(component, static_cast<std::uint16_t>(i)); !placed) {
-        return std::unexpected(std::move(placed.error()));
+        return platform::forward_error(placed);
       }
     }
     for (const SourceFreePrimitive& primitive : board_.free_primitives) {
-      if (auto added = add(primitive.model, std::nullopt); !added) return std::unexpected(std::move(added.error()));
+      if (auto added = add(primitive.model, std::nullopt); !added) return platform::forward_error(added);
     }
-    if (auto models = add_models(); !models) return std::unexpected(std::move(models.error()));
+    if (auto models = add_models(); !models) return platform::forward_error(models);
     for (const auto& [path, bytes] : board_.extra_streams) builder_.stream(path, bytes);
     return builder_.compound_file();
   }
@@ -140,7 +141,7 @@ class BoardWriter {
         board_pads[i] = builder_.count("Pads6");
       }
       auto placed = placed_model(component, component.primitives[i].model);
-      if (auto added = add(placed, index); !added) return std::unexpected(std::move(added.error()));
+      if (auto added = add(placed, index); !added) return platform::forward_error(added);
     }
     for (const PadShapeRegion& shape : component.pad_shapes) {
       if (shape.pad >= component.primitives.size() ||
@@ -149,11 +150,11 @@ class BoardWriter {
       }
       primitives::SourceFreeRegion region;
       auto layer = encode_legacy_layer(shape.layer);
-      if (!layer) return std::unexpected(std::move(layer.error()));
+      if (!layer) return platform::forward_error(layer);
       region.layer = board_layer(board_, component, *layer);
       region.outline = placed_points(component, shape.outline);
       auto record = primitives::write_source_free_region(region);
-      if (!record) return std::unexpected(std::move(record.error()));
+      if (!record) return platform::forward_error(record);
       builder_.primitive("Regions6", with_pad_index(*record, board_pads[shape.pad]), index);
     }
     return {};
@@ -264,7 +265,7 @@ class BoardWriter {
                    },
                },
                model);
-    if (!record) return std::unexpected(std::move(record.error()));
+    if (!record) return platform::forward_error(record);
     if (owner) {
       builder_.primitive(section, std::move(*record), *owner);
     } else {
@@ -285,7 +286,7 @@ class BoardWriter {
       record.checksum = model.checksum;
       record.embed = true;
       auto bytes = models::author_model_record(record);
-      if (!bytes) return std::unexpected(std::move(bytes.error()));
+      if (!bytes) return platform::forward_error(bytes);
       data += *bytes;
       builder_.stream(fmt::format("Models/{}", i), zlib_compressed(model.content));
     }

@@ -6,10 +6,11 @@
 #include <vector>
 
 #include "core/bytes.hpp"
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "core/windows_1252.hpp"
 #include "pcb/primitives/pad.hpp"
 #include "pcb/records/property_text.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::pcb::pcblib {
 
@@ -30,7 +31,7 @@ std::string lookup(std::string_view text, std::string_view key, std::string_view
 PcbResult<std::string> frame_row(std::string_view text, std::string_view too_long) {
   if (text.size() > core::kU32Max) return toc_failure(too_long);
   std::string row;
-  if (!core::try_reserve(row, text.size() + 4)) return toc_failure("could not reserve rebuilt TOC row");
+  if (!platform::try_reserve(row, text.size() + 4)) return toc_failure("could not reserve rebuilt TOC row");
   core::append_le<std::uint32_t>(row, static_cast<std::uint32_t>(text.size()));
   row += text;
   return row;
@@ -57,20 +58,20 @@ PcbResult<std::string> rebuild_component_params_toc(std::span<const PcbLibFootpr
                                                     std::size_t entry_count, std::size_t selected,
                                                     std::string_view new_name) {
   std::vector<std::string> rows;
-  if (!core::try_reserve(rows, 1)) return toc_failure("could not reserve selected component parameters rows");
+  if (!platform::try_reserve(rows, 1)) return toc_failure("could not reserve selected component parameters rows");
   if (selected >= entry_count || selected >= catalog.size()) return toc_failure("footprint index is outside the catalog");
   const PcbLibFootprint& footprint = catalog[selected];
   if (!footprint.data || !footprint.data_path) return toc_failure("cannot rebuild TOC without footprint Data");
 
   auto data = parse_pcblib_footprint_data(*footprint.data, *footprint.data_path);
-  if (!data) return std::unexpected(std::move(data.error()));
+  if (!data) return platform::forward_error(data);
   const PrimitiveFrameIndex& frames = data->frames;
   std::uint64_t pads = 0;
   for (std::size_t i = 0; i < frames.size(); ++i) {
     const PrimitiveFrame frame = frames[i];
     if (frame.kind != PrimitiveKind::Pad) continue;
     if (auto pad = primitives::decode_pad_primitive(frame, frames.context, i); !pad) {
-      return std::unexpected(std::move(pad.error()));
+      return platform::forward_error(pad);
     }
     ++pads;
   }
@@ -90,9 +91,9 @@ PcbResult<std::string> rebuild_component_params_toc(std::span<const PcbLibFootpr
   text.append("\r\n", 2);
   text.push_back('\0');
   auto row = frame_row(text, "rebuilt TOC row is too long");
-  if (!row) return std::unexpected(std::move(row.error()));
+  if (!row) return platform::forward_error(row);
   auto renamed = rename_row(*row, new_name);
-  if (!renamed) return std::unexpected(std::move(renamed.error()));
+  if (!renamed) return platform::forward_error(renamed);
   rows.push_back(std::move(*renamed));
 
   std::uint64_t total = 0;
@@ -101,7 +102,7 @@ PcbResult<std::string> rebuild_component_params_toc(std::span<const PcbLibFootpr
     total += r.size();
   }
   std::string table;
-  if (!core::try_reserve(table, total)) return toc_failure("could not reserve selected component parameters table");
+  if (!platform::try_reserve(table, total)) return toc_failure("could not reserve selected component parameters table");
   for (const std::string& r : rows) table += r;
   return table;
 }

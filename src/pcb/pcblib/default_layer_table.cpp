@@ -11,6 +11,7 @@
 #include "core/unicode_text.hpp"
 #include "core/uuid.hpp"
 #include "pcb/pcblib/authored_footprint.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::pcb::pcblib {
 
@@ -144,7 +145,7 @@ PcbStatus add_v7_slot(LayerTableRows& rows, std::string_view id_text, std::strin
   if (largest == std::numeric_limits<std::uint32_t>::max()) return library_authoring_failure("PcbLib V7 row index overflows u32");
   const std::uint32_t index = largest ? *largest + 1 : 1;
   auto position = new_v7_slot_position(rows);
-  if (!position) return std::unexpected(std::move(position.error()));
+  if (!position) return platform::forward_error(position);
   const std::string p = fmt::format("LAYERV7_{}", index);
   const std::string added[] = {p + "LAYERID=" + std::string(id_text), p + "NAME=" + std::string(name),
                                p + "PREV=16973824", p + "NEXT=16973824", p + "MECHENABLED=" + std::string(state_text(enabled)),

@@ -8,7 +8,7 @@
 
 #include "core/bytes.hpp"
 #include "core/compound_file_reader.hpp"
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "core/unicode_text.hpp"
 #include "core/windows_1252.hpp"
 #include "pcb/pcblib/authored_footprint.hpp"
@@ -18,6 +18,7 @@
 #include "pcb/pcblib/pcblib_builder.hpp"
 #include "pcb/pcblib/storage_names.hpp"
 #include "pcb/records/text_codec.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::pcb::pcblib {
 
@@ -80,16 +81,16 @@ PcbResult<std::string> author_profile_file_version_data() {
   PcbLibBuilder builder;
   SourceFreeFootprint profile;
   profile.name = "_PROFILE_";
-  if (auto added = builder.add_footprint(std::move(profile)); !added) return std::unexpected(std::move(added.error()));
+  if (auto added = builder.add_footprint(std::move(profile)); !added) return platform::forward_error(added);
   auto bytes = builder.build();
-  if (!bytes) return std::unexpected(std::move(bytes.error()));
+  if (!bytes) return platform::forward_error(bytes);
   auto file = core::parse_compound_file(std::move(*bytes));
   if (!file) {
     return std::unexpected(make_pcb_error(PcbErrorKind::Ole, PcbErrorContext{},
                                           "could not reopen default PcbLib combine profile: " + file.error().message()));
   }
   auto inventory = capture_ole_inventory(*file);
-  if (!inventory) return std::unexpected(std::move(inventory.error()));
+  if (!inventory) return platform::forward_error(inventory);
   const auto data = inventory->stream_bytes("FileVersionInfo/Data");
   if (!data) {
     return std::unexpected(
@@ -142,7 +143,7 @@ PcbResult<std::string> write_extracted_catalog(std::string_view prefix, std::spa
     total += record.size();
   }
   std::string out;
-  if (!core::try_reserve(out, total)) return std::unexpected(invalid("could not reserve extracted PcbLib catalog"));
+  if (!platform::try_reserve(out, total)) return std::unexpected(invalid("could not reserve extracted PcbLib catalog"));
   out += prefix;
   core::append_le<std::uint32_t>(out, static_cast<std::uint32_t>(count));
   for (std::string_view record : records) out += record;
@@ -155,7 +156,7 @@ PcbResult<StreamTable> write_combined_model_streams(std::span<const models::Embe
   std::string metadata;
   for (const models::EmbeddedModel& model : models) {
     if (auto written = models::write_embedded_model_record(model, metadata); !written) {
-      return std::unexpected(std::move(written.error()));
+      return platform::forward_error(written);
     }
   }
   StreamTable table;
@@ -163,7 +164,7 @@ PcbResult<StreamTable> write_combined_model_streams(std::span<const models::Embe
   table.push_back({"Library/Models/Data", std::move(metadata)});
   for (std::size_t n = 0; n < models.size(); ++n) {
     auto payload = copy_extracted_stream_bytes(models[n].compressed_payload);
-    if (!payload) return std::unexpected(std::move(payload.error()));
+    if (!payload) return platform::forward_error(payload);
     table.push_back({fmt::format("Library/Models/{}", n), std::move(*payload)});
   }
   return table;
@@ -171,14 +172,14 @@ PcbResult<StreamTable> write_combined_model_streams(std::span<const models::Embe
 
 PcbResult<std::string> rewrite_footprint_data_name(std::string_view data, std::string_view path, std::string_view name) {
   auto parsed = parse_pcblib_footprint_data(data, path);
-  if (!parsed) return std::unexpected(std::move(parsed.error()));
+  if (!parsed) return platform::forward_error(parsed);
   const std::string name_bytes = core::encode_windows_1252(name);
   if (name_bytes.size() > 255) return std::unexpected(invalid("combined footprint name is too long"));
   const std::string_view rest = parsed->header_rest;
   if (rest.size() + name_bytes.size() > core::kU32Max - 1) return std::unexpected(invalid("combined footprint frame is too long"));
   const std::string_view primitives = data.substr(parsed->name_record.size());
   std::string out;
-  if (!core::try_reserve(out, rest.size() + name_bytes.size() + 5 + primitives.size())) {
+  if (!platform::try_reserve(out, rest.size() + name_bytes.size() + 5 + primitives.size())) {
     return std::unexpected(invalid("could not reserve combined footprint frame"));
   }
   core::append_le<std::uint32_t>(out, static_cast<std::uint32_t>(1 + name_bytes.size() + rest.size()));
@@ -201,7 +202,7 @@ PcbResult<std::string> canonical_footprint_parameters(std::string_view data, std
   for (const auto& [key, value] : canonical) {
     const auto existing = std::find_if(pairs.begin(), pairs.end(), [&](const auto& pair) { return pair.first == key; });
     if (existing == pairs.end()) {
-      if (!core::try_reserve(pairs, pairs.size() + 1)) return std::unexpected(invalid("too many footprint properties"));
+      if (!platform::try_reserve(pairs, pairs.size() + 1)) return std::unexpected(invalid("too many footprint properties"));
       pairs.emplace_back(std::string(key), std::string(value));
     } else if (key == "PATTERN") {
       existing->second = std::string(name);
@@ -210,7 +211,7 @@ PcbResult<std::string> canonical_footprint_parameters(std::string_view data, std
   const std::string text = encode_property_text(pairs, stored, true);
   if (text.size() >= core::kU32Max) return std::unexpected(invalid("footprint Parameters is too long"));
   std::string out;
-  if (!core::try_reserve(out, text.size() + 5)) return std::unexpected(invalid("could not reserve canonical footprint Parameters"));
+  if (!platform::try_reserve(out, text.size() + 5)) return std::unexpected(invalid("could not reserve canonical footprint Parameters"));
   core::append_le<std::uint32_t>(out, static_cast<std::uint32_t>(text.size() + 1));
   out += text;
   out.push_back('\0');
@@ -250,7 +251,7 @@ PcbResult<std::string> assemble_extracted_pcblib(const OleInventory& source, std
   std::vector<std::string> names;
   for (const FootprintSelection& selection : selections) names.push_back(selection.name);
   auto storage_names = sanitize_footprint_storage_name(names);
-  if (!storage_names) return std::unexpected(std::move(storage_names.error()));
+  if (!storage_names) return platform::forward_error(storage_names);
   struct Renamed {
     const FootprintSelection* selection;
     const std::string* storage;
@@ -261,12 +262,12 @@ PcbResult<std::string> assemble_extracted_pcblib(const OleInventory& source, std
   }
 
   StreamTable table;
-  if (!core::try_reserve(table, source.streams.size() + 16)) {
+  if (!platform::try_reserve(table, source.streams.size() + 16)) {
     return std::unexpected(invalid("could not reserve extracted PcbLib stream table"));
   }
   const auto copy = [&](std::string path, std::string_view bytes) -> PcbStatus {
     auto copied = copy_extracted_stream_bytes(bytes);
-    if (!copied) return std::unexpected(std::move(copied.error()));
+    if (!copied) return platform::forward_error(copied);
     table.push_back({std::move(path), std::move(*copied)});
     return {};
   };
@@ -312,12 +313,12 @@ PcbResult<std::string> assemble_extracted_pcblib(const OleInventory& source, std
       } else {
         bytes = copy_extracted_stream_bytes(stream.view());
       }
-      if (!bytes) return std::unexpected(std::move(bytes.error()));
+      if (!bytes) return platform::forward_error(bytes);
       table.push_back({std::move(new_path), std::move(*bytes)});
       continue;
     }
     if (path.starts_with("Library/") || path == "FileHeader" || path.starts_with("FileVersionInfo/")) {
-      if (auto copied = copy(path, stream.view()); !copied) return std::unexpected(std::move(copied.error()));
+      if (auto copied = copy(path, stream.view()); !copied) return platform::forward_error(copied);
     }
   }
 
@@ -329,7 +330,7 @@ PcbResult<std::string> assemble_extracted_pcblib(const OleInventory& source, std
   for (std::size_t i = 0; i < selections.size(); ++i) {
     if (source.find_stream(selections[i].storage + "/Parameters")) continue;
     auto parameters = canonical_footprint_parameters({}, selections[i].name);
-    if (!parameters) return std::unexpected(std::move(parameters.error()));
+    if (!parameters) return platform::forward_error(parameters);
     table.push_back({(*storage_names)[i] + "/Parameters", std::move(*parameters)});
   }
   for (StreamTableEntry& side : library_side_stream_paths()) {
@@ -356,7 +357,7 @@ PcbResult<std::string> assemble_extracted_pcblib(const OleInventory& source, std
   }
   if (!section_keys.empty()) {
     auto keys = write_section_keys(section_keys);
-    if (!keys) return std::unexpected(std::move(keys.error()));
+    if (!keys) return platform::forward_error(keys);
     table.push_back({"SectionKeys", std::move(*keys)});
   }
   if (model_streams) {
@@ -389,8 +390,8 @@ PcbResult<PcbLibFile> extract_pcblib_footprint(const PcbLibrary& library, std::u
 
   auto toc = rebuild_component_params_toc(library.catalog, library.catalog.size(), static_cast<std::size_t>(index),
                                           footprint.name);
-  if (!toc) return std::unexpected(std::move(toc.error()));
-  if (auto checked = check_selected_footprint_row(footprint, *toc); !checked) return std::unexpected(std::move(checked.error()));
+  if (!toc) return platform::forward_error(toc);
+  if (auto checked = check_selected_footprint_row(footprint, *toc); !checked) return platform::forward_error(checked);
 
   // A storage found without a catalog entry gets the record a writer gives its name, so that the
   // new catalog holds the one footprint it counts.
@@ -398,27 +399,27 @@ PcbResult<PcbLibFile> extract_pcblib_footprint(const PcbLibrary& library, std::u
   std::string_view record = footprint.catalog_record;
   if (record.empty()) {
     if (auto written = write_framed_pascal_string(own_record, footprint.name_bytes, "footprint catalog name"); !written) {
-      return std::unexpected(std::move(written.error()));
+      return platform::forward_error(written);
     }
     record = own_record;
   }
   auto catalog = write_extracted_catalog(library.header_record, std::span(&record, 1), 1, library.trailing_bytes);
-  if (!catalog) return std::unexpected(std::move(catalog.error()));
+  if (!catalog) return platform::forward_error(catalog);
 
   std::optional<StreamTable> model_streams;
   if (!library.embedded_models.entries.empty()) {
     std::vector<models::EmbeddedModel> combined;
     if (auto combined_ok = combine_footprint_models(library, footprint, combined); !combined_ok) {
-      return std::unexpected(std::move(combined_ok.error()));
+      return platform::forward_error(combined_ok);
     }
     auto streams = write_combined_model_streams(combined);
-    if (!streams) return std::unexpected(std::move(streams.error()));
+    if (!streams) return platform::forward_error(streams);
     model_streams = std::move(*streams);
   }
   const FootprintSelection selection{footprint.name, *footprint.storage};
   auto bytes = assemble_extracted_pcblib(*library.inventory, std::span(&selection, 1), std::move(*catalog),
                                          std::move(*toc), std::move(model_streams));
-  if (!bytes) return std::unexpected(std::move(bytes.error()));
+  if (!bytes) return platform::forward_error(bytes);
   return open_pcblib_bytes(std::move(*bytes), storage_safe_name(footprint.name) + ".PcbLib");
 }
 

@@ -4,10 +4,11 @@
 #include <variant>
 
 #include "core/bytes.hpp"
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "core/windows_1252.hpp"
 #include "pcb/primitives/authored_storage.hpp"
 #include "pcb/primitives/text.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::pcb::pcblib {
 
@@ -67,7 +68,7 @@ PcbResult<SizedPrimitive> size_primitive(const SourceFreePrimitive& primitive) {
   } else {
     return SizedPrimitive{5 + primitives::kAuthoredViaPayload, std::nullopt};
   }
-  if (!record) return std::unexpected(std::move(record.error()));
+  if (!record) return platform::forward_error(record);
   const std::uint64_t size = record->size();
   return SizedPrimitive{size, std::move(*record)};
 }
@@ -84,9 +85,9 @@ PcbResult<std::string> write_checked_later(const SourceFreePrimitive::Model& mod
 }  // namespace
 
 PcbResult<std::string> write_source_free_arc(const SourceFreeArc& arc) {
-  if (auto width = primitives::check_track_arc_width(arc.width); !width) return std::unexpected(std::move(width.error()));
+  if (auto width = primitives::check_track_arc_width(arc.width); !width) return platform::forward_error(width);
   auto layer = layer_storage(arc.layer, PrimitiveKind::Arc);
-  if (!layer) return std::unexpected(std::move(layer.error()));
+  if (!layer) return platform::forward_error(layer);
   std::string out;
   append_record_start(out, 1, 60);
   append_main_header(out, layer->legacy_byte);
@@ -103,9 +104,9 @@ PcbResult<std::string> write_source_free_arc(const SourceFreeArc& arc) {
 }
 
 PcbResult<std::string> write_source_free_track(const SourceFreeTrack& track) {
-  if (auto width = primitives::check_track_arc_width(track.width); !width) return std::unexpected(std::move(width.error()));
+  if (auto width = primitives::check_track_arc_width(track.width); !width) return platform::forward_error(width);
   auto layer = layer_storage(track.layer, PrimitiveKind::Track);
-  if (!layer) return std::unexpected(std::move(layer.error()));
+  if (!layer) return platform::forward_error(layer);
   std::string out;
   append_record_start(out, 4, 49);
   append_main_header(out, layer->legacy_byte);
@@ -119,7 +120,7 @@ PcbResult<std::string> write_source_free_track(const SourceFreeTrack& track) {
 
 PcbResult<std::string> write_source_free_fill(const SourceFreeFill& fill) {
   auto layer = layer_storage(fill.layer, PrimitiveKind::Fill);
-  if (!layer) return std::unexpected(std::move(layer.error()));
+  if (!layer) return platform::forward_error(layer);
   std::string out;
   append_record_start(out, 6, 50);
   append_main_header(out, layer->legacy_byte);
@@ -133,7 +134,7 @@ PcbResult<std::string> write_source_free_fill(const SourceFreeFill& fill) {
 
 PcbResult<std::string> write_source_free_text(const SourceFreeText& text) {
   auto layer = layer_storage(text.layer, PrimitiveKind::Text);
-  if (!layer) return std::unexpected(std::move(layer.error()));
+  if (!layer) return platform::forward_error(layer);
   std::string block(252, '\0');
   const auto put = [&](std::size_t at, auto value) { core::overwrite_le(block, at, value); };
   block[0] = static_cast<char>(layer->legacy_byte);
@@ -178,7 +179,7 @@ PcbResult<std::string> write_source_free_text(const SourceFreeText& text) {
 }
 
 PcbResult<std::string> encode_footprint_primitives(const SourceFreeFootprint& footprint) {
-  if (auto valid = validate_footprint_name(footprint.name); !valid) return std::unexpected(std::move(valid.error()));
+  if (auto valid = validate_footprint_name(footprint.name); !valid) return platform::forward_error(valid);
   const auto fail = [&](std::string_view message) {
     return std::unexpected(pcblib_authoring_error(footprint.name, message));
   };
@@ -189,16 +190,16 @@ PcbResult<std::string> encode_footprint_primitives(const SourceFreeFootprint& fo
   }
 
   std::vector<SizedPrimitive> sized;
-  if (!core::try_reserve(sized, footprint.primitives.size())) return fail("could not reserve footprint primitive data");
+  if (!platform::try_reserve(sized, footprint.primitives.size())) return fail("could not reserve footprint primitive data");
   std::uint64_t total = 0;
   for (const SourceFreePrimitive& primitive : footprint.primitives) {
     auto size = size_primitive(primitive);
-    if (!size) return std::unexpected(std::move(size.error()));
+    if (!size) return platform::forward_error(size);
     if (total > std::numeric_limits<std::uint64_t>::max() - size->size) return fail("primitive data length overflowed");
     total += size->size;
     sized.push_back(std::move(*size));
   }
-  if (!core::try_reserve(out, out.size() + total)) return fail("could not reserve footprint primitive data");
+  if (!platform::try_reserve(out, out.size() + total)) return fail("could not reserve footprint primitive data");
 
   for (std::size_t i = 0; i < footprint.primitives.size(); ++i) {
     if (sized[i].record) {
@@ -206,7 +207,7 @@ PcbResult<std::string> encode_footprint_primitives(const SourceFreeFootprint& fo
       continue;
     }
     auto record = write_checked_later(footprint.primitives[i].model);
-    if (!record) return std::unexpected(std::move(record.error()));
+    if (!record) return platform::forward_error(record);
     out += *record;
   }
   return out;

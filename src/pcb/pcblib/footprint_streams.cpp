@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "core/bytes.hpp"
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "core/windows_1252.hpp"
 #include "pcb/records/authoring_text.hpp"
 #include "pcb/pcblib/footprint_primitives.hpp"
@@ -13,6 +13,7 @@
 #include "pcb/primitives/shape_based_region.hpp"
 #include "pcb/streams/via_structure.hpp"
 #include "pcb/records/text_codec.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::pcb::pcblib {
 
@@ -52,14 +53,14 @@ PcbResult<std::string> parameters_stream(const SourceFreeFootprint& footprint) {
   if (auto written = write_u32_block(out, with_nul(encode_property_text(pairs, std::nullopt, true)),
                                      "footprint Parameters", footprint.name);
       !written) {
-    return std::unexpected(std::move(written.error()));
+    return platform::forward_error(written);
   }
   return out;
 }
 
 PcbResult<std::string> primitive_guids(const SourceFreeFootprint& footprint) {
   std::string out;
-  if (!core::try_reserve(out, (footprint.primitives.size() + 1) * 24)) {
+  if (!platform::try_reserve(out, (footprint.primitives.size() + 1) * 24)) {
     return std::unexpected(pcblib_authoring_error(footprint.name, "could not reserve primitive GUID data"));
   }
   const auto append = [&](std::uint32_t code, std::uint32_t index, const std::array<std::uint8_t, 16>& identity) {
@@ -86,7 +87,7 @@ PcbResult<std::string> wide_strings_stream(const SourceFreeFootprint& footprint)
   std::string out;
   if (auto written = write_u32_block(out, core::encode_windows_1252(text), "footprint WideStrings length", footprint.name);
       !written) {
-    return std::unexpected(std::move(written.error()));
+    return platform::forward_error(written);
   }
   return out;
 }
@@ -103,14 +104,14 @@ PcbResult<std::string> primitive_parameters_stream(const SourceFreeFootprint& fo
     return primitives::append_primitive_parameter_bytes(out, *record);
   };
   if (auto appended = primitives::append_primitive_parameter_bytes(out, u32_le(1)); !appended) {
-    return std::unexpected(std::move(appended.error()));
+    return platform::forward_error(appended);
   }
   if (auto header = append_record({{"PRIMITIVEID", "NoObject#0"},
                                    {"APPURTENANCE", "Footprint"},
                                    {"VARIANTGUID", "Footprint"},
                                    {"COUNT", std::to_string(footprint.primitive_parameters.size())}});
       !header) {
-    return std::unexpected(std::move(header.error()));
+    return platform::forward_error(header);
   }
   for (const auto& [name, value] : footprint.primitive_parameters) {
     if (name.empty()) return std::unexpected(primitive_parameter_error("PCB parameter name must not be empty"));
@@ -131,7 +132,7 @@ PcbResult<std::string> primitive_parameters_stream(const SourceFreeFootprint& fo
       else written.push_back(c);
     }
     if (auto record = append_record({{"NAME", name}, {"VALUE", written}}); !record) {
-      return std::unexpected(std::move(record.error()));
+      return platform::forward_error(record);
     }
   }
   return out;
@@ -145,7 +146,7 @@ PcbResult<std::string> pad_unique_ids(const SourceFreeFootprint& footprint) {
     const std::string text = with_nul(core::encode_windows_1252(
         fmt::format("|PRIMITIVEINDEX={}|PRIMITIVEOBJECTID=Pad|UNIQUEID={}", i, primitive.pad_unique_id)));
     if (auto written = write_u32_block(out, text, "Pad unique ID", footprint.name); !written) {
-      return std::unexpected(std::move(written.error()));
+      return platform::forward_error(written);
     }
   }
   return out;
@@ -178,50 +179,50 @@ PcbStatus write_one_footprint(PcbLibLayout& layout, const SourceFreeFootprint& f
   if (has_custom_shape) layout.storages.push_back(s + "/ExtendedPrimitiveInformation");
 
   StreamTable streams;
-  if (!core::try_reserve(streams, footprint.primitive_parameters.empty() ? 6 : 7)) return fail("could not reserve footprint streams");
+  if (!platform::try_reserve(streams, footprint.primitive_parameters.empty() ? 6 : 7)) return fail("could not reserve footprint streams");
   auto data = encode_footprint_primitives(footprint);
-  if (!data) return std::unexpected(std::move(data.error()));
+  if (!data) return platform::forward_error(data);
   streams.push_back({s + "/Data", std::move(*data)});
   streams.push_back({s + "/Header", u32_le(static_cast<std::uint32_t>(count))});
   auto parameters = parameters_stream(footprint);
-  if (!parameters) return std::unexpected(std::move(parameters.error()));
+  if (!parameters) return platform::forward_error(parameters);
   streams.push_back({s + "/Parameters", std::move(*parameters)});
   auto guids = primitive_guids(footprint);
-  if (!guids) return std::unexpected(std::move(guids.error()));
+  if (!guids) return platform::forward_error(guids);
   streams.push_back({s + "/PrimitiveGuids/Data", std::move(*guids)});
   streams.push_back({s + "/PrimitiveGuids/Header", u32_le(static_cast<std::uint32_t>(count + 1))});
   auto wide = wide_strings_stream(footprint);
-  if (!wide) return std::unexpected(std::move(wide.error()));
+  if (!wide) return platform::forward_error(wide);
   streams.push_back({s + "/WideStrings", std::move(*wide)});
   if (!footprint.primitive_parameters.empty()) {
     auto parameters_data = primitive_parameters_stream(footprint);
-    if (!parameters_data) return std::unexpected(std::move(parameters_data.error()));
+    if (!parameters_data) return platform::forward_error(parameters_data);
     streams.push_back({s + "/PrimitiveParameters", std::move(*parameters_data)});
   }
   if (has_pad) {
     auto ids = pad_unique_ids(footprint);
-    if (!ids) return std::unexpected(std::move(ids.error()));
+    if (!ids) return platform::forward_error(ids);
     const auto pads = std::count_if(footprint.primitives.begin(), footprint.primitives.end(), is<primitives::SourceFreePad>);
-    if (!core::try_reserve(streams, streams.size() + 2)) return fail("could not reserve Pad companion streams");
+    if (!platform::try_reserve(streams, streams.size() + 2)) return fail("could not reserve Pad companion streams");
     streams.push_back({s + "/UniqueIDPrimitiveInformation/Data", std::move(*ids)});
     streams.push_back({s + "/UniqueIDPrimitiveInformation/Header", u32_le(static_cast<std::uint32_t>(pads))});
   }
   auto corners = corner_radius_chamfer_stream(footprint);
-  if (!corners) return std::unexpected(std::move(corners.error()));
+  if (!corners) return platform::forward_error(corners);
   if (*corners) {
-    if (!core::try_reserve(streams, streams.size() + 1)) return fail("could not reserve CornerRadiusChamfer stream");
+    if (!platform::try_reserve(streams, streams.size() + 1)) return fail("could not reserve CornerRadiusChamfer stream");
     streams.push_back({s + "/CornerRadiusChamfer", std::move(**corners)});
   }
   auto masks = custom_pad_mask_records(footprint);
-  if (!masks) return std::unexpected(std::move(masks.error()));
+  if (!masks) return platform::forward_error(masks);
   if (masks->count > 0) {
-    if (!core::try_reserve(streams, streams.size() + 2)) return fail("could not reserve custom-Pad EPI streams");
+    if (!platform::try_reserve(streams, streams.size() + 2)) return fail("could not reserve custom-Pad EPI streams");
     streams.push_back({s + "/ExtendedPrimitiveInformation/Data", std::move(masks->data)});
     streams.push_back({s + "/ExtendedPrimitiveInformation/Header", u32_le(masks->count)});
   }
   if (auto vias = write_via_structure_companions(via_types(footprint), s, streams); !vias) return vias;
 
-  if (!core::try_reserve(layout.streams, layout.streams.size() + streams.size())) return fail("could not reserve footprint streams");
+  if (!platform::try_reserve(layout.streams, layout.streams.size() + streams.size())) return fail("could not reserve footprint streams");
   for (StreamTableEntry& entry : streams) layout.streams.push_back(std::move(entry));
   return {};
 }
@@ -242,7 +243,7 @@ PcbError extended_primitive_information_error(std::string_view message) {
 
 PcbResult<std::optional<CornerRecordParts>> write_corner_radius_chamfer(std::uint64_t physical_index,
                                                                         const primitives::SourceFreePad& pad) {
-  if (auto valid = primitives::validate_source_free_pad(pad); !valid) return std::unexpected(std::move(valid.error()));
+  if (auto valid = primitives::validate_source_free_pad(pad); !valid) return platform::forward_error(valid);
   if (!pad.exact_corner_radius_percent || pad.top_shape != primitives::PadShape::Rounded) return std::nullopt;
   if (physical_index > core::kU32Max) {
     return std::unexpected(corner_radius_authoring_error("Pad primitive index does not fit u32 storage"));
@@ -265,7 +266,7 @@ PcbResult<std::optional<std::string>> corner_radius_chamfer_stream(const SourceF
     const auto* pad = std::get_if<primitives::SourceFreePad>(&footprint.primitives[i].model);
     if (pad == nullptr) continue;
     auto record = write_corner_radius_chamfer(i, *pad);
-    if (!record) return std::unexpected(std::move(record.error()));
+    if (!record) return platform::forward_error(record);
     if (!*record) continue;
     if (records.size() == core::kU32Max) return std::unexpected(corner_radius_authoring_error("record count overflowed"));
     data_length += 4 + (*record)->length;
@@ -273,7 +274,7 @@ PcbResult<std::optional<std::string>> corner_radius_chamfer_stream(const SourceF
   }
   if (records.empty()) return std::nullopt;
   std::string stream;
-  if (!core::try_reserve(stream, 4 + data_length)) {
+  if (!platform::try_reserve(stream, 4 + data_length)) {
     return std::unexpected(pcblib_authoring_error(std::nullopt, "could not reserve CornerRadiusChamfer stream"));
   }
   core::append_le<std::uint32_t>(stream, static_cast<std::uint32_t>(records.size()));
@@ -297,7 +298,7 @@ PcbResult<MaskRecords> custom_pad_mask_records(const SourceFreeFootprint& footpr
         "|PRIMITIVEINDEX={}|PRIMITIVEOBJECTID=Region|TYPE=Mask|PASTEMASKEXPANSIONMODE=Manual|"
         "PASTEMASKEXPANSION_MANUAL={}|SOLDERMASKEXPANSIONMODE=Manual|SOLDERMASKEXPANSION_MANUAL={}",
         i, format_coord_mil(region->custom_pad_mask->paste), format_coord_mil(region->custom_pad_mask->solder)));
-    if (!core::try_reserve(out.data, out.data.size() + 4 + text.size())) {
+    if (!platform::try_reserve(out.data, out.data.size() + 4 + text.size())) {
       return std::unexpected(extended_primitive_information_error("could not reserve custom-Pad mask output"));
     }
     core::append_le<std::uint32_t>(out.data, static_cast<std::uint32_t>(text.size()));
@@ -317,7 +318,7 @@ PcbStatus write_footprint_streams(PcbLibLayout& layout, std::span<const SourceFr
   }
   if (section_keys.empty()) return {};
   auto keys = write_section_keys(section_keys);
-  if (!keys) return std::unexpected(std::move(keys.error()));
+  if (!keys) return platform::forward_error(keys);
   layout.streams.push_back({"SectionKeys", std::move(*keys)});
   return {};
 }

@@ -7,11 +7,12 @@
 #include <limits>
 
 #include "core/bytes.hpp"
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "core/windows_1252.hpp"
 #include "pcb/pcblib/authored_footprint.hpp"
 #include "pcb/board/board_records.hpp"
 #include "pcb/records/text_codec.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::pcb::pcblib {
 
@@ -56,7 +57,7 @@ void append_sized_pascal_string(std::string& out, std::string_view text) {
 PcbResult<std::string> u32_block(std::string_view bytes, std::string_view field) {
   std::string out;
   if (auto written = write_u32_block(out, bytes, field, std::nullopt); !written) {
-    return std::unexpected(std::move(written.error()));
+    return platform::forward_error(written);
   }
   return out;
 }
@@ -85,18 +86,18 @@ PcbResult<std::string> library_data_stream(const LibraryLevelInput& input) {
       std::optional<std::string_view> name;
       if (setting->name) name = *setting->name;
       if (auto applied = apply_mechanical_layer_setting(rows, setting->layer, name, setting->enabled); !applied) {
-        return std::unexpected(std::move(applied.error()));
+        return platform::forward_error(applied);
       }
       continue;
     }
     const auto& pair = std::get<MechanicalLayerPair>(entry);
     for (std::uint8_t layer : {pair.first, pair.second}) {
       if (auto applied = apply_mechanical_layer_setting(rows, layer, std::nullopt, true); !applied) {
-        return std::unexpected(std::move(applied.error()));
+        return platform::forward_error(applied);
       }
     }
     if (auto added = add_mechanical_pair(rows, pair.pair, pair.first, pair.second); !added) {
-      return std::unexpected(std::move(added.error()));
+      return platform::forward_error(added);
     }
   }
   std::string text = "|";
@@ -109,11 +110,11 @@ PcbResult<std::string> library_data_stream(const LibraryLevelInput& input) {
                                                  input.route_tool_path_layer.has_value(),
                                                  input.route_tool_path_layer.value_or(0));
       !kinds) {
-    return std::unexpected(std::move(kinds.error()));
+    return platform::forward_error(kinds);
   }
   std::string stream;
   if (auto written = write_u32_block(stream, header, "Library/Data header", std::nullopt); !written) {
-    return std::unexpected(std::move(written.error()));
+    return platform::forward_error(written);
   }
   if (input.footprints.size() > core::kU32Max) return std::unexpected(u32_field_error(std::nullopt, "footprint count"));
   core::append_le<std::uint32_t>(stream, static_cast<std::uint32_t>(input.footprints.size()));
@@ -121,7 +122,7 @@ PcbResult<std::string> library_data_stream(const LibraryLevelInput& input) {
     if (auto written = write_framed_pascal_string(stream, core::encode_windows_1252(footprint.name),
                                                   "footprint catalog name");
         !written) {
-      return std::unexpected(std::move(written.error()));
+      return platform::forward_error(written);
     }
   }
   return stream;
@@ -133,7 +134,7 @@ PcbResult<std::string> component_params_toc(std::span<const SourceFreeFootprint>
     const std::string row = with_nul(core::encode_windows_1252(
         fmt::format("Name={}|Pad Count={}|Height=0|Description=\r\n", footprint.name, pad_count(footprint))));
     if (auto written = write_u32_block(out, row, "ComponentParamsTOC entry", std::nullopt); !written) {
-      return std::unexpected(std::move(written.error()));
+      return platform::forward_error(written);
     }
   }
   return out;
@@ -143,16 +144,16 @@ PcbResult<std::string> model_metadata(std::span<const models::EmbeddedModel> mod
   std::uint64_t total = 0;
   for (const models::EmbeddedModel& model : models) {
     auto canonical = models::validate_embedded_model(model);
-    if (!canonical) return std::unexpected(std::move(canonical.error()));
+    if (!canonical) return platform::forward_error(canonical);
     const std::uint64_t length = models::format_embedded_model_properties(model, *canonical).size() + 5;
     if (total > std::numeric_limits<std::uint64_t>::max() - length) return library_authoring_failure("embedded model metadata overflows usize");
     total += length;
   }
   std::string data;
-  if (!core::try_reserve(data, total)) return library_authoring_failure("could not reserve embedded model metadata");
+  if (!platform::try_reserve(data, total)) return library_authoring_failure("could not reserve embedded model metadata");
   for (const models::EmbeddedModel& model : models) {
     if (auto written = models::write_embedded_model_record(model, data); !written) {
-      return std::unexpected(std::move(written.error()));
+      return platform::forward_error(written);
     }
   }
   return data;
@@ -218,7 +219,7 @@ PcbResult<PcbLibLayout> write_pcblib_storages(const LibraryLevelInput& input) {
   for (const SourceFreeFootprint& footprint : input.footprints) {
     for (const SourceFreePrimitive& primitive : footprint.primitives) {
       if (const auto* pad = std::get_if<primitives::SourceFreePad>(&primitive.model)) {
-        if (auto valid = primitives::validate_source_free_pad(*pad); !valid) return std::unexpected(std::move(valid.error()));
+        if (auto valid = primitives::validate_source_free_pad(*pad); !valid) return platform::forward_error(valid);
       }
     }
   }
@@ -232,35 +233,35 @@ PcbResult<PcbLibLayout> write_pcblib_storages(const LibraryLevelInput& input) {
   add("FileHeader", library_file_header());
   add("FileVersionInfo/Header", u32_le(1));
   auto version = u32_block(with_nul(core::encode_windows_1252(file_version_text())), "FileVersionInfo");
-  if (!version) return std::unexpected(std::move(version.error()));
+  if (!version) return platform::forward_error(version);
   add("FileVersionInfo/Data", std::move(*version));
   add("Library/Header", u32_le(1));
   auto data = library_data_stream(input);
-  if (!data) return std::unexpected(std::move(data.error()));
+  if (!data) return platform::forward_error(data);
   add("Library/Data", std::move(*data));
   add("Library/EmbeddedFonts", u32_le(0));
   add("Library/ComponentParamsTOC/Header", u32_le(1));
   auto toc = component_params_toc(input.footprints);
-  if (!toc) return std::unexpected(std::move(toc.error()));
+  if (!toc) return platform::forward_error(toc);
   add("Library/ComponentParamsTOC/Data", std::move(*toc));
   add("Library/LayerKindMapping/Header", u32_le(1));
   add("Library/LayerKindMapping/Data", std::string(input.layer_kind_mapping));
   if (input.embedded_models.size() > core::kU32Max) return std::unexpected(u32_field_error(std::nullopt, "embedded model count"));
   add("Library/Models/Header", u32_le(static_cast<std::uint32_t>(input.embedded_models.size())));
   auto metadata = model_metadata(input.embedded_models);
-  if (!metadata) return std::unexpected(std::move(metadata.error()));
+  if (!metadata) return platform::forward_error(metadata);
   add("Library/Models/Data", std::move(*metadata));
   add("Library/ModelsNoEmbed/Header", u32_le(0));
   add("Library/ModelsNoEmbed/Data", "");
   add("Library/PadViaLibrary/Header", u32_le(0));
   auto pad_via = u32_block(with_nul(std::string(kPadViaLibrary)), "PadViaLibrary");
-  if (!pad_via) return std::unexpected(std::move(pad_via.error()));
+  if (!pad_via) return platform::forward_error(pad_via);
   add("Library/PadViaLibrary/Data", std::move(*pad_via));
   add("Library/Textures/Header", u32_le(0));
   add("Library/Textures/Data", "");
   for (std::size_t i = 0; i < input.embedded_models.size(); ++i) {
     std::string payload;
-    if (!core::try_reserve(payload, input.embedded_models[i].compressed_payload.size())) {
+    if (!platform::try_reserve(payload, input.embedded_models[i].compressed_payload.size())) {
       return library_authoring_failure("could not reserve embedded model payload");
     }
     payload = input.embedded_models[i].compressed_payload;
@@ -271,11 +272,11 @@ PcbResult<PcbLibLayout> write_pcblib_storages(const LibraryLevelInput& input) {
 
 PcbResult<std::string> author_blank_pcblib() {
   auto mapping = encode_layer_kind_mapping({});
-  if (!mapping) return std::unexpected(std::move(mapping.error()));
+  if (!mapping) return platform::forward_error(mapping);
   LibraryLevelInput input;
   input.layer_kind_mapping = *mapping;
   auto layout = write_pcblib_storages(input);
-  if (!layout) return std::unexpected(std::move(layout.error()));
+  if (!layout) return platform::forward_error(layout);
   return serialize_pcblib_layout(layout->storages, layout->streams, "author blank PcbLib");
 }
 

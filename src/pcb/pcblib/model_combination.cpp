@@ -9,12 +9,13 @@
 #include <unordered_map>
 
 #include "core/error_text.hpp"
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "core/unicode_text.hpp"
 #include "core/windows_1252.hpp"
 #include "pcb/primitives/component_body.hpp"
 #include "pcb/records/property_text.hpp"
 #include "pcb/records/property_values.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::pcb::pcblib {
 
@@ -86,7 +87,7 @@ std::size_t record_hash(const models::EmbeddedModel& m) {
 
 PcbResult<std::string> copy_extracted_stream_bytes(std::string_view bytes) {
   std::string copy;
-  if (!core::try_reserve(copy, bytes.size())) return std::unexpected(combine_error("could not reserve extracted PcbLib stream"));
+  if (!platform::try_reserve(copy, bytes.size())) return std::unexpected(combine_error("could not reserve extracted PcbLib stream"));
   copy.assign(bytes);
   return copy;
 }
@@ -123,7 +124,7 @@ PcbStatus combine_footprint_models(const PcbLibrary& library, const PcbLibFootpr
     const PrimitiveFrame frame = frames[i];
     if (frame.kind != PrimitiveKind::ComponentBody) continue;
     auto body = primitives::decode_component_body(frame, frames.context, i);
-    if (!body) return std::unexpected(std::move(body.error()));
+    if (!body) return platform::forward_error(body);
     const models::LibraryModelEntry* model = models::find_body_model(library.embedded_models, body->properties);
     if (model == nullptr || !model->payload_stream) continue;
     const std::string_view metadata = model->metadata.payload;
@@ -132,7 +133,7 @@ PcbStatus combine_footprint_models(const PcbLibrary& library, const PcbLibFootpr
     std::optional<std::int32_t> model_checksum;
     if (const auto text = model_field(metadata, "CHECKSUM"); text && !text->empty()) {
       auto parsed_checksum = parse_model_checksum(*text);
-      if (!parsed_checksum) return std::unexpected(std::move(parsed_checksum.error()));
+      if (!parsed_checksum) return platform::forward_error(parsed_checksum);
       if (*parsed_checksum != 0) model_checksum = *parsed_checksum;
     }
     const auto model_id = model_field(metadata, "ID").value_or("");
@@ -194,13 +195,13 @@ PcbStatus combine_footprint_models(const PcbLibrary& library, const PcbLibFootpr
                       : body_checksum ? static_cast<std::int32_t>(*body_checksum)
                                       : 0;
     auto payload = copy_extracted_stream_bytes(*model->payload_stream);
-    if (!payload) return std::unexpected(std::move(payload.error()));
+    if (!payload) return platform::forward_error(payload);
     record.compressed_payload = std::move(*payload);
 
     const std::size_t hash = record_hash(record);
     const auto [first, last] = seen.equal_range(hash);
     if (std::any_of(first, last, [&](const auto& entry) { return same_record(combined[entry.second], record); })) continue;
-    if (auto valid = models::validate_embedded_model(record); !valid) return std::unexpected(std::move(valid.error()));
+    if (auto valid = models::validate_embedded_model(record); !valid) return platform::forward_error(valid);
     seen.emplace(hash, combined.size());
     combined.push_back(std::move(record));
   }

@@ -10,6 +10,7 @@
 #include "pcb/pcblib/library_writer.hpp"
 #include "pcb/pcblib/pcblib_reader.hpp"
 #include "platform/files.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::pcb::pcblib {
 
@@ -35,7 +36,7 @@ PcbResult<std::filesystem::path> resolve(const std::filesystem::path& path, std:
 
 PcbResult<std::shared_ptr<const OleInventory>> capture(const core::CompoundFile& file) {
   auto inventory = capture_ole_inventory(file);
-  if (!inventory) return std::unexpected(std::move(inventory.error()));
+  if (!inventory) return platform::forward_error(inventory);
   return std::make_shared<const OleInventory>(std::move(*inventory));
 }
 
@@ -45,14 +46,14 @@ std::string path_text(const std::filesystem::path& path) { return core::utf8_los
 
 PcbResult<PcbDocFile> load_pcbdoc(const core::CompoundFile& file, std::optional<std::filesystem::path> source_path) {
   auto inventory = capture(file);
-  if (!inventory) return std::unexpected(std::move(inventory.error()));
-  if (auto parsed = parse_pcbdoc(*inventory); !parsed) return std::unexpected(std::move(parsed.error()));
+  if (!inventory) return platform::forward_error(inventory);
+  if (auto parsed = parse_pcbdoc(*inventory); !parsed) return platform::forward_error(parsed);
   return PcbDocFile{std::move(*inventory), std::move(source_path)};
 }
 
 PcbResult<PcbDocFile> open_pcbdoc_file(const std::filesystem::path& path) {
   auto resolved = resolve(path, "resolve PcbDoc source path");
-  if (!resolved) return std::unexpected(std::move(resolved.error()));
+  if (!resolved) return platform::forward_error(resolved);
   auto file = core::open_compound_file(*resolved);
   if (!file) return std::unexpected(file_error(PcbErrorKind::Ole, "open PcbDoc file", *resolved, file.error().message()));
   return load_pcbdoc(*file, *resolved);
@@ -67,14 +68,14 @@ PcbResult<PcbDocFile> open_pcbdoc_bytes(std::string bytes) {
 PcbResult<PcbLibFile> load_pcblib(const core::CompoundFile& file, std::filesystem::path name,
                                   std::optional<std::filesystem::path> source_path) {
   auto inventory = capture(file);
-  if (!inventory) return std::unexpected(std::move(inventory.error()));
-  if (auto parsed = parse_pcblib(*inventory); !parsed) return std::unexpected(std::move(parsed.error()));
+  if (!inventory) return platform::forward_error(inventory);
+  if (auto parsed = parse_pcblib(*inventory); !parsed) return platform::forward_error(parsed);
   return PcbLibFile{std::move(*inventory), std::move(name), std::move(source_path)};
 }
 
 PcbResult<PcbLibFile> open_blank_pcblib(std::filesystem::path name, std::optional<std::filesystem::path> source_path) {
   auto bytes = author_blank_pcblib();
-  if (!bytes) return std::unexpected(std::move(bytes.error()));
+  if (!bytes) return platform::forward_error(bytes);
   auto file = core::parse_compound_file(std::move(*bytes));
   if (!file) return std::unexpected(file_error(PcbErrorKind::Ole, "open blank PcbLib", std::nullopt, file.error().message()));
   return load_pcblib(*file, std::move(name), std::move(source_path));
@@ -82,7 +83,7 @@ PcbResult<PcbLibFile> open_blank_pcblib(std::filesystem::path name, std::optiona
 
 PcbResult<PcbLibFile> open_pcblib_file(const std::filesystem::path& path) {
   auto resolved = resolve(path, "resolve PcbLib source path");
-  if (!resolved) return std::unexpected(std::move(resolved.error()));
+  if (!resolved) return platform::forward_error(resolved);
   auto status = platform::status_following_links(*resolved);
   if (!status) {
     return std::unexpected(file_error(PcbErrorKind::Io, "read PcbLib file size", *resolved, status.error().display()));

@@ -8,6 +8,7 @@
 #include "pcb/pcblib/footprint_streams.hpp"
 #include "pcb/pcblib/pcblib_reader.hpp"
 #include "pcb/pcblib/storage_names.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::pcb::pcblib {
 
@@ -70,7 +71,7 @@ PcbStatus check_model_reference(const std::map<std::string, std::vector<ModelPla
 }  // namespace
 
 PcbResult<std::reference_wrapper<PcbLibBuilder>> PcbLibBuilder::add_footprint(SourceFreeFootprint footprint) {
-  if (auto valid = validate_footprint_name(footprint.name); !valid) return std::unexpected(std::move(valid.error()));
+  if (auto valid = validate_footprint_name(footprint.name); !valid) return platform::forward_error(valid);
   const std::string reserved = core::ascii_lower(storage_safe_name(footprint.name));
   if (reserved == "library" || reserved == "fileheader" || reserved == "sectionkeys" || reserved == "fileversioninfo") {
     return std::unexpected(
@@ -107,14 +108,14 @@ PcbResult<std::string> PcbLibBuilder::build() const {
   names.reserve(footprints_.size());
   for (const SourceFreeFootprint& footprint : footprints_) names.push_back(footprint.name);
   auto storage_names = sanitize_footprint_storage_name(names);
-  if (!storage_names) return std::unexpected(std::move(storage_names.error()));
+  if (!storage_names) return platform::forward_error(storage_names);
 
   for (const SourceFreeFootprint& footprint : footprints_) {
     for (const SourceFreePrimitive& primitive : footprint.primitives) {
       const auto* body = std::get_if<primitives::SourceFreeComponentBody>(&primitive.model);
       if (body == nullptr || !body->model) continue;
       if (auto checked = check_model_reference(registered_model_placements, footprint, *body->model); !checked) {
-        return std::unexpected(std::move(checked.error()));
+        return platform::forward_error(checked);
       }
     }
   }
@@ -122,7 +123,7 @@ PcbResult<std::string> PcbLibBuilder::build() const {
     return std::unexpected(u32_field_error(std::nullopt, "footprint count"));
   }
   auto mapping = encode_layer_kind_mapping(mechanical_layer_kinds);
-  if (!mapping) return std::unexpected(std::move(mapping.error()));
+  if (!mapping) return platform::forward_error(mapping);
   LibraryLevelInput input;
   input.footprints = footprints_;
   input.embedded_models = embedded_models;
@@ -131,9 +132,9 @@ PcbResult<std::string> PcbLibBuilder::build() const {
   input.mechanical_layer_settings = mechanical_layer_settings;
   input.layer_kind_mapping = *mapping;
   auto layout = write_pcblib_storages(input);
-  if (!layout) return std::unexpected(std::move(layout.error()));
+  if (!layout) return platform::forward_error(layout);
   if (auto written = write_footprint_streams(*layout, footprints_, *storage_names); !written) {
-    return std::unexpected(std::move(written.error()));
+    return platform::forward_error(written);
   }
   return serialize_pcblib_layout(layout->storages, layout->streams, "author source-free PcbLib");
 }

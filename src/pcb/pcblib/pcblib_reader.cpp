@@ -8,6 +8,7 @@
 #include "core/unicode_text.hpp"
 #include "core/windows_1252.hpp"
 #include "pcb/records/text_codec.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::pcb::pcblib {
 
@@ -339,7 +340,7 @@ PcbResult<PcbLibrary> parse_pcblib(std::shared_ptr<const OleInventory> shared_in
   }
 
   auto models = models::read_library_models(inventory);
-  if (!models) return std::unexpected(std::move(models.error()));
+  if (!models) return platform::forward_error(models);
   library.embedded_models = std::move(*models);
   return library;
 }
@@ -365,7 +366,7 @@ PcbResult<FootprintData> parse_pcblib_footprint_data(std::string_view data, std:
     limit = 0;
   }
   auto frames = index_primitive_frames(reader, std::move(context), limit);
-  if (!frames) return std::unexpected(std::move(frames.error()));
+  if (!frames) return platform::forward_error(frames);
   out.frames = std::move(*frames);
   return out;
 }

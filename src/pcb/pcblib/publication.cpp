@@ -6,6 +6,7 @@
 #include "pcb/board/pcbdoc.hpp"
 #include "pcb/pcblib/pcb_files.hpp"
 #include "platform/staged_publication.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::pcb::pcblib {
 
@@ -20,12 +21,12 @@ PcbStatus prove_staged_bytes(std::string_view bytes, PcbFileKind kind) {
     return std::unexpected(make_pcb_error(PcbErrorKind::Ole, std::move(context), file.error().message()));
   }
   auto inventory = capture_ole_inventory(*file);
-  if (!inventory) return std::unexpected(std::move(inventory.error()));
+  if (!inventory) return platform::forward_error(inventory);
   auto shared = std::make_shared<const OleInventory>(std::move(*inventory));
   if (kind == PcbFileKind::Library) {
-    if (auto parsed = parse_pcblib(std::move(shared)); !parsed) return std::unexpected(std::move(parsed.error()));
+    if (auto parsed = parse_pcblib(std::move(shared)); !parsed) return platform::forward_error(parsed);
   } else if (auto parsed = parse_pcbdoc(std::move(shared)); !parsed) {
-    return std::unexpected(std::move(parsed.error()));
+    return platform::forward_error(parsed);
   }
   return {};
 }
@@ -75,7 +76,7 @@ PcbStatus publish_staged_pcb_file(const std::filesystem::path& destination, std:
 
 PcbStatus write_pcblib_file(const PcbLibrary& library, const std::filesystem::path& destination) {
   auto bytes = serialize_ole_inventory(*library.inventory);
-  if (!bytes) return std::unexpected(std::move(bytes.error()));
+  if (!bytes) return platform::forward_error(bytes);
   return publish_staged_pcb_file(destination, *bytes, PcbFileKind::Library);
 }
 

@@ -12,6 +12,7 @@
 #include "core/windows_1252.hpp"
 #include "pcb/pcblib/authored_footprint.hpp"
 #include "pcb/pcblib/pcblib_reader.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::pcb::pcblib {
 
@@ -87,7 +88,7 @@ PcbResult<std::string> write_section_keys(std::span<const std::pair<std::string,
     for (const auto& [text, field] : {std::pair{&full_name, "SectionKeys full name"},
                                       std::pair{&storage_name, "SectionKeys storage name"}}) {
       if (auto written = write_framed_pascal_string(out, core::encode_windows_1252(*text), field); !written) {
-        return std::unexpected(std::move(written.error()));
+        return platform::forward_error(written);
       }
     }
   }

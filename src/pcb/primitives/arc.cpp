@@ -1,6 +1,7 @@
 #include "pcb/primitives/arc.hpp"
 
 #include "pcb/primitives/frame_checks.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::pcb::primitives {
 
@@ -8,7 +9,7 @@ PcbResult<ArcPrimitive> decode_arc_primitive(const PrimitiveFrame& frame) {
   static constexpr FrameCheckNames kNames{PrimitiveKind::Arc, "physical primitive is not an Arc",
                                           "framed Arc lost its required main subrecord", "arc_main_payload", true};
   if (auto checked = check_primitive_frame(frame, PcbErrorContext{}, kNames); !checked) {
-    return std::unexpected(std::move(checked.error()));
+    return platform::forward_error(checked);
   }
   ArcPrimitive arc;
   arc.source = PrimitiveSource{frame.bytes, first_subrecord_payload(frame.bytes), 5, frame.offset};
@@ -33,7 +34,7 @@ PcbStatus arc_legacy_layer(ArcPrimitive& arc, PcbLayer layer) {
 
 PcbResult<std::string> serialize_source_backed_arc(const ArcPrimitive& arc) {
   auto layer_byte = serialized_layer_byte(arc.header.layer, PrimitiveKind::Arc, arc.source.byte_offset);
-  if (!layer_byte) return std::unexpected(std::move(layer_byte.error()));
+  if (!layer_byte) return platform::forward_error(layer_byte);
   SourceFieldList fields;
   fields.add_header(arc.header, *layer_byte);
   fields.add<std::int32_t>(13, arc.center_x);

@@ -7,6 +7,7 @@
 
 #include "core/bytes.hpp"
 #include "platform/invariant.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::pcb::primitives {
 
@@ -49,7 +50,7 @@ PcbResult<std::size_t> walk_binary64_holes(std::string_view payload, std::size_t
           contour_metadata_truncated(context, saturating_offset(payload_stream_offset, position), count_field));
     }
     auto slice = slice_contour_vertices(payload, position + 4, *count, payload_stream_offset, vertices_field, context);
-    if (!slice) return std::unexpected(std::move(slice.error()));
+    if (!slice) return platform::forward_error(slice);
     position = slice->end;
   }
   return position;
@@ -108,7 +109,7 @@ PcbResult<std::optional<ContourPoint>> next_extended_vertex_point(ExtendedVertex
   std::int32_t y = core::load_le<std::int32_t>(vertex + 5);
   if (iter.placement) {
     auto moved = to_footprint_coordinates(*iter.placement, x, y);
-    if (!moved) return std::unexpected(std::move(moved.error()));
+    if (!moved) return platform::forward_error(moved);
     std::tie(x, y) = *moved;
   }
   return std::optional<ContourPoint>(ContourPoint{static_cast<double>(x) / 10000, static_cast<double>(y) / 10000});

@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "core/bytes.hpp"
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "core/windows_1252.hpp"
 #include "pcb/primitives/authored_storage.hpp"
 #include "pcb/records/authoring_text.hpp"
@@ -19,6 +19,7 @@
 #include "pcb/records/property_text.hpp"
 #include "pcb/records/property_values.hpp"
 #include "pcb/records/text_codec.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::pcb::primitives {
 
@@ -34,7 +35,7 @@ PcbResult<ComponentBodyPrimitive> decode_body(const PrimitiveFrame& frame, const
                                           "framed ComponentBody lost its required main subrecord",
                                           "component_body_main_payload", false};
   if (auto checked = check_primitive_frame(frame, base, kNames); !checked) {
-    return std::unexpected(std::move(checked.error()));
+    return platform::forward_error(checked);
   }
   ComponentBodyPrimitive body;
   body.record = frame.bytes;
@@ -45,7 +46,7 @@ PcbResult<ComponentBodyPrimitive> decode_body(const PrimitiveFrame& frame, const
   static constexpr ContourRecordNames kHead{"ComponentBody", "component_body",
                                             "PCB property-length prefix is truncated"};
   auto head = read_contour_record_head(payload, frame.offset, base, kHead, false);
-  if (!head) return std::unexpected(std::move(head.error()));
+  if (!head) return platform::forward_error(head);
   body.header = decode_primitive_header(payload);
   body.hole_count = head->hole_count;
   body.properties = *head->properties;
@@ -63,10 +64,10 @@ PcbResult<ComponentBodyPrimitive> decode_body(const PrimitiveFrame& frame, const
   if (!outline_count) return std::unexpected(outline_count_truncated(base, payload_at + contour_at));
   auto outline = slice_contour_vertices(payload, contour_at + 4, *outline_count, payload_at,
                                         "component_body_outline_vertices", base);
-  if (!outline) return std::unexpected(std::move(outline.error()));
+  if (!outline) return platform::forward_error(outline);
   auto holes_end = walk_binary64_holes(payload, outline->end, body.hole_count, payload_at, "component_body_hole_count",
                                        "component_body_hole_vertices", base);
-  if (!holes_end) return std::unexpected(std::move(holes_end.error()));
+  if (!holes_end) return platform::forward_error(holes_end);
   body.outline = outline->vertices;
   body.hole_block = payload.substr(outline->end, *holes_end - outline->end);
   body.contour_span = payload.substr(contour_at, *holes_end - contour_at);
@@ -162,10 +163,10 @@ PcbResult<std::string> extract_component_body_contour(const ComponentBodyPrimiti
   if (!outline_count) return std::unexpected(outline_count_truncated(context, payload_at + contour_at));
   auto outline = slice_contour_vertices(payload, contour_at + 4, *outline_count, payload_at,
                                         "component_body_outline_vertices", context);
-  if (!outline) return std::unexpected(std::move(outline.error()));
+  if (!outline) return platform::forward_error(outline);
   auto holes_end = walk_binary64_holes(payload, outline->end, body.hole_count, payload_at, "component_body_hole_count",
                                        "component_body_hole_vertices", context);
-  if (!holes_end) return std::unexpected(std::move(holes_end.error()));
+  if (!holes_end) return platform::forward_error(holes_end);
   if (*holes_end != payload.size()) {
     return std::unexpected(
         make_pcb_error(PcbErrorKind::InvalidValue, std::move(context),
@@ -235,7 +236,7 @@ PcbResult<ValidatedComponentBody> validate_source_free_component_body(const Sour
     return fail("source-free ComponentBody opacity must be finite and between 0 and 1");
   }
   auto storage = source_free_layer_storage(body.layer, PrimitiveKind::ComponentBody);
-  if (!storage) return std::unexpected(std::move(storage.error()));
+  if (!storage) return platform::forward_error(storage);
   std::size_t length = 0;
   for (const std::string& piece : property_pieces(body)) {
     if (length + piece.size() < length) return fail("source-free ComponentBody properties overflow usize");
@@ -246,7 +247,7 @@ PcbResult<ValidatedComponentBody> validate_source_free_component_body(const Sour
 
 PcbResult<std::string> component_body_properties(const SourceFreeComponentBody& body) {
   auto valid = validate_source_free_component_body(body);
-  if (!valid) return std::unexpected(std::move(valid.error()));
+  if (!valid) return platform::forward_error(valid);
   std::string text;
   text.reserve(valid->properties_length);
   for (const std::string& piece : property_pieces(body)) text += piece;
@@ -255,7 +256,7 @@ PcbResult<std::string> component_body_properties(const SourceFreeComponentBody& 
 
 PcbResult<std::string> write_source_free_component_body(const SourceFreeComponentBody& body) {
   auto valid = validate_source_free_component_body(body);
-  if (!valid) return std::unexpected(std::move(valid.error()));
+  if (!valid) return platform::forward_error(valid);
   const std::uint64_t points = body.outline.size();
   const std::uint64_t contour = 16 * points;
   if (valid->properties_length + contour < contour) {
@@ -267,7 +268,7 @@ PcbResult<std::string> write_source_free_component_body(const SourceFreeComponen
         component_body_authoring_error("source-free ComponentBody payload does not fit u32 framing"));
   }
   std::string out;
-  if (!core::try_reserve(out, static_cast<std::size_t>(payload + 5))) {
+  if (!platform::try_reserve(out, static_cast<std::size_t>(payload + 5))) {
     return std::unexpected(component_body_authoring_error("could not reserve ComponentBody record"));
   }
   out.push_back(static_cast<char>(primitive_object_id(PrimitiveKind::ComponentBody)));
@@ -298,7 +299,7 @@ PcbResult<std::string> encode_component_body_properties(
     total += piece;
   }
   std::string out;
-  if (!core::try_reserve(out, total == 0 ? 1 : total)) {
+  if (!platform::try_reserve(out, total == 0 ? 1 : total)) {
     return std::unexpected(component_body_copy_error("could not reserve component-body properties"));
   }
   for (std::size_t i = 0; i < pairs.size(); ++i) {

@@ -1,6 +1,7 @@
 #include "pcb/primitives/fill.hpp"
 
 #include "pcb/primitives/frame_checks.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::pcb::primitives {
 
@@ -8,7 +9,7 @@ PcbResult<FillPrimitive> decode_fill_primitive(const PrimitiveFrame& frame) {
   static constexpr FrameCheckNames kNames{PrimitiveKind::Fill, "physical primitive is not a Fill",
                                           "framed Fill lost its required main subrecord", "fill_main_payload", true};
   if (auto checked = check_primitive_frame(frame, PcbErrorContext{}, kNames); !checked) {
-    return std::unexpected(std::move(checked.error()));
+    return platform::forward_error(checked);
   }
   FillPrimitive fill;
   fill.source = PrimitiveSource{frame.bytes, first_subrecord_payload(frame.bytes), 5, frame.offset};
@@ -32,7 +33,7 @@ PcbStatus fill_legacy_layer(FillPrimitive& fill, PcbLayer layer) {
 
 PcbResult<std::string> serialize_source_backed_fill(const FillPrimitive& fill) {
   auto layer_byte = serialized_layer_byte(fill.header.layer, PrimitiveKind::Fill, fill.source.byte_offset);
-  if (!layer_byte) return std::unexpected(std::move(layer_byte.error()));
+  if (!layer_byte) return platform::forward_error(layer_byte);
   SourceFieldList fields;
   fields.add_header(fill.header, *layer_byte);
   fields.add<std::int32_t>(13, fill.corner1_x);

@@ -5,9 +5,10 @@
 #include <limits>
 
 #include "core/bytes.hpp"
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "core/windows_1252.hpp"
 #include "pcb/primitives/frame_checks.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::pcb::primitives {
 
@@ -27,7 +28,7 @@ PcbResult<PadPrimitive> decode_pad(const PrimitiveFrame& frame, const PcbErrorCo
   static constexpr FrameCheckNames kNames{PrimitiveKind::Pad, "physical primitive is not a Pad", "", "", false};
   if (frame.kind != PrimitiveKind::Pad) {
     if (auto checked = check_primitive_frame(frame, base, kNames); !checked) {
-      return std::unexpected(std::move(checked.error()));
+      return platform::forward_error(checked);
     }
   }
   const std::string_view record = frame.bytes;
@@ -212,7 +213,7 @@ PcbResult<std::string> serialize_source_backed_pad(const PadPrimitive& pad) {
     return std::unexpected(pad_error(PcbErrorKind::InvalidValue, pad, "serialized Pad length overflowed usize"));
   }
   std::string out;
-  if (!core::try_reserve(out, new_length)) {
+  if (!platform::try_reserve(out, new_length)) {
     return std::unexpected(pad_error(PcbErrorKind::InvalidValue, pad,
                                      fmt::format("could not reserve {} bytes for serialized Pad", new_length)));
   }
@@ -247,7 +248,7 @@ PcbResult<std::string> serialize_source_backed_pad(const PadPrimitive& pad) {
   }
 
   auto layer_byte = serialized_layer_byte(pad.header.layer, PrimitiveKind::Pad, source.byte_offset);
-  if (!layer_byte) return std::unexpected(std::move(layer_byte.error()));
+  if (!layer_byte) return platform::forward_error(layer_byte);
   SourceFieldList fields;
   fields.add<std::uint8_t>(0, *layer_byte);
   fields.add<std::uint16_t>(3, pad.header.stored_net_index());
@@ -266,7 +267,7 @@ PcbResult<std::string> serialize_source_backed_pad(const PadPrimitive& pad) {
   if (auto written =
           write_source_fields(out, source.payload_offset, PrimitiveKind::Pad, source.byte_offset, fields.fields());
       !written) {
-    return std::unexpected(std::move(written.error()));
+    return platform::forward_error(written);
   }
   return out;
 }

@@ -11,6 +11,7 @@
 #include "pcb/primitives/pad.hpp"
 #include "pcb/primitives/primitive_header.hpp"
 #include "pcb/records/text_codec.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::pcb::primitives {
 
@@ -121,18 +122,18 @@ PcbResult<PadCornerRadius> check_pad_corner_radius(const SourceFreePad& pad, Pad
 PcbResult<ValidatedPad::Tolerance> check_pad_hole_tolerance(const SourceFreePad& pad) {
   if (!pad.drill_tolerance) return ValidatedPad::Tolerance{};
   auto positive = tolerance_value(pad.drill_tolerance->positive, "positive");
-  if (!positive) return std::unexpected(std::move(positive.error()));
+  if (!positive) return platform::forward_error(positive);
   auto negative = tolerance_value(pad.drill_tolerance->negative, "negative");
-  if (!negative) return std::unexpected(std::move(negative.error()));
+  if (!negative) return platform::forward_error(negative);
   return ValidatedPad::Tolerance{true, *positive, *negative};
 }
 
 PcbResult<ValidatedPad> validate_source_free_pad(const SourceFreePad& pad) {
   if (!encode_pascal_string(pad.designator)) return pad_failure("source-free Pad designator exceeds 255 PCB code-page bytes");
   auto storage = source_free_layer_storage(pad.layer, PrimitiveKind::Pad);
-  if (!storage) return std::unexpected(std::move(storage.error()));
+  if (!storage) return platform::forward_error(storage);
   auto top = check_pad_layer_size({pad.top_width, pad.top_height, pad.top_shape}, std::nullopt);
-  if (!top) return std::unexpected(std::move(top.error()));
+  if (!top) return platform::forward_error(top);
   if (!std::isfinite(pad.rotation)) return pad_failure("source-free Pad rotation must be finite");
   if (pad.slot_size > kI32Max) return pad_failure("source-free Pad slot size does not fit signed i32 storage");
   // The hole size is stored as i32 like the other sizes; a larger one would read back negative.
@@ -168,17 +169,17 @@ PcbResult<ValidatedPad> validate_source_free_pad(const SourceFreePad& pad) {
     if (pad.top_width == 0) return pad_failure("source-free Pad top width must be positive");
     if (pad.top_height == 0) return pad_failure("source-free Pad top height must be positive");
     auto middle = check_pad_layer_size(pad.local_stack->middle, "middle");
-    if (!middle) return std::unexpected(std::move(middle.error()));
+    if (!middle) return platform::forward_error(middle);
     auto bottom = check_pad_layer_size(pad.local_stack->bottom, "bottom");
-    if (!bottom) return std::unexpected(std::move(bottom.error()));
+    if (!bottom) return platform::forward_error(bottom);
     out.middle = *middle;
     out.bottom = *bottom;
     out.has_local_stack = true;
   }
   auto corner = check_pad_corner_radius(pad, out.top.shape, out.middle.shape, out.bottom.shape);
-  if (!corner) return std::unexpected(std::move(corner.error()));
+  if (!corner) return platform::forward_error(corner);
   auto tolerance = check_pad_hole_tolerance(pad);
-  if (!tolerance) return std::unexpected(std::move(tolerance.error()));
+  if (!tolerance) return platform::forward_error(tolerance);
   out.drill_tolerance = *tolerance;
   out.v7_layer_id = storage->v7_identity;
   out.legacy_layer_byte = storage->legacy_byte;
@@ -190,7 +191,7 @@ PcbResult<ValidatedPad> validate_source_free_pad(const SourceFreePad& pad) {
 
 PcbResult<std::size_t> authored_pad_record_size(const SourceFreePad& pad) {
   auto validated = validate_source_free_pad(pad);
-  if (!validated) return std::unexpected(std::move(validated.error()));
+  if (!validated) return platform::forward_error(validated);
   // Object id, designator subrecord (length, length byte), subrecords 2 to 4 (1, 5 and 1
   // bytes), the main payload and the by-layer subrecord, each subrecord with its length.
   const std::size_t designator = encode_pascal_string(pad.designator)->size();
@@ -205,7 +206,7 @@ void append_subrecord(std::string& record, std::string_view bytes) {
 
 PcbResult<std::string> write_source_free_pad(const SourceFreePad& pad) {
   auto size = authored_pad_record_size(pad);
-  if (!size) return std::unexpected(std::move(size.error()));
+  if (!size) return platform::forward_error(size);
   const ValidatedPad v = *validate_source_free_pad(pad);
 
   std::string main(main_payload_length(pad), '\0');

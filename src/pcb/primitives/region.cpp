@@ -6,12 +6,13 @@
 #include <limits>
 
 #include "core/bytes.hpp"
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "pcb/primitives/authored_storage.hpp"
 #include "pcb/records/authoring_text.hpp"
 #include "pcb/primitives/binary64_contour.hpp"
 #include "pcb/primitives/frame_checks.hpp"
 #include "pcb/primitives/source_field.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::pcb::primitives {
 
@@ -46,7 +47,7 @@ bool has_ordinary_scalar_state(const SourceFreeRegion& region) {
 }
 
 PcbStatus check_custom_pad_region(const SourceFreeRegion& region) {
-  if (auto valid = validate_source_free_region(region); !valid) return std::unexpected(std::move(valid.error()));
+  if (auto valid = validate_source_free_region(region); !valid) return platform::forward_error(valid);
   if (has_ordinary_scalar_state(region)) {
     return std::unexpected(region_authoring_error("custom-Pad shapes do not accept ordinary Region scalar state"));
   }
@@ -80,7 +81,7 @@ PcbResult<RegionPrimitive> decode_region_primitive(const PrimitiveFrame& frame, 
   base.record_index = record_index;
   base.record_type = primitive_object_id(PrimitiveKind::Region);
   if (auto checked = check_primitive_frame(frame, base, kNames); !checked) {
-    return std::unexpected(std::move(checked.error()));
+    return platform::forward_error(checked);
   }
   RegionPrimitive region;
   region.record = frame.bytes;
@@ -90,7 +91,7 @@ PcbResult<RegionPrimitive> decode_region_primitive(const PrimitiveFrame& frame, 
   const std::uint64_t payload_at = frame.offset + 5;
   static constexpr ContourRecordNames kHead{"Region", "region", "Region property-length prefix is truncated"};
   auto head = read_contour_record_head(payload, frame.offset, base, kHead, true);
-  if (!head) return std::unexpected(std::move(head.error()));
+  if (!head) return platform::forward_error(head);
   region.header = decode_primitive_header(payload);
   region.hole_count = head->hole_count;
   if (!head->properties) {
@@ -111,11 +112,11 @@ PcbResult<RegionPrimitive> decode_region_primitive(const PrimitiveFrame& frame, 
   }
   auto outline =
       slice_contour_vertices(payload, outline_at + 4, *outline_count, payload_at, "region_outline_vertices", base);
-  if (!outline) return std::unexpected(std::move(outline.error()));
+  if (!outline) return platform::forward_error(outline);
   region.outline = outline->vertices;
   auto holes_end = walk_binary64_holes(payload, outline->end, region.hole_count, payload_at, "region_hole_count",
                                        "region_hole_vertices", base);
-  if (!holes_end) return std::unexpected(std::move(holes_end.error()));
+  if (!holes_end) return platform::forward_error(holes_end);
   region.hole_block = payload.substr(outline->end, *holes_end - outline->end);
   region.trailing = payload.substr(*holes_end);
   return region;
@@ -170,13 +171,13 @@ PcbResult<std::uint8_t> validate_source_free_region(const SourceFreeRegion& regi
     }
   }
   auto storage = source_free_layer_storage(region.layer, PrimitiveKind::Region);
-  if (!storage) return std::unexpected(std::move(storage.error()));
+  if (!storage) return platform::forward_error(storage);
   return storage->legacy_byte;
 }
 
 PcbResult<std::string> encode_region_properties(const SourceFreeRegion& region) {
   std::string text;
-  if (!core::try_reserve(text, 256))
+  if (!platform::try_reserve(text, 256))
     return std::unexpected(region_authoring_error("could not reserve Region properties"));
   if (region.cavity_height != 0 || region.kind.variant == RegionKind::Variant::Cavity) {
     text += fmt::format("V7_LAYER={}|NAME=|ARCRESOLUTION=0.5mil|CAVITYHEIGHT={}|",
@@ -197,13 +198,13 @@ std::string format_scientific_property_float(double value) {
 }
 
 PcbResult<std::string> encode_custom_pad_region_properties(const SourceFreeRegion& region, std::uint32_t pad_index) {
-  if (auto checked = check_custom_pad_region(region); !checked) return std::unexpected(std::move(checked.error()));
+  if (auto checked = check_custom_pad_region(region); !checked) return platform::forward_error(checked);
   const std::uint64_t points = region.outline.size();
   if (points > (std::numeric_limits<std::uint64_t>::max() - 256) / 384) {
     return std::unexpected(region_authoring_error("custom-Pad properties length overflows"));
   }
   std::string text;
-  if (!core::try_reserve(text, static_cast<std::size_t>(256 + 384 * points))) {
+  if (!platform::try_reserve(text, static_cast<std::size_t>(256 + 384 * points))) {
     return std::unexpected(region_authoring_error("could not reserve custom-Pad Region properties"));
   }
   text += fmt::format("V7_LAYER={}|PADINDEX={}|MAINCONTOURVERTEXCOUNT={}", layer_text_to_string(region.layer.name),
@@ -229,12 +230,12 @@ PcbResult<std::string> encode_custom_pad_region_properties(const SourceFreeRegio
 }
 
 PcbResult<std::size_t> custom_pad_region_record_length(const SourceFreeRegion& region, std::uint32_t pad_index) {
-  if (auto checked = check_custom_pad_region(region); !checked) return std::unexpected(std::move(checked.error()));
+  if (auto checked = check_custom_pad_region(region); !checked) return platform::forward_error(checked);
   if (region.extended_outline) {
     return std::unexpected(region_authoring_error("PcbLib custom-Pad authoring does not accept an extended outline"));
   }
   auto text = encode_custom_pad_region_properties(region, pad_index);
-  if (!text) return std::unexpected(std::move(text.error()));
+  if (!text) return platform::forward_error(text);
   const auto contour = contour_bytes(region);
   if (!contour) return std::unexpected(region_authoring_error("custom-Pad contour bytes overflow"));
   // The header, the property length and the text, then the contour with its counts.
@@ -282,11 +283,11 @@ void write_region_contour(std::string& out, const std::vector<RegionPoint>& outl
 
 PcbResult<std::string> write_source_free_region(const SourceFreeRegion& region) {
   auto layer_byte = validate_source_free_region(region);
-  if (!layer_byte) return std::unexpected(std::move(layer_byte.error()));
+  if (!layer_byte) return platform::forward_error(layer_byte);
   PcbResult<std::string> text;
   if (region.custom_pad_index) {
     if (auto length = custom_pad_region_record_length(region, *region.custom_pad_index); !length) {
-      return std::unexpected(std::move(length.error()));
+      return platform::forward_error(length);
     }
     text = encode_custom_pad_region_properties(region, *region.custom_pad_index);
   } else {
@@ -295,7 +296,7 @@ PcbResult<std::string> write_source_free_region(const SourceFreeRegion& region) 
     }
     text = encode_region_properties(region);
   }
-  if (!text) return std::unexpected(std::move(text.error()));
+  if (!text) return platform::forward_error(text);
   // Property texts are ASCII, so their code-page bytes are the text itself.
   const auto contour = contour_bytes(region);
   if (!contour || text->size() > core::kU32Max || 22 + text->size() + *contour > core::kU32Max) {
@@ -303,13 +304,13 @@ PcbResult<std::string> write_source_free_region(const SourceFreeRegion& region) 
   }
   const std::uint64_t payload = 22 + text->size() + *contour;
   std::string out;
-  if (!core::try_reserve(out, static_cast<std::size_t>(payload + 5))) {
+  if (!platform::try_reserve(out, static_cast<std::size_t>(payload + 5))) {
     return std::unexpected(region_authoring_error("could not reserve Region record"));
   }
   const std::uint8_t byte2 = !region.custom_pad_index && region.header_flag_bit1 ? 2 : 0;
   write_region_header(out, static_cast<std::uint32_t>(payload), *layer_byte, 0x04, byte2,
                       static_cast<std::uint16_t>(region.holes.size()));
-  if (auto framed = frame_region_properties(out, *text); !framed) return std::unexpected(std::move(framed.error()));
+  if (auto framed = frame_region_properties(out, *text); !framed) return platform::forward_error(framed);
   write_region_contour(out, region.outline, region.holes);
   return out;
 }

@@ -6,10 +6,11 @@
 #include <limits>
 
 #include "core/bytes.hpp"
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "pcb/primitives/binary64_contour.hpp"
 #include "pcb/primitives/frame_checks.hpp"
 #include "pcb/primitives/source_field.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::pcb::primitives {
 
@@ -60,7 +61,7 @@ PcbResult<ShapeBasedRegionPrimitive> decode_shape_based_contour(const PrimitiveF
                                               "shape_based_component_body_main_payload", false};
   const PcbErrorContext base = shape_based_context(kind, context, record_index);
   if (auto checked = check_primitive_frame(frame, base, is_region ? kRegionNames : kBodyNames); !checked) {
-    return std::unexpected(std::move(checked.error()));
+    return platform::forward_error(checked);
   }
   const std::string_view name = shape_based_kind_name(kind);
   const std::string prefix = is_region ? "shape_based_region" : "shape_based_component_body";
@@ -73,7 +74,7 @@ PcbResult<ShapeBasedRegionPrimitive> decode_shape_based_contour(const PrimitiveF
   const std::uint64_t payload_at = frame.offset + 5;
   const ContourRecordNames head_names{name, prefix, "PCB property-length prefix is truncated"};
   auto head = read_contour_record_head(payload, frame.offset, base, head_names, false);
-  if (!head) return std::unexpected(std::move(head.error()));
+  if (!head) return platform::forward_error(head);
   region.header = decode_primitive_header(payload);
   region.hole_count = head->hole_count;
   region.properties = *head->properties;
@@ -110,7 +111,7 @@ PcbResult<ShapeBasedRegionPrimitive> decode_shape_based_contour(const PrimitiveF
   region.extended_outline = payload.substr(outline_at, outline_end - outline_at);
   auto holes_end = walk_binary64_holes(payload, outline_end, region.hole_count, payload_at, field("hole_count"),
                                        field("hole_vertices"), base);
-  if (!holes_end) return std::unexpected(std::move(holes_end.error()));
+  if (!holes_end) return platform::forward_error(holes_end);
   region.hole_block = payload.substr(outline_end, *holes_end - outline_end);
   region.contour_span = payload.substr(count_at, *holes_end - count_at);
   region.trailing = payload.substr(*holes_end);
@@ -133,7 +134,7 @@ PcbStatus append_primitive_parameter_bytes(std::string& buffer, std::string_view
     }
     const std::size_t doubled =
         buffer.capacity() > std::numeric_limits<std::size_t>::max() / 2 ? needed : 2 * buffer.capacity();
-    if (!core::try_reserve(buffer, std::max({doubled, needed, std::size_t{8}}))) {
+    if (!platform::try_reserve(buffer, std::max({doubled, needed, std::size_t{8}}))) {
       return std::unexpected(primitive_parameter_error("could not reserve source-free PrimitiveParameters bytes"));
     }
   }

@@ -2,8 +2,9 @@
 
 #include <fmt/format.h>
 
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "platform/invariant.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::pcb::primitives {
 
@@ -17,7 +18,7 @@ PcbErrorContext source_backed_context(PrimitiveKind kind, std::uint64_t byte_off
 
 PcbResult<std::string> copy_source_record(const PrimitiveSource& source, PrimitiveKind kind) {
   std::string out;
-  if (!core::try_reserve(out, source.record.size())) {
+  if (!platform::try_reserve(out, source.record.size())) {
     return std::unexpected(make_pcb_error(
         PcbErrorKind::InvalidValue, source_backed_context(kind, source.byte_offset),
         fmt::format("could not reserve {} bytes for serialized {}", source.record.size(), primitive_kind_name(kind))));
@@ -105,7 +106,7 @@ PcbResult<std::string> serialize_source_record(const PrimitiveSource& source, Pr
   auto out = copy_source_record(source, kind);
   if (!out) return out;
   if (auto written = write_source_fields(*out, source.payload_offset, kind, source.byte_offset, fields); !written) {
-    return std::unexpected(std::move(written.error()));
+    return platform::forward_error(written);
   }
   return out;
 }

@@ -3,11 +3,12 @@
 #include <fmt/format.h>
 
 #include "core/bytes.hpp"
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "core/utf16.hpp"
 #include "core/windows_1252.hpp"
 #include "pcb/primitives/frame_checks.hpp"
 #include "pcb/records/text_codec.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::pcb::primitives {
 
@@ -32,7 +33,7 @@ PcbResult<TextPrimitive> decode_text_primitive(const PrimitiveFrame& frame, cons
   PcbErrorContext base = context;
   base.record_index = record_index;
   if (auto checked = check_primitive_frame(frame, base, kNames); !checked) {
-    return std::unexpected(std::move(checked.error()));
+    return platform::forward_error(checked);
   }
   TextPrimitive text;
   text.source = PrimitiveSource{frame.bytes, first_subrecord_payload(frame.bytes), 5, frame.offset};
@@ -97,12 +98,12 @@ PcbStatus require_text_payload_field(std::size_t payload_length, std::uint64_t r
 
 PcbResult<std::string> serialize_source_backed_text(const TextPrimitive& text) {
   auto layer_byte = serialized_layer_byte(text.header.layer, PrimitiveKind::Text, text.source.byte_offset);
-  if (!layer_byte) return std::unexpected(std::move(layer_byte.error()));
+  if (!layer_byte) return platform::forward_error(layer_byte);
   // A record without a second subrecord gains an empty one, so the output is sized for it.
   constexpr std::string_view kEmptySecondSubrecord("\x01\x00\x00\x00\x00", 5);
   const std::size_t extra = text.second_payload ? 0 : kEmptySecondSubrecord.size();
   std::string out;
-  if (!core::try_reserve(out, text.source.record.size() + extra)) {
+  if (!platform::try_reserve(out, text.source.record.size() + extra)) {
     return std::unexpected(
         make_pcb_error(PcbErrorKind::InvalidValue, text_serialize_context(text),
                        fmt::format("could not reserve {} bytes for serialized Text", text.source.record.size())));
@@ -124,7 +125,7 @@ PcbResult<std::string> serialize_source_backed_text(const TextPrimitive& text) {
   if (auto written = write_source_fields(out, text.source.payload_offset, PrimitiveKind::Text, text.source.byte_offset,
                                          fields.fields());
       !written) {
-    return std::unexpected(std::move(written.error()));
+    return platform::forward_error(written);
   }
   if (!text.second_payload) out.append(kEmptySecondSubrecord);
   return out;

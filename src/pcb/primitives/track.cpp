@@ -1,6 +1,7 @@
 #include "pcb/primitives/track.hpp"
 
 #include "pcb/primitives/frame_checks.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::pcb::primitives {
 
@@ -8,7 +9,7 @@ PcbResult<TrackPrimitive> decode_track_primitive(const PrimitiveFrame& frame) {
   static constexpr FrameCheckNames kNames{PrimitiveKind::Track, "physical primitive is not a Track",
                                           "framed Track lost its required main subrecord", "track_main_payload", true};
   if (auto checked = check_primitive_frame(frame, PcbErrorContext{}, kNames); !checked) {
-    return std::unexpected(std::move(checked.error()));
+    return platform::forward_error(checked);
   }
   TrackPrimitive track;
   track.source = PrimitiveSource{frame.bytes, first_subrecord_payload(frame.bytes), 5, frame.offset};
@@ -33,7 +34,7 @@ PcbStatus track_legacy_layer(TrackPrimitive& track, PcbLayer layer) {
 
 PcbResult<std::string> serialize_source_backed_track(const TrackPrimitive& track) {
   auto layer_byte = serialized_layer_byte(track.header.layer, PrimitiveKind::Track, track.source.byte_offset);
-  if (!layer_byte) return std::unexpected(std::move(layer_byte.error()));
+  if (!layer_byte) return platform::forward_error(layer_byte);
   SourceFieldList fields;
   fields.add_header(track.header, *layer_byte);
   // tail_aux goes before the points: a short record that cannot take it reports that first.

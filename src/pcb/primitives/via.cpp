@@ -7,6 +7,7 @@
 
 #include "core/bytes.hpp"
 #include "pcb/primitives/frame_checks.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::pcb::primitives {
 
@@ -18,7 +19,7 @@ PcbResult<ViaPrimitive> decode_via(const PrimitiveFrame& frame, const PcbErrorCo
   static constexpr FrameCheckNames kNames{PrimitiveKind::Via, "physical primitive is not a Via",
                                           "framed Via lost its required physical subrecord", "via_subrecord", false};
   if (auto checked = check_primitive_frame(frame, base, kNames); !checked) {
-    return std::unexpected(std::move(checked.error()));
+    return platform::forward_error(checked);
   }
   ViaPrimitive via;
   via.source = PrimitiveSource{frame.bytes, first_subrecord_payload(frame.bytes), 5, frame.offset};
@@ -89,9 +90,9 @@ PcbErrorContext via_endpoint_error_context(std::size_t payload_offset, std::uint
 
 PcbResult<std::string> serialize_source_backed_via(const ViaPrimitive& via) {
   auto start = endpoint_byte(via, via.start_layer, 29, "start_layer");
-  if (!start) return std::unexpected(std::move(start.error()));
+  if (!start) return platform::forward_error(start);
   auto end = endpoint_byte(via, via.end_layer, 30, "end_layer");
-  if (!end) return std::unexpected(std::move(end.error()));
+  if (!end) return platform::forward_error(end);
   // The layer byte at 0 and header bytes 5, 6 and 9 to 12 keep their stored values.
   SourceFieldList fields;
   fields.add<std::uint16_t>(3, via.header.stored_net_index());
@@ -149,20 +150,20 @@ ViaMaskExpansion via_mask_expansion(std::optional<std::int32_t> a, std::optional
 
 PcbResult<std::string> write_source_free_via(const SourceFreeVia& via) {
   auto start = check_via_layers(via.start_layer, "start");
-  if (!start) return std::unexpected(std::move(start.error()));
+  if (!start) return platform::forward_error(start);
   auto end = check_via_layers(via.end_layer, "end");
-  if (!end) return std::unexpected(std::move(end.error()));
+  if (!end) return platform::forward_error(end);
   auto diameter = check_via_i32_field(via.diameter, "diameter");
-  if (!diameter) return std::unexpected(std::move(diameter.error()));
+  if (!diameter) return platform::forward_error(diameter);
   auto hole = check_via_i32_field(via.hole_size, "hole size");
-  if (!hole) return std::unexpected(std::move(hole.error()));
+  if (!hole) return platform::forward_error(hole);
   std::int32_t positive = kUnsetTolerance;
   std::int32_t negative = kUnsetTolerance;
   if (via.hole_tolerance) {
     auto p = check_via_hole_tolerance(via.hole_tolerance->positive, "positive");
-    if (!p) return std::unexpected(std::move(p.error()));
+    if (!p) return platform::forward_error(p);
     auto n = check_via_hole_tolerance(via.hole_tolerance->negative, "negative");
-    if (!n) return std::unexpected(std::move(n.error()));
+    if (!n) return platform::forward_error(n);
     positive = *p;
     negative = *n;
   }

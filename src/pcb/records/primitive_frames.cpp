@@ -1,7 +1,7 @@
 #include "pcb/records/primitive_frames.hpp"
 
 #include "core/bytes.hpp"
-#include "core/fallible_alloc.hpp"
+#include "platform/fallible_alloc.hpp"
 
 namespace norvex::pcb {
 
@@ -39,7 +39,7 @@ PrimitiveFrame PrimitiveFrameIndex::operator[](std::size_t i) const {
 }
 
 bool PrimitiveFrameIndex::append(std::size_t end, PrimitiveKind kind, std::uint8_t subrecord_count) {
-  return core::try_emplace_back(slots_, Slot{end, kind, subrecord_count});
+  return platform::try_emplace_back(slots_, Slot{end, kind, subrecord_count});
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "core/bytes.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::pcb {
 
@@ -19,7 +20,7 @@ PcbResult<std::string_view> RecordReader::take_bytes(std::size_t n, std::string_
 
 PcbResult<std::uint32_t> RecordReader::take_u32(std::string_view field) {
   auto bytes = take_bytes(4, field);
-  if (!bytes) return std::unexpected(std::move(bytes.error()));
+  if (!bytes) return platform::forward_error(bytes);
   return core::load_le<std::uint32_t>(bytes->data());
 }
 
@@ -39,7 +40,7 @@ PcbResult<FramedSubrecord> RecordReader::framed(std::size_t start) const {
 PcbResult<FramedSubrecord> RecordReader::read_subrecord() {
   const std::size_t start = position_;
   auto length = take_u32("subrecord_length");
-  if (!length) return std::unexpected(std::move(length.error()));
+  if (!length) return platform::forward_error(length);
   const std::size_t left = remaining();
   position_ += *length < left ? static_cast<std::size_t>(*length) : left;
   return framed(start);
@@ -49,7 +50,7 @@ PcbResult<FramedSubrecord> RecordReader::read_checked_subrecord(std::string_view
                                                                std::string_view payload_field) {
   const std::size_t saved = position_;
   auto length = take_u32(length_field);
-  if (!length) return std::unexpected(std::move(length.error()));
+  if (!length) return platform::forward_error(length);
   if (remaining() < *length) {
     auto error = make_pcb_error(PcbErrorKind::TruncatedRecord, error_context_at_field(context, position_, payload_field),
                                 fmt::format("needed {} bytes, only {} remain", *length, remaining()));
@@ -59,7 +60,7 @@ PcbResult<FramedSubrecord> RecordReader::read_checked_subrecord(std::string_view
   auto payload = take_bytes(*length, payload_field);
   if (!payload) {
     position_ = saved;
-    return std::unexpected(std::move(payload.error()));
+    return platform::forward_error(payload);
   }
   return framed(saved);
 }

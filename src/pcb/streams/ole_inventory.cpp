@@ -6,6 +6,7 @@
 #include "core/compound_file_reader.hpp"
 #include "core/compound_file_writer.hpp"
 #include "core/unicode_text.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::pcb {
 
@@ -47,13 +48,13 @@ PcbResult<std::string> serialize_layout(std::span<const std::string> storages, s
   core::CompoundFileTree tree;
   tree.root_class_id = root_class_id;
   for (const std::string& storage : storages) {
-    if (auto valid = check_path(operation, storage); !valid) return std::unexpected(std::move(valid.error()));
+    if (auto valid = check_path(operation, storage); !valid) return platform::forward_error(valid);
     if (!tree.storages.insert(storage).second) {
       return std::unexpected(path_error(operation, storage, "duplicate storage path"));
     }
   }
   for (const StreamView& stream : streams) {
-    if (auto valid = check_path(operation, stream.path); !valid) return std::unexpected(std::move(valid.error()));
+    if (auto valid = check_path(operation, stream.path); !valid) return platform::forward_error(valid);
     if (tree.storages.contains(std::string(stream.path))) {
       return std::unexpected(path_error(operation, stream.path, "path is both a storage and a stream"));
     }

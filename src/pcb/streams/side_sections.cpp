@@ -5,10 +5,11 @@
 #include <fmt/format.h>
 
 #include "core/bytes.hpp"
-#include "core/fallible_alloc.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "core/unicode_text.hpp"
 #include "pcb/records/property_text.hpp"
 #include "pcb/records/property_values.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::pcb {
 namespace {
@@ -34,7 +35,7 @@ std::uint64_t read_framed_records(RecordReader& reader, std::uint32_t count, std
   while (!reader.at_end() && out.size() < count) {
     reader.context.record_index = out.size();
     auto framed = reader.read_checked_subrecord(length_field, "record_payload");
-    if (!framed || !core::try_emplace_back(out, make(*framed, out.size()))) return reader.remaining();
+    if (!framed || !platform::try_emplace_back(out, make(*framed, out.size()))) return reader.remaining();
   }
   return 0;
 }
@@ -149,14 +150,14 @@ WideStringsTable parse_wide_strings(const SideSection& section) {
     }
     const WideStringEntry entry{reader.data().substr(start, reader.position() - start), string, start,
                                 core::load_le<std::int32_t>(string_index->data()), *record_length};
-    if (!core::try_emplace_back(table.entries, entry)) {
+    if (!platform::try_emplace_back(table.entries, entry)) {
       table.unreadable_bytes = reader.data().size() - start;
       break;
     }
   }
-  try {
+  if (!platform::try_allocating([&] {
     for (std::size_t i = 0; i < table.entries.size(); ++i) table.index.insert_or_assign(table.entries[i].string_index, i);
-  } catch (const std::bad_alloc&) {
+  })) {
     table.index.clear();
   }
   return table;
@@ -173,7 +174,7 @@ PcbResult<ParametersRecord> read_parameters_stream(std::string_view bytes, std::
   context.stream = std::string(stream_path);
   RecordReader reader(std::move(context), bytes);
   auto record = reader.read_subrecord();
-  if (!record) return std::unexpected(std::move(record.error()));
+  if (!record) return platform::forward_error(record);
   return ParametersRecord{*record, bytes.substr(reader.position())};
 }
 

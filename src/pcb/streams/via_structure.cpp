@@ -8,7 +8,7 @@
 #include <unordered_map>
 
 #include "core/bytes.hpp"
-#include "core/fallible_alloc.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "core/unicode_text.hpp"
 #include "core/windows_1252.hpp"
 #include "pcb/records/framing_text.hpp"
@@ -16,6 +16,7 @@
 #include "pcb/records/property_values.hpp"
 #include "pcb/streams/sections.hpp"
 #include "pcb/records/text_codec.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::pcb {
 
@@ -69,7 +70,7 @@ std::vector<Record> read_records(const SideSection& section, std::string_view st
   while (!reader.at_end() && out.size() < section.opened.record_count) {
     reader.context.record_index = out.size();
     auto framed = reader.read_checked_subrecord("subrecord_length", "record_payload");
-    if (!framed || !core::try_emplace_back(out, make(*framed, out.size()))) break;
+    if (!framed || !platform::try_emplace_back(out, make(*framed, out.size()))) break;
   }
   return out;
 }
@@ -178,7 +179,7 @@ void push_decimal_u32(std::string& buffer, std::uint32_t value) {
 
 PcbStatus write_via_record_length(std::string& buffer, std::uint64_t length) {
   if (length > core::kU32Max) return via_failure("source-free Via structure property payload exceeds u32");
-  if (!core::try_reserve(buffer, buffer.size() + length + 4)) return via_failure("could not reserve Via structure record");
+  if (!platform::try_reserve(buffer, buffer.size() + length + 4)) return via_failure("could not reserve Via structure record");
   core::append_le<std::uint32_t>(buffer, static_cast<std::uint32_t>(length));
   return {};
 }
@@ -222,9 +223,9 @@ PcbResult<std::string> format_via_structure_properties(const ViaStructure& struc
 
 PcbResult<ViaStructureStreams> encode_via_structures(std::span<const ViaStructureSite> sites) {
   std::unordered_map<std::string, std::uint32_t> ordinals;
-  try {
+  if (!platform::try_allocating([&] {
     ordinals.reserve(12);
-  } catch (const std::bad_alloc&) {
+  })) {
     return via_failure("could not reserve the IPC-4761 type index");
   }
   ViaStructureStreams out;
@@ -240,16 +241,16 @@ PcbResult<ViaStructureStreams> encode_via_structures(std::span<const ViaStructur
     std::string record;
     if (!site.structure) {
       if (auto written = write_standard_via_structure(record, site.via_type); !written) {
-        return std::unexpected(std::move(written.error()));
+        return platform::forward_error(written);
       }
     } else {
       if (site.structure->structure_type != site.via_type) {
         return via_failure("Via IPC-4761 structure type differs from its primitive type");
       }
       auto text = format_via_structure_properties(*site.structure);
-      if (!text) return std::unexpected(std::move(text.error()));
+      if (!text) return platform::forward_error(text);
       if (auto written = write_via_record_length(record, text->size()); !written) {
-        return std::unexpected(std::move(written.error()));
+        return platform::forward_error(written);
       }
       record += *text;
     }
@@ -266,7 +267,7 @@ PcbResult<ViaStructureStreams> encode_via_structures(std::span<const ViaStructur
     if (auto written =
             write_via_structure_link(out.link_records, static_cast<std::uint32_t>(site.primitive_index), ordinal);
         !written) {
-      return std::unexpected(std::move(written.error()));
+      return platform::forward_error(written);
     }
     if (out.link_count == core::kU32Max) return via_failure("source-free Via structure link count exceeds u32");
     ++out.link_count;
@@ -287,7 +288,7 @@ PcbResult<ViaStructureStreams> encode_authored_via_structures(std::span<const st
 
 PcbResult<std::string> write_via_structure_stream(std::uint32_t count, std::string_view records) {
   std::string out;
-  if (!core::try_reserve(out, records.size() + 4)) return via_failure("could not reserve count-prefixed Via structure stream");
+  if (!platform::try_reserve(out, records.size() + 4)) return via_failure("could not reserve count-prefixed Via structure stream");
   core::append_le<std::uint32_t>(out, count);
   out += records;
   return out;
@@ -296,18 +297,18 @@ PcbResult<std::string> write_via_structure_stream(std::uint32_t count, std::stri
 PcbStatus write_via_structure_companions(std::span<const std::optional<Ipc4761Type>> via_types,
                                          std::string_view storage_name, std::vector<StreamTableEntry>& streams) {
   auto encoded = encode_authored_via_structures(via_types, 0);
-  if (!encoded) return std::unexpected(std::move(encoded.error()));
+  if (!encoded) return platform::forward_error(encoded);
   if (encoded->structure_count == 0 && encoded->link_count == 0) return {};
-  if (!core::try_reserve(streams, streams.size() + 2)) {
+  if (!platform::try_reserve(streams, streams.size() + 2)) {
     PcbErrorContext context;
     context.operation = "author source-free PcbLib";
     return std::unexpected(make_pcb_error(PcbErrorKind::InvalidValue, std::move(context),
                                           "could not reserve Via structure companion streams"));
   }
   auto manager = write_via_structure_stream(encoded->structure_count, encoded->manager_records);
-  if (!manager) return std::unexpected(std::move(manager.error()));
+  if (!manager) return platform::forward_error(manager);
   auto links = write_via_structure_stream(encoded->link_count, encoded->link_records);
-  if (!links) return std::unexpected(std::move(links.error()));
+  if (!links) return platform::forward_error(links);
   streams.push_back(StreamTableEntry{fmt::format("{}/ViaStructureManager", storage_name), std::move(*manager)});
   streams.push_back(StreamTableEntry{fmt::format("{}/ViaStructures", storage_name), std::move(*links)});
   return {};

@@ -18,6 +18,7 @@
 #include "sch/schlib/rebuild.hpp"
 #include "sch/schlib/split.hpp"
 #include "sch/schlib/writer.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::sch::extraction {
 namespace {
@@ -84,13 +85,13 @@ std::vector<std::pair<fs::path, std::string>> written_split_files(const std::vec
 SchResult<void> build_combined_library(const SymbolsByStorage& extracted, const std::vector<schlib::SplitRow>& rows,
                                        const fs::path& combined_path) {
   auto combined = schlib::default_schlib_header();
-  if (!combined) return std::unexpected(std::move(combined.error()));
+  if (!combined) return platform::forward_error(combined);
   schlib::SchLibMergeState state;
   for (const auto& [path, storage_name] : written_split_files(rows)) {
     // A symbol file of this run that cannot be read back would leave a combined library
     // short of that symbol: the combined library is not written.
     auto source = schlib::open_schlib(path);
-    if (!source) return std::unexpected(std::move(source.error()));
+    if (!source) return platform::forward_error(source);
     if (const schlib::SchLibSymbol* symbol = symbol_with_storage(extracted, storage_name)) {
       std::string reference = symbol->library_reference;
       if (symbol->header_reference) {
@@ -132,7 +133,7 @@ SchResult<Extraction> extract_schdoc_to_directory(const schdoc::SchDocument& doc
         SchError{SchError::Io{"create SchLib split directory", output_dir.string(), std::move(made.error())}});
   }
   auto library = extract_schdoc_symbols(document);
-  if (!library) return std::unexpected(std::move(library.error()));
+  if (!library) return platform::forward_error(library);
 
   ExtractionResults results;
   for (const SymbolGroup& group : group_components_by_symbol(document)) results.emplace(group.key, false);
@@ -142,13 +143,13 @@ SchResult<Extraction> extract_schdoc_to_directory(const schdoc::SchDocument& doc
   std::optional<fs::path> staging;
   if (!options.split) {
     auto made = make_staging_directory(output_dir);
-    if (!made) return std::unexpected(std::move(made.error()));
+    if (!made) return platform::forward_error(made);
     staging = std::move(*made);
   }
   auto rows = schlib::split_schlib_default(*library, staging ? *staging : output_dir);
   if (!rows) {
     if (staging) (void)remove_staging_directory(*staging, {});
-    return std::unexpected(std::move(rows.error()));
+    return platform::forward_error(rows);
   }
   for (auto& [name, written] : results) written = false;
   const SymbolsByStorage by_storage = index_by_storage(*library);
@@ -164,7 +165,7 @@ SchResult<Extraction> extract_schdoc_to_directory(const schdoc::SchDocument& doc
     if (!any_written) {
       auto empty = schlib::default_schlib_header();
       if (!empty) {
-        combined_written = std::unexpected(std::move(empty.error()));
+        combined_written = platform::forward_error(empty);
       } else {
         combined_written = schlib::write_schlib_file(*empty, combined_path);
       }
@@ -177,7 +178,7 @@ SchResult<Extraction> extract_schdoc_to_directory(const schdoc::SchDocument& doc
     }
   }
   if (staging) {
-    if (auto cleaned = remove_staging_directory(*staging, *rows); !cleaned) return std::unexpected(std::move(cleaned.error()));
+    if (auto cleaned = remove_staging_directory(*staging, *rows); !cleaned) return platform::forward_error(cleaned);
   }
   return Extraction{std::move(results), options.combined && combined_written.has_value()};
 }

@@ -6,6 +6,7 @@
 #include "sch/record/record_identity.hpp"
 #include "sch/schlib/model.hpp"
 #include "sch/schlib/schlib_errors.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::sch::extraction {
 
@@ -44,7 +45,7 @@ SchResult<void> ensure_unique_record_id(const LibraryIndex& ids, SchRecord& reco
   const std::optional<std::string>& id = record.common().unique_id;
   if (id && !id->empty() && *id != "$$$" && !ids.contains(*id)) return {};
   auto seed = next_identity_seed();
-  if (!seed) return std::unexpected(std::move(seed.error()));
+  if (!seed) return platform::forward_error(seed);
   std::uint64_t state = *seed;
   for (std::uint64_t attempt = 0; attempt < kUniqueIdAttempts; ++attempt) {
     std::string candidate = next_unique_id(state);

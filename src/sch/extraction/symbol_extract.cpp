@@ -18,6 +18,7 @@
 #include "sch/schlib/rebuild.hpp"
 #include "sch/schlib/writer.hpp"
 #include "sch/fields/text_functions.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::sch::extraction {
 namespace {
@@ -115,8 +116,8 @@ RawFields root_component_fields(const DocumentChildren& children, const SymbolGr
 
 SchResult<SchRecord> authored_record(const LibraryIndex& ids, SchRecordKind kind) {
   auto record = author_record(kind);
-  if (!record) return std::unexpected(std::move(record.error()));
-  if (auto unique = ensure_unique_record_id(ids, *record); !unique) return std::unexpected(std::move(unique.error()));
+  if (!record) return platform::forward_error(record);
+  if (auto unique = ensure_unique_record_id(ids, *record); !unique) return platform::forward_error(unique);
   return std::move(*record);
 }
 
@@ -125,7 +126,7 @@ SchResult<std::size_t> append_fresh_symbol(schlib::SchLibrary& library, const Li
                                            const SymbolGroup& group,
                                            const ComponentRecord& rep, std::string_view storage_name) {
   auto component = authored_record(ids, SchRecordKind::Component);
-  if (!component) return std::unexpected(std::move(component.error()));
+  if (!component) return platform::forward_error(component);
   ComponentRecord* fresh = component->get_if<SchRecordVariant::Component>();
   platform::check_invariant(fresh != nullptr,
                             "internal error: entered unreachable code: component factory returned another kind");
@@ -142,15 +143,15 @@ SchResult<std::size_t> append_fresh_symbol(schlib::SchLibrary& library, const Li
   fresh->display_mode_count.value = 1;
 
   auto list = authored_record(ids, SchRecordKind::ImplementationList);
-  if (!list) return std::unexpected(std::move(list.error()));
+  if (!list) return platform::forward_error(list);
 
   schlib::SchLibSymbol symbol;
   symbol.storage_name = std::string(storage_name);
   symbol.storage_name_as_read = symbol.storage_name;
   symbol.library_reference = group.key;
   symbol.description = rep.description.value;
-  if (auto added = symbol.records.add_record(std::move(*component)); !added) return std::unexpected(std::move(added.error()));
-  if (auto added = symbol.records.add_record(std::move(*list)); !added) return std::unexpected(std::move(added.error()));
+  if (auto added = symbol.records.add_record(std::move(*component)); !added) return platform::forward_error(added);
+  if (auto added = symbol.records.add_record(std::move(*list)); !added) return platform::forward_error(added);
   symbol.factory_wrapper_token = symbol.records.records().back().common().collection_token;
   symbol.owner_indices.assign(symbol.records.size(), 0);
   library.symbols.push_back(std::move(symbol));
@@ -192,14 +193,14 @@ SchResult<std::size_t> build_extracted_symbol(schlib::SchLibrary& library, Libra
                                               std::string_view symbol_name) {
   const SymbolMember& representative = choose_representative(group);
   if (auto names = ids.check_new_symbol_names(storage_name, group.key); !names) {
-    return std::unexpected(std::move(names.error()));
+    return platform::forward_error(names);
   }
   auto position = append_fresh_symbol(library, ids, group, representative.component(), storage_name);
   if (!position) return position;
   schlib::SchLibSymbol& symbol = library.symbols[*position];
 
   auto root = parse_schematic_record(root_component_fields(children, group, representative, storage_name));
-  if (!root) return std::unexpected(std::move(root.error()));
+  if (!root) return platform::forward_error(root);
   root->clear_ownership();
 
   std::optional<SchRecord> wrapper;
@@ -218,8 +219,8 @@ SchResult<std::size_t> build_extracted_symbol(schlib::SchLibrary& library, Libra
   // The collection gives both records UniqueIDs distinct from each other and proves that the
   // pair encodes as a record stream.
   RecordCollection records(symbol.records.allow_shared_component_ids(), symbol.records.binary_pins());
-  if (auto added = records.add_record(std::move(*root)); !added) return std::unexpected(std::move(added.error()));
-  if (auto added = records.add_record(std::move(*wrapper)); !added) return std::unexpected(std::move(added.error()));
+  if (auto added = records.add_record(std::move(*root)); !added) return platform::forward_error(added);
+  if (auto added = records.add_record(std::move(*wrapper)); !added) return platform::forward_error(added);
   symbol.records = std::move(records);
   symbol.factory_wrapper_token = symbol.records.records().back().common().collection_token;
   symbol.owner_indices.assign(symbol.records.size(), 0);

@@ -20,6 +20,7 @@
 #include "sch/record/record_common.hpp"
 #include "sch/schlib/symbol_editing.hpp"
 #include "sch/storage/image_payload.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::sch::extraction {
 namespace {
@@ -86,7 +87,7 @@ void move_point(const Placement& placement, RawFields& fields, std::string_view 
 
 SchResult<void> move_vertices(const Placement& placement, RawFields& fields) {
   auto vertices = parse_vertex_list(fields);
-  if (!vertices) return std::unexpected(std::move(vertices.error()));
+  if (!vertices) return platform::forward_error(vertices);
   for (std::size_t i = 1; i <= vertices->size(); ++i) {
     const SchPoint& vertex = (*vertices)[i - 1];
     const auto [x, y] = to_symbol_coordinates(placement, coord_to_mils(vertex.x), coord_to_mils(vertex.y));
@@ -103,9 +104,9 @@ double pair_mils(std::int64_t whole, std::int64_t fraction) { return coord_to_mi
 
 SchResult<void> order_corners(RawFields& fields) {
   auto location = read_coordinate_pair(fields, "Location.X", "Location.Y");
-  if (!location) return std::unexpected(std::move(location.error()));
+  if (!location) return platform::forward_error(location);
   auto corner = read_coordinate_pair(fields, "Corner.X", "Corner.Y");
-  if (!corner) return std::unexpected(std::move(corner.error()));
+  if (!corner) return platform::forward_error(corner);
   const double lx = pair_mils((*location)[0], (*location)[2]);
   const double ly = pair_mils((*location)[1], (*location)[3]);
   const double cx = pair_mils((*corner)[0], (*corner)[2]);
@@ -148,7 +149,7 @@ void mark_vertices_moved(SchRecord& record) {
 
 SchResult<SchRecord> carried_record(const Placement& placement, const SchRecord& record, const CarryRule& rule) {
   auto encoded = serialize_schematic_record(record);
-  if (!encoded) return std::unexpected(std::move(encoded.error()));
+  if (!encoded) return platform::forward_error(encoded);
   RawFields fields = std::move(*encoded);
   for (std::string_view key : {"OwnerIndex", "IndexInSheet", "OwnerIndexAdditionalList", "UniqueID"}) {
     fields.remove(key);
@@ -156,13 +157,13 @@ SchResult<SchRecord> carried_record(const Placement& placement, const SchRecord&
   if (rule.location) move_point(placement, fields, "Location");
   if (rule.corner) move_point(placement, fields, "Corner");
   if (rule.vertices) {
-    if (auto moved = move_vertices(placement, fields); !moved) return std::unexpected(std::move(moved.error()));
+    if (auto moved = move_vertices(placement, fields); !moved) return platform::forward_error(moved);
   }
   if (rule.ordered_corners) {
-    if (auto ordered = order_corners(fields); !ordered) return std::unexpected(std::move(ordered.error()));
+    if (auto ordered = order_corners(fields); !ordered) return platform::forward_error(ordered);
   }
   auto parsed = parse_schematic_record(std::move(fields));
-  if (!parsed) return std::unexpected(std::move(parsed.error()));
+  if (!parsed) return platform::forward_error(parsed);
   // Moved vertices are written anew by their kind's writer, as those of an edited curve, line or
   // area are: a curve writes a zero coordinate the move left out.
   if (rule.vertices) mark_vertices_moved(*parsed);
@@ -220,7 +221,7 @@ SchResult<std::array<std::int64_t, 4>> read_coordinate_pair(const RawFields& fie
     const auto text = fields.get(keys[i]);
     if (!text) continue;
     auto value = parse_integer_field(*text, keys[i]);
-    if (!value) return std::unexpected(std::move(value.error()));
+    if (!value) return platform::forward_error(value);
     values[i] = *value;
   }
   return values;
@@ -269,7 +270,7 @@ SchResult<void> carry_symbol_records(schlib::SchLibrary& library, LibraryIndex& 
     if (record.variant() == SchRecordVariant::Image && !child.picture_row) continue;
 
     auto carried = carried_record(placement, record, rule);
-    if (!carried) return std::unexpected(std::move(carried.error()));
+    if (!carried) return platform::forward_error(carried);
     if (auto added = append_symbol_record(library, ids, symbol_position, std::move(*carried)); !added) return added;
     if (child.picture_row) {
       auto& picture = pictures[*child.picture_row];

@@ -6,12 +6,13 @@
 #include "sch/json/interop_values.hpp"
 #include "sch/json/json_output.hpp"
 #include "sch/schdoc/schdoc_document.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::sch::json {
 
 SchResult<std::string> render_interop_json(const core::JsonValue& value, const SchDocumentLimits& limits) {
   auto valid = schdoc::validate_sch_document_limits(limits);
-  if (!valid) return std::unexpected(std::move(valid.error()));
+  if (!valid) return platform::forward_error(valid);
   auto text = render_pretty_json_bounded(value, limits.json_output_bytes);
   if (!text) return std::unexpected(limit_exceeded_error("json_output_bytes", text.error().attempted, text.error().limit));
   return std::move(*text);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "sch/json/json_output.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::sch::json {
 
@@ -154,7 +155,7 @@ std::expected<InteropFieldScalar, FieldValueRefusal> interop_field_scalar(std::s
 
 std::expected<core::JsonValue, FieldValueRefusal> interop_field_text_value(std::string_view t, bool infer_floats) {
   auto scalar = interop_field_scalar(t, infer_floats);
-  if (!scalar) return std::unexpected(std::move(scalar.error()));
+  if (!scalar) return platform::forward_error(scalar);
   switch (scalar->kind) {
     case InteropFieldScalar::Kind::Boolean: return core::JsonValue::boolean(scalar->boolean);
     case InteropFieldScalar::Kind::Integer: return json_signed(scalar->integer);

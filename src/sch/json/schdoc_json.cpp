@@ -17,6 +17,7 @@
 #include "sch/typed_record/written_back_fields.hpp"
 #include "sch/typed_record/record_dispatch.hpp"
 #include "sch/schdoc/schdoc_warehouse.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::sch::json {
 
@@ -106,7 +107,7 @@ class RecordObjectMembers {
     for (const auto& [key, text] : fields_.fields()) {
       if (core::ascii_equal_ignore_case(key, "RECORD")) continue;
       auto value = interop_field(text, false);
-      if (!value) return std::unexpected(std::move(value.error()));
+      if (!value) return platform::forward_error(value);
       set_record_object_member(members_, key, *value);
     }
     return {};
@@ -192,7 +193,7 @@ SchResult<std::string> render(const schdoc::SchDocument& document, const SchDocu
   if (auto written = write_schdoc_text(out, document, counts, tagged, write_objects); !written) {
     return std::unexpected(written.error());
   }
-  if (!valid) return std::unexpected(std::move(valid.error()));
+  if (!valid) return platform::forward_error(valid);
   if (out.counter().exceeded()) {
     return std::unexpected(
         limit_exceeded_error("json_output_bytes", out.counter().attempted(), limits.json_output_bytes));
@@ -285,7 +286,7 @@ SchResult<std::string> render_schdoc_streams_json(schdoc::SchDocStreams streams,
   // gives the error it would give.
   if (auto text = render_schdoc_streams_json_in_one_pass(streams, tagged)) return std::move(*text);
   auto document = schdoc::read_schdoc_streams(std::move(streams), RowBodies::Skipped);
-  if (!document) return std::unexpected(std::move(document.error()));
+  if (!document) return platform::forward_error(document);
   return tagged ? serialize_schdoc_json_tagged(*document, document->limits.json_output_bytes)
                 : serialize_schdoc_json(*document);
 }

@@ -15,6 +15,7 @@
 #include "sch/typed_record/record_collection.hpp"
 #include "sch/schdoc/schdoc_document.hpp"
 #include "sch/storage/blob.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::sch::json {
 
@@ -95,7 +96,7 @@ class SchLibRecordMembers {
   // with the normalized owner in place of the one the pin holds.
   SchResult<void> read_pin(const SchRecord& record, std::optional<std::uint64_t> owner_index) {
     auto bytes = encode_binary_pin(*record.get_if<SchRecordVariant::Pin>());
-    if (!bytes) return std::unexpected(std::move(bytes.error()));
+    if (!bytes) return platform::forward_error(bytes);
     if (owner_index) {
       if (*owner_index > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) {
         return std::unexpected(invariant_error("serialize SchLib JSON", "normalized pin owner exceeds signed i32"));
@@ -126,7 +127,7 @@ class SchLibRecordMembers {
       SchLibMemberValue value = SchLibMemberValue::text(text);
       if (!is_schlib_text_key(key)) {
         auto converted = interop_field(text, true);
-        if (!converted) return std::unexpected(std::move(converted.error()));
+        if (!converted) return platform::forward_error(converted);
         value.scalar = *converted;
       }
       set_record_object_member(members_, key, value);
@@ -213,7 +214,7 @@ SchResult<void> write_library(BoundedJsonOutput& out, const schlib::SchLibrary& 
 // json_output_bytes, text that is not UTF-8.
 SchResult<std::string> render_library(const schlib::SchLibrary& library, bool tagged, std::string_view operation) {
   auto header = library_header_json(library);
-  if (!header) return std::unexpected(std::move(header.error()));
+  if (!header) return platform::forward_error(header);
   const SchDocumentLimits& limits = library.limits;
   auto valid = schdoc::validate_sch_document_limits(limits);
   std::string text;
@@ -226,13 +227,13 @@ SchResult<std::string> render_library(const schlib::SchLibrary& library, bool ta
     core::write_json_string(out, kSchLibInteropSchema);
     root.next_member("document");
     if (auto written = write_library(out, library, *header, root.inner_level()); !written) {
-      return std::unexpected(std::move(written.error()));
+      return platform::forward_error(written);
     }
     root.close();
   } else if (auto written = write_library(out, library, *header, 0); !written) {
-    return std::unexpected(std::move(written.error()));
+    return platform::forward_error(written);
   }
-  if (!valid) return std::unexpected(std::move(valid.error()));
+  if (!valid) return platform::forward_error(valid);
   if (out.counter().exceeded()) {
     return std::unexpected(
         limit_exceeded_error("json_output_bytes", out.counter().attempted(), limits.json_output_bytes));
@@ -247,7 +248,7 @@ SchResult<core::JsonValue> schlib_text_record_json(const SchRecord& record, std:
                                                    std::optional<std::uint64_t> owner_index) {
   SchLibRecordMembers members;
   if (auto read = members.read_text_record(record, position, owner_index); !read) {
-    return std::unexpected(std::move(read.error()));
+    return platform::forward_error(read);
   }
   return members.json();
 }
@@ -259,7 +260,7 @@ SchResult<core::JsonValue> schlib_record_objects_json(const schlib::SchLibSymbol
   SchLibRecordMembers members;
   for (std::size_t i = 0; i < records.size(); ++i) {
     if (auto read = members.read(records[i], i, symbol_record_owner(symbol, i)); !read) {
-      return std::unexpected(std::move(read.error()));
+      return platform::forward_error(read);
     }
     objects.push_back(members.json());
   }

@@ -8,6 +8,7 @@
 #include "core/unicode_text.hpp"
 #include "sch/kind_fields/field_access.hpp"
 #include "sch/record/record_common.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::sch {
 
@@ -116,7 +117,7 @@ SchResult<FontIdMap> remap_font_ids(FontTable& table, const std::vector<FontEntr
   FontIdMap map;
   for (std::size_t i = 0; i < fonts.size(); ++i) {
     auto id = add_font_id(table, fonts[i]);
-    if (!id) return std::unexpected(std::move(id.error()));
+    if (!id) return platform::forward_error(id);
     map.emplace(static_cast<std::int64_t>(i + 1), *id);
   }
   return map;

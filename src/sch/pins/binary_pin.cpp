@@ -7,6 +7,7 @@
 #include "sch/kind_fields/field_access.hpp"
 #include "sch/pins/pin.hpp"
 #include "sch/storage/stream_errors.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::sch {
 
@@ -36,14 +37,14 @@ class PinCursor {
   template <core::LittleEndianValue T>
   SchResult<T> read(std::string_view key) {
     auto bytes = take(sizeof(T), key);
-    if (!bytes) return std::unexpected(std::move(bytes.error()));
+    if (!bytes) return platform::forward_error(bytes);
     return core::load_le<T>(bytes->data());
   }
   SchResult<std::string> pascal_string(std::string_view key, std::array<std::string, 6>& raw, std::size_t slot) {
     auto length = read<std::uint8_t>(key);
-    if (!length) return std::unexpected(std::move(length.error()));
+    if (!length) return platform::forward_error(length);
     auto bytes = take(static_cast<std::size_t>(*length), key);
-    if (!bytes) return std::unexpected(std::move(bytes.error()));
+    if (!bytes) return platform::forward_error(bytes);
     raw[slot] = std::string(*bytes);
     return core::decode_windows_1252(*bytes);
   }
@@ -89,51 +90,51 @@ SchResult<std::uint64_t> check_formal_type(std::uint64_t value) {
 SchResult<Pin> decode_binary_pin(std::string_view payload) {
   PinCursor cursor(payload);
   auto record = cursor.read<std::uint8_t>("RECORD");
-  if (!record) return std::unexpected(std::move(record.error()));
+  if (!record) return platform::forward_error(record);
   if (*record != 2) return std::unexpected(pin_value_error("RECORD", "binary pin record type must be 2"));
   auto owner_index = cursor.read<std::int32_t>("OwnerIndex");
-  if (!owner_index) return std::unexpected(std::move(owner_index.error()));
+  if (!owner_index) return platform::forward_error(owner_index);
   auto owner_part_id = cursor.read<std::int16_t>("OwnerPartId");
-  if (!owner_part_id) return std::unexpected(std::move(owner_part_id.error()));
+  if (!owner_part_id) return platform::forward_error(owner_part_id);
   auto display_mode = cursor.read<std::uint8_t>("OwnerPartDisplayMode");
-  if (!display_mode) return std::unexpected(std::move(display_mode.error()));
+  if (!display_mode) return platform::forward_error(display_mode);
   std::array<std::uint64_t, 4> symbols{};
   constexpr std::string_view kSymbolKeys[] = {"SymBol_InnerEdge", "SymBol_OuterEdge", "SymBol_Inner", "SymBol_Outer"};
   for (std::size_t i = 0; i < 4; ++i) {
     auto value = cursor.read<std::uint8_t>(kSymbolKeys[i]);
-    if (!value) return std::unexpected(std::move(value.error()));
+    if (!value) return platform::forward_error(value);
     if (*value > 36) return std::unexpected(invalid_geometry_value("Symbol", "IEEE symbol must be 0..=36"));
     symbols[i] = *value;
   }
   BinaryPinOrigin origin;
   std::array<std::string, 6> texts;
   auto description = cursor.pascal_string("Description", origin.raw_strings, 0);
-  if (!description) return std::unexpected(std::move(description.error()));
+  if (!description) return platform::forward_error(description);
   texts[0] = std::move(*description);
   auto formal = cursor.read<std::uint8_t>("FormalType");
-  if (!formal) return std::unexpected(std::move(formal.error()));
-  if (auto checked = check_formal_type(*formal); !checked) return std::unexpected(std::move(checked.error()));
+  if (!formal) return platform::forward_error(formal);
+  if (auto checked = check_formal_type(*formal); !checked) return platform::forward_error(checked);
   auto electrical = cursor.read<std::uint8_t>("Electrical");
-  if (!electrical) return std::unexpected(std::move(electrical.error()));
+  if (!electrical) return platform::forward_error(electrical);
   auto conglomerate = cursor.read<std::uint8_t>("PinConglomerate");
-  if (!conglomerate) return std::unexpected(std::move(conglomerate.error()));
+  if (!conglomerate) return platform::forward_error(conglomerate);
   auto length = cursor.read<std::int16_t>("PinLength");
-  if (!length) return std::unexpected(std::move(length.error()));
+  if (!length) return platform::forward_error(length);
   auto x = cursor.read<std::int16_t>("Location.X");
-  if (!x) return std::unexpected(std::move(x.error()));
+  if (!x) return platform::forward_error(x);
   auto y = cursor.read<std::int16_t>("Location.Y");
-  if (!y) return std::unexpected(std::move(y.error()));
+  if (!y) return platform::forward_error(y);
   auto color = cursor.read<std::uint32_t>("Color");
-  if (!color) return std::unexpected(std::move(color.error()));
+  if (!color) return platform::forward_error(color);
   for (std::size_t slot = 1; slot < 6; ++slot) {
     auto text = cursor.pascal_string(kSlotKeys[slot], origin.raw_strings, slot);
-    if (!text) return std::unexpected(std::move(text.error()));
+    if (!text) return platform::forward_error(text);
     texts[slot] = std::move(*text);
   }
 
   RawFields record_only = RawFields::from_pairs({{"RECORD", "2"}});
   auto common = parse_record_common(record_only);
-  if (!common) return std::unexpected(std::move(common.error()));
+  if (!common) return platform::forward_error(common);
   Pin pin;
   pin.common = std::move(*common);
   pin.common.owner_index = *owner_index;
@@ -202,7 +203,7 @@ SchResult<std::string> encode_binary_pin(const Pin& pin) {
        {&extras.symbol_inner_edge, &extras.symbol_outer_edge, &extras.symbol_inner, &extras.symbol_outer}) {
     out.push_back(static_cast<char>(symbol->value & 0xFF));
   }
-  if (auto r = write_pin_pascal_string(pin, 0, out); !r) return std::unexpected(std::move(r.error()));
+  if (auto r = write_pin_pascal_string(pin, 0, out); !r) return platform::forward_error(r);
   out.push_back(static_cast<char>(pin.formal_type.value & 0xFF));
   out.push_back(static_cast<char>(pin.electrical.value & 0xFF));
   const std::uint64_t conglomerate = pin.orientation.value | (std::uint64_t{pin.is_hidden.value} << 2) |
@@ -230,7 +231,7 @@ SchResult<std::string> encode_binary_pin(const Pin& pin) {
   }
   core::append_le(out, static_cast<std::uint32_t>(extras.color.value));
   for (std::size_t slot = 1; slot < 6; ++slot) {
-    if (auto r = write_pin_pascal_string(pin, slot, out); !r) return std::unexpected(std::move(r.error()));
+    if (auto r = write_pin_pascal_string(pin, slot, out); !r) return platform::forward_error(r);
   }
   return out;
 }

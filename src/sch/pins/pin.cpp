@@ -11,6 +11,7 @@
 #include "sch/fields/raw_fields.hpp"
 #include "sch/record/record_identity.hpp"
 #include "sch/fields/text_functions.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::sch {
 namespace {
@@ -171,7 +172,7 @@ SchResult<Pin> parse_text_pin(RawFields input) {
     auto text = trimmed.get(check.key);
     if (!text) continue;
     auto value = parse_integer_field(*text, check.key);
-    if (!value) return std::unexpected(std::move(value.error()));
+    if (!value) return platform::forward_error(value);
     if (*value < check.min || *value > check.max) return std::unexpected(pin_value_error(check.key, check.reason));
     checked[i] = tracked_integer(*value, true);
   }
@@ -194,18 +195,18 @@ SchResult<Pin> parse_text_pin(RawFields input) {
   if (delay_text) delay = parse_decimal_text(*delay_text, true).value_or(0.0);
 
   auto name_placement = read_pin_text_placement(trimmed, "Name");
-  if (!name_placement) return std::unexpected(std::move(name_placement.error()));
+  if (!name_placement) return platform::forward_error(name_placement);
   auto designator_placement = read_pin_text_placement(trimmed, "Designator");
-  if (!designator_placement) return std::unexpected(std::move(designator_placement.error()));
+  if (!designator_placement) return platform::forward_error(designator_placement);
   auto selected = read_numbered_list(trimmed, "PinSelectedFunctionsCount", "PinSelectedFunction");
-  if (!selected) return std::unexpected(std::move(selected.error()));
+  if (!selected) return platform::forward_error(selected);
   auto defined = read_numbered_list(trimmed, "PinDefinedFunctionsCount", "PinDefinedFunction");
-  if (!defined) return std::unexpected(std::move(defined.error()));
+  if (!defined) return platform::forward_error(defined);
   TrackedText unique_id = read_text_field(trimmed, "UniqueID", "");
 
   // The fields move into the record; the rest is read from the record's own copy.
   auto common = parse_record_common(std::move(trimmed));
-  if (!common) return std::unexpected(std::move(common.error()));
+  if (!common) return platform::forward_error(common);
   pin.common = std::move(*common);
   const RawFields& fields = pin.common.kept_fields;
   if (unique_id.present) {
@@ -225,7 +226,7 @@ SchResult<Pin> parse_text_pin(RawFields input) {
   pin.pin_length = TrackedCoord{length, length, length_whole.present || length_fraction.present};
 
   auto conglomerate = read_pin_conglomerate(fields);
-  if (!conglomerate) return std::unexpected(std::move(conglomerate.error()));
+  if (!conglomerate) return platform::forward_error(conglomerate);
   pin.orientation = conglomerate->orientation;
   pin.is_hidden = conglomerate->is_hidden;
   pin.show_name = conglomerate->show_name;

@@ -7,6 +7,7 @@
 #include "sch/record/record_codec.hpp"
 #include "sch/record/record_common.hpp"
 #include "sch/storage/auxiliary_stream.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::sch {
 namespace {
@@ -92,7 +93,7 @@ SchResult<std::string> encode_pin_frac_stream(const std::vector<PinFracRow>& row
       compressed = &*row.stored_bytes;
     } else {
       auto blob = compress_blob(payload);
-      if (!blob) return std::unexpected(std::move(blob.error()));
+      if (!blob) return platform::forward_error(blob);
       fresh = std::move(*blob);
       compressed = &fresh;
     }
@@ -109,9 +110,9 @@ SchResult<std::string> encode_pin_frac_stream(const std::vector<PinFracRow>& row
 
 SchResult<PinFracState> read_pin_frac_stream(std::string_view bytes, SideStreamTally& tally) {
   auto header = read_auxiliary_header(bytes, kPinFracStream, tally.binary_mode);
-  if (!header) return std::unexpected(std::move(header.error()));
+  if (!header) return platform::forward_error(header);
   auto framed = decode_auxiliary_rows(bytes, *header, kPinFracStream, tally.binary_mode, tally.blobs, true, nullptr);
-  if (!framed) return std::unexpected(std::move(framed.error()));
+  if (!framed) return platform::forward_error(framed);
   PinFracState state;
   state.bytes = std::string(bytes);
   state.rows.reserve(framed->size());

@@ -11,6 +11,7 @@
 #include "sch/record/record_codec.hpp"
 #include "sch/record/record_common.hpp"
 #include "sch/storage/auxiliary_stream.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::sch {
 namespace {
@@ -82,12 +83,12 @@ SchResult<PinParameterStream> read_pin_parameter_stream(PinParameterKind kind, s
                                                         std::vector<Pin>& pins, SideStreamTally& tally) {
   const std::string_view name = kPinParameterStreamNames[static_cast<std::size_t>(kind)];
   auto stream = decode_side_stream(bytes, name, tally);
-  if (!stream) return std::unexpected(std::move(stream.error()));
+  if (!stream) return platform::forward_error(stream);
   for (const AuxiliaryRow& row : stream->rows) {
     auto index = row_pin_index(row.name, pins.size());
     if (!index) continue;
     auto text = decode_length_prefixed_text(row.data, true, name);
-    if (!text) return std::unexpected(std::move(text.error()));
+    if (!text) return platform::forward_error(text);
     Pin& pin = pins[*index];
     switch (kind) {
       case PinParameterKind::SymbolLineWidth:

@@ -9,6 +9,7 @@
 #include "sch/kind_fields/field_access.hpp"
 #include "sch/fields/field_key.hpp"
 #include "sch/pins/pin.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::sch {
 namespace {
@@ -58,7 +59,7 @@ SchResult<PinConglomerate> read_pin_conglomerate(const RawFields& fields) {
   const auto orientation_text = fields.get("Orientation");
   if (orientation_text) {
     auto value = parse_integer_field(*orientation_text, "Orientation");
-    if (!value) return std::unexpected(std::move(value.error()));
+    if (!value) return platform::forward_error(value);
     orientation = static_cast<std::uint64_t>(*value) & 3;
   }
   out.orientation =
@@ -100,7 +101,7 @@ SchResult<std::optional<std::int64_t>> read_optional_integer(const RawFields& fi
   auto text = fields.get(key);
   if (!text) return std::optional<std::int64_t>{};
   auto value = parse_integer_field(*text, key);
-  if (!value) return std::unexpected(std::move(value.error()));
+  if (!value) return platform::forward_error(value);
   return std::optional<std::int64_t>{*value};
 }
 
@@ -204,7 +205,7 @@ SchResult<PinTextPlacement> read_pin_text_placement(const RawFields& fields, std
   if (!any_stored) return p;
   if (auto text = fields.get(keys[K::kConglomerate])) {
     auto v = parse_integer_field(*text, keys[K::kConglomerate]);
-    if (!v) return std::unexpected(std::move(v.error()));
+    if (!v) return platform::forward_error(v);
     if (*v & 1) {
       p.position_mode = 1;
       p.rotation_anchor = static_cast<std::uint8_t>((*v >> 1) & 1);
@@ -214,17 +215,17 @@ SchResult<PinTextPlacement> read_pin_text_placement(const RawFields& fields, std
   }
   auto mode = [&](std::size_t key, std::uint8_t& target) -> SchResult<void> {
     auto v = read_optional_integer(fields, keys[key]);
-    if (!v) return std::unexpected(std::move(v.error()));
+    if (!v) return platform::forward_error(v);
     if (*v) {
       if (**v != 0 && **v != 1) return std::unexpected(pin_value_error("PinItemMode", "pin item mode must be 0..=1"));
       target = static_cast<std::uint8_t>(**v);
     }
     return {};
   };
-  if (auto r = mode(K::kFontMode, p.font_mode); !r) return std::unexpected(std::move(r.error()));
-  if (auto r = mode(K::kPositionMode, p.position_mode); !r) return std::unexpected(std::move(r.error()));
+  if (auto r = mode(K::kFontMode, p.font_mode); !r) return platform::forward_error(r);
+  if (auto r = mode(K::kPositionMode, p.position_mode); !r) return platform::forward_error(r);
   auto rotation = read_optional_integer(fields, keys[K::kRotation]);
-  if (!rotation) return std::unexpected(std::move(rotation.error()));
+  if (!rotation) return platform::forward_error(rotation);
   if (*rotation) {
     if (!pin_value_fits(**rotation, 0, 3)) {
       return std::unexpected(invalid_geometry_value("Orientation", "expected an orientation from 0 through 3"));
@@ -232,30 +233,30 @@ SchResult<PinTextPlacement> read_pin_text_placement(const RawFields& fields, std
     p.rotation = static_cast<std::uint8_t>(**rotation);
   }
   auto anchor = read_optional_integer(fields, keys[K::kAnchor]);
-  if (!anchor) return std::unexpected(std::move(anchor.error()));
+  if (!anchor) return platform::forward_error(anchor);
   if (*anchor) {
     if (!pin_value_fits(**anchor, 0, 1)) return std::unexpected(pin_value_error("PinTextAnchor", "pin text anchor must be 0..=1"));
     p.rotation_anchor = static_cast<std::uint8_t>(**anchor);
   }
   auto whole = read_optional_integer_either(fields, keys[K::kMargin], keys[K::kMarginOther]);
-  if (!whole) return std::unexpected(std::move(whole.error()));
+  if (!whole) return platform::forward_error(whole);
   auto fraction = read_optional_integer_either(fields, keys[K::kMarginFrac], keys[K::kMarginFracOther]);
-  if (!fraction) return std::unexpected(std::move(fraction.error()));
+  if (!fraction) return platform::forward_error(fraction);
   if (*whole) {
     p.margin_set = true;
     p.margin_mils = static_cast<double>(**whole) * 10.0 + static_cast<double>(fraction->value_or(0)) / 10000.0;
   }
   auto vertical = read_optional_integer(fields, keys[K::kVerticalMargin]);
-  if (!vertical) return std::unexpected(std::move(vertical.error()));
+  if (!vertical) return platform::forward_error(vertical);
   p.vertical_margin = *vertical;
   auto vertical_frac = read_optional_integer(fields, keys[K::kVerticalMarginFrac]);
-  if (!vertical_frac) return std::unexpected(std::move(vertical_frac.error()));
+  if (!vertical_frac) return platform::forward_error(vertical_frac);
   p.vertical_margin_frac = *vertical_frac;
   auto font = read_optional_integer_either(fields, keys[K::kFontId], keys[K::kFontIdOther]);
-  if (!font) return std::unexpected(std::move(font.error()));
+  if (!font) return platform::forward_error(font);
   p.font_id = *font;
   auto color = read_optional_integer_either(fields, keys[K::kColor], keys[K::kColorOther]);
-  if (!color) return std::unexpected(std::move(color.error()));
+  if (!color) return platform::forward_error(color);
   p.custom_color = color->value_or(0);
   return p;
 }

@@ -9,6 +9,7 @@
 #include "sch/record/record_codec.hpp"
 #include "sch/record/record_common.hpp"
 #include "sch/storage/auxiliary_stream.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::sch {
 namespace {
@@ -68,13 +69,13 @@ SchResult<std::optional<PinRowStream>> read_pin_row_stream(PinRowStreamSlot slot
   const std::string* bytes = symbol_stream_data(access, name);
   if (bytes == nullptr) return Result{};
   auto stream = decode_side_stream(*bytes, name, tally);
-  if (!stream) return std::unexpected(std::move(stream.error()));
+  if (!stream) return platform::forward_error(stream);
   for (const AuxiliaryRow& row : stream->rows) {
     auto index = row_pin_index(row.name, pins.size());
     if (!index) continue;
     Pin& pin = pins[*index];
     auto text = decode_length_prefixed_text(row.data, slot != PinRowStreamSlot::Desc, name);
-    if (!text) return std::unexpected(std::move(text.error()));
+    if (!text) return platform::forward_error(text);
     switch (slot) {
       case PinRowStreamSlot::Desc:
         pin.edit_extras().description.value += *text;
@@ -120,7 +121,7 @@ SchResult<std::optional<PinTextDataState>> read_pin_text_data(const SymbolStream
   const std::string* bytes = symbol_stream_data(access, "PinTextData");
   if (bytes == nullptr) return Result{};
   auto stream = decode_side_stream(*bytes, "PinTextData", tally);
-  if (!stream) return std::unexpected(std::move(stream.error()));
+  if (!stream) return platform::forward_error(stream);
   PinTextDataState state;
   state.bytes = *bytes;
   state.row_sizes.reserve(stream->rows.size());
@@ -145,7 +146,7 @@ SchResult<std::optional<PinTextDataState>> read_pin_text_data(const SymbolStream
   }
   for (std::size_t k = 0; k < pins.size(); ++k) {
     auto entry = derive_pin_text_data_entry(pins[k], fonts);
-    if (!entry) return std::unexpected(std::move(entry.error()));
+    if (!entry) return platform::forward_error(entry);
     if (entry->empty()) continue;
     state.baseline.push_back(PinTextDataRow{k, std::move(*entry), std::nullopt});
   }
@@ -184,9 +185,9 @@ bool has_lib_additional_stream(const std::vector<std::string>& stream_names) {
 
 SchResult<PinTextDataEntry> derive_pin_text_data_entry(const Pin& pin, const FontTable& fonts) {
   auto name = derive_side(pin.extras().name_placement, fonts);
-  if (!name) return std::unexpected(std::move(name.error()));
+  if (!name) return platform::forward_error(name);
   auto designator = derive_side(pin.extras().designator_placement, fonts);
-  if (!designator) return std::unexpected(std::move(designator.error()));
+  if (!designator) return platform::forward_error(designator);
   return PinTextDataEntry{std::move(*name), std::move(*designator)};
 }
 
@@ -198,31 +199,31 @@ SchResult<PinSideStreams> read_pin_side_streams(std::vector<Pin>& pins, const Sy
 
   if (const std::string* bytes = symbol_stream_data(access, "PinFrac")) {
     auto frac = read_pin_frac_stream(*bytes, tally);
-    if (!frac) return std::unexpected(std::move(frac.error()));
+    if (!frac) return platform::forward_error(frac);
     fold_pin_frac(*frac, working);
     kept.frac = std::move(*frac);
   }
   for (PinRowStreamSlot slot : {PinRowStreamSlot::Desc, PinRowStreamSlot::MiscData}) {
     auto stream = read_pin_row_stream(slot, access, working, tally);
-    if (!stream) return std::unexpected(std::move(stream.error()));
+    if (!stream) return platform::forward_error(stream);
     kept.row_streams[static_cast<std::size_t>(slot)] = std::move(*stream);
   }
   auto text_data = read_pin_text_data(access, working, fonts, tally);
-  if (!text_data) return std::unexpected(std::move(text_data.error()));
+  if (!text_data) return platform::forward_error(text_data);
   kept.text_data = std::move(*text_data);
   auto wide = read_pin_row_stream(PinRowStreamSlot::WideText, access, working, tally);
-  if (!wide) return std::unexpected(std::move(wide.error()));
+  if (!wide) return platform::forward_error(wide);
   kept.row_streams[static_cast<std::size_t>(PinRowStreamSlot::WideText)] = std::move(*wide);
   for (std::size_t i = 0; i < kPinParameterStreamNames.size(); ++i) {
     const std::string* bytes = symbol_stream_data(access, kPinParameterStreamNames[i]);
     if (bytes == nullptr) continue;
     auto stream = read_pin_parameter_stream(static_cast<PinParameterKind>(i), *bytes, working, tally);
-    if (!stream) return std::unexpected(std::move(stream.error()));
+    if (!stream) return platform::forward_error(stream);
     kept.parameter_streams[i] = std::move(*stream);
   }
   if (const std::string* bytes = symbol_stream_data(access, "PinVerticalMarginData")) {
     auto rows = read_pin_vertical_margin_stream(*bytes, tally);
-    if (!rows) return std::unexpected(std::move(rows.error()));
+    if (!rows) return platform::forward_error(rows);
     fold_pin_vertical_margins(*rows, working);
     kept.vertical_margin_rows = std::move(*rows);
   }

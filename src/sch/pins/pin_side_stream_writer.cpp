@@ -7,6 +7,7 @@
 #include "sch/pins/pin_side_streams.hpp"
 #include "sch/pins/pin_vertical_margin_data.hpp"
 #include "sch/storage/auxiliary_stream.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::sch {
 
@@ -62,7 +63,7 @@ SchResult<StreamBytes> pin_text_data_stream(const FontTable& fonts, const std::v
   std::vector<PinTextDataRow> rows;
   for (std::size_t k = 0; k < pins.size(); ++k) {
     auto entry = derive_pin_text_data_entry(pins[k], fonts);
-    if (!entry) return std::unexpected(std::move(entry.error()));
+    if (!entry) return platform::forward_error(entry);
     if (entry->empty()) continue;
     PinTextDataRow row{k, std::move(*entry), std::nullopt};
     auto found = kept_rows.find(k);
@@ -75,11 +76,11 @@ SchResult<StreamBytes> pin_text_data_stream(const FontTable& fonts, const std::v
   aux.reserve(rows.size());
   for (const PinTextDataRow& row : rows) {
     auto encoded = next_pin_text_data_aux_row(row);
-    if (!encoded) return std::unexpected(std::move(encoded.error()));
+    if (!encoded) return platform::forward_error(encoded);
     aux.push_back(std::move(*encoded));
   }
   auto bytes = encode_auxiliary_stream("PinTextData", aux);
-  if (!bytes) return std::unexpected(std::move(bytes.error()));
+  if (!bytes) return platform::forward_error(bytes);
   return StreamBytes{std::move(*bytes)};
 }
 
@@ -89,18 +90,18 @@ SchResult<StreamBytes> vertical_margin_stream(const std::vector<Pin>& pins, cons
   std::vector<AuxiliaryRow> rows;
   for (std::size_t k = 0; k < pins.size(); ++k) {
     auto designator = combined_vertical_margin(pins[k].extras().designator_placement);
-    if (!designator) return std::unexpected(std::move(designator.error()));
+    if (!designator) return platform::forward_error(designator);
     auto name = combined_vertical_margin(pins[k].extras().name_placement);
-    if (!name) return std::unexpected(std::move(name.error()));
+    if (!name) return platform::forward_error(name);
     if (!*designator && !*name) continue;
     auto found = kept_rows.find(k);
     auto row = build_vertical_margin_row(k, *designator, *name, found == kept_rows.end() ? nullptr : found->second);
-    if (!row) return std::unexpected(std::move(row.error()));
+    if (!row) return platform::forward_error(row);
     rows.push_back(std::move(*row));
   }
   if (rows.empty()) return StreamBytes{};
   auto bytes = encode_auxiliary_stream("PinVerticalMarginData", rows);
-  if (!bytes) return std::unexpected(std::move(bytes.error()));
+  if (!bytes) return platform::forward_error(bytes);
   return StreamBytes{std::move(*bytes)};
 }
 
@@ -116,7 +117,7 @@ SchResult<StreamBytes> pin_frac_stream(const std::vector<Pin>& pins, const PinSi
   for (std::size_t k = 0; k < pins.size(); ++k) {
     auto found = first_rows.find(k);
     auto row = derive_pin_frac_row(pins[k], k, found == first_rows.end() ? nullptr : found->second);
-    if (!row) return std::unexpected(std::move(row.error()));
+    if (!row) return platform::forward_error(row);
     if (*row) rows.push_back(std::move(**row));
   }
   if (kept.frac && kept.frac->rows.size() == rows.size()) {
@@ -130,7 +131,7 @@ SchResult<StreamBytes> pin_frac_stream(const std::vector<Pin>& pins, const PinSi
   }
   if (rows.empty()) return StreamBytes{};
   auto bytes = encode_pin_frac_stream(rows);
-  if (!bytes) return std::unexpected(std::move(bytes.error()));
+  if (!bytes) return platform::forward_error(bytes);
   return StreamBytes{std::move(*bytes)};
 }
 
@@ -185,7 +186,7 @@ SchResult<std::array<StreamBytes, 3>> text_row_streams(const std::vector<Pin>& p
   std::array<StreamBytes, 3> out;
   for (std::size_t slot = 0; slot < 3; ++slot) {
     auto bytes = encode_pin_row_stream(kept.row_streams, static_cast<PinRowStreamSlot>(slot), std::move(rows[slot]));
-    if (!bytes) return std::unexpected(std::move(bytes.error()));
+    if (!bytes) return platform::forward_error(bytes);
     out[slot] = std::move(*bytes);
   }
   return out;
@@ -209,7 +210,7 @@ SchResult<std::array<StreamBytes, 4>> parameter_streams(const std::vector<Pin>& 
     std::vector<AuxiliaryRow> rows = pin_parameter_rows(kind, values);
     if (rows.empty()) continue;
     auto bytes = encode_auxiliary_stream(kPinParameterStreamNames[i], rows);
-    if (!bytes) return std::unexpected(std::move(bytes.error()));
+    if (!bytes) return platform::forward_error(bytes);
     out[i] = std::move(*bytes);
   }
   return out;
@@ -221,25 +222,25 @@ SchResult<void> write_symbol_pin_streams(const FontTable& fonts, LibraryStreamMa
                                          std::string_view storage_name, const std::vector<Pin>& pins,
                                          const PinSideStreams& kept) {
   auto text_data = pin_text_data_stream(fonts, pins, kept);
-  if (!text_data) return std::unexpected(std::move(text_data.error()));
+  if (!text_data) return platform::forward_error(text_data);
   replace_library_stream(streams, stream_path(storage_name, "PinTextData"), std::move(*text_data));
 
   auto margins = vertical_margin_stream(pins, kept);
-  if (!margins) return std::unexpected(std::move(margins.error()));
+  if (!margins) return platform::forward_error(margins);
   replace_library_stream(streams, stream_path(storage_name, "PinVerticalMarginData"), std::move(*margins));
 
   auto frac = pin_frac_stream(pins, kept);
-  if (!frac) return std::unexpected(std::move(frac.error()));
+  if (!frac) return platform::forward_error(frac);
   replace_library_stream(streams, stream_path(storage_name, "PinFrac"), std::move(*frac));
 
   auto texts = text_row_streams(pins, kept);
-  if (!texts) return std::unexpected(std::move(texts.error()));
+  if (!texts) return platform::forward_error(texts);
   for (std::size_t slot = 0; slot < 3; ++slot) {
     replace_library_stream(streams, stream_path(storage_name, kPinRowStreamNames[slot]), std::move((*texts)[slot]));
   }
 
   auto parameters = parameter_streams(pins, kept);
-  if (!parameters) return std::unexpected(std::move(parameters.error()));
+  if (!parameters) return platform::forward_error(parameters);
   for (std::size_t i = 0; i < 4; ++i) {
     replace_library_stream(streams, stream_path(storage_name, kPinParameterStreamNames[i]), std::move((*parameters)[i]));
   }

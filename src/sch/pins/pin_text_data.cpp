@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/bytes.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::sch {
 namespace {
@@ -46,8 +47,8 @@ SchResult<void> write_pin_text_side(std::string& out, const PinTextSide& side) {
 SchResult<std::string> encode_pin_text_data(const PinTextDataEntry& entry) {
   std::string out;
   out.reserve(22);
-  if (auto r = write_pin_text_side(out, entry.name); !r) return std::unexpected(std::move(r.error()));
-  if (auto r = write_pin_text_side(out, entry.designator); !r) return std::unexpected(std::move(r.error()));
+  if (auto r = write_pin_text_side(out, entry.name); !r) return platform::forward_error(r);
+  if (auto r = write_pin_text_side(out, entry.designator); !r) return platform::forward_error(r);
   return out;
 }
 
@@ -75,7 +76,7 @@ SchResult<AuxiliaryRow> next_pin_text_data_aux_row(const PinTextDataRow& row) {
         pin_text_data_error("Name", "PinTextData pin index exceeds signed 32-bit width"));
   }
   auto data = encode_pin_text_data(row.entry);
-  if (!data) return std::unexpected(std::move(data.error()));
+  if (!data) return platform::forward_error(data);
   return AuxiliaryRow{std::to_string(row.pin_index), std::move(*data), row.stored_bytes};
 }
 

@@ -9,6 +9,7 @@
 #include "core/record_pairs.hpp"
 #include "core/text_decoders.hpp"
 #include "core/unicode_text.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::sch {
 namespace {
@@ -118,7 +119,7 @@ SchResult<std::optional<std::string>> encode_pin_row_stream(
     }
   }
   auto bytes = encode_auxiliary_stream(kPinRowStreamNames[index], rows);
-  if (!bytes) return std::unexpected(std::move(bytes.error()));
+  if (!bytes) return platform::forward_error(bytes);
   return Result{std::move(*bytes)};
 }
 

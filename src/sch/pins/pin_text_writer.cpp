@@ -6,6 +6,7 @@
 #include "sch/fields/field_key.hpp"
 #include "sch/pins/pin.hpp"
 #include "sch/pins/pin_number_text.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::sch {
 namespace {
@@ -127,9 +128,9 @@ SchResult<RawFields> write_text_pin(const Pin& pin) {
   const PackageParts package = split_package_length(extras.package_length.value);
   if (!pin_value_fits(package.whole, -32768, 32767)) return std::unexpected(pin_value_error("PinPackageLength", kPinFit16));
   if (!pin_value_fits(package.fraction, INT32_MIN, INT32_MAX)) return std::unexpected(pin_value_error("PinPackageLength_Frac", kPinFit32));
-  if (auto r = check_pin_text_placement("Name", extras.name_placement); !r) return std::unexpected(std::move(r.error()));
+  if (auto r = check_pin_text_placement("Name", extras.name_placement); !r) return platform::forward_error(r);
   if (auto r = check_pin_text_placement("Designator", extras.designator_placement); !r) {
-    return std::unexpected(std::move(r.error()));
+    return platform::forward_error(r);
   }
   if (!std::isfinite(extras.propagation_delay.value)) {
     return std::unexpected(pin_value_error("PinPropagationDelay", "pin propagation delay must be finite"));
@@ -181,12 +182,12 @@ SchResult<RawFields> write_text_pin(const Pin& pin) {
   write_plain_text_field(out, "SwapIdPair", extras.swap_id_pair, preserve);
   if (auto r = write_pin_text_placement(out, "Name", extras.name_placement, extras.name_placement_as_read, preserve);
       !r) {
-    return std::unexpected(std::move(r.error()));
+    return platform::forward_error(r);
   }
   if (auto r = write_pin_text_placement(out, "Designator", extras.designator_placement,
                                         extras.designator_placement_as_read, preserve);
       !r) {
-    return std::unexpected(std::move(r.error()));
+    return platform::forward_error(r);
   }
   write_numeric_key(out, "SymBol_LineWidth", extras.symbol_line_width, preserve);
   if (!preserve || changed(extras.package_length)) {

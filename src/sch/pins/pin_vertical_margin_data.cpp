@@ -5,6 +5,7 @@
 #include "sch/record/record_codec.hpp"
 #include "sch/record/record_common.hpp"
 #include "sch/storage/auxiliary_stream.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::sch {
 namespace {
@@ -56,7 +57,7 @@ SchResult<std::optional<std::int32_t>> combined_vertical_margin(const PinTextPla
 SchResult<std::vector<PinVerticalMarginRow>> read_pin_vertical_margin_stream(std::string_view bytes,
                                                                               SideStreamTally& tally) {
   auto stream = decode_auxiliary_stream(bytes, kPinVerticalMarginStream, tally.binary_mode, tally.blobs);
-  if (!stream) return std::unexpected(std::move(stream.error()));
+  if (!stream) return platform::forward_error(stream);
   std::vector<PinVerticalMarginRow> rows;
   rows.reserve(stream->rows.size());
   std::uint64_t payload_bytes = 0;
@@ -64,7 +65,7 @@ SchResult<std::vector<PinVerticalMarginRow>> read_pin_vertical_margin_stream(std
     auto index = parse_trimmed_i32(aux.name);
     if (!index || *index < 0) continue;
     auto text = decode_length_prefixed_text(aux.data, true, kPinVerticalMarginStream);
-    if (!text) return std::unexpected(std::move(text.error()));
+    if (!text) return platform::forward_error(text);
     PinVerticalMarginRow row;
     row.designator_margin = margin_in(*text, kDesignatorKey);
     row.name_margin = margin_in(*text, kNameKey);

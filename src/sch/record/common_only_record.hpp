@@ -6,6 +6,7 @@
 #include "sch/fields/raw_fields.hpp"
 #include "sch/record/record_common.hpp"
 #include "sch/sch_error.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::sch {
 
@@ -14,7 +15,7 @@ namespace norvex::sch {
 template <class T>
 SchResult<T> parse_common_only_record(RawFields fields) {
   auto common = parse_record_common(std::move(fields));
-  if (!common) return std::unexpected(std::move(common.error()));
+  if (!common) return platform::forward_error(common);
   T record;
   record.common = std::move(*common);
   return record;

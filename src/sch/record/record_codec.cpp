@@ -14,6 +14,7 @@
 #include "core/record_encoding.hpp"
 #include "core/unicode_text.hpp"
 #include "sch/record/record_common.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::sch {
 
@@ -292,14 +293,14 @@ SchResult<void> append_raw_record_with(std::string& out, const RawFields& fields
 
 SchResult<std::string> encode_raw_record(const RawRecord& record, std::size_t index) {
   std::string out;
-  if (auto ok = append_raw_record(out, record, index); !ok) return std::unexpected(std::move(ok.error()));
+  if (auto ok = append_raw_record(out, record, index); !ok) return platform::forward_error(ok);
   return out;
 }
 
 SchResult<std::string> encode_raw_record_stream(const std::vector<RawRecord>& records) {
   std::string out;
   for (std::size_t i = 0; i < records.size(); ++i) {
-    if (auto ok = append_raw_record(out, records[i], i); !ok) return std::unexpected(std::move(ok.error()));
+    if (auto ok = append_raw_record(out, records[i], i); !ok) return platform::forward_error(ok);
   }
   return out;
 }

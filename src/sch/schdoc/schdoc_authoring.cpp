@@ -9,6 +9,7 @@
 #include "sch/record/record_common.hpp"
 #include "sch/schdoc/schdoc_commit.hpp"
 #include "sch/schdoc/schdoc_owners.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::sch::schdoc {
 
@@ -99,7 +100,7 @@ SchError schdoc_authoring_error(std::string_view field, std::string_view reason)
 }
 
 SchResult<SchDocumentLimits> validate_sch_document_limits(const SchDocumentLimits& limits) {
-  if (auto ok = limits.check(); !ok) return std::unexpected(std::move(ok.error()));
+  if (auto ok = limits.check(); !ok) return platform::forward_error(ok);
   return limits;
 }
 

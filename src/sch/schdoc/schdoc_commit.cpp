@@ -11,6 +11,7 @@
 #include "sch/schdoc/schdoc_index.hpp"
 #include "sch/schdoc/schdoc_owners.hpp"
 #include "sch/schdoc/schdoc_writer.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::sch::schdoc {
 
@@ -132,7 +133,7 @@ SchResult<void> commit_authoring_state(SchDocument& document) {
 
 SchResult<void> verify_authoring_readback(const SchDocument& document) {
   auto streams = build_schdoc_streams(document);
-  if (!streams) return std::unexpected(std::move(streams.error()));
+  if (!streams) return platform::forward_error(streams);
   return validate_schdoc_streams(*streams, document.limits);
 }
 

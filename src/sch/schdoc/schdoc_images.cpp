@@ -9,6 +9,7 @@
 #include "sch/schdoc/schdoc_warehouse.hpp"
 #include "sch/storage/blob.hpp"
 #include "sch/storage/image_payload.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::sch::schdoc {
 
@@ -34,7 +35,7 @@ SchResult<void> read_storage_stream(const StreamMap& streams, SchDocument& docum
   bool binary_mode = false;
   BlobBudget budget{document.limits.decompressed_blob_bytes, document.limits.total_decompressed_blob_bytes, 0};
   auto stream = decode_auxiliary_stream(*bytes, "Icon storage", binary_mode, budget, bodies);
-  if (!stream) return std::unexpected(std::move(stream.error()));
+  if (!stream) return platform::forward_error(stream);
   const std::size_t row_count = stream->rows.size();
   core::add_saturating(document.source_counts.framed_records, 1);
   core::add_saturating(document.source_counts.framed_records, row_count);
@@ -87,7 +88,7 @@ void bind_image_payloads(SchDocument& document) {
 SchResult<void> rebuild_image_storage(SchDocument& document) {
   const auto references = collect_image_references(document);
   auto rows = build_image_storage(references, document.image_storage);
-  if (!rows) return std::unexpected(std::move(rows.error()));
+  if (!rows) return platform::forward_error(rows);
   document.image_storage = std::move(*rows);
   document.image_storage_index = assign_image_storage_keys(document.image_storage, references);
   document.storage_irregular = false;

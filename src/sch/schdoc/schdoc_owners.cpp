@@ -5,6 +5,7 @@
 #include "sch/typed_record/record_dispatch.hpp"
 #include "sch/record/record_codec.hpp"
 #include "sch/record/record_common.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::sch::schdoc {
 
@@ -281,7 +282,7 @@ SchResult<void> assign_object_handles(SchDocument& document) {
     warehouse.owners.reserve(warehouse.owner_refs.size());
     for (const auto& ref : warehouse.owner_refs) {
       auto owner = resolve_owner_handle(ref, document.warehouses);
-      if (!owner) return std::unexpected(std::move(owner.error()));
+      if (!owner) return platform::forward_error(owner);
       warehouse.owners.push_back(*owner);
     }
   }

@@ -14,6 +14,7 @@
 #include "sch/schdoc/schdoc_images.hpp"
 #include "sch/schdoc/schdoc_owners.hpp"
 #include "sch/schdoc/schdoc_warehouse.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::sch::schdoc {
 
@@ -84,11 +85,11 @@ SchResult<SortedSheetWarehouses> read_sheet_warehouses(SchDocument& document, co
   auto file_header = scan_file_header_warehouse(
       document.stored_streams, document.source_counts,
       [&](WarehouseEntry&& entry) { return sorter.take_file_header_entry(std::move(entry)); }, untyped);
-  if (!file_header) return std::unexpected(std::move(file_header.error()));
+  if (!file_header) return platform::forward_error(file_header);
   auto additional = scan_optional_warehouse(
       document.stored_streams, "Additional", document.source_counts,
       [&](WarehouseEntry&& entry) { return sorter.take_additional_entry(std::move(entry)); }, untyped);
-  if (!additional) return std::unexpected(std::move(additional.error()));
+  if (!additional) return platform::forward_error(additional);
   return SortedSheetWarehouses{std::move(*file_header), std::move(*additional), std::move(sorter.sheet())};
 }
 
@@ -109,7 +110,7 @@ SchResult<SchDocument> read_schdoc_document(SchDocStreams container, const Passe
   document.source_path = std::move(container.source_path);
   document.stored_streams = std::move(container.streams);
   document.storage_paths = std::move(container.storage_paths);
-  if (auto ok = check_root_name_collisions(document); !ok) return std::unexpected(std::move(ok.error()));
+  if (auto ok = check_root_name_collisions(document); !ok) return platform::forward_error(ok);
 
   const KeptRecordSink keep = [&document](SchRecord& record, const KeptRecordPlace& place) -> SchResult<void> {
     WarehouseRecords& records = document.in(place.warehouse);
@@ -120,9 +121,9 @@ SchResult<SchDocument> read_schdoc_document(SchDocStreams container, const Passe
   const std::size_t file_header_room = pass == nullptr ? reserve_kept_records(document) : 0;
   auto sorted = pass != nullptr ? read_sheet_warehouses(document, pass->take, pass->take_fields, pass->untyped, file_header_room)
                                 : read_sheet_warehouses(document, keep, nullptr, nullptr, file_header_room);
-  if (!sorted) return std::unexpected(std::move(sorted.error()));
+  if (!sorted) return platform::forward_error(sorted);
   auto definitions = read_optional_warehouse(document.stored_streams, "ObjectDefinitions", document.source_counts);
-  if (!definitions) return std::unexpected(std::move(definitions.error()));
+  if (!definitions) return platform::forward_error(definitions);
 
   document.file_header_weight_irregular = weight_irregular(sorted->file_header);
   document.additional_weight_irregular = weight_irregular(sorted->additional);
@@ -133,7 +134,7 @@ SchResult<SchDocument> read_schdoc_document(SchDocStreams container, const Passe
 
   if (!sorted->sheet) {
     auto made = make_sheet_record();
-    if (!made) return std::unexpected(std::move(made.error()));
+    if (!made) return platform::forward_error(made);
     sorted->sheet.emplace(std::move(*made));
   }
   auto& file_header_records = document.in(Warehouse::FileHeader);
@@ -145,19 +146,19 @@ SchResult<SchDocument> read_schdoc_document(SchDocStreams container, const Passe
 
   const RawFields& sheet_fields = document.in(Warehouse::FileHeader).records.front().common().kept_fields;
   auto fonts = parse_font_table(sheet_fields);
-  if (!fonts) return std::unexpected(std::move(fonts.error()));
+  if (!fonts) return platform::forward_error(fonts);
   auto table = make_font_table(*fonts);
-  if (!table) return std::unexpected(std::move(table.error()));
-  if (auto ok = translate_font_ids(*table, *fonts, fonts->size()); !ok) return std::unexpected(std::move(ok.error()));
+  if (!table) return platform::forward_error(table);
+  if (auto ok = translate_font_ids(*table, *fonts, fonts->size()); !ok) return platform::forward_error(ok);
   document.fonts = std::move(*table);
 
   if (auto ok = read_storage_stream(document.stored_streams, document, pictures); !ok) {
-    return std::unexpected(std::move(ok.error()));
+    return platform::forward_error(ok);
   }
   assign_document_image_storage(document);
 
   document.document_id = g_next_document_id.fetch_add(1);
-  if (auto ok = assign_object_handles(document); !ok) return std::unexpected(std::move(ok.error()));
+  if (auto ok = assign_object_handles(document); !ok) return platform::forward_error(ok);
   std::uint64_t held = 0;
   for (const auto& w : document.warehouses) held += w.records.size();
   document.source_counts.document_records = held;
@@ -198,7 +199,7 @@ SchResult<SchDocument> read_schdoc_streams_passing_records(SchDocStreams streams
 
 SchResult<SchDocument> read_schdoc_container(const core::CompoundFile& file) {
   auto streams = container_streams(file);
-  if (!streams) return std::unexpected(std::move(streams.error()));
+  if (!streams) return platform::forward_error(streams);
   return read_schdoc_document(std::move(*streams), nullptr);
 }
 
@@ -210,7 +211,7 @@ SchResult<SchDocStreams> parse_schdoc_streams(std::string bytes) {
 
 SchResult<SchDocument> parse_schdoc_bytes(std::string bytes) {
   auto streams = parse_schdoc_streams(std::move(bytes));
-  if (!streams) return std::unexpected(std::move(streams.error()));
+  if (!streams) return platform::forward_error(streams);
   return read_schdoc_document(std::move(*streams), nullptr);
 }
 
@@ -225,7 +226,7 @@ SchResult<SchDocument> parse_named_schdoc_bytes(std::string bytes, std::string_v
 
 SchResult<SchDocument> open_schdoc(const std::filesystem::path& path) {
   auto streams = open_schdoc_streams(path);
-  if (!streams) return std::unexpected(std::move(streams.error()));
+  if (!streams) return platform::forward_error(streams);
   return read_schdoc_streams(std::move(*streams));
 }
 

@@ -10,6 +10,7 @@
 #include "sch/record/record_common.hpp"
 #include "sch/record/record_kind.hpp"
 #include "sch/schdoc/schdoc_document.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::sch::schdoc {
 
@@ -103,12 +104,12 @@ SchResult<WarehouseStream> scan_warehouse_stream(const StreamBytes& bytes, std::
   const auto read_header = [&](RawRecord& record) -> SchResult<void> {
     if (const auto* binary = std::get_if<BinaryRecord>(&record)) {
       auto header = read_binary_header(binary->bytes, name);
-      if (!header) return std::unexpected(std::move(header.error()));
+      if (!header) return platform::forward_error(header);
       out.header = std::move(*header);
     } else {
       auto& fields = std::get<RawFields>(record);
       auto number = parse_record_number(fields.get("RECORD"), name, 0);
-      if (!number) return std::unexpected(std::move(number.error()));
+      if (!number) return platform::forward_error(number);
       out.header = std::move(fields);
     }
     std::optional<std::int32_t> weight;
@@ -125,7 +126,7 @@ SchResult<WarehouseStream> scan_warehouse_stream(const StreamBytes& bytes, std::
       return std::unexpected(malformed_record_error(name, index, "SchDoc binary object records are not supported"));
     }
     auto parsed_number = parse_record_number(fields->get("RECORD"), name, index);
-    if (!parsed_number) return std::unexpected(std::move(parsed_number.error()));
+    if (!parsed_number) return platform::forward_error(parsed_number);
     std::int64_t number = *parsed_number;
     if (number == 254) {
       auto ex = fields->get("RECORDEX");
@@ -183,7 +184,7 @@ SchResult<WarehouseStream> scan_file_header_warehouse(const StreamMap& streams, 
   if (!bytes) return std::unexpected(malformed_record_error("FileHeader", 0, "SchDoc is missing required warehouse"));
   auto stream = scan_warehouse_stream(bytes, "FileHeader", counts, take, untyped);
   if (!stream) return stream;
-  if (auto ok = check_header_value(stream->header, kSchDocHeaderText, "SchDoc"); !ok) return std::unexpected(std::move(ok.error()));
+  if (auto ok = check_header_value(stream->header, kSchDocHeaderText, "SchDoc"); !ok) return platform::forward_error(ok);
   return stream;
 }
 

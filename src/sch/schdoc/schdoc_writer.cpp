@@ -17,6 +17,7 @@
 #include "sch/schdoc/schdoc_warehouse.hpp"
 #include "sch/storage/auxiliary_stream.hpp"
 #include "sch/storage/staged_replacement.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::sch::schdoc {
 
@@ -65,9 +66,9 @@ SchResult<std::string> encode_warehouse_stream(const RawFields& header, const st
   // Unchanged records are copied from the stored bytes, so the stored stream's size is the
   // likely size of the result.
   if (stored_stream != nullptr) out.reserve(stored_stream->size());
-  if (auto ok = append_raw_record(out, RawRecord(std::move(fields)), 0); !ok) return std::unexpected(std::move(ok.error()));
+  if (auto ok = append_raw_record(out, RawRecord(std::move(fields)), 0); !ok) return platform::forward_error(ok);
   for (std::size_t i = 0; i < records.size(); ++i) {
-    if (auto ok = append_schematic_record(out, records[i], i + 1); !ok) return std::unexpected(std::move(ok.error()));
+    if (auto ok = append_schematic_record(out, records[i], i + 1); !ok) return platform::forward_error(ok);
   }
   if (weight_kept && stored_stream != nullptr) {
     const auto stored_weight = parse_trimmed_i32(*header.get("Weight")).value_or(0);
@@ -93,7 +94,7 @@ SchResult<StreamMap> build_schdoc_streams(const SchDocument& document) {
   const auto rebuild = [&](Warehouse w, const RawFields& header, const StreamBytes& stored) -> SchResult<void> {
     auto bytes = encode_warehouse_stream(header, document.in(w).records,
                                          document.stored_record_counts[static_cast<std::size_t>(w)], stored.get());
-    if (!bytes) return std::unexpected(std::move(bytes.error()));
+    if (!bytes) return platform::forward_error(bytes);
     replace_root_stream(streams, warehouse_stream_name(w), std::move(*bytes));
     return {};
   };
@@ -106,26 +107,26 @@ SchResult<StreamMap> build_schdoc_streams(const SchDocument& document) {
   if (document.rewrite_file_header) {
     if (auto ok = rebuild(Warehouse::FileHeader, document.header, find_root_stream(document.stored_streams, "FileHeader"));
         !ok) {
-      return std::unexpected(std::move(ok.error()));
+      return platform::forward_error(ok);
     }
   }
   if (document.rewrite_additional) {
     if (auto ok = rebuild(Warehouse::Additional, header_or_bare(document.additional_header),
                           find_root_stream(document.stored_streams, "Additional"));
         !ok) {
-      return std::unexpected(std::move(ok.error()));
+      return platform::forward_error(ok);
     }
   }
   if (document.rewrite_storage) {
     auto bytes = encode_auxiliary_stream("Icon storage", document.image_storage);
-    if (!bytes) return std::unexpected(std::move(bytes.error()));
+    if (!bytes) return platform::forward_error(bytes);
     replace_root_stream(streams, "Storage", std::move(*bytes));
   }
   if (document.rewrite_object_definitions) {
     if (auto ok = rebuild(Warehouse::ObjectDefinitions, header_or_bare(document.object_definitions_header),
                           find_object_definitions_stream(document));
         !ok) {
-      return std::unexpected(std::move(ok.error()));
+      return platform::forward_error(ok);
     }
   }
   return streams;
@@ -145,23 +146,23 @@ SchResult<void> validate_schdoc_streams(const StreamMap& streams, const SchDocum
     return {};
   };
   auto file_header = scan_file_header_warehouse(streams, probe.source_counts, note_sheet);
-  if (!file_header) return std::unexpected(std::move(file_header.error()));
+  if (!file_header) return platform::forward_error(file_header);
   if (const StreamBytes bytes = find_root_stream(streams, "Additional")) {
     auto parsed = scan_warehouse_stream(bytes, "Additional", probe.source_counts,
                                         [](WarehouseEntry&&) -> SchResult<void> { return {}; });
-    if (!parsed) return std::unexpected(std::move(parsed.error()));
+    if (!parsed) return platform::forward_error(parsed);
   }
   if (!sheet_read) {
-    if (auto made = make_sheet_record(); !made) return std::unexpected(std::move(made.error()));
+    if (auto made = make_sheet_record(); !made) return platform::forward_error(made);
   }
   return read_storage_stream(streams, probe);
 }
 
 SchResult<std::string> build_schdoc_bytes(const SchDocument& document) {
   auto streams = build_schdoc_streams(document);
-  if (!streams) return std::unexpected(std::move(streams.error()));
-  if (auto ok = validate_schdoc_streams(*streams, document.limits); !ok) return std::unexpected(std::move(ok.error()));
-  if (auto ok = check_container_paths(*streams, document.storage_paths); !ok) return std::unexpected(std::move(ok.error()));
+  if (!streams) return platform::forward_error(streams);
+  if (auto ok = validate_schdoc_streams(*streams, document.limits); !ok) return platform::forward_error(ok);
+  if (auto ok = check_container_paths(*streams, document.storage_paths); !ok) return platform::forward_error(ok);
   core::CompoundFileTree tree;
   tree.root_class_id = kSchDocRootClassId;
   for (const auto& path : document.storage_paths) {
@@ -179,13 +180,13 @@ SchResult<void> validate_staged_schdoc(std::string bytes) {
   auto file = core::parse_compound_file(std::move(bytes));
   if (!file) return std::unexpected(SchError{SchError::Ole{"validate staged SchDoc", std::nullopt, std::move(file.error())}});
   auto document = read_schdoc_container(*file);
-  if (!document) return std::unexpected(std::move(document.error()));
+  if (!document) return platform::forward_error(document);
   return {};
 }
 
 SchResult<void> save_schdoc_file(const SchDocument& document, const std::filesystem::path& destination) {
   auto bytes = build_schdoc_bytes(document);
-  if (!bytes) return std::unexpected(std::move(bytes.error()));
+  if (!bytes) return platform::forward_error(bytes);
   return publish_staged_schematic_file(
       destination, *bytes, [](std::string_view read_back) { return validate_staged_schdoc(std::string(read_back)); });
 }

@@ -19,6 +19,7 @@
 #include "sch/schlib/model.hpp"
 #include "sch/schlib/schlib_errors.hpp"
 #include "sch/schlib/stream_copy.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::sch::schlib {
 namespace {
@@ -86,13 +87,13 @@ SchResult<void> replace_stray_implementation_parameters(SchLibSymbol& symbol) {
   }
   for (std::size_t i = records.size(); i-- > 0;) {
     if (!is_parameter[i]) continue;
-    if (auto taken = symbol.records.take_record(i); !taken) return std::unexpected(std::move(taken.error()));
+    if (auto taken = symbol.records.take_record(i); !taken) return platform::forward_error(taken);
   }
 
   RawFields fields;
   fields.set("RECORD", "44");
   auto list = parse_schematic_record(std::move(fields));
-  if (!list) return std::unexpected(std::move(list.error()));
+  if (!list) return platform::forward_error(list);
   if (auto attached = symbol.records.attach(std::move(*list)); !attached) return attached;
   owners.push_back(0);
   if (auto assigned = symbol.records.assign_owner_indices(owners); !assigned) return assigned;
@@ -122,7 +123,7 @@ SchResult<void> renumber_record_fonts(RecordCollection& records, const FontTable
     std::optional<std::int64_t> new_font;
     if (const auto stored = record_font_id(record)) {
       auto resolved = resolve_merged_font_id(*stored, source_fonts, font_map);
-      if (!resolved) return std::unexpected(std::move(resolved.error()));
+      if (!resolved) return platform::forward_error(resolved);
       if (*resolved != *stored) new_font = *resolved;
     }
     std::optional<std::int64_t> new_name_font;
@@ -132,7 +133,7 @@ SchResult<void> renumber_record_fonts(RecordCollection& records, const FontTable
                                      std::pair{&pin->extras().designator_placement.font_id, &new_designator_font}}) {
         if (!stored->has_value()) continue;
         auto resolved = resolve_merged_font_id(**stored, source_fonts, font_map);
-        if (!resolved) return std::unexpected(std::move(resolved.error()));
+        if (!resolved) return platform::forward_error(resolved);
         if (*resolved != **stored) *changed = *resolved;
       }
     }
@@ -160,7 +161,7 @@ SchResult<std::int16_t> merged_pin_text_font(std::int64_t stored_id, const FontT
     id = source_fonts.translation[static_cast<std::size_t>(id - 1)];
   }
   auto resolved = resolve_merged_font_id(id, source_fonts, font_map);
-  if (!resolved) return std::unexpected(std::move(resolved.error()));
+  if (!resolved) return platform::forward_error(resolved);
   const std::int64_t target_id = remap_font_id(target_fonts, *resolved);
   if (target_id < INT16_MIN || target_id > INT16_MAX) {
     return std::unexpected(merge_input_error("pin font ID exceeds its file width"));
@@ -180,7 +181,7 @@ SchResult<void> renumber_pin_text_rows(PinSideStreams& side_streams, const FontT
     for (const PinTextSide* side : {&row.entry.name, &row.entry.designator}) {
       if (!side->font_id || new_ids.contains(*side->font_id)) continue;
       auto id = merged_pin_text_font(*side->font_id, source_fonts, font_map, target_fonts);
-      if (!id) return std::unexpected(std::move(id.error()));
+      if (!id) return platform::forward_error(id);
       new_ids.emplace(*side->font_id, *id);
     }
   }
@@ -195,7 +196,7 @@ SchResult<void> renumber_pin_text_rows(PinSideStreams& side_streams, const FontT
         changed = true;
       }
     }
-    if (auto encoded = encode_pin_text_data(row.entry); !encoded) return std::unexpected(std::move(encoded.error()));
+    if (auto encoded = encode_pin_text_data(row.entry); !encoded) return platform::forward_error(encoded);
     if (changed) {
       row.stored_bytes.reset();
       any_changed = true;
@@ -206,11 +207,11 @@ SchResult<void> renumber_pin_text_rows(PinSideStreams& side_streams, const FontT
   rows.reserve(state.rows.size());
   for (const PinTextDataRow& row : state.rows) {
     auto encoded = next_pin_text_data_aux_row(row);
-    if (!encoded) return std::unexpected(std::move(encoded.error()));
+    if (!encoded) return platform::forward_error(encoded);
     rows.push_back(std::move(*encoded));
   }
   auto bytes = encode_auxiliary_stream("PinTextData", rows);
-  if (!bytes) return std::unexpected(std::move(bytes.error()));
+  if (!bytes) return platform::forward_error(bytes);
   state.bytes = std::move(*bytes);
   return {};
 }
@@ -293,7 +294,7 @@ SchResult<void> merge_schlib_into(SchLibrary& target, const SchLibrary& source, 
     state.fonts_initialised = true;
   }
   auto font_map = remap_font_ids(target.fonts, source.fonts.fonts);
-  if (!font_map) return std::unexpected(std::move(font_map.error()));
+  if (!font_map) return platform::forward_error(font_map);
 
   if (target_additional != AdditionalStreamState::Announced) {
     copy_lib_additional_stream(target.streams, find_lib_additional_stream(source.streams));

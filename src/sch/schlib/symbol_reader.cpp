@@ -10,6 +10,7 @@
 #include "sch/schlib/file_format.hpp"
 #include "sch/schlib/symbol_pin_streams.hpp"
 #include "sch/fields/text_functions.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::sch::schlib {
 namespace {
@@ -88,19 +89,19 @@ std::expected<std::optional<SchLibSymbol>, SchError> read_symbol(std::string_vie
       return std::unexpected(malformed_record_error(path, 0, "first Data record is a binary component"));
     }
     if (number == record_number_of(SchRecordKind::Pin)) {
-      if (auto pin = decode_binary_pin(first->bytes); !pin) return std::unexpected(std::move(pin.error()));
+      if (auto pin = decode_binary_pin(first->bytes); !pin) return platform::forward_error(pin);
     }
     return std::nullopt;
   }
   auto root_number = record_number_at(raw.front(), path, 0);
-  if (!root_number) return std::unexpected(std::move(root_number.error()));
+  if (!root_number) return platform::forward_error(root_number);
   if (*root_number != record_number_of(SchRecordKind::Component)) return std::nullopt;
 
   // The symbol ends before the first record numbered 0; what follows is kept only as bytes.
   std::size_t extent = raw.size();
   for (std::size_t i = 1; i < raw.size(); ++i) {
     auto number = record_number_at(raw[i], path, i);
-    if (!number) return std::unexpected(std::move(number.error()));
+    if (!number) return platform::forward_error(number);
     if (*number == 0) {
       extent = i;
       break;
@@ -115,7 +116,7 @@ std::expected<std::optional<SchLibSymbol>, SchError> read_symbol(std::string_vie
   for (std::size_t i = 0; i < extent; ++i) {
     if (const auto* fields = std::get_if<RawFields>(&raw[i])) {
       auto record = parse_schematic_record(*fields);
-      if (!record) return std::unexpected(std::move(record.error()));
+      if (!record) return platform::forward_error(record);
       records.push_back(std::move(*record));
       continue;
     }
@@ -124,7 +125,7 @@ std::expected<std::optional<SchLibSymbol>, SchError> read_symbol(std::string_vie
       return std::unexpected(malformed_record_error(path, i, "only compact mode-1 PIN records are supported"));
     }
     auto pin = decode_binary_pin(binary.bytes);
-    if (!pin) return std::unexpected(std::move(pin.error()));
+    if (!pin) return platform::forward_error(pin);
     records.push_back(SchRecord::make<SchRecordVariant::Pin>(std::move(*pin)));
   }
   if (records.front().kind() != SchRecordKind::Component) {
@@ -142,7 +143,7 @@ std::expected<std::optional<SchLibSymbol>, SchError> read_symbol(std::string_vie
   // are attached.
   const std::uint64_t rows_before = tally.rows;
   auto side_streams = read_pin_side_streams(records, SymbolStreamAccess{storage_name, &container.streams}, fonts, tally);
-  if (!side_streams) return std::unexpected(std::move(side_streams.error()));
+  if (!side_streams) return platform::forward_error(side_streams);
   symbol.pin_side_streams = std::move(*side_streams);
   FieldCounters::add(counters.records, tally.rows - rows_before);
   for (SchRecord& record : records) {
@@ -166,7 +167,7 @@ std::expected<void, SchError> check_additional_streams(std::span<const SchLibSym
     bool ended = false;
     for (std::size_t j = 0; j < raw.size(); ++j) {
       auto number = record_number_at(raw[j], path, j);
-      if (!number) return std::unexpected(std::move(number.error()));
+      if (!number) return platform::forward_error(number);
       if (*number == 230 || *number == 231) continue;
       if (*number == 0) {
         ended = true;

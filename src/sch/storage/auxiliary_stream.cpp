@@ -9,6 +9,7 @@
 #include "core/windows_1252.hpp"
 #include "sch/record/record_codec.hpp"
 #include "sch/record/record_common.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::sch {
 namespace {
@@ -62,7 +63,7 @@ SchResult<bool> decode_auxiliary_row(std::string_view bytes, std::size_t p,
   const auto body = bytes.substr(p + 10 + n, compressed);
   BlobContext context{ordinal, p + 10 + n, std::string(stream_name), std::string("Data")};
   auto data = decompress_blob(body, context, budget);
-  if (!data) return std::unexpected(std::move(data.error()));
+  if (!data) return platform::forward_error(data);
   framed.row.data = std::move(*data);
   framed.row.stored_bytes.emplace(body);
   return true;
@@ -106,7 +107,7 @@ SchResult<std::string> encode_auxiliary_stream(std::string_view header_name,
     }
     if (out.reused == nullptr) {
       auto fresh = compress_blob(row.data);
-      if (!fresh) return std::unexpected(std::move(fresh.error()));
+      if (!fresh) return platform::forward_error(fresh);
       out.fresh = std::move(*fresh);
     }
     const std::uint64_t framed = binary_row_length(out.name.size(), out.compressed().size());
@@ -270,7 +271,7 @@ SchResult<std::vector<FramedAuxiliaryRow>> decode_auxiliary_rows(
       FramedAuxiliaryRow framed;
       auto found = decode_auxiliary_row(bytes, pos, body, static_cast<std::uint64_t>(slot),
                                         stream_name, budget, byte_name_form, bodies, &next, framed);
-      if (!found) return std::unexpected(std::move(found.error()));
+      if (!found) return platform::forward_error(found);
       if (*found) rows.push_back(std::move(framed));
     }
     pos = next;
@@ -283,10 +284,10 @@ SchResult<AuxiliaryStream> decode_auxiliary_stream(std::string_view bytes,
                                                    std::string_view expected_name,
                                                    bool& binary_mode, BlobBudget& budget, RowBodies bodies) {
   auto header = read_auxiliary_header(bytes, expected_name, binary_mode);
-  if (!header) return std::unexpected(std::move(header.error()));
+  if (!header) return platform::forward_error(header);
   std::size_t end = header->consumed;
   auto framed = decode_auxiliary_rows(bytes, *header, expected_name, binary_mode, budget, false, &end, bodies);
-  if (!framed) return std::unexpected(std::move(framed.error()));
+  if (!framed) return platform::forward_error(framed);
   AuxiliaryStream stream;
   stream.rows.reserve(framed->size());
   for (FramedAuxiliaryRow& row : *framed) stream.rows.push_back(std::move(row.row));

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/bytes.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::sch {
 namespace {
@@ -386,7 +387,7 @@ std::expected<DecodedImagePayload, SchError> decode_embedded_image_payload(std::
   decoded.payload = payload;
   decoded.payload_format = detect_image_format(payload);
   auto bmp = validate_embedded_bmp(payload);
-  if (!bmp) return std::unexpected(std::move(bmp.error()));
+  if (!bmp) return platform::forward_error(bmp);
   if (!bmp->has_value() || (*bmp)->bf_size == payload.size()) {
     decoded.image = payload;
     decoded.image_format = decoded.payload_format;

@@ -7,6 +7,7 @@
 #include "sch/pins/pins_kinds.hpp"
 #include "sch/primitives/primitives_kinds.hpp"
 #include "sch/typed_record/record_dispatch.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::sch {
 
@@ -109,10 +110,10 @@ SchResult<SchRecord> author_schematic_record(SchRecordKind kind, std::uint64_t& 
     default: break;
   }
   auto harness = author_harness_record(kind, state);
-  if (!harness) return std::unexpected(std::move(harness.error()));
+  if (!harness) return platform::forward_error(harness);
   if (*harness) return std::move(**harness);
   auto object = author_object_group_record(kind, state);
-  if (!object) return std::unexpected(std::move(object.error()));
+  if (!object) return platform::forward_error(object);
   if (*object) return std::move(**object);
   return std::unexpected(escaped_dispatch(kind));
 }

@@ -11,6 +11,7 @@
 #include "sch/record/record_codec.hpp"
 #include "sch/record/record_common.hpp"
 #include "sch/record/record_identity.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::sch {
 
@@ -22,7 +23,7 @@ SchResult<void> append_collection_record(std::string& out, const SchRecord& reco
                                          std::size_t index) {
   if (binary_pins && record.variant() == SchRecordVariant::Pin) {
     auto payload = encode_binary_pin(*record.get_if<SchRecordVariant::Pin>());
-    if (!payload) return std::unexpected(std::move(payload.error()));
+    if (!payload) return platform::forward_error(payload);
     return append_raw_record(out, RawRecord(BinaryRecord{std::move(*payload), 1}), index);
   }
   return append_schematic_record(out, record, index);
@@ -49,7 +50,7 @@ SchResult<std::string> serialize_record_stream(std::span<const SchRecord> record
   std::string out;
   for (std::size_t i = 0; i < records.size(); ++i) {
     if (auto ok = append_collection_record(out, records[i], binary_pins, i); !ok) {
-      return std::unexpected(std::move(ok.error()));
+      return platform::forward_error(ok);
     }
   }
   return out;
@@ -102,7 +103,7 @@ SchResult<void> RecordCollection::attach(SchRecord record) {
 SchResult<void> RecordCollection::add_record(SchRecord record) {
   if (auto ok = check_not_attached(record); !ok) return ok;
   auto seed = next_identity_seed();
-  if (!seed) return std::unexpected(std::move(seed.error()));
+  if (!seed) return platform::forward_error(seed);
   std::uint64_t state = *seed;
   refresh_unique_ids();
 
@@ -153,7 +154,7 @@ SchResult<void> RecordCollection::assign_owner_indices(std::span<const std::uint
   }
   proven_members_ = 0;
   auto stream = serialize_record_stream(records_, binary_pins_);
-  if (!stream) return std::unexpected(std::move(stream.error()));
+  if (!stream) return platform::forward_error(stream);
   proven_members_ = records_.size();
   changed_ = true;
   return {};
@@ -223,7 +224,7 @@ SchResult<void> RecordCollection::check_attached_edit(const SchRecord& edited, s
 
 SchResult<SchRecord> author_record(SchRecordKind kind) {
   auto seed = next_identity_seed();
-  if (!seed) return std::unexpected(std::move(seed.error()));
+  if (!seed) return platform::forward_error(seed);
   std::uint64_t state = *seed;
   return author_schematic_record(kind, state);
 }

@@ -19,6 +19,7 @@
 #include "sch/typed_record/written_back_fields.hpp"
 #include "sch/record/record_codec.hpp"
 #include "sch/record/record_common.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::sch {
 
@@ -27,7 +28,7 @@ namespace {
 using V = SchRecordVariant;
 
 SchResult<SchRecord> from_group(SchResult<std::optional<SchRecord>> result, SchRecordKind kind) {
-  if (!result) return std::unexpected(std::move(result.error()));
+  if (!result) return platform::forward_error(result);
   if (!*result) {
     return std::unexpected(invariant_error("parse-schematic-record",
                                            fmt::format("record type {} escaped typed dispatch", record_kind_name(kind))));
@@ -270,9 +271,9 @@ SchError header_record_error(std::string_view verb) {
 
 SchResult<SchRecord> parse_record_by_kind(RawFields fields) {
   auto number = parse_record_number(fields.get("RECORD"), "record", 0);
-  if (!number) return std::unexpected(std::move(number.error()));
+  if (!number) return platform::forward_error(number);
   auto kind = record_kind_from_number(*number);
-  if (!kind) return std::unexpected(std::move(kind.error()));
+  if (!kind) return platform::forward_error(kind);
   switch (*kind) {
     case SchRecordKind::Header: return std::unexpected(header_record_error("parse"));
     case SchRecordKind::IeeeSymbol: return as_record<V::IeeeSymbol>(parse_ieee_symbol_record(std::move(fields)));
@@ -425,12 +426,12 @@ SchResult<void> append_schematic_record(std::string& out, const SchRecord& recor
     if (held_edit(record) == HeldEdit::kOwnerOnly) return append_record_common_owner_only(out, record.common(), index);
   }
   auto fields = serialize_schematic_record(record);
-  if (!fields) return std::unexpected(std::move(fields.error()));
+  if (!fields) return platform::forward_error(fields);
   return append_raw_record(out, *fields, index);
 }
 
 SchResult<RawFields> serialize_typed_fields(const SchRecord& record) {
-  if (auto ok = validate_anchor_points(record); !ok) return std::unexpected(std::move(ok.error()));
+  if (auto ok = validate_anchor_points(record); !ok) return platform::forward_error(ok);
   switch (record.variant()) {
     case V::Component: return write_component_record(*record.get_if<V::Component>());
     case V::Pin: return write_pin_record(*record.get_if<V::Pin>());

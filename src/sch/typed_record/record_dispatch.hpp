@@ -8,13 +8,14 @@
 #include "sch/fields/raw_fields.hpp"
 #include "sch/typed_record/sch_record.hpp"
 #include "sch/sch_error.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::sch {
 
 // A kind's read or authored record as a record of the variant, or its error.
 template <SchRecordVariant Variant, class T>
 SchResult<SchRecord> as_record(SchResult<T> result) {
-  if (!result) return std::unexpected(std::move(result.error()));
+  if (!result) return platform::forward_error(result);
   return SchRecord::make<Variant>(std::move(*result));
 }
 

@@ -7,6 +7,7 @@
 #include "sch/pins/pins_kinds.hpp"
 #include "sch/primitives/primitives_kinds.hpp"
 #include "sch/typed_record/sch_record.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::sch {
 
@@ -88,7 +89,7 @@ SchResult<void> bind_record_fonts(FontTable& fonts, SchRecord& record) {
   for (std::size_t slot = 0; slot < first.size(); ++slot) {
     if (first[slot] == nullptr) continue;
     auto id = add_portable_font(fonts, *first[slot]);
-    if (!id) return std::unexpected(std::move(id.error()));
+    if (!id) return platform::forward_error(id);
     ids[slot] = *id;
   }
   if (Pin* pin = record.get_if<V::Pin>()) {

@@ -5,6 +5,7 @@
 #include "core/record_encoding.hpp"
 #include "sch/typed_record/record_dispatch.hpp"
 #include "sch/record/record_common.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::sch {
 
@@ -62,7 +63,7 @@ void record_json_field_texts(const SchRecord& record, const RawFields& serialize
 
 SchResult<void> RecordJsonFieldTexts::read(const SchRecord& record, UnkeptRecordFields unkept) {
   auto serialized = serialize_schematic_record(record);
-  if (!serialized) return std::unexpected(std::move(serialized.error()));
+  if (!serialized) return platform::forward_error(serialized);
   serialized_ = std::move(*serialized);
   if (unkept == UnkeptRecordFields::AsWritten && record.common().kept_fields.empty()) {
     fields_.clear();

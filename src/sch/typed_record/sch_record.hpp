@@ -9,6 +9,7 @@
 
 #include "sch/record/record_kind.hpp"
 #include "sch/sch_error.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::sch {
 
@@ -348,7 +349,7 @@ class SchRecord {
 // Wraps a kind parser's or author's result into the given variant, for the group operations.
 template <SchRecordVariant V, class T>
 SchResult<std::optional<SchRecord>> wrap_record(SchResult<T> result) {
-  if (!result) return std::unexpected(std::move(result.error()));
+  if (!result) return platform::forward_error(result);
   return std::optional<SchRecord>(SchRecord::make<V>(std::move(*result)));
 }
 

@@ -8,6 +8,7 @@
 #include "schematic/paint_validation/accounting/paint_accounting.hpp"
 #include "schematic/paint_validation/document/geometry_bounds.hpp"
 #include "schematic/paint_validation/styles/style_validation.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::schematic {
 
@@ -165,12 +166,12 @@ SourceRenderResult<void> PaintSink::begin_group(PaintGroupKind kind, PaintPass p
     group.name += source ? measured_group_role_name(source->role).wire_name : "none";
   }
   auto source_units = source_cost(source);
-  if (!source_units) return std::unexpected(std::move(source_units.error()));
+  if (!source_units) return platform::forward_error(source_units);
   const std::uint64_t own_units = 11 + utf16_len(group.occurrence_id) + utf16_len(group.name) +
                                   measured_wire_name(group_kind_wire_name(kind)).utf16_units +
                                   measured_wire_name(paint_pass_wire_name(pass)).utf16_units;
   auto units = add_units(own_units, *source_units);
-  if (!units) return std::unexpected(std::move(units.error()));
+  if (!units) return platform::forward_error(units);
   const std::uint64_t end_units = 9 + utf16_len(group.occurrence_id);
 
   const PaintCost& used = totals_.used;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/json_number.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::schematic::paint_validation {
 
@@ -112,7 +113,7 @@ PaintValidationResult<> check_supplied_bounds(const std::optional<paint_ir::Numb
     return invariant(std::string(path), kDiffer, PaintValidationClass::Geometry);
   }
   auto rect = check_ordered_rect_mil(*supplied, false, path);
-  if (!rect) return std::unexpected(std::move(rect.error()));
+  if (!rect) return platform::forward_error(rect);
   if (computed.empty) return invariant(std::string(path), kDiffer, PaintValidationClass::Geometry);
   for (std::size_t i = 0; i < 4; ++i) {
     if (!(std::fabs((*rect)[i] - computed.box[i]) <= 5e-8)) {

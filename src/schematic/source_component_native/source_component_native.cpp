@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/case_mapping.hpp"
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "core/unicode_text.hpp"
 #include "sch/components/component_record.hpp"
 #include "sch/pins/pin.hpp"
@@ -196,7 +196,7 @@ template <class T>
 bool grow_for_one(std::vector<T>& list, std::size_t most) {
   if (list.size() < list.capacity()) return true;
   if (list.size() > most) return false;
-  return core::try_reserve(list, std::max<std::size_t>(8, list.capacity() * 2));
+  return platform::try_reserve(list, std::max<std::size_t>(8, list.capacity() * 2));
 }
 
 NativeImportResult<Frame> frame_for(const SourceDocument& m, Slot slot, bool designator_information) {
@@ -285,7 +285,7 @@ NativeImportResult<> schedule_component_children(const SourceDocument& m, Slot s
                                                  ScheduleMode mode, Slot mode_slot) {
   if (mode == ScheduleMode::Template && mode_slot != slot) return invalid("constructor field iterator owner differs");
   std::vector<Frame> stack;
-  if (!core::try_reserve(stack, 8)) return std::unexpected(NativeImportError::limit(kScheduleLimit));
+  if (!platform::try_reserve(stack, 8)) return std::unexpected(NativeImportError::limit(kScheduleLimit));
   auto root = frame_for(m, slot, mode == ScheduleMode::Plain);
   if (!root) return std::unexpected(root.error());
   stack.push_back(*root);

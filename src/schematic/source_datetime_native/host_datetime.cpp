@@ -3,7 +3,7 @@
 #include <limits>
 #include <utility>
 
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "core/unicode_text.hpp"
 #include "platform/process.hpp"
 
@@ -171,7 +171,7 @@ HostResult<DateTimePattern> compile_datetime_pattern(const HostResult<std::strin
   // Backslashes written twice; inside quotes a doubled quote becomes an escaped quote.
   const std::u32string given = decode(*picture);
   std::u32string chars;
-  if (!core::try_reserve(chars, given.size() * 2)) return std::unexpected(Failure::OutOfMemory);
+  if (!platform::try_reserve(chars, given.size() * 2)) return std::unexpected(Failure::OutOfMemory);
   bool inside = false;
   for (std::size_t i = 0; i < given.size(); ++i) {
     const char32_t c = given[i];
@@ -193,7 +193,7 @@ HostResult<DateTimePattern> compile_datetime_pattern(const HostResult<std::strin
 
   DateTimePattern pattern;
   pattern.supported = chars.size() >= 2;
-  if (!core::try_reserve(pattern.tokens, chars.size())) return std::unexpected(Failure::OutOfMemory);
+  if (!platform::try_reserve(pattern.tokens, chars.size())) return std::unexpected(Failure::OutOfMemory);
   auto emit = [&](DateTimeToken token) -> bool {
     if (pattern.tokens.size() == kMaxTokens) return false;
     pattern.tokens.push_back(token);
@@ -372,7 +372,7 @@ HostResult<std::string> format_host_datetime(const HostProfileResult& profile, b
   }
   if (estimate > kMaxOutputUnits) return std::unexpected(Failure::Unreproduced);
   std::string out;
-  if (!core::try_reserve(out, estimate * 3)) return std::unexpected(Failure::OutOfMemory);
+  if (!platform::try_reserve(out, estimate * 3)) return std::unexpected(Failure::OutOfMemory);
 
   const auto hour = static_cast<unsigned>(second_of_day / 3600);
   const auto minute = static_cast<unsigned>(second_of_day / 60 % 60);

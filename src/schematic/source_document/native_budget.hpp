@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "schematic/source_document/native_import_error.hpp"
 
 namespace norvex::schematic::source_document {
@@ -61,7 +61,7 @@ NativeImportResult<std::vector<T>> alloc_table(std::uint64_t n, std::uint64_t we
   const auto next = budget.charged_total(n, weight);
   if (!next) return std::unexpected(NativeImportError::limit(kAllocationLimit));
   std::vector<T> table;
-  if (!core::try_reserve(table, n)) return std::unexpected(NativeImportError::limit(kAllocationLimit));
+  if (!platform::try_reserve(table, n)) return std::unexpected(NativeImportError::limit(kAllocationLimit));
   table.assign(static_cast<std::size_t>(n), fill);
   budget = NativeBudget(*next);
   return table;
@@ -73,7 +73,7 @@ NativeImportResult<std::vector<T>> reserve_list(std::uint64_t n, std::uint64_t w
   const auto next = budget.charged_total(n, weight);
   if (!next) return std::unexpected(NativeImportError::limit(kAllocationLimit));
   std::vector<T> list;
-  if (!core::try_reserve(list, n)) return std::unexpected(NativeImportError::limit(kAllocationLimit));
+  if (!platform::try_reserve(list, n)) return std::unexpected(NativeImportError::limit(kAllocationLimit));
   budget = NativeBudget(*next);
   return list;
 }

@@ -46,7 +46,7 @@ NativeImportResult<SourceDocument> collect_native_slots(const sch::schdoc::SchDo
   model.file_header_count = f;
 
   // Step 1: the item order and the handle map.
-  if (!core::try_reserve(model.records, f + a)) {
+  if (!platform::try_reserve(model.records, f + a)) {
     return std::unexpected(NativeImportError::limit(source_document::kAllocationLimit));
   }
   std::unordered_map<sch::schdoc::ObjectHandle, Slot, sch::schdoc::ObjectHandleHash> slot_of;
@@ -61,7 +61,7 @@ NativeImportResult<SourceDocument> collect_native_slots(const sch::schdoc::SchDo
   const std::uint64_t n = model.records.size();
 
   // Step 2: owners, then the child lists.
-  if (!core::try_reserve(model.owners, n)) {
+  if (!platform::try_reserve(model.owners, n)) {
     return std::unexpected(NativeImportError::limit(source_document::kAllocationLimit));
   }
   for (const auto* w : {&file_header, &additional}) {

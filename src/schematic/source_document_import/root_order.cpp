@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "schematic/source_document/native_budget.hpp"
 
 namespace norvex::schematic::source_document_import {
@@ -30,7 +30,7 @@ source_document::NativeImportResult<std::vector<Slot>> native_root_order(
   std::vector<OptionalSlot> moves;
   std::vector<std::uint8_t> moved;
   std::vector<Slot> order;
-  if (!core::try_reserve(moves, r) || !core::try_reserve(moved, r) || !core::try_reserve(order, r)) {
+  if (!platform::try_reserve(moves, r) || !platform::try_reserve(moved, r) || !platform::try_reserve(order, r)) {
     return std::unexpected(NativeImportError::limit("canonical_byte_limit"));
   }
   moves.assign(r, OptionalSlot{});

@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "core/overloaded.hpp"
 #include "core/unicode_text.hpp"
 #include "sch/primitives/parameter_records.hpp"
@@ -197,7 +197,7 @@ NativeImportResult<std::string> evaluate_document_formula(const DocumentLiteralC
       given ? page_work->per_resolution : document_formula_page(*context.document, project).per_resolution;
   if (!per_resolution) return std::unexpected(per_resolution.error());
   std::vector<PreparedVariable> variables;
-  if (!core::try_reserve(variables, name_terms)) return std::unexpected(literal_allocation_limit());
+  if (!platform::try_reserve(variables, name_terms)) return std::unexpected(literal_allocation_limit());
 
   // Pass 1: each distinct name resolved once.
   std::uint64_t work = 0;
@@ -259,7 +259,7 @@ NativeImportResult<std::string> evaluate_document_formula(const DocumentLiteralC
     return std::unexpected(fits.error());
   }
   std::string result;
-  if (!core::try_reserve(result, bytes)) return std::unexpected(literal_allocation_limit());
+  if (!platform::try_reserve(result, bytes)) return std::unexpected(literal_allocation_limit());
   // Pass 3: the text, in term order.
   std::uint64_t replay_work = 0;
   auto built = scan_formula_terms(body, s, [&](const FormulaTerm& term) -> NativeImportResult<void> {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "core/unicode_text.hpp"
 #include "core/utf16.hpp"
 #include "sch/primitives/label_records.hpp"
@@ -201,7 +201,7 @@ NativeImportResult<void> FrameFormulaState::replace(std::u16string_view token, s
     return std::unexpected(NativeImportError::limit(source_document::kAllocationLimit));
   }
   if (done_after > done_.capacity() &&
-      !core::try_reserve(done_, std::max<std::uint64_t>(done_after, std::min<std::uint64_t>(2 * done_.capacity(), new_length)))) {
+      !platform::try_reserve(done_, std::max<std::uint64_t>(done_after, std::min<std::uint64_t>(2 * done_.capacity(), new_length)))) {
     return std::unexpected(NativeImportError::limit(source_document::kAllocationLimit));
   }
   done_.append(original_.substr(rest_, match - rest_));
@@ -236,7 +236,7 @@ NativeImportResult<void> substitute_frame_formula(FrameFormulaState& state, std:
       return std::unexpected(NativeImportError::limit(source_document::kAllocationLimit));
     }
     std::string formula;
-    if (!core::try_reserve(formula, 3 * token.size())) {
+    if (!platform::try_reserve(formula, 3 * token.size())) {
       return std::unexpected(NativeImportError::limit(source_document::kAllocationLimit));
     }
     for (std::size_t i = 0; i < token.size(); ++i) {

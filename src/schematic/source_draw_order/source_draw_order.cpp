@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "schematic/native_fields/draw_order_class.hpp"
 
 namespace norvex::schematic::source_draw_order {
@@ -66,7 +66,7 @@ source_document::NativeImportResult<> order_by_draw_class(std::vector<std::uint6
 source_document::NativeImportResult<> apply_native_draw_order(std::vector<std::uint64_t>& schedule,
                                                               std::span<const sch::SchRecord* const> records) {
   std::vector<std::uint8_t> classes;
-  if (!core::try_reserve(classes, schedule.size())) return std::unexpected(NativeImportError::limit(kLimit));
+  if (!platform::try_reserve(classes, schedule.size())) return std::unexpected(NativeImportError::limit(kLimit));
   for (const std::uint64_t slot : schedule) {
     const sch::SchRecord* record = slot < records.size() ? records[slot] : nullptr;
     classes.push_back(record == nullptr ? 0

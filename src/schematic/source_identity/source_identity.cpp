@@ -5,7 +5,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "sch/record/record_common.hpp"
 #include "schematic/native_sheet_param_witness/stored_field_witness.hpp"
 #include "schematic/paint_validation/identity/source_identity.hpp"
@@ -56,7 +56,7 @@ NativeImportResult<std::vector<std::optional<SourceIdentity>>> compute_source_id
   // Sibling ordinals: one counter per owner slot and one for the group without owner.
   std::vector<std::uint64_t> counters;
   std::vector<std::uint64_t> ordinals;
-  if (!core::try_reserve(counters, n + 1) || !core::try_reserve(ordinals, n)) {
+  if (!platform::try_reserve(counters, n + 1) || !platform::try_reserve(ordinals, n)) {
     return std::unexpected(NativeImportError::limit(source_document::kAllocationLimit));
   }
   counters.assign(n + 1, 0);

@@ -4,6 +4,7 @@
 
 #include "schematic/svg/state/svg_writer_state.hpp"
 #include "schematic/svg/svg_commands.hpp"
+#include "platform/fallible_alloc.hpp"
 
 namespace norvex::schematic::svg {
 
@@ -145,11 +146,9 @@ SvgRenderResult<std::string> write_svg_document(const paint_ir::PaintIrDocument&
   total += scene.size() + state.body.size() + kClose.size();
   if (total > limit) return allocation_limit();
   std::string out;
-  try {
+  if (!platform::try_allocating([&] {
     out.reserve(static_cast<std::size_t>(total));
-  } catch (const std::bad_alloc&) {
-    return allocation_limit();
-  } catch (const std::length_error&) {
+  })) {
     return allocation_limit();
   }
   out.append(header);

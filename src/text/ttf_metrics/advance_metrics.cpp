@@ -1,6 +1,6 @@
 #include "text/ttf_metrics/advance_metrics.hpp"
 
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 
 namespace norvex::text::ttf_metrics {
 
@@ -93,7 +93,7 @@ MetricsResult<std::vector<std::uint16_t>> parse_vertical_advances(std::string_vi
     return std::unexpected(FontMetricsError{FontMetricsError::Malformed{"vhea numberOfVMetrics"}});
   }
   std::vector<std::uint16_t> advances;
-  if (!core::try_reserve(advances, glyphs)) {
+  if (!platform::try_reserve(advances, glyphs)) {
     return std::unexpected(FontMetricsError{FontMetricsError::Malformed{"vmtx allocation"}});
   }
   sfnt::CheckedReads vmtx(*vmtx_table);

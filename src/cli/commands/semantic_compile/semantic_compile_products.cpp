@@ -5,7 +5,7 @@
 #include <iterator>
 #include <utility>
 
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "design/assembly_parts/design_b0_output.hpp"
 #include "design/compiled_design/model/model_document.hpp"
 #include "design/compiled_design/netlist_parts/compiled_design_netlist.hpp"
@@ -29,7 +29,7 @@ SemanticCompileResult<std::string> as_result(design::DesignResult<std::string> t
 
 SemanticCompileResult<std::string> write_semantic_compile_summary(const SemanticCompileSummary& summary) {
   std::string line;
-  if (!core::try_reserve(line, 320)) return std::unexpected(SemanticCompileError{SemanticCompileError::OutputAllocation{}});
+  if (!platform::try_reserve(line, 320)) return std::unexpected(SemanticCompileError{SemanticCompileError::OutputAllocation{}});
   fmt::format_to(std::back_inserter(line),
                  "{{\"logical_document_count\":{},\"physical_document_count\":{},\"sheet_symbol_count\":{},"
                  "\"physical_sheet_symbol_count\":{},\"component_count\":{},\"net_count\":{},"

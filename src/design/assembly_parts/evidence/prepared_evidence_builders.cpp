@@ -5,6 +5,8 @@
 #include <optional>
 
 #include "design/budget.hpp"
+#include "platform/fallible_alloc.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::assembly_parts::evidence {
 
@@ -51,12 +53,12 @@ DesignResult<void> prepare_component_bodies(const PreparedEvidenceInput& input, 
       PreparedComponentBody row;
       auto component = charged_key(rows.at(pin_row.collapsed_row).component_id, evidence, input.limits,
                                    "prepared_component_key");
-      if (!component) return std::unexpected(std::move(component.error()));
+      if (!component) return platform::forward_error(component);
       auto physical = charged_key(body.physical_document_id, evidence, input.limits, "prepared_physical_key");
-      if (!physical) return std::unexpected(std::move(physical.error()));
+      if (!physical) return platform::forward_error(physical);
       auto logical = charged_key(input.logical.documents.at(body.logical_document_index).logical_document_id, evidence,
                                  input.limits, "prepared_logical_key");
-      if (!logical) return std::unexpected(std::move(logical.error()));
+      if (!logical) return platform::forward_error(logical);
       row.prepared_component_key = std::move(*component);
       row.prepared_physical_key = std::move(*physical);
       row.prepared_logical_key = std::move(*logical);
@@ -88,9 +90,9 @@ DesignResult<void> prepare_active_source_pins(const PreparedEvidenceInput& input
         return std::unexpected(limit_exceeded(kEvidencePhase, "endpoints", evidence.active_source_pins.size() + 1,
                                               input.limits.endpoints));
       }
-      try {
+      if (!platform::try_allocating([&] {
         evidence.active_source_pins.emplace(key, source.pin_source_handles[i]);
-      } catch (const std::bad_alloc&) {
+      })) {
         return std::unexpected(allocation_failed(kEvidencePhase, "active_source_pins", 1));
       }
     }
@@ -103,10 +105,10 @@ DesignResult<void> prepare_repeat_keys(const PreparedEvidenceInput& input, Prepa
     // A channel of a repeated sheet symbol carries its member's number, the raw repeat value.
     const std::optional<std::int64_t> value = document.channel_value;
     auto key = charged_key(document.id, evidence, input.limits, "prepared_repeat_key");
-    if (!key) return std::unexpected(std::move(key.error()));
-    try {
+    if (!key) return platform::forward_error(key);
+    if (!platform::try_allocating([&] {
       evidence.prepared_repeat_keys.insert_or_assign(std::move(*key), value);
-    } catch (const std::bad_alloc&) {
+    })) {
       return std::unexpected(allocation_failed(kEvidencePhase, "prepared_repeat_keys", 1));
     }
   }
@@ -127,10 +129,10 @@ DesignResult<void> prepare_channel_indices(const PreparedEvidenceInput& input, P
     std::optional<std::int64_t> index;
     if (entry.channel_ordinal >= 0) index = entry.channel_ordinal;
     auto key = try_copy_string(document.id, kEvidencePhase, "channel_index_key");
-    if (!key) return std::unexpected(std::move(key.error()));
-    try {
+    if (!key) return platform::forward_error(key);
+    if (!platform::try_allocating([&] {
       evidence.channel_indices.insert_or_assign(std::move(*key), index);
-    } catch (const std::bad_alloc&) {
+    })) {
       return std::unexpected(allocation_failed(kEvidencePhase, "channel_indices", 1));
     }
   }

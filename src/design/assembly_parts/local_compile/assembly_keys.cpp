@@ -1,6 +1,7 @@
 #include "design/assembly_parts/local_compile/assembly_keys.hpp"
 
 #include "design/naming/name_key.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::assembly_parts::local_compile {
 
@@ -8,7 +9,7 @@ DesignResult<std::string> make_charged_name_key(std::string_view name, std::uint
                                                 std::string_view resource, RunningCount& generated_bytes) {
   auto key = naming::make_name_key(name, ceiling, resource);
   if (!key) return key;
-  if (auto charged = generated_bytes.add(key->size()); !charged) return std::unexpected(std::move(charged.error()));
+  if (auto charged = generated_bytes.add(key->size()); !charged) return platform::forward_error(charged);
   return key;
 }
 

@@ -6,6 +6,8 @@
 #include "design/physical_hierarchy/repeat_name.hpp"
 #include "design/local_aggregate/range/bus_range.hpp"
 #include "design/naming/name_key.hpp"
+#include "platform/fallible_alloc.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::assembly_parts::local_compile {
 
@@ -21,9 +23,9 @@ bool hierarchical_mode(std::string_view mode) { return mode == "HIERARCHICAL" ||
 DesignResult<void> insert_bridge_interface_identities(local_scalar::InterfaceRecord& set, const AggregateItem& item) {
   for (const std::string* identity : {&item.element_id, &item.object_id, &item.source_occurrence_id}) {
     if (identity->empty() || set.contains(*identity)) continue;
-    try {
+    if (!platform::try_allocating([&] {
       set.insert(*identity);
-    } catch (const std::bad_alloc&) {
+    })) {
       return std::unexpected(allocation_failed(kBridgePhase, "bridge_interface_identity", identity->size()));
     }
   }
@@ -33,14 +35,14 @@ DesignResult<void> insert_bridge_interface_identities(local_scalar::InterfaceRec
 DesignResult<void> insert_linked_child_port_name(NameKeySet& set, std::string_view name,
                                                  const project::DesignLimits& limits, LinkContext& context) {
   auto key = naming::make_name_key(name, limits.generated_string_bytes, "linked_child_port_name_key");
-  if (!key) return std::unexpected(std::move(key.error()));
+  if (!key) return platform::forward_error(key);
   if (set.contains(*key)) return {};
   if (auto charged = charge_cross_reference(context); !charged) return charged;
   auto total = context.generated_string_bytes.after(key->size());
-  if (!total) return std::unexpected(std::move(total.error()));
-  try {
+  if (!total) return platform::forward_error(total);
+  if (!platform::try_allocating([&] {
     set.insert(std::move(*key));
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(allocation_failed(kBridgePhase, "linked_child_port_names", 1));
   }
   context.generated_string_bytes.used = *total;
@@ -53,20 +55,20 @@ DesignResult<NameKeySet> child_port_names(const sources::SheetInput& child, cons
   for (const AggregateItem& port : child.local_aggregate_source.items) {
     if (port.kind != AggregateItemKind::Port) continue;
     if (auto inserted = insert_linked_child_port_name(names, port.name, limits, context); !inserted) {
-      return std::unexpected(std::move(inserted.error()));
+      return platform::forward_error(inserted);
     }
     auto range = local_aggregate::parse_bus_range(port.name, limits.bus_members_per_expression, "local_aggregate");
-    if (!range) return std::unexpected(std::move(range.error()));
+    if (!range) return platform::forward_error(range);
     if (!*range) continue;
     if (auto charged = context.bus_member_expansions.add((*range)->member_count()); !charged) {
-      return std::unexpected(std::move(charged.error()));
+      return platform::forward_error(charged);
     }
     for (std::uint64_t k = 0; k < (*range)->member_count(); ++k) {
       auto member = reserve_text((*range)->member_name_length(k), kBridgePhase, "linked_child_bus_member_name");
-      if (!member) return std::unexpected(std::move(member.error()));
+      if (!member) return platform::forward_error(member);
       (*range)->append_member_name(*member, k);
       if (auto inserted = insert_linked_child_port_name(names, *member, limits, context); !inserted) {
-        return std::unexpected(std::move(inserted.error()));
+        return platform::forward_error(inserted);
       }
     }
   }
@@ -89,7 +91,7 @@ DesignResult<BridgeInterfaceDocuments> new_bridge_interface_documents(std::uint6
   if (auto reserved = reserve_items(sets, std::max<std::uint64_t>(count, 4), kBridgePhase,
                                     "bridge_interface_documents", count);
       !reserved) {
-    return std::unexpected(std::move(reserved.error()));
+    return platform::forward_error(reserved);
   }
   sets.resize(count);
   return sets;
@@ -101,7 +103,7 @@ DesignResult<void> collect_linked_child_ports(const std::vector<std::string>& ch
   for (const std::string& reference : child_references) {
     if (context.linked_child_port_cache.contains(reference)) continue;
     auto key = make_assembly_name_key(reference, limits.generated_string_bytes, "linked_child_document_key", context);
-    if (!key) return std::unexpected(std::move(key.error()));
+    if (!key) return platform::forward_error(key);
     if (!context.linked_document_index) continue;
     const auto found = context.linked_document_index->find(*key);
     if (found == context.linked_document_index->end()) continue;
@@ -109,10 +111,10 @@ DesignResult<void> collect_linked_child_ports(const std::vector<std::string>& ch
       return std::unexpected(invariant_failed(kBridgePhase, "linked-entry child sheet is absent"));
     }
     auto names = child_port_names(sheet_inputs[found->second], limits, context);
-    if (!names) return std::unexpected(std::move(names.error()));
-    try {
+    if (!names) return platform::forward_error(names);
+    if (!platform::try_allocating([&] {
       context.linked_child_port_cache.emplace(reference, std::move(*names));
-    } catch (const std::bad_alloc&) {
+    })) {
       return std::unexpected(allocation_failed(kBridgePhase, "linked_child_port_cache", 1));
     }
   }
@@ -125,7 +127,7 @@ DesignResult<BridgeInterfaceDocuments> build_bridge_interface_documents(
   auto sets = new_bridge_interface_documents(hierarchy.documents.size());
   if (!sets || !hierarchical_mode(effective_mode)) return sets;
   if (auto indexed = index_linked_documents_and_symbols(hierarchy, limits, context); !indexed) {
-    return std::unexpected(std::move(indexed.error()));
+    return platform::forward_error(indexed);
   }
   for (std::size_t i = 0; i < hierarchy.documents.size(); ++i) {
     if (i >= sheet_inputs.size()) {
@@ -133,7 +135,7 @@ DesignResult<BridgeInterfaceDocuments> build_bridge_interface_documents(
     }
     auto owner = make_assembly_name_key(hierarchy.documents[i].logical_document_id, limits.generated_string_bytes,
                                         "bridge_interface_owner_key", context);
-    if (!owner) return std::unexpected(std::move(owner.error()));
+    if (!owner) return platform::forward_error(owner);
     std::vector<std::uint64_t> symbols;
     if (const auto found = context.linked_symbol_owner_index->find(*owner);
         found != context.linked_symbol_owner_index->end()) {
@@ -141,7 +143,7 @@ DesignResult<BridgeInterfaceDocuments> build_bridge_interface_documents(
     }
     const std::vector<AggregateItem>& items = sheet_inputs[i].local_aggregate_source.items;
     auto by_parent = index_sheet_entries_by_parent(items, limits, context);
-    if (!by_parent) return std::unexpected(std::move(by_parent.error()));
+    if (!by_parent) return platform::forward_error(by_parent);
     for (const std::uint64_t s : symbols) {
       if (s >= hierarchy.sheet_symbols.size()) {
         return std::unexpected(invariant_failed(kBridgePhase, "bridge-interface sheet symbol is absent"));
@@ -149,10 +151,10 @@ DesignResult<BridgeInterfaceDocuments> build_bridge_interface_documents(
       const logical_hierarchy::LogicalSheetSymbol& symbol = hierarchy.sheet_symbols[s];
       if (auto cached = collect_linked_child_ports(symbol.child_logical_document_ids, sheet_inputs, limits, context);
           !cached) {
-        return std::unexpected(std::move(cached.error()));
+        return platform::forward_error(cached);
       }
       auto positions = collect_linked_sheet_entry_indexes(symbol, *by_parent, limits, context);
-      if (!positions) return std::unexpected(std::move(positions.error()));
+      if (!positions) return platform::forward_error(positions);
       for (const std::uint64_t m : *positions) {
         if (m >= items.size()) {
           return std::unexpected(invariant_failed(kBridgePhase, "bridge-interface sheet entry is absent"));
@@ -160,40 +162,40 @@ DesignResult<BridgeInterfaceDocuments> build_bridge_interface_documents(
         const AggregateItem& entry = items[m];
         auto entry_key = make_assembly_name_key(entry_match_name(symbol, entry.name), limits.generated_string_bytes,
                                                 "linked_sheet_entry_name_key", context);
-        if (!entry_key) return std::unexpected(std::move(entry_key.error()));
+        if (!entry_key) return platform::forward_error(entry_key);
         for (const std::string& reference : symbol.child_logical_document_ids) {
-          if (auto charged = charge_cross_reference(context); !charged) return std::unexpected(std::move(charged.error()));
+          if (auto charged = charge_cross_reference(context); !charged) return platform::forward_error(charged);
           const auto cached = context.linked_child_port_cache.find(reference);
           if (cached == context.linked_child_port_cache.end() || !cached->second.contains(*entry_key)) continue;
           auto child_key = make_assembly_name_key(reference, limits.generated_string_bytes,
                                                   "bridge_interface_child_key", context);
-          if (!child_key) return std::unexpected(std::move(child_key.error()));
+          if (!child_key) return platform::forward_error(child_key);
           const auto child = context.linked_document_index->find(*child_key);
           if (child == context.linked_document_index->end()) {
             return std::unexpected(invariant_failed(kBridgePhase, "bridge-interface child document is absent"));
           }
           const std::uint64_t j = child->second;
           if (auto inserted = insert_bridge_interface_identities((*sets)[i], entry); !inserted) {
-            return std::unexpected(std::move(inserted.error()));
+            return platform::forward_error(inserted);
           }
           for (const AggregateItem& port : sheet_inputs.at(j).local_aggregate_source.items) {
             if (port.kind != AggregateItemKind::Port) continue;
             if (auto charged = charge_cross_reference(context); !charged) {
-              return std::unexpected(std::move(charged.error()));
+              return platform::forward_error(charged);
             }
             auto port_key = make_assembly_name_key(port.name, limits.generated_string_bytes,
                                                    "bridge_interface_child_port_key", context);
-            if (!port_key) return std::unexpected(std::move(port_key.error()));
+            if (!port_key) return platform::forward_error(port_key);
             bool matches = *port_key == *entry_key;
             if (!matches) {
               auto range =
                   local_aggregate::parse_bus_range(*port_key, limits.bus_members_per_expression, "local_aggregate");
-              if (!range) return std::unexpected(std::move(range.error()));
+              if (!range) return platform::forward_error(range);
               matches = *range && local_aggregate::parse_prefixed_index(**range, *entry_key);
             }
             if (!matches) continue;
             if (auto inserted = insert_bridge_interface_identities((*sets)[j], port); !inserted) {
-              return std::unexpected(std::move(inserted.error()));
+              return platform::forward_error(inserted);
             }
           }
         }

@@ -11,6 +11,7 @@
 #include "design/naming/name_key.hpp"
 #include "design/naming/name_order.hpp"
 #include "platform/invariant.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::assembly_parts::local_compile {
 
@@ -56,7 +57,7 @@ DesignResult<SortEvidence> sort_evidence(const rows::LogicalLocalNet& net, std::
   evidence.unresolved = removed;
   const auto unlinked = [&](std::string_view text, std::string_view resource) -> DesignResult<bool> {
     auto key = make_charged_name_key(text, limits.generated_string_bytes, resource, counters.generated_string_bytes);
-    if (!key) return std::unexpected(std::move(key.error()));
+    if (!key) return platform::forward_error(key);
     return !linked(linked_identities, *key);
   };
   for (const local_scalar::LocalEndpoint& item : net.endpoints) {
@@ -64,18 +65,18 @@ DesignResult<SortEvidence> sort_evidence(const rows::LogicalLocalNet& net, std::
     bool adds = false;
     if (!item.endpoint_object_id.empty()) {
       auto object = unlinked(item.endpoint_object_id, "completed_local_sheet_entry_object_key");
-      if (!object) return std::unexpected(std::move(object.error()));
+      if (!object) return platform::forward_error(object);
       adds = *object;
     }
     if (!adds && !item.endpoint_element_id.empty()) {
       auto element = unlinked(item.endpoint_element_id, "completed_local_sheet_entry_element_key");
-      if (!element) return std::unexpected(std::move(element.error()));
+      if (!element) return platform::forward_error(element);
       adds = *element;
       const std::size_t duplicate = item.endpoint_element_id.find(":duplicate:");
       if (!adds && duplicate != std::string::npos) {
         auto base = unlinked(std::string_view(item.endpoint_element_id).substr(0, duplicate),
                              "completed_local_sheet_entry_duplicate_base_key");
-        if (!base) return std::unexpected(std::move(base.error()));
+        if (!base) return platform::forward_error(base);
         adds = *base;
       }
     }
@@ -127,14 +128,14 @@ DesignResult<void> reorder_completed_local_nets(rows::DocumentLocalConnectivity&
   for (std::uint64_t k = 0; k < connectivity.local_nets.size(); ++k) {
     rows::LogicalLocalNet& net = connectivity.local_nets[k];
     auto uid = local_scalar::compiler_parts::local_net_uid(k, kCompletionPhase);
-    if (!uid) return std::unexpected(std::move(uid.error()));
+    if (!uid) return platform::forward_error(uid);
     uid_map.insert_or_assign(std::exchange(net.identity, std::move(*uid)), k);
   }
   for (rows::RemovedSourceObject& removed : connectivity.removed_source_objects) {
     const auto found = uid_map.find(removed.source_net_uid);
     if (found == uid_map.end()) continue;
     auto uid = local_scalar::compiler_parts::local_net_uid(found->second, kCompletionPhase);
-    if (!uid) return std::unexpected(std::move(uid.error()));
+    if (!uid) return platform::forward_error(uid);
     removed.source_net_uid = std::move(*uid);
   }
   for (std::optional<std::uint64_t>& position : connectivity.optional_local_net_positions) {
@@ -173,7 +174,7 @@ DesignResult<std::vector<std::uint64_t>> completed_local_net_order(const rows::D
   if (auto reserved = reserve_items(removed_counts, connectivity.removed_source_objects.size(), kCompletionPhase,
                                     "completed_local_removed_counts");
       !reserved) {
-    return std::unexpected(std::move(reserved.error()));
+    return platform::forward_error(reserved);
   }
   for (const rows::RemovedSourceObject& removed : connectivity.removed_source_objects) {
     std::uint64_t& count = removed_counts[removed.source_net_uid];
@@ -186,21 +187,21 @@ DesignResult<std::vector<std::uint64_t>> completed_local_net_order(const rows::D
   if (auto reserved = reserve_items(evidence, std::max<std::uint64_t>(n, 4), kCompletionPhase,
                                     "completed_local_sort_evidence", n);
       !reserved) {
-    return std::unexpected(std::move(reserved.error()));
+    return platform::forward_error(reserved);
   }
   for (const rows::LogicalLocalNet& net : nets) {
     const auto removed = removed_counts.find(net.identity);
     auto row = sort_evidence(net, removed == removed_counts.end() ? 0 : removed->second, linked_identities, limits,
                              counters);
-    if (!row) return std::unexpected(std::move(row.error()));
+    if (!row) return platform::forward_error(row);
     evidence.push_back(*row);
   }
   std::vector<std::uint64_t> scratch;
   if (auto reserved = reserve_items(order, n, kCompletionPhase, "completed_local_net_order"); !reserved) {
-    return std::unexpected(std::move(reserved.error()));
+    return platform::forward_error(reserved);
   }
   if (auto reserved = reserve_items(scratch, n, kCompletionPhase, "completed_local_net_order_scratch"); !reserved) {
-    return std::unexpected(std::move(reserved.error()));
+    return platform::forward_error(reserved);
   }
   for (std::uint64_t i = 0; i < n; ++i) order.push_back(i);
 
@@ -225,7 +226,7 @@ DesignResult<std::vector<std::uint64_t>> completed_local_net_order(const rows::D
   if (auto sorted = local_scalar::compiler_parts::charged_merge_sort(order, scratch,
                                                                      counters.name_resolution_candidate_tests, compare);
       !sorted) {
-    return std::unexpected(std::move(sorted.error()));
+    return platform::forward_error(sorted);
   }
   return order;
 }
@@ -259,16 +260,16 @@ DesignResult<std::unordered_map<std::uint64_t, std::string>> multipart_component
   if (auto reserved = reserve_items(components, document.sources->components.size(), kCompletionPhase,
                                     "multipart_terminal_components");
       !reserved) {
-    return std::unexpected(std::move(reserved.error()));
+    return platform::forward_error(reserved);
   }
   for (std::size_t i = 0; i < document.sources->components.size(); ++i) {
     const local_scalar::LocalComponent& component = document.sources->components[i];
     if (component.part_count < 3) continue;
     auto key = naming::make_name_key(component.designator, limits.generated_string_bytes,
                                      "multipart_terminal_designator_key");
-    if (!key) return std::unexpected(std::move(key.error()));
+    if (!key) return platform::forward_error(key);
     if (auto charged = charge_multipart_text(key->size(), limits, totals); !charged) {
-      return std::unexpected(std::move(charged.error()));
+      return platform::forward_error(charged);
     }
     const bool multipart = (document.local_multipart_parts && document.local_multipart_parts->contains(*key)) ||
                            (document.project_multipart_parts && document.project_multipart_parts->contains(*key));
@@ -320,7 +321,7 @@ DesignResult<void> complete_local_nets(const CompletedDocument& completed, rows:
                                        LocalCompileResult& result) {
   if (connectivity.local_nets.size() >= 2) {
     auto order = completed_local_net_order(connectivity, linked_identities, limits, counters);
-    if (!order) return std::unexpected(std::move(order.error()));
+    if (!order) return platform::forward_error(order);
     if (auto reordered = reorder_completed_local_nets(connectivity, std::move(*order)); !reordered) return reordered;
   }
   for (std::size_t i = 0; i < rows::kLocalConnectivityStatisticCount; ++i) {
@@ -341,7 +342,7 @@ DesignResult<void> complete_local_nets(const CompletedDocument& completed, rows:
   for (const rows::RemovedSourceObject& removed : connectivity.removed_source_objects) {
     if (removed.kind != "pin" || removed.source_pin_object_id == 0) continue;
     auto identity = try_copy_string(removed.source_net_uid, kCompletionPhase, "removed_pin_source_net_uid");
-    if (!identity) return std::unexpected(std::move(identity.error()));
+    if (!identity) return platform::forward_error(identity);
     result.removed_pin_signals.push_back({completed.document, removed.source_pin_object_id, std::move(*identity)});
   }
   const std::size_t first_signal = result.removed_pin_signals.size() -
@@ -363,7 +364,7 @@ DesignResult<void> complete_local_nets(const CompletedDocument& completed, rows:
     return reserved;
   }
   auto multipart = multipart_components(completed, limits, result.compiled_net_totals);
-  if (!multipart) return std::unexpected(std::move(multipart.error()));
+  if (!multipart) return platform::forward_error(multipart);
   for (std::uint64_t p = 0; p < connectivity.local_nets.size(); ++p) {
     const rows::LogicalLocalNet& net = connectivity.local_nets[p];
     const compiled_net::LocalNetAdaptationInput input{completed.document_identity,
@@ -375,7 +376,7 @@ DesignResult<void> complete_local_nets(const CompletedDocument& completed, rows:
                                                       p,
                                                       result.compiled_net_totals};
     auto adapted = compiled_net::adapt_logical_compiled_nets(input, limits);
-    if (!adapted) return std::unexpected(std::move(adapted.error()));
+    if (!adapted) return platform::forward_error(adapted);
     result.compiled_net_totals = adapted->totals;
     adapted_signals.insert_or_assign(net.identity, adapted->net.net_id);
     if (!multipart->empty()) {

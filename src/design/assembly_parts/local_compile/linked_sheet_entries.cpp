@@ -6,6 +6,7 @@
 #include "design/assembly_parts/local_compile/bridge_interfaces.hpp"
 #include "design/physical_hierarchy/repeat_name.hpp"
 #include "design/budget.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::assembly_parts::local_compile {
 
@@ -36,7 +37,7 @@ DesignResult<void> index_linked_documents_and_symbols(const logical_hierarchy::L
     if (auto charged = charge_cross_reference(context); !charged) return charged;
     auto key = make_assembly_name_key(hierarchy.documents[i].logical_document_id, limits.generated_string_bytes,
                                       "linked_document_identity_key", context);
-    if (!key) return std::unexpected(std::move(key.error()));
+    if (!key) return platform::forward_error(key);
     documents.insert_or_assign(std::move(*key), i);
   }
   std::unordered_map<std::string, std::vector<std::uint64_t>, StringHash, std::equal_to<>> owners;
@@ -48,9 +49,9 @@ DesignResult<void> index_linked_documents_and_symbols(const logical_hierarchy::L
     if (auto charged = charge_cross_reference(context); !charged) return charged;
     auto key = make_assembly_name_key(hierarchy.sheet_symbols[i].logical_document_id, limits.generated_string_bytes,
                                       "linked_symbol_owner_key", context);
-    if (!key) return std::unexpected(std::move(key.error()));
+    if (!key) return platform::forward_error(key);
     auto list = list_under(owners, std::move(*key), "linked_symbol_owner_index");
-    if (!list) return std::unexpected(std::move(list.error()));
+    if (!list) return platform::forward_error(list);
     if (auto pushed = push_item(**list, i, kLinkPhase, "linked_symbol_indexes"); !pushed) return pushed;
   }
   context.linked_document_index = std::move(documents);
@@ -63,16 +64,16 @@ DesignResult<LinkedSheetEntriesByParent> index_sheet_entries_by_parent(
     LinkContext& context) {
   LinkedSheetEntriesByParent entries;
   for (std::uint64_t i = 0; i < items.size(); ++i) {
-    if (auto charged = charge_cross_reference(context); !charged) return std::unexpected(std::move(charged.error()));
+    if (auto charged = charge_cross_reference(context); !charged) return platform::forward_error(charged);
     const local_aggregate::AggregateItem& item = items[i];
     if (item.kind != local_aggregate::AggregateItemKind::SheetEntry || item.parent.empty()) continue;
     auto key = make_assembly_name_key(item.parent, limits.generated_string_bytes, "linked_sheet_entry_parent_key",
                                       context);
-    if (!key) return std::unexpected(std::move(key.error()));
+    if (!key) return platform::forward_error(key);
     auto list = list_under(entries, std::move(*key), "linked_sheet_entries_by_parent");
-    if (!list) return std::unexpected(std::move(list.error()));
+    if (!list) return platform::forward_error(list);
     if (auto pushed = push_item(**list, i, kLinkPhase, "linked_sheet_entry_indexes"); !pushed) {
-      return std::unexpected(std::move(pushed.error()));
+      return platform::forward_error(pushed);
     }
   }
   return entries;
@@ -83,14 +84,14 @@ DesignResult<std::vector<std::uint64_t>> collect_linked_sheet_entry_indexes(
     const project::DesignLimits& limits, LinkContext& context) {
   std::vector<std::string> keys;
   if (auto reserved = reserve_items(keys, 3, kLinkPhase, "linked_sheet_symbol_identity_keys"); !reserved) {
-    return std::unexpected(std::move(reserved.error()));
+    return platform::forward_error(reserved);
   }
   for (const std::string* identity :
        {&symbol.source_object_id, &symbol.source_occurrence_id, &symbol.logical_sheet_symbol_id}) {
     if (identity->empty()) continue;
     auto key = make_assembly_name_key(*identity, limits.generated_string_bytes, "linked_sheet_symbol_identity_key",
                                       context);
-    if (!key) return std::unexpected(std::move(key.error()));
+    if (!key) return platform::forward_error(key);
     keys.push_back(std::move(*key));
   }
   if (keys.size() >= 2) {
@@ -111,11 +112,11 @@ DesignResult<std::vector<std::uint64_t>> collect_linked_sheet_entry_indexes(
   std::vector<std::uint64_t> positions;
   if (total != 0) {
     if (auto reserved = reserve_items(positions, total, kLinkPhase, "linked_sheet_entry_indexes"); !reserved) {
-      return std::unexpected(std::move(reserved.error()));
+      return platform::forward_error(reserved);
     }
   }
   for (const std::string& key : keys) {
-    if (auto charged = charge_cross_reference(context); !charged) return std::unexpected(std::move(charged.error()));
+    if (auto charged = charge_cross_reference(context); !charged) return platform::forward_error(charged);
     const auto found = entries_by_parent.find(key);
     if (found != entries_by_parent.end()) positions.insert(positions.end(), found->second.begin(), found->second.end());
   }
@@ -132,7 +133,7 @@ DesignResult<void> collect_linked_sheet_entries(const logical_hierarchy::Logical
                                                 std::vector<std::string>& identities,
                                                 const project::DesignLimits& limits, LinkContext& context) {
   auto positions = collect_linked_sheet_entry_indexes(symbol, entries_by_parent, limits, context);
-  if (!positions) return std::unexpected(std::move(positions.error()));
+  if (!positions) return platform::forward_error(positions);
   for (const std::uint64_t i : *positions) {
     if (i >= items.size()) return std::unexpected(invariant_failed(kLinkPhase, "linked sheet entry is absent"));
     const local_aggregate::AggregateItem& entry = items[i];
@@ -141,7 +142,7 @@ DesignResult<void> collect_linked_sheet_entries(const logical_hierarchy::Logical
       if (const auto inner = inter_sheet_scalar::parse_repeat_name(name)) name = *inner;
     }
     auto name_key = make_assembly_name_key(name, limits.generated_string_bytes, "linked_sheet_entry_name_key", context);
-    if (!name_key) return std::unexpected(std::move(name_key.error()));
+    if (!name_key) return platform::forward_error(name_key);
     bool matched = false;
     for (const std::string& reference : symbol.child_logical_document_ids) {
       if (auto charged = charge_cross_reference(context); !charged) return charged;
@@ -157,7 +158,7 @@ DesignResult<void> collect_linked_sheet_entries(const logical_hierarchy::Logical
       if (auto room = reserve_more(identities, 1, kLinkPhase, "linked_sheet_entry_identities"); !room) return room;
       auto key = make_assembly_name_key(*identity, limits.generated_string_bytes, "linked_sheet_entry_identity_key",
                                         context);
-      if (!key) return std::unexpected(std::move(key.error()));
+      if (!key) return platform::forward_error(key);
       identities.push_back(std::move(*key));
     }
   }
@@ -177,22 +178,22 @@ DesignResult<std::vector<std::string>> collect_linked_sheet_entry_identities(
     return std::unexpected(invariant_failed(kLinkPhase, "linked-entry owner sheet is absent"));
   }
   if (auto indexed = index_linked_documents_and_symbols(hierarchy, limits, context); !indexed) {
-    return std::unexpected(std::move(indexed.error()));
+    return platform::forward_error(indexed);
   }
   auto owner = make_assembly_name_key(hierarchy.documents[document].logical_document_id, limits.generated_string_bytes,
                                       "linked_owner_document_key", context);
-  if (!owner) return std::unexpected(std::move(owner.error()));
+  if (!owner) return platform::forward_error(owner);
   std::vector<std::uint64_t> symbols;
   if (const auto found = context.linked_symbol_owner_index->find(*owner);
       found != context.linked_symbol_owner_index->end()) {
     if (auto reserved = reserve_items(symbols, found->second.size(), kLinkPhase, "linked_owner_symbols", 1); !reserved) {
-      return std::unexpected(std::move(reserved.error()));
+      return platform::forward_error(reserved);
     }
     symbols = found->second;
   }
   const std::vector<local_aggregate::AggregateItem>& items = sheet_inputs[document].local_aggregate_source.items;
   auto by_parent = index_sheet_entries_by_parent(items, limits, context);
-  if (!by_parent) return std::unexpected(std::move(by_parent.error()));
+  if (!by_parent) return platform::forward_error(by_parent);
   for (const std::uint64_t s : symbols) {
     if (s >= hierarchy.sheet_symbols.size()) {
       return std::unexpected(invariant_failed(kLinkPhase, "linked-entry sheet symbol is absent"));
@@ -200,12 +201,12 @@ DesignResult<std::vector<std::string>> collect_linked_sheet_entry_identities(
     const logical_hierarchy::LogicalSheetSymbol& symbol = hierarchy.sheet_symbols[s];
     if (auto cached = collect_linked_child_ports(symbol.child_logical_document_ids, sheet_inputs, limits, context);
         !cached) {
-      return std::unexpected(std::move(cached.error()));
+      return platform::forward_error(cached);
     }
     if (symbol.child_logical_document_ids.empty()) continue;
     if (auto collected = collect_linked_sheet_entries(symbol, items, *by_parent, identities, limits, context);
         !collected) {
-      return std::unexpected(std::move(collected.error()));
+      return platform::forward_error(collected);
     }
   }
   std::sort(identities.begin(), identities.end());

@@ -16,6 +16,8 @@
 #include "design/local_scalar/compiler_parts/identities.hpp"
 #include "design/naming/name_key.hpp"
 #include "design/naming/name_order.hpp"
+#include "platform/fallible_alloc.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::assembly_parts::local_compile {
 
@@ -51,14 +53,14 @@ DesignResult<NameCounts> count_top_level_ports(const LocalCompileInput& input) {
   NameCounts counts;
   if (count == 0) return counts;
   if (auto reserved = reserve_items(counts, count, kLocalCompilePhase, "top_level_port_name_counts"); !reserved) {
-    return std::unexpected(std::move(reserved.error()));
+    return platform::forward_error(reserved);
   }
   for (std::size_t d = 0; d < n; ++d) {
     if (!input.hierarchy.documents[d].parent_sheet_symbol_ids.empty()) continue;
     for (const auto& port : input.sheet_inputs[d].local_aggregate_source.ports) {
       if (port.name.empty()) continue;
       auto key = naming::make_name_key(port.name, input.limits.generated_string_bytes, "top_level_port_name_key");
-      if (!key) return std::unexpected(std::move(key.error()));
+      if (!key) return platform::forward_error(key);
       std::uint64_t& seen = counts[std::move(*key)];
       if (seen == std::numeric_limits<std::uint64_t>::max()) {
         return std::unexpected(invariant_failed(kLocalCompilePhase, "top-level port count overflow"));
@@ -134,11 +136,11 @@ DesignResult<std::vector<LogicalLocalNet>> standalone_port_nets(const std::vecto
   std::unordered_set<std::string, StringHash, std::equal_to<>> with_terminals;
   if (auto reserved = reserve_items(represented, port_items, kLocalCompilePhase, "represented_standalone_port_ids");
       !reserved) {
-    return std::unexpected(std::move(reserved.error()));
+    return platform::forward_error(reserved);
   }
   if (auto reserved = reserve_items(with_terminals, port_items, kLocalCompilePhase, "terminal_standalone_port_ids");
       !reserved) {
-    return std::unexpected(std::move(reserved.error()));
+    return platform::forward_error(reserved);
   }
   for (const LogicalLocalNet& net : nets) {
     for (std::size_t i = 0; i < net.endpoints.size(); ++i) {
@@ -158,11 +160,11 @@ DesignResult<std::vector<LogicalLocalNet>> standalone_port_nets(const std::vecto
     const bool has_identity = !port.uid.empty();
     if (has_identity && with_terminals.contains(port.uid)) continue;
     auto range = local_aggregate::parse_bus_range(port.name, limits.bus_members_per_expression, kAggregatePhase);
-    if (!range) return std::unexpected(std::move(range.error()));
+    if (!range) return platform::forward_error(range);
     const bool bus = range->has_value();
     if (has_identity && bus && represented.contains(port.uid)) continue;
     auto key = naming::make_name_key(port.name, limits.generated_string_bytes, "standalone_port_name_key");
-    if (!key) return std::unexpected(std::move(key.error()));
+    if (!key) return platform::forward_error(key);
     bool shared = false;
     if (bus) {
       const auto count = top_level_ports.find(*key);
@@ -204,7 +206,7 @@ DesignResult<std::vector<LogicalLocalNet>> standalone_port_nets(const std::vecto
     net.net_items.emplace_back();
     net.endpoint_count = 1;
     if (auto pushed = push_item(made, std::move(net), kLocalCompilePhase, "standalone_port_nets"); !pushed) {
-      return std::unexpected(std::move(pushed.error()));
+      return platform::forward_error(pushed);
     }
   }
   return made;
@@ -242,7 +244,7 @@ DesignResult<rows::DocumentLocalConnectivity> compile_local_connectivity(std::ui
   }
   auto scalar = local_scalar::compiler_parts::compile_local_scalar_nets(sheet.local_scalar_source, options,
                                                                         input.limits, bridge);
-  if (!scalar) return std::unexpected(std::move(scalar.error()));
+  if (!scalar) return platform::forward_error(scalar);
   rows::DocumentLocalConnectivity connectivity;
   std::vector<LogicalLocalNet>& nets = connectivity.local_nets;
   nets = std::move(scalar->grouping.ordered_local_nets);
@@ -254,13 +256,13 @@ DesignResult<rows::DocumentLocalConnectivity> compile_local_connectivity(std::ui
   if (auto attached = attach_net_label_locations(nets, items); !attached) return std::unexpected(attached.error());
 
   auto limits = project::validate_design_limits(input.limits);
-  if (!limits) return std::unexpected(std::move(limits.error()));
+  if (!limits) return platform::forward_error(limits);
   if (auto checked = check_net_budget(nets, *limits); !checked) return std::unexpected(checked.error());
   auto definitions = local_aggregate::resolve_harness_definitions(sheet.local_aggregate_source.harness_definitions,
                                                                   *limits);
-  if (!definitions) return std::unexpected(std::move(definitions.error()));
+  if (!definitions) return platform::forward_error(definitions);
   auto roles = local_aggregate::aggregate_item_roles(sheet.local_aggregate_source);
-  if (!roles) return std::unexpected(std::move(roles.error()));
+  if (!roles) return platform::forward_error(roles);
   std::vector<connectivity::WireSegment> port_segments;
   std::vector<std::uint64_t> port_segment_nets;
   for (const auto& row : connectivity.local_net_position_rows) {
@@ -270,7 +272,7 @@ DesignResult<rows::DocumentLocalConnectivity> compile_local_connectivity(std::ui
   auto roots = local_aggregate::local_net_index_by_root(sheet.local_aggregate_source.wires,
                                                         connectivity.optional_local_net_positions, port_segments,
                                                         port_segment_nets);
-  if (!roots) return std::unexpected(std::move(roots.error()));
+  if (!roots) return platform::forward_error(roots);
   local_aggregate::AggregateCompileState state(*limits);
   state.source = &sheet.local_aggregate_source;
   state.tolerance = local_scalar::sheet_tolerance(sheet.local_aggregate_source.sheet_unit_class);
@@ -306,7 +308,7 @@ DesignResult<rows::DocumentLocalConnectivity> compile_local_connectivity(std::ui
     for (const local_scalar::LocalEndpoint& item : net.endpoints) power_only = power_only && item.endpoint_role == "power_port";
     if (power_only) {
       auto range = local_aggregate::parse_bus_range(net.name, limits->bus_members_per_expression, kAggregatePhase);
-      if (!range) return std::unexpected(std::move(range.error()));
+      if (!range) return platform::forward_error(range);
       power_only = range->has_value();
     }
     (power_only ? isolated : retained).push_back(std::move(net));
@@ -314,7 +316,7 @@ DesignResult<rows::DocumentLocalConnectivity> compile_local_connectivity(std::ui
   nets = std::move(retained);
   if (j < input.hierarchy.documents.size() && input.hierarchy.documents[j].parent_sheet_symbol_ids.empty()) {
     auto standalone = standalone_port_nets(nets, sheet, run.top_level_ports, input.options, *limits);
-    if (!standalone) return std::unexpected(std::move(standalone.error()));
+    if (!standalone) return platform::forward_error(standalone);
     if (auto room = reserve_more(nets, standalone->size() + isolated.size(), kLocalCompilePhase,
                                  "isolated_power_local_nets");
         !room) {
@@ -329,7 +331,7 @@ DesignResult<rows::DocumentLocalConnectivity> compile_local_connectivity(std::ui
   for (std::uint64_t k = 0; k < nets.size(); ++k) {
     if (!nets[k].identity.empty()) continue;
     auto uid = local_scalar::compiler_parts::local_net_uid(k, kLocalCompilePhase);
-    if (!uid) return std::unexpected(std::move(uid.error()));
+    if (!uid) return platform::forward_error(uid);
     nets[k].identity = std::move(*uid);
   }
   connectivity.statistics[rows::kEffectiveScopeBridgeDocuments] =
@@ -391,32 +393,32 @@ DesignResult<void> attach_net_label_locations(std::vector<LogicalLocalNet>& nets
 
 DesignResult<LocalCompileResult> compile_local_nets(const LocalCompileInput& input) {
   auto top_level = count_top_level_ports(input);
-  if (!top_level) return std::unexpected(std::move(top_level.error()));
+  if (!top_level) return platform::forward_error(top_level);
   RunState run{LinkContext(input.limits), {}, false, std::move(*top_level), CompletionCounters(input.limits), {}};
   if (!input.sheet_inputs.empty()) {
     if (auto reserved = reserve_items(run.result.logical_net_counts, input.sheet_inputs.size(), kLocalCompilePhase,
                                       "logical_net_counts");
         !reserved) {
-      return std::unexpected(std::move(reserved.error()));
+      return platform::forward_error(reserved);
     }
   }
   if (input.options.hierarchy_mode == "AUTOMATIC" && hierarchical(input.options.effective_hierarchy_mode)) {
     auto bridges = build_bridge_interface_documents(input.hierarchy, input.sheet_inputs,
                                                     input.options.effective_hierarchy_mode, input.limits, run.link);
-    if (!bridges) return std::unexpected(std::move(bridges.error()));
+    if (!bridges) return platform::forward_error(bridges);
     run.bridges = std::move(*bridges);
     run.bridged = true;
   } else {
     auto bridges = new_bridge_interface_documents(input.hierarchy.documents.size());
-    if (!bridges) return std::unexpected(std::move(bridges.error()));
+    if (!bridges) return platform::forward_error(bridges);
     run.bridges = std::move(*bridges);
   }
   if (input.model != nullptr) {
     auto index = local_aggregate::AggregateModelIndex::build(*input.model);
-    if (!index) return std::unexpected(std::move(index.error()));
-    try {
+    if (!index) return platform::forward_error(index);
+    if (!platform::try_allocating([&] {
       run.model_index = std::make_shared<const local_aggregate::AggregateModelIndex>(std::move(*index));
-    } catch (const std::bad_alloc&) {
+    })) {
       return std::unexpected(allocation_failed("local_aggregate", "aggregate_model_index", 1));
     }
   }
@@ -425,11 +427,11 @@ DesignResult<LocalCompileResult> compile_local_nets(const LocalCompileInput& inp
       return std::unexpected(invariant_failed(kLocalCompilePhase, "local compile sheet is absent"));
     }
     auto connectivity = compile_local_connectivity(j, input, run);
-    if (!connectivity) return std::unexpected(std::move(connectivity.error()));
+    if (!connectivity) return platform::forward_error(connectivity);
     auto linked = collect_linked_sheet_entry_identities(j, input.hierarchy, input.sheet_inputs,
                                                         input.options.effective_hierarchy_mode, input.limits,
                                                         run.link);
-    if (!linked) return std::unexpected(std::move(linked.error()));
+    if (!linked) return platform::forward_error(linked);
     const CompletedDocument document{
         j,
         input.hierarchy.documents[j].logical_document_id,
@@ -440,7 +442,7 @@ DesignResult<LocalCompileResult> compile_local_nets(const LocalCompileInput& inp
     if (auto completed = complete_local_nets(document, std::move(*connectivity), *linked, input.limits, run.counters,
                                              run.result);
         !completed) {
-      return std::unexpected(std::move(completed.error()));
+      return platform::forward_error(completed);
     }
   }
   return std::move(run.result);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "design/budget.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::assembly_parts::public_rows {
 namespace {
@@ -29,7 +30,7 @@ DesignResult<std::optional<std::string>> copy_optional_string_with_budget(Assemb
                                                                           std::string_view resource) {
   if (!text) return std::optional<std::string>();
   auto copy = copy_string_with_budget(budget, *text, resource);
-  if (!copy) return std::unexpected(std::move(copy.error()));
+  if (!copy) return platform::forward_error(copy);
   return std::optional<std::string>(std::move(*copy));
 }
 
@@ -41,12 +42,12 @@ DesignResult<std::vector<std::string>> copy_strings_with_budget(AssemblyBudget& 
     if (auto r = reserve_items(copies, std::max<std::size_t>(texts.size(), 4), kAssemblyBudgetPhase, resource,
                                texts.size());
         !r) {
-      return std::unexpected(std::move(r.error()));
+      return platform::forward_error(r);
     }
   }
   for (const std::string& text : texts) {
     auto copy = copy_string_with_budget(budget, text, resource);
-    if (!copy) return std::unexpected(std::move(copy.error()));
+    if (!copy) return platform::forward_error(copy);
     copies.push_back(std::move(*copy));
   }
   return copies;

@@ -1,6 +1,7 @@
 #include "design/assembly_parts/public_rows/compile_summary.hpp"
 
 #include "design/budget.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::assembly_parts::public_rows {
 
@@ -30,11 +31,11 @@ DesignResult<compiled_design::CompileSummaryMap> build_compile_summary(std::opti
                                                                       std::int64_t hierarchy_mode_code,
                                                                       const CompileSummaryCounts& c) {
   auto candidates = sum(c.scalar_candidates, c.aggregate_candidates, "inter_sheet_candidate_count");
-  if (!candidates) return std::unexpected(std::move(candidates.error()));
+  if (!candidates) return platform::forward_error(candidates);
   auto matched = sum(c.scalar_matched, c.aggregate_matched, "inter_sheet_matched_count");
-  if (!matched) return std::unexpected(std::move(matched.error()));
+  if (!matched) return platform::forward_error(matched);
   auto unmatched = sum(c.scalar_unmatched, c.aggregate_unmatched, "inter_sheet_unmatched_candidate_count");
-  if (!unmatched) return std::unexpected(std::move(unmatched.error()));
+  if (!unmatched) return platform::forward_error(unmatched);
   const std::string mode = mode_name(hierarchy_mode_code);
   const auto& local = c.local_connectivity;
   core::JsonValue local_connectivity = core::JsonValue::object({
@@ -97,7 +98,7 @@ DesignResult<std::vector<DesignDiagnostic>> build_compile_diagnostic_rows(
   std::uint64_t n = 0;
   for (const auto* list : lists) {
     auto total = sum(n, list->size(), "diagnostics");
-    if (!total) return std::unexpected(std::move(total.error()));
+    if (!total) return platform::forward_error(total);
     n = *total;
   }
   if (n > diagnostics_limit) return std::unexpected(limit_exceeded(kSummaryPhase, "diagnostics", n, diagnostics_limit));
@@ -105,7 +106,7 @@ DesignResult<std::vector<DesignDiagnostic>> build_compile_diagnostic_rows(
   for (const auto* list : lists) {
     for (const DesignDiagnostic& diagnostic : *list) {
       auto total = add_diagnostic_bytes(bytes, diagnostic);
-      if (!total) return std::unexpected(std::move(total.error()));
+      if (!total) return platform::forward_error(total);
       bytes = *total;
     }
   }
@@ -114,7 +115,7 @@ DesignResult<std::vector<DesignDiagnostic>> build_compile_diagnostic_rows(
   if (n == 0) return rows;
   if (auto reserved = reserve_items(rows, std::max<std::uint64_t>(n, 4), kSummaryPhase, "compile_diagnostics", n);
       !reserved) {
-    return std::unexpected(std::move(reserved.error()));
+    return platform::forward_error(reserved);
   }
   for (const auto* list : lists) rows.insert(rows.end(), list->begin(), list->end());
   return rows;

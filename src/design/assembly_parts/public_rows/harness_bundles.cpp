@@ -15,6 +15,8 @@
 #include "design/naming/name_key.hpp"
 #include "design/netlist/union_find.hpp"
 #include "design/seeded_hash.hpp"
+#include "platform/fallible_alloc.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::assembly_parts::public_rows {
 
@@ -63,10 +65,10 @@ DesignResult<void> append_unique_ids(std::vector<std::string>& out,
   const std::string_view trimmed = core::trim_unicode_white_space(id);
   if (trimmed.empty() || seen.contains(trimmed)) return {};
   auto copy = copy_string_with_budget(budget, trimmed, "harness_bundle_object_id");
-  if (!copy) return std::unexpected(std::move(copy.error()));
-  try {
+  if (!copy) return platform::forward_error(copy);
+  if (!platform::try_allocating([&] {
     seen.emplace(trimmed);
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(allocation_failed(kBundlePhase, "harness_bundle_seen_ids", 1));
   }
   if (auto grown = reserve_more(out, 1, kBundlePhase, "harness_bundle_object_ids"); !grown) return grown;
@@ -82,7 +84,7 @@ DesignResult<std::vector<compiled_design::HarnessBundleEndpoint>> build_harness_
   std::vector<const AggregateItem*> providers;
   std::vector<const AggregateItem*> ports;
   if (auto r = reserve_items(providers, source.items.size(), kBundlePhase, "harness_bundle_providers"); !r) {
-    return std::unexpected(std::move(r.error()));
+    return platform::forward_error(r);
   }
   for (const AggregateItem& item : source.items) {
     const bool port = item.kind == AggregateItemKind::Port;
@@ -90,7 +92,7 @@ DesignResult<std::vector<compiled_design::HarnessBundleEndpoint>> build_harness_
     if ((port || entry) && !item.name.empty()) providers.push_back(&item);
   }
   if (auto r = reserve_items(ports, providers.size(), kBundlePhase, "harness_bundle_ports"); !r) {
-    return std::unexpected(std::move(r.error()));
+    return platform::forward_error(r);
   }
   for (const AggregateItem* provider : providers) {
     if (provider->kind == AggregateItemKind::Port) ports.push_back(provider);
@@ -98,7 +100,7 @@ DesignResult<std::vector<compiled_design::HarnessBundleEndpoint>> build_harness_
 
   std::vector<const AggregateLine*> harnesses;
   if (auto r = reserve_items(harnesses, source.signal_harnesses.size(), kBundlePhase, "active_signal_harnesses"); !r) {
-    return std::unexpected(std::move(r.error()));
+    return platform::forward_error(r);
   }
   for (const AggregateLine& line : source.signal_harnesses) {
     if (line.points.size() >= 2 && !inside_one_mask(line, source.compile_masks)) harnesses.push_back(&line);
@@ -112,7 +114,7 @@ DesignResult<std::vector<compiled_design::HarnessBundleEndpoint>> build_harness_
   }
   std::unordered_map<ConnectivityPoint, std::size_t, netlist::PointHash> provider_points;
   if (auto r = reserve_items(provider_points, point_count, kBundlePhase, "harness_provider_points"); !r) {
-    return std::unexpected(std::move(r.error()));
+    return platform::forward_error(r);
   }
   for (std::size_t p = 0; p < providers.size(); ++p) {
     for (const ConnectivityPoint& point : providers[p]->points) provider_points.insert_or_assign(point, p);
@@ -121,26 +123,26 @@ DesignResult<std::vector<compiled_design::HarnessBundleEndpoint>> build_harness_
 
   std::vector<compiled_design::HarnessBundleEndpoint> bundles;
   if (auto r = reserve_items(bundles, source.connectors.size(), kBundlePhase, "harness_bundle_endpoints"); !r) {
-    return std::unexpected(std::move(r.error()));
+    return platform::forward_error(r);
   }
   std::vector<std::uint8_t> marked;
   std::vector<std::size_t> pending;
   std::vector<std::size_t> connected;
   if (auto r = reserve_items(marked, harnesses.size(), kBundlePhase, "connected_harness_flags"); !r) {
-    return std::unexpected(std::move(r.error()));
+    return platform::forward_error(r);
   }
   if (auto r = reserve_items(pending, harnesses.size(), kBundlePhase, "pending_harnesses"); !r) {
-    return std::unexpected(std::move(r.error()));
+    return platform::forward_error(r);
   }
   if (auto r = reserve_items(connected, harnesses.size(), kBundlePhase, "connected_harnesses"); !r) {
-    return std::unexpected(std::move(r.error()));
+    return platform::forward_error(r);
   }
   for (const local_aggregate::AggregateConnector& connector : source.connectors) {
     TestCounter tests(limits.geometric_candidate_tests);
     marked.assign(harnesses.size(), 0);
     pending.clear();
     for (std::size_t h = 0; h < harnesses.size(); ++h) {
-      if (auto charged = tests.charge(); !charged) return std::unexpected(std::move(charged.error()));
+      if (auto charged = tests.charge(); !charged) return platform::forward_error(charged);
       if (local_aggregate::point_touches_polyline(connector.point, harnesses[h]->points, tolerance)) {
         marked[h] = 1;
         pending.push_back(h);
@@ -151,7 +153,7 @@ DesignResult<std::vector<compiled_design::HarnessBundleEndpoint>> build_harness_
       pending.pop_back();
       for (std::size_t h = 0; h < harnesses.size(); ++h) {
         if (marked[h] != 0) continue;
-        if (auto charged = tests.charge(); !charged) return std::unexpected(std::move(charged.error()));
+        if (auto charged = tests.charge(); !charged) return platform::forward_error(charged);
         if (local_aggregate::polylines_touch(harnesses[current]->points, harnesses[h]->points, tolerance)) {
           marked[h] = 1;
           pending.push_back(h);
@@ -186,14 +188,14 @@ DesignResult<std::vector<compiled_design::HarnessBundleEndpoint>> build_harness_
     const AggregateItem& reached = *providers[*provider];
 
     auto key = naming::make_name_key(reached.name, limits.generated_string_bytes, "harness_bundle_port_key");
-    if (!key) return std::unexpected(std::move(key.error()));
+    if (!key) return platform::forward_error(key);
     std::vector<std::string_view> candidate_ports;
     if (auto r = reserve_items(candidate_ports, ports.size(), kBundlePhase, "harness_bundle_candidate_port_ids"); !r) {
-      return std::unexpected(std::move(r.error()));
+      return platform::forward_error(r);
     }
     for (const AggregateItem* port : ports) {
       auto port_key = naming::make_name_key(port->name, limits.generated_string_bytes, "harness_bundle_port_key");
-      if (!port_key) return std::unexpected(std::move(port_key.error()));
+      if (!port_key) return platform::forward_error(port_key);
       if (*port_key == *key) candidate_ports.push_back(port->object_id);
     }
 
@@ -202,33 +204,33 @@ DesignResult<std::vector<compiled_design::HarnessBundleEndpoint>> build_harness_
     std::unordered_set<std::string, StringHash, std::equal_to<>> seen;
     for (const std::string_view id : candidate_ports) {
       if (auto added = append_unique_ids(bundle.object_ids, seen, id, budget); !added) {
-        return std::unexpected(std::move(added.error()));
+        return platform::forward_error(added);
       }
     }
     seen.clear();
     for (const std::size_t h : connected) {
       if (!harnesses[h]->uid) continue;
       if (auto added = append_unique_ids(bundle.signal_harness_ids, seen, *harnesses[h]->uid, budget); !added) {
-        return std::unexpected(std::move(added.error()));
+        return platform::forward_error(added);
       }
     }
     seen.clear();
     if (auto added = append_unique_ids(bundle.harness_connector_ids, seen, connector.uid, budget); !added) {
-      return std::unexpected(std::move(added.error()));
+      return platform::forward_error(added);
     }
     if (auto r = reserve_items(bundle.member_names, connector.entries.size(), kBundlePhase,
                                "harness_bundle_member_names");
         !r) {
-      return std::unexpected(std::move(r.error()));
+      return platform::forward_error(r);
     }
     for (const local_aggregate::AggregateConnectorEntry& entry : connector.entries) {
       if (entry.name.empty()) continue;
       auto name = copy_string_with_budget(budget, entry.name, "harness_bundle_member_name");
-      if (!name) return std::unexpected(std::move(name.error()));
+      if (!name) return platform::forward_error(name);
       bundle.member_names.push_back(std::move(*name));
     }
     auto name = copy_string_with_budget(budget, reached.name, "harness_bundle_name");
-    if (!name) return std::unexpected(std::move(name.error()));
+    if (!name) return platform::forward_error(name);
     bundle.name = std::move(*name);
     bundles.push_back(std::move(bundle));
   }

@@ -5,6 +5,8 @@
 #include <limits>
 
 #include "design/budget.hpp"
+#include "platform/fallible_alloc.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::assembly_parts::public_rows {
 
@@ -35,7 +37,7 @@ struct Copier {
     if (!result) return;
     auto copy = copy_string_with_budget(budget, text, resource);
     if (!copy) {
-      result = std::unexpected(std::move(copy.error()));
+      result = platform::forward_error(copy);
       return;
     }
     target = std::move(*copy);
@@ -43,9 +45,9 @@ struct Copier {
 };
 
 DesignResult<void> index_positions(IdPositions& positions, std::string_view id, std::uint64_t position) {
-  try {
+  if (!platform::try_allocating([&] {
     positions.try_emplace(id, position);
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(allocation_failed(kRowPhase, "public_net_id_positions", 1));
   }
   return {};
@@ -69,7 +71,7 @@ DesignResult<std::vector<GatheredItem>> ordered_items(const compiled_net::Compil
   if (auto reserved = reserve_items(items, std::max<std::uint64_t>(total, 4), kRowPhase, "public_net_internal_items",
                                     total);
       !reserved) {
-    return std::unexpected(std::move(reserved.error()));
+    return platform::forward_error(reserved);
   }
   for (std::uint8_t tag = 0; tag < lists.size(); ++tag) {
     for (const compiled_net::CompiledNetItem& item : *lists[tag]) items.push_back({&item, tag});
@@ -121,7 +123,7 @@ DesignResult<std::vector<GatheredItem>> ordered_items(const compiled_net::Compil
   };
   std::vector<std::pair<Key, GatheredItem>> keyed;
   if (auto reserved = reserve_items(keyed, items.size(), kRowPhase, "public_net_internal_items"); !reserved) {
-    return std::unexpected(std::move(reserved.error()));
+    return platform::forward_error(reserved);
   }
   for (const GatheredItem& entry : items) keyed.emplace_back(key_of(entry), entry);
   std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -137,11 +139,11 @@ DesignResult<std::vector<std::string>> copy_ids(const std::vector<Row>& rows, As
   if (auto reserved = reserve_items(copies, std::max<std::uint64_t>(rows.size(), 4), kRowPhase, "public_net_ids",
                                     rows.size());
       !reserved) {
-    return std::unexpected(std::move(reserved.error()));
+    return platform::forward_error(reserved);
   }
   for (const Row& row : rows) {
     auto copy = copy_string_with_budget(budget, row.id, "public_net_id_reference");
-    if (!copy) return std::unexpected(std::move(copy.error()));
+    if (!copy) return platform::forward_error(copy);
     copies.push_back(std::move(*copy));
   }
   return copies;
@@ -161,7 +163,7 @@ DesignResult<compiled_design::CompiledNetRow> build_public_net_row(
   compiled_design::CompiledNetRow row;
   Copier copy{budget, {}};
   if (auto reserved = reserve_items(row.terminals, net.terminals.size(), kRowPhase, "public_net_terminals"); !reserved) {
-    return std::unexpected(std::move(reserved.error()));
+    return platform::forward_error(reserved);
   }
   for (const compiled_net::CompiledTerminal& terminal : net.terminals) {
     compiled_design::CompiledNetTerminal out;
@@ -192,7 +194,7 @@ DesignResult<compiled_design::CompiledNetRow> build_public_net_row(
     row.terminals.push_back(std::move(out));
   }
   if (auto reserved = reserve_items(row.endpoints, net.endpoints.size(), kRowPhase, "public_net_endpoints"); !reserved) {
-    return std::unexpected(std::move(reserved.error()));
+    return platform::forward_error(reserved);
   }
   for (const compiled_net::CompiledEndpoint& endpoint : net.endpoints) {
     compiled_design::CompiledNetEndpoint out;
@@ -212,11 +214,11 @@ DesignResult<compiled_design::CompiledNetRow> build_public_net_row(
     row.endpoints.push_back(std::move(out));
   }
   auto items = ordered_items(net);
-  if (!items) return std::unexpected(std::move(items.error()));
+  if (!items) return platform::forward_error(items);
   if (auto reserved = reserve_items(row.items, std::max<std::uint64_t>(items->size(), 4), kRowPhase, "public_net_items",
                                     items->size());
       !reserved) {
-    return std::unexpected(std::move(reserved.error()));
+    return platform::forward_error(reserved);
   }
   for (const GatheredItem& entry : *items) {
     const compiled_net::CompiledNetItem& item = *entry.item;
@@ -240,13 +242,13 @@ DesignResult<compiled_design::CompiledNetRow> build_public_net_row(
     row.items.push_back(std::move(out));
   }
   auto terminal_ids = copy_ids(row.terminals, budget);
-  if (!terminal_ids) return std::unexpected(std::move(terminal_ids.error()));
+  if (!terminal_ids) return platform::forward_error(terminal_ids);
   row.terminal_ids = std::move(*terminal_ids);
   auto endpoint_ids = copy_ids(row.endpoints, budget);
-  if (!endpoint_ids) return std::unexpected(std::move(endpoint_ids.error()));
+  if (!endpoint_ids) return platform::forward_error(endpoint_ids);
   row.endpoint_ids = std::move(*endpoint_ids);
   auto item_ids = copy_ids(row.items, budget);
-  if (!item_ids) return std::unexpected(std::move(item_ids.error()));
+  if (!item_ids) return platform::forward_error(item_ids);
   row.item_ids = std::move(*item_ids);
   if (net.hierarchy) {
     compiled_design::CompiledNetHierarchyLink link;
@@ -255,7 +257,7 @@ DesignResult<compiled_design::CompiledNetRow> build_public_net_row(
     copy(link.child_name, net.hierarchy->hierarchy_child_name, "public_hierarchy_child_name");
     if (!copy.result) return std::unexpected(copy.result.error());
     auto children = copy_strings_with_budget(budget, net.hierarchy->hierarchy_child_ids, "public_hierarchy_child_ids");
-    if (!children) return std::unexpected(std::move(children.error()));
+    if (!children) return platform::forward_error(children);
     link.child_ids = std::move(*children);
     copy(link.match_kind, net.hierarchy->hierarchy_match_kind, "public_hierarchy_match_kind");
     if (!copy.result) return std::unexpected(copy.result.error());
@@ -268,13 +270,13 @@ DesignResult<compiled_design::CompiledNetRow> build_public_net_row(
        {std::tuple{&row.original_name, &net.original_name, std::string_view("public_net_original_name")},
         std::tuple{&row.override_name, &net.override_name, std::string_view("public_net_override_name")}}) {
     auto copied = copy_optional_string_with_budget(budget, *text, resource);
-    if (!copied) return std::unexpected(std::move(copied.error()));
+    if (!copied) return platform::forward_error(copied);
     *target = std::move(*copied);
   }
   copy(row.scope, net.scope, "public_net_scope");
   if (!copy.result) return std::unexpected(copy.result.error());
   auto logical = copy_optional_string_with_budget(budget, net.logical_document_id, "public_net_logical_document_id");
-  if (!logical) return std::unexpected(std::move(logical.error()));
+  if (!logical) return platform::forward_error(logical);
   row.logical_document_id = std::move(*logical);
   for (auto [target, texts, resource] :
        {std::tuple{&row.physical_document_ids, &net.physical_documents,
@@ -282,14 +284,14 @@ DesignResult<compiled_design::CompiledNetRow> build_public_net_row(
         std::tuple{&row.aliases, &net.aliases, std::string_view("public_net_aliases")},
         std::tuple{&row.source_net_ids, &net.source_net_ids, std::string_view("public_net_source_ids")}}) {
     auto copied = copy_strings_with_budget(budget, *texts, resource);
-    if (!copied) return std::unexpected(std::move(copied.error()));
+    if (!copied) return platform::forward_error(copied);
     *target = std::move(*copied);
   }
   copy(row.parent_net_id, net.parent_net_id, "public_net_parent_id");
   copy(row.child_net_id, net.child_net_id, "public_net_child_id");
   if (!copy.result) return std::unexpected(copy.result.error());
   auto links = copy_strings_with_budget(budget, net.link_ids, "public_net_link_ids");
-  if (!links) return std::unexpected(std::move(links.error()));
+  if (!links) return platform::forward_error(links);
   row.link_ids = std::move(*links);
   row.auto_named = net.auto_named;
   row.single_pin = net.single_pin;

@@ -9,6 +9,7 @@
 #include "design/local_aggregate/range/bus_range.hpp"
 #include "design/naming/name_key.hpp"
 #include "design/naming/name_order.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::assembly_parts::public_rows {
 
@@ -31,16 +32,16 @@ DesignResult<StructuralBases> structural_bases(std::span<const compiled_net::Com
           const auto inner = inter_sheet_scalar::parse_repeat_name(endpoint.endpoint_name);
           if (!inner) continue;
           auto key = naming::make_name_key(*inner, limits.generated_string_bytes, "physical_repeat_bus_base_key");
-          if (!key) return std::unexpected(std::move(key.error()));
+          if (!key) return platform::forward_error(key);
           repeats[document].insert(std::move(*key));
         } else if (endpoint.endpoint_role == "net_label") {
           auto range = local_aggregate::parse_bus_range(endpoint.endpoint_name, limits.bus_members_per_expression,
                                                         "local_aggregate");
-          if (!range) return std::unexpected(std::move(range.error()));
+          if (!range) return platform::forward_error(range);
           if (!*range || (*range)->prefix.empty()) continue;
           auto key = naming::make_name_key((*range)->prefix, limits.generated_string_bytes,
                                            "physical_repeat_bus_base_key");
-          if (!key) return std::unexpected(std::move(key.error()));
+          if (!key) return platform::forward_error(key);
           buses[document].insert_or_assign(std::move(*key), (*range)->prefix);
         }
       }
@@ -66,7 +67,7 @@ DesignResult<bool> shadows_repeated_bus(const compiled_net::CompiledNet& net, co
     if (endpoint.endpoint_role != "net_label") continue;
     auto key = naming::make_name_key(endpoint.endpoint_name, limits.generated_string_bytes,
                                      "physical_repeat_bus_label_key");
-    if (!key) return std::unexpected(std::move(key.error()));
+    if (!key) return platform::forward_error(key);
     labels.insert(std::move(*key));
   }
   for (const std::string& document : net.physical_documents) {
@@ -110,12 +111,12 @@ DesignResult<std::uint64_t> check_total_within_limit(std::uint64_t a, std::uint6
 DesignResult<PublicNetRows> build_public_net_rows(const PublicNetRowsInput& input, AssemblyBudget& budget) {
   const project::DesignLimits& limits = budget.limits;
   auto bases = structural_bases(input.physical_local_nets, limits);
-  if (!bases) return std::unexpected(std::move(bases.error()));
+  if (!bases) return platform::forward_error(bases);
   std::vector<std::uint8_t> published;
   if (auto reserved = reserve_items(published, std::max<std::uint64_t>(input.physical_local_nets.size(), 8), kNetsPhase,
                                     "published_physical_net_mask", input.physical_local_nets.size());
       !reserved) {
-    return std::unexpected(std::move(reserved.error()));
+    return platform::forward_error(reserved);
   }
   PublicNetRows out;
   std::uint64_t physical_endpoints = 0;
@@ -123,7 +124,7 @@ DesignResult<PublicNetRows> build_public_net_rows(const PublicNetRowsInput& inpu
     bool publish = true;
     if (net.terminals.empty()) {
       auto shadow = shadows_repeated_bus(net, *bases, limits);
-      if (!shadow) return std::unexpected(std::move(shadow.error()));
+      if (!shadow) return platform::forward_error(shadow);
       publish = !*shadow;
     }
     published.push_back(publish ? 1 : 0);
@@ -136,26 +137,26 @@ DesignResult<PublicNetRows> build_public_net_rows(const PublicNetRowsInput& inpu
     }
   }
   auto logical = net_totals(input.logical_local_nets);
-  if (!logical) return std::unexpected(std::move(logical.error()));
+  if (!logical) return platform::forward_error(logical);
   auto first = net_totals(input.first_flat_list);
-  if (!first) return std::unexpected(std::move(first.error()));
+  if (!first) return platform::forward_error(first);
   auto second = net_totals(input.second_flat_list);
-  if (!second) return std::unexpected(std::move(second.error()));
+  if (!second) return platform::forward_error(second);
   auto total = check_total_within_limit(logical->first, out.published_physical_net_count, first->first, second->first,
                                         limits.compiled_nets, "compiled_nets");
-  if (!total) return std::unexpected(std::move(total.error()));
+  if (!total) return platform::forward_error(total);
   if (auto checked = check_total_within_limit(logical->second, physical_endpoints, first->second, second->second,
                                               limits.endpoints, "endpoints");
       !checked) {
-    return std::unexpected(std::move(checked.error()));
+    return platform::forward_error(checked);
   }
   if (auto reserved = reserve_items(out.rows, std::max<std::uint64_t>(*total, 4), kNetsPhase, "compiled_nets", *total);
       !reserved) {
-    return std::unexpected(std::move(reserved.error()));
+    return platform::forward_error(reserved);
   }
   const auto publish_row = [&](const compiled_net::CompiledNet& net) -> DesignResult<void> {
     auto row = build_public_net_row(net, input.components, input.component_index, budget);
-    if (!row) return std::unexpected(std::move(row.error()));
+    if (!row) return platform::forward_error(row);
     out.rows.push_back(std::move(*row));
     return {};
   };

@@ -13,6 +13,7 @@
 #include "sch/components/implementation_records.hpp"
 #include "sch/primitives/parameter_records.hpp"
 #include "sch/typed_record/sch_record.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::compilation {
 
@@ -162,7 +163,7 @@ NativeCompilationResult<jo::ObservedSourceBinding> ambiguous_source_evidence(con
                                                                             std::string_view document_path, K kind,
                                                                             std::string_view unique_id) {
   auto owner = owner_document_of(state, document_path);
-  if (!owner) return std::unexpected(std::move(owner.error()));
+  if (!owner) return platform::forward_error(owner);
   return jo::ObservedAmbiguous{{std::move(*owner), kind, observed(unique_id), std::string(kAmbiguousSelector)}};
 }
 
@@ -172,7 +173,7 @@ NativeCompilationResult<jo::ObservedSourceBinding> select_retained_source(const 
                                                                          std::optional<RecordLocator> locator,
                                                                          std::optional<RecordLocator> owner) {
   auto pins = pin_state_of(state, document_path);
-  if (!pins) return std::unexpected(std::move(pins.error()));
+  if (!pins) return platform::forward_error(pins);
   if (!unique_id.empty()) {
     std::size_t count = 0;
     for (const RecordLocator& candidate : uid_candidates(**pins, kind, unique_id)) {
@@ -191,7 +192,7 @@ NativeCompilationResult<jo::ObservedSourceBinding> select_retained_source(const 
     }
   }
   auto document = owner_document_of(state, document_path);
-  if (!document) return std::unexpected(std::move(document.error()));
+  if (!document) return platform::forward_error(document);
   return jo::ObservedUnavailable{{std::move(*document), kind, observed(unique_id), std::string(kUnavailableSelector)}};
 }
 
@@ -199,7 +200,7 @@ NativeCompilationResult<jo::ObservedSourceBinding> select_retained_source_by_uid
                                                                                 std::string_view document_path, K kind,
                                                                                 std::string_view unique_id) {
   auto pins = pin_state_of(state, document_path);
-  if (!pins) return std::unexpected(std::move(pins.error()));
+  if (!pins) return platform::forward_error(pins);
   const auto candidates = uid_candidates(**pins, kind, unique_id);
   if (candidates.size() > 1) return ambiguous_source_evidence(state, document_path, kind, unique_id);
   return select_retained_source(state, document_path, kind, unique_id,
@@ -248,11 +249,11 @@ NativeCompilationResult<std::vector<jo::SchematicBody>> realize_drawn_bodies(
   bodies.reserve(graph.component_occurrences.size());
   for (const jo::GraphComponentOccurrence& c : graph.component_occurrences) {
     auto physical = realized_physical_context(state, c.page_occurrence_ref);
-    if (!physical) return std::unexpected(std::move(physical.error()));
+    if (!physical) return platform::forward_error(physical);
     const std::string& document_path = (*physical)->document_path;
     const std::string_view uid = source_uuid_member(c.source_identity);
     auto pins = pin_state_of(state, document_path);
-    if (!pins) return std::unexpected(std::move(pins.error()));
+    if (!pins) return platform::forward_error(pins);
     const auto keyed = (*pins)->components_by_key.find(ComponentIdentityKey{std::string(uid), c.unit, c.body_style});
     if (keyed == (*pins)->components_by_key.end() || keyed->second.size() != 1) {
       return std::unexpected(selection_failure("drawn body has no unique retained source component"));
@@ -261,13 +262,13 @@ NativeCompilationResult<std::vector<jo::SchematicBody>> realize_drawn_bodies(
     const RecordLocator locator = component.component.handle;
     state.body_owners.insert_or_assign(c.id, locator);
     auto source = select_retained_source(state, document_path, K::Component, uid, locator, std::nullopt);
-    if (!source) return std::unexpected(std::move(source.error()));
+    if (!source) return platform::forward_error(source);
     auto binding = bind_body_instance(state, (*physical)->id, *source);
-    if (!binding) return std::unexpected(std::move(binding.error()));
+    if (!binding) return platform::forward_error(binding);
     auto part = compile_errors::native_int32("schematic_body.part", c.unit);
-    if (!part) return std::unexpected(std::move(part.error()));
+    if (!part) return platform::forward_error(part);
     auto display_mode = compile_errors::native_int32("schematic_body.display_mode", c.body_style);
-    if (!display_mode) return std::unexpected(std::move(display_mode.error()));
+    if (!display_mode) return platform::forward_error(display_mode);
     bodies.push_back(jo::SchematicBody{c.id, c.page_occurrence_ref, std::move(*source), std::move(*binding), *part,
                                        *display_mode, authored_facts(component)});
   }
@@ -287,26 +288,26 @@ NativeCompilationResult<std::vector<jo::SchematicContact>> realize_contacts(
       continue;
     }
     auto physical = realized_physical_context(state, t.page_occurrence_ref);
-    if (!physical) return std::unexpected(std::move(physical.error()));
+    if (!physical) return platform::forward_error(physical);
     const std::string& document_path = (*physical)->document_path;
     const std::string_view uid = source_uuid_member(t.source_identity);
     jo::SchematicContact contact;
     if (role != jo::ContactRole::ComponentPin) {
       auto source = select_retained_source_by_uid(state, document_path, *kind, uid);
-      if (!source) return std::unexpected(std::move(source.error()));
+      if (!source) return platform::forward_error(source);
       contact.source = std::move(*source);
       contact.terminal_binding = jo::NotApplicable{std::string(kInterfaceNotTerminal)};
     } else {
       auto text = pin_identity_text(t.source_identity, state.limits);
-      if (!text) return std::unexpected(std::move(text.error()));
+      if (!text) return platform::forward_error(text);
       std::optional<RecordLocator> owner;
       if (t.component_occurrence_ref) {
         auto found = drawn_source_owner(state, *t.component_occurrence_ref);
-        if (!found) return std::unexpected(std::move(found.error()));
+        if (!found) return platform::forward_error(found);
         owner = *found;
       }
       auto pins = pin_state_of(state, document_path);
-      if (!pins) return std::unexpected(std::move(pins.error()));
+      if (!pins) return platform::forward_error(pins);
       std::vector<RecordLocator> candidates;
       if (const auto group = (*pins)->pin_identity_groups.find(*text); group != (*pins)->pin_identity_groups.end()) {
         for (const GraphicalIdentityPin& pin : group->second) {
@@ -319,9 +320,9 @@ NativeCompilationResult<std::vector<jo::SchematicContact>> realize_contacts(
                                                                     : std::optional<RecordLocator>(candidates.front()),
                                                  owner)
                         : ambiguous_source_evidence(state, document_path, K::Pin, uid);
-      if (!source) return std::unexpected(std::move(source.error()));
+      if (!source) return platform::forward_error(source);
       auto binding = bind_contact_terminal(state, (*physical)->id, *source);
-      if (!binding) return std::unexpected(std::move(binding.error()));
+      if (!binding) return platform::forward_error(binding);
       contact.source = std::move(*source);
       contact.terminal_binding = std::move(*binding);
     }

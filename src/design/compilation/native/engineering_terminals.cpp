@@ -6,6 +6,7 @@
 
 #include "design/compilation/native/known_components.hpp"
 #include "design/seeded_hash.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::compilation {
 namespace {
@@ -37,7 +38,7 @@ compile_errors::NativeCompilationResult<std::vector<jo::CompilationTerminal>> bu
     const NativeCompilationContext& context, std::vector<jo::DefinitionIssue>& notes) {
   std::unordered_map<std::pair<std::string_view, RecordLocator>, const SourceViewRecords::Pin*, PinKeyHash> pins;
   auto views = source_views_of_documents(context);
-  if (!views) return std::unexpected(std::move(views.error()));
+  if (!views) return platform::forward_error(views);
   for (std::size_t i = 0; i < context.logical_documents.size(); ++i) {
     const std::string& path = context.logical_documents[i].document_path;
     for (const auto& pin : (*views)[i]->pins) pins.insert_or_assign({path, pin.locator}, &pin);

@@ -6,6 +6,7 @@
 #include "design/compilation/native/realization_state.hpp"
 #include "design/id_index.hpp"
 #include "design/seeded_hash.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::compilation {
 namespace {
@@ -49,7 +50,7 @@ NativeCompilationError selection_failure(std::string_view text) {
 
 NativeCompilationResult<jo::KnownComponent> build_known_component(const PublicComponentRow& row) {
   auto kind_value = compile_errors::native_int32("component_kind_value", row.component_kind_value);
-  if (!kind_value) return std::unexpected(std::move(kind_value.error()));
+  if (!kind_value) return platform::forward_error(kind_value);
   jo::KnownComponent c;
   c.base = jo::KnownComponentBase{row.designator,  row.logical_designator, row.value,
                                   row.description, row.library_ref,        row.footprint,
@@ -81,7 +82,7 @@ NativeCompilationResult<std::vector<jo::CompilationInstance>> build_known_instan
       return std::unexpected(selection_failure("canonical component proof has no retained native row"));
     }
     auto component = build_known_component(*row->second);
-    if (!component) return std::unexpected(std::move(component.error()));
+    if (!component) return platform::forward_error(component);
     instances.push_back({instance.id, instance.definition_ref, std::move(*component)});
   }
   return instances;
@@ -127,7 +128,7 @@ NativeCompilationResult<std::vector<jo::ComponentAdmissionIssue>> admit_componen
   for (const auto& row : context.source_selectors) selector_rows.try_emplace({row.document_path, row.locator}, &row);
   std::unordered_map<std::string_view, const SourceViewRecords*, StringHash, std::equal_to<>> components_of;
   auto views = source_views_of_documents(context);
-  if (!views) return std::unexpected(std::move(views.error()));
+  if (!views) return platform::forward_error(views);
   for (std::size_t i = 0; i < context.logical_documents.size(); ++i) {
     components_of.insert_or_assign(context.logical_documents[i].document_path, (*views)[i]);
   }
@@ -166,7 +167,7 @@ NativeCompilationResult<std::vector<jo::ComponentAdmissionIssue>> admit_componen
       }
     }
     auto known = build_known_component(row);
-    if (!known) return std::unexpected(std::move(known.error()));
+    if (!known) return platform::forward_error(known);
     entries.push_back({"Compiled component has no admitted canonical source identity", row.physical_document_key,
                        std::move(bodies), std::move(*known)});
   }

@@ -9,6 +9,7 @@
 #include "design/compilation/native/project_facts.hpp"
 #include "design/compilation/native/schematic_realization.hpp"
 #include "design/compilation/net_naming_facts.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::compilation {
 
@@ -32,17 +33,17 @@ compile_errors::NativeCompilationResult<ValidatedCompilation> run_native_compila
   auto schematic = core::run_stage("schematic_realization", [&] {
     return realize_native_schematic(context, std::get<jo::DesignSource>(*prepared.source));
   });
-  if (!schematic) return std::unexpected(std::move(schematic.error()));
+  if (!schematic) return platform::forward_error(schematic);
   d.schematic = std::move(*schematic);
   const core::StageScope facts_stage("compilation_facts");
   auto instances = build_known_instances(context);
-  if (!instances) return std::unexpected(std::move(instances.error()));
+  if (!instances) return platform::forward_error(instances);
   d.instances = std::move(*instances);
   auto terminals = build_engineering_terminals(context, d.issues);
-  if (!terminals) return std::unexpected(std::move(terminals.error()));
+  if (!terminals) return platform::forward_error(terminals);
   d.terminals = std::move(*terminals);
   auto admissions = admit_components(context);
-  if (!admissions) return std::unexpected(std::move(admissions.error()));
+  if (!admissions) return platform::forward_error(admissions);
   for (auto& entry : *admissions) d.issues.push_back(std::move(entry));
 
   const auto& view_source = std::get<jo::DesignSource>(*prepared.source);
@@ -55,19 +56,19 @@ compile_errors::NativeCompilationResult<ValidatedCompilation> run_native_compila
   nets.reserve(prepared.nets.size());
   for (const auto& net : prepared.nets) nets.push_back({net.id, net.name, net.members, std::nullopt});
   auto named = prepared_net_naming_facts(nets, facts);
-  if (!named) return std::unexpected(std::move(named.error()));
+  if (!named) return platform::forward_error(named);
   d.nets = std::move(*named);
   d.id = prepared.id;
 
   auto project = project_facts(context.entry_path, context.project);
-  if (!project) return std::unexpected(std::move(project.error()));
+  if (!project) return platform::forward_error(project);
   d.project = std::move(*project);
   auto variants = variant_facts(context.project);
-  if (!variants) return std::unexpected(std::move(variants.error()));
+  if (!variants) return platform::forward_error(variants);
   d.variants = std::move(*variants);
   d.source = std::variant<jo::CompilationDesignSource, jo::SystemSource>(design_source_facts(context));
   auto boards = board_facts(context.entry_folder, context.project);
-  if (!boards) return std::unexpected(std::move(boards.error()));
+  if (!boards) return platform::forward_error(boards);
   d.boards = std::move(*boards);
 
   CompilationC0 compilation;

@@ -5,7 +5,7 @@
 #include <unordered_set>
 #include <utility>
 
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "core/unicode_text.hpp"
 #include "design/identity/canonical_json.hpp"
 #include "design/identity/source/graph_source_identity.hpp"
@@ -17,6 +17,7 @@
 #include "sch/primitives/parameter_records.hpp"
 #include "sch/primitives/primitives_kinds.hpp"
 #include "sch/typed_record/sch_record.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::compilation {
 
@@ -55,7 +56,7 @@ DesignResult<PinGraphicalIdentities> build_pin_graphical_identities(const SchDoc
                                                                     const project::DesignLimits& limits) {
   PinGraphicalIdentities state;
   auto components = source::bind_component_fields(document, ignore);
-  if (!components) return std::unexpected(std::move(components.error()));
+  if (!components) return platform::forward_error(components);
   state.components = std::move(*components);
 
   std::unordered_set<ObjectHandle, ObjectHandleHash> bound;
@@ -102,7 +103,7 @@ DesignResult<PinGraphicalIdentities> build_pin_graphical_identities(const SchDoc
   });
 
   std::unordered_map<ObjectHandle, std::optional<std::string>, ObjectHandleHash> pin_uids;
-  if (!core::try_reserve(pin_uids, pins.size())) {
+  if (!platform::try_reserve(pin_uids, pins.size())) {
     return std::unexpected(allocation_failed(kPinIdentityPhase, kResource, pins.size()));
   }
   for (const auto& [record, handle] : pins) {
@@ -110,7 +111,7 @@ DesignResult<PinGraphicalIdentities> build_pin_graphical_identities(const SchDoc
     pin_uids.emplace(handle, uid ? std::optional<std::string>(std::string(*uid)) : std::nullopt);
   }
   auto owned = source::collect_pin_owned_parameters(document, ignore);
-  if (!owned) return std::unexpected(std::move(owned.error()));
+  if (!owned) return platform::forward_error(owned);
   for (const source::PinOwnedParameter& p : *owned) {
     const auto* parameter = p.parameter->get_if<SchRecordVariant::Parameter>();
     if (parameter == nullptr || !project::equal_ignoring_case(parameter->name.value, "PinUniqueId")) continue;
@@ -138,9 +139,9 @@ DesignResult<PinGraphicalIdentities> build_pin_graphical_identities(const SchDoc
     auto identity = identity::source::build_pin_source_identity(
         component_uid, part, designator, name,
         pin_uid ? std::optional<std::string_view>(*pin_uid) : std::nullopt, limits);
-    if (!identity) return std::unexpected(std::move(identity.error()));
+    if (!identity) return platform::forward_error(identity);
     auto text = identity::render_canonical_json(*identity, limits);
-    if (!text) return std::unexpected(std::move(text.error()));
+    if (!text) return platform::forward_error(text);
     const bool has_owner = owner != state.pin_owners.end();
     state.pin_identity_groups[std::move(*text)].push_back(
         GraphicalIdentityPin{has_owner, has_owner ? owner->second : ObjectHandle{}, handle});

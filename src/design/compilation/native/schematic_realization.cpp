@@ -12,6 +12,7 @@
 #include "design/compilation/native/pin_graphical_identities.hpp"
 #include "design/compilation/native/realization_state.hpp"
 #include "design/compilation/realized_source_index.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::compilation {
 
@@ -26,7 +27,7 @@ using PhysicalIndex = std::map<std::string_view, const PhysicalDocumentRow*, std
 NativeCompilationResult<void> build_pin_states(RealizationState& state) {
   const NativeCompilationContext& context = *state.context;
   auto views = source_views_of_documents(context);
-  if (!views) return std::unexpected(std::move(views.error()));
+  if (!views) return platform::forward_error(views);
   static const source::SourceIgnore kNothingIgnored;
   for (std::size_t i = 0; i < context.logical_documents.size(); ++i) {
     const std::string& path = context.logical_documents[i].document_path;
@@ -75,17 +76,17 @@ NativeCompilationResult<std::vector<jo::SchematicPage>> realize_pages(const Real
   pages.reserve(graph.page_occurrences.size());
   for (const jo::GraphPageOccurrence& page : graph.page_occurrences) {
     auto physical = realized_physical_context(state, page.id);
-    if (!physical) return std::unexpected(std::move(physical.error()));
+    if (!physical) return platform::forward_error(physical);
     const auto row = metadata.find(page.id);
     if (row == metadata.end()) return std::unexpected(selection_failure("realized page metadata row unavailable"));
     std::optional<jo::PageParent> parent;
     if (const auto list = parents.find(page.unit_occurrence_ref); list != parents.end() && !list->second.empty()) {
       const jo::GraphHierarchyOccurrence& h = *list->second.front();
       auto parent_physical = realized_physical_context(state, h.parent_page_occurrence_ref);
-      if (!parent_physical) return std::unexpected(std::move(parent_physical.error()));
+      if (!parent_physical) return platform::forward_error(parent_physical);
       auto symbol = select_retained_source_by_uid(state, (*parent_physical)->document_path,
                                                   jo::SchematicObjectKind::SheetSymbol, source_uuid_member(h.source_identity));
-      if (!symbol) return std::unexpected(std::move(symbol.error()));
+      if (!symbol) return platform::forward_error(symbol);
       parent = jo::PageParent{h.parent_page_occurrence_ref, std::move(*symbol)};
       if (list->second.size() > 1) {
         return std::unexpected(selection_failure("realized page has several hierarchy parents"));
@@ -141,21 +142,21 @@ NativeCompilationResult<jo::CompilationSchematic> realize_native_schematic(const
 
   PhysicalIndex physical;
   for (const auto& document : context.physical_documents) physical.insert_or_assign(document.id, &document);
-  if (auto built = build_pin_states(state); !built) return std::unexpected(std::move(built.error()));
+  if (auto built = build_pin_states(state); !built) return platform::forward_error(built);
   state.retained_sources.reserve(context.source_selectors.size());
   for (const auto& row : context.source_selectors) state.retained_sources.try_emplace({row.document_path, row.locator}, &row);
   for (const auto& binding : source.schematic_graph.source_bindings) {
     state.canonical_targets.insert_or_assign(claim_text(source_key_text(binding.source_key), binding.physical_document_key),
                                              &binding.targets);
   }
-  if (auto built = build_realized_contexts(state, physical, graph); !built) return std::unexpected(std::move(built.error()));
+  if (auto built = build_realized_contexts(state, physical, graph); !built) return platform::forward_error(built);
 
   jo::CompilationSchematic schematic;
   auto pages = realize_pages(state, graph);
-  if (!pages) return std::unexpected(std::move(pages.error()));
+  if (!pages) return platform::forward_error(pages);
   schematic.pages = std::move(*pages);
   auto bodies = realize_drawn_bodies(state, graph);
-  if (!bodies) return std::unexpected(std::move(bodies.error()));
+  if (!bodies) return platform::forward_error(bodies);
   schematic.bodies = std::move(*bodies);
 
   schematic.issues = source.schematic_graph.issues;
@@ -163,7 +164,7 @@ NativeCompilationResult<jo::CompilationSchematic> realize_native_schematic(const
     schematic.issues.insert(schematic.issues.end(), pins.issues.begin(), pins.issues.end());
   }
   auto contacts = realize_contacts(state, graph, schematic.issues);
-  if (!contacts) return std::unexpected(std::move(contacts.error()));
+  if (!contacts) return platform::forward_error(contacts);
   schematic.contacts = std::move(*contacts);
 
   schematic.local_islands =

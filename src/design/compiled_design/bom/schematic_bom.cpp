@@ -10,6 +10,8 @@
 #include "design/budget.hpp"
 #include "design/json_output/json_sinks.hpp"
 #include "design/seeded_hash.hpp"
+#include "platform/fallible_alloc.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::compiled_design::bom {
 
@@ -80,7 +82,7 @@ void sort_bom_components(std::vector<SchematicBomComponent>& components) {
 }
 
 DesignResult<SchematicBomA0> validate_schematic_bom(SchematicBomA0 document, const project::DesignLimits& limits) {
-  if (auto charged = charge_document_strings(document, limits); !charged) return std::unexpected(std::move(charged.error()));
+  if (auto charged = charge_document_strings(document, limits); !charged) return platform::forward_error(charged);
   if (document.selected_variant && document.selected_variant->empty()) {
     return std::unexpected(bom_contract_error("/selected_variant", "variant must be non-empty"));
   }
@@ -88,14 +90,14 @@ DesignResult<SchematicBomA0> validate_schematic_bom(SchematicBomA0 document, con
   if (count > limits.components) return std::unexpected(limit_exceeded(kBomPhase, "components", count, limits.components));
   std::unordered_set<std::string_view, StringHash, std::equal_to<>> ids;
   std::unordered_map<std::string_view, std::string_view, StringHash, std::equal_to<>> pages;
-  try {
+  if (!platform::try_allocating([&] {
     ids.reserve(count);
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(allocation_failed(kBomPhase, "bom_component_ids", count));
   }
-  try {
+  if (!platform::try_allocating([&] {
     pages.reserve(count);
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(allocation_failed(kBomPhase, "bom_source_pages", count));
   }
   std::uint64_t pairs = 0;
@@ -122,7 +124,7 @@ DesignResult<SchematicBomA0> validate_schematic_bom(SchematicBomA0 document, con
       }
     }
     auto sum = checked_add(pairs, row.parameters.size(), kBomPhase, "bom_parameter_pairs");
-    if (!sum) return std::unexpected(std::move(sum.error()));
+    if (!sum) return platform::forward_error(sum);
     pairs = *sum;
   }
   if (pairs > limits.total_source_field_pairs) {
@@ -136,9 +138,9 @@ DesignResult<std::string> render_schematic_bom_a0_json(const SchematicBomA0& doc
                                                        const project::DesignLimits& limits) {
   SchematicBomA0 copy = document;
   auto validated_limits = project::validate_design_limits(limits);
-  if (!validated_limits) return std::unexpected(std::move(validated_limits.error()));
+  if (!validated_limits) return platform::forward_error(validated_limits);
   auto validated = validate_schematic_bom(std::move(copy), limits);
-  if (!validated) return std::unexpected(std::move(validated.error()));
+  if (!validated) return platform::forward_error(validated);
   out::CompiledDesignByteCounter counter(limits.json_output_bytes);
   if (!write_bom(counter, *validated)) {
     if (counter.exceeded()) {

@@ -6,6 +6,8 @@
 #include "core/unicode_text.hpp"
 #include "design/budget.hpp"
 #include "design/compiled_design/hierarchy_parts/hierarchy_rows.hpp"
+#include "platform/fallible_alloc.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::compiled_design::hierarchy_parts {
 
@@ -112,13 +114,13 @@ DesignResult<void> push_harness_bundle_link(HierarchyBuildContext& context, core
   // The signal members the bundle carries, counted against the harness expansion budget.
   const std::vector<std::string>& parent_members = member_names_of(parent);
   std::unordered_set<std::string_view, StringHash, std::equal_to<>> members;
-  try {
+  if (!platform::try_allocating([&] {
     for (const auto* list : {&parent_members, &child.endpoint->member_names}) {
       for (const std::string& member : *list) {
         if (!member.empty()) members.insert(member);
       }
     }
-  } catch (const std::bad_alloc&) {
+  })) {
     return fail(allocation_failed(kHierarchyPhase, "harness_member_count_index", 1));
   }
   if (auto added = add_to_total(context.harness_member_expansion_total, members.size(),
@@ -163,7 +165,7 @@ DesignResult<void> push_harness_bundle_link(HierarchyBuildContext& context, core
   }
   const auto endpoint_object = [&](const EndpointSide& side, const core::JsonValue& ids) -> DesignResult<core::JsonValue> {
     auto side_name = hierarchy_string(context, side.endpoint->name);
-    if (!side_name) return std::unexpected(std::move(side_name.error()));
+    if (!side_name) return platform::forward_error(side_name);
     return json_object_from_pairs({
         {"sheet_index", core::JsonValue::integer(side.document->ordinal)},
         {"compiled_sheet_index", core::JsonValue::integer(side.page->ordinal)},
@@ -231,10 +233,10 @@ DesignResult<core::JsonValue> build_harness_bundle_links(HierarchyBuildContext& 
     for (const HarnessBundleEndpoint& endpoint : document.harness_bundles) {
       if (!endpoint.is_bundle_endpoint || endpoint.name.empty()) continue;
       auto key = hierarchy_case_key(context, endpoint.name);
-      if (!key) return std::unexpected(std::move(key.error()));
-      try {
+      if (!key) return platform::forward_error(key);
+      if (!platform::try_allocating([&] {
         name_index[std::move(*key)].push_back({&document, &endpoint});
-      } catch (const std::bad_alloc&) {
+      })) {
         return std::unexpected(allocation_failed(kHierarchyPhase, "bundle_endpoint_name_index", 1));
       }
     }
@@ -251,13 +253,13 @@ DesignResult<core::JsonValue> build_harness_bundle_links(HierarchyBuildContext& 
     const std::string_view child_name = string_member(*child, "name", name);
     if (entry.empty() || child_name.empty()) continue;
     auto key = hierarchy_case_key(context, child_name);
-    if (!key) return std::unexpected(std::move(key.error()));
+    if (!key) return platform::forward_error(key);
     const std::optional<std::int64_t> child_sheet = signed_member(*child, "sheet_index");
     const std::optional<std::int64_t> child_compiled = signed_member(*child, "compiled_sheet_index");
     const EndpointRow* match = nullptr;
     if (const auto rows_of_key = name_index.find(*key); rows_of_key != name_index.end()) {
       for (const EndpointRow& candidate : rows_of_key->second) {
-        if (auto tested = charge_name_resolution_test(context); !tested) return std::unexpected(std::move(tested.error()));
+        if (auto tested = charge_name_resolution_test(context); !tested) return platform::forward_error(tested);
         if (child_sheet && candidate.document->ordinal == *child_sheet) {
           match = &candidate;
           break;
@@ -270,7 +272,7 @@ DesignResult<core::JsonValue> build_harness_bundle_links(HierarchyBuildContext& 
         page->second->logical_document_id != match->document->id) {
       continue;
     }
-    if (auto tested = charge_name_resolution_test(context); !tested) return std::unexpected(std::move(tested.error()));
+    if (auto tested = charge_name_resolution_test(context); !tested) return platform::forward_error(tested);
     LinkKey link_key{signed_member(*parent, "sheet_index"), *child_sheet, *child_compiled,
                      std::string(string_member(*parent, "sheet_symbol_id")), std::move(*key)};
     try {
@@ -283,7 +285,7 @@ DesignResult<core::JsonValue> build_harness_bundle_links(HierarchyBuildContext& 
     if (auto pushed = push_harness_bundle_link(context, rows, name, "hierarchical", side,
                                                EndpointSide{match->document, page->second, match->endpoint});
         !pushed) {
-      return std::unexpected(std::move(pushed.error()));
+      return platform::forward_error(pushed);
     }
   }
 
@@ -291,14 +293,14 @@ DesignResult<core::JsonValue> build_harness_bundle_links(HierarchyBuildContext& 
   if (mode != "FLAT" && mode != "GLOBAL") return rows;
   std::vector<const CompiledPhysicalDocumentRow*> pages;
   if (auto r = reserve_items(pages, context.design.physical_documents.size(), kHierarchyPhase, "hierarchy_sort_rows"); !r) {
-    return std::unexpected(std::move(r.error()));
+    return platform::forward_error(r);
   }
   for (const CompiledPhysicalDocumentRow& page : context.design.physical_documents) pages.push_back(&page);
   std::stable_sort(pages.begin(), pages.end(), [](const auto* a, const auto* b) { return a->ordinal < b->ordinal; });
   for (const auto& [key, key_rows] : name_index) {
     std::vector<EndpointRow> ordered;
     if (auto r = reserve_items(ordered, key_rows.size(), kHierarchyPhase, "flat_bundle_source_order"); !r) {
-      return std::unexpected(std::move(r.error()));
+      return platform::forward_error(r);
     }
     ordered.assign(key_rows.begin(), key_rows.end());
     std::stable_sort(ordered.begin(), ordered.end(),
@@ -306,13 +308,13 @@ DesignResult<core::JsonValue> build_harness_bundle_links(HierarchyBuildContext& 
     std::optional<EndpointSide> previous;
     for (const CompiledPhysicalDocumentRow* page : pages) {
       for (const EndpointRow& candidate : ordered) {
-        if (auto tested = charge_name_resolution_test(context); !tested) return std::unexpected(std::move(tested.error()));
+        if (auto tested = charge_name_resolution_test(context); !tested) return platform::forward_error(tested);
         if (candidate.document->id != page->logical_document_id) continue;
         const EndpointSide current{candidate.document, page, candidate.endpoint};
         if (previous) {
           if (auto pushed = push_harness_bundle_link(context, rows, previous->endpoint->name, "flat", *previous, current);
               !pushed) {
-            return std::unexpected(std::move(pushed.error()));
+            return platform::forward_error(pushed);
           }
         }
         previous = current;

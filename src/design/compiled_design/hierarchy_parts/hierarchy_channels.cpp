@@ -1,11 +1,12 @@
 #include "design/compiled_design/hierarchy_parts/hierarchy_rows.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::compiled_design::hierarchy_parts {
 
 DesignResult<core::JsonValue> build_hierarchy_channels(HierarchyBuildContext& context,
                                                        const HierarchyPathIndex& path_index) {
   auto order = managed_hierarchy_path_order(context.design, context.indexes);
-  if (!order) return std::unexpected(std::move(order.error()));
+  if (!order) return platform::forward_error(order);
   const HierarchyIndexes& indexes = context.indexes;
   core::JsonValue rows = core::JsonValue::array();
   for (const CompiledPhysicalDocumentRow* document : *order) {
@@ -30,7 +31,7 @@ DesignResult<core::JsonValue> build_hierarchy_channels(HierarchyBuildContext& co
     if (symbol != nullptr && symbol->is_repeat && symbol->repeat_start) repeat_value = document->repeat_value;
 
     auto id = hierarchy_numbered_string(context, "channel-", rows.as_array().size() + 1);
-    if (!id) return std::unexpected(std::move(id.error()));
+    if (!id) return platform::forward_error(id);
     const std::string_view symbol_text = symbol != nullptr ? std::string_view(symbol->source_object_id)
                                          : document->parent_sheet_symbol_id
                                              ? std::string_view(*document->parent_sheet_symbol_id)
@@ -58,7 +59,7 @@ DesignResult<core::JsonValue> build_hierarchy_channels(HierarchyBuildContext& co
         continue;
       }
       auto text = hierarchy_string(context, sources[i]);
-      if (!text) return std::unexpected(std::move(text.error()));
+      if (!text) return platform::forward_error(text);
       texts[i] = std::move(*text);
     }
     core::JsonValue row = json_object_from_pairs({
@@ -77,7 +78,7 @@ DesignResult<core::JsonValue> build_hierarchy_channels(HierarchyBuildContext& co
         {"hierarchy_path_id", std::move(texts[5])},
     });
     if (auto pushed = push_hierarchy_row(context, rows, std::move(row), "hierarchy_channels"); !pushed) {
-      return std::unexpected(std::move(pushed.error()));
+      return platform::forward_error(pushed);
     }
   }
   return rows;

@@ -9,6 +9,8 @@
 #include "design/json_output/json_members.hpp"
 #include "design/json_output/json_sinks.hpp"
 #include "design/naming/name_key.hpp"
+#include "platform/fallible_alloc.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::compiled_design::hierarchy_parts {
 
@@ -27,9 +29,9 @@ DesignResult<void> charge_generated(HierarchyBuildContext& context, std::uint64_
 }
 
 DesignResult<std::string> charged_text(HierarchyBuildContext& context, std::string_view text, std::string_view resource) {
-  if (auto charged = charge_generated(context, text.size()); !charged) return std::unexpected(std::move(charged.error()));
+  if (auto charged = charge_generated(context, text.size()); !charged) return platform::forward_error(charged);
   auto copy = reserve_text(text.size(), kHierarchyPhase, resource);
-  if (!copy) return std::unexpected(std::move(copy.error()));
+  if (!copy) return platform::forward_error(copy);
   copy->assign(text);
   return std::move(*copy);
 }
@@ -58,7 +60,7 @@ core::JsonValue integer_or_null(std::optional<std::int64_t> value) {
 
 DesignResult<core::JsonValue> hierarchy_string(HierarchyBuildContext& context, std::string_view text) {
   auto copy = charged_text(context, text, "hierarchy_string");
-  if (!copy) return std::unexpected(std::move(copy.error()));
+  if (!copy) return platform::forward_error(copy);
   return core::JsonValue::string(std::move(*copy));
 }
 
@@ -70,10 +72,10 @@ DesignResult<core::JsonValue> hierarchy_joined_string(HierarchyBuildContext& con
                                                       std::string_view text) {
   if (prefix.empty()) return hierarchy_string(context, text);
   auto length = checked_add(prefix.size(), text.size() + 1, kHierarchyPhase, "generated_string_bytes");
-  if (!length) return std::unexpected(std::move(length.error()));
-  if (auto charged = charge_generated(context, *length); !charged) return std::unexpected(std::move(charged.error()));
+  if (!length) return platform::forward_error(length);
+  if (auto charged = charge_generated(context, *length); !charged) return platform::forward_error(charged);
   auto joined = reserve_text(*length, kHierarchyPhase, "generated_string");
-  if (!joined) return std::unexpected(std::move(joined.error()));
+  if (!joined) return platform::forward_error(joined);
   joined->append(prefix).push_back('_');
   joined->append(text);
   return core::JsonValue::string(std::move(*joined));
@@ -110,14 +112,14 @@ DesignResult<void> add_unique(HierarchyBuildContext& context, const Texts& texts
   for (const auto& item : texts) {
     const std::string_view text = item;
     if (text.empty() || seen.contains(text)) continue;
-    try {
+    if (!platform::try_allocating([&] {
       seen.insert(text);
-    } catch (const std::bad_alloc&) {
+    })) {
       return std::unexpected(allocation_failed(kHierarchyPhase, "unique_string_index", 1));
     }
     if (auto charged = charge_cross_reference(context); !charged) return charged;
     auto copy = hierarchy_string(context, text);
-    if (!copy) return std::unexpected(std::move(copy.error()));
+    if (!copy) return platform::forward_error(copy);
     if (auto pushed = push_item(out, std::move(*copy), kHierarchyPhase, "unique_strings"); !pushed) return pushed;
   }
   return {};
@@ -130,7 +132,7 @@ DesignResult<core::JsonValue> unique_hierarchy_strings(HierarchyBuildContext& co
   std::unordered_set<std::string_view, StringHash, std::equal_to<>> seen;
   core::JsonValue::Array out;
   for (const auto& list : lists) {
-    if (auto added = add_unique(context, list, seen, out); !added) return std::unexpected(std::move(added.error()));
+    if (auto added = add_unique(context, list, seen, out); !added) return platform::forward_error(added);
   }
   return core::JsonValue::array(std::move(out));
 }
@@ -139,7 +141,7 @@ DesignResult<core::JsonValue> unique_hierarchy_strings_from_views(HierarchyBuild
                                                                   std::span<const std::string_view> texts) {
   std::unordered_set<std::string_view, StringHash, std::equal_to<>> seen;
   core::JsonValue::Array out;
-  if (auto added = add_unique(context, texts, seen, out); !added) return std::unexpected(std::move(added.error()));
+  if (auto added = add_unique(context, texts, seen, out); !added) return platform::forward_error(added);
   return core::JsonValue::array(std::move(out));
 }
 
@@ -150,13 +152,13 @@ DesignResult<core::JsonValue> unique_hierarchy_strings_from_text(HierarchyBuildC
 DesignResult<void> push_hierarchy_row(HierarchyBuildContext& context, core::JsonValue& rows, core::JsonValue row,
                                       std::string_view resource) {
   auto size = hierarchy_json_size(row);
-  if (!size) return std::unexpected(std::move(size.error()));
+  if (!size) return platform::forward_error(size);
   core::JsonValue::Array& list = rows.as_array();
   auto with_comma = checked_add(*size, list.empty() ? 0 : 1, kHierarchyPhase, "json_output_bytes");
-  if (!with_comma) return std::unexpected(std::move(with_comma.error()));
+  if (!with_comma) return platform::forward_error(with_comma);
   auto total = total_after(context.output_byte_total, *with_comma,
                            CountRule{kHierarchyPhase, "json_output_bytes", "json_output_bytes", context.limits.json_output_bytes});
-  if (!total) return std::unexpected(std::move(total.error()));
+  if (!total) return platform::forward_error(total);
   if (auto room = reserve_more(list, 1, kHierarchyPhase, resource); !room) {
     return std::unexpected(allocation_failed(kHierarchyPhase, resource, 1));
   }
@@ -199,7 +201,7 @@ DesignResult<std::vector<const CompiledPhysicalDocumentRow*>> managed_hierarchy_
   std::vector<Keyed> keyed;
   if (auto r = reserve_items(keyed, design.physical_documents.size(), kHierarchyPhase, "managed_hierarchy_path_order");
       !r) {
-    return std::unexpected(std::move(r.error()));
+    return platform::forward_error(r);
   }
   for (const CompiledPhysicalDocumentRow& row : design.physical_documents) {
     const auto logical = indexes.logical_document_index.find(row.logical_document_id);
@@ -211,7 +213,7 @@ DesignResult<std::vector<const CompiledPhysicalDocumentRow*>> managed_hierarchy_
   });
   std::vector<const CompiledPhysicalDocumentRow*> order;
   if (auto r = reserve_items(order, keyed.size(), kHierarchyPhase, "managed_hierarchy_path_order"); !r) {
-    return std::unexpected(std::move(r.error()));
+    return platform::forward_error(r);
   }
   for (const Keyed& k : keyed) order.push_back(k.row);
   return order;
@@ -227,10 +229,10 @@ DesignResult<std::string> hierarchy_case_key(HierarchyBuildContext& context, std
   }
   if (length == 0) return std::string();
   if (auto charged = charge_generated(context, length, "hierarchy_case_key"); !charged) {
-    return std::unexpected(std::move(charged.error()));
+    return platform::forward_error(charged);
   }
   auto key = reserve_text(length, kHierarchyPhase, "hierarchy_case_key");
-  if (!key) return std::unexpected(std::move(key.error()));
+  if (!key) return platform::forward_error(key);
   for (std::size_t pos = 0; pos < text.size();) core::append_utf8(*key, naming::simple_uppercase_char(core::next_code_point(text, pos)));
   return std::move(*key);
 }
@@ -244,12 +246,12 @@ DesignResult<core::JsonValue> hierarchy_path_text(HierarchyBuildContext& context
   }
   for (const std::string& part : parts) {
     auto sum = checked_add(length, part.size(), kHierarchyPhase, "generated_string_bytes");
-    if (!sum) return std::unexpected(std::move(sum.error()));
+    if (!sum) return platform::forward_error(sum);
     length = *sum;
   }
-  if (auto charged = charge_generated(context, length); !charged) return std::unexpected(std::move(charged.error()));
+  if (auto charged = charge_generated(context, length); !charged) return platform::forward_error(charged);
   auto text = reserve_text(length, kHierarchyPhase, "generated_string");
-  if (!text) return std::unexpected(std::move(text.error()));
+  if (!text) return platform::forward_error(text);
   for (std::size_t i = 0; i < parts.size(); ++i) {
     if (i > 0) text->append(" > ");
     text->append(parts[i]);

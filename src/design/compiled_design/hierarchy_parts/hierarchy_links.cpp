@@ -1,6 +1,7 @@
 #include "core/unicode_text.hpp"
 #include "design/budget.hpp"
 #include "design/compiled_design/hierarchy_parts/hierarchy_rows.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::compiled_design::hierarchy_parts {
 
@@ -38,7 +39,7 @@ DesignResult<core::JsonValue> build_hierarchy_links(HierarchyBuildContext& conte
       const auto found = indexes.physical_document_index.find(id);
       if (found == indexes.physical_document_index.end()) continue;
       if (auto pushed = push_item(candidates, found->second, kHierarchyPhase, "link_document_candidates"); !pushed) {
-        return std::unexpected(std::move(pushed.error()));
+        return platform::forward_error(pushed);
       }
     }
     const CompiledPhysicalDocumentRow* parent = nullptr;
@@ -46,7 +47,7 @@ DesignResult<core::JsonValue> build_hierarchy_links(HierarchyBuildContext& conte
     for (const CompiledPhysicalDocumentRow* candidate : candidates) {
       if (!candidate->parent_id) continue;
       for (const CompiledPhysicalDocumentRow* other : candidates) {
-        if (auto tested = charge_name_resolution_test(context); !tested) return std::unexpected(std::move(tested.error()));
+        if (auto tested = charge_name_resolution_test(context); !tested) return platform::forward_error(tested);
         if (other->id == *candidate->parent_id) {
           parent = other;
           child = candidate;
@@ -76,7 +77,7 @@ DesignResult<core::JsonValue> build_hierarchy_links(HierarchyBuildContext& conte
       child_name = !facts.child_name.empty() ? std::string_view(facts.child_name) : std::string_view(net.name);
       match_kind = !facts.match_kind.empty() ? std::string_view(facts.match_kind) : std::string_view("name");
       auto ids = unique_hierarchy_strings(context, {std::span<const std::string>(facts.child_ids)});
-      if (!ids) return std::unexpected(std::move(ids.error()));
+      if (!ids) return platform::forward_error(ids);
       identities = std::move(*ids);
     } else {
       const CompiledNetItem* parent_item = find_unique_link_item(net.items, parent->id, "sheet_entry", "harness_entry");
@@ -93,29 +94,29 @@ DesignResult<core::JsonValue> build_hierarchy_links(HierarchyBuildContext& conte
         match_kind = "name";
       }
       auto ids = unique_hierarchy_strings_from_views(context, {child_item->object_id, child_item->element_id});
-      if (!ids) return std::unexpected(std::move(ids.error()));
+      if (!ids) return platform::forward_error(ids);
       identities = std::move(*ids);
     }
 
     auto entry_key = hierarchy_joined_string(context, s, entry_name);
-    if (!entry_key) return std::unexpected(std::move(entry_key.error()));
+    if (!entry_key) return platform::forward_error(entry_key);
     if (auto room = reserve_more(rows.as_array(), 1, kHierarchyPhase, "hierarchy_links"); !room) {
-      return std::unexpected(std::move(room.error()));
+      return platform::forward_error(room);
     }
     auto id = hierarchy_numbered_string(context, "hier-link-", rows.as_array().size() + 1);
-    if (!id) return std::unexpected(std::move(id.error()));
+    if (!id) return platform::forward_error(id);
     const auto logical_ordinal = [&](const CompiledPhysicalDocumentRow& document) -> std::optional<std::int64_t> {
       const auto found = indexes.logical_document_index.find(document.logical_document_id);
       if (found == indexes.logical_document_index.end()) return std::nullopt;
       return found->second->ordinal;
     };
     auto object_id = hierarchy_string(context, entry_key->as_string());
-    if (!object_id) return std::unexpected(std::move(object_id.error()));
+    if (!object_id) return platform::forward_error(object_id);
     core::JsonValue texts[5];
     for (const auto& [slot, text] : {std::pair{0, s}, std::pair{1, link_name}, std::pair{2, entry_name},
                                      std::pair{3, child_name}}) {
       auto copied = hierarchy_string(context, text);
-      if (!copied) return std::unexpected(std::move(copied.error()));
+      if (!copied) return platform::forward_error(copied);
       texts[slot] = std::move(*copied);
     }
     core::JsonValue parent_side = json_object_from_pairs({
@@ -137,10 +138,10 @@ DesignResult<core::JsonValue> build_hierarchy_links(HierarchyBuildContext& conte
     });
     const auto path = path_index.find(child->id);
     auto path_id = hierarchy_string(context, path != path_index.end() ? std::string_view(path->second) : std::string_view());
-    if (!path_id) return std::unexpected(std::move(path_id.error()));
+    if (!path_id) return platform::forward_error(path_id);
     const bool channel = is_channel_instance(indexes, *child);
     auto channel_name = hierarchy_string(context, channel ? std::string_view(child->room_name) : std::string_view());
-    if (!channel_name) return std::unexpected(std::move(channel_name.error()));
+    if (!channel_name) return platform::forward_error(channel_name);
     core::JsonValue row = json_object_from_pairs({
         {"id", std::move(*id)},
         {"kind", core::JsonValue::string("sheet_entry_to_port")},
@@ -154,7 +155,7 @@ DesignResult<core::JsonValue> build_hierarchy_links(HierarchyBuildContext& conte
         {"metadata", core::JsonValue::object()},
     });
     if (auto pushed = push_hierarchy_row(context, rows, std::move(row), "hierarchy_links"); !pushed) {
-      return std::unexpected(std::move(pushed.error()));
+      return platform::forward_error(pushed);
     }
   }
   return rows;

@@ -5,6 +5,8 @@
 #include "design/budget.hpp"
 #include "design/compiled_design/hierarchy_parts/hierarchy_rows.hpp"
 #include "design/naming/name_order.hpp"
+#include "platform/fallible_alloc.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::compiled_design::hierarchy_parts {
 
@@ -36,9 +38,9 @@ DesignResult<void> charge_unresolved(HierarchyBuildContext& context) {
 }
 
 DesignResult<void> insert_key(KeySet& set, std::string key, std::string_view resource) {
-  try {
+  if (!platform::try_allocating([&] {
     set.insert(std::move(key));
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(allocation_failed(kHierarchyPhase, resource, 1));
   }
   return {};
@@ -55,19 +57,19 @@ DesignResult<core::JsonValue> build_hierarchy_unresolved(HierarchyBuildContext& 
   for (const core::JsonValue& link : links.as_array()) {
     const std::string_view symbol = text_at(link, "parent", "sheet_symbol_id");
     auto key = hierarchy_case_key(context, text_at(link, "parent", "sheet_entry_name"));
-    if (!key) return std::unexpected(std::move(key.error()));
+    if (!key) return platform::forward_error(key);
     auto set = linked.find(symbol);
     if (set == linked.end()) {
       auto copy = hierarchy_temporary_string(context, symbol);
-      if (!copy) return std::unexpected(std::move(copy.error()));
-      try {
+      if (!copy) return platform::forward_error(copy);
+      if (!platform::try_allocating([&] {
         set = linked.emplace(std::move(*copy), KeySet{}).first;
-      } catch (const std::bad_alloc&) {
+      })) {
         return std::unexpected(allocation_failed(kHierarchyPhase, "linked_symbol_index", 1));
       }
     }
     if (auto inserted = insert_key(set->second, std::move(*key), "linked_entry_index"); !inserted) {
-      return std::unexpected(std::move(inserted.error()));
+      return platform::forward_error(inserted);
     }
   }
 
@@ -84,11 +86,11 @@ DesignResult<core::JsonValue> build_hierarchy_unresolved(HierarchyBuildContext& 
     }
     const std::string_view key_of_symbol = symbol_key(symbol);
     if (child == nullptr) {
-      if (auto charged = charge_unresolved(context); !charged) return std::unexpected(std::move(charged.error()));
+      if (auto charged = charge_unresolved(context); !charged) return platform::forward_error(charged);
       auto id = hierarchy_string(context, key_of_symbol);
-      if (!id) return std::unexpected(std::move(id.error()));
+      if (!id) return platform::forward_error(id);
       auto file = hierarchy_string(context, symbol.child_filename);
-      if (!file) return std::unexpected(std::move(file.error()));
+      if (!file) return platform::forward_error(file);
       core::JsonValue row = json_object_from_pairs({
           {"kind", core::JsonValue::string("missing_child_sheet")},
           {"parent_sheet_index", integer_or_null(parent_index)},
@@ -97,7 +99,7 @@ DesignResult<core::JsonValue> build_hierarchy_unresolved(HierarchyBuildContext& 
           {"child_filename", std::move(*file)},
       });
       if (auto pushed = push_hierarchy_row(context, rows, std::move(row), "hierarchy_unresolved"); !pushed) {
-        return std::unexpected(std::move(pushed.error()));
+        return platform::forward_error(pushed);
       }
       continue;
     }
@@ -105,27 +107,27 @@ DesignResult<core::JsonValue> build_hierarchy_unresolved(HierarchyBuildContext& 
     for (const CompiledPort& port : child->ports) {
       if (!port.matchable) continue;
       auto key = hierarchy_case_key(context, port.name);
-      if (!key) return std::unexpected(std::move(key.error()));
+      if (!key) return platform::forward_error(key);
       if (auto inserted = insert_key(ports, std::move(*key), "child_port_index"); !inserted) {
-        return std::unexpected(std::move(inserted.error()));
+        return platform::forward_error(inserted);
       }
     }
     const auto linked_entries = linked.find(key_of_symbol);
     for (const CompiledSheetEntry& entry : symbol.entries) {
       auto entry_key = hierarchy_case_key(context, entry.name);
-      if (!entry_key) return std::unexpected(std::move(entry_key.error()));
+      if (!entry_key) return platform::forward_error(entry_key);
       if (entry.name.empty() || !entry.matchable || !entry.harness_type.empty()) continue;
       if (linked_entries != linked.end() && linked_entries->second.contains(*entry_key)) continue;
       const std::string_view port = port_name_of(symbol, entry.name);
       auto port_key = hierarchy_case_key(context, port);
-      if (!port_key) return std::unexpected(std::move(port_key.error()));
+      if (!port_key) return platform::forward_error(port_key);
       if (ports.contains(*port_key)) continue;
-      if (auto charged = charge_unresolved(context); !charged) return std::unexpected(std::move(charged.error()));
+      if (auto charged = charge_unresolved(context); !charged) return platform::forward_error(charged);
       core::JsonValue texts[3];
       const std::string_view sources[3] = {key_of_symbol, entry.name, port};
       for (int i = 0; i < 3; ++i) {
         auto text = hierarchy_string(context, sources[i]);
-        if (!text) return std::unexpected(std::move(text.error()));
+        if (!text) return platform::forward_error(text);
         texts[i] = std::move(*text);
       }
       core::JsonValue row = json_object_from_pairs({
@@ -139,7 +141,7 @@ DesignResult<core::JsonValue> build_hierarchy_unresolved(HierarchyBuildContext& 
           {"port_name", std::move(texts[2])},
       });
       if (auto pushed = push_hierarchy_row(context, rows, std::move(row), "hierarchy_unresolved"); !pushed) {
-        return std::unexpected(std::move(pushed.error()));
+        return platform::forward_error(pushed);
       }
     }
   }

@@ -6,6 +6,8 @@
 
 #include "design/budget.hpp"
 #include "design/compiled_design/hierarchy_parts/hierarchy_rows.hpp"
+#include "platform/fallible_alloc.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::compiled_design::hierarchy_parts {
 
@@ -61,7 +63,7 @@ Result<void> check_precounts(const CompiledDesign& design, const project::Design
   std::uint64_t net_items = 0;
   const auto add = [](std::uint64_t& total, std::uint64_t amount, std::string_view resource) -> Result<void> {
     auto sum = checked_add(total, amount, kHierarchyPhase, resource);
-    if (!sum) return std::unexpected(std::move(sum.error()));
+    if (!sum) return platform::forward_error(sum);
     total = *sum;
     return {};
   };
@@ -136,14 +138,14 @@ Result<HierarchyIndexes> build_indexes(const CompiledDesign& design, InstanceCou
           [](const CompiledLogicalDocumentRow& row) { return std::string_view(row.id); }, "logical_document_index",
           "duplicate logical_document_index identity");
       !r) {
-    return std::unexpected(std::move(r.error()));
+    return platform::forward_error(r);
   }
   if (auto r = fill_unique(
           indexes.physical_document_index, design.physical_documents,
           [](const CompiledPhysicalDocumentRow& row) { return std::string_view(row.id); }, "physical_document_index",
           "duplicate physical_document_index identity");
       !r) {
-    return std::unexpected(std::move(r.error()));
+    return platform::forward_error(r);
   }
   indexes.bundle_physical_count_index = std::move(instance_counts);
   if (auto r = fill_unique(
@@ -151,22 +153,22 @@ Result<HierarchyIndexes> build_indexes(const CompiledDesign& design, InstanceCou
           [](const CompiledPhysicalDocumentRow& row) { return row.ordinal; }, "physical_document_ordinal_index",
           "duplicate physical document ordinal");
       !r) {
-    return std::unexpected(std::move(r.error()));
+    return platform::forward_error(r);
   }
   if (auto r = fill_unique(
           indexes.sheet_symbol_index, design.sheet_symbols,
           [](const CompiledSheetSymbolRow& row) { return std::string_view(row.id); }, "sheet_symbol_index",
           "duplicate sheet_symbol_index identity");
       !r) {
-    return std::unexpected(std::move(r.error()));
+    return platform::forward_error(r);
   }
-  try {
+  if (!platform::try_allocating([&] {
     indexes.physical_sheet_symbol_index.reserve(design.physical_sheet_symbols.size());
     // A sheet placed twice through the same child keeps its later placement.
     for (const CompiledPhysicalSheetSymbolRow& row : design.physical_sheet_symbols) {
       indexes.physical_sheet_symbol_index.insert_or_assign(std::string_view(row.child_physical_document_id), &row);
     }
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(
         allocation_failed(kHierarchyPhase, "physical_sheet_symbol_index", design.physical_sheet_symbols.size()));
   }
@@ -192,7 +194,7 @@ Result<std::array<core::JsonValue, N>> hierarchy_strings(HierarchyBuildContext& 
   std::array<core::JsonValue, N> out;
   for (std::size_t i = 0; i < N; ++i) {
     auto text = hierarchy_string(context, texts[i]);
-    if (!text) return std::unexpected(std::move(text.error()));
+    if (!text) return platform::forward_error(text);
     out[i] = std::move(*text);
   }
   return out;
@@ -202,17 +204,17 @@ Result<core::JsonValue> build_documents(HierarchyBuildContext& context) {
   const auto& documents = context.design.logical_documents;
   std::vector<const CompiledLogicalDocumentRow*> sorted;
   if (auto r = reserve_items(sorted, documents.size(), kHierarchyPhase, "hierarchy_sort_rows"); !r) {
-    return std::unexpected(std::move(r.error()));
+    return platform::forward_error(r);
   }
   for (const CompiledLogicalDocumentRow& document : documents) sorted.push_back(&document);
   std::ranges::stable_sort(sorted, {}, &CompiledLogicalDocumentRow::ordinal);
   core::JsonValue rows = core::JsonValue::array();
   if (auto r = reserve_items(rows.as_array(), documents.size(), kHierarchyPhase, "hierarchy_documents"); !r) {
-    return std::unexpected(std::move(r.error()));
+    return platform::forward_error(r);
   }
   for (const CompiledLogicalDocumentRow* document : sorted) {
     auto texts = hierarchy_strings<2>(context, {document->file_name, document->source_path});
-    if (!texts) return std::unexpected(std::move(texts.error()));
+    if (!texts) return platform::forward_error(texts);
     core::JsonValue row = json_object_from_pairs({
         {"sheet_index", core::JsonValue::integer(document->ordinal)},
         {"filename", std::move((*texts)[0])},
@@ -221,7 +223,7 @@ Result<core::JsonValue> build_documents(HierarchyBuildContext& context) {
         {"metadata", core::JsonValue::object()},
     });
     if (auto r = push_hierarchy_row(context, rows, std::move(row), "hierarchy_documents"); !r) {
-      return std::unexpected(std::move(r.error()));
+      return platform::forward_error(r);
     }
   }
   return rows;
@@ -237,10 +239,10 @@ Result<core::JsonValue> child_sheet_indices(HierarchyBuildContext& context, cons
     return push_item(indices, core::JsonValue::integer(*ordinal), kHierarchyPhase, "child_sheet_indices");
   };
   if (symbol.child_logical_document_id) {
-    if (auto r = add(*symbol.child_logical_document_id); !r) return std::unexpected(std::move(r.error()));
+    if (auto r = add(*symbol.child_logical_document_id); !r) return platform::forward_error(r);
   } else {
     for (const std::string& candidate : symbol.child_candidate_logical_document_ids) {
-      if (auto r = add(candidate); !r) return std::unexpected(std::move(r.error()));
+      if (auto r = add(candidate); !r) return platform::forward_error(r);
     }
   }
   return core::JsonValue::array(std::move(indices));
@@ -249,17 +251,17 @@ Result<core::JsonValue> child_sheet_indices(HierarchyBuildContext& context, cons
 Result<core::JsonValue> sheet_entries(HierarchyBuildContext& context, const CompiledSheetSymbolRow& symbol) {
   core::JsonValue::Array entries;
   if (auto r = reserve_items(entries, symbol.entries.size(), kHierarchyPhase, "hierarchy_sheet_entries"); !r) {
-    return std::unexpected(std::move(r.error()));
+    return platform::forward_error(r);
   }
   for (const CompiledSheetEntry& entry : symbol.entries) {
     auto id = hierarchy_string(context, entry.id);
-    if (!id) return std::unexpected(std::move(id.error()));
+    if (!id) return platform::forward_error(id);
     auto name = hierarchy_string(context, entry.name);
-    if (!name) return std::unexpected(std::move(name.error()));
+    if (!name) return platform::forward_error(name);
     auto graphical = hierarchy_joined_string(context, symbol.source_object_id, entry.name);
-    if (!graphical) return std::unexpected(std::move(graphical.error()));
+    if (!graphical) return platform::forward_error(graphical);
     auto harness = hierarchy_string(context, entry.harness_type);
-    if (!harness) return std::unexpected(std::move(harness.error()));
+    if (!harness) return platform::forward_error(harness);
     entries.push_back(json_object_from_pairs({
         {"id", std::move(*id)},
         {"name", std::move(*name)},
@@ -282,18 +284,18 @@ Result<core::JsonValue> repeat_object(HierarchyBuildContext& context, const Comp
   }
   const std::uint64_t count = repeat_count(symbol);
   if (auto r = check_ceiling(count, context.limits.repeat_members_per_symbol, "repeat_members_per_symbol"); !r) {
-    return std::unexpected(std::move(r.error()));
+    return platform::forward_error(r);
   }
   core::JsonValue::Array values;
   if (auto r = reserve_items(values, count, kHierarchyPhase, "hierarchy_repeat_values"); !r) {
-    return std::unexpected(std::move(r.error()));
+    return platform::forward_error(r);
   }
   for (std::int64_t value = *symbol.repeat_start;; ++value) {
     values.push_back(core::JsonValue::integer(value));
     if (value == *symbol.repeat_end) break;
   }
   auto texts = hierarchy_strings<2>(context, {symbol.designator, symbol.repeat_prefix.value_or(std::string())});
-  if (!texts) return std::unexpected(std::move(texts.error()));
+  if (!texts) return platform::forward_error(texts);
   return json_object_from_pairs({
       {"is_repeated", core::JsonValue::boolean(true)},
       {"syntax", std::move((*texts)[0])},
@@ -306,18 +308,18 @@ Result<core::JsonValue> build_sheet_symbols(HierarchyBuildContext& context) {
   const auto& symbols = context.design.sheet_symbols;
   core::JsonValue rows = core::JsonValue::array();
   if (auto r = reserve_items(rows.as_array(), symbols.size(), kHierarchyPhase, "hierarchy_sheet_symbols"); !r) {
-    return std::unexpected(std::move(r.error()));
+    return platform::forward_error(r);
   }
   for (const CompiledSheetSymbolRow& symbol : symbols) {
     const std::optional<std::int64_t> parent_index = logical_ordinal(context.indexes, symbol.logical_document_id);
     auto children = child_sheet_indices(context, symbol);
-    if (!children) return std::unexpected(std::move(children.error()));
+    if (!children) return platform::forward_error(children);
     auto entries = sheet_entries(context, symbol);
-    if (!entries) return std::unexpected(std::move(entries.error()));
+    if (!entries) return platform::forward_error(entries);
     auto texts = hierarchy_strings<3>(context, {symbol_key(symbol), symbol.designator, symbol.child_filename});
-    if (!texts) return std::unexpected(std::move(texts.error()));
+    if (!texts) return platform::forward_error(texts);
     auto repeat = repeat_object(context, symbol);
-    if (!repeat) return std::unexpected(std::move(repeat.error()));
+    if (!repeat) return platform::forward_error(repeat);
     core::JsonValue row = json_object_from_pairs({
         {"id", std::move((*texts)[0])},
         {"parent_sheet_index", integer_or_null(parent_index)},
@@ -329,7 +331,7 @@ Result<core::JsonValue> build_sheet_symbols(HierarchyBuildContext& context) {
         {"metadata", core::JsonValue::object()},
     });
     if (auto r = push_hierarchy_row(context, rows, std::move(row), "hierarchy_sheet_symbols"); !r) {
-      return std::unexpected(std::move(r.error()));
+      return platform::forward_error(r);
     }
   }
   return rows;
@@ -349,15 +351,15 @@ Result<std::vector<const CompiledPhysicalDocumentRow*>> parent_chain(HierarchyBu
     if (visited.contains(current->id)) {
       return std::unexpected(invariant_failed(kHierarchyPhase, "physical hierarchy contains a cycle"));
     }
-    try {
+    if (!platform::try_allocating([&] {
       visited.insert(current->id);
-    } catch (const std::bad_alloc&) {
+    })) {
       return std::unexpected(allocation_failed(kHierarchyPhase, "hierarchy_cycle_index", 1));
     }
     if (auto r = push_item(chain, current, kHierarchyPhase, "hierarchy_levels"); !r) {
-      return std::unexpected(std::move(r.error()));
+      return platform::forward_error(r);
     }
-    if (auto r = charge_cross_reference(context); !r) return std::unexpected(std::move(r.error()));
+    if (auto r = charge_cross_reference(context); !r) return platform::forward_error(r);
     current = lookup(context.indexes.physical_document_index, *current->parent_id);
     if (current == nullptr) {
       return std::unexpected(invariant_failed(kHierarchyPhase, "physical hierarchy parent is missing"));
@@ -397,19 +399,19 @@ Result<PathLevel> path_level(HierarchyBuildContext& context, const CompiledPhysi
   core::JsonValue::Object members;
   members.reserve(6);
   auto uid_text = hierarchy_string(context, uid);
-  if (!uid_text) return std::unexpected(std::move(uid_text.error()));
+  if (!uid_text) return platform::forward_error(uid_text);
   members.emplace_back("sheet_symbol_uid", std::move(*uid_text));
   auto file_text = hierarchy_string(context, file);
-  if (!file_text) return std::unexpected(std::move(file_text.error()));
+  if (!file_text) return platform::forward_error(file_text);
   members.emplace_back("child_filename", std::move(*file_text));
   if (!designator.empty()) {
     auto text = hierarchy_string(context, designator);
-    if (!text) return std::unexpected(std::move(text.error()));
+    if (!text) return platform::forward_error(text);
     members.emplace_back("designator", std::move(*text));
   }
   if (channel && !document.room_name.empty()) {
     auto text = hierarchy_string(context, document.room_name);
-    if (!text) return std::unexpected(std::move(text.error()));
+    if (!text) return platform::forward_error(text);
     members.emplace_back("channel_name", std::move(*text));
   }
   if (channel && (document.channel_index != 0 || context.design.options.new_indexing_of_sheet_symbols)) {
@@ -423,56 +425,56 @@ Result<PathLevel> path_level(HierarchyBuildContext& context, const CompiledPhysi
 
 Result<core::JsonValue> build_hierarchy_paths(HierarchyBuildContext& context, HierarchyPathIndex& path_index) {
   auto order = managed_hierarchy_path_order(context.design, context.indexes);
-  if (!order) return std::unexpected(std::move(order.error()));
+  if (!order) return platform::forward_error(order);
   const std::uint64_t placed = static_cast<std::uint64_t>(
       std::ranges::count_if(*order, [](const CompiledPhysicalDocumentRow* row) { return row->parent_id.has_value(); }));
   core::JsonValue rows = core::JsonValue::array();
   if (auto r = reserve_items(rows.as_array(), placed, kHierarchyPhase, "hierarchy_paths"); !r) {
-    return std::unexpected(std::move(r.error()));
+    return platform::forward_error(r);
   }
-  try {
+  if (!platform::try_allocating([&] {
     path_index.reserve(placed);
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(allocation_failed(kHierarchyPhase, "hierarchy_path_index", placed));
   }
   for (const CompiledPhysicalDocumentRow* document : *order) {
     if (!document->parent_id) continue;
     auto chain = parent_chain(context, *document);
-    if (!chain) return std::unexpected(std::move(chain.error()));
+    if (!chain) return platform::forward_error(chain);
     core::JsonValue::Array levels;
     if (auto r = reserve_items(levels, chain->size(), kHierarchyPhase, "hierarchy_levels"); !r) {
-      return std::unexpected(std::move(r.error()));
+      return platform::forward_error(r);
     }
     std::vector<std::string_view> shown;
     if (auto r = reserve_items(shown, chain->size(), kHierarchyPhase, "hierarchy_path_parts"); !r) {
-      return std::unexpected(std::move(r.error()));
+      return platform::forward_error(r);
     }
     for (const CompiledPhysicalDocumentRow* level_document : *chain) {
       auto level = path_level(context, *level_document);
-      if (!level) return std::unexpected(std::move(level.error()));
+      if (!level) return platform::forward_error(level);
       levels.push_back(std::move(level->level));
       shown.push_back(level->part);
     }
     auto id = hierarchy_numbered_string(context, "path-", rows.as_array().size() + 1);
-    if (!id) return std::unexpected(std::move(id.error()));
-    try {
+    if (!id) return platform::forward_error(id);
+    if (!platform::try_allocating([&] {
       path_index.insert_or_assign(std::string_view(document->id), id->as_string());
-    } catch (const std::bad_alloc&) {
+    })) {
       return std::unexpected(allocation_failed(kHierarchyPhase, "hierarchy_path_index", 1));
     }
     std::vector<std::string> parts;
     if (auto r = reserve_items(parts, shown.size(), kHierarchyPhase, "hierarchy_path_parts"); !r) {
-      return std::unexpected(std::move(r.error()));
+      return platform::forward_error(r);
     }
     for (const std::string_view part : shown) {
       auto copy = hierarchy_temporary_string(context, part);
-      if (!copy) return std::unexpected(std::move(copy.error()));
+      if (!copy) return platform::forward_error(copy);
       parts.push_back(std::move(*copy));
     }
     auto path = hierarchy_path_text(context, parts);
-    if (!path) return std::unexpected(std::move(path.error()));
+    if (!path) return platform::forward_error(path);
     auto unique_id_path = hierarchy_string(context, document->physical_instance_unique_id);
-    if (!unique_id_path) return std::unexpected(std::move(unique_id_path.error()));
+    if (!unique_id_path) return platform::forward_error(unique_id_path);
     core::JsonValue row = json_object_from_pairs({
         {"id", std::move(*id)},
         {"levels", core::JsonValue::array(std::move(levels))},
@@ -480,7 +482,7 @@ Result<core::JsonValue> build_hierarchy_paths(HierarchyBuildContext& context, Hi
         {"unique_id_path", std::move(*unique_id_path)},
     });
     if (auto r = push_hierarchy_row(context, rows, std::move(row), "hierarchy_paths"); !r) {
-      return std::unexpected(std::move(r.error()));
+      return platform::forward_error(r);
     }
   }
   return rows;
@@ -494,13 +496,13 @@ constexpr std::string_view kArrayMembers[] = {"documents", "sheet_symbols", "hie
 DesignResult<core::JsonValue> build_schematic_hierarchy_json(const CompiledDesign& design,
                                                              const project::DesignLimits& limits) {
   auto validated = project::validate_design_limits(limits);
-  if (!validated) return std::unexpected(std::move(validated.error()));
-  if (auto r = check_row_counts(design, *validated); !r) return std::unexpected(std::move(r.error()));
+  if (!validated) return platform::forward_error(validated);
+  if (auto r = check_row_counts(design, *validated); !r) return platform::forward_error(r);
   auto instance_counts = count_physical_instances(design);
-  if (!instance_counts) return std::unexpected(std::move(instance_counts.error()));
-  if (auto r = check_precounts(design, *validated, *instance_counts); !r) return std::unexpected(std::move(r.error()));
+  if (!instance_counts) return platform::forward_error(instance_counts);
+  if (auto r = check_precounts(design, *validated, *instance_counts); !r) return platform::forward_error(r);
   auto indexes = build_indexes(design, std::move(*instance_counts));
-  if (!indexes) return std::unexpected(std::move(indexes.error()));
+  if (!indexes) return platform::forward_error(indexes);
 
   const CompiledDesignOptions& options = design.options;
   // The empty document is counted once; each row then adds exactly its own text.
@@ -512,27 +514,27 @@ DesignResult<core::JsonValue> build_schematic_hierarchy_json(const CompiledDesig
   for (const std::string_view name : kArrayMembers) members.emplace_back(std::string(name), core::JsonValue::array());
   core::JsonValue document = core::JsonValue::object(std::move(members));
   auto empty_size = measure_schematic_hierarchy(document, validated->json_output_bytes);
-  if (!empty_size) return std::unexpected(std::move(empty_size.error()));
+  if (!empty_size) return platform::forward_error(empty_size);
 
   HierarchyBuildContext context{design, std::move(*indexes), *validated};
   context.output_byte_total = *empty_size;
   HierarchyPathIndex path_index;
   auto documents = build_documents(context);
-  if (!documents) return std::unexpected(std::move(documents.error()));
+  if (!documents) return platform::forward_error(documents);
   auto symbols = build_sheet_symbols(context);
-  if (!symbols) return std::unexpected(std::move(symbols.error()));
+  if (!symbols) return platform::forward_error(symbols);
   auto paths = build_hierarchy_paths(context, path_index);
-  if (!paths) return std::unexpected(std::move(paths.error()));
+  if (!paths) return platform::forward_error(paths);
   auto channels = build_hierarchy_channels(context, path_index);
-  if (!channels) return std::unexpected(std::move(channels.error()));
+  if (!channels) return platform::forward_error(channels);
   auto links = build_hierarchy_links(context, path_index);
-  if (!links) return std::unexpected(std::move(links.error()));
+  if (!links) return platform::forward_error(links);
   auto bundles = build_harness_bundle_links(context, *links);
-  if (!bundles) return std::unexpected(std::move(bundles.error()));
+  if (!bundles) return platform::forward_error(bundles);
   auto unresolved = build_hierarchy_unresolved(context, *links);
-  if (!unresolved) return std::unexpected(std::move(unresolved.error()));
+  if (!unresolved) return platform::forward_error(unresolved);
   auto scopes = hierarchy_strings<2>(context, {options.hierarchy_mode, options.effective_hierarchy_mode});
-  if (!scopes) return std::unexpected(std::move(scopes.error()));
+  if (!scopes) return platform::forward_error(scopes);
 
   core::JsonValue::Object& out = document.as_object();
   out[1].second = std::move((*scopes)[0]);
@@ -540,7 +542,7 @@ DesignResult<core::JsonValue> build_schematic_hierarchy_json(const CompiledDesig
   core::JsonValue* arrays[] = {&*documents, &*symbols, &*paths, &*channels, &*links, &*bundles, &*unresolved};
   for (std::size_t i = 0; i < std::size(arrays); ++i) out[3 + i].second = std::move(*arrays[i]);
   if (auto measured = measure_schematic_hierarchy(document, validated->json_output_bytes); !measured) {
-    return std::unexpected(std::move(measured.error()));
+    return platform::forward_error(measured);
   }
   return document;
 }

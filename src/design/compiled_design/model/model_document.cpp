@@ -8,6 +8,7 @@
 #include "design/compiled_design/serialization/compiled_design_rows.hpp"
 #include "design/json_output/json_sinks.hpp"
 #include "design/json_output/view_members.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::compiled_design::model {
 
@@ -76,25 +77,25 @@ DesignResult<std::string> write_compiled_design_model_b0_json(const CompiledDesi
 DesignResult<std::string> render_compiled_design_model_b0_json(const CompiledDesign& design, bool include_debug,
                                                                const project::DesignLimits& limits) {
   auto validated = project::validate_design_limits(limits);
-  if (!validated) return std::unexpected(std::move(validated.error()));
+  if (!validated) return platform::forward_error(validated);
   if (auto checked = check_compiled_design_json_limits(design, include_debug, false, limits); !checked) {
-    return std::unexpected(std::move(checked.error()));
+    return platform::forward_error(checked);
   }
   if (design.schema != kCompiledDesignModelSchema) {
     return std::unexpected(DesignError{DesignError::Contract{
         kCompiledDesignModelSchema, fmt::format("compiled design schema must be {}", kCompiledDesignModelSchema)}});
   }
   auto summary = summarize_compiled_design_model(design);
-  if (!summary) return std::unexpected(std::move(summary.error()));
+  if (!summary) return platform::forward_error(summary);
   auto text = write_compiled_design_model_b0_json(CompiledDesignModelB0{design, *summary, include_debug},
                                                   limits.json_output_bytes);
-  if (!text) return std::unexpected(std::move(text.error()));
+  if (!text) return platform::forward_error(text);
   // The text is read back onto a compact tape (its plain strings stay views of the text) and
   // checked there, so that a large document is never held a second time as a tree.
   core::JsonTextReader reader(*text);
   core::JsonTape tape;
   if (!tape.read(reader) || !reader.finish()) return std::unexpected(compiled_design_json_parse_error(reader));
-  if (auto parsed = parse_compiled_design_model_b0(tape.root()); !parsed) return std::unexpected(std::move(parsed.error()));
+  if (auto parsed = parse_compiled_design_model_b0(tape.root()); !parsed) return platform::forward_error(parsed);
   return std::move(*text);
 }
 

@@ -7,6 +7,8 @@
 #include "design/design_model/compiled_design.hpp"
 #include "design/compiled_design/harness_linked_flat_net.hpp"
 #include "design/compiled_design/netlist_parts/netlist_nets.hpp"
+#include "platform/fallible_alloc.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::compiled_design::netlist_parts {
 
@@ -16,7 +18,7 @@ constexpr std::string_view kFlatScope = "compiled_flat";
 
 DesignResult<void> add_checked(std::uint64_t& total, std::uint64_t amount, std::string_view resource) {
   auto sum = checked_add(total, amount, kNetlistPhase, resource);
-  if (!sum) return std::unexpected(std::move(sum.error()));
+  if (!sum) return platform::forward_error(sum);
   total = *sum;
   return {};
 }
@@ -81,24 +83,24 @@ std::optional<std::string_view> semantic_object_identity(std::string_view kind, 
 // Step 7: the resolution context.
 DesignResult<void> build_resolution_context(const CompiledDesign& design, const project::DesignLimits& limits,
                                             NetlistResolutionContext& context) {
-  try {
+  if (!platform::try_allocating([&] {
     context.designator_display_index.reserve(design.components.size());
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(allocation_failed(kNetlistPhase, "designator_display_index", design.components.size()));
   }
-  try {
+  if (!platform::try_allocating([&] {
     for (const CompiledComponentRow& component : design.components) {
       if (!component.display_designator.empty()) context.designator_display_index.insert(component.display_designator);
     }
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(allocation_failed(kNetlistPhase, "designator_display_index", design.components.size()));
   }
-  try {
+  if (!platform::try_allocating([&] {
     context.designator_physical_document_index.reserve(design.physical_documents.size());
     for (const CompiledPhysicalDocumentRow& document : design.physical_documents) {
       context.designator_physical_document_index.insert(document.id);
     }
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(
         allocation_failed(kNetlistPhase, "designator_physical_document_index", design.physical_documents.size()));
   }
@@ -111,12 +113,12 @@ DesignResult<void> build_resolution_context(const CompiledDesign& design, const 
       return entered;
     }
   }
-  try {
+  if (!platform::try_allocating([&] {
     context.source_page_index.reserve(design.physical_documents.size());
     for (const CompiledPhysicalDocumentRow& document : design.physical_documents) {
       context.source_page_index.insert_or_assign(std::string_view(document.id), std::string_view(document.file_name));
     }
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(allocation_failed(kNetlistPhase, "source_page_index", design.physical_documents.size()));
   }
   AliasBudget aliases{limits.generated_string_bytes, limits.total_generated_string_bytes, 0};
@@ -195,7 +197,7 @@ DesignResult<void> preflight_netlist(const CompiledDesign& design, const std::ve
   }
   for (const CompiledNetRow* net : kept) {
     auto indexes = build_net_terminal_indexes(*net, context);
-    if (!indexes) return std::unexpected(std::move(indexes.error()));
+    if (!indexes) return platform::forward_error(indexes);
     if (auto charged = budget.charge_text(net->name); !charged) return charged;
     if (auto charged = budget.charge_text(net->id); !charged) return charged;
     for (const std::string& sheet : net->physical_document_ids) {
@@ -242,14 +244,14 @@ DesignResult<bool> single_terminal_net_has_evidence(const CompiledNetRow& net) {
   const std::uint64_t room = net.endpoints.size() + net.items.size() + 1;
   NameSet active;
   NameSet removed;
-  try {
+  if (!platform::try_allocating([&] {
     active.reserve(room);
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(allocation_failed(kNetlistPhase, "semantic_active_items", room));
   }
-  try {
+  if (!platform::try_allocating([&] {
     removed.reserve(room);
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(allocation_failed(kNetlistPhase, "semantic_removed_items", room));
   }
   const CompiledNetTerminal& terminal = net.terminals.front();
@@ -258,15 +260,15 @@ DesignResult<bool> single_terminal_net_has_evidence(const CompiledNetRow& net) {
   if (terminal_identity.empty()) {
     auto length = checked_add(terminal.designator.size(), terminal.pin.size() + 1, kNetlistPhase,
                               "semantic_terminal_identity");
-    if (!length) return std::unexpected(std::move(length.error()));
+    if (!length) return platform::forward_error(length);
     auto text = reserve_text(*length, kNetlistPhase, "semantic_terminal_identity");
-    if (!text) return std::unexpected(std::move(text.error()));
+    if (!text) return platform::forward_error(text);
     joined = std::move(*text);
     joined.append(terminal.designator).push_back('\0');
     joined.append(terminal.pin);
     terminal_identity = joined;
   }
-  try {
+  if (!platform::try_allocating([&] {
     active.insert(terminal_identity);
     const auto add = [&](std::string_view kind, bool is_removed, std::initializer_list<std::string_view> candidates) {
       if (const auto identity = semantic_object_identity(kind, is_removed, candidates)) {
@@ -275,7 +277,7 @@ DesignResult<bool> single_terminal_net_has_evidence(const CompiledNetRow& net) {
     };
     for (const CompiledNetEndpoint& e : net.endpoints) add(e.role, false, {e.object_id, e.element_id, e.id});
     for (const CompiledNetItem& i : net.items) add(i.kind, i.removed, {i.object_id, i.element_id, i.id});
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(allocation_failed(kNetlistPhase, "semantic_object_identity", 1));
   }
   return active.size() + removed.size() > 1;
@@ -291,8 +293,8 @@ DesignResult<std::vector<NetlistComponent>> build_netlist_components(const std::
   }
   if (count > components_ceiling) return std::unexpected(limit_exceeded(kNetlistPhase, "components", count, components_ceiling));
   std::vector<NetlistComponent> rows;
-  if (auto r = reserve_items(included, count, kNetlistPhase, "components"); !r) return std::unexpected(std::move(r.error()));
-  if (auto r = reserve_items(rows, count, kNetlistPhase, "components"); !r) return std::unexpected(std::move(r.error()));
+  if (auto r = reserve_items(included, count, kNetlistPhase, "components"); !r) return platform::forward_error(r);
+  if (auto r = reserve_items(rows, count, kNetlistPhase, "components"); !r) return platform::forward_error(r);
   for (const CompiledComponentRow& c : components) {
     if (c.include_in_netlist && !c.display_designator.empty()) included.push_back(&c);
   }
@@ -301,13 +303,13 @@ DesignResult<std::vector<NetlistComponent>> build_netlist_components(const std::
     if (!pairs) return std::unexpected(allocation_failed(kNetlistPhase, "component_parameters", c->parameters.size()));
     std::vector<NetlistParameterMap::Entry> entries;
     if (auto r = reserve_items(entries, pairs->size(), kNetlistPhase, "component_parameters", c->parameters.size()); !r) {
-      return std::unexpected(std::move(r.error()));
+      return platform::forward_error(r);
     }
     for (const ParameterPair& pair : *pairs) {
       auto name = try_copy_string(pair.name, kNetlistPhase, "component_parameter_name");
-      if (!name) return std::unexpected(std::move(name.error()));
+      if (!name) return platform::forward_error(name);
       auto value = try_copy_string(pair.value, kNetlistPhase, "component_parameter_value");
-      if (!value) return std::unexpected(std::move(value.error()));
+      if (!value) return platform::forward_error(value);
       entries.emplace_back(std::move(*name), core::JsonValue::string(std::move(*value)));
     }
     NetlistComponent row;
@@ -317,7 +319,7 @@ DesignResult<std::vector<NetlistComponent>> build_netlist_components(const std::
     };
     const auto copy_into = [&](std::string& target, std::string_view text, std::string_view resource) -> DesignResult<void> {
       auto copied = copy(text, resource);
-      if (!copied) return std::unexpected(std::move(copied.error()));
+      if (!copied) return platform::forward_error(copied);
       target = std::move(*copied);
       return {};
     };
@@ -325,29 +327,29 @@ DesignResult<std::vector<NetlistComponent>> build_netlist_components(const std::
                                   std::string_view resource) -> DesignResult<void> {
       if (text.empty()) return {};
       auto copied = copy(text, resource);
-      if (!copied) return std::unexpected(std::move(copied.error()));
+      if (!copied) return platform::forward_error(copied);
       target = std::move(*copied);
       return {};
     };
-    if (auto r = copy_into(row.component_id, c->id, "component_id"); !r) return std::unexpected(std::move(r.error()));
+    if (auto r = copy_into(row.component_id, c->id, "component_id"); !r) return platform::forward_error(r);
     if (auto r = copy_into(row.designator, c->display_designator, "component_designator"); !r) {
-      return std::unexpected(std::move(r.error()));
+      return platform::forward_error(r);
     }
     if (auto r = copy_present(row.logical_designator, c->logical_designator, "component_logical_designator"); !r) {
-      return std::unexpected(std::move(r.error()));
+      return platform::forward_error(r);
     }
     if (auto r = copy_present(row.physical_designator, c->physical_designator, "component_physical_designator"); !r) {
-      return std::unexpected(std::move(r.error()));
+      return platform::forward_error(r);
     }
     auto page = lookup_source_page_file(context, c->physical_document_id);
-    if (!page) return std::unexpected(std::move(page.error()));
+    if (!page) return platform::forward_error(page);
     row.source_page = std::move(*page);
     for (const auto& [target, text, resource] :
          {std::tuple{&row.value, std::string_view(c->value), std::string_view("component_value")},
           std::tuple{&row.footprint, std::string_view(c->footprint), std::string_view("component_footprint")},
           std::tuple{&row.library_ref, std::string_view(c->lib_reference), std::string_view("component_library_ref")},
           std::tuple{&row.description, std::string_view(c->description), std::string_view("component_description")}}) {
-      if (auto r = copy_into(*target, text, resource); !r) return std::unexpected(std::move(r.error()));
+      if (auto r = copy_into(*target, text, resource); !r) return platform::forward_error(r);
     }
     row.component_kind_value = c->component_kind_value;
     row.exclude_from_bom = c->exclude_from_bom;
@@ -359,20 +361,20 @@ DesignResult<std::vector<NetlistComponent>> build_netlist_components(const std::
 DesignResult<CompiledDesignNetlist> build_compiled_design_netlist(const CompiledDesign& design,
                                                                   const project::DesignLimits& limits) {
   auto validated = project::validate_design_limits(limits);
-  if (!validated) return std::unexpected(std::move(validated.error()));
-  if (auto checked = check_netlist_sizes(design, limits); !checked) return std::unexpected(std::move(checked.error()));
+  if (!validated) return platform::forward_error(validated);
+  if (auto checked = check_netlist_sizes(design, limits); !checked) return platform::forward_error(checked);
 
   // The flattened nets the netlist keeps.
   std::vector<const CompiledNetRow*> kept;
   if (auto r = reserve_items(kept, design.nets.size(), kNetlistPhase, "compiled_net_index"); !r) {
-    return std::unexpected(std::move(r.error()));
+    return platform::forward_error(r);
   }
   const HarnessLinkedFlatNets superseded(design);
   for (const CompiledNetRow& net : design.nets) {
     if (net.scope != kFlatScope || is_superseded_flat_net(superseded, net) || net.terminals.empty()) continue;
     if (net.terminals.size() == 1) {
       auto evidence = single_terminal_net_has_evidence(net);
-      if (!evidence) return std::unexpected(std::move(evidence.error()));
+      if (!evidence) return platform::forward_error(evidence);
       if (!*evidence && !design.options.netlist_single_pin_nets) continue;
     }
     kept.push_back(&net);
@@ -380,23 +382,23 @@ DesignResult<CompiledDesignNetlist> build_compiled_design_netlist(const Compiled
 
   NetlistResolutionContext context;
   if (auto built = build_resolution_context(design, limits, context); !built) {
-    return std::unexpected(std::move(built.error()));
+    return platform::forward_error(built);
   }
   NetlistBudget budget(limits);
   if (auto charged = preflight_netlist(design, kept, context, budget); !charged) {
-    return std::unexpected(std::move(charged.error()));
+    return platform::forward_error(charged);
   }
 
   CompiledDesignNetlist netlist;
   auto components = build_netlist_components(design.components, context, limits.components);
-  if (!components) return std::unexpected(std::move(components.error()));
+  if (!components) return platform::forward_error(components);
   netlist.components = std::move(*components);
   if (auto r = reserve_items(netlist.nets, kept.size(), kNetlistPhase, "compiled_nets"); !r) {
-    return std::unexpected(std::move(r.error()));
+    return platform::forward_error(r);
   }
   for (const CompiledNetRow* net : kept) {
     auto row = build_netlist_net(*net, context, limits.graphical_artifact_links);
-    if (!row) return std::unexpected(std::move(row.error()));
+    if (!row) return platform::forward_error(row);
     netlist.nets.push_back(std::move(*row));
   }
   return netlist;

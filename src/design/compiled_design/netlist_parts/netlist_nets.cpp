@@ -3,6 +3,8 @@
 #include <array>
 
 #include "core/unicode_text.hpp"
+#include "platform/fallible_alloc.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::compiled_design::netlist_parts {
 
@@ -38,9 +40,9 @@ std::vector<std::string>& graphical_list(NetlistGraphical& graphical, GraphicalK
 }
 
 DesignResult<void> record_seen(NameSet& seen, std::string_view text, std::string_view resource) {
-  try {
+  if (!platform::try_allocating([&] {
     seen.insert(text);
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(allocation_failed(kNetlistPhase, resource, 1));
   }
   return {};
@@ -151,7 +153,7 @@ struct BuildVisitor {
   }
   DesignResult<void> artifact(GraphicalKind kind, std::string_view id) {
     auto copy = copy_text(id, "graphical_artifact_id");
-    if (!copy) return std::unexpected(std::move(copy.error()));
+    if (!copy) return platform::forward_error(copy);
     return push_item(graphical_list(graphical, kind), std::move(*copy), kNetlistPhase, "graphical_artifacts");
   }
 };
@@ -206,14 +208,14 @@ DesignResult<NetTerminalIndexes> build_net_terminal_indexes(const CompiledNetRow
         if (auto entered = record_unique_occurrence(indexes.designator_net_pin_uid_index, key, designator,
                                                     "designator_net_pin_uid_index");
             !entered) {
-          return std::unexpected(std::move(entered.error()));
+          return platform::forward_error(entered);
         }
         const std::string_view component = resolve_terminal_component_id(context, terminal, designator);
         if (!component.empty()) {
           if (auto entered = record_unique_occurrence(indexes.component_net_pin_uid_index, key, component,
                                                       "component_net_pin_uid_index");
               !entered) {
-            return std::unexpected(std::move(entered.error()));
+            return platform::forward_error(entered);
           }
         }
       }
@@ -222,7 +224,7 @@ DesignResult<NetTerminalIndexes> build_net_terminal_indexes(const CompiledNetRow
                                                 DesignatorPinKey{terminal.designator, terminal.pin}, designator,
                                                 "designator_net_terminal_index");
         !entered) {
-      return std::unexpected(std::move(entered.error()));
+      return platform::forward_error(entered);
     }
   }
   return indexes;
@@ -270,12 +272,12 @@ DesignResult<void> preflight_net_aliases(const CompiledNetRow& net, NetlistBudge
 DesignResult<NetlistModelNet> build_netlist_net(const CompiledNetRow& net, const NetlistResolutionContext& context,
                                                 std::uint64_t graphical_link_ceiling) {
   auto indexes = build_net_terminal_indexes(net, context);
-  if (!indexes) return std::unexpected(std::move(indexes.error()));
+  if (!indexes) return platform::forward_error(indexes);
   NetlistModelNet row;
 
   // Terminals: the first of each resolved designator and pin stands for all of them.
   if (auto reserved = reserve_items(row.terminals, net.terminals.size(), kNetlistPhase, "terminals"); !reserved) {
-    return std::unexpected(std::move(reserved.error()));
+    return platform::forward_error(reserved);
   }
   std::unordered_set<DesignatorPinKey, ExactDesignatorPinHash, ExactDesignatorPinEqual> terminal_keys;
   for (const CompiledNetTerminal& terminal : net.terminals) {
@@ -303,18 +305,18 @@ DesignResult<NetlistModelNet> build_netlist_net(const CompiledNetRow& net, const
 
   // The pin type of each kept terminal, by its designator and pin.
   std::unordered_map<DesignatorPinKey, NetlistPinType, ExactDesignatorPinHash, ExactDesignatorPinEqual> terminal_types;
-  try {
+  if (!platform::try_allocating([&] {
     terminal_types.reserve(row.terminals.size());
     for (const NetlistTerminal& terminal : row.terminals) {
       terminal_types.emplace(DesignatorPinKey{terminal.designator, terminal.pin}, terminal.pin_type);
     }
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(allocation_failed(kNetlistPhase, "terminal_type_index", row.terminals.size()));
   }
 
   // Endpoints.
   if (auto reserved = reserve_items(row.endpoints, net.endpoints.size(), kNetlistPhase, "endpoints"); !reserved) {
-    return std::unexpected(std::move(reserved.error()));
+    return platform::forward_error(reserved);
   }
   for (const CompiledNetEndpoint& endpoint : net.endpoints) {
     NetlistEndpoint out;
@@ -340,7 +342,7 @@ DesignResult<NetlistModelNet> build_netlist_net(const CompiledNetRow& net, const
     }
     if (const auto page = physical_document_of_identity(context, endpoint.id)) {
       auto source_page = lookup_source_page_file(context, *page);
-      if (!source_page) return std::unexpected(std::move(source_page.error()));
+      if (!source_page) return platform::forward_error(source_page);
       out.source_page = std::move(*source_page);
     }
     row.endpoints.push_back(std::move(out));
@@ -350,24 +352,24 @@ DesignResult<NetlistModelNet> build_netlist_net(const CompiledNetRow& net, const
   if (auto walked = walk_net_aliases(net, "net_alias_dedupe",
                                      [&](std::string_view alias) -> DesignResult<void> {
                                        auto copy = copy_text(alias, "net_alias");
-                                       if (!copy) return std::unexpected(std::move(copy.error()));
+                                       if (!copy) return platform::forward_error(copy);
                                        return push_item(row.aliases, std::move(*copy), kNetlistPhase, "net_aliases");
                                      });
       !walked) {
-    return std::unexpected(std::move(walked.error()));
+    return platform::forward_error(walked);
   }
 
   // Graphical evidence, held to the link ceiling.
   BuildVisitor visitor{row.graphical};
   if (auto walked = walk_graphical_evidence(net, context, *indexes, visitor); !walked) {
-    return std::unexpected(std::move(walked.error()));
+    return platform::forward_error(walked);
   }
   std::uint64_t links = 0;
   for (const std::size_t size : {row.graphical.wires.size(), row.graphical.junctions.size(), row.graphical.labels.size(),
                                  row.graphical.power_ports.size(), row.graphical.ports.size(),
                                  row.graphical.sheet_entries.size(), row.graphical.pins.size()}) {
     auto sum = checked_add(links, size, kNetlistPhase, "graphical_artifact_links");
-    if (!sum) return std::unexpected(std::move(sum.error()));
+    if (!sum) return platform::forward_error(sum);
     links = *sum;
   }
   if (links > graphical_link_ceiling) {
@@ -385,19 +387,19 @@ DesignResult<NetlistModelNet> build_netlist_net(const CompiledNetRow& net, const
   if (!copy.result()) return std::unexpected(std::move(copy.result().error()));
   if (auto reserved = reserve_items(row.source_sheets, net.physical_document_ids.size(), kNetlistPhase, "source_sheets");
       !reserved) {
-    return std::unexpected(std::move(reserved.error()));
+    return platform::forward_error(reserved);
   }
   for (const std::string& sheet : net.physical_document_ids) {
     auto copied = copy_text(sheet, "source_sheets");
-    if (!copied) return std::unexpected(std::move(copied.error()));
+    if (!copied) return platform::forward_error(copied);
     row.source_sheets.push_back(std::move(*copied));
   }
   for (const std::string& sheet : net.physical_document_ids) {
     auto page = lookup_source_page_file(context, sheet);
-    if (!page) return std::unexpected(std::move(page.error()));
+    if (!page) return platform::forward_error(page);
     if (*page) {
       if (auto pushed = push_item(row.source_pages, std::move(**page), kNetlistPhase, "source_pages"); !pushed) {
-        return std::unexpected(std::move(pushed.error()));
+        return platform::forward_error(pushed);
       }
     }
   }

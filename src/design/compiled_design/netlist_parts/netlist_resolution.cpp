@@ -1,6 +1,8 @@
 #include "design/compiled_design/netlist_parts/netlist_resolution.hpp"
 
 #include "design/budget.hpp"
+#include "platform/fallible_alloc.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::compiled_design::netlist_parts {
 
@@ -19,9 +21,9 @@ DesignResult<void> enter_name(ResolverMap& map, std::string_view name, std::stri
     enter_unique(it->second, display);
     return {};
   }
-  try {
+  if (!platform::try_allocating([&] {
     map.emplace(name, display);
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(allocation_failed(kNetlistPhase, "designator_resolver_index", 1));
   }
   return {};
@@ -77,13 +79,13 @@ DesignResult<void> register_designator_aliases(NetlistResolutionContext& context
     if (component.part_count < 2) continue;
     for (std::uint64_t part = 1; part <= static_cast<std::uint64_t>(component.part_count); ++part) {
       std::string suffix;
-      try {
+      if (!platform::try_allocating([&] {
         suffix = part_suffix(part);
-      } catch (const std::bad_alloc&) {
+      })) {
         return std::unexpected(allocation_failed(kNetlistPhase, "component_part_suffix", 1));
       }
       auto length = checked_add(name.size(), suffix.size(), kNetlistPhase, "component_part_alias");
-      if (!length) return std::unexpected(std::move(length.error()));
+      if (!length) return platform::forward_error(length);
       if (auto checked = check_text_length(*length, budget.generated_string_bytes, kNetlistPhase, "generated_string_bytes");
           !checked) {
         return checked;
@@ -98,16 +100,16 @@ DesignResult<void> register_designator_aliases(NetlistResolutionContext& context
         continue;
       }
       auto total = checked_add(budget.alias_bytes, *length, kNetlistPhase, "designator_resolver_alias_bytes");
-      if (!total) return std::unexpected(std::move(total.error()));
+      if (!total) return platform::forward_error(total);
       budget.alias_bytes = *total;
       if (*total > budget.total_generated_string_bytes) {
         return std::unexpected(
             limit_exceeded(kNetlistPhase, "total_generated_string_bytes", *total, budget.total_generated_string_bytes));
       }
-      try {
+      if (!platform::try_allocating([&] {
         const std::string& owned = context.owned_aliases.emplace_back(std::move(*alias));
         map.emplace(owned, display);
-      } catch (const std::bad_alloc&) {
+      })) {
         return std::unexpected(allocation_failed(kNetlistPhase, "designator_resolver_index", 1));
       }
     }
@@ -176,11 +178,11 @@ DesignResult<std::optional<NetlistSourcePage>> lookup_source_page_file(const Net
   }
   NetlistSourcePage page;
   auto id = try_copy_string(physical_document_id, kNetlistPhase, "source_page_physical_document_id");
-  if (!id) return std::unexpected(std::move(id.error()));
+  if (!id) return platform::forward_error(id);
   page.physical_document_id = std::move(*id);
   if (const auto file = context.source_page_index.find(physical_document_id); file != context.source_page_index.end()) {
     auto copy = try_copy_string(file->second, kNetlistPhase, "source_page_file");
-    if (!copy) return std::unexpected(std::move(copy.error()));
+    if (!copy) return platform::forward_error(copy);
     page.source_sheet_file = std::move(*copy);
   }
   return std::optional<NetlistSourcePage>{std::move(page)};

@@ -13,6 +13,7 @@
 #include "design/design_error.hpp"
 #include "design/naming/name_order.hpp"
 #include "design/seeded_hash.hpp"
+#include "platform/fallible_alloc.hpp"
 
 namespace norvex::design::compiled_design::netlist_parts {
 
@@ -61,10 +62,10 @@ struct PageNumberHash {
 template <class Index, class Key>
 DesignResult<void> record_unique_occurrence(Index& index, const Key& key, std::string_view value,
                                             std::string_view index_name) {
-  try {
+  if (!platform::try_allocating([&] {
     const auto [it, added] = index.try_emplace(key, value);
     if (!added) enter_unique(it->second, value);
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(allocation_failed(kNetlistPhase, index_name, 1));
   }
   return {};

@@ -6,6 +6,7 @@
 
 #include "design/compiled_graph/projection/graph_projection.hpp"
 #include "design/compiled_graph/projection/projection_sources.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::compiled_graph::projection {
 
@@ -16,9 +17,9 @@ DesignResult<GraphProjectionOutput> project_compiled_schematic_graph(const sourc
                                                                      const project::DesignLimits& limits,
                                                                      const RealizedPageSheetNumbers* sheet_numbers) {
   // Limits are refused before any source is read, as the projection itself refuses them first.
-  if (auto valid = project::validate_design_limits(limits); !valid) return std::unexpected(std::move(valid.error()));
+  if (auto valid = project::validate_design_limits(limits); !valid) return platform::forward_error(valid);
   auto sources = collect_projection_sources(loaded);
-  if (!sources) return std::unexpected(std::move(sources.error()));
+  if (!sources) return platform::forward_error(sources);
   std::optional<std::string> project_identity;
   if (loaded.project) project_identity = loaded.project->source_identity;
   const GraphProjectionInput input{std::move(project_identity), design, bodies, *sources,

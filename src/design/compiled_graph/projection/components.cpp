@@ -1,12 +1,13 @@
 #include <new>
 #include <string>
 
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "design/budget.hpp"
 #include "design/compiled_graph/projection/projection_steps.hpp"
 #include "design/compiled_graph/projection_parts/graphical_artifact_links.hpp"
 #include "design/compiled_graph/projection_parts/projection_budget.hpp"
 #include "design/identity/source/graph_source_identity.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::compiled_graph::projection {
 
@@ -22,7 +23,7 @@ constexpr std::string_view kComponentOccurrence = "sch.component_occurrence";
 
 template <class Set>
 DesignResult<void> reserve_for(Set& set, std::size_t n, std::string_view resource) {
-  if (!core::try_reserve(set, n)) return std::unexpected(projection_allocation(resource, n));
+  if (!platform::try_reserve(set, n)) return std::unexpected(projection_allocation(resource, n));
   return {};
 }
 
@@ -57,7 +58,7 @@ DesignResult<void> project_component_drawing(ProjectionContext& context, const C
   std::vector<std::string> chosen;
   std::unordered_set<std::string_view, StringHash, std::equal_to<>> seen;
   if (!records.empty()) {
-    if (!core::try_reserve(chosen, std::max<std::size_t>(records.size(), 4))) {
+    if (!platform::try_reserve(chosen, std::max<std::size_t>(records.size(), 4))) {
       return std::unexpected(projection_allocation("component_body_drawing_elements", records.size()));
     }
     if (auto r = reserve_for(seen, records.size(), "component_body_drawing_element_index"); !r) return r;
@@ -70,7 +71,7 @@ DesignResult<void> project_component_drawing(ProjectionContext& context, const C
       if (!draws_body(record, component) || !seen.insert(record.element_id).second) continue;
       auto element = projection_parts::join_projection_string(state, {record.element_id}, false,
                                                               "component_body_drawing_element_id");
-      if (!element) return std::unexpected(std::move(element.error()));
+      if (!element) return platform::forward_error(element);
       chosen.push_back(std::move(*element));
     }
   }
@@ -179,10 +180,10 @@ DesignResult<ComponentLookups> project_component_occurrences(ProjectionContext& 
       row.body_style = body.display_mode;
       row.source_identity = std::move(*source_identity);
       state.graph.component_occurrences.push_back(std::move(row));
-      try {
+      if (!platform::try_allocating([&] {
         lookups.component_occurrences.try_emplace(TextPair{body.body_id, page}, *id);
         lookups.bodies_by_page.try_emplace(TextPair{page, body.source_uid}, position);
-      } catch (const std::bad_alloc&) {
+      })) {
         return fail(projection_allocation("component_occurrence_index", 1));
       }
       if (auto drawn = project_component_drawing(context, body, *source->second, page, *id); !drawn) {

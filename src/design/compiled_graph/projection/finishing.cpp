@@ -2,11 +2,12 @@
 
 #include <string>
 
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "design/budget.hpp"
 #include "design/compiled_graph/graph_a0_json.hpp"
 #include "design/compiled_graph/projection_parts/projection_budget.hpp"
 #include "design/json_output/json_sinks.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::compiled_graph::projection {
 
@@ -30,7 +31,7 @@ ProjectionSize& add_metadata(ProjectionSize& size, const json_output::PhysicalPa
 DesignResult<std::vector<json_output::PhysicalPageMetadata>> project_physical_page_metadata(ProjectionContext& context) {
   std::vector<json_output::PhysicalPageMetadata> rows;
   const std::size_t count = context.occurrences.size();
-  if (count > 0 && !core::try_reserve(rows, std::max<std::size_t>(count, 4))) {
+  if (count > 0 && !platform::try_reserve(rows, std::max<std::size_t>(count, 4))) {
     return std::unexpected(projection_parts::projection_allocation("physical_page_metadata", count));
   }
   for (const PhysicalPageOccurrence& occurrence : context.occurrences) {
@@ -56,7 +57,7 @@ DesignResult<std::vector<json_output::PhysicalPageMetadata>> project_physical_pa
     row.channel_index = document.channel_index;
     ProjectionSize size;
     if (auto charged = projection_parts::charge_graph_strings(context.state, add_metadata(size, row)); !charged) {
-      return std::unexpected(std::move(charged.error()));
+      return platform::forward_error(charged);
     }
     rows.push_back(std::move(row));
   }
@@ -80,7 +81,7 @@ DesignResult<std::uint64_t> measure_compiled_schematic_graph_a0(
   }
 
   auto graph_bytes = projection_parts::recount_graph_string_bytes(state.graph);
-  if (!graph_bytes) return std::unexpected(std::move(graph_bytes.error()));
+  if (!graph_bytes) return platform::forward_error(graph_bytes);
   ProjectionSize recount(*graph_bytes);
   for (const auto& row : metadata) add_metadata(recount, row);
   for (const RealizedPageContext& page : realized_page_contexts) {
@@ -88,7 +89,7 @@ DesignResult<std::uint64_t> measure_compiled_schematic_graph_a0(
     if (page.sheet_number && page.sheet_number->text) recount.text(*page.sheet_number->text);
   }
   auto total = recount.result();
-  if (!total) return std::unexpected(std::move(total.error()));
+  if (!total) return platform::forward_error(total);
   if (*total != state.graph_string_bytes) {
     return std::unexpected(
         invariant_failed(kGraphProjectionPhase, "incremental graph string accounting differs from the retained product"));

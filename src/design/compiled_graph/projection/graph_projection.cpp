@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "core/unicode_text.hpp"
 #include "design/compiled_graph/graph_validation.hpp"
 #include "design/compiled_graph/projection/finishing.hpp"
@@ -13,6 +13,7 @@
 #include "design/identity/source/graph_source_identity.hpp"
 #include "design/project/design_limits.hpp"
 #include "design/source_identity.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::compiled_graph::projection {
 
@@ -51,15 +52,15 @@ DesignResult<core::JsonValue> graph_design_scope(const std::optional<std::string
     return std::unexpected(limit_exceeded(kIdentityPhase, "generated_string_bytes", name.size(), limits.generated_string_bytes));
   }
   std::string portable;
-  if (!core::try_reserve(portable, name.size())) {
+  if (!platform::try_reserve(portable, name.size())) {
     return std::unexpected(allocation_failed(kIdentityPhase, "portable_project_file", name.size()));
   }
   portable.assign(name);
   std::ranges::replace(portable, '\\', '/');
   auto project_file = lowercase_with_limit(portable, kIdentityPhase, "project_file", limits.generated_string_bytes);
-  if (!project_file) return std::unexpected(std::move(project_file.error()));
+  if (!project_file) return platform::forward_error(project_file);
   auto source_cad = simple_lowercase_with_limit("norvex", kIdentityPhase, "source_cad", limits.generated_string_bytes);
-  if (!source_cad) return std::unexpected(std::move(source_cad.error()));
+  if (!source_cad) return platform::forward_error(source_cad);
   // Checked only: these bytes are not added to the generated text.
   if (source_cad->size() > limits.generated_string_bytes) {
     return std::unexpected(limit_exceeded(kIdentityPhase, "generated_string_bytes", source_cad->size(), limits.generated_string_bytes));
@@ -81,7 +82,7 @@ DesignResult<core::JsonValue> graph_design_scope(const std::optional<std::string
   const core::JsonValue raw = core::JsonValue::object({{"source_cad", core::JsonValue::string(std::move(*source_cad))},
                                                        {"project_file", core::JsonValue::string(std::move(*project_file))}});
   auto normalized = identity::source::normalize_graph_source_identity(raw, limits);
-  if (!normalized) return std::unexpected(std::move(normalized.error()));
+  if (!normalized) return platform::forward_error(normalized);
   if (!normalized->is_object() || normalized->as_object().empty()) {
     return std::unexpected(identity_contract("schematic identity design_scope must be a nonempty object"));
   }

@@ -3,7 +3,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "design/budget.hpp"
 #include "design/compiled_graph/projection/projection_steps.hpp"
 #include "design/compiled_graph/projection_parts/hierarchy_terminal_bindings.hpp"
@@ -12,6 +12,7 @@
 #include "design/identity/source/graph_source_identity.hpp"
 #include "design/seeded_hash.hpp"
 #include "design/source_identity.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::compiled_graph::projection {
 
@@ -45,13 +46,13 @@ class Linker {
   // compile's generated text although it is not kept.
   DesignResult<std::string> name(std::string_view text) {
     auto length = simple_lowercase_length(text, kGraphProjectionPhase, "hierarchy_terminal_name");
-    if (!length) return std::unexpected(std::move(length.error()));
+    if (!length) return platform::forward_error(length);
     if (*length > state_.limits.generated_string_bytes) {
       return std::unexpected(
           limit_exceeded(kGraphProjectionPhase, "generated_string_bytes", *length, state_.limits.generated_string_bytes));
     }
     auto total = state_.string_budget.after(*length);
-    if (!total) return std::unexpected(std::move(total.error()));
+    if (!total) return platform::forward_error(total);
     auto lowered = simple_lowercase_with_limit(text, kGraphProjectionPhase, "hierarchy_terminal_name",
                                                state_.limits.generated_string_bytes);
     if (!lowered) return lowered;
@@ -77,10 +78,10 @@ class Linker {
     std::optional<std::string> chosen;
     std::size_t matches = 0;
     for (std::size_t position : candidates) {
-      if (auto counted = count_test(); !counted) return std::unexpected(std::move(counted.error()));
+      if (auto counted = count_test(); !counted) return platform::forward_error(counted);
       const auto& terminal = state_.graph.terminal_occurrences[position];
       auto lowered = name(terminal.name);
-      if (!lowered) return std::unexpected(std::move(lowered.error()));
+      if (!lowered) return platform::forward_error(lowered);
       if (!names.contains(*lowered)) continue;
       if (++matches == 1) chosen = terminal.id;
     }
@@ -91,7 +92,7 @@ class Linker {
   DesignResult<void> bind(std::string_view hierarchy, std::string_view parent, std::string_view child,
                           std::initializer_list<std::pair<std::string_view, std::string_view>> identity) {
     auto source_identity = identity::source::source_identity_from_pairs(identity);
-    if (!source_identity) return std::unexpected(std::move(source_identity.error()));
+    if (!source_identity) return platform::forward_error(source_identity);
     return projection_parts::project_hierarchy_terminal_binding(state_, bindings_, hierarchy, parent, child,
                                                                 std::move(*source_identity));
   }
@@ -122,7 +123,7 @@ DesignResult<void> project_hierarchy_terminal_links(ProjectionContext& context,
   GraphProjectionState& state = context.state;
   const auto& terminals = state.graph.terminal_occurrences;
   Linker linker(context);
-  if (!core::try_reserve(linker.bindings_.hierarchy_binding_pairs, terminals.size())) {
+  if (!platform::try_reserve(linker.bindings_.hierarchy_binding_pairs, terminals.size())) {
     return std::unexpected(projection_allocation("hierarchy_binding_pairs", terminals.size()));
   }
   RoleIndex by_net_role;
@@ -156,12 +157,12 @@ DesignResult<void> project_hierarchy_terminal_links(ProjectionContext& context,
     TextSet names;
     for (const std::string* text : {&link.name}) {
       auto lowered = linker.name(*text);
-      if (!lowered) return std::unexpected(std::move(lowered.error()));
+      if (!lowered) return platform::forward_error(lowered);
       names.insert(std::move(*lowered));
     }
     for (const std::string& alias : link.aliases) {
       auto lowered = linker.name(alias);
-      if (!lowered) return std::unexpected(std::move(lowered.error()));
+      if (!lowered) return platform::forward_error(lowered);
       names.insert(std::move(*lowered));
     }
     const auto child_pages = child_pages_by_net.find(link.child_net_id);
@@ -176,9 +177,9 @@ DesignResult<void> project_hierarchy_terminal_links(ProjectionContext& context,
       }
       const Positions& parents = positions_of(by_net_role, {link.parent_net_id, parent_page->second, "sheet_entry"});
       auto parent = linker.select(parents, names);
-      if (!parent) return std::unexpected(std::move(parent.error()));
+      if (!parent) return platform::forward_error(parent);
       auto child = linker.select(children, names);
-      if (!child) return std::unexpected(std::move(child.error()));
+      if (!child) return platform::forward_error(child);
       if (!*parent || !*child) continue;
       if (auto bound = linker.bind(hierarchy->second, **parent, **child, {{identity::source::kCompiledNetKey, link.id}});
           !bound) {
@@ -192,22 +193,22 @@ DesignResult<void> project_hierarchy_terminal_links(ProjectionContext& context,
   for (const ProjectionSourceView& view : sources) {
     for (const SourceSheetSymbol& symbol : view.sheet_symbols) {
       auto key = linker.name(symbol.unique_id);
-      if (!key) return std::unexpected(std::move(key.error()));
+      if (!key) return platform::forward_error(key);
       TextSet& entries = entries_of_symbol[std::move(*key)];
       for (const std::string& entry : symbol.entry_unique_ids) {
         if (entry.empty()) continue;
         auto lowered = linker.name(entry);
-        if (!lowered) return std::unexpected(std::move(lowered.error()));
+        if (!lowered) return platform::forward_error(lowered);
         entries.insert(std::move(*lowered));
       }
     }
   }
-  try {
+  if (!platform::try_allocating([&] {
     by_page_role.reserve(terminals.size());
     for (std::size_t i = 0; i < terminals.size(); ++i) {
       by_page_role[RoleKey{terminals[i].page_occurrence_ref, {}, terminals[i].role}].push_back(i);
     }
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(projection_allocation("symbol_terminal_index", terminals.size()));
   }
 
@@ -226,9 +227,9 @@ DesignResult<void> project_hierarchy_terminal_links(ProjectionContext& context,
     }
     const std::string& symbol_id = occurrence.placement->source_object_id;
     auto symbol = linker.name(symbol_id);
-    if (!symbol) return std::unexpected(std::move(symbol.error()));
+    if (!symbol) return platform::forward_error(symbol);
     auto prefix = projection_parts::join_projection_string(state, {*symbol, "_"}, false, "hierarchy_symbol_prefix");
-    if (!prefix) return std::unexpected(std::move(prefix.error()));
+    if (!prefix) return platform::forward_error(prefix);
     const auto admitted_entries = entries_of_symbol.find(*symbol);
     const TextSet& admitted = admitted_entries == entries_of_symbol.end() ? no_entries : admitted_entries->second;
     const Positions& parents = positions_of(by_page_role, {parent_page->second, {}, "sheet_entry"});
@@ -236,17 +237,17 @@ DesignResult<void> project_hierarchy_terminal_links(ProjectionContext& context,
     for (std::size_t port : ports) {
       if (auto counted = linker.count_test(); !counted) return counted;
       auto port_name = linker.name(terminals[port].name);
-      if (!port_name) return std::unexpected(std::move(port_name.error()));
+      if (!port_name) return platform::forward_error(port_name);
       std::optional<std::size_t> chosen;
       std::size_t admitted_count = 0;
       for (std::size_t entry : parents) {
         if (auto counted = linker.count_test(); !counted) return counted;
         auto entry_name = linker.name(terminals[entry].name);
-        if (!entry_name) return std::unexpected(std::move(entry_name.error()));
+        if (!entry_name) return platform::forward_error(entry_name);
         if (*entry_name != *port_name) continue;
         const std::string* uid = source_uuid(terminals[entry].source_identity);
         auto uid_name = linker.name(uid ? std::string_view(*uid) : std::string_view());
-        if (!uid_name) return std::unexpected(std::move(uid_name.error()));
+        if (!uid_name) return platform::forward_error(uid_name);
         if (!admitted.contains(*uid_name) && !uid_name->starts_with(*prefix)) continue;
         if (++admitted_count == 1) chosen = entry;
       }

@@ -7,6 +7,7 @@
 #include "design/budget.hpp"
 #include "design/compiled_graph/projection/preparation.hpp"
 #include "design/compiled_graph/projection_parts/projection_budget.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::compiled_graph::projection {
 
@@ -58,7 +59,7 @@ DesignResult<std::string> occurrence_key(Walk& walk, const std::string& path, st
   auto slot = walk.occurrence_paths.find(path);
   if (slot == walk.occurrence_paths.end()) {
     auto inserted = emplace_in(walk.occurrence_paths, path, std::uint64_t{0}, "occurrence_path_index");
-    if (!inserted) return std::unexpected(std::move(inserted.error()));
+    if (!inserted) return platform::forward_error(inserted);
     slot = *inserted;
   }
   const std::uint64_t n = slot->second;
@@ -85,7 +86,7 @@ DesignResult<void> append_occurrence(Walk& walk, PhysicalPageOccurrence occurren
   }
   if (list.size() == list.capacity()) {
     const std::size_t want = std::max<std::size_t>({list.capacity() * 2, list.size() + 1, 4});
-    if (!core::try_reserve(list, want)) return std::unexpected(projection_allocation("physical_page_occurrences", 1));
+    if (!platform::try_reserve(list, want)) return std::unexpected(projection_allocation("physical_page_occurrences", 1));
   }
   occurrence.position = list.size();
   list.push_back(std::move(occurrence));
@@ -95,10 +96,10 @@ DesignResult<void> append_occurrence(Walk& walk, PhysicalPageOccurrence occurren
 DesignResult<void> walk_root(Walk& walk, const CompiledPhysicalDocumentRow& root, std::string_view suffix) {
   GraphProjectionState& state = walk.context.state;
   std::vector<Frame> stack;
-  if (!core::try_reserve(stack, 4)) return std::unexpected(projection_allocation("physical_occurrence_stack", 1));
+  if (!platform::try_reserve(stack, 4)) return std::unexpected(projection_allocation("physical_occurrence_stack", 1));
   stack.push_back(RootFrame{&root, suffix});
   TextSet active;
-  if (!core::try_reserve(active, walk.documents.size())) {
+  if (!platform::try_reserve(active, walk.documents.size())) {
     return std::unexpected(projection_allocation("active_physical_template_index", walk.documents.size()));
   }
   while (!stack.empty()) {
@@ -131,13 +132,13 @@ DesignResult<void> walk_root(Walk& walk, const CompiledPhysicalDocumentRow& root
     occurrence.document = &document;
     if (const auto* r = std::get_if<RootFrame>(&frame)) {
       auto paths = root_physical_occurrence_paths(state, document);
-      if (!paths) return std::unexpected(std::move(paths.error()));
+      if (!paths) return platform::forward_error(paths);
       occurrence.occurrence_path = std::move(paths->first);
       occurrence.instance_path = std::move(paths->second);
       if (!r->suffix.empty()) {
         auto joined = join_projection_string(state, {occurrence.occurrence_path, "/", r->suffix}, false,
                                              "physical_occurrence_path");
-        if (!joined) return std::unexpected(std::move(joined.error()));
+        if (!joined) return platform::forward_error(joined);
         occurrence.occurrence_path = std::move(*joined);
       }
     } else {
@@ -160,7 +161,7 @@ DesignResult<void> walk_root(Walk& walk, const CompiledPhysicalDocumentRow& root
         path = join_projection_string(state, {parent_path, "/", symbol.source_object_id}, false,
                                       "physical_occurrence_path");
       }
-      if (!path) return std::unexpected(std::move(path.error()));
+      if (!path) return platform::forward_error(path);
       DesignResult<std::string> instance;
       if (!unique_id.empty() && !document.physical_instance_path.empty()) {
         instance = join_projection_string(state, {document.physical_instance_path}, false, "physical_instance_path");
@@ -170,16 +171,16 @@ DesignResult<void> walk_root(Walk& walk, const CompiledPhysicalDocumentRow& root
                                                                                  : symbol.source_object_id;
         instance = join_projection_string(state, {parent.instance_path, "\\", designator}, false, "physical_instance_path");
       }
-      if (!instance) return std::unexpected(std::move(instance.error()));
+      if (!instance) return platform::forward_error(instance);
       auto parent_key = try_copy_string(parent.occurrence_key, kGraphProjectionPhase, "occurrence_parent_key");
-      if (!parent_key) return std::unexpected(std::move(parent_key.error()));
+      if (!parent_key) return platform::forward_error(parent_key);
       occurrence.occurrence_path = std::move(*path);
       occurrence.instance_path = std::move(*instance);
       occurrence.parent_occurrence_key = std::move(*parent_key);
       occurrence.placement = &symbol;
     }
     auto key = occurrence_key(walk, occurrence.occurrence_path, document.id);
-    if (!key) return std::unexpected(std::move(key.error()));
+    if (!key) return platform::forward_error(key);
     occurrence.occurrence_key = std::move(*key);
     if (auto appended = append_occurrence(walk, std::move(occurrence)); !appended) return appended;
 
@@ -187,7 +188,7 @@ DesignResult<void> walk_root(Walk& walk, const CompiledPhysicalDocumentRow& root
     const std::uint64_t position = walk.context.occurrences.size() - 1;
     const auto owned = walk.placements_by_owner.find(document.id);
     const std::size_t children = owned == walk.placements_by_owner.end() ? 0 : owned->second.size();
-    if (!core::try_reserve(stack, stack.size() + children + 1)) {
+    if (!platform::try_reserve(stack, stack.size() + children + 1)) {
       return std::unexpected(projection_allocation("physical_occurrence_stack", children + 1));
     }
     stack.push_back(ExitFrame{&document});
@@ -200,9 +201,9 @@ DesignResult<void> walk_root(Walk& walk, const CompiledPhysicalDocumentRow& root
 
 DesignResult<void> realize_root(Walk& walk, const CompiledPhysicalDocumentRow& document) {
   auto paths = root_physical_occurrence_paths(walk.context.state, document);
-  if (!paths) return std::unexpected(std::move(paths.error()));
+  if (!paths) return platform::forward_error(paths);
   auto slot = emplace_in(walk.root_paths, std::move(paths->first), std::uint64_t{0}, "root_occurrence_path_index");
-  if (!slot) return std::unexpected(std::move(slot.error()));
+  if (!slot) return platform::forward_error(slot);
   std::uint64_t& count = (*slot)->second;
   if (count == UINT64_MAX) return std::unexpected(projection_count_overflow());
   const bool seen = count++ > 0;
@@ -215,7 +216,7 @@ DesignResult<std::pair<std::string, std::string>> root_physical_occurrence_paths
     GraphProjectionState& state, const CompiledPhysicalDocumentRow& document) {
   auto logical = join_projection_string(state, {document.source_path.empty() ? document.file_name : document.source_path},
                                         true, "physical_logical_path");
-  if (!logical) return std::unexpected(std::move(logical.error()));
+  if (!logical) return platform::forward_error(logical);
   const std::string_view unique_id = core::trim_unicode_white_space(document.physical_instance_unique_id);
   DesignResult<std::string> occurrence;
   if (!unique_id.empty()) {
@@ -226,11 +227,11 @@ DesignResult<std::pair<std::string, std::string>> root_physical_occurrence_paths
                                                                              : std::string_view("root");
     occurrence = join_projection_string(state, {"$root/", tail}, true, "physical_occurrence_path");
   }
-  if (!occurrence) return std::unexpected(std::move(occurrence.error()));
+  if (!occurrence) return platform::forward_error(occurrence);
   auto instance = join_projection_string(
       state, {document.physical_instance_path.empty() ? document.file_name : document.physical_instance_path}, false,
       "physical_instance_path");
-  if (!instance) return std::unexpected(std::move(instance.error()));
+  if (!instance) return platform::forward_error(instance);
   return std::pair{std::move(*occurrence), std::move(*instance)};
 }
 
@@ -239,15 +240,15 @@ DesignResult<void> realize_physical_page_occurrences(ProjectionContext& context)
   Walk walk{context, {}, {}, {}, {}};
   const std::size_t documents = design.physical_documents.size();
   const std::size_t symbols = design.physical_sheet_symbols.size();
-  if (!core::try_reserve(walk.documents, documents)) {
+  if (!platform::try_reserve(walk.documents, documents)) {
     return std::unexpected(projection_allocation("physical_document_index", documents));
   }
   for (const auto& document : design.physical_documents) walk.documents.try_emplace(document.id, &document);
   TextSet child_documents;
-  if (!core::try_reserve(walk.placements_by_owner, symbols)) {
+  if (!platform::try_reserve(walk.placements_by_owner, symbols)) {
     return std::unexpected(projection_allocation("physical_sheet_symbol_owner_index", symbols));
   }
-  if (!core::try_reserve(child_documents, symbols)) {
+  if (!platform::try_reserve(child_documents, symbols)) {
     return std::unexpected(projection_allocation("physical_child_template_index", symbols));
   }
   try {
@@ -269,13 +270,13 @@ DesignResult<void> realize_physical_page_occurrences(ProjectionContext& context)
     });
   }
   std::vector<const CompiledPhysicalDocumentRow*> ordered;
-  if (!core::try_reserve(ordered, documents)) return std::unexpected(projection_allocation("ordered_physical_documents", documents));
+  if (!platform::try_reserve(ordered, documents)) return std::unexpected(projection_allocation("ordered_physical_documents", documents));
   for (const auto& document : design.physical_documents) ordered.push_back(&document);
   std::ranges::stable_sort(ordered, {}, &CompiledPhysicalDocumentRow::ordinal);
-  if (!core::try_reserve(walk.root_paths, documents)) {
+  if (!platform::try_reserve(walk.root_paths, documents)) {
     return std::unexpected(projection_allocation("root_occurrence_path_index", documents));
   }
-  if (!core::try_reserve(walk.occurrence_paths, documents)) {
+  if (!platform::try_reserve(walk.occurrence_paths, documents)) {
     return std::unexpected(projection_allocation("occurrence_path_index", documents));
   }
 
@@ -286,7 +287,7 @@ DesignResult<void> realize_physical_page_occurrences(ProjectionContext& context)
   // A document no root reaches lies on a cycle of placements or below one; walking it as a root
   // meets the cycle.
   TextSet reached;
-  if (!core::try_reserve(reached, context.occurrences.size())) {
+  if (!platform::try_reserve(reached, context.occurrences.size())) {
     return std::unexpected(projection_allocation("reached_physical_documents", context.occurrences.size()));
   }
   for (const auto& occurrence : context.occurrences) reached.insert(occurrence.document->id);
@@ -296,7 +297,7 @@ DesignResult<void> realize_physical_page_occurrences(ProjectionContext& context)
   }
 
   TextSet keys;
-  if (!core::try_reserve(keys, context.occurrences.size())) {
+  if (!platform::try_reserve(keys, context.occurrences.size())) {
     return std::unexpected(projection_allocation("physical_occurrence_keys", context.occurrences.size()));
   }
   for (const auto& occurrence : context.occurrences) keys.insert(occurrence.occurrence_key);

@@ -3,7 +3,7 @@
 #include <new>
 #include <string>
 
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "core/unicode_text.hpp"
 #include "design/budget.hpp"
 #include "design/compiled_design/compiled_design_limits.hpp"
@@ -11,6 +11,7 @@
 #include "design/compiled_graph/projection_parts/projection_budget.hpp"
 #include "design/identity/source/graph_source_identity.hpp"
 #include "design/project/design_limits.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::compiled_graph::projection {
 
@@ -34,15 +35,15 @@ constexpr std::string_view kPageOccurrence = "sch.page_occurrence";
 
 template <class Map>
 DesignResult<void> reserve_index(Map& map, std::uint64_t count, std::string_view resource) {
-  if (!core::try_reserve(map, count)) return std::unexpected(projection_allocation(resource, count));
+  if (!platform::try_reserve(map, count)) return std::unexpected(projection_allocation(resource, count));
   return {};
 }
 
 template <class Map, class Value>
 DesignResult<void> put(Map& map, std::string_view key, Value value, std::string_view resource) {
-  try {
+  if (!platform::try_allocating([&] {
     map.insert_or_assign(std::string(key), std::move(value));
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(projection_allocation(resource, key.size()));
   }
   return {};
@@ -59,21 +60,21 @@ DesignResult<void> project_unit_and_page_definitions(ProjectionContext& context,
   for (const auto& document : documents) {
     auto path = join_projection_string(state, {document.source_path.empty() ? document.file_name : document.source_path},
                                        true, "logical_source_path");
-    if (!path) return std::unexpected(std::move(path.error()));
+    if (!path) return platform::forward_error(path);
     if (const auto known = by_path.find(*path); known != by_path.end()) {
       if (auto r = put(unit_index, document.id, known->second.first, "unit_definition_logical_key"); !r) return r;
       if (auto r = put(page_index, document.id, known->second.second, "page_definition_logical_key"); !r) return r;
       continue;
     }
     auto source_identity = source_identity_from_pairs({{kSourcePathKey, *path}});
-    if (!source_identity) return std::unexpected(std::move(source_identity.error()));
+    if (!source_identity) return platform::forward_error(source_identity);
     auto unit_id = allocate_governed_graph_row_id(state, StableIdentityKind::UnitDefinition, kUnitDefinition,
                                                   *source_identity, {});
-    if (!unit_id) return std::unexpected(std::move(unit_id.error()));
+    if (!unit_id) return platform::forward_error(unit_id);
     const std::string owner[] = {*unit_id};
     auto page_id = allocate_governed_graph_row_id(state, StableIdentityKind::PageDefinition, kPageDefinition,
                                                   *source_identity, owner);
-    if (!page_id) return std::unexpected(std::move(page_id.error()));
+    if (!page_id) return platform::forward_error(page_id);
 
     if (auto room = reserve_one_more(state.graph.unit_definitions, "graph_unit_definitions"); !room) return room;
     ProjectionSize unit_size;
@@ -85,7 +86,7 @@ DesignResult<void> project_unit_and_page_definitions(ProjectionContext& context,
     copy(unit.display_name, document.file_name, "unit_definition_display_name");
     if (!copy.result()) return copy.result();
     auto refs = projection_parts::try_single_string_list(*page_id, "unit_definition_page_refs");
-    if (!refs) return std::unexpected(std::move(refs.error()));
+    if (!refs) return platform::forward_error(refs);
     unit.page_definition_refs = std::move(*refs);
     unit.source_identity = *source_identity;
     state.graph.unit_definitions.push_back(std::move(unit));
@@ -118,12 +119,12 @@ DesignResult<TextMap<std::string>> project_unit_and_page_occurrences(ProjectionC
   GraphProjectionState& state = context.state;
   TextMap<const compiled_design::CompiledLogicalDocumentRow*> logical;
   if (auto r = reserve_index(logical, context.design->logical_documents.size(), "logical_document_index"); !r) {
-    return std::unexpected(std::move(r.error()));
+    return platform::forward_error(r);
   }
   for (const auto& document : context.design->logical_documents) logical.try_emplace(document.id, &document);
   TextMap<std::string> unit_keys;
   if (auto r = reserve_index(unit_keys, context.occurrences.size(), "unit_occurrence_key_index"); !r) {
-    return std::unexpected(std::move(r.error()));
+    return platform::forward_error(r);
   }
   const auto fail = [](DesignError e) { return DesignResult<TextMap<std::string>>(std::unexpected(std::move(e))); };
 
@@ -234,11 +235,11 @@ DesignResult<TextMap<std::string>> project_unit_and_page_occurrences(ProjectionC
     page_context.sheet_number = std::move(realized);
     context.realized_page_contexts.push_back(std::move(page_context));
 
-    try {
+    if (!platform::try_allocating([&] {
       unit_keys.insert_or_assign(occurrence.occurrence_key, *unit_id);
       state.page_occurrence_key_index.insert_or_assign(occurrence.occurrence_key, *page_id);
       state.physical_page_occurrences[document.id].push_back(std::move(*page_id));
-    } catch (const std::bad_alloc&) {
+    })) {
       return fail(projection_allocation("page_occurrences_by_physical", 1));
     }
   }
@@ -290,7 +291,7 @@ DesignResult<ProjectionContext> prepare_graph_projection(const compiled_design::
       !r) {
     return fail(std::move(r.error()));
   }
-  try {
+  if (!platform::try_allocating([&] {
     for (const DesignDiagnostic& d : design.diagnostics) {
       if (d.source_id) {
         context.compiled_diagnostic_sources[d.code].insert(*d.source_id);
@@ -298,7 +299,7 @@ DesignResult<ProjectionContext> prepare_graph_projection(const compiled_design::
         context.compiled_diagnostic_codes.insert(d.code);
       }
     }
-  } catch (const std::bad_alloc&) {
+  })) {
     return fail(projection_allocation("compiled_diagnostic_code_index", design.diagnostics.size()));
   }
   GraphProjectionState& s = context.state;
@@ -323,7 +324,7 @@ DesignResult<ProjectionContext> prepare_graph_projection(const compiled_design::
   if (!unit_keys) return fail(std::move(unit_keys.error()));
 
   // The hierarchy step reads the walk's entries in the state's own form.
-  if (!core::try_reserve(s.physical_occurrence_entries, realized)) {
+  if (!platform::try_reserve(s.physical_occurrence_entries, realized)) {
     return fail(projection_allocation("physical_occurrence_entries", realized));
   }
   for (const PhysicalPageOccurrence& occurrence : context.occurrences) {

@@ -2,7 +2,7 @@
 
 #include <unordered_map>
 
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "core/unicode_text.hpp"
 #include "design/compiled_graph/projection_parts/projection_budget.hpp"
 #include "design/source/loader.hpp"
@@ -14,6 +14,7 @@
 #include "sch/primitives/connectivity_records.hpp"
 #include "sch/primitives/label_records.hpp"
 #include "sch/typed_record/sch_record.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::compiled_graph::projection {
 
@@ -92,9 +93,9 @@ DesignResult<ProjectionSourceView> view_of(const source::SourceView& source) {
   const source::SourceIgnore& ignore = *source.source_ignore;
   ProjectionSourceView view;
   auto components = source::bind_component_fields(document, ignore);
-  if (!components) return std::unexpected(std::move(components.error()));
+  if (!components) return platform::forward_error(components);
   auto identities = source::build_pin_identity_state(document, ignore, *components);
-  if (!identities) return std::unexpected(std::move(identities.error()));
+  if (!identities) return platform::forward_error(identities);
 
   // The records of both warehouses by owner, in order, the ignored ones left out.
   std::unordered_map<ObjectHandle, std::vector<const sch::SchRecord*>, sch::schdoc::ObjectHandleHash> owned;
@@ -111,7 +112,7 @@ DesignResult<ProjectionSourceView> view_of(const source::SourceView& source) {
     return std::unexpected(sources_allocation("component_owned_drawing_elements", 1));
   }
 
-  if (!core::try_reserve(view.components, components->size())) {
+  if (!platform::try_reserve(view.components, components->size())) {
     return std::unexpected(sources_allocation("source_component_uid_index", components->size()));
   }
   for (const source::ComponentFields& fields : *components) {
@@ -147,7 +148,7 @@ DesignResult<ProjectionSourceView> view_of(const source::SourceView& source) {
   }
 
   auto symbols = source::bind_sheet_symbol_fields(document, ignore);
-  if (!symbols) return std::unexpected(std::move(symbols.error()));
+  if (!symbols) return platform::forward_error(symbols);
   view.sheet_symbols.reserve(symbols->size());
   for (const source::SheetSymbolFields& fields : *symbols) {
     SourceSheetSymbol symbol;
@@ -167,17 +168,17 @@ DesignResult<ProjectionSourceView> view_of(const source::SourceView& source) {
 
 DesignResult<std::vector<ProjectionSourceView>> collect_projection_sources(const source::LoadedDesign& design) {
   std::vector<source::SourceView> selected;
-  if (!core::try_reserve(selected, std::max<std::size_t>(design.compile_order.size(), 4))) {
+  if (!platform::try_reserve(selected, std::max<std::size_t>(design.compile_order.size(), 4))) {
     return std::unexpected(sources_allocation("selected_schematic_index", design.compile_order.size()));
   }
   source::extend_source_views(selected, design.compile_order, design);
   std::vector<ProjectionSourceView> views;
-  if (!core::try_reserve(views, selected.size())) {
+  if (!platform::try_reserve(views, selected.size())) {
     return std::unexpected(sources_allocation("selected_schematic_index", selected.size()));
   }
   for (const source::SourceView& source : selected) {
     auto view = view_of(source);
-    if (!view) return std::unexpected(std::move(view.error()));
+    if (!view) return platform::forward_error(view);
     views.push_back(std::move(*view));
   }
   return views;

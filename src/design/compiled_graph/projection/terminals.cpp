@@ -4,13 +4,14 @@
 #include <string>
 #include <unordered_set>
 
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "design/budget.hpp"
 #include "design/compiled_graph/projection/projection_steps.hpp"
 #include "design/compiled_graph/projection_parts/graphical_artifact_links.hpp"
 #include "design/compiled_graph/projection_parts/projection_budget.hpp"
 #include "design/identity/source/graph_source_identity.hpp"
 #include "design/seeded_hash.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::compiled_graph::projection {
 
@@ -38,7 +39,7 @@ DesignResult<json_output::GraphSourceIdentity> graph_source_identity(const core:
       "GraphSourceIdentityValue";
   if (!normalized.is_object()) return std::unexpected(invariant_failed(kGraphProjectionPhase, std::string(kOutside)));
   std::vector<json_output::GraphSourceIdentity::Entry> entries;
-  if (!core::try_reserve(entries, normalized.as_object().size())) {
+  if (!platform::try_reserve(entries, normalized.as_object().size())) {
     return std::unexpected(projection_allocation("source_identity_key", normalized.as_object().size()));
   }
   for (const auto& [key, value] : normalized.as_object()) {
@@ -106,7 +107,7 @@ DesignResult<void> append_terminal(GraphProjectionState& state, std::vector<std:
   copy(row.name, t.name, "terminal_name");
   copy(row.pin_designator, t.pin, "terminal_pin_designator");
   if (!copy.result()) return copy.result();
-  if (!core::try_reserve(row.resolution_diagnostics, t.diagnostics.size())) {
+  if (!platform::try_reserve(row.resolution_diagnostics, t.diagnostics.size())) {
     return std::unexpected(projection_allocation("terminal_resolution_diagnostics", t.diagnostics.size()));
   }
   for (std::string_view d : t.diagnostics) row.resolution_diagnostics.emplace_back(d);
@@ -126,7 +127,7 @@ std::string_view endpoint_drawing_owner(const CompiledNetEndpoint& endpoint) {
 }
 
 DesignResult<void> GraphTerminalStage::reserve_terminal_page_elements(std::uint64_t scalar_local_nets) {
-  if (!core::try_reserve(terminal_page_elements_, scalar_local_nets)) {
+  if (!platform::try_reserve(terminal_page_elements_, scalar_local_nets)) {
     return std::unexpected(projection_allocation("terminal_page_element_index", scalar_local_nets));
   }
   return {};
@@ -139,7 +140,7 @@ DesignResult<std::vector<std::uint64_t>> GraphTerminalStage::project_net_page_te
   const auto fail = [](DesignError e) { return Result(std::unexpected(std::move(e))); };
   std::vector<std::uint64_t> positions;
   std::unordered_set<std::string_view, StringHash, std::equal_to<>> harness_entries;
-  if (!core::try_reserve(harness_entries, net.endpoints.size())) {
+  if (!platform::try_reserve(harness_entries, net.endpoints.size())) {
     return fail(projection_allocation("harness_entry_terminal_ids", net.endpoints.size()));
   }
 
@@ -219,9 +220,9 @@ DesignResult<std::vector<std::uint64_t>> GraphTerminalStage::project_net_page_te
     // The pin's own drawing, when its record names one, stands for this terminal.
     const std::string_view pin_uid = match->unique_id ? std::string_view(*match->unique_id) : std::string_view();
     if (!pin_uid.empty()) {
-      try {
+      if (!platform::try_allocating([&] {
         terminal_page_elements_.insert_or_assign(TextPair{std::string(page), std::string(pin_uid)}, row_id);
-      } catch (const std::bad_alloc&) {
+      })) {
         return fail(projection_allocation("terminal_page_element_index", 1));
       }
       if (auto linked = projection_parts::project_graphical_artifact_link(state, page, kTerminalType, row_id, pin_uid);
@@ -260,9 +261,9 @@ DesignResult<std::vector<std::uint64_t>> GraphTerminalStage::project_net_page_te
       return fail(std::move(appended.error()));
     }
     if (const std::string_view owner = endpoint_drawing_owner(endpoint); !owner.empty()) {
-      try {
+      if (!platform::try_allocating([&] {
         terminal_page_elements_.insert_or_assign(TextPair{std::string(page), std::string(owner)}, row_id);
-      } catch (const std::bad_alloc&) {
+      })) {
         return fail(projection_allocation("terminal_page_element_index", 1));
       }
     }
@@ -277,14 +278,14 @@ DesignResult<void> GraphTerminalStage::project_local_net_drawing_links(
   TextPairMap<Pair> targets;
   TextPairSet emitted;
   const std::size_t existing = state.graph.graphical_artifact_links.size();
-  if (!core::try_reserve(targets, existing)) return std::unexpected(projection_allocation("drawing_target_index", existing));
-  if (!core::try_reserve(emitted, existing)) return std::unexpected(projection_allocation("emitted_drawing_selectors", existing));
-  try {
+  if (!platform::try_reserve(targets, existing)) return std::unexpected(projection_allocation("drawing_target_index", existing));
+  if (!platform::try_reserve(emitted, existing)) return std::unexpected(projection_allocation("emitted_drawing_selectors", existing));
+  if (!platform::try_allocating([&] {
     for (const auto& link : state.graph.graphical_artifact_links) {
       targets.insert_or_assign(TextPair{link.page_occurrence_ref, link.element_id}, Pair{link.target_type, link.target_ref});
       emitted.insert(TextPair{link.page_occurrence_ref, link.element_id});
     }
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(projection_allocation("drawing_target_index", 1));
   }
   const auto visit = [&](std::string_view document, std::string_view page, const std::string* local_net,
@@ -316,7 +317,7 @@ DesignResult<void> GraphTerminalStage::project_local_net_drawing_links(
     const auto pages = state.physical_page_occurrences.find(document);
     if (pages == state.physical_page_occurrences.end()) return std::unexpected(projection_parts::local_net_page_absent());
     auto page_list = projection_parts::try_copy_string_list(pages->second, "drawing_page_occurrences");
-    if (!page_list) return std::unexpected(std::move(page_list.error()));
+    if (!page_list) return platform::forward_error(page_list);
     for (const std::string& page : *page_list) {
       const auto local = local_nets.find(TextPairView(net->id, page));
       const std::string* local_net = local == local_nets.end() ? nullptr : &local->second;

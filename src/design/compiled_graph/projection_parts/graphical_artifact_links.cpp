@@ -2,6 +2,7 @@
 
 #include "design/budget.hpp"
 #include "design/compiled_graph/projection_parts/projection_budget.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::compiled_graph::projection_parts {
 
@@ -20,11 +21,11 @@ DesignResult<void> project_graphical_artifact_link(GraphProjectionState& state, 
                                                 {"artifact_key", JsonValue::string(std::string(kArtifactKey))},
                                                 {"element_id", JsonValue::string(std::string(element_id))}});
   auto id = identity::source::derive_graph_row_id(state, identity::StableIdentityKind::GraphicalArtifactLink, kLinkType, topology);
-  if (!id) return std::unexpected(std::move(id.error()));
+  if (!id) return platform::forward_error(id);
   auto& links = state.graph.graphical_artifact_links;
   if (auto room = reserve_one_more(links, "graphical_artifact_links"); !room) return room;
   auto source_identity = identity::source::source_identity_from_pairs({{identity::source::kArtifactElementKey, element_id}});
-  if (!source_identity) return std::unexpected(std::move(source_identity.error()));
+  if (!source_identity) return platform::forward_error(source_identity);
 
   ProjectionSize size;
   size.text(kLinkType).text(kArtifactKey).text(*id).text(page_occurrence_ref).text(target_type).text(target_ref);

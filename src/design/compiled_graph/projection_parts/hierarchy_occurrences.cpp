@@ -6,6 +6,8 @@
 #include "design/compiled_graph/projection_parts/graphical_artifact_links.hpp"
 #include "design/compiled_graph/projection_parts/projection_budget.hpp"
 #include "design/identity/source/graph_source_identity.hpp"
+#include "platform/fallible_alloc.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::compiled_graph::projection_parts {
 
@@ -36,9 +38,9 @@ DesignResult<void> project_hierarchy_occurrences(GraphProjectionState& state,
   const std::size_t entries = state.physical_occurrence_entries.size();
   TextPairMap<std::vector<DrawingCandidate>> candidates;
   std::vector<TextPair> candidate_order;
-  try {
+  if (!platform::try_allocating([&] {
     candidates.reserve(entries);
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(allocation_failed(kGraphProjectionPhase, "hierarchy_drawing_candidate_index", entries));
   }
   if (auto reserved = reserve_items(candidate_order, entries, kGraphProjectionPhase, "hierarchy_drawing_candidate_order");
@@ -54,25 +56,25 @@ DesignResult<void> project_hierarchy_occurrences(GraphProjectionState& state,
     const std::string& parent_key = *entry.occurrence_parent_key;
     const std::string& symbol = entry.placement->symbol_source_id;
     auto parent_page = indexed(state.page_occurrence_key_index, parent_key);
-    if (!parent_page) return std::unexpected(std::move(parent_page.error()));
+    if (!parent_page) return platform::forward_error(parent_page);
     auto child_page = indexed(state.page_occurrence_key_index, entry.occurrence_key);
-    if (!child_page) return std::unexpected(std::move(child_page.error()));
+    if (!child_page) return platform::forward_error(child_page);
     auto child_unit = indexed(unit_occurrence_key_index, entry.occurrence_key);
-    if (!child_unit) return std::unexpected(std::move(child_unit.error()));
+    if (!child_unit) return platform::forward_error(child_unit);
     auto parent_unit = indexed(unit_occurrence_key_index, parent_key);
-    if (!parent_unit) return std::unexpected(std::move(parent_unit.error()));
+    if (!parent_unit) return platform::forward_error(parent_unit);
 
     auto source_identity = identity::source::source_identity_from_pairs(
         {{identity::source::kSourcePathKey, parent_key}, {identity::source::kSourceUuidKey, symbol}});
-    if (!source_identity) return std::unexpected(std::move(source_identity.error()));
+    if (!source_identity) return platform::forward_error(source_identity);
     auto owner_refs = try_single_string_list(**parent_page, "hierarchy_owner_refs");
-    if (!owner_refs) return std::unexpected(std::move(owner_refs.error()));
+    if (!owner_refs) return platform::forward_error(owner_refs);
     auto child_ref = try_copy_string(**child_unit, kGraphProjectionPhase, "hierarchy_owner_ref");
-    if (!child_ref) return std::unexpected(std::move(child_ref.error()));
+    if (!child_ref) return platform::forward_error(child_ref);
     owner_refs->push_back(std::move(*child_ref));  // the list has room for four
     auto id = identity::source::allocate_governed_graph_row_id(state, identity::StableIdentityKind::HierarchyOccurrence,
                                                        kHierarchyType, *source_identity, *owner_refs);
-    if (!id) return std::unexpected(std::move(id.error()));
+    if (!id) return platform::forward_error(id);
     if (auto room = reserve_one_more(state.graph.hierarchy_occurrences, "graph_hierarchy_occurrences"); !room) return room;
 
     ProjectionSize size;
@@ -89,7 +91,7 @@ DesignResult<void> project_hierarchy_occurrences(GraphProjectionState& state,
     row.source_identity = std::move(*source_identity);
     state.graph.hierarchy_occurrences.push_back(std::move(row));
 
-    try {
+    if (!platform::try_allocating([&] {
       auto [slot, added] = state.hierarchy_occurrence_by_child_page.insert_or_assign(**child_page, *id);
       if (added) child_pages.push_back(&slot->first);
       const TextPairView key(**parent_page, symbol);
@@ -99,7 +101,7 @@ DesignResult<void> project_hierarchy_occurrences(GraphProjectionState& state,
         found = candidates.try_emplace(TextPair{**parent_page, symbol}).first;
       }
       found->second.push_back(DrawingCandidate{**parent_page, std::move(*id), symbol});
-    } catch (const std::bad_alloc&) {
+    })) {
       return std::unexpected(allocation_failed(kGraphProjectionPhase, "hierarchy_drawing_candidates", 1));
     }
   }
@@ -119,14 +121,14 @@ DesignResult<void> project_hierarchy_occurrences(GraphProjectionState& state,
   auto& units = state.graph.unit_occurrences;
   TextMap<std::size_t> unit_positions;
   TextMap<const std::string*> page_units;
-  try {
+  if (!platform::try_allocating([&] {
     unit_positions.reserve(units.size());
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(allocation_failed(kGraphProjectionPhase, "unit_occurrence_index", units.size()));
   }
-  try {
+  if (!platform::try_allocating([&] {
     page_units.reserve(state.graph.page_occurrences.size());
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(
         allocation_failed(kGraphProjectionPhase, "page_unit_occurrence_index", state.graph.page_occurrences.size()));
   }
@@ -141,7 +143,7 @@ DesignResult<void> project_hierarchy_occurrences(GraphProjectionState& state,
     }
     if (auto charged = charge_graph_strings(state, hierarchy_id.size()); !charged) return charged;
     auto copy = try_copy_string(hierarchy_id, kGraphProjectionPhase, "parent_hierarchy_occurrence_ref");
-    if (!copy) return std::unexpected(std::move(copy.error()));
+    if (!copy) return platform::forward_error(copy);
     units[position->second].parent_hierarchy_occurrence_ref = std::move(*copy);
   }
   return {};

@@ -4,6 +4,8 @@
 
 #include "design/budget.hpp"
 #include "design/compiled_graph/projection_parts/projection_budget.hpp"
+#include "platform/fallible_alloc.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::compiled_graph::projection_parts {
 
@@ -15,11 +17,11 @@ constexpr std::string_view kBindingType = "sch.hierarchy_terminal_binding";
 DesignResult<std::size_t*> first_terminal(GraphProjectionState& state, HierarchyBindingContext& context,
                                           std::string_view id) {
   const auto& terminals = state.graph.terminal_occurrences;
-  try {
+  if (!platform::try_allocating([&] {
     for (; context.indexed_terminals < terminals.size(); ++context.indexed_terminals) {
       context.first_terminal_position.try_emplace(terminals[context.indexed_terminals].id, context.indexed_terminals);
     }
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(allocation_failed(kGraphProjectionPhase, "hierarchy_binding_terminal_index", 1));
   }
   const auto found = context.first_terminal_position.find(id);
@@ -39,10 +41,10 @@ DesignResult<void> project_hierarchy_terminal_binding(GraphProjectionState& stat
                                                       json_output::GraphSourceIdentity source_identity) {
   if (context.hierarchy_binding_pairs.contains(TextPairView(parent_terminal_id, child_terminal_id))) return {};
   auto pair = try_copy_string_pair(parent_terminal_id, child_terminal_id, "hierarchy_binding_pairs");
-  if (!pair) return std::unexpected(std::move(pair.error()));
-  try {
+  if (!pair) return platform::forward_error(pair);
+  if (!platform::try_allocating([&] {
     context.hierarchy_binding_pairs.insert(std::move(*pair));
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(allocation_failed(kGraphProjectionPhase, "hierarchy_binding_pairs", 1));
   }
 
@@ -53,7 +55,7 @@ DesignResult<void> project_hierarchy_terminal_binding(GraphProjectionState& stat
                          {"child_terminal_occurrence_ref", JsonValue::string(std::string(child_terminal_id))}});
   auto id = identity::source::derive_graph_row_id(state, identity::StableIdentityKind::HierarchyTerminalBinding, kBindingType,
                                           topology);
-  if (!id) return std::unexpected(std::move(id.error()));
+  if (!id) return platform::forward_error(id);
   auto& bindings = state.graph.hierarchy_terminal_bindings;
   if (auto room = reserve_one_more(bindings, "graph_hierarchy_terminal_bindings"); !room) return room;
 
@@ -72,7 +74,7 @@ DesignResult<void> project_hierarchy_terminal_binding(GraphProjectionState& stat
   bindings.push_back(std::move(row));
 
   auto parent = first_terminal(state, context, parent_terminal_id);
-  if (!parent) return std::unexpected(std::move(parent.error()));
+  if (!parent) return platform::forward_error(parent);
   if (*parent == nullptr) return std::unexpected(binding_parent_terminal_absent());
   std::vector<std::string>& diagnostics = state.graph.terminal_occurrences[**parent].resolution_diagnostics;
   const auto kept = std::remove(diagnostics.begin(), diagnostics.end(), kUnresolvedBindingDiagnostic);

@@ -4,6 +4,8 @@
 
 #include "design/budget.hpp"
 #include "design/compiled_graph/projection_parts/projection_budget.hpp"
+#include "platform/fallible_alloc.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::compiled_graph::projection_parts {
 
@@ -13,7 +15,7 @@ constexpr std::string_view kLocalNetType = "sch.local_net_occurrence";
 
 DesignResult<core::JsonValue> text_array(std::vector<std::string> texts) {
   core::JsonValue::Array values;
-  if (!core::try_reserve(values, texts.size())) return std::unexpected(projection_allocation("local_net_identity_key", texts.size()));
+  if (!platform::try_reserve(values, texts.size())) return std::unexpected(projection_allocation("local_net_identity_key", texts.size()));
   for (std::string& text : texts) values.push_back(core::JsonValue::string(std::move(text)));
   return core::JsonValue::array(std::move(values));
 }
@@ -32,9 +34,9 @@ DesignResult<LocalNetReferenceIndex> project_local_net_occurrences(
     GraphProjectionState& state, std::span<const compiled_design::CompiledNetRow* const> scalar_local_nets,
     const TerminalNetPageIndex& terminal_net_page_index, const TextPairSet& aggregate_elements) {
   LocalNetReferenceIndex references;
-  try {
+  if (!platform::try_allocating([&] {
     references.reserve(terminal_net_page_index.size());
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(projection_allocation("local_net_reference_index", terminal_net_page_index.size()));
   }
   auto& terminals = state.graph.terminal_occurrences;
@@ -45,7 +47,7 @@ DesignResult<LocalNetReferenceIndex> project_local_net_occurrences(
       return std::unexpected(invariant_failed(kGraphProjectionPhase, "physical-local net page is absent"));
     }
     auto pages = try_copy_string_list(pages_found->second, "local_net_page_occurrences");
-    if (!pages) return std::unexpected(std::move(pages.error()));
+    if (!pages) return platform::forward_error(pages);
     for (const std::string& page : *pages) {
       const auto found = terminal_net_page_index.find(TextPairView(net->id, page));
       if (found == terminal_net_page_index.end()) {
@@ -53,12 +55,12 @@ DesignResult<LocalNetReferenceIndex> project_local_net_occurrences(
       }
       const std::vector<std::uint64_t>& positions = found->second;
       std::vector<std::string> refs;
-      if (!core::try_reserve(refs, std::max<std::size_t>(positions.size(), 4))) {
+      if (!platform::try_reserve(refs, std::max<std::size_t>(positions.size(), 4))) {
         return std::unexpected(projection_allocation("local_net_terminal_refs", positions.size()));
       }
       for (const std::uint64_t q : positions) {
         auto ref = join_projection_string(state, {terminals[q].id}, false, "local_net_terminal_ref");
-        if (!ref) return std::unexpected(std::move(ref.error()));
+        if (!ref) return platform::forward_error(ref);
         refs.push_back(std::move(*ref));
       }
       std::sort(refs.begin(), refs.end());
@@ -66,9 +68,9 @@ DesignResult<LocalNetReferenceIndex> project_local_net_occurrences(
       std::vector<std::string> selectors;
       if (refs.empty()) {
         TextSet seen;
-        try {
+        if (!platform::try_allocating([&] {
           seen.reserve(net->items.size());
-        } catch (const std::bad_alloc&) {
+        })) {
           return std::unexpected(projection_allocation("local_net_graphical_selectors", net->items.size()));
         }
         for (const compiled_design::CompiledNetItem& item : net->items) {
@@ -78,14 +80,14 @@ DesignResult<LocalNetReferenceIndex> project_local_net_occurrences(
           if (state.component_owned_drawings.contains(pair) || aggregate_elements.contains(pair)) continue;
           auto selector = join_projection_string(state, {"sch.dwg_scene", kUnitSeparator, element}, false,
                                                  "local_net_graphical_selector");
-          if (!selector) return std::unexpected(std::move(selector.error()));
-          try {
+          if (!selector) return platform::forward_error(selector);
+          if (!platform::try_allocating([&] {
             seen.insert(std::move(*selector));
-          } catch (const std::bad_alloc&) {
+          })) {
             return std::unexpected(projection_allocation("local_net_graphical_selectors", 1));
           }
         }
-        if (!core::try_reserve(selectors, std::max<std::size_t>(seen.size(), 4))) {
+        if (!platform::try_reserve(selectors, std::max<std::size_t>(seen.size(), 4))) {
           return std::unexpected(projection_allocation("local_net_graphical_selectors", seen.size()));
         }
         for (auto node = seen.begin(); node != seen.end();) {
@@ -97,7 +99,7 @@ DesignResult<LocalNetReferenceIndex> project_local_net_occurrences(
 
       const bool by_terminals = !refs.empty();
       auto members = text_array(by_terminals ? std::move(refs) : std::move(selectors));
-      if (!members) return std::unexpected(std::move(members.error()));
+      if (!members) return platform::forward_error(members);
       core::JsonValue topology = core::JsonValue::object();
       topology.as_object().reserve(2);
       topology.as_object().emplace_back(by_terminals ? "terminal_occurrence_refs" : "graphical_selectors",
@@ -105,19 +107,19 @@ DesignResult<LocalNetReferenceIndex> project_local_net_occurrences(
       topology.as_object().emplace_back("page_occurrence_ref", core::JsonValue::string(page));
       auto id = identity::source::derive_graph_row_id(state, identity::StableIdentityKind::LocalNetOccurrence, kLocalNetType,
                                               topology);
-      if (!id) return std::unexpected(std::move(id.error()));
+      if (!id) return platform::forward_error(id);
       if (auto room = reserve_one_more(state.graph.local_net_occurrences, "graph_local_net_occurrences"); !room) {
-        return std::unexpected(std::move(room.error()));
+        return platform::forward_error(room);
       }
       auto key = try_copy_string_pair(net->id, page, "local_net_reference_index");
-      if (!key) return std::unexpected(std::move(key.error()));
+      if (!key) return platform::forward_error(key);
 
       auto source_identity = identity::source::source_identity_from_pairs({{identity::source::kCompiledNetKey, net->id}});
-      if (!source_identity) return std::unexpected(std::move(source_identity.error()));
+      if (!source_identity) return platform::forward_error(source_identity);
       ProjectionSize size;
       size.text(*id).text(kLocalNetType).text(page).text(net->name).text(net->name).texts(net->aliases);
       if (auto charged = charge_graph_row(state, size, *source_identity); !charged) {
-        return std::unexpected(std::move(charged.error()));
+        return platform::forward_error(charged);
       }
 
       json_output::GraphLocalNetOccurrence row;
@@ -128,22 +130,22 @@ DesignResult<LocalNetReferenceIndex> project_local_net_occurrences(
       copy(row.qualified_name, net->name, "local_net_qualified_name");
       if (!copy.result()) return std::unexpected(copy.result().error());
       auto aliases = try_copy_string_list(net->aliases, "local_net_aliases");
-      if (!aliases) return std::unexpected(std::move(aliases.error()));
+      if (!aliases) return platform::forward_error(aliases);
       row.aliases = std::move(*aliases);
       row.source_identity = std::move(*source_identity);
       state.graph.local_net_occurrences.push_back(std::move(row));
-      try {
+      if (!platform::try_allocating([&] {
         references.insert_or_assign(std::move(*key), *id);
-      } catch (const std::bad_alloc&) {
+      })) {
         return std::unexpected(projection_allocation("local_net_reference_index", id->size()));
       }
 
       for (const std::uint64_t q : positions) {
         if (auto charged = charge_graph_strings(state, id->size()); !charged) {
-          return std::unexpected(std::move(charged.error()));
+          return platform::forward_error(charged);
         }
         auto ref = try_copy_string(*id, kGraphProjectionPhase, "terminal_local_net_occurrence_ref");
-        if (!ref) return std::unexpected(std::move(ref.error()));
+        if (!ref) return platform::forward_error(ref);
         terminals[q].local_net_occurrence_ref = std::move(*ref);
       }
     }

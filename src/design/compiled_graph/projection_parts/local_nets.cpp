@@ -5,6 +5,8 @@
 
 #include "design/budget.hpp"
 #include "design/compiled_graph/projection_parts/projection_budget.hpp"
+#include "platform/fallible_alloc.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::compiled_graph::projection_parts {
 
@@ -24,9 +26,9 @@ std::string_view element_key(std::string_view element_id, std::string_view objec
 
 template <class Set, class Key>
 DesignResult<void> insert_into(Set& set, Key&& key, std::string_view resource) {
-  try {
+  if (!platform::try_allocating([&] {
     set.insert(std::forward<Key>(key));
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(projection_allocation(resource, 1));
   }
   return {};
@@ -63,9 +65,9 @@ DesignResult<void> collect_evidence(GraphProjectionState& state, const CompiledN
   constexpr std::string_view kResource = "physical_local_net_evidence";
   const std::uint64_t sum = net.terminals.size() + net.endpoints.size() + net.items.size();
   if (sum != 0) {
-    try {
+    if (!platform::try_allocating([&] {
       evidence.reserve(sum);
-    } catch (const std::bad_alloc&) {
+    })) {
       return std::unexpected(projection_allocation(kResource, sum));
     }
   }
@@ -74,21 +76,21 @@ DesignResult<void> collect_evidence(GraphProjectionState& state, const CompiledN
                                       {"terminal", kUnitSeparator, t.component_uid, kUnitSeparator, t.pin_uid,
                                        kUnitSeparator, t.designator, kUnitSeparator, t.pin, kUnitSeparator, t.pin_name},
                                       false, kResource);
-    if (!key) return std::unexpected(std::move(key.error()));
+    if (!key) return platform::forward_error(key);
     if (auto added = insert_into(evidence, std::move(*key), kResource); !added) return added;
   }
   for (const auto& e : net.endpoints) {
     const std::string_view element = element_key(e.element_id, e.object_id);
     if (element.empty()) continue;
     auto key = join_projection_string(state, {"endpoint", kUnitSeparator, e.role, kUnitSeparator, element}, false, kResource);
-    if (!key) return std::unexpected(std::move(key.error()));
+    if (!key) return platform::forward_error(key);
     if (auto added = insert_into(evidence, std::move(*key), kResource); !added) return added;
   }
   for (const auto& item : net.items) {
     const std::string_view element = element_key(item.element_id, item.object_id);
     if (element.empty()) continue;
     auto key = join_projection_string(state, {"artifact", kUnitSeparator, element}, false, kResource);
-    if (!key) return std::unexpected(std::move(key.error()));
+    if (!key) return platform::forward_error(key);
     if (auto added = insert_into(evidence, std::move(*key), kResource); !added) return added;
   }
   return {};
@@ -104,7 +106,7 @@ DesignResult<std::vector<bool>> redundancy_flags(GraphProjectionState& state,
   ProjectionSize entries;
   for (const TextSet* set : evidence) entries.add(set->size());
   auto entry_count = entries.result();
-  if (!entry_count) return std::unexpected(std::move(entry_count.error()));
+  if (!entry_count) return platform::forward_error(entry_count);
   if (*entry_count > ceiling) {
     return std::unexpected(
         limit_exceeded(kGraphProjectionPhase, "local_net_redundancy_index_entries", *entry_count, ceiling));
@@ -113,14 +115,14 @@ DesignResult<std::vector<bool>> redundancy_flags(GraphProjectionState& state,
   std::unordered_map<const std::vector<std::string>*, std::uint32_t, PageListHash, PageListEqual> page_groups;
   std::vector<std::uint32_t> group_of(candidates.size());
   std::unordered_map<BucketKey, std::vector<std::uint32_t>, BucketKeyHash> buckets;
-  try {
+  if (!platform::try_allocating([&] {
     page_groups.reserve(candidates.size());
     buckets.reserve(*entry_count);
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(projection_allocation("local_net_redundancy_index", *entry_count));
   }
   for (std::size_t p = 0; p < candidates.size(); ++p) {
-    try {
+    if (!platform::try_allocating([&] {
       group_of[p] = page_groups.try_emplace(&candidates[p]->physical_document_ids,
                                             static_cast<std::uint32_t>(page_groups.size()))
                         .first->second;
@@ -129,13 +131,13 @@ DesignResult<std::vector<bool>> redundancy_flags(GraphProjectionState& state,
         if (bucket.capacity() == 0) bucket.reserve(4);
         bucket.push_back(static_cast<std::uint32_t>(p));
       }
-    } catch (const std::bad_alloc&) {
+    })) {
       return std::unexpected(projection_allocation("local_net_redundancy_bucket", 1));
     }
   }
 
   std::vector<bool> flags;
-  if (!core::try_reserve(flags, std::max<std::size_t>(candidates.size(), 8))) {
+  if (!platform::try_reserve(flags, std::max<std::size_t>(candidates.size(), 8))) {
     return std::unexpected(projection_allocation("redundant_local_net_flags", candidates.size()));
   }
   std::uint64_t total = 0;
@@ -186,10 +188,10 @@ DesignResult<void> register_aggregate_element(GraphProjectionState& state, Aggre
                                               std::string_view net_id, bool harness_port) {
   if (element_id.empty()) return {};
   auto document = join_projection_string(state, {physical_document_id}, false, "aggregate_physical_document_id");
-  if (!document) return std::unexpected(std::move(document.error()));
+  if (!document) return platform::forward_error(document);
   auto element = join_projection_string(state, {element_id}, false, "aggregate_element_id");
-  if (!element) return std::unexpected(std::move(element.error()));
-  try {
+  if (!element) return platform::forward_error(element);
+  if (!platform::try_allocating([&] {
     auto found = index.find(TextPairView(*document, *element));
     if (found == index.end()) {
       found = index.try_emplace(TextPair{std::move(*document), std::move(*element)}).first;
@@ -197,7 +199,7 @@ DesignResult<void> register_aggregate_element(GraphProjectionState& state, Aggre
     AggregateElementEntry& entry = found->second;
     if (!entry.net_ids.contains(net_id)) entry.net_ids.emplace(net_id);
     entry.harness_port = entry.harness_port || harness_port;
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(projection_allocation("aggregate_net_ids", 1));
   }
   return {};
@@ -216,20 +218,20 @@ DesignResult<LocalNetPages> project_local_nets(GraphProjectionState& state, cons
                                              std::string_view(endpoint.object_id)}) {
         if (element.empty() || aggregate_elements.contains(TextPairView(document, element))) continue;
         auto document_copy = join_projection_string(state, {document}, false, "aggregate_physical_document_id");
-        if (!document_copy) return std::unexpected(std::move(document_copy.error()));
+        if (!document_copy) return platform::forward_error(document_copy);
         auto element_copy = join_projection_string(state, {element}, false, "aggregate_element_id");
-        if (!element_copy) return std::unexpected(std::move(element_copy.error()));
+        if (!element_copy) return platform::forward_error(element_copy);
         if (auto added = insert_into(aggregate_elements, TextPair{std::move(*document_copy), std::move(*element_copy)},
                                      "aggregate_element_result");
             !added) {
-          return std::unexpected(std::move(added.error()));
+          return platform::forward_error(added);
         }
       }
     }
   }
 
   std::vector<const CompiledNetRow*> candidates;
-  if (!core::try_reserve(candidates, std::max<std::size_t>(design.nets.size(), 4))) {
+  if (!platform::try_reserve(candidates, std::max<std::size_t>(design.nets.size(), 4))) {
     return std::unexpected(projection_allocation("physical_local_net_candidates", design.nets.size()));
   }
   for (const CompiledNetRow& net : design.nets) {
@@ -239,15 +241,15 @@ DesignResult<LocalNetPages> project_local_nets(GraphProjectionState& state, cons
   // The evidence of each candidate; a later net with the same id stands for both.
   std::vector<TextSet> sets;
   TextMap<std::size_t> evidence_by_id;
-  try {
+  if (!platform::try_allocating([&] {
     sets.resize(candidates.size());
     evidence_by_id.reserve(candidates.size());
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(projection_allocation("physical_local_evidence_index", candidates.size()));
   }
   for (std::size_t p = 0; p < candidates.size(); ++p) {
     if (auto collected = collect_evidence(state, *candidates[p], sets[p]); !collected) {
-      return std::unexpected(std::move(collected.error()));
+      return platform::forward_error(collected);
     }
     evidence_by_id.insert_or_assign(candidates[p]->id, p);
   }
@@ -256,9 +258,9 @@ DesignResult<LocalNetPages> project_local_nets(GraphProjectionState& state, cons
 
   std::uint64_t tests = 0;
   auto flags = redundancy_flags(state, candidates, evidence, tests);
-  if (!flags) return std::unexpected(std::move(flags.error()));
+  if (!flags) return platform::forward_error(flags);
   std::vector<const CompiledNetRow*> scalar;
-  if (!core::try_reserve(scalar, std::max<std::size_t>(candidates.size(), 4))) {
+  if (!platform::try_reserve(scalar, std::max<std::size_t>(candidates.size(), 4))) {
     return std::unexpected(projection_allocation("scalar_local_nets", candidates.size()));
   }
   for (std::size_t p = 0; p < candidates.size(); ++p) {
@@ -273,12 +275,12 @@ DesignResult<LocalNetPages> project_local_nets(GraphProjectionState& state, cons
   ProjectionSize capacity;
   for (const CompiledNetRow* net : scalar) capacity.add(net->endpoints.size()).add(net->endpoints.size()).add(net->items.size());
   auto index_size = capacity.result();
-  if (!index_size) return std::unexpected(std::move(index_size.error()));
+  if (!index_size) return platform::forward_error(index_size);
   {
     AggregateElementIndex index;
-    try {
+    if (!platform::try_allocating([&] {
       index.reserve(*index_size);
-    } catch (const std::bad_alloc&) {
+    })) {
       return std::unexpected(projection_allocation("aggregate_element_index", *index_size));
     }
     for (const CompiledNetRow* net : scalar) {
@@ -287,11 +289,11 @@ DesignResult<LocalNetPages> project_local_nets(GraphProjectionState& state, cons
         const bool harness = endpoint.role == "harness_port";
         const std::string_view primary = element_key(endpoint.element_id, endpoint.object_id);
         if (auto r = register_aggregate_element(state, index, document, primary, net->id, harness); !r) {
-          return std::unexpected(std::move(r.error()));
+          return platform::forward_error(r);
         }
         if (endpoint.object_id != primary) {
           if (auto r = register_aggregate_element(state, index, document, endpoint.object_id, net->id, harness); !r) {
-            return std::unexpected(std::move(r.error()));
+            return platform::forward_error(r);
           }
         }
       }
@@ -299,50 +301,50 @@ DesignResult<LocalNetPages> project_local_nets(GraphProjectionState& state, cons
         if (auto r = register_aggregate_element(state, index, document, element_key(item.element_id, item.object_id),
                                                 net->id, false);
             !r) {
-          return std::unexpected(std::move(r.error()));
+          return platform::forward_error(r);
         }
       }
     }
-    try {
+    if (!platform::try_allocating([&] {
       aggregate_elements.reserve(aggregate_elements.size() + index.size());
       for (auto node = index.begin(); node != index.end();) {
         const bool shared = node->second.harness_port || node->second.net_ids.size() >= 2;
         auto taken = index.extract(node++);
         if (shared) aggregate_elements.insert(std::move(taken.key()));
       }
-    } catch (const std::bad_alloc&) {
+    })) {
       return std::unexpected(projection_allocation("aggregate_element_result", index.size()));
     }
   }
 
   LocalNetPages pages;
-  try {
+  if (!platform::try_allocating([&] {
     pages.terminal_net_page_index.reserve(scalar.size());
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(projection_allocation("terminal_net_page_index", scalar.size()));
   }
   if (auto r = reserve_items(pages.terminal_net_page_order, scalar.size(), kGraphProjectionPhase, "terminal_net_page_order");
       !r) {
-    return std::unexpected(std::move(r.error()));
+    return platform::forward_error(r);
   }
-  if (auto r = terminal_stage.reserve_terminal_page_elements(scalar.size()); !r) return std::unexpected(std::move(r.error()));
+  if (auto r = terminal_stage.reserve_terminal_page_elements(scalar.size()); !r) return platform::forward_error(r);
   for (const CompiledNetRow* net : scalar) {
     const std::string& document = net->physical_document_ids.front();
     const auto found = state.physical_page_occurrences.find(document);
     if (found == state.physical_page_occurrences.end()) return std::unexpected(local_net_page_absent());
     auto page_list = try_copy_string_list(found->second, "net_page_occurrences");
-    if (!page_list) return std::unexpected(std::move(page_list.error()));
+    if (!page_list) return platform::forward_error(page_list);
     for (const std::string& page : *page_list) {
       auto positions =
           terminal_stage.project_net_page_terminal_occurrences(state, *net, document, page, aggregate_elements);
-      if (!positions) return std::unexpected(std::move(positions.error()));
+      if (!positions) return platform::forward_error(positions);
       auto key = try_copy_string_pair(net->id, page, "terminal_net_page_index");
-      if (!key) return std::unexpected(std::move(key.error()));
+      if (!key) return platform::forward_error(key);
       try {
         auto slot = pages.terminal_net_page_index.find(TextPairView(net->id, page));
         if (slot == pages.terminal_net_page_index.end()) {
           if (auto room = reserve_one_more(pages.terminal_net_page_order, "terminal_net_page_order"); !room) {
-            return std::unexpected(std::move(room.error()));
+            return platform::forward_error(room);
           }
           pages.terminal_net_page_order.push_back(*key);
           pages.terminal_net_page_index.emplace(std::move(*key), std::move(*positions));
@@ -356,10 +358,10 @@ DesignResult<LocalNetPages> project_local_nets(GraphProjectionState& state, cons
   }
 
   auto references = project_local_net_occurrences(state, scalar, pages.terminal_net_page_index, aggregate_elements);
-  if (!references) return std::unexpected(std::move(references.error()));
+  if (!references) return platform::forward_error(references);
   if (auto linked = terminal_stage.project_local_net_drawing_links(state, scalar, aggregate_elements, *references);
       !linked) {
-    return std::unexpected(std::move(linked.error()));
+    return platform::forward_error(linked);
   }
   return pages;
 }

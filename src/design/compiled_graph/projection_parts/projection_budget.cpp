@@ -1,6 +1,8 @@
 #include "design/compiled_graph/projection_parts/projection_budget.hpp"
 
 #include "design/budget.hpp"
+#include "platform/fallible_alloc.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::compiled_graph::projection_parts {
 
@@ -19,7 +21,7 @@ DesignResult<std::string> copy_text(std::string_view text, std::string_view reso
 DesignResult<void> add_row(std::uint64_t& size, const ProjectionSize& members,
                            const jo::GraphSourceIdentity& source_identity) {
   auto own = members.result();
-  if (!own) return std::unexpected(std::move(own.error()));
+  if (!own) return platform::forward_error(own);
   std::uint64_t total = size;
   if (__builtin_add_overflow(total, *own, &total)) return std::unexpected(projection_count_overflow());
   if (auto added = add_source_identity_projection_size(total, source_identity); !added) return added;
@@ -72,13 +74,13 @@ DesignResult<void> add_source_identity_projection_size(std::uint64_t& size,
     } else if (const auto* list = std::get_if<std::vector<core::JsonValue>>(&value)) {
       for (const core::JsonValue& element : *list) {
         auto inner = json_value_projection_size(element);
-        if (!inner) return std::unexpected(std::move(inner.error()));
+        if (!inner) return platform::forward_error(inner);
         total.add(*inner);
       }
     }
   }
   auto result = total.result();
-  if (!result) return std::unexpected(std::move(result.error()));
+  if (!result) return platform::forward_error(result);
   size = *result;
   return {};
 }
@@ -164,14 +166,14 @@ DesignResult<std::uint64_t> recount_graph_string_bytes(const CompiledSchematicGr
                     all(graph.page_occurrences), all(graph.hierarchy_occurrences), all(graph.component_occurrences),
                     all(graph.local_net_occurrences), all(graph.terminal_occurrences),
                     all(graph.hierarchy_terminal_bindings), all(graph.graphical_artifact_links)}) {
-    if (!step) return std::unexpected(std::move(step.error()));
+    if (!step) return platform::forward_error(step);
   }
   return size;
 }
 
 DesignResult<void> charge_graph_strings(GraphProjectionState& state, std::uint64_t size) {
   auto total = total_after(state.string_budget.used, size, state.string_budget.rule);
-  if (!total) return std::unexpected(std::move(total.error()));
+  if (!total) return platform::forward_error(total);
   std::uint64_t graph_total = 0;
   if (__builtin_add_overflow(state.graph_string_bytes, size, &graph_total)) {
     return std::unexpected(projection_count_overflow());
@@ -183,7 +185,7 @@ DesignResult<void> charge_graph_strings(GraphProjectionState& state, std::uint64
 
 DesignResult<void> charge_graph_strings(GraphProjectionState& state, const ProjectionSize& size) {
   auto value = size.result();
-  if (!value) return std::unexpected(std::move(value.error()));
+  if (!value) return platform::forward_error(value);
   return charge_graph_strings(state, *value);
 }
 
@@ -203,39 +205,39 @@ DesignResult<void> add_projection_diagnostic(GraphProjectionState& state, std::s
   ProjectionSize count(state.prior_diagnostic_count);
   count.add(state.diagnostics.size()).add(1);
   auto made = count.result();
-  if (!made) return std::unexpected(std::move(made.error()));
+  if (!made) return platform::forward_error(made);
   if (*made > state.limits.diagnostics) {
     return std::unexpected(limit_exceeded(kGraphProjectionPhase, "diagnostics", *made, state.limits.diagnostics));
   }
   ProjectionSize bytes;
   bytes.text(code).text(message).text(source);
   auto own = bytes.result();
-  if (!own) return std::unexpected(std::move(own.error()));
+  if (!own) return platform::forward_error(own);
   auto diagnostic_bytes = ProjectionSize(state.diagnostic_bytes_total).add(*own).result();
-  if (!diagnostic_bytes) return std::unexpected(std::move(diagnostic_bytes.error()));
+  if (!diagnostic_bytes) return platform::forward_error(diagnostic_bytes);
   if (*diagnostic_bytes > state.limits.diagnostic_bytes) {
     return std::unexpected(
         limit_exceeded(kGraphProjectionPhase, "diagnostic_bytes", *diagnostic_bytes, state.limits.diagnostic_bytes));
   }
   auto total = total_after(state.string_budget.used, *own, state.string_budget.rule);
-  if (!total) return std::unexpected(std::move(total.error()));
+  if (!total) return platform::forward_error(total);
 
   if (auto room = reserve_one_more(state.diagnostics, "projection_diagnostics"); !room) return room;
   auto code_copy = copy_text(code, "projection_diagnostic_code");
-  if (!code_copy) return std::unexpected(std::move(code_copy.error()));
+  if (!code_copy) return platform::forward_error(code_copy);
   auto message_copy = copy_text(message, "projection_diagnostic_message");
-  if (!message_copy) return std::unexpected(std::move(message_copy.error()));
+  if (!message_copy) return platform::forward_error(message_copy);
   auto source_copy = copy_text(source, "projection_diagnostic_source");
-  if (!source_copy) return std::unexpected(std::move(source_copy.error()));
+  if (!source_copy) return platform::forward_error(source_copy);
   TextSet* sources = nullptr;
-  try {
+  if (!platform::try_allocating([&] {
     sources = &state.diagnostic_index.try_emplace(std::string(code)).first->second;
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(projection_allocation("projection_diagnostic_code_index", code.size()));
   }
-  try {
+  if (!platform::try_allocating([&] {
     sources->emplace(source);
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(projection_allocation("projection_diagnostic_source_index", source.size()));
   }
   state.diagnostics.push_back(DesignDiagnostic{DiagnosticSeverity::Warning, std::move(*code_copy),
@@ -248,30 +250,30 @@ DesignResult<void> add_projection_diagnostic(GraphProjectionState& state, std::s
 DesignResult<TextPair> try_copy_string_pair(std::string_view first, std::string_view second,
                                             std::string_view resource) {
   auto a = copy_text(first, resource);
-  if (!a) return std::unexpected(std::move(a.error()));
+  if (!a) return platform::forward_error(a);
   auto b = copy_text(second, resource);
-  if (!b) return std::unexpected(std::move(b.error()));
+  if (!b) return platform::forward_error(b);
   return TextPair{std::move(*a), std::move(*b)};
 }
 
 DesignResult<TextTriple> try_copy_string_triple(std::string_view first, std::string_view second,
                                                 std::string_view third, std::string_view resource) {
   auto pair = try_copy_string_pair(first, second, resource);
-  if (!pair) return std::unexpected(std::move(pair.error()));
+  if (!pair) return platform::forward_error(pair);
   auto c = copy_text(third, resource);
-  if (!c) return std::unexpected(std::move(c.error()));
+  if (!c) return platform::forward_error(c);
   return TextTriple{std::move(pair->first), std::move(pair->second), std::move(*c)};
 }
 
 DesignResult<std::vector<std::string>> try_copy_string_list(std::span<const std::string> texts,
                                                             std::string_view resource) {
   std::vector<std::string> copy;
-  if (!texts.empty() && !core::try_reserve(copy, std::max<std::size_t>(texts.size(), 4))) {
+  if (!texts.empty() && !platform::try_reserve(copy, std::max<std::size_t>(texts.size(), 4))) {
     return std::unexpected(projection_allocation(resource, texts.size()));
   }
   for (const std::string& text : texts) {
     auto element = copy_text(text, resource);
-    if (!element) return std::unexpected(std::move(element.error()));
+    if (!element) return platform::forward_error(element);
     copy.push_back(std::move(*element));
   }
   return copy;
@@ -279,9 +281,9 @@ DesignResult<std::vector<std::string>> try_copy_string_list(std::span<const std:
 
 DesignResult<std::vector<std::string>> try_single_string_list(std::string_view text, std::string_view resource) {
   std::vector<std::string> list;
-  if (!core::try_reserve(list, 4)) return std::unexpected(projection_allocation(resource, 1));
+  if (!platform::try_reserve(list, 4)) return std::unexpected(projection_allocation(resource, 1));
   auto copy = copy_text(text, resource);
-  if (!copy) return std::unexpected(std::move(copy.error()));
+  if (!copy) return platform::forward_error(copy);
   list.push_back(std::move(*copy));
   return list;
 }
@@ -292,14 +294,14 @@ DesignResult<std::string> join_projection_string(GraphProjectionState& state,
   ProjectionSize length;
   for (const std::string_view part : parts) length.text(part);
   auto sum = length.result();
-  if (!sum) return std::unexpected(std::move(sum.error()));
+  if (!sum) return platform::forward_error(sum);
   if (auto fits = check_text_length(*sum, state.limits.generated_string_bytes, kGraphProjectionPhase,
                                     "generated_string_bytes");
       !fits) {
-    return std::unexpected(std::move(fits.error()));
+    return platform::forward_error(fits);
   }
   auto total = total_after(state.string_budget.used, *sum, state.string_budget.rule);
-  if (!total) return std::unexpected(std::move(total.error()));
+  if (!total) return platform::forward_error(total);
   auto text = reserve_text(*sum, kGraphProjectionPhase, resource);
   if (!text) return text;
   for (const std::string_view part : parts) text->append(part);

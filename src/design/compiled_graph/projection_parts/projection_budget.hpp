@@ -10,11 +10,12 @@
 #include <string_view>
 #include <vector>
 
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "core/json.hpp"
 #include "design/compiled_graph/projection_parts/projection_state.hpp"
 #include "design/design_error.hpp"
 #include "design/json_output/graph_rows.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::compiled_graph::projection_parts {
 
@@ -126,7 +127,7 @@ template <class Container>
 DesignResult<void> reserve_one_more(Container& container, std::string_view resource) {
   if (container.size() < container.capacity()) return {};
   const std::size_t want = std::max<std::size_t>(container.size() * 2, 4);
-  if (!core::try_reserve(container, want)) return std::unexpected(allocation_failed(kGraphProjectionPhase, resource, 1));
+  if (!platform::try_reserve(container, want)) return std::unexpected(allocation_failed(kGraphProjectionPhase, resource, 1));
   return {};
 }
 
@@ -139,7 +140,7 @@ DesignResult<void> project_root_physical_document(const Document& document, std:
                                                   TextMap<std::uint64_t>& root_occurrence_counts,
                                                   BuildPaths&& build_paths, Walk&& walk) {
   DesignResult<std::string> occurrence_path = build_paths(document);
-  if (!occurrence_path) return std::unexpected(std::move(occurrence_path.error()));
+  if (!occurrence_path) return platform::forward_error(occurrence_path);
   std::uint64_t seen = 0;
   try {
     std::uint64_t& count = root_occurrence_counts.try_emplace(std::move(*occurrence_path), 0).first->second;

@@ -1,6 +1,7 @@
 #include "design/compiled_graph/projection_parts/projection_state.hpp"
 
 #include "design/compiled_design/compiled_design_limits.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::compiled_graph::projection_parts {
 
@@ -9,7 +10,7 @@ DesignResult<GraphProjectionState> GraphProjectionState::create(const project::D
                                                                 std::uint64_t string_total,
                                                                 const compiled_design::CompiledDesign& design) {
   auto registry = identity::StableIdentityRegistry::create(std::move(design_scope), limits);
-  if (!registry) return std::unexpected(std::move(registry.error()));
+  if (!registry) return platform::forward_error(registry);
   GraphProjectionState state(limits, std::move(*registry), string_total);
   std::uint64_t bytes = 0;
   bool overflow = false;

@@ -10,6 +10,7 @@
 #include "design/compile_errors/contract_failures.hpp"
 #include "design/json_output/json_sinks.hpp"
 #include "design/seeded_hash.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::compiled_graph {
 namespace {
@@ -87,7 +88,7 @@ compile_errors::GraphContractResult<IndexedStructuralGraph> render_structural_gr
   if (!checked) return std::unexpected(GraphContractError::framing(std::move(checked.error())));
   auto proved = compile_errors::prove_input_document(
       *checked, [&](json_output::LimitedJsonBuffer& buffer) { return write_structural_graph_c0(buffer, graph); });
-  if (!proved) return std::unexpected(std::move(proved.error()));
+  if (!proved) return platform::forward_error(proved);
   return check_structural_graph_c0(std::move(graph), *checked);
 }
 

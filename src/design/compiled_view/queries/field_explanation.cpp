@@ -8,6 +8,7 @@
 #include "design/compile_errors/contract_failures.hpp"
 #include "design/compiled_view/queries/link_explanation.hpp"
 #include "design/compiled_view/validation/definition_scopes.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::compiled_view {
 namespace {
@@ -120,7 +121,7 @@ compile_errors::GraphContractResult<FieldExplanation> explain_authored_field(
   FieldExplanation out{{std::string(definition_id), field.source_key, field.field}, std::string(project_path),
                        field.raw_value, {}};
   auto impacts = explain_field(view, indexes, out.key, budget);
-  if (!impacts) return std::unexpected(std::move(impacts.error()));
+  if (!impacts) return platform::forward_error(impacts);
   out.impacts = std::move(*impacts);
   return out;
 }

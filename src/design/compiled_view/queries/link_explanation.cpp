@@ -8,6 +8,7 @@
 #include "design/compiled_view/view_document/view_lookups.hpp"
 #include "design/compile_errors/contract_failures.hpp"
 #include "design/compiled_view/validation/definition_scopes.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::compiled_view {
 namespace {
@@ -75,7 +76,7 @@ GraphContractResult<EndpointExplanation> explain_link_endpoint(const compilation
     const auto net = view.net_index[*child].terminal_first_net.find(terminal);
     if (net && definition.source && std::holds_alternative<jo::DesignSource>(*definition.source)) {
       auto summary = summarize_child_net(view, indexes, {child_path, definition.nets[*net].id}, *child);
-      if (!summary) return std::unexpected(std::move(summary.error()));
+      if (!summary) return platform::forward_error(summary);
       out.child_net = std::move(*summary);
     }
     out.child_binding = ExactTerminalOccurrence{{std::move(child_path), terminal}};
@@ -113,7 +114,7 @@ GraphContractResult<LinkExplanation> explain_system_link(const compilation::Vali
       const auto pin = index.pins.find(system_key_text(present->source_key));
       if (!pin) return compile_errors::relationship_failure("link pin unavailable");
       auto explained = explain_link_endpoint(view, indexes, instance_path, system_definition, source.pins[*pin]);
-      if (!explained) return std::unexpected(std::move(explained.error()));
+      if (!explained) return platform::forward_error(explained);
       out.endpoints.push_back(PresentEndpointExplanation{std::move(*explained)});
       continue;
     }

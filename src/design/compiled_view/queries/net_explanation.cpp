@@ -10,6 +10,7 @@
 #include "design/compiled_view/queries/query_indexes.hpp"
 #include "design/compiled_view/validation/definition_scopes.hpp"
 #include "design/id_index.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::compiled_view {
 namespace {
@@ -68,7 +69,7 @@ compile_errors::GraphContractResult<NetExplanation> explain_net(const compilatio
             return std::unexpected(charged.error());
           }
           auto explained = explain_system_link(view, indexes, occurrence.instance_path, *definition, link);
-          if (!explained) return std::unexpected(std::move(explained.error()));
+          if (!explained) return platform::forward_error(explained);
           links.push(std::move(*explained));
         }
       }
@@ -86,7 +87,7 @@ compile_errors::GraphContractResult<NetExplanation> explain_net(const compilatio
     const auto& graph = design.schematic_graph;
     if (auto charged = budget.charge(); !charged) return std::unexpected(charged.error());
     auto summary = summarize_child_net(view, indexes, occurrence, *definition);
-    if (!summary) return std::unexpected(std::move(summary.error()));
+    if (!summary) return platform::forward_error(summary);
     out.design_nets.push_back(std::move(*summary));
 
     if (const auto fields = index.fields_by_net.find(occurrence.net_ref); fields != index.fields_by_net.end()) {
@@ -98,7 +99,7 @@ compile_errors::GraphContractResult<NetExplanation> explain_net(const compilatio
         if (auto charged = budget.charge(); !charged) return std::unexpected(charged.error());
         explained_fields.insert(seen);
         auto explained = explain_authored_field(view, indexes, d.id, design.project_path, field, budget);
-        if (!explained) return std::unexpected(std::move(explained.error()));
+        if (!explained) return platform::forward_error(explained);
         out.fields.push_back(std::move(*explained));
       }
     }

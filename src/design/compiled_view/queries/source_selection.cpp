@@ -13,6 +13,7 @@
 #include "design/compiled_view/validation/definition_scopes.hpp"
 #include "design/compiled_view/validation/system_source_checks.hpp"
 #include "design/id_index.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::compiled_view {
 namespace {
@@ -93,7 +94,7 @@ GraphContractResult<void> select_design_source(const compilation::ValidatedCompi
       const jo::AuthoredField& field = graph.fields[f];
       if (auto charged = budget.charge(); !charged) return charged;
       auto explained = explain_authored_field(view, indexes, d.id, source.project_path, field, budget);
-      if (!explained) return std::unexpected(std::move(explained.error()));
+      if (!explained) return platform::forward_error(explained);
       std::string bucket = Builder::field_bucket(*explained);
       out.fields.append(std::move(*explained), std::move(bucket));
       for (const jo::FieldContext& context : field.contexts) {
@@ -114,7 +115,7 @@ GraphContractResult<void> select_design_source(const compilation::ValidatedCompi
       if (page_ref && binding.page_ref != page_ref) continue;
       for (const jo::LocalElectricalTarget& target : binding.targets) {
         auto nets = derive_target_nets(view, d.id, path, target);
-        if (!nets) return std::unexpected(std::move(nets.error()));
+        if (!nets) return platform::forward_error(nets);
         for (auto& net : *nets) {
           if (auto added = out.nets.insert(std::move(net), budget); !added) return added;
         }
@@ -196,7 +197,7 @@ GraphContractResult<void> select_system_source(const compilation::ValidatedCompi
     if (!selected_pins.contains(system_key_text(pin.source_key))) continue;
     if (auto charged = budget.charge(); !charged) return charged;
     auto explained = explain_link_endpoint(view, indexes, path, definition, pin);
-    if (!explained) return std::unexpected(std::move(explained.error()));
+    if (!explained) return platform::forward_error(explained);
     if (const auto* exact = std::get_if<ExactNetOccurrence>(&explained->system_net_binding)) {
       if (auto added = out.nets.insert(exact->target, budget); !added) return added;
     }
@@ -209,7 +210,7 @@ GraphContractResult<void> select_system_source(const compilation::ValidatedCompi
   for (const jo::SystemLink* link : selected_links) {
     if (auto charged = budget.charge(1 + static_cast<std::uint64_t>(link->endpoints.size())); !charged) return charged;
     auto explained = explain_system_link(view, indexes, path, definition, *link);
-    if (!explained) return std::unexpected(std::move(explained.error()));
+    if (!explained) return platform::forward_error(explained);
     if (const auto* exact = std::get_if<ExactNetOccurrence>(&explained->system_net_binding)) {
       if (auto added = out.nets.insert(exact->target, budget); !added) return added;
     }

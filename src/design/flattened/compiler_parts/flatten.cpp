@@ -13,6 +13,8 @@
 #include "design/flattened/compiler_parts/net_keys.hpp"
 #include "design/naming/name_order.hpp"
 #include "design/netlist/union_find.hpp"
+#include "platform/fallible_alloc.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::flattened {
 
@@ -47,7 +49,7 @@ using PhysicalNetIndex = std::vector<std::pair<std::string_view, std::uint32_t>>
 DesignResult<PhysicalNetIndex> index_physical_nets(std::span<const CompiledNet> nets) {
   PhysicalNetIndex index;
   if (auto reserved = reserve_items(index, nets.size(), kFlattenPhase, "physical_net_index"); !reserved) {
-    return std::unexpected(std::move(reserved.error()));
+    return platform::forward_error(reserved);
   }
   for (std::size_t i = 0; i < nets.size(); ++i) {
     if (nets[i].scope != compiled_net::kPhysicalLocalScope || nets[i].net_id.empty()) {
@@ -79,7 +81,7 @@ class Flattener {
       return std::unexpected(limit_exceeded(kFlattenPhase, "compiled_nets", nets_.size(), limits_.compiled_nets));
     }
     auto index = index_physical_nets(nets_);
-    if (!index) return std::unexpected(std::move(index.error()));
+    if (!index) return platform::forward_error(index);
     index_ = std::move(*index);
 
     if (auto r = reserve_candidates(); !r) return r;
@@ -115,7 +117,7 @@ class Flattener {
 
  private:
   DesignResult<std::uint32_t> find_physical_net(std::string_view id) {
-    if (auto charged = budget_.cross_reference(); !charged) return std::unexpected(std::move(charged.error()));
+    if (auto charged = budget_.cross_reference(); !charged) return platform::forward_error(charged);
     const auto found = std::lower_bound(index_.begin(), index_.end(), id,
                                         [](const auto& entry, std::string_view key) { return entry.first < key; });
     if (found == index_.end() || found->first != id) {
@@ -135,11 +137,11 @@ class Flattener {
     for (const CompiledNet& link : links_) {
       const std::uint64_t further = link.source_net_ids.empty() ? 0 : link.source_net_ids.size() - 1;
       auto sum = checked_add(total, further, kFlattenPhase, "aggregate_count");
-      if (!sum) return std::unexpected(std::move(sum.error()));
+      if (!sum) return platform::forward_error(sum);
       total = *sum;
     }
     auto sum = checked_add(total, scalars_.size(), kFlattenPhase, "aggregate_count");
-    if (!sum) return std::unexpected(std::move(sum.error()));
+    if (!sum) return platform::forward_error(sum);
     return reserve_items(candidates_, *sum, kFlattenPhase, "merge_candidates");
   }
 
@@ -150,10 +152,10 @@ class Flattener {
       }
       if (link.source_net_ids.empty()) continue;
       auto first = find_physical_net(link.source_net_ids.front());
-      if (!first) return std::unexpected(std::move(first.error()));
+      if (!first) return platform::forward_error(first);
       for (std::size_t k = 1; k < link.source_net_ids.size(); ++k) {
         auto further = find_physical_net(link.source_net_ids[k]);
-        if (!further) return std::unexpected(std::move(further.error()));
+        if (!further) return platform::forward_error(further);
         if (auto r = add(*first, *further, MergeKind::HierarchyLink); !r) return r;
       }
     }
@@ -170,9 +172,9 @@ class Flattener {
         continue;
       }
       auto first = find_physical_net(relation.first);
-      if (!first) return std::unexpected(std::move(first.error()));
+      if (!first) return platform::forward_error(first);
       auto second = find_physical_net(relation.second);
-      if (!second) return std::unexpected(std::move(second.error()));
+      if (!second) return platform::forward_error(second);
       if (auto r = add(*first, *second, kind); !r) return r;
     }
     return {};
@@ -182,9 +184,9 @@ class Flattener {
     for (const ScalarRelation& relation : scalars_) {
       if (relation.kind != wanted) continue;
       auto first = find_physical_net(relation.first);
-      if (!first) return std::unexpected(std::move(first.error()));
+      if (!first) return platform::forward_error(first);
       auto second = find_physical_net(relation.second);
-      if (!second) return std::unexpected(std::move(second.error()));
+      if (!second) return platform::forward_error(second);
       if (auto r = add(*first, *second, kind); !r) return r;
     }
     return {};
@@ -223,14 +225,14 @@ class Flattener {
     std::uint64_t total = 0;
     for (const CompiledNet& net : nets_) {
       auto sum = checked_add(total, net.harness_name_candidates.size(), kFlattenPhase, "aggregate_count");
-      if (!sum) return std::unexpected(std::move(sum.error()));
+      if (!sum) return platform::forward_error(sum);
       total = *sum;
     }
     using Table = std::unordered_map<HarnessRelationKey, std::uint32_t, HarnessRelationKeyHash, HarnessRelationKeyEqual>;
     Table global;
-    try {
+    if (!platform::try_allocating([&] {
       global.reserve(total);
-    } catch (const std::bad_alloc&) {
+    })) {
       return std::unexpected(allocation_failed(kFlattenPhase, "flat_harness_relation_roots", total));
     }
     for (std::uint32_t i = 0; i < nets_.size(); ++i) {
@@ -281,9 +283,9 @@ class Flattener {
       Names names;
     };
     std::unordered_map<const std::vector<std::string>*, Group, DocumentListHash, DocumentListEqual> groups;
-    try {
+    if (!platform::try_allocating([&] {
       for (std::uint32_t i = 0; i < nets_.size(); ++i) groups[&nets_[i].physical_documents].nets.push_back(i);
-    } catch (const std::bad_alloc&) {
+    })) {
       return std::unexpected(allocation_failed(kFlattenPhase, "flattened_document_groups", nets_.size()));
     }
     for (std::uint32_t a = 0; a < nets_.size(); ++a) {
@@ -324,16 +326,16 @@ class Flattener {
         if (auto charged = budget_.test(); !charged) return charged;
         auto name = compiled_net::expand_bus_label_members(endpoint, limits_, out_.counters.total_generated_string_bytes,
                                                            kFlattenPhase);
-        if (!name) return std::unexpected(std::move(name.error()));
+        if (!name) return platform::forward_error(name);
         if (name->text().empty()) continue;
         texts.push_back(std::move(*name));
         owners.push_back(b);
       }
     }
-    try {
+    if (!platform::try_allocating([&] {
       names.reserve(texts.size());
       for (std::size_t k = 0; k < texts.size(); ++k) names[texts[k].text()].push_back(owners[k]);
-    } catch (const std::bad_alloc&) {
+    })) {
       return std::unexpected(allocation_failed(kFlattenPhase, "bus_member_label_names", texts.size()));
     }
     return {};
@@ -446,9 +448,9 @@ class Flattener {
   DesignResult<void> build_groups() {
     const std::size_t n = nets_.size();
     std::vector<bool> seen;
-    try {
+    if (!platform::try_allocating([&] {
       seen.assign(n, false);
-    } catch (const std::bad_alloc&) {
+    })) {
       return std::unexpected(allocation_failed(kFlattenPhase, "flattened_group_seen", n));
     }
     if (auto r = reserve_items(out_.groups, n, kFlattenPhase, "flattened_groups"); !r) return r;
@@ -462,7 +464,7 @@ class Flattener {
       for (std::uint32_t m = head_[sequence]; m != kNoNet; m = next_[m]) {
         if (auto r = charge_id(m); !r) return r;
         auto id = try_copy_string(nets_[m].net_id, kFlattenPhase, "flattened_source_net_id");
-        if (!id) return std::unexpected(std::move(id.error()));
+        if (!id) return platform::forward_error(id);
         group.sources.push_back(std::move(*id));
       }
       out_.groups.push_back(std::move(group));
@@ -472,27 +474,27 @@ class Flattener {
 
   DesignResult<void> attach_group_links() {
     std::vector<std::uint32_t> group_of;
-    try {
+    if (!platform::try_allocating([&] {
       group_of.assign(nets_.size(), kNoNet);
-    } catch (const std::bad_alloc&) {
+    })) {
       return std::unexpected(allocation_failed(kFlattenPhase, "flattened_group_index", nets_.size()));
     }
     for (std::uint32_t g = 0; g < out_.groups.size(); ++g) {
       for (const std::string& source : out_.groups[g].sources) {
         auto net = find_physical_net(source);
-        if (!net) return std::unexpected(std::move(net.error()));
+        if (!net) return platform::forward_error(net);
         group_of[*net] = g;
       }
     }
     for (const CompiledNet& link : links_) {
       if (link.source_net_ids.empty()) continue;
       auto net = find_physical_net(link.source_net_ids.front());
-      if (!net) return std::unexpected(std::move(net.error()));
+      if (!net) return platform::forward_error(net);
       const std::uint32_t group = group_of[netlist::find_root_compressing(connectivity_, *net)];
       if (group == kNoNet) return std::unexpected(flatten_invariant("flattened source has no output group"));
       if (auto r = budget_.add_generated(link.net_id.size()); !r) return r;
       auto id = try_copy_string(link.net_id, kFlattenPhase, "flattened_link_net_id");
-      if (!id) return std::unexpected(std::move(id.error()));
+      if (!id) return platform::forward_error(id);
       FlatGroup& target = out_.groups[group];
       if (auto r = reserve_more(target.links, 1, kFlattenPhase, "flattened_group_links"); !r) return r;
       target.links.push_back(std::move(*id));
@@ -526,10 +528,10 @@ DesignResult<FlatConnectivity> flatten_connectivity(const project::DesignLimits&
                                                     std::span<const ScalarRelation> scalar_candidates,
                                                     std::string_view hierarchy_mode) {
   auto valid = project::validate_design_limits(limits);
-  if (!valid) return std::unexpected(std::move(valid.error()));
+  if (!valid) return platform::forward_error(valid);
   FlatConnectivity result;
   Flattener flattener(*valid, physical_nets, link_rows, scalar_candidates, flat_modes(hierarchy_mode), result);
-  if (auto done = flattener.run(); !done) return std::unexpected(std::move(done.error()));
+  if (auto done = flattener.run(); !done) return platform::forward_error(done);
   return result;
 }
 

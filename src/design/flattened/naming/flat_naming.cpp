@@ -12,6 +12,8 @@
 #include "design/budget.hpp"
 #include "design/flattened/compiler_parts/flat_budget.hpp"
 #include "design/naming/name_order.hpp"
+#include "platform/fallible_alloc.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::flattened {
 namespace {
@@ -27,7 +29,7 @@ DesignError naming_invariant(std::string_view reason) { return invariant_failed(
 DesignResult<NamingNetIndex> build_naming_net_index(std::span<const CompiledNet> nets, std::string_view scope,
                                               std::string_view resource) {
   NamingNetIndex index;
-  if (auto r = reserve_items(index, nets.size(), kNaming, resource); !r) return std::unexpected(std::move(r.error()));
+  if (auto r = reserve_items(index, nets.size(), kNaming, resource); !r) return platform::forward_error(r);
   for (const CompiledNet& net : nets) {
     if (net.scope != scope || net.net_id.empty()) {
       return std::unexpected(naming_invariant("flattened naming received an invalid net row"));
@@ -144,7 +146,7 @@ class GroupNamer {
       const std::string_view best_text = strip_suffix(best);
       auto verdict = compare(candidate, best, candidate_text, candidate.key.value_or(candidate_text), best_text,
                              best.key.value_or(best_text));
-      if (!verdict) return std::unexpected(std::move(verdict.error()));
+      if (!verdict) return platform::forward_error(verdict);
       if (*verdict == NamingVerdict::CandidateWins) {
         best_ = candidate;
         return {};
@@ -160,7 +162,7 @@ class GroupNamer {
       return {};
     }
     auto verdict = compare(candidate, best, candidate.compare, candidate.name, best.compare, best.name);
-    if (!verdict) return std::unexpected(std::move(verdict.error()));
+    if (!verdict) return platform::forward_error(verdict);
     if (*verdict == NamingVerdict::CandidateWins) best_ = candidate;
     return {};
   }
@@ -178,7 +180,7 @@ class GroupNamer {
       return candidate.depth < best.depth ? NamingVerdict::CandidateWins : NamingVerdict::BestWins;
     }
     auto natural = naming::compare_alpha_numeric(text, best_text);
-    if (!natural) return std::unexpected(std::move(natural.error()));
+    if (!natural) return platform::forward_error(natural);
     if (*natural != 0) return *natural < 0 ? NamingVerdict::CandidateWins : NamingVerdict::BestWins;
     // Texts equal in natural order: the larger code unit, else the longer text, wins.
     if (const auto units = core::compare_utf16_units(text, best_text); units != 0) {
@@ -195,7 +197,7 @@ class GroupNamer {
       return candidate.source->naming_depth < best.source->naming_depth ? NamingVerdict::CandidateWins : NamingVerdict::BestWins;
     }
     auto keys = naming::compare_alpha_numeric(key, best_key);
-    if (!keys) return std::unexpected(std::move(keys.error()));
+    if (!keys) return platform::forward_error(keys);
     if (*keys == 0) return NamingVerdict::Tie;
     return *keys < 0 ? NamingVerdict::CandidateWins : NamingVerdict::BestWins;
   }
@@ -213,17 +215,17 @@ class Namer {
 
   DesignResult<void> index(std::span<const CompiledNet> physical, std::span<const CompiledNet> links) {
     auto physical_index = build_naming_net_index(physical, compiled_net::kPhysicalLocalScope, "physical_net_index");
-    if (!physical_index) return std::unexpected(std::move(physical_index.error()));
+    if (!physical_index) return platform::forward_error(physical_index);
     physical_ = std::move(*physical_index);
     auto link_index = build_naming_net_index(links, kInterSheetLinkScope, "inter_sheet_net_index");
-    if (!link_index) return std::unexpected(std::move(link_index.error()));
+    if (!link_index) return platform::forward_error(link_index);
     links_ = std::move(*link_index);
     // The annotation overrides by original name: the last of equal names (case ignored) is the
     // one a walk from the last entry finds first.
-    try {
+    if (!platform::try_allocating([&] {
       last_override_.reserve(overrides_.size());
       for (std::size_t i = 0; i < overrides_.size(); ++i) last_override_[overrides_[i].original_net_name] = i;
-    } catch (const std::bad_alloc&) {
+    })) {
       return std::unexpected(allocation_failed(kNaming, "annotation_net_name_override_index", overrides_.size()));
     }
     return {};
@@ -234,12 +236,12 @@ class Namer {
     for (const bool restricted : {true, false}) {
       for (const std::string& id : group.sources) {
         auto net = find_named_net(physical_, id);
-        if (!net) return std::unexpected(std::move(net.error()));
+        if (!net) return platform::forward_error(net);
         if (auto r = namer.offer_net(**net, restricted); !r) return r;
       }
       for (const std::string& id : group.links) {
         auto net = find_named_net(links_, id);
-        if (!net) return std::unexpected(std::move(net.error()));
+        if (!net) return platform::forward_error(net);
         if (auto r = namer.offer_net(**net, restricted); !r) return r;
       }
       if (namer.best()) break;
@@ -250,13 +252,13 @@ class Namer {
     std::string_view original = provisional;
     std::optional<std::string_view> override_name;
     auto member_override = find_member_override(group, provisional);
-    if (!member_override) return std::unexpected(std::move(member_override.error()));
+    if (!member_override) return platform::forward_error(member_override);
     if (*member_override) {
       original = *(*member_override)->original_name;
       override_name = *(*member_override)->override_name;
     } else {
       auto annotation = find_annotation_override(provisional);
-      if (!annotation) return std::unexpected(std::move(annotation.error()));
+      if (!annotation) return platform::forward_error(annotation);
       if (*annotation) {
         name = (*annotation)->override_net_name;
         override_name = (*annotation)->override_net_name;
@@ -286,14 +288,14 @@ class Namer {
       return {};
     }
     auto derived = members_auto_named(group);
-    if (!derived) return std::unexpected(std::move(derived.error()));
+    if (!derived) return platform::forward_error(derived);
     group.auto_named = *derived;
     return {};
   }
 
  private:
   DesignResult<const CompiledNet*> find_named_net(const NamingNetIndex& index, std::string_view id) {
-    if (auto charged = budget_.cross_reference(); !charged) return std::unexpected(std::move(charged.error()));
+    if (auto charged = budget_.cross_reference(); !charged) return platform::forward_error(charged);
     const auto found = std::lower_bound(index.begin(), index.end(), id,
                                         [](const auto& entry, std::string_view key) { return entry.first < key; });
     if (found == index.end() || found->first != id) {
@@ -307,12 +309,12 @@ class Namer {
     for (const auto& [ids, index] : {std::pair{&group.sources, &physical_}, std::pair{&group.links, &links_}}) {
       for (const std::string& id : *ids) {
         auto net = find_named_net(*index, id);
-        if (!net) return std::unexpected(std::move(net.error()));
+        if (!net) return platform::forward_error(net);
         const CompiledNet& row = **net;
         if (!row.original_name || !row.override_name) continue;
-        if (auto charged = budget_.test(); !charged) return std::unexpected(std::move(charged.error()));
+        if (auto charged = budget_.test(); !charged) return platform::forward_error(charged);
         if (naming::compare_ignore_case(row.net_name, provisional) != 0) continue;
-        if (auto charged = budget_.test(); !charged) return std::unexpected(std::move(charged.error()));
+        if (auto charged = budget_.test(); !charged) return platform::forward_error(charged);
         if (naming::compare_ignore_case(*row.override_name, provisional) == 0) return &row;
       }
     }
@@ -322,7 +324,7 @@ class Namer {
   // The last annotation override of the provisional name, found by one lookup.
   DesignResult<const annotation::AnnotationNetNameOverride*> find_annotation_override(std::string_view provisional) {
     if (overrides_.empty()) return static_cast<const annotation::AnnotationNetNameOverride*>(nullptr);
-    if (auto charged = budget_.test(); !charged) return std::unexpected(std::move(charged.error()));
+    if (auto charged = budget_.test(); !charged) return platform::forward_error(charged);
     const auto found = last_override_.find(provisional);
     if (found == last_override_.end()) return static_cast<const annotation::AnnotationNetNameOverride*>(nullptr);
     return &overrides_[found->second];
@@ -333,7 +335,7 @@ class Namer {
     for (const auto& [ids, index] : {std::pair{&group.sources, &physical_}, std::pair{&group.links, &links_}}) {
       for (const std::string& id : *ids) {
         auto net = find_named_net(*index, id);
-        if (!net) return std::unexpected(std::move(net.error()));
+        if (!net) return platform::forward_error(net);
         const CompiledNet& row = **net;
         if (!row.auto_named) auto_named = false;
         for (const CompiledEndpoint& endpoint : row.endpoints) {
@@ -360,7 +362,7 @@ DesignResult<void> name_flattened_nets(const project::DesignLimits& limits, Flat
                                        std::span<const CompiledNet> link_rows, const FlatNamingOptions& options,
                                        std::span<const annotation::AnnotationNetNameOverride> overrides) {
   auto valid = project::validate_design_limits(limits);
-  if (!valid) return std::unexpected(std::move(valid.error()));
+  if (!valid) return platform::forward_error(valid);
   if (overrides.size() > valid->project_entries) {
     return std::unexpected(limit_exceeded(kNaming, "project_entries", overrides.size(), valid->project_entries));
   }

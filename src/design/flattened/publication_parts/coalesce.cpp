@@ -7,6 +7,8 @@
 
 #include "design/flattened/publication_parts/ordinal_lists.hpp"
 #include "design/naming/name_order.hpp"
+#include "platform/fallible_alloc.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::flattened {
 namespace {
@@ -14,7 +16,7 @@ namespace {
 DesignResult<bool> is_bus_label_net(const CompiledNet& net, const PublicationBudget& budget) {
   if (!net.terminals.empty()) return false;
   auto range = publication_bus_range(net.net_name, budget);
-  if (!range) return std::unexpected(std::move(range.error()));
+  if (!range) return platform::forward_error(range);
   if (!*range || net.endpoints.empty()) return false;
   return std::all_of(net.endpoints.begin(), net.endpoints.end(),
                      [](const CompiledEndpoint& e) { return e.endpoint_role == "net_label"; });
@@ -39,20 +41,20 @@ DesignResult<void> fold_into(CompiledNet& target, CompiledNet& absorbed, Publica
 
   for (auto* list : {&target.physical_documents, &target.source_net_ids}) {
     auto unique = unique_coalesced_strings(std::move(*list));
-    if (!unique) return std::unexpected(std::move(unique.error()));
+    if (!unique) return platform::forward_error(unique);
     *list = std::move(*unique);
   }
   auto endpoints = unique_coalesced_endpoints(std::move(target.endpoints));
-  if (!endpoints) return std::unexpected(std::move(endpoints.error()));
+  if (!endpoints) return platform::forward_error(endpoints);
   target.endpoints = std::move(*endpoints);
   for (auto* list : {&target.active_items, &target.removed_items, &target.removed_harness_entries, &target.lines,
                      &target.graphical_artifacts}) {
     auto unique = unique_coalesced_items(std::move(*list));
-    if (!unique) return std::unexpected(std::move(unique.error()));
+    if (!unique) return platform::forward_error(unique);
     *list = std::move(*unique);
   }
   auto aliases = unique_coalesced_strings(std::move(target.aliases));
-  if (!aliases) return std::unexpected(std::move(aliases.error()));
+  if (!aliases) return platform::forward_error(aliases);
   target.aliases = std::move(*aliases);
   return sort_aliases_by_net_key(target.aliases, budget);
 }
@@ -68,7 +70,7 @@ DesignResult<void> coalesce_bus_label_nets(std::vector<CompiledNet>& published, 
   std::unordered_map<std::string_view, std::size_t, naming::IgnoreCaseHash, naming::IgnoreCaseEqual> targets;
   for (CompiledNet& net : input) {
     auto bus_label = is_bus_label_net(net, budget);
-    if (!bus_label) return std::unexpected(std::move(bus_label.error()));
+    if (!bus_label) return platform::forward_error(bus_label);
     if (!*bus_label) {
       published.push_back(std::move(net));
       continue;
@@ -80,9 +82,9 @@ DesignResult<void> coalesce_bus_label_nets(std::vector<CompiledNet>& published, 
     }
     if (!target) {
       published.push_back(std::move(net));
-      try {
+      if (!platform::try_allocating([&] {
         targets.emplace(published.back().net_name, published.size() - 1);
-      } catch (const std::bad_alloc&) {
+      })) {
         return std::unexpected(allocation_failed(kPublicationPhase, "coalesced_flattened_nets", 1));
       }
       continue;

@@ -8,6 +8,8 @@
 #include "design/flattened/compiler_parts/net_keys.hpp"
 #include "design/physical_hierarchy/repeat_name.hpp"
 #include "design/naming/name_order.hpp"
+#include "platform/fallible_alloc.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::flattened {
 namespace {
@@ -40,7 +42,7 @@ struct PlacedEntryNames {
 
 DesignResult<PlacedEntryNames> index_placed_entries(const PublicationContext& context) {
   PlacedEntryNames index;
-  try {
+  if (!platform::try_allocating([&] {
     for (const auto& document : context.physical_documents) {
       index.logical_document_of.try_emplace(document.id, document.logical_document_id);
     }
@@ -56,7 +58,7 @@ DesignResult<PlacedEntryNames> index_placed_entries(const PublicationContext& co
       const auto [first, last] = children.equal_range(entry.symbol_logical_id);
       for (auto it = first; it != last; ++it) index.names.insert({it->second, name});
     }
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(allocation_failed(kPublicationPhase, "matched_flat_port_positions", 1));
   }
   return index;
@@ -69,7 +71,7 @@ DesignResult<void> remove_flat_ports(std::vector<CompiledNet>& published, const 
   const std::string_view mode = context.options ? std::string_view(context.options->effective_hierarchy_mode) : "";
   if (!flat_modes(mode).hierarchical || context.physical_documents.empty()) return {};
   auto index = index_placed_entries(context);
-  if (!index) return std::unexpected(std::move(index.error()));
+  if (!index) return platform::forward_error(index);
   for (CompiledNet& net : published) {
     std::vector<std::size_t> matched;
     for (std::size_t i = 0; i < net.active_items.size(); ++i) {

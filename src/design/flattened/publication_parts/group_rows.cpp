@@ -10,6 +10,8 @@
 #include "design/flattened/compiler_parts/net_keys.hpp"
 #include "design/flattened/publication_parts/ordinal_lists.hpp"
 #include "design/naming/name_order.hpp"
+#include "platform/fallible_alloc.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::flattened {
 
@@ -27,7 +29,7 @@ DesignResult<std::string_view> least_port_name(const std::vector<CompiledEndpoin
       least = endpoint.endpoint_name;
       continue;
     }
-    if (auto charged = budget.test(); !charged) return std::unexpected(std::move(charged.error()));
+    if (auto charged = budget.test(); !charged) return platform::forward_error(charged);
     if (naming::compare_ignore_case(endpoint.endpoint_name, *least) < 0) least = endpoint.endpoint_name;
   }
   if (!least) return std::unexpected(publication_invariant("port source has no port name"));
@@ -124,32 +126,32 @@ struct TerminalKeyHash {
 DesignResult<std::vector<CompiledTerminal>> unique_terminals(OrdinalList<CompiledTerminal> terminals,
                                                              PublicationBudget& budget) {
   std::unordered_set<TerminalKey, TerminalKeyHash> seen;
-  try {
+  if (!platform::try_allocating([&] {
     seen.reserve(terminals.size());
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(allocation_failed(kPublicationPhase, "unique_terminal_keys", terminals.size()));
   }
   std::vector<bool> first;
-  try {
+  if (!platform::try_allocating([&] {
     first.assign(terminals.size(), false);
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(allocation_failed(kPublicationPhase, "unique_terminal_flags", terminals.size()));
   }
   std::size_t kept = 0;
-  try {
+  if (!platform::try_allocating([&] {
     for (std::size_t i = 0; i < terminals.size(); ++i) {
       if (seen.insert(terminal_key(terminals[i].value)).second) {
         first[i] = true;
         ++kept;
       }
     }
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(allocation_failed(kPublicationPhase, "unique_terminal_keys", terminals.size()));
   }
   seen.clear();
   std::vector<CompiledTerminal> result;
   if (auto r = reserve_items(result, kept, kPublicationPhase, "unique_terminals"); !r) {
-    return std::unexpected(std::move(r.error()));
+    return platform::forward_error(r);
   }
   for (std::size_t i = 0; i < terminals.size(); ++i) {
     if (first[i]) result.push_back(std::move(terminals[i].value));
@@ -159,7 +161,7 @@ DesignResult<std::vector<CompiledTerminal>> unique_terminals(OrdinalList<Compile
             result, components_parts::sort_depth_budget(result.size()), budget.counters().name_resolution_candidate_tests,
             budget.limits().name_resolution_candidate_tests);
         !r) {
-      return std::unexpected(std::move(r.error()));
+      return platform::forward_error(r);
     }
   }
   return result;
@@ -199,7 +201,7 @@ class SourceOrder {
     std::vector<std::size_t> classes[3];
     for (const std::size_t position : positions) {
       auto owned = source(position);
-      if (!owned) return std::unexpected(std::move(owned.error()));
+      if (!owned) return platform::forward_error(owned);
       classes[source_class(*(*owned)->row)].push_back(position);
     }
     positions.clear();
@@ -208,7 +210,7 @@ class SourceOrder {
       for (std::size_t i = 1; i < members.size(); ++i) {
         for (std::size_t j = i; j > 0; --j) {
           auto precedes = precedes_within(k, members[j], members[j - 1]);
-          if (!precedes) return std::unexpected(std::move(precedes.error()));
+          if (!precedes) return platform::forward_error(precedes);
           if (!*precedes) break;
           std::swap(members[j], members[j - 1]);
         }
@@ -234,7 +236,7 @@ class SourceOrder {
     std::optional<std::string_view> best_labelled;
     for (const std::size_t position : positions) {
       auto owned = source(position);
-      if (!owned) return std::unexpected(std::move(owned.error()));
+      if (!owned) return platform::forward_error(owned);
       const CompiledNet& net = *(*owned)->row;
       const auto name = power_name(net);
       if (!name) continue;
@@ -249,9 +251,9 @@ class SourceOrder {
 
   DesignResult<bool> precedes_within(int source_class, std::size_t moving, std::size_t left) {
     auto c = source(moving);
-    if (!c) return std::unexpected(std::move(c.error()));
+    if (!c) return platform::forward_error(c);
     auto p = source(left);
-    if (!p) return std::unexpected(std::move(p.error()));
+    if (!p) return platform::forward_error(p);
     const CompiledNet& c_net = *(*c)->row;
     const CompiledNet& p_net = *(*p)->row;
     if (source_class == 0) {
@@ -259,16 +261,16 @@ class SourceOrder {
       const auto c_name = power_name(c_net);
       const auto p_name = power_name(p_net);
       if (!c_name || !p_name) return std::unexpected(publication_invariant("power source has no primary name"));
-      if (auto charged = budget_.test(2); !charged) return std::unexpected(std::move(charged.error()));
+      if (auto charged = budget_.test(2); !charged) return platform::forward_error(charged);
       const bool c_primary = naming::compare_ignore_case(*c_name, *primary_) == 0;
       const bool p_primary = naming::compare_ignore_case(*p_name, *primary_) == 0;
       if (c_primary != p_primary) return c_primary;
     } else if (source_class == 1) {
       auto c_port = least_port_name(c_net.endpoints, budget_);
-      if (!c_port) return std::unexpected(std::move(c_port.error()));
+      if (!c_port) return platform::forward_error(c_port);
       auto p_port = least_port_name(p_net.endpoints, budget_);
-      if (!p_port) return std::unexpected(std::move(p_port.error()));
-      if (auto charged = budget_.test(); !charged) return std::unexpected(std::move(charged.error()));
+      if (!p_port) return platform::forward_error(p_port);
+      if (auto charged = budget_.test(); !charged) return platform::forward_error(charged);
       const auto order = naming::compare_ignore_case(*c_port, *p_port);
       if (order != 0) return order < 0;
     }
@@ -291,12 +293,12 @@ DesignResult<std::optional<CompiledNet>> build_flat_net_row(const FlatGroup& gro
                                                             PublicationBudget& budget) {
   std::vector<std::size_t> positions;
   if (auto r = reserve_items(positions, group.sources.size(), kPublicationPhase, "ordered_physical_sources"); !r) {
-    return std::unexpected(std::move(r.error()));
+    return platform::forward_error(r);
   }
   for (const std::string& source : group.sources) {
-    if (auto charged = budget.cross_reference(); !charged) return std::unexpected(std::move(charged.error()));
+    if (auto charged = budget.cross_reference(); !charged) return platform::forward_error(charged);
     auto owned = find_owned_net(physical_nets, source);
-    if (!owned) return std::unexpected(std::move(owned.error()));
+    if (!owned) return platform::forward_error(owned);
     positions.push_back(static_cast<std::size_t>(*owned - physical_nets.data()));
   }
 
@@ -308,18 +310,18 @@ DesignResult<std::optional<CompiledNet>> build_flat_net_row(const FlatGroup& gro
     }
   } else {
     SourceOrder order(physical_nets, budget);
-    if (auto r = order.order(positions); !r) return std::unexpected(std::move(r.error()));
+    if (auto r = order.order(positions); !r) return platform::forward_error(r);
   }
 
   CompiledNet row;
   row.scope = compiled_net::kCompiledFlatScope;
   if (auto r = reserve_items(row.source_net_ids, positions.size(), kPublicationPhase, "flattened_source_net_id"); !r) {
-    return std::unexpected(std::move(r.error()));
+    return platform::forward_error(r);
   }
   for (const std::size_t position : positions) {
     if (position >= physical_nets.size()) return std::unexpected(publication_invariant("flattened source position is invalid"));
     auto id = copy_generated(physical_nets[position].key, budget);
-    if (!id) return std::unexpected(std::move(id.error()));
+    if (!id) return platform::forward_error(id);
     row.source_net_ids.push_back(std::move(*id));
   }
 
@@ -331,16 +333,16 @@ DesignResult<std::optional<CompiledNet>> build_flat_net_row(const FlatGroup& gro
     CompiledNet net = std::move(*owned.row);
     owned.row.reset();
     evidence.facts.merge(owned.facts);
-    if (auto r = merge_flattened_evidence(evidence, net, true, true); !r) return std::unexpected(std::move(r.error()));
+    if (auto r = merge_flattened_evidence(evidence, net, true, true); !r) return platform::forward_error(r);
   }
   for (const std::string& link : group.links) {
-    if (auto charged = budget.cross_reference(); !charged) return std::unexpected(std::move(charged.error()));
+    if (auto charged = budget.cross_reference(); !charged) return platform::forward_error(charged);
     auto owned = find_owned_net(link_nets, link);
-    if (!owned) return std::unexpected(std::move(owned.error()));
+    if (!owned) return platform::forward_error(owned);
     CompiledNet net = std::move(*(*owned)->row);
     (*owned)->row.reset();
     if (auto r = merge_flattened_evidence(evidence, net, false, full_link(link)); !r) {
-      return std::unexpected(std::move(r.error()));
+      return platform::forward_error(r);
     }
   }
   if (!evidence.has_sources) return std::unexpected(publication_invariant("flattened group has no source rows"));
@@ -359,19 +361,19 @@ DesignResult<std::optional<CompiledNet>> build_flat_net_row(const FlatGroup& gro
   std::erase_if(evidence.aliases,
                 [&](const Ordinal<std::string>& alias) { return alias.value.empty() || alias.value == group.name; });
   auto aliases = unique_ordinal_strings(std::move(evidence.aliases));
-  if (!aliases) return std::unexpected(std::move(aliases.error()));
-  if (auto r = sort_aliases_by_net_key(*aliases, budget); !r) return std::unexpected(std::move(r.error()));
+  if (!aliases) return platform::forward_error(aliases);
+  if (auto r = sort_aliases_by_net_key(*aliases, budget); !r) return platform::forward_error(r);
   row.aliases = std::move(*aliases);
 
   auto terminals = unique_terminals(std::move(evidence.terminals), budget);
-  if (!terminals) return std::unexpected(std::move(terminals.error()));
+  if (!terminals) return platform::forward_error(terminals);
   row.terminals = std::move(*terminals);
 
   auto documents = unique_ordinal_strings(std::move(evidence.physical_documents));
-  if (!documents) return std::unexpected(std::move(documents.error()));
+  if (!documents) return platform::forward_error(documents);
   row.physical_documents = std::move(*documents);
   auto endpoints = unique_endpoints(std::move(evidence.endpoints));
-  if (!endpoints) return std::unexpected(std::move(endpoints.error()));
+  if (!endpoints) return platform::forward_error(endpoints);
   row.endpoints = std::move(*endpoints);
   for (auto [target, list] : {std::pair{&row.active_items, &evidence.active_items},
                               std::pair{&row.removed_items, &evidence.removed_items},
@@ -379,27 +381,27 @@ DesignResult<std::optional<CompiledNet>> build_flat_net_row(const FlatGroup& gro
                               std::pair{&row.lines, &evidence.lines},
                               std::pair{&row.graphical_artifacts, &evidence.graphical_artifacts}}) {
     auto items = unique_ordinal_items(std::move(*list));
-    if (!items) return std::unexpected(std::move(items.error()));
+    if (!items) return platform::forward_error(items);
     *target = std::move(*items);
   }
   auto visited = unique_ordinal_visited(std::move(evidence.visited_objects));
-  if (!visited) return std::unexpected(std::move(visited.error()));
+  if (!visited) return platform::forward_error(visited);
   row.visited_objects = std::move(*visited);
   auto link_ids = unique_ordinal_strings(std::move(evidence.link_ids));
-  if (!link_ids) return std::unexpected(std::move(link_ids.error()));
+  if (!link_ids) return platform::forward_error(link_ids);
   row.link_ids = std::move(*link_ids);
 
   if (row.terminals.empty() && !terminal_less_row_is_published(evidence.facts)) return std::optional<CompiledNet>();
 
   auto name = copy_generated(group.name, budget);
-  if (!name) return std::unexpected(std::move(name.error()));
+  if (!name) return platform::forward_error(name);
   row.net_name = std::move(*name);
   auto original = copy_generated(group.original_name, budget);
-  if (!original) return std::unexpected(std::move(original.error()));
+  if (!original) return platform::forward_error(original);
   row.original_name = std::move(*original);
   if (group.override_name) {
     auto override_name = copy_generated(*group.override_name, budget);
-    if (!override_name) return std::unexpected(std::move(override_name.error()));
+    if (!override_name) return platform::forward_error(override_name);
     row.override_name = std::move(*override_name);
   }
   row.auto_named = group.auto_named;

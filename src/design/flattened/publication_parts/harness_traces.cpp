@@ -8,6 +8,8 @@
 #include "design/budget.hpp"
 #include "design/flattened/compiler_parts/net_keys.hpp"
 #include "design/flattened/publication_parts/typed_scalar_rows.hpp"
+#include "platform/fallible_alloc.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::flattened {
 namespace {
@@ -46,7 +48,7 @@ DesignResult<void> represent_harness_traces(FlatConnectivity& flat, std::vector<
     std::string index;
     append_decimal(index, static_cast<std::uint64_t>(i));
     auto id = join_generated_string({"compiled_net:", index, ":", published[i].net_name}, budget);
-    if (!id) return std::unexpected(std::move(id.error()));
+    if (!id) return platform::forward_error(id);
     published[i].net_id = std::move(*id);
   }
 
@@ -55,12 +57,12 @@ DesignResult<void> represent_harness_traces(FlatConnectivity& flat, std::vector<
   std::vector<RepresentedHarnessTrace> traces;
   if (!plans.empty()) {
     PublishedIndexes indexes;
-    try {
+    if (!platform::try_allocating([&] {
       for (std::size_t i = 0; i < published.size(); ++i) {
         if (published[i].link_ids.empty()) indexes.by_sources.emplace(&published[i].source_net_ids, i);
         for (const std::string& link : published[i].link_ids) indexes.by_link.emplace(link, i);
       }
-    } catch (const std::bad_alloc&) {
+    })) {
       return std::unexpected(allocation_failed(kPublicationPhase, "represented_harness_traces", published.size()));
     }
     for (RetainedHarnessTracePlan& plan : plans) {
@@ -76,10 +78,10 @@ DesignResult<void> represent_harness_traces(FlatConnectivity& flat, std::vector<
       }
       RepresentedHarnessTrace trace;
       auto scalar_id = copy_generated(published[scalar.front()].net_id, budget);
-      if (!scalar_id) return std::unexpected(std::move(scalar_id.error()));
+      if (!scalar_id) return platform::forward_error(scalar_id);
       trace.scalar_net_id = std::move(*scalar_id);
       auto represented_id = copy_generated(published[represented.front()].net_id, budget);
-      if (!represented_id) return std::unexpected(std::move(represented_id.error()));
+      if (!represented_id) return platform::forward_error(represented_id);
       trace.represented_net_id = std::move(*represented_id);
       trace.sources = std::move(plan.sources);
       trace.consumptions = std::move(plan.consumptions);
@@ -89,7 +91,7 @@ DesignResult<void> represent_harness_traces(FlatConnectivity& flat, std::vector<
   flat.represented_harness_traces = std::move(traces);
 
   auto totals = measure_net_usage(published, budget.limits());
-  if (!totals) return std::unexpected(std::move(totals.error()));
+  if (!totals) return platform::forward_error(totals);
   flat.published_totals = *totals;
   flat.publication_generated_string_bytes = flat.counters.total_generated_string_bytes;
   flat.publication_name_resolution_tests = flat.counters.name_resolution_candidate_tests;

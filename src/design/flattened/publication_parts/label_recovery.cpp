@@ -1,4 +1,5 @@
 #include "design/flattened/publication_parts/label_recovery.hpp"
+#include "platform/forward_error.hpp"
 
 #include <utility>
 
@@ -7,7 +8,7 @@ namespace {
 
 DesignResult<void> copy_into(std::string& target, std::string_view text, PublicationBudget& budget) {
   auto copy = copy_generated(text, budget);
-  if (!copy) return std::unexpected(std::move(copy.error()));
+  if (!copy) return platform::forward_error(copy);
   target = std::move(*copy);
   return {};
 }
@@ -25,10 +26,10 @@ DesignResult<CompiledEndpoint> copy_label_endpoint(const CompiledEndpoint& sourc
                                      std::pair{&copy.endpoint_pin_name, &source.endpoint_pin_name},
                                      std::pair{&copy.endpoint_source_sheet, &source.endpoint_source_sheet},
                                      std::pair{&copy.endpoint_occurrence_id, &source.endpoint_occurrence_id}}) {
-    if (auto r = copy_into(*target, *text, budget); !r) return std::unexpected(std::move(r.error()));
+    if (auto r = copy_into(*target, *text, budget); !r) return platform::forward_error(r);
   }
   auto path = copy_generated_list(source.endpoint_path, budget, "label_recovery_strings");
-  if (!path) return std::unexpected(std::move(path.error()));
+  if (!path) return platform::forward_error(path);
   copy.endpoint_path = std::move(*path);
   copy.carried_value = source.carried_value;
   copy.bus_member_index = source.bus_member_index;
@@ -52,7 +53,7 @@ DesignResult<CompiledNetItem> label_item(const CompiledEndpoint& source, Publica
                                      std::pair{&item.item_designator, &source.endpoint_designator},
                                      std::pair{&item.item_pin, &source.endpoint_pin},
                                      std::pair{&item.item_pin_name, &source.endpoint_pin_name}}) {
-    if (auto r = copy_into(*target, *text, budget); !r) return std::unexpected(std::move(r.error()));
+    if (auto r = copy_into(*target, *text, budget); !r) return platform::forward_error(r);
   }
   item.object_key = source.object_key;
   item.component_key = source.component_key;
@@ -67,40 +68,40 @@ DesignResult<CompiledNet> recover_label_net(const CompiledNet& net, std::uint64_
   CompiledNet row;
   row.scope = compiled_net::kCompiledFlatScope;
   if (auto r = reserve_items(row.endpoints, label_count, kPublicationPhase, "label_recovery_endpoints"); !r) {
-    return std::unexpected(std::move(r.error()));
+    return platform::forward_error(r);
   }
   if (auto r = reserve_items(row.active_items, label_count, kPublicationPhase, "label_recovery_items"); !r) {
-    return std::unexpected(std::move(r.error()));
+    return platform::forward_error(r);
   }
   if (auto r = reserve_items(row.source_net_ids, 1, kPublicationPhase, "label_recovery_source_nets"); !r) {
-    return std::unexpected(std::move(r.error()));
+    return platform::forward_error(r);
   }
   for (const CompiledEndpoint& endpoint : net.endpoints) {
     if (endpoint.endpoint_role != "net_label") continue;
     auto copy = copy_label_endpoint(endpoint, budget);
-    if (!copy) return std::unexpected(std::move(copy.error()));
+    if (!copy) return platform::forward_error(copy);
     if (auto r = push_item(row.endpoints, std::move(*copy), kPublicationPhase, "label_recovery_endpoints"); !r) {
-      return std::unexpected(std::move(r.error()));
+      return platform::forward_error(r);
     }
     auto item = label_item(endpoint, budget);
-    if (!item) return std::unexpected(std::move(item.error()));
+    if (!item) return platform::forward_error(item);
     if (auto r = push_item(row.active_items, std::move(*item), kPublicationPhase, "label_recovery_items"); !r) {
-      return std::unexpected(std::move(r.error()));
+      return platform::forward_error(r);
     }
   }
   auto source = copy_generated(net.net_id, budget);
-  if (!source) return std::unexpected(std::move(source.error()));
+  if (!source) return platform::forward_error(source);
   row.source_net_ids.push_back(std::move(*source));
-  if (auto r = copy_into(row.net_name, net.net_name, budget); !r) return std::unexpected(std::move(r.error()));
+  if (auto r = copy_into(row.net_name, net.net_name, budget); !r) return platform::forward_error(r);
   for (const auto& [target, text] :
        {std::pair{&row.original_name, &net.original_name}, std::pair{&row.override_name, &net.override_name}}) {
     if (!*text) continue;
     auto copy = copy_generated(**text, budget);
-    if (!copy) return std::unexpected(std::move(copy.error()));
+    if (!copy) return platform::forward_error(copy);
     *target = std::move(*copy);
   }
   auto documents = copy_generated_list(net.physical_documents, budget, "label_recovery_strings");
-  if (!documents) return std::unexpected(std::move(documents.error()));
+  if (!documents) return platform::forward_error(documents);
   row.physical_documents = std::move(*documents);
   return row;
 }

@@ -7,6 +7,8 @@
 
 #include "design/flattened/compiler_parts/net_keys.hpp"
 #include "design/netlist/support/net_sort_key.hpp"
+#include "platform/fallible_alloc.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::flattened {
 namespace {
@@ -34,7 +36,7 @@ DesignResult<std::vector<T>> unique_by_sorting(OrdinalList<T> list, Key key, std
   }
   std::vector<T> result;
   if (auto r = reserve_items(result, list.size(), kPublicationPhase, resource); !r) {
-    return std::unexpected(std::move(r.error()));
+    return platform::forward_error(r);
   }
   for (Ordinal<T>& entry : list) result.push_back(std::move(entry.value));
   return result;
@@ -80,7 +82,7 @@ template <class T>
 DesignResult<OrdinalList<T>> tag(std::vector<T> list, std::string_view resource) {
   OrdinalList<T> tagged;
   if (auto r = reserve_items(tagged, list.size(), kPublicationPhase, resource); !r) {
-    return std::unexpected(std::move(r.error()));
+    return platform::forward_error(r);
   }
   for (std::size_t i = 0; i < list.size(); ++i) tagged.push_back({std::move(list[i]), i});
   return tagged;
@@ -111,32 +113,32 @@ DesignResult<std::vector<compiled_net::VisitedObject>> unique_ordinal_visited(
 
 DesignResult<std::vector<CompiledEndpoint>> unique_endpoints(OrdinalList<CompiledEndpoint> list) {
   std::unordered_set<const CompiledEndpoint*, EndpointKeyHash, EndpointKeyEqual> seen;
-  try {
+  if (!platform::try_allocating([&] {
     seen.reserve(list.size());
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(allocation_failed(kPublicationPhase, "unique_endpoint_keys", list.size()));
   }
   std::vector<bool> first;
-  try {
+  if (!platform::try_allocating([&] {
     first.assign(list.size(), false);
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(allocation_failed(kPublicationPhase, "unique_endpoint_flags", list.size()));
   }
   std::size_t kept = 0;
-  try {
+  if (!platform::try_allocating([&] {
     for (std::size_t i = 0; i < list.size(); ++i) {
       if (seen.insert(&list[i].value).second) {
         first[i] = true;
         ++kept;
       }
     }
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(allocation_failed(kPublicationPhase, "unique_endpoint_keys", list.size()));
   }
   seen.clear();
   std::vector<CompiledEndpoint> result;
   if (auto r = reserve_items(result, kept, kPublicationPhase, "unique_endpoints"); !r) {
-    return std::unexpected(std::move(r.error()));
+    return platform::forward_error(r);
   }
   for (std::size_t i = 0; i < list.size(); ++i) {
     if (first[i]) result.push_back(std::move(list[i].value));
@@ -146,19 +148,19 @@ DesignResult<std::vector<CompiledEndpoint>> unique_endpoints(OrdinalList<Compile
 
 DesignResult<std::vector<std::string>> unique_coalesced_strings(std::vector<std::string> list) {
   auto tagged = tag(std::move(list), "coalesced_unique_rows");
-  if (!tagged) return std::unexpected(std::move(tagged.error()));
+  if (!tagged) return platform::forward_error(tagged);
   return unique_ordinal_strings(std::move(*tagged));
 }
 
 DesignResult<std::vector<CompiledNetItem>> unique_coalesced_items(std::vector<CompiledNetItem> list) {
   auto tagged = tag(std::move(list), "coalesced_unique_rows");
-  if (!tagged) return std::unexpected(std::move(tagged.error()));
+  if (!tagged) return platform::forward_error(tagged);
   return unique_ordinal_items(std::move(*tagged));
 }
 
 DesignResult<std::vector<CompiledEndpoint>> unique_coalesced_endpoints(std::vector<CompiledEndpoint> list) {
   auto tagged = tag(std::move(list), "coalesced_unique_endpoints");
-  if (!tagged) return std::unexpected(std::move(tagged.error()));
+  if (!tagged) return platform::forward_error(tagged);
   return unique_endpoints(std::move(*tagged));
 }
 
@@ -167,7 +169,7 @@ DesignResult<void> sort_aliases_by_net_key(std::vector<std::string>& aliases, Pu
     for (std::size_t k = i; k > 0; --k) {
       if (auto charged = budget.test(); !charged) return charged;
       auto order = netlist::support::compare_net_sort_keys(aliases[k - 1], aliases[k]);
-      if (!order) return std::unexpected(std::move(order.error()));
+      if (!order) return platform::forward_error(order);
       if (*order != std::strong_ordering::greater) break;
       std::swap(aliases[k - 1], aliases[k]);
     }

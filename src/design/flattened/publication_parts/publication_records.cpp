@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "design/budget.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::flattened {
 
@@ -16,10 +17,10 @@ DesignResult<std::string> join_generated_string(std::initializer_list<std::strin
   std::uint64_t length = 0;
   for (const std::string_view piece : pieces) {
     auto sum = checked_add(length, piece.size(), kPublicationPhase, "aggregate_count");
-    if (!sum) return std::unexpected(std::move(sum.error()));
+    if (!sum) return platform::forward_error(sum);
     length = *sum;
   }
-  if (auto charged = budget.add_generated_text(length); !charged) return std::unexpected(std::move(charged.error()));
+  if (auto charged = budget.add_generated_text(length); !charged) return platform::forward_error(charged);
   auto text = reserve_text(length, kPublicationPhase, "generated_string");
   if (!text) return text;
   for (const std::string_view piece : pieces) text->append(piece);
@@ -30,11 +31,11 @@ DesignResult<std::vector<std::string>> copy_generated_list(const std::vector<std
                                                            PublicationBudget& budget, std::string_view resource) {
   std::vector<std::string> copies;
   if (auto r = reserve_items(copies, texts.size(), kPublicationPhase, resource); !r) {
-    return std::unexpected(std::move(r.error()));
+    return platform::forward_error(r);
   }
   for (const std::string& text : texts) {
     auto copy = copy_generated(text, budget);
-    if (!copy) return std::unexpected(std::move(copy.error()));
+    if (!copy) return platform::forward_error(copy);
     copies.push_back(std::move(*copy));
   }
   return copies;
@@ -53,7 +54,7 @@ DesignResult<PhysicalDocumentIndex> build_physical_document_index(
   }
   PhysicalDocumentIndex index;
   if (auto r = reserve_items(index, documents.size(), kPublicationPhase, "physical_document_index"); !r) {
-    return std::unexpected(std::move(r.error()));
+    return platform::forward_error(r);
   }
   for (const physical_hierarchy::PhysicalDocument& document : documents) {
     if (document.id.empty()) return std::unexpected(publication_invariant("physical document identity is empty"));
@@ -73,7 +74,7 @@ DesignResult<PhysicalDocumentIndex> build_physical_document_index(
 DesignResult<const PhysicalDocumentIndexEntry*> find_physical_document(const PhysicalDocumentIndex& index,
                                                                        std::string_view identity,
                                                                        PublicationBudget& budget) {
-  if (auto charged = budget.cross_reference(); !charged) return std::unexpected(std::move(charged.error()));
+  if (auto charged = budget.cross_reference(); !charged) return platform::forward_error(charged);
   const auto found = std::lower_bound(index.begin(), index.end(), identity,
                                       [](const auto& entry, std::string_view key) { return entry.identity < key; });
   if (found == index.end() || found->identity != identity) return static_cast<const PhysicalDocumentIndexEntry*>(nullptr);
@@ -85,7 +86,7 @@ DesignResult<OwnedNetIndex> index_owned_nets(std::vector<CompiledNet> nets, std:
   if (facts.size() != nets.size()) return std::unexpected(publication_invariant("flattened publication fact count is invalid"));
   OwnedNetIndex index;
   if (auto r = reserve_items(index, nets.size(), kPublicationPhase, "owned_net_index"); !r) {
-    return std::unexpected(std::move(r.error()));
+    return platform::forward_error(r);
   }
   for (std::size_t i = 0; i < nets.size(); ++i) {
     CompiledNet& net = nets[i];
@@ -140,7 +141,7 @@ DesignResult<std::optional<TypedCarrierContext>> find_typed_carrier_context(cons
   }
   TypedCarrierContext context{&candidate, nullptr, nullptr};
   for (const CompiledEndpoint& endpoint : net.endpoints) {
-    if (auto charged = budget.cross_reference(); !charged) return std::unexpected(std::move(charged.error()));
+    if (auto charged = budget.cross_reference(); !charged) return platform::forward_error(charged);
     if (endpoint.endpoint_path != candidate.harness_candidate_path ||
         endpoint.bus_member_index != candidate.bus_member_index) {
       continue;
@@ -148,10 +149,10 @@ DesignResult<std::optional<TypedCarrierContext>> find_typed_carrier_context(cons
     if (endpoint.endpoint_role == "net_label" && endpoint.object_key == source.position &&
         endpoint.endpoint_object_id == source.name_source_element_id &&
         endpoint.endpoint_name == candidate.harness_candidate_value) {
-      if (auto r = remember_carrier_endpoint(context.label, endpoint); !r) return std::unexpected(std::move(r.error()));
+      if (auto r = remember_carrier_endpoint(context.label, endpoint); !r) return platform::forward_error(r);
     } else if (endpoint.endpoint_role == "harness_entry" &&
                endpoint.endpoint_occurrence_id == source.name_source_link_id) {
-      if (auto r = remember_carrier_endpoint(context.entry, endpoint); !r) return std::unexpected(std::move(r.error()));
+      if (auto r = remember_carrier_endpoint(context.entry, endpoint); !r) return platform::forward_error(r);
     }
   }
   if (!context.label || !context.entry) return std::optional<TypedCarrierContext>();

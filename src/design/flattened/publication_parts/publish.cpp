@@ -17,6 +17,8 @@
 #include "design/flattened/publication_parts/typed_scalar_rows.hpp"
 #include "design/naming/name_order.hpp"
 #include "design/seeded_hash.hpp"
+#include "platform/fallible_alloc.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::flattened {
 namespace {
@@ -43,26 +45,26 @@ DesignResult<std::vector<CompiledNet>> recover_labels(const FlatConnectivity& fl
                                                       PublicationBudget& budget) {
   std::vector<std::pair<std::string_view, std::size_t>> sources;
   if (auto r = reserve_items(sources, physical_nets.size(), kPublicationPhase, "label_recovery_source_index"); !r) {
-    return std::unexpected(std::move(r.error()));
+    return platform::forward_error(r);
   }
   for (std::size_t i = 0; i < physical_nets.size(); ++i) sources.emplace_back(physical_nets[i].net_id, i);
   std::sort(sources.begin(), sources.end());
   std::uint64_t total = 0;
   for (const FlatGroup& group : flat.groups) {
     auto sum = checked_add(total, group.sources.size(), kPublicationPhase, "aggregate_count");
-    if (!sum) return std::unexpected(std::move(sum.error()));
+    if (!sum) return platform::forward_error(sum);
     total = *sum;
   }
   std::unordered_set<std::string_view, StringHash, std::equal_to<>> terminal_group_sources;
-  try {
+  if (!platform::try_allocating([&] {
     terminal_group_sources.reserve(total);
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(allocation_failed(kPublicationPhase, "terminal_group_sources", total));
   }
   for (const FlatGroup& group : flat.groups) {
     bool terminals = false;
     for (const std::string& id : group.sources) {
-      if (auto charged = budget.cross_reference(); !charged) return std::unexpected(std::move(charged.error()));
+      if (auto charged = budget.cross_reference(); !charged) return platform::forward_error(charged);
       const auto found = std::lower_bound(sources.begin(), sources.end(), std::string_view(id),
                                           [](const auto& entry, std::string_view key) { return entry.first < key; });
       if (found == sources.end() || found->first != id) {
@@ -71,9 +73,9 @@ DesignResult<std::vector<CompiledNet>> recover_labels(const FlatConnectivity& fl
       if (!physical_nets[found->second].terminals.empty()) terminals = true;
     }
     if (!terminals) continue;
-    try {
+    if (!platform::try_allocating([&] {
       for (const std::string& id : group.sources) terminal_group_sources.insert(id);
-    } catch (const std::bad_alloc&) {
+    })) {
       return std::unexpected(allocation_failed(kPublicationPhase, "terminal_group_sources", total));
     }
   }
@@ -84,7 +86,7 @@ DesignResult<std::vector<CompiledNet>> recover_labels(const FlatConnectivity& fl
         std::count_if(net.endpoints.begin(), net.endpoints.end(),
                       [](const CompiledEndpoint& e) { return e.endpoint_role == "net_label"; }));
     auto row = recover_label_net(net, labels, budget);
-    if (!row) return std::unexpected(std::move(row.error()));
+    if (!row) return platform::forward_error(row);
     if (auto room = reserve_more(rows, 1, kPublicationPhase, "label_recovery_rows"); !room) {
       return std::unexpected(allocation_failed(kPublicationPhase, "label_recovery_rows", 1));
     }
@@ -144,7 +146,7 @@ DesignResult<std::vector<std::uint64_t>> compute_strict_power_depths(const std::
                                                                      std::string_view mode, PublicationBudget& budget) {
   std::vector<std::uint64_t> depths;
   if (auto r = reserve_items(depths, published.size(), kPublicationPhase, "strict_power_depths"); !r) {
-    return std::unexpected(std::move(r.error()));
+    return platform::forward_error(r);
   }
   const bool strict = mode == "STRICT_HIERARCHICAL";
   for (const CompiledNet& net : published) {
@@ -152,7 +154,7 @@ DesignResult<std::vector<std::uint64_t>> compute_strict_power_depths(const std::
     if (strict && has_role(net, {"power_port"})) {
       for (const std::string& document : net.physical_documents) {
         auto entry = find_physical_document(index, document, budget);
-        if (!entry) return std::unexpected(std::move(entry.error()));
+        if (!entry) return platform::forward_error(entry);
         if (*entry) depth = std::max(depth, (*entry)->depth);
       }
     }
@@ -167,41 +169,41 @@ DesignResult<void> publish_flattened_nets(FlatConnectivity& flat, std::vector<Co
                                           std::vector<CompiledNet> link_nets, const PublicationContext& context,
                                           const project::DesignLimits& given_limits) {
   auto valid = project::validate_design_limits(given_limits);
-  if (!valid) return std::unexpected(std::move(valid.error()));
+  if (!valid) return platform::forward_error(valid);
   const project::DesignLimits limits = *valid;
   if (flat.published) return std::unexpected(publication_invariant("flattened nets were already published"));
   PublicationBudget budget = publication_budget(flat, limits);
   const std::string_view mode = context.options ? std::string_view(context.options->effective_hierarchy_mode) : "";
 
   auto documents = build_physical_document_index(context.physical_documents, limits);
-  if (!documents) return std::unexpected(std::move(documents.error()));
+  if (!documents) return platform::forward_error(documents);
   auto flags = collect_repeat_bus_flags(physical_nets, budget);
-  if (!flags) return std::unexpected(std::move(flags.error()));
+  if (!flags) return platform::forward_error(flags);
   auto facts = compute_terminal_less_facts(physical_nets, *flags, *documents, budget);
-  if (!facts) return std::unexpected(std::move(facts.error()));
+  if (!facts) return platform::forward_error(facts);
   auto recoveries = recover_labels(flat, physical_nets, budget);
-  if (!recoveries) return std::unexpected(std::move(recoveries.error()));
+  if (!recoveries) return platform::forward_error(recoveries);
   auto typed = retain_typed_scalar_rows(flat.groups, physical_nets, link_nets, context.harness_link_members, budget);
-  if (!typed) return std::unexpected(std::move(typed.error()));
+  if (!typed) return platform::forward_error(typed);
   flat.retained_harness_trace_plans = std::move(typed->plans);
   auto candidates = collect_sheet_interface_candidates(physical_nets, context.physical_sheet_symbols,
                                                        context.sheet_interface_entries, budget);
-  if (!candidates) return std::unexpected(std::move(candidates.error()));
+  if (!candidates) return platform::forward_error(candidates);
 
   const bool no_link_nets = link_nets.empty();
   auto physical_index = index_owned_nets(std::move(physical_nets), compiled_net::kPhysicalLocalScope, *facts);
-  if (!physical_index) return std::unexpected(std::move(physical_index.error()));
+  if (!physical_index) return platform::forward_error(physical_index);
   std::vector<TerminalLessFacts> link_facts;
   if (auto r = reserve_items(link_facts, link_nets.size(), kPublicationPhase, "terminal_less_link_facts"); !r) return r;
   link_facts.resize(link_nets.size());
   auto link_index = index_owned_nets(std::move(link_nets), kInterSheetLinkScope, link_facts);
-  if (!link_index) return std::unexpected(std::move(link_index.error()));
+  if (!link_index) return platform::forward_error(link_index);
   std::vector<CompiledNet> published;
   if (auto r = reserve_items(published, flat.groups.size(), kPublicationPhase, "flattened_nets"); !r) return r;
 
   for (const FlatGroup& group : flat.groups) {
     auto row = build_flat_net_row(group, *physical_index, *link_index, mode, budget);
-    if (!row) return std::unexpected(std::move(row.error()));
+    if (!row) return platform::forward_error(row);
     if (*row) published.push_back(std::move(**row));
   }
   if (std::any_of(physical_index->begin(), physical_index->end(), [](const OwnedNet& net) { return net.row.has_value(); })) {
@@ -223,7 +225,7 @@ DesignResult<void> publish_flattened_nets(FlatConnectivity& flat, std::vector<Co
   if (auto r = publish_sheet_interfaces(published, std::move(*candidates), budget); !r) return r;
   if (auto r = remove_flat_ports(published, context, budget); !r) return r;
   auto depths = compute_strict_power_depths(published, *documents, mode, budget);
-  if (!depths) return std::unexpected(std::move(depths.error()));
+  if (!depths) return platform::forward_error(depths);
   const PublishedOrderOptions order{
       .physical_document_count = context.physical_documents.size(),
       .allow_port_net_names = context.options && context.options->allow_port_net_names,

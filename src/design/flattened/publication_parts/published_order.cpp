@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "design/netlist/support/net_sort_key.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::flattened {
 namespace {
@@ -22,7 +23,7 @@ class KeyedNames {
     for (const std::size_t k : {a, b}) {
       if (keys_[k]) continue;
       auto key = netlist::support::net_sort_key(nets_[k].net_name);
-      if (!key) return std::unexpected(std::move(key.error()));
+      if (!key) return platform::forward_error(key);
       keys_[k] = std::move(*key);
     }
     return netlist::support::compare_keyed_net_names(*keys_[a], nets_[a].net_name, *keys_[b], nets_[b].net_name);
@@ -39,19 +40,19 @@ DesignResult<std::vector<std::size_t>> sort_published_net_order(const std::vecto
   const std::size_t n = published.size();
   std::vector<std::size_t> order;
   if (auto r = reserve_items(order, n, kPublicationPhase, "published_net_order"); !r) {
-    return std::unexpected(std::move(r.error()));
+    return platform::forward_error(r);
   }
   for (std::size_t i = 0; i < n; ++i) order.push_back(i);
   std::vector<std::size_t> scratch;
   if (auto r = reserve_items(scratch, n, kPublicationPhase, "published_net_order_scratch"); !r) {
-    return std::unexpected(std::move(r.error()));
+    return platform::forward_error(r);
   }
   KeyedNames keys(published);
   // Whether the right element goes before the left one.
   auto right_first = [&](std::size_t r, std::size_t l) -> DesignResult<bool> {
-    if (auto charged = budget.test(); !charged) return std::unexpected(std::move(charged.error()));
+    if (auto charged = budget.test(); !charged) return platform::forward_error(charged);
     auto order_of = keys.compare(r, l);
-    if (!order_of) return std::unexpected(std::move(order_of.error()));
+    if (!order_of) return platform::forward_error(order_of);
     if (*order_of == std::strong_ordering::greater) return true;
     if (*order_of == std::strong_ordering::less) return false;
     return depths[r] > depths[l] || (depths[r] == depths[l] && published[r].link_ids.size() < published[l].link_ids.size());
@@ -65,7 +66,7 @@ DesignResult<std::vector<std::size_t>> sort_published_net_order(const std::vecto
       const std::size_t right_end = std::min(start + 2 * width, n);
       while (left < left_end && right < right_end) {
         auto first = right_first(order[right], order[left]);
-        if (!first) return std::unexpected(std::move(first.error()));
+        if (!first) return platform::forward_error(first);
         scratch.push_back(*first ? order[right++] : order[left++]);
       }
       while (left < left_end) scratch.push_back(order[left++]);
@@ -111,7 +112,7 @@ DesignResult<void> order_published_nets(std::vector<CompiledNet>& published, std
   const std::size_t n = published.size();
   if (n >= 2) {
     auto order = sort_published_net_order(published, depths, budget);
-    if (!order) return std::unexpected(std::move(order.error()));
+    if (!order) return platform::forward_error(order);
     if (auto r = reorder_published_nets(published, depths, *order, "published_net_reorder"); !r) return r;
   }
   if (options.physical_document_count != 1 || !options.no_link_nets) return {};

@@ -14,6 +14,8 @@
 #include "design/physical_hierarchy/repeat_name.hpp"
 #include "design/naming/name_key.hpp"
 #include "design/naming/name_order.hpp"
+#include "platform/fallible_alloc.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::flattened {
 
@@ -74,12 +76,12 @@ class EndpointsByDocument {
   template <class Match>
   DesignResult<const CompiledNet*> find(bool ports, std::string_view document, PublicationBudget& budget,
                                         Match matches) const {
-    if (auto charged = budget.cross_reference(); !charged) return std::unexpected(std::move(charged.error()));
+    if (auto charged = budget.cross_reference(); !charged) return platform::forward_error(charged);
     const auto& table = ports ? ports_ : entries_;
     const auto found = table.find(document);
     if (found == table.end()) return static_cast<const CompiledNet*>(nullptr);
     for (const DocumentEndpoint& candidate : found->second) {
-      if (auto charged = budget.test(); !charged) return std::unexpected(std::move(charged.error()));
+      if (auto charged = budget.test(); !charged) return platform::forward_error(charged);
       if (matches(*candidate.endpoint)) return candidate.net;
     }
     return static_cast<const CompiledNet*>(nullptr);
@@ -111,7 +113,7 @@ DesignResult<std::string> channel_range_name(std::string_view inner, std::int64_
   std::string high;
   for (auto [text, value] : {std::pair{&low, least}, std::pair{&high, greatest}}) {
     if (auto r = reserve_items(*text, 20, kPublicationPhase, "formatted_integer"); !r) {
-      return std::unexpected(std::move(r.error()));
+      return platform::forward_error(r);
     }
     append_decimal(*text, value);
   }
@@ -141,24 +143,24 @@ DesignResult<std::vector<SheetInterfaceCandidate>> collect_sheet_interface_candi
   std::unordered_map<std::string_view, std::vector<const SheetInterfaceEntry*>, StringHash, std::equal_to<>> by_symbol;
   std::unordered_map<SymbolKey, std::vector<std::int64_t>, SymbolKeyHash> channels;
   EndpointsByDocument endpoints;
-  try {
+  if (!platform::try_allocating([&] {
     for (const SheetInterfaceEntry& entry : entries) by_symbol[entry.symbol_logical_id].push_back(&entry);
     for (const auto& symbol : symbols) {
       channels[{symbol.owner_physical_document_id, symbol.source_object_id}].push_back(symbol.child_channel_index);
     }
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(allocation_failed(kPublicationPhase, "sheet_interface_candidates", entries.size()));
   }
-  if (auto r = endpoints.build(physical_nets); !r) return std::unexpected(std::move(r.error()));
+  if (auto r = endpoints.build(physical_nets); !r) return platform::forward_error(r);
 
   for (const auto& symbol : symbols) {
     const auto listed = by_symbol.find(symbol.logical_sheet_symbol_id);
     if (listed == by_symbol.end()) {
-      if (auto charged = budget.cross_reference(); !charged) return std::unexpected(std::move(charged.error()));
+      if (auto charged = budget.cross_reference(); !charged) return platform::forward_error(charged);
       continue;
     }
     for (const SheetInterfaceEntry* entry : listed->second) {
-      if (auto charged = budget.cross_reference(); !charged) return std::unexpected(std::move(charged.error()));
+      if (auto charged = budget.cross_reference(); !charged) return platform::forward_error(charged);
       if (entry->name.empty() || !entry->harness_type.empty()) continue;
       SheetInterfaceCandidate candidate;
       std::string_view base = entry->name;
@@ -167,7 +169,7 @@ DesignResult<std::vector<SheetInterfaceCandidate>> collect_sheet_interface_candi
         candidate.repeat = true;
         const auto& indexes = channels.find(SymbolKey{symbol.owner_physical_document_id, symbol.source_object_id})->second;
         if (auto charged = budget.cross_reference(indexes.size()); !charged) {
-          return std::unexpected(std::move(charged.error()));
+          return platform::forward_error(charged);
         }
         std::optional<std::int64_t> least;
         std::optional<std::int64_t> greatest;
@@ -178,7 +180,7 @@ DesignResult<std::vector<SheetInterfaceCandidate>> collect_sheet_interface_candi
         }
         auto name = channel_range_name(*inner, least.value_or(symbol.child_channel_index),
                                        greatest.value_or(symbol.child_channel_index), budget);
-        if (!name) return std::unexpected(std::move(name.error()));
+        if (!name) return platform::forward_error(name);
         candidate.interface_name = std::move(*name);
       } else {
         const std::string_view name = entry->name;
@@ -187,22 +189,22 @@ DesignResult<std::vector<SheetInterfaceCandidate>> collect_sheet_interface_candi
           return prefixed_name(e.endpoint_element_id, prefix, name) || prefixed_name(e.endpoint_object_id, prefix, name) ||
                  (prefixed(e.endpoint_element_id, prefix) && equal_ignoring_case(e.endpoint_name, name));
         });
-        if (!element) return std::unexpected(std::move(element.error()));
+        if (!element) return platform::forward_error(element);
         const CompiledNet* resolved = *element && !(*element)->net_name.empty() ? *element : nullptr;
         if (!resolved) {
           auto by_name = endpoints.find(false, symbol.owner_physical_document_id, budget,
                                         [&](const CompiledEndpoint& e) { return equal_ignoring_case(e.endpoint_name, name); });
-          if (!by_name) return std::unexpected(std::move(by_name.error()));
+          if (!by_name) return platform::forward_error(by_name);
           if (*by_name && !(*by_name)->net_name.empty()) resolved = *by_name;
         }
         if (!resolved) {
           auto by_port = endpoints.find(true, symbol.child_physical_document_id, budget,
                                         [&](const CompiledEndpoint& e) { return equal_ignoring_case(e.endpoint_name, name); });
-          if (!by_port) return std::unexpected(std::move(by_port.error()));
+          if (!by_port) return platform::forward_error(by_port);
           if (*by_port && !(*by_port)->net_name.empty()) resolved = *by_port;
         }
         auto interface_name = copy_generated(resolved ? std::string_view(resolved->net_name) : name, budget);
-        if (!interface_name) return std::unexpected(std::move(interface_name.error()));
+        if (!interface_name) return platform::forward_error(interface_name);
         candidate.interface_name = std::move(*interface_name);
       }
       for (const auto& [target, text] : {std::pair{&candidate.owner_physical_document_id,
@@ -213,7 +215,7 @@ DesignResult<std::vector<SheetInterfaceCandidate>> collect_sheet_interface_candi
                                          std::pair{&candidate.entry_name, std::string_view(entry->name)},
                                          std::pair{&candidate.base_name, base}}) {
         auto copy = copy_generated(text, budget);
-        if (!copy) return std::unexpected(std::move(copy.error()));
+        if (!copy) return platform::forward_error(copy);
         *target = std::move(*copy);
       }
       if (auto room = reserve_more(candidates, 1, kPublicationPhase, "sheet_interface_candidates"); !room) {
@@ -256,7 +258,7 @@ class PublishedInterfaces {
 
   DesignResult<void> add_range_name(std::string_view name, PublicationBudget& budget) {
     auto range = publication_bus_range(name, budget);
-    if (!range) return std::unexpected(std::move(range.error()));
+    if (!range) return platform::forward_error(range);
     if (*range) range_names_.insert(name);
     return {};
   }
@@ -264,27 +266,27 @@ class PublishedInterfaces {
   DesignResult<bool> shows(const SheetInterfaceCandidate& candidate, PublicationBudget& budget) {
     const auto listed = entries_.find(candidate.owner_physical_document_id);
     if (listed == entries_.end()) {
-      if (auto charged = budget.cross_reference(); !charged) return std::unexpected(std::move(charged.error()));
+      if (auto charged = budget.cross_reference(); !charged) return platform::forward_error(charged);
     } else {
       for (const CompiledNetItem* item : listed->second) {
-        if (auto charged = budget.cross_reference(); !charged) return std::unexpected(std::move(charged.error()));
+        if (auto charged = budget.cross_reference(); !charged) return platform::forward_error(charged);
         if (!prefixed_name(item->item_element_id, candidate.source_object_id, candidate.entry_name) &&
             !prefixed_name(item->item_object_id, candidate.source_object_id, candidate.entry_name)) {
           continue;
         }
-        if (auto charged = budget.test(); !charged) return std::unexpected(std::move(charged.error()));
+        if (auto charged = budget.test(); !charged) return platform::forward_error(charged);
         if (equal_ignoring_case(item->item_name, candidate.entry_name)) return true;
       }
     }
     if (!candidate.repeat) {
-      if (auto charged = budget.cross_reference(); !charged) return std::unexpected(std::move(charged.error()));
-      if (auto charged = budget.test(); !charged) return std::unexpected(std::move(charged.error()));
+      if (auto charged = budget.cross_reference(); !charged) return platform::forward_error(charged);
+      if (auto charged = budget.test(); !charged) return platform::forward_error(charged);
       if (ports_.contains({candidate.child_physical_document_id, candidate.base_name})) return true;
     }
     auto range = publication_bus_range(candidate.interface_name, budget);
-    if (!range) return std::unexpected(std::move(range.error()));
+    if (!range) return platform::forward_error(range);
     if (*range && !range_names_.empty()) {
-      if (auto charged = budget.test(); !charged) return std::unexpected(std::move(charged.error()));
+      if (auto charged = budget.test(); !charged) return platform::forward_error(charged);
       if (range_names_.contains(candidate.interface_name)) return true;
     }
     return false;
@@ -326,7 +328,7 @@ DesignResult<void> publish_sheet_interfaces(std::vector<CompiledNet>& published,
   if (auto r = shown.build(published, budget); !r) return r;
   for (SheetInterfaceCandidate& candidate : candidates) {
     auto skip = shown.shows(candidate, budget);
-    if (!skip) return std::unexpected(std::move(skip.error()));
+    if (!skip) return platform::forward_error(skip);
     if (*skip) continue;
     CompiledNet row;
     row.scope = compiled_net::kCompiledFlatScope;
@@ -334,7 +336,7 @@ DesignResult<void> publish_sheet_interfaces(std::vector<CompiledNet>& published,
       return r;
     }
     auto document = copy_generated(candidate.owner_physical_document_id, budget);
-    if (!document) return std::unexpected(std::move(document.error()));
+    if (!document) return platform::forward_error(document);
     row.physical_documents.push_back(std::move(*document));
     row.net_name = std::move(candidate.interface_name);
     published.push_back(std::move(row));

@@ -10,6 +10,8 @@
 #include "design/flattened/compiler_parts/net_keys.hpp"
 #include "design/physical_hierarchy/repeat_name.hpp"
 #include "design/naming/name_order.hpp"
+#include "platform/fallible_alloc.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::flattened {
 namespace {
@@ -25,7 +27,7 @@ struct RepeatBusOccurrence {
 // the net.
 DesignResult<bool> occurrence_follows(const RepeatBusOccurrence& a, const RepeatBusOccurrence& b,
                                       PublicationBudget& budget) {
-  if (auto charged = budget.test(); !charged) return std::unexpected(std::move(charged.error()));
+  if (auto charged = budget.test(); !charged) return platform::forward_error(charged);
   const auto names = naming::compare_ignore_case(a.name, b.name);
   if (names != 0) return names > 0;
   if (a.kind != b.kind) return a.kind > b.kind;
@@ -44,7 +46,7 @@ DesignResult<std::vector<bool>> collect_repeat_bus_flags(std::span<const Compile
         std::optional<RepeatBusOccurrence> occurrence;
         if (endpoint.endpoint_role == "net_label") {
           auto range = publication_bus_range(endpoint.endpoint_name, budget);
-          if (!range) return std::unexpected(std::move(range.error()));
+          if (!range) return platform::forward_error(range);
           if (*range) occurrence = RepeatBusOccurrence{document, (*range)->prefix, n, 0};
         } else if (endpoint.endpoint_role == "sheet_entry") {
           if (const auto inner = inter_sheet_scalar::parse_repeat_name(endpoint.endpoint_name)) {
@@ -52,9 +54,9 @@ DesignResult<std::vector<bool>> collect_repeat_bus_flags(std::span<const Compile
           }
         }
         if (!occurrence) continue;
-        if (auto charged = budget.cross_reference(); !charged) return std::unexpected(std::move(charged.error()));
+        if (auto charged = budget.cross_reference(); !charged) return platform::forward_error(charged);
         if (auto room = reserve_more(occurrences, 1, kPublicationPhase, "repeat_bus_structural_occurrences"); !room) {
-          return std::unexpected(std::move(room.error()));
+          return platform::forward_error(room);
         }
         occurrences.push_back(*occurrence);
       }
@@ -70,7 +72,7 @@ DesignResult<std::vector<bool>> collect_repeat_bus_flags(std::span<const Compile
     for (std::size_t i = start + 1; i < end; ++i) {
       for (std::size_t k = i; k > start; --k) {
         auto follows = occurrence_follows(occurrences[k - 1], occurrences[k], budget);
-        if (!follows) return std::unexpected(std::move(follows.error()));
+        if (!follows) return platform::forward_error(follows);
         if (!*follows) break;
         std::swap(occurrences[k - 1], occurrences[k]);
       }
@@ -79,15 +81,15 @@ DesignResult<std::vector<bool>> collect_repeat_bus_flags(std::span<const Compile
   }
 
   std::vector<bool> flags;
-  try {
+  if (!platform::try_allocating([&] {
     flags.assign(nets.size(), false);
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(allocation_failed(kPublicationPhase, "repeat_bus_structural_flags", nets.size()));
   }
   for (std::size_t start = 0; start < occurrences.size();) {
     std::size_t end = start + 1;
     while (end < occurrences.size() && occurrences[end].document == occurrences[start].document) {
-      if (auto charged = budget.test(); !charged) return std::unexpected(std::move(charged.error()));
+      if (auto charged = budget.test(); !charged) return platform::forward_error(charged);
       if (naming::compare_ignore_case(occurrences[end].name, occurrences[start].name) != 0) break;
       ++end;
     }
@@ -158,7 +160,7 @@ class FactBuilder {
     if (net.terminals.empty() && !net.endpoints.empty() && net.bus_range.member_count == 0 &&
         !net.harness_name_candidates.empty()) {
       auto carried = is_carried_label_net(net);
-      if (!carried) return std::unexpected(std::move(carried.error()));
+      if (!carried) return platform::forward_error(carried);
       if (*carried) {
         TerminalLessFacts facts;
         facts[TerminalLessFacts::kHarnessPortEndpoint] = true;
@@ -174,7 +176,7 @@ class FactBuilder {
       const bool role = endpoint.endpoint_role == "port" || (sheet_entries_too && endpoint.endpoint_role == "sheet_entry");
       if (!role || endpoint.bus_member_index) continue;
       auto range = publication_bus_range(endpoint.endpoint_name, budget_);
-      if (!range) return std::unexpected(std::move(range.error()));
+      if (!range) return platform::forward_error(range);
       if (*range) return true;
     }
     return false;
@@ -188,19 +190,19 @@ class FactBuilder {
     bool bus_port = false;
     if (!net.endpoints.empty()) {
       auto found = bus_range_port(net, false);
-      if (!found) return std::unexpected(std::move(found.error()));
+      if (!found) return platform::forward_error(found);
       bus_port = *found;
     }
     bool root_document = false;
     for (const std::string& document : net.physical_documents) {
       auto entry = find_physical_document(documents_, document, budget_);
-      if (!entry) return std::unexpected(std::move(entry.error()));
+      if (!entry) return platform::forward_error(entry);
       if (*entry && (*entry)->root) root_document = true;
     }
     if (net.endpoints.empty()) return facts;
     if (no_terminals) {
       auto found = bus_range_port(net, true);
-      if (!found) return std::unexpected(std::move(found.error()));
+      if (!found) return platform::forward_error(found);
       facts[TerminalLessFacts::kBusRangeInterface] = *found;
     }
     const bool port = has_role(net, {"port"});
@@ -228,9 +230,9 @@ class FactBuilder {
       CarrierIndex& index = carriers_[&net.physical_documents];
       for (const CompiledNet* other : groups_.find(&net.physical_documents)->second) {
         for (const HarnessNameCandidate& candidate : other->harness_name_candidates) {
-          if (auto charged = budget_.cross_reference(); !charged) return std::unexpected(std::move(charged.error()));
+          if (auto charged = budget_.cross_reference(); !charged) return platform::forward_error(charged);
           auto context = find_typed_carrier_context(*other, candidate, budget_);
-          if (!context) return std::unexpected(std::move(context.error()));
+          if (!context) return platform::forward_error(context);
           if (!*context) continue;
           const std::size_t position = index.carriers.size();
           index.carriers.push_back({other, **context});
@@ -250,7 +252,7 @@ class FactBuilder {
   DesignResult<bool> is_carried_label_net(const CompiledNet& net) {
     bool typed = false;
     for (const HarnessNameCandidate& candidate : net.harness_name_candidates) {
-      if (auto charged = budget_.cross_reference(); !charged) return std::unexpected(std::move(charged.error()));
+      if (auto charged = budget_.cross_reference(); !charged) return platform::forward_error(charged);
       if (plain_typed(candidate)) {
         typed = true;
         break;
@@ -258,15 +260,15 @@ class FactBuilder {
     }
     if (!typed) return false;
     std::unordered_set<CarrierKey, CarrierKeyHash> own;
-    try {
+    if (!platform::try_allocating([&] {
       for (const HarnessNameCandidate& candidate : net.harness_name_candidates) {
         if (plain_typed(candidate)) own.insert(carrier_key(candidate));
       }
-    } catch (const std::bad_alloc&) {
+    })) {
       return std::unexpected(allocation_failed(kPublicationPhase, "typed_carrier_index", net.harness_name_candidates.size()));
     }
     auto index = carriers_of(net);
-    if (!index) return std::unexpected(std::move(index.error()));
+    if (!index) return platform::forward_error(index);
     bool label_matched = false;
     for (const CompiledEndpoint& endpoint : net.endpoints) {
       const std::string_view role = endpoint.endpoint_role;
@@ -277,14 +279,14 @@ class FactBuilder {
         const auto& filed = entry_role ? (*index)->by_entry : (*index)->by_label;
         const auto [first, last] = filed.equal_range(endpoint.endpoint_object_id);
         if (first == last) {
-          if (auto charged = budget_.cross_reference(); !charged) return std::unexpected(std::move(charged.error()));
+          if (auto charged = budget_.cross_reference(); !charged) return platform::forward_error(charged);
         }
         // The carriers of one object id in the order they were found, that is net by net.
         std::vector<std::size_t> positions;
         for (auto it = first; it != last; ++it) positions.push_back(it->second);
         std::sort(positions.begin(), positions.end());
         for (const std::size_t position : positions) {
-          if (auto charged = budget_.cross_reference(); !charged) return std::unexpected(std::move(charged.error()));
+          if (auto charged = budget_.cross_reference(); !charged) return platform::forward_error(charged);
           const Carrier& carrier = (*index)->carriers[position];
           if (carrier.net->net_id == net.net_id || !own.contains(carrier_key(*carrier.context.candidate))) continue;
           const CompiledEndpoint& source = entry_role ? *carrier.context.entry : *carrier.context.label;
@@ -321,12 +323,12 @@ DesignResult<std::vector<TerminalLessFacts>> compute_terminal_less_facts(std::sp
                                                                          PublicationBudget& budget) {
   std::vector<TerminalLessFacts> facts;
   if (auto r = reserve_items(facts, nets.size(), kPublicationPhase, "terminal_less_facts"); !r) {
-    return std::unexpected(std::move(r.error()));
+    return platform::forward_error(r);
   }
   FactBuilder builder(nets, flags, documents, budget);
   for (std::uint32_t n = 0; n < nets.size(); ++n) {
     auto net_facts = builder.facts_of(n);
-    if (!net_facts) return std::unexpected(std::move(net_facts.error()));
+    if (!net_facts) return platform::forward_error(net_facts);
     facts.push_back(*net_facts);
   }
   return facts;

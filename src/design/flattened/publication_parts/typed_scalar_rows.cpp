@@ -12,6 +12,8 @@
 #include "design/compiled_net/compiled_net_copy.hpp"
 #include "design/naming/name_order.hpp"
 #include "design/seeded_hash.hpp"
+#include "platform/fallible_alloc.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::flattened {
 
@@ -40,23 +42,23 @@ DesignResult<NetUsageCounts> measure_net_usage(std::span<const CompiledNet> rows
   };
   for (const CompiledNet& row : rows) {
     if (auto r = add_to_total(counts.compiled_nets, 1, rule("compiled_nets", limits.compiled_nets)); !r) {
-      return std::unexpected(std::move(r.error()));
+      return platform::forward_error(r);
     }
     if (auto r = charge_usage(counts.terminals, row.terminals.size(), "terminals", limits); !r) {
-      return std::unexpected(std::move(r.error()));
+      return platform::forward_error(r);
     }
     if (auto r = charge_usage(counts.endpoints, row.endpoints.size(), "endpoints", limits); !r) {
-      return std::unexpected(std::move(r.error()));
+      return platform::forward_error(r);
     }
     const std::uint64_t items =
         row.active_items.size() + row.removed_items.size() + row.removed_harness_entries.size() + row.lines.size();
     if (auto r = charge_usage(counts.net_items, items, "net_items", limits); !r) {
-      return std::unexpected(std::move(r.error()));
+      return platform::forward_error(r);
     }
     if (auto r = add_to_total(counts.graphical_artifact_links, row.graphical_artifacts.size(),
                               rule("graphical_artifact_links", limits.graphical_artifact_links));
         !r) {
-      return std::unexpected(std::move(r.error()));
+      return platform::forward_error(r);
     }
   }
   return counts;
@@ -79,7 +81,7 @@ struct TypedRowIndexes {
 DesignResult<TypedRowIndexes> index_groups_and_links(std::span<const FlatGroup> groups,
                                                      std::span<const CompiledNet> link_nets) {
   TypedRowIndexes indexes;
-  try {
+  if (!platform::try_allocating([&] {
     for (std::size_t g = 0; g < groups.size(); ++g) {
       const FlatGroup& group = groups[g];
       const bool linked = group.sources.size() >= 2 && !group.links.empty();
@@ -90,7 +92,7 @@ DesignResult<TypedRowIndexes> index_groups_and_links(std::span<const FlatGroup> 
       for (const std::string& link : group.links) indexes.group_of_link.try_emplace(link, g);
     }
     for (std::size_t i = 0; i < link_nets.size(); ++i) indexes.links_by_child.emplace(link_nets[i].child_net_id, i);
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(allocation_failed(kPublicationPhase, "typed_scalar_group_index", groups.size()));
   }
   return indexes;
@@ -123,7 +125,7 @@ class TypedRows {
       const HarnessNameCandidate& candidate = net.harness_name_candidates[k];
       if (auto charged = budget_.cross_reference(); !charged) return charged;
       auto context = find_typed_carrier_context(net, candidate, budget_);
-      if (!context) return std::unexpected(std::move(context.error()));
+      if (!context) return platform::forward_error(context);
       if (!*context || candidate.bus_member_index || net.endpoints.empty()) continue;
       for (const CompiledEndpoint& endpoint : net.endpoints) {
         if (auto charged = budget_.cross_reference(); !charged) return charged;
@@ -135,10 +137,10 @@ class TypedRows {
         // nets that a link joins, found by one lookup.
         if (auto charged = budget_.cross_reference(); !charged) return charged;
         if (indexes_.linked_sources.contains(net.net_id)) {
-          try {
+          if (!platform::try_allocating([&] {
             added_ids.insert((*context)->label->endpoint_id);
             added_ids.insert((*context)->entry->endpoint_id);
-          } catch (const std::bad_alloc&) {
+          })) {
             return std::unexpected(allocation_failed(kPublicationPhase, "typed_scalar_added_ids", 2));
           }
           if (auto room = reserve_more(added, 1, kPublicationPhase, "typed_scalar_added_candidates"); !room) {
@@ -158,7 +160,7 @@ class TypedRows {
     }
 
     auto plan = trace_plan(net, added);
-    if (!plan) return std::unexpected(std::move(plan.error()));
+    if (!plan) return platform::forward_error(plan);
     if (*plan) {
       if (auto room = reserve_more(out.plans, 1, kPublicationPhase, "retained_harness_trace_plans"); !room) {
         return std::unexpected(allocation_failed(kPublicationPhase, "retained_harness_trace_plans", 1));
@@ -168,7 +170,7 @@ class TypedRows {
 
     if (auto r = charge_copy(net); !r) return r;
     auto copy = compiled_net::copy_compiled_net(net);
-    if (!copy) return std::unexpected(std::move(copy.error()));
+    if (!copy) return platform::forward_error(copy);
     CompiledNet& row = *copy;
     if (!added_ids.empty()) {
       std::erase_if(row.endpoints, [&](const CompiledEndpoint& e) { return added_ids.contains(e.endpoint_id); });
@@ -184,7 +186,7 @@ class TypedRows {
     row.harness_name_candidates = std::move(kept);
     row.scope = compiled_net::kCompiledFlatScope;
     auto source = copy_generated(net.net_id, budget_);
-    if (!source) return std::unexpected(std::move(source.error()));
+    if (!source) return platform::forward_error(source);
     if (auto room = reserve_more(row.source_net_ids, 1, kPublicationPhase, "typed_scalar_source_ids"); !room) {
       return std::unexpected(allocation_failed(kPublicationPhase, "typed_scalar_source_ids", 1));
     }
@@ -208,11 +210,11 @@ class TypedRows {
     for (const std::size_t k : added) {
       const HarnessNameCandidate& candidate = net.harness_name_candidates[k];
       auto context = find_typed_carrier_context(net, candidate, budget_);
-      if (!context) return std::unexpected(std::move(context.error()));
+      if (!context) return platform::forward_error(context);
       if (!*context || candidate.harness_candidate_actual_type.empty()) return NoPlan();
       const CompiledEndpoint& entry = *(*context)->entry;
       auto link = find_consuming_link(net, candidate, entry);
-      if (!link) return std::unexpected(std::move(link.error()));
+      if (!link) return platform::forward_error(link);
       if (!*link) return NoPlan();
       const auto& [row, member, position] = **link;
       HarnessContextConsumption consumption;
@@ -222,10 +224,10 @@ class TypedRows {
         return std::unexpected(allocation_failed(kPublicationPhase, "harness_context_consumptions", 1));
       }
       auto member_path = copy_generated_list(member->member_path, budget_, "consumed_member_path");
-      if (!member_path) return std::unexpected(std::move(member_path.error()));
+      if (!member_path) return platform::forward_error(member_path);
       consumption.consumed_member_path = std::move(*member_path);
       auto type_path = copy_generated_list(member->type_path, budget_, "consumed_type_path");
-      if (!type_path) return std::unexpected(std::move(type_path.error()));
+      if (!type_path) return platform::forward_error(type_path);
       consumption.consumed_type_path = std::move(*type_path);
       for (const auto& [target, text] :
            {std::pair{&consumption.physical_net_id, std::string_view(net.net_id)},
@@ -237,7 +239,7 @@ class TypedRows {
             std::pair{&consumption.entry_object_id, std::string_view(entry.endpoint_object_id)},
             std::pair{&consumption.child_entry_name, std::string_view(member->child_entry_names[position])}}) {
         auto copy = copy_generated(text, budget_);
-        if (!copy) return std::unexpected(std::move(copy.error()));
+        if (!copy) return platform::forward_error(copy);
         *target = std::move(*copy);
       }
       plan.consumptions.push_back(std::move(consumption));
@@ -245,15 +247,15 @@ class TypedRows {
     if (auto r = reserve_items(plan.sources, std::max<std::size_t>(4, net.source_net_ids.size() + 1), kPublicationPhase,
                                "retained_harness_trace_sources", net.source_net_ids.size());
         !r) {
-      return std::unexpected(std::move(r.error()));
+      return platform::forward_error(r);
     }
     for (const std::string& source : net.source_net_ids) {
       auto copy = copy_generated(source, budget_);
-      if (!copy) return std::unexpected(std::move(copy.error()));
+      if (!copy) return platform::forward_error(copy);
       plan.sources.push_back(std::move(*copy));
     }
     auto own = copy_generated(net.net_id, budget_);
-    if (!own) return std::unexpected(std::move(own.error()));
+    if (!own) return platform::forward_error(own);
     plan.sources.push_back(std::move(*own));
     return std::optional<RetainedHarnessTracePlan>(std::move(plan));
   }
@@ -275,10 +277,10 @@ class TypedRows {
     for (auto it = first; it != last; ++it) positions.push_back(it->second);
     std::sort(positions.begin(), positions.end());
     if (positions.empty()) {
-      if (auto charged = budget_.cross_reference(); !charged) return std::unexpected(std::move(charged.error()));
+      if (auto charged = budget_.cross_reference(); !charged) return platform::forward_error(charged);
     }
     for (const std::size_t position : positions) {
-      if (auto charged = budget_.cross_reference(); !charged) return std::unexpected(std::move(charged.error()));
+      if (auto charged = budget_.cross_reference(); !charged) return platform::forward_error(charged);
       const CompiledNet& row = links_[position];
       const auto member_entry = members_->find(row.net_id);
       if (member_entry == members_->end()) continue;
@@ -352,17 +354,17 @@ class TypedRows {
   // per element, then one cross-reference and the length of every text it holds.
   DesignResult<void> charge_copy(const CompiledNet& net) {
     auto usage = measure_net_usage(std::span<const CompiledNet>(&net, 1), budget_.limits());
-    if (!usage) return std::unexpected(std::move(usage.error()));
+    if (!usage) return platform::forward_error(usage);
     std::uint64_t elements = 0;
     for (const std::uint64_t count : {usage->endpoints, usage->terminals, usage->net_items,
                                       usage->graphical_artifact_links,
                                       static_cast<std::uint64_t>(net.harness_name_candidates.size())}) {
       auto sum = checked_add(elements, count, kPublicationPhase, "aggregate_count");
-      if (!sum) return std::unexpected(std::move(sum.error()));
+      if (!sum) return platform::forward_error(sum);
       elements = *sum;
     }
     auto doubled = checked_add(elements, elements, kPublicationPhase, "aggregate_count");
-    if (!doubled) return std::unexpected(std::move(doubled.error()));
+    if (!doubled) return platform::forward_error(doubled);
     if (auto r = budget_.add_cross_references(*doubled); !r) return r;
     for (const std::string* text : {&net.net_id, &net.source_local_net_uid, &net.net_name, &net.parent_net_id,
                                     &net.child_net_id}) {
@@ -450,11 +452,11 @@ DesignResult<TypedScalarRows> retain_typed_scalar_rows(std::span<const FlatGroup
   });
   if (!any) return result;
   auto indexes = index_groups_and_links(groups, link_nets);
-  if (!indexes) return std::unexpected(std::move(indexes.error()));
+  if (!indexes) return platform::forward_error(indexes);
   TypedRows typed_rows(groups, link_nets, harness_link_members, *indexes, budget);
   for (const CompiledNet& net : physical_nets) {
     if (net.terminals.empty()) continue;
-    if (auto r = typed_rows.retain(net, result); !r) return std::unexpected(std::move(r.error()));
+    if (auto r = typed_rows.retain(net, result); !r) return platform::forward_error(r);
   }
   return result;
 }

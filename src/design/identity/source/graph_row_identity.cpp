@@ -3,10 +3,11 @@
 #include <new>
 #include <vector>
 
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "core/unicode_text.hpp"
 #include "design/identity/canonical_json.hpp"
 #include "design/identity/source/graph_source_identity.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::identity::source {
 
@@ -28,9 +29,9 @@ DesignResult<std::string> copy_text(std::string_view text, std::string_view reso
 
 template <class Entries, class Entry>
 DesignResult<void> append(Entries& entries, Entry&& entry, std::string_view resource, std::uint64_t requested = 1) {
-  try {
+  if (!platform::try_allocating([&] {
     entries.push_back(std::forward<Entry>(entry));
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(projection_allocation(resource, requested));
   }
   return {};
@@ -39,16 +40,16 @@ DesignResult<void> append(Entries& entries, Entry&& entry, std::string_view reso
 // A source identity as the JSON object the normalisation reads: its members in key order.
 DesignResult<JsonValue> identity_object(const GraphSourceIdentity& identity) {
   JsonValue::Object members;
-  if (!core::try_reserve(members, identity.size())) {
+  if (!platform::try_reserve(members, identity.size())) {
     return std::unexpected(projection_allocation("source_identity_allocator_key", identity.size()));
   }
   for (const auto& [name, value] : identity) {
     auto key = copy_text(name, "source_identity_allocator_key");
-    if (!key) return std::unexpected(std::move(key.error()));
+    if (!key) return platform::forward_error(key);
     JsonValue json;
     if (const auto* text = std::get_if<std::string>(&value)) {
       auto copy = copy_text(*text, "source_identity_allocator_value");
-      if (!copy) return std::unexpected(std::move(copy.error()));
+      if (!copy) return platform::forward_error(copy);
       json = JsonValue::string(std::move(*copy));
     } else if (const auto* integer = std::get_if<std::int64_t>(&value)) {
       json = JsonValue::integer(*integer);
@@ -58,7 +59,7 @@ DesignResult<JsonValue> identity_object(const GraphSourceIdentity& identity) {
       json = JsonValue::boolean(*flag);
     } else {
       auto list = try_clone_json_list(std::get<std::vector<JsonValue>>(value));
-      if (!list) return std::unexpected(std::move(list.error()));
+      if (!list) return platform::forward_error(list);
       json = JsonValue::array(std::move(*list));
     }
     members.emplace_back(std::move(*key), std::move(json));
@@ -98,7 +99,7 @@ DesignResult<JsonValue> normalized_owner_refs(std::span<const std::string> owner
         limit_exceeded(kGraphIdentityPhase, "total_cross_references", owner_refs.size(), valid.total_cross_references));
   }
   JsonValue::Array refs;
-  if (!owner_refs.empty() && !core::try_reserve(refs, std::max<std::size_t>(owner_refs.size(), 4))) {
+  if (!owner_refs.empty() && !platform::try_reserve(refs, std::max<std::size_t>(owner_refs.size(), 4))) {
     return std::unexpected(allocation_failed(kGraphIdentityPhase, "normalized_owner_refs", owner_refs.size()));
   }
   std::uint64_t total = 0;
@@ -110,14 +111,14 @@ DesignResult<JsonValue> normalized_owner_refs(std::span<const std::string> owner
           limit_exceeded(kGraphIdentityPhase, "generated_string_bytes", trimmed.size(), valid.generated_string_bytes));
     }
     auto sum = checked_add(total, trimmed.size(), kGraphIdentityPhase, "normalized_identity");
-    if (!sum) return std::unexpected(std::move(sum.error()));
+    if (!sum) return platform::forward_error(sum);
     total = *sum;
     if (total > valid.total_generated_string_bytes) {
       return std::unexpected(limit_exceeded(kGraphIdentityPhase, "total_generated_string_bytes", total,
                                             valid.total_generated_string_bytes));
     }
     auto copy = try_copy_string(trimmed, kGraphIdentityPhase, "normalized_owner_ref");
-    if (!copy) return std::unexpected(std::move(copy.error()));
+    if (!copy) return platform::forward_error(copy);
     refs.push_back(JsonValue::string(std::move(*copy)));  // room was reserved for every reference
   }
   return JsonValue::array(std::move(refs));
@@ -136,15 +137,15 @@ GraphIdentityState::GraphIdentityState(const project::DesignLimits& design_limit
 DesignResult<GraphSourceIdentity> source_identity_from_pairs(
     std::span<const std::pair<std::string_view, std::string_view>> pairs) {
   std::vector<GraphSourceIdentity::Entry> entries;
-  if (!core::try_reserve(entries, pairs.size())) {
+  if (!platform::try_reserve(entries, pairs.size())) {
     return std::unexpected(projection_allocation("source_identity_key", pairs.size()));
   }
   for (const auto& [name, value] : pairs) {
     if (value.empty()) continue;
     auto key = copy_text(name, "source_identity_key");
-    if (!key) return std::unexpected(std::move(key.error()));
+    if (!key) return platform::forward_error(key);
     auto text = copy_text(value, "source_identity_value");
-    if (!text) return std::unexpected(std::move(text.error()));
+    if (!text) return platform::forward_error(text);
     entries.emplace_back(std::move(*key), GraphSourceIdentityValue(std::move(*text)));
   }
   return GraphSourceIdentity::from_entries(std::move(entries));
@@ -155,9 +156,9 @@ DesignResult<std::string> allocate_governed_graph_row_id(GraphIdentityState& sta
                                                          const GraphSourceIdentity& source_identity,
                                                          std::span<const std::string> owner_refs) {
   auto object = identity_object(source_identity);
-  if (!object) return std::unexpected(std::move(object.error()));
+  if (!object) return platform::forward_error(object);
   auto normalised = normalize_graph_source_identity(*object, state.limits);
-  if (!normalised) return std::unexpected(std::move(normalised.error()));
+  if (!normalised) return platform::forward_error(normalised);
   if (!normalised->is_object()) return std::unexpected(graph_contract("compiled schematic source identity must be an object"));
   JsonValue selection = governed_members(*normalised, object_type);
   if (selection.as_object().empty()) {
@@ -165,9 +166,9 @@ DesignResult<std::string> allocate_governed_graph_row_id(GraphIdentityState& sta
         graph_contract(std::string(object_type) + " requires governed source identity for stable allocation"));
   }
   auto valid = project::validate_design_limits(state.limits);
-  if (!valid) return std::unexpected(std::move(valid.error()));
+  if (!valid) return platform::forward_error(valid);
   auto refs = normalized_owner_refs(owner_refs, *valid);
-  if (!refs) return std::unexpected(std::move(refs.error()));
+  if (!refs) return platform::forward_error(refs);
   JsonValue governed = JsonValue::object();
   governed.as_object().reserve(2);
   governed.as_object().emplace_back("source_identity", std::move(selection));
@@ -178,7 +179,7 @@ DesignResult<std::string> allocate_governed_graph_row_id(GraphIdentityState& sta
 DesignResult<std::string> derive_graph_row_id(GraphIdentityState& state, StableIdentityKind kind,
                                               std::string_view object_type, const core::JsonValue& topology) {
   auto normalised = normalize_graph_source_identity(topology, state.limits);
-  if (!normalised) return std::unexpected(std::move(normalised.error()));
+  if (!normalised) return platform::forward_error(normalised);
   if (!normalised->is_object() || normalised->as_object().empty()) {
     return std::unexpected(graph_contract(std::string(object_type) + " derived identity must not be empty"));
   }
@@ -188,24 +189,24 @@ DesignResult<std::string> derive_graph_row_id(GraphIdentityState& state, StableI
 DesignResult<JsonValue> try_clone_json_value(const JsonValue& value) {
   if (value.is_string()) {
     auto copy = copy_text(value.as_string(), "source_identity_json_string");
-    if (!copy) return std::unexpected(std::move(copy.error()));
+    if (!copy) return platform::forward_error(copy);
     return JsonValue::string(std::move(*copy));
   }
   if (value.is_array()) {
     auto list = try_clone_json_list(value.as_array());
-    if (!list) return std::unexpected(std::move(list.error()));
+    if (!list) return platform::forward_error(list);
     return JsonValue::array(std::move(*list));
   }
   if (value.is_object()) {
     JsonValue copy = JsonValue::object();
     for (const auto& [name, member] : value.as_object()) {
       auto key = copy_text(name, "source_identity_json_key");
-      if (!key) return std::unexpected(std::move(key.error()));
+      if (!key) return platform::forward_error(key);
       auto inner = try_clone_json_value(member);
-      if (!inner) return std::unexpected(std::move(inner.error()));
-      try {
+      if (!inner) return platform::forward_error(inner);
+      if (!platform::try_allocating([&] {
         copy.set_member(*key, std::move(*inner));
-      } catch (const std::bad_alloc&) {
+      })) {
         return std::unexpected(projection_allocation("source_identity_json_key", key->size()));
       }
     }
@@ -216,14 +217,14 @@ DesignResult<JsonValue> try_clone_json_value(const JsonValue& value) {
 
 DesignResult<JsonValue::Array> try_clone_json_list(const JsonValue::Array& values) {
   JsonValue::Array copy;
-  if (!values.empty() && !core::try_reserve(copy, std::max<std::size_t>(values.size(), 4))) {
+  if (!values.empty() && !platform::try_reserve(copy, std::max<std::size_t>(values.size(), 4))) {
     return std::unexpected(projection_allocation("source_identity_json_array", values.size()));
   }
   for (const JsonValue& value : values) {
     auto element = try_clone_json_value(value);
-    if (!element) return std::unexpected(std::move(element.error()));
+    if (!element) return platform::forward_error(element);
     if (auto added = append(copy, std::move(*element), "source_identity_json_array", values.size()); !added) {
-      return std::unexpected(std::move(added.error()));
+      return platform::forward_error(added);
     }
   }
   return copy;

@@ -5,9 +5,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "core/unicode_text.hpp"
 #include "design/identity/canonical_json.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::identity::source {
 
@@ -34,9 +35,9 @@ class Normalizer {
     if (depth > limits_.json_recursion_depth) {
       return std::unexpected(limit_exceeded(kGraphIdentityPhase, "json_recursion_depth", depth, limits_.json_recursion_depth));
     }
-    if (auto seen = see(source.size()); !seen) return std::unexpected(std::move(seen.error()));
+    if (auto seen = see(source.size()); !seen) return platform::forward_error(seen);
     std::vector<const Member*> members;
-    if (!core::try_reserve(members, source.size())) {
+    if (!platform::try_reserve(members, source.size())) {
       return std::unexpected(allocation_failed(kGraphIdentityPhase, "normalized_identity_members", source.size()));
     }
     for (const Member& member : source) members.push_back(&member);
@@ -48,18 +49,18 @@ class Normalizer {
       const std::string_view key = core::trim_unicode_white_space(member->first);
       if (key.empty()) continue;
       auto value = member_value(member->second, depth);
-      if (!value) return std::unexpected(std::move(value.error()));
+      if (!value) return platform::forward_error(value);
       if (!*value) continue;
       auto key_copy = charged_copy(key, "normalized_identity_key");
-      if (!key_copy) return std::unexpected(std::move(key_copy.error()));
-      try {
+      if (!key_copy) return platform::forward_error(key_copy);
+      if (!platform::try_allocating([&] {
         const auto [it, added] = positions.emplace(key, result.as_object().size());
         if (added) {
           result.as_object().emplace_back(std::move(*key_copy), std::move(**value));
         } else {
           result.as_object()[it->second].second = std::move(**value);
         }
-      } catch (const std::bad_alloc&) {
+      })) {
         return std::unexpected(allocation_failed(kGraphIdentityPhase, "normalized_identity_members", source.size()));
       }
     }
@@ -75,26 +76,26 @@ class Normalizer {
       const std::string_view text = core::trim_unicode_white_space(value.as_string());
       if (text.empty()) return std::optional<JsonValue>{};
       auto copy = charged_copy(text, "normalized_identity_value");
-      if (!copy) return std::unexpected(std::move(copy.error()));
+      if (!copy) return platform::forward_error(copy);
       return std::optional<JsonValue>{JsonValue::string(std::move(*copy))};
     }
     if (value.is_object()) {
       std::uint64_t inner = 0;
       if (__builtin_add_overflow(depth, 1, &inner)) return std::unexpected(normalized_overflow());
       auto object_value = object(value.as_object(), inner);
-      if (!object_value) return std::unexpected(std::move(object_value.error()));
+      if (!object_value) return platform::forward_error(object_value);
       if (object_value->as_object().empty()) return std::optional<JsonValue>{};
       return std::optional<JsonValue>{std::move(*object_value)};
     }
     auto sequence_value = sequence(value.as_array());
-    if (!sequence_value) return std::unexpected(std::move(sequence_value.error()));
+    if (!sequence_value) return platform::forward_error(sequence_value);
     return std::optional<JsonValue>{std::move(*sequence_value)};
   }
 
   DesignResult<JsonValue> sequence(const JsonValue::Array& source) {
-    if (auto seen = see(source.size()); !seen) return std::unexpected(std::move(seen.error()));
+    if (auto seen = see(source.size()); !seen) return platform::forward_error(seen);
     JsonValue::Array entries;
-    if (!core::try_reserve(entries, source.size())) {
+    if (!platform::try_reserve(entries, source.size())) {
       return std::unexpected(allocation_failed(kGraphIdentityPhase, "normalized_identity_sequence", source.size()));
     }
     for (const JsonValue& entry : source) {
@@ -114,7 +115,7 @@ class Normalizer {
         return std::unexpected(identity_contract("compiled schematic identity sequences require flat scalar entries"));
       }
       auto copy = charged_copy(text, "normalized_sequence_text");
-      if (!copy) return std::unexpected(std::move(copy.error()));
+      if (!copy) return platform::forward_error(copy);
       entries.push_back(JsonValue::string(std::move(*copy)));
     }
     return JsonValue::array(std::move(entries));
@@ -141,7 +142,7 @@ class Normalizer {
                                             limits_.total_generated_string_bytes));
     }
     std::string copy;
-    if (!core::try_reserve(copy, text.size())) {
+    if (!platform::try_reserve(copy, text.size())) {
       return std::unexpected(allocation_failed(kGraphIdentityPhase, resource, text.size()));
     }
     copy.assign(text);
@@ -177,7 +178,7 @@ DesignResult<void> charge_pin_text(std::uint64_t length, std::uint64_t& total, c
 
 DesignResult<std::string> copy_pin_text(std::string_view text, std::string_view resource) {
   std::string copy;
-  if (!core::try_reserve(copy, text.size())) return std::unexpected(allocation_failed(kGraphIdentityPhase, resource, text.size()));
+  if (!platform::try_reserve(copy, text.size())) return std::unexpected(allocation_failed(kGraphIdentityPhase, resource, text.size()));
   copy.assign(text);
   return copy;
 }
@@ -187,7 +188,7 @@ DesignResult<std::string> copy_pin_text(std::string_view text, std::string_view 
 DesignResult<JsonValue> normalize_graph_source_identity(const JsonValue& source_identity,
                                                         const project::DesignLimits& limits) {
   auto validated = project::validate_design_limits(limits);
-  if (!validated) return std::unexpected(std::move(validated.error()));
+  if (!validated) return platform::forward_error(validated);
   if (!source_identity.is_object()) {
     return std::unexpected(identity_contract("compiled schematic source identity must be an object"));
   }
@@ -213,11 +214,11 @@ DesignResult<JsonValue> build_pin_source_identity(std::string_view component_sou
   const std::string_view pin_uid = pin_source_uid ? core::trim_unicode_white_space(*pin_source_uid) : std::string_view();
   if (!pin_uid.empty()) {
     auto validated = project::validate_design_limits(limits);
-    if (!validated) return std::unexpected(std::move(validated.error()));
+    if (!validated) return platform::forward_error(validated);
     std::uint64_t total = 0;
     if (auto charged = charge_pin_text(pin_uid.size(), total, limits); !charged) return std::unexpected(charged.error());
     auto copy = copy_pin_text(pin_uid, "pin_source_uid");
-    if (!copy) return std::unexpected(std::move(copy.error()));
+    if (!copy) return platform::forward_error(copy);
     return JsonValue::object({{std::string(kSourceUuidKey), JsonValue::string(std::move(*copy))}});
   }
   const std::string_view component_uid = core::trim_unicode_white_space(component_source_uid);
@@ -225,23 +226,23 @@ DesignResult<JsonValue> build_pin_source_identity(std::string_view component_sou
     return std::unexpected(identity_contract("UID-less compiled schematic pin requires an owning component source UID"));
   }
   auto validated = project::validate_design_limits(limits);
-  if (!validated) return std::unexpected(std::move(validated.error()));
+  if (!validated) return platform::forward_error(validated);
   std::uint64_t total = 0;
   for (const std::uint64_t length : {component_uid.size(), pin_designator.size(), pin_name.size()}) {
     if (auto charged = charge_pin_text(length, total, limits); !charged) return std::unexpected(charged.error());
   }
   const std::uint64_t ordinal = part_id && *part_id >= 2 ? static_cast<std::uint64_t>(*part_id) : 1;
   auto designator = copy_pin_text(pin_designator, "pin_designator");
-  if (!designator) return std::unexpected(std::move(designator.error()));
+  if (!designator) return platform::forward_error(designator);
   auto name = copy_pin_text(pin_name, "pin_name");
-  if (!name) return std::unexpected(std::move(name.error()));
+  if (!name) return platform::forward_error(name);
   const JsonValue pin = JsonValue::array({JsonValue::string("pin"), JsonValue::unsigned_integer(ordinal),
                                           JsonValue::string(std::move(*designator)), JsonValue::string(std::move(*name))});
   auto pin_text = render_canonical_json(pin, limits);
-  if (!pin_text) return std::unexpected(std::move(pin_text.error()));
+  if (!pin_text) return platform::forward_error(pin_text);
   if (auto charged = charge_pin_text(pin_text->size(), total, limits); !charged) return std::unexpected(charged.error());
   auto uid = copy_pin_text(component_uid, "component_source_uid");
-  if (!uid) return std::unexpected(std::move(uid.error()));
+  if (!uid) return platform::forward_error(uid);
   return JsonValue::object({{std::string(kSourceUuidKey), JsonValue::string(std::move(*uid))},
                             {std::string(kSourceSubobjectKey), JsonValue::string(std::move(*pin_text))}});
 }

@@ -10,13 +10,14 @@
 #include "design/inter_sheet_aggregate/builder_parts/project_definitions.hpp"
 #include "design/inter_sheet_aggregate/builder_parts/repeat_bindings.hpp"
 #include "design/local_aggregate/connected_context/connected_context.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::inter_sheet_aggregate::builder_parts {
 namespace {
 
 DesignResult<void> add(std::uint64_t& total, std::uint64_t amount) {
   auto sum = checked_add(total, amount, kBuilderPhase, kBuilderCount);
-  if (!sum) return std::unexpected(std::move(sum.error()));
+  if (!sum) return platform::forward_error(sum);
   total = *sum;
   return {};
 }
@@ -68,20 +69,20 @@ DesignResult<ConnectedHierarchySheets> build_connected_hierarchy_sheets(
     const AggregateSheetIndex& sheet_index,
     const std::vector<local_aggregate::ResolvedHarnessDefinition>& project_definitions, AggregateBuilderBudget& budget,
     std::vector<local_aggregate::ConnectedHarnessContext>& contexts) {
-  if (auto r = budget.cross_reference(sheet_index.size()); !r) return std::unexpected(std::move(r.error()));
+  if (auto r = budget.cross_reference(sheet_index.size()); !r) return platform::forward_error(r);
   ConnectedHierarchySheets sheets;
   if (auto room = reserve_items(sheets, sheet_index.size(), kBuilderPhase, "connected_hierarchy_sheets"); !room) {
-    return std::unexpected(std::move(room.error()));
+    return platform::forward_error(room);
   }
   if (auto room = reserve_items(contexts, sheet_index.size(), kBuilderPhase, "connected_hierarchy_sheets"); !room) {
-    return std::unexpected(std::move(room.error()));
+    return platform::forward_error(room);
   }
   for (const auto& [identity, aggregate] : sheet_index) {
     const local_aggregate::AggregateCounters counters{budget.geometric_tests, budget.name_resolution_tests,
                                                       budget.cross_references, budget.generated_string_bytes};
     auto context =
         local_aggregate::build_connected_harness_context(*aggregate, project_definitions, budget.limits, counters);
-    if (!context) return std::unexpected(std::move(context.error()));
+    if (!context) return platform::forward_error(context);
     budget.geometric_tests = context->counters.geometric_candidate_tests;
     budget.name_resolution_tests = context->counters.name_resolution_candidate_tests;
     budget.cross_references = context->counters.total_cross_references;
@@ -99,15 +100,15 @@ DesignResult<InterSheetAggregateModel> build_inter_sheet_aggregate(
     const physical_hierarchy::PhysicalRows& physical, const std::vector<AggregateSheet>& aggregate_sheets,
     const project::DesignLimits& given) {
   auto validated = project::validate_design_limits(given);
-  if (!validated) return std::unexpected(std::move(validated.error()));
+  if (!validated) return platform::forward_error(validated);
   const project::DesignLimits& limits = *validated;
   if (auto r = check_inputs(sheet_symbols, physical, aggregate_sheets, limits); !r) {
-    return std::unexpected(std::move(r.error()));
+    return platform::forward_error(r);
   }
 
   AggregateSheetIndex sheet_index;
   if (auto room = reserve_items(sheet_index, aggregate_sheets.size(), kBuilderPhase, "aggregate_sheet_index"); !room) {
-    return std::unexpected(std::move(room.error()));
+    return platform::forward_error(room);
   }
   for (const AggregateSheet& sheet : aggregate_sheets) {
     if (sheet.logical_identity.empty()) {
@@ -116,16 +117,16 @@ DesignResult<InterSheetAggregateModel> build_inter_sheet_aggregate(
     }
     sheet_index.emplace_back(sheet.logical_identity, sheet.aggregate);
   }
-  if (auto r = sort_unique(sheet_index); !r) return std::unexpected(std::move(r.error()));
+  if (auto r = sort_unique(sheet_index); !r) return platform::forward_error(r);
 
   std::vector<const std::vector<local_aggregate::HarnessDefinition>*> providers;
   if (auto room = reserve_items(providers, aggregate_sheets.size(), kBuilderPhase, "project_harness_definition_groups");
       !room) {
-    return std::unexpected(std::move(room.error()));
+    return platform::forward_error(room);
   }
   for (const AggregateSheet& sheet : aggregate_sheets) providers.push_back(&sheet.aggregate->harness_definitions);
   auto merged = merge_project_harness_definitions(providers, limits);
-  if (!merged) return std::unexpected(std::move(merged.error()));
+  if (!merged) return platform::forward_error(merged);
   if (merged->per_provider.size() != aggregate_sheets.size()) {
     return std::unexpected(
         invariant_failed(kBuilderPhase, "project harness provider results must align with aggregate sheets"));
@@ -134,7 +135,7 @@ DesignResult<InterSheetAggregateModel> build_inter_sheet_aggregate(
   if (auto room =
           reserve_items(local_definitions, aggregate_sheets.size(), kBuilderPhase, "local_harness_definition_index");
       !room) {
-    return std::unexpected(std::move(room.error()));
+    return platform::forward_error(room);
   }
   for (std::size_t i = 0; i < aggregate_sheets.size(); ++i) {
     local_definitions.emplace_back(aggregate_sheets[i].logical_identity, &merged->per_provider[i]);
@@ -157,16 +158,16 @@ DesignResult<InterSheetAggregateModel> build_inter_sheet_aggregate(
   InterSheetAggregateModel model;
   const std::vector<local_aggregate::ResolvedHarnessDefinition>& project_definitions = merged->project_definitions;
   auto project_types = DefinitionTypeIndex::build(project_definitions);
-  if (!project_types) return std::unexpected(std::move(project_types.error()));
+  if (!project_types) return platform::forward_error(project_types);
   BuilderLookups lookups;
   PortTypeLists port_types{model.inferred_port_harness_types, model.traced_typed_port_occurrences, {}, {}};
   if (auto r = infer_port_harness_types(port_types, budget, lookups, sheet_symbols, sheet_index, *project_types); !r) {
-    return std::unexpected(std::move(r.error()));
+    return platform::forward_error(r);
   }
   {
     std::vector<local_aggregate::ConnectedHarnessContext> contexts;
     auto connected = build_connected_hierarchy_sheets(sheet_index, project_definitions, budget, contexts);
-    if (!connected) return std::unexpected(std::move(connected.error()));
+    if (!connected) return platform::forward_error(connected);
     HarnessRelationList harness_relations(model.harness_relations);
     FallbackState fallback{port_types, model.fallback_sheet_entry_definitions, {}};
     const EntryRelationInputs inputs{sheet_symbols,  sheet_index,       project_definitions,
@@ -174,15 +175,15 @@ DesignResult<InterSheetAggregateModel> build_inter_sheet_aggregate(
     if (auto r =
             relate_sheet_entry_interfaces(model.bus_relations, harness_relations, fallback, budget, lookups, inputs);
         !r) {
-      return std::unexpected(std::move(r.error()));
+      return platform::forward_error(r);
     }
   }
   if (auto r = complete_occurrence_harness_types(model.harness_relations, port_types, budget); !r) {
-    return std::unexpected(std::move(r.error()));
+    return platform::forward_error(r);
   }
   auto bindings =
       build_harness_repeat_bindings(sheet_symbols, physical, sheet_index, model.harness_relations, budget, lookups);
-  if (!bindings) return std::unexpected(std::move(bindings.error()));
+  if (!bindings) return platform::forward_error(bindings);
   model.harness_repeat_bindings = std::move(*bindings);
   model.project_harness_definitions = std::move(merged->project_definitions);
   model.name_resolution_candidate_tests = budget.name_resolution_tests;

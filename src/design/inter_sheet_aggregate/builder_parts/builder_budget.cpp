@@ -1,6 +1,7 @@
 #include "design/inter_sheet_aggregate/builder_parts/builder_budget.hpp"
 
 #include "design/budget.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::inter_sheet_aggregate::builder_parts {
 namespace {
@@ -29,12 +30,12 @@ DesignResult<std::string> copy_generated_string(AggregateBuilderBudget& budget, 
   if (auto r =
           check_text_length(text.size(), budget.limits.generated_string_bytes, kBuilderPhase, "generated_string_bytes");
       !r) {
-    return std::unexpected(std::move(r.error()));
+    return platform::forward_error(r);
   }
   if (auto r = raise(budget.generated_string_bytes, text.size(), budget.limits.total_generated_string_bytes,
                      "total_generated_string_bytes");
       !r) {
-    return std::unexpected(std::move(r.error()));
+    return platform::forward_error(r);
   }
   return try_copy_string(text, kBuilderPhase, "generated_string");
 }
@@ -43,7 +44,7 @@ DesignResult<void> copy_generated_fields(AggregateBuilderBudget& budget,
                                          std::initializer_list<std::pair<std::string*, std::string_view>> fields) {
   for (const auto& [target, text] : fields) {
     auto copy = copy_generated_string(budget, text);
-    if (!copy) return std::unexpected(std::move(copy.error()));
+    if (!copy) return platform::forward_error(copy);
     *target = std::move(*copy);
   }
   return {};

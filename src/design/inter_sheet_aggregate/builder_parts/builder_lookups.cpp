@@ -1,4 +1,6 @@
 #include "design/inter_sheet_aggregate/builder_parts/builder_lookups.hpp"
+#include "platform/fallible_alloc.hpp"
+#include "platform/forward_error.hpp"
 
 #include <new>
 
@@ -43,14 +45,14 @@ const ItemPositions& SheetItemIndex::entries_owned_by(std::string_view owner_key
 
 DesignResult<const SheetItemIndex*> BuilderLookups::of(const local_aggregate::AggregateSource& sheet) {
   std::unique_ptr<SheetItemIndex>* slot = nullptr;
-  try {
+  if (!platform::try_allocating([&] {
     slot = &sheets_[&sheet];
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(lookup_allocation("aggregate_sheet_item_index"));
   }
   if (!*slot) {
     auto built = SheetItemIndex::build(sheet);
-    if (!built) return std::unexpected(std::move(built.error()));
+    if (!built) return platform::forward_error(built);
     *slot = std::move(*built);
   }
   return slot->get();
@@ -60,11 +62,11 @@ DesignResult<const ItemPositions*> charged_ports_named(AggregateBuilderBudget& b
                                                        const local_aggregate::AggregateSource& sheet,
                                                        std::string_view name) {
   auto index = lookups.of(sheet);
-  if (!index) return std::unexpected(std::move(index.error()));
+  if (!index) return platform::forward_error(index);
   const ItemPositions& ports = (*index)->ports_named(name);
   const std::uint64_t charged = std::max<std::uint64_t>(ports.size(), 1);
-  if (auto r = budget.cross_reference(charged); !r) return std::unexpected(std::move(r.error()));
-  if (auto r = budget.name_test(charged); !r) return std::unexpected(std::move(r.error()));
+  if (auto r = budget.cross_reference(charged); !r) return platform::forward_error(r);
+  if (auto r = budget.name_test(charged); !r) return platform::forward_error(r);
   return &ports;
 }
 
@@ -72,10 +74,10 @@ DesignResult<const ItemPositions*> charged_entries_owned_by(AggregateBuilderBudg
                                                             const local_aggregate::AggregateSource& sheet,
                                                             std::string_view owner_key) {
   auto index = lookups.of(sheet);
-  if (!index) return std::unexpected(std::move(index.error()));
+  if (!index) return platform::forward_error(index);
   const ItemPositions& entries = (*index)->entries_owned_by(owner_key);
   if (auto r = budget.cross_reference(std::max<std::uint64_t>(entries.size(), 1)); !r) {
-    return std::unexpected(std::move(r.error()));
+    return platform::forward_error(r);
   }
   return &entries;
 }
@@ -84,9 +86,9 @@ DesignResult<DefinitionTypeIndex> DefinitionTypeIndex::build(
     const std::vector<local_aggregate::ResolvedHarnessDefinition>& list) {
   DefinitionTypeIndex index;
   index.list_ = &list;
-  try {
+  if (!platform::try_allocating([&] {
     for (std::size_t i = 0; i < list.size(); ++i) index.first_.try_emplace(list[i].type_name, i);
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(lookup_allocation("harness_definition_type_index"));
   }
   return index;
@@ -98,9 +100,9 @@ const local_aggregate::ResolvedHarnessDefinition* DefinitionTypeIndex::find(std:
 }
 
 DesignResult<void> PortTypeRows::add(const PortHarnessTypeRecord& row, std::uint32_t position) {
-  try {
+  if (!platform::try_allocating([&] {
     rows_[joined_key({row.document, row.port})].push_back(position);
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(lookup_allocation("port_harness_type_index"));
   }
   return {};

@@ -9,6 +9,8 @@
 #include "design/inter_sheet_aggregate/builder_parts/fallback_definitions.hpp"
 #include "design/inter_sheet_aggregate/builder_parts/occurrence_lists.hpp"
 #include "design/local_aggregate/range/bus_range.hpp"
+#include "platform/fallible_alloc.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::inter_sheet_aggregate::builder_parts {
 namespace {
@@ -87,7 +89,7 @@ class EntryRelations {
   };
 
   DesignResult<const local_aggregate::ConnectedHarnessContext*> connected(std::string_view identity) {
-    if (auto r = budget_.cross_reference(); !r) return std::unexpected(std::move(r.error()));
+    if (auto r = budget_.cross_reference(); !r) return platform::forward_error(r);
     const auto* const* found = find_sorted_entry(inputs_.connected, identity);
     return found ? *found : nullptr;
   }
@@ -97,14 +99,14 @@ class EntryRelations {
     Pair pair{symbol, parent, child_id, child, nullptr, nullptr};
     if (!inputs_.connected.empty()) {
       auto p = connected(symbol.logical_document_id);
-      if (!p) return std::unexpected(std::move(p.error()));
+      if (!p) return platform::forward_error(p);
       auto c = connected(child_id);
-      if (!c) return std::unexpected(std::move(c.error()));
+      if (!c) return platform::forward_error(c);
       pair.parent_context = *p;
       pair.child_context = *c;
     }
     auto entries = charged_entries_owned_by(budget_, lookups_, parent, entry_owner_key(symbol));
-    if (!entries) return std::unexpected(std::move(entries.error()));
+    if (!entries) return platform::forward_error(entries);
     for (const std::uint32_t i : **entries) {
       const AggregateItem& entry = parent.items[i];
       if (!entry.harness_type.empty()) {
@@ -113,7 +115,7 @@ class EntryRelations {
       }
       auto range =
           local_aggregate::parse_bus_range(entry.name, budget_.limits.bus_members_per_expression, kBuilderPhase);
-      if (!range) return std::unexpected(std::move(range.error()));
+      if (!range) return platform::forward_error(range);
       if (*range) {
         if (auto r = bus_rule(pair, entry); !r) return r;
       }
@@ -127,7 +129,7 @@ class EntryRelations {
   DesignResult<void> bus_rule(const Pair& pair, const AggregateItem& entry) {
     BusRelation relation;
     auto ports = charged_ports_named(budget_, lookups_, pair.child, entry.name);
-    if (!ports) return std::unexpected(std::move(ports.error()));
+    if (!ports) return platform::forward_error(ports);
     for (const std::uint32_t p : **ports) {
       const AggregateItem& port = pair.child.items[p];
       BusPortOccurrence occurrence;
@@ -167,11 +169,11 @@ class EntryRelations {
     if (const ResolvedHarnessDefinition* d = inputs_.project_types.find(type)) {
       std::vector<HarnessInterfaceOccurrence> occurrences;
       auto ports = charged_ports_named(budget_, lookups_, pair.child, name);
-      if (!ports) return std::unexpected(std::move(ports.error()));
+      if (!ports) return platform::forward_error(ports);
       for (const std::uint32_t p : **ports) {
         const AggregateItem& port = pair.child.items[p];
         auto occurrence = make_harness_interface_occurrence(budget_, port.harness_type, port);
-        if (!occurrence) return std::unexpected(std::move(occurrence.error()));
+        if (!occurrence) return platform::forward_error(occurrence);
         if (auto r = push_harness_interface_occurrence(occurrences, std::move(*occurrence)); !r) return r;
       }
       for (const HarnessLeaf& leaf : d->leaves) {
@@ -189,7 +191,7 @@ class EntryRelations {
   DesignResult<void> fallback_rule(const Pair& pair, const AggregateItem& entry, std::string_view name) {
     HarnessTypeGroups groups;
     auto ports = charged_ports_named(budget_, lookups_, pair.child, name);
-    if (!ports) return std::unexpected(std::move(ports.error()));
+    if (!ports) return platform::forward_error(ports);
     for (const std::uint32_t p : **ports) {
       const AggregateItem& port = pair.child.items[p];
       if (!port.harness_type.empty()) {
@@ -222,9 +224,9 @@ class EntryRelations {
       for (const HarnessLeaf& leaf : d->leaves) {
         if (auto r = budget_.cross_reference(); !r) return r;
         std::string signature;
-        try {
+        if (!platform::try_allocating([&] {
           signature = leaf_signature(pair.symbol.logical_document_id, entry.source_occurrence_id, leaf);
-        } catch (const std::bad_alloc&) {
+        })) {
           return std::unexpected(allocation_failed(kBuilderPhase, "fallback_harness_definition_novel_leaves", 1));
         }
         if (fallback_.known_leaves.contains(signature)) continue;
@@ -233,7 +235,7 @@ class EntryRelations {
       }
       if (!novel.empty()) {
         auto definition = build_fallback_harness_definition(budget_, *d, novel);
-        if (!definition) return std::unexpected(std::move(definition.error()));
+        if (!definition) return platform::forward_error(definition);
         FallbackSheetEntryDefinition fallback;
         if (auto r =
                 copy_generated_fields(budget_, {{&fallback.document_id, pair.symbol.logical_document_id},
@@ -247,9 +249,9 @@ class EntryRelations {
           return std::unexpected(allocation_failed(kBuilderPhase, "fallback_sheet_entry_definitions", 1));
         }
         fallback_.definitions.push_back(std::move(fallback));
-        try {
+        if (!platform::try_allocating([&] {
           for (std::string& signature : signatures) fallback_.known_leaves.insert(std::move(signature));
-        } catch (const std::bad_alloc&) {
+        })) {
           return std::unexpected(allocation_failed(kBuilderPhase, "fallback_harness_definition_novel_leaves", 1));
         }
       }
@@ -278,42 +280,42 @@ class EntryRelations {
   DesignResult<const HarnessLeaf*> matching_leaf(const ResolvedHarnessDefinition& d2, const HarnessLeaf& leaf) {
     auto& index = leaf_indexes_[&d2];
     if (!index) {
-      try {
+      if (!platform::try_allocating([&] {
         index = std::make_unique<LeafIndex>();
         for (const HarnessLeaf& candidate : d2.leaves) index->try_emplace(LeafKey{&candidate}, &candidate);
-      } catch (const std::bad_alloc&) {
+      })) {
         return std::unexpected(allocation_failed(kBuilderPhase, "harness_leaf_index", 1));
       }
     }
-    if (auto r = budget_.cross_reference(); !r) return std::unexpected(std::move(r.error()));
+    if (auto r = budget_.cross_reference(); !r) return platform::forward_error(r);
     const auto found = index->find(LeafKey{&leaf});
     if (found == index->end()) return nullptr;
     // The path of the leaf found is compared element by element.
-    if (auto r = budget_.cross_reference(leaf.path.size()); !r) return std::unexpected(std::move(r.error()));
-    if (auto r = budget_.name_test(leaf.path.size()); !r) return std::unexpected(std::move(r.error()));
+    if (auto r = budget_.cross_reference(leaf.path.size()); !r) return platform::forward_error(r);
+    if (auto r = budget_.name_test(leaf.path.size()); !r) return platform::forward_error(r);
     return found->second;
   }
 
   DesignResult<void> connection_rule(const Pair& pair, const AggregateItem& entry, std::size_t item) {
     auto d = connected_harness_definition_of(budget_, *pair.parent_context, item, false);
-    if (!d) return std::unexpected(std::move(d.error()));
+    if (!d) return platform::forward_error(d);
     if (!*d || (*d)->leaves.empty()) return {};
     const std::string_view name = entry_match_name(pair.symbol, entry.name);
     for (const HarnessLeaf& leaf : (*d)->leaves) {
       if (auto r = budget_.cross_reference(); !r) return r;
       auto ports = charged_ports_named(budget_, lookups_, pair.child, name);
-      if (!ports) return std::unexpected(std::move(ports.error()));
+      if (!ports) return platform::forward_error(ports);
       for (const std::uint32_t p : **ports) {
         const AggregateItem& port = pair.child.items[p];
         auto d2 = connected_harness_definition_of(budget_, *pair.child_context, p, !port.harness_type.empty());
-        if (!d2) return std::unexpected(std::move(d2.error()));
+        if (!d2) return platform::forward_error(d2);
         if (!*d2 || (*d2)->leaves.empty()) continue;
         auto matched = matching_leaf(**d2, leaf);
-        if (!matched) return std::unexpected(std::move(matched.error()));
+        if (!matched) return platform::forward_error(matched);
         if (!*matched) continue;
         if (auto r = budget_.cross_reference(); !r) return r;
         auto occurrence = make_harness_interface_occurrence(budget_, (*d2)->type_name, port);
-        if (!occurrence) return std::unexpected(std::move(occurrence.error()));
+        if (!occurrence) return platform::forward_error(occurrence);
         const std::vector<HarnessInterfaceOccurrence> one{std::move(*occurrence)};
         if (auto r = harness_relations_.add_harness_relation(budget_, pair.symbol.logical_sheet_symbol_id,
                                                              pair.child_id, entry, one, leaf);
@@ -340,7 +342,7 @@ class EntryRelations {
 DesignResult<const ResolvedHarnessDefinition*> connected_harness_definition_of(
     AggregateBuilderBudget& budget, const local_aggregate::ConnectedHarnessContext& context, std::size_t item,
     bool typed) {
-  if (auto r = budget.cross_reference(); !r) return std::unexpected(std::move(r.error()));
+  if (auto r = budget.cross_reference(); !r) return platform::forward_error(r);
   if (typed || item >= context.interface_components.size()) return nullptr;
   const std::vector<std::uint64_t>& components = context.interface_components[item];
   if (components.size() != 1) return nullptr;

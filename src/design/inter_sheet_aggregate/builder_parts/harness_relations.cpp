@@ -5,6 +5,8 @@
 
 #include "design/budget.hpp"
 #include "design/inter_sheet_aggregate/builder_parts/occurrence_lists.hpp"
+#include "platform/fallible_alloc.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::inter_sheet_aggregate::builder_parts {
 namespace {
@@ -49,9 +51,9 @@ DesignResult<void> HarnessRelationList::add_harness_relation(AggregateBuilderBud
   if (!leaf_name) return {};
   if (auto r = budget.cross_reference(); !r) return r;
   std::string key;
-  try {
+  if (!platform::try_allocating([&] {
     key = relation_key(symbol_id, child_document_id, entry.source_occurrence_id, leaf);
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(allocation_failed(kBuilderPhase, "harness_relations", 1));
   }
   if (const auto found = by_key_.find(key); found != by_key_.end()) {
@@ -59,9 +61,9 @@ DesignResult<void> HarnessRelationList::add_harness_relation(AggregateBuilderBud
     for (const HarnessInterfaceOccurrence& o : occurrences) {
       if (auto r = budget.cross_reference(); !r) return r;
       std::string held_key;
-      try {
+      if (!platform::try_allocating([&] {
         held_key = occurrence_key(found->second, o.source_occurrence_id);
-      } catch (const std::bad_alloc&) {
+      })) {
         return std::unexpected(allocation_failed(kBuilderPhase, "harness_interface_occurrences", 1));
       }
       const auto held = occurrence_of_.find(held_key);
@@ -69,7 +71,7 @@ DesignResult<void> HarnessRelationList::add_harness_relation(AggregateBuilderBud
         HarnessInterfaceOccurrence& kept = relation.occurrences[held->second];
         if (kept.harness_type.empty() && !o.harness_type.empty()) {
           auto type = copy_generated_string(budget, o.harness_type);
-          if (!type) return std::unexpected(std::move(type.error()));
+          if (!type) return platform::forward_error(type);
           kept.harness_type = std::move(*type);
         }
         continue;
@@ -82,9 +84,9 @@ DesignResult<void> HarnessRelationList::add_harness_relation(AggregateBuilderBud
           !r) {
         return r;
       }
-      try {
+      if (!platform::try_allocating([&] {
         occurrence_of_.emplace(std::move(held_key), relation.occurrences.size());
-      } catch (const std::bad_alloc&) {
+      })) {
         return std::unexpected(allocation_failed(kBuilderPhase, "harness_interface_occurrences", 1));
       }
       if (auto r = push_harness_interface_occurrence(relation.occurrences, std::move(copy)); !r) return r;
@@ -102,10 +104,10 @@ DesignResult<void> HarnessRelationList::add_harness_relation(AggregateBuilderBud
   if (auto room = reserve_items(relation.type_path, depth, kBuilderPhase, "harness_type_path"); !room) return room;
   for (auto step = leaf.path.rbegin(); step != leaf.path.rend(); ++step) {
     auto name = copy_generated_string(budget, step->entry_name);
-    if (!name) return std::unexpected(std::move(name.error()));
+    if (!name) return platform::forward_error(name);
     relation.entries_path.push_back(std::move(*name));
     auto type = copy_generated_string(budget, step->definition_type);
-    if (!type) return std::unexpected(std::move(type.error()));
+    if (!type) return platform::forward_error(type);
     relation.type_path.push_back(std::move(*type));
   }
   if (auto r = copy_generated_fields(budget, {{&relation.symbol_id, symbol_id},
@@ -116,21 +118,21 @@ DesignResult<void> HarnessRelationList::add_harness_relation(AggregateBuilderBud
     return r;
   }
   auto copied = copy_harness_interface_occurrences(budget, occurrences);
-  if (!copied) return std::unexpected(std::move(copied.error()));
+  if (!copied) return platform::forward_error(copied);
   relation.occurrences = std::move(*copied);
   auto name = copy_generated_string(budget, *leaf_name);
-  if (!name) return std::unexpected(std::move(name.error()));
+  if (!name) return platform::forward_error(name);
   relation.leaf_name = std::move(*name);
   if (auto room = reserve_more(relations_, 1, kBuilderPhase, "harness_relations"); !room) {
     return std::unexpected(allocation_failed(kBuilderPhase, "harness_relations", 1));
   }
   const std::size_t position = relations_.size();
-  try {
+  if (!platform::try_allocating([&] {
     for (std::size_t i = 0; i < relation.occurrences.size(); ++i) {
       occurrence_of_.emplace(occurrence_key(position, relation.occurrences[i].source_occurrence_id), i);
     }
     by_key_.emplace(std::move(key), position);
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(allocation_failed(kBuilderPhase, "harness_relations", 1));
   }
   relations_.push_back(std::move(relation));

@@ -3,6 +3,8 @@
 #include <new>
 
 #include "design/budget.hpp"
+#include "platform/fallible_alloc.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::inter_sheet_aggregate::builder_parts {
 
@@ -15,7 +17,7 @@ DesignResult<HarnessInterfaceOccurrence> make_harness_interface_occurrence(Aggre
                                               {&occurrence.name, port.name},
                                               {&occurrence.object_id, port.object_id}});
       !r) {
-    return std::unexpected(std::move(r.error()));
+    return platform::forward_error(r);
   }
   return occurrence;
 }
@@ -37,12 +39,12 @@ DesignResult<void> HarnessTypeGroups::add(AggregateBuilderBudget& budget, std::s
     group = found->second;
   } else {
     auto name = copy_generated_string(budget, harness_type);
-    if (!name) return std::unexpected(std::move(name.error()));
-    try {
+    if (!name) return platform::forward_error(name);
+    if (!platform::try_allocating([&] {
       groups_.push_back({std::move(*name), {}});
       members_.emplace_back();
       by_name_.emplace(groups_.back().type_name, groups_.size() - 1);
-    } catch (const std::bad_alloc&) {
+    })) {
       return std::unexpected(allocation_failed(kBuilderPhase, "harness_type_groups", 1));
     }
     group = groups_.size() - 1;
@@ -50,10 +52,10 @@ DesignResult<void> HarnessTypeGroups::add(AggregateBuilderBudget& budget, std::s
   if (auto r = budget.cross_reference(); !r) return r;
   if (members_[group].contains(port.source_occurrence_id)) return {};
   auto occurrence = make_harness_interface_occurrence(budget, harness_type, port);
-  if (!occurrence) return std::unexpected(std::move(occurrence.error()));
-  try {
+  if (!occurrence) return platform::forward_error(occurrence);
+  if (!platform::try_allocating([&] {
     members_[group].insert(port.source_occurrence_id);
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(allocation_failed(kBuilderPhase, "harness_interface_occurrences", 1));
   }
   return push_harness_interface_occurrence(groups_[group].occurrences, std::move(*occurrence));
@@ -64,17 +66,17 @@ DesignResult<std::vector<HarnessInterfaceOccurrence>> copy_harness_interface_occ
   std::vector<HarnessInterfaceOccurrence> copy;
   if (occurrences.empty()) return copy;
   if (auto room = reserve_items(copy, occurrences.size(), kBuilderPhase, "harness_interface_occurrences"); !room) {
-    return std::unexpected(std::move(room.error()));
+    return platform::forward_error(room);
   }
   for (const HarnessInterfaceOccurrence& o : occurrences) {
-    if (auto r = budget.cross_reference(); !r) return std::unexpected(std::move(r.error()));
+    if (auto r = budget.cross_reference(); !r) return platform::forward_error(r);
     HarnessInterfaceOccurrence c;
     if (auto r = copy_generated_fields(budget, {{&c.harness_type, o.harness_type},
                                                 {&c.source_occurrence_id, o.source_occurrence_id},
                                                 {&c.name, o.name},
                                                 {&c.object_id, o.object_id}});
         !r) {
-      return std::unexpected(std::move(r.error()));
+      return platform::forward_error(r);
     }
     copy.push_back(std::move(c));
   }

@@ -2,6 +2,7 @@
 
 #include "design/budget.hpp"
 #include "design/physical_hierarchy/repeat_name.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::inter_sheet_aggregate::builder_parts {
 namespace {
@@ -59,7 +60,7 @@ DesignResult<void> infer_port_harness_types(PortTypeLists& lists, AggregateBuild
       const auto* const* child = find_sorted_entry(sheet_index, child_id);
       if (!child || (*parent)->items.empty()) continue;
       auto entries = charged_entries_owned_by(budget, lookups, **parent, owner);
-      if (!entries) return std::unexpected(std::move(entries.error()));
+      if (!entries) return platform::forward_error(entries);
       for (const std::uint32_t e : **entries) {
         const AggregateItem& entry = (*parent)->items[e];
         const std::string_view type = entry.harness_type;
@@ -68,7 +69,7 @@ DesignResult<void> infer_port_harness_types(PortTypeLists& lists, AggregateBuild
         if (!project_types.find(type)) continue;
         const std::string_view name = entry_match_name(symbol, entry.name);
         auto ports = charged_ports_named(budget, lookups, **child, name);
-        if (!ports) return std::unexpected(std::move(ports.error()));
+        if (!ports) return platform::forward_error(ports);
         for (const std::uint32_t p : **ports) {
           const AggregateItem& port = (*child)->items[p];
           bool same_type = false;
@@ -123,7 +124,7 @@ DesignResult<void> complete_occurrence_harness_types(std::vector<HarnessRelation
       }
       if (!held || disagree) continue;
       auto copy = copy_generated_string(budget, *held);
-      if (!copy) return std::unexpected(std::move(copy.error()));
+      if (!copy) return platform::forward_error(copy);
       occurrence.harness_type = std::move(*copy);
     }
   }

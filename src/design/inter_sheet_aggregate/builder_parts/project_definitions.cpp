@@ -11,6 +11,8 @@
 #include "design/local_aggregate/harness_definition/project_harness.hpp"
 #include "design/local_aggregate/range/bus_range.hpp"
 #include "design/naming/name_order.hpp"
+#include "platform/fallible_alloc.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::inter_sheet_aggregate::builder_parts {
 namespace {
@@ -23,7 +25,7 @@ using local_aggregate::kResolutionOverflow;
 
 DesignResult<void> raise(std::uint64_t& counter, std::uint64_t amount) {
   auto sum = checked_add(counter, amount, kLocalAggregatePhase, kResolutionOverflow);
-  if (!sum) return std::unexpected(std::move(sum.error()));
+  if (!sum) return platform::forward_error(sum);
   counter = *sum;
   return {};
 }
@@ -92,11 +94,11 @@ class ProjectMerge {
       if (auto r = set_spelling(fresh, d); !r) return r;
       fresh.preferred = d.preferred;
       position = definitions_.size();
-      try {
+      if (!platform::try_allocating([&] {
         definitions_.push_back(std::move(fresh));
         sorted_.insert(at, position);
         stamps_.push_back(0);
-      } catch (const std::bad_alloc&) {
+      })) {
         return std::unexpected(allocation_failed(kLocalAggregatePhase, "project_harness_definitions", 1));
       }
     } else {
@@ -131,12 +133,13 @@ class ProjectMerge {
  private:
   DesignResult<void> set_spelling(WorkingDefinition& p, const local_aggregate::ResolvedHarnessDefinition& d) {
     if (auto r = raise(counters.string_bytes, d.type_name.size()); !r) return r;
-    auto name = local_aggregate::copy_aggregate_string(d.type_name, "project_harness_definition_type");
-    if (!name) return std::unexpected(std::move(name.error()));
+    auto name = try_copy_string(d.type_name, local_aggregate::kLocalAggregatePhase, "project_harness_definition_type");
+    if (!name) return platform::forward_error(name);
     if (auto r = raise(counters.string_bytes, d.source_identity.size()); !r) return r;
     auto identity =
-        local_aggregate::copy_aggregate_string(d.source_identity, "project_harness_definition_source_identity");
-    if (!identity) return std::unexpected(std::move(identity.error()));
+        try_copy_string(d.source_identity, local_aggregate::kLocalAggregatePhase,
+                        "project_harness_definition_source_identity");
+    if (!identity) return platform::forward_error(identity);
     p.type_name = std::move(*name);
     p.source_identity = std::move(*identity);
     return {};
@@ -144,12 +147,12 @@ class ProjectMerge {
 
   DesignResult<void> append_entry(WorkingDefinition& p, const HarnessDefinitionEntry& e) {
     auto copy = local_aggregate::collect_project_harness_definition_entries(e, counters);
-    if (!copy) return std::unexpected(std::move(copy.error()));
-    try {
+    if (!copy) return platform::forward_error(copy);
+    if (!platform::try_allocating([&] {
       p.entries.push_back(std::move(*copy));
       p.alive.push_back(true);
       p.index.insert_or_assign(EntryKey{&p.entries.back()}, p.entries.size() - 1);
-    } catch (const std::bad_alloc&) {
+    })) {
       return std::unexpected(allocation_failed(kLocalAggregatePhase, "project_harness_definition_entries", 1));
     }
     return {};
@@ -176,7 +179,7 @@ class ProjectMerge {
     }
     if (e.nested_type) {
       auto cycle = leads_back(position, *e.nested_type);
-      if (!cycle) return std::unexpected(std::move(cycle.error()));
+      if (!cycle) return platform::forward_error(cycle);
       if (*cycle) return {};
     }
     return append_entry(p, e);
@@ -197,15 +200,15 @@ class ProjectMerge {
     ++check_number_;
     frames_.clear();
     const auto look = [&](std::string_view name) -> DesignResult<bool> {
-      if (auto r = raise(counters.nested_type_visits, 1); !r) return std::unexpected(std::move(r.error()));
+      if (auto r = raise(counters.nested_type_visits, 1); !r) return platform::forward_error(r);
       const std::optional<std::size_t> found = find(name);
       if (!found) return false;
       if (*found == target) return true;
       if (stamps_[*found] == check_number_) return false;
       stamps_[*found] = check_number_;
-      try {
+      if (!platform::try_allocating([&] {
         frames_.push_back({*found, 0});
-      } catch (const std::bad_alloc&) {
+      })) {
         return std::unexpected(allocation_failed(kLocalAggregatePhase, "project_harness_cycle_seen", 1));
       }
       return false;
@@ -247,33 +250,33 @@ class ProjectMerge {
 DesignResult<ProjectHarnessMerge> merge_project_harness_definitions(
     const std::vector<const std::vector<HarnessDefinition>*>& providers, const project::DesignLimits& given) {
   auto validated = project::validate_design_limits(given);
-  if (!validated) return std::unexpected(std::move(validated.error()));
+  if (!validated) return platform::forward_error(validated);
   const project::DesignLimits& limits = *validated;
   std::uint64_t total = 0;
   for (const auto* provider : providers) {
-    if (auto r = raise(total, provider->size()); !r) return std::unexpected(std::move(r.error()));
+    if (auto r = raise(total, provider->size()); !r) return platform::forward_error(r);
   }
   ProjectMerge merge(limits);
   ProjectHarnessMerge result;
-  if (auto r = merge.reserve(total); !r) return std::unexpected(std::move(r.error()));
+  if (auto r = merge.reserve(total); !r) return platform::forward_error(r);
   if (auto r = reserve_items(result.per_provider, providers.size(), kLocalAggregatePhase,
                              "project_harness_definition_providers");
       !r) {
-    return std::unexpected(std::move(r.error()));
+    return platform::forward_error(r);
   }
   for (const auto* provider : providers) {
     auto resolved = local_aggregate::resolve_harness_definitions(*provider, limits);
-    if (!resolved) return std::unexpected(std::move(resolved.error()));
-    if (auto r = add_counters(merge.counters, resolved->counters); !r) return std::unexpected(std::move(r.error()));
+    if (!resolved) return platform::forward_error(resolved);
+    if (auto r = add_counters(merge.counters, resolved->counters); !r) return platform::forward_error(r);
     for (const local_aggregate::ResolvedHarnessDefinition& definition : resolved->definitions) {
-      if (auto r = merge.merge(definition); !r) return std::unexpected(std::move(r.error()));
+      if (auto r = merge.merge(definition); !r) return platform::forward_error(r);
     }
     result.per_provider.push_back(std::move(resolved->definitions));
   }
   const std::vector<HarnessDefinition> merged = merge.take();
   auto resolved = local_aggregate::resolve_harness_definitions(merged, limits);
-  if (!resolved) return std::unexpected(std::move(resolved.error()));
-  if (auto r = add_counters(merge.counters, resolved->counters); !r) return std::unexpected(std::move(r.error()));
+  if (!resolved) return platform::forward_error(resolved);
+  if (auto r = add_counters(merge.counters, resolved->counters); !r) return platform::forward_error(r);
   result.project_definitions = std::move(resolved->definitions);
   result.counters = merge.counters;
   return result;

@@ -8,6 +8,8 @@
 #include "design/budget.hpp"
 #include "design/inter_sheet_aggregate/builder_parts/port_types.hpp"
 #include "design/physical_hierarchy/repeat_name.hpp"
+#include "platform/fallible_alloc.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::inter_sheet_aggregate::builder_parts {
 namespace {
@@ -24,7 +26,7 @@ DesignResult<SortedIndex<const Row*>> unique_index(const std::vector<Row>& rows,
                                                    std::string_view reason) {
   SortedIndex<const Row*> index;
   if (auto room = reserve_items(index, rows.size(), kBuilderPhase, resource); !room) {
-    return std::unexpected(std::move(room.error()));
+    return platform::forward_error(room);
   }
   for (const Row& row : rows) {
     const std::string_view id = id_of(row);
@@ -54,18 +56,18 @@ DesignResult<std::vector<HarnessRepeatBinding>> build_harness_repeat_bindings(
   auto symbols = unique_index(
       logical_symbols, [](const LogicalSheetSymbol& s) -> std::string_view { return s.logical_sheet_symbol_id; },
       "logical_symbol_index", "logical symbols require unique nonempty identities");
-  if (!symbols) return std::unexpected(std::move(symbols.error()));
+  if (!symbols) return platform::forward_error(symbols);
   auto documents = unique_index(
       physical.documents, [](const PhysicalDocument& d) -> std::string_view { return d.id; }, "physical_document_index",
       "physical documents require unique nonempty identities");
-  if (!documents) return std::unexpected(std::move(documents.error()));
+  if (!documents) return platform::forward_error(documents);
   // The (symbol, child document, entry) triples the relations tie together.
   std::set<std::tuple<std::string_view, std::string_view, std::string_view>> related;
-  try {
+  if (!platform::try_allocating([&] {
     for (const HarnessRelation& r : harness_relations) {
       related.emplace(r.symbol_id, r.child_document_id, r.entry_source_occurrence_id);
     }
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(allocation_failed(kBuilderPhase, "harness_repeat_events", 1));
   }
 
@@ -86,12 +88,12 @@ DesignResult<std::vector<HarnessRepeatBinding>> build_harness_repeat_bindings(
     const auto* const* sheet = find_sorted_entry(sheet_index, (*symbol)->logical_document_id);
     if (!(*symbol)->is_repeat || !sheet || !channel) continue;
     auto entries = charged_entries_owned_by(budget, lookups, **sheet, entry_owner_key(**symbol));
-    if (!entries) return std::unexpected(std::move(entries.error()));
+    if (!entries) return platform::forward_error(entries);
     for (const std::uint32_t e : **entries) {
       const local_aggregate::AggregateItem& entry = (*sheet)->items[e];
       if (entry.harness_type.empty()) {
         if (harness_relations.empty()) continue;
-        if (auto r = budget.cross_reference(); !r) return std::unexpected(std::move(r.error()));
+        if (auto r = budget.cross_reference(); !r) return platform::forward_error(r);
         if (!related.contains(
                 {(*symbol)->logical_sheet_symbol_id, (*child)->logical_document_id, entry.source_occurrence_id})) {
           continue;
@@ -117,12 +119,12 @@ DesignResult<std::vector<HarnessRepeatBinding>> build_harness_repeat_bindings(
                                               rows.back().repeat_values.size() + 1, per_symbol));
       }
     } else {
-      if (auto r = budget.cross_reference(); !r) return std::unexpected(std::move(r.error()));
+      if (auto r = budget.cross_reference(); !r) return platform::forward_error(r);
       HarnessRepeatBinding binding;
       if (auto r = copy_generated_fields(
               budget, {{&binding.parent_occurrence_id, event.owner}, {&binding.entry_occurrence_id, event.entry}});
           !r) {
-        return std::unexpected(std::move(r.error()));
+        return platform::forward_error(r);
       }
       if (auto room = reserve_more(rows, 1, kBuilderPhase, "harness_repeat_bindings"); !room) {
         return std::unexpected(allocation_failed(kBuilderPhase, "harness_repeat_bindings", 1));
@@ -130,7 +132,7 @@ DesignResult<std::vector<HarnessRepeatBinding>> build_harness_repeat_bindings(
       rows.push_back(std::move(binding));
       if (per_symbol == 0) return std::unexpected(limit_exceeded(kBuilderPhase, "repeat_members_per_symbol", 1, 0));
     }
-    if (auto r = budget.channel_expansion(); !r) return std::unexpected(std::move(r.error()));
+    if (auto r = budget.channel_expansion(); !r) return platform::forward_error(r);
     if (auto room = reserve_more(rows.back().repeat_values, 1, kBuilderPhase, "harness_repeat_values"); !room) {
       return std::unexpected(allocation_failed(kBuilderPhase, "harness_repeat_values", 1));
     }

@@ -10,6 +10,7 @@
 #include "design/inter_sheet_aggregate/compiler_parts/harness_links.hpp"
 #include "design/inter_sheet_aggregate/compiler_parts/net_lookups.hpp"
 #include "design/physical_hierarchy/repeat_name.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::inter_sheet_aggregate::compiler_parts {
 namespace {
@@ -24,7 +25,7 @@ DesignError aggregate_invariant(std::string_view reason) {
 
 DesignResult<void> add(std::uint64_t& total, std::uint64_t amount) {
   auto sum = checked_add(total, amount, kAggregatePhase, kAggregateCount);
-  if (!sum) return std::unexpected(std::move(sum.error()));
+  if (!sum) return platform::forward_error(sum);
   total = *sum;
   return {};
 }
@@ -87,9 +88,9 @@ class AggregateCompiler {
       : hierarchy_(hierarchy), nets_(nets), model_(model), limits_(limits), identities_(kAggregatePhase) {}
 
   DesignResult<InterSheetAggregateResult> run() {
-    if (auto r = index(); !r) return std::unexpected(std::move(r.error()));
+    if (auto r = index(); !r) return platform::forward_error(r);
     for (const PhysicalDocument& child : hierarchy_.documents) {
-      if (auto r = link_child(child); !r) return std::unexpected(std::move(r.error()));
+      if (auto r = link_child(child); !r) return platform::forward_error(r);
     }
     return std::move(result_);
   }
@@ -130,7 +131,7 @@ class AggregateCompiler {
       return std::unexpected(allocation_failed(kAggregatePhase, "physical_net_index", 1));
     }
     auto harness = build_harness_relation_index(model_.harness_relations);
-    if (!harness) return std::unexpected(std::move(harness.error()));
+    if (!harness) return platform::forward_error(harness);
     harness_relations_ = std::move(*harness);
     return {};
   }
@@ -202,19 +203,19 @@ class AggregateCompiler {
     }
     auto matches = find_matching_harness_interfaces(child_nets, relation, limits_.name_resolution_candidate_tests,
                                                     result_.name_resolution_test_count);
-    if (!matches) return std::unexpected(std::move(matches.error()));
+    if (!matches) return platform::forward_error(matches);
     if (matches->empty()) return unmatched();
     auto parent_net =
         find_matching_harness_net(parent_nets, relation.entry_source_occurrence_id, relation.entries_path,
                                   relation.leaf_index, inter_sheet_scalar::repeat_channel_of(child),
                                   limits_.name_resolution_candidate_tests, result_.name_resolution_test_count);
-    if (!parent_net) return std::unexpected(std::move(parent_net.error()));
+    if (!parent_net) return platform::forward_error(parent_net);
     if (!*parent_net) {
       return raise_aggregate_count(result_.harness_endpoint_only_count, references, "inter_sheet_harness_endpoint_only",
                                    matches->size());
     }
     auto tail = join_harness_link_identity(relation.entry_name, relation.entries_path);
-    if (!tail) return std::unexpected(std::move(tail.error()));
+    if (!tail) return platform::forward_error(tail);
     HarnessMatchRequest request{std::move(*matches), &relation, *parent_net, *tail, &parent, &child, &symbol,
                                 &child_nets,         &limits_};
     return match_harness_context(std::move(request), identities_, result_);
@@ -225,13 +226,13 @@ class AggregateCompiler {
                                                        const std::vector<std::string>& entries_path) {
     std::uint64_t length = entry_name.size();
     for (const std::string& step : entries_path) {
-      if (auto r = add(length, 1 + step.size()); !r) return std::unexpected(std::move(r.error()));
+      if (auto r = add(length, 1 + step.size()); !r) return platform::forward_error(r);
     }
     std::uint64_t after = result_.generated_string_bytes;
     if (auto r = charge_generated_length(length, limits_.generated_string_bytes, limits_.total_generated_string_bytes,
                                          after);
         !r) {
-      return std::unexpected(std::move(r.error()));
+      return platform::forward_error(r);
     }
     auto text = reserve_text(length, kAggregatePhase, "harness_link_identity_parts");
     if (!text) return text;
@@ -261,9 +262,9 @@ DesignResult<InterSheetAggregateResult> compile_inter_sheet_aggregates(
     const physical_hierarchy::PhysicalRows& hierarchy, const std::vector<CompiledNet>& nets,
     const builder_parts::InterSheetAggregateModel& model, const project::DesignLimits& given) {
   auto validated = project::validate_design_limits(given);
-  if (!validated) return std::unexpected(std::move(validated.error()));
+  if (!validated) return platform::forward_error(validated);
   const project::DesignLimits& limits = *validated;
-  if (auto r = check_sizes(hierarchy, nets, model, limits); !r) return std::unexpected(std::move(r.error()));
+  if (auto r = check_sizes(hierarchy, nets, model, limits); !r) return platform::forward_error(r);
   AggregateCompiler compiler(hierarchy, nets, model, limits);
   return compiler.run();
 }

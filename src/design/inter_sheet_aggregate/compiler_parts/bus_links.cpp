@@ -8,6 +8,8 @@
 #include "design/inter_sheet_aggregate/compiler_parts/harness_links.hpp"
 #include "design/local_aggregate/range/bus_range.hpp"
 #include "design/naming/name_order.hpp"
+#include "platform/fallible_alloc.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::inter_sheet_aggregate::compiler_parts {
 namespace {
@@ -54,7 +56,7 @@ class BusLinker {
     }
     if (relation_.source_occurrence_id.empty() || relation_.ports.empty()) return unmatched();
     auto range = local_aggregate::parse_bus_range(relation_.name, limits_.bus_members_per_expression, kAggregatePhase);
-    if (!range) return std::unexpected(std::move(range.error()));
+    if (!range) return platform::forward_error(range);
     if (!*range) return unmatched();
     if (auto room = reserve_items(ports_, std::max<std::uint64_t>(4, relation_.ports.size()), kAggregatePhase,
                                   "matching_bus_ports");
@@ -67,7 +69,7 @@ class BusLinker {
       if (naming::compare_ignore_case(port.name, relation_.name) != 0) continue;
       auto port_range =
           local_aggregate::parse_bus_range(port.name, limits_.bus_members_per_expression, kAggregatePhase);
-      if (!port_range) return std::unexpected(std::move(port_range.error()));
+      if (!port_range) return platform::forward_error(port_range);
       if (*port_range) ports_.push_back(&port);
     }
     if (ports_.empty()) return unmatched();
@@ -81,16 +83,16 @@ class BusLinker {
       std::string digits;
       append_decimal(digits, std::uint64_t{(*range)->member(k)});
       auto member = join({(*range)->prefix, digits});
-      if (!member) return std::unexpected(std::move(member.error()));
+      if (!member) return platform::forward_error(member);
       auto parent = find_bus_member_net(*scope_.parent_nets,
                                         {relation_.name, relation_.source_occurrence_id, relation_.object_id, k},
                                         limits_.name_resolution_candidate_tests, result_.name_resolution_test_count);
-      if (!parent) return std::unexpected(std::move(parent.error()));
+      if (!parent) return platform::forward_error(parent);
       if (!*parent) continue;
       for (const builder_parts::BusPortOccurrence* port : ports_) {
         auto child = find_bus_member_net(*scope_.child_nets, {port->name, port->source_occurrence_id, std::nullopt, k},
                                          limits_.name_resolution_candidate_tests, result_.name_resolution_test_count);
-        if (!child) return std::unexpected(std::move(child.error()));
+        if (!child) return platform::forward_error(child);
         if (!*child) continue;
         if (auto r = member_link(**parent, **child, *port, k, *member); !r) return r;
         if (auto r = wide_links(**parent, **child, *port); !r) return r;
@@ -147,17 +149,17 @@ class BusLinker {
       return r;
     }
     auto budget = charge_link_budget(result_.link_budget, parent, child, sources.size(), limits_);
-    if (!budget) return std::unexpected(std::move(budget.error()));
+    if (!budget) return platform::forward_error(budget);
     if (auto room = reserve_more(result_.links, 1, kAggregatePhase, "inter_sheet_aggregate_links"); !room) {
       return std::unexpected(allocation_failed(kAggregatePhase, "inter_sheet_aggregate_links", matched));
     }
     auto hierarchy = build_link_hierarchy(relation_.name, port, member);
-    if (!hierarchy) return std::unexpected(std::move(hierarchy.error()));
+    if (!hierarchy) return platform::forward_error(hierarchy);
     auto link = build_aggregate_link(
         {std::move(*hierarchy), &parent, &child, member, member, relation_.name, scope_.parent_document,
          scope_.child_document, scope_.sheet_symbol, std::move(sources), AggregateLinkKind::BusMember},
         limits_, result_.generated_string_bytes, identities_);
-    if (!link) return std::unexpected(std::move(link.error()));
+    if (!link) return platform::forward_error(link);
     result_.matched_count = matched;
     result_.link_budget = *budget;
     result_.links.push_back(std::move(*link));
@@ -173,11 +175,11 @@ class BusLinker {
     auto wide_parents =
         find_matched_physical_wide_rows(*scope_.parent_nets, parent.name_source->name_source_link_id,
                                         limits_.name_resolution_candidate_tests, result_.name_resolution_test_count);
-    if (!wide_parents) return std::unexpected(std::move(wide_parents.error()));
+    if (!wide_parents) return platform::forward_error(wide_parents);
     auto wide_children =
         find_matched_physical_wide_rows(*scope_.child_nets, child.name_source->name_source_link_id,
                                         limits_.name_resolution_candidate_tests, result_.name_resolution_test_count);
-    if (!wide_children) return std::unexpected(std::move(wide_children.error()));
+    if (!wide_children) return platform::forward_error(wide_children);
     for (const CompiledNet* wp : *wide_parents) {
       for (const CompiledNet* wc : *wide_children) {
         if (auto r = test(); !r) return r;
@@ -191,10 +193,10 @@ class BusLinker {
           return r;
         }
         auto budget = charge_link_budget(result_.link_budget, *wp, *wc, 0, limits_);
-        if (!budget) return std::unexpected(std::move(budget.error()));
-        try {
+        if (!budget) return platform::forward_error(budget);
+        if (!platform::try_allocating([&] {
           visits_.insert(visit);
-        } catch (const std::bad_alloc&) {
+        })) {
           return std::unexpected(allocation_failed(kAggregatePhase, "wide_pair_visits", 1));
         }
         if (auto room = reserve_more(result_.links, 1, kAggregatePhase, "inter_sheet_aggregate_links"); !room) {
@@ -202,9 +204,9 @@ class BusLinker {
         }
         auto tail =
             join({relation_.source_occurrence_id, ":", port.source_occurrence_id, ":", wp->net_id, ":", wc->net_id});
-        if (!tail) return std::unexpected(std::move(tail.error()));
+        if (!tail) return platform::forward_error(tail);
         auto hierarchy = build_link_hierarchy(relation_.name, port, relation_.name);
-        if (!hierarchy) return std::unexpected(std::move(hierarchy.error()));
+        if (!hierarchy) return platform::forward_error(hierarchy);
         auto link = build_aggregate_link({std::move(*hierarchy),
                                           wp,
                                           wc,
@@ -217,7 +219,7 @@ class BusLinker {
                                           {},
                                           AggregateLinkKind::BusWide},
                                          limits_, result_.generated_string_bytes, identities_);
-        if (!link) return std::unexpected(std::move(link.error()));
+        if (!link) return platform::forward_error(link);
         result_.matched_count = matched;
         result_.link_budget = *budget;
         result_.links.push_back(std::move(*link));
@@ -240,21 +242,21 @@ class BusLinker {
 
 DesignResult<const CompiledNet*> find_bus_member_net(DocumentNets& nets, const BusMemberQuery& query,
                                                      std::uint64_t limit, std::uint64_t& count) {
-  if (auto r = nets.index(); !r) return std::unexpected(std::move(r.error()));
+  if (auto r = nets.index(); !r) return platform::forward_error(r);
   const CompiledNet* found = nullptr;
   std::optional<std::uint32_t> settled;
   const EndpointRefs& candidates = nets.bus_members(query.occurrence, query.position);
   if (candidates.empty()) {
-    if (auto r = aggregate_name_test(count, limit); !r) return std::unexpected(std::move(r.error()));
+    if (auto r = aggregate_name_test(count, limit); !r) return platform::forward_error(r);
     return nullptr;
   }
   for (const EndpointRef& ref : candidates) {
     if (settled == ref.net) continue;
-    if (auto r = aggregate_name_test(count, limit); !r) return std::unexpected(std::move(r.error()));
+    if (auto r = aggregate_name_test(count, limit); !r) return platform::forward_error(r);
     const CompiledEndpoint& e = *ref.endpoint;
     if (naming::compare_ignore_case(e.endpoint_name, query.name) != 0) continue;
     if (query.object) {
-      if (auto r = aggregate_name_test(count, limit); !r) return std::unexpected(std::move(r.error()));
+      if (auto r = aggregate_name_test(count, limit); !r) return platform::forward_error(r);
       if (naming::compare_ignore_case(e.endpoint_object_id, *query.object) != 0) continue;
     }
     settled = ref.net;

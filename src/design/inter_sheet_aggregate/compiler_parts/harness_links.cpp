@@ -4,6 +4,8 @@
 
 #include "design/budget.hpp"
 #include "design/naming/name_order.hpp"
+#include "platform/fallible_alloc.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::inter_sheet_aggregate::compiler_parts {
 namespace {
@@ -17,12 +19,12 @@ DesignResult<std::vector<std::string>> copy_harness_context_path(const std::vect
   if (auto room = reserve_items(copies, std::max<std::uint64_t>(4, texts.size()), kAggregatePhase,
                                 "harness_context_path", texts.size());
       !room) {
-    return std::unexpected(std::move(room.error()));
+    return platform::forward_error(room);
   }
   for (const std::string& text : texts) {
     auto copy =
         join_generated_string({text}, limits.generated_string_bytes, limits.total_generated_string_bytes, total);
-    if (!copy) return std::unexpected(std::move(copy.error()));
+    if (!copy) return platform::forward_error(copy);
     copies.push_back(std::move(*copy));
   }
   return copies;
@@ -39,7 +41,7 @@ DesignResult<LinkBudget> charge_link_budget(const LinkBudget& budget, const Comp
       sum) {
     endpoints = *sum;
   } else {
-    return std::unexpected(std::move(sum.error()));
+    return platform::forward_error(sum);
   }
   for (auto [total, amount, limit, resource] :
        {std::tuple{&next.link_records, std::uint64_t{1}, limits.compiled_nets, "compiled_nets"},
@@ -49,7 +51,7 @@ DesignResult<LinkBudget> charge_link_budget(const LinkBudget& budget, const Comp
         std::tuple{&next.graphical_artifact_links, distinct_graphical_artifacts(parent, child),
                    limits.graphical_artifact_links, "graphical_artifact_links"}}) {
     if (auto r = raise_aggregate_count(*total, limit, resource, amount); !r)
-      return std::unexpected(std::move(r.error()));
+      return platform::forward_error(r);
   }
   return next;
 }
@@ -57,7 +59,7 @@ DesignResult<LinkBudget> charge_link_budget(const LinkBudget& budget, const Comp
 DesignResult<void> add_child_object_id(std::vector<std::string>& ids, std::string_view text) {
   if (text.empty() || std::find(ids.begin(), ids.end(), text) != ids.end()) return {};
   auto copy = try_copy_string(text, kAggregatePhase, "hierarchy_child_object_id");
-  if (!copy) return std::unexpected(std::move(copy.error()));
+  if (!copy) return platform::forward_error(copy);
   if (auto room = reserve_more(ids, 1, kAggregatePhase, "hierarchy_child_object_ids"); !room) {
     return std::unexpected(allocation_failed(kAggregatePhase, "hierarchy_child_object_ids", 1));
   }
@@ -83,7 +85,7 @@ DesignResult<void> match_harness_context(HarnessMatchRequest request, LinkIdenti
       return r;
     }
     auto budget = charge_link_budget(result.link_budget, *request.parent_net, child, 0, limits);
-    if (!budget) return std::unexpected(std::move(budget.error()));
+    if (!budget) return platform::forward_error(budget);
     if (auto room = reserve_more(result.links, 1, kAggregatePhase, "inter_sheet_aggregate_links"); !room) {
       return std::unexpected(allocation_failed(kAggregatePhase, "inter_sheet_aggregate_links", matched));
     }
@@ -123,7 +125,7 @@ DesignResult<void> match_harness_context(HarnessMatchRequest request, LinkIdenti
                                       {},
                                       AggregateLinkKind::Harness},
                                      limits, result.generated_string_bytes, identities);
-    if (!link) return std::unexpected(std::move(link.error()));
+    if (!link) return platform::forward_error(link);
     result.matched_count = matched;
     result.harness_matched_count = harness_matched;
     result.link_budget = *budget;
@@ -147,25 +149,25 @@ DesignResult<void> match_harness_context(HarnessMatchRequest request, LinkIdenti
             std::pair{&context.occurrence_harness_types, std::string_view(occurrence->harness_type)}}) {
         auto joined = join_generated_string({text}, limits.generated_string_bytes, limits.total_generated_string_bytes,
                                             result.generated_string_bytes);
-        if (!joined) return std::unexpected(std::move(joined.error()));
+        if (!joined) return platform::forward_error(joined);
         list->push_back(std::move(*joined));
       }
     }
     auto child_document = try_copy_string(relation.child_document_id, kAggregatePhase, "harness_context_document");
-    if (!child_document) return std::unexpected(std::move(child_document.error()));
+    if (!child_document) return platform::forward_error(child_document);
     context.child_document_id = std::move(*child_document);
     auto entries = copy_harness_context_path(relation.entries_path, limits, result.generated_string_bytes);
-    if (!entries) return std::unexpected(std::move(entries.error()));
+    if (!entries) return platform::forward_error(entries);
     context.entries_path = std::move(*entries);
     auto types = copy_harness_context_path(relation.type_path, limits, result.generated_string_bytes);
-    if (!types) return std::unexpected(std::move(types.error()));
+    if (!types) return platform::forward_error(types);
     context.type_path = std::move(*types);
     auto key = join_generated_string({link->net_id}, limits.generated_string_bytes, limits.total_generated_string_bytes,
                                      result.generated_string_bytes);
-    if (!key) return std::unexpected(std::move(key.error()));
-    try {
+    if (!key) return platform::forward_error(key);
+    if (!platform::try_allocating([&] {
       result.harness_link_contexts.insert_or_assign(std::move(*key), std::move(context));
-    } catch (const std::bad_alloc&) {
+    })) {
       return std::unexpected(allocation_failed(kAggregatePhase, "harness_link_contexts", 1));
     }
     result.links.push_back(std::move(*link));

@@ -6,6 +6,7 @@
 #include "design/inter_sheet_aggregate/compiler_parts/aggregate_result.hpp"
 #include "design/inter_sheet_scalar/compiler_parts/evidence_union.hpp"
 #include "design/inter_sheet_scalar/compiler_parts/link_rows.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::inter_sheet_aggregate::compiler_parts {
 namespace {
@@ -32,7 +33,7 @@ DesignResult<void> project_label(const CompiledEndpoint& source, std::string_vie
                                  const project::DesignLimits& limits, std::uint64_t& total, CompiledNet& link) {
   auto identity = join_generated_string({source.endpoint_id, ":source:net_label"}, limits.generated_string_bytes,
                                         limits.total_generated_string_bytes, total);
-  if (!identity) return std::unexpected(std::move(identity.error()));
+  if (!identity) return platform::forward_error(identity);
   CompiledEndpoint endpoint = source;
   endpoint.endpoint_id = *identity;
   endpoint.endpoint_role = "net_label";
@@ -99,11 +100,11 @@ DesignResult<compiled_net::CompiledNetHierarchy> build_link_hierarchy(std::strin
   for (const std::string_view id : {std::string_view(port.object_id), std::string_view(port.element_id)}) {
     if (id.empty() || (!hierarchy.hierarchy_child_ids.empty() && hierarchy.hierarchy_child_ids.front() == id)) continue;
     auto text = try_copy_string(id, kAggregatePhase, "aggregate_evidence_id");
-    if (!text) return std::unexpected(std::move(text.error()));
+    if (!text) return platform::forward_error(text);
     if (auto pushed =
             push_item(hierarchy.hierarchy_child_ids, std::move(*text), kAggregatePhase, "deduplicated_strings");
         !pushed) {
-      return std::unexpected(std::move(pushed.error()));
+      return platform::forward_error(pushed);
     }
   }
   hierarchy.hierarchy_match_kind = "name";
@@ -119,7 +120,7 @@ DesignResult<CompiledNet> build_aggregate_link(AggregateLinkInput input, const p
   };
   auto base = join({input.parent_document->id, aggregate_link_token(input.kind), input.child_document->id, ":",
                     input.sheet_symbol->source_object_id, ":", input.identity_tail});
-  if (!base) return std::unexpected(std::move(base.error()));
+  if (!base) return platform::forward_error(base);
   auto identity = identities.claim(
       std::move(*base),
       [&](std::uint64_t length) {
@@ -127,30 +128,30 @@ DesignResult<CompiledNet> build_aggregate_link(AggregateLinkInput input, const p
                                        total);
       },
       join);
-  if (!identity) return std::unexpected(std::move(identity.error()));
+  if (!identity) return platform::forward_error(identity);
 
   CompiledNet link;
   link.scope = scalar::kInterSheetLinkScope;
   auto endpoints = scalar::merge_evidence(parent.endpoints, child.endpoints, scalar::endpoint_identity, kEvidence);
-  if (!endpoints) return std::unexpected(std::move(endpoints.error()));
+  if (!endpoints) return platform::forward_error(endpoints);
   link.endpoints = std::move(*endpoints);
   auto active = scalar::merge_evidence(parent.active_items, child.active_items, scalar::item_identity, kEvidence);
-  if (!active) return std::unexpected(std::move(active.error()));
+  if (!active) return platform::forward_error(active);
   link.active_items = std::move(*active);
   if (!input.label_sources.empty()) {
     if (auto room =
             reserve_more(link.endpoints, input.label_sources.size(), kAggregatePhase, "projected_label_endpoints");
         !room) {
-      return std::unexpected(std::move(room.error()));
+      return platform::forward_error(room);
     }
     if (auto room =
             reserve_more(link.active_items, input.label_sources.size(), kAggregatePhase, "projected_label_items");
         !room) {
-      return std::unexpected(std::move(room.error()));
+      return platform::forward_error(room);
     }
     for (const CompiledEndpoint* source : input.label_sources) {
       if (auto r = project_label(*source, input.child_document->id, limits, total, link); !r) {
-        return std::unexpected(std::move(r.error()));
+        return platform::forward_error(r);
       }
     }
   }
@@ -161,17 +162,17 @@ DesignResult<CompiledNet> build_aggregate_link(AggregateLinkInput input, const p
   if (!copy.result()) return std::unexpected(copy.result().error());
   auto documents = scalar::merge_evidence_texts(parent.physical_documents, child.physical_documents, kStrings,
                                                 "aggregate_evidence_id");
-  if (!documents) return std::unexpected(std::move(documents.error()));
+  if (!documents) return platform::forward_error(documents);
   link.physical_documents = std::move(*documents);
   link.auto_named = parent.auto_named && child.auto_named;
   auto alias = try_copy_string(input.alias, kAggregatePhase, "inter_sheet_aggregate_alias");
-  if (!alias) return std::unexpected(std::move(alias.error()));
+  if (!alias) return platform::forward_error(alias);
   if (auto pushed = push_item(link.aliases, std::move(*alias), kAggregatePhase, "inter_sheet_aggregate_alias");
       !pushed) {
-    return std::unexpected(std::move(pushed.error()));
+    return platform::forward_error(pushed);
   }
   auto terminals = scalar::merge_evidence(parent.terminals, child.terminals, scalar::terminal_identity, kEvidence);
-  if (!terminals) return std::unexpected(std::move(terminals.error()));
+  if (!terminals) return platform::forward_error(terminals);
   link.terminals = std::move(*terminals);
   for (auto [target, first, second] :
        {std::tuple{&link.removed_items, &parent.removed_items, &child.removed_items},
@@ -179,15 +180,15 @@ DesignResult<CompiledNet> build_aggregate_link(AggregateLinkInput input, const p
         std::tuple{&link.lines, &parent.lines, &child.lines},
         std::tuple{&link.graphical_artifacts, &parent.graphical_artifacts, &child.graphical_artifacts}}) {
     auto items = scalar::merge_evidence(*first, *second, scalar::item_identity, kEvidence);
-    if (!items) return std::unexpected(std::move(items.error()));
+    if (!items) return platform::forward_error(items);
     *target = std::move(*items);
   }
   auto visited =
       scalar::merge_evidence(parent.visited_objects, child.visited_objects, scalar::visited_identity, kVisited);
-  if (!visited) return std::unexpected(std::move(visited.error()));
+  if (!visited) return platform::forward_error(visited);
   link.visited_objects = std::move(*visited);
   auto sources = scalar::merge_evidence_texts({parent.net_id}, {child.net_id}, kStrings, "aggregate_evidence_id");
-  if (!sources) return std::unexpected(std::move(sources.error()));
+  if (!sources) return platform::forward_error(sources);
   link.source_net_ids = std::move(*sources);
   copy(link.parent_net_id, parent.net_id, "inter_sheet_aggregate_parent_id");
   copy(link.child_net_id, child.net_id, "inter_sheet_aggregate_child_id");
@@ -195,7 +196,7 @@ DesignResult<CompiledNet> build_aggregate_link(AggregateLinkInput input, const p
   if (!copy.result()) return std::unexpected(copy.result().error());
   if (auto pushed = push_item(link.link_ids, std::move(*identity), kAggregatePhase, "inter_sheet_aggregate_link_ids");
       !pushed) {
-    return std::unexpected(std::move(pushed.error()));
+    return platform::forward_error(pushed);
   }
   link.hierarchy = std::move(input.hierarchy);
   return link;

@@ -4,6 +4,8 @@
 
 #include "design/budget.hpp"
 #include "design/naming/name_order.hpp"
+#include "platform/fallible_alloc.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::inter_sheet_aggregate::compiler_parts {
 namespace {
@@ -33,7 +35,7 @@ std::size_t DocumentNets::MemberKeyHash::operator()(const MemberKey& key) const 
 
 DesignResult<void> DocumentNets::index() {
   if (indexed_) return {};
-  try {
+  if (!platform::try_allocating([&] {
     for (std::uint32_t n = 0; n < nets.size(); ++n) {
       const CompiledNet& net = *nets[n];
       for (const CompiledEndpoint& endpoint : net.endpoints) {
@@ -52,7 +54,7 @@ DesignResult<void> DocumentNets::index() {
         wide_rows_[net.name_source->name_source_link_id].push_back(n);
       }
     }
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(allocation_failed(kAggregatePhase, "physical_net_index", 1));
   }
   indexed_ = true;
@@ -75,11 +77,11 @@ const std::vector<std::uint32_t>& DocumentNets::wide_rows(std::string_view link_
 DesignResult<HarnessRelationIndex> build_harness_relation_index(
     const std::vector<builder_parts::HarnessRelation>& relations) {
   HarnessRelationIndex index;
-  try {
+  if (!platform::try_allocating([&] {
     for (const builder_parts::HarnessRelation& relation : relations) {
       index[{relation.symbol_id, relation.child_document_id}].push_back(&relation);
     }
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(allocation_failed(kAggregatePhase, "harness_relation_index", 1));
   }
   return index;
@@ -94,7 +96,7 @@ DesignResult<const CompiledNet*> find_matching_harness_net(DocumentNets& nets, s
                                                            std::optional<std::uint64_t> leaf_index,
                                                            std::optional<std::uint64_t> second_index,
                                                            std::uint64_t limit, std::uint64_t& count) {
-  if (auto r = nets.index(); !r) return std::unexpected(std::move(r.error()));
+  if (auto r = nets.index(); !r) return platform::forward_error(r);
   const CompiledNet* found = nullptr;
   std::optional<std::uint32_t> settled;  // a net whose first matching endpoint was met
   for (const EndpointRef& ref : nets.harness_entries(occurrence)) {
@@ -105,7 +107,7 @@ DesignResult<const CompiledNet*> find_matching_harness_net(DocumentNets& nets, s
     if (path.size() != entries_path.size()) continue;
     bool same = true;
     for (std::size_t i = 0; i < path.size() && same; ++i) {
-      if (auto r = aggregate_name_test(count, limit); !r) return std::unexpected(std::move(r.error()));
+      if (auto r = aggregate_name_test(count, limit); !r) return platform::forward_error(r);
       same = naming::compare_ignore_case(path[i], entries_path[i]) == 0;
     }
     if (!same) continue;
@@ -125,7 +127,7 @@ DesignResult<std::vector<HarnessNetMatch>> find_matching_harness_interfaces(
     if (occurrence.source_occurrence_id.empty()) continue;
     auto net = find_matching_harness_net(child_nets, occurrence.source_occurrence_id, relation.entries_path,
                                          relation.leaf_index, std::nullopt, limit, count);
-    if (!net) return std::unexpected(std::move(net.error()));
+    if (!net) return platform::forward_error(net);
     if (!*net) continue;
     try {
       const auto [at, inserted] = match_of.try_emplace(*net, matches.size());
@@ -151,16 +153,16 @@ DesignResult<std::vector<const CompiledNet*>> find_matched_physical_wide_rows(Do
                                                                               std::string_view link_id,
                                                                               std::uint64_t limit,
                                                                               std::uint64_t& count) {
-  if (auto r = nets.index(); !r) return std::unexpected(std::move(r.error()));
+  if (auto r = nets.index(); !r) return platform::forward_error(r);
   const std::vector<std::uint32_t>& rows = nets.wide_rows(link_id);
   if (auto r = raise_aggregate_count(count, limit, "name_resolution_candidate_tests",
                                      std::max<std::uint64_t>(rows.size(), 1));
       !r) {
-    return std::unexpected(std::move(r.error()));
+    return platform::forward_error(r);
   }
   std::vector<const CompiledNet*> kept;
   if (auto room = reserve_items(kept, rows.size(), kAggregatePhase, "matched_physical_wide_rows", 1); !room) {
-    return std::unexpected(std::move(room.error()));
+    return platform::forward_error(room);
   }
   for (const std::uint32_t row : rows) kept.push_back(nets.nets[row]);
   return kept;

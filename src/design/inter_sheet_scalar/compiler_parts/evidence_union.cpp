@@ -1,4 +1,5 @@
 #include "design/inter_sheet_scalar/compiler_parts/evidence_union.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::inter_sheet_scalar::compiler_parts {
 
@@ -25,7 +26,7 @@ DesignResult<std::vector<std::string>> merge_evidence_texts(const std::vector<st
         }
       }
       auto copy = try_copy_string(text, growth.phase, copy_resource);
-      if (!copy) return std::unexpected(std::move(copy.error()));
+      if (!copy) return platform::forward_error(copy);
       merged.push_back(std::move(*copy));
     }
   }

@@ -1,4 +1,5 @@
 #include "design/inter_sheet_scalar/compiler_parts/link_identities.hpp"
+#include "platform/forward_error.hpp"
 
 #include <new>
 
@@ -14,7 +15,7 @@ DesignResult<std::string> LinkIdentities::claim(std::string base, const Charge& 
     std::uint64_t n = next == next_duplicate_.end() ? 1 : next->second;
     for (std::uint64_t skipped = 1; skipped < n; ++skipped) {
       if (auto r = charge(base.size() + kDuplicateToken.size() + decimal_length(skipped)); !r) {
-        return std::unexpected(std::move(r.error()));
+        return platform::forward_error(r);
       }
     }
     for (;; ++n) {

@@ -2,6 +2,7 @@
 
 #include "design/budget.hpp"
 #include "design/inter_sheet_scalar/compiler_parts/evidence_union.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::inter_sheet_scalar::compiler_parts {
 namespace {
@@ -14,10 +15,6 @@ constexpr EvidenceGrowth kVisited{kScalarPhase, "deduplicated_visited_objects", 
 
 }  // namespace
 
-DesignResult<std::string> copy_scalar_link_text(std::string_view text, std::string_view resource) {
-  return try_copy_string(text, kScalarPhase, resource);
-}
-
 DesignResult<CompiledNet> build_inter_sheet_link_row(const ScalarLinkRequest& request, LinkIdentities& identities,
                                                      InterSheetScalarContext& context) {
   const CompiledNet& parent = *request.parent_net;
@@ -27,7 +24,7 @@ DesignResult<CompiledNet> build_inter_sheet_link_row(const ScalarLinkRequest& re
   auto base = scalar_generated_text(
       context, {request.parent_document->id, ":link:", request.child_document->id, ":", request.row->source_object_id,
                 ":", request.link_name, request.match_index != 0 ? ":match:" : "", match});
-  if (!base) return std::unexpected(std::move(base.error()));
+  if (!base) return platform::forward_error(base);
   auto identity = identities.claim(
       std::move(*base),
       [&](std::uint64_t length) {
@@ -35,13 +32,13 @@ DesignResult<CompiledNet> build_inter_sheet_link_row(const ScalarLinkRequest& re
                                        context.limits.total_generated_string_bytes, context.generated_string_bytes);
       },
       [&](std::initializer_list<std::string_view> pieces) { return scalar_generated_text(context, pieces); });
-  if (!identity) return std::unexpected(std::move(identity.error()));
+  if (!identity) return platform::forward_error(identity);
 
   CompiledNet row;
   row.scope = kInterSheetLinkScope;
   auto documents =
       merge_evidence_texts(parent.physical_documents, child.physical_documents, kStrings, "inter_sheet_evidence_id");
-  if (!documents) return std::unexpected(std::move(documents.error()));
+  if (!documents) return platform::forward_error(documents);
   row.physical_documents = std::move(*documents);
   FieldCopier copy(kScalarPhase);
   copy(row.net_name, request.link_name, "inter_sheet_name");
@@ -50,17 +47,17 @@ DesignResult<CompiledNet> build_inter_sheet_link_row(const ScalarLinkRequest& re
   if (!copy.result()) return std::unexpected(copy.result().error());
   if (request.alias) {
     if (auto room = reserve_items(row.aliases, 1, kScalarPhase, "inter_sheet_aliases"); !room) {
-      return std::unexpected(std::move(room.error()));
+      return platform::forward_error(room);
     }
-    auto alias = copy_scalar_link_text(*request.alias, "inter_sheet_alias");
-    if (!alias) return std::unexpected(std::move(alias.error()));
+    auto alias = try_copy_string(*request.alias, kScalarPhase, "inter_sheet_alias");
+    if (!alias) return platform::forward_error(alias);
     row.aliases.push_back(std::move(*alias));
   }
   auto terminals = merge_evidence(parent.terminals, child.terminals, terminal_identity, kEvidence);
-  if (!terminals) return std::unexpected(std::move(terminals.error()));
+  if (!terminals) return platform::forward_error(terminals);
   row.terminals = std::move(*terminals);
   auto endpoints = merge_evidence(parent.endpoints, child.endpoints, endpoint_identity, kEvidence);
-  if (!endpoints) return std::unexpected(std::move(endpoints.error()));
+  if (!endpoints) return platform::forward_error(endpoints);
   row.endpoints = std::move(*endpoints);
   for (auto [target, first, second] :
        {std::tuple{&row.active_items, &parent.active_items, &child.active_items},
@@ -69,20 +66,20 @@ DesignResult<CompiledNet> build_inter_sheet_link_row(const ScalarLinkRequest& re
         std::tuple{&row.lines, &parent.lines, &child.lines},
         std::tuple{&row.graphical_artifacts, &parent.graphical_artifacts, &child.graphical_artifacts}}) {
     auto items = merge_evidence(*first, *second, item_identity, kEvidence);
-    if (!items) return std::unexpected(std::move(items.error()));
+    if (!items) return platform::forward_error(items);
     *target = std::move(*items);
   }
   auto visited = merge_evidence(parent.visited_objects, child.visited_objects, visited_identity, kVisited);
-  if (!visited) return std::unexpected(std::move(visited.error()));
+  if (!visited) return platform::forward_error(visited);
   row.visited_objects = std::move(*visited);
   auto sources = merge_evidence_texts({parent.net_id}, {child.net_id}, kStrings, "inter_sheet_evidence_id");
-  if (!sources) return std::unexpected(std::move(sources.error()));
+  if (!sources) return platform::forward_error(sources);
   row.source_net_ids = std::move(*sources);
   copy(row.parent_net_id, parent.net_id, "inter_sheet_parent_net_id");
   copy(row.child_net_id, child.net_id, "inter_sheet_child_net_id");
   if (!copy.result()) return std::unexpected(copy.result().error());
   if (auto room = reserve_items(row.link_ids, 1, kScalarPhase, "inter_sheet_link_ids"); !room) {
-    return std::unexpected(std::move(room.error()));
+    return platform::forward_error(room);
   }
   compiled_net::CompiledNetHierarchy hierarchy;
   hierarchy.hierarchy_match_kind = "name";
@@ -93,11 +90,11 @@ DesignResult<CompiledNet> build_inter_sheet_link_row(const ScalarLinkRequest& re
   if (auto room = reserve_items(hierarchy.hierarchy_child_ids, request.child_object_ids->size(), kScalarPhase,
                                 "hierarchy_child_object_ids");
       !room) {
-    return std::unexpected(std::move(room.error()));
+    return platform::forward_error(room);
   }
   for (const std::string_view id : *request.child_object_ids) {
-    auto text = copy_scalar_link_text(id, "hierarchy_child_object_id");
-    if (!text) return std::unexpected(std::move(text.error()));
+    auto text = try_copy_string(id, kScalarPhase, "hierarchy_child_object_id");
+    if (!text) return platform::forward_error(text);
     hierarchy.hierarchy_child_ids.push_back(std::move(*text));
   }
   row.hierarchy = std::move(hierarchy);

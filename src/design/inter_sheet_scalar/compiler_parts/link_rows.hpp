@@ -37,7 +37,4 @@ DesignResult<compiled_net::CompiledNet> build_inter_sheet_link_row(const ScalarL
                                                                    LinkIdentities& identities,
                                                                    InterSheetScalarContext& context);
 
-// An owned copy of a text, or AllocationFailed {"inter_sheet_scalar", resource, its length}.
-DesignResult<std::string> copy_scalar_link_text(std::string_view text, std::string_view resource);
-
 }  // namespace norvex::design::inter_sheet_scalar::compiler_parts

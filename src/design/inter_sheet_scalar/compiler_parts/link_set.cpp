@@ -1,6 +1,7 @@
 #include "design/inter_sheet_scalar/compiler_parts/link_set.hpp"
 
 #include "design/budget.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::inter_sheet_scalar::compiler_parts {
 
@@ -24,7 +25,7 @@ DesignResult<MergeClosure> merge_closure_parents(const std::vector<compiled_net:
   MergeClosure closure;
   if (!nets.empty()) {
     if (auto room = reserve_items(closure.parents, nets.size(), kScalarPhase, "merge_closure_parents", 1); !room) {
-      return std::unexpected(std::move(room.error()));
+      return platform::forward_error(room);
     }
   }
   for (std::uint32_t i = 0; i < nets.size(); ++i) {

@@ -2,6 +2,7 @@
 
 #include "design/budget.hpp"
 #include "design/inter_sheet_scalar/compiler_parts/relative_names.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::inter_sheet_scalar::compiler_parts {
 
@@ -10,7 +11,7 @@ DesignResult<void> collect_scalar_merge_candidates(const std::vector<compiled_ne
                                                    InterSheetScalarContext& context) {
   {
     auto anchors = merge_power_relative_names(nets, link_set, scope, context);
-    if (!anchors) return std::unexpected(std::move(anchors.error()));
+    if (!anchors) return platform::forward_error(anchors);
     if (auto r = merge_hidden_pin_names(nets, link_set, scope, *anchors, context); !r) return r;
   }
   std::vector<ScalarMergeCandidate> candidates;
@@ -18,7 +19,7 @@ DesignResult<void> collect_scalar_merge_candidates(const std::vector<compiled_ne
     if (!link_set.contains(net.net_id)) continue;
     auto entries = collect_port_relative_entries(net, context.limits, context.counters.name_resolution_candidate_tests,
                                                  context.generated_string_bytes);
-    if (!entries) return std::unexpected(std::move(entries.error()));
+    if (!entries) return platform::forward_error(entries);
     for (PortRelativeEntry& entry : *entries) {
       if (auto r = scalar_merge_candidate(context); !r) return r;
       if (auto room = reserve_more(candidates, 1, kScalarPhase, "flat_port_evidence"); !room) {

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "design/budget.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::inter_sheet_scalar::compiler_parts {
 namespace {
@@ -58,12 +59,12 @@ DesignResult<std::string> join_counted_text(std::initializer_list<std::string_vi
   std::uint64_t length = 0;
   for (const std::string_view piece : pieces) {
     auto sum = checked_add(length, piece.size(), names.phase, names.overflow_resource);
-    if (!sum) return std::unexpected(std::move(sum.error()));
+    if (!sum) return platform::forward_error(sum);
     length = *sum;
   }
   std::uint64_t after = total;
   if (auto charged = charge_counted_length(length, string_limit, total_limit, after, names); !charged) {
-    return std::unexpected(std::move(charged.error()));
+    return platform::forward_error(charged);
   }
   std::string text;
   if (length != 0) {

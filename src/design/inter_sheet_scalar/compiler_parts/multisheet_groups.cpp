@@ -9,6 +9,8 @@
 
 #include "design/budget.hpp"
 #include "design/inter_sheet_scalar/compiler_parts/relative_names.hpp"
+#include "platform/fallible_alloc.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::inter_sheet_scalar::compiler_parts {
 namespace {
@@ -47,7 +49,7 @@ DesignResult<void> merge_group(const std::vector<const PhysicalSheetSymbol*>& gr
     const compiled_net::CompiledNet& net = nets[position];
     auto entries = collect_port_relative_entries(net, context.limits, context.counters.name_resolution_candidate_tests,
                                                  context.generated_string_bytes);
-    if (!entries) return std::unexpected(std::move(entries.error()));
+    if (!entries) return platform::forward_error(entries);
     for (PortRelativeEntry& entry : *entries) {
       if (auto r = scalar_merge_candidate(context); !r) return r;
       const auto found = group_of_key.find(entry.key);
@@ -63,9 +65,9 @@ DesignResult<void> merge_group(const std::vector<const PhysicalSheetSymbol*>& gr
       if (auto room = reserve_more(relative_groups, 1, kScalarPhase, "relative_groups"); !room) {
         return std::unexpected(allocation_failed(kScalarPhase, "relative_groups", 1));
       }
-      try {
+      if (!platform::try_allocating([&] {
         group_of_key.emplace(std::move(entry.key), relative_groups.size());
-      } catch (const std::bad_alloc&) {
+      })) {
         return std::unexpected(allocation_failed(kScalarPhase, "relative_groups", 1));
       }
       relative_groups.push_back({std::move(entry.name), {&net}, entry.off_sheet});

@@ -15,6 +15,8 @@
 #include "design/physical_hierarchy/repeat_name.hpp"
 #include "design/local_aggregate/range/bus_range.hpp"
 #include "design/naming/name_order.hpp"
+#include "platform/fallible_alloc.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::inter_sheet_scalar::compiler_parts {
 namespace {
@@ -133,7 +135,7 @@ DesignResult<ParentNames> index_parent_names(const std::vector<const CompiledNet
       if (role != "bus_entry_member" && role != "bus_member") continue;
       auto range =
           local_aggregate::parse_bus_range(endpoint.endpoint_name, limits.bus_members_per_expression, kScalarPhase);
-      if (!range) return std::unexpected(std::move(range.error()));
+      if (!range) return platform::forward_error(range);
       if (!*range) continue;
       index.ranges[i].push_back(
           {(*range)->prefix, std::min((*range)->first, (*range)->last), std::max((*range)->first, (*range)->last)});
@@ -268,11 +270,11 @@ class ParentLinker {
     }
     DocumentIndexes& parent_side = of(parent.id);
     if (parent_side.nets.empty() || link_set_.empty()) return {};
-    try {
+    if (!platform::try_allocating([&] {
       if (!parent_side.entries) {
         parent_side.entries = std::make_unique<ParentEntries>(index_parent_entries(parent_side.nets, link_set_));
       }
-    } catch (const std::bad_alloc&) {
+    })) {
       return std::unexpected(index_allocation("inter_sheet_entry_candidates"));
     }
     std::vector<std::uint32_t> positions = entries_of_row(*parent_side.entries, row);
@@ -317,19 +319,19 @@ class ParentLinker {
       std::string digits;
       append_decimal(digits, *channel);
       auto joined = scalar_generated_text(context_, {*inner, digits});
-      if (!joined) return std::unexpected(std::move(joined.error()));
+      if (!joined) return platform::forward_error(joined);
       link_name_text = std::move(*joined);
       link_name = link_name_text;
       child_name = *inner;
       alias = *inner;
       if (*channel < (std::uint64_t{1} << 63)) {
         auto found = find_repeat_parent(parent, link_name, *inner, *channel);
-        if (!found) return std::unexpected(std::move(found.error()));
+        if (!found) return platform::forward_error(found);
         if (*found) parent_net = *found;
       }
     }
     auto matches = match_child_nets(child, child_name, candidate.endpoint->bus_member_index);
-    if (!matches) return std::unexpected(std::move(matches.error()));
+    if (!matches) return platform::forward_error(matches);
     if (matches->empty()) {
       return advance_scalar_count(context_.counters.unmatched_inter_sheet_candidates, 1,
                                   context_.limits.total_cross_references, "unmatched_inter_sheet_candidates");
@@ -339,9 +341,9 @@ class ParentLinker {
       const ScalarLinkRequest request{&row,       &parent,    &child, parent_net,        match.net, link_name,
                                       entry_name, child_name, alias,  &match.object_ids, k};
       auto link = build_inter_sheet_link_row(request, identities_, context_);
-      if (!link) return std::unexpected(std::move(link.error()));
+      if (!link) return platform::forward_error(link);
       if (auto joined = union_physical_nets(context_.closure, parent_net->net_id, match.net->net_id); !joined) {
-        return std::unexpected(std::move(joined.error()));
+        return platform::forward_error(joined);
       }
       if (auto r = count_link(*link); !r) return r;
       if (auto room = reserve_more(context_.link_rows, 1, kScalarPhase, "inter_sheet_links"); !room) {
@@ -382,7 +384,7 @@ class ParentLinker {
     if (!side.names) {
       try {
         auto built = index_parent_names(side.nets, link_set_, context_.limits);
-        if (!built) return std::unexpected(std::move(built.error()));
+        if (!built) return platform::forward_error(built);
         side.names = std::make_unique<ParentNames>(std::move(*built));
       } catch (const std::bad_alloc&) {
         return std::unexpected(index_allocation("inter_sheet_repeat_parents"));
@@ -390,13 +392,13 @@ class ParentLinker {
     }
     const auto found = side.names->named.find(link_name);
     if (found == side.names->named.end()) {
-      if (auto r = scalar_name_test(context_); !r) return std::unexpected(std::move(r.error()));
+      if (auto r = scalar_name_test(context_); !r) return platform::forward_error(r);
       return nullptr;
     }
     const CompiledNet* chosen = nullptr;
     std::uint32_t matching = 0;
     for (const std::uint32_t position : found->second) {
-      if (auto r = scalar_name_test(context_); !r) return std::unexpected(std::move(r.error()));
+      if (auto r = scalar_name_test(context_); !r) return platform::forward_error(r);
       const auto& ranges = side.names->ranges[position];
       const bool covered = std::any_of(ranges.begin(), ranges.end(), [&](const ParentNames::Range& range) {
         return naming::compare_ignore_case(range.prefix, inner) == 0 && range.low <= channel && channel <= range.high;
@@ -414,18 +416,18 @@ class ParentLinker {
     std::vector<MatchingChildNet> matches;
     DocumentIndexes& side = of(child.id);
     if (side.nets.empty() || link_set_.empty()) return matches;
-    try {
+    if (!platform::try_allocating([&] {
       if (!side.ports) side.ports = std::make_unique<ChildPorts>(index_child_ports(side.nets, link_set_));
-    } catch (const std::bad_alloc&) {
+    })) {
       return std::unexpected(index_allocation("inter_sheet_child_ports"));
     }
     const auto found = side.ports->find({child_name, member});
     if (found == side.ports->end()) {
-      if (auto r = scalar_name_test(context_); !r) return std::unexpected(std::move(r.error()));
+      if (auto r = scalar_name_test(context_); !r) return platform::forward_error(r);
       return matches;
     }
     for (const ChildPort& port : found->second) {
-      if (auto r = scalar_name_test(context_); !r) return std::unexpected(std::move(r.error()));
+      if (auto r = scalar_name_test(context_); !r) return platform::forward_error(r);
       const CompiledNet* net = side.nets[port.net];
       if (matches.empty() || matches.back().net != net) {
         if (auto room = reserve_more(matches, 1, kScalarPhase, "matching_child_nets"); !room) {
@@ -468,7 +470,7 @@ DesignResult<void> link_parent_sheet_symbols(const physical_hierarchy::PhysicalR
     if (auto r = linker.run(); !r) return r;
   }
   auto anchors = merge_power_relative_names(nets, link_set, scope, context);
-  if (!anchors) return std::unexpected(std::move(anchors.error()));
+  if (!anchors) return platform::forward_error(anchors);
   if (auto r = merge_hidden_pin_names(nets, link_set, scope, *anchors, context); !r) return r;
   return merge_multisheet_groups(hierarchy.sheet_symbols, nets, link_set, context);
 }

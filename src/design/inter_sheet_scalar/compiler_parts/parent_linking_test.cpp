@@ -7,6 +7,7 @@
 
 #include "design/inter_sheet_scalar/compiler_parts/link_set.hpp"
 #include "design/inter_sheet_scalar/compiler_parts/scalar_test_support.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::inter_sheet_scalar::compiler_parts {
 namespace {
@@ -68,7 +69,7 @@ struct LinkedDesign {
     InterSheetScalarContext context = testing::context_for(nets);
     const ScalarLinkSet set = collect_scalar_link_nets(nets);
     if (auto r = link_parent_sheet_symbols(hierarchy, nets, set, scope, context); !r) {
-      return std::unexpected(std::move(r.error()));
+      return platform::forward_error(r);
     }
     return context;
   }

@@ -10,6 +10,8 @@
 #include "design/compiled_net/bus_label_members.hpp"
 #include "design/naming/name_key.hpp"
 #include "design/naming/name_order.hpp"
+#include "platform/fallible_alloc.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::inter_sheet_scalar::compiler_parts {
 namespace {
@@ -49,11 +51,9 @@ class RelativeEntries {
   explicit RelativeEntries(const FamilyResources& family) : family_(family) {}
 
   DesignResult<void> reserve(std::uint64_t keys) {
-    try {
+    if (!platform::try_allocating([&] {
       index_.reserve(keys);
-    } catch (const std::bad_alloc&) {
-      return std::unexpected(allocation_failed(kScalarPhase, family_.index, keys));
-    } catch (const std::length_error&) {
+    })) {
       return std::unexpected(allocation_failed(kScalarPhase, family_.index, keys));
     }
     return {};
@@ -79,10 +79,10 @@ class RelativeEntries {
       return std::unexpected(allocation_failed(kScalarPhase, family_.entries, 1));
     }
     auto key = try_copy_string(entry.key, kScalarPhase, family_.key);
-    if (!key) return std::unexpected(std::move(key.error()));
-    try {
+    if (!key) return platform::forward_error(key);
+    if (!platform::try_allocating([&] {
       index_.emplace(std::move(*key), entries_.size());
-    } catch (const std::bad_alloc&) {
+    })) {
       return std::unexpected(allocation_failed(kScalarPhase, family_.index, 1));
     }
     entries_.push_back(std::move(entry));
@@ -129,38 +129,38 @@ DesignResult<std::vector<PortRelativeEntry>> collect_power_relative_entries(cons
   const bool labels = scope == EffectiveNetScope::Global;
   RelativeEntries entries(kPowerFamily);
   if (auto r = entries.reserve(net.scalar_merge_name_sources.size() + net.endpoints.size()); !r) {
-    return std::unexpected(std::move(r.error()));
+    return platform::forward_error(r);
   }
   for (const CompiledEndpoint& endpoint : net.endpoints) {
     const bool is_power = power && endpoint.endpoint_role == "power_port";
     const bool is_label = labels && endpoint.endpoint_role == "net_label";
     if ((!is_power && !is_label) || endpoint.endpoint_name.empty()) continue;
-    if (auto r = scalar_name_test(context); !r) return std::unexpected(std::move(r.error()));
+    if (auto r = scalar_name_test(context); !r) return platform::forward_error(r);
     auto member =
         compiled_net::expand_bus_label_members(endpoint, context.limits, context.generated_string_bytes, kScalarPhase);
-    if (!member) return std::unexpected(std::move(member.error()));
+    if (!member) return platform::forward_error(member);
     if (member->text().empty()) continue;
     auto key = naming::make_name_key(member->text(), context.limits.generated_string_bytes, kPowerFamily.key_resource);
-    if (!key) return std::unexpected(std::move(key.error()));
+    if (!key) return platform::forward_error(key);
     auto entry = make_entry(kPowerFamily, std::move(*key), member->text(), endpoint.endpoint_parent_id,
                             endpoint.endpoint_designator, false,
                             is_power ? RelativeNameKind::PowerPort : RelativeNameKind::NetLabel);
-    if (!entry) return std::unexpected(std::move(entry.error()));
-    if (auto r = entries.file(std::move(*entry), false); !r) return std::unexpected(std::move(r.error()));
+    if (!entry) return platform::forward_error(entry);
+    if (auto r = entries.file(std::move(*entry), false); !r) return platform::forward_error(r);
   }
   for (const local_scalar::ScalarMergeName& merge : net.scalar_merge_name_sources) {
     const bool is_power = power && merge.merge_source_kind == MergeKind::PowerPort;
     const bool is_label = labels && merge.merge_source_kind == MergeKind::NetLabel;
     if ((!is_power && !is_label) || merge.scalar_merge_name.empty()) continue;
-    if (auto r = scalar_name_test(context); !r) return std::unexpected(std::move(r.error()));
+    if (auto r = scalar_name_test(context); !r) return platform::forward_error(r);
     auto key = naming::make_name_key(merge.scalar_merge_name, context.limits.generated_string_bytes,
                                      kPowerFamily.key_resource);
-    if (!key) return std::unexpected(std::move(key.error()));
+    if (!key) return platform::forward_error(key);
     const RelativeNameKind kind = is_power ? RelativeNameKind::PowerPort : RelativeNameKind::NetLabel;
     if (const PortRelativeEntry* filed = entries.find(*key); filed && filed->kind == kind) continue;
     auto entry = make_entry(kPowerFamily, std::move(*key), merge.scalar_merge_name, {}, {}, false, kind);
-    if (!entry) return std::unexpected(std::move(entry.error()));
-    if (auto r = entries.file(std::move(*entry), false); !r) return std::unexpected(std::move(r.error()));
+    if (!entry) return platform::forward_error(entry);
+    if (auto r = entries.file(std::move(*entry), false); !r) return platform::forward_error(r);
   }
   return entries.take();
 }
@@ -180,36 +180,36 @@ DesignResult<std::vector<PortRelativeEntry>> collect_port_relative_entries(const
                                                                            std::uint64_t& generated_total) {
   RelativeEntries entries(kPortFamily);
   if (auto r = entries.reserve(net.scalar_merge_name_sources.size() + net.endpoints.size()); !r) {
-    return std::unexpected(std::move(r.error()));
+    return platform::forward_error(r);
   }
   for (const bool off_sheet : {false, true}) {
     const std::string_view role = off_sheet ? "offsheet_connector" : "port";
     for (const CompiledEndpoint& endpoint : net.endpoints) {
-      if (auto r = name_test(name_tests, limits); !r) return std::unexpected(std::move(r.error()));
+      if (auto r = name_test(name_tests, limits); !r) return platform::forward_error(r);
       if (endpoint.endpoint_role != role || endpoint.endpoint_name.empty()) continue;
       auto member = compiled_net::expand_bus_label_members(endpoint, limits, generated_total, kScalarPhase);
-      if (!member) return std::unexpected(std::move(member.error()));
+      if (!member) return platform::forward_error(member);
       if (member->text().empty()) continue;
       auto key = naming::make_name_key(member->text(), limits.generated_string_bytes, kPortFamily.key_resource);
-      if (!key) return std::unexpected(std::move(key.error()));
+      if (!key) return platform::forward_error(key);
       auto entry = make_entry(kPortFamily, std::move(*key), member->text(), endpoint.endpoint_parent_id,
                               endpoint.endpoint_designator, off_sheet,
                               off_sheet ? RelativeNameKind::OffSheetConnector : RelativeNameKind::Port);
-      if (!entry) return std::unexpected(std::move(entry.error()));
-      if (auto r = entries.file(std::move(*entry), true); !r) return std::unexpected(std::move(r.error()));
+      if (!entry) return platform::forward_error(entry);
+      if (auto r = entries.file(std::move(*entry), true); !r) return platform::forward_error(r);
     }
   }
   for (const local_scalar::ScalarMergeName& merge : net.scalar_merge_name_sources) {
     const bool off_sheet = merge.merge_source_kind == MergeKind::CrossSheetConnector;
     if ((!off_sheet && merge.merge_source_kind != MergeKind::Port) || merge.scalar_merge_name.empty()) continue;
-    if (auto r = name_test(name_tests, limits); !r) return std::unexpected(std::move(r.error()));
+    if (auto r = name_test(name_tests, limits); !r) return platform::forward_error(r);
     auto key = naming::make_name_key(merge.scalar_merge_name, limits.generated_string_bytes, kPortFamily.key_resource);
-    if (!key) return std::unexpected(std::move(key.error()));
+    if (!key) return platform::forward_error(key);
     const RelativeNameKind kind = off_sheet ? RelativeNameKind::OffSheetConnector : RelativeNameKind::Port;
     if (const PortRelativeEntry* filed = entries.find(*key); filed && filed->kind == kind) continue;
     auto entry = make_entry(kPortFamily, std::move(*key), merge.scalar_merge_name, {}, {}, off_sheet, kind);
-    if (!entry) return std::unexpected(std::move(entry.error()));
-    if (auto r = entries.file(std::move(*entry), true); !r) return std::unexpected(std::move(r.error()));
+    if (!entry) return platform::forward_error(entry);
+    if (auto r = entries.file(std::move(*entry), true); !r) return platform::forward_error(r);
   }
   return entries.take();
 }
@@ -224,9 +224,9 @@ DesignResult<void> join_to_anchors(std::vector<ScalarMergeCandidate>& candidates
   for (const ScalarMergeCandidate& candidate : candidates) {
     const auto found = anchors.find(candidate.entry.key);
     if (found == anchors.end()) {
-      try {
+      if (!platform::try_allocating([&] {
         anchors.emplace(candidate.entry.key, RelativeAnchor{candidate.net->net_id, candidate.entry.name});
-      } catch (const std::bad_alloc&) {
+      })) {
         return std::unexpected(allocation_failed(kScalarPhase, anchor_resource, 1));
       }
       continue;
@@ -249,9 +249,9 @@ DesignResult<RelativeAnchorMap> merge_power_relative_names(const std::vector<Com
   for (const CompiledNet& net : nets) {
     if (!link_set.contains(net.net_id)) continue;
     auto entries = collect_power_relative_entries(net, scope, context);
-    if (!entries) return std::unexpected(std::move(entries.error()));
+    if (!entries) return platform::forward_error(entries);
     for (PortRelativeEntry& entry : *entries) {
-      if (auto r = scalar_merge_candidate(context); !r) return std::unexpected(std::move(r.error()));
+      if (auto r = scalar_merge_candidate(context); !r) return platform::forward_error(r);
       if (auto room = reserve_more(candidates, 1, kScalarPhase, "power_relative_evidence"); !room) {
         return std::unexpected(allocation_failed(kScalarPhase, "power_relative_evidence", 1));
       }
@@ -261,7 +261,7 @@ DesignResult<RelativeAnchorMap> merge_power_relative_names(const std::vector<Com
   if (auto r =
           join_to_anchors(candidates, MergeRelationKind::PowerRelative, anchors, "power_relative_anchors", context);
       !r) {
-    return std::unexpected(std::move(r.error()));
+    return platform::forward_error(r);
   }
   return anchors;
 }
@@ -286,11 +286,11 @@ DesignResult<void> merge_hidden_pin_names(const std::vector<CompiledNet>& nets, 
             return e.endpoint_role == "power_port" && naming::compare_ignore_case(e.endpoint_name, name) == 0;
           });
       auto key = naming::make_name_key(name, context.limits.generated_string_bytes, "inter_sheet_hidden_pin_name_key");
-      if (!key) return std::unexpected(std::move(key.error()));
+      if (!key) return platform::forward_error(key);
       std::vector<HiddenPin>* group = nullptr;
-      try {
+      if (!platform::try_allocating([&] {
         group = &groups[std::move(*key)];
-      } catch (const std::bad_alloc&) {
+      })) {
         return std::unexpected(allocation_failed(kScalarPhase, "hidden_pin_relative_entries", 1));
       }
       // The nets are taken one after the other, so a net already in the group is its last element.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "design/budget.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::inter_sheet_scalar::compiler_parts {
 
@@ -32,7 +33,7 @@ DesignResult<std::string> scalar_generated_text(InterSheetScalarContext& context
 DesignResult<void> record_merge_relation(InterSheetScalarContext& context, std::string_view first,
                                          std::string_view second, std::string_view evidence, MergeRelationKind kind) {
   auto joined = union_physical_nets(context.closure, first, second);
-  if (!joined) return std::unexpected(std::move(joined.error()));
+  if (!joined) return platform::forward_error(joined);
   if (!*joined) return {};
   if (auto counted = advance_scalar_count(context.counters.merge_relations, 1, context.limits.total_cross_references,
                                           "scalar_merge_relations");
@@ -44,7 +45,7 @@ DesignResult<void> record_merge_relation(InterSheetScalarContext& context, std::
   for (auto [target, text] : {std::pair{&relation.first, first}, std::pair{&relation.second, second},
                               std::pair{&relation.evidence, evidence}}) {
     auto copy = scalar_generated_text(context, {text});
-    if (!copy) return std::unexpected(std::move(copy.error()));
+    if (!copy) return platform::forward_error(copy);
     *target = std::move(*copy);
   }
   if (auto room = reserve_more(context.merge_relations, 1, kScalarPhase, "scalar_merge_relations"); !room) {

@@ -1,6 +1,7 @@
 #include "design/inter_sheet_scalar/validation/interface_diagnostics.hpp"
 
 #include "design/budget.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::inter_sheet_scalar::validation {
 namespace {
@@ -32,23 +33,23 @@ DesignResult<DesignDiagnostic> make_interface_diagnostic(std::string_view code, 
   std::uint64_t total = 0;
   for (const std::string_view part : {lead, name, middle, std::string_view(location)}) {
     auto sum = add_length(total, part.size(), kValidationPhase, kValidationCount);
-    if (!sum) return std::unexpected(std::move(sum.error()));
+    if (!sum) return platform::forward_error(sum);
     total = *sum;
   }
   if (auto checked = check_text_length(total, string_limit, kValidationPhase, "generated_string_bytes"); !checked) {
-    return std::unexpected(std::move(checked.error()));
+    return platform::forward_error(checked);
   }
   auto message = reserve_text(total, kValidationPhase, "diagnostic_message");
-  if (!message) return std::unexpected(std::move(message.error()));
+  if (!message) return platform::forward_error(message);
   message->append(lead).append(name).append(middle).append(location);
   DesignDiagnostic diagnostic;
   auto copied_code = try_copy_string(code, kValidationPhase, "diagnostic_message");
-  if (!copied_code) return std::unexpected(std::move(copied_code.error()));
+  if (!copied_code) return platform::forward_error(copied_code);
   diagnostic.code = std::move(*copied_code);
   diagnostic.message = std::move(*message);
   if (source_identity) {
     auto copy = try_copy_string(*source_identity, kValidationPhase, "diagnostic_source_identity");
-    if (!copy) return std::unexpected(std::move(copy.error()));
+    if (!copy) return platform::forward_error(copy);
     diagnostic.source_id = std::move(*copy);
   }
   diagnostic.severity = DiagnosticSeverity::Error;
@@ -119,17 +120,17 @@ DesignResult<void> record_diagnostic(DiagnosticCollector& collector, DesignDiagn
   for (const std::uint64_t part : {std::uint64_t{diagnostic.code.size()}, std::uint64_t{diagnostic.message.size()},
                                    std::uint64_t{diagnostic.source_id ? diagnostic.source_id->size() : 0}}) {
     auto sum = add_length(size, part, kDiagnosticsPhase, "diagnostic_bytes");
-    if (!sum) return std::unexpected(std::move(sum.error()));
+    if (!sum) return platform::forward_error(sum);
     size = *sum;
   }
   auto bytes = add_length(collector.diagnostic_bytes, size, kDiagnosticsPhase, "diagnostic_bytes");
-  if (!bytes) return std::unexpected(std::move(bytes.error()));
+  if (!bytes) return platform::forward_error(bytes);
   if (*bytes > collector.limits.diagnostic_bytes) {
     return std::unexpected(
         limit_exceeded(kDiagnosticsPhase, "diagnostic_bytes", *bytes, collector.limits.diagnostic_bytes));
   }
   auto used = add_length(budget.used, size, kDiagnosticsPhase, "total_generated_string_bytes");
-  if (!used) return std::unexpected(std::move(used.error()));
+  if (!used) return platform::forward_error(used);
   if (*used > budget.limit) {
     return std::unexpected(limit_exceeded(kDiagnosticsPhase, "total_generated_string_bytes", *used, budget.limit));
   }

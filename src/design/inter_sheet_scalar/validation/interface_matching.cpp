@@ -12,6 +12,7 @@
 #include "core/unicode_text.hpp"
 #include "design/physical_hierarchy/repeat_name.hpp"
 #include "design/naming/name_order.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::inter_sheet_scalar::validation {
 namespace {
@@ -117,10 +118,10 @@ constexpr std::size_t kMaxMemberDigits = 10;
 // Whether some port of the document meets the entry name. Each lookup of the index is one
 // test, and a range base that several ports share costs one test per port examined.
 DesignResult<bool> document_meets(const PortIndex& index, std::string_view name, RunningCount& tests) {
-  if (auto charged = tests.charge(); !charged) return std::unexpected(std::move(charged.error()));
+  if (auto charged = tests.charge(); !charged) return platform::forward_error(charged);
   if (index.by_name.contains(name)) return true;
   if (!index.plain_by_base.empty()) {
-    if (auto charged = tests.charge(); !charged) return std::unexpected(std::move(charged.error()));
+    if (auto charged = tests.charge(); !charged) return platform::forward_error(charged);
     if (index.plain_by_base.contains(name)) return true;
   }
   if (index.range_by_base.empty()) return false;
@@ -135,11 +136,11 @@ DesignResult<bool> document_meets(const PortIndex& index, std::string_view name,
     if (suffix.size() > 1 && suffix.front() == '0') continue;
     const auto found = index.range_by_base.find(base);
     if (found.empty()) {
-      if (auto charged = tests.charge(); !charged) return std::unexpected(std::move(charged.error()));
+      if (auto charged = tests.charge(); !charged) return platform::forward_error(charged);
       continue;
     }
     for (const SortedNames::Named& port : found) {
-      if (auto charged = tests.charge(); !charged) return std::unexpected(std::move(charged.error()));
+      if (auto charged = tests.charge(); !charged) return platform::forward_error(charged);
       if (covers(index.forms[port.position], suffix)) return true;
     }
   }
@@ -168,10 +169,10 @@ DesignResult<void> report(std::string_view code, std::string_view lead, std::str
                           const std::optional<std::string>& source_identity, const project::DesignLimits& limits,
                           DiagnosticCollector& collector, GeneratedStringBudget& budget) {
   auto text = format_diagnostic_location(location, metric);
-  if (!text) return std::unexpected(std::move(text.error()));
+  if (!text) return platform::forward_error(text);
   auto diagnostic = make_interface_diagnostic(code, lead, name, middle, std::move(*text), source_identity,
                                               limits.generated_string_bytes);
-  if (!diagnostic) return std::unexpected(std::move(diagnostic.error()));
+  if (!diagnostic) return platform::forward_error(diagnostic);
   return record_diagnostic(collector, std::move(*diagnostic), budget);
 }
 
@@ -268,7 +269,7 @@ DesignResult<void> match_sheet_entries_to_ports(const InterfaceValidationInput& 
   std::uint64_t total = 0;
   for (const InterfaceSheetSymbol& symbol : input.sheet_symbols) {
     auto sum = total_of(total, symbol.entries.size());
-    if (!sum) return std::unexpected(std::move(sum.error()));
+    if (!sum) return platform::forward_error(sum);
     total = *sum;
   }
   std::vector<EntryPair> pairs;
@@ -293,7 +294,7 @@ DesignResult<void> match_sheet_entries_to_ports(const InterfaceValidationInput& 
         auto& index = port_indexes[document->second - input.documents.data()];
         if (!index) {
           auto built = index_ports(*document->second);
-          if (!built) return std::unexpected(std::move(built.error()));
+          if (!built) return platform::forward_error(built);
           index = std::move(*built);
         }
         slot->push_back(index.get());
@@ -314,11 +315,11 @@ DesignResult<void> match_sheet_entries_to_ports(const InterfaceValidationInput& 
     }
     const std::string_view name = interface_match_name(*pair.symbol, *pair.entry);
     auto child_ports = children(*pair.symbol);
-    if (!child_ports) return std::unexpected(std::move(child_ports.error()));
+    if (!child_ports) return platform::forward_error(child_ports);
     RunningCount spent = uncounted_tests();
     for (const PortIndex* index : **child_ports) {
       auto meets = document_meets(*index, name, spent);
-      if (!meets) return std::unexpected(std::move(meets.error()));
+      if (!meets) return platform::forward_error(meets);
       if (*meets) {
         pair.outcome.matched = true;
         break;
@@ -360,7 +361,7 @@ DesignResult<void> match_ports_to_sheet_entries(const InterfaceValidationInput& 
   std::uint64_t total = 0;
   for (const InterfaceDocument& document : input.documents) {
     auto sum = total_of(total, document.ports.size());
-    if (!sum) return std::unexpected(std::move(sum.error()));
+    if (!sum) return platform::forward_error(sum);
     total = *sum;
   }
   std::vector<PortTriple> triples;
@@ -392,7 +393,7 @@ DesignResult<void> match_ports_to_sheet_entries(const InterfaceValidationInput& 
   for (PortTriple& triple : triples) {
     for (const InterfaceSheetSymbol* symbol : *triple.parents) {
       auto names = names_of(symbol);
-      if (!names) return std::unexpected(std::move(names.error()));
+      if (!names) return platform::forward_error(names);
       ++triple.outcome.tests;
       if ((*names)->contains(triple.port->name)) {
         triple.outcome.matched = true;

@@ -4,6 +4,8 @@
 
 #include "design/budget.hpp"
 #include "design/inter_sheet_scalar/validation/interface_matching.hpp"
+#include "platform/fallible_alloc.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::inter_sheet_scalar::validation {
 namespace {
@@ -14,7 +16,7 @@ DesignError validation_invariant(std::string_view reason) {
 
 DesignResult<void> add(std::uint64_t& total, std::uint64_t amount) {
   auto sum = checked_add(total, amount, kValidationPhase, kValidationCount);
-  if (!sum) return std::unexpected(std::move(sum.error()));
+  if (!sum) return platform::forward_error(sum);
   total = *sum;
   return {};
 }
@@ -120,14 +122,14 @@ DesignResult<void> check_interface_geometry_budget(const InterfaceValidationInpu
       std::uint64_t points = 1;
       if (auto r = add(points, port.outline_points.size()); !r) return r;
       auto tests = product(points, document.masks.size());
-      if (!tests) return std::unexpected(std::move(tests.error()));
+      if (!tests) return platform::forward_error(tests);
       if (auto r = add(total, *tests); !r) return r;
     }
   }
   for (const InterfaceSheetSymbol& symbol : input.sheet_symbols) {
     if (symbol.masked) continue;
     auto tests = product(symbol.entries.size(), documents.at(symbol.owner)->masks.size());
-    if (!tests) return std::unexpected(std::move(tests.error()));
+    if (!tests) return platform::forward_error(tests);
     if (auto r = add(total, *tests); !r) return r;
   }
   return check_count(total, limit, "geometric_candidate_tests");
@@ -147,11 +149,11 @@ DesignResult<std::uint64_t> count_interface_bus_members(const InterfaceValidatio
                                                                            : std::int64_t{form.lo} - form.hi) +
                     1;
       if (auto r = check_count(count, limits.bus_members_per_expression, "bus_members_per_expression"); !r) {
-        return std::unexpected(std::move(r.error()));
+        return platform::forward_error(r);
       }
-      if (auto r = add(total, count); !r) return std::unexpected(std::move(r.error()));
+      if (auto r = add(total, count); !r) return platform::forward_error(r);
       if (auto r = check_count(total, limits.total_bus_member_expansions, "total_bus_member_expansions"); !r) {
-        return std::unexpected(std::move(r.error()));
+        return platform::forward_error(r);
       }
     }
   }
@@ -190,61 +192,61 @@ DesignResult<InterfaceValidationResult> validate_inter_sheet_interface(const phy
                                                                        EffectiveNetScope scope,
                                                                        const project::DesignLimits& given) {
   auto validated = project::validate_design_limits(given);
-  if (!validated) return std::unexpected(std::move(validated.error()));
+  if (!validated) return platform::forward_error(validated);
   const project::DesignLimits& limits = *validated;
   if (scope == EffectiveNetScope::Automatic) {
     return std::unexpected(validation_invariant("effective net identifier scope is unresolved"));
   }
   if (!ports_meet_sheet_entries(scope)) return InterfaceValidationResult{};
   if (auto r = check_count(input.documents.size(), limits.schematic_documents, "schematic_documents"); !r) {
-    return std::unexpected(std::move(r.error()));
+    return platform::forward_error(r);
   }
   if (auto r = check_count(input.sheet_symbols.size(), limits.sheet_symbols, "sheet_symbols"); !r) {
-    return std::unexpected(std::move(r.error()));
+    return platform::forward_error(r);
   }
   if (auto r = check_count(physical.documents.size(), limits.physical_documents, "physical_documents"); !r) {
-    return std::unexpected(std::move(r.error()));
+    return platform::forward_error(r);
   }
   if (auto r = check_count(physical.sheet_symbols.size(), limits.physical_sheet_symbols, "physical_sheet_symbols");
       !r) {
-    return std::unexpected(std::move(r.error()));
+    return platform::forward_error(r);
   }
   if (auto r = check_interface_endpoint_budget(input, limits.endpoints); !r)
-    return std::unexpected(std::move(r.error()));
+    return platform::forward_error(r);
   if (auto r = check_interface_input_strings(input, limits.total_cross_references, limits.generated_string_bytes); !r) {
-    return std::unexpected(std::move(r.error()));
+    return platform::forward_error(r);
   }
   auto documents = index_interface_documents(input);
-  if (!documents) return std::unexpected(std::move(documents.error()));
-  if (auto r = check_interface_sheet_symbols(input, *documents); !r) return std::unexpected(std::move(r.error()));
+  if (!documents) return platform::forward_error(documents);
+  if (auto r = check_interface_sheet_symbols(input, *documents); !r) return platform::forward_error(r);
   if (auto r = check_interface_geometry_budget(input, *documents, limits.geometric_candidate_tests); !r) {
-    return std::unexpected(std::move(r.error()));
+    return platform::forward_error(r);
   }
   LogicalDocumentSet physical_documents;
-  try {
+  if (!platform::try_allocating([&] {
     for (const physical_hierarchy::PhysicalDocument& document : physical.documents) {
       physical_documents.insert(document.logical_document_id);
     }
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(
         allocation_failed(kValidationPhase, "physical_logical_documents", physical.documents.size()));
   }
   InterfaceValidationResult result;
   auto bus_members = count_interface_bus_members(input, limits);
-  if (!bus_members) return std::unexpected(std::move(bus_members.error()));
+  if (!bus_members) return platform::forward_error(bus_members);
   result.bus_member_expansions = *bus_members;
   auto retained = index_retained_parent_symbols(physical, input, physical_documents);
-  if (!retained) return std::unexpected(std::move(retained.error()));
+  if (!retained) return platform::forward_error(retained);
 
   DiagnosticCollector collector{.diagnostics = {}, .limits = limits, .diagnostic_bytes = 0};
   GeneratedStringBudget budget{.limit = limits.total_generated_string_bytes, .used = 0};
   RunningCount tests = interface_name_tests(limits.name_resolution_candidate_tests);
   if (auto r = match_sheet_entries_to_ports(input, *documents, physical_documents, limits, tests, collector, budget);
       !r) {
-    return std::unexpected(std::move(r.error()));
+    return platform::forward_error(r);
   }
   if (auto r = match_ports_to_sheet_entries(input, *retained, limits, tests, collector, budget); !r) {
-    return std::unexpected(std::move(r.error()));
+    return platform::forward_error(r);
   }
   result.diagnostics = std::move(collector.diagnostics);
   result.name_resolution_tests = tests.used;
@@ -261,11 +263,11 @@ DesignResult<EffectiveNetScopeResolution> resolve_effective_net_scope(const phys
   EffectiveNetScopeResolution resolution{.scope = scope, .validation = {}};
   if (!scope) {
     auto validated = project::validate_design_limits(limits);
-    if (!validated) return std::unexpected(std::move(validated.error()));
+    if (!validated) return platform::forward_error(validated);
     return resolution;
   }
   auto validation = validate_inter_sheet_interface(physical, input, *scope, limits);
-  if (!validation) return std::unexpected(std::move(validation.error()));
+  if (!validation) return platform::forward_error(validation);
   resolution.validation = std::move(*validation);
   return resolution;
 }

@@ -5,6 +5,7 @@
 #include "core/unicode_text.hpp"
 #include "design/allocation_site.hpp"
 #include "design/local_aggregate/range/bus_range.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::local_aggregate {
 namespace {
@@ -62,8 +63,8 @@ DesignResult<EndpointIdAllocator> EndpointIdAllocator::for_net(const LocalNet& n
     allocator.occupied_endpoint_ids_.reserve(net.endpoints.size());
     return {};
   });
-  if (!reserved) return std::unexpected(std::move(reserved.error()));
-  if (auto followed = allocator.follow(net); !followed) return std::unexpected(std::move(followed.error()));
+  if (!reserved) return platform::forward_error(reserved);
+  if (auto followed = allocator.follow(net); !followed) return platform::forward_error(followed);
   return allocator;
 }
 
@@ -193,7 +194,7 @@ DesignResult<std::string> typed_identity(const AggregateItem& item, const Resolv
   std::uint64_t capacity = 48 + item.source_occurrence_id.size();
   for (const HarnessPathStep& step : leaf.path) {
     auto sum = checked_add(capacity, step.entry_name.size() + 24, kLocalAggregatePhase, "aggregate_expansion");
-    if (!sum) return std::unexpected(std::move(sum.error()));
+    if (!sum) return platform::forward_error(sum);
     capacity = *sum;
   }
   auto text = reserve_text(capacity, kLocalAggregatePhase, "typed_harness_endpoint_id");
@@ -247,12 +248,12 @@ DesignResult<void> append_aggregate_endpoint(LocalNet& net, EndpointIdAllocator&
   if (find_recorded_endpoint(net, allocator, item, request)) return {};
   DesignResult<std::string> id = request.typed_member ? typed_identity(item, *request.typed_member)
                                                       : untyped_identity(allocator, item, request);
-  if (!id) return std::unexpected(std::move(id.error()));
+  if (!id) return platform::forward_error(id);
   // A typed identity the net already holds takes a duplicate number too: identities are unique
   // in a net.
   if (request.typed_member) {
     id = allocator.allocate(*id);
-    if (!id) return std::unexpected(std::move(id.error()));
+    if (!id) return platform::forward_error(id);
   }
   if (auto counted = endpoints.charge(); !counted) return counted;
   if (auto room = reserve_more(net.endpoints, 1, kLocalAggregatePhase, "net_endpoints"); !room) return room;
@@ -269,12 +270,12 @@ DesignResult<void> append_aggregate_endpoint(LocalNet& net, EndpointIdAllocator&
     }
     for (auto step = path.rbegin(); step != path.rend(); ++step) {
       auto entry = endpoint_copy(step->entry_name, "endpoint_harness_entry_path_value");
-      if (!entry) return std::unexpected(std::move(entry.error()));
+      if (!entry) return platform::forward_error(entry);
       source.harness_entries_path.push_back(std::move(*entry));
     }
   }
   auto occurrence = endpoint_copy(item.source_occurrence_id, "endpoint_source_occurrence_id");
-  if (!occurrence) return std::unexpected(std::move(occurrence.error()));
+  if (!occurrence) return platform::forward_error(occurrence);
   source.occurrence_id = std::move(*occurrence);
   DesignResult<std::string> parent = std::string();
   if (request.role == "net_label") {
@@ -287,7 +288,7 @@ DesignResult<void> append_aggregate_endpoint(LocalNet& net, EndpointIdAllocator&
       parent = endpoint_copy(item.parent_document_name, "endpoint_parent_document_name");
     }
   }
-  if (!parent) return std::unexpected(std::move(parent.error()));
+  if (!parent) return platform::forward_error(parent);
   source.parent_id = std::move(*parent);
 
   LocalEndpoint endpoint;
@@ -302,7 +303,7 @@ DesignResult<void> append_aggregate_endpoint(LocalNet& net, EndpointIdAllocator&
         std::tuple{&endpoint.endpoint_name, request.name, std::string_view("endpoint_name")},
         std::tuple{&endpoint.endpoint_source_sheet, request.source_sheet, std::string_view("endpoint_source_sheet")}}) {
     auto copy = endpoint_copy(text, resource);
-    if (!copy) return std::unexpected(std::move(copy.error()));
+    if (!copy) return platform::forward_error(copy);
     *target = std::move(*copy);
   }
   if (request.use_connection_point && !item.points.empty()) {

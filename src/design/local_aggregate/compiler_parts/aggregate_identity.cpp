@@ -3,6 +3,7 @@
 #include <bit>
 
 #include "design/budget.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::local_aggregate {
 
@@ -16,7 +17,7 @@ DesignResult<std::string> format_aggregate_identity(AggregateCompileState& state
   for (const std::uint64_t count : {state.bus_carrier_sequence, state.bus_member_sequence, state.harness_entry_sequence,
                                     state.harness_member_sequence, synthetic}) {
     auto sum = checked_add(counter, count, kLocalAggregatePhase, "aggregate_expansion");
-    if (!sum) return std::unexpected(std::move(sum.error()));
+    if (!sum) return platform::forward_error(sum);
     counter = *sum;
   }
   const std::uint64_t hex_digits = counter == 0 ? 1 : (std::bit_width(counter) + 3) / 4;
@@ -24,7 +25,7 @@ DesignResult<std::string> format_aggregate_identity(AggregateCompileState& state
   // "local-", the kind, "-" and the digits.
   auto length = checked_add(digits, kind.size(), kLocalAggregatePhase, "aggregate_expansion");
   if (length) length = checked_add(*length, 7, kLocalAggregatePhase, "aggregate_expansion");
-  if (!length) return std::unexpected(std::move(length.error()));
+  if (!length) return platform::forward_error(length);
   auto text = reserve_charged_text(state.total_generated_string_bytes, *length, state.generated_text());
   if (!text) return text;
   text->append("local-");
@@ -35,7 +36,7 @@ DesignResult<std::string> format_aggregate_identity(AggregateCompileState& state
   if (auto committed = commit_charged_text(state.total_generated_string_bytes, *text, *length,
                                            "failed to format aggregate identity");
       !committed) {
-    return std::unexpected(std::move(committed.error()));
+    return platform::forward_error(committed);
   }
   return text;
 }

@@ -5,6 +5,7 @@
 
 #include "design/allocation_site.hpp"
 #include "design/naming/name_order.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::local_aggregate {
 
@@ -32,7 +33,7 @@ DesignResult<void> order_bus_carriers(AggregateCompileState& state, std::vector<
 
   for (std::uint64_t i = 0; i < n; ++i) {
     auto range = parse_bus_range(nets[i].name, state.limits.bus_members_per_expression, kLocalAggregatePhase);
-    if (!range) return std::unexpected(std::move(range.error()));
+    if (!range) return platform::forward_error(range);
     if (!*range) continue;
     std::optional<std::uint64_t> first;
     std::uint64_t candidates = 0;

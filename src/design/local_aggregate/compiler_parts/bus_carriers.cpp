@@ -8,6 +8,7 @@
 #include "design/local_aggregate/compiler_parts/harness_entry_endpoints.hpp"
 #include "design/naming/name_order.hpp"
 #include "design/netlist/netlist_contract.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::local_aggregate {
 namespace {
@@ -30,7 +31,7 @@ DesignResult<bool> by_rank_then_name(std::int64_t candidate_rank, std::int64_t c
                                      std::string_view current) {
   if (candidate_rank != current_rank) return candidate_rank > current_rank;
   auto order = naming::compare_alpha_numeric(candidate, current);
-  if (!order) return std::unexpected(std::move(order.error()));
+  if (!order) return platform::forward_error(order);
   if (*order < 0) return true;
   if (*order > 0) return false;
   return utf16_greater(candidate, current);
@@ -65,17 +66,17 @@ DesignResult<std::string> link_id_of(AggregateCompileState& state, ConnectivityI
                                      std::map<ConnectivityPoint, std::string>& bus_link_ids,
                                      const ConnectivityPoint& root) {
   if (const auto known = bus_link_ids.find(root); known != bus_link_ids.end()) {
-    return copy_aggregate_string(known->second, "aggregate_bus_connection_link_id");
+    return try_copy_string(known->second, kLocalAggregatePhase, "aggregate_bus_connection_link_id");
   }
   DesignResult<std::string> link = std::string();
   const auto wires = bus.wire_ids_by_root.find(root);
   if (wires != bus.wire_ids_by_root.end() && !wires->second.empty()) {
-    link = copy_aggregate_string(wires->second.front(), "aggregate_bus_connection_link_id");
+    link = try_copy_string(wires->second.front(), kLocalAggregatePhase, "aggregate_bus_connection_link_id");
   } else {
     link = bus_root_link_id(state, root);
   }
   if (!link) return link;
-  auto kept = copy_aggregate_string(*link, "aggregate_bus_connection_link_id");
+  auto kept = try_copy_string(*link, kLocalAggregatePhase, "aggregate_bus_connection_link_id");
   if (!kept) return kept;
   bus_link_ids.emplace(root, std::move(*kept));
   return link;
@@ -91,7 +92,7 @@ DesignResult<std::optional<std::uint64_t>> find_carrier_net(AggregateCompileStat
   const std::vector<EndpointRef> endpoints =
       state.index().endpoints(nets, LocalNetIndex::Key::BusName, item.name);
   if (auto tested = state.name_test(std::max<std::uint64_t>(named.size() + endpoints.size(), 1)); !tested) {
-    return std::unexpected(std::move(tested.error()));
+    return platform::forward_error(tested);
   }
   const std::string_view role = item_kind_role(item.kind);
   std::vector<std::uint64_t> holding;
@@ -132,16 +133,16 @@ DesignResult<void> choose_dominant_labels(AggregateCompileState& state, std::spa
       const AggregateItem& item = source.items[i];
       if (!is_bus_item(roles, i) || item.kind != AggregateItemKind::NetLabel) continue;
       auto range = parse_bus_range(item.name, limit, kLocalAggregatePhase);
-      if (!range) return std::unexpected(std::move(range.error()));
+      if (!range) return platform::forward_error(range);
       if (!*range) continue;
       auto root = first_contact_root(item.points, bus, state.tolerance);
-      if (!root) return std::unexpected(std::move(root.error()));
+      if (!root) return platform::forward_error(root);
       if (!*root) continue;
       if (auto tested = state.name_test(); !tested) return tested;
       auto [entry, inserted] = state.dominant_bus_labels.try_emplace(**root, i);
       if (inserted) continue;
       auto order = naming::compare_alpha_numeric(item.name, source.items[entry->second].name);
-      if (!order) return std::unexpected(std::move(order.error()));
+      if (!order) return platform::forward_error(order);
       if (*order < 0) entry->second = i;
     }
   }
@@ -150,9 +151,9 @@ DesignResult<void> choose_dominant_labels(AggregateCompileState& state, std::spa
   std::uint64_t members = 0;
   for (const auto& [root, label] : state.dominant_bus_labels) {
     auto range = literal_bus_range_of_label(limit, source, label);
-    if (!range) return std::unexpected(std::move(range.error()));
+    if (!range) return platform::forward_error(range);
     auto sum = checked_add(members, range->member_count(), kLocalAggregatePhase, "aggregate_expansion");
-    if (!sum) return std::unexpected(std::move(sum.error()));
+    if (!sum) return platform::forward_error(sum);
     members = *sum;
   }
   const std::uint64_t start = state.total_bus_member_expansions.used;
@@ -160,24 +161,24 @@ DesignResult<void> choose_dominant_labels(AggregateCompileState& state, std::spa
   for (std::uint64_t i = 0; i < source.items.size(); ++i) {
     if (!is_bus_item(roles, i)) continue;
     auto range = parse_bus_range(source.items[i].name, limit, kLocalAggregatePhase);
-    if (!range) return std::unexpected(std::move(range.error()));
+    if (!range) return platform::forward_error(range);
     if (!*range) continue;
     auto root = first_contact_root(source.items[i].points, bus, state.tolerance);
-    if (!root) return std::unexpected(std::move(root.error()));
+    if (!root) return platform::forward_error(root);
     if (!*root) continue;
     const auto dominant = state.dominant_bus_labels.find(**root);
     if (dominant == state.dominant_bus_labels.end()) continue;
     if (auto counted = state.cross_reference(); !counted) return counted;
     auto dominant_range = literal_bus_range_of_label(limit, source, dominant->second);
-    if (!dominant_range) return std::unexpected(std::move(dominant_range.error()));
+    if (!dominant_range) return platform::forward_error(dominant_range);
     auto sum = checked_add(walk, std::min((*range)->member_count(), dominant_range->member_count()),
                            kLocalAggregatePhase, "aggregate_expansion");
-    if (!sum) return std::unexpected(std::move(sum.error()));
+    if (!sum) return platform::forward_error(sum);
     walk = *sum;
   }
   auto references = checked_add(state.total_cross_references.used, walk - start, kLocalAggregatePhase,
                                 "aggregate_expansion");
-  if (!references) return std::unexpected(std::move(references.error()));
+  if (!references) return platform::forward_error(references);
   if (*references > state.limits.total_cross_references) {
     return std::unexpected(limit_exceeded(kLocalAggregatePhase, "total_cross_references", *references,
                                           state.limits.total_cross_references));
@@ -192,7 +193,7 @@ DesignResult<void> choose_dominant_labels(AggregateCompileState& state, std::spa
   // One slot per position of each dominant range, none placed yet.
   for (const auto& [root, label] : state.dominant_bus_labels) {
     auto range = literal_bus_range_of_label(limit, source, label);
-    if (!range) return std::unexpected(std::move(range.error()));
+    if (!range) return platform::forward_error(range);
     auto& slots = state.physical_bus_member_contexts[root];
     if (auto room = reserve_items(slots, range->member_count(), kLocalAggregatePhase, "physical_bus_member_contexts",
                                   members);
@@ -211,10 +212,10 @@ DesignResult<std::optional<ConnectivityPoint>> first_contact_root(std::span<cons
                                                                   std::int64_t tolerance) {
   if (points.empty()) return std::optional<ConnectivityPoint>();
   auto contacts = connectivity::find_wire_contacts_at(bus.index, points.front(), tolerance);
-  if (!contacts) return std::unexpected(std::move(contacts.error()));
+  if (!contacts) return platform::forward_error(contacts);
   if (contacts->empty()) return std::optional<ConnectivityPoint>();
   auto root = bus.union_find.ensure_key(contacts->front());
-  if (!root) return std::unexpected(std::move(root.error()));
+  if (!root) return platform::forward_error(root);
   return std::optional<ConnectivityPoint>(*root);
 }
 
@@ -256,11 +257,11 @@ DesignResult<BusCarriersByRoot> compile_bus_carriers(AggregateCompileState& stat
   const AggregateSource& source = *state.source;
   const std::uint64_t limit = state.limits.bus_members_per_expression;
   if (auto chosen = choose_dominant_labels(state, item_roles, bus); !chosen) {
-    return std::unexpected(std::move(chosen.error()));
+    return platform::forward_error(chosen);
   }
   if (!state.dominant_bus_labels.empty()) {
     if (auto seeded = collect_bus_seeds(state, nets, bus, wire, root_nets); !seeded) {
-      return std::unexpected(std::move(seeded.error()));
+      return platform::forward_error(seeded);
     }
   }
 
@@ -269,15 +270,15 @@ DesignResult<BusCarriersByRoot> compile_bus_carriers(AggregateCompileState& stat
     if (!is_bus_item(item_roles, s)) continue;
     const AggregateItem& item = source.items[s];
     auto parsed = parse_bus_range(item.name, limit, kLocalAggregatePhase);
-    if (!parsed) return std::unexpected(std::move(parsed.error()));
+    if (!parsed) return platform::forward_error(parsed);
     const std::optional<BusRange> range = *parsed;
 
     std::optional<std::uint64_t> carrier;
     if (!(item.kind == AggregateItemKind::Port && range)) {
       auto identity = format_aggregate_identity(state, "bus-carrier");
-      if (!identity) return std::unexpected(std::move(identity.error()));
+      if (!identity) return platform::forward_error(identity);
       auto found = find_carrier_net(state, nets, item);
-      if (!found) return std::unexpected(std::move(found.error()));
+      if (!found) return platform::forward_error(found);
       const AggregateEndpointRequest request{.name = item.name,
                                              .role = item_kind_role(item.kind),
                                              .source_sheet = document_name,
@@ -285,57 +286,57 @@ DesignResult<BusCarriersByRoot> compile_bus_carriers(AggregateCompileState& stat
       if (*found) {
         nets[**found].bound = true;
         if (auto appended = state.append_endpoint(nets, **found, item, request); !appended) {
-          return std::unexpected(std::move(appended.error()));
+          return platform::forward_error(appended);
         }
         carrier = **found;
       } else {
         LocalNet net;
         auto name = try_copy_string(item.name, kLocalAggregatePhase, "aggregate_carrier_name");
-        if (!name) return std::unexpected(std::move(name.error()));
+        if (!name) return platform::forward_error(name);
         net.name = std::move(*name);
         net.identity = std::move(*identity);
         net.bound = true;
         auto ids = new_endpoint_id_allocator(net);
-        if (!ids) return std::unexpected(std::move(ids.error()));
+        if (!ids) return platform::forward_error(ids);
         if (auto appended = append_aggregate_endpoint(net, *ids, item, request, state.endpoints); !appended) {
-          return std::unexpected(std::move(appended.error()));
+          return platform::forward_error(appended);
         }
-        if (auto counted = state.compiled_nets.charge(); !counted) return std::unexpected(std::move(counted.error()));
+        if (auto counted = state.compiled_nets.charge(); !counted) return platform::forward_error(counted);
         auto pushed = state.push_net(nets, std::move(net));
-        if (!pushed) return std::unexpected(std::move(pushed.error()));
+        if (!pushed) return platform::forward_error(pushed);
         carrier = *pushed;
       }
       if (auto raised = AggregateCompileState::raise(state.bus_carrier_sequence); !raised) {
-        return std::unexpected(std::move(raised.error()));
+        return platform::forward_error(raised);
       }
       if (item.kind == AggregateItemKind::PowerPort) {
         if (auto raised = AggregateCompileState::raise(state.power_port_bus_carriers); !raised) {
-          return std::unexpected(std::move(raised.error()));
+          return platform::forward_error(raised);
         }
       }
     }
 
     auto root = first_contact_root(item.points, bus, state.tolerance);
-    if (!root) return std::unexpected(std::move(root.error()));
+    if (!root) return platform::forward_error(root);
     if (!*root) continue;
     if (auto pushed = push_item(carriers[**root], s, kLocalAggregatePhase, "bus_carriers_by_root"); !pushed) {
-      return std::unexpected(std::move(pushed.error()));
+      return platform::forward_error(pushed);
     }
     if (!range) continue;
     const std::int64_t rank = bus_name_rank(state, item.kind);
     auto link_id = link_id_of(state, bus, bus_link_ids, **root);
-    if (!link_id) return std::unexpected(std::move(link_id.error()));
+    if (!link_id) return platform::forward_error(link_id);
     const std::string_view range_text = std::string_view(item.name).substr(item.name.find('['));
 
     if (carrier) {
       auto connection = build_bus_connection(state, item, s, range->prefix, range_text, *link_id, document_name, rank);
-      if (!connection) return std::unexpected(std::move(connection.error()));
+      if (!connection) return platform::forward_error(connection);
       LocalNet& net = nets[*carrier];
       const std::uint64_t count = range->member_count();
       const std::uint64_t low = std::min(range->first, range->last);
       auto replace = prefer_bus_connection(*connection, net.bus_connection, std::pair{count, low},
                                            net.bus_member_count, net.bus_low_bound);
-      if (!replace) return std::unexpected(std::move(replace.error()));
+      if (!replace) return platform::forward_error(replace);
       if (*replace) {
         net.bus_connection = std::move(*connection);
         net.bus_member_count = count;
@@ -353,21 +354,21 @@ DesignResult<BusCarriersByRoot> compile_bus_carriers(AggregateCompileState& stat
     if (dominant == state.dominant_bus_labels.end()) {
       for (std::uint64_t k = 0; k < range->member_count(); ++k) {
         auto member = expand_bus_member(state, nets, request, range->member(k), k, BusMemberSelector::find_or_create());
-        if (!member) return std::unexpected(std::move(member.error()));
+        if (!member) return platform::forward_error(member);
       }
       continue;
     }
     auto dominant_range = literal_bus_range_of_label(limit, source, dominant->second);
-    if (!dominant_range) return std::unexpected(std::move(dominant_range.error()));
+    if (!dominant_range) return platform::forward_error(dominant_range);
     const std::uint64_t n = std::min(range->member_count(), dominant_range->member_count());
     auto& placed = state.physical_bus_member_contexts[**root];
     for (std::uint64_t i = 0; i < n; ++i) {
-      if (auto counted = state.cross_reference(); !counted) return std::unexpected(std::move(counted.error()));
+      if (auto counted = state.cross_reference(); !counted) return platform::forward_error(counted);
       if (auto counted = state.total_bus_member_expansions.charge(); !counted) {
-        return std::unexpected(std::move(counted.error()));
+        return platform::forward_error(counted);
       }
       auto member_name = format_bus_member_name(state, dominant_range->prefix, dominant_range->member(i));
-      if (!member_name) return std::unexpected(std::move(member_name.error()));
+      if (!member_name) return platform::forward_error(member_name);
       BusMemberSelector selector;
       selector.name = std::move(*member_name);
       selector.counted = false;
@@ -376,7 +377,7 @@ DesignResult<BusCarriersByRoot> compile_bus_carriers(AggregateCompileState& stat
         selector.net = placed[i];
       }
       auto member = expand_bus_member(state, nets, request, range->member(i), i, selector);
-      if (!member) return std::unexpected(std::move(member.error()));
+      if (!member) return platform::forward_error(member);
       if (i < placed.size()) placed[i] = *member;
     }
   }

@@ -3,6 +3,7 @@
 #include "design/allocation_site.hpp"
 #include "design/local_aggregate/compiler_parts/bus_carriers.hpp"
 #include "design/local_aggregate/compiler_parts/bus_members.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::local_aggregate {
 
@@ -22,7 +23,7 @@ DesignResult<std::vector<connectivity::WireSegment>> port_segment_geometry(
     std::span<const local_scalar::PortSegment> port_segments, std::string_view resource) {
   std::vector<connectivity::WireSegment> segments;
   if (auto room = reserve_items(segments, port_segments.size(), kLocalAggregatePhase, resource); !room) {
-    return std::unexpected(std::move(room.error()));
+    return platform::forward_error(room);
   }
   for (const local_scalar::PortSegment& port : port_segments) segments.push_back(port.segment);
   return segments;
@@ -44,40 +45,40 @@ DesignResult<void> compile_bus_entry_members(AggregateCompileState& state, std::
     }
   }
   auto bus_lines = connectivity_wires(source.buses, "aggregate_bus_lines");
-  if (!bus_lines) return std::unexpected(std::move(bus_lines.error()));
+  if (!bus_lines) return platform::forward_error(bus_lines);
   auto bus = connectivity::build_connectivity_index(*bus_lines, bus_ports, {}, state.tolerance, state.cell_size,
                                                     state.limits);
-  if (!bus) return std::unexpected(std::move(bus.error()));
+  if (!bus) return platform::forward_error(bus);
   auto segments = port_segment_geometry(port_segments, "aggregate_bus_scalar_port_geometry");
-  if (!segments) return std::unexpected(std::move(segments.error()));
+  if (!segments) return platform::forward_error(segments);
   auto wire_lines = connectivity_wires(source.wires, "aggregate_bus_scalar_port_geometry");
-  if (!wire_lines) return std::unexpected(std::move(wire_lines.error()));
+  if (!wire_lines) return platform::forward_error(wire_lines);
   auto wire = connectivity::build_connectivity_index(*wire_lines, *segments, {}, state.tolerance, state.cell_size,
                                                      state.limits);
-  if (!wire) return std::unexpected(std::move(wire.error()));
+  if (!wire) return platform::forward_error(wire);
   auto sheet = try_copy_string(source.sheet, kLocalAggregatePhase, "bus_source_sheet");
-  if (!sheet) return std::unexpected(std::move(sheet.error()));
+  if (!sheet) return platform::forward_error(sheet);
 
   std::map<ConnectivityPoint, std::string> bus_link_ids;
   auto carriers = compile_bus_carriers(state, nets, item_roles, *bus, *wire, bus_link_ids, *sheet, root_nets);
-  if (!carriers) return std::unexpected(std::move(carriers.error()));
+  if (!carriers) return platform::forward_error(carriers);
 
   for (const AggregateBusEntry& entry : source.bus_entries) {
     auto at_location = connectivity::find_wire_contacts_at(bus->index, entry.location, state.tolerance);
-    if (!at_location) return std::unexpected(std::move(at_location.error()));
+    if (!at_location) return platform::forward_error(at_location);
     auto at_corner = connectivity::find_wire_contacts_at(bus->index, entry.corner, state.tolerance);
-    if (!at_corner) return std::unexpected(std::move(at_corner.error()));
+    if (!at_corner) return platform::forward_error(at_corner);
     if (at_location->empty() == at_corner->empty()) continue;
     const bool location_on_bus = !at_location->empty();
     const ConnectivityPoint contact = location_on_bus ? at_location->front() : at_corner->front();
     const ConnectivityPoint& wire_end = location_on_bus ? entry.corner : entry.location;
     auto bus_root = bus->union_find.ensure_key(contact);
-    if (!bus_root) return std::unexpected(std::move(bus_root.error()));
+    if (!bus_root) return platform::forward_error(bus_root);
     auto matches = connectivity::find_endpoint_matches(wire->index, wire_end, state.tolerance);
-    if (!matches) return std::unexpected(std::move(matches.error()));
+    if (!matches) return platform::forward_error(matches);
     if (matches->empty()) continue;
     auto wire_root = wire->union_find.ensure_key(matches->front());
-    if (!wire_root) return std::unexpected(std::move(wire_root.error()));
+    if (!wire_root) return platform::forward_error(wire_root);
     const auto net_of = root_nets.find(*wire_root);
     if (net_of == root_nets.end() || net_of->second >= nets.size()) continue;
     const auto labels = carriers->find(*bus_root);
@@ -85,7 +86,7 @@ DesignResult<void> compile_bus_entry_members(AggregateCompileState& state, std::
     for (const std::uint64_t i : labels->second) {
       const AggregateItem& item = source.items[i];
       auto range = parse_bus_range(item.name, state.limits.bus_members_per_expression, kLocalAggregatePhase);
-      if (!range) return std::unexpected(std::move(range.error()));
+      if (!range) return platform::forward_error(range);
       if (!*range || !parse_prefixed_index(**range, nets[net_of->second].name)) continue;
       nets[net_of->second].aggregate_member = true;
       if (auto aliased = add_alias(nets[net_of->second], item.name); !aliased) return aliased;

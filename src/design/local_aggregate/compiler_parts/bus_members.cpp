@@ -7,6 +7,7 @@
 #include "design/local_aggregate/compiler_parts/net_aliases.hpp"
 #include "design/naming/name_order.hpp"
 #include "design/netlist/netlist_contract.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::local_aggregate {
 namespace {
@@ -26,7 +27,7 @@ std::uint8_t source_kind_code(AggregateItemKind kind) {
 DesignResult<std::string> format_bus_member_name(AggregateCompileState& state, std::string_view prefix,
                                                  std::uint64_t index) {
   auto length = checked_add(prefix.size(), decimal_length(index), kLocalAggregatePhase, "aggregate_expansion");
-  if (!length) return std::unexpected(std::move(length.error()));
+  if (!length) return platform::forward_error(length);
   auto text = reserve_charged_text(state.total_generated_string_bytes, *length, state.generated_text());
   if (!text) return text;
   text->append(prefix);
@@ -63,7 +64,7 @@ DesignResult<local_scalar::NetNameSource> bus_member_name_source(AggregateCompil
                                          {&record.name_source_bus_suffix, index_digits, "generated_string_bytes"}},
                                         state.limits.generated_string_bytes);
       !copied) {
-    return std::unexpected(std::move(copied.error()));
+    return platform::forward_error(copied);
   }
   if (position == std::numeric_limits<std::uint64_t>::max()) {
     return std::unexpected(arithmetic_overflow(kLocalAggregatePhase, "aggregate_expansion", kCheckedAdd));
@@ -81,7 +82,7 @@ DesignResult<bool> prefer_net_name_source(const local_scalar::NetNameSource& can
   if (!current) return true;
   if (candidate.rank != current->rank) return candidate.rank > current->rank;
   auto order = naming::compare_alpha_numeric(candidate.name_source_raw, current->name_source_raw);
-  if (!order) return std::unexpected(std::move(order.error()));
+  if (!order) return platform::forward_error(order);
   return *order < 0;
 }
 
@@ -98,7 +99,7 @@ DesignResult<std::uint64_t> expand_bus_member(AggregateCompileState& state, std:
   const AggregateItem& carrier = *request.carrier;
   if (selector.kind == Kind::FindOrCreate && selector.counted) {
     if (auto counted = state.total_bus_member_expansions.charge(); !counted) {
-      return std::unexpected(std::move(counted.error()));
+      return platform::forward_error(counted);
     }
   }
   std::string member_name;
@@ -106,7 +107,7 @@ DesignResult<std::uint64_t> expand_bus_member(AggregateCompileState& state, std:
     member_name = *selector.name;
   } else {
     auto formatted = format_bus_member_name(state, request.prefix, index);
-    if (!formatted) return std::unexpected(std::move(formatted.error()));
+    if (!formatted) return platform::forward_error(formatted);
     member_name = std::move(*formatted);
   }
   const std::string_view digits =
@@ -114,9 +115,9 @@ DesignResult<std::uint64_t> expand_bus_member(AggregateCompileState& state, std:
                                                   : std::string_view();
   auto record = bus_member_name_source(state, carrier, member_name, request.prefix, digits, request.link_id,
                                        request.source_sheet, request.position, request.rank);
-  if (!record) return std::unexpected(std::move(record.error()));
+  if (!record) return platform::forward_error(record);
   auto identity = format_aggregate_identity(state, "bus-member");
-  if (!identity) return std::unexpected(std::move(identity.error()));
+  if (!identity) return platform::forward_error(identity);
 
   std::optional<std::uint64_t> target;
   if (selector.kind == Kind::Existing) {
@@ -133,19 +134,19 @@ DesignResult<std::uint64_t> expand_bus_member(AggregateCompileState& state, std:
     LocalNet& net = nets[*target];
     net.aggregate_member = true;
     auto replace = prefer_net_name_source(*record, net.name_source);
-    if (!replace) return std::unexpected(std::move(replace.error()));
+    if (!replace) return platform::forward_error(replace);
     if (*replace) net.name_source = std::move(*record);
   } else {
-    if (auto counted = state.compiled_nets.charge(); !counted) return std::unexpected(std::move(counted.error()));
+    if (auto counted = state.compiled_nets.charge(); !counted) return platform::forward_error(counted);
     LocalNet net;
     auto name = try_copy_string(member_name, kLocalAggregatePhase, "aggregate_member_name");
-    if (!name) return std::unexpected(std::move(name.error()));
+    if (!name) return platform::forward_error(name);
     net.name = std::move(*name);
     net.identity = std::move(*identity);
     net.name_source = std::move(*record);
     net.aggregate_member = true;
     auto pushed = state.push_net(nets, std::move(net));
-    if (!pushed) return std::unexpected(std::move(pushed.error()));
+    if (!pushed) return platform::forward_error(pushed);
     target = *pushed;
   }
   LocalNet& net = nets[*target];
@@ -153,30 +154,30 @@ DesignResult<std::uint64_t> expand_bus_member(AggregateCompileState& state, std:
   if (carrier.kind == AggregateItemKind::Port) {
     bool listed = false;
     for (const std::string& text : net.aggregate_port_bus_member_names) {
-      if (auto tested = state.name_test(); !tested) return std::unexpected(std::move(tested.error()));
+      if (auto tested = state.name_test(); !tested) return platform::forward_error(tested);
       if (naming::compare_ignore_case(text, member_name) == 0) {
         listed = true;
         break;
       }
     }
     if (!listed) {
-      auto copy = copy_aggregate_string(member_name, "aggregate_port_bus_member_name");
-      if (!copy) return std::unexpected(std::move(copy.error()));
+      auto copy = try_copy_string(member_name, kLocalAggregatePhase, "aggregate_port_bus_member_name");
+      if (!copy) return platform::forward_error(copy);
       if (auto pushed = push_item(net.aggregate_port_bus_member_names, std::move(*copy), kLocalAggregatePhase,
                                   "aggregate_port_bus_member_names");
           !pushed) {
-        return std::unexpected(std::move(pushed.error()));
+        return platform::forward_error(pushed);
       }
     }
   }
-  if (auto aliased = add_alias(net, carrier.name); !aliased) return std::unexpected(std::move(aliased.error()));
+  if (auto aliased = add_alias(net, carrier.name); !aliased) return platform::forward_error(aliased);
 
   AggregateEndpointRequest endpoint{.member_index = ordinal,
                                     .name = carrier.name,
                                     .role = "bus_member",
                                     .source_sheet = request.source_sheet};
   if (auto appended = state.append_endpoint(nets, *target, carrier, endpoint); !appended) {
-    return std::unexpected(std::move(appended.error()));
+    return platform::forward_error(appended);
   }
   std::string_view second;
   if (carrier.kind == AggregateItemKind::NetLabel) second = "net_label";
@@ -187,11 +188,11 @@ DesignResult<std::uint64_t> expand_bus_member(AggregateCompileState& state, std:
   if (!second.empty()) {
     endpoint.role = second;
     if (auto appended = state.append_endpoint(nets, *target, carrier, endpoint); !appended) {
-      return std::unexpected(std::move(appended.error()));
+      return platform::forward_error(appended);
     }
   }
   if (auto raised = AggregateCompileState::raise(state.bus_member_sequence); !raised) {
-    return std::unexpected(std::move(raised.error()));
+    return platform::forward_error(raised);
   }
   return *target;
 }
@@ -199,7 +200,7 @@ DesignResult<std::uint64_t> expand_bus_member(AggregateCompileState& state, std:
 DesignResult<BusRange> literal_bus_range_of_label(std::uint64_t bus_member_limit, const AggregateSource& source,
                                                   std::uint64_t item) {
   auto range = parse_bus_range(source.items[item].name, bus_member_limit, kLocalAggregatePhase);
-  if (!range) return std::unexpected(std::move(range.error()));
+  if (!range) return platform::forward_error(range);
   if (!*range) return std::unexpected(netlist::netlist_contract_error("prepared physical bus label has no literal range"));
   return **range;
 }
@@ -215,7 +216,7 @@ DesignResult<local_scalar::BusConnection> build_bus_connection(AggregateCompileS
                                          {&connection.range_text, range_text, "generated_string_bytes"}},
                                         state.limits.generated_string_bytes);
       !copied) {
-    return std::unexpected(std::move(copied.error()));
+    return platform::forward_error(copied);
   }
   FieldCopier copy(kLocalAggregatePhase);
   copy(connection.prefix, prefix, "bus_connection_prefix");

@@ -7,6 +7,7 @@
 #include "design/local_aggregate/compiler_parts/bus_members.hpp"
 #include "design/naming/name_order.hpp"
 #include "design/netlist/netlist_contract.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::local_aggregate {
 namespace {
@@ -29,15 +30,15 @@ DesignResult<std::vector<ConnectivityPoint>> collect_endpoint_roots(AggregateCom
   auto contacts = mode == Contacts::WireContacts
                       ? connectivity::find_wire_contacts_at(build.index, point, state.tolerance)
                       : connectivity::find_endpoint_matches(build.index, point, state.tolerance);
-  if (!contacts) return std::unexpected(std::move(contacts.error()));
+  if (!contacts) return platform::forward_error(contacts);
   std::vector<ConnectivityPoint> roots;
   for (const ConnectivityPoint& contact : *contacts) {
-    if (auto counted = state.cross_reference(); !counted) return std::unexpected(std::move(counted.error()));
+    if (auto counted = state.cross_reference(); !counted) return platform::forward_error(counted);
     auto root = build.union_find.ensure_key(contact);
-    if (!root) return std::unexpected(std::move(root.error()));
+    if (!root) return platform::forward_error(root);
     bool known = false;
     for (const ConnectivityPoint& seen : roots) {
-      if (auto counted = state.cross_reference(); !counted) return std::unexpected(std::move(counted.error()));
+      if (auto counted = state.cross_reference(); !counted) return platform::forward_error(counted);
       if (seen == *root) {
         known = true;
         break;
@@ -45,7 +46,7 @@ DesignResult<std::vector<ConnectivityPoint>> collect_endpoint_roots(AggregateCom
     }
     if (known) continue;
     if (auto pushed = push_item(roots, *root, kLocalAggregatePhase, "bus_seed_endpoint_roots"); !pushed) {
-      return std::unexpected(std::move(pushed.error()));
+      return platform::forward_error(pushed);
     }
   }
   return roots;
@@ -96,7 +97,7 @@ DesignResult<void> collect_physical_bus_seeds(AggregateCompileState& state, Seed
   const AggregateSource& source = *state.source;
   auto range = literal_bus_range_of_label(state.limits.bus_members_per_expression, source,
                                           state.dominant_bus_labels.at(root));
-  if (!range) return std::unexpected(std::move(range.error()));
+  if (!range) return platform::forward_error(range);
   std::set<std::uint64_t> positions;
   const std::size_t pairs = std::min(net.endpoints.size(), net.net_items.size());
   for (std::size_t p = 0; p < pairs; ++p) {
@@ -142,9 +143,9 @@ DesignResult<void> collect_bus_seeds(AggregateCompileState& state, const std::ve
   SeedRun run;
   for (const AggregateBusEntry& entry : state.source->bus_entries) {
     auto first = collect_endpoint_roots(state, entry.location, bus, Contacts::WireContacts);
-    if (!first) return std::unexpected(std::move(first.error()));
+    if (!first) return platform::forward_error(first);
     auto second = collect_endpoint_roots(state, entry.corner, bus, Contacts::WireContacts);
-    if (!second) return std::unexpected(std::move(second.error()));
+    if (!second) return platform::forward_error(second);
     std::optional<ConnectivityPoint> bus_root;
     ConnectivityPoint far_end;
     if (first->size() == 1 && second->empty()) {
@@ -163,7 +164,7 @@ DesignResult<void> collect_bus_seeds(AggregateCompileState& state, const std::ve
     }
     if (!state.dominant_bus_labels.contains(*bus_root)) continue;
     auto wire_roots = collect_endpoint_roots(state, far_end, wire, Contacts::EndPoints);
-    if (!wire_roots) return std::unexpected(std::move(wire_roots.error()));
+    if (!wire_roots) return platform::forward_error(wire_roots);
     if (wire_roots->size() != 1) {
       if (auto recorded = record_unsupported_seed_root(state, run, *bus_root); !recorded) return recorded;
       continue;

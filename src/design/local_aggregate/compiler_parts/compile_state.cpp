@@ -6,6 +6,7 @@
 #include "design/allocation_site.hpp"
 #include "design/local_aggregate/extract/aggregate_source.hpp"
 #include "design/naming/name_order.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::local_aggregate {
 namespace {
@@ -58,7 +59,7 @@ DesignResult<void> AggregateCompileState::begin(const std::vector<LocalNet>& net
   std::uint64_t endpoint_count = 0;
   for (const LocalNet& net : nets) {
     auto sum = checked_add(endpoint_count, net.endpoints.size(), kLocalAggregatePhase, "aggregate_expansion");
-    if (!sum) return std::unexpected(std::move(sum.error()));
+    if (!sum) return platform::forward_error(sum);
     endpoint_count = *sum;
   }
   compiled_nets.used = nets.size();
@@ -68,10 +69,10 @@ DesignResult<void> AggregateCompileState::begin(const std::vector<LocalNet>& net
 
 DesignResult<std::uint64_t> AggregateCompileState::push_net(std::vector<LocalNet>& nets, LocalNet net) {
   if (auto room = reserve_more(nets, 1, kLocalAggregatePhase, "compiled_nets"); !room) {
-    return std::unexpected(std::move(room.error()));
+    return platform::forward_error(room);
   }
   nets.push_back(std::move(net));
-  if (auto taken = index_.take_new_nets(nets); !taken) return std::unexpected(std::move(taken.error()));
+  if (auto taken = index_.take_new_nets(nets); !taken) return platform::forward_error(taken);
   return nets.size() - 1;
 }
 
@@ -79,11 +80,11 @@ DesignResult<EndpointIdAllocator*> AggregateCompileState::allocator(const std::v
                                                                      std::uint64_t net) {
   const LocalNet& row = nets[net];
   if (const auto kept = large_allocators_.find(net); kept != large_allocators_.end()) {
-    if (auto followed = kept->second->follow(row); !followed) return std::unexpected(std::move(followed.error()));
+    if (auto followed = kept->second->follow(row); !followed) return platform::forward_error(followed);
     return kept->second.get();
   }
   auto made = EndpointIdAllocator::for_net(row);
-  if (!made) return std::unexpected(std::move(made.error()));
+  if (!made) return platform::forward_error(made);
   return with_allocation_site(kLocalAggregatePhase, [&](AllocationSite& site) -> DesignResult<EndpointIdAllocator*> {
     site.mark("endpoint_id_allocators", 1);
     auto owned = std::make_unique<EndpointIdAllocator>(std::move(*made));
@@ -101,7 +102,7 @@ DesignResult<void> AggregateCompileState::append_endpoint(std::vector<LocalNet>&
                                                           const AggregateItem& item,
                                                           const AggregateEndpointRequest& request) {
   auto ids = allocator(nets, net);
-  if (!ids) return std::unexpected(std::move(ids.error()));
+  if (!ids) return platform::forward_error(ids);
   if (auto appended = append_aggregate_endpoint(nets[net], **ids, item, request, endpoints); !appended) {
     return appended;
   }
@@ -162,13 +163,13 @@ DesignResult<const AggregateModelIndex::DocumentRecords*> AggregateCompileState:
   if (!in_project()) return &kNone;
   if (!model_index) {
     auto built = AggregateModelIndex::build(*model);
-    if (!built) return std::unexpected(std::move(built.error()));
+    if (!built) return platform::forward_error(built);
     auto owned = with_allocation_site(
         kLocalAggregatePhase, [&](AllocationSite& site) -> DesignResult<std::shared_ptr<const AggregateModelIndex>> {
           site.mark("aggregate_model_index", 1);
           return std::make_shared<const AggregateModelIndex>(std::move(*built));
         });
-    if (!owned) return std::unexpected(std::move(owned.error()));
+    if (!owned) return platform::forward_error(owned);
     model_index = std::move(*owned);
   }
   return &model_index->of(*document_identity);
@@ -187,33 +188,33 @@ const std::vector<std::uint64_t>* listed_under(const std::map<std::string, std::
 
 DesignResult<bool> AggregateCompileState::model_types_document() {
   auto records = document_records();
-  if (!records) return std::unexpected(std::move(records.error()));
+  if (!records) return platform::forward_error(records);
   return !(*records)->inferred.empty() || !(*records)->fallbacks.empty();
 }
 
 DesignResult<const std::vector<std::uint64_t>*> AggregateCompileState::inferred_port_types(std::string_view port) {
   auto records = document_records();
-  if (!records) return std::unexpected(std::move(records.error()));
+  if (!records) return platform::forward_error(records);
   return listed_under((*records)->inferred, port);
 }
 
 DesignResult<const std::vector<std::uint64_t>*> AggregateCompileState::traced_typed_ports(std::string_view port) {
   auto records = document_records();
-  if (!records) return std::unexpected(std::move(records.error()));
+  if (!records) return platform::forward_error(records);
   return listed_under((*records)->traced, port);
 }
 
 DesignResult<const std::vector<std::uint64_t>*> AggregateCompileState::fallback_definitions(
     std::string_view sheet_entry) {
   auto records = document_records();
-  if (!records) return std::unexpected(std::move(records.error()));
+  if (!records) return platform::forward_error(records);
   return listed_under((*records)->fallbacks, sheet_entry);
 }
 
 DesignResult<std::pair<const ResolvedHarnessDefinition*, std::uint64_t>> AggregateCompileState::project_definition(
     std::string_view type) {
   if (!in_project()) return std::pair<const ResolvedHarnessDefinition*, std::uint64_t>{nullptr, 0};
-  if (auto records = document_records(); !records) return std::unexpected(std::move(records.error()));
+  if (auto records = document_records(); !records) return platform::forward_error(records);
   const auto& sorted = model_index->definitions_by_type();
   if (sorted.empty()) return std::pair<const ResolvedHarnessDefinition*, std::uint64_t>{nullptr, 0};
   const auto& definitions = model->project_harness_definitions;

@@ -6,6 +6,7 @@
 #include "design/allocation_site.hpp"
 #include "design/naming/name_order.hpp"
 #include "design/netlist/netlist_contract.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::local_aggregate {
 
@@ -39,11 +40,11 @@ class MemberWalk {
 
   DesignResult<Outcome> run(std::uint64_t component) {
     auto first = enter(component, 0);
-    if (!first) return std::unexpected(std::move(first.error()));
+    if (!first) return platform::forward_error(first);
     if (!first->pushed) return first->outcome;
     while (!stack_.empty()) {
       auto stepped = step();
-      if (!stepped) return std::unexpected(std::move(stepped.error()));
+      if (!stepped) return platform::forward_error(stepped);
     }
     return result_;
   }
@@ -75,25 +76,25 @@ class MemberWalk {
   DesignResult<Started> enter(std::uint64_t c, std::uint64_t p) {
     const HarnessComponent& component = members_.context->components[c];
     if (component.masked) return Started{};
-    if (auto counted = state_.cross_reference(); !counted) return std::unexpected(std::move(counted.error()));
+    if (auto counted = state_.cross_reference(); !counted) return platform::forward_error(counted);
     if (visited_.contains({c, p})) return Started{};
-    if (auto counted = state_.cross_reference(); !counted) return std::unexpected(std::move(counted.error()));
+    if (auto counted = state_.cross_reference(); !counted) return platform::forward_error(counted);
     auto noted = with_allocation_site(kLocalAggregatePhase, [&](AllocationSite& site) -> DesignResult<void> {
       site.mark("connected_member_visits", 1);
       visited_.emplace(c, p);
       references_.emplace_back(c, p);
       return {};
     });
-    if (!noted) return std::unexpected(std::move(noted.error()));
+    if (!noted) return platform::forward_error(noted);
     if (p == 0 && path_length() == 1) {
       auto outcome = direct(component);
-      if (!outcome) return std::unexpected(std::move(outcome.error()));
+      if (!outcome) return platform::forward_error(outcome);
       return Started{*outcome, false};
     }
     if (auto pushed = push_item(stack_, Frame{.component = c, .position = p}, kLocalAggregatePhase,
                                 "connected_member_visits");
         !pushed) {
-      return std::unexpected(std::move(pushed.error()));
+      return platform::forward_error(pushed);
     }
     return Started{Outcome{}, true};
   }
@@ -111,7 +112,7 @@ class MemberWalk {
     // The anchors of entries named like the leaf's first step, and of entries carrying a range.
     for (const std::uint64_t c : component.connectors) {
       const std::vector<std::uint64_t> found = members_.anchors_named(c, first_name);
-      if (auto counted = charge_found(found.size()); !counted) return std::unexpected(std::move(counted.error()));
+      if (auto counted = charge_found(found.size()); !counted) return platform::forward_error(counted);
       rows.insert(rows.end(), found.begin(), found.end());
     }
     std::sort(rows.begin(), rows.end());
@@ -121,11 +122,11 @@ class MemberWalk {
       const AggregateConnectorEntry& entry = state_.source->connectors[anchor.connector].entries[anchor.entry];
       const bool ranged = classify_interface_name(entry.name) == InterfaceAdmission::Range;
       if (!ranged) {
-        if (auto tested = state_.name_test(); !tested) return std::unexpected(std::move(tested.error()));
+        if (auto tested = state_.name_test(); !tested) return platform::forward_error(tested);
         if (!names_match(entry.name, first_name)) continue;
       }
       auto source = resolve_connected_scalar_anchor(nets_, entry, anchor.net, anchor.endpoint);
-      if (!source) return std::unexpected(std::move(source.error()));
+      if (!source) return platform::forward_error(source);
       bool agrees = true;
       bool check_path = true;
       if (ranged || !entry.harness_type.empty()) {
@@ -139,7 +140,7 @@ class MemberWalk {
         const auto& path = (*source)->harness_entries_path;
         agrees = path.size() == 1;
         if (agrees) {
-          if (auto tested = state_.name_test(); !tested) return std::unexpected(std::move(tested.error()));
+          if (auto tested = state_.name_test(); !tested) return platform::forward_error(tested);
           agrees = names_match(path.front(), first_name);
         }
       }
@@ -153,19 +154,19 @@ class MemberWalk {
   DesignResult<Outcome> last_level(std::uint64_t connector, std::uint64_t e, std::uint64_t p) {
     const AggregateConnectorEntry& entry = state_.source->connectors[connector].entries[e];
     const std::vector<std::uint64_t> rows = members_.anchors_of_entry(connector, e);
-    if (auto counted = charge_found(rows.size()); !counted) return std::unexpected(std::move(counted.error()));
+    if (auto counted = charge_found(rows.size()); !counted) return platform::forward_error(counted);
     Outcome outcome;
     const std::uint64_t length = path_length();
     for (const std::uint64_t r : rows) {
       const HarnessAnchor& anchor = members_.connected_scalar_anchors[r];
       auto source = resolve_connected_scalar_anchor(nets_, entry, anchor.net, anchor.endpoint);
-      if (!source) return std::unexpected(std::move(source.error()));
+      if (!source) return platform::forward_error(source);
       bool accepted = entry.harness_type.empty() && !leaf_.member_index;
       if (!accepted) {
         const auto& path = (*source)->harness_entries_path;
         accepted = indexes_agree((*source)->member_index, leaf_) && path.size() == length - p;
         for (std::size_t k = 0; accepted && k < path.size(); ++k) {
-          if (auto tested = state_.name_test(); !tested) return std::unexpected(std::move(tested.error()));
+          if (auto tested = state_.name_test(); !tested) return platform::forward_error(tested);
           accepted = names_match(path[k], leaf_.path[length - 1 - k].entry_name);
         }
       }
@@ -195,7 +196,7 @@ class MemberWalk {
         const std::uint64_t child = connection.components[frame.next_component++];
         const std::uint64_t p = frame.position + 1;
         auto started = enter(child, p);  // a pushed frame gives its answer when it ends
-        if (!started) return std::unexpected(std::move(started.error()));
+        if (!started) return platform::forward_error(started);
         if (!started->pushed) stack_[parent].entry_outcome.combine(started->outcome);
         return {};
       }
@@ -216,7 +217,7 @@ class MemberWalk {
       // found (one when none is), instead of one per entry of the connector.
       if (auto counted = state_.cross_reference(); !counted) return counted;
       auto named = members_.entries_named(*state_.source, connector, leaf_.path[frame.position].entry_name);
-      if (!named) return std::unexpected(std::move(named.error()));
+      if (!named) return platform::forward_error(named);
       if (auto tested = state_.name_test(std::max<std::uint64_t>(named->size(), 1)); !tested) return tested;
       frame.entries = std::move(*named);
       frame.connector_counted = true;
@@ -234,7 +235,7 @@ class MemberWalk {
     }
     if (frame.position + 1 == path_length()) {
       auto outcome = last_level(connector, e, frame.position);
-      if (!outcome) return std::unexpected(std::move(outcome.error()));
+      if (!outcome) return platform::forward_error(outcome);
       frame.call.combine(*outcome);
       ++frame.entry;
       return {};

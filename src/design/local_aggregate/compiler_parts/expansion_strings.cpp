@@ -1,6 +1,7 @@
 #include "design/local_aggregate/compiler_parts/expansion_strings.hpp"
 
 #include "design/budget.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::local_aggregate {
 namespace {
@@ -17,7 +18,7 @@ DesignResult<std::string> join_generated_string(AggregateCompileState& state, st
                                                 std::string_view right) {
   auto length = checked_add(left.size(), 1, kLocalAggregatePhase, kLengthOverflow);
   if (length) length = checked_add(*length, right.size(), kLocalAggregatePhase, kLengthOverflow);
-  if (!length) return std::unexpected(std::move(length.error()));
+  if (!length) return platform::forward_error(length);
   auto text = reserve_charged_text(state.total_generated_string_bytes, *length, state.generated_text());
   if (!text) return text;
   text->append(left);
@@ -26,7 +27,7 @@ DesignResult<std::string> join_generated_string(AggregateCompileState& state, st
   if (auto committed = commit_charged_text(state.total_generated_string_bytes, *text, *length,
                                            "joined generated text has the length charged");
       !committed) {
-    return std::unexpected(std::move(committed.error()));
+    return platform::forward_error(committed);
   }
   return text;
 }
@@ -35,7 +36,7 @@ DesignResult<std::string> concat_expansion_strings(std::string_view first, std::
                                                    std::string_view third, std::string_view resource) {
   auto length = checked_add(first.size(), second.size(), kLocalAggregatePhase, kLengthOverflow);
   if (length) length = checked_add(*length, third.size(), kLocalAggregatePhase, kLengthOverflow);
-  if (!length) return std::unexpected(std::move(length.error()));
+  if (!length) return platform::forward_error(length);
   auto text = reserve_text(*length, kLocalAggregatePhase, resource);
   if (!text) return text;
   text->append(first);
@@ -48,11 +49,11 @@ DesignResult<std::vector<std::string>> charge_generated_string_bytes(AggregateCo
                                                                      std::span<const std::string_view> texts) {
   std::vector<std::string> copies;
   if (auto room = reserve_items(copies, texts.size(), kLocalAggregatePhase, "generated_string_bytes"); !room) {
-    return std::unexpected(std::move(room.error()));
+    return platform::forward_error(room);
   }
   for (const std::string_view text : texts) {
     auto copy = copy_generated_string(state, text);
-    if (!copy) return std::unexpected(std::move(copy.error()));
+    if (!copy) return platform::forward_error(copy);
     copies.push_back(std::move(*copy));
   }
   return copies;

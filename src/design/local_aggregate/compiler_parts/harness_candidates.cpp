@@ -3,6 +3,7 @@
 #include "core/unicode_text.hpp"
 #include "design/local_aggregate/compiler_parts/expansion_strings.hpp"
 #include "design/naming/name_order.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::local_aggregate {
 namespace {
@@ -50,7 +51,7 @@ DesignResult<HarnessProvider> charged_harness_provider(AggregateCompileState& st
   for (const std::string_view text : {std::string_view(row.name), std::string_view(row.element_id),
                                       std::string_view(row.object_id)}) {
     if (auto paid = charge_text(state.total_generated_string_bytes, text.size(), state.generated_text()); !paid) {
-      return std::unexpected(std::move(paid.error()));
+      return platform::forward_error(paid);
     }
   }
   return copy_harness_provider(*state.source, item);
@@ -60,23 +61,23 @@ DesignResult<SignalHarnessNameCandidate> build_signal_harness_name_candidate(
     AggregateCompileState& state, const HarnessProvider& provider, std::uint64_t provider_item,
     std::string_view member_name, std::span<const std::string> path, std::string_view key_text, MemberSlot slot) {
   auto position = checked_add(provider_item, 1, kLocalAggregatePhase, "aggregate_expansion");
-  if (!position) return std::unexpected(std::move(position.error()));
+  if (!position) return platform::forward_error(position);
   SignalHarnessNameCandidate candidate;
   auto read = charged(state, member_name);
-  if (!read) return std::unexpected(std::move(read.error()));
+  if (!read) return platform::forward_error(read);
   const SlotMode mode = slot_mode(slot);
   if (mode == SlotMode::Path) {
     read = charged(state, provider.name);
-    if (!read) return std::unexpected(std::move(read.error()));
+    if (!read) return platform::forward_error(read);
     for (auto segment = path.rbegin(); segment != path.rend(); ++segment) {
       read = read->empty() ? charged(state, *segment) : join_generated_string(state, *read, '.', *segment);
-      if (!read) return std::unexpected(std::move(read.error()));
+      if (!read) return platform::forward_error(read);
     }
   }
   std::optional<BusRange> range;
   if (mode != SlotMode::Plain) {
     auto parsed = parse_bus_range(*read, state.limits.bus_members_per_expression, kLocalAggregatePhase);
-    if (!parsed) return std::unexpected(std::move(parsed.error()));
+    if (!parsed) return platform::forward_error(parsed);
     range = *parsed;
   }
   if (range) {
@@ -84,9 +85,9 @@ DesignResult<SignalHarnessNameCandidate> build_signal_harness_name_candidate(
     const std::string_view rest = member_name.starts_with(prefix) ? member_name.substr(prefix.size())
                                                                   : std::string_view(*read).substr(prefix.size());
     auto copied_prefix = charged(state, prefix);
-    if (!copied_prefix) return std::unexpected(std::move(copied_prefix.error()));
+    if (!copied_prefix) return platform::forward_error(copied_prefix);
     auto copied_rest = charged(state, rest);
-    if (!copied_rest) return std::unexpected(std::move(copied_rest.error()));
+    if (!copied_rest) return platform::forward_error(copied_rest);
     candidate.prefix = std::move(*copied_prefix);
     candidate.rest = std::move(*copied_rest);
     candidate.member_count = range->member_count();
@@ -94,7 +95,7 @@ DesignResult<SignalHarnessNameCandidate> build_signal_harness_name_candidate(
     candidate.is_range = true;
   } else {
     auto copied_prefix = charged(state, member_name);
-    if (!copied_prefix) return std::unexpected(std::move(copied_prefix.error()));
+    if (!copied_prefix) return platform::forward_error(copied_prefix);
     candidate.prefix = std::move(*copied_prefix);
   }
   const std::string_view source_identity = provider.object_id.empty() ? provider.element_id : provider.object_id;
@@ -105,18 +106,18 @@ DesignResult<SignalHarnessNameCandidate> build_signal_harness_name_candidate(
                                      std::pair{&candidate.document_name, std::string_view(state.source->sheet)},
                                      std::pair{&candidate.key_text, key_text}}) {
     auto copy = charged(state, text);
-    if (!copy) return std::unexpected(std::move(copy.error()));
+    if (!copy) return platform::forward_error(copy);
     *target = std::move(*copy);
   }
   candidate.rank = scalar_name_rank(state, provider.kind);
   if (auto room = reserve_items(candidate.harness_entries_path, path.size(), kLocalAggregatePhase,
                                 "generated_string_bytes");
       !room) {
-    return std::unexpected(std::move(room.error()));
+    return platform::forward_error(room);
   }
   for (const std::string& segment : path) {
     auto copy = charged(state, segment);
-    if (!copy) return std::unexpected(std::move(copy.error()));
+    if (!copy) return platform::forward_error(copy);
     candidate.harness_entries_path.push_back(std::move(*copy));
   }
   candidate.member_slot_tag = slot ? 1 : 0;
@@ -151,7 +152,7 @@ DesignResult<void> merge_signal_harness_name_candidate(AggregateCompileState& st
       return {};
     }
     auto order = compare_candidate_names(candidate.member_name, existing.member_name);
-    if (!order) return std::unexpected(std::move(order.error()));
+    if (!order) return platform::forward_error(order);
     if (*order < 0) existing = std::move(candidate);
     return {};
   }
@@ -162,7 +163,7 @@ DesignResult<void> merge_signal_harness_name_candidate(AggregateCompileState& st
 DesignResult<SignalHarnessNameCandidate> item_name_candidate(AggregateCompileState& state, std::uint64_t provider_item,
                                                              std::uint64_t other_item) {
   auto provider = charged_harness_provider(state, provider_item);
-  if (!provider) return std::unexpected(std::move(provider.error()));
+  if (!provider) return platform::forward_error(provider);
   return build_signal_harness_name_candidate(state, *provider, provider_item, state.source->items[provider_item].name,
                                              {}, state.source->items[other_item].parent_document_name, std::nullopt);
 }
@@ -180,10 +181,10 @@ DesignResult<void> add_group_name_candidates(AggregateCompileState& state, Local
   if (groups.designated) {
     if (const auto d = groups.designated->find(group); d != groups.designated->end()) {
       auto provider = copy_harness_provider(*state.source, d->second);
-      if (!provider) return std::unexpected(std::move(provider.error()));
+      if (!provider) return platform::forward_error(provider);
       auto candidate = build_signal_harness_name_candidate(state, *provider, d->second, designated_name, path, key,
                                                            std::nullopt);
-      if (!candidate) return std::unexpected(std::move(candidate.error()));
+      if (!candidate) return platform::forward_error(candidate);
       if (auto merged = merge_signal_harness_name_candidate(state, net, std::move(*candidate)); !merged) return merged;
       done = d->second;
     }
@@ -192,12 +193,12 @@ DesignResult<void> add_group_name_candidates(AggregateCompileState& state, Local
   for (const std::uint64_t p : groups.providers[group]) {
     if (done && p == *done) continue;
     auto provider = copy_harness_provider(*state.source, p);
-    if (!provider) return std::unexpected(std::move(provider.error()));
+    if (!provider) return platform::forward_error(provider);
     auto name = provider->name.empty() ? copy_generated_string(state, suffix)
                                        : join_generated_string(state, provider->name, '.', suffix);
-    if (!name) return std::unexpected(std::move(name.error()));
+    if (!name) return platform::forward_error(name);
     auto candidate = build_signal_harness_name_candidate(state, *provider, p, *name, path, key, std::nullopt);
-    if (!candidate) return std::unexpected(std::move(candidate.error()));
+    if (!candidate) return platform::forward_error(candidate);
     if (auto merged = merge_signal_harness_name_candidate(state, net, std::move(*candidate)); !merged) return merged;
   }
   return {};

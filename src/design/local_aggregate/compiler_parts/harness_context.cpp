@@ -6,6 +6,7 @@
 #include "design/local_aggregate/range/bus_range.hpp"
 #include "design/naming/name_order.hpp"
 #include "design/seeded_hash.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::local_aggregate {
 namespace {
@@ -135,7 +136,7 @@ DesignResult<std::vector<std::uint64_t>> ConnectedMemberContext::entries_named(c
       entries_by_name_ = std::move(entries);
       return {};
     });
-    if (!built) return std::unexpected(std::move(built.error()));
+    if (!built) return platform::forward_error(built);
   }
   std::vector<std::uint64_t> found;
   for (const std::uint64_t e : values_of(*entries_by_name_, pair_key(connector, naming::hash_ignore_case(name)))) {

@@ -1,6 +1,7 @@
 #include "design/local_aggregate/compiler_parts/harness_entry_endpoints.hpp"
 
 #include "design/local_aggregate/range/bus_range.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::local_aggregate {
 
@@ -13,22 +14,22 @@ DesignResult<void> append_harness_entry_endpoint(LocalNet& net, const AggregateC
   if (typed_provider) {
     auto occurrence =
         try_copy_string(typed_provider->source_occurrence_id, kLocalAggregatePhase, "harness_entry_source_occurrence_id");
-    if (!occurrence) return std::unexpected(std::move(occurrence.error()));
+    if (!occurrence) return platform::forward_error(occurrence);
     source.occurrence_id = std::move(*occurrence);
     if (auto room = reserve_items(source.harness_entries_path, 1, kLocalAggregatePhase, "harness_entry_source_path");
         !room) {
       return room;
     }
     auto name = try_copy_string(entry.name, kLocalAggregatePhase, "harness_entry_source_path_value");
-    if (!name) return std::unexpected(std::move(name.error()));
+    if (!name) return platform::forward_error(name);
     source.harness_entries_path.push_back(std::move(*name));
   }
   const std::string_view key = entry.uid.empty() ? std::string_view(entry.name) : std::string_view(entry.uid);
   auto base = reserve_text(14 + key.size(), kLocalAggregatePhase, "harness_entry_endpoint_id");
-  if (!base) return std::unexpected(std::move(base.error()));
+  if (!base) return platform::forward_error(base);
   base->append("harness_entry:").append(key);
   auto id = allocator.allocate(*base);
-  if (!id) return std::unexpected(std::move(id.error()));
+  if (!id) return platform::forward_error(id);
   if (auto counted = endpoints.charge(); !counted) return counted;
   if (auto room = reserve_more(net.endpoints, 1, kLocalAggregatePhase, "net_endpoints"); !room) return room;
   if (auto room = reserve_more(net.net_items, 1, kLocalAggregatePhase, "net_endpoint_sources"); !room) return room;
@@ -43,7 +44,7 @@ DesignResult<void> append_harness_entry_endpoint(LocalNet& net, const AggregateC
         std::tuple{&endpoint.endpoint_name, endpoint_name, std::string_view("harness_entry_endpoint_name")},
         std::tuple{&endpoint.endpoint_source_sheet, document_name, std::string_view("harness_entry_source_sheet")}}) {
     auto copy = try_copy_string(text, kLocalAggregatePhase, resource);
-    if (!copy) return std::unexpected(std::move(copy.error()));
+    if (!copy) return platform::forward_error(copy);
     *target = std::move(*copy);
   }
   endpoint.x = {local_scalar::kNoPosition, 0, 0};

@@ -12,6 +12,7 @@
 #include "design/naming/name_key.hpp"
 #include "design/naming/name_order.hpp"
 #include "design/netlist/netlist_contract.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::local_aggregate {
 namespace {
@@ -34,11 +35,11 @@ DesignResult<std::string> member_name(AggregateCompileState& state, std::string_
 DesignResult<std::uint64_t> new_member_net(AggregateCompileState& state, std::vector<LocalNet>& nets,
                                            std::string_view underscored) {
   auto identity = format_aggregate_identity(state, "harness-member");
-  if (!identity) return std::unexpected(std::move(identity.error()));
+  if (!identity) return platform::forward_error(identity);
   auto net = push_member_net(state, nets, underscored, std::move(*identity));
   if (!net) return net;
   if (auto raised = AggregateCompileState::raise(state.harness_member_nets_created); !raised) {
-    return std::unexpected(std::move(raised.error()));
+    return platform::forward_error(raised);
   }
   return net;
 }
@@ -59,7 +60,7 @@ DesignResult<std::vector<std::uint64_t>> labels_named(AggregateCompileState& sta
       members.labels_by_name = std::move(by_name);
       return {};
     });
-    if (!built) return std::unexpected(std::move(built.error()));
+    if (!built) return platform::forward_error(built);
   }
   std::vector<std::uint64_t> found;
   const auto [low, high] = members.labels_by_name->equal_range(naming::hash_ignore_case(name));
@@ -77,23 +78,23 @@ DesignResult<std::optional<std::uint64_t>> dotted_trace_net(AggregateCompileStat
                                                             const ResolvedHarnessLeaf& leaf, std::uint64_t component,
                                                             ConnectedMemberContext& members) {
   auto on_harness = labels_on_component(state, component, members);
-  if (!on_harness) return std::unexpected(std::move(on_harness.error()));
+  if (!on_harness) return platform::forward_error(on_harness);
   std::optional<std::uint64_t> trace;
   for (const std::uint64_t i : **on_harness) {
     auto name = member_name(state, state.source->items[i].name, '.', leaf, true);
-    if (!name) return std::unexpected(std::move(name.error()));
+    if (!name) return platform::forward_error(name);
     auto named = labels_named(state, members, *name);
-    if (!named) return std::unexpected(std::move(named.error()));
+    if (!named) return platform::forward_error(named);
     if (auto counted = state.cross_reference(std::max<std::uint64_t>(named->size(), 1)); !counted) {
-      return std::unexpected(std::move(counted.error()));
+      return platform::forward_error(counted);
     }
     std::optional<std::uint64_t> found;
     for (const std::uint64_t j : *named) {
       if (j == i) continue;
-      if (auto tested = state.name_test(); !tested) return std::unexpected(std::move(tested.error()));
+      if (auto tested = state.name_test(); !tested) return platform::forward_error(tested);
       if (std::binary_search((*on_harness)->begin(), (*on_harness)->end(), j)) continue;
       auto net = find_label_scalar_net(state, nets, j);
-      if (!net) return std::unexpected(std::move(net.error()));
+      if (!net) return platform::forward_error(net);
       if (!*net) continue;
       if (found && *found != **net) {
         return std::unexpected(netlist::netlist_contract_error("dotted harness trace has distinct scalar sources"));
@@ -113,7 +114,7 @@ DesignResult<std::optional<std::uint64_t>> dotted_trace_net(AggregateCompileStat
 DesignResult<bool> same_leaf(AggregateCompileState& state, const ResolvedHarnessLeaf& a, const ResolvedHarnessLeaf& b) {
   if (a.member_index != b.member_index || a.path.size() != b.path.size()) return false;
   for (std::size_t k = a.path.size(); k-- > 0;) {
-    if (auto tested = state.name_test(); !tested) return std::unexpected(std::move(tested.error()));
+    if (auto tested = state.name_test(); !tested) return platform::forward_error(tested);
     if (!names_match(a.path[k].entry_name, b.path[k].entry_name)) return false;
   }
   return true;
@@ -125,14 +126,14 @@ DesignResult<bool> share_reference(AggregateCompileState& state, const Connected
                                    const ConnectedMemberSeed& found) {
   for (const auto& [row_component, row_depth] : row_seed.references) {
     for (const auto& [found_component, found_depth] : found.references) {
-      if (auto counted = state.cross_reference(); !counted) return std::unexpected(std::move(counted.error()));
+      if (auto counted = state.cross_reference(); !counted) return platform::forward_error(counted);
       if (row_component != found_component || row_seed.leaf->member_index != found.leaf->member_index) continue;
       const auto& a = row_seed.leaf->path;
       const auto& b = found.leaf->path;
       if (a.size() - row_depth != b.size() - found_depth) continue;
       bool equal = true;
       for (std::size_t k = 0; equal && row_depth + k < a.size(); ++k) {
-        if (auto tested = state.name_test(); !tested) return std::unexpected(std::move(tested.error()));
+        if (auto tested = state.name_test(); !tested) return platform::forward_error(tested);
         equal = names_match(a[row_depth + k].entry_name, b[found_depth + k].entry_name);
       }
       if (equal) return true;
@@ -149,7 +150,7 @@ DesignResult<NetChoice> seed_net(AggregateCompileState& state, std::vector<Local
   // the found seed went through with the same rest of the path, can be reused: they are looked up.
   const std::vector<std::uint64_t> candidates = members.rows_for(found);
   if (auto counted = state.cross_reference(std::max<std::uint64_t>(candidates.size(), 1)); !counted) {
-    return std::unexpected(std::move(counted.error()));
+    return platform::forward_error(counted);
   }
   for (const std::uint64_t r : candidates) {
     const ConnectedMemberRow& row = members.connected_member_rows[r];
@@ -157,17 +158,17 @@ DesignResult<NetChoice> seed_net(AggregateCompileState& state, std::vector<Local
     bool reused = false;
     if (row_seed.component == found.component) {
       auto same = same_leaf(state, *row_seed.leaf, *found.leaf);
-      if (!same) return std::unexpected(std::move(same.error()));
+      if (!same) return platform::forward_error(same);
       reused = *same;
     }
     if (!reused && !row_seed.references.empty()) {
       auto shared = share_reference(state, row_seed, found);
-      if (!shared) return std::unexpected(std::move(shared.error()));
+      if (!shared) return platform::forward_error(shared);
       reused = *shared;
     }
     if (reused) return NetChoice{row.net, {row.created, row.created, true}};
   }
-  if (auto counted = state.cross_reference(); !counted) return std::unexpected(std::move(counted.error()));
+  if (auto counted = state.cross_reference(); !counted) return platform::forward_error(counted);
   if (found.kind == kSeedUnsupported) {
     return std::unexpected(netlist::netlist_contract_error("unsupported connected seed selected"));
   }
@@ -176,11 +177,11 @@ DesignResult<NetChoice> seed_net(AggregateCompileState& state, std::vector<Local
     row.net = found.net;
   } else {
     auto net = new_member_net(state, nets, underscored);
-    if (!net) return std::unexpected(std::move(net.error()));
+    if (!net) return platform::forward_error(net);
     row.net = *net;
     row.created = true;
   }
-  if (auto stored = members.add_row(row); !stored) return std::unexpected(std::move(stored.error()));
+  if (auto stored = members.add_row(row); !stored) return platform::forward_error(stored);
   return NetChoice{row.net, {row.created, row.created, true}};
 }
 
@@ -190,31 +191,31 @@ DesignResult<NetChoice> fallback_net(AggregateCompileState& state, std::vector<L
   const std::uint64_t limit = state.limits.generated_string_bytes;
   FallbackMemberKey key;
   auto interface_key = naming::make_name_key(item.name, limit, "fallback_harness_interface_name");
-  if (!interface_key) return std::unexpected(std::move(interface_key.error()));
+  if (!interface_key) return platform::forward_error(interface_key);
   key.interface_key = std::move(*interface_key);
   for (auto step = leaf.path.rbegin(); step != leaf.path.rend(); ++step) {
     auto path_key = naming::make_name_key(step->entry_name, limit, "fallback_harness_member_path");
-    if (!path_key) return std::unexpected(std::move(path_key.error()));
+    if (!path_key) return platform::forward_error(path_key);
     if (auto pushed = push_item(key.path_keys, std::move(*path_key), kLocalAggregatePhase, "fallback_harness_member_path");
         !pushed) {
-      return std::unexpected(std::move(pushed.error()));
+      return platform::forward_error(pushed);
     }
   }
   key.member_index = leaf.member_index;
   auto name_key = naming::make_name_key(leaf.member_name.value_or(""), limit, "fallback_harness_signal_name");
-  if (!name_key) return std::unexpected(std::move(name_key.error()));
+  if (!name_key) return platform::forward_error(name_key);
   key.member_name_key = std::move(*name_key);
   if (const auto known = state.fallback_members.find(key); known != state.fallback_members.end()) {
     return NetChoice{known->second, {true, true, false}};
   }
   auto net = new_member_net(state, nets, underscored);
-  if (!net) return std::unexpected(std::move(net.error()));
+  if (!net) return platform::forward_error(net);
   auto stored = with_allocation_site(kLocalAggregatePhase, [&](AllocationSite& site) -> DesignResult<void> {
     site.mark("fallback_harness_members", 1);
     state.fallback_members.emplace(std::move(key), *net);
     return {};
   });
-  if (!stored) return std::unexpected(std::move(stored.error()));
+  if (!stored) return platform::forward_error(stored);
   return NetChoice{*net, {true, true, false}};
 }
 
@@ -242,11 +243,11 @@ DesignResult<NetChoice> entry_net(AggregateCompileState& state, std::vector<Loca
     only = ref.net;
   }
   if (auto counted = state.cross_reference(std::max<std::uint64_t>(candidates, 1)); !counted) {
-    return std::unexpected(std::move(counted.error()));
+    return platform::forward_error(counted);
   }
   if (matched == 1) return NetChoice{only, {false, false, false}};
   auto net = new_member_net(state, nets, underscored);
-  if (!net) return std::unexpected(std::move(net.error()));
+  if (!net) return platform::forward_error(net);
   return NetChoice{*net, {true, true, false}};
 }
 
@@ -266,7 +267,7 @@ DesignResult<std::optional<std::uint64_t>> typed_component(AggregateCompileState
   const HarnessComponent& component = context.components[c];
   if (component.masked || component.harnesses.empty()) return std::optional<std::uint64_t>();
   if (component.definition) {
-    if (auto tested = state.name_test(); !tested) return std::unexpected(std::move(tested.error()));
+    if (auto tested = state.name_test(); !tested) return platform::forward_error(tested);
     if (!names_match(component.definition->type_name, definition.type_name)) {
       return std::unexpected(netlist::netlist_contract_error("typed carrier has conflicting creation definitions"));
     }
@@ -282,31 +283,31 @@ DesignResult<void> expand_harness_members(AggregateCompileState& state, std::vec
                                           const HarnessExpansionRules& rules, ConnectedMemberContext& members) {
   if (auto counted = state.cross_reference(); !counted) return counted;
   auto component = typed_component(state, members, item_position, definition);
-  if (!component) return std::unexpected(std::move(component.error()));
+  if (!component) return platform::forward_error(component);
 
   for (const ResolvedHarnessLeaf& leaf : definition.leaves) {
     if (rules.typed_only) {
       auto seed = find_connected_member_seed(state, members, item_position, leaf);
-      if (!seed) return std::unexpected(std::move(seed.error()));
+      if (!seed) return platform::forward_error(seed);
       if (!*seed) continue;
     }
     if (auto counted = state.total_harness_member_expansions.charge(); !counted) return counted;
     auto underscored = member_name(state, item.name, '_', leaf, false);
-    if (!underscored) return std::unexpected(std::move(underscored.error()));
+    if (!underscored) return platform::forward_error(underscored);
     auto dotted = member_name(state, item.name, '.', leaf, true);
-    if (!dotted) return std::unexpected(std::move(dotted.error()));
+    if (!dotted) return platform::forward_error(dotted);
 
     NetChoice choice;
     bool chosen = false;
     if (*component && !leaf.member_index) {
       auto trace = dotted_trace_net(state, nets, leaf, **component, members);
-      if (!trace) return std::unexpected(std::move(trace.error()));
+      if (!trace) return platform::forward_error(trace);
       if (*trace) {
         auto recorded = typed_member_recorded(state, nets, item.source_occurrence_id, leaf);
-        if (!recorded) return std::unexpected(std::move(recorded.error()));
+        if (!recorded) return platform::forward_error(recorded);
         if (*recorded) continue;
         auto seed = find_connected_member_seed(state, members, item_position, leaf);
-        if (!seed) return std::unexpected(std::move(seed.error()));
+        if (!seed) return platform::forward_error(seed);
         if (*seed) {
           const ConnectedMemberSeed& found = members.connected_member_seeds[**seed];
           if (found.kind == kSeedUnsupported || (found.kind == kSeedExistingNet && found.net != **trace)) {
@@ -319,9 +320,9 @@ DesignResult<void> expand_harness_members(AggregateCompileState& state, std::vec
     }
     if (!chosen) {
       auto seed = find_connected_member_seed(state, members, item_position, leaf);
-      if (!seed) return std::unexpected(std::move(seed.error()));
+      if (!seed) return platform::forward_error(seed);
       auto recorded = typed_member_recorded(state, nets, item.source_occurrence_id, leaf);
-      if (!recorded) return std::unexpected(std::move(recorded.error()));
+      if (!recorded) return platform::forward_error(recorded);
       if (*recorded) continue;
       DesignResult<NetChoice> picked = NetChoice{};
       if (*seed) {
@@ -332,10 +333,10 @@ DesignResult<void> expand_harness_members(AggregateCompileState& state, std::vec
         picked = entry_net(state, nets, leaf, *dotted, *underscored);
       } else {
         auto net = new_member_net(state, nets, *underscored);
-        if (!net) return std::unexpected(std::move(net.error()));
+        if (!net) return platform::forward_error(net);
         picked = NetChoice{*net, {true, true, false}};
       }
-      if (!picked) return std::unexpected(std::move(picked.error()));
+      if (!picked) return platform::forward_error(picked);
       choice = *picked;
     }
     if (auto recorded = record_harness_member(state, nets, *choice.net, choice.flags, item_position, item, leaf,
@@ -363,7 +364,7 @@ DesignResult<void> expand_harness_members_of_type(AggregateCompileState& state, 
     // The project's definitions of the type, looked up: one reference per definition of it (one
     // when there is none).
     auto project = state.project_definition(type_name);
-    if (!project) return std::unexpected(std::move(project.error()));
+    if (!project) return platform::forward_error(project);
     if (auto counted = state.cross_reference(std::max<std::uint64_t>(project->second, 1)); !counted) return counted;
     found = project->first;
   }
@@ -380,12 +381,12 @@ DesignResult<std::vector<std::string>> reversed_path(AggregateCompileState* char
                                                      std::string_view list_resource) {
   std::vector<std::string> path;
   if (auto room = reserve_items(path, leaf.path.size(), kLocalAggregatePhase, list_resource); !room) {
-    return std::unexpected(std::move(room.error()));
+    return platform::forward_error(room);
   }
   for (auto step = leaf.path.rbegin(); step != leaf.path.rend(); ++step) {
     auto copy = charged ? copy_generated_string(*charged, step->entry_name)
                         : try_copy_string(step->entry_name, kLocalAggregatePhase, "harness_name_candidate_path_value");
-    if (!copy) return std::unexpected(std::move(copy.error()));
+    if (!copy) return platform::forward_error(copy);
     path.push_back(std::move(*copy));
   }
   return path;
@@ -399,13 +400,13 @@ DesignResult<void> record_typed_labels(AggregateCompileState& state, std::vector
                                        std::string_view type_name, ConnectedMemberContext& members) {
   const AggregateSource& source = *state.source;
   auto on_harness = labels_on_component(state, component, members);
-  if (!on_harness) return std::unexpected(std::move(on_harness.error()));
+  if (!on_harness) return platform::forward_error(on_harness);
   for (const std::uint64_t i : **on_harness) {
     const AggregateItem& label = source.items[i];
     auto scalar = find_label_scalar_net(state, nets, i);
-    if (!scalar) return std::unexpected(std::move(scalar.error()));
+    if (!scalar) return platform::forward_error(scalar);
     auto name = member_name(state, label.name, '.', leaf, true);
-    if (!name) return std::unexpected(std::move(name.error()));
+    if (!name) return platform::forward_error(name);
     const AggregateEndpointRequest request{.member_index = leaf.member_index,
                                            .name = *name,
                                            .role = "net_label",
@@ -444,7 +445,7 @@ DesignResult<void> record_typed_labels(AggregateCompileState& state, std::vector
     }
     if (!previous) {
       auto length = typed_endpoint_id_length(label.source_occurrence_id.size(), leaf);
-      if (!length) return std::unexpected(std::move(length.error()));
+      if (!length) return platform::forward_error(length);
       if (auto paid = charge_text(state.total_generated_string_bytes, *length, state.generated_text()); !paid) {
         return paid;
       }
@@ -455,19 +456,19 @@ DesignResult<void> record_typed_labels(AggregateCompileState& state, std::vector
     if (nets[net].endpoints.size() > before) nets[net].net_items.back().object_id = i + 1;
 
     auto provider = charged_harness_provider(state, i);
-    if (!provider) return std::unexpected(std::move(provider.error()));
+    if (!provider) return platform::forward_error(provider);
     auto path = reversed_path(&state, leaf, "typed_carrier_candidate_path");
-    if (!path) return std::unexpected(std::move(path.error()));
-    if (auto paid = copy_generated_string(state, type_name); !paid) return std::unexpected(std::move(paid.error()));
+    if (!path) return platform::forward_error(path);
+    if (auto paid = copy_generated_string(state, type_name); !paid) return platform::forward_error(paid);
     auto candidate = build_signal_harness_name_candidate(state, *provider, i, *name, *path, item.source_occurrence_id,
                                                          leaf.member_index);
-    if (!candidate) return std::unexpected(std::move(candidate.error()));
+    if (!candidate) return platform::forward_error(candidate);
     if (auto merged = merge_signal_harness_name_candidate(state, nets[net], std::move(*candidate)); !merged) {
       return merged;
     }
     if (*scalar) {
       auto own = item_name_candidate(state, i, item_position);
-      if (!own) return std::unexpected(std::move(own.error()));
+      if (!own) return platform::forward_error(own);
       if (auto merged = merge_signal_harness_name_candidate(state, nets[**scalar], std::move(*own)); !merged) {
         return merged;
       }
@@ -493,10 +494,10 @@ DesignResult<void> record_harness_member(AggregateCompileState& state, std::vect
                                          .typed_member = &leaf};
   if (flags.precharge) {
     auto ids = state.allocator(nets, net);
-    if (!ids) return std::unexpected(std::move(ids.error()));
+    if (!ids) return platform::forward_error(ids);
     if (!find_recorded_endpoint(nets[net], **ids, item, request)) {
       auto length = typed_endpoint_id_length(item.source_occurrence_id.size(), leaf);
-      if (!length) return std::unexpected(std::move(length.error()));
+      if (!length) return platform::forward_error(length);
       if (auto paid = charge_text(state.total_generated_string_bytes, *length, state.generated_text()); !paid) {
         return paid;
       }
@@ -512,17 +513,17 @@ DesignResult<void> record_harness_member(AggregateCompileState& state, std::vect
     }
     LocalEndpoint& endpoint = target.endpoints[before];
     auto id = concat_expansion_strings("harness_entry", ":", dotted_name, "fallback_harness_endpoint_id");
-    if (!id) return std::unexpected(std::move(id.error()));
+    if (!id) return platform::forward_error(id);
     auto element = try_copy_string(item.object_id.empty() ? dotted_name : std::string_view(item.object_id),
                                    kLocalAggregatePhase, "fallback_harness_element_id");
-    if (!element) return std::unexpected(std::move(element.error()));
+    if (!element) return platform::forward_error(element);
     auto object = try_copy_string(item.object_id, kLocalAggregatePhase, "fallback_harness_object_id");
-    if (!object) return std::unexpected(std::move(object.error()));
+    if (!object) return platform::forward_error(object);
     if (before >= target.net_items.size()) {
       return std::unexpected(netlist::netlist_contract_error("fallback harness endpoint source was not appended"));
     }
     auto parent = harness_entry_parent_name(dotted_name);
-    if (!parent) return std::unexpected(std::move(parent.error()));
+    if (!parent) return platform::forward_error(parent);
     endpoint.endpoint_id = std::move(*id);
     endpoint.endpoint_element_id = std::move(*element);
     endpoint.endpoint_object_id = std::move(*object);
@@ -544,12 +545,12 @@ DesignResult<void> record_harness_member(AggregateCompileState& state, std::vect
                        !state.allow_port_net_names);
   if (offers) {
     auto provider = copy_harness_provider(*state.source, item_position);
-    if (!provider) return std::unexpected(std::move(provider.error()));
+    if (!provider) return platform::forward_error(provider);
     auto path = reversed_path(nullptr, leaf, "harness_name_candidate_path");
-    if (!path) return std::unexpected(std::move(path.error()));
+    if (!path) return platform::forward_error(path);
     auto candidate = build_signal_harness_name_candidate(state, *provider, item_position, dotted_name, *path,
                                                          item.source_occurrence_id, leaf.member_index);
-    if (!candidate) return std::unexpected(std::move(candidate.error()));
+    if (!candidate) return platform::forward_error(candidate);
     if (auto merged = merge_signal_harness_name_candidate(state, nets[net], std::move(*candidate)); !merged) {
       return merged;
     }

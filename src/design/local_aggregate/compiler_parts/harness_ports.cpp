@@ -3,6 +3,7 @@
 #include "design/allocation_site.hpp"
 #include "design/local_aggregate/compiler_parts/harness_context.hpp"
 #include "design/local_aggregate/extract/aggregate_source.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::local_aggregate {
 
@@ -42,7 +43,7 @@ DesignResult<std::vector<TypedCarrier>> collect_typed_carriers(const std::vector
   for (const LocalNet& net : nets) count += net.endpoints.size();
   std::vector<TypedCarrier> carriers;
   if (auto room = reserve_items(carriers, count, kLocalAggregatePhase, "typed_carriers"); !room) {
-    return std::unexpected(std::move(room.error()));
+    return platform::forward_error(room);
   }
   for (std::uint64_t n = 0; n < nets.size(); ++n) {
     for (std::uint64_t e = 0; e < nets[n].endpoints.size(); ++e) carriers.push_back(TypedCarrier{{n, e}});

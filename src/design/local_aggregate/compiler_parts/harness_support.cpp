@@ -8,6 +8,7 @@
 #include "design/local_aggregate/geometry/polyline_index.hpp"
 #include "design/naming/name_order.hpp"
 #include "design/netlist/netlist_contract.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::local_aggregate {
 namespace {
@@ -17,7 +18,7 @@ namespace {
 DesignResult<std::optional<std::uint64_t>> connected_harness_component_of(AggregateCompileState& state,
                                                                           const ConnectedMemberContext& members,
                                                                           std::uint64_t item) {
-  if (auto counted = state.cross_reference(); !counted) return std::unexpected(std::move(counted.error()));
+  if (auto counted = state.cross_reference(); !counted) return platform::forward_error(counted);
   const ConnectedHarnessContext& context = *members.context;
   if (item >= members.item_roles.size() || members.item_roles[item] != kHarnessCarrierRole ||
       item >= context.interface_components.size() || context.interface_components[item].size() != 1) {
@@ -28,7 +29,7 @@ DesignResult<std::optional<std::uint64_t>> connected_harness_component_of(Aggreg
   if (component.masked || !component.definition) return std::optional<std::uint64_t>();
   const AggregateItem& row = state.source->items[item];
   if (row.harness_type.empty()) return std::optional<std::uint64_t>(c);
-  if (auto tested = state.name_test(); !tested) return std::unexpected(std::move(tested.error()));
+  if (auto tested = state.name_test(); !tested) return platform::forward_error(tested);
   if (component.harness_type && names_match(*component.harness_type, row.harness_type)) {
     return std::optional<std::uint64_t>(c);
   }
@@ -40,7 +41,7 @@ DesignResult<void> expand_single_component_members(AggregateCompileState& state,
   const AggregateSource& source = *state.source;
   for (std::uint64_t i = 0; i < source.items.size(); ++i) {
     auto component = connected_harness_component_of(state, members, i);
-    if (!component) return std::unexpected(std::move(component.error()));
+    if (!component) return platform::forward_error(component);
     if (!*component) continue;
     const ResolvedHarnessDefinition* definition = members.context->components[**component].definition;
     if (auto expanded = expand_harness_members(state, nets, i, source.items[i], *definition,
@@ -58,13 +59,13 @@ DesignResult<std::optional<std::uint64_t>> find_connected_member_seed(AggregateC
                                                                       std::uint64_t item,
                                                                       const ResolvedHarnessLeaf& leaf) {
   auto component = connected_harness_component_of(state, members, item);
-  if (!component) return std::unexpected(std::move(component.error()));
+  if (!component) return platform::forward_error(component);
   if (!*component) return std::optional<std::uint64_t>();
   // The seeds of the component for that leaf only: one reference per seed found (one when none
   // is), instead of one per seed of the sheet.
   const std::vector<std::uint64_t> seeds = members.seeds_for(**component, leaf);
   if (auto counted = state.cross_reference(std::max<std::uint64_t>(seeds.size(), 1)); !counted) {
-    return std::unexpected(std::move(counted.error()));
+    return platform::forward_error(counted);
   }
   for (const std::uint64_t s : seeds) {
     const ConnectedMemberSeed& seed = members.connected_member_seeds[s];
@@ -74,7 +75,7 @@ DesignResult<std::optional<std::uint64_t>> find_connected_member_seed(AggregateC
     }
     bool equal = true;
     for (std::size_t k = leaf.path.size(); equal && k-- > 0;) {
-      if (auto tested = state.name_test(); !tested) return std::unexpected(std::move(tested.error()));
+      if (auto tested = state.name_test(); !tested) return platform::forward_error(tested);
       equal = names_match(seed.leaf->path[k].entry_name, leaf.path[k].entry_name);
     }
     if (equal) return std::optional<std::uint64_t>(s);
@@ -90,10 +91,10 @@ DesignResult<bool> typed_member_recorded(AggregateCompileState& state, const std
   for (auto step = leaf.path.rbegin(); step != leaf.path.rend(); ++step) path.push_back(step->entry_name);
   const auto found = state.index().harness_entry_members(nets, occurrence, leaf.member_index, path);
   if (auto counted = state.cross_reference(std::max<std::uint64_t>(found.size(), 1)); !counted) {
-    return std::unexpected(std::move(counted.error()));
+    return platform::forward_error(counted);
   }
   if (found.empty()) return false;
-  if (auto tested = state.name_test(leaf.path.size()); !tested) return std::unexpected(std::move(tested.error()));
+  if (auto tested = state.name_test(leaf.path.size()); !tested) return platform::forward_error(tested);
   return true;
 }
 
@@ -105,7 +106,7 @@ DesignResult<std::optional<std::uint64_t>> find_label_scalar_net(AggregateCompil
   if (key.empty() && label.source_occurrence_id.empty()) return std::optional<std::uint64_t>();
   const auto found = state.index().endpoints(nets, LocalNetIndex::Key::LabelObject, key);
   if (auto counted = state.cross_reference(std::max<std::uint64_t>(found.size(), 1)); !counted) {
-    return std::unexpected(std::move(counted.error()));
+    return platform::forward_error(counted);
   }
   std::optional<std::uint64_t> net;
   for (const EndpointRef& ref : found) {
@@ -136,15 +137,15 @@ DesignResult<const std::vector<std::uint64_t>*> labels_on_component(AggregateCom
       }
     }
     auto index = PolylineIndex::build(source.signal_harnesses, kLocalAggregatePhase);
-    if (!index) return std::unexpected(std::move(index.error()));
+    if (!index) return platform::forward_error(index);
     std::vector<std::vector<std::uint64_t>> labels(context.components.size());
     for (std::uint64_t i = 0; i < source.items.size(); ++i) {
       const AggregateItem& item = source.items[i];
       if (item.kind != AggregateItemKind::NetLabel || item.points.empty()) continue;
       auto near = index->lines_near_point(item.points.front(), state.tolerance);
-      if (!near) return std::unexpected(std::move(near.error()));
+      if (!near) return platform::forward_error(near);
       if (auto tested = members.geometric_tests.charge(std::max<std::uint64_t>(near->size(), 1)); !tested) {
-        return std::unexpected(std::move(tested.error()));
+        return platform::forward_error(tested);
       }
       std::uint32_t last = ~std::uint32_t{0};
       for (const std::uint32_t line : *near) {
@@ -164,7 +165,7 @@ DesignResult<const std::vector<std::uint64_t>*> labels_on_component(AggregateCom
   if (auto counted = state.cross_reference(std::max<std::uint64_t>(
           component < labels.size() ? labels[component].size() : 0, 1));
       !counted) {
-    return std::unexpected(std::move(counted.error()));
+    return platform::forward_error(counted);
   }
   return component < labels.size() ? &labels[component] : &kNone;
 }
@@ -174,8 +175,8 @@ DesignResult<bool> label_touches_component(AggregateCompileState& state, std::ui
   const AggregateItem& label = state.source->items[item];
   if (label.kind != AggregateItemKind::NetLabel || label.points.empty()) return false;
   for (const std::uint64_t line : members.context->components[component].harnesses) {
-    if (auto counted = state.cross_reference(); !counted) return std::unexpected(std::move(counted.error()));
-    if (auto tested = members.geometric_tests.charge(); !tested) return std::unexpected(std::move(tested.error()));
+    if (auto counted = state.cross_reference(); !counted) return platform::forward_error(counted);
+    if (auto tested = members.geometric_tests.charge(); !tested) return platform::forward_error(tested);
     if (point_touches_polyline(label.points.front(), state.source->signal_harnesses[line].points, state.tolerance)) {
       return true;
     }
@@ -193,7 +194,7 @@ DesignResult<std::string> join_leaf_path_name(AggregateCompileState& state, cons
   std::uint64_t length = leaf.path.size() - 1;
   for (std::size_t k = 0; k < leaf.path.size(); ++k) {
     auto sum = checked_add(length, part(k).size(), kLocalAggregatePhase, "aggregate_expansion");
-    if (!sum) return std::unexpected(std::move(sum.error()));
+    if (!sum) return platform::forward_error(sum);
     length = *sum;
   }
   auto text = reserve_charged_text(state.total_generated_string_bytes, length, state.generated_text());
@@ -205,7 +206,7 @@ DesignResult<std::string> join_leaf_path_name(AggregateCompileState& state, cons
   if (auto committed = commit_charged_text(state.total_generated_string_bytes, *text, length,
                                            "leaf path name has the length charged");
       !committed) {
-    return std::unexpected(std::move(committed.error()));
+    return platform::forward_error(committed);
   }
   return text;
 }
@@ -233,10 +234,10 @@ DesignResult<void> charge_typed_endpoint_strings(AggregateCompileState& state, c
 
 DesignResult<std::uint64_t> push_member_net(AggregateCompileState& state, std::vector<LocalNet>& nets,
                                             std::string_view name, std::string identity) {
-  if (auto counted = state.compiled_nets.charge(); !counted) return std::unexpected(std::move(counted.error()));
+  if (auto counted = state.compiled_nets.charge(); !counted) return platform::forward_error(counted);
   LocalNet net;
   auto copy = try_copy_string(name, kLocalAggregatePhase, "aggregate_member_name");
-  if (!copy) return std::unexpected(std::move(copy.error()));
+  if (!copy) return platform::forward_error(copy);
   net.name = std::move(*copy);
   net.identity = std::move(identity);
   net.aggregate_member = true;

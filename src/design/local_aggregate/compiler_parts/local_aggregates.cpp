@@ -20,6 +20,7 @@
 #include "design/local_aggregate/geometry/harness_networks.hpp"
 #include "design/local_aggregate/geometry/polyline_index.hpp"
 #include "design/naming/name_order.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::local_aggregate {
 namespace {
@@ -58,7 +59,7 @@ DesignResult<CarrierTouches> carrier_touches(AggregateCompileState& state, std::
         touches.items_by_cell.emplace(
             CarrierTouches::cell_key(unit_cell(netlist::composed_x(p)), unit_cell(netlist::composed_y(p))), i);
         auto near = index.lines_near_point(p, state.tolerance);
-        if (!near) return std::unexpected(std::move(near.error()));
+        if (!near) return platform::forward_error(near);
         if (auto charged = tests.charge(std::max<std::uint64_t>(near->size(), 1)); !charged) return charged;
         for (const std::uint32_t line : *near) {
           auto& items = touches.items_of_line[line];
@@ -69,7 +70,7 @@ DesignResult<CarrierTouches> carrier_touches(AggregateCompileState& state, std::
     }
     return {};
   });
-  if (!made) return std::unexpected(std::move(made.error()));
+  if (!made) return platform::forward_error(made);
   return touches;
 }
 
@@ -114,10 +115,10 @@ std::optional<std::int64_t> provider_rank(const AggregateCompileState& state, Ag
 // Whether the candidate is to replace the best provider so far.
 DesignResult<bool> better_provider(AggregateCompileState& state, std::int64_t rank, std::int64_t best_rank,
                                    std::string_view name, std::string_view best_name) {
-  if (auto tested = state.name_test(); !tested) return std::unexpected(std::move(tested.error()));
+  if (auto tested = state.name_test(); !tested) return platform::forward_error(tested);
   if (rank != best_rank) return rank > best_rank;
   auto order = naming::compare_alpha_numeric(name, best_name);
-  if (!order) return std::unexpected(std::move(order.error()));
+  if (!order) return platform::forward_error(order);
   if (*order < 0) return true;
   if (*order > 0) return false;
   return core::compare_utf16_units(name, best_name) > 0;
@@ -129,42 +130,42 @@ DesignResult<HarnessProviders> find_providers(AggregateCompileState& state, std:
   HarnessProviders providers;
   for (const auto& [resource, reserve] :
        std::initializer_list<std::pair<std::string_view, std::function<bool()>>>{
-           {"connector_harness_providers", [&] { return core::try_reserve(providers.connector_harness_providers, count); }},
-           {"connected_harness_link_ids", [&] { return core::try_reserve(providers.connected_harness_link_ids, count); }},
-           {"connector_harness_indexes", [&] { return core::try_reserve(providers.connector_harness_indexes, count); }},
+           {"connector_harness_providers", [&] { return platform::try_reserve(providers.connector_harness_providers, count); }},
+           {"connected_harness_link_ids", [&] { return platform::try_reserve(providers.connected_harness_link_ids, count); }},
+           {"connector_harness_indexes", [&] { return platform::try_reserve(providers.connector_harness_indexes, count); }},
            {"connector_fallback_harness_providers",
-            [&] { return core::try_reserve(providers.connector_fallback_harness_providers, count); }}}) {
+            [&] { return platform::try_reserve(providers.connector_fallback_harness_providers, count); }}}) {
     if (!reserve()) return std::unexpected(allocation_failed(kLocalAggregatePhase, resource, count));
   }
   if (count == 0) return providers;
 
   auto index = PolylineIndex::build(source.signal_harnesses, kLocalAggregatePhase);
-  if (!index) return std::unexpected(std::move(index.error()));
+  if (!index) return platform::forward_error(index);
   RunningCount joining = harness_geometric_tests(state.limits.geometric_candidate_tests);
   auto networks = join_harness_networks(*index, source.signal_harnesses, state.tolerance, joining);
-  if (!networks) return std::unexpected(std::move(networks.error()));
+  if (!networks) return platform::forward_error(networks);
   RunningCount touching = harness_geometric_tests(state.limits.geometric_candidate_tests);
   auto touches = carrier_touches(state, roles, *index, touching);
-  if (!touches) return std::unexpected(std::move(touches.error()));
+  if (!touches) return platform::forward_error(touches);
 
   for (std::uint64_t c = 0; c < count; ++c) {
     const AggregateConnector& connector = source.connectors[c];
     RunningCount tests = harness_geometric_tests(state.limits.geometric_candidate_tests);
     auto network = collect_connected_harnesses(*networks, *index, source.signal_harnesses, connector.point,
                                                state.tolerance, tests);
-    if (!network) return std::unexpected(std::move(network.error()));
+    if (!network) return platform::forward_error(network);
     std::string link_id;
     if (!network->empty()) {
       const auto& uid = source.signal_harnesses[network->front()].uid;
       if (uid && !uid->empty()) {
-        auto copy = copy_aggregate_string(*uid, "connected_harness_link_id");
-        if (!copy) return std::unexpected(std::move(copy.error()));
+        auto copy = try_copy_string(*uid, kLocalAggregatePhase, "connected_harness_link_id");
+        if (!copy) return platform::forward_error(copy);
         link_id = std::move(*copy);
       }
     }
     std::vector<std::uint64_t> candidates = connector_candidates(state, *touches, connector, *network);
     if (auto counted = state.cross_reference(std::max<std::uint64_t>(candidates.size(), 1)); !counted) {
-      return std::unexpected(std::move(counted.error()));
+      return platform::forward_error(counted);
     }
     std::optional<std::uint64_t> best;
     std::int64_t best_rank = 0;
@@ -177,7 +178,7 @@ DesignResult<HarnessProviders> find_providers(AggregateCompileState& state, std:
         continue;
       }
       auto better = better_provider(state, *rank, best_rank, source.items[i].name, source.items[*best].name);
-      if (!better) return std::unexpected(std::move(better.error()));
+      if (!better) return platform::forward_error(better);
       if (*better) {
         best = i;
         best_rank = *rank;
@@ -229,7 +230,7 @@ DesignResult<void> find_typed_providers(AggregateCompileState& state, HarnessPro
   if (!indexed) return indexed;
   // The connectors that have a port among their candidates, by port.
   auto listing = connectors_listing(providers.connector_harness_providers);
-  if (!listing) return std::unexpected(std::move(listing.error()));
+  if (!listing) return platform::forward_error(listing);
   const auto matching_ports = [&](std::string_view name) {
     std::vector<std::uint64_t> found;
     const auto [low, high] = ports_by_name.equal_range(naming::hash_ignore_case(name));
@@ -250,7 +251,7 @@ DesignResult<void> find_typed_providers(AggregateCompileState& state, HarnessPro
       bool ambiguous = false;
       for (const std::uint64_t j : ports) {
         auto types = typed_port_types(state, j);
-        if (!types) return std::unexpected(std::move(types.error()));
+        if (!types) return platform::forward_error(types);
         std::vector<std::uint64_t> listing_j;
         const auto [low, high] = listing->equal_range(j);
         for (auto it = low; it != high; ++it) listing_j.push_back(it->second);
@@ -289,17 +290,17 @@ DesignResult<void> record_harness_entry_member(AggregateCompileState& state, Loc
                                                std::optional<std::uint64_t> provider) {
   if (!provider) return {};
   auto copy = charged_harness_provider(state, *provider);
-  if (!copy) return std::unexpected(std::move(copy.error()));
+  if (!copy) return platform::forward_error(copy);
   std::vector<std::string> path;
   auto segment = copy_generated_string(state, entry_name);
-  if (!segment) return std::unexpected(std::move(segment.error()));
+  if (!segment) return platform::forward_error(segment);
   if (auto pushed = push_item(path, std::move(*segment), kLocalAggregatePhase, "harness_name_candidate_path");
       !pushed) {
     return pushed;
   }
   auto candidate = build_signal_harness_name_candidate(state, *copy, *provider, member_name, path,
                                                        providers.connected_harness_link_ids[connector], kPlainRangeSlot);
-  if (!candidate) return std::unexpected(std::move(candidate.error()));
+  if (!candidate) return platform::forward_error(candidate);
   return merge_signal_harness_name_candidate(state, net, std::move(*candidate));
 }
 
@@ -311,12 +312,12 @@ DesignResult<void> compile_local_aggregates(AggregateCompileState& state, std::v
                                             const std::vector<ResolvedHarnessDefinition>& definitions) {
   const AggregateSource& source = *state.source;
   auto segments = port_segment_geometry(port_segments, "aggregate_harness_scalar_port_geometry");
-  if (!segments) return std::unexpected(std::move(segments.error()));
+  if (!segments) return platform::forward_error(segments);
   auto lines = connectivity_wires(source.wires, "aggregate_harness_scalar_port_geometry");
-  if (!lines) return std::unexpected(std::move(lines.error()));
+  if (!lines) return platform::forward_error(lines);
   auto wire = connectivity::build_connectivity_index(*lines, *segments, {}, state.tolerance, state.cell_size,
                                                      state.limits);
-  if (!wire) return std::unexpected(std::move(wire.error()));
+  if (!wire) return platform::forward_error(wire);
 
   std::map<ConnectivityPoint, std::string> wire_vertex_uids;
   std::set<std::string_view> net_wire_uids;
@@ -333,7 +334,7 @@ DesignResult<void> compile_local_aggregates(AggregateCompileState& state, std::v
   if (!mapped) return mapped;
 
   auto providers = find_providers(state, item_roles);
-  if (!providers) return std::unexpected(std::move(providers.error()));
+  if (!providers) return platform::forward_error(providers);
   if (auto typed = find_typed_providers(state, *providers); !typed) return typed;
 
   const std::vector<ResolvedHarnessDefinition>& context_definitions =
@@ -344,7 +345,7 @@ DesignResult<void> compile_local_aggregates(AggregateCompileState& state, std::v
        .name_resolution_candidate_tests = state.name_resolution_candidate_tests.used,
        .total_cross_references = state.total_cross_references.used,
        .total_generated_string_bytes = state.total_generated_string_bytes.used});
-  if (!context) return std::unexpected(std::move(context.error()));
+  if (!context) return platform::forward_error(context);
   state.name_resolution_candidate_tests.used = context->counters.name_resolution_candidate_tests;
   state.total_cross_references.used = context->counters.total_cross_references;
   state.total_generated_string_bytes.used = context->counters.total_generated_string_bytes;
@@ -361,16 +362,16 @@ DesignResult<void> compile_local_aggregates(AggregateCompileState& state, std::v
       const AggregateConnectorEntry& entry = connector.entries[e];
       if (auto raised = AggregateCompileState::raise(state.harness_entry_visits); !raised) return raised;
       auto matches = connectivity::find_endpoint_matches(wire->index, entry.point, state.tolerance);
-      if (!matches) return std::unexpected(std::move(matches.error()));
+      if (!matches) return platform::forward_error(matches);
       if (matches->empty()) continue;
       auto root = wire->union_find.ensure_key(matches->front());
-      if (!root) return std::unexpected(std::move(root.error()));
+      if (!root) return platform::forward_error(root);
       const auto net_of = root_nets.find(*root);
       if (net_of == root_nets.end() || net_of->second >= nets.size()) {
         const auto uid = wire_vertex_uids.find(entry.point);
         if (uid != wire_vertex_uids.end() && !net_wire_uids.contains(uid->second)) {
-          auto copy = copy_aggregate_string(uid->second, "synthetic_harness_entries_by_root");
-          if (!copy) return std::unexpected(std::move(copy.error()));
+          auto copy = try_copy_string(uid->second, kLocalAggregatePhase, "synthetic_harness_entries_by_root");
+          if (!copy) return platform::forward_error(copy);
           if (auto pushed = push_synthetic_harness_member(synthetic, std::move(*copy), SyntheticHarnessEntry{c, e},
                                                           "synthetic_harness_entries_by_root");
               !pushed) {
@@ -389,9 +390,9 @@ DesignResult<void> compile_local_aggregates(AggregateCompileState& state, std::v
       auto member_name = provider && !source.items[*provider].name.empty()
                              ? join_generated_string(state, source.items[*provider].name, '.', entry.name)
                              : copy_generated_string(state, entry.name);
-      if (!member_name) return std::unexpected(std::move(member_name.error()));
+      if (!member_name) return platform::forward_error(member_name);
       auto ids = state.allocator(nets, n);
-      if (!ids) return std::unexpected(std::move(ids.error()));
+      if (!ids) return platform::forward_error(ids);
       const std::uint64_t position = nets[n].endpoints.size();
       if (auto attached = append_harness_entry_endpoint(nets[n], entry, *member_name, source.sheet, nullptr,
                                                         state.endpoints, **ids);
@@ -419,7 +420,7 @@ DesignResult<void> compile_local_aggregates(AggregateCompileState& state, std::v
       if (auto counted = state.cross_reference(); !counted) return counted;
       ConnectedMemberSeed seed{.leaf = &leaf, .component = c};
       auto outcome = resolve_connected_member(state, nets, members, leaf, c, seed.references);
-      if (!outcome) return std::unexpected(std::move(outcome.error()));
+      if (!outcome) return platform::forward_error(outcome);
       switch (outcome->kind) {
         case ConnectedMemberOutcome::Kind::Resolved:
           seed.kind = kSeedExistingNet;
@@ -440,7 +441,7 @@ DesignResult<void> compile_local_aggregates(AggregateCompileState& state, std::v
   }
   if (auto ported = append_harness_ports(state, nets); !ported) return ported;
   auto rows = collect_typed_carriers(nets);
-  if (!rows) return std::unexpected(std::move(rows.error()));
+  if (!rows) return platform::forward_error(rows);
   state.harness_stage_net_count = nets.size();
 
   // The vertices of the harness lines that carry an identity (a later line taking a shared

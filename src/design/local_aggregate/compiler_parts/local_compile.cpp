@@ -8,6 +8,7 @@
 #include "design/local_aggregate/extract/aggregate_source.hpp"
 #include "design/local_aggregate/geometry/polyline_index.hpp"
 #include "design/netlist/union_find.hpp"
+#include "platform/forward_error.hpp"
 
 #include <map>
 
@@ -18,7 +19,7 @@ DesignResult<std::vector<std::uint8_t>> aggregate_item_roles(const AggregateSour
   // roles cost a lookup per item instead of a test against every line of the sheet; the tests
   // made are those of classify_aggregate_item.
   auto lines = PolylineIndex::build(source.signal_harnesses, kLocalAggregatePhase);
-  if (!lines) return std::unexpected(std::move(lines.error()));
+  if (!lines) return platform::forward_error(lines);
   const std::int64_t tolerance = local_scalar::sheet_tolerance(source.sheet_unit_class);
   std::map<std::pair<std::int64_t, std::int64_t>, std::vector<std::uint64_t>> connectors_by_cell;
   const auto cell = [](__int128 composed) {
@@ -34,10 +35,10 @@ DesignResult<std::vector<std::uint8_t>> aggregate_item_roles(const AggregateSour
     }
     return {};
   });
-  if (!placed) return std::unexpected(std::move(placed.error()));
+  if (!placed) return platform::forward_error(placed);
   std::vector<std::uint8_t> roles;
   if (auto room = reserve_items(roles, source.items.size(), kLocalAggregatePhase, "aggregate_item_roles"); !room) {
-    return std::unexpected(std::move(room.error()));
+    return platform::forward_error(room);
   }
   for (const AggregateItem& item : source.items) {
     AggregateClass role = AggregateClass::Scalar;
@@ -49,7 +50,7 @@ DesignResult<std::vector<std::uint8_t>> aggregate_item_roles(const AggregateSour
     const std::size_t contacts = std::min<std::size_t>(item.points.size(), 2);
     for (std::size_t k = 0; k < contacts && role == AggregateClass::Scalar; ++k) {
       auto near = lines->lines_near_point(item.points[k], tolerance);
-      if (!near) return std::unexpected(std::move(near.error()));
+      if (!near) return platform::forward_error(near);
       for (const std::uint32_t line : *near) {
         if (point_touches_polyline(item.points[k], source.signal_harnesses[line].points, tolerance)) {
           role = AggregateClass::Harness;

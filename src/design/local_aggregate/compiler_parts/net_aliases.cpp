@@ -3,6 +3,7 @@
 #include "design/allocation_site.hpp"
 #include "design/budget.hpp"
 #include "design/local_aggregate/range/bus_range.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::local_aggregate {
 
@@ -27,7 +28,7 @@ DesignResult<void> add_net_alias(local_scalar::LocalNet& net, NetAliasSet& alias
   if (alias == net.name || aliases.contains(alias)) return {};
   if (auto room = reserve_more(net.net_aliases, 1, kLocalAggregatePhase, "net_aliases"); !room) return room;
   auto copy = try_copy_string(alias, kLocalAggregatePhase, "net_alias");
-  if (!copy) return std::unexpected(std::move(copy.error()));
+  if (!copy) return platform::forward_error(copy);
   net.net_aliases.push_back(std::move(*copy));
   return aliases.follow(net);
 }

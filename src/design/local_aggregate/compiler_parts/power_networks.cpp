@@ -8,6 +8,7 @@
 #include "design/local_aggregate/compiler_parts/bus_carriers.hpp"
 #include "design/local_aggregate/geometry/geometry.hpp"
 #include "design/seeded_hash.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::local_aggregate {
 
@@ -39,7 +40,7 @@ DesignResult<void> connect_harness_power_networks(AggregateCompileState& state, 
         if (point_touches_polyline(port, source.signal_harnesses[line].points, state.tolerance)) {
           touched.push_back(g);
           auto sum = checked_add(line_total, connector_groups[g].size(), kLocalAggregatePhase, "aggregate_expansion");
-          if (!sum) return std::unexpected(std::move(sum.error()));
+          if (!sum) return platform::forward_error(sum);
           line_total = *sum;
           break;
         }
@@ -55,15 +56,15 @@ DesignResult<void> connect_harness_power_networks(AggregateCompileState& state, 
     }
     for (const std::uint64_t g : touched) {
       if (const auto provider = providers.find(g); provider != providers.end()) {
-        auto name = copy_aggregate_string(source.items[provider->second].name, "power_network_name");
-        if (!name) return std::unexpected(std::move(name.error()));
+        auto name = try_copy_string(source.items[provider->second].name, kLocalAggregatePhase, "power_network_name");
+        if (!name) return platform::forward_error(name);
         names.push_back(std::move(*name));
       }
       for (const std::uint64_t line : connector_groups[g]) {
         const auto& uid = source.signal_harnesses[line].uid;
         if (!uid || uid->empty()) continue;
-        auto link = copy_aggregate_string(*uid, "power_network_link_id");
-        if (!link) return std::unexpected(std::move(link.error()));
+        auto link = try_copy_string(*uid, kLocalAggregatePhase, "power_network_link_id");
+        if (!link) return platform::forward_error(link);
         link_ids.push_back(std::move(*link));
       }
     }

@@ -8,6 +8,7 @@
 #include "design/local_aggregate/compiler_parts/harness_candidates.hpp"
 #include "design/local_aggregate/compiler_parts/harness_entry_endpoints.hpp"
 #include "design/local_aggregate/compiler_parts/synthetic_sheet_entries.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::local_aggregate {
 
@@ -33,8 +34,8 @@ DesignResult<void> collect_synthetic_harness_ports(const AggregateSource& source
     for (const ConnectivityPoint& point : item.points) {
       const auto wire = vertices.find(point);
       if (wire == vertices.end() || excluded.contains(wire->second)) continue;
-      auto copy = copy_aggregate_string(wire->second, "synthetic_harness_ports_by_wire");
-      if (!copy) return std::unexpected(std::move(copy.error()));
+      auto copy = try_copy_string(wire->second, kLocalAggregatePhase, "synthetic_harness_ports_by_wire");
+      if (!copy) return platform::forward_error(copy);
       if (auto pushed = push_synthetic_harness_member(members, std::move(*copy), SyntheticHarnessPort{i, point},
                                                       "synthetic_harness_ports_by_wire");
           !pushed) {
@@ -66,7 +67,7 @@ DesignResult<void> append_synthetic_harness_wires(AggregateCompileState& state, 
                                    .entries[std::get<SyntheticHarnessEntry>(list.front()).entry]
                                    .name);
     auto made = start_synthetic_net(state, first_name, "harness-wire", "synthetic_harness_name");
-    if (!made) return std::unexpected(std::move(made.error()));
+    if (!made) return platform::forward_error(made);
     LocalNet& net = made->net;
     for (const SyntheticHarnessMember& member : list) {
       const std::uint64_t k = net.endpoints.size();
@@ -92,7 +93,7 @@ DesignResult<void> append_synthetic_harness_wires(AggregateCompileState& state, 
       auto endpoint_name = provider && !source.items[*provider].name.empty()
                                ? join_generated_string(state, source.items[*provider].name, '.', entry.name)
                                : copy_generated_string(state, entry.name);
-      if (!endpoint_name) return std::unexpected(std::move(endpoint_name.error()));
+      if (!endpoint_name) return platform::forward_error(endpoint_name);
       const AggregateItem* typed = nullptr;
       if (c < providers.connector_typed_provider_indexes.size() && providers.connector_typed_provider_indexes[c]) {
         typed = &source.items[*providers.connector_typed_provider_indexes[c]];

@@ -9,6 +9,7 @@
 #include "design/local_aggregate/compiler_parts/bus_entry_members.hpp"
 #include "design/local_aggregate/compiler_parts/harness_entry_endpoints.hpp"
 #include "design/seeded_hash.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::local_aggregate {
 namespace {
@@ -39,13 +40,13 @@ DesignResult<SyntheticNet> start_synthetic_net(AggregateCompileState& state, std
                                            .overflow_resource = "aggregate_expansion",
                                            .limit = std::numeric_limits<std::uint64_t>::max()}}};
   auto copy = try_copy_string(name, kLocalAggregatePhase, name_resource);
-  if (!copy) return std::unexpected(std::move(copy.error()));
+  if (!copy) return platform::forward_error(copy);
   made.net.name = std::move(*copy);
   auto identity = format_aggregate_identity(state, kind);
-  if (!identity) return std::unexpected(std::move(identity.error()));
+  if (!identity) return platform::forward_error(identity);
   made.net.identity = std::move(*identity);
   auto ids = new_endpoint_id_allocator(made.net);
-  if (!ids) return std::unexpected(std::move(ids.error()));
+  if (!ids) return platform::forward_error(ids);
   made.ids = std::move(*ids);
   return made;
 }
@@ -56,7 +57,7 @@ DesignResult<void> keep_synthetic_net(AggregateCompileState& state, std::vector<
   if (auto counted = state.endpoints.charge(made.net.endpoints.size()); !counted) return counted;
   if (auto counted = state.compiled_nets.charge(); !counted) return counted;
   auto pushed = state.push_net(nets, std::move(made.net));
-  if (!pushed) return std::unexpected(std::move(pushed.error()));
+  if (!pushed) return platform::forward_error(pushed);
   return AggregateCompileState::raise(kept);
 }
 
@@ -68,7 +69,7 @@ DesignResult<void> assign_synthetic_endpoint_id(std::vector<LocalEndpoint>& endp
   LocalEndpoint& last = endpoints.back();
   auto id = reserve_text(last.endpoint_role.size() + wire_name.size() + 2 + decimal_length(position),
                          kLocalAggregatePhase, "endpoint_id");
-  if (!id) return std::unexpected(std::move(id.error()));
+  if (!id) return platform::forward_error(id);
   id->append(last.endpoint_role).append(":").append(wire_name).append(":");
   append_decimal(*id, position);
   last.endpoint_id = std::move(*id);
@@ -81,7 +82,7 @@ DesignResult<void> append_synthetic_sheet_entry_wires(AggregateCompileState& sta
   std::uint64_t endpoint_total = 0;
   for (const LocalNet& net : nets) {
     auto sum = checked_add(endpoint_total, net.endpoints.size(), kLocalAggregatePhase, "aggregate_expansion");
-    if (!sum) return std::unexpected(std::move(sum.error()));
+    if (!sum) return platform::forward_error(sum);
     endpoint_total = *sum;
   }
   using Pair = std::pair<std::string_view, std::string_view>;
@@ -99,19 +100,19 @@ DesignResult<void> append_synthetic_sheet_entry_wires(AggregateCompileState& sta
   if (!filled) return filled;
 
   auto lines = connectivity_wires(source.wires, "synthetic_sheet_entry_wires");
-  if (!lines) return std::unexpected(std::move(lines.error()));
+  if (!lines) return platform::forward_error(lines);
   auto wire = connectivity::build_connectivity_index(*lines, {}, {}, state.tolerance, state.cell_size, state.limits);
-  if (!wire) return std::unexpected(std::move(wire.error()));
+  if (!wire) return platform::forward_error(wire);
 
   std::map<ConnectivityPoint, std::vector<std::uint64_t>> by_root;
   for (std::uint64_t j = 0; j < source.items.size(); ++j) {
     const AggregateItem& item = source.items[j];
     if (!qualifies(item) || represented.contains(Pair{item.object_id, item.element_id})) continue;
     auto matches = connectivity::find_endpoint_matches(wire->index, item.points.front(), state.tolerance);
-    if (!matches) return std::unexpected(std::move(matches.error()));
+    if (!matches) return platform::forward_error(matches);
     if (matches->empty()) continue;
     auto root = wire->union_find.ensure_key(matches->front());
-    if (!root) return std::unexpected(std::move(root.error()));
+    if (!root) return platform::forward_error(root);
     if (root_nets.contains(*root)) continue;
     if (auto pushed = push_item(by_root[*root], j, kLocalAggregatePhase, "synthetic_sheet_entries_by_root"); !pushed) {
       return pushed;
@@ -135,7 +136,7 @@ DesignResult<void> append_synthetic_sheet_entry_wires(AggregateCompileState& sta
   for (const EntryGroup& group : groups) {
     auto made = start_synthetic_net(state, source.items[group.items->front()].name, "sheet-entry-wire",
                                     "synthetic_sheet_entry_name");
-    if (!made) return std::unexpected(std::move(made.error()));
+    if (!made) return platform::forward_error(made);
     LocalNet& net = made->net;
     for (const std::uint64_t j : *group.items) {
       const AggregateItem& item = source.items[j];
@@ -151,7 +152,7 @@ DesignResult<void> append_synthetic_sheet_entry_wires(AggregateCompileState& sta
       LocalEndpoint& added = net.endpoints.back();
       if (added.endpoint_object_id.empty()) {
         auto copy = try_copy_string(added.endpoint_element_id, kLocalAggregatePhase, "sheet_entry_fallback_object_id");
-        if (!copy) return std::unexpected(std::move(copy.error()));
+        if (!copy) return platform::forward_error(copy);
         added.endpoint_object_id = std::move(*copy);
       }
     }

@@ -6,6 +6,7 @@
 #include "design/allocation_site.hpp"
 #include "design/local_aggregate/compiler_parts/harness_members.hpp"
 #include "design/naming/name_order.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::local_aggregate {
 namespace {
@@ -25,9 +26,9 @@ DesignResult<const ResolvedHarnessDefinition*> sheet_entry_definition(
     AggregateCompileState& state, const std::vector<ResolvedHarnessDefinition>& local, std::string_view type) {
   if (state.in_project()) {
     auto found = state.project_definition(type);
-    if (!found) return std::unexpected(std::move(found.error()));
+    if (!found) return platform::forward_error(found);
     if (auto counted = state.cross_reference(std::max<std::uint64_t>(found->second, 1)); !counted) {
-      return std::unexpected(std::move(counted.error()));
+      return platform::forward_error(counted);
     }
     return found->first;
   }
@@ -47,27 +48,27 @@ DesignResult<std::vector<std::string>> typed_port_types(AggregateCompileState& s
   const AggregateItem& port = source.items[item];
   std::vector<std::string> types;
   if (!port.harness_type.empty()) {
-    auto own = copy_aggregate_string(port.harness_type, "typed_port_type");
-    if (!own) return std::unexpected(std::move(own.error()));
+    auto own = try_copy_string(port.harness_type, kLocalAggregatePhase, "typed_port_type");
+    if (!own) return platform::forward_error(own);
     if (auto pushed = push_item(types, std::move(*own), kLocalAggregatePhase, "typed_port_types"); !pushed) {
-      return std::unexpected(std::move(pushed.error()));
+      return platform::forward_error(pushed);
     }
   }
   if (!state.in_project()) return types;
   // The records of this document and port, looked up: one reference per record found (one when
   // none is), instead of one per record of the model.
   auto records = state.inferred_port_types(port.source_occurrence_id);
-  if (!records) return std::unexpected(std::move(records.error()));
+  if (!records) return platform::forward_error(records);
   if (auto counted = state.cross_reference(std::max<std::uint64_t>((*records)->size(), 1)); !counted) {
-    return std::unexpected(std::move(counted.error()));
+    return platform::forward_error(counted);
   }
   for (const std::uint64_t r : **records) {
     const auto& record = state.model->inferred_port_harness_types[r];
     if (!port.harness_type.empty() && names_match(record.harness_type, port.harness_type)) continue;
-    auto type = copy_aggregate_string(record.harness_type, "typed_port_type");
-    if (!type) return std::unexpected(std::move(type.error()));
+    auto type = try_copy_string(record.harness_type, kLocalAggregatePhase, "typed_port_type");
+    if (!type) return platform::forward_error(type);
     if (auto pushed = push_item(types, std::move(*type), kLocalAggregatePhase, "typed_port_types"); !pushed) {
-      return std::unexpected(std::move(pushed.error()));
+      return platform::forward_error(pushed);
     }
   }
   return types;
@@ -82,7 +83,7 @@ DesignResult<void> match_typed_interfaces(AggregateCompileState& state, std::vec
   bool go = false;
   if (in_project) {
     auto typed = state.model_types_document();
-    if (!typed) return std::unexpected(std::move(typed.error()));
+    if (!typed) return platform::forward_error(typed);
     go = *typed;
   }
   if (!go) {
@@ -126,7 +127,7 @@ DesignResult<void> match_typed_interfaces(AggregateCompileState& state, std::vec
       if (!object.empty() && !item.object_id.empty() && !names_match(object, item.object_id)) continue;
       if (item.kind == AggregateItemKind::Port) {
         auto types = typed_port_types(state, i);
-        if (!types) return std::unexpected(std::move(types.error()));
+        if (!types) return platform::forward_error(types);
         for (std::string& type : *types) {
           if (auto pushed = push_item(rows, MatchRow{std::move(type), i, true}, kLocalAggregatePhase,
                                       "matching_typed_interfaces", rows.size() + 1);
@@ -136,7 +137,7 @@ DesignResult<void> match_typed_interfaces(AggregateCompileState& state, std::vec
         }
       } else if (!item.harness_type.empty()) {
         auto type = try_copy_string(item.harness_type, kLocalAggregatePhase, "typed_sheet_entry_type");
-        if (!type) return std::unexpected(std::move(type.error()));
+        if (!type) return platform::forward_error(type);
         if (auto pushed = push_item(rows, MatchRow{std::move(*type), i, false}, kLocalAggregatePhase,
                                     "matching_typed_interfaces", rows.size() + 1);
             !pushed) {
@@ -156,7 +157,7 @@ DesignResult<void> match_typed_interfaces(AggregateCompileState& state, std::vec
         continue;
       }
       auto definition = sheet_entry_definition(state, definitions, row.type);
-      if (!definition) return std::unexpected(std::move(definition.error()));
+      if (!definition) return platform::forward_error(definition);
       if (!*definition) continue;
       if (auto expanded = expand_harness_members(state, nets, row.item, item, **definition,
                                                  {.reuse_entry_nets = true, .fallback = false, .typed_only = false},
@@ -172,11 +173,11 @@ DesignResult<void> match_typed_interfaces(AggregateCompileState& state, std::vec
   // its own (one reference per connector found, one when none is) instead of walking every
   // connector's list.
   auto listing = connectors_listing(connector_ports.subspan(0, std::min(connector_ports.size(), source.connectors.size())));
-  if (!listing) return std::unexpected(std::move(listing.error()));
+  if (!listing) return platform::forward_error(listing);
   for (std::uint64_t i = 0; i < source.items.size(); ++i) {
     if (source.items[i].kind != AggregateItemKind::Port) continue;
     auto types = typed_port_types(state, i);
-    if (!types) return std::unexpected(std::move(types.error()));
+    if (!types) return platform::forward_error(types);
     if (types->empty() || connector_ports.empty()) continue;
     std::vector<std::uint64_t> connectors;
     const auto [low, high] = listing->equal_range(i);
@@ -202,9 +203,9 @@ DesignResult<void> match_typed_interfaces(AggregateCompileState& state, std::vec
       const AggregateItem& port = source.items[i];
       if (port.kind != AggregateItemKind::Port) continue;
       auto types = typed_port_types(state, i);
-      if (!types) return std::unexpected(std::move(types.error()));
+      if (!types) return platform::forward_error(types);
       auto traced = state.traced_typed_ports(port.source_occurrence_id);
-      if (!traced) return std::unexpected(std::move(traced.error()));
+      if (!traced) return platform::forward_error(traced);
       for (const std::string& type : *types) {
         if (auto counted = state.cross_reference(std::max<std::uint64_t>((*traced)->size(), 1)); !counted) {
           return counted;
@@ -241,7 +242,7 @@ DesignResult<void> match_typed_interfaces(AggregateCompileState& state, std::vec
     if (auto counted = state.cross_reference(std::max<std::uint64_t>(candidates, 1)); !counted) return counted;
     if (!represented || !in_project) continue;
     auto fallbacks = state.fallback_definitions(entry.source_occurrence_id);
-    if (!fallbacks) return std::unexpected(std::move(fallbacks.error()));
+    if (!fallbacks) return platform::forward_error(fallbacks);
     if (auto counted = state.cross_reference(std::max<std::uint64_t>((*fallbacks)->size(), 1)); !counted) {
       return counted;
     }

@@ -9,6 +9,7 @@
 #include "design/local_aggregate/range/bus_range.hpp"
 #include "design/naming/name_order.hpp"
 #include "design/project/prjpcb.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::local_aggregate {
 namespace {
@@ -49,7 +50,7 @@ DesignResult<bool> component_masked(const AggregateSource& source, const std::ve
     bool line_masked = false;
     for (const CompileMaskRect& mask : source.compile_masks) {
       for (std::size_t k = 0; k + 1 < points.size() && !line_masked; ++k) {
-        if (auto charged = tests.charge(); !charged) return std::unexpected(std::move(charged.error()));
+        if (auto charged = tests.charge(); !charged) return platform::forward_error(charged);
         line_masked = mask.strictly_contains(points[k]) && mask.strictly_contains(points[k + 1]);
       }
       if (line_masked) break;
@@ -79,7 +80,7 @@ class TouchFinder {
       for (const ConnectivityPoint& point : points) {
         bool inside = false;
         for (const CompileMaskRect& mask : source_.compile_masks) {
-          if (auto charged = budget.geometric(); !charged) return std::unexpected(std::move(charged.error()));
+          if (auto charged = budget.geometric(); !charged) return platform::forward_error(charged);
           if (mask.strictly_contains(point)) {
             inside = true;
             break;
@@ -87,9 +88,9 @@ class TouchFinder {
         }
         if (inside) continue;
         auto candidates = index_.lines_near_point(point, tolerance_);
-        if (!candidates) return std::unexpected(std::move(candidates.error()));
+        if (!candidates) return platform::forward_error(candidates);
         if (auto charged = budget.geometric(std::max<std::uint64_t>(candidates->size(), 1)); !charged) {
-          return std::unexpected(std::move(charged.error()));
+          return platform::forward_error(charged);
         }
         for (const std::uint32_t line : *candidates) {
           const std::uint32_t network = networks_.network_of[line];
@@ -98,9 +99,9 @@ class TouchFinder {
             continue;
           }
           // A component already found is known at once: one reference for the look.
-          if (auto charged = budget.cross_references(); !charged) return std::unexpected(std::move(charged.error()));
+          if (auto charged = budget.cross_references(); !charged) return platform::forward_error(charged);
           if (seen_[network] == stamp_) continue;
-          if (auto charged = budget.cross_references(); !charged) return std::unexpected(std::move(charged.error()));
+          if (auto charged = budget.cross_references(); !charged) return platform::forward_error(charged);
           seen_[network] = stamp_;
           site.mark("connected_harness_indexes", found.size() + 1);
           found.push_back(network);
@@ -142,7 +143,7 @@ class DefinitionIndex {
     auto high = low;
     while (high != sorted_.end() && naming::compare_ignore_case(definitions[*high].type_name, type) == 0) ++high;
     if (auto charged = budget.name_tests(std::max<std::uint64_t>(high - low, 1)); !charged) {
-      return std::unexpected(std::move(charged.error()));
+      return platform::forward_error(charged);
     }
     // Equal types sort stably, the first definition first.
     return low == high ? nullptr : &definitions[*low];
@@ -179,7 +180,7 @@ DesignResult<std::optional<std::string_view>> choose_alpha_numeric_min_name(std:
                                                                             const project::DesignLimits& limits,
                                                                             AggregateCounters& counters) {
   Budget budget{limits, counters};
-  if (auto charged = budget.name_tests(); !charged) return std::unexpected(std::move(charged.error()));
+  if (auto charged = budget.name_tests(); !charged) return platform::forward_error(charged);
   if (candidate.empty()) return best;
   if (!best) return candidate;
   if (!core::is_ascii_text(candidate) || !core::is_ascii_text(*best)) {
@@ -191,17 +192,17 @@ DesignResult<std::optional<std::string_view>> choose_alpha_numeric_min_name(std:
       }
       if (auto checked = check_text_length(bytes, limits.generated_string_bytes, kContextPhase, "generated_string_bytes");
           !checked) {
-        return std::unexpected(std::move(checked.error()));
+        return platform::forward_error(checked);
       }
       if (auto added = add_to_total(counters.total_generated_string_bytes,
                                     bytes, context_rule("total_generated_string_bytes", limits.total_generated_string_bytes));
           !added) {
-        return std::unexpected(std::move(added.error()));
+        return platform::forward_error(added);
       }
     }
   }
   auto order = naming::compare_alpha_numeric(candidate, *best);
-  if (!order) return std::unexpected(std::move(order.error()));
+  if (!order) return platform::forward_error(order);
   return *order < 0 ? candidate : best;
 }
 
@@ -209,7 +210,7 @@ DesignResult<ConnectedHarnessContext> build_connected_harness_context(
     const AggregateSource& source, const std::vector<ResolvedHarnessDefinition>& definitions,
     const project::DesignLimits& limits, const AggregateCounters& counters) {
   auto validated = project::validate_design_limits(limits);
-  if (!validated) return std::unexpected(std::move(validated.error()));
+  if (!validated) return platform::forward_error(validated);
   const project::DesignLimits& ceilings = *validated;
   const std::uint64_t records = source.signal_harnesses.size() + source.connectors.size() + source.items.size();
   if (records > ceilings.total_source_records) {
@@ -232,33 +233,33 @@ DesignResult<ConnectedHarnessContext> build_connected_harness_context(
 
   // The components: the networks of the harness lines, with their references and masks.
   auto index = PolylineIndex::build(source.signal_harnesses, kLocalAggregatePhase);
-  if (!index) return std::unexpected(std::move(index.error()));
+  if (!index) return platform::forward_error(index);
   RunningCount joining = harness_geometric_tests(ceilings.geometric_candidate_tests,
                                                  context.counters.geometric_candidate_tests);
   auto networks = join_harness_networks(*index, source.signal_harnesses, tolerance, joining);
-  if (!networks) return std::unexpected(std::move(networks.error()));
+  if (!networks) return platform::forward_error(networks);
   if (auto room = reserve_items(context.components, networks->networks.size(), kContextPhase,
                                 "connected_harness_components", 1);
       !room) {
-    return std::unexpected(std::move(room.error()));
+    return platform::forward_error(room);
   }
   for (const std::vector<std::uint64_t>& lines : networks->networks) {
     // A component costs one reference per line and one for itself.
     auto total = total_after(context.counters.total_cross_references, lines.size() + std::uint64_t{1},
                              {kContextPhase, "total_cross_references", "component_references",
                               ceilings.total_cross_references, kCountOverflow});
-    if (!total) return std::unexpected(std::move(total.error()));
+    if (!total) return platform::forward_error(total);
     context.counters.total_cross_references = *total;
     HarnessComponent component;
     auto masked = component_masked(source, lines, joining);
-    if (!masked) return std::unexpected(std::move(masked.error()));
+    if (!masked) return platform::forward_error(masked);
     component.masked = *masked;
     auto copied = with_allocation_site(kLocalAggregatePhase, [&](AllocationSite& site) -> DesignResult<void> {
       site.mark("connected_harnesses", lines.size());
       component.harnesses = lines;
       return {};
     });
-    if (!copied) return std::unexpected(std::move(copied.error()));
+    if (!copied) return platform::forward_error(copied);
     context.components.push_back(std::move(component));
   }
   context.counters.geometric_candidate_tests = joining.used;
@@ -267,12 +268,12 @@ DesignResult<ConnectedHarnessContext> build_connected_harness_context(
   // Connectors, by their attach points.
   for (std::uint64_t c = 0; c < source.connectors.size(); ++c) {
     auto found = touches.find_touching_harness_components(std::span(&source.connectors[c].point, 1), budget);
-    if (!found) return std::unexpected(std::move(found.error()));
+    if (!found) return platform::forward_error(found);
     for (const std::uint64_t component : *found) {
-      if (auto charged = budget.cross_references(); !charged) return std::unexpected(std::move(charged.error()));
+      if (auto charged = budget.cross_references(); !charged) return platform::forward_error(charged);
       if (auto pushed = push_item(context.components[component].connectors, c, kContextPhase, "component_connectors");
           !pushed) {
-        return std::unexpected(std::move(pushed.error()));
+        return platform::forward_error(pushed);
       }
     }
   }
@@ -280,30 +281,30 @@ DesignResult<ConnectedHarnessContext> build_connected_harness_context(
   if (auto room = reserve_items(context.connector_entry_connections, source.connectors.size(), kContextPhase,
                                 "connector_entry_connections");
       !room) {
-    return std::unexpected(std::move(room.error()));
+    return platform::forward_error(room);
   }
   for (const AggregateConnector& connector : source.connectors) {
     std::vector<EntryConnection> connections;
     if (auto room = reserve_items(connections, connector.entries.size(), kContextPhase, "entry_harness_components");
         !room) {
-      return std::unexpected(std::move(room.error()));
+      return platform::forward_error(room);
     }
     for (const AggregateConnectorEntry& entry : connector.entries) {
-      if (auto charged = budget.cross_references(); !charged) return std::unexpected(std::move(charged.error()));
+      if (auto charged = budget.cross_references(); !charged) return platform::forward_error(charged);
       EntryConnection connection;
       for (const CompileMaskRect& mask : source.compile_masks) {
-        if (auto charged = budget.geometric(); !charged) return std::unexpected(std::move(charged.error()));
+        if (auto charged = budget.geometric(); !charged) return platform::forward_error(charged);
         if (mask.strictly_contains(entry.point)) {
           connection.masked = true;
           break;
         }
       }
       auto found = touches.find_touching_harness_components(std::span(&entry.point, 1), budget);
-      if (!found) return std::unexpected(std::move(found.error()));
+      if (!found) return platform::forward_error(found);
       connection.components = std::move(*found);
       connections.push_back(std::move(connection));
     }
-    if (auto charged = budget.cross_references(); !charged) return std::unexpected(std::move(charged.error()));
+    if (auto charged = budget.cross_references(); !charged) return platform::forward_error(charged);
     context.connector_entry_connections.push_back(std::move(connections));
   }
   // Interfaces: the ports and sheet entries touching a component, and how every item's name reads.
@@ -312,48 +313,48 @@ DesignResult<ConnectedHarnessContext> build_connected_harness_context(
                                                     resource)
                                     : reserve_items(context.interface_admissions, source.items.size(), kContextPhase,
                                                     resource);
-    if (!reserved) return std::unexpected(std::move(reserved.error()));
+    if (!reserved) return platform::forward_error(reserved);
   }
   for (std::uint64_t i = 0; i < source.items.size(); ++i) {
     const AggregateItem& item = source.items[i];
     std::vector<std::uint64_t> touched;
     if (item.kind == AggregateItemKind::Port || item.kind == AggregateItemKind::SheetEntry) {
       auto found = touches.find_touching_harness_components(item.points, budget);
-      if (!found) return std::unexpected(std::move(found.error()));
+      if (!found) return platform::forward_error(found);
       for (const std::uint64_t component : *found) {
-        if (auto charged = budget.cross_references(); !charged) return std::unexpected(std::move(charged.error()));
+        if (auto charged = budget.cross_references(); !charged) return platform::forward_error(charged);
         if (auto pushed = push_item(context.components[component].interfaces, i, kContextPhase, "component_interfaces");
             !pushed) {
-          return std::unexpected(std::move(pushed.error()));
+          return platform::forward_error(pushed);
         }
       }
       touched = std::move(*found);
     }
     context.interface_components.push_back(std::move(touched));
-    if (auto charged = budget.name_tests(); !charged) return std::unexpected(std::move(charged.error()));
+    if (auto charged = budget.name_tests(); !charged) return platform::forward_error(charged);
     context.interface_admissions.push_back(classify_interface_name(item.name));
   }
   // Names and definitions of the components that are not masked.
   DefinitionIndex by_type;
-  if (auto built = by_type.build(definitions); !built) return std::unexpected(std::move(built.error()));
+  if (auto built = by_type.build(definitions); !built) return platform::forward_error(built);
   for (HarnessComponent& component : context.components) {
     if (component.masked) continue;
     std::optional<std::string_view> best;
     for (const std::uint64_t c : component.connectors) {
       auto chosen = choose_alpha_numeric_min_name(best, source.connectors[c].harness_type, ceilings, context.counters);
-      if (!chosen) return std::unexpected(std::move(chosen.error()));
+      if (!chosen) return platform::forward_error(chosen);
       best = *chosen;
     }
     component.connector_harness_type = best;
     for (const std::uint64_t i : component.interfaces) {
       auto chosen = choose_alpha_numeric_min_name(best, source.items[i].harness_type, ceilings, context.counters);
-      if (!chosen) return std::unexpected(std::move(chosen.error()));
+      if (!chosen) return platform::forward_error(chosen);
       best = *chosen;
     }
     component.harness_type = best;
     if (best) {
       auto definition = by_type.find(*best, budget);
-      if (!definition) return std::unexpected(std::move(definition.error()));
+      if (!definition) return platform::forward_error(definition);
       component.definition = *definition;
     }
   }

@@ -4,6 +4,7 @@
 #include "design/local_aggregate/extract/aggregate_lines.hpp"
 #include "design/local_aggregate/extract/harness_connectors.hpp"
 #include "design/local_aggregate/extract/sheet_masks.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::local_aggregate {
 
@@ -11,18 +12,18 @@ DesignResult<AggregateSource> extract_aggregate_source(const source::SourceExtra
                                                        std::uint64_t document_index,
                                                        std::uint64_t geometric_test_limit) {
   AggregateSource source;
-  auto sheet = copy_extract_string(context.source_identity, "aggregate_source_sheet");
-  if (!sheet) return std::unexpected(std::move(sheet.error()));
+  auto sheet = try_copy_string(context.source_identity, kExtractPhase, "aggregate_source_sheet");
+  if (!sheet) return platform::forward_error(sheet);
   source.sheet = std::move(*sheet);
   source.sheet_unit_class = find_sheet_record(context);
   auto masks = extract_compile_masks(context);
-  if (!masks) return std::unexpected(std::move(masks.error()));
-  if (auto done = extract_aggregate_wires(context, source); !done) return std::unexpected(std::move(done.error()));
+  if (!masks) return platform::forward_error(masks);
+  if (auto done = extract_aggregate_wires(context, source); !done) return platform::forward_error(done);
   if (auto done = extract_aggregate_items(context, source, *masks); !done) {
-    return std::unexpected(std::move(done.error()));
+    return platform::forward_error(done);
   }
   if (auto done = extract_harness_connectors(context, document_index, source, *masks, geometric_test_limit); !done) {
-    return std::unexpected(std::move(done.error()));
+    return platform::forward_error(done);
   }
   source.compile_masks = std::move(*masks);
   return source;

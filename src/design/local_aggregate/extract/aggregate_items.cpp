@@ -16,6 +16,7 @@
 #include "sch/components/text_item_record.hpp"
 #include "sch/primitives/connectivity_records.hpp"
 #include "sch/primitives/port_records.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::local_aggregate {
 namespace {
@@ -39,8 +40,8 @@ struct TextCopy {
 };
 DesignResult<void> copy_into(std::string_view text, std::initializer_list<TextCopy> copies) {
   for (const TextCopy& copy : copies) {
-    auto made = copy_extract_string(text, copy.resource);
-    if (!made) return std::unexpected(std::move(made.error()));
+    auto made = try_copy_string(text, kExtractPhase, copy.resource);
+    if (!made) return platform::forward_error(made);
     *copy.target = std::move(*made);
   }
   return {};
@@ -49,7 +50,7 @@ DesignResult<void> copy_into(std::string_view text, std::initializer_list<TextCo
 // The net labels whose owner is an active component, found in one walk by each label's owner.
 DesignResult<HandleSet> component_owned_labels(const source::SourceExtractionContext& context) {
   auto components = source::bind_component_fields(*context.document, *context.ignore);
-  if (!components) return std::unexpected(std::move(components.error()));
+  if (!components) return platform::forward_error(components);
   return with_allocation_site(kExtractPhase, [&](AllocationSite& site) -> DesignResult<HandleSet> {
     site.mark("component_owned_aggregate_labels", 1);
     HandleSet owners;
@@ -72,7 +73,7 @@ DesignResult<HandleSet> component_owned_labels(const source::SourceExtractionCon
 DesignResult<void> extract_labels(const source::SourceExtractionContext& context, AggregateSource& source,
                                   const std::vector<CompileMaskRect>& masks) {
   auto owned = component_owned_labels(context);
-  if (!owned) return std::unexpected(std::move(owned.error()));
+  if (!owned) return platform::forward_error(owned);
   source::SourceRecordWalk walk(*context.document);
   std::uint64_t ordinal = 0;
   while (const auto step = source::next_unignored_net_label(walk, *context.ignore, ordinal)) {
@@ -88,7 +89,7 @@ DesignResult<void> extract_labels(const source::SourceExtractionContext& context
       return copied;
     }
     auto occurrence = numbered("net_label:", step->ordinal, "label_source_occurrence");
-    if (!occurrence) return std::unexpected(std::move(occurrence.error()));
+    if (!occurrence) return platform::forward_error(occurrence);
     ids.source_occurrence_id = std::move(*occurrence);
     if (auto pushed = push_aggregate_item(source.items, AggregateItemKind::NetLabel, label->text.value.view(), {},
                                           {location}, std::move(ids));
@@ -147,7 +148,7 @@ DesignResult<void> extract_ports(const source::SourceExtractionContext& context,
     const sch::SchCoord width = sch::coord_from_mils(sch::coord_to_mils(port->width.value));
     const ConnectivityPoint location = stored_point(port->graphical.location);
     auto points = port_connection_points(location, width.whole, width.fraction, port->style.value);
-    if (!points) return std::unexpected(std::move(points.error()));
+    if (!points) return platform::forward_error(points);
     if (port_masked(masks, location, *points)) continue;
     if (auto room = reserve_more(source.ports, 1, kExtractPhase, "aggregate_source_ports"); !room) return room;
     const std::string_view name = port->name.value.view();
@@ -159,7 +160,7 @@ DesignResult<void> extract_ports(const source::SourceExtractionContext& context,
     source.ports.push_back(std::move(row));
     AggregateItemIdentities ids;
     auto occurrence = numbered("port:", step->ordinal, "aggregate_item_source_occurrence_id");
-    if (!occurrence) return std::unexpected(std::move(occurrence.error()));
+    if (!occurrence) return platform::forward_error(occurrence);
     ids.source_occurrence_id = std::move(*occurrence);
     if (auto copied = copy_into(uid, {{&ids.element_id, "aggregate_port_element_id"},
                                       {&ids.object_id, "aggregate_port_object_id"}});
@@ -179,14 +180,14 @@ DesignResult<void> extract_sheet_entries(const source::SourceExtractionContext& 
                                          const std::vector<CompileMaskRect>& masks) {
   source::UniqueElementIds element_ids(kExtractPhase, "aggregate_element_id_set");
   auto symbols = source::bind_sheet_symbol_fields(*context.document, *context.ignore);
-  if (!symbols) return std::unexpected(std::move(symbols.error()));
+  if (!symbols) return platform::forward_error(symbols);
   for (const source::SheetSymbolFields& bound : *symbols) {
     const auto* symbol = bound.symbol.record->get_if<SchRecordVariant::SheetSymbol>();
     const std::string_view symbol_uid = source::sheet_symbol_unique_id(*symbol);
     DesignResult<std::string> parent = symbol_uid.empty()
                                            ? numbered("sheet_symbol:", bound.symbol_ordinal, "sheet_entry_parent")
-                                           : copy_extract_string(symbol_uid, "sheet_entry_parent");
-    if (!parent) return std::unexpected(std::move(parent.error()));
+                                           : try_copy_string(symbol_uid, kExtractPhase, "sheet_entry_parent");
+    if (!parent) return platform::forward_error(parent);
     std::string_view document_name;
     if (bound.sheet_file_name) {
       document_name = bound.sheet_file_name->record->get_if<SchRecordVariant::FileName>()->text.value.view();
@@ -198,22 +199,22 @@ DesignResult<void> extract_sheet_entries(const source::SourceExtractionContext& 
           symbol->y_size_frac.value, entry->side.value, entry->distance_from_top.whole,
           0, entry->distance_from_top.fraction};
       auto point = local_scalar::compiler_parts::sheet_entry_connection_point(stored_point(symbol->location), placement);
-      if (!point) return std::unexpected(std::move(point.error()));
+      if (!point) return platform::forward_error(point);
       if (masked_by_any(masks, *point)) continue;
       const std::string_view name = entry->name.value.view();
       auto length = checked_add(parent->size() + 1, name.size(), kExtractPhase, "aggregate_items");
-      if (!length) return std::unexpected(std::move(length.error()));
+      if (!length) return platform::forward_error(length);
       auto candidate = reserve_text(*length, kExtractPhase, "sheet_entry_element_id");
-      if (!candidate) return std::unexpected(std::move(candidate.error()));
+      if (!candidate) return platform::forward_error(candidate);
       candidate->append(*parent);
       candidate->push_back('_');
       candidate->append(name);
       AggregateItemIdentities ids;
       auto element = element_ids.unique(std::move(*candidate));
-      if (!element) return std::unexpected(std::move(element.error()));
+      if (!element) return platform::forward_error(element);
       ids.element_id = std::move(*element);
       auto occurrence = numbered("sheet_symbol:", bound.symbol_ordinal, "aggregate_item_source_occurrence_id");
-      if (!occurrence) return std::unexpected(std::move(occurrence.error()));
+      if (!occurrence) return platform::forward_error(occurrence);
       occurrence->append(":entry:");
       append_decimal(*occurrence, bound_entry.ordinal);
       ids.source_occurrence_id = std::move(*occurrence);
@@ -247,12 +248,12 @@ DesignResult<void> push_aggregate_item(std::vector<AggregateItem>& items, Aggreg
   if (name.empty() || points.empty()) return {};
   if (auto room = reserve_more(items, 1, kExtractPhase, "aggregate_items"); !room) return room;
   AggregateItem item;
-  auto copied = copy_extract_string(name, "aggregate_item_name");
-  if (!copied) return std::unexpected(std::move(copied.error()));
+  auto copied = try_copy_string(name, kExtractPhase, "aggregate_item_name");
+  if (!copied) return platform::forward_error(copied);
   item.name = std::move(*copied);
   if (!harness_type.empty()) {
-    auto type = copy_extract_string(harness_type, "aggregate_item_harness_type");
-    if (!type) return std::unexpected(std::move(type.error()));
+    auto type = try_copy_string(harness_type, kExtractPhase, "aggregate_item_harness_type");
+    if (!type) return platform::forward_error(type);
     item.harness_type = std::move(*type);
   }
   item.points = std::move(points);

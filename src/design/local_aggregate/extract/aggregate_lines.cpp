@@ -5,6 +5,7 @@
 #include "sch/kind_fields/coordinates.hpp"
 #include "sch/kind_fields/vertex_list.hpp"
 #include "sch/primitives/wire_records.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::local_aggregate {
 DesignResult<void> extract_aggregate_lines(std::vector<AggregateLine>& lines, std::optional<std::string_view> uid,
@@ -21,8 +22,8 @@ DesignResult<void> extract_aggregate_lines(std::vector<AggregateLine>& lines, st
     line.points.push_back({cx.whole, cy.whole, cx.fraction, cy.fraction});
   }
   if (uid && !uid->empty()) {
-    auto copy = copy_extract_string(*uid, "aggregate_line_uid");
-    if (!copy) return std::unexpected(std::move(copy.error()));
+    auto copy = try_copy_string(*uid, kExtractPhase, "aggregate_line_uid");
+    if (!copy) return platform::forward_error(copy);
     line.uid = std::move(*copy);
   }
   lines.push_back(std::move(line));
@@ -67,8 +68,8 @@ DesignResult<void> extract_aggregate_wires(const source::SourceExtractionContext
     if (auto room = reserve_more(source.bus_entries, 1, kExtractPhase, "aggregate_bus_entries"); !room) return room;
     AggregateBusEntry row;
     if (const auto uid = stored_uid(entry->graphical.common); uid && !uid->empty()) {
-      auto copy = copy_extract_string(*uid, "bus_entry_uid");
-      if (!copy) return std::unexpected(std::move(copy.error()));
+      auto copy = try_copy_string(*uid, kExtractPhase, "bus_entry_uid");
+      if (!copy) return platform::forward_error(copy);
       row.uid = std::move(*copy);
     }
     row.location = stored_point(entry->graphical.location);

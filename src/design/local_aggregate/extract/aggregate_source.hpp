@@ -77,9 +77,6 @@ struct AggregateSource {
   std::uint64_t sheet_unit_class = 0;
 };
 
-// An owned copy of a text, or AllocationFailed {"local_aggregate_extract", resource, length}.
-DesignResult<std::string> copy_extract_string(std::string_view text, std::string_view resource);
-
 // A point as a record stores it.
 inline ConnectivityPoint stored_point(const sch::SchPoint& point) {
   return {point.x.whole, point.y.whole, point.x.fraction, point.y.fraction};

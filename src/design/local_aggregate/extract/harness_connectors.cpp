@@ -16,6 +16,7 @@
 #include "sch/pins/pin.hpp"
 #include "sch/primitives/connectivity_records.hpp"
 #include "sch/primitives/port_records.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::local_aggregate {
 namespace {
@@ -104,7 +105,7 @@ class ScalarPoints {
     std::uint64_t capacity = 0;
     const auto add = [&](std::uint64_t n) -> DesignResult<void> {
       auto sum = checked_add(capacity, n, kExtractPhase, "aggregate_items");
-      if (!sum) return std::unexpected(std::move(sum.error()));
+      if (!sum) return platform::forward_error(sum);
       capacity = *sum;
       return {};
     };
@@ -174,11 +175,11 @@ class LineTouches {
   DesignResult<bool> touches(const ConnectivityPoint& point, std::int64_t tolerance) {
     if (!index_) {
       auto built = PolylineIndex::build(lines_, kExtractPhase);
-      if (!built) return std::unexpected(std::move(built.error()));
+      if (!built) return platform::forward_error(built);
       index_ = std::move(*built);
     }
     auto candidates = index_->lines_near_point(point, tolerance);
-    if (!candidates) return std::unexpected(std::move(candidates.error()));
+    if (!candidates) return platform::forward_error(candidates);
     for (const std::uint32_t k : *candidates) {
       if (point_touches_polyline(point, lines_[k].points, tolerance)) return true;
     }
@@ -231,17 +232,17 @@ DesignResult<void> extract_harness_connectors(const source::SourceExtractionCont
 
   const std::vector<AggregateLine>& harnesses = source.signal_harnesses;
   auto index = PolylineIndex::build(harnesses, kLocalAggregatePhase);
-  if (!index) return std::unexpected(std::move(index.error()));
+  if (!index) return platform::forward_error(index);
   RunningCount joining = harness_geometric_tests(geometric_test_limit);
   auto networks = join_harness_networks(*index, harnesses, tolerance, joining);
-  if (!networks) return std::unexpected(std::move(networks.error()));
+  if (!networks) return platform::forward_error(networks);
   const auto touched = [&](const ConnectivityPoint& point) {
     RunningCount tests = harness_geometric_tests(geometric_test_limit);
     return touched_harness_networks(*networks, *index, harnesses, point, tolerance, tests);
   };
 
   auto bindings = source::bind_harness_connector_fields(*context.document, *context.ignore);
-  if (!bindings) return std::unexpected(std::move(bindings.error()));
+  if (!bindings) return platform::forward_error(bindings);
   std::vector<ConnectorContext> contexts;
   if (auto room = reserve_items(contexts, bindings->size(), kExtractPhase, "harness_connector_contexts"); !room) {
     return room;
@@ -250,19 +251,19 @@ DesignResult<void> extract_harness_connectors(const source::SourceExtractionCont
     const auto* connector = binding.connector.record->get_if<SchRecordVariant::HarnessConnector>();
     ConnectorContext row;
     auto attach = attach_point(connector_box(*connector));
-    if (!attach) return std::unexpected(std::move(attach.error()));
+    if (!attach) return platform::forward_error(attach);
     row.point = *attach;
     row.masked = masked_by_any(compile_masks, *attach);
     if (!row.masked) {
       auto reached = touched(*attach);
-      if (!reached) return std::unexpected(std::move(reached.error()));
+      if (!reached) return platform::forward_error(reached);
       row.networks = std::move(*reached);
     }
     if (binding.harness_type) {
-      auto type = copy_extract_string(
-          binding.harness_type->record->get_if<SchRecordVariant::HarnessType>()->text.value.view(),
+      auto type = try_copy_string(
+          binding.harness_type->record->get_if<SchRecordVariant::HarnessType>()->text.value.view(), kExtractPhase,
           "harness_connector_type");
-      if (!type) return std::unexpected(std::move(type.error()));
+      if (!type) return platform::forward_error(type);
       row.harness_type = std::move(*type);
     }
     contexts.push_back(std::move(row));
@@ -307,10 +308,10 @@ DesignResult<void> extract_harness_connectors(const source::SourceExtractionCont
       if (name.empty()) continue;
       const std::string_view own_type = entry->harness_type.value.view();
       auto point = entry_point(box, entry->distance_from_top);
-      if (!point) return std::unexpected(std::move(point.error()));
+      if (!point) return platform::forward_error(point);
       if (masked_by_any(compile_masks, *point)) continue;
       auto reached = touched(*point);
-      if (!reached) return std::unexpected(std::move(reached.error()));
+      if (!reached) return platform::forward_error(reached);
       std::optional<std::string_view> nested;
       if (!reached->empty()) {
         candidates.clear();
@@ -331,16 +332,16 @@ DesignResult<void> extract_harness_connectors(const source::SourceExtractionCont
             continue;
           }
           auto order = naming::compare_alpha_numeric(type, *nested);
-          if (!order) return std::unexpected(std::move(order.error()));
+          if (!order) return platform::forward_error(order);
           if (*order < 0) nested = type;
         }
       } else {
         auto on_wire = wires.touches(*point, tolerance);
-        if (!on_wire) return std::unexpected(std::move(on_wire.error()));
+        if (!on_wire) return platform::forward_error(on_wire);
         bool scalar = *on_wire;
         if (!scalar) {
           auto on_bus = buses.touches(*point, tolerance);
-          if (!on_bus) return std::unexpected(std::move(on_bus.error()));
+          if (!on_bus) return platform::forward_error(on_bus);
           scalar = *on_bus || scalar_points.any_within(*point, tolerance);
         }
         // An entry on a scalar connection carries no harness.
@@ -356,15 +357,15 @@ DesignResult<void> extract_harness_connectors(const source::SourceExtractionCont
             std::tuple{&entry_row.uid, uid, std::string_view("harness_entry_uid")},
             std::tuple{&member.name, name, std::string_view("harness_entry_name")},
             std::tuple{&member.uid, uid, std::string_view("harness_entry_uid")}}) {
-        auto copy = copy_extract_string(text, resource);
-        if (!copy) return std::unexpected(std::move(copy.error()));
+        auto copy = try_copy_string(text, kExtractPhase, resource);
+        if (!copy) return platform::forward_error(copy);
         *target = std::move(*copy);
       }
       entry_row.point = *point;
       row.entries.push_back(std::move(entry_row));
       if (nested && !nested->empty()) {
-        auto copy = copy_extract_string(*nested, "harness_definition_nested_type");
-        if (!copy) return std::unexpected(std::move(copy.error()));
+        auto copy = try_copy_string(*nested, kExtractPhase, "harness_definition_nested_type");
+        if (!copy) return platform::forward_error(copy);
         member.nested_type = std::move(*copy);
       }
       member.point = *point;
@@ -390,15 +391,16 @@ DesignResult<void> extract_harness_connectors(const source::SourceExtractionCont
                                            {":connector:", binding.connector_ordinal},
                                            {":entry:", member.ordinal}},
                                           "harness_definition_entry_identity")
-                          : copy_extract_string(member.uid, "harness_definition_entry_identity");
-      if (!identity) return std::unexpected(std::move(identity.error()));
+                          : try_copy_string(member.uid, kExtractPhase, "harness_definition_entry_identity");
+      if (!identity) return platform::forward_error(identity);
       definition_entries.push_back({std::move(member.name), std::move(*identity), std::move(member.nested_type)});
     }
     if (auto room = reserve_more(source.connectors, 1, kExtractPhase, "aggregate_connectors"); !room) return room;
-    auto uid = copy_extract_string(stored_uid_or_empty(connector->graphical.common), "harness_connector_uid");
-    if (!uid) return std::unexpected(std::move(uid.error()));
-    auto type = copy_extract_string(connector_context.harness_type, "harness_connector_type");
-    if (!type) return std::unexpected(std::move(type.error()));
+    auto uid = try_copy_string(stored_uid_or_empty(connector->graphical.common), kExtractPhase,
+                               "harness_connector_uid");
+    if (!uid) return platform::forward_error(uid);
+    auto type = try_copy_string(connector_context.harness_type, kExtractPhase, "harness_connector_type");
+    if (!type) return platform::forward_error(type);
     row.uid = std::move(*uid);
     row.harness_type = std::move(*type);
     row.point = connector_context.point;
@@ -407,11 +409,11 @@ DesignResult<void> extract_harness_connectors(const source::SourceExtractionCont
     if (auto room = reserve_more(source.harness_definitions, 1, kExtractPhase, "harness_definitions"); !room) {
       return room;
     }
-    auto definition_type = copy_extract_string(connector_context.harness_type, "harness_definition_type");
-    if (!definition_type) return std::unexpected(std::move(definition_type.error()));
+    auto definition_type = try_copy_string(connector_context.harness_type, kExtractPhase, "harness_definition_type");
+    if (!definition_type) return platform::forward_error(definition_type);
     auto identity = identity_text({{"document:", document_index}, {":connector:", binding.connector_ordinal}},
                                   "harness_definition_identity");
-    if (!identity) return std::unexpected(std::move(identity.error()));
+    if (!identity) return platform::forward_error(identity);
     source.harness_definitions.push_back(
         {std::move(*definition_type), std::move(definition_entries), std::move(*identity), false});
   }

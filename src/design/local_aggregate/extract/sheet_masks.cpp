@@ -5,6 +5,7 @@
 #include "design/budget.hpp"
 #include "sch/primitives/connectivity_records.hpp"
 #include "sch/primitives/sheet_header_record.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::local_aggregate {
 namespace {
@@ -27,7 +28,7 @@ DesignResult<std::vector<CompileMaskRect>> extract_compile_masks(const source::S
       source::count_unignored_of_kind(*context.document, *context.ignore, sch::SchRecordVariant::CompileMask);
   std::vector<CompileMaskRect> masks;
   if (auto room = reserve_items(masks, count, kExtractPhase, "aggregate_compile_masks"); !room) {
-    return std::unexpected(std::move(room.error()));
+    return platform::forward_error(room);
   }
   source::SourceRecordWalk walk(*context.document);
   std::uint64_t ordinal = 0;

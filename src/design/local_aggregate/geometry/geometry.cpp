@@ -3,6 +3,7 @@
 #include "design/budget.hpp"
 #include "design/connectivity/index.hpp"
 #include "design/local_scalar/compiler_parts/sheet_entry_point.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::local_aggregate {
 namespace {
@@ -64,24 +65,24 @@ DesignResult<std::vector<ConnectivityPoint>> port_connection_points(const Connec
                                                                     std::uint64_t style_code) {
   std::vector<ConnectivityPoint> points;
   if (auto room = reserve_items(points, 2, "connectivity", "port_points"); !room) {
-    return std::unexpected(std::move(room.error()));
+    return platform::forward_error(room);
   }
   const auto point_at = [](__int128 x, __int128 y) -> DesignResult<ConnectivityPoint> {
     auto nx = local_scalar::compiler_parts::normalise_composed(x);
-    if (!nx) return std::unexpected(std::move(nx.error()));
+    if (!nx) return platform::forward_error(nx);
     auto ny = local_scalar::compiler_parts::normalise_composed(y);
-    if (!ny) return std::unexpected(std::move(ny.error()));
+    if (!ny) return platform::forward_error(ny);
     return ConnectivityPoint{nx->whole, ny->whole, nx->fraction, ny->fraction};
   };
   const __int128 x = netlist::composed_x(location);
   const __int128 y = netlist::composed_y(location);
   auto first = point_at(x, y);
-  if (!first) return std::unexpected(std::move(first.error()));
+  if (!first) return platform::forward_error(first);
   points.push_back(*first);
   const __int128 extent = static_cast<__int128>(width) * 100000 + width_frac;
   if (extent <= 0) return points;
   auto second = style_code < 4 ? point_at(x + extent, y) : point_at(x, y + extent);
-  if (!second) return std::unexpected(std::move(second.error()));
+  if (!second) return platform::forward_error(second);
   points.push_back(*second);
   return points;
 }

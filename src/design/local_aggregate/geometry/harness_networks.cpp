@@ -4,6 +4,7 @@
 
 #include "design/allocation_site.hpp"
 #include "design/local_aggregate/range/bus_range.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::local_aggregate {
 namespace {
@@ -20,12 +21,12 @@ DesignResult<HarnessNetworks> join_harness_networks(const PolylineIndex& index, 
   const std::uint64_t n = lines.size();
   HarnessNetworks out;
   if (auto room = reserve_items(out.network_of, n, kLocalAggregatePhase, "connected_harness_flags"); !room) {
-    return std::unexpected(std::move(room.error()));
+    return platform::forward_error(room);
   }
   out.network_of.assign(n, HarnessNetworks::kNone);
   std::vector<std::uint32_t> pending;
   if (auto room = reserve_items(pending, n, kLocalAggregatePhase, "pending_harnesses"); !room) {
-    return std::unexpected(std::move(room.error()));
+    return platform::forward_error(room);
   }
   auto joined = with_allocation_site(kLocalAggregatePhase, [&](AllocationSite& site) -> DesignResult<void> {
     std::vector<std::uint32_t> candidates;
@@ -76,7 +77,7 @@ DesignResult<HarnessNetworks> join_harness_networks(const PolylineIndex& index, 
     }
     return {};
   });
-  if (!joined) return std::unexpected(std::move(joined.error()));
+  if (!joined) return platform::forward_error(joined);
   // Each network's lines, ascending.
   auto listed = with_allocation_site(kLocalAggregatePhase, [&](AllocationSite& site) -> DesignResult<void> {
     for (std::uint64_t k = 0; k < n; ++k) {
@@ -87,7 +88,7 @@ DesignResult<HarnessNetworks> join_harness_networks(const PolylineIndex& index, 
     }
     return {};
   });
-  if (!listed) return std::unexpected(std::move(listed.error()));
+  if (!listed) return platform::forward_error(listed);
   return out;
 }
 
@@ -98,13 +99,13 @@ DesignResult<std::vector<std::uint32_t>> touched_harness_networks(const HarnessN
                                                                   std::int64_t tolerance, RunningCount& tests) {
   auto candidates = index.lines_near_point(point, tolerance);
   if (!candidates) return candidates;
-  if (auto charged = charge_lookup(tests, candidates->size()); !charged) return std::unexpected(std::move(charged.error()));
+  if (auto charged = charge_lookup(tests, candidates->size()); !charged) return platform::forward_error(charged);
   std::vector<std::uint32_t> touched;
   for (const std::uint32_t k : *candidates) {
     if (point_touches_polyline(point, lines[k].points, tolerance)) {
       if (auto pushed = push_item(touched, networks.network_of[k], kLocalAggregatePhase, "connected_harness_indexes");
           !pushed) {
-        return std::unexpected(std::move(pushed.error()));
+        return platform::forward_error(pushed);
       }
     }
   }
@@ -119,12 +120,12 @@ DesignResult<std::vector<std::uint64_t>> collect_connected_harnesses(const Harne
                                                                      const ConnectivityPoint& point,
                                                                      std::int64_t tolerance, RunningCount& tests) {
   auto touched = touched_harness_networks(networks, index, lines, point, tolerance, tests);
-  if (!touched) return std::unexpected(std::move(touched.error()));
+  if (!touched) return platform::forward_error(touched);
   std::uint64_t count = 0;
   for (const std::uint32_t network : *touched) count += networks.networks[network].size();
   std::vector<std::uint64_t> out;
   if (auto room = reserve_items(out, count, kLocalAggregatePhase, "connected_harnesses"); !room) {
-    return std::unexpected(std::move(room.error()));
+    return platform::forward_error(room);
   }
   for (const std::uint32_t network : *touched) {
     out.insert(out.end(), networks.networks[network].begin(), networks.networks[network].end());

@@ -5,6 +5,7 @@
 
 #include "design/allocation_site.hpp"
 #include "design/local_aggregate/range/bus_range.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::local_aggregate {
 namespace {
@@ -82,10 +83,10 @@ DesignResult<PolylineIndex> PolylineIndex::build(std::span<const AggregateLine> 
     return std::unexpected(allocation_failed(phase, kIndexResource, segments));
   }
   if (auto room = reserve_items(index.segment_lines_, segments, phase, kIndexResource); !room) {
-    return std::unexpected(std::move(room.error()));
+    return platform::forward_error(room);
   }
   std::vector<bool> wide;
-  if (auto room = reserve_items(wide, segments, phase, kIndexResource); !room) return std::unexpected(std::move(room.error()));
+  if (auto room = reserve_items(wide, segments, phase, kIndexResource); !room) return platform::forward_error(room);
 
   // Counting walk: which segments are kept apart, and how many entries each cell takes.
   std::uint64_t entries = 0;
@@ -102,23 +103,23 @@ DesignResult<PolylineIndex> PolylineIndex::build(std::span<const AggregateLine> 
       for_each_cell(span, [&](const connectivity::GridCell& cell) {
         if (counted) counted = index.segment_grid_.count(cell, kIndexResource);
       });
-      if (!counted) return std::unexpected(std::move(counted.error()));
+      if (!counted) return platform::forward_error(counted);
     }
     if (points.empty()) continue;
     const auto first = cell_of(whole_of(points.front()));
     const auto last = cell_of(whole_of(points.back()));
-    if (auto counted = index.end_grid_.count(first, kIndexResource); !counted) return std::unexpected(std::move(counted.error()));
+    if (auto counted = index.end_grid_.count(first, kIndexResource); !counted) return platform::forward_error(counted);
     if (last != first) {
       if (auto counted = index.end_grid_.count(last, kIndexResource); !counted) {
-        return std::unexpected(std::move(counted.error()));
+        return platform::forward_error(counted);
       }
     }
   }
   if (auto started = index.segment_grid_.start_placing(kIndexResource); !started) {
-    return std::unexpected(std::move(started.error()));
+    return platform::forward_error(started);
   }
   if (auto started = index.end_grid_.start_placing(kIndexResource); !started) {
-    return std::unexpected(std::move(started.error()));
+    return platform::forward_error(started);
   }
   std::uint32_t s = 0;
   for (std::uint32_t l = 0; l < lines.size(); ++l) {
@@ -126,7 +127,7 @@ DesignResult<PolylineIndex> PolylineIndex::build(std::span<const AggregateLine> 
     for (std::size_t k = 0; k + 1 < points.size(); ++k, ++s) {
       if (wide[s]) {
         if (auto pushed = push_item(index.wide_segments_, s, phase, kIndexResource); !pushed) {
-          return std::unexpected(std::move(pushed.error()));
+          return platform::forward_error(pushed);
         }
         continue;
       }

@@ -10,25 +10,26 @@
 #include "design/local_aggregate/range/bus_range.hpp"
 #include "design/project/design_limits.hpp"
 #include "design/source/source_ignore.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::local_aggregate {
 
 DesignResult<std::optional<std::string>> analyse_schdoc_harnesses(const sch::schdoc::SchDocument& document) {
   const project::DesignLimits limits;
   auto ignore = source::prepare_source_ignore(document, limits);
-  if (!ignore) return std::unexpected(std::move(ignore.error()));
+  if (!ignore) return platform::forward_error(ignore);
   const source::SourceExtractionContext context{{}, &document, &*ignore};
   auto extracted = extract_aggregate_source(context, 0, limits.geometric_candidate_tests);
-  if (!extracted) return std::unexpected(std::move(extracted.error()));
+  if (!extracted) return platform::forward_error(extracted);
   auto groups = group_harness_definitions(extracted->harness_definitions);
-  if (!groups) return std::unexpected(std::move(groups.error()));
+  if (!groups) return platform::forward_error(groups);
   std::vector<HarnessDefinition> merged;
   if (auto room = reserve_items(merged, groups->size(), kLocalAggregatePhase, "harness_definition_groups"); !room) {
-    return std::unexpected(std::move(room.error()));
+    return platform::forward_error(room);
   }
   for (const HarnessDefinitionGroup& group : *groups) {
     auto definition = merge_harness_definition_group(group);
-    if (!definition) return std::unexpected(std::move(definition.error()));
+    if (!definition) return platform::forward_error(definition);
     merged.push_back(std::move(*definition));
   }
   if (merged.empty()) return std::nullopt;
@@ -55,7 +56,7 @@ DesignResult<std::optional<std::string>> analyse_schdoc_harnesses(const sch::sch
     }
     return out;
   });
-  if (!text) return std::unexpected(std::move(text.error()));
+  if (!text) return platform::forward_error(text);
   return core::encode_windows_1252(*text);
 }
 

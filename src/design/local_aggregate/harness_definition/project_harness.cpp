@@ -2,21 +2,22 @@
 
 #include "design/budget.hpp"
 #include "design/local_aggregate/range/bus_range.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::local_aggregate {
 namespace {
 
 DesignResult<void> raise(std::uint64_t& counter, std::uint64_t amount) {
   auto sum = checked_add(counter, amount, kLocalAggregatePhase, kResolutionOverflow);
-  if (!sum) return std::unexpected(std::move(sum.error()));
+  if (!sum) return platform::forward_error(sum);
   counter = *sum;
   return {};
 }
 
 DesignResult<std::string> counted_copy(std::string_view text, HarnessResolutionCounters& totals,
                                        std::string_view resource) {
-  if (auto raised = raise(totals.string_bytes, text.size()); !raised) return std::unexpected(std::move(raised.error()));
-  return copy_aggregate_string(text, resource);
+  if (auto raised = raise(totals.string_bytes, text.size()); !raised) return platform::forward_error(raised);
+  return try_copy_string(text, kLocalAggregatePhase, resource);
 }
 
 }  // namespace
@@ -25,15 +26,15 @@ DesignResult<HarnessDefinitionEntry> collect_project_harness_definition_entries(
                                                                                 HarnessResolutionCounters& totals) {
   HarnessDefinitionEntry copy;
   auto name = counted_copy(entry.name, totals, "project_harness_definition_entry");
-  if (!name) return std::unexpected(std::move(name.error()));
+  if (!name) return platform::forward_error(name);
   copy.name = std::move(*name);
   if (entry.nested_type) {
     auto nested = counted_copy(*entry.nested_type, totals, "project_harness_definition_nested_type");
-    if (!nested) return std::unexpected(std::move(nested.error()));
+    if (!nested) return platform::forward_error(nested);
     copy.nested_type = std::move(*nested);
   }
   auto identity = counted_copy(entry.source_identity, totals, "project_harness_definition_entry_source_identity");
-  if (!identity) return std::unexpected(std::move(identity.error()));
+  if (!identity) return platform::forward_error(identity);
   copy.source_identity = std::move(*identity);
   return copy;
 }
@@ -42,15 +43,15 @@ DesignResult<ProjectHarnessCycleCheck> ProjectHarnessCycleCheck::make(const std:
   ProjectHarnessCycleCheck check;
   check.definitions_ = &definitions;
   auto index = HarnessTypeIndex::build(definitions, "project_harness_cycle_seen");
-  if (!index) return std::unexpected(std::move(index.error()));
+  if (!index) return platform::forward_error(index);
   check.index_ = std::move(*index);
   const std::uint64_t m = definitions.size();
   if (auto room = reserve_items(check.marks_, m, kLocalAggregatePhase, "project_harness_cycle_seen"); !room) {
-    return std::unexpected(std::move(room.error()));
+    return platform::forward_error(room);
   }
   check.marks_.assign(m, 0);
   if (auto room = reserve_items(check.frames_, m, kLocalAggregatePhase, "project_harness_cycle_seen"); !room) {
-    return std::unexpected(std::move(room.error()));
+    return platform::forward_error(room);
   }
   return check;
 }
@@ -63,7 +64,7 @@ DesignResult<bool> ProjectHarnessCycleCheck::check_project_harness_cycle(std::si
   // One look at a type: true when it is the start; a type not seen before in this check is
   // then explored through its entries.
   const auto look = [&](std::optional<std::size_t> found) -> DesignResult<bool> {
-    if (auto raised = raise(totals.nested_type_visits, 1); !raised) return std::unexpected(std::move(raised.error()));
+    if (auto raised = raise(totals.nested_type_visits, 1); !raised) return platform::forward_error(raised);
     if (!found) return false;
     if (*found == start) return true;
     if (marks_[*found] == check_number_) return false;

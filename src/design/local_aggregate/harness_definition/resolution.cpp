@@ -7,6 +7,7 @@
 #include "design/local_aggregate/harness_definition/support/merge.hpp"
 #include "design/local_aggregate/harness_definition/support/type_index.hpp"
 #include "design/local_aggregate/range/bus_range.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::local_aggregate {
 namespace {
@@ -38,7 +39,7 @@ class Counting {
   DesignResult<void> leaf() { return charge_tests(counters_.leaf_count, leaves_); }
   DesignResult<void> bus_member() {
     auto sum = checked_add(counters_.bus_member_count, 1, kLocalAggregatePhase, kResolutionOverflow);
-    if (!sum) return std::unexpected(std::move(sum.error()));
+    if (!sum) return platform::forward_error(sum);
     counters_.bus_member_count = *sum;
     return {};
   }
@@ -52,7 +53,7 @@ class Counting {
 };
 
 DesignResult<std::string> copy_resolved(std::string_view text) {
-  return copy_aggregate_string(text, "resolved_harness_string");
+  return try_copy_string(text, kLocalAggregatePhase, "resolved_harness_string");
 }
 
 // The walk over one merged definition, with an explicit stack. Without `build` it only counts;
@@ -122,7 +123,7 @@ class Walk {
   DesignResult<void> entry_leaves(const HarnessDefinitionEntry& entry) {
     // No ceiling: a bus entry of a harness never fails on its member count.
     auto range = parse_bus_range(entry.name, std::numeric_limits<std::uint64_t>::max(), kLocalAggregatePhase);
-    if (!range) return std::unexpected(std::move(range.error()));
+    if (!range) return platform::forward_error(range);
     if (!*range) return leaf(std::nullopt, std::nullopt, entry.source_identity);
     const BusRange& bus = **range;
     for (std::uint64_t k = 0; k < bus.member_count(); ++k) {
@@ -132,7 +133,7 @@ class Walk {
       std::optional<std::string> name;
       if constexpr (kBuild) {
         auto text = reserve_text(length, kLocalAggregatePhase, "resolved_harness_string");
-        if (!text) return std::unexpected(std::move(text.error()));
+        if (!text) return platform::forward_error(text);
         bus.append_member_name(*text, k);
         name = std::move(*text);
       }
@@ -157,16 +158,16 @@ class Walk {
     for (const StepView& step : path_) {
       if constexpr (kBuild) {
         auto entry_name = copy_resolved(step.entry_name);
-        if (!entry_name) return std::unexpected(std::move(entry_name.error()));
+        if (!entry_name) return platform::forward_error(entry_name);
         auto definition_type = copy_resolved(step.definition_type);
-        if (!definition_type) return std::unexpected(std::move(definition_type.error()));
+        if (!definition_type) return platform::forward_error(definition_type);
         made.path.push_back({std::move(*entry_name), std::move(*definition_type)});
       }
     }
     if (auto counted = counting_.bytes(source_identity.size()); !counted) return counted;
     if constexpr (kBuild) {
       auto identity = copy_resolved(source_identity);
-      if (!identity) return std::unexpected(std::move(identity.error()));
+      if (!identity) return platform::forward_error(identity);
       made.source_identity = std::move(*identity);
       return push_item(*leaves_, std::move(made), kLocalAggregatePhase, "resolved_harness_leaves");
     }
@@ -184,19 +185,19 @@ class Walk {
 
 DesignResult<MergedTypes> merge_types(const std::vector<HarnessDefinition>& definitions) {
   auto groups = group_harness_definitions(definitions);
-  if (!groups) return std::unexpected(std::move(groups.error()));
+  if (!groups) return platform::forward_error(groups);
   MergedTypes types;
   const std::uint64_t m = groups->size();
   if (auto room = reserve_items(types.definitions, m, kLocalAggregatePhase, "harness_definition_groups"); !room) {
-    return std::unexpected(std::move(room.error()));
+    return platform::forward_error(room);
   }
   for (const HarnessDefinitionGroup& group : *groups) {
     auto merged = merge_harness_definition_group(group);
-    if (!merged) return std::unexpected(std::move(merged.error()));
+    if (!merged) return platform::forward_error(merged);
     types.definitions.push_back(std::move(*merged));
   }
   auto index = HarnessTypeIndex::build(types.definitions, "harness_definition_index");
-  if (!index) return std::unexpected(std::move(index.error()));
+  if (!index) return platform::forward_error(index);
   types.index = std::move(*index);
   return types;
 }
@@ -218,27 +219,27 @@ DesignResult<void> count_definition_texts(Counting& counting, const HarnessDefin
 DesignResult<ResolvedHarnessDefinition> copy_definition(const HarnessDefinition& definition) {
   ResolvedHarnessDefinition out;
   auto type_name = copy_resolved(definition.type_name);
-  if (!type_name) return std::unexpected(std::move(type_name.error()));
+  if (!type_name) return platform::forward_error(type_name);
   out.type_name = std::move(*type_name);
   auto identity = copy_resolved(definition.source_identity);
-  if (!identity) return std::unexpected(std::move(identity.error()));
+  if (!identity) return platform::forward_error(identity);
   out.source_identity = std::move(*identity);
   if (auto room = reserve_items(out.entries, definition.entries.size(), kLocalAggregatePhase, "resolved_harness_entries");
       !room) {
-    return std::unexpected(std::move(room.error()));
+    return platform::forward_error(room);
   }
   for (const HarnessDefinitionEntry& entry : definition.entries) {
     HarnessDefinitionEntry copy;
     auto name = copy_resolved(entry.name);
-    if (!name) return std::unexpected(std::move(name.error()));
+    if (!name) return platform::forward_error(name);
     copy.name = std::move(*name);
     if (entry.nested_type) {
       auto nested = copy_resolved(*entry.nested_type);
-      if (!nested) return std::unexpected(std::move(nested.error()));
+      if (!nested) return platform::forward_error(nested);
       copy.nested_type = std::move(*nested);
     }
     auto source = copy_resolved(entry.source_identity);
-    if (!source) return std::unexpected(std::move(source.error()));
+    if (!source) return platform::forward_error(source);
     copy.source_identity = std::move(*source);
     out.entries.push_back(std::move(copy));
   }
@@ -251,13 +252,13 @@ DesignResult<ResolvedHarnessDefinition> copy_definition(const HarnessDefinition&
 DesignResult<HarnessResolution> resolve_harness_definitions(const std::vector<HarnessDefinition>& definitions,
                                                             const project::DesignLimits& limits) {
   auto validated = project::validate_design_limits(limits);
-  if (!validated) return std::unexpected(std::move(validated.error()));
+  if (!validated) return platform::forward_error(validated);
   auto types = merge_types(definitions);
-  if (!types) return std::unexpected(std::move(types.error()));
+  if (!types) return platform::forward_error(types);
   const std::uint64_t m = types->definitions.size();
   std::vector<bool> on_way;
   if (auto room = reserve_items(on_way, m, kLocalAggregatePhase, "harness_type_path"); !room) {
-    return std::unexpected(std::move(room.error()));
+    return platform::forward_error(room);
   }
   on_way.assign(m, false);
 
@@ -270,32 +271,32 @@ DesignResult<HarnessResolution> resolve_harness_definitions(const std::vector<Ha
     Walk<false> walk(*types, counting, on_way);
     for (std::size_t i = 0; i < m; ++i) {
       if (auto counted = count_definition_texts(counting, types->definitions[i]); !counted) {
-        return std::unexpected(std::move(counted.error()));
+        return platform::forward_error(counted);
       }
       const std::uint64_t before = scratch.leaf_count;
-      if (auto walked = walk.run(i, nullptr); !walked) return std::unexpected(std::move(walked.error()));
+      if (auto walked = walk.run(i, nullptr); !walked) return platform::forward_error(walked);
       leaf_counts[i] = scratch.leaf_count - before;
     }
   }
 
   HarnessResolution resolution;
   if (auto room = reserve_items(resolution.definitions, m, kLocalAggregatePhase, "resolved_harness_definitions"); !room) {
-    return std::unexpected(std::move(room.error()));
+    return platform::forward_error(room);
   }
   Counting counting(resolution.counters, *validated);
   Walk<true> walk(*types, counting, on_way);
   for (std::size_t i = 0; i < m; ++i) {
     const HarnessDefinition& definition = types->definitions[i];
     if (auto counted = count_definition_texts(counting, definition); !counted) {
-      return std::unexpected(std::move(counted.error()));
+      return platform::forward_error(counted);
     }
     auto resolved = copy_definition(definition);
-    if (!resolved) return std::unexpected(std::move(resolved.error()));
+    if (!resolved) return platform::forward_error(resolved);
     if (auto room = reserve_items(resolved->leaves, leaf_counts[i], kLocalAggregatePhase, "resolved_harness_leaves", 1);
         !room) {
-      return std::unexpected(std::move(room.error()));
+      return platform::forward_error(room);
     }
-    if (auto walked = walk.run(i, &resolved->leaves); !walked) return std::unexpected(std::move(walked.error()));
+    if (auto walked = walk.run(i, &resolved->leaves); !walked) return platform::forward_error(walked);
     resolution.definitions.push_back(std::move(*resolved));
   }
   return resolution;

@@ -50,8 +50,4 @@ bool parse_prefixed_index(const BusRange& range, std::string_view name) {
   return number >= low && number <= high;
 }
 
-DesignResult<std::string> copy_aggregate_string(std::string_view text, std::string_view resource) {
-  return try_copy_string(text, kLocalAggregatePhase, resource);
-}
-
 }  // namespace norvex::design::local_aggregate

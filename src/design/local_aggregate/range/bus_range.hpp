@@ -44,8 +44,4 @@ DesignResult<std::optional<BusRange>> parse_bus_range(std::string_view name, std
 // only (leading zeros allowed) of a number between the two bounds.
 bool parse_prefixed_index(const BusRange& range, std::string_view name);
 
-// An owned copy of a text for the local aggregate stage, or AllocationFailed {"local_aggregate",
-// resource, its length}.
-DesignResult<std::string> copy_aggregate_string(std::string_view text, std::string_view resource);
-
 }  // namespace norvex::design::local_aggregate

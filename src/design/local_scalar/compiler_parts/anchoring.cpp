@@ -5,6 +5,7 @@
 
 #include "design/allocation_site.hpp"
 #include "design/connectivity/free_point.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::local_scalar::compiler_parts {
 namespace {
@@ -62,7 +63,7 @@ DesignResult<std::vector<AnchoredNamedItem>> anchor_items(LocalScalarContext& co
   if (auto room =
           reserve_items(anchored, context.active_named_item_indices.size(), kLocalScalarPhase, "anchored_named_items");
       !room) {
-    return std::unexpected(std::move(room.error()));
+    return platform::forward_error(room);
   }
   std::unordered_set<ConnectivityPoint, netlist::PointHash> occupied;
   if (!sources.named_items.empty()) {
@@ -73,19 +74,19 @@ DesignResult<std::vector<AnchoredNamedItem>> anchor_items(LocalScalarContext& co
       }
       return {};
     });
-    if (!filled) return std::unexpected(std::move(filled.error()));
+    if (!filled) return platform::forward_error(filled);
   }
 
   // The connection points of the active pins, by their position in the active list.
   std::vector<ConnectivityPoint> pin_points;
   if (auto room = reserve_items(pin_points, context.active_pin_indices.size(), kLocalScalarPhase, "anchor_cells");
       !room) {
-    return std::unexpected(std::move(room.error()));
+    return platform::forward_error(room);
   }
   for (const std::uint64_t pin : context.active_pin_indices) pin_points.push_back(sources.pins[pin].connection_point);
   UnitCellIndex pins;
   if (auto built = pins.build(pin_points, [](std::uint32_t) { return true; }); !built) {
-    return std::unexpected(std::move(built.error()));
+    return platform::forward_error(built);
   }
 
   connectivity::FreePointSearch disconnected(+1, kLocalScalarPhase, "disconnected_root", "increment");
@@ -99,13 +100,13 @@ DesignResult<std::vector<AnchoredNamedItem>> anchor_items(LocalScalarContext& co
       auto point = disconnected.find(start, [&](const ConnectivityPoint& p) {
         return union_find.contains(p) || (!occupied.empty() && occupied.contains(p));
       });
-      if (!point) return std::unexpected(std::move(point.error()));
-      if (auto keyed = union_find.ensure_key(*point); !keyed) return std::unexpected(std::move(keyed.error()));
+      if (!point) return platform::forward_error(point);
+      if (auto keyed = union_find.ensure_key(*point); !keyed) return platform::forward_error(keyed);
       anchored.push_back({std::nullopt, i, *point, false, AnchoredNamedItem::kFloating});
       continue;
     }
     const ConnectivityPoint p = item.anchor;
-    if (auto keyed = union_find.ensure_key(p); !keyed) return std::unexpected(std::move(keyed.error()));
+    if (auto keyed = union_find.ensure_key(p); !keyed) return platform::forward_error(keyed);
     DesignResult<std::vector<ConnectivityPoint>> contacts;
     switch (item.kind) {
       case NamedItemKind::NetLabel:
@@ -120,9 +121,9 @@ DesignResult<std::vector<AnchoredNamedItem>> anchor_items(LocalScalarContext& co
         contacts = connectivity::find_endpoint_matches(index, p, tolerance);
         break;
     }
-    if (!contacts) return std::unexpected(std::move(contacts.error()));
+    if (!contacts) return platform::forward_error(contacts);
     for (const ConnectivityPoint& contact : *contacts) {
-      if (auto joined = union_find.unite(p, contact); !joined) return std::unexpected(std::move(joined.error()));
+      if (auto joined = union_find.unite(p, contact); !joined) return platform::forward_error(joined);
     }
     AnchoredNamedItem row{std::nullopt, i, p, false, AnchoredNamedItem::kFloating};
     if (!contacts->empty()) {
@@ -130,14 +131,14 @@ DesignResult<std::vector<AnchoredNamedItem>> anchor_items(LocalScalarContext& co
     } else {
       // The first active pin within the tolerance is the least position among the candidates.
       auto candidates = pins.around(p, tolerance);
-      if (!candidates) return std::unexpected(std::move(candidates.error()));
+      if (!candidates) return platform::forward_error(candidates);
       if (auto charged = context.name_resolution_candidate_tests.charge(std::max<std::size_t>(candidates->size(), 1));
           !charged) {
-        return std::unexpected(std::move(charged.error()));
+        return platform::forward_error(charged);
       }
       for (const std::uint32_t k : *candidates) {
         if (!netlist::within_tolerance(pin_points[k], p, tolerance)) continue;
-        if (auto joined = union_find.unite(p, pin_roots[k]); !joined) return std::unexpected(std::move(joined.error()));
+        if (auto joined = union_find.unite(p, pin_roots[k]); !joined) return platform::forward_error(joined);
         row.contact = true;
         row.attachment = AnchoredNamedItem::kPin;
         break;
@@ -150,25 +151,25 @@ DesignResult<std::vector<AnchoredNamedItem>> anchor_items(LocalScalarContext& co
   // every pair (the earlier item's point first).
   std::vector<ConnectivityPoint> points;
   if (auto room = reserve_items(points, anchored.size(), kLocalScalarPhase, "anchor_cells"); !room) {
-    return std::unexpected(std::move(room.error()));
+    return platform::forward_error(room);
   }
   for (const AnchoredNamedItem& row : anchored) points.push_back(row.point);
   auto real = [&](std::uint32_t r) { return !sources.named_items[anchored[r].named_item].virtual_item; };
   UnitCellIndex items;
-  if (auto built = items.build(points, real); !built) return std::unexpected(std::move(built.error()));
+  if (auto built = items.build(points, real); !built) return platform::forward_error(built);
   for (std::uint32_t r = 0; r < anchored.size(); ++r) {
     if (!real(r)) continue;
     auto candidates = items.around(points[r], tolerance);
-    if (!candidates) return std::unexpected(std::move(candidates.error()));
+    if (!candidates) return platform::forward_error(candidates);
     const auto later = std::upper_bound(candidates->begin(), candidates->end(), r);
     const auto yielded = static_cast<std::uint64_t>(candidates->end() - later);
     if (auto charged = context.name_resolution_candidate_tests.charge(std::max<std::uint64_t>(yielded, 1)); !charged) {
-      return std::unexpected(std::move(charged.error()));
+      return platform::forward_error(charged);
     }
     for (auto s = later; s != candidates->end(); ++s) {
       if (!netlist::within_tolerance(points[r], points[*s], tolerance)) continue;
       if (auto joined = union_find.unite(points[r], points[*s]); !joined)
-        return std::unexpected(std::move(joined.error()));
+        return platform::forward_error(joined);
       anchored[r].attachment = AnchoredNamedItem::kNamedItem;
       anchored[*s].attachment = AnchoredNamedItem::kNamedItem;
     }

@@ -6,6 +6,7 @@
 
 #include "design/connectivity/graph.hpp"
 #include "design/local_scalar/sources_test_support.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::local_scalar::compiler_parts {
 namespace {
@@ -27,13 +28,13 @@ DesignResult<Anchoring> anchor(const SheetBuilder& sheet, std::int64_t tolerance
   for (std::uint64_t p = 0; p < sheet.sources.pins.size(); ++p) context.active_pin_indices.push_back(p);
   for (std::uint64_t i = 0; i < sheet.sources.named_items.size(); ++i) context.active_named_item_indices.push_back(i);
   auto built = connectivity::build_connectivity_index(sheet.sources.wires, {}, {}, tolerance, 100, {});
-  if (!built) return std::unexpected(std::move(built.error()));
+  if (!built) return platform::forward_error(built);
   std::vector<ConnectivityPoint> pins;
   for (const LocalPin& pin : sheet.sources.pins) pins.push_back(pin.connection_point);
   auto graph = connectivity::build_connectivity_graph(pins, built->union_find, built->index, tolerance, 1000);
-  if (!graph) return std::unexpected(std::move(graph.error()));
+  if (!graph) return platform::forward_error(graph);
   auto rows = anchor_named_items(context, built->union_find, built->index, graph->pin_roots, tolerance);
-  if (!rows) return std::unexpected(std::move(rows.error()));
+  if (!rows) return platform::forward_error(rows);
   Anchoring out{std::move(*rows), {}, context.name_resolution_candidate_tests.used};
   for (const AnchoredNamedItem& row : out.rows) out.roots.push_back(*built->union_find.ensure_key(row.point));
   return out;

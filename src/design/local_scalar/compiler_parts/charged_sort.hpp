@@ -6,6 +6,7 @@
 
 #include "design/design_error.hpp"
 #include "design/local_scalar/context.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::local_scalar::compiler_parts {
 
@@ -29,7 +30,7 @@ DesignResult<void> charged_merge_sort(std::vector<T>& items, std::vector<T>& scr
       while (left < middle && right < high) {
         if (auto charged = tests.charge(); !charged) return charged;
         auto compared = compare(items[left], items[right]);
-        if (!compared) return std::unexpected(std::move(compared.error()));
+        if (!compared) return platform::forward_error(compared);
         scratch[out++] = *compared > 0 ? items[right++] : items[left++];
       }
       while (left < middle) scratch[out++] = items[left++];

@@ -7,6 +7,7 @@
 #include "design/connectivity/graph.hpp"
 #include "design/connectivity/index.hpp"
 #include "design/local_scalar/compiler_parts/anchoring.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::local_scalar::compiler_parts {
 namespace {
@@ -52,7 +53,7 @@ DesignResult<LocalScalarResult> compile(const LocalScalarSources& sources, const
                                         const project::DesignLimits& requested_limits, const InterfaceRecord* interface,
                                         AllocationSite& site) {
   auto limits = project::validate_design_limits(requested_limits);
-  if (!limits) return std::unexpected(std::move(limits.error()));
+  if (!limits) return platform::forward_error(limits);
   const std::uint64_t component_count = sources.components.size();
   if (component_count > limits->components) {
     return std::unexpected(limit_exceeded(kLocalScalarPhase, "components", component_count, limits->components));
@@ -67,22 +68,22 @@ DesignResult<LocalScalarResult> compile(const LocalScalarSources& sources, const
   if (auto room =
           reserve_items(context.active_component_flags, component_count, kLocalScalarPhase, "active_component_flags");
       !room) {
-    return std::unexpected(std::move(room.error()));
+    return platform::forward_error(room);
   }
   if (auto room =
           reserve_items(context.active_pin_indices, sources.pins.size(), kLocalScalarPhase, "active_pin_indices");
       !room) {
-    return std::unexpected(std::move(room.error()));
+    return platform::forward_error(room);
   }
   if (auto room = reserve_items(context.active_named_item_indices, sources.named_items.size(), kLocalScalarPhase,
                                 "active_named_item_indices");
       !room) {
-    return std::unexpected(std::move(room.error()));
+    return platform::forward_error(room);
   }
   const std::uint64_t removable = sources.pins.size() + sources.named_items.size() + component_count;
   if (auto room = reserve_items(context.removed_local_items, removable, kLocalScalarPhase, "removed_local_items");
       !room) {
-    return std::unexpected(std::move(room.error()));
+    return platform::forward_error(room);
   }
 
   // The pins of each component, in pin order; a pin of a missing component is kept under its
@@ -102,18 +103,18 @@ DesignResult<LocalScalarResult> compile(const LocalScalarSources& sources, const
       for (const std::uint64_t p : pins->second) own += sources.pins[p].hidden ? 0 : 1;
     }
     auto total = add_mask_tests(mask_tests, own + 1, masks);
-    if (!total) return std::unexpected(std::move(total.error()));
+    if (!total) return platform::forward_error(total);
     mask_tests = *total;
   }
   if (auto total = add_mask_tests(mask_tests, visible_pins, masks); total) {
     mask_tests = *total;
   } else {
-    return std::unexpected(std::move(total.error()));
+    return platform::forward_error(total);
   }
   for (const NamedItem& item : sources.named_items) {
     const std::uint64_t points = item.kind == NamedItemKind::Port ? item.points.size() + 1 : 1;
     auto total = add_mask_tests(mask_tests, points, masks);
-    if (!total) return std::unexpected(std::move(total.error()));
+    if (!total) return platform::forward_error(total);
     mask_tests = *total;
   }
   if (mask_tests > limits->geometric_candidate_tests) {
@@ -184,7 +185,7 @@ DesignResult<LocalScalarResult> compile(const LocalScalarSources& sources, const
   std::vector<WireSegment> port_segments;
   if (auto room = reserve_items(port_segments, sources.port_segments.size(), kLocalScalarPhase, "active_port_segments");
       !room) {
-    return std::unexpected(std::move(room.error()));
+    return platform::forward_error(room);
   }
   for (const PortSegment& port : sources.port_segments) {
     if (port.named_item >= sources.named_items.size()) {
@@ -198,22 +199,22 @@ DesignResult<LocalScalarResult> compile(const LocalScalarSources& sources, const
   const std::int64_t tolerance = sheet_tolerance(sources.sheet_unit_class);
   auto build = connectivity::build_connectivity_index(sources.wires, port_segments, sources.junctions, tolerance,
                                                       options.cell_size, *limits);
-  if (!build) return std::unexpected(std::move(build.error()));
+  if (!build) return platform::forward_error(build);
 
   std::vector<ConnectivityPoint> pin_points;
   if (auto room = reserve_items(pin_points, context.active_pin_indices.size(), kLocalScalarPhase, "active_pin_points");
       !room) {
-    return std::unexpected(std::move(room.error()));
+    return platform::forward_error(room);
   }
   for (const std::uint64_t p : context.active_pin_indices) pin_points.push_back(sources.pins[p].connection_point);
   auto graph =
       connectivity::build_connectivity_graph(pin_points, build->union_find, build->index, tolerance, limits->net_items);
-  if (!graph) return std::unexpected(std::move(graph.error()));
+  if (!graph) return platform::forward_error(graph);
 
   auto anchored = anchor_named_items(context, build->union_find, build->index, graph->pin_roots, tolerance);
-  if (!anchored) return std::unexpected(std::move(anchored.error()));
+  if (!anchored) return platform::forward_error(anchored);
   auto grouping = finalize_local_scalar_nets(context, std::move(*build), *graph, std::move(*anchored));
-  if (!grouping) return std::unexpected(std::move(grouping.error()));
+  if (!grouping) return platform::forward_error(grouping);
   return LocalScalarResult{std::move(*grouping), std::move(context.removed_local_items), context.interface_names_used};
 }
 

@@ -10,6 +10,7 @@
 #include "design/local_scalar/compiler_parts/managed_order.hpp"
 #include "design/local_scalar/compiler_parts/net_rows.hpp"
 #include "design/local_scalar/trace/trace.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::local_scalar::compiler_parts {
 namespace {
@@ -42,39 +43,39 @@ DesignResult<LocalNetGrouping> finalize(LocalScalarContext& context, connectivit
   UnionFind& union_find = build.union_find;
 
   auto trace = trace::trace_local_names(context, union_find, graph, anchored);
-  if (!trace) return std::unexpected(std::move(trace.error()));
+  if (!trace) return platform::forward_error(trace);
 
   std::vector<std::pair<ConnectivityPoint, std::uint64_t>> placed_pins;
   if (auto room = reserve_items(placed_pins, context.active_pin_indices.size(), kLocalScalarPhase, "final_pin_groups");
       !room) {
-    return std::unexpected(std::move(room.error()));
+    return platform::forward_error(room);
   }
   site.mark("final_pin_groups", 1);
   for (const auto& [point, graph_pins] : graph.pin_groups) {
     auto root = union_find.ensure_key(point);
-    if (!root) return std::unexpected(std::move(root.error()));
+    if (!root) return platform::forward_error(root);
     for (const std::uint32_t graph_pin : graph_pins) {
       placed_pins.emplace_back(*root, context.active_pin_indices[graph_pin]);
     }
   }
   auto pin_groups = FinalPinGroups::from_pairs(std::move(placed_pins), kLocalScalarPhase, "final_pin_groups");
-  if (!pin_groups) return std::unexpected(std::move(pin_groups.error()));
+  if (!pin_groups) return platform::forward_error(pin_groups);
 
   std::uint64_t wire_texts = 0;
   for (const auto& [point, texts] : build.wire_ids_by_root) wire_texts += texts.size();
   std::vector<std::pair<ConnectivityPoint, std::string>> placed_wires;
   if (auto room = reserve_items(placed_wires, wire_texts, kLocalScalarPhase, "final_wire_id_groups"); !room) {
-    return std::unexpected(std::move(room.error()));
+    return platform::forward_error(room);
   }
   site.mark("final_wire_id_groups", 1);
   for (auto& [point, texts] : build.wire_ids_by_root) {
     auto root = union_find.ensure_key(point);
-    if (!root) return std::unexpected(std::move(root.error()));
+    if (!root) return platform::forward_error(root);
     for (std::string& text : texts) placed_wires.emplace_back(*root, std::move(text));
   }
   build.wire_ids_by_root.clear();
   auto wire_groups = FinalWireIdGroups::from_pairs(std::move(placed_wires), kLocalScalarPhase, "final_wire_id_groups");
-  if (!wire_groups) return std::unexpected(std::move(wire_groups.error()));
+  if (!wire_groups) return platform::forward_error(wire_groups);
 
   site.mark("wire_sort_keys", sources.wires.size());
   WireSortKeys sort_keys;
@@ -90,7 +91,7 @@ DesignResult<LocalNetGrouping> finalize(LocalScalarContext& context, connectivit
 
   std::vector<std::optional<ConnectivityPoint>> wire_roots;
   if (auto room = reserve_items(wire_roots, sources.wires.size(), kLocalScalarPhase, "wire_occurrence_roots"); !room) {
-    return std::unexpected(std::move(room.error()));
+    return platform::forward_error(room);
   }
   for (const ConnectivityWire& wire : sources.wires) {
     if (wire.points.empty()) {
@@ -98,14 +99,14 @@ DesignResult<LocalNetGrouping> finalize(LocalScalarContext& context, connectivit
       continue;
     }
     auto root = union_find.ensure_key(wire.points.front());
-    if (!root) return std::unexpected(std::move(root.error()));
+    if (!root) return platform::forward_error(root);
     wire_roots.emplace_back(*root);
   }
 
   std::vector<std::optional<ConnectivityPoint>> port_roots;
   if (auto room = reserve_items(port_roots, sources.port_segments.size(), kLocalScalarPhase, "port_segment_roots");
       !room) {
-    return std::unexpected(std::move(room.error()));
+    return platform::forward_error(room);
   }
   for (const PortSegment& port : sources.port_segments) {
     if (!std::binary_search(context.active_named_item_indices.begin(), context.active_named_item_indices.end(),
@@ -114,7 +115,7 @@ DesignResult<LocalNetGrouping> finalize(LocalScalarContext& context, connectivit
       continue;
     }
     auto root = union_find.ensure_key(port.segment.start);
-    if (!root) return std::unexpected(std::move(root.error()));
+    if (!root) return platform::forward_error(root);
     port_roots.emplace_back(*root);
   }
 
@@ -123,7 +124,7 @@ DesignResult<LocalNetGrouping> finalize(LocalScalarContext& context, connectivit
   using BucketKey = std::pair<NamedItemKind, ConnectivityPoint>;
   std::vector<BucketKey> bucket_order;
   if (auto room = reserve_items(bucket_order, anchored.size(), kLocalScalarPhase, "named_item_bucket_order"); !room) {
-    return std::unexpected(std::move(room.error()));
+    return platform::forward_error(room);
   }
   site.mark("named_item_bucket_rows", 1);
   std::map<BucketKey, std::vector<AnchoredNamedItem>> buckets;
@@ -140,7 +141,7 @@ DesignResult<LocalNetGrouping> finalize(LocalScalarContext& context, connectivit
   }
   std::vector<std::pair<ConnectivityPoint, AnchoredNamedItem>> placed_items;
   if (auto room = reserve_items(placed_items, anchored.size(), kLocalScalarPhase, "final_named_item_groups"); !room) {
-    return std::unexpected(std::move(room.error()));
+    return platform::forward_error(room);
   }
   site.mark("final_named_item_groups", 1);
   for (const BucketKey& key : bucket_order) {
@@ -149,43 +150,43 @@ DesignResult<LocalNetGrouping> finalize(LocalScalarContext& context, connectivit
       return std::unexpected(invariant_failed(kLocalScalarPhase, "named-item publication bucket disappeared"));
     }
     auto root = union_find.ensure_key(key.second);
-    if (!root) return std::unexpected(std::move(root.error()));
+    if (!root) return platform::forward_error(root);
     for (AnchoredNamedItem& item : bucket->second) placed_items.emplace_back(*root, std::move(item));
     buckets.erase(bucket);
   }
   auto named_item_groups =
       FinalNamedItemGroups::from_pairs(std::move(placed_items), kLocalScalarPhase, "final_named_item_groups");
-  if (!named_item_groups) return std::unexpected(std::move(named_item_groups.error()));
+  if (!named_item_groups) return platform::forward_error(named_item_groups);
 
   site.mark("final_floating_roots", graph.floating_roots.size());
   FloatingRootSet floating_roots;
   for (const ConnectivityPoint& point : graph.floating_roots) {
     auto root = union_find.ensure_key(point);
-    if (!root) return std::unexpected(std::move(root.error()));
+    if (!root) return platform::forward_error(root);
     floating_roots.insert(*root);
   }
 
   auto order = trace::final_net_name_order(union_find, trace->net_name_order.roots, trace->net_name_order.best);
-  if (!order) return std::unexpected(std::move(order.error()));
+  if (!order) return platform::forward_error(order);
   auto rows = build_local_net_rows(context, *trace, *order, *pin_groups, *named_item_groups, floating_roots);
-  if (!rows) return std::unexpected(std::move(rows.error()));
+  if (!rows) return platform::forward_error(rows);
   if (rows->size() > context.limits.compiled_nets) {
     return std::unexpected(
         limit_exceeded(kLocalScalarPhase, "compiled_nets", rows->size(), context.limits.compiled_nets));
   }
   auto local_nets = build_local_nets(context, std::move(*rows), *pin_groups, *named_item_groups, *wire_groups);
-  if (!local_nets) return std::unexpected(std::move(local_nets.error()));
+  if (!local_nets) return platform::forward_error(local_nets);
   if (auto ordered = order_managed_local_nets(*local_nets, context); !ordered) {
-    return std::unexpected(std::move(ordered.error()));
+    return platform::forward_error(ordered);
   }
   auto renumbered = renumber_local_nets(*local_nets, context.removed_local_items);
-  if (!renumbered) return std::unexpected(std::move(renumbered.error()));
+  if (!renumbered) return platform::forward_error(renumbered);
 
   LocalNetGrouping grouping;
   grouping.ordered_local_nets = std::move(renumbered->ordered_local_nets);
   if (auto room = reserve_items(grouping.wire_net_indices, wire_roots.size(), kLocalScalarPhase, "wire_net_indices");
       !room) {
-    return std::unexpected(std::move(room.error()));
+    return platform::forward_error(room);
   }
   for (const auto& root : wire_roots) {
     grouping.wire_net_indices.push_back(root ? renumbered->position_of(*root) : std::nullopt);
@@ -193,7 +194,7 @@ DesignResult<LocalNetGrouping> finalize(LocalScalarContext& context, connectivit
   if (auto room = reserve_items(grouping.port_segment_net_indices, port_roots.size(), kLocalScalarPhase,
                                 "port_segment_net_indices");
       !room) {
-    return std::unexpected(std::move(room.error()));
+    return platform::forward_error(room);
   }
   for (std::size_t s = 0; s < port_roots.size(); ++s) {
     if (!port_roots[s]) continue;
@@ -205,7 +206,7 @@ DesignResult<LocalNetGrouping> finalize(LocalScalarContext& context, connectivit
   std::uint64_t active = 0;
   for (const std::uint8_t flag : context.active_component_flags) active += flag;
   if (auto room = reserve_items(grouping.local_components, active, kLocalScalarPhase, "local_components"); !room) {
-    return std::unexpected(std::move(room.error()));
+    return platform::forward_error(room);
   }
   site.mark("local_components", active);
   for (std::size_t c = 0; c < sources.components.size() && c < context.active_component_flags.size(); ++c) {

@@ -7,6 +7,7 @@
 #include "design/allocation_site.hpp"
 #include "design/budget.hpp"
 #include "design/seeded_hash.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::local_scalar::compiler_parts {
 
@@ -41,18 +42,18 @@ DesignResult<RenumberedLocalNets> renumber_local_nets(std::vector<LocalNetEntry>
     rewrites.reserve(count);
     RenumberedLocalNets out;
     if (auto room = reserve_items(out.ordered_local_nets, count, kLocalScalarPhase, "ordered_local_nets"); !room) {
-      return std::unexpected(std::move(room.error()));
+      return platform::forward_error(room);
     }
     std::uint64_t rooted = 0;
     for (const LocalNetEntry& entry : local_nets) rooted += entry.root ? 1 : 0;
     if (auto room = reserve_items(out.root_positions, rooted, kLocalScalarPhase, "local_net_root_positions"); !room) {
-      return std::unexpected(std::move(room.error()));
+      return platform::forward_error(room);
     }
     for (std::uint64_t i = 0; i < count; ++i) {
       LocalNetEntry& entry = local_nets[i];
       if (entry.root) out.root_positions.emplace_back(*entry.root, i);
       auto identity = local_net_uid(i, kLocalScalarPhase);
-      if (!identity) return std::unexpected(std::move(identity.error()));
+      if (!identity) return platform::forward_error(identity);
       site.mark("local_net_uid_rewrites", count);
       if (!rewrites.emplace(std::move(entry.net.identity), i).second) {
         return std::unexpected(invariant_failed(kLocalScalarPhase, "local net UID rewrite source is duplicated"));
@@ -72,7 +73,7 @@ DesignResult<RenumberedLocalNets> renumber_local_nets(std::vector<LocalNetEntry>
       const auto rewrite = rewrites.find(row.source_net_uid);
       if (rewrite == rewrites.end()) continue;
       auto identity = local_net_uid(rewrite->second, kLocalScalarPhase);
-      if (!identity) return std::unexpected(std::move(identity.error()));
+      if (!identity) return platform::forward_error(identity);
       row.source_net_uid = std::move(*identity);
     }
     return out;

@@ -11,6 +11,7 @@
 #include "design/local_scalar/trace/name_order.hpp"
 #include "design/local_scalar/trace/pin_naming.hpp"
 #include "design/seeded_hash.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::local_scalar::compiler_parts {
 namespace {
@@ -74,7 +75,7 @@ DesignResult<void> build_net(LocalNet& net, LocalScalarContext& context, const L
   const LocalScalarSources& sources = *context.sources;
   const LocalScalarOptions& options = context.options;
   auto identity = local_net_uid(position, kLocalScalarPhase);
-  if (!identity) return std::unexpected(std::move(identity.error()));
+  if (!identity) return platform::forward_error(identity);
   net.identity = std::move(*identity);
   net.name = row.name;
   net.auto_named = row.auto_named;
@@ -85,7 +86,7 @@ DesignResult<void> build_net(LocalNet& net, LocalScalarContext& context, const L
     std::uint64_t best = pins.front();
     for (std::size_t k = 1; k < pins.size(); ++k) {
       auto order = trace::compare_pins_for_naming(sources.pins[pins[k]], sources.pins[best], sources.components);
-      if (!order) return std::unexpected(std::move(order.error()));
+      if (!order) return platform::forward_error(order);
       if (*order < 0) best = pins[k];
     }
     net.name_source = pin_name_source(options.allow_port_net_names, sources, best, false);
@@ -106,10 +107,10 @@ DesignResult<void> build_net(LocalNet& net, LocalScalarContext& context, const L
   std::vector<PlacedPin> representatives;
   if (!pins.empty()) {
     if (auto room = reserve_items(removed, pins.size(), kLocalScalarPhase, "removed_duplicate_pin_indices"); !room) {
-      return std::unexpected(std::move(room.error()));
+      return platform::forward_error(room);
     }
     if (auto room = reserve_items(representatives, pins.size(), kLocalScalarPhase, "representative_pins"); !room) {
-      return std::unexpected(std::move(room.error()));
+      return platform::forward_error(room);
     }
     auto key_of = [&](std::uint64_t position) {
       const LocalPin& pin = sources.pins[pins[position]];
@@ -150,9 +151,9 @@ DesignResult<void> build_net(LocalNet& net, LocalScalarContext& context, const L
     const LocalComponent& component = component_of(sources, pin);
     site.mark("removed_local_items", 1);
     auto net_uid = try_copy_string(net.identity, kLocalScalarPhase, "removed_source_net_uid");
-    if (!net_uid) return std::unexpected(std::move(net_uid.error()));
+    if (!net_uid) return platform::forward_error(net_uid);
     if (auto room = reserve_more(context.removed_local_items, 1, kLocalScalarPhase, "removed_local_items"); !room) {
-      return std::unexpected(std::move(room.error()));
+      return platform::forward_error(room);
     }
     context.removed_local_items.push_back({pin.uid, component.designator, pin.designator, std::move(*net_uid),
                                            component.uid, pin.uid, "pin", kReasonDuplicatePin,
@@ -162,18 +163,18 @@ DesignResult<void> build_net(LocalNet& net, LocalScalarContext& context, const L
   std::vector<std::uint64_t> ordered;
   if (auto room = reserve_items(ordered, representatives.size(), kLocalScalarPhase, "representative_pin_indices");
       !room) {
-    return std::unexpected(std::move(room.error()));
+    return platform::forward_error(room);
   }
   for (const PlacedPin& placed : representatives) ordered.push_back(placed.pin);
   if (ordered.size() > 1) {
     std::vector<std::uint64_t> scratch;
     if (auto room = reserve_items(scratch, ordered.size(), kLocalScalarPhase, "representative_pin_indices"); !room) {
-      return std::unexpected(std::move(room.error()));
+      return platform::forward_error(room);
     }
     auto sorted = charged_merge_sort(ordered, scratch, context, [&](std::uint64_t a, std::uint64_t b) {
       return trace::compare_pins_for_naming(sources.pins[a], sources.pins[b], sources.components);
     });
-    if (!sorted) return std::unexpected(std::move(sorted.error()));
+    if (!sorted) return platform::forward_error(sorted);
   }
 
   site.mark("local_connectivity_count", ordered.size());
@@ -245,7 +246,7 @@ DesignResult<void> build_net(LocalNet& net, LocalScalarContext& context, const L
   if (auto room = reserve_items(net.hidden_pin_merge_names, hidden_names, kLocalScalarPhase, "hidden_pin_merge_names",
                                 pins.size());
       !room) {
-    return std::unexpected(std::move(room.error()));
+    return platform::forward_error(room);
   }
   for (const std::uint64_t index : pins) {
     const LocalPin& pin = sources.pins[index];
@@ -280,7 +281,7 @@ DesignResult<void> build_net(LocalNet& net, LocalScalarContext& context, const L
   std::sort(aliases.begin(), aliases.end());
   aliases.erase(std::unique(aliases.begin(), aliases.end()), aliases.end());
   if (auto room = reserve_items(net.net_aliases, aliases.size(), kLocalScalarPhase, "local_net_aliases"); !room) {
-    return std::unexpected(std::move(room.error()));
+    return platform::forward_error(room);
   }
   for (const std::string_view alias : aliases) {
     if (alias != net.name) net.net_aliases.emplace_back(alias);
@@ -290,7 +291,7 @@ DesignResult<void> build_net(LocalNet& net, LocalScalarContext& context, const L
   if (auto room =
           reserve_items(net.scalar_merge_name_sources, merge_count, kLocalScalarPhase, "scalar_merge_name_sources");
       !room) {
-    return std::unexpected(std::move(room.error()));
+    return platform::forward_error(room);
   }
   site.mark("scalar_merge_name_source_index", merge_count);
   ScalarMergeNameIndex index;
@@ -299,12 +300,12 @@ DesignResult<void> build_net(LocalNet& net, LocalScalarContext& context, const L
     const auto kind = merge_kind_of(item.kind);
     if (!kind) continue;
     if (auto added = add_scalar_merge_name(net.scalar_merge_name_sources, index, *kind, item.name); !added) {
-      return std::unexpected(std::move(added.error()));
+      return platform::forward_error(added);
     }
   }
   for (const std::string& name : net.hidden_pin_merge_names) {
     if (auto added = add_scalar_merge_name(net.scalar_merge_name_sources, index, MergeKind::HiddenPin, name); !added) {
-      return std::unexpected(std::move(added.error()));
+      return platform::forward_error(added);
     }
   }
   return {};
@@ -314,7 +315,7 @@ DesignResult<void> build_floating_label_net(LocalNet& net, const LocalScalarCont
                                             std::uint64_t position) {
   const LocalScalarSources& sources = *context.sources;
   auto identity = local_net_uid(position, kLocalScalarPhase);
-  if (!identity) return std::unexpected(std::move(identity.error()));
+  if (!identity) return platform::forward_error(identity);
   net.identity = std::move(*identity);
   net.name = row.name;
   net.name_source =
@@ -323,7 +324,7 @@ DesignResult<void> build_floating_label_net(LocalNet& net, const LocalScalarCont
   if (!row.labels.empty()) {
     std::vector<const NamedItem*> labels;
     if (auto room = reserve_items(labels, row.labels.size(), kLocalScalarPhase, "floating_label_rows"); !room) {
-      return std::unexpected(std::move(room.error()));
+      return platform::forward_error(room);
     }
     for (const std::uint64_t label : row.labels) labels.push_back(&sources.named_items[label]);
     std::stable_sort(labels.begin(), labels.end(),
@@ -335,11 +336,11 @@ DesignResult<void> build_floating_label_net(LocalNet& net, const LocalScalarCont
     }
   }
   auto name = try_copy_string(row.name, kLocalScalarPhase, "scalar_merge_name");
-  if (!name) return std::unexpected(std::move(name.error()));
+  if (!name) return platform::forward_error(name);
   if (auto pushed = push_item(net.scalar_merge_name_sources, ScalarMergeName{std::move(*name), MergeKind::NetLabel},
                               kLocalScalarPhase, "scalar_merge_name_sources");
       !pushed) {
-    return std::unexpected(std::move(pushed.error()));
+    return platform::forward_error(pushed);
   }
   return {};
 }
@@ -410,7 +411,7 @@ DesignResult<void> add_scalar_merge_name(std::vector<ScalarMergeName>& names, Sc
   if (core::trim_unicode_white_space(text).empty()) return {};
   if (index.contains(std::pair{kind, text})) return {};
   auto copy = try_copy_string(text, kLocalScalarPhase, "scalar_merge_name");
-  if (!copy) return std::unexpected(std::move(copy.error()));
+  if (!copy) return platform::forward_error(copy);
   index.emplace(kind, *copy);
   names.push_back({std::move(*copy), kind});
   return {};
@@ -423,7 +424,7 @@ DesignResult<LocalNet> build_local_net(LocalScalarContext& context, const LocalN
   return with_allocation_site(kLocalScalarPhase, [&](AllocationSite& site) -> DesignResult<LocalNet> {
     LocalNet net;
     if (auto built = build_net(net, context, row, position, pins, memberships, wire_groups, site); !built) {
-      return std::unexpected(std::move(built.error()));
+      return platform::forward_error(built);
     }
     return net;
   });
@@ -435,7 +436,7 @@ DesignResult<std::vector<LocalNetEntry>> build_local_nets(LocalScalarContext& co
                                                           const FinalWireIdGroups& wire_groups) {
   std::vector<LocalNetEntry> local_nets;
   if (auto room = reserve_items(local_nets, rows.size(), kLocalScalarPhase, "local_nets"); !room) {
-    return std::unexpected(std::move(room.error()));
+    return platform::forward_error(room);
   }
   const std::string& document = context.sources->source_sheet;
   NetTotals totals;
@@ -461,15 +462,15 @@ DesignResult<std::vector<LocalNetEntry>> build_local_nets(LocalScalarContext& co
       memberships = net_items.size();
       return build_net(net, context, row, position, net_pins, net_items, wire_groups, site);
     });
-    if (!built) return std::unexpected(std::move(built.error()));
+    if (!built) return platform::forward_error(built);
     auto stamped = with_allocation_site(kLocalScalarPhase, [&](AllocationSite& site) -> DesignResult<void> {
       site.mark("local_net_documents", 1);
       net.documents.push_back(document);
       for (LocalEndpoint& endpoint : net.endpoints) endpoint.endpoint_source_sheet = document;
       return {};
     });
-    if (!stamped) return std::unexpected(std::move(stamped.error()));
-    if (auto charged = charge_net(context, net, totals); !charged) return std::unexpected(std::move(charged.error()));
+    if (!stamped) return platform::forward_error(stamped);
+    if (auto charged = charge_net(context, net, totals); !charged) return platform::forward_error(charged);
 
     std::uint64_t connectivity = row.connected() ? 0 : row.labels.size();
     if (row.connected() && __builtin_add_overflow(net.terminals.size(), memberships, &connectivity)) {

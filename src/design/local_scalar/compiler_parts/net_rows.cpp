@@ -4,6 +4,7 @@
 #include "design/allocation_site.hpp"
 #include "design/local_scalar/trace/pin_naming.hpp"
 #include "design/naming/name_order.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::local_scalar::compiler_parts {
 namespace {
@@ -45,7 +46,7 @@ DesignResult<std::optional<std::string_view>> pinless_name(const LocalScalarCont
         continue;
       }
       auto order = naming::compare_alpha_numeric(item.name, *choice);
-      if (!order) return std::unexpected(std::move(order.error()));
+      if (!order) return platform::forward_error(order);
       if (*order < 0 || (*order == 0 && core::compare_utf16_units(item.name, *choice) > 0)) choice = item.name;
     }
   }
@@ -75,7 +76,7 @@ DesignResult<std::vector<LocalNetRow>> build_rows(LocalScalarContext& context, c
     return std::unexpected(arithmetic_overflow(kLocalScalarPhase, "local_connectivity_count", kCheckedAdd));
   }
   if (auto room = reserve_items(rows, capacity, kLocalScalarPhase, "local_net_rows"); !room) {
-    return std::unexpected(std::move(room.error()));
+    return platform::forward_error(room);
   }
   site.mark("local_net_rows", capacity);
   std::set<ConnectivityPoint> named;
@@ -116,7 +117,7 @@ DesignResult<std::vector<LocalNetRow>> build_rows(LocalScalarContext& context, c
 
   std::vector<AutomaticNet> automatic;
   if (auto room = reserve_items(automatic, pin_groups.size(), kLocalScalarPhase, "automatic_local_nets"); !room) {
-    return std::unexpected(std::move(room.error()));
+    return platform::forward_error(room);
   }
   for (const auto& [root, pins] : pin_groups) {
     if (pins.empty() || named.contains(root)) continue;
@@ -124,10 +125,10 @@ DesignResult<std::vector<LocalNetRow>> build_rows(LocalScalarContext& context, c
     if (floating_single && !context.options.keep_single_pin_nets) continue;
     const LocalPin* representative = &sources.pins[pins.front()];
     for (std::size_t k = 1; k < pins.size(); ++k) {
-      if (auto charged = context.charge_candidate_test(); !charged) return std::unexpected(std::move(charged.error()));
+      if (auto charged = context.charge_candidate_test(); !charged) return platform::forward_error(charged);
       const LocalPin& pin = sources.pins[pins[k]];
       auto order_of = trace::compare_pins_for_naming(pin, *representative, sources.components);
-      if (!order_of) return std::unexpected(std::move(order_of.error()));
+      if (!order_of) return platform::forward_error(order_of);
       if (*order_of < 0) representative = &pin;
     }
     const std::string_view component = representative->component < sources.components.size()
@@ -157,7 +158,7 @@ DesignResult<std::vector<LocalNetRow>> build_rows(LocalScalarContext& context, c
         name = candidate->second.name;
       } else {
         auto chosen = pinless_name(context, items);
-        if (!chosen) return std::unexpected(std::move(chosen.error()));
+        if (!chosen) return platform::forward_error(chosen);
         // Nothing names the net: it gets no row.
         if (!*chosen) continue;
         name = std::string(**chosen);

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "design/netlist/netlist_contract.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::local_scalar::compiler_parts {
 namespace {
@@ -41,7 +42,7 @@ DesignResult<netlist::ConnectivityPoint> sheet_entry_connection_point(const netl
   NormalisedCoordinate n[6];
   for (int k = 0; k < 6; ++k) {
     auto value = normalise_composed(values[k]);
-    if (!value) return std::unexpected(std::move(value.error()));
+    if (!value) return platform::forward_error(value);
     n[k] = *value;
   }
   auto point = [](const NormalisedCoordinate& x, const NormalisedCoordinate& y) {

@@ -18,6 +18,7 @@
 #include "sch/primitives/connectivity_records.hpp"
 #include "sch/primitives/port_records.hpp"
 #include "sch/primitives/wire_records.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::local_scalar::testing {
 
@@ -29,13 +30,13 @@ inline DesignResult<LocalScalarSources> sheet_sources(const sch::schdoc::SchDocu
                                                       std::uint64_t sheet_unit_class = 0) {
   using sch::SchRecordVariant;
   auto ignore = source::prepare_source_ignore(document, {});
-  if (!ignore) return std::unexpected(std::move(ignore.error()));
+  if (!ignore) return platform::forward_error(ignore);
   LocalScalarSources sources;
   sources.source_sheet = std::move(identity);
   sources.sheet_unit_class = sheet_unit_class;
   const source::SourceExtractionContext context{sources.source_sheet, &document, &*ignore};
   if (auto extracted = extract::extract_components_and_pins(context, sources, {}); !extracted) {
-    return std::unexpected(std::move(extracted.error()));
+    return platform::forward_error(extracted);
   }
   auto uid = [](const sch::SchRecord& record) {
     return record.common().unique_id.has_value() ? std::string(record.common().unique_id.view()) : std::string();
@@ -94,9 +95,9 @@ inline DesignResult<LocalScalarSources> sheet_sources(const sch::schdoc::SchDocu
     if (!added || port == nullptr || ignore->excludes(handle) || port->name.value.empty()) return;
     added = add(NamedItemKind::Port, port->name.value, port->graphical.location, uid(record));
   });
-  if (!added) return std::unexpected(std::move(added.error()));
+  if (!added) return platform::forward_error(added);
   auto symbols = source::bind_sheet_symbol_fields(document, *ignore);
-  if (!symbols) return std::unexpected(std::move(symbols.error()));
+  if (!symbols) return platform::forward_error(symbols);
   for (const source::SheetSymbolFields& symbol : *symbols) {
     const auto* record = symbol.symbol.record->get_if<SchRecordVariant::SheetSymbol>();
     const std::string symbol_id = uid(*symbol.symbol.record);
@@ -112,11 +113,11 @@ inline DesignResult<LocalScalarSources> sheet_sources(const sch::schdoc::SchDocu
                                                           0,
                                                           0};
       auto point = compiler_parts::sheet_entry_connection_point(record_point(record->location), placement);
-      if (!point) return std::unexpected(std::move(point.error()));
+      if (!point) return platform::forward_error(point);
       const std::string key = symbol_id + "_" + std::string(entry->name.value.view());
       auto index = extract::collect_named_items(sources, NamedItemKind::SheetEntry, entry->name.value.view(), *point,
                                                 key, std::nullopt);
-      if (!index) return std::unexpected(std::move(index.error()));
+      if (!index) return platform::forward_error(index);
       sources.named_items[*index].parent_sheet_symbol = symbol_id;
     }
   }

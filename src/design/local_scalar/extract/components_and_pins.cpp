@@ -15,6 +15,7 @@
 #include "sch/primitives/connectivity_records.hpp"
 #include "sch/primitives/parameter_records.hpp"
 #include "sch/record/record_common.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::local_scalar::extract {
 namespace {
@@ -94,7 +95,7 @@ DesignResult<void> extract(const source::SourceExtractionContext& context, Local
   std::uint64_t records = 0;
   for (const Warehouse w : sch::schdoc::kWarehouses) {
     auto sum = checked_add(records, document.in(w).records.size(), kExtractPhase, "total_source_records");
-    if (!sum) return std::unexpected(std::move(sum.error()));
+    if (!sum) return platform::forward_error(sum);
     records = *sum;
   }
   if (records > limits.total_source_records) {
@@ -105,7 +106,7 @@ DesignResult<void> extract(const source::SourceExtractionContext& context, Local
     return std::unexpected(limit_exceeded(kExtractPhase, "components", component_count, limits.components));
   }
   auto bindings = source::bind_component_fields(document, ignore);
-  if (!bindings) return std::unexpected(std::move(bindings.error()));
+  if (!bindings) return platform::forward_error(bindings);
   const DesignError misaligned =
       invariant_failed(kExtractPhase, "component query does not match authoritative source positions");
   if (bindings->size() != component_count) return std::unexpected(misaligned);
@@ -186,7 +187,7 @@ DesignResult<void> extract(const source::SourceExtractionContext& context, Local
     for (const auto& pin : binding.pins) hidden_names.emplace(pin.handle, std::string_view());
   }
   auto owned = source::collect_pin_owned_parameters(document, ignore);
-  if (!owned) return std::unexpected(std::move(owned.error()));
+  if (!owned) return platform::forward_error(owned);
   for (const source::PinOwnedParameter& parameter : *owned) {
     const auto* record = parameter.parameter->get_if<SchRecordVariant::Parameter>();
     const auto entry = hidden_names.find(parameter.pin);
@@ -233,7 +234,7 @@ DesignResult<void> extract(const source::SourceExtractionContext& context, Local
     while (const auto item = component_walk.next(false)) {
       if (item->record->variant() != SchRecordVariant::Component) continue;
       auto counted = checked_add(components_walked, 1, kExtractPhase, "component_source_object_id");
-      if (!counted) return std::unexpected(std::move(counted.error()));
+      if (!counted) return platform::forward_error(counted);
       components_walked = *counted;
       if (item->record == binding.component.record) break;
     }
@@ -262,7 +263,7 @@ DesignResult<void> extract(const source::SourceExtractionContext& context, Local
     // written.
     auto display = netlist::support::build_display_parameter_rows(comment_text, value_text, row.parameters, {}, {},
                                                                   description_text, limits);
-    if (!display) return std::unexpected(std::move(display.error()));
+    if (!display) return platform::forward_error(display);
     row.display_value = display->empty() && !comment_text.empty() ? std::string(comment_text) : std::move(*display);
     site.mark("component_comment", comment_text.size());
     row.comment = std::string(comment_text);
@@ -276,11 +277,11 @@ DesignResult<void> extract(const source::SourceExtractionContext& context, Local
       RawPin raw;
       auto uid = copy_charged_text(generated, text_of(identities, group.handles[k]),
                                    {limits.generated_string_bytes, "raw_pin_uid", "raw_pin_uid"});
-      if (!uid) return std::unexpected(std::move(uid.error()));
+      if (!uid) return platform::forward_error(uid);
       raw.uid = std::move(*uid);
       auto name =
           copy_charged_text(generated, pin.name.value, {limits.generated_string_bytes, "raw_pin_name", "raw_pin_name"});
-      if (!name) return std::unexpected(std::move(name.error()));
+      if (!name) return platform::forward_error(name);
       raw.name = std::move(*name);
       site.mark("raw_pin_designator", pin.designator.value.size());
       raw.designator = std::string(pin.designator.value);

@@ -5,6 +5,7 @@
 #include "design/local_scalar/extract/named_items.hpp"
 #include "design/source/source_ignore.hpp"
 #include "sch/schdoc/schdoc_test_support.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::local_scalar::extract {
 namespace {
@@ -24,7 +25,7 @@ DesignResult<LocalScalarSources> extract(const SchDocument& d, const project::De
   LocalScalarSources sources;
   const source::SourceExtractionContext context{"doc", &d, &*ignore};
   if (auto extracted = extract_components_and_pins(context, sources, limits); !extracted) {
-    return std::unexpected(std::move(extracted.error()));
+    return platform::forward_error(extracted);
   }
   return sources;
 }

@@ -1,6 +1,7 @@
 #include "design/local_scalar/extract/named_items.hpp"
 
 #include "design/budget.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::local_scalar::extract {
 
@@ -9,21 +10,21 @@ DesignResult<std::uint64_t> collect_named_items(LocalScalarSources& sources, Nam
                                                 std::optional<std::string_view> element_id,
                                                 std::optional<std::string_view> object_id) {
   if (auto room = reserve_more(sources.named_items, 1, kExtractPhase, "named_items"); !room) {
-    return std::unexpected(std::move(room.error()));
+    return platform::forward_error(room);
   }
   NamedItem item;
   auto copied_name = try_copy_string(name, kExtractPhase, "named_item_name");
-  if (!copied_name) return std::unexpected(std::move(copied_name.error()));
+  if (!copied_name) return platform::forward_error(copied_name);
   item.name = std::move(*copied_name);
   auto position = checked_add(sources.named_items.size(), 1, kExtractPhase, "named_item_source_object_id");
-  if (!position) return std::unexpected(std::move(position.error()));
+  if (!position) return platform::forward_error(position);
   item.source_object_id = *position;
   auto element = try_copy_string(element_id.value_or(""), kExtractPhase, "named_item_element_id");
-  if (!element) return std::unexpected(std::move(element.error()));
+  if (!element) return platform::forward_error(element);
   item.element_id = std::move(*element);
   auto object = try_copy_string(object_id ? *object_id : std::string_view(item.element_id), kExtractPhase,
                                 "named_item_object_id");
-  if (!object) return std::unexpected(std::move(object.error()));
+  if (!object) return platform::forward_error(object);
   item.object_id = std::move(*object);
   item.anchor = anchor;
   item.kind = kind;

@@ -3,13 +3,14 @@
 #include "core/unicode_text.hpp"
 #include "design/naming/name_order.hpp"
 #include "design/naming/name_key.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::local_scalar::trace {
 
 DesignResult<bool> is_better_name_candidate(const NetNameCandidate& candidate, const NetNameCandidate& stored) {
   if (candidate.rank != stored.rank) return candidate.rank > stored.rank;
   auto order = naming::compare_alpha_numeric(candidate.name, stored.name);
-  if (!order) return std::unexpected(std::move(order.error()));
+  if (!order) return platform::forward_error(order);
   if (*order != 0) return *order < 0;
   // Names equal in natural order: the greater code units win, so that the choice never depends
   // on which came first.
@@ -20,7 +21,7 @@ DesignResult<void> record_net_name_candidate(NetNameOrder& order, const Connecti
                                              NetNameCandidate candidate) {
   if (const auto stored = order.best.find(root); stored != order.best.end()) {
     auto better = is_better_name_candidate(candidate, stored->second);
-    if (!better) return std::unexpected(std::move(better.error()));
+    if (!better) return platform::forward_error(better);
     if (*better) stored->second = std::move(candidate);
     return {};
   }
@@ -35,15 +36,15 @@ DesignResult<NetNameOrder> final_net_name_order(netlist::UnionFind& union_find,
   NetNameOrder order;
   if (points.empty()) return order;
   if (auto room = reserve_items(order.roots, points.size(), kLocalScalarPhase, "final_net_name_order", 1); !room) {
-    return std::unexpected(std::move(room.error()));
+    return platform::forward_error(room);
   }
   for (const ConnectivityPoint& point : points) {
     const auto candidate = candidates.find(point);
     if (candidate == candidates.end()) continue;
     auto root = union_find.ensure_key(point);
-    if (!root) return std::unexpected(std::move(root.error()));
+    if (!root) return platform::forward_error(root);
     if (auto recorded = record_net_name_candidate(order, *root, candidate->second); !recorded) {
-      return std::unexpected(std::move(recorded.error()));
+      return platform::forward_error(recorded);
     }
   }
   return order;

@@ -2,6 +2,7 @@
 
 #include "core/unicode_text.hpp"
 #include "design/naming/name_order.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::local_scalar::trace {
 namespace {
@@ -26,10 +27,10 @@ DesignResult<std::strong_ordering> compare_pins_for_naming(const LocalPin& a, co
   const LocalComponent& ca = component_of(a, components);
   const LocalComponent& cb = component_of(b, components);
   auto designators = naming::compare_alpha_numeric(ca.designator, cb.designator);
-  if (!designators) return std::unexpected(std::move(designators.error()));
+  if (!designators) return platform::forward_error(designators);
   if (*designators != 0) return as_strong(*designators);
   auto pins = naming::compare_alpha_numeric(a.designator, b.designator);
-  if (!pins) return std::unexpected(std::move(pins.error()));
+  if (!pins) return platform::forward_error(pins);
   if (*pins != 0) return as_strong(*pins);
   if (auto order = ca.current_part_id <=> cb.current_part_id; order != 0) return order;
   if (auto order = a.location.x <=> b.location.x; order != 0) return order;

@@ -5,6 +5,7 @@
 #include "core/unicode_text.hpp"
 #include "design/allocation_site.hpp"
 #include "design/local_scalar/trace/pin_naming.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::local_scalar::trace {
 namespace {
@@ -67,9 +68,9 @@ DesignResult<void> trace_power_ports(LocalScalarContext& context, UnionFind& uni
     const NamedItem& source = item_of(context, item);
     if (source.kind != NamedItemKind::PowerPort && source.kind != NamedItemKind::CrossSheetConnector) continue;
     auto root = trace_item(union_find, item);
-    if (!root) return std::unexpected(std::move(root.error()));
+    if (!root) return platform::forward_error(root);
     auto key = name_key(context, source.name, "local_scalar_power_name_key");
-    if (!key) return std::unexpected(std::move(key.error()));
+    if (!key) return platform::forward_error(key);
     groups[{source.kind, std::move(*key)}].push_back(*root);
     if (auto recorded = record_net_name_candidate(order, *root, item_candidate(context, item)); !recorded) {
       return recorded;
@@ -97,7 +98,7 @@ DesignResult<void> name_pins_automatically(LocalScalarContext& context, const Co
       }
       if (auto charged = context.charge_candidate_test(); !charged) return charged;
       auto order_of = compare_pins_for_naming(pin, *choice, sources.components);
-      if (!order_of) return std::unexpected(std::move(order_of.error()));
+      if (!order_of) return platform::forward_error(order_of);
       if (*order_of < 0) {
         choice = &pin;
         choice_index = index;
@@ -119,7 +120,7 @@ DesignResult<void> trace_sheet_entries_and_ports(LocalScalarContext& context, Un
   for (AnchoredNamedItem& item : anchored) {
     if (item_of(context, item).kind != NamedItemKind::SheetEntry) continue;
     auto root = trace_item(union_find, item);
-    if (!root) return std::unexpected(std::move(root.error()));
+    if (!root) return platform::forward_error(root);
     if (!context.options.allow_sheet_entry_net_names) continue;
     if (auto recorded = record_net_name_candidate(order, *root, item_candidate(context, item)); !recorded) {
       return recorded;
@@ -131,9 +132,9 @@ DesignResult<void> trace_sheet_entries_and_ports(LocalScalarContext& context, Un
     const NamedItem& source = item_of(context, item);
     if (source.kind != NamedItemKind::Port) continue;
     auto root = trace_item(union_find, item);
-    if (!root) return std::unexpected(std::move(root.error()));
+    if (!root) return platform::forward_error(root);
     auto key = name_key(context, source.name, "local_scalar_port_name_key");
-    if (!key) return std::unexpected(std::move(key.error()));
+    if (!key) return platform::forward_error(key);
     ports[std::move(*key)].push_back(*root);
     if (!context.options.allow_port_net_names) continue;
     if (auto recorded = record_net_name_candidate(order, *root, item_candidate(context, item)); !recorded) {
@@ -152,7 +153,7 @@ DesignResult<void> trace_hidden_pins(LocalScalarContext& context, UnionFind& uni
     if (!keyed) return;
     auto key = name_key(context, sources.pins[pin].hidden_net_name, "local_scalar_hidden_pin_name_key");
     if (!key) {
-      keyed = std::unexpected(std::move(key.error()));
+      keyed = platform::forward_error(key);
       return;
     }
     groups[std::move(*key)].emplace_back(floating, pin);
@@ -171,14 +172,14 @@ DesignResult<void> trace_hidden_pins(LocalScalarContext& context, UnionFind& uni
       const std::uint64_t pin = entries[k].second;
       NetNameCandidate candidate{NameSourceKind::HiddenPin, pin, sources.pins[pin].hidden_net_name, rank};
       auto better = is_better_name_candidate(candidate, choice);
-      if (!better) return std::unexpected(std::move(better.error()));
+      if (!better) return platform::forward_error(better);
       if (*better) choice = std::move(candidate);
     }
     if (!has_hidden_net_name(sources.pins[choice.source_index])) {
       return std::unexpected(invariant_failed(kLocalScalarPhase, "hidden-pin group lost its authored name"));
     }
     auto root = union_find.ensure_key(entries.front().first);
-    if (!root) return std::unexpected(std::move(root.error()));
+    if (!root) return platform::forward_error(root);
     if (auto recorded = record_net_name_candidate(order, *root, std::move(choice)); !recorded) return recorded;
   }
   return {};
@@ -188,22 +189,22 @@ DesignResult<LocalNameTrace> trace_names(LocalScalarContext& context, UnionFind&
                                          const ConnectivityGraph& graph, std::vector<AnchoredNamedItem>& anchored) {
   LocalNameTrace trace;
   if (auto traced = trace_net_labels(context, union_find, anchored, trace); !traced) {
-    return std::unexpected(std::move(traced.error()));
+    return platform::forward_error(traced);
   }
   if (auto traced = trace_power_ports(context, union_find, anchored, trace.net_name_order); !traced) {
-    return std::unexpected(std::move(traced.error()));
+    return platform::forward_error(traced);
   }
   if (auto named = name_pins_automatically(context, graph, trace.net_name_order); !named) {
-    return std::unexpected(std::move(named.error()));
+    return platform::forward_error(named);
   }
   if (auto traced = trace_sheet_entries_and_ports(context, union_find, anchored, trace.net_name_order); !traced) {
-    return std::unexpected(std::move(traced.error()));
+    return platform::forward_error(traced);
   }
   if (auto traced = trace_hidden_pins(context, union_find, graph, trace.net_name_order); !traced) {
-    return std::unexpected(std::move(traced.error()));
+    return platform::forward_error(traced);
   }
   if (auto joined = join_cross_category_names(context, union_find, graph, anchored, trace); !joined) {
-    return std::unexpected(std::move(joined.error()));
+    return platform::forward_error(joined);
   }
   return trace;
 }
@@ -219,9 +220,9 @@ DesignResult<void> trace_net_labels(LocalScalarContext& context, UnionFind& unio
     const NamedItem& source = item_of(context, item);
     if (source.kind != NamedItemKind::NetLabel) continue;
     auto root = trace_item(union_find, item);
-    if (!root) return std::unexpected(std::move(root.error()));
+    if (!root) return platform::forward_error(root);
     auto key = name_key(context, source.name, "local_scalar_label_name_key");
-    if (!key) return std::unexpected(std::move(key.error()));
+    if (!key) return platform::forward_error(key);
     NetNameCandidate candidate = item_candidate(context, item);
     if (item.attachment != AnchoredNamedItem::kFloating) {
       labels_by_name[std::move(*key)].push_back(*root);
@@ -235,7 +236,7 @@ DesignResult<void> trace_net_labels(LocalScalarContext& context, UnionFind& unio
       group->second.candidate = std::move(candidate);
     } else {
       auto better = is_better_name_candidate(candidate, group->second.candidate);
-      if (!better) return std::unexpected(std::move(better.error()));
+      if (!better) return platform::forward_error(better);
       if (*better) group->second.candidate = std::move(candidate);
     }
     group->second.members.push_back(item.named_item);
@@ -247,7 +248,7 @@ DesignResult<void> trace_net_labels(LocalScalarContext& context, UnionFind& unio
     const NamedItem& source = item_of(context, item);
     if (source.kind != NamedItemKind::NetLabel || item.attachment != AnchoredNamedItem::kFloating) continue;
     auto key = name_key(context, source.name, "local_scalar_floating_label_attachment_key");
-    if (!key) return std::unexpected(std::move(key.error()));
+    if (!key) return platform::forward_error(key);
     const auto labels = labels_by_name.find(*key);
     if (labels == labels_by_name.end()) continue;
     if (auto joined = union_find.unite(item.point, labels->second.front()); !joined) return joined;
@@ -271,11 +272,11 @@ DesignResult<void> trace_net_labels(LocalScalarContext& context, UnionFind& unio
     const NetNameCandidate* best = &candidates.front();
     for (std::size_t k = 1; k < candidates.size(); ++k) {
       auto better = is_better_name_candidate(candidates[k], *best);
-      if (!better) return std::unexpected(std::move(better.error()));
+      if (!better) return platform::forward_error(better);
       if (*better) best = &candidates[k];
     }
     auto root = union_find.ensure_key(labelled);
-    if (!root) return std::unexpected(std::move(root.error()));
+    if (!root) return platform::forward_error(root);
     if (auto recorded = record_net_name_candidate(trace.net_name_order, *root, *best); !recorded) return recorded;
   }
   return {};
@@ -290,13 +291,13 @@ DesignResult<void> join_cross_category_names(LocalScalarContext& context, UnionF
   for (AnchoredNamedItem& item : anchored) {
     const NamedItem& source = item_of(context, item);
     auto key = name_key(context, source.name, "local_scalar_cross_category_name_key");
-    if (!key) return std::unexpected(std::move(key.error()));
+    if (!key) return platform::forward_error(key);
     const bool port_side_kind = source.kind == NamedItemKind::CrossSheetConnector || source.kind == NamedItemKind::Port;
     const bool power_side_kind = (source.kind == NamedItemKind::NetLabel || source.kind == NamedItemKind::PowerPort) &&
                                  item.attachment != AnchoredNamedItem::kFloating;
     if (!port_side_kind && !power_side_kind) continue;
     auto root = union_find.ensure_key(item.point);
-    if (!root) return std::unexpected(std::move(root.error()));
+    if (!root) return platform::forward_error(root);
     if (port_side_kind) {
       port_side[std::move(*key)].push_back(*root);
       continue;
@@ -311,7 +312,7 @@ DesignResult<void> join_cross_category_names(LocalScalarContext& context, UnionF
     if (!keyed) return;
     auto key = name_key(context, sources.pins[pin].hidden_net_name, "local_scalar_hidden_cross_category_name_key");
     if (!key) {
-      keyed = std::unexpected(std::move(key.error()));
+      keyed = platform::forward_error(key);
       return;
     }
     power_names.insert(*key);
@@ -324,10 +325,10 @@ DesignResult<void> join_cross_category_names(LocalScalarContext& context, UnionF
     const NamedItem& source = item_of(context, item);
     if (source.kind != NamedItemKind::NetLabel || item.attachment != AnchoredNamedItem::kFloating) continue;
     auto key = name_key(context, source.name, "local_scalar_floating_label_name_key");
-    if (!key) return std::unexpected(std::move(key.error()));
+    if (!key) return platform::forward_error(key);
     if (!power_names.contains(*key)) continue;
     auto root = union_find.ensure_key(item.point);
-    if (!root) return std::unexpected(std::move(root.error()));
+    if (!root) return platform::forward_error(root);
     if (auto recorded = record_net_name_candidate(trace.net_name_order, *root, item_candidate(context, item));
         !recorded) {
       return recorded;

@@ -3,11 +3,12 @@
 #include <new>
 #include <unordered_map>
 
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "core/unicode_tables/unicode_tables.hpp"
 #include "core/unicode_text.hpp"
 #include "design/budget.hpp"
 #include "design/netlist/support/net_sort_key.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::netlist::support {
 
@@ -55,7 +56,7 @@ DesignResult<ParsedFormula> parse_formula_expression(std::string_view expression
                                                      std::uint64_t character_count, std::uint64_t test_ceiling,
                                                      std::uint64_t& candidate_tests) {
   ParsedFormula parsed;
-  if (!expression.empty() && !core::try_reserve(parsed.parts, std::max<std::uint64_t>(character_count, 4))) {
+  if (!expression.empty() && !platform::try_reserve(parsed.parts, std::max<std::uint64_t>(character_count, 4))) {
     return std::unexpected(allocation_failed(kFormulaPhase, "expression_parts", character_count));
   }
   std::size_t pos = 0;
@@ -82,7 +83,7 @@ DesignResult<ParsedFormula> parse_formula_expression(std::string_view expression
     }
     pos = end;
     auto found = find_row(rows, expression.substr(start, end - start), test_ceiling, candidate_tests);
-    if (!found) return std::unexpected(std::move(found.error()));
+    if (!found) return platform::forward_error(found);
     if (*found) {
       parsed.parts.push_back({FormulaPart::Kind::ParameterValue, **found});
     } else {
@@ -107,7 +108,7 @@ DesignResult<std::string> concatenate_formula_parts(const std::vector<FormulaPar
     return std::unexpected(limit_exceeded(kFormulaPhase, "total_generated_string_bytes", length, total_ceiling));
   }
   std::string out;
-  if (!core::try_reserve(out, length)) {
+  if (!platform::try_reserve(out, length)) {
     return std::unexpected(allocation_failed(kFormulaPhase, "expression_output_bytes", length));
   }
   for (const FormulaPart& part : parts) out.append(part.text);
@@ -123,7 +124,7 @@ DesignResult<std::string> copy_display_text(std::string_view text, std::string_v
     return std::unexpected(limit_exceeded(kFormulaPhase, "total_generated_string_bytes", text.size(), total_ceiling));
   }
   std::string out;
-  if (!core::try_reserve(out, text.size())) return std::unexpected(allocation_failed(kFormulaPhase, resource, text.size()));
+  if (!platform::try_reserve(out, text.size())) return std::unexpected(allocation_failed(kFormulaPhase, resource, text.size()));
   out.assign(text);
   return out;
 }
@@ -141,7 +142,7 @@ DesignResult<std::string> evaluate_component_formula(std::string_view text, Para
   std::uint64_t candidate_tests = 0;
   auto parsed = parse_formula_expression(expression, rows, characters, limits.name_resolution_candidate_tests,
                                          candidate_tests);
-  if (!parsed) return std::unexpected(std::move(parsed.error()));
+  if (!parsed) return platform::forward_error(parsed);
   if (parsed->unresolved) return copy_text();
   return concatenate_formula_parts(parsed->parts, limits.generated_string_bytes, limits.total_generated_string_bytes);
 }
@@ -153,7 +154,7 @@ DesignResult<std::string> evaluate_bom_expression(std::string_view expression, P
   if (auto checked = check_expression_length(characters, limits); !checked) return std::unexpected(checked.error());
   auto parsed = parse_formula_expression(expression, rows, characters, limits.name_resolution_candidate_tests,
                                          candidate_tests);
-  if (!parsed) return std::unexpected(std::move(parsed.error()));
+  if (!parsed) return platform::forward_error(parsed);
   return concatenate_formula_parts(parsed->parts, limits.generated_string_bytes, limits.total_generated_string_bytes);
 }
 
@@ -163,7 +164,7 @@ DesignResult<std::string> build_display_parameter_rows(std::string_view text, st
                                                        std::string_view description_text,
                                                        const project::DesignLimits& limits) {
   auto validated = project::validate_design_limits(limits);
-  if (!validated) return std::unexpected(std::move(validated.error()));
+  if (!validated) return platform::forward_error(validated);
   const auto copy_value = [&](std::string_view shown) {
     return copy_display_text(shown, "display_value_bytes", limits.generated_string_bytes,
                              limits.total_generated_string_bytes);
@@ -177,14 +178,14 @@ DesignResult<std::string> build_display_parameter_rows(std::string_view text, st
     if (names_equal_ignoring_case(expression, "value")) return copy_value(value_text);
     std::uint64_t tests = 0;
     auto found = find_row(component_parameters, expression, limits.name_resolution_candidate_tests, tests);
-    if (!found) return std::unexpected(std::move(found.error()));
+    if (!found) return platform::forward_error(found);
     if (*found) return copy_value(**found);
     if (!description_text.empty() && names_equal_ignoring_case(expression, "description")) {
       return copy_value(description_text);
     }
     for (const ParameterList& list : {second_further, first_further}) {
       found = find_row(list, expression, limits.name_resolution_candidate_tests, tests);
-      if (!found) return std::unexpected(std::move(found.error()));
+      if (!found) return platform::forward_error(found);
       if (*found) return copy_value(**found);
     }
   }
@@ -195,7 +196,7 @@ DesignResult<std::string> build_display_parameter_rows(std::string_view text, st
     return std::unexpected(limit_exceeded(kFormulaPhase, "display_parameter_rows", row_count, limits.net_items));
   }
   std::vector<ParameterRow> rows;
-  if (!core::try_reserve(rows, row_count)) {
+  if (!platform::try_reserve(rows, row_count)) {
     return std::unexpected(allocation_failed(kFormulaPhase, "display_parameter_rows", row_count));
   }
   std::unordered_map<std::string_view, std::size_t> positions;
@@ -211,14 +212,14 @@ DesignResult<std::string> build_display_parameter_rows(std::string_view text, st
     for (std::size_t i = 0; i < list.size(); ++i) enter(list.name(i), list.value(i));
   };
   // The rows are reserved for every entry; only the index grows while they are entered.
-  try {
+  if (!platform::try_allocating([&] {
     positions.reserve(row_count);
     enter_all(first_further);
     enter_all(second_further);
     enter("Value", value_text);
     if (!description_text.empty()) enter("Description", description_text);
     enter_all(component_parameters);
-  } catch (const std::bad_alloc&) {
+  })) {
     return std::unexpected(allocation_failed(kFormulaPhase, "display_parameter_index", row_count));
   }
   return evaluate_component_formula(text, rows, limits);

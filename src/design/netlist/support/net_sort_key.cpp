@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <optional>
 
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "core/unicode_tables/unicode_tables.hpp"
 #include "core/unicode_text.hpp"
 #include "design/naming/name_order.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::netlist::support {
 
@@ -111,7 +112,7 @@ DesignResult<std::string> lowercase_for_net_sort(std::string_view text) {
     }
   }
   std::string out;
-  if (!core::try_reserve(out, length)) return std::unexpected(allocation_failed(kNetSortPhase, "lowercase_bytes", length));
+  if (!platform::try_reserve(out, length)) return std::unexpected(allocation_failed(kNetSortPhase, "lowercase_bytes", length));
   NetSortLowercase write(text);
   while (const auto c = write.next()) core::append_utf8(out, *c);
   return out;
@@ -137,7 +138,7 @@ DesignResult<NetSortKey> net_sort_key(std::string_view name) {
   }
   // No token takes more than four bytes per character, so the key never grows while it is built.
   NetSortKey key;
-  if (!core::try_reserve(key.bytes, std::max<std::uint64_t>(characters, 4) * 4)) {
+  if (!platform::try_reserve(key.bytes, std::max<std::uint64_t>(characters, 4) * 4)) {
     return std::unexpected(allocation_failed(kNetSortPhase, "net_sort_tokens", characters));
   }
   NetSortKeyBytes tokens(key.bytes);
@@ -155,9 +156,9 @@ std::strong_ordering compare_keyed_net_names(const NetSortKey& a_key, std::strin
 
 DesignResult<std::strong_ordering> compare_net_sort_keys(std::string_view a, std::string_view b) {
   auto a_key = net_sort_key(a);
-  if (!a_key) return std::unexpected(std::move(a_key.error()));
+  if (!a_key) return platform::forward_error(a_key);
   auto b_key = net_sort_key(b);
-  if (!b_key) return std::unexpected(std::move(b_key.error()));
+  if (!b_key) return platform::forward_error(b_key);
   return compare_keyed_net_names(*a_key, a, *b_key, b);
 }
 
@@ -172,13 +173,13 @@ DesignResult<std::vector<std::size_t>> net_sort_order(std::span<const std::strin
   };
   std::vector<Entry> entries;
   std::vector<std::size_t> order;
-  if (!core::try_reserve(keys, names.size()) || !core::try_reserve(entries, names.size()) ||
-      !core::try_reserve(order, names.size())) {
+  if (!platform::try_reserve(keys, names.size()) || !platform::try_reserve(entries, names.size()) ||
+      !platform::try_reserve(order, names.size())) {
     return std::unexpected(allocation_failed(kNetSortPhase, "net_sort_keys", names.size()));
   }
   for (std::size_t i = 0; i < names.size(); ++i) {
     auto key = net_sort_key(names[i]);
-    if (!key) return std::unexpected(std::move(key.error()));
+    if (!key) return platform::forward_error(key);
     keys.push_back(std::move(*key));
   }
   for (std::size_t i = 0; i < names.size(); ++i) entries.push_back(Entry{keys[i].bytes, names[i], i});

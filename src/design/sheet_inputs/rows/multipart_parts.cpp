@@ -1,6 +1,6 @@
 #include "design/sheet_inputs/rows/multipart_parts.hpp"
 
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 
 namespace norvex::design::assembly_parts::rows {
 
@@ -9,7 +9,7 @@ constexpr std::string_view kMultipartPhase = "compiler_assembly";
 
 template <class Table>
 bool reserve_multipart_slot(Table& table) {
-  return core::try_reserve(table, table.size() + 1);
+  return platform::try_reserve(table, table.size() + 1);
 }
 }  // namespace
 
@@ -18,9 +18,9 @@ DesignResult<void> add_multipart_part(MultipartPartMap& map, std::string_view ke
   auto found = map.find(key);
   if (found == map.end()) {
     if (!reserve_multipart_slot(map)) return std::unexpected(allocation_failed(kMultipartPhase, resource, 1));
-    try {
+    if (!platform::try_allocating([&] {
       found = map.emplace(std::string(key), std::unordered_set<std::uint64_t, WordHash>{}).first;
-    } catch (const std::bad_alloc&) {
+    })) {
       return std::unexpected(allocation_failed(kMultipartPhase, resource, 1));
     }
   }

@@ -24,6 +24,8 @@
 #include "sch/primitives/connectivity_records.hpp"
 #include "sch/primitives/port_records.hpp"
 #include "sch/primitives/wire_records.hpp"
+#include "platform/fallible_alloc.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::assembly_parts::sources {
 
@@ -64,16 +66,16 @@ class HarnessAttachments {
     masters_ = std::move(masters);
     tolerance_ = tolerance;
     auto index = local_aggregate::PolylineIndex::build(lines_, kScalarExtractPhase);
-    if (!index) return std::unexpected(std::move(index.error()));
+    if (!index) return platform::forward_error(index);
     index_ = std::move(*index);
     if (auto reserved = reserve_items(cells_, masters_.size(), "local_aggregate_extract", "analyser_connector_masters");
         !reserved) {
       return reserved;
     }
     for (std::size_t i = 0; i < masters_.size(); ++i) {
-      try {
+      if (!platform::try_allocating([&] {
         cells_[cell_of(masters_[i])].push_back(static_cast<std::uint32_t>(i));
-      } catch (const std::bad_alloc&) {
+      })) {
         return std::unexpected(allocation_failed("local_aggregate_extract", "analyser_connector_masters", 1));
       }
     }
@@ -85,7 +87,7 @@ class HarnessAttachments {
   DesignResult<bool> touches(const ConnectivityPoint& point) const {
     if (index_) {
       auto near = index_->lines_near_point(point, tolerance_);
-      if (!near) return std::unexpected(std::move(near.error()));
+      if (!near) return platform::forward_error(near);
       for (const std::uint32_t line : *near) {
         if (local_aggregate::point_touches_polyline(point, lines_[line].points, tolerance_)) return true;
       }
@@ -139,7 +141,7 @@ DesignResult<void> extract_wires(const source::SourceExtractionContext& context,
     for (const auto& [x, y] : vertices) row.points.push_back(point_from_mils(x, y));
     if (wire->graphical.common.unique_id) {
       auto uid = try_copy_string(*wire->graphical.common.unique_id, kScalarExtractPhase, "wire_uid");
-      if (!uid) return std::unexpected(std::move(uid.error()));
+      if (!uid) return platform::forward_error(uid);
       row.wire_uid = std::move(*uid);
     }
     sources.wires.push_back(std::move(row));
@@ -174,7 +176,7 @@ DesignResult<std::vector<local_aggregate::AggregateLine>> extract_signal_harness
     if (auto added = local_aggregate::extract_aggregate_lines(lines, uid, sch::signal_harness_vertices_mils(*harness),
                                                               "analyser_signal_harnesses");
         !added) {
-      return std::unexpected(std::move(added.error()));
+      return platform::forward_error(added);
     }
   }
   return lines;
@@ -182,16 +184,16 @@ DesignResult<std::vector<local_aggregate::AggregateLine>> extract_signal_harness
 
 DesignResult<std::vector<ConnectivityPoint>> extract_connector_masters(const source::SourceExtractionContext& context) {
   auto connectors = source::bind_harness_connector_fields(*context.document, *context.ignore);
-  if (!connectors) return std::unexpected(std::move(connectors.error()));
+  if (!connectors) return platform::forward_error(connectors);
   std::vector<ConnectivityPoint> masters;
   if (auto reserved = reserve_items(masters, connectors->size(), "local_aggregate_extract", "analyser_connector_masters");
       !reserved) {
-    return std::unexpected(std::move(reserved.error()));
+    return platform::forward_error(reserved);
   }
   for (const source::HarnessConnectorFields& bound : *connectors) {
     const auto* connector = bound.connector.record->get_if<SchRecordVariant::HarnessConnector>();
     auto master = local_aggregate::harness_connector_attach_point(*connector);
-    if (!master) return std::unexpected(std::move(master.error()));
+    if (!master) return platform::forward_error(master);
     masters.push_back(*master);
   }
   return masters;
@@ -212,13 +214,13 @@ DesignResult<source::HandleSet> component_owned_labels(const source::SourceExtra
     if (owner_record == nullptr || owner_record->variant() != SchRecordVariant::Component) return;
     const auto& handles = context.document->in(slot->warehouse).handles;
     if (slot->index >= handles.size() || !context.takes_part(handles[slot->index])) return;
-    try {
+    if (!platform::try_allocating([&] {
       owned.insert(handle);
-    } catch (const std::bad_alloc&) {
+    })) {
       result = std::unexpected(allocation_failed(kScalarExtractPhase, "component_owned_labels", 1));
     }
   });
-  if (!result) return std::unexpected(std::move(result.error()));
+  if (!result) return platform::forward_error(result);
   return owned;
 }
 
@@ -271,21 +273,21 @@ DesignResult<void> extract_net_labels(ExtractionState& state, const source::Hand
     bool is_virtual = holds_range_dots(text);
     if (!is_virtual) {
       auto touches = state.harness.touches(at);
-      if (!touches) return std::unexpected(std::move(touches.error()));
+      if (!touches) return platform::forward_error(touches);
       is_virtual = *touches;
     }
     if (is_virtual) {
       auto placed = state.virtual_items.next();
-      if (!placed) return std::unexpected(std::move(placed.error()));
+      if (!placed) return platform::forward_error(placed);
       at = *placed;
     }
     auto index = local_scalar::extract::collect_named_items(state.sources, NamedItemKind::NetLabel, text, at,
                                                              stored_uid_text(label->graphical.common), std::nullopt);
-    if (!index) return std::unexpected(std::move(index.error()));
+    if (!index) return platform::forward_error(index);
     local_scalar::NamedItem& item = state.sources.named_items[*index];
     item.virtual_item = is_virtual;
     auto occurrence = numbered_text("net_label:", step->ordinal, "label_source_occurrence");
-    if (!occurrence) return std::unexpected(std::move(occurrence.error()));
+    if (!occurrence) return platform::forward_error(occurrence);
     item.source_occurrence = std::move(*occurrence);
   }
   return {};
@@ -302,11 +304,11 @@ DesignResult<void> extract_power_objects(ExtractionState& state) {
       if (text.empty() || holds_range_dots(text) || power_bus_name(text)) continue;
       const ConnectivityPoint at = stored(power->graphical.location);
       auto touches = state.harness.touches(at);
-      if (!touches) return std::unexpected(std::move(touches.error()));
+      if (!touches) return platform::forward_error(touches);
       if (*touches) continue;
       auto index = local_scalar::extract::collect_named_items(state.sources, NamedItemKind::PowerPort, text, at,
                                                                stored_uid_text(power->graphical.common), std::nullopt);
-      if (!index) return std::unexpected(std::move(index.error()));
+      if (!index) return platform::forward_error(index);
     }
   }
   source::SourceRecordWalk walk(*state.context.document);
@@ -319,7 +321,7 @@ DesignResult<void> extract_power_objects(ExtractionState& state) {
                                                              stored(connector->graphical.location),
                                                              stored_uid_text(connector->graphical.common),
                                                              std::nullopt);
-    if (!index) return std::unexpected(std::move(index.error()));
+    if (!index) return platform::forward_error(index);
   }
   return {};
 }
@@ -334,17 +336,17 @@ DesignResult<void> extract_ports(ExtractionState& state) {
     const sch::SchCoord width = sch::coord_from_mils(sch::coord_to_mils(port->width.value));
     auto points = local_aggregate::port_connection_points(stored(port->graphical.location), width.whole,
                                                           width.fraction, port->style.value);
-    if (!points) return std::unexpected(std::move(points.error()));
+    if (!points) return platform::forward_error(points);
     bool attached = false;
     for (const ConnectivityPoint& point : *points) {
       auto touches = state.harness.touches(point);
-      if (!touches) return std::unexpected(std::move(touches.error()));
+      if (!touches) return platform::forward_error(touches);
       attached = attached || *touches;
     }
     if (attached) continue;
     auto index = local_scalar::extract::collect_named_items(state.sources, NamedItemKind::Port, name, points->front(),
                                                              stored_uid_text(port->graphical.common), std::nullopt);
-    if (!index) return std::unexpected(std::move(index.error()));
+    if (!index) return platform::forward_error(index);
     if (points->size() == 2) {
       const local_scalar::WireSegment segment{(*points)[0], (*points)[1]};
       if (auto pushed = push_item(state.sources.port_segments, local_scalar::PortSegment{segment, *index},
@@ -360,7 +362,7 @@ DesignResult<void> extract_ports(ExtractionState& state) {
 
 DesignResult<void> extract_sheet_entries(ExtractionState& state) {
   auto symbols = source::bind_sheet_symbol_fields(*state.context.document, *state.context.ignore);
-  if (!symbols) return std::unexpected(std::move(symbols.error()));
+  if (!symbols) return platform::forward_error(symbols);
   source::UniqueElementIds element_keys(kScalarExtractPhase, "used_entry_keys");
   for (const source::SheetSymbolFields& bound : *symbols) {
     const auto* symbol = bound.symbol.record->get_if<SchRecordVariant::SheetSymbol>();
@@ -368,7 +370,7 @@ DesignResult<void> extract_sheet_entries(ExtractionState& state) {
     DesignResult<std::string> identity = uid.empty()
                                              ? numbered_text("sheet_symbol:", bound.symbol_ordinal, "sheet_symbol_uid")
                                              : try_copy_string(uid, kScalarExtractPhase, "sheet_symbol_uid");
-    if (!identity) return std::unexpected(std::move(identity.error()));
+    if (!identity) return platform::forward_error(identity);
     for (const source::OrdinalSourceField& bound_entry : bound.entries) {
       const auto* entry = bound_entry.field.record->get_if<SchRecordVariant::SheetEntry>();
       const std::string_view name = entry->name.value.view();
@@ -377,7 +379,7 @@ DesignResult<void> extract_sheet_entries(ExtractionState& state) {
           symbol->x_size.value, symbol->x_size_frac.value, symbol->y_size.value, symbol->y_size_frac.value,
           entry->side.value,    entry->distance_from_top.whole, 0,           entry->distance_from_top.fraction};
       auto point = local_scalar::compiler_parts::sheet_entry_connection_point(stored(symbol->location), placement);
-      if (!point) return std::unexpected(std::move(point.error()));
+      if (!point) return platform::forward_error(point);
       bool masked = false;
       for (const local_scalar::CompileMaskRect& mask : state.sources.compile_masks) {
         masked = masked || mask.strictly_contains(*point);
@@ -386,29 +388,29 @@ DesignResult<void> extract_sheet_entries(ExtractionState& state) {
       bool is_virtual = holds_range_dots(name) || !entry->harness_type.value.view().empty();
       if (!is_virtual) {
         auto touches = state.harness.touches(*point);
-        if (!touches) return std::unexpected(std::move(touches.error()));
+        if (!touches) return platform::forward_error(touches);
         is_virtual = *touches;
       }
       ConnectivityPoint at = *point;
       if (is_virtual) {
         auto placed = state.virtual_items.next();
-        if (!placed) return std::unexpected(std::move(placed.error()));
+        if (!placed) return platform::forward_error(placed);
         at = *placed;
       }
       auto candidate = reserve_text(identity->size() + 1 + name.size(), kScalarExtractPhase, "used_entry_keys");
-      if (!candidate) return std::unexpected(std::move(candidate.error()));
+      if (!candidate) return platform::forward_error(candidate);
       candidate->append(*identity).append("_").append(name);
       auto key = element_keys.unique(std::move(*candidate));
-      if (!key) return std::unexpected(std::move(key.error()));
+      if (!key) return platform::forward_error(key);
       const std::string_view entry_uid = stored_uid_text(entry->common);
       auto index = local_scalar::extract::collect_named_items(
           state.sources, NamedItemKind::SheetEntry, name, at, *key,
           entry_uid.empty() ? std::optional<std::string_view>() : entry_uid);
-      if (!index) return std::unexpected(std::move(index.error()));
+      if (!index) return platform::forward_error(index);
       auto parent = try_copy_string(*identity, kScalarExtractPhase, "sheet_symbol_uid");
-      if (!parent) return std::unexpected(std::move(parent.error()));
+      if (!parent) return platform::forward_error(parent);
       auto occurrence = numbered_text("sheet_symbol:", bound.symbol_ordinal, "label_source_occurrence");
-      if (!occurrence) return std::unexpected(std::move(occurrence.error()));
+      if (!occurrence) return platform::forward_error(occurrence);
       occurrence->append(":entry:");
       append_decimal(*occurrence, bound_entry.ordinal);
       local_scalar::NamedItem& item = state.sources.named_items[*index];
@@ -425,36 +427,36 @@ DesignResult<void> extract_sheet_entries(ExtractionState& state) {
 DesignResult<local_scalar::LocalScalarSources> extract_local_scalar_source(
     const source::SourceExtractionContext& context, const project::DesignLimits& limits) {
   auto validated = project::validate_design_limits(limits);
-  if (!validated) return std::unexpected(std::move(validated.error()));
+  if (!validated) return platform::forward_error(validated);
   local_scalar::LocalScalarSources sources;
   auto sheet = try_copy_string(context.source_identity, kScalarExtractPhase, "source_sheet");
-  if (!sheet) return std::unexpected(std::move(sheet.error()));
+  if (!sheet) return platform::forward_error(sheet);
   sources.source_sheet = std::move(*sheet);
   sources.sheet_unit_class = local_aggregate::find_sheet_record(context);
   if (auto done = local_scalar::extract::extract_components_and_pins(context, sources, *validated); !done) {
-    return std::unexpected(std::move(done.error()));
+    return platform::forward_error(done);
   }
-  if (auto done = extract_wires(context, sources); !done) return std::unexpected(std::move(done.error()));
-  if (auto done = extract_junctions(context, sources); !done) return std::unexpected(std::move(done.error()));
+  if (auto done = extract_wires(context, sources); !done) return platform::forward_error(done);
+  if (auto done = extract_junctions(context, sources); !done) return platform::forward_error(done);
   auto lines = extract_signal_harness_lines(context);
-  if (!lines) return std::unexpected(std::move(lines.error()));
+  if (!lines) return platform::forward_error(lines);
   auto masters = extract_connector_masters(context);
-  if (!masters) return std::unexpected(std::move(masters.error()));
+  if (!masters) return platform::forward_error(masters);
   ExtractionState state{context, sources, {}, {}};
   if (auto built = state.harness.build(std::move(*lines), std::move(*masters),
                                        local_scalar::sheet_tolerance(sources.sheet_unit_class));
       !built) {
-    return std::unexpected(std::move(built.error()));
+    return platform::forward_error(built);
   }
   auto owned = component_owned_labels(context);
-  if (!owned) return std::unexpected(std::move(owned.error()));
-  if (auto done = extract_net_labels(state, *owned); !done) return std::unexpected(std::move(done.error()));
-  if (auto done = extract_power_objects(state); !done) return std::unexpected(std::move(done.error()));
-  if (auto done = extract_ports(state); !done) return std::unexpected(std::move(done.error()));
+  if (!owned) return platform::forward_error(owned);
+  if (auto done = extract_net_labels(state, *owned); !done) return platform::forward_error(done);
+  if (auto done = extract_power_objects(state); !done) return platform::forward_error(done);
+  if (auto done = extract_ports(state); !done) return platform::forward_error(done);
   auto masks = local_aggregate::extract_compile_masks(context);
-  if (!masks) return std::unexpected(std::move(masks.error()));
+  if (!masks) return platform::forward_error(masks);
   sources.compile_masks = std::move(*masks);
-  if (auto done = extract_sheet_entries(state); !done) return std::unexpected(std::move(done.error()));
+  if (auto done = extract_sheet_entries(state); !done) return platform::forward_error(done);
   return sources;
 }
 

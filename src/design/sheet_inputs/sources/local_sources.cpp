@@ -11,6 +11,8 @@
 #include "design/source/source_fields.hpp"
 #include "design/source/source_records.hpp"
 #include "sch/primitives/parameter_records.hpp"
+#include "platform/fallible_alloc.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::assembly_parts::sources {
 
@@ -43,7 +45,7 @@ DesignResult<SymbolByOccurrence> index_symbols(const logical_hierarchy::LogicalH
   if (auto reserved = reserve_items(index, hierarchy.sheet_symbols.size(), kSourcesPhase,
                                     "component_parameter_symbol_owners");
       !reserved) {
-    return std::unexpected(std::move(reserved.error()));
+    return platform::forward_error(reserved);
   }
   for (std::size_t i = 0; i < hierarchy.sheet_symbols.size(); ++i) {
     const logical_hierarchy::LogicalSheetSymbol& symbol = hierarchy.sheet_symbols[i];
@@ -61,7 +63,7 @@ DesignResult<SymbolOwners> sheet_symbol_owners(const std::vector<source::SheetSy
   SymbolOwners owners;
   if (auto reserved = reserve_items(owners, symbols.size(), kSourcesPhase, "component_parameter_symbol_owners");
       !reserved) {
-    return std::unexpected(std::move(reserved.error()));
+    return platform::forward_error(reserved);
   }
   for (const source::SheetSymbolFields& bound : symbols) {
     const auto* record = bound.symbol.record->get_if<SchRecordVariant::SheetSymbol>();
@@ -107,14 +109,14 @@ DesignResult<std::vector<OwnedParameter>> owned_parameters(const source::SourceE
         position < header.size() ? header[position] : additional[position - header.size()];
     result = push_item(owned, OwnedParameter{owner_key, parameter}, "source_ignore_preparation", "owned_parameters");
   });
-  if (!result) return std::unexpected(std::move(result.error()));
+  if (!result) return platform::forward_error(result);
   return owned;
 }
 
 DesignResult<void> collect_parameters(const source::SourceExtractionContext& context, const SymbolOwners& owners,
                                       SheetInput& input) {
   auto owned = owned_parameters(context);
-  if (!owned) return std::unexpected(std::move(owned.error()));
+  if (!owned) return platform::forward_error(owned);
   const auto& header = context.document->in(sch::schdoc::Warehouse::FileHeader).handles;
   const std::optional<ObjectHandle> first = header.empty() ? std::nullopt : std::optional(header[0]);
   std::unordered_map<std::string, std::size_t, StringHash, std::equal_to<>> sheet_index;
@@ -125,7 +127,7 @@ DesignResult<void> collect_parameters(const source::SourceExtractionContext& con
       const auto found = sheet_index.find(name);
       if (found != sheet_index.end()) {
         auto copy = try_copy_string(value, kSourcesPhase, "component_sheet_parameters");
-        if (!copy) return std::unexpected(std::move(copy.error()));
+        if (!copy) return platform::forward_error(copy);
         input.component_sheet_parameters[found->second].second = std::move(*copy);
         continue;
       }
@@ -138,9 +140,9 @@ DesignResult<void> collect_parameters(const source::SourceExtractionContext& con
           !room) {
         return room;
       }
-      try {
+      if (!platform::try_allocating([&] {
         sheet_index.emplace(pair.first, input.component_sheet_parameters.size());
-      } catch (const std::bad_alloc&) {
+      })) {
         return std::unexpected(allocation_failed(kSourcesPhase, "component_sheet_parameter_index", 1));
       }
       input.component_sheet_parameters.push_back(std::move(pair));
@@ -153,9 +155,9 @@ DesignResult<void> collect_parameters(const source::SourceExtractionContext& con
     copy(pair.first, name, "sheet_symbol_parameters");
     copy(pair.second, value, "sheet_symbol_parameters");
     if (!copy.result()) return std::unexpected(copy.result().error());
-    try {
+    if (!platform::try_allocating([&] {
       input.sheet_symbol_parameters[owner->second].push_back(std::move(pair));
-    } catch (const std::bad_alloc&) {
+    })) {
       return std::unexpected(allocation_failed(kSourcesPhase, "sheet_symbol_parameters", 1));
     }
   }
@@ -179,15 +181,15 @@ DesignResult<AggregateSourceCounts> count_aggregate_sources(const source::Source
   counts.compile_masks = mask_count;
   for (const source::SheetSymbolFields& symbol : symbols) {
     auto sum = checked_add(counts.sheet_entries, symbol.entries.size(), kAggregateExtractPhase, "aggregate_items");
-    if (!sum) return std::unexpected(std::move(sum.error()));
+    if (!sum) return platform::forward_error(sum);
     counts.sheet_entries = *sum;
   }
   auto connectors = source::bind_harness_connector_fields(document, ignore);
-  if (!connectors) return std::unexpected(std::move(connectors.error()));
+  if (!connectors) return platform::forward_error(connectors);
   counts.harness_connectors = connectors->size();
   for (const source::HarnessConnectorFields& connector : *connectors) {
     auto sum = checked_add(counts.harness_entries, connector.entries.size(), kAggregateExtractPhase, "aggregate_items");
-    if (!sum) return std::unexpected(std::move(sum.error()));
+    if (!sum) return platform::forward_error(sum);
     counts.harness_entries = *sum;
   }
   return counts;
@@ -197,32 +199,32 @@ DesignResult<local_aggregate::AggregateSource> extract_aggregate_sources(
     const source::SourceExtractionContext& context, std::uint64_t position,
     const std::vector<source::SheetSymbolFields>& symbols, const project::DesignLimits& limits) {
   auto validated = project::validate_design_limits(limits);
-  if (!validated) return std::unexpected(std::move(validated.error()));
+  if (!validated) return platform::forward_error(validated);
   local_aggregate::AggregateSource aggregate;
   auto sheet = try_copy_string(context.source_identity, kAggregateExtractPhase, "aggregate_source_sheet");
-  if (!sheet) return std::unexpected(std::move(sheet.error()));
+  if (!sheet) return platform::forward_error(sheet);
   aggregate.sheet = std::move(*sheet);
   aggregate.sheet_unit_class = local_aggregate::find_sheet_record(context);
   auto masks = local_aggregate::extract_compile_masks(context);
-  if (!masks) return std::unexpected(std::move(masks.error()));
+  if (!masks) return platform::forward_error(masks);
   auto counts = count_aggregate_sources(context, symbols, masks->size());
-  if (!counts) return std::unexpected(std::move(counts.error()));
+  if (!counts) return platform::forward_error(counts);
   auto estimate = estimate_geometric_candidate_tests(*counts);
-  if (!estimate) return std::unexpected(std::move(estimate.error()));
+  if (!estimate) return platform::forward_error(estimate);
   if (*estimate > validated->geometric_candidate_tests) {
     return std::unexpected(limit_exceeded(kAggregateExtractPhase, "geometric_candidate_tests", *estimate,
                                           validated->geometric_candidate_tests));
   }
   if (auto done = local_aggregate::extract_aggregate_wires(context, aggregate); !done) {
-    return std::unexpected(std::move(done.error()));
+    return platform::forward_error(done);
   }
   if (auto done = local_aggregate::extract_aggregate_items(context, aggregate, *masks); !done) {
-    return std::unexpected(std::move(done.error()));
+    return platform::forward_error(done);
   }
   if (auto done = local_aggregate::extract_harness_connectors(context, position, aggregate, *masks,
                                                               validated->geometric_candidate_tests);
       !done) {
-    return std::unexpected(std::move(done.error()));
+    return platform::forward_error(done);
   }
   for (const local_aggregate::HarnessDefinition& definition : aggregate.harness_definitions) {
     if (definition.entries.size() > validated->harness_members_per_bundle) {
@@ -237,12 +239,12 @@ DesignResult<local_aggregate::AggregateSource> extract_aggregate_sources(
         static_cast<std::uint64_t>(aggregate.signal_harnesses.size()),
         static_cast<std::uint64_t>(aggregate.connectors.size()), static_cast<std::uint64_t>(aggregate.items.size())}) {
     auto sum = checked_add(total, part, kAggregateExtractPhase, "aggregate_items");
-    if (!sum) return std::unexpected(std::move(sum.error()));
+    if (!sum) return platform::forward_error(sum);
     total = *sum;
   }
   for (const local_aggregate::AggregateConnector& connector : aggregate.connectors) {
     auto sum = checked_add(total, connector.entries.size(), kAggregateExtractPhase, "aggregate_items");
-    if (!sum) return std::unexpected(std::move(sum.error()));
+    if (!sum) return platform::forward_error(sum);
     total = *sum;
   }
   if (total > validated->net_items) {
@@ -290,10 +292,10 @@ DesignResult<std::vector<SheetInput>> extract_local_sources(const source::Loaded
   const std::vector<std::size_t>& order = design.compile_order;
   if (order.empty()) return inputs;
   if (auto reserved = reserve_items(inputs, order.size(), kSourcesPhase, "sheet_inputs"); !reserved) {
-    return std::unexpected(std::move(reserved.error()));
+    return platform::forward_error(reserved);
   }
   auto by_occurrence = index_symbols(hierarchy);
-  if (!by_occurrence) return std::unexpected(std::move(by_occurrence.error()));
+  if (!by_occurrence) return platform::forward_error(by_occurrence);
   for (std::size_t p = 0; p < order.size(); ++p) {
     if (p >= hierarchy.documents.size()) {
       return std::unexpected(invariant_failed(kSourcesPhase, "logical parameter document is absent"));
@@ -301,17 +303,17 @@ DesignResult<std::vector<SheetInput>> extract_local_sources(const source::Loaded
     const source::LoadedSchematicSource& loaded = design.schematic_sources.at(order[p]);
     const source::SourceExtractionContext context{loaded.source_identity, &loaded.document, &loaded.source_ignore};
     auto symbols = source::bind_sheet_symbol_fields(loaded.document, loaded.source_ignore);
-    if (!symbols) return std::unexpected(std::move(symbols.error()));
+    if (!symbols) return platform::forward_error(symbols);
     auto owners = sheet_symbol_owners(*symbols, hierarchy.documents[p].logical_document_id, hierarchy,
                                       *by_occurrence);
-    if (!owners) return std::unexpected(std::move(owners.error()));
+    if (!owners) return platform::forward_error(owners);
     SheetInput input;
-    if (auto done = collect_parameters(context, *owners, input); !done) return std::unexpected(std::move(done.error()));
+    if (auto done = collect_parameters(context, *owners, input); !done) return platform::forward_error(done);
     auto scalar = extract_local_scalar_source(context, limits);
-    if (!scalar) return std::unexpected(std::move(scalar.error()));
+    if (!scalar) return platform::forward_error(scalar);
     input.local_scalar_source = std::move(*scalar);
     auto aggregate = extract_aggregate_sources(context, p, *symbols, limits);
-    if (!aggregate) return std::unexpected(std::move(aggregate.error()));
+    if (!aggregate) return platform::forward_error(aggregate);
     input.local_aggregate_source = std::move(*aggregate);
     inputs.push_back(std::move(input));
   }

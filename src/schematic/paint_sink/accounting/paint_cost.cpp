@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/unicode_text.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::schematic {
 
@@ -50,7 +51,7 @@ SourceRenderResult<PaintCost> command_cost(std::string_view kind, std::uint64_t 
         if (!e) return e;
         return add_units(u, *e);
       });
-  if (!units) return std::unexpected(std::move(units.error()));
+  if (!units) return platform::forward_error(units);
   return PaintCost{1, style.geometry_points + own_points, *units, style.style_elements};
 }
 
@@ -171,11 +172,11 @@ SourceRenderResult<PaintCost> brush_cost(const Brush& brush) {
           cost.geometry_points = 6;
           cost.style_elements = 1;
         }
-        if (!units) return std::unexpected(std::move(units.error()));
+        if (!units) return platform::forward_error(units);
         auto extensions = extensions_cost(b.extensions);
-        if (!extensions) return std::unexpected(std::move(extensions.error()));
+        if (!extensions) return platform::forward_error(extensions);
         auto total = add_units(*units, *extensions);
-        if (!total) return std::unexpected(std::move(total.error()));
+        if (!total) return platform::forward_error(total);
         cost.utf16_units = *total;
         return cost;
       },
@@ -197,7 +198,7 @@ SourceRenderResult<PaintCost> stroke_cost(const Stroke& s) {
         if (!e) return e;
         return add_units(u, *e);
       });
-  if (!units) return std::unexpected(std::move(units.error()));
+  if (!units) return platform::forward_error(units);
   return PaintCost{0, 0, *units, s.dash_values.size() + 1};
 }
 
@@ -207,7 +208,7 @@ SourceRenderResult<PaintCost> paint_cost(const Paint& paint) {
                                             : brush_cost(std::get<FillPaint>(paint).brush);
   if (!inner) return inner;
   auto units = add_units(inner->utf16_units, std::holds_alternative<StrokePaint>(paint) ? 6 : 4);
-  if (!units) return std::unexpected(std::move(units.error()));
+  if (!units) return platform::forward_error(units);
   inner->utf16_units = *units;
   return inner;
 }
@@ -220,7 +221,7 @@ SourceRenderResult<PaintCost> filled_paint_cost(const FilledPaint& paint) {
   auto units = sum_units(
       inner->utf16_units, [](std::uint64_t u) { return add_units(u, 4); },
       [&](std::uint64_t u) { return add_name(u, fill_rule_wire_name(fill.fill_rule)); });
-  if (!units) return std::unexpected(std::move(units.error()));
+  if (!units) return platform::forward_error(units);
   inner->utf16_units = *units;
   return inner;
 }
@@ -237,7 +238,7 @@ SourceRenderResult<PaintCost> font_cost(const PaintFont& font) {
         if (!e) return e;
         return add_units(u, *e);
       });
-  if (!units) return std::unexpected(std::move(units.error()));
+  if (!units) return platform::forward_error(units);
   return PaintCost{0, 0, *units, 1};
 }
 

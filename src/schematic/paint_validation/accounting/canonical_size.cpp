@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/json_number.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::schematic::paint_validation {
 
@@ -504,15 +505,15 @@ PaintValidationResult<MeasuredSize> measure_optional_rect(std::initializer_list<
                                                           const std::optional<Rect>& rect) {
   CanonicalSizeCounter c(path, depth);
   if (!rect) {
-    if (auto r = account_json_null(c); !r) return std::unexpected(std::move(r.error()));
+    if (auto r = account_json_null(c); !r) return platform::forward_error(r);
   } else {
-    if (auto r = enter_json_nesting(c); !r) return std::unexpected(std::move(r.error()));
+    if (auto r = enter_json_nesting(c); !r) return platform::forward_error(r);
     for (std::size_t i = 0; i < 4; ++i) {
       if (i > 0) {
-        if (auto r = c.add_bytes(1); !r) return std::unexpected(std::move(r.error()));
+        if (auto r = c.add_bytes(1); !r) return platform::forward_error(r);
       }
       c.push(PathSegment::element(i));
-      if (auto r = account_json_number(c, (*rect)[i]); !r) return std::unexpected(std::move(r.error()));
+      if (auto r = account_json_number(c, (*rect)[i]); !r) return platform::forward_error(r);
       c.pop();
     }
     leave_json_nesting(c);

@@ -1,4 +1,5 @@
 #include "schematic/paint_validation/document/geometry_bounds.hpp"
+#include "platform/forward_error.hpp"
 
 #include <cmath>
 
@@ -129,7 +130,7 @@ PaintValidationResult<AnalyticBounds> paint_command_bounds(const PaintCommand& c
         }
       },
       command.kind);
-  if (!result) return std::unexpected(std::move(result.error()));
+  if (!result) return platform::forward_error(result);
   return bounds;
 }
 

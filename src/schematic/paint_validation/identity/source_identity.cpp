@@ -6,6 +6,7 @@
 #include "core/json_number.hpp"
 #include "core/sha256.hpp"
 #include "schematic/paint_validation/styles/style_validation.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::schematic::paint_validation {
 
@@ -123,7 +124,7 @@ PaintValidationResult<std::string> canonical_source_locator(const PaintSourceLoc
 
 PaintValidationResult<std::string> locator_source_key(const PaintSourceLocator& locator) {
   auto text = canonical_source_locator(locator);
-  if (!text) return std::unexpected(std::move(text.error()));
+  if (!text) return platform::forward_error(text);
   return "source:sha256:" + core::sha256_hex(*text);
 }
 
@@ -244,7 +245,7 @@ PaintValidationResult<> validate_paint_sources(const SourceValidationState& stat
     }
     if (first_by_key.size() >= kIdentityLimit) return limit_failure("identity_limit");
     auto key = locator_source_key(source->locator);
-    if (!key) return std::unexpected(std::move(key.error()));
+    if (!key) return platform::forward_error(key);
     if (*key != source->source_key) return at_command(index, "/source/source_key", "source digest differs from canonical locator");
     first_by_key.emplace(source->source_key, source);
   }

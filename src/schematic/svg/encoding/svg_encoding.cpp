@@ -4,6 +4,7 @@
 #include <new>
 
 #include "core/plain_text.hpp"
+#include "platform/fallible_alloc.hpp"
 
 namespace norvex::schematic::svg {
 
@@ -26,11 +27,9 @@ bool grow_for(std::string& text, std::uint64_t needed, std::uint64_t limit) {
   std::uint64_t capacity = std::max<std::uint64_t>({2 * static_cast<std::uint64_t>(text.capacity()), needed, 8});
   if (capacity > limit) capacity = limit;
   if (capacity > text.max_size()) return false;
-  try {
+  if (!platform::try_allocating([&] {
     text.reserve(static_cast<std::size_t>(capacity));
-  } catch (const std::bad_alloc&) {
-    return false;
-  } catch (const std::length_error&) {
+  })) {
     return false;
   }
   return true;

@@ -5,6 +5,7 @@
 #include "design/budget.hpp"
 #include "design/local_aggregate/range/bus_range.hpp"
 #include "design/naming/name_order.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::local_aggregate {
 
@@ -14,16 +15,17 @@ bool IgnoreCaseLess::operator()(std::string_view a, std::string_view b) const {
 
 DesignResult<HarnessDefinitionEntry> clone_harness_definition_entry(const HarnessDefinitionEntry& entry) {
   HarnessDefinitionEntry copy;
-  auto name = copy_aggregate_string(entry.name, "harness_definition_entry");
-  if (!name) return std::unexpected(std::move(name.error()));
+  auto name = try_copy_string(entry.name, kLocalAggregatePhase, "harness_definition_entry");
+  if (!name) return platform::forward_error(name);
   copy.name = std::move(*name);
   if (entry.nested_type) {
-    auto nested = copy_aggregate_string(*entry.nested_type, "harness_definition_nested_type");
-    if (!nested) return std::unexpected(std::move(nested.error()));
+    auto nested = try_copy_string(*entry.nested_type, kLocalAggregatePhase, "harness_definition_nested_type");
+    if (!nested) return platform::forward_error(nested);
     copy.nested_type = std::move(*nested);
   }
-  auto identity = copy_aggregate_string(entry.source_identity, "harness_definition_entry_source_identity");
-  if (!identity) return std::unexpected(std::move(identity.error()));
+  auto identity = try_copy_string(entry.source_identity, kLocalAggregatePhase,
+                                  "harness_definition_entry_source_identity");
+  if (!identity) return platform::forward_error(identity);
   copy.source_identity = std::move(*identity);
   return copy;
 }
@@ -33,13 +35,13 @@ DesignResult<std::vector<HarnessDefinitionGroup>> group_harness_definitions(
   const std::uint64_t n = definitions.size();
   std::vector<HarnessDefinitionGroup> groups;
   if (auto room = reserve_items(groups, n, kLocalAggregatePhase, "harness_groups"); !room) {
-    return std::unexpected(std::move(room.error()));
+    return platform::forward_error(room);
   }
   // The positions sorted stably by type name: each run of equal names is one group with its
   // members in input order, and a group's first member is where its type first appears.
   std::vector<std::size_t> index;
   if (auto room = reserve_items(index, n, kLocalAggregatePhase, "harness_group_index"); !room) {
-    return std::unexpected(std::move(room.error()));
+    return platform::forward_error(room);
   }
   for (std::size_t i = 0; i < n; ++i) index.push_back(i);
   std::stable_sort(index.begin(), index.end(), [&](std::size_t a, std::size_t b) {
@@ -54,7 +56,7 @@ DesignResult<std::vector<HarnessDefinitionGroup>> group_harness_definitions(
     }
     HarnessDefinitionGroup group;
     if (auto room = reserve_items(group, end - run, kLocalAggregatePhase, "harness_group_sources", 1); !room) {
-      return std::unexpected(std::move(room.error()));
+      return platform::forward_error(room);
     }
     for (std::size_t k = run; k < end; ++k) group.push_back(&definitions[index[k]]);
     groups.push_back(std::move(group));

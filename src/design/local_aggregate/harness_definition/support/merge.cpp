@@ -7,6 +7,7 @@
 #include "design/local_aggregate/range/bus_range.hpp"
 #include "design/naming/name_order.hpp"
 #include "platform/invariant.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::local_aggregate {
 namespace {
@@ -33,11 +34,11 @@ DesignResult<EntryList> cleaned_entries(const HarnessDefinition& definition) {
   const std::uint64_t count = definition.entries.size();
   EntryList kept;
   if (auto room = reserve_items(kept, count, kLocalAggregatePhase, "harness_definition_entries"); !room) {
-    return std::unexpected(std::move(room.error()));
+    return platform::forward_error(room);
   }
   std::vector<std::size_t> order;
   if (auto room = reserve_items(order, count, kLocalAggregatePhase, "harness_definition_entries"); !room) {
-    return std::unexpected(std::move(room.error()));
+    return platform::forward_error(room);
   }
   for (std::size_t i = 0; i < count; ++i) {
     if (!definition.entries[i].name.empty()) order.push_back(i);
@@ -100,12 +101,12 @@ DesignResult<EntryList> merge_different_lists(const std::vector<EntryList>& list
   std::uint64_t total = 0;
   for (const EntryList& list : lists) {
     auto sum = checked_add(total, list.size(), kLocalAggregatePhase, "harness_definition_resolution");
-    if (!sum) return std::unexpected(std::move(sum.error()));
+    if (!sum) return platform::forward_error(sum);
     total = *sum;
   }
   EntryList candidates;
   if (auto room = reserve_items(candidates, total, kLocalAggregatePhase, "harness_definition_entries"); !room) {
-    return std::unexpected(std::move(room.error()));
+    return platform::forward_error(room);
   }
   for (const EntryList& list : lists) candidates.insert(candidates.end(), list.begin(), list.end());
   // Each run of one name, in selection order, decides its entry; the runs come out sorted.
@@ -115,7 +116,7 @@ DesignResult<EntryList> merge_different_lists(const std::vector<EntryList>& list
                    });
   EntryList merged;
   if (auto room = reserve_items(merged, candidates.size(), kLocalAggregatePhase, "harness_definition_entries"); !room) {
-    return std::unexpected(std::move(room.error()));
+    return platform::forward_error(room);
   }
   for (const HarnessDefinitionEntry* candidate : candidates) {
     if (!merged.empty() && compare_ignore_case(merged.back()->name, candidate->name) == 0) {
@@ -134,7 +135,7 @@ DesignResult<HarnessDefinition> merge_harness_definition_group(const HarnessDefi
       std::any_of(group.begin(), group.end(), [](const HarnessDefinition* d) { return d->preferred; });
   std::vector<const HarnessDefinition*> selected;
   if (auto room = reserve_items(selected, group.size(), kLocalAggregatePhase, "harness_selected_definitions"); !room) {
-    return std::unexpected(std::move(room.error()));
+    return platform::forward_error(room);
   }
   for (const HarnessDefinition* definition : group) {
     if (definition->preferred || !any_preferred) selected.push_back(definition);
@@ -143,11 +144,11 @@ DesignResult<HarnessDefinition> merge_harness_definition_group(const HarnessDefi
 
   std::vector<EntryList> lists;
   if (auto room = reserve_items(lists, selected.size(), kLocalAggregatePhase, "harness_definition_entries"); !room) {
-    return std::unexpected(std::move(room.error()));
+    return platform::forward_error(room);
   }
   for (const HarnessDefinition* definition : selected) {
     auto kept = cleaned_entries(*definition);
-    if (!kept) return std::unexpected(std::move(kept.error()));
+    if (!kept) return platform::forward_error(kept);
     lists.push_back(std::move(*kept));
   }
 
@@ -161,24 +162,25 @@ DesignResult<HarnessDefinition> merge_harness_definition_group(const HarnessDefi
     chosen = merge_same_lists(lists);
   } else {
     auto merged = merge_different_lists(lists);
-    if (!merged) return std::unexpected(std::move(merged.error()));
+    if (!merged) return platform::forward_error(merged);
     chosen = std::move(*merged);
   }
 
   HarnessDefinition out;
   if (auto room = reserve_items(out.entries, chosen.size(), kLocalAggregatePhase, "harness_definition_entries"); !room) {
-    return std::unexpected(std::move(room.error()));
+    return platform::forward_error(room);
   }
   for (const HarnessDefinitionEntry* entry : chosen) {
     auto copy = clone_harness_definition_entry(*entry);
-    if (!copy) return std::unexpected(std::move(copy.error()));
+    if (!copy) return platform::forward_error(copy);
     out.entries.push_back(std::move(*copy));
   }
-  auto type_name = copy_aggregate_string(representative->type_name, "harness_definition_type");
-  if (!type_name) return std::unexpected(std::move(type_name.error()));
+  auto type_name = try_copy_string(representative->type_name, kLocalAggregatePhase, "harness_definition_type");
+  if (!type_name) return platform::forward_error(type_name);
   out.type_name = std::move(*type_name);
-  auto identity = copy_aggregate_string(representative->source_identity, "harness_definition_source_identity");
-  if (!identity) return std::unexpected(std::move(identity.error()));
+  auto identity = try_copy_string(representative->source_identity, kLocalAggregatePhase,
+                                  "harness_definition_source_identity");
+  if (!identity) return platform::forward_error(identity);
   out.source_identity = std::move(*identity);
   out.preferred = any_preferred;
   return out;

@@ -5,6 +5,7 @@
 #include "design/budget.hpp"
 #include "design/local_aggregate/range/bus_range.hpp"
 #include "design/naming/name_order.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::local_aggregate {
 
@@ -14,7 +15,7 @@ DesignResult<HarnessTypeIndex> HarnessTypeIndex::build(const std::vector<Harness
   index.definitions_ = definitions;
   const std::uint64_t m = definitions.size();
   if (auto room = reserve_items(index.sorted_, m, kLocalAggregatePhase, resource); !room) {
-    return std::unexpected(std::move(room.error()));
+    return platform::forward_error(room);
   }
   for (std::size_t i = 0; i < m; ++i) index.sorted_.push_back(i);
   std::stable_sort(index.sorted_.begin(), index.sorted_.end(), [&](std::size_t a, std::size_t b) {
@@ -22,12 +23,12 @@ DesignResult<HarnessTypeIndex> HarnessTypeIndex::build(const std::vector<Harness
   });
   // Each nested entry's definition is looked up once; the walks meet it many times.
   if (auto room = reserve_items(index.targets_, m, kLocalAggregatePhase, resource); !room) {
-    return std::unexpected(std::move(room.error()));
+    return platform::forward_error(room);
   }
   for (const HarnessDefinition& definition : definitions) {
     std::vector<std::optional<std::size_t>> targets;
     if (auto room = reserve_items(targets, definition.entries.size(), kLocalAggregatePhase, resource); !room) {
-      return std::unexpected(std::move(room.error()));
+      return platform::forward_error(room);
     }
     for (const HarnessDefinitionEntry& entry : definition.entries) {
       targets.push_back(entry.nested_type ? index.find(*entry.nested_type) : std::nullopt);
