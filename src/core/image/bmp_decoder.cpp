@@ -4,7 +4,7 @@
 #include <bit>
 #include <cstring>
 
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "core/image/checked_rgba8.hpp"
 
 namespace norvex::core {
@@ -262,7 +262,7 @@ std::expected<Rgba8Image, std::string> decode_bmp_rgba8(std::string_view file, s
   auto palette = read_palette(file, *h);
   if (!palette) return std::unexpected(std::move(palette.error()));
   Rgba8Image image{h->width, h->height, {}};
-  if (!try_reserve(image.pixels, *bytes)) return std::unexpected("BMP pixel buffer could not be allocated");
+  if (!platform::try_reserve(image.pixels, *bytes)) return std::unexpected("BMP pixel buffer could not be allocated");
   image.pixels.assign(static_cast<std::size_t>(*bytes), '\0');
   const bool runs = h->compression == kRle8 || h->compression == kRle4;
   auto done = runs ? decode_runs(file, *h, *palette, image.pixels) : decode_plain(file, *h, *palette, image.pixels);

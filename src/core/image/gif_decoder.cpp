@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "core/image/checked_rgba8.hpp"
 
 namespace norvex::core {
@@ -95,10 +95,10 @@ std::expected<Rgba8Image, std::string> decode_gif_rgba8(std::string_view bytes, 
   }
 
   Rgba8Image image{size->width, size->height, {}};
-  if (!try_reserve(image.pixels, *length)) return std::unexpected("GIF pixel buffer could not be allocated");
+  if (!platform::try_reserve(image.pixels, *length)) return std::unexpected("GIF pixel buffer could not be allocated");
   image.pixels.assign(static_cast<std::size_t>(*length), '\0');
   std::vector<GifPixelType> line;
-  if (!try_reserve(line, static_cast<std::uint64_t>(frame.Width))) {
+  if (!platform::try_reserve(line, static_cast<std::uint64_t>(frame.Width))) {
     return std::unexpected("GIF line buffer could not be allocated");
   }
   line.resize(static_cast<std::size_t>(frame.Width));

@@ -10,7 +10,7 @@
 #include <csetjmp>
 #include <cstring>
 
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "core/image/checked_rgba8.hpp"
 
 namespace norvex::core {
@@ -145,7 +145,7 @@ std::expected<Rgba8Image, std::string> decode_jpeg_rgba8(std::string_view file, 
   if (!bytes) return std::unexpected(std::move(bytes.error()));
   if (*bytes > max_decoded_bytes) return std::unexpected("JPEG pixels exceed the decoded byte limit");
   Rgba8Image image{size->width, size->height, {}};
-  if (!try_reserve(image.pixels, *bytes)) return std::unexpected("JPEG pixel buffer could not be allocated");
+  if (!platform::try_reserve(image.pixels, *bytes)) return std::unexpected("JPEG pixel buffer could not be allocated");
   image.pixels.resize(static_cast<std::size_t>(*bytes));
   JpegRun run = new_jpeg_run(file);
   run.width = size->width;

@@ -6,7 +6,7 @@
 #include <bit>
 #include <cstring>
 
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 
 namespace norvex::core {
 
@@ -52,7 +52,7 @@ std::expected<ParsedSvg, std::string> ParsedSvg::parse(std::string_view svg) {
 std::expected<Rgba8Image, std::string> ParsedSvg::render(std::uint32_t width, std::uint32_t height) const {
   const std::uint64_t bytes = std::uint64_t{width} * height * 4;
   Rgba8Image image{width, height, {}};
-  if (width == 0 || height == 0 || !try_reserve(image.pixels, bytes)) {
+  if (width == 0 || height == 0 || !platform::try_reserve(image.pixels, bytes)) {
     return std::unexpected("SVG image pixmap allocation failed");
   }
   image.pixels.assign(static_cast<std::size_t>(bytes), '\0');

@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "sch/primitives/connectivity_records.hpp"
 #include "sch/typed_record/sch_record.hpp"
 #include "schematic/native_shape_frame/native_stroke.hpp"
@@ -129,7 +129,7 @@ BlanketMarkerSquare blanket_marker_square(std::span<const NativeIntPoint> vertic
   // Testing the candidates in the winner's order and stopping at the first inside one gives the
   // same winner as testing all, and an ordinary blanket stops at once.
   std::vector<Candidate> candidates;
-  if (!core::try_reserve(candidates, std::uint64_t{vertices.size()} * 4)) return {};
+  if (!platform::try_reserve(candidates, std::uint64_t{vertices.size()} * 4)) return {};
   for (std::size_t v = 0; v < vertices.size(); ++v) {
     for (std::size_t c = 0; c < kCandidates.size(); ++c) {
       const auto& d = kCandidates[c];
@@ -156,7 +156,7 @@ SourceRenderResult<PreparedBlanket> prepare_blanket(const SourceDocument& docume
   if (blanket == nullptr) return blanket_invalid_source("Blanket source kind differs");
   if (blanket->vertices.size() > kMostOutlinePoints) return blanket_limit("canonical_byte_limit");
   std::vector<NativeIntPoint> vertices;
-  if (!core::try_reserve(vertices, blanket->vertices.size())) return blanket_limit("canonical_byte_limit");
+  if (!platform::try_reserve(vertices, blanket->vertices.size())) return blanket_limit("canonical_byte_limit");
   for (const auto& vertex : blanket->vertices) vertices.push_back(native_int_point(vertex));
 
   PreparedBlanket prepared;

@@ -5,7 +5,7 @@
 #include <optional>
 #include <utility>
 
-#include "core/fallible_reserve.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "sch/components/signal_harness.hpp"
 #include "sch/primitives/sheet_header_record.hpp"
 #include "sch/primitives/wire_records.hpp"
@@ -140,7 +140,7 @@ SourceRenderResult<std::vector<std::uint8_t>> connection_mask_flags(const Source
   std::vector<std::uint8_t> flags;
   if (vertices->empty()) return flags;
   const std::uint64_t segments = vertices->size() - 1;
-  if (segments > kMostSegments || !core::try_reserve(flags, segments)) {
+  if (segments > kMostSegments || !platform::try_reserve(flags, segments)) {
     return std::unexpected(SourceRenderError{SourceRenderError::Limit{"canonical_byte_limit"}});
   }
   flags.assign(segments, 0);

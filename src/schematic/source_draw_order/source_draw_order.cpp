@@ -23,7 +23,7 @@ source_document::NativeImportResult<> order_by_draw_class(std::vector<std::uint6
   // target[i] is where entry i goes; the schedule itself is permuted in place along the cycles
   // of that table, so the only storage is the table (entries fit 32 bits below the cap).
   std::vector<std::uint32_t> target;
-  if (!core::try_reserve(target, n)) return std::unexpected(NativeImportError::limit(kLimit));
+  if (!platform::try_reserve(target, n)) return std::unexpected(NativeImportError::limit(kLimit));
   target.resize(n);
   std::uint64_t p = 0;
   while (p < n) {
