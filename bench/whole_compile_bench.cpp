@@ -16,6 +16,7 @@
 #include "allocation_tracking.hpp"
 #include "generated_project.hpp"
 #include "peak_memory.hpp"
+#include "platform/forward_error.hpp"
 #include "product_bench_support.hpp"
 #include "design/assembly_parts/compile_state.hpp"
 #include "design/assembly_parts/compiler.hpp"
@@ -48,7 +49,7 @@ void sizes(benchmark::internal::Benchmark* b) {
 
 norvex::design::DesignResult<source::LoadedDesign> load(const GeneratedProject& project) {
   auto root = source::canonicalize_project_root(project.root);
-  if (!root) return std::unexpected(std::move(root.error()));
+  if (!root) return platform::forward_error(root);
   return source::load_native_project(*root, "Board.PrjPcb", {});
 }
 

@@ -4,6 +4,7 @@
 #include "cli/commands/commands.hpp"
 #include "cli/console.hpp"
 #include "cli/extension.hpp"
+#include "platform/forward_error.hpp"
 #include "sch/json/schdoc_json.hpp"
 #include "sch/json/schlib_json.hpp"
 #include "sch/schdoc/schdoc_reader.hpp"
@@ -23,14 +24,14 @@ int usage_error() {
 
 sch::SchResult<std::string> render_schdoc(const std::filesystem::path& input, bool tagged) {
   auto streams = sch::schdoc::open_schdoc_streams(input);
-  if (!streams) return std::unexpected(std::move(streams.error()));
+  if (!streams) return platform::forward_error(streams);
   // Nothing of the document is held once its text is made.
   return sch::json::render_schdoc_streams_json(std::move(*streams), tagged);
 }
 
 sch::SchResult<std::string> render_schlib(const std::filesystem::path& input, bool tagged) {
   auto library = sch::schlib::open_schlib(input);
-  if (!library) return std::unexpected(std::move(library.error()));
+  if (!library) return platform::forward_error(library);
   return tagged ? sch::json::serialize_schlib_json_tagged(*library) : sch::json::serialize_schlib_json(*library);
 }
 

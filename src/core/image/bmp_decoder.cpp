@@ -6,6 +6,7 @@
 
 #include "platform/fallible_alloc.hpp"
 #include "core/image/checked_rgba8.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::core {
 namespace {
@@ -249,24 +250,24 @@ std::expected<void, std::string> decode_runs(std::string_view file, const BmpHea
 
 std::expected<BmpSize, std::string> read_bmp_size(std::string_view file) {
   auto h = read_size_fields(file);
-  if (!h) return std::unexpected(std::move(h.error()));
+  if (!h) return platform::forward_error(h);
   return BmpSize{h->width, h->height};
 }
 
 std::expected<Rgba8Image, std::string> decode_bmp_rgba8(std::string_view file, std::uint64_t max_decoded_bytes) {
   auto h = read_header(file);
-  if (!h) return std::unexpected(std::move(h.error()));
+  if (!h) return platform::forward_error(h);
   auto bytes = checked_rgba8_byte_len(h->width, h->height);
-  if (!bytes) return std::unexpected(std::move(bytes.error()));
+  if (!bytes) return platform::forward_error(bytes);
   if (*bytes > max_decoded_bytes) return std::unexpected("BMP pixels exceed the decoded byte limit");
   auto palette = read_palette(file, *h);
-  if (!palette) return std::unexpected(std::move(palette.error()));
+  if (!palette) return platform::forward_error(palette);
   Rgba8Image image{h->width, h->height, {}};
   if (!platform::try_reserve(image.pixels, *bytes)) return std::unexpected("BMP pixel buffer could not be allocated");
   image.pixels.assign(static_cast<std::size_t>(*bytes), '\0');
   const bool runs = h->compression == kRle8 || h->compression == kRle4;
   auto done = runs ? decode_runs(file, *h, *palette, image.pixels) : decode_plain(file, *h, *palette, image.pixels);
-  if (!done) return std::unexpected(std::move(done.error()));
+  if (!done) return platform::forward_error(done);
   return image;
 }
 

@@ -7,6 +7,7 @@
 
 #include "platform/fallible_alloc.hpp"
 #include "core/image/checked_rgba8.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::core {
 namespace {
@@ -56,9 +57,9 @@ std::expected<GifSize, std::string> read_gif_size(std::string_view file) {
 
 std::expected<Rgba8Image, std::string> decode_gif_rgba8(std::string_view bytes, std::uint64_t max_decoded_bytes) {
   auto size = read_gif_size(bytes);
-  if (!size) return std::unexpected(std::move(size.error()));
+  if (!size) return platform::forward_error(size);
   auto length = checked_rgba8_byte_len(size->width, size->height);
-  if (!length) return std::unexpected(std::move(length.error()));
+  if (!length) return platform::forward_error(length);
   if (*length > max_decoded_bytes) return std::unexpected("GIF pixels exceed the decoded byte limit");
 
   GifReader reader{reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), 0};

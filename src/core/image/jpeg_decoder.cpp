@@ -12,6 +12,7 @@
 
 #include "platform/fallible_alloc.hpp"
 #include "core/image/checked_rgba8.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::core {
 namespace {
@@ -140,9 +141,9 @@ std::expected<JpegSize, std::string> read_jpeg_size(std::string_view file) {
 
 std::expected<Rgba8Image, std::string> decode_jpeg_rgba8(std::string_view file, std::uint64_t max_decoded_bytes) {
   auto size = read_jpeg_size(file);
-  if (!size) return std::unexpected(std::move(size.error()));
+  if (!size) return platform::forward_error(size);
   auto bytes = checked_rgba8_byte_len(size->width, size->height);
-  if (!bytes) return std::unexpected(std::move(bytes.error()));
+  if (!bytes) return platform::forward_error(bytes);
   if (*bytes > max_decoded_bytes) return std::unexpected("JPEG pixels exceed the decoded byte limit");
   Rgba8Image image{size->width, size->height, {}};
   if (!platform::try_reserve(image.pixels, *bytes)) return std::unexpected("JPEG pixel buffer could not be allocated");

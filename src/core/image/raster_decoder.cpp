@@ -4,6 +4,7 @@
 #include "core/image/gif_decoder.hpp"
 #include "core/image/jpeg_decoder.hpp"
 #include "core/image/png_codec.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::core {
 
@@ -17,9 +18,9 @@ std::expected<RasterFormat, std::string> detect_raster_format(std::string_view b
 
 std::expected<RasterSize, std::string> probe_raster_size(std::string_view bytes) {
   auto format = detect_raster_format(bytes);
-  if (!format) return std::unexpected(std::move(format.error()));
+  if (!format) return platform::forward_error(format);
   const auto as_size = [](auto size) -> std::expected<RasterSize, std::string> {
-    if (!size) return std::unexpected(std::move(size.error()));
+    if (!size) return platform::forward_error(size);
     return RasterSize{size->width, size->height};
   };
   switch (*format) {
@@ -37,7 +38,7 @@ std::expected<RasterSize, std::string> probe_raster_size(std::string_view bytes)
 
 std::expected<Rgba8Image, std::string> decode_raster_rgba8(std::string_view bytes, std::uint64_t max_decoded_bytes) {
   auto format = detect_raster_format(bytes);
-  if (!format) return std::unexpected(std::move(format.error()));
+  if (!format) return platform::forward_error(format);
   switch (*format) {
     case RasterFormat::Bmp: return decode_bmp_rgba8(bytes, max_decoded_bytes);
     case RasterFormat::Jpeg: return decode_jpeg_rgba8(bytes, max_decoded_bytes);

@@ -5,6 +5,7 @@
 #include "multiboard/mbsdoc/lookups.hpp"
 #include "multiboard/netlist/closure.hpp"
 #include "multiboard/netlist/net_graph_pins.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::multiboard::netlist {
 
@@ -46,7 +47,7 @@ const ChildJoinIndex* ChildJoinContext::compiled(const ChildProjectRef& child) {
     if (child.disk_path) {
       auto prepared = lookup_.compile(*child.disk_path);
       index = prepared ? build_child_join_index(child.member_path, (*prepared)->design)
-                       : std::unexpected(std::move(prepared.error()));
+                       : platform::forward_error(prepared);
     }
     if (index) {
       slot->second = std::move(*index);

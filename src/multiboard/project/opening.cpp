@@ -4,6 +4,7 @@
 
 #include "core/unicode_text.hpp"
 #include "multiboard/prjmbd/member_path.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::multiboard::project {
 
@@ -35,19 +36,19 @@ std::vector<MultiboardDiagnostic> check_system_unique_id(std::string_view projec
 
 platform::IoResult<MultiboardProject> open_multiboard_project(const std::filesystem::path& path) {
   auto prjmbd = prjmbd::open_prjmbd(path);
-  if (!prjmbd) return std::unexpected(std::move(prjmbd.error()));
+  if (!prjmbd) return platform::forward_error(prjmbd);
   MultiboardProject project;
   const PrjMbdMember* member = system_design_member(*prjmbd);
   if (member != nullptr && member->presence == prjmbd::MemberPresence::present && member->resolved_path) {
     auto document = mbsdoc::open_mbsdoc(*member->resolved_path);
-    if (!document) return std::unexpected(std::move(document.error()));
+    if (!document) return platform::forward_error(document);
     project.system_document = std::move(*document);
   }
   const std::string file_name = core::utf8_lossy(path.filename().native());
   project.diagnostics =
       check_system_unique_id(file_name, member, project.system_document ? &*project.system_document : nullptr);
   auto absolute = platform::absolute_path(path);
-  if (!absolute) return std::unexpected(std::move(absolute.error()));
+  if (!absolute) return platform::forward_error(absolute);
   project.path = std::move(*absolute);
   project.prjmbd = std::move(*prjmbd);
   return project;

@@ -12,6 +12,7 @@
 
 #include "multiboard/netlist/closure_steps.hpp"
 #include "multiboard/project/system_identity.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::multiboard::system {
 
@@ -123,7 +124,7 @@ SystemCommandResult<project::SystemComposition> compose_boards(const project::Sy
   };
   for (const auto& [count, limit] : checks) {
     if (auto checked = check_composition_limit(count, limit.first, limit.second); !checked) {
-      return std::unexpected(std::move(checked.error()));
+      return platform::forward_error(checked);
     }
   }
 
@@ -180,7 +181,7 @@ SystemCommandResult<project::SystemComposition> compose_boards(const project::Sy
   if (auto checked = check_composition_limit(saturating_add(groups.size(), expanded_nets), kCompositionNetLimit,
                                              "expanded nets count exceeds limit");
       !checked) {
-    return std::unexpected(std::move(checked.error()));
+    return platform::forward_error(checked);
   }
 
   // 10. The board nets of each joined group: every closure net adds its board nets to the

@@ -15,6 +15,7 @@
 
 #include "design/compile_errors/system_errors.hpp"
 #include "multiboard/project/system_records.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::multiboard::system {
 
@@ -44,7 +45,7 @@ SystemGraphicsResult<Graphics> prepare_system_child_graphics(project::PreparedSy
                                                              const design::project::ContractLimits& limits,
                                                              const ChildGraphicsStep<Graphics>& child_graphics) {
   auto selected = select_system_child(system, instance_path, limits);
-  if (!selected) return std::unexpected(std::move(selected.error()));
+  if (!selected) return platform::forward_error(selected);
   auto graphics = child_graphics(selected->child->design, *selected->compilation, instance_path, realized_page_ref, limits);
   if (!graphics) {
     return std::unexpected(SystemGraphicsError{SystemGraphicsError::Child{

@@ -13,6 +13,7 @@
 #include "multiboard/system/endpoints.hpp"
 #include "multiboard/system/instances.hpp"
 #include "multiboard/system/source_rows.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::multiboard::system {
 
@@ -121,7 +122,7 @@ SystemCommandResult<project::PreparedSystem> prepare_multiboard_system(project::
   std::vector<project::SystemInstance> instances = assign_system_instances(resolutions, boards.children);
   const mbsdoc::MbsDocument* document = project.system_document ? &*project.system_document : nullptr;
   auto endpoints = build_system_endpoints(document, resolutions, net_graph, boards.children);
-  if (!endpoints) return std::unexpected(std::move(endpoints.error()));
+  if (!endpoints) return platform::forward_error(endpoints);
   std::vector<std::string> messages = std::move(boards.messages);
   for (std::string& text : collect_system_messages(net_graph, boards.children, *endpoints, document)) {
     messages.push_back(std::move(text));
@@ -129,9 +130,9 @@ SystemCommandResult<project::PreparedSystem> prepare_multiboard_system(project::
   if (observer != nullptr) observer->building_system_graph();
   std::vector<std::string> notes = messages;
   auto composition = compose_system(net_graph, boards.children, instances, *endpoints, std::move(messages));
-  if (!composition) return std::unexpected(std::move(composition.error()));
+  if (!composition) return platform::forward_error(composition);
   auto view = build_system_compiled_view(project, resolutions, net_graph, *endpoints, boards.children, *composition);
-  if (!view) return std::unexpected(std::move(view.error()));
+  if (!view) return platform::forward_error(view);
   auto graph = design::compiled_graph::render_structural_graph_c0_json(composition->structural_graph, {});
   if (!graph) return graph_error(std::move(graph.error()));
 

@@ -193,7 +193,7 @@ SchResult<void> save_schdoc_file(const SchDocument& document, const std::filesys
 
 SchResult<void> save_schdoc_file_at(const SchDocument& document, const platform::DirectoryHandle& folder, std::string_view name) {
   auto bytes = build_schdoc_bytes(document);
-  if (!bytes) return std::unexpected(std::move(bytes.error()));
+  if (!bytes) return platform::forward_error(bytes);
   return publish_staged_schematic_file_at(
       folder, name, *bytes, [](std::string_view read_back) { return validate_staged_schdoc(std::string(read_back)); });
 }

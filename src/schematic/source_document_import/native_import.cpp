@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/forward_error.hpp"
 #include "sch/primitives/sheet_header_record.hpp"
 #include "sch/record/record_common.hpp"
 #include "sch/schdoc/schdoc_document.hpp"
@@ -140,9 +141,9 @@ SourceRenderResult<ImportedPage> import_native_page(const sch::schdoc::SchDocume
   auto imported = import_native_document(document, options);
   if (!imported) return std::unexpected(source_document::to_source_render_error(std::move(imported.error())));
   auto contacts = analyse_page_contacts(*imported);
-  if (!contacts) return std::unexpected(std::move(contacts.error()));
+  if (!contacts) return platform::forward_error(contacts);
   auto mask = source_mask_context::build_mask_context(*imported, imported->mask_rects, *contacts);
-  if (!mask) return std::unexpected(std::move(mask.error()));
+  if (!mask) return platform::forward_error(mask);
   imported->mask = std::move(*mask);
   source_parameter_context::RuntimeSystemFacts facts;
   facts.retained_source = &document;

@@ -1,4 +1,5 @@
 #include "schematic/source_image/image_resources.hpp"
+#include "platform/forward_error.hpp"
 
 #include <cmath>
 #include <limits>
@@ -59,7 +60,7 @@ ImageResult<core::Rgba8Image> rasterize_svg(std::string_view bytes, std::uint64_
   const std::uint32_t width = saturating_pixels(parsed->width());
   const std::uint32_t height = saturating_pixels(parsed->height());
   auto length = checked_length(width, height);
-  if (!length) return std::unexpected(std::move(length.error()));
+  if (!length) return platform::forward_error(length);
   if (*length > remaining_decoded) {
     return std::unexpected(ImageFailure::limit("SVG exceeds remaining Paint IR decoded resource budget"));
   }
@@ -78,7 +79,7 @@ ImageResult<core::Rgba8Image> decode_raster(std::string_view bytes, std::uint64_
   auto size = core::probe_raster_size(bytes);
   if (!size) return std::unexpected(ImageFailure::invalid_source("image dimensions unavailable: " + size.error()));
   auto length = checked_length(size->width, size->height);
-  if (!length) return std::unexpected(std::move(length.error()));
+  if (!length) return platform::forward_error(length);
   if (*length > remaining_decoded) {
     return std::unexpected(ImageFailure::limit("image exceeds remaining Paint IR decoded resource budget"));
   }
@@ -128,7 +129,7 @@ ImageResult<std::uint64_t> precheck_rgba8_image(std::uint64_t resource_count, st
     return std::unexpected(ImageFailure::backend("image decoded resource accounting differs"));
   }
   auto length = checked_length(width, height);
-  if (!length) return std::unexpected(std::move(length.error()));
+  if (!length) return platform::forward_error(length);
   const std::uint64_t remaining = kImageDecodedByteLimit - decoded_total;
   if (*length > remaining) {
     return std::unexpected(ImageFailure::limit("image exceeds remaining Paint IR decoded resource budget"));
@@ -140,7 +141,7 @@ ImageResult<NormalizedImageResource> normalize_rgba8_image(std::uint32_t width, 
                                                            std::string_view pixels, std::uint64_t remaining_encoded,
                                                            std::uint64_t remaining_decoded) {
   auto length = checked_length(width, height);
-  if (!length) return std::unexpected(std::move(length.error()));
+  if (!length) return platform::forward_error(length);
   if (pixels.size() != *length) return std::unexpected(ImageFailure::backend("decoded image RGBA length differs"));
   if (*length > remaining_decoded) {
     return std::unexpected(ImageFailure::limit("image exceeds remaining Paint IR decoded resource budget"));
@@ -189,7 +190,7 @@ ImageResult<ImageResourceRef> ImageResourceRegistry::decode_embedded_image(std::
     return std::unexpected(ImageFailure::invalid_source("invalid embedded image payload: " + split.error().message()));
   }
   auto source = pick_preview_source(*split);
-  if (!source) return std::unexpected(std::move(source.error()));
+  if (!source) return platform::forward_error(source);
   std::string key = core::sha256_hex(*source);
   if (auto cached = digest_cache_.find(key); cached != digest_cache_.end()) return cached->second;
   if (resources_by_id_.size() >= kImageResourceCountLimit) return std::unexpected(ImageFailure::limit(kCountExceeded));
@@ -200,9 +201,9 @@ ImageResult<ImageResourceRef> ImageResourceRegistry::decode_embedded_image(std::
   const std::uint64_t remaining_decoded = kImageDecodedByteLimit - decoded_total_;
   auto image = split->image_format == sch::ImageFormat::Svg ? rasterize_svg(*source, remaining_decoded)
                                                             : decode_raster(*source, remaining_decoded);
-  if (!image) return std::unexpected(std::move(image.error()));
+  if (!image) return platform::forward_error(image);
   auto resource = normalize_rgba8_image(image->width, image->height, image->pixels, remaining_encoded, remaining_decoded);
-  if (!resource) return std::unexpected(std::move(resource.error()));
+  if (!resource) return platform::forward_error(resource);
   auto stored = store(std::move(*resource));
   if (!stored) return stored;
   digest_cache_.emplace(std::move(key), *stored);
@@ -212,13 +213,13 @@ ImageResult<ImageResourceRef> ImageResourceRegistry::decode_embedded_image(std::
 ImageResult<ImageResourceRef> ImageResourceRegistry::register_rgba8_image(std::uint32_t width, std::uint32_t height,
                                                                           std::string pixels) {
   auto remaining_decoded = precheck_rgba8_image(resources_by_id_.size(), decoded_total_, width, height);
-  if (!remaining_decoded) return std::unexpected(std::move(remaining_decoded.error()));
+  if (!remaining_decoded) return platform::forward_error(remaining_decoded);
   if (encoded_total_ > kImageEncodedByteLimit) {
     return std::unexpected(ImageFailure::backend("image encoded resource accounting differs"));
   }
   auto resource =
       normalize_rgba8_image(width, height, pixels, kImageEncodedByteLimit - encoded_total_, *remaining_decoded);
-  if (!resource) return std::unexpected(std::move(resource.error()));
+  if (!resource) return platform::forward_error(resource);
   return store(std::move(*resource));
 }
 

@@ -23,6 +23,7 @@
 #include "design/project/design_limits.hpp"
 #include "design/source/native_loader.hpp"
 #include "platform/files.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::cli {
 
@@ -94,7 +95,7 @@ SemanticCompileResult<Produced> produce(const SemanticCompileArguments& args) {
   auto root = design::source::canonicalize_project_root(root_argument);
   if (!root) return std::unexpected(compile_failed(std::move(root.error())));
   auto name = source_name_of(args, *root);
-  if (!name) return std::unexpected(std::move(name.error()));
+  if (!name) return platform::forward_error(name);
   auto loaded = has_extension_ignore_case(args.input, "PrjPcb")
                     ? design::source::load_native_project_whole(*root, *name, limits)
                     : design::source::load_native_schematics(*root, *name, limits);
@@ -105,7 +106,7 @@ SemanticCompileResult<Produced> produce(const SemanticCompileArguments& args) {
   std::optional<std::string_view> variant;
   if (args.variant) variant = *args.variant;
   auto text = semantic_compile::render_semantic_product(*compiler, args.mode, variant, args.allow_device_sheet_editing);
-  if (!text) return std::unexpected(std::move(text.error()));
+  if (!text) return platform::forward_error(text);
   Produced produced{std::move(*text), {}};
   if (args.mode == SemanticCompileMode::NetlistJson && compiler->compiled_design() != nullptr) {
     produced.warnings = netlist_omissions(*compiler->compiled_design());

@@ -6,6 +6,7 @@
 #include "cli/refactor/csv_input/csv_reader.hpp"
 #include "design/project/schematic_contract.hpp"
 #include "platform/files.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::cli::refactor {
 
@@ -51,7 +52,7 @@ std::expected<std::vector<FieldMapProjectPlan>, RefactorError> read_field_map_cs
     const std::filesystem::path& path, std::span<const std::filesystem::path> allowed_project_paths,
     FieldMapProjectServices& services) {
   auto csv = read_field_map_csv_rows(path, design::project::ContractLimits{}.max_input_bytes);
-  if (!csv) return std::unexpected(std::move(csv.error()));
+  if (!csv) return platform::forward_error(csv);
   // The header is record 1, so the first row is record 2.
   return resolve_field_map_rows(csv->canonical_path, csv->rows, allowed_project_paths, "CSV", 2, services);
 }

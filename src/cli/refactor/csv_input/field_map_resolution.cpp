@@ -4,6 +4,7 @@
 #include <tuple>
 
 #include "platform/files.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::cli::refactor {
 
@@ -177,7 +178,7 @@ std::expected<AdmittedFieldMapProject, RefactorError> admit_field_map_project(Co
     auto document = documents.find(fact.document_path);
     if (document == documents.end()) {
       auto resolved = services.resolve_project_source_path(project.project_folder, fact.document_path);
-      if (!resolved) return std::unexpected(std::move(resolved.error()));
+      if (!resolved) return platform::forward_error(resolved);
       document = documents.emplace(fact.document_path, selector_document(project.project_folder, *resolved)).first;
     }
     FieldSelector selector{document->second, fact.record_kind, fact.unique_id, fact.owner_unique_id, fact.field};
@@ -254,7 +255,7 @@ std::expected<std::vector<FieldMapProjectPlan>, RefactorError> plan_admitted_fie
       return row_error(checked.error());
     }
   }
-  if (auto spread = spread_physical_edits(projects, planning); !spread) return std::unexpected(std::move(spread.error()));
+  if (auto spread = spread_physical_edits(projects, planning); !spread) return platform::forward_error(spread);
   std::vector<FieldMapProjectPlan> plans = assemble_plans(planning);
   for (const auto& [key, decision] : planning.net_decisions) {
     if (decision.decided_name != decision.current_name && !planning.edits.contains(key.first)) {
@@ -273,16 +274,16 @@ std::expected<std::vector<FieldMapProjectPlan>, RefactorError> resolve_field_map
     if (!canonical) return std::unexpected(RefactorError::from_io_error(canonical.error()));
     if (projects.contains(*canonical)) continue;
     auto compiled = services.admit_and_compile(*canonical);
-    if (!compiled) return std::unexpected(std::move(compiled.error()));
+    if (!compiled) return platform::forward_error(compiled);
     auto admitted = admit_field_map_project(std::move(*compiled), services);
-    if (!admitted) return std::unexpected(std::move(admitted.error()));
+    if (!admitted) return platform::forward_error(admitted);
     projects.emplace(std::move(*canonical), std::move(*admitted));
   }
   auto plans = plan_admitted_field_map_rows(field_map_path, rows, projects, source_label, first_record_number, services);
   if (!plans) return plans;
   for (const auto& [project_path, project] : projects) {
     if (auto unchanged = services.check_sources_unchanged(project_path); !unchanged) {
-      return std::unexpected(std::move(unchanged.error()));
+      return platform::forward_error(unchanged);
     }
   }
   return plans;

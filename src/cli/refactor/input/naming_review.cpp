@@ -13,6 +13,7 @@
 #include "design/compiled_view/queries/source_selection.hpp"
 #include "design/compiled_view/view_admission.hpp"
 #include "design/compiled_view/view_document/view_lookups.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::core::json_read {
 
@@ -86,21 +87,21 @@ std::expected<void, std::string> check_naming_review(const NamingReviewDocument&
 
 std::expected<CheckedNamingReview, std::string> prove_naming_review(NamingReviewDocument document,
                                                                     design::compilation::ValidatedCompiledView view) {
-  if (auto checked = check_naming_review(document, view); !checked) return std::unexpected(std::move(checked.error()));
+  if (auto checked = check_naming_review(document, view); !checked) return platform::forward_error(checked);
   return CheckedNamingReview{std::move(view), std::move(document.explanations), std::move(document.selection)};
 }
 
 std::expected<CheckedNamingReview, std::string> read_naming_review(const std::filesystem::path& path,
                                                                    const design::project::ContractLimits& limits) {
   auto bytes = read_strict_json_file(path, limits);
-  if (!bytes) return std::unexpected(std::move(bytes.error()));
+  if (!bytes) return platform::forward_error(bytes);
   auto document = parse_naming_review(*bytes);
-  if (!document) return std::unexpected(std::move(document.error()));
+  if (!document) return platform::forward_error(document);
   bytes->clear();
   auto view_path = resolve_companion_path(path, document->compiled_view_file);
-  if (!view_path) return std::unexpected(std::move(view_path.error()));
+  if (!view_path) return platform::forward_error(view_path);
   auto view_bytes = read_strict_json_file(*view_path, limits);
-  if (!view_bytes) return std::unexpected(std::move(view_bytes.error()));
+  if (!view_bytes) return platform::forward_error(view_bytes);
   auto view = design::compilation::parse_compiled_view_c0_json(*view_bytes, limits);
   if (!view) return std::unexpected(view.error().message());
   return prove_naming_review(std::move(*document), std::move(*view));

@@ -3,6 +3,7 @@
 #include "cli/refactor/input/parse_document.hpp"
 #include "cli/refactor/input/strict_json_file.hpp"
 #include "cli/review_documents/review_words.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::core::json_read {
 
@@ -70,21 +71,21 @@ std::expected<void, std::string> check_proposal_decisions(const RenameProposalDe
 std::expected<ReadRenameProposal, std::string> read_rename_proposal_decisions(
     const std::filesystem::path& path, const design::project::ContractLimits& limits) {
   auto bytes = read_strict_json_file(path, limits);
-  if (!bytes) return std::unexpected(std::move(bytes.error()));
+  if (!bytes) return platform::forward_error(bytes);
   auto decisions = parse_rename_proposal(*bytes);
-  if (!decisions) return std::unexpected(std::move(decisions.error()));
-  if (auto checked = check_proposal_decisions(*decisions); !checked) return std::unexpected(std::move(checked.error()));
+  if (!decisions) return platform::forward_error(decisions);
+  if (auto checked = check_proposal_decisions(*decisions); !checked) return platform::forward_error(checked);
   auto review = resolve_companion_path(path, decisions->review_file);
-  if (!review) return std::unexpected(std::move(review.error()));
+  if (!review) return platform::forward_error(review);
   return ReadRenameProposal{std::move(*decisions), std::move(*review)};
 }
 
 std::expected<CheckedRenameProposal, std::string> read_rename_proposal(const std::filesystem::path& path,
                                                                        const design::project::ContractLimits& limits) {
   auto proposal = read_rename_proposal_decisions(path, limits);
-  if (!proposal) return std::unexpected(std::move(proposal.error()));
+  if (!proposal) return platform::forward_error(proposal);
   auto review = read_naming_review(proposal->review_path, limits);
-  if (!review) return std::unexpected(std::move(review.error()));
+  if (!review) return platform::forward_error(review);
   RenameProposalDecisions& d = proposal->decisions;
   return CheckedRenameProposal{std::move(*review), std::move(d.review_file), std::move(d.net_decisions),
                                std::move(d.field_decisions)};

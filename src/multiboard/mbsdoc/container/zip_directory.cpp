@@ -4,6 +4,7 @@
 
 #include "core/bytes.hpp"
 #include "core/unicode_text.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::multiboard::mbsdoc {
 namespace {
@@ -147,7 +148,7 @@ std::expected<ZipCentralDirectory, std::string> read_zip_central_directory(std::
                    le<std::uint16_t>(archive, e + 4)};
   if (values.disk_number == 0xFFFF || values.count == 0xFFFF || values.directory_offset == 0xFFFFFFFF) {
     auto zip64 = read_zip64_end_record(archive, e, values);
-    if (!zip64) return std::unexpected(std::move(zip64.error()));
+    if (!zip64) return platform::forward_error(zip64);
     values = *zip64;
   }
   if (values.directory_offset > len) return failure("The central directory offset is past the end of the archive.");
@@ -179,7 +180,7 @@ std::expected<ZipCentralDirectory, std::string> read_zip_central_directory(std::
     const Zip64Saturated saturated{entry.uncompressed_size == 0xFFFFFFFF, entry.compressed_size == 0xFFFFFFFF,
                                    entry.local_header_offset == 0xFFFFFFFF, entry.disk_number_start == 0xFFFF};
     auto zip64 = read_zip64_extra_field(archive.substr(name_end, extra_end - name_end), saturated);
-    if (!zip64) return std::unexpected(std::move(zip64.error()));
+    if (!zip64) return platform::forward_error(zip64);
     if (name_end + extra_length > len) return failure(kInvalid);
     if (zip64->uncompressed_size) entry.uncompressed_size = *zip64->uncompressed_size;
     if (zip64->compressed_size) entry.compressed_size = *zip64->compressed_size;

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "core/json_number.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::multiboard::mbsdoc {
 namespace {
@@ -136,7 +137,7 @@ std::expected<double, std::string> parse_decimal_float_text(std::string_view tex
 std::expected<LenientJsonValue, std::string> parse_number_text(std::string_view text) {
   if (is_non_decimal_number_text(text)) {
     auto radix = parse_radix_integer_text(text);
-    if (!radix) return std::unexpected(std::move(radix.error()));
+    if (!radix) return platform::forward_error(radix);
     return LenientJsonValue{LenientInteger{static_cast<std::int64_t>(*radix)}};
   }
   const bool negative = !text.empty() && text.front() == '-';
@@ -160,18 +161,18 @@ std::expected<LenientJsonValue, std::string> parse_number_text(std::string_view 
     return LenientJsonValue{LenientInteger{negative ? -value : value}};
   }
   auto number = parse_decimal_float_text(text);
-  if (!number) return std::unexpected(std::move(number.error()));
+  if (!number) return platform::forward_error(number);
   return LenientJsonValue{*number};
 }
 
 std::expected<void, std::string> check_number_text_as_text(std::string_view text) {
   if (is_non_decimal_number_text(text)) {
     auto radix = parse_radix_integer_text(text);
-    if (!radix) return std::unexpected(std::move(radix.error()));
+    if (!radix) return platform::forward_error(radix);
     return {};
   }
   auto number = parse_decimal_float_text(text);
-  if (!number) return std::unexpected(std::move(number.error()));
+  if (!number) return platform::forward_error(number);
   return {};
 }
 

@@ -9,6 +9,7 @@
 #include "core/unicode_text.hpp"
 #include "multiboard/mbsdoc/json/lenient_number.hpp"
 #include "multiboard/mbsdoc/json/text_utilities.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::multiboard::mbsdoc {
 
@@ -76,10 +77,10 @@ class LenientJsonReader {
 
   Read<std::optional<LenientJsonValue>> parse() {
     auto item = read_value(ValueContext::Root);
-    if (!item) return std::unexpected(std::move(item.error()));
+    if (!item) return platform::forward_error(item);
     if (item->marker == Marker::EndOfInput) return std::optional<LenientJsonValue>();
-    if (auto ok = require_value(*item, "None"); !ok) return std::unexpected(std::move(ok.error()));
-    if (auto ok = skip_whitespace_and_comments(); !ok) return std::unexpected(std::move(ok.error()));
+    if (auto ok = require_value(*item, "None"); !ok) return platform::forward_error(ok);
+    if (auto ok = skip_whitespace_and_comments(); !ok) return platform::forward_error(ok);
     if (!at_end()) {
       return fail(fmt::format("Additional text encountered after finished reading JSON content: {}.", current_text()));
     }
@@ -186,14 +187,14 @@ class LenientJsonReader {
   Read<Item> value_item(LenientJsonValue value) { return Item{Marker::None, std::move(value)}; }
 
   Read<Item> read_value(ValueContext context) {
-    if (auto ok = skip_whitespace_and_comments(); !ok) return std::unexpected(std::move(ok.error()));
+    if (auto ok = skip_whitespace_and_comments(); !ok) return platform::forward_error(ok);
     if (at_end()) return Item{Marker::EndOfInput, {}};
     const char32_t c = peek();
     switch (c) {
       case '"':
       case '\'': {
         auto text = read_string(static_cast<char>(c));
-        if (!text) return std::unexpected(std::move(text.error()));
+        if (!text) return platform::forward_error(text);
         return value_item(LenientJsonValue{std::move(*text)});
       }
       case '{':
@@ -228,7 +229,7 @@ class LenientJsonReader {
     }
     if (c == '-' || c == '.' || (c >= '0' && c <= '9')) {
       auto text = scan_number_text();
-      if (!text) return std::unexpected(std::move(text.error()));
+      if (!text) return platform::forward_error(text);
       auto number = parse_number_text(*text);
       if (!number) return fail(std::move(number.error()));
       return value_item(std::move(*number));
@@ -311,7 +312,7 @@ class LenientJsonReader {
           out.push_back('\t');
           break;
         case 'u':
-          if (auto ok = read_escaped_units(out); !ok) return std::unexpected(std::move(ok.error()));
+          if (auto ok = read_escaped_units(out); !ok) return platform::forward_error(ok);
           break;
         default:
           return fail(fmt::format("Bad JSON escape sequence: \\{}.", text_.substr(escape_begin, at_ - escape_begin)));
@@ -344,7 +345,7 @@ class LenientJsonReader {
   // The units of an escape (and of those that complete a surrogate pair) as text.
   Read<void> read_escaped_units(std::string& out) {
     auto unit = read_unicode_escape();
-    if (!unit) return std::unexpected(std::move(unit.error()));
+    if (!unit) return platform::forward_error(unit);
     char16_t u = *unit;
     for (;;) {
       if (u < 0xD800 || u > 0xDFFF) {
@@ -362,7 +363,7 @@ class LenientJsonReader {
       at_ += 2;
       position_ += 2;
       auto low = read_unicode_escape();
-      if (!low) return std::unexpected(std::move(low.error()));
+      if (!low) return platform::forward_error(low);
       if (*low >= 0xDC00 && *low <= 0xDFFF) {
         core::append_utf8(out, 0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) + (*low - 0xDC00));
         return {};
@@ -390,7 +391,7 @@ class LenientJsonReader {
 
   // true when the container closed, false when a comma announced another item.
   Read<bool> read_after_item(char close) {
-    if (auto ok = skip_whitespace_and_comments(); !ok) return std::unexpected(std::move(ok.error()));
+    if (auto ok = skip_whitespace_and_comments(); !ok) return platform::forward_error(ok);
     if (at_end()) return fail("Unexpected end when reading JSON.");
     const std::size_t begin = at_;
     const char32_t c = peek();
@@ -424,19 +425,19 @@ class LenientJsonReader {
 
   Read<Item> read_array() {
     advance();
-    if (auto ok = enter_container(); !ok) return std::unexpected(std::move(ok.error()));
+    if (auto ok = enter_container(); !ok) return platform::forward_error(ok);
     LenientJsonValue::Array items;
     for (;;) {
       auto item = read_value(ValueContext::Element);
-      if (!item) return std::unexpected(std::move(item.error()));
+      if (!item) return platform::forward_error(item);
       if (item->marker == Marker::EndArray) {
         --depth_;
         break;
       }
-      if (auto ok = require_value(*item, "Array"); !ok) return std::unexpected(std::move(ok.error()));
+      if (auto ok = require_value(*item, "Array"); !ok) return platform::forward_error(ok);
       items.push_back(std::move(item->value));
       auto closed = read_after_item(']');
-      if (!closed) return std::unexpected(std::move(closed.error()));
+      if (!closed) return platform::forward_error(closed);
       if (*closed) break;
     }
     return value_item(LenientJsonValue{std::move(items)});
@@ -471,7 +472,7 @@ class LenientJsonReader {
 
   // A root member named as text: literals and numbers keep their text.
   Read<Item> read_text_member() {
-    if (auto ok = skip_whitespace_and_comments(); !ok) return std::unexpected(std::move(ok.error()));
+    if (auto ok = skip_whitespace_and_comments(); !ok) return platform::forward_error(ok);
     if (!at_end()) {
       const char32_t c = peek();
       const auto literal = [&](std::string_view word) -> Read<Item> {
@@ -486,14 +487,14 @@ class LenientJsonReader {
       if (c == 'f') return literal("false");
       if (c == '-' || c == '.' || (c >= '0' && c <= '9')) {
         auto text = scan_number_text();
-        if (!text) return std::unexpected(std::move(text.error()));
+        if (!text) return platform::forward_error(text);
         if (auto ok = check_number_text_as_text(*text); !ok) return fail(std::move(ok.error()));
         return value_item(LenientJsonValue{std::string(*text)});
       }
     }
     auto item = read_value(ValueContext::Member);
     if (!item) return item;
-    if (auto ok = require_value(*item, "Object"); !ok) return std::unexpected(std::move(ok.error()));
+    if (auto ok = require_value(*item, "Object"); !ok) return platform::forward_error(ok);
     return item;
   }
 
@@ -510,14 +511,14 @@ class LenientJsonReader {
 
   Read<Item> read_object(bool is_root) {
     advance();
-    if (auto ok = enter_container(); !ok) return std::unexpected(std::move(ok.error()));
+    if (auto ok = enter_container(); !ok) return platform::forward_error(ok);
     LenientJsonObject object;
     object.is_root = is_root;
     auto& members = object.members;
     std::unordered_set<std::size_t, MemberKeyHash, MemberKeyEqual> keys(0, MemberKeyHash{&members},
                                                                           MemberKeyEqual{&members});
     for (;;) {
-      if (auto ok = skip_whitespace_and_comments(); !ok) return std::unexpected(std::move(ok.error()));
+      if (auto ok = skip_whitespace_and_comments(); !ok) return platform::forward_error(ok);
       if (at_end()) return fail("Unexpected end when reading JSON.");
       if (peek() == '}') {
         advance();
@@ -525,13 +526,13 @@ class LenientJsonReader {
         break;
       }
       auto name = read_property_name();
-      if (!name) return std::unexpected(std::move(name.error()));
+      if (!name) return platform::forward_error(name);
       skip_white_space_only();
       if (at_end() || peek() != ':') return fail("Invalid character after parsing property name. Expected ':'.");
       advance();
       Read<Item> item = is_root && is_text_member(*name) ? read_text_member() : read_value(ValueContext::Member);
-      if (!item) return std::unexpected(std::move(item.error()));
-      if (auto ok = require_value(*item, "Object"); !ok) return std::unexpected(std::move(ok.error()));
+      if (!item) return platform::forward_error(item);
+      if (auto ok = require_value(*item, "Object"); !ok) return platform::forward_error(ok);
       members.emplace_back(std::move(*name), std::move(item->value));
       if (!is_root) {
         const auto [found, inserted] = keys.insert(members.size() - 1);
@@ -541,7 +542,7 @@ class LenientJsonReader {
         }
       }
       auto closed = read_after_item('}');
-      if (!closed) return std::unexpected(std::move(closed.error()));
+      if (!closed) return platform::forward_error(closed);
       if (*closed) break;
     }
     return value_item(LenientJsonValue{std::move(object)});
@@ -580,18 +581,18 @@ class LenientJsonReader {
     skip_white_space_only();
     if (at_end() || peek() != '(') return fail("Unexpected character while parsing constructor.");
     advance();
-    if (auto ok = enter_container(); !ok) return std::unexpected(std::move(ok.error()));
+    if (auto ok = enter_container(); !ok) return platform::forward_error(ok);
     for (;;) {
       auto item = read_value(ValueContext::Argument);
-      if (!item) return std::unexpected(std::move(item.error()));
+      if (!item) return platform::forward_error(item);
       if (item->marker == Marker::EndConstructor) {
         --depth_;
         break;
       }
-      if (auto ok = require_value(*item, "Constructor"); !ok) return std::unexpected(std::move(ok.error()));
+      if (auto ok = require_value(*item, "Constructor"); !ok) return platform::forward_error(ok);
       constructor.arguments.push_back(std::move(item->value));
       auto closed = read_after_item(')');
-      if (!closed) return std::unexpected(std::move(closed.error()));
+      if (!closed) return platform::forward_error(closed);
       if (*closed) break;
     }
     return value_item(LenientJsonValue{std::move(constructor)});

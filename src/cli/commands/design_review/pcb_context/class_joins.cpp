@@ -5,6 +5,7 @@
 #include "core/error_text.hpp"
 #include "pcb/board/board_records.hpp"
 #include "pcb/records/property_text.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::cli::design_review::pcb_context {
 namespace {
@@ -14,7 +15,7 @@ using documents::RoutingContextDiagnostic;
 ContextResult<void> append_copy(std::vector<std::string>& list, std::string_view text, RoutingContextBudget& budget) {
   if (auto charged = budget.charge_element(); !charged) return charged;
   auto copy = copy_budgeted_text(budget, text);
-  if (!copy) return std::unexpected(std::move(copy.error()));
+  if (!copy) return platform::forward_error(copy);
   list.push_back(std::move(*copy));
   return {};
 }
@@ -48,13 +49,13 @@ struct ClassHead {
 };
 
 ContextResult<ClassHead> project_class_head(std::string_view text, RoutingContextBudget& budget) {
-  if (auto charged = budget.charge_element(); !charged) return std::unexpected(std::move(charged.error()));
+  if (auto charged = budget.charge_element(); !charged) return platform::forward_error(charged);
   ClassHead head;
   auto name = take_budgeted_text(budget, pcb::read_property_text(text, "NAME"));
-  if (!name) return std::unexpected(std::move(name.error()));
+  if (!name) return platform::forward_error(name);
   head.name = std::move(*name);
   auto unique_id = admit_optional_text(budget, pcb::read_property_text(text, "UNIQUEID"));
-  if (!unique_id) return std::unexpected(std::move(unique_id.error()));
+  if (!unique_id) return platform::forward_error(unique_id);
   head.unique_id = std::move(*unique_id);
   // Only the exact bytes TRUE, or no ENABLED at all, make an enabled class.
   const std::string_view property_text = pcb::record_property_text(text);
@@ -62,7 +63,7 @@ ContextResult<ClassHead> project_class_head(std::string_view text, RoutingContex
   const auto enabled = pcb::find_property_bytes(fields, "ENABLED");
   head.enabled = !enabled || *enabled == "TRUE";
   auto members = project_stored_members(text, budget);
-  if (!members) return std::unexpected(std::move(members.error()));
+  if (!members) return platform::forward_error(members);
   head.stored_members = std::move(*members);
   return head;
 }
@@ -76,7 +77,7 @@ ContextResult<void> resolve_members(const std::vector<std::string>& members, con
                                     OnResolved on_resolved) {
   for (const std::string& member : members) {
     auto resolved = resolve_referenced_row(member, index, context, diagnostics, budget);
-    if (!resolved) return std::unexpected(std::move(resolved.error()));
+    if (!resolved) return platform::forward_error(resolved);
     if (auto done = *resolved ? on_resolved(**resolved) : append_copy(unresolved, member, budget); !done) return done;
   }
   return {};
@@ -99,7 +100,7 @@ ContextResult<std::optional<std::size_t>> resolve_referenced_row(std::string_vie
           diagnostics, budget, missing ? context.missing_code : context.ambiguous_code, std::move(message),
           {.collection = context.collection, .index = context.source_index, .identity = context.identity});
       !pushed) {
-    return std::unexpected(std::move(pushed.error()));
+    return platform::forward_error(pushed);
   }
   return std::optional<std::size_t>();
 }
@@ -144,11 +145,11 @@ ContextResult<void> project_differential_pairs(JoinedRows& rows, std::vector<Rou
                                          .kind_label = "net",
                                          .source_index = i},
                                         diagnostics, budget);
-      if (!row) return std::unexpected(std::move(row.error()));
+      if (!row) return platform::forward_error(row);
       if (!*row) continue;
       if (auto charged = budget.charge_element(); !charged) return charged;
       auto name = copy_budgeted_text(budget, pair.name);
-      if (!name) return std::unexpected(std::move(name.error()));
+      if (!name) return platform::forward_error(name);
       rows.nets[**row].differential_pairs.push_back({std::move(*name), polarity});
     }
   }
@@ -159,7 +160,7 @@ ContextResult<documents::NetClass> project_net_class(std::string_view record_tex
                                                      std::vector<RoutingContextDiagnostic>& diagnostics,
                                                      RoutingContextBudget& budget) {
   auto head = project_class_head(record_text, budget);
-  if (!head) return std::unexpected(std::move(head.error()));
+  if (!head) return platform::forward_error(head);
   documents::NetClass row{.name = std::move(head->name),
                           .unique_id = std::move(head->unique_id),
                           .enabled = head->enabled,
@@ -178,7 +179,7 @@ ContextResult<documents::NetClass> project_net_class(std::string_view record_tex
                                   }
                                   return append_copy(net.net_classes, row.name, budget);
                                 });
-  if (!joined) return std::unexpected(std::move(joined.error()));
+  if (!joined) return platform::forward_error(joined);
   return row;
 }
 
@@ -186,7 +187,7 @@ ContextResult<documents::DifferentialPairClass> project_differential_pair_class(
     std::string_view record_text, std::uint64_t k, JoinedRows& rows, std::vector<RoutingContextDiagnostic>& diagnostics,
     RoutingContextBudget& budget) {
   auto head = project_class_head(record_text, budget);
-  if (!head) return std::unexpected(std::move(head.error()));
+  if (!head) return platform::forward_error(head);
   documents::DifferentialPairClass row{.name = std::move(head->name),
                                        .unique_id = std::move(head->unique_id),
                                        .enabled = head->enabled,
@@ -221,7 +222,7 @@ ContextResult<documents::DifferentialPairClass> project_differential_pair_class(
         }
         return {};
       });
-  if (!joined) return std::unexpected(std::move(joined.error()));
+  if (!joined) return platform::forward_error(joined);
   return row;
 }
 

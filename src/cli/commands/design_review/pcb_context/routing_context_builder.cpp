@@ -7,6 +7,7 @@
 #include "cli/commands/design_review/pcb_context/scope/rule_projection.hpp"
 #include "pcb/board/board_records.hpp"
 #include "pcb/board/pcbdoc.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::cli::design_review::pcb_context {
 namespace {
@@ -32,7 +33,7 @@ ContextResult<void> check_count(std::size_t count, const design::project::Contra
 
 template <class T>
 auto failed(ContextResult<T>& result) {
-  return std::unexpected(std::move(result.error()));
+  return platform::forward_error(result);
 }
 
 ContextResult<documents::NetMembership> net_row(std::string_view text, RoutingContextBudget& budget) {
@@ -80,7 +81,7 @@ ContextResult<std::string> write_pcb_routing_context(const CapturedPcbSources& s
   const auto board = pcb::parse_pcbdoc(available->board.inventory);
   if (!board) return std::unexpected(board.error().message());
   auto board_name = pcb_source_basename(selector);
-  if (!board_name) return std::unexpected(std::move(board_name.error()));
+  if (!board_name) return platform::forward_error(board_name);
   const auto valid = design::project::validate_contract_limits(limits);
   if (!valid) return std::unexpected(valid.error().message());
   RoutingContextBudget budget(*valid);

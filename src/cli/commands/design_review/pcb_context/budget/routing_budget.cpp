@@ -8,6 +8,7 @@
 #include "pcb/board/board_records.hpp"
 #include "pcb/records/property_text.hpp"
 #include "pcb/records/property_values.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::cli::design_review::pcb_context {
 namespace {
@@ -33,18 +34,18 @@ ContextResult<void> RoutingContextBudget::charge_text(std::uint64_t bytes) {
 }
 
 ContextResult<std::string> copy_budgeted_text(RoutingContextBudget& budget, std::string_view text) {
-  if (auto charged = budget.charge_text(text.size()); !charged) return std::unexpected(std::move(charged.error()));
+  if (auto charged = budget.charge_text(text.size()); !charged) return platform::forward_error(charged);
   return std::string(text);
 }
 
 ContextResult<std::string> take_budgeted_text(RoutingContextBudget& budget, std::string text) {
-  if (auto charged = budget.charge_text(text.size()); !charged) return std::unexpected(std::move(charged.error()));
+  if (auto charged = budget.charge_text(text.size()); !charged) return platform::forward_error(charged);
   return text;
 }
 
 ContextResult<std::optional<std::string>> admit_optional_text(RoutingContextBudget& budget, std::string text) {
   if (text.empty()) return std::optional<std::string>();
-  if (auto charged = budget.charge_text(text.size()); !charged) return std::unexpected(std::move(charged.error()));
+  if (auto charged = budget.charge_text(text.size()); !charged) return platform::forward_error(charged);
   return std::optional<std::string>(std::move(text));
 }
 
@@ -105,8 +106,8 @@ ContextResult<std::vector<std::string>> project_stored_members(std::string_view 
   if (count > budget.limits().max_array_elements) return std::unexpected(ContextError(kCollectionExceeded));
   std::vector<std::string> members = pcb::class_members(record_text);
   for (const std::string& member : members) {
-    if (auto charged = budget.charge_element(); !charged) return std::unexpected(std::move(charged.error()));
-    if (auto charged = budget.charge_text(member.size()); !charged) return std::unexpected(std::move(charged.error()));
+    if (auto charged = budget.charge_element(); !charged) return platform::forward_error(charged);
+    if (auto charged = budget.charge_text(member.size()); !charged) return platform::forward_error(charged);
   }
   return members;
 }

@@ -9,6 +9,7 @@
 #include "core/error_text.hpp"
 #include "pcb/board/board_records.hpp"
 #include "pcb/records/property_values.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::cli::design_review::pcb_context {
 namespace {
@@ -109,7 +110,7 @@ ContextResult<void> project_constraints(const Family& family, const pcb::RecordP
     if (auto charged = budget.charge_text(key.member.size()); !charged) return charged;
     if (key.type == ConstraintType::Text) {
       auto text = copy_budgeted_text(budget, *value);
-      if (!text) return std::unexpected(std::move(text.error()));
+      if (!text) return platform::forward_error(text);
       constraints.emplace_back(std::string(key.member), core::JsonValue::string(std::move(*text)));
     } else {
       const auto flag = pcb::parse_flag_text(*value);
@@ -128,7 +129,7 @@ ContextResult<void> project_unmodeled_fields(const Family* family, const pcb::Re
     if (family && std::ranges::any_of(family->keys, [&](const FamilyKey& k) { return k.key == key; })) continue;
     if (auto charged = budget.charge_text(key.size()); !charged) return charged;
     auto text = copy_budgeted_text(budget, value);
-    if (!text) return std::unexpected(std::move(text.error()));
+    if (!text) return platform::forward_error(text);
     unmodeled.emplace_back(key, core::JsonValue::string(std::move(*text)));
   }
   row.unmodeled_fields = design::json_output::JsonMemberMap::from_entries(std::move(unmodeled));
@@ -138,9 +139,9 @@ ContextResult<void> project_unmodeled_fields(const Family* family, const pcb::Re
 ContextResult<DesignRule> project_rule(std::uint64_t index, std::string_view text, const ScopeClassTable& classes,
                                        std::vector<documents::RoutingContextDiagnostic>& diagnostics,
                                        RoutingContextBudget& budget) {
-  if (auto charged = budget.charge_element(); !charged) return std::unexpected(std::move(charged.error()));
+  if (auto charged = budget.charge_element(); !charged) return platform::forward_error(charged);
   if (auto checked = check_pcb_source_record(budget.limits(), text); !checked) {
-    return std::unexpected(std::move(checked.error()));
+    return platform::forward_error(checked);
   }
   const pcb::RecordPropertyMap fields = pcb::index_record_properties(text);
   DesignRule row{.index = index};
@@ -148,7 +149,7 @@ ContextResult<DesignRule> project_rule(std::uint64_t index, std::string_view tex
                              std::pair{&row.scope.first, "SCOPE1EXPRESSION"},
                              std::pair{&row.scope.second, "SCOPE2EXPRESSION"}}) {
     auto value = budgeted_field(budget, fields, key);
-    if (!value) return std::unexpected(std::move(value.error()));
+    if (!value) return platform::forward_error(value);
     *member = std::move(*value);
   }
   const ScopedRule scoped{.index = index, .name = row.name};
@@ -157,13 +158,13 @@ ContextResult<DesignRule> project_rule(std::uint64_t index, std::string_view tex
     if (auto found = collect_scope_references(*expression, label, scoped, classes, row.scope.references,
                                               diagnostics, budget);
         !found) {
-      return std::unexpected(std::move(found.error()));
+      return platform::forward_error(found);
     }
   }
   const Family* family = rule_family(row.kind);
   if (family) {
     if (auto projected = project_constraints(*family, fields, budget, row); !projected) {
-      return std::unexpected(std::move(projected.error()));
+      return platform::forward_error(projected);
     }
   } else {
     std::string message = fmt::format(
@@ -173,29 +174,29 @@ ContextResult<DesignRule> project_rule(std::uint64_t index, std::string_view tex
                                               std::move(message),
                                               {.collection = "rules", .index = index, .identity = row.name});
         !pushed) {
-      return std::unexpected(std::move(pushed.error()));
+      return platform::forward_error(pushed);
     }
   }
   if (auto unmodeled = project_unmodeled_fields(family, fields, budget, row); !unmodeled) {
-    return std::unexpected(std::move(unmodeled.error()));
+    return platform::forward_error(unmodeled);
   }
   auto unique_id = admit_optional_text(budget, std::string(fields.get("UNIQUEID").value_or(std::string_view{})));
-  if (!unique_id) return std::unexpected(std::move(unique_id.error()));
+  if (!unique_id) return platform::forward_error(unique_id);
   row.unique_id = std::move(*unique_id);
   row.enabled = flag_field(fields, "ENABLED");
   auto priority = rule_priority(fields.get("PRIORITY").value_or(std::string_view{}));
-  if (!priority) return std::unexpected(std::move(priority.error()));
+  if (!priority) return platform::forward_error(priority);
   row.priority = *priority;
   for (auto [member, key] : {std::pair{&row.comment, "COMMENT"}}) {
     auto value = budgeted_field(budget, fields, key);
-    if (!value) return std::unexpected(std::move(value.error()));
+    if (!value) return platform::forward_error(value);
     *member = std::move(*value);
   }
   row.defined_by_logical_document = flag_field(fields, "DEFINEDBYLOGICALDOCUMENT");
   for (auto [member, key] :
        {std::pair{&row.scope.net_relation, "NETSCOPE"}, std::pair{&row.scope.layer_relation, "LAYERKIND"}}) {
     auto value = budgeted_field(budget, fields, key);
-    if (!value) return std::unexpected(std::move(value.error()));
+    if (!value) return platform::forward_error(value);
     *member = std::move(*value);
   }
   return row;
@@ -214,7 +215,7 @@ ContextResult<std::vector<DesignRule>> project_pcb_rules(
   rows.reserve(records.size());
   for (std::size_t i = 0; i < records.size(); ++i) {
     auto row = project_rule(i, pcb::record_property_text(records[i]), classes, diagnostics, budget);
-    if (!row) return std::unexpected(std::move(row.error()));
+    if (!row) return platform::forward_error(row);
     rows.push_back(std::move(*row));
   }
   return rows;

@@ -5,6 +5,7 @@
 #include "core/error_text.hpp"
 #include "core/unicode_tables/unicode_tables.hpp"
 #include "core/unicode_text.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::cli::design_review::pcb_context {
 namespace {
@@ -149,11 +150,11 @@ ContextResult<void> collect_scope_references(std::string_view expression, docume
     if (match.rows == 1) {
       reference.resolution = RuleScopeResolution::Resolved;
       auto name = copy_budgeted_text(budget, *match.name);
-      if (!name) return std::unexpected(std::move(name.error()));
+      if (!name) return platform::forward_error(name);
       reference.matched_name = std::move(*name);
       if (match.unique_id->has_value()) {
         auto id = copy_budgeted_text(budget, **match.unique_id);
-        if (!id) return std::unexpected(std::move(id.error()));
+        if (!id) return platform::forward_error(id);
         reference.matched_unique_id = std::move(*id);
       }
     } else {
