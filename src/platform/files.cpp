@@ -151,7 +151,7 @@ IoResult<LimitedRead> read_open_file_at_most(int descriptor, const struct stat& 
     // pages: touching tens of MiB page by page costs more than reading them.
     expected = static_cast<std::size_t>(st.st_size);
     if (!try_reserve(bytes, expected)) {
-      ::close(*fd);
+      ::close(descriptor);
       return std::unexpected(IoError::from_errno(ENOMEM));
     }
     prefer_huge_pages(bytes.data(), expected);
@@ -166,7 +166,7 @@ IoResult<LimitedRead> read_open_file_at_most(int descriptor, const struct stat& 
       if (needed > bytes.capacity() &&
           !try_reserve(bytes, std::max<std::uint64_t>(needed, static_cast<std::uint64_t>(bytes.capacity()) * 2)) &&
           !try_reserve(bytes, needed)) {
-        ::close(*fd);
+        ::close(descriptor);
         return std::unexpected(IoError::from_errno(ENOMEM));
       }
       bytes.append(piece, n);
