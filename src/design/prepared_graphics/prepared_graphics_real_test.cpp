@@ -19,6 +19,7 @@
 #include "design/prepared_graphics/raw_sources.hpp"
 #include "sch/schdoc/schdoc_reader.hpp"
 #include "schematic/source_document_import/native_import.hpp"
+#include "schematic/source_schdoc/native_item_painters.hpp"
 #include "schematic/svg/svg_test_support.hpp"
 
 namespace norvex::design::prepared_graphics {
@@ -59,6 +60,26 @@ TEST(PreparedGraphicsRealProject, EveryImportedIdentityIsARawSourceOfItsSheet) {
       ++checked;
     }
     EXPECT_EQ(checked, expected[i]);
+  }
+}
+
+// Every page of the real project passes each check of the sequence that comes before the painter
+// (its page, context and document, its raw sources and its component designators): it is drawn,
+// or refused by a painter this build has not filled.
+TEST(PreparedGraphicsRealProject, EveryPageReachesThePainter) {
+  auto compiled = compilation::compile_entry_file(
+      norvex::testing::corpus_project_folder() / norvex::testing::kCorpusProjectFile, {}, {});
+  ASSERT_TRUE(compiled) << compiled.error().message();
+  const auto& pages = compiled->compilation.definitions.front().schematic->pages;
+  ASSERT_EQ(pages.size(), 10u);
+  for (const auto& page : pages) {
+    const auto drawn = produce_root_design_graphics(*compiled, page.id, {});
+    if (drawn) continue;
+    const auto* unsupported = std::get_if<SchematicGraphicsError::Unsupported>(&drawn.error().kind);
+    ASSERT_NE(unsupported, nullptr) << page.document_path << ": " << drawn.error().message();
+    const auto* appearance = std::get_if<schematic::SourceRenderError::UnsupportedAppearance>(&unsupported->error.kind);
+    ASSERT_NE(appearance, nullptr);
+    EXPECT_EQ(appearance->reason, schematic::kUnimplementedSourceFamily) << page.document_path;
   }
 }
 

@@ -60,6 +60,12 @@ SchematicGraphicsResult<ComponentRenderOverrides> build_component_render_overrid
     const auto* exact = std::get_if<jo::ObservedExact>(&body.source);
     if (exact == nullptr) continue;
     const jo::SchematicSourceKey& key = exact->source_key;
+    // Copies of one component share its UniqueID, so none of them is a raw source: the body is
+    // drawn as stored rather than failing the page.
+    if (const auto* uid = std::get_if<jo::PersistedUidLocator>(&key.locator)) {
+      const auto shared = handle_counts.find(std::string_view(uid->unique_id));
+      if (shared != handle_counts.end() && shared->second > 1) continue;
+    }
     const auto retained = sources.find(prepared_compiled_view::source_key_of_locator(key.locator));
     if (retained == sources.end() || retained->second.source_key != key) {
       return std::unexpected(graphics_message_error("compiled body source does not identify retained raw source"));
