@@ -13,6 +13,7 @@
 #include "design/compilation_entry/compile_entry.hpp"
 #include "design/prepared_design/narrowed_limits.hpp"
 #include "design/project/schematic_contract.hpp"
+#include "schematic/source_schdoc/native_item_painters.hpp"
 
 namespace norvex::design::prepared_graphics {
 namespace {
@@ -238,6 +239,43 @@ TEST(PreparedGraphics, ADeviceSheetPageIsNotDrawn) {
   EXPECT_NE(std::find(refusals.begin(), refusals.end(), "Dev.SchDoc unqualified_prepared_device_sheet_paint_context 0"),
             refusals.end())
       << ::testing::PrintToString(refusals);
+}
+
+}  // namespace
+}  // namespace norvex::design::prepared_graphics
+
+namespace norvex::design::prepared_graphics {
+namespace {
+
+// The written hierarchy (Top places Channel four times through one repeated symbol and Leaf twice
+// through two symbols): every realized page passes the drawing's checks up to the painter and its
+// import, each repeated page against its own physical document, and the capture keeps the
+// documents of the compile.
+TEST(PreparedGraphics, EveryPageOfAWrittenHierarchyReachesThePainter) {
+  norvex::testing::ScopedTempDir dir;
+  const fs::path folder = assembly_parts::write_hierarchical_project(dir.path());
+  auto compiled = compilation::compile_entry_file(folder / "Board.PrjPcb", {}, {});
+  ASSERT_TRUE(compiled) << compiled.error().message();
+  const auto& capture = compiled->retained_sources->capture;
+  ASSERT_TRUE(capture->compiled_documents);
+  EXPECT_EQ(capture->compiled_documents->logical_document_ids.size(), 3u);
+  EXPECT_EQ(capture->compiled_documents->physical_documents.size(), 7u);
+  const auto& pages = compiled->compilation.definitions.front().schematic->pages;
+  std::map<std::string, int> per_document;
+  for (const auto& page : pages) {
+    ++per_document[fs::path(page.document_path).filename().string()];
+    const auto drawn = produce_root_design_graphics(*compiled, page.id, {});
+    if (drawn) continue;
+    const auto* unsupported = std::get_if<SchematicGraphicsError::Unsupported>(&drawn.error().kind);
+    ASSERT_NE(unsupported, nullptr) << page.document_path << ": " << drawn.error().message();
+    const auto* appearance = std::get_if<schematic::SourceRenderError::UnsupportedAppearance>(&unsupported->error.kind);
+    ASSERT_NE(appearance, nullptr);
+    // The written components carry no constructor comment, which the import refuses.
+    EXPECT_TRUE(appearance->reason == schematic::kUnimplementedSourceFamily ||
+                appearance->reason == "unqualified_native_constructor_comment_original_component_class")
+        << page.document_path << ": " << appearance->reason;
+  }
+  EXPECT_EQ(per_document, (std::map<std::string, int>{{"Channel.SchDoc", 4}, {"Leaf.SchDoc", 2}, {"Top.SchDoc", 1}}));
 }
 
 }  // namespace
