@@ -4,6 +4,7 @@
 #include <variant>
 #include <vector>
 
+#include "core/stage_probe.hpp"
 #include "design/compilation/compilation_lookups.hpp"
 #include "design/compilation_entry/compile_entry.hpp"
 #include "design/prepared_design/narrowed_limits.hpp"
@@ -127,11 +128,15 @@ SchematicGraphicsResult<PreparedSchematicGraphics> produce_prepared_schematic_gr
     return std::unexpected(SchematicGraphicsError{SchematicGraphicsError::Source{std::move(document.error())}});
   }
 
-  auto sources = collect_raw_schematic_sources(**document, page->document_path, effective);
+  auto sources = core::run_stage("raw_sources", [&] {
+    return collect_raw_schematic_sources(**document, page->document_path, effective);
+  });
   if (!sources) return std::unexpected(std::move(sources.error()));
-  auto overrides = build_component_render_overrides(definition, realized_page_ref, **document, *sources,
-                                                    compiler.compiled_schematic_graph(), effective.max_components,
-                                                    effective.max_string_bytes);
+  auto overrides = core::run_stage("render_overrides", [&] {
+    return build_component_render_overrides(definition, realized_page_ref, **document, *sources,
+                                            compiler.compiled_schematic_graph(), effective.max_components,
+                                            effective.max_string_bytes);
+  });
   if (!overrides) return std::unexpected(std::move(overrides.error()));
   auto prepared = prepared_page_context(capture->project_metadata, capture->modified_times, documents, facts,
                                         page->document_path, effective);
@@ -141,28 +146,36 @@ SchematicGraphicsResult<PreparedSchematicGraphics> produce_prepared_schematic_gr
   // asks for, which are their defaults.
   schematic::SchDocPaintOptions options;
   options.document_path = page->document_path;
-  auto drawn = schematic::build_schdoc_paint_ir(**document, options, *prepared, schematic::default_item_painters());
+  auto drawn = core::run_stage("paint", [&] {
+    return schematic::build_schdoc_paint_ir(**document, options, *prepared, schematic::default_item_painters());
+  });
   if (!drawn) {
     return std::unexpected(painter_failure(std::move(drawn.error()), capture->modified_times, page->document_path));
   }
   if (auto ok = check_graphics_relationships_limit(drawn->commands.size(), effective.max_array_elements); !ok) {
     return std::unexpected(std::move(ok.error()));
   }
-  auto paint_json = render_schematic_paint_ir_json(*drawn, effective);
+  auto paint_json = core::run_stage("paint_json", [&] { return render_schematic_paint_ir_json(*drawn, effective); });
   if (!paint_json) return std::unexpected(std::move(paint_json.error()));
 
   jo::PaintBindingScope scope{std::vector<std::string>(instance_path.begin(), instance_path.end()), page->document_path,
                               page->physical_document_key, std::nullopt};
-  auto bindings = build_paint_bindings(drawn->commands, *paint_json, scope, *sources, effective.max_graphical_links,
-                                       effective.max_string_bytes);
+  auto bindings = core::run_stage("paint_bindings", [&] {
+    return build_paint_bindings(drawn->commands, *paint_json, scope, *sources, effective.max_graphical_links,
+                                effective.max_string_bytes);
+  });
   if (!bindings) return std::unexpected(std::move(bindings.error()));
-  auto checked =
-      check_paint_bindings(drawn->commands, *paint_json, *bindings, scope, *sources, effective.max_graphical_links);
+  auto checked = core::run_stage("bindings_check", [&] {
+    return check_paint_bindings(drawn->commands, *paint_json, *bindings, scope, *sources, effective.max_graphical_links);
+  });
   if (!checked) return std::unexpected(std::move(checked.error()));
-  auto bindings_json = render_paint_bindings_c0_json(*bindings, effective);
+  auto bindings_json =
+      core::run_stage("bindings_json", [&] { return render_paint_bindings_c0_json(*bindings, effective); });
   if (!bindings_json) return std::unexpected(std::move(bindings_json.error()));
-  auto svg = schematic::svg::render_paint_ir_svg(*drawn, schematic::svg::SvgRenderOptions::prepared_graphics(),
-                                                 effective.max_output_bytes);
+  auto svg = core::run_stage("svg", [&] {
+    return schematic::svg::render_paint_ir_svg(*drawn, schematic::svg::SvgRenderOptions::prepared_graphics(),
+                                               effective.max_output_bytes);
+  });
   if (!svg) return std::unexpected(SchematicGraphicsError{SchematicGraphicsError::Svg{std::move(svg.error())}});
 
   return PreparedSchematicGraphics{std::move(*paint_json),
