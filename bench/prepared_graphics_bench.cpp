@@ -164,7 +164,7 @@ void measure_project(benchmark::State& state, const fs::path& project_file, cons
                  prepare_s * 1000.0, drawing * 1000.0, kRounds, dump * 1000.0, dump > 0 ? drawing / dump : 0.0);
     std::fprintf(stderr, "%s: drawing peak heap %.1f MiB, %llu allocations, peak RSS %.1f MiB\n", what,
                  static_cast<double>(peak_heap) / norvex::bench::kMiB, static_cast<unsigned long long>(allocations),
-                 static_cast<double>(norvex::bench::peak_rss_kib()) / 1024.0);
+                 static_cast<double>(peak_rss_kib()) / 1024.0);
     print_refusals(what, last);
     stages.print(what);
     state.counters["pages_ms"] = drawing * 1000.0;
