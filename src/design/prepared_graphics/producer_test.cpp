@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -10,10 +11,11 @@
 
 #include "core/testing_temp_dir.hpp"
 #include "design/assembly_parts/written_project_test_support.hpp"
+#include "sch/schdoc/schdoc_test_support.hpp"
 #include "design/compilation_entry/compile_entry.hpp"
 #include "design/prepared_design/narrowed_limits.hpp"
 #include "design/project/schematic_contract.hpp"
-#include "schematic/source_schdoc/native_item_painters.hpp"
+#include "schematic/svg/svg_test_support.hpp"
 
 namespace norvex::design::prepared_graphics {
 namespace {
@@ -25,20 +27,33 @@ namespace jo = json_output;
 // or grid) with two sheet parameters, which are raw sources but draw nothing.
 const std::vector<std::string> kBareSheet{"|RECORD=41|OwnerIndex=0|Name=Title|Text=Bare|UniqueID=PT",
                                           "|RECORD=41|OwnerIndex=0|Name=Revision|Text=1"};
-// No-ERC markers, two with a UniqueID and one without.
-const std::vector<std::string> kMarkers{"|RECORD=22|OwnerIndex=0|Location.X=100|Location.Y=100|UniqueID=NE1",
-                                        "|RECORD=22|OwnerIndex=0|Location.X=200|Location.Y=100|UniqueID=NE2",
-                                        "|RECORD=22|OwnerIndex=0|Location.X=300|Location.Y=100"};
+// Red No-ERC markers, two with a UniqueID and one without.
+const std::vector<std::string> kMarkers{
+    "|RECORD=22|OwnerIndex=0|Location.X=100|Location.Y=100|Color=255|UniqueID=NE1",
+    "|RECORD=22|OwnerIndex=0|Location.X=200|Location.Y=100|Color=255|UniqueID=NE2",
+    "|RECORD=22|OwnerIndex=0|Location.X=300|Location.Y=100|Color=255"};
+
+// A white sheet of the given records, written through the SchDoc writer.
+void write_white_sheet(const fs::path& path, const std::vector<std::string>& records) {
+  std::vector<std::string> all{std::string(sch::schdoc::testing::kSheet) + "|AreaColor=16777215"};
+  all.insert(all.end(), records.begin(), records.end());
+  const auto document = sch::schdoc::parse_schdoc_bytes(
+      sch::schdoc::testing::compound_file({{"FileHeader", sch::schdoc::testing::warehouse(all)}}));
+  ASSERT_TRUE(document.has_value());
+  ASSERT_TRUE(sch::schdoc::save_schdoc_file(*document, path).has_value());
+}
 
 struct CompiledSheet {
   norvex::testing::ScopedTempDir dir;
   compilation::ValidatedCompilation compiled;
 
-  explicit CompiledSheet(const std::vector<std::string>& records = kBareSheet) : compiled(compile(dir.path(), records)) {}
+  // The file name is longer than any page reference, so that a limit between them is the page's.
+  explicit CompiledSheet(const std::vector<std::string>& records = kBareSheet,
+                         const std::string& name = "BareFrameWithSheetParameters")
+      : compiled(compile(dir.path() / (name + ".SchDoc"), records)) {}
 
-  static compilation::ValidatedCompilation compile(const fs::path& folder, const std::vector<std::string>& records) {
-    const fs::path sheet = folder / "Markers.SchDoc";
-    assembly_parts::write_project_sheet(sheet, records);
+  static compilation::ValidatedCompilation compile(const fs::path& sheet, const std::vector<std::string>& records) {
+    write_white_sheet(sheet, records);
     auto compiled = compilation::compile_entry_file(sheet, {}, {});
     EXPECT_TRUE(compiled) << (compiled ? "" : compiled.error().message());
     return std::move(compiled.value());
@@ -58,7 +73,8 @@ std::map<jo::SourceBindingStatus, int> statuses(const jo::PaintBindingsC0& bindi
 }
 
 // The three products of a page, drawn twice.
-void expect_stable_products(const CompiledSheet& sheet, const PreparedSchematicGraphics& first) {
+// A blank page (the bare white frame) shows one colour only, as it should.
+void expect_stable_products(const CompiledSheet& sheet, const PreparedSchematicGraphics& first, bool blank = false) {
   const auto second = produce_root_design_graphics(sheet.compiled, sheet.page().id, {});
   ASSERT_TRUE(second);
   EXPECT_EQ(first.paint_ir_json, second->paint_ir_json);
@@ -75,6 +91,13 @@ void expect_stable_products(const CompiledSheet& sheet, const PreparedSchematicG
   EXPECT_EQ(first.paint_bindings_json.find("page_member"), std::string::npos);
   EXPECT_EQ(first.realized_page_ref, sheet.page().id);
   EXPECT_EQ(first.graphics_capture, sheet.compiled.retained_sources->capture);
+  EXPECT_EQ(schematic::svg::testing::svg_xml_problems(first.svg), "");
+  // The page as a browser shows it; NORVEX_KEEP_PAGE_GRAPHICS names a folder that keeps it.
+  const char* keep = std::getenv("NORVEX_KEEP_PAGE_GRAPHICS");
+  const fs::path folder = keep != nullptr ? fs::path(keep) : sheet.dir.path();
+  const auto browser = schematic::svg::testing::browser_check(
+      first.svg, folder, fs::path(sheet.page().document_path).stem().string(), 1200, 900);
+  if (!browser.skipped) EXPECT_EQ(browser.problem, blank ? "screenshot is one colour; " : "");
 }
 
 TEST(PreparedGraphics, AWrittenBareSheetGivesItsThreeProductsTheSameEachTime) {
@@ -83,7 +106,7 @@ TEST(PreparedGraphics, AWrittenBareSheetGivesItsThreeProductsTheSameEachTime) {
   ASSERT_EQ(sheet.root().schematic->pages.size(), 1u);
   const auto first = produce_root_design_graphics(sheet.compiled, sheet.page().id, {});
   ASSERT_TRUE(first) << first.error().message();
-  expect_stable_products(sheet, *first);
+  expect_stable_products(sheet, *first, true);
   // The frame's groups stand for no record.
   using S = jo::SourceBindingStatus;
   // The frame's groups stand for no record but the document's own, bound to the sheet record.
@@ -98,16 +121,17 @@ TEST(PreparedGraphics, AWrittenBareSheetGivesItsThreeProductsTheSameEachTime) {
 
 // The No-ERC painter draws, but each marker then asks the contact-junction painter, which this
 // build refuses with "unimplemented_source_family"; enabled once the contact painters land.
+// Each marker and the sheet are bound exactly to their records.
 TEST(PreparedGraphics, DISABLED_WrittenMarkersAreEachBoundToTheirRecord) {
-  const CompiledSheet sheet(kMarkers);
+  const CompiledSheet sheet(kMarkers, "RedNoErcMarkersOnAWhiteSheet");
   const auto first = produce_root_design_graphics(sheet.compiled, sheet.page().id, {});
   ASSERT_TRUE(first) << first.error().message();
   expect_stable_products(sheet, *first);
   using S = jo::SourceBindingStatus;
   const auto counts = statuses(first->paint_bindings);
-  EXPECT_EQ(counts.count(S::Exact) ? counts.at(S::Exact) : 0, 3);
+  EXPECT_EQ(counts.count(S::Exact) ? counts.at(S::Exact) : 0, 4);
   EXPECT_EQ(counts.count(S::Unresolved), 0u);
-  ASSERT_EQ(first->source_bindings.size(), 3u);
+  ASSERT_EQ(first->source_bindings.size(), 4u);
   for (const auto& [key, positions] : first->source_bindings) EXPECT_EQ(positions.size(), 1u) << key;
 }
 
@@ -270,10 +294,9 @@ TEST(PreparedGraphics, EveryPageOfAWrittenHierarchyReachesThePainter) {
     ASSERT_NE(unsupported, nullptr) << page.document_path << ": " << drawn.error().message();
     const auto* appearance = std::get_if<schematic::SourceRenderError::UnsupportedAppearance>(&unsupported->error.kind);
     ASSERT_NE(appearance, nullptr);
-    // The written components carry no constructor comment, which the import refuses.
-    EXPECT_TRUE(appearance->reason == schematic::kUnimplementedSourceFamily ||
-                appearance->reason == "unqualified_native_constructor_comment_original_component_class")
-        << page.document_path << ": " << appearance->reason;
+    // Any refusal here is the painter's or its import's (the written components carry no
+    // constructor comment, which the import refuses), not the device-sheet check's.
+    EXPECT_NE(appearance->reason, "unqualified_prepared_device_sheet_paint_context") << page.document_path;
   }
   EXPECT_EQ(per_document, (std::map<std::string, int>{{"Channel.SchDoc", 4}, {"Leaf.SchDoc", 2}, {"Top.SchDoc", 1}}));
 }
