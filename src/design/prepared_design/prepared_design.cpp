@@ -305,10 +305,19 @@ PreparedDesignResult<PreparedDesign> file_prepare_design(PreparedDesign design, 
     modified_times.emplace(path, platform::file_last_write_time(fs::path(path)));
   }
 
+  CapturedCompiledDocuments documents;
+  documents.auto_sheet_numbering = design.compiled_design.options.auto_sheet_numbering;
+  documents.logical_document_ids.reserve(design.compiled_design.logical_documents.size());
+  for (const auto& row : design.compiled_design.logical_documents) documents.logical_document_ids.push_back(row.id);
+  documents.physical_documents.reserve(design.compiled_design.physical_documents.size());
+  for (const auto& row : design.compiled_design.physical_documents) {
+    documents.physical_documents.emplace_back(row.id, row.logical_document_id);
+  }
+
   design.graphics_capture.reset();
   design.graphics_capture = std::make_shared<const PreparedGraphicsCapture>(
       PreparedGraphicsCapture{std::move(compiler), std::move(metadata), std::move(modified_times), std::move(owned_documents),
-                              design.source_documents});
+                              design.source_documents, std::move(documents)});
   return design;
 }
 
@@ -316,7 +325,8 @@ PreparedDesignResult<PreparedDesign> build_prepared_design(assembly_parts::Compi
                                                            std::string_view label,
                                                            const project::ContractLimits& contract_limits) {
   if (project_path.parent_path().empty()) return std::unexpected(message("project folder unavailable"));
-  // The compiler moves into the capture below, where nothing reads its compiled design again.
+  // The compiler moves into the capture below, which keeps only the few documents' facts of its
+  // compiled design that the drawing reads.
   auto prepared = compile_and_prepare(compiler, label, contract_limits, true);
   if (!prepared) return platform::forward_error(prepared);
   const core::StageScope stage("file_preparation");

@@ -52,16 +52,28 @@ struct ProjectMetadata {
   std::vector<std::pair<std::string, std::string>> parameters;
 };
 
+// What the drawing of a page reads of the compiled design of the captured compile, which the
+// compiler hands over to the prepared design rather than keeping a second copy: whether sheets
+// are numbered automatically, the logical documents' ids, and each physical document's id with
+// its logical document's id, in the compiled design's order.
+struct CapturedCompiledDocuments {
+  bool auto_sheet_numbering = false;
+  std::vector<std::string> logical_document_ids;
+  std::vector<std::pair<std::string, std::string>> physical_documents;
+};
+
 // What the drawing of the sources needs later, captured once after the compile and then only
 // read: the compiler with its loaded sources, the project's metadata (none without a project,
 // or the error met reading its parameters), which loaded sources each document path owns and
-// when each of those files was last written (or why that could not be read).
+// when each of those files was last written (or why that could not be read), and the documents
+// of the compiled design.
 struct PreparedGraphicsCapture {
   assembly_parts::Compiler compiler;
   std::optional<std::expected<ProjectMetadata, DesignError>> project_metadata;
   std::map<std::string, std::expected<platform::FileTime, platform::IoError>, std::less<>> modified_times;
   std::map<std::string, std::set<std::uint64_t>, std::less<>> owned_documents;
   std::map<std::string, std::string, std::less<>> source_documents;
+  std::optional<CapturedCompiledDocuments> compiled_documents;
 };
 
 struct PreparedDesign {

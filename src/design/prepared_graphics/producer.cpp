@@ -1,0 +1,236 @@
+#include "design/prepared_graphics/producer.hpp"
+
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "core/stage_probe.hpp"
+#include "design/compilation/compilation_lookups.hpp"
+#include "design/compilation_entry/compile_entry.hpp"
+#include "design/prepared_design/narrowed_limits.hpp"
+#include "design/prepared_graphics/capture.hpp"
+#include "design/prepared_graphics/paint_json.hpp"
+#include "design/prepared_graphics/raw_sources.hpp"
+#include "design/prepared_graphics/render_overrides.hpp"
+#include "design/source_document_export/source_document_export.hpp"
+#include "schematic/source_schdoc/schdoc_paint_ir.hpp"
+#include "schematic/svg/state/svg_render_options.hpp"
+#include "schematic/svg/svg_render.hpp"
+
+namespace norvex::design::prepared_graphics {
+
+namespace {
+
+namespace jo = json_output;
+using compile_errors::GraphContractError;
+using prepared_design::PreparedGraphicsCapture;
+
+SchematicGraphicsError framing(project::SchematicContractError error) {
+  return SchematicGraphicsError{SchematicGraphicsError::Framing{std::move(error)}};
+}
+
+SchematicGraphicsError contract(GraphContractError error) {
+  return SchematicGraphicsError{SchematicGraphicsError::Contract{std::move(error)}};
+}
+
+}  // namespace
+
+SchematicGraphicsResult<PreparedSchematicGraphics> produce_prepared_schematic_graphics(
+    const compilation::ValidatedCompilation& compilation, std::shared_ptr<const PreparedGraphicsCapture> capture,
+    std::span<const std::string> instance_path, std::string_view realized_page_ref, const project::ContractLimits& limits) {
+  auto validated = project::validate_contract_limits(limits);
+  if (!validated) return std::unexpected(framing(std::move(validated.error())));
+  const project::ContractLimits effective = prepared_design::min_contract_limits(compilation, *validated);
+
+  if (auto ok = check_graphics_text_limit(realized_page_ref.size(), effective.max_string_bytes); !ok) {
+    return std::unexpected(std::move(ok.error()));
+  }
+  if (auto ok = check_graphics_relationships_limit(instance_path.size(), effective.max_hierarchy_levels); !ok) {
+    return std::unexpected(std::move(ok.error()));
+  }
+  for (const std::string& step : instance_path) {
+    if (auto ok = check_graphics_text_limit(step.size(), effective.max_string_bytes); !ok) {
+      return std::unexpected(std::move(ok.error()));
+    }
+  }
+
+  const compilation::CompilationIndex index(compilation.compilation);
+  const auto position = compilation::resolve_definition_at_instance_path(index, instance_path);
+  if (!position) return std::unexpected(contract(position.error()));
+  const jo::CompilationDefinition& definition = compilation.compilation.definitions[*position];
+  if (definition.system || definition.selected_variant) {
+    return std::unexpected(graphics_message_error("prepared schematic graphics require a base Design definition"));
+  }
+  if (!definition.schematic) return std::unexpected(graphics_message_error("prepared schematic realization unavailable"));
+  const jo::SchematicPage* page = nullptr;
+  for (const auto& candidate : definition.schematic->pages) {
+    if (candidate.id == realized_page_ref) {
+      page = &candidate;
+      break;
+    }
+  }
+  if (page == nullptr) {
+    return std::unexpected(
+        SchematicGraphicsError{SchematicGraphicsError::UnknownPage{std::string(realized_page_ref)}});
+  }
+
+  if (!capture) return std::unexpected(SchematicGraphicsError{SchematicGraphicsError::UnavailableOwnership{}});
+  const auto& compiler = capture->compiler;
+  if (!capture->compiled_documents) return std::unexpected(graphics_message_error("owned compiler generation unavailable"));
+  const prepared_design::CapturedCompiledDocuments& documents = *capture->compiled_documents;
+  const auto* contexts = compiler.realized_page_contexts();
+  const compiled_graph::projection::RealizedPageContext* context = nullptr;
+  if (contexts != nullptr) {
+    for (const auto& candidate : *contexts) {
+      if (candidate.page_occurrence_ref == realized_page_ref) {
+        context = &candidate;
+        break;
+      }
+    }
+  }
+  if (context == nullptr) return std::unexpected(graphics_message_error("producer-owned realized page context unavailable"));
+  if (context->physical_document_id != page->physical_document_key) {
+    return std::unexpected(graphics_message_error("realized page contradicts its producer-owned physical context"));
+  }
+  if (!context->sheet_number) {
+    return std::unexpected(graphics_message_error("producer-owned graphical page facts unavailable"));
+  }
+  const auto& facts = *context->sheet_number;
+  if (facts.document_mark) {
+    return std::unexpected(SchematicGraphicsError{SchematicGraphicsError::Unsupported{schematic::SourceRenderError{
+        schematic::SourceRenderError::UnsupportedAppearance{0, "unqualified_prepared_device_sheet_paint_context"}}}});
+  }
+  const std::pair<std::string, std::string>* physical = nullptr;
+  for (const auto& candidate : documents.physical_documents) {
+    if (candidate.first == context->physical_document_id) {
+      physical = &candidate;
+      break;
+    }
+  }
+  if (physical == nullptr) return std::unexpected(graphics_message_error("producer-owned physical document unavailable"));
+  const std::string& logical_document_id = physical->second;
+  bool owned = false;
+  for (const auto& logical : documents.logical_document_ids) owned = owned || logical == logical_document_id;
+  if (!owned) return std::unexpected(graphics_message_error("physical document has no retained logical owner"));
+  if (auto ok = check_graphics_text_limit(page->document_path.size(), effective.max_string_bytes); !ok) {
+    return std::unexpected(std::move(ok.error()));
+  }
+
+  const source::LoadedDesign* loaded = compiler.loaded_design();
+  static const std::vector<source::LoadedSchematicSource> kNoSources;
+  const source_document_export::RetainedSourceStore store{
+      loaded != nullptr ? std::span<const source::LoadedSchematicSource>(loaded->schematic_sources)
+                        : std::span<const source::LoadedSchematicSource>(kNoSources),
+      &capture->owned_documents, &capture->source_documents};
+  const auto document =
+      source_document_export::source_document_for_page(store, logical_document_id, page->document_path);
+  if (!document) {
+    return std::unexpected(SchematicGraphicsError{SchematicGraphicsError::Source{std::move(document.error())}});
+  }
+
+  auto sources = core::run_stage("raw_sources", [&] {
+    return collect_raw_schematic_sources(**document, page->document_path, effective);
+  });
+  if (!sources) return std::unexpected(std::move(sources.error()));
+  auto overrides = core::run_stage("render_overrides", [&] {
+    return build_component_render_overrides(definition, realized_page_ref, **document, *sources,
+                                            compiler.compiled_schematic_graph(), effective.max_components,
+                                            effective.max_string_bytes);
+  });
+  if (!overrides) return std::unexpected(std::move(overrides.error()));
+  auto prepared = prepared_page_context(capture->project_metadata, capture->modified_times, documents, facts,
+                                        page->document_path, effective);
+  if (!prepared) return std::unexpected(std::move(prepared.error()));
+
+  // The options carry only the page's path; their five settings keep the values the page road
+  // asks for, which are their defaults.
+  schematic::SchDocPaintOptions options;
+  options.document_path = page->document_path;
+  auto drawn = core::run_stage("paint", [&] {
+    return schematic::build_schdoc_paint_ir(**document, options, *prepared, schematic::default_item_painters());
+  });
+  if (!drawn) {
+    return std::unexpected(painter_failure(std::move(drawn.error()), capture->modified_times, page->document_path));
+  }
+  if (auto ok = check_graphics_relationships_limit(drawn->commands.size(), effective.max_array_elements); !ok) {
+    return std::unexpected(std::move(ok.error()));
+  }
+  auto paint_json = core::run_stage("paint_json", [&] { return render_schematic_paint_ir_json(*drawn, effective); });
+  if (!paint_json) return std::unexpected(std::move(paint_json.error()));
+
+  jo::PaintBindingScope scope{std::vector<std::string>(instance_path.begin(), instance_path.end()), page->document_path,
+                              page->physical_document_key, std::nullopt};
+  auto bindings = core::run_stage("paint_bindings", [&] {
+    return build_paint_bindings(drawn->commands, *paint_json, scope, *sources, effective.max_graphical_links,
+                                effective.max_string_bytes);
+  });
+  if (!bindings) return std::unexpected(std::move(bindings.error()));
+  auto checked = core::run_stage("bindings_check", [&] {
+    return check_paint_bindings(drawn->commands, *paint_json, *bindings, scope, *sources, effective.max_graphical_links);
+  });
+  if (!checked) return std::unexpected(std::move(checked.error()));
+  auto bindings_json =
+      core::run_stage("bindings_json", [&] { return render_paint_bindings_c0_json(*bindings, effective); });
+  if (!bindings_json) return std::unexpected(std::move(bindings_json.error()));
+  auto svg = core::run_stage("svg", [&] {
+    return schematic::svg::render_paint_ir_svg(*drawn, schematic::svg::SvgRenderOptions::prepared_graphics(),
+                                               effective.max_output_bytes);
+  });
+  if (!svg) return std::unexpected(SchematicGraphicsError{SchematicGraphicsError::Svg{std::move(svg.error())}});
+
+  return PreparedSchematicGraphics{std::move(*paint_json),
+                                   std::move(*bindings_json),
+                                   std::move(*svg),
+                                   std::move(*bindings),
+                                   prepared_design::clone_validated_compilation(compilation, effective),
+                                   std::string(realized_page_ref),
+                                   std::move(capture),
+                                   std::move(*checked),
+                                   effective};
+}
+
+SchematicGraphicsResult<PreparedSchematicGraphics> produce_root_design_graphics(
+    const compilation::ValidatedCompilation& compilation, std::string_view realized_page_ref,
+    const project::ContractLimits& limits) {
+  const auto& retained = compilation.retained_sources;
+  if (!retained || !retained->capture) {
+    return std::unexpected(SchematicGraphicsError{SchematicGraphicsError::UnavailableOwnership{}});
+  }
+  return produce_prepared_schematic_graphics(compilation, retained->capture, {}, realized_page_ref, limits);
+}
+
+SchematicGraphicsResult<PreparedSchematicGraphics> select_root_design_definition(
+    const prepared_design::PreparedDesign& board, const compilation::ValidatedCompilation& system,
+    std::span<const std::string> instance_path, std::string_view realized_page_ref,
+    const project::ContractLimits& limits) {
+  auto validated = project::validate_contract_limits(limits);
+  if (!validated) return std::unexpected(framing(std::move(validated.error())));
+  if (!board.graphics_capture) {
+    return std::unexpected(SchematicGraphicsError{SchematicGraphicsError::UnavailableOwnership{}});
+  }
+  auto native = compilation::run_native_compilation(board, *validated);
+  if (!native) {
+    return std::unexpected(SchematicGraphicsError{SchematicGraphicsError::Preparation{std::move(native.error())}});
+  }
+  const compilation::CompilationIndex index(system.compilation);
+  const auto child = compilation::resolve_definition_at_instance_path(index, instance_path);
+  if (!child) return std::unexpected(contract(child.error()));
+  const jo::CompilationDefinition* root = nullptr;
+  for (const auto& definition : native->compilation.definitions) {
+    if (definition.id == native->compilation.root_definition_ref) {
+      root = &definition;
+      break;
+    }
+  }
+  if (root == nullptr) return std::unexpected(contract(GraphContractError::relationship("root definition unavailable")));
+  bool leaf = true;
+  for (const auto& instance : root->instances) leaf = leaf && !instance.definition_ref;
+  if (!leaf || *root != system.compilation.definitions[*child]) {
+    return std::unexpected(graphics_message_error("selected root Design differs from the exact owned child definition"));
+  }
+  const project::ContractLimits effective =
+      prepared_design::min_contract_limits(*native, prepared_design::min_contract_limits(system, *validated));
+  return produce_prepared_schematic_graphics(system, board.graphics_capture, instance_path, realized_page_ref, effective);
+}
+
+}  // namespace norvex::design::prepared_graphics

@@ -1,0 +1,56 @@
+#pragma once
+
+// One realized schematic page of a file-prepared design to its three products: takes a validated
+// compilation, the capture of the file preparation that owns the page's sources, the instance
+// path of the drawn definition, the realized page reference and the caller's limits; checks that
+// the page, its producer context and its document belong to the preparation, collects the raw
+// sources and the component designators, has the SchDoc painter draw the page, writes and reads
+// back the drawing-command and paint-bindings JSON, proves the bindings against the exact JSON
+// bytes and renders SVG, all under one limit record. Gives the products or the first failure;
+// nothing is written to disk.
+
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "design/compilation/compilation_c0.hpp"
+#include "design/json_output/paint_bindings.hpp"
+#include "design/prepared_design/prepared_design.hpp"
+#include "design/prepared_graphics/checker.hpp"
+#include "design/prepared_graphics/graphics_failures.hpp"
+#include "design/project/schematic_contract.hpp"
+
+namespace norvex::design::prepared_graphics {
+
+struct PreparedSchematicGraphics {
+  std::string paint_ir_json;
+  std::string paint_bindings_json;
+  std::string svg;
+  json_output::PaintBindingsC0 paint_bindings;
+  compilation::ValidatedCompilation compilation;  // narrowed to `limits`
+  std::string realized_page_ref;
+  std::shared_ptr<const prepared_design::PreparedGraphicsCapture> graphics_capture;
+  SourceBindingPositions source_bindings;
+  project::ContractLimits limits;
+};
+
+SchematicGraphicsResult<PreparedSchematicGraphics> produce_prepared_schematic_graphics(
+    const compilation::ValidatedCompilation& compilation,
+    std::shared_ptr<const prepared_design::PreparedGraphicsCapture> capture, std::span<const std::string> instance_path,
+    std::string_view realized_page_ref, const project::ContractLimits& limits);
+
+// A page of a board's own root Design, drawn from the compilation's own file preparation.
+SchematicGraphicsResult<PreparedSchematicGraphics> produce_root_design_graphics(
+    const compilation::ValidatedCompilation& compilation, std::string_view realized_page_ref,
+    const project::ContractLimits& limits);
+
+// A page of one board inside a composed system: the board is compiled natively again, and its
+// root Design must be exactly the system's leaf definition at the path, so that the page is
+// drawn from files that produce what the system holds.
+SchematicGraphicsResult<PreparedSchematicGraphics> select_root_design_definition(
+    const prepared_design::PreparedDesign& board, const compilation::ValidatedCompilation& system,
+    std::span<const std::string> instance_path, std::string_view realized_page_ref,
+    const project::ContractLimits& limits);
+
+}  // namespace norvex::design::prepared_graphics
