@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "core/bytes.hpp"
+#include "platform/forward_error.hpp"
 #include "schematic/source_parameter_context/runtime_system_service.hpp"
 
 namespace norvex::design::prepared_graphics {
@@ -46,7 +47,7 @@ SchematicGraphicsResult<schematic::PreparedDocumentContext> prepared_page_contex
           SchematicGraphicsError::ProjectMetadata{std::make_shared<const DesignError>(metadata->error())}});
     }
     const prepared_design::ProjectMetadata& project = **metadata;
-    if (auto checked = check_project(project, limits); !checked) return std::unexpected(std::move(checked.error()));
+    if (auto checked = check_project(project, limits); !checked) return platform::forward_error(checked);
     context.project = schematic::ProjectRecord{project.name, project.parameters};
   }
   if (facts.page_mark) context.sheet_total = std::to_string(documents.logical_document_ids.size());

@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "core/sha256.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::prepared_graphics {
 
@@ -64,7 +65,7 @@ SchematicGraphicsResult<SourceBindingPositions> check_paint_bindings(
       continue;
     }
     auto retained = resolve_paint_source(sources, *group.source);
-    if (!retained) return std::unexpected(std::move(retained.error()));
+    if (!retained) return platform::forward_error(retained);
     const auto* key = binding.source_keys.size() == 1 ? std::get_if<jo::SchematicSourceKey>(&binding.source_keys[0])
                                                       : nullptr;
     if (binding.source_binding_status != jo::SourceBindingStatus::Exact || key == nullptr ||
@@ -73,7 +74,7 @@ SchematicGraphicsResult<SourceBindingPositions> check_paint_bindings(
     }
     if (relationships < std::numeric_limits<std::uint64_t>::max()) ++relationships;
     if (auto limit = check_graphics_relationships_limit(relationships, max_graphical_links); !limit) {
-      return std::unexpected(std::move(limit.error()));
+      return platform::forward_error(limit);
     }
     positions[group.source->source_key].push_back(position);
   }

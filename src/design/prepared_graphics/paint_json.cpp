@@ -9,6 +9,7 @@
 #include "design/json_output/json_sinks.hpp"
 #include "design/json_output/paint_command.hpp"
 #include "design/prepared_graphics/checker.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::prepared_graphics {
 
@@ -44,7 +45,7 @@ SchematicGraphicsResult<jo::PaintBindingsC0> build_paint_bindings(
     if (group == nullptr) continue;
     if (out.bindings.size() >= max_graphical_links) return std::unexpected(graphics_relationships_limit_error());
     if (auto limit = check_graphics_text_limit(group->occurrence_id.size(), max_string_bytes); !limit) {
-      return std::unexpected(std::move(limit.error()));
+      return platform::forward_error(limit);
     }
     if (group->occurrence_id.empty() || !seen.insert(group->occurrence_id).second) {
       return std::unexpected(graphics_message_error("duplicate or empty paint occurrence ID"));
@@ -53,7 +54,7 @@ SchematicGraphicsResult<jo::PaintBindingsC0> build_paint_bindings(
     binding.occurrence_id = group->occurrence_id;
     if (group->source) {
       auto retained = resolve_paint_source(sources, *group->source);
-      if (!retained) return std::unexpected(std::move(retained.error()));
+      if (!retained) return platform::forward_error(retained);
       binding.source_binding_status = jo::SourceBindingStatus::Exact;
       binding.source_keys.emplace_back((*retained)->source_key);
     } else if (group_role_claims_source(group->role)) {

@@ -13,6 +13,7 @@
 #include "design/prepared_graphics/raw_sources.hpp"
 #include "design/prepared_graphics/render_overrides.hpp"
 #include "design/source_document_export/source_document_export.hpp"
+#include "platform/forward_error.hpp"
 #include "schematic/source_schdoc/schdoc_paint_ir.hpp"
 #include "schematic/svg/state/svg_render_options.hpp"
 #include "schematic/svg/svg_render.hpp"
@@ -43,14 +44,14 @@ SchematicGraphicsResult<PreparedSchematicGraphics> produce_prepared_schematic_gr
   const project::ContractLimits effective = prepared_design::min_contract_limits(compilation, *validated);
 
   if (auto ok = check_graphics_text_limit(realized_page_ref.size(), effective.max_string_bytes); !ok) {
-    return std::unexpected(std::move(ok.error()));
+    return platform::forward_error(ok);
   }
   if (auto ok = check_graphics_relationships_limit(instance_path.size(), effective.max_hierarchy_levels); !ok) {
-    return std::unexpected(std::move(ok.error()));
+    return platform::forward_error(ok);
   }
   for (const std::string& step : instance_path) {
     if (auto ok = check_graphics_text_limit(step.size(), effective.max_string_bytes); !ok) {
-      return std::unexpected(std::move(ok.error()));
+      return platform::forward_error(ok);
     }
   }
 
@@ -113,7 +114,7 @@ SchematicGraphicsResult<PreparedSchematicGraphics> produce_prepared_schematic_gr
   for (const auto& logical : documents.logical_document_ids) owned = owned || logical == logical_document_id;
   if (!owned) return std::unexpected(graphics_message_error("physical document has no retained logical owner"));
   if (auto ok = check_graphics_text_limit(page->document_path.size(), effective.max_string_bytes); !ok) {
-    return std::unexpected(std::move(ok.error()));
+    return platform::forward_error(ok);
   }
 
   const source::LoadedDesign* loaded = compiler.loaded_design();
@@ -131,16 +132,16 @@ SchematicGraphicsResult<PreparedSchematicGraphics> produce_prepared_schematic_gr
   auto sources = core::run_stage("raw_sources", [&] {
     return collect_raw_schematic_sources(**document, page->document_path, effective);
   });
-  if (!sources) return std::unexpected(std::move(sources.error()));
+  if (!sources) return platform::forward_error(sources);
   auto overrides = core::run_stage("render_overrides", [&] {
     return build_component_render_overrides(definition, realized_page_ref, **document, *sources,
                                             compiler.compiled_schematic_graph(), effective.max_components,
                                             effective.max_string_bytes);
   });
-  if (!overrides) return std::unexpected(std::move(overrides.error()));
+  if (!overrides) return platform::forward_error(overrides);
   auto prepared = prepared_page_context(capture->project_metadata, capture->modified_times, documents, facts,
                                         page->document_path, effective);
-  if (!prepared) return std::unexpected(std::move(prepared.error()));
+  if (!prepared) return platform::forward_error(prepared);
 
   // The options carry only the page's path; their five settings keep the values the page road
   // asks for, which are their defaults.
@@ -153,10 +154,10 @@ SchematicGraphicsResult<PreparedSchematicGraphics> produce_prepared_schematic_gr
     return std::unexpected(painter_failure(std::move(drawn.error()), capture->modified_times, page->document_path));
   }
   if (auto ok = check_graphics_relationships_limit(drawn->commands.size(), effective.max_array_elements); !ok) {
-    return std::unexpected(std::move(ok.error()));
+    return platform::forward_error(ok);
   }
   auto paint_json = core::run_stage("paint_json", [&] { return render_schematic_paint_ir_json(*drawn, effective); });
-  if (!paint_json) return std::unexpected(std::move(paint_json.error()));
+  if (!paint_json) return platform::forward_error(paint_json);
 
   jo::PaintBindingScope scope{std::vector<std::string>(instance_path.begin(), instance_path.end()), page->document_path,
                               page->physical_document_key, std::nullopt};
@@ -164,14 +165,14 @@ SchematicGraphicsResult<PreparedSchematicGraphics> produce_prepared_schematic_gr
     return build_paint_bindings(drawn->commands, *paint_json, scope, *sources, effective.max_graphical_links,
                                 effective.max_string_bytes);
   });
-  if (!bindings) return std::unexpected(std::move(bindings.error()));
+  if (!bindings) return platform::forward_error(bindings);
   auto checked = core::run_stage("bindings_check", [&] {
     return check_paint_bindings(drawn->commands, *paint_json, *bindings, scope, *sources, effective.max_graphical_links);
   });
-  if (!checked) return std::unexpected(std::move(checked.error()));
+  if (!checked) return platform::forward_error(checked);
   auto bindings_json =
       core::run_stage("bindings_json", [&] { return render_paint_bindings_c0_json(*bindings, effective); });
-  if (!bindings_json) return std::unexpected(std::move(bindings_json.error()));
+  if (!bindings_json) return platform::forward_error(bindings_json);
   auto svg = core::run_stage("svg", [&] {
     return schematic::svg::render_paint_ir_svg(*drawn, schematic::svg::SvgRenderOptions::prepared_graphics(),
                                                effective.max_output_bytes);

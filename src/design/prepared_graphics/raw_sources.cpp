@@ -16,6 +16,7 @@
 #include "design/json_output/json_sinks.hpp"
 #include "design/json_output/paint_members.hpp"
 #include "design/prepared_compiled_view/source_locator_key.hpp"
+#include "platform/forward_error.hpp"
 #include "sch/fields/raw_fields.hpp"
 #include "sch/record/record_common.hpp"
 #include "schematic/source_document/source_kind_codes.hpp"
@@ -168,13 +169,13 @@ SchematicGraphicsResult<RawSourceMap> Collection::run() {
   states_.assign(entries_.size(), State::Unvisited);
   slots_.assign(entries_.size(), std::nullopt);
   for (std::uint64_t i = 0; i < entries_.size(); ++i) {
-    if (auto resolved = resolve(i, 0); !resolved) return std::unexpected(std::move(resolved.error()));
+    if (auto resolved = resolve(i, 0); !resolved) return platform::forward_error(resolved);
   }
 
   RawSourceMap sources;
   for (std::uint64_t i = 0; i < entries_.size(); ++i) {
     if (!slots_[i]) continue;
-    if (auto charged = charge(document_path_.size()); !charged) return std::unexpected(std::move(charged.error()));
+    if (auto charged = charge(document_path_.size()); !charged) return platform::forward_error(charged);
     std::string key = prepared_compiled_view::source_key_of_locator(*slots_[i]);
     jo::SchematicSourceKey source_key{std::string(document_path_), std::move(*slots_[i])};
     if (auto valid = compiled_view::validate_schematic_source_key(source_key); !valid) {

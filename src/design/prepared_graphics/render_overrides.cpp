@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "design/prepared_compiled_view/source_locator_key.hpp"
+#include "platform/forward_error.hpp"
 #include "sch/components/component_record.hpp"
 #include "sch/record/record_common.hpp"
 
@@ -92,10 +93,10 @@ SchematicGraphicsResult<ComponentRenderOverrides> build_component_render_overrid
     if (handle_counts[handle] != 1) continue;  // copies of one component: no handle tells them apart
     const std::string& designator = occurrence->second->display_designator;
     if (auto limit = check_graphics_text_limit(handle.size(), max_string_bytes); !limit) {
-      return std::unexpected(std::move(limit.error()));
+      return platform::forward_error(limit);
     }
     if (auto limit = check_graphics_text_limit(designator.size(), max_string_bytes); !limit) {
-      return std::unexpected(std::move(limit.error()));
+      return platform::forward_error(limit);
     }
     if (!overrides.emplace(std::string(handle), designator).second) {
       return std::unexpected(graphics_message_error("prepared component native render handle is ambiguous"));
