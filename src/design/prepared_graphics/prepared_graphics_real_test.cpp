@@ -132,10 +132,10 @@ std::map<std::string, std::string> digests_of_another_process() {
 
 // Every page of the real project, prepared once, is drawn to its JSON, its checked bindings and
 // its SVG page, twice in this process and once in another, each time to the same bytes.
-// Disabled: this build's item painters are not filled yet, and each page refuses its first wire,
-// component or label with UnsupportedAppearance "unimplemented_source_family" (with the painters
-// of the current drawing branches merged, each page refuses "unqualified_native_document_special_context"
-// from the host date/time profile instead); enabled once the painters land.
+// Disabled: the compile road reads each sheet without inflating its pictures (they are never
+// shown there, and skipping them bounds its memory), so the prepared design holds no picture
+// bodies and the first page refuses its first picture ("unqualified_native_image_error_text",
+// 01_Block_Diagram slot 32). Enabled once a preparation made for drawing reads the pictures.
 TEST(PreparedGraphicsRealProject, DISABLED_EveryPageIsDrawnCheckedAndTheSameInAnotherProcess) {
   const auto started = std::chrono::steady_clock::now();
   auto compiled = compilation::compile_entry_file(

@@ -119,10 +119,8 @@ TEST(PreparedGraphics, AWrittenBareSheetGivesItsThreeProductsTheSameEachTime) {
             "sheet");
 }
 
-// The No-ERC painter draws, but each marker then asks the contact-junction painter, which this
-// build refuses with "unimplemented_source_family"; enabled once the contact painters land.
 // Each marker and the sheet are bound exactly to their records.
-TEST(PreparedGraphics, DISABLED_WrittenMarkersAreEachBoundToTheirRecord) {
+TEST(PreparedGraphics, WrittenMarkersAreEachBoundToTheirRecord) {
   const CompiledSheet sheet(kMarkers, "RedNoErcMarkersOnAWhiteSheet");
   const auto first = produce_root_design_graphics(sheet.compiled, sheet.page().id, {});
   ASSERT_TRUE(first) << first.error().message();
