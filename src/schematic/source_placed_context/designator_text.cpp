@@ -76,10 +76,19 @@ SourceRenderResult<void> paint_designator_text(Slot slot, const SourceView& view
   if (designator == nullptr) return std::unexpected(invalid_source_refusal("Designator body source kind differs"));
   if (designator->is_hidden.value || text == "<no parameter>") return {};
   if (utf16_len(text) > kMaxPaintTextUnits) return std::unexpected(limit_refusal("utf16_unit_limit"));
-  auto font = registry.realize_font(slot, registry.native_font_identity(designator->font_id.value));
+  return paint_placed_text(slot, view, designator->font_id.value, native_int_point(designator->graphical.location),
+                           designator->justification.value, designator->orientation.value,
+                           PlacedTextStyle{color, formula_color, true}, text, registry, sink);
+}
+
+SourceRenderResult<void> paint_placed_text(Slot slot, const SourceView& view, std::int64_t font_id,
+                                           NativeIntPoint location, std::int64_t justification,
+                                           std::int64_t orientation, const PlacedTextStyle& style,
+                                           std::string_view text, FontRegistry& registry, PaintSink& sink) {
+  auto font = registry.realize_font(slot, registry.native_font_identity(font_id));
   if (!font) return std::unexpected(font.error());
   const bool formula = !text.empty() && text.front() == '=';
-  paint_ir::Brush brush = solid_brush(native_color_to_rgba_hex(formula ? formula_color : color));
+  paint_ir::Brush brush = solid_brush(native_color_to_rgba_hex(formula ? style.formula_color : style.color));
   const std::optional<paint_ir::PaintSource>& source = view.source_links[slot];
   PaintCost cost;
   if (!text.empty()) {
@@ -93,12 +102,12 @@ SourceRenderResult<void> paint_designator_text(Slot slot, const SourceView& view
   const std::u16string units = core::utf8_to_utf16(text);
   auto size = registry.measure_text(slot, *font, units, false);
   if (!size) return std::unexpected(size.error());
-  const std::int64_t turns = designator->orientation.value & 3;
-  auto box = justified_text_box(slot, native_int_point(designator->graphical.location), *size,
-                                designator->justification.value, turns);
+  std::int64_t turns = orientation & 3;
+  auto box = justified_text_box(slot, location, *size, justification, turns);
   if (!box) return std::unexpected(box.error());
   if (text.empty()) return {};
-  const NativeIntPoint corner = rect_anchor_point(*box, turns, true);
+  const NativeIntPoint corner = rect_anchor_point(*box, turns, style.keep_orientation);
+  if (!style.keep_orientation) turns = turns == 2 ? 0 : (turns == 3 ? 1 : turns);
   const TextPoint anchor = text_anchor_point(corner, TextSize{0, size->height}, 8, turns);
   return emit_text_at(slot, view.frame, *font, turns, anchor, std::string(text), std::move(brush), source, registry,
                       sink);
