@@ -1,10 +1,30 @@
 #include "design/design_error.hpp"
 
 #include <type_traits>
+#include <utility>
 
 #include "core/error_text.hpp"
 
 namespace norvex::design {
+
+DesignError::DesignError() = default;
+DesignError::DesignError(Kind error_kind) : kind(std::move(error_kind)) {}
+DesignError::DesignError(Io error) : kind(std::move(error)) {}
+DesignError::DesignError(InvalidSourceBundle error) : kind(std::move(error)) {}
+DesignError::DesignError(ProjectParse error) : kind(std::move(error)) {}
+DesignError::DesignError(Schematic error) : kind(std::move(error)) {}
+DesignError::DesignError(LimitExceeded error) : kind(std::move(error)) {}
+DesignError::DesignError(ArithmeticOverflow error) : kind(std::move(error)) {}
+DesignError::DesignError(AllocationFailed error) : kind(std::move(error)) {}
+DesignError::DesignError(UnsupportedFeature error) : kind(std::move(error)) {}
+DesignError::DesignError(Contract error) : kind(std::move(error)) {}
+DesignError::DesignError(Serialization error) : kind(std::move(error)) {}
+DesignError::DesignError(Invariant error) : kind(std::move(error)) {}
+DesignError::DesignError(const DesignError& other) = default;
+DesignError::DesignError(DesignError&& other) noexcept = default;
+DesignError& DesignError::operator=(const DesignError& other) = default;
+DesignError& DesignError::operator=(DesignError&& other) noexcept = default;
+DesignError::~DesignError() = default;
 
 std::string DesignError::structured() const {
   return std::visit(

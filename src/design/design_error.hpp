@@ -77,6 +77,29 @@ struct DesignError {
                             AllocationFailed, UnsupportedFeature, Contract, Serialization, Invariant>;
   Kind kind;
 
+  // Making, copying, moving and destroying the error are defined once, in design_error.cpp:
+  // every result of the compile carries this error, and each source that made these inline
+  // would instantiate and emit the variant's machinery for every alternative again.
+  DesignError();
+  DesignError(Kind error_kind);
+  // One constructor for each alternative, so that making an error does not make a variant.
+  DesignError(Io error);
+  DesignError(InvalidSourceBundle error);
+  DesignError(ProjectParse error);
+  DesignError(Schematic error);
+  DesignError(LimitExceeded error);
+  DesignError(ArithmeticOverflow error);
+  DesignError(AllocationFailed error);
+  DesignError(UnsupportedFeature error);
+  DesignError(Contract error);
+  DesignError(Serialization error);
+  DesignError(Invariant error);
+  DesignError(const DesignError& other);
+  DesignError(DesignError&& other) noexcept;
+  DesignError& operator=(const DesignError& other);
+  DesignError& operator=(DesignError&& other) noexcept;
+  ~DesignError();
+
   // The structured form, always on one line; it is both the display and the debug text.
   std::string structured() const;
   std::string message() const { return structured(); }

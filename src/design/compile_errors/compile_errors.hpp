@@ -16,7 +16,8 @@ namespace norvex::design::compile_errors {
 // realized. Each nests the error it wraps by value, so turning an inner error into an outer
 // one never fails, and each gives two texts: the message a command prints after its prefix
 // (a wrapping variant shows the message of what it wraps and adds nothing) and the structured
-// form, which shows every level.
+// form, which shows every level. Making, copying, moving and destroying each error are defined
+// once, in compile_errors.cpp, so that its variant is not instantiated again in every user.
 
 // A compiled product whose rows do not hold together, or a JSON text of ours that breaks its
 // framing rules.
@@ -30,6 +31,14 @@ struct GraphContractError {
     bool operator==(const Framing&) const = default;
   };
   std::variant<Relationship, Framing> kind;
+
+  GraphContractError(Relationship error);
+  GraphContractError(Framing error);
+  GraphContractError(const GraphContractError& other);
+  GraphContractError(GraphContractError&& other) noexcept;
+  GraphContractError& operator=(const GraphContractError& other);
+  GraphContractError& operator=(GraphContractError&& other) noexcept;
+  ~GraphContractError();
 
   static GraphContractError relationship(std::string text) { return {Relationship{std::move(text)}}; }
   static GraphContractError framing(project::SchematicContractError error) { return {Framing{std::move(error)}}; }
@@ -52,6 +61,15 @@ struct PreparedDesignError {
     std::string text;
   };
   std::variant<Compile, Graph, Selection> kind;
+
+  PreparedDesignError(Compile error);
+  PreparedDesignError(Graph error);
+  PreparedDesignError(Selection error);
+  PreparedDesignError(const PreparedDesignError& other);
+  PreparedDesignError(PreparedDesignError&& other) noexcept;
+  PreparedDesignError& operator=(const PreparedDesignError& other);
+  PreparedDesignError& operator=(PreparedDesignError&& other) noexcept;
+  ~PreparedDesignError();
 
   static PreparedDesignError selection(std::string text) { return {Selection{std::move(text)}}; }
 
@@ -76,6 +94,16 @@ struct NativeCompilationError {
     std::int64_t value = 0;
   };
   std::variant<Input, Preparation, Contract, NativeIntegerOutOfRange> kind;
+
+  NativeCompilationError(Input error);
+  NativeCompilationError(Preparation error);
+  NativeCompilationError(Contract error);
+  NativeCompilationError(NativeIntegerOutOfRange error);
+  NativeCompilationError(const NativeCompilationError& other);
+  NativeCompilationError(NativeCompilationError&& other) noexcept;
+  NativeCompilationError& operator=(const NativeCompilationError& other);
+  NativeCompilationError& operator=(NativeCompilationError&& other) noexcept;
+  ~NativeCompilationError();
 
   static NativeCompilationError preparation(PreparedDesignError error) { return {Preparation{std::move(error)}}; }
 
