@@ -12,13 +12,12 @@
 
 namespace norvex::core::json_read {
 
-namespace jo = design::json_output;
-
 template <>
-struct JsonRow<jo::DesignTerminal> {
-  static constexpr RowShape shape{"DesignTerminal", jo::DesignTerminal::kKnown, optional_members({2, 3})};
+struct JsonRow<design::json_output::DesignTerminal> {
+  static constexpr RowShape shape{"DesignTerminal", design::json_output::DesignTerminal::kKnown,
+                                  optional_members({2, 3})};
   template <class In>
-  static bool member(In& in, std::size_t i, jo::DesignTerminal& r, ReadContext& ctx) {
+  static bool member(In& in, std::size_t i, design::json_output::DesignTerminal& r, ReadContext& ctx) {
     switch (i) {
       case 0: return read_value(in, r.designator, ctx);
       case 1: return read_value(in, r.pin, ctx);
@@ -29,10 +28,10 @@ struct JsonRow<jo::DesignTerminal> {
 };
 
 template <>
-struct JsonRow<jo::DesignNameSource> {
-  static constexpr RowShape shape{"DesignNameSource", jo::DesignNameSource::kKnown};
+struct JsonRow<design::json_output::DesignNameSource> {
+  static constexpr RowShape shape{"DesignNameSource", design::json_output::DesignNameSource::kKnown};
   template <class In>
-  static bool member(In& in, std::size_t i, jo::DesignNameSource& r, ReadContext& ctx) {
+  static bool member(In& in, std::size_t i, design::json_output::DesignNameSource& r, ReadContext& ctx) {
     switch (i) {
       case 0: return read_value(in, r.name, ctx);
       case 1: return read_value(in, r.role, ctx);
@@ -42,10 +41,10 @@ struct JsonRow<jo::DesignNameSource> {
 };
 
 template <>
-struct JsonRow<jo::DesignNet> {
-  static constexpr RowShape shape{"DesignNet", jo::DesignNet::kKnown, optional_members({7, 8, 9})};
+struct JsonRow<design::json_output::DesignNet> {
+  static constexpr RowShape shape{"DesignNet", design::json_output::DesignNet::kKnown, optional_members({7, 8, 9})};
   template <class In>
-  static bool member(In& in, std::size_t i, jo::DesignNet& r, ReadContext& ctx) {
+  static bool member(In& in, std::size_t i, design::json_output::DesignNet& r, ReadContext& ctx) {
     switch (i) {
       case 0: return read_value(in, r.uid, ctx);
       case 1: return read_value(in, r.name, ctx);

@@ -18,12 +18,12 @@ bool source_identity(In& in, design::json_output::GraphSourceIdentity& out, Read
 }  // namespace graph_row_readers_detail
 
 template <>
-struct JsonRow<jo::GraphUnitDefinition> {
+struct JsonRow<design::json_output::GraphUnitDefinition> {
   static constexpr std::string_view kMembers[] = {"type", "id", "display_name", "page_definition_refs",
                                                   "source_identity"};
   static constexpr RowShape shape{"GraphUnitDefinition", kMembers};
   template <class In>
-  static bool member(In& in, std::size_t i, jo::GraphUnitDefinition& r, ReadContext& ctx) {
+  static bool member(In& in, std::size_t i, design::json_output::GraphUnitDefinition& r, ReadContext& ctx) {
     switch (i) {
       case 0: return read_constant_tag(in, "sch.unit_definition", ctx);
       case 1: return read_value(in, r.id, ctx);
@@ -35,12 +35,12 @@ struct JsonRow<jo::GraphUnitDefinition> {
 };
 
 template <>
-struct JsonRow<jo::GraphPageDefinition> {
+struct JsonRow<design::json_output::GraphPageDefinition> {
   static constexpr std::string_view kMembers[] = {"type", "id", "unit_definition_ref", "display_name",
                                                   "source_identity"};
   static constexpr RowShape shape{"GraphPageDefinition", kMembers};
   template <class In>
-  static bool member(In& in, std::size_t i, jo::GraphPageDefinition& r, ReadContext& ctx) {
+  static bool member(In& in, std::size_t i, design::json_output::GraphPageDefinition& r, ReadContext& ctx) {
     switch (i) {
       case 0: return read_constant_tag(in, "sch.page_definition", ctx);
       case 1: return read_value(in, r.id, ctx);
@@ -52,13 +52,13 @@ struct JsonRow<jo::GraphPageDefinition> {
 };
 
 template <>
-struct JsonRow<jo::GraphUnitOccurrence> {
+struct JsonRow<design::json_output::GraphUnitOccurrence> {
   static constexpr std::string_view kMembers[] = {"type",         "id", "unit_definition_ref", "display_name",
                                                   "page_occurrence_refs", "parent_hierarchy_occurrence_ref",
                                                   "source_identity"};
   static constexpr RowShape shape{"GraphUnitOccurrence", kMembers, optional_members({5})};
   template <class In>
-  static bool member(In& in, std::size_t i, jo::GraphUnitOccurrence& r, ReadContext& ctx) {
+  static bool member(In& in, std::size_t i, design::json_output::GraphUnitOccurrence& r, ReadContext& ctx) {
     switch (i) {
       case 0: return read_constant_tag(in, "sch.unit_occurrence", ctx);
       case 1: return read_value(in, r.id, ctx);
@@ -72,13 +72,13 @@ struct JsonRow<jo::GraphUnitOccurrence> {
 };
 
 template <>
-struct JsonRow<jo::GraphPageOccurrence> {
+struct JsonRow<design::json_output::GraphPageOccurrence> {
   static constexpr std::string_view kMembers[] = {"type",         "id",           "page_definition_ref",
                                                   "unit_occurrence_ref", "display_name", "sheet_number",
                                                   "instance_order",      "source_identity"};
   static constexpr RowShape shape{"GraphPageOccurrence", kMembers};
   template <class In>
-  static bool member(In& in, std::size_t i, jo::GraphPageOccurrence& r, ReadContext& ctx) {
+  static bool member(In& in, std::size_t i, design::json_output::GraphPageOccurrence& r, ReadContext& ctx) {
     switch (i) {
       case 0: return read_constant_tag(in, "sch.page_occurrence", ctx);
       case 1: return read_value(in, r.id, ctx);
@@ -93,7 +93,7 @@ struct JsonRow<jo::GraphPageOccurrence> {
 };
 
 template <>
-struct JsonRow<jo::GraphHierarchyOccurrence> {
+struct JsonRow<design::json_output::GraphHierarchyOccurrence> {
   static constexpr std::string_view kMembers[] = {"type",
                                                   "id",
                                                   "parent_unit_occurrence_ref",
@@ -102,7 +102,7 @@ struct JsonRow<jo::GraphHierarchyOccurrence> {
                                                   "source_identity"};
   static constexpr RowShape shape{"GraphHierarchyOccurrence", kMembers};
   template <class In>
-  static bool member(In& in, std::size_t i, jo::GraphHierarchyOccurrence& r, ReadContext& ctx) {
+  static bool member(In& in, std::size_t i, design::json_output::GraphHierarchyOccurrence& r, ReadContext& ctx) {
     switch (i) {
       case 0: return read_constant_tag(in, "sch.hierarchy_occurrence", ctx);
       case 1: return read_value(in, r.id, ctx);
@@ -115,7 +115,7 @@ struct JsonRow<jo::GraphHierarchyOccurrence> {
 };
 
 template <>
-struct JsonRow<jo::GraphComponentOccurrence> {
+struct JsonRow<design::json_output::GraphComponentOccurrence> {
   static constexpr std::string_view kMembers[] = {"type",
                                                   "id",
                                                   "page_occurrence_ref",
@@ -127,7 +127,7 @@ struct JsonRow<jo::GraphComponentOccurrence> {
                                                   "source_identity"};
   static constexpr RowShape shape{"GraphComponentOccurrence", kMembers};
   template <class In>
-  static bool member(In& in, std::size_t i, jo::GraphComponentOccurrence& r, ReadContext& ctx) {
+  static bool member(In& in, std::size_t i, design::json_output::GraphComponentOccurrence& r, ReadContext& ctx) {
     switch (i) {
       case 0: return read_constant_tag(in, "sch.component_occurrence", ctx);
       case 1: return read_value(in, r.id, ctx);
@@ -143,12 +143,12 @@ struct JsonRow<jo::GraphComponentOccurrence> {
 };
 
 template <>
-struct JsonRow<jo::GraphLocalNetOccurrence> {
+struct JsonRow<design::json_output::GraphLocalNetOccurrence> {
   static constexpr std::string_view kMembers[] = {"type",           "id",      "page_occurrence_ref", "display_name",
                                                   "qualified_name", "aliases", "source_identity"};
   static constexpr RowShape shape{"GraphLocalNetOccurrence", kMembers};
   template <class In>
-  static bool member(In& in, std::size_t i, jo::GraphLocalNetOccurrence& r, ReadContext& ctx) {
+  static bool member(In& in, std::size_t i, design::json_output::GraphLocalNetOccurrence& r, ReadContext& ctx) {
     switch (i) {
       case 0: return read_constant_tag(in, "sch.local_net_occurrence", ctx);
       case 1: return read_value(in, r.id, ctx);
@@ -162,7 +162,7 @@ struct JsonRow<jo::GraphLocalNetOccurrence> {
 };
 
 template <>
-struct JsonRow<jo::GraphTerminalOccurrence> {
+struct JsonRow<design::json_output::GraphTerminalOccurrence> {
   static constexpr std::string_view kMembers[] = {"type",
                                                   "id",
                                                   "page_occurrence_ref",
@@ -177,7 +177,7 @@ struct JsonRow<jo::GraphTerminalOccurrence> {
                                                   "source_identity"};
   static constexpr RowShape shape{"GraphTerminalOccurrence", kMembers, optional_members({4, 5, 6})};
   template <class In>
-  static bool member(In& in, std::size_t i, jo::GraphTerminalOccurrence& r, ReadContext& ctx) {
+  static bool member(In& in, std::size_t i, design::json_output::GraphTerminalOccurrence& r, ReadContext& ctx) {
     switch (i) {
       case 0: return read_constant_tag(in, "sch.terminal_occurrence", ctx);
       case 1: return read_value(in, r.id, ctx);
@@ -196,7 +196,7 @@ struct JsonRow<jo::GraphTerminalOccurrence> {
 };
 
 template <>
-struct JsonRow<jo::GraphHierarchyTerminalBinding> {
+struct JsonRow<design::json_output::GraphHierarchyTerminalBinding> {
   static constexpr std::string_view kMembers[] = {"type",
                                                   "id",
                                                   "hierarchy_occurrence_ref",
@@ -206,7 +206,7 @@ struct JsonRow<jo::GraphHierarchyTerminalBinding> {
                                                   "source_identity"};
   static constexpr RowShape shape{"GraphHierarchyTerminalBinding", kMembers, optional_members({5})};
   template <class In>
-  static bool member(In& in, std::size_t i, jo::GraphHierarchyTerminalBinding& r, ReadContext& ctx) {
+  static bool member(In& in, std::size_t i, design::json_output::GraphHierarchyTerminalBinding& r, ReadContext& ctx) {
     switch (i) {
       case 0: return read_constant_tag(in, "sch.hierarchy_terminal_binding", ctx);
       case 1: return read_value(in, r.id, ctx);
@@ -220,13 +220,13 @@ struct JsonRow<jo::GraphHierarchyTerminalBinding> {
 };
 
 template <>
-struct JsonRow<jo::GraphGraphicalArtifactLink> {
+struct JsonRow<design::json_output::GraphGraphicalArtifactLink> {
   static constexpr std::string_view kMembers[] = {"type",       "id",           "page_occurrence_ref",
                                                   "target_type", "target_ref",  "artifact_key",
                                                   "element_id",  "source_identity"};
   static constexpr RowShape shape{"GraphGraphicalArtifactLink", kMembers};
   template <class In>
-  static bool member(In& in, std::size_t i, jo::GraphGraphicalArtifactLink& r, ReadContext& ctx) {
+  static bool member(In& in, std::size_t i, design::json_output::GraphGraphicalArtifactLink& r, ReadContext& ctx) {
     switch (i) {
       case 0: return read_constant_tag(in, "sch.graphical_artifact_link", ctx);
       case 1: return read_value(in, r.id, ctx);
@@ -241,13 +241,13 @@ struct JsonRow<jo::GraphGraphicalArtifactLink> {
 };
 
 template <>
-struct JsonRow<jo::PhysicalPageMetadata> {
+struct JsonRow<design::json_output::PhysicalPageMetadata> {
   static constexpr std::string_view kMembers[] = {"page_occurrence_ref", "physical_instance_path", "channel_index",
                                                   "channel_prefix",      "channel_alpha",          "room_name",
                                                   "physical_room_name",  "document_number"};
   static constexpr RowShape shape{"PhysicalPageMetadata", kMembers};
   template <class In>
-  static bool member(In& in, std::size_t i, jo::PhysicalPageMetadata& r, ReadContext& ctx) {
+  static bool member(In& in, std::size_t i, design::json_output::PhysicalPageMetadata& r, ReadContext& ctx) {
     switch (i) {
       case 0: return read_value(in, r.page_occurrence_ref, ctx);
       case 1: return read_value(in, r.physical_instance_path, ctx);

@@ -13,22 +13,20 @@
 
 namespace norvex::core::json_read {
 
-namespace jo = design::json_output;
-
 namespace hierarchy_readers_detail {
 // A nullable index that is present: an integer of 64 signed bits or null.
 template <class In>
-bool nullable_index(In& in, jo::NullableIndex& out, ReadContext& ctx) {
+bool nullable_index(In& in, design::json_output::NullableIndex& out, ReadContext& ctx) {
   return read_nullable(in, out.emplace(), "NullableInt64", ctx,
                        [](auto& value, std::int64_t& n, ReadContext& c) { return read_i64(value, n, c); });
 }
 }  // namespace hierarchy_readers_detail
 
 template <>
-struct JsonRow<jo::HierarchyDocument> {
-  static constexpr RowShape shape{"HierarchyDocument", jo::HierarchyDocument::kKnown};
+struct JsonRow<design::json_output::HierarchyDocument> {
+  static constexpr RowShape shape{"HierarchyDocument", design::json_output::HierarchyDocument::kKnown};
   template <class In>
-  static bool member(In& in, std::size_t i, jo::HierarchyDocument& r, ReadContext& ctx) {
+  static bool member(In& in, std::size_t i, design::json_output::HierarchyDocument& r, ReadContext& ctx) {
     switch (i) {
       case 0: return read_value(in, r.sheet_index, ctx);
       case 1: return read_value(in, r.filename, ctx);
@@ -40,10 +38,11 @@ struct JsonRow<jo::HierarchyDocument> {
 };
 
 template <>
-struct JsonRow<jo::HierarchySheetSymbol> {
-  static constexpr RowShape shape{"HierarchySheetSymbol", jo::HierarchySheetSymbol::kKnown, optional_members({5})};
+struct JsonRow<design::json_output::HierarchySheetSymbol> {
+  static constexpr RowShape shape{"HierarchySheetSymbol", design::json_output::HierarchySheetSymbol::kKnown,
+                                  optional_members({5})};
   template <class In>
-  static bool member(In& in, std::size_t i, jo::HierarchySheetSymbol& r, ReadContext& ctx) {
+  static bool member(In& in, std::size_t i, design::json_output::HierarchySheetSymbol& r, ReadContext& ctx) {
     switch (i) {
       case 0: return read_value(in, r.id, ctx);
       case 1: return read_value(in, r.parent_sheet_index, ctx);
@@ -58,10 +57,11 @@ struct JsonRow<jo::HierarchySheetSymbol> {
 };
 
 template <>
-struct JsonRow<jo::HierarchyPathRecord> {
-  static constexpr RowShape shape{"HierarchyPathRecord", jo::HierarchyPathRecord::kKnown, optional_members({1, 2})};
+struct JsonRow<design::json_output::HierarchyPathRecord> {
+  static constexpr RowShape shape{"HierarchyPathRecord", design::json_output::HierarchyPathRecord::kKnown,
+                                  optional_members({1, 2})};
   template <class In>
-  static bool member(In& in, std::size_t i, jo::HierarchyPathRecord& r, ReadContext& ctx) {
+  static bool member(In& in, std::size_t i, design::json_output::HierarchyPathRecord& r, ReadContext& ctx) {
     switch (i) {
       case 0: return read_value(in, r.id, ctx);
       case 1: return hierarchy_readers_detail::nullable_index(in, r.source_sheet_index, ctx);
@@ -72,10 +72,11 @@ struct JsonRow<jo::HierarchyPathRecord> {
 };
 
 template <>
-struct JsonRow<jo::HierarchyChannel> {
-  static constexpr RowShape shape{"HierarchyChannel", jo::HierarchyChannel::kKnown, optional_members({4, 6})};
+struct JsonRow<design::json_output::HierarchyChannel> {
+  static constexpr RowShape shape{"HierarchyChannel", design::json_output::HierarchyChannel::kKnown,
+                                  optional_members({4, 6})};
   template <class In>
-  static bool member(In& in, std::size_t i, jo::HierarchyChannel& r, ReadContext& ctx) {
+  static bool member(In& in, std::size_t i, design::json_output::HierarchyChannel& r, ReadContext& ctx) {
     switch (i) {
       case 0: return read_value(in, r.id, ctx);
       case 1: return read_value(in, r.sheet_symbol_id, ctx);
@@ -90,10 +91,10 @@ struct JsonRow<jo::HierarchyChannel> {
 };
 
 template <>
-struct JsonRow<jo::HierarchyLink> {
-  static constexpr RowShape shape{"HierarchyLink", jo::HierarchyLink::kKnown};
+struct JsonRow<design::json_output::HierarchyLink> {
+  static constexpr RowShape shape{"HierarchyLink", design::json_output::HierarchyLink::kKnown};
   template <class In>
-  static bool member(In& in, std::size_t i, jo::HierarchyLink& r, ReadContext& ctx) {
+  static bool member(In& in, std::size_t i, design::json_output::HierarchyLink& r, ReadContext& ctx) {
     switch (i) {
       case 0: return read_value(in, r.id, ctx);
       case 1: return read_value(in, r.kind, ctx);
@@ -107,10 +108,10 @@ struct JsonRow<jo::HierarchyLink> {
 };
 
 template <>
-struct JsonRow<jo::HarnessBundleLink> {
-  static constexpr RowShape shape{"HarnessBundleLink", jo::HarnessBundleLink::kKnown};
+struct JsonRow<design::json_output::HarnessBundleLink> {
+  static constexpr RowShape shape{"HarnessBundleLink", design::json_output::HarnessBundleLink::kKnown};
   template <class In>
-  static bool member(In& in, std::size_t i, jo::HarnessBundleLink& r, ReadContext& ctx) {
+  static bool member(In& in, std::size_t i, design::json_output::HarnessBundleLink& r, ReadContext& ctx) {
     switch (i) {
       case 0: return read_value(in, r.id, ctx);
       case 1: return read_constant_tag(in, "harness_bundle", ctx);

@@ -9,27 +9,25 @@
 
 namespace norvex::core::json_read {
 
-namespace jo = design::json_output;
-
 template <>
-struct JsonEnum<jo::SchematicObjectKind> {
-  static constexpr std::span<const std::string_view> names = jo::kSchematicObjectKindNames;
+struct JsonEnum<design::json_output::SchematicObjectKind> {
+  static constexpr std::span<const std::string_view> names = design::json_output::kSchematicObjectKindNames;
 };
 template <>
-struct JsonEnum<jo::SystemObjectKind> {
-  static constexpr std::span<const std::string_view> names = jo::kSystemObjectKindNames;
+struct JsonEnum<design::json_output::SystemObjectKind> {
+  static constexpr std::span<const std::string_view> names = design::json_output::kSystemObjectKindNames;
 };
 template <>
-struct JsonEnum<jo::SourceBindingStatus> {
-  static constexpr std::span<const std::string_view> names = jo::kSourceBindingStatusNames;
+struct JsonEnum<design::json_output::SourceBindingStatus> {
+  static constexpr std::span<const std::string_view> names = design::json_output::kSourceBindingStatusNames;
 };
 
 template <>
-struct JsonRow<jo::PersistedUidLocator> {
+struct JsonRow<design::json_output::PersistedUidLocator> {
   static constexpr std::string_view kMembers[] = {"kind", "owner_source_key", "record_kind", "unique_id"};
   static constexpr RowShape shape{"PersistedUidLocator", kMembers};
   template <class In>
-  static bool member(In& in, std::size_t i, jo::PersistedUidLocator& row, ReadContext& ctx) {
+  static bool member(In& in, std::size_t i, design::json_output::PersistedUidLocator& row, ReadContext& ctx) {
     switch (i) {
       case 0: return read_constant_tag(in, "persisted_uid", ctx);
       case 1: return read_nullable_text(in, row.owner_source_key, "NullableSourceKey", ctx);
@@ -40,11 +38,11 @@ struct JsonRow<jo::PersistedUidLocator> {
 };
 
 template <>
-struct JsonRow<jo::SourceOrdinalLocator> {
+struct JsonRow<design::json_output::SourceOrdinalLocator> {
   static constexpr std::string_view kMembers[] = {"kind", "owner_source_key", "record_kind", "source_ordinal"};
   static constexpr RowShape shape{"SourceOrdinalLocator", kMembers};
   template <class In>
-  static bool member(In& in, std::size_t i, jo::SourceOrdinalLocator& row, ReadContext& ctx) {
+  static bool member(In& in, std::size_t i, design::json_output::SourceOrdinalLocator& row, ReadContext& ctx) {
     switch (i) {
       case 0: return read_constant_tag(in, "source_ordinal", ctx);
       case 1: return read_nullable_text(in, row.owner_source_key, "NullableSourceKey", ctx);
@@ -55,16 +53,16 @@ struct JsonRow<jo::SourceOrdinalLocator> {
 };
 
 template <>
-struct JsonUntagged<jo::OwnedSourceLocator> {
+struct JsonUntagged<design::json_output::OwnedSourceLocator> {
   static constexpr std::string_view name = "OwnedSourceLocator";
 };
 
 template <>
-struct JsonRow<jo::SchematicSourceKey> {
+struct JsonRow<design::json_output::SchematicSourceKey> {
   static constexpr std::string_view kMembers[] = {"kind", "document_path", "locator"};
   static constexpr RowShape shape{"SchematicSourceKey", kMembers};
   template <class In>
-  static bool member(In& in, std::size_t i, jo::SchematicSourceKey& row, ReadContext& ctx) {
+  static bool member(In& in, std::size_t i, design::json_output::SchematicSourceKey& row, ReadContext& ctx) {
     switch (i) {
       case 0: return read_constant_tag(in, "schematic", ctx);
       case 1: return read_value(in, row.document_path, ctx);
@@ -74,11 +72,11 @@ struct JsonRow<jo::SchematicSourceKey> {
 };
 
 template <>
-struct JsonRow<jo::SystemSourceKey> {
+struct JsonRow<design::json_output::SystemSourceKey> {
   static constexpr std::string_view kMembers[] = {"kind", "document_path", "object_kind", "owner_path"};
   static constexpr RowShape shape{"SystemSourceKey", kMembers};
   template <class In>
-  static bool member(In& in, std::size_t i, jo::SystemSourceKey& row, ReadContext& ctx) {
+  static bool member(In& in, std::size_t i, design::json_output::SystemSourceKey& row, ReadContext& ctx) {
     switch (i) {
       case 0: return read_constant_tag(in, "system", ctx);
       case 1: return read_value(in, row.document_path, ctx);
@@ -89,11 +87,11 @@ struct JsonRow<jo::SystemSourceKey> {
 };
 
 template <>
-struct JsonRow<jo::SystemDrawingSourceKey> {
+struct JsonRow<design::json_output::SystemDrawingSourceKey> {
   static constexpr std::string_view kMembers[] = {"kind", "document_path", "page_member", "item_id"};
   static constexpr RowShape shape{"SystemDrawingSourceKey", kMembers};
   template <class In>
-  static bool member(In& in, std::size_t i, jo::SystemDrawingSourceKey& row, ReadContext& ctx) {
+  static bool member(In& in, std::size_t i, design::json_output::SystemDrawingSourceKey& row, ReadContext& ctx) {
     switch (i) {
       case 0: return read_constant_tag(in, "system_drawing", ctx);
       case 1: return read_value(in, row.document_path, ctx);
@@ -104,7 +102,7 @@ struct JsonRow<jo::SystemDrawingSourceKey> {
 };
 
 template <>
-struct JsonUntagged<jo::CompiledSourceKey> {
+struct JsonUntagged<design::json_output::CompiledSourceKey> {
   static constexpr std::string_view name = "CompiledSourceKey";
 };
 
@@ -120,116 +118,116 @@ struct StatusReasonRow {
 };
 
 template <>
-struct JsonRow<jo::Unresolved> : StatusReasonRow<jo::Unresolved> {
+struct JsonRow<design::json_output::Unresolved> : StatusReasonRow<design::json_output::Unresolved> {
   static constexpr RowShape shape{"Unresolved", kMembers};
   template <class In>
-  static bool member(In& in, std::size_t i, jo::Unresolved& row, ReadContext& ctx) {
+  static bool member(In& in, std::size_t i, design::json_output::Unresolved& row, ReadContext& ctx) {
     return StatusReasonRow::member(in, i, row, "unresolved", ctx);
   }
 };
 template <>
-struct JsonRow<jo::Ambiguous> : StatusReasonRow<jo::Ambiguous> {
+struct JsonRow<design::json_output::Ambiguous> : StatusReasonRow<design::json_output::Ambiguous> {
   static constexpr RowShape shape{"Ambiguous", kMembers};
   template <class In>
-  static bool member(In& in, std::size_t i, jo::Ambiguous& row, ReadContext& ctx) {
+  static bool member(In& in, std::size_t i, design::json_output::Ambiguous& row, ReadContext& ctx) {
     return StatusReasonRow::member(in, i, row, "ambiguous", ctx);
   }
 };
 template <>
-struct JsonRow<jo::NotApplicable> : StatusReasonRow<jo::NotApplicable> {
+struct JsonRow<design::json_output::NotApplicable> : StatusReasonRow<design::json_output::NotApplicable> {
   static constexpr RowShape shape{"NotApplicable", kMembers};
   template <class In>
-  static bool member(In& in, std::size_t i, jo::NotApplicable& row, ReadContext& ctx) {
+  static bool member(In& in, std::size_t i, design::json_output::NotApplicable& row, ReadContext& ctx) {
     return StatusReasonRow::member(in, i, row, "not_applicable", ctx);
   }
 };
 
 template <>
-struct JsonRow<jo::ExactInstance> {
+struct JsonRow<design::json_output::ExactInstance> {
   static constexpr std::string_view kMembers[] = {"status", "instance_ref"};
   static constexpr RowShape shape{"ExactInstance", kMembers};
   template <class In>
-  static bool member(In& in, std::size_t i, jo::ExactInstance& row, ReadContext& ctx) {
+  static bool member(In& in, std::size_t i, design::json_output::ExactInstance& row, ReadContext& ctx) {
     return i == 0 ? read_constant_tag(in, "exact", ctx) : read_value(in, row.instance_ref, ctx);
   }
 };
 template <>
-struct JsonRow<jo::ExactNet> {
+struct JsonRow<design::json_output::ExactNet> {
   static constexpr std::string_view kMembers[] = {"status", "net_ref"};
   static constexpr RowShape shape{"ExactNet", kMembers};
   template <class In>
-  static bool member(In& in, std::size_t i, jo::ExactNet& row, ReadContext& ctx) {
+  static bool member(In& in, std::size_t i, design::json_output::ExactNet& row, ReadContext& ctx) {
     return i == 0 ? read_constant_tag(in, "exact", ctx) : read_value(in, row.net_ref, ctx);
   }
 };
 template <>
-struct JsonRow<jo::ChildTerminalTarget> {
+struct JsonRow<design::json_output::ChildTerminalTarget> {
   static constexpr std::string_view kMembers[] = {"instance_path", "terminal_ref"};
   static constexpr RowShape shape{"ChildTerminalTarget", kMembers};
   template <class In>
-  static bool member(In& in, std::size_t i, jo::ChildTerminalTarget& row, ReadContext& ctx) {
+  static bool member(In& in, std::size_t i, design::json_output::ChildTerminalTarget& row, ReadContext& ctx) {
     return i == 0 ? read_value(in, row.instance_path, ctx) : read_value(in, row.terminal_ref, ctx);
   }
 };
 template <>
-struct JsonRow<jo::ExactChildTerminal> {
+struct JsonRow<design::json_output::ExactChildTerminal> {
   static constexpr std::string_view kMembers[] = {"status", "target"};
   static constexpr RowShape shape{"ExactChildTerminal", kMembers};
   template <class In>
-  static bool member(In& in, std::size_t i, jo::ExactChildTerminal& row, ReadContext& ctx) {
+  static bool member(In& in, std::size_t i, design::json_output::ExactChildTerminal& row, ReadContext& ctx) {
     return i == 0 ? read_constant_tag(in, "exact", ctx) : read_value(in, row.target, ctx);
   }
 };
 
 template <>
-struct JsonUntagged<jo::InstanceBinding> {
+struct JsonUntagged<design::json_output::InstanceBinding> {
   static constexpr std::string_view name = "InstanceBinding";
 };
 template <>
-struct JsonUntagged<jo::NetBinding> {
+struct JsonUntagged<design::json_output::NetBinding> {
   static constexpr std::string_view name = "NetBinding";
 };
 template <>
-struct JsonUntagged<jo::ChildBinding> {
+struct JsonUntagged<design::json_output::ChildBinding> {
   static constexpr std::string_view name = "ChildBinding";
 };
 
 template <>
-struct JsonRow<jo::SourceOccurrence> {
+struct JsonRow<design::json_output::SourceOccurrence> {
   static constexpr std::string_view kMembers[] = {"instance_path", "source_key"};
   static constexpr RowShape shape{"SourceOccurrence", kMembers};
   template <class In>
-  static bool member(In& in, std::size_t i, jo::SourceOccurrence& row, ReadContext& ctx) {
+  static bool member(In& in, std::size_t i, design::json_output::SourceOccurrence& row, ReadContext& ctx) {
     return i == 0 ? read_value(in, row.instance_path, ctx) : read_value(in, row.source_key, ctx);
   }
 };
 template <>
-struct JsonRow<jo::NetOccurrence> {
+struct JsonRow<design::json_output::NetOccurrence> {
   static constexpr std::string_view kMembers[] = {"instance_path", "net_ref"};
   static constexpr RowShape shape{"NetOccurrence", kMembers};
   template <class In>
-  static bool member(In& in, std::size_t i, jo::NetOccurrence& row, ReadContext& ctx) {
+  static bool member(In& in, std::size_t i, design::json_output::NetOccurrence& row, ReadContext& ctx) {
     return i == 0 ? read_value(in, row.instance_path, ctx) : read_value(in, row.net_ref, ctx);
   }
 };
 
 // Issues: a local one and a query issue.
 template <>
-struct JsonRow<jo::LocalIssue> {
+struct JsonRow<design::json_output::LocalIssue> {
   static constexpr std::string_view kMembers[] = {"source_key", "reason"};
   static constexpr RowShape shape{"LocalIssue", kMembers, optional_members({0})};
   template <class In>
-  static bool member(In& in, std::size_t i, jo::LocalIssue& r, ReadContext& ctx) {
+  static bool member(In& in, std::size_t i, design::json_output::LocalIssue& r, ReadContext& ctx) {
     return i == 0 ? read_present(in, r.source_key, ctx) : read_value(in, r.reason, ctx);
   }
 };
 
 template <>
-struct JsonRow<jo::QueryIssue> {
+struct JsonRow<design::json_output::QueryIssue> {
   static constexpr std::string_view kMembers[] = {"source", "target", "page_ref", "reason"};
   static constexpr RowShape shape{"QueryIssue", kMembers, optional_members({0, 1, 2})};
   template <class In>
-  static bool member(In& in, std::size_t i, jo::QueryIssue& r, ReadContext& ctx) {
+  static bool member(In& in, std::size_t i, design::json_output::QueryIssue& r, ReadContext& ctx) {
     switch (i) {
       case 0: return read_present(in, r.source, ctx);
       case 1: return read_present(in, r.target, ctx);

@@ -18,11 +18,11 @@ bool nullable_text(In& in, std::optional<std::string>& out, ReadContext& ctx) {
 }  // namespace system_readers_detail
 
 template <>
-struct JsonRow<jo::SystemModule> {
+struct JsonRow<design::json_output::SystemModule> {
   static constexpr std::string_view kMembers[] = {"source_key", "designator", "instance_binding"};
   static constexpr RowShape shape{"SystemModule", kMembers};
   template <class In>
-  static bool member(In& in, std::size_t i, jo::SystemModule& r, ReadContext& ctx) {
+  static bool member(In& in, std::size_t i, design::json_output::SystemModule& r, ReadContext& ctx) {
     switch (i) {
       case 0: return read_value(in, r.source_key, ctx);
       case 1: return system_readers_detail::nullable_text(in, r.designator, ctx);
@@ -32,11 +32,11 @@ struct JsonRow<jo::SystemModule> {
 };
 
 template <>
-struct JsonRow<jo::SystemEntry> {
+struct JsonRow<design::json_output::SystemEntry> {
   static constexpr std::string_view kMembers[] = {"source_key", "owner_source_key", "designator"};
   static constexpr RowShape shape{"SystemEntry", kMembers};
   template <class In>
-  static bool member(In& in, std::size_t i, jo::SystemEntry& r, ReadContext& ctx) {
+  static bool member(In& in, std::size_t i, design::json_output::SystemEntry& r, ReadContext& ctx) {
     switch (i) {
       case 0: return read_value(in, r.source_key, ctx);
       case 1: return read_value(in, r.owner_source_key, ctx);
@@ -46,18 +46,20 @@ struct JsonRow<jo::SystemEntry> {
 };
 
 template <>
-struct JsonRow<jo::SystemPin> {
+struct JsonRow<design::json_output::SystemPin> {
   static constexpr std::string_view kMembers[] = {"source_key",    "entry_source_key",       "pin_number",
                                                   "pin_name",      "snapshot_name",          "resolved_snapshot_name",
                                                   "child_binding", "system_net_binding"};
   static constexpr RowShape shape{"SystemPin", kMembers};
   template <class In>
-  static bool member(In& in, std::size_t i, jo::SystemPin& r, ReadContext& ctx) {
+  static bool member(In& in, std::size_t i, design::json_output::SystemPin& r, ReadContext& ctx) {
     switch (i) {
       case 0: return read_value(in, r.source_key, ctx);
       case 1:
         return read_nullable(in, r.entry_source_key, "NullableSystemSourceKey", ctx,
-                             [](auto& value, jo::SystemSourceKey& key, ReadContext& c) { return read_value(value, key, c); });
+                             [](auto& value, design::json_output::SystemSourceKey& key, ReadContext& c) {
+                               return read_value(value, key, c);
+                             });
       case 2: return system_readers_detail::nullable_text(in, r.pin_number, ctx);
       case 3: return system_readers_detail::nullable_text(in, r.pin_name, ctx);
       case 4: return system_readers_detail::nullable_text(in, r.snapshot_name, ctx);
@@ -69,49 +71,49 @@ struct JsonRow<jo::SystemPin> {
 };
 
 template <>
-struct JsonRow<jo::SystemConnection> {
+struct JsonRow<design::json_output::SystemConnection> {
   static constexpr std::string_view kMembers[] = {"source_key", "designator"};
   static constexpr RowShape shape{"SystemConnection", kMembers};
   template <class In>
-  static bool member(In& in, std::size_t i, jo::SystemConnection& r, ReadContext& ctx) {
+  static bool member(In& in, std::size_t i, design::json_output::SystemConnection& r, ReadContext& ctx) {
     return i == 0 ? read_value(in, r.source_key, ctx) : system_readers_detail::nullable_text(in, r.designator, ctx);
   }
 };
 
 template <>
-struct JsonRow<jo::PhysicalConnection> {
+struct JsonRow<design::json_output::PhysicalConnection> {
   static constexpr std::string_view kMembers[] = {"source_key", "connection_source_key"};
   static constexpr RowShape shape{"PhysicalConnection", kMembers};
   template <class In>
-  static bool member(In& in, std::size_t i, jo::PhysicalConnection& r, ReadContext& ctx) {
+  static bool member(In& in, std::size_t i, design::json_output::PhysicalConnection& r, ReadContext& ctx) {
     return i == 0 ? read_value(in, r.source_key, ctx) : read_value(in, r.connection_source_key, ctx);
   }
 };
 
 template <>
-struct JsonRow<jo::PresentEndpoint> {
+struct JsonRow<design::json_output::PresentEndpoint> {
   static constexpr std::string_view kMembers[] = {"status", "source_key"};
   static constexpr RowShape shape{"PresentEndpoint", kMembers};
   template <class In>
-  static bool member(In& in, std::size_t i, jo::PresentEndpoint& r, ReadContext& ctx) {
+  static bool member(In& in, std::size_t i, design::json_output::PresentEndpoint& r, ReadContext& ctx) {
     return i == 0 ? read_constant_tag(in, "present", ctx) : read_value(in, r.source_key, ctx);
   }
 };
 template <>
-struct JsonRow<jo::NoPinEndpoint> {
+struct JsonRow<design::json_output::NoPinEndpoint> {
   static constexpr std::string_view kMembers[] = {"status"};
   static constexpr RowShape shape{"NoPinEndpoint", kMembers};
   template <class In>
-  static bool member(In& in, std::size_t, jo::NoPinEndpoint&, ReadContext& ctx) {
+  static bool member(In& in, std::size_t, design::json_output::NoPinEndpoint&, ReadContext& ctx) {
     return read_constant_tag(in, "no_pin", ctx);
   }
 };
 template <>
-struct JsonRow<jo::UnresolvedEndpoint> {
+struct JsonRow<design::json_output::UnresolvedEndpoint> {
   static constexpr std::string_view kMembers[] = {"status", "source_pin_id", "reason"};
   static constexpr RowShape shape{"UnresolvedEndpoint", kMembers};
   template <class In>
-  static bool member(In& in, std::size_t i, jo::UnresolvedEndpoint& r, ReadContext& ctx) {
+  static bool member(In& in, std::size_t i, design::json_output::UnresolvedEndpoint& r, ReadContext& ctx) {
     switch (i) {
       case 0: return read_constant_tag(in, "unresolved", ctx);
       case 1:
@@ -122,11 +124,11 @@ struct JsonRow<jo::UnresolvedEndpoint> {
   }
 };
 template <>
-struct JsonRow<jo::AmbiguousEndpoint> {
+struct JsonRow<design::json_output::AmbiguousEndpoint> {
   static constexpr std::string_view kMembers[] = {"status", "source_pin_id", "reason"};
   static constexpr RowShape shape{"AmbiguousEndpoint", kMembers};
   template <class In>
-  static bool member(In& in, std::size_t i, jo::AmbiguousEndpoint& r, ReadContext& ctx) {
+  static bool member(In& in, std::size_t i, design::json_output::AmbiguousEndpoint& r, ReadContext& ctx) {
     switch (i) {
       case 0: return read_constant_tag(in, "ambiguous", ctx);
       case 1: return read_value(in, r.source_pin_id, ctx);
@@ -135,17 +137,17 @@ struct JsonRow<jo::AmbiguousEndpoint> {
   }
 };
 template <>
-struct JsonUntagged<jo::LinkEndpoint> {
+struct JsonUntagged<design::json_output::LinkEndpoint> {
   static constexpr std::string_view name = "LinkEndpoint";
 };
 
 template <>
-struct JsonRow<jo::SystemLink> {
+struct JsonRow<design::json_output::SystemLink> {
   static constexpr std::string_view kMembers[] = {"source_key",   "physical_connection_source_key", "endpoints",
                                                   "defined_name", "derived_name",                   "system_net_binding"};
   static constexpr RowShape shape{"SystemLink", kMembers};
   template <class In>
-  static bool member(In& in, std::size_t i, jo::SystemLink& r, ReadContext& ctx) {
+  static bool member(In& in, std::size_t i, design::json_output::SystemLink& r, ReadContext& ctx) {
     switch (i) {
       case 0: return read_value(in, r.source_key, ctx);
       case 1: return read_value(in, r.physical_connection_source_key, ctx);
@@ -158,11 +160,11 @@ struct JsonRow<jo::SystemLink> {
 };
 
 template <>
-struct JsonRow<jo::SystemDrawingAssociation> {
+struct JsonRow<design::json_output::SystemDrawingAssociation> {
   static constexpr std::string_view kMembers[] = {"drawing_source_key", "logical_source_keys", "issues"};
   static constexpr RowShape shape{"SystemDrawingAssociation", kMembers};
   template <class In>
-  static bool member(In& in, std::size_t i, jo::SystemDrawingAssociation& r, ReadContext& ctx) {
+  static bool member(In& in, std::size_t i, design::json_output::SystemDrawingAssociation& r, ReadContext& ctx) {
     switch (i) {
       case 0: return read_value(in, r.drawing_source_key, ctx);
       case 1: return read_value(in, r.logical_source_keys, ctx);
@@ -172,13 +174,13 @@ struct JsonRow<jo::SystemDrawingAssociation> {
 };
 
 template <>
-struct JsonRow<jo::SystemSource> {
+struct JsonRow<design::json_output::SystemSource> {
   static constexpr std::string_view kMembers[] = {"kind",        "project_path",         "modules", "entries",
                                                   "pins",        "connections",          "physical_connections",
                                                   "links",       "drawing_associations", "issues"};
   static constexpr RowShape shape{"SystemSource", kMembers, optional_members({8})};
   template <class In>
-  static bool member(In& in, std::size_t i, jo::SystemSource& s, ReadContext& ctx) {
+  static bool member(In& in, std::size_t i, design::json_output::SystemSource& s, ReadContext& ctx) {
     switch (i) {
       case 0: return read_constant_tag(in, "system", ctx);
       case 1: return read_value(in, s.project_path, ctx);

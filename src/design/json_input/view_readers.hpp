@@ -13,52 +13,52 @@
 namespace norvex::core::json_read {
 
 template <>
-struct JsonEnum<jo::SourceFieldName> {
-  static constexpr std::span<const std::string_view> names = jo::kSourceFieldNames;
+struct JsonEnum<design::json_output::SourceFieldName> {
+  static constexpr std::span<const std::string_view> names = design::json_output::kSourceFieldNames;
 };
 template <>
-struct JsonEnum<jo::NamingOriginKind> {
-  static constexpr std::span<const std::string_view> names = jo::kNamingOriginKindNames;
+struct JsonEnum<design::json_output::NamingOriginKind> {
+  static constexpr std::span<const std::string_view> names = design::json_output::kNamingOriginKindNames;
 };
 
 // ---- Structural rows and issues
 
 template <>
-struct JsonRow<jo::StructuralInstance> {
+struct JsonRow<design::json_output::StructuralInstance> {
   static constexpr std::string_view kMembers[] = {"id", "definition_ref"};
   static constexpr RowShape shape{"StructuralInstance", kMembers, optional_members({1})};
   template <class In>
-  static bool member(In& in, std::size_t i, jo::StructuralInstance& r, ReadContext& ctx) {
+  static bool member(In& in, std::size_t i, design::json_output::StructuralInstance& r, ReadContext& ctx) {
     return i == 0 ? read_value(in, r.id, ctx) : read_present(in, r.definition_ref, ctx);
   }
 };
 
 template <>
-struct JsonRow<jo::StructuralTerminal> {
+struct JsonRow<design::json_output::StructuralTerminal> {
   static constexpr std::string_view kMembers[] = {"id", "instance_ref"};
   static constexpr RowShape shape{"StructuralTerminal", kMembers, optional_members({1})};
   template <class In>
-  static bool member(In& in, std::size_t i, jo::StructuralTerminal& r, ReadContext& ctx) {
+  static bool member(In& in, std::size_t i, design::json_output::StructuralTerminal& r, ReadContext& ctx) {
     return i == 0 ? read_value(in, r.id, ctx) : read_present(in, r.instance_ref, ctx);
   }
 };
 
 template <>
-struct JsonRow<jo::StructuralTerminalMember> {
+struct JsonRow<design::json_output::StructuralTerminalMember> {
   static constexpr std::string_view kMembers[] = {"type", "terminal_ref"};
   static constexpr RowShape shape{"StructuralTerminalMember", kMembers};
   template <class In>
-  static bool member(In& in, std::size_t i, jo::StructuralTerminalMember& r, ReadContext& ctx) {
+  static bool member(In& in, std::size_t i, design::json_output::StructuralTerminalMember& r, ReadContext& ctx) {
     return i == 0 ? read_constant_tag(in, "terminal", ctx) : read_value(in, r.terminal_ref, ctx);
   }
 };
 
 template <>
-struct JsonRow<jo::StructuralChildNetMember> {
+struct JsonRow<design::json_output::StructuralChildNetMember> {
   static constexpr std::string_view kMembers[] = {"type", "instance_ref", "net_ref"};
   static constexpr RowShape shape{"StructuralChildNetMember", kMembers};
   template <class In>
-  static bool member(In& in, std::size_t i, jo::StructuralChildNetMember& r, ReadContext& ctx) {
+  static bool member(In& in, std::size_t i, design::json_output::StructuralChildNetMember& r, ReadContext& ctx) {
     switch (i) {
       case 0: return read_constant_tag(in, "child_net", ctx);
       case 1: return read_value(in, r.instance_ref, ctx);
@@ -68,16 +68,16 @@ struct JsonRow<jo::StructuralChildNetMember> {
 };
 
 template <>
-struct JsonUntagged<jo::StructuralMember> {
+struct JsonUntagged<design::json_output::StructuralMember> {
   static constexpr std::string_view name = "StructuralMember";
 };
 
 template <>
-struct JsonRow<jo::StructuralNet> {
+struct JsonRow<design::json_output::StructuralNet> {
   static constexpr std::string_view kMembers[] = {"id", "name", "members"};
   static constexpr RowShape shape{"StructuralNet", kMembers, optional_members({1})};
   template <class In>
-  static bool member(In& in, std::size_t i, jo::StructuralNet& r, ReadContext& ctx) {
+  static bool member(In& in, std::size_t i, design::json_output::StructuralNet& r, ReadContext& ctx) {
     switch (i) {
       case 0: return read_value(in, r.id, ctx);
       case 1: return read_present(in, r.name, ctx);
@@ -89,7 +89,7 @@ struct JsonRow<jo::StructuralNet> {
 // ---- Compile context and net naming
 
 template <>
-struct JsonRow<jo::KnownCompileContext> {
+struct JsonRow<design::json_output::KnownCompileContext> {
   static constexpr std::string_view kMembers[] = {"status",
                                                   "hierarchy_mode",
                                                   "hierarchy_mode_value",
@@ -111,7 +111,7 @@ struct JsonRow<jo::KnownCompileContext> {
                                                   "deferred_options"};
   static constexpr RowShape shape{"KnownCompileContext", kMembers};
   template <class In>
-  static bool member(In& in, std::size_t i, jo::KnownCompileContext& c, ReadContext& ctx) {
+  static bool member(In& in, std::size_t i, design::json_output::KnownCompileContext& c, ReadContext& ctx) {
     switch (i) {
       case 0: return read_constant_tag(in, "known", ctx);
       case 1: return read_value(in, c.hierarchy_mode, ctx);
@@ -137,36 +137,36 @@ struct JsonRow<jo::KnownCompileContext> {
 };
 
 template <>
-struct JsonRow<jo::UnavailableCompileContext> {
+struct JsonRow<design::json_output::UnavailableCompileContext> {
   static constexpr std::string_view kMembers[] = {"status", "reason"};
   static constexpr RowShape shape{"UnavailableCompileContext", kMembers};
   template <class In>
-  static bool member(In& in, std::size_t i, jo::UnavailableCompileContext& r, ReadContext& ctx) {
+  static bool member(In& in, std::size_t i, design::json_output::UnavailableCompileContext& r, ReadContext& ctx) {
     return i == 0 ? read_constant_tag(in, "unavailable", ctx) : read_value(in, r.reason, ctx);
   }
 };
 
 template <>
-struct JsonUntagged<jo::CompileContext> {
+struct JsonUntagged<design::json_output::CompileContext> {
   static constexpr std::string_view name = "CompileContext";
 };
 
 template <>
-struct JsonRow<jo::LocalWinningField> {
+struct JsonRow<design::json_output::LocalWinningField> {
   static constexpr std::string_view kMembers[] = {"source_key", "field"};
   static constexpr RowShape shape{"LocalWinningField", kMembers};
   template <class In>
-  static bool member(In& in, std::size_t i, jo::LocalWinningField& r, ReadContext& ctx) {
+  static bool member(In& in, std::size_t i, design::json_output::LocalWinningField& r, ReadContext& ctx) {
     return i == 0 ? read_value(in, r.source_key, ctx) : read_value(in, r.field, ctx);
   }
 };
 
 template <>
-struct JsonRow<jo::KnownNamingOrigin> {
+struct JsonRow<design::json_output::KnownNamingOrigin> {
   static constexpr std::string_view kMembers[] = {"status", "kind", "winning_field"};
   static constexpr RowShape shape{"KnownNamingOrigin", kMembers, optional_members({2})};
   template <class In>
-  static bool member(In& in, std::size_t i, jo::KnownNamingOrigin& r, ReadContext& ctx) {
+  static bool member(In& in, std::size_t i, design::json_output::KnownNamingOrigin& r, ReadContext& ctx) {
     switch (i) {
       case 0: return read_constant_tag(in, "known", ctx);
       case 1: return read_value(in, r.kind, ctx);
@@ -176,27 +176,27 @@ struct JsonRow<jo::KnownNamingOrigin> {
 };
 
 template <>
-struct JsonRow<jo::UnavailableNamingOrigin> {
+struct JsonRow<design::json_output::UnavailableNamingOrigin> {
   static constexpr std::string_view kMembers[] = {"status", "reason"};
   static constexpr RowShape shape{"UnavailableNamingOrigin", kMembers};
   template <class In>
-  static bool member(In& in, std::size_t i, jo::UnavailableNamingOrigin& r, ReadContext& ctx) {
+  static bool member(In& in, std::size_t i, design::json_output::UnavailableNamingOrigin& r, ReadContext& ctx) {
     return i == 0 ? read_constant_tag(in, "unavailable", ctx) : read_value(in, r.reason, ctx);
   }
 };
 
 template <>
-struct JsonUntagged<jo::NamingOrigin> {
+struct JsonUntagged<design::json_output::NamingOrigin> {
   static constexpr std::string_view name = "NamingOrigin";
 };
 
 template <>
-struct JsonRow<jo::DesignNetNaming> {
+struct JsonRow<design::json_output::DesignNetNaming> {
   static constexpr std::string_view kMembers[] = {"net_ref",       "auto_named",    "aliases",
                                                   "original_name", "override_name", "origin"};
   static constexpr RowShape shape{"DesignNetNaming", kMembers};
   template <class In>
-  static bool member(In& in, std::size_t i, jo::DesignNetNaming& r, ReadContext& ctx) {
+  static bool member(In& in, std::size_t i, design::json_output::DesignNetNaming& r, ReadContext& ctx) {
     switch (i) {
       case 0: return read_value(in, r.net_ref, ctx);
       case 1: return read_value(in, r.auto_named, ctx);
@@ -209,11 +209,11 @@ struct JsonRow<jo::DesignNetNaming> {
 };
 
 template <>
-struct JsonRow<jo::TerminalInfo> {
+struct JsonRow<design::json_output::TerminalInfo> {
   static constexpr std::string_view kMembers[] = {"terminal_ref", "hardware_designation", "pin_name"};
   static constexpr RowShape shape{"TerminalInfo", kMembers};
   template <class In>
-  static bool member(In& in, std::size_t i, jo::TerminalInfo& r, ReadContext& ctx) {
+  static bool member(In& in, std::size_t i, design::json_output::TerminalInfo& r, ReadContext& ctx) {
     switch (i) {
       case 0: return read_value(in, r.terminal_ref, ctx);
       case 1: return read_value(in, r.hardware_designation, ctx);
@@ -223,11 +223,11 @@ struct JsonRow<jo::TerminalInfo> {
 };
 
 template <>
-struct JsonRow<jo::ComponentInfo> {
+struct JsonRow<design::json_output::ComponentInfo> {
   static constexpr std::string_view kMembers[] = {"instance_ref", "designator"};
   static constexpr RowShape shape{"ComponentInfo", kMembers};
   template <class In>
-  static bool member(In& in, std::size_t i, jo::ComponentInfo& r, ReadContext& ctx) {
+  static bool member(In& in, std::size_t i, design::json_output::ComponentInfo& r, ReadContext& ctx) {
     return i == 0 ? read_value(in, r.instance_ref, ctx) : read_value(in, r.designator, ctx);
   }
 };
@@ -235,11 +235,11 @@ struct JsonRow<jo::ComponentInfo> {
 // ---- Compiled schematic graph b0
 
 template <>
-struct JsonRow<jo::PageOccurrence> {
+struct JsonRow<design::json_output::PageOccurrence> {
   static constexpr std::string_view kMembers[] = {"id", "document_path", "physical_document_key"};
   static constexpr RowShape shape{"PageOccurrence", kMembers};
   template <class In>
-  static bool member(In& in, std::size_t i, jo::PageOccurrence& r, ReadContext& ctx) {
+  static bool member(In& in, std::size_t i, design::json_output::PageOccurrence& r, ReadContext& ctx) {
     switch (i) {
       case 0: return read_value(in, r.id, ctx);
       case 1: return read_value(in, r.document_path, ctx);
@@ -249,12 +249,12 @@ struct JsonRow<jo::PageOccurrence> {
 };
 
 template <>
-struct JsonRow<jo::FieldContext> {
+struct JsonRow<design::json_output::FieldContext> {
   static constexpr std::string_view kMembers[] = {"page_ref", "physical_document_key", "net_ref", "effective_value",
                                                   "removed"};
   static constexpr RowShape shape{"FieldContext", kMembers};
   template <class In>
-  static bool member(In& in, std::size_t i, jo::FieldContext& r, ReadContext& ctx) {
+  static bool member(In& in, std::size_t i, design::json_output::FieldContext& r, ReadContext& ctx) {
     switch (i) {
       case 0: return read_nullable_text(in, r.page_ref, "NullableIdentity", ctx);
       case 1: return read_value(in, r.physical_document_key, ctx);
@@ -266,11 +266,11 @@ struct JsonRow<jo::FieldContext> {
 };
 
 template <>
-struct JsonRow<jo::AuthoredField> {
+struct JsonRow<design::json_output::AuthoredField> {
   static constexpr std::string_view kMembers[] = {"source_key", "field", "raw_value", "contexts"};
   static constexpr RowShape shape{"AuthoredField", kMembers};
   template <class In>
-  static bool member(In& in, std::size_t i, jo::AuthoredField& r, ReadContext& ctx) {
+  static bool member(In& in, std::size_t i, design::json_output::AuthoredField& r, ReadContext& ctx) {
     switch (i) {
       case 0: return read_value(in, r.source_key, ctx);
       case 1: return read_value(in, r.field, ctx);
@@ -281,44 +281,44 @@ struct JsonRow<jo::AuthoredField> {
 };
 
 template <>
-struct JsonRow<jo::LocalNetTarget> {
+struct JsonRow<design::json_output::LocalNetTarget> {
   static constexpr std::string_view kMembers[] = {"kind", "net_ref"};
   static constexpr RowShape shape{"LocalNetTarget", kMembers};
   template <class In>
-  static bool member(In& in, std::size_t i, jo::LocalNetTarget& r, ReadContext& ctx) {
+  static bool member(In& in, std::size_t i, design::json_output::LocalNetTarget& r, ReadContext& ctx) {
     return i == 0 ? read_constant_tag(in, "net", ctx) : read_value(in, r.net_ref, ctx);
   }
 };
 template <>
-struct JsonRow<jo::LocalTerminalTarget> {
+struct JsonRow<design::json_output::LocalTerminalTarget> {
   static constexpr std::string_view kMembers[] = {"kind", "terminal_ref"};
   static constexpr RowShape shape{"LocalTerminalTarget", kMembers};
   template <class In>
-  static bool member(In& in, std::size_t i, jo::LocalTerminalTarget& r, ReadContext& ctx) {
+  static bool member(In& in, std::size_t i, design::json_output::LocalTerminalTarget& r, ReadContext& ctx) {
     return i == 0 ? read_constant_tag(in, "terminal", ctx) : read_value(in, r.terminal_ref, ctx);
   }
 };
 template <>
-struct JsonRow<jo::LocalInstanceTarget> {
+struct JsonRow<design::json_output::LocalInstanceTarget> {
   static constexpr std::string_view kMembers[] = {"kind", "instance_ref"};
   static constexpr RowShape shape{"LocalInstanceTarget", kMembers};
   template <class In>
-  static bool member(In& in, std::size_t i, jo::LocalInstanceTarget& r, ReadContext& ctx) {
+  static bool member(In& in, std::size_t i, design::json_output::LocalInstanceTarget& r, ReadContext& ctx) {
     return i == 0 ? read_constant_tag(in, "instance", ctx) : read_value(in, r.instance_ref, ctx);
   }
 };
 template <>
-struct JsonUntagged<jo::LocalElectricalTarget> {
+struct JsonUntagged<design::json_output::LocalElectricalTarget> {
   static constexpr std::string_view name = "LocalElectricalTarget";
 };
 
 template <>
-struct JsonRow<jo::SourceBinding> {
+struct JsonRow<design::json_output::SourceBinding> {
   static constexpr std::string_view kMembers[] = {"source_key", "page_ref", "physical_document_key", "targets",
                                                   "issues"};
   static constexpr RowShape shape{"SourceBinding", kMembers};
   template <class In>
-  static bool member(In& in, std::size_t i, jo::SourceBinding& r, ReadContext& ctx) {
+  static bool member(In& in, std::size_t i, design::json_output::SourceBinding& r, ReadContext& ctx) {
     switch (i) {
       case 0: return read_value(in, r.source_key, ctx);
       case 1: return read_nullable_text(in, r.page_ref, "NullableIdentity", ctx);
@@ -330,11 +330,11 @@ struct JsonRow<jo::SourceBinding> {
 };
 
 template <>
-struct JsonRow<jo::NamingGap> {
+struct JsonRow<design::json_output::NamingGap> {
   static constexpr std::string_view kMembers[] = {"net_ref", "source_key", "reason"};
   static constexpr RowShape shape{"NamingGap", kMembers, optional_members({1})};
   template <class In>
-  static bool member(In& in, std::size_t i, jo::NamingGap& r, ReadContext& ctx) {
+  static bool member(In& in, std::size_t i, design::json_output::NamingGap& r, ReadContext& ctx) {
     switch (i) {
       case 0: return read_nullable_text(in, r.net_ref, "NullableIdentity", ctx);
       case 1: return read_present(in, r.source_key, ctx);
@@ -344,14 +344,14 @@ struct JsonRow<jo::NamingGap> {
 };
 
 template <>
-struct JsonRow<jo::CompiledSchematicGraphB0> {
+struct JsonRow<design::json_output::CompiledSchematicGraphB0> {
   static constexpr std::string_view kMembers[] = {"schema", "pages", "fields", "source_bindings", "naming_gaps",
                                                   "issues"};
   static constexpr RowShape shape{"CompiledSchematicGraphB0", kMembers};
   template <class In>
-  static bool member(In& in, std::size_t i, jo::CompiledSchematicGraphB0& g, ReadContext& ctx) {
+  static bool member(In& in, std::size_t i, design::json_output::CompiledSchematicGraphB0& g, ReadContext& ctx) {
     switch (i) {
-      case 0: return read_constant_tag(in, jo::kCompiledSchematicGraphB0Schema, ctx);
+      case 0: return read_constant_tag(in, design::json_output::kCompiledSchematicGraphB0Schema, ctx);
       case 1: return read_value(in, g.pages, ctx);
       case 2: return read_value(in, g.fields, ctx);
       case 3: return read_value(in, g.source_bindings, ctx);
@@ -364,12 +364,12 @@ struct JsonRow<jo::CompiledSchematicGraphB0> {
 // ---- Sources and definitions
 
 template <>
-struct JsonRow<jo::DesignSource> {
+struct JsonRow<design::json_output::DesignSource> {
   static constexpr std::string_view kMembers[] = {"kind",            "project_path", "components",     "terminals",
                                                   "compile_context", "net_naming",   "schematic_graph"};
   static constexpr RowShape shape{"DesignSource", kMembers};
   template <class In>
-  static bool member(In& in, std::size_t i, jo::DesignSource& s, ReadContext& ctx) {
+  static bool member(In& in, std::size_t i, design::json_output::DesignSource& s, ReadContext& ctx) {
     switch (i) {
       case 0: return read_constant_tag(in, "design", ctx);
       case 1: return read_value(in, s.project_path, ctx);
@@ -383,16 +383,16 @@ struct JsonRow<jo::DesignSource> {
 };
 
 template <>
-struct JsonUntagged<jo::DefinitionSource> {
+struct JsonUntagged<design::json_output::DefinitionSource> {
   static constexpr std::string_view name = "DefinitionSource";
 };
 
 template <>
-struct JsonRow<jo::CompiledDefinition> {
+struct JsonRow<design::json_output::CompiledDefinition> {
   static constexpr std::string_view kMembers[] = {"id", "instances", "terminals", "nets", "source"};
   static constexpr RowShape shape{"CompiledDefinition", kMembers, optional_members({4})};
   template <class In>
-  static bool member(In& in, std::size_t i, jo::CompiledDefinition& d, ReadContext& ctx) {
+  static bool member(In& in, std::size_t i, design::json_output::CompiledDefinition& d, ReadContext& ctx) {
     switch (i) {
       case 0: return read_value(in, d.id, ctx);
       case 1: return read_value(in, d.instances, ctx);

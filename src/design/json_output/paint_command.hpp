@@ -17,30 +17,30 @@
 
 namespace norvex::design::json_output {
 
-using GroupRole = paint_ir::PaintGroupKind;
-inline constexpr const auto& kGroupRoleNames = paint_ir::kPaintGroupKindNames;
-using FillRule = paint_ir::PaintFillRule;
-inline constexpr const auto& kFillRuleNames = paint_ir::kPaintFillRuleNames;
-using paint_ir::BeginGroup;
-using paint_ir::DrawArc;
-using paint_ir::DrawEllipse;
-using paint_ir::DrawImage;
-using paint_ir::DrawLines;
-using paint_ir::DrawPolygons;
-using paint_ir::DrawRoundedRectangle;
-using paint_ir::DrawText;
-using paint_ir::EndGroup;
-using paint_ir::NumberList;
-using paint_ir::PaintCommand;
-using paint_ir::PaintFont;
-using paint_ir::PaintIrDocument;
-using paint_ir::PointList;
-using paint_ir::PolygonFill;
-using paint_ir::PopClip;
-using paint_ir::PopTransform;
-using paint_ir::PushClip;
-using paint_ir::PushTransform;
-using PolygonPaint = paint_ir::FilledPaint;
+using GroupRole = schematic::paint_ir::PaintGroupKind;
+inline constexpr const auto& kGroupRoleNames = schematic::paint_ir::kPaintGroupKindNames;
+using FillRule = schematic::paint_ir::PaintFillRule;
+inline constexpr const auto& kFillRuleNames = schematic::paint_ir::kPaintFillRuleNames;
+using schematic::paint_ir::BeginGroup;
+using schematic::paint_ir::DrawArc;
+using schematic::paint_ir::DrawEllipse;
+using schematic::paint_ir::DrawImage;
+using schematic::paint_ir::DrawLines;
+using schematic::paint_ir::DrawPolygons;
+using schematic::paint_ir::DrawRoundedRectangle;
+using schematic::paint_ir::DrawText;
+using schematic::paint_ir::EndGroup;
+using schematic::paint_ir::NumberList;
+using schematic::paint_ir::PaintCommand;
+using schematic::paint_ir::PaintFont;
+using schematic::paint_ir::PaintIrDocument;
+using schematic::paint_ir::PointList;
+using schematic::paint_ir::PolygonFill;
+using schematic::paint_ir::PopClip;
+using schematic::paint_ir::PopTransform;
+using schematic::paint_ir::PushClip;
+using schematic::paint_ir::PushTransform;
+using PolygonPaint = schematic::paint_ir::FilledPaint;
 
 namespace paint_command_detail {
 
@@ -160,10 +160,10 @@ bool write_json(Sink& sink, const PaintCommand& command) {
 template <class Sink>
 bool write_json(Sink& sink, const PaintIrDocument& d) {
   JsonObjectOut<Sink> o(sink);
-  return o.open() && o.str("schema", paint_ir::kPaintIrSchema) &&
-         o.str("source_kind", enum_name(d.source_kind, paint_ir::kPaintSourceKindNames)) &&
-         o.str("profile", enum_name(d.profile, paint_ir::kPaintProfileNames)) &&
-         o.str("realization", paint_ir::kPaintIrRealization) && write_coordinate_space_field(o) &&
+  return o.open() && o.str("schema", schematic::paint_ir::kPaintIrSchema) &&
+         o.str("source_kind", enum_name(d.source_kind, schematic::paint_ir::kPaintSourceKindNames)) &&
+         o.str("profile", enum_name(d.profile, schematic::paint_ir::kPaintProfileNames)) &&
+         o.str("realization", schematic::paint_ir::kPaintIrRealization) && write_coordinate_space_field(o) &&
          o.nullable_f64_array("viewport_mil", d.viewport_mil) &&
          o.nullable_f64_array("geometry_bounds_mil", d.geometry_bounds_mil) && o.list("commands", d.commands) &&
          o.list("resources", d.resources) && o.json_map("extensions", d.extensions) && o.close();

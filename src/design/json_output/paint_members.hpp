@@ -13,35 +13,34 @@
 namespace norvex::design::json_output {
 
 // The values are the drawing-command document's own; these names are their older spellings.
-namespace paint_ir = schematic::paint_ir;
-using PaintExtensions = paint_ir::PaintExtensions;
-using ResourceUse = paint_ir::PaintResourceUse;
-inline constexpr const auto& kResourceUseNames = paint_ir::kPaintResourceUseNames;
-using LineJoin = paint_ir::LineJoin;
-inline constexpr const auto& kLineJoinNames = paint_ir::kLineJoinNames;
-using StrokeCap = paint_ir::LineCap;
-inline constexpr const auto& kStrokeCapNames = paint_ir::kLineCapNames;
-using DashStyle = paint_ir::DashStyle;
-inline constexpr const auto& kDashStyleNames = paint_ir::kDashStyleNames;
-using PaintPass = paint_ir::PaintPass;
-inline constexpr const auto& kPaintPassNames = paint_ir::kPaintPassNames;
-using SourceRole = paint_ir::PaintSourceRole;
-inline constexpr const auto& kSourceRoleNames = paint_ir::kPaintSourceRoleNames;
-using paint_ir::Brush;
-using paint_ir::ExtractionLocator;
-using paint_ir::FillPaint;
-using paint_ir::LinearGradientBrush;
-using paint_ir::Paint;
-using paint_ir::PaintResource;
-using paint_ir::PaintSource;
-using paint_ir::PaintSourceLocator;
-using paint_ir::PatternBrush;
-using paint_ir::PlacementLocator;
-using paint_ir::SolidBrush;
-using paint_ir::Stroke;
-using paint_ir::StrokePaint;
-using paint_ir::SyntheticLocator;
-using paint_ir::TemplateOrdinalLocator;
+using PaintExtensions = schematic::paint_ir::PaintExtensions;
+using ResourceUse = schematic::paint_ir::PaintResourceUse;
+inline constexpr const auto& kResourceUseNames = schematic::paint_ir::kPaintResourceUseNames;
+using LineJoin = schematic::paint_ir::LineJoin;
+inline constexpr const auto& kLineJoinNames = schematic::paint_ir::kLineJoinNames;
+using StrokeCap = schematic::paint_ir::LineCap;
+inline constexpr const auto& kStrokeCapNames = schematic::paint_ir::kLineCapNames;
+using DashStyle = schematic::paint_ir::DashStyle;
+inline constexpr const auto& kDashStyleNames = schematic::paint_ir::kDashStyleNames;
+using PaintPass = schematic::paint_ir::PaintPass;
+inline constexpr const auto& kPaintPassNames = schematic::paint_ir::kPaintPassNames;
+using SourceRole = schematic::paint_ir::PaintSourceRole;
+inline constexpr const auto& kSourceRoleNames = schematic::paint_ir::kPaintSourceRoleNames;
+using schematic::paint_ir::Brush;
+using schematic::paint_ir::ExtractionLocator;
+using schematic::paint_ir::FillPaint;
+using schematic::paint_ir::LinearGradientBrush;
+using schematic::paint_ir::Paint;
+using schematic::paint_ir::PaintResource;
+using schematic::paint_ir::PaintSource;
+using schematic::paint_ir::PaintSourceLocator;
+using schematic::paint_ir::PatternBrush;
+using schematic::paint_ir::PlacementLocator;
+using schematic::paint_ir::SolidBrush;
+using schematic::paint_ir::Stroke;
+using schematic::paint_ir::StrokePaint;
+using schematic::paint_ir::SyntheticLocator;
+using schematic::paint_ir::TemplateOrdinalLocator;
 
 // ---- Writers
 
@@ -112,7 +111,7 @@ bool write_json(Sink& sink, const Stroke& s) {
          o.boolean("antialias", s.antialias) && o.field("line_join", s.line_join) && o.f64("miter_limit", s.miter_limit) &&
          o.field("start_cap", s.start_cap) && o.field("end_cap", s.end_cap) && o.field("dash_cap", s.dash_cap) &&
          o.field("dash_style", s.dash_style) && o.f64_array("dash_values", s.dash_values) &&
-         o.f64("dash_offset", s.dash_offset) && o.str("dash_units", paint_ir::kDashUnitsName) &&
+         o.f64("dash_offset", s.dash_offset) && o.str("dash_units", schematic::paint_ir::kDashUnitsName) &&
          o.json_map("extensions", s.extensions) && o.close();
 }
 
