@@ -55,16 +55,15 @@ DesignResult<DesignIndexes> build_design_indexes(std::span<const DesignComponent
     occurrence_designators.insert_or_assign(o.id, o.display_designator.empty() ? std::string_view(o.physical_designator)
                                                                                : std::string_view(o.display_designator));
   }
-  try {
+  const bool allocated = platform::try_allocating([&] {
     for (const auto& link : graph.graphical_artifact_links) {
       if (link.target_type != "sch.component_occurrence") continue;
       const auto found = occurrence_designators.find(link.target_ref);
       if (found == occurrence_designators.end() || found->second.empty() || link.element_id.empty()) continue;
       svg_index[link.element_id].emplace_back(found->second);
     }
-  } catch (const std::bad_alloc&) {
-    return std::unexpected(allocation_failed(kDesignB0Phase, "svg_index", 1));
-  }
+  });
+  if (!allocated) return std::unexpected(allocation_failed(kDesignB0Phase, "svg_index", 1));
 
   std::vector<json_output::StringMap::Entry> single;
   std::vector<json_output::StringListMap::Entry> all;
@@ -78,7 +77,7 @@ DesignResult<DesignIndexes> build_design_indexes(std::span<const DesignComponent
 
   ViewMap<ViewSet> designator_nets;
   std::vector<json_output::StringListMap::Entry> net_components;
-  try {
+  const bool indexed = platform::try_allocating([&] {
     for (const DesignNet& net : nets) {
       if (net.name.empty()) continue;
       ViewSet designators;
@@ -91,9 +90,8 @@ DesignResult<DesignIndexes> build_design_indexes(std::span<const DesignComponent
       // A later net of the same name replaces the earlier entry: the map keeps the last.
       net_components.emplace_back(net.name, sorted_texts(designators));
     }
-  } catch (const std::bad_alloc&) {
-    return std::unexpected(allocation_failed(kDesignB0Phase, "component_to_nets", 1));
-  }
+  });
+  if (!indexed) return std::unexpected(allocation_failed(kDesignB0Phase, "component_to_nets", 1));
   std::vector<json_output::StringListMap::Entry> component_nets;
   component_nets.reserve(designator_nets.size());
   for (const auto& [designator, names] : designator_nets) {

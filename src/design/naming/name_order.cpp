@@ -1,7 +1,6 @@
 #include "design/naming/name_order.hpp"
 
 #include <algorithm>
-#include <new>
 #include <span>
 
 #include "core/unicode_tables/unicode_tables.hpp"
@@ -10,6 +9,7 @@
 #include "design/naming/name_key.hpp"
 #include "design/seeded_hash.hpp"
 #include "platform/forward_error.hpp"
+#include "platform/fallible_alloc.hpp"
 
 namespace norvex::design::naming {
 
@@ -82,11 +82,11 @@ std::span<const unsigned char> bytes_of(std::string_view text) {
 }  // namespace
 
 DesignResult<std::u16string> encode_alpha_numeric_units(std::string_view text) {
-  try {
-    return core::utf8_to_utf16(text);
-  } catch (const std::bad_alloc&) {
+  std::u16string units;
+  if (!platform::try_allocating([&] { units = core::utf8_to_utf16(text); })) {
     return std::unexpected(allocation_failed("logical_hierarchy", "norvex_alpha_numeric_units", core::utf16_length(text)));
   }
+  return units;
 }
 
 DesignResult<std::weak_ordering> compare_alpha_numeric(std::string_view a, std::string_view b) {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <new>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -276,14 +275,14 @@ DesignResult<void> correlate_source_pages(const CompiledDesignNetlist& netlist) 
   // handed over by value would leave the map viewing a copy that is already gone.
   const auto record = [&](const NetlistSourcePage* page) -> DesignResult<void> {
     if (page == nullptr || !page->physical_document_id || !page->source_sheet_file) return {};
-    try {
-      const auto [it, added] = files.emplace(*page->physical_document_id, *page->source_sheet_file);
-      if (!added && it->second != *page->source_sheet_file) {
-        return std::unexpected(contract("/source_page", "physical document maps to two filenames"));
-      }
-    } catch (const std::bad_alloc&) {
+    bool conflicting = false;
+    if (!platform::try_allocating([&] {
+          const auto [it, added] = files.emplace(*page->physical_document_id, *page->source_sheet_file);
+          conflicting = !added && it->second != *page->source_sheet_file;
+        })) {
       return std::unexpected(allocation_failed(kRowsPhase, "netlist_b0_source_page_correlations", 1));
     }
+    if (conflicting) return std::unexpected(contract("/source_page", "physical document maps to two filenames"));
     return {};
   };
   const auto present = [](const std::optional<NetlistSourcePage>& page) { return page ? &*page : nullptr; };

@@ -1,10 +1,12 @@
 #include "design/project/project_options.hpp"
 
 #include <array>
+#include <optional>
 
 #include "core/json.hpp"
 #include "design/allocation_site.hpp"
 #include "design/project/project_parameters.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::design::project {
@@ -145,7 +147,8 @@ DesignResult<ProjectOptions> resolve_project_options(const PrjPcbProject& projec
 DesignResult<core::JsonValue> write_project_options_json(const ProjectOptions& options) {
   // Building the value can fail only for want of memory, which the products report as a
   // failed serialization.
-  try {
+  std::optional<core::JsonValue> value;
+  const bool allocated = platform::try_allocating([&] {
     using core::JsonValue;
     auto text = [](const std::string& s) { return JsonValue::string(s); };
     auto integer = [](std::int32_t v) { return JsonValue::integer(v); };
@@ -153,7 +156,7 @@ DesignResult<core::JsonValue> write_project_options_json(const ProjectOptions& o
     for (const auto& [name, source] : options.option_sources) sources.emplace_back(name, JsonValue::string(source));
     JsonValue::Array deferred;
     for (const std::string& name : options.deferred_options) deferred.push_back(JsonValue::string(name));
-    return JsonValue::object({
+    value = JsonValue::object({
         {"hierarchy_mode", text(options.hierarchy_mode)},
         {"hierarchy_mode_value", integer(options.hierarchy_mode_value)},
         {"effective_hierarchy_mode", text(options.effective_hierarchy_mode)},
@@ -174,9 +177,11 @@ DesignResult<core::JsonValue> write_project_options_json(const ProjectOptions& o
         {"option_sources", JsonValue::object(std::move(sources))},
         {"deferred_options", JsonValue::array(std::move(deferred))},
     });
-  } catch (const std::bad_alloc& e) {
-    return std::unexpected(invariant_failed(kOptionsPhase, std::string("compile-options JSON serialization failed: ") + e.what()));
+  });
+  if (!allocated) {
+    return std::unexpected(invariant_failed(kOptionsPhase, "compile-options JSON serialization failed: std::bad_alloc"));
   }
+  return std::move(*value);
 }
 
 }  // namespace norvex::design::project

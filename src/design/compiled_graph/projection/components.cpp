@@ -1,4 +1,3 @@
-#include <new>
 #include <string>
 
 #include "platform/fallible_alloc.hpp"
@@ -43,15 +42,15 @@ DesignResult<void> project_component_drawing(ProjectionContext& context, const C
                                              std::string_view component_occurrence_id) {
   GraphProjectionState& state = context.state;
   const auto& records = component.owned_records;
-  try {
-    state.component_owned_drawings.reserve(state.component_owned_drawings.size() + records.size());
-    for (const OwnedDrawingRecord& record : records) {
-      if (record.drawing_class != DrawingClass::Drawable || record.element_id.empty()) continue;
-      if (!state.component_owned_drawings.contains(TextPairView(body.physical_document_id, record.element_id))) {
-        state.component_owned_drawings.insert(TextPair{body.physical_document_id, record.element_id});
-      }
-    }
-  } catch (const std::bad_alloc&) {
+  if (!platform::try_allocating([&] {
+        state.component_owned_drawings.reserve(state.component_owned_drawings.size() + records.size());
+        for (const OwnedDrawingRecord& record : records) {
+          if (record.drawing_class != DrawingClass::Drawable || record.element_id.empty()) continue;
+          if (!state.component_owned_drawings.contains(TextPairView(body.physical_document_id, record.element_id))) {
+            state.component_owned_drawings.insert(TextPair{body.physical_document_id, record.element_id});
+          }
+        }
+      })) {
     return std::unexpected(projection_allocation("component_owned_drawing_elements", records.size()));
   }
 
@@ -98,19 +97,21 @@ DesignResult<ComponentLookups> project_component_occurrences(ProjectionContext& 
   if (auto r = reserve_for(lookups.source_components, context.design->components.size(), "source_component_uid_index"); !r) {
     return fail(r.error());
   }
-  try {
-    for (const auto& document : context.design->logical_documents) {
-      if (document.ordinal < 0) return fail(invariant_failed(kGraphProjectionPhase, "logical document ordinal is negative"));
-      if (static_cast<std::uint64_t>(document.ordinal) >= sources.size()) continue;
-      for (const SourceComponent& component : sources[document.ordinal].components) {
-        if (component.uid.empty()) continue;
-        if (!lookups.source_components.try_emplace(TextPair{document.id, component.uid}, &component).second) {
-          return fail(graph_contract("duplicate component source UID in one logical document: " + document.id + ":" + component.uid));
-        }
+  for (const auto& document : context.design->logical_documents) {
+    if (document.ordinal < 0) return fail(invariant_failed(kGraphProjectionPhase, "logical document ordinal is negative"));
+    if (static_cast<std::uint64_t>(document.ordinal) >= sources.size()) continue;
+    for (const SourceComponent& component : sources[document.ordinal].components) {
+      if (component.uid.empty()) continue;
+      bool inserted = false;
+      if (!platform::try_allocating([&] {
+            inserted = lookups.source_components.try_emplace(TextPair{document.id, component.uid}, &component).second;
+          })) {
+        return fail(projection_allocation("source_component_uid_index", 1));
+      }
+      if (!inserted) {
+        return fail(graph_contract("duplicate component source UID in one logical document: " + document.id + ":" + component.uid));
       }
     }
-  } catch (const std::bad_alloc&) {
-    return fail(projection_allocation("source_component_uid_index", 1));
   }
 
   TextPairSet uniqueness;
@@ -130,13 +131,14 @@ DesignResult<ComponentLookups> project_component_occurrences(ProjectionContext& 
       }
       continue;
     }
-    try {
-      if (!uniqueness.insert(TextPair{body.physical_document_id, body.source_uid}).second) {
-        return fail(graph_contract("duplicate component body source UID in one physical document: " + body.physical_document_id +
-                             ":" + body.source_uid));
-      }
-    } catch (const std::bad_alloc&) {
+    bool unique = false;
+    if (!platform::try_allocating(
+            [&] { unique = uniqueness.insert(TextPair{body.physical_document_id, body.source_uid}).second; })) {
       return fail(projection_allocation("component_body_uniqueness_index", 1));
+    }
+    if (!unique) {
+      return fail(graph_contract("duplicate component body source UID in one physical document: " + body.physical_document_id +
+                                 ":" + body.source_uid));
     }
     const auto source = lookups.source_components.find(TextPairView(body.logical_document_id, body.source_uid));
     if (source == lookups.source_components.end()) {

@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <new>
 #include <string>
 #include <variant>
 
@@ -7,6 +6,7 @@
 #include "design/budget.hpp"
 #include "design/compiled_graph/projection/preparation.hpp"
 #include "design/compiled_graph/projection_parts/projection_budget.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::design::compiled_graph::projection {
@@ -45,11 +45,11 @@ struct Walk {
 
 template <class Map, class Key, class Value>
 DesignResult<typename Map::iterator> emplace_in(Map& map, Key&& key, Value&& value, std::string_view resource) {
-  try {
-    return map.try_emplace(std::forward<Key>(key), std::forward<Value>(value)).first;
-  } catch (const std::bad_alloc&) {
+  typename Map::iterator at;
+  if (!platform::try_allocating([&] { at = map.try_emplace(std::forward<Key>(key), std::forward<Value>(value)).first; })) {
     return std::unexpected(projection_allocation(resource, 1));
   }
+  return at;
 }
 
 // The occurrence key: the path itself the first time, then the path with the document id, then
@@ -115,12 +115,12 @@ DesignResult<void> walk_root(Walk& walk, const CompiledPhysicalDocumentRow& root
     } else {
       document_id = std::get<ChildFrame>(frame).placement->child_physical_document_id;
     }
-    try {
-      if (!active.emplace(document_id).second) {
-        return std::unexpected(graph_contract("compiled physical hierarchy contains a cycle: " + std::string(document_id)));
-      }
-    } catch (const std::bad_alloc&) {
+    bool entered = false;
+    if (!platform::try_allocating([&] { entered = active.emplace(document_id).second; })) {
       return std::unexpected(projection_allocation("active_physical_template_index", 1));
+    }
+    if (!entered) {
+      return std::unexpected(graph_contract("compiled physical hierarchy contains a cycle: " + std::string(document_id)));
     }
     const auto found = walk.documents.find(document_id);
     if (found == walk.documents.end()) {
@@ -251,18 +251,17 @@ DesignResult<void> realize_physical_page_occurrences(ProjectionContext& context)
   if (!platform::try_reserve(child_documents, symbols)) {
     return std::unexpected(projection_allocation("physical_child_template_index", symbols));
   }
-  try {
-    for (const auto& symbol : design.physical_sheet_symbols) {
-      if (!walk.documents.contains(symbol.owner_physical_document_id) ||
-          !walk.documents.contains(symbol.child_physical_document_id)) {
-        return std::unexpected(
-            invariant_failed(kGraphProjectionPhase, "physical sheet-symbol document reference is absent"));
-      }
-      walk.placements_by_owner[symbol.owner_physical_document_id].push_back(&symbol);
-      child_documents.insert(symbol.child_physical_document_id);
+  for (const auto& symbol : design.physical_sheet_symbols) {
+    if (!walk.documents.contains(symbol.owner_physical_document_id) ||
+        !walk.documents.contains(symbol.child_physical_document_id)) {
+      return std::unexpected(invariant_failed(kGraphProjectionPhase, "physical sheet-symbol document reference is absent"));
     }
-  } catch (const std::bad_alloc&) {
-    return std::unexpected(projection_allocation("physical_sheet_symbol_owner_rows", 1));
+    if (!platform::try_allocating([&] {
+          walk.placements_by_owner[symbol.owner_physical_document_id].push_back(&symbol);
+          child_documents.insert(symbol.child_physical_document_id);
+        })) {
+      return std::unexpected(projection_allocation("physical_sheet_symbol_owner_rows", 1));
+    }
   }
   for (auto& [owner, list] : walk.placements_by_owner) {
     std::ranges::stable_sort(list, [](const auto* a, const auto* b) {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <initializer_list>
-#include <new>
 #include <optional>
 #include <span>
 #include <string>
@@ -141,14 +140,13 @@ DesignResult<void> project_root_physical_document(const Document& document, std:
                                                   BuildPaths&& build_paths, Walk&& walk) {
   DesignResult<std::string> occurrence_path = build_paths(document);
   if (!occurrence_path) return platform::forward_error(occurrence_path);
-  std::uint64_t seen = 0;
-  try {
-    std::uint64_t& count = root_occurrence_counts.try_emplace(std::move(*occurrence_path), 0).first->second;
-    if (count == UINT64_MAX) return std::unexpected(projection_count_overflow());
-    seen = count++;
-  } catch (const std::bad_alloc&) {
+  std::uint64_t* count = nullptr;
+  if (!platform::try_allocating(
+          [&] { count = &root_occurrence_counts.try_emplace(std::move(*occurrence_path), 0).first->second; })) {
     return std::unexpected(allocation_failed(kGraphProjectionPhase, "root_occurrence_counts", 1));
   }
+  if (*count == UINT64_MAX) return std::unexpected(projection_count_overflow());
+  const std::uint64_t seen = (*count)++;
   return walk(document_id, seen == 0 ? std::string_view() : document_id);
 }
 

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <limits>
-#include <new>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "design/allocation_site.hpp"
 #include "design/budget.hpp"
 #include "design/compiled_net/bus_label_members.hpp"
 #include "design/flattened/compiler_parts/flat_budget.hpp"
@@ -197,7 +197,7 @@ class Flattener {
   // by one keyed lookup, which yields the first root that matches, if any.
   DesignResult<void> collect_harness_entries() {
     std::unordered_map<HarnessEntryKey, std::uint32_t, HarnessEntryKeyHash, HarnessEntryKeyEqual> roots;
-    try {
+    return with_allocation_site(kFlattenPhase, [&](AllocationSite& site) -> DesignResult<void> {
       for (std::uint32_t i = 0; i < nets_.size(); ++i) {
         const CompiledNet& net = nets_[i];
         for (const CompiledEndpoint& endpoint : net.endpoints) {
@@ -207,16 +207,15 @@ class Flattener {
             continue;
           }
           if (auto charged = budget_.test(); !charged) return charged;
+          site.mark("qualified_harness_source_roots", roots.size() + 1);
           const auto [found, inserted] = roots.try_emplace(HarnessEntryKey{&net.physical_documents, &endpoint}, i);
           if (!inserted && found->second != i) {
             if (auto r = add(found->second, i, MergeKind::HarnessEntry); !r) return r;
           }
         }
       }
-    } catch (const std::bad_alloc&) {
-      return std::unexpected(allocation_failed(kFlattenPhase, "qualified_harness_source_roots", roots.size() + 1));
-    }
-    return {};
+      return {};
+    });
   }
 
   // Harness name candidates of equal family, index, value and path join their nets in the
@@ -237,8 +236,8 @@ class Flattener {
     }
     for (std::uint32_t i = 0; i < nets_.size(); ++i) {
       Table own;
-      std::string_view resource = "unique_flat_harness_relations";
-      try {
+      auto collected = with_allocation_site(kFlattenPhase, [&](AllocationSite& site) -> DesignResult<void> {
+        site.mark("unique_flat_harness_relations", 1);
         for (const HarnessNameCandidate& candidate : nets_[i].harness_name_candidates) {
           if (candidate.harness_candidate_path.empty()) continue;
           const std::uint8_t kind = candidate.name_source.source_kind;
@@ -252,18 +251,18 @@ class Flattener {
           }
           const HarnessRelationKey key{family, &candidate};
           if (auto charged = budget_.test(); !charged) return charged;
-          resource = "unique_flat_harness_relations";
+          site.mark("unique_flat_harness_relations", 1);
           if (!own.try_emplace(key, i).second) continue;
           if (auto charged = budget_.test(); !charged) return charged;
-          resource = "flat_harness_relation_roots";
+          site.mark("flat_harness_relation_roots", 1);
           const auto [found, inserted] = global.try_emplace(key, i);
           if (!inserted && found->second != i) {
             if (auto r = add(found->second, i, MergeKind::HarnessName); !r) return r;
           }
         }
-      } catch (const std::bad_alloc&) {
-        return std::unexpected(allocation_failed(kFlattenPhase, resource, 1));
-      }
+        return {};
+      });
+      if (!collected) return collected;
     }
     return {};
   }
@@ -344,7 +343,8 @@ class Flattener {
   // Equal port bus member names (case ignored) join their nets in the flat modes.
   DesignResult<void> collect_port_member_names() {
     std::unordered_map<std::string_view, std::uint32_t, naming::IgnoreCaseHash, naming::IgnoreCaseEqual> roots;
-    try {
+    return with_allocation_site(kFlattenPhase, [&](AllocationSite& site) -> DesignResult<void> {
+      site.mark("port_member_name_roots", 1);
       roots.reserve(nets_.size());
       for (std::uint32_t i = 0; i < nets_.size(); ++i) {
         for (const std::string& text : nets_[i].port_bus_members) {
@@ -355,10 +355,8 @@ class Flattener {
           }
         }
       }
-    } catch (const std::bad_alloc&) {
-      return std::unexpected(allocation_failed(kFlattenPhase, "port_member_name_roots", 1));
-    }
-    return {};
+      return {};
+    });
   }
 
   // A multi-sheet port relation between nets that earlier candidates already joined would

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <limits>
-#include <new>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
 #include "core/unicode_text.hpp"
+#include "design/allocation_site.hpp"
 #include "design/budget.hpp"
 #include "design/flattened/compiler_parts/net_keys.hpp"
 #include "design/physical_hierarchy/repeat_name.hpp"
@@ -55,7 +55,7 @@ struct DocumentEndpoint {
 class EndpointsByDocument {
  public:
   DesignResult<void> build(std::span<const CompiledNet> nets) {
-    try {
+    const bool allocated = platform::try_allocating([&] {
       for (const CompiledNet& net : nets) {
         for (const std::string& document : net.physical_documents) {
           // A net lists its document once for the lookup, at the first place it names it.
@@ -66,7 +66,8 @@ class EndpointsByDocument {
           }
         }
       }
-    } catch (const std::bad_alloc&) {
+    });
+    if (!allocated) {
       return std::unexpected(allocation_failed(kPublicationPhase, "sheet_interface_candidates", nets.size()));
     }
     return {};
@@ -238,7 +239,8 @@ struct PublishedItem {
 class PublishedInterfaces {
  public:
   DesignResult<void> build(const std::vector<CompiledNet>& published, PublicationBudget& budget) {
-    try {
+    auto indexed = with_allocation_site(kPublicationPhase, [&](AllocationSite& site) -> DesignResult<void> {
+      site.mark("published_sheet_interfaces", published.size());
       for (const CompiledNet& net : published) {
         for (const auto* items : {&net.active_items, &net.removed_items}) {
           for (const CompiledNetItem& item : *items) {
@@ -250,9 +252,9 @@ class PublishedInterfaces {
         }
         if (auto r = add_range_name(net.net_name, budget); !r) return r;
       }
-    } catch (const std::bad_alloc&) {
-      return std::unexpected(allocation_failed(kPublicationPhase, "published_sheet_interfaces", published.size()));
-    }
+      return {};
+    });
+    if (!indexed) return indexed;
     return {};
   }
 

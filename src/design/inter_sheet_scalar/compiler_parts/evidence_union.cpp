@@ -1,5 +1,6 @@
 #include "design/inter_sheet_scalar/compiler_parts/evidence_union.hpp"
 #include "platform/forward_error.hpp"
+#include "platform/fallible_alloc.hpp"
 
 namespace norvex::design::inter_sheet_scalar::compiler_parts {
 
@@ -15,11 +16,11 @@ DesignResult<std::vector<std::string>> merge_evidence_texts(const std::vector<st
   std::vector<std::string> merged;
   for (const std::vector<std::string>* list : {&first, &second}) {
     for (const std::string& text : *list) {
-      try {
-        if (!seen.insert(text).second) continue;
-      } catch (const std::bad_alloc&) {
+      bool inserted = false;
+      if (!platform::try_allocating([&] { inserted = seen.insert(text).second; })) {
         return std::unexpected(allocation_failed(growth.phase, growth.resource, 1));
       }
+      if (!inserted) continue;
       if (merged.size() == merged.capacity()) {
         if (auto room = reserve_more(merged, 1, growth.phase, growth.resource); !room) {
           return std::unexpected(grow_evidence(merged.size() + 1, growth).error());

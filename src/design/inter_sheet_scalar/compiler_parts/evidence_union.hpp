@@ -10,6 +10,7 @@
 #include "design/budget.hpp"
 #include "design/compiled_net/compiled_net.hpp"
 #include "design/design_error.hpp"
+#include "platform/fallible_alloc.hpp"
 
 namespace norvex::design::inter_sheet_scalar::compiler_parts {
 
@@ -36,11 +37,11 @@ DesignResult<std::vector<T>> merge_evidence(const std::vector<T>& first, const s
   std::vector<T> merged;
   for (const std::vector<T>* list : {&first, &second}) {
     for (const T& element : *list) {
-      try {
-        if (!seen.insert(key_of(element)).second) continue;
-      } catch (const std::bad_alloc&) {
+      bool inserted = false;
+      if (!platform::try_allocating([&] { inserted = seen.insert(key_of(element)).second; })) {
         return std::unexpected(allocation_failed(growth.phase, growth.resource, 1));
       }
+      if (!inserted) continue;
       if (merged.size() == merged.capacity()) {
         if (auto room = reserve_more(merged, 1, growth.phase, growth.resource); !room) {
           return std::unexpected(grow_evidence(merged.size() + 1, growth).error());

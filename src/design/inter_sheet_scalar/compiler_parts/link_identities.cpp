@@ -1,12 +1,13 @@
 #include "design/inter_sheet_scalar/compiler_parts/link_identities.hpp"
 #include "platform/forward_error.hpp"
 
-#include <new>
+#include "design/allocation_site.hpp"
 
 namespace norvex::design::inter_sheet_scalar::compiler_parts {
 
 DesignResult<std::string> LinkIdentities::claim(std::string base, const Charge& charge, const Join& join) {
-  try {
+  return with_allocation_site(phase_, [&](AllocationSite& site) -> DesignResult<std::string> {
+    site.mark("link_identities", 1);
     if (!used_.contains(base)) {
       used_.insert(base);
       return base;
@@ -32,9 +33,7 @@ DesignResult<std::string> LinkIdentities::claim(std::string base, const Charge& 
       }
       return candidate;
     }
-  } catch (const std::bad_alloc&) {
-    return std::unexpected(allocation_failed(phase_, "link_identities", 1));
-  }
+  });
 }
 
 }  // namespace norvex::design::inter_sheet_scalar::compiler_parts

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <map>
-#include <new>
 #include <set>
 #include <string>
 #include <utility>
 
+#include "design/allocation_site.hpp"
 #include "design/budget.hpp"
 #include "design/inter_sheet_scalar/compiler_parts/relative_names.hpp"
 #include "platform/fallible_alloc.hpp"
@@ -97,7 +97,8 @@ DesignResult<void> merge_multisheet_groups(const std::vector<PhysicalSheetSymbol
   // The nets of each physical document by their first document, so that a group looks at the
   // nets of its child sheets only.
   std::map<std::string_view, std::vector<std::uint32_t>> nets_by_document;
-  try {
+  auto indexed = with_allocation_site(kScalarPhase, [&](AllocationSite& site) -> DesignResult<void> {
+    site.mark("multisheet_groups", 1);
     std::map<std::pair<std::string_view, std::string_view>, std::size_t> group_of;
     for (const PhysicalSheetSymbol& row : rows) {
       const auto [at, inserted] =
@@ -118,9 +119,9 @@ DesignResult<void> merge_multisheet_groups(const std::vector<PhysicalSheetSymbol
       if (nets[i].physical_documents.empty() || !link_set.contains(nets[i].net_id)) continue;
       nets_by_document[nets[i].physical_documents.front()].push_back(i);
     }
-  } catch (const std::bad_alloc&) {
-    return std::unexpected(allocation_failed(kScalarPhase, "multisheet_groups", 1));
-  }
+    return {};
+  });
+  if (!indexed) return indexed;
   for (const auto& group : groups) {
     if (auto r = merge_group(group, nets, nets_by_document, context); !r) return r;
   }

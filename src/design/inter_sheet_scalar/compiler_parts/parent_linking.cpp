@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <map>
 #include <memory>
-#include <new>
 #include <tuple>
 #include <unordered_map>
 
+#include "design/allocation_site.hpp"
 #include "design/budget.hpp"
 #include "design/inter_sheet_scalar/compiler_parts/link_identities.hpp"
 #include "design/inter_sheet_scalar/compiler_parts/link_rows.hpp"
@@ -220,7 +220,8 @@ class ParentLinker {
 
  private:
   DesignResult<void> index() {
-    try {
+    return with_allocation_site(kScalarPhase, [&](AllocationSite& site) -> DesignResult<void> {
+      site.mark("inter_sheet_link_index", 1);
       for (const PhysicalDocument& document : hierarchy_.documents) {
         if (!documents_.try_emplace(document.id, &document).second) {
           return std::unexpected(linking_invariant("physical document identity is duplicated"));
@@ -241,10 +242,8 @@ class ParentLinker {
         }
         by_document_[net.physical_documents.front()].nets.push_back(&net);
       }
-    } catch (const std::bad_alloc&) {
-      return std::unexpected(index_allocation("inter_sheet_link_index"));
-    }
-    return {};
+      return {};
+    });
   }
 
   DocumentIndexes& of(std::string_view document) { return by_document_[document]; }
@@ -382,13 +381,14 @@ class ParentLinker {
                                                       std::string_view inner, std::uint64_t channel) {
     DocumentIndexes& side = of(parent.id);
     if (!side.names) {
-      try {
+      auto indexed = with_allocation_site(kScalarPhase, [&](AllocationSite& site) -> DesignResult<void> {
+        site.mark("inter_sheet_repeat_parents", 1);
         auto built = index_parent_names(side.nets, link_set_, context_.limits);
         if (!built) return platform::forward_error(built);
         side.names = std::make_unique<ParentNames>(std::move(*built));
-      } catch (const std::bad_alloc&) {
-        return std::unexpected(index_allocation("inter_sheet_repeat_parents"));
-      }
+        return {};
+      });
+      if (!indexed) return platform::forward_error(indexed);
     }
     const auto found = side.names->named.find(link_name);
     if (found == side.names->named.end()) {

@@ -4,7 +4,6 @@
 #include <charconv>
 #include <limits>
 #include <memory>
-#include <new>
 #include <optional>
 #include <span>
 #include <unordered_map>
@@ -12,6 +11,7 @@
 #include "core/unicode_text.hpp"
 #include "design/physical_hierarchy/repeat_name.hpp"
 #include "design/naming/name_order.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::design::inter_sheet_scalar::validation {
@@ -77,8 +77,9 @@ struct PortIndex {
 };
 
 DesignResult<std::unique_ptr<PortIndex>> index_ports(const InterfaceDocument& document) {
-  try {
-    auto index = std::make_unique<PortIndex>();
+  std::unique_ptr<PortIndex> index;
+  const bool allocated = platform::try_allocating([&] {
+    index = std::make_unique<PortIndex>();
     index->forms.reserve(document.ports.size());
     for (std::uint32_t i = 0; i < document.ports.size(); ++i) {
       const std::string_view name = document.ports[i].name;
@@ -91,10 +92,11 @@ DesignResult<std::unique_ptr<PortIndex>> index_ports(const InterfaceDocument& do
     index->by_name.seal();
     index->plain_by_base.seal();
     index->range_by_base.seal();
-    return index;
-  } catch (const std::bad_alloc&) {
+  });
+  if (!allocated) {
     return std::unexpected(allocation_failed(kValidationPhase, "interface_port_index", document.ports.size()));
   }
+  return index;
 }
 
 // Whether the digits `suffix` name a member of a range form.
@@ -182,7 +184,7 @@ DesignResult<void> report(std::string_view code, std::string_view lead, std::str
 // the result is that of a stable sort by name, in time linear in the items.
 template <class T, class NameOf>
 DesignResult<void> stable_order_by_name(std::vector<T>& items, NameOf name_of, std::string_view resource) {
-  try {
+  const bool allocated = platform::try_allocating([&] {
     std::unordered_map<std::string_view, std::uint32_t, naming::IgnoreCaseHash, naming::IgnoreCaseEqual> group_of;
     std::vector<std::string_view> names;
     std::vector<std::uint32_t> groups;
@@ -208,9 +210,8 @@ DesignResult<void> stable_order_by_name(std::vector<T>& items, NameOf name_of, s
     std::vector<T> ordered(items.size());
     for (std::size_t i = 0; i < items.size(); ++i) ordered[place[groups[i]]++] = std::move(items[i]);
     items = std::move(ordered);
-  } catch (const std::bad_alloc&) {
-    return std::unexpected(allocation_failed(kValidationPhase, resource, items.size()));
-  }
+  });
+  if (!allocated) return std::unexpected(allocation_failed(kValidationPhase, resource, items.size()));
   return {};
 }
 
@@ -286,7 +287,8 @@ DesignResult<void> match_sheet_entries_to_ports(const InterfaceValidationInput& 
   const auto children = [&](const InterfaceSheetSymbol& symbol) -> DesignResult<const std::vector<const PortIndex*>*> {
     auto& slot = children_of[&symbol - input.sheet_symbols.data()];
     if (slot) return &*slot;
-    try {
+    std::optional<DesignError> failure;
+    const bool allocated = platform::try_allocating([&] {
       slot.emplace();
       for (const std::string& child : symbol.children) {
         const auto document = documents.find(child);
@@ -294,12 +296,17 @@ DesignResult<void> match_sheet_entries_to_ports(const InterfaceValidationInput& 
         auto& index = port_indexes[document->second - input.documents.data()];
         if (!index) {
           auto built = index_ports(*document->second);
-          if (!built) return platform::forward_error(built);
+          if (!built) {
+            failure = std::move(built.error());
+            return;
+          }
           index = std::move(*built);
         }
         slot->push_back(index.get());
       }
-    } catch (const std::bad_alloc&) {
+    });
+    if (failure) return std::unexpected(std::move(*failure));
+    if (!allocated) {
       return std::unexpected(allocation_failed(kValidationPhase, "interface_port_index", symbol.children.size()));
     }
     return &*slot;
@@ -377,17 +384,17 @@ DesignResult<void> match_ports_to_sheet_entries(const InterfaceValidationInput& 
   // The match names of each parent symbol's entries, built the first time a port asks.
   std::vector<std::optional<SortedNames>> entry_names(input.sheet_symbols.size());
   const auto names_of = [&](const InterfaceSheetSymbol* symbol) -> DesignResult<const SortedNames*> {
-    try {
-      auto& slot = entry_names[symbol - input.sheet_symbols.data()];
-      if (!slot) {
-        slot.emplace();
-        for (const InterfaceSheetEntry& entry : symbol->entries) slot->add(interface_match_name(*symbol, entry), 0);
-        slot->seal();
-      }
-      return &*slot;
-    } catch (const std::bad_alloc&) {
+    auto& slot = entry_names[symbol - input.sheet_symbols.data()];
+    const bool allocated = platform::try_allocating([&] {
+      if (slot) return;
+      slot.emplace();
+      for (const InterfaceSheetEntry& entry : symbol->entries) slot->add(interface_match_name(*symbol, entry), 0);
+      slot->seal();
+    });
+    if (!allocated) {
       return std::unexpected(allocation_failed(kValidationPhase, "interface_entry_index", symbol->entries.size()));
     }
+    return &*slot;
   };
   // As on the entry side: matched where they stand, charged and reported in name order.
   for (PortTriple& triple : triples) {

@@ -1,7 +1,9 @@
 #include "design/inter_sheet_scalar/validation/interface_validation.hpp"
 
-#include <new>
+#include <map>
+#include <set>
 
+#include "design/allocation_site.hpp"
 #include "design/budget.hpp"
 #include "design/inter_sheet_scalar/validation/interface_matching.hpp"
 #include "platform/fallible_alloc.hpp"
@@ -83,23 +85,23 @@ DesignResult<void> check_interface_input_strings(const InterfaceValidationInput&
 }
 
 DesignResult<InterfaceDocumentIndex> index_interface_documents(const InterfaceValidationInput& input) {
-  InterfaceDocumentIndex index;
-  try {
+  return with_allocation_site(kValidationPhase, [&](AllocationSite& site) -> DesignResult<InterfaceDocumentIndex> {
+    site.mark("interface_document_index", input.documents.size());
+    InterfaceDocumentIndex index;
     for (const InterfaceDocument& document : input.documents) {
       if (!index.try_emplace(document.identity, &document).second) {
         return std::unexpected(validation_invariant("duplicate logical interface document identity"));
       }
     }
-  } catch (const std::bad_alloc&) {
-    return std::unexpected(allocation_failed(kValidationPhase, "interface_document_index", input.documents.size()));
-  }
-  return index;
+    return index;
+  });
 }
 
 DesignResult<void> check_interface_sheet_symbols(const InterfaceValidationInput& input,
                                                  const InterfaceDocumentIndex& documents) {
-  std::set<std::string_view> seen;
-  try {
+  return with_allocation_site(kValidationPhase, [&](AllocationSite& site) -> DesignResult<void> {
+    site.mark("interface_symbol_index", input.sheet_symbols.size());
+    std::set<std::string_view> seen;
     for (const InterfaceSheetSymbol& symbol : input.sheet_symbols) {
       if (!seen.insert(symbol.identity).second) {
         return std::unexpected(validation_invariant("duplicate logical interface SheetSymbol identity"));
@@ -108,10 +110,8 @@ DesignResult<void> check_interface_sheet_symbols(const InterfaceValidationInput&
         return std::unexpected(validation_invariant("interface SheetSymbol owner document is missing"));
       }
     }
-  } catch (const std::bad_alloc&) {
-    return std::unexpected(allocation_failed(kValidationPhase, "interface_symbol_index", input.sheet_symbols.size()));
-  }
-  return {};
+    return {};
+  });
 }
 
 DesignResult<void> check_interface_geometry_budget(const InterfaceValidationInput& input,
@@ -163,8 +163,9 @@ DesignResult<std::uint64_t> count_interface_bus_members(const InterfaceValidatio
 DesignResult<RetainedParents> index_retained_parent_symbols(const physical_hierarchy::PhysicalRows& physical,
                                                             const InterfaceValidationInput& input,
                                                             const LogicalDocumentSet& physical_documents) {
-  RetainedParents parents;
-  try {
+  return with_allocation_site(kValidationPhase, [&](AllocationSite& site) -> DesignResult<RetainedParents> {
+    site.mark("retained_parent_symbols", physical.sheet_symbols.size());
+    RetainedParents parents;
     std::map<std::string_view, const InterfaceSheetSymbol*> symbols;
     for (const InterfaceSheetSymbol& symbol : input.sheet_symbols) symbols.emplace(symbol.identity, &symbol);
     std::set<std::pair<std::string_view, std::string_view>> taken;
@@ -178,11 +179,8 @@ DesignResult<RetainedParents> index_retained_parent_symbols(const physical_hiera
       if (!taken.emplace(symbol->identity, row.child_logical_document_id).second) continue;
       parents[row.child_logical_document_id].push_back(symbol);
     }
-  } catch (const std::bad_alloc&) {
-    return std::unexpected(
-        allocation_failed(kValidationPhase, "retained_parent_symbols", physical.sheet_symbols.size()));
-  }
-  return parents;
+    return parents;
+  });
 }
 
 }  // namespace
