@@ -49,7 +49,7 @@ std::expected<InspectedSystem, std::string> prepare_inspected_system(const std::
   if (auto w = line("Preparing boards and system, including compiled/source views..."); !w) {
     return std::unexpected(w.error());
   }
-  ConsolePreparationObserver observer(/*must_reach=*/false);
+  ConsolePreparationObserver observer(ProgressWriteFailure::Ignored);
   auto prepared = multiboard::system::prepare_multiboard_system(std::move(*opened), &observer);
   if (!prepared) return std::unexpected(prepared.error().message());
   result.prepared = std::move(*prepared);

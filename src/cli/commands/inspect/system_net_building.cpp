@@ -137,8 +137,7 @@ std::expected<IntermediaryPinSet, std::string> collect_intermediary_pins(const P
     if (*multiboard::project::endpoint_child_terminal(e) || e.instance_id || e.definition_id || e.project_path) continue;
     const auto record = records.pins.find(pin.pin_id.id_path);
     if (record == records.pins.end() || record->second.first != 1) continue;
-    const auto owner = multiboard::mbsdoc::parent_object_id(pin.pin_id);
-    const auto connections = owner ? records.connections.find(owner->id_path) : records.connections.end();
+    const auto connections = records.connections.find(pin.owner_id.id_path);
     if (connections == records.connections.end() || connections->second != 1) continue;
     const jo::SystemPin& source_pin = *record->second.second;
     const auto* exact = std::get_if<jo::ExactNet>(&source_pin.system_net_binding);

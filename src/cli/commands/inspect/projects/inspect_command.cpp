@@ -10,6 +10,7 @@
 #include "cli/commands/inspect/projects/project_listing.hpp"
 #include "cli/commands/inspect/system_nets.hpp"
 #include "cli/commands/inspect/system_nets_options.hpp"
+#include "cli/commands/inspect/stream_lock.hpp"
 #include "cli/console.hpp"
 
 namespace norvex::cli {
@@ -52,18 +53,6 @@ int inspection_failed(std::string_view message) {
   return 1;
 }
 
-// Holds a stream's lock, so that the lines of one listing or report stay together.
-class StreamLock {
- public:
-  explicit StreamLock(std::FILE* stream) : stream_(stream) { ::flockfile(stream_); }
-  ~StreamLock() { ::funlockfile(stream_); }
-  StreamLock(const StreamLock&) = delete;
-  StreamLock& operator=(const StreamLock&) = delete;
-
- private:
-  std::FILE* stream_;
-};
-
 int run_projects(const ArgumentList& args) {
   std::optional<std::filesystem::path> given;
   if (args.size() > 3) return argument_error(kProjectsUsage);
@@ -76,7 +65,7 @@ int run_projects(const ArgumentList& args) {
   auto listing = inspect::list_board_projects(*project);
   if (!listing) return inspection_failed(listing.error());
   {
-    StreamLock lock(stdout);
+    inspect::StreamLock lock(stdout);
     if (auto printed = inspect::print_project_listing(inspect::standard_output_sink(), *listing); !printed) {
       return inspection_failed(printed.error().display());
     }
