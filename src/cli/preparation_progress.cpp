@@ -27,28 +27,21 @@ std::string preparation_progress_line(const PreparationProgress& progress) {
   return "Building system graph and source relationships...";
 }
 
-void report_preparation_progress(const PreparationProgress& progress) {
-  if (!write_stream(StreamId::Stderr, preparation_progress_line(progress) + "\n")) {
+void report_preparation_progress(const PreparationProgress& progress, ProgressWriteFailure rule) {
+  const bool written = write_stream(StreamId::Stderr, preparation_progress_line(progress) + "\n").has_value();
+  if (!written && rule == ProgressWriteFailure::EndsProgram) {
     platform::invariant_failure("standard error is not writable");
   }
 }
 
-void ConsolePreparationObserver::report(const PreparationProgress& progress) const {
-  if (must_reach_) {
-    report_preparation_progress(progress);
-  } else {
-    (void)write_stream(StreamId::Stderr, preparation_progress_line(progress) + "\n");
-  }
-}
-
 void ConsolePreparationObserver::board_started(const std::filesystem::path& project_path) {
-  report(PreparationStarted{project_path});
+  report_preparation_progress(PreparationStarted{project_path}, rule_);
 }
 void ConsolePreparationObserver::board_finished(std::chrono::nanoseconds elapsed, const std::filesystem::path& project_path,
                                                 bool succeeded) {
-  report(PreparationFinished{elapsed, project_path, succeeded});
+  report_preparation_progress(PreparationFinished{elapsed, project_path, succeeded}, rule_);
 }
-void ConsolePreparationObserver::resolving_connectors() { report(ResolvingConnectors{}); }
-void ConsolePreparationObserver::building_system_graph() { report(BuildingSystemGraph{}); }
+void ConsolePreparationObserver::resolving_connectors() { report_preparation_progress(ResolvingConnectors{}, rule_); }
+void ConsolePreparationObserver::building_system_graph() { report_preparation_progress(BuildingSystemGraph{}, rule_); }
 
 }  // namespace norvex::cli

@@ -1,9 +1,9 @@
 #pragma once
 
 // The progress lines of a multi-board preparation on standard error: a board started and
-// finished (with its time), then the connector bindings and the system graph. The compile and
-// the design review require every line to reach the stream; the inspection ignores a failed
-// write.
+// finished (with its time), then the connector bindings and the system graph. One formatter for
+// every road; what a failed write means is the caller's rule: the compile and the design review
+// end the program (status 101), the inspection goes on without the line.
 
 #include <chrono>
 #include <filesystem>
@@ -31,14 +31,20 @@ using PreparationProgress = std::variant<PreparationStarted, PreparationFinished
 // "Building system graph and source relationships...".
 std::string preparation_progress_line(const PreparationProgress& progress);
 
-// Writes the line and a newline to standard error; a failed write ends the program.
-void report_preparation_progress(const PreparationProgress& progress);
+// What a progress line that cannot be written to standard error does.
+enum class ProgressWriteFailure {
+  EndsProgram,  // an internal failure, status 101
+  Ignored,      // the line is lost, the run goes on
+};
+
+// Writes the line and a newline to standard error; a failed write is handled by `rule`.
+void report_preparation_progress(const PreparationProgress& progress,
+                                 ProgressWriteFailure rule = ProgressWriteFailure::EndsProgram);
 
 // The observer of a preparation that reports each point as a line.
 class ConsolePreparationObserver final : public multiboard::system::PreparationObserver {
  public:
-  // `must_reach`: a failed write ends the program (compile, design review) or is ignored.
-  explicit ConsolePreparationObserver(bool must_reach = true) : must_reach_(must_reach) {}
+  explicit ConsolePreparationObserver(ProgressWriteFailure rule = ProgressWriteFailure::EndsProgram) : rule_(rule) {}
   void board_started(const std::filesystem::path& project_path) override;
   void board_finished(std::chrono::nanoseconds elapsed, const std::filesystem::path& project_path,
                       bool succeeded) override;
@@ -46,8 +52,7 @@ class ConsolePreparationObserver final : public multiboard::system::PreparationO
   void building_system_graph() override;
 
  private:
-  void report(const PreparationProgress& progress) const;
-  bool must_reach_;
+  ProgressWriteFailure rule_;
 };
 
 }  // namespace norvex::cli

@@ -51,6 +51,7 @@ std::expected<void, StagedOutputError> publish_staged_output(const std::filesyst
       }
       break;
     case Step::CreateFolder:
+    case Step::DestinationNotRegular:
     case Step::ReadBack:
     case Step::CheckRefused:
     case Step::SyncFolder: break;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -103,6 +104,44 @@ TEST_F(DirectoryHandleTest, AStagedPublicationInsideTheFolderReplacesOrLeavesItA
   EXPECT_EQ(seen, "new");
   EXPECT_EQ(slurp(dir_ / "out" / "doc.bin"), "new");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "out"), fs::directory_iterator{}), 1);
+}
+
+// The folder of a running publication is swapped for a link to another folder after the bytes
+// are staged: the rename still happens in the folder held, and nothing reaches the other one.
+TEST_F(DirectoryHandleTest, AFolderSwappedForALinkDuringAPublicationKeepsTheWriteInTheHeldFolder) {
+  auto out = DirectoryHandle::open(dir_ / "out");
+  ASSERT_TRUE(out.has_value());
+  const auto swap = [&] {
+    fs::rename(dir_ / "out", dir_ / "moved");
+    fs::create_directory_symlink(dir_ / "elsewhere", dir_ / "out");
+  };
+  ASSERT_TRUE(publish_staged_at(*out, "doc.bin", "new", staged_review_names(),
+                                {.destination_regular_or_missing = true, .before_placing = swap})
+                  .has_value());
+  EXPECT_EQ(slurp(dir_ / "moved" / "doc.bin"), "new");
+  EXPECT_TRUE(fs::is_empty(dir_ / "elsewhere"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "moved"), fs::directory_iterator{}), 1);
+}
+
+// The destination turns into a folder or a link while the bytes are staged: the second look
+// refuses it, the staged file goes and the entry there is left as it is.
+TEST_F(DirectoryHandleTest, ADestinationThatStopsBeingARegularFileIsNotReplaced) {
+  auto out = DirectoryHandle::open(dir_ / "out");
+  ASSERT_TRUE(out.has_value());
+  const std::function<void()> changes[] = {
+      [&] { fs::create_directory(dir_ / "out" / "doc.bin"); },
+      [&] { fs::create_symlink(dir_ / "elsewhere" / "target.txt", dir_ / "out" / "doc.bin"); },
+  };
+  for (const auto& change : changes) {
+    fs::remove_all(dir_ / "out" / "doc.bin");
+    auto refused = publish_staged_at(*out, "doc.bin", "new", staged_review_names(),
+                                     {.destination_regular_or_missing = true, .before_placing = change});
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_EQ(refused.error().step, PublishError::Step::DestinationNotRegular);
+    EXPECT_FALSE(fs::is_regular_file(fs::symlink_status(dir_ / "out" / "doc.bin")));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "out"), fs::directory_iterator{}), 1);
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "elsewhere" / "target.txt"));
 }
 
 }  // namespace

@@ -90,6 +90,12 @@ TemporaryNames& staged_replacement_names() {
   return names;
 }
 
+TemporaryNames& staged_review_names() {
+  static TemporaryNames names(".design-review-stage-", NameStamp::ProcessId, '-', 64,
+                              "Could not reserve a review staging file");
+  return names;
+}
+
 PublishResult<void> publish_staged(const fs::path& destination, std::initializer_list<std::string_view> pieces,
                                    TemporaryNames& names, const PublishOptions& options) {
   const fs::path parent = destination.parent_path();
@@ -170,6 +176,7 @@ PublishResult<void> publish_staged_at(const DirectoryHandle& folder, std::string
     return failure(PublishError::Step::NamesTaken, destination,
                    IoError::simple(IoErrorKind::AlreadyExists, std::string(names.exhausted_message())));
   }
+  if (options.before_placing) options.before_placing();
   if (options.check) {
     auto read_back = folder.read_at_most(*staged, std::numeric_limits<std::uint64_t>::max());
     if (!read_back) {
@@ -180,6 +187,15 @@ PublishResult<void> publish_staged_at(const DirectoryHandle& folder, std::string
       auto leftover = remove_leftover(*staged);
       return failure(PublishError::Step::CheckRefused, folder.path() / *staged, IoError::simple(IoErrorKind::InvalidData, ""),
                      std::move(leftover));
+    }
+  }
+  if (options.destination_regular_or_missing) {
+    // The destination may have changed while the bytes were written.
+    auto present = folder.status(name);
+    if (!present || (*present && !(*present)->is_regular)) {
+      auto leftover = remove_leftover(*staged);
+      IoError source = present ? IoError::simple(IoErrorKind::InvalidInput, "not a regular file") : std::move(present.error());
+      return failure(PublishError::Step::DestinationNotRegular, destination, std::move(source), std::move(leftover));
     }
   }
   if (auto placed = folder.rename_replace(*staged, name); !placed) {

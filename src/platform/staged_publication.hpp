@@ -66,6 +66,9 @@ TemporaryNames& staged_output_names();
 // The schematic and board files written back by staged replacement, one counter for both:
 // ".norvex-tembly.{time}.{counter}.tmp", 128 tries.
 TemporaryNames& staged_replacement_names();
+// The files of a design-review bundle: ".design-review-stage-{process id}-{counter}.tmp", 64
+// tries, "Could not reserve a review staging file".
+TemporaryNames& staged_review_names();
 
 // How a staged file takes its destination's name.
 enum class Publication {
@@ -82,6 +85,13 @@ struct PublishOptions {
   std::function<bool(std::string_view bytes)> check;
   // The stamp of the names instead of the current one (a test's fixed time).
   std::optional<std::uint64_t> stamp;
+  // Inside a held folder only: just before the rename the destination is looked at again (the
+  // entry itself, never through a link); anything but nothing or a regular file there fails at
+  // Step::DestinationNotRegular and the destination is left alone.
+  bool destination_regular_or_missing = false;
+  // Inside a held folder only: called once the staged file is complete, before the check and the
+  // rename. Tests change the tree under a running publication with it.
+  std::function<void()> before_placing;
 };
 
 struct PublishError {
@@ -92,6 +102,7 @@ struct PublishError {
     WriteStaged,   // writing, flushing or closing it failed; path: the staged file
     ReadBack,      // path: the staged file
     CheckRefused,  // path: the staged file; source carries nothing
+    DestinationNotRegular,  // the destination became something else than a regular file; path: it
     Publish,       // the rename or link failed; path: the destination
     SyncFolder,    // the file is published but its folder could not be flushed; path: the folder
   };

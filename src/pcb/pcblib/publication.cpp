@@ -53,6 +53,7 @@ PcbError pcb_publish_error(const platform::PublishError& failure, std::optional<
     case Step::WriteStaged: context.operation = "write staged file"; break;
     case Step::ReadBack: context.operation = "read staged file"; break;
     case Step::CheckRefused:  // with the parser's error, above
+    case Step::DestinationNotRegular:
     case Step::Publish: context.operation = "replace destination"; break;
     case Step::SyncFolder: context.operation = "sync destination directory"; break;
   }

@@ -22,6 +22,7 @@ SchError schematic_publish_error(const platform::PublishError& failure, std::opt
     case Step::CreateStaged:
     case Step::WriteStaged: operation = "write staged schematic"; break;
     case Step::ReadBack: operation = "read staged schematic"; break;
+    case Step::DestinationNotRegular:
     case Step::Publish: operation = "replace schematic destination"; break;
     case Step::SyncFolder: operation = "sync schematic destination directory"; break;
   }

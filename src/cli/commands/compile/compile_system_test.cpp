@@ -2,8 +2,11 @@
 // real board project copied in as Main/: the System compilation on standard output, the
 // progress lines on standard error, and a board that fails to prepare left as a gap.
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -81,10 +84,25 @@ TEST(PreparationProgress, LinesNameTheFileAndTwoDecimalsOfSeconds) {
       {PreparationStarted{"/w/Power/Power.PrjPcb"}, "Preparing board: Power.PrjPcb"},
       {PreparationFinished{123456789ns, "/w/Power/Power.PrjPcb", true}, "Prepared board: Power.PrjPcb (0.12s)"},
       {PreparationFinished{2s + 5ms, "/w/S.PrjPcb", false}, "Failed to prepare board: S.PrjPcb (2.00s)"},
+      {PreparationFinished{2500ms, "/p/Main.PrjPcb", true}, "Prepared board: Main.PrjPcb (2.50s)"},
+      {PreparationStarted{""}, "Preparing board: "},
       {ResolvingConnectors{}, "Resolving system connector bindings..."},
       {BuildingSystemGraph{}, "Building system graph and source relationships..."},
   };
   for (const auto& [progress, line] : cases) EXPECT_EQ(preparation_progress_line(progress), line);
+}
+
+// With standard error closed, the compile's and the review's rule ends the program as an internal
+// failure; the inspection's rule loses the line and goes on.
+TEST(PreparationProgress, AFailedWriteFollowsTheCallersRule) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const auto report_with_stderr_closed = [](ProgressWriteFailure rule) {
+    ::close(2);
+    report_preparation_progress(ResolvingConnectors{}, rule);
+    std::_Exit(7);
+  };
+  EXPECT_EXIT(report_with_stderr_closed(ProgressWriteFailure::EndsProgram), ::testing::ExitedWithCode(101), "");
+  EXPECT_EXIT(report_with_stderr_closed(ProgressWriteFailure::Ignored), ::testing::ExitedWithCode(7), "");
 }
 
 }  // namespace

@@ -17,7 +17,8 @@ namespace {
 char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-// Present, absent (nothing there, or a part of the way is no folder), or why it cannot be told.
+}  // namespace
+
 std::expected<bool, platform::IoError> path_exists(const fs::path& path) {
   auto status = platform::status_following_links(path);
   if (status) return true;
@@ -26,8 +27,6 @@ std::expected<bool, platform::IoError> path_exists(const fs::path& path) {
   }
   return std::unexpected(status.error());
 }
-
-}  // namespace
 
 bool PathComponentLess::operator()(const fs::path& a, const fs::path& b) const {
   const std::string& x = a.native();

@@ -75,6 +75,9 @@ std::expected<void, RefactorError> qualify_dependency_path(const std::filesystem
 std::expected<std::filesystem::path, RefactorError> qualify_declared_dependency(const std::filesystem::path& base,
                                                                                 std::string_view reference);
 
+// Present, absent (nothing there, or a part of the way is no folder), or why it cannot be told.
+std::expected<bool, platform::IoError> path_exists(const std::filesystem::path& path);
+
 // The canonical path of a path recorded in a review, proposal or view (either separator).
 std::expected<std::filesystem::path, RefactorError> canonicalize_recorded_path(std::string_view recorded);
 

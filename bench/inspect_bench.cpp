@@ -1,0 +1,151 @@
+// The system-net inspection of a multi-board system of 500 and 5,000 modules, each a placement
+// of one generated board (two connector pins), every module cabled to the next: the inspection
+// built from the prepared System, the report written (beside a plain copy of its bytes, the
+// floor any writer pays), and the whole action from the PrjMbd to the report. The System is
+// prepared once per size; its preparation time is reported beside the stages.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "allocation_tracking.hpp"
+#include "cli/commands/inspect/system_net_building.hpp"
+#include "cli/commands/inspect/system_nets_report.hpp"
+#include "cli/refactor/system/source_inventory.hpp"
+#include "core/testing_temp_dir.hpp"
+#include "multiboard/project/opening.hpp"
+#include "multiboard/system/preparation.hpp"
+#include "multiboard/system/system_fixture_test_support.hpp"
+#include "peak_memory.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace mb = norvex::multiboard;
+namespace inspect = norvex::cli::inspect;
+
+struct System {
+  norvex::testing::ScopedTempDir dir;
+  fs::path prjmbd;
+  std::optional<fs::path> document_path;
+  mb::project::PreparedSystem prepared;
+  double prepared_ms = 0;
+};
+
+std::optional<std::string> admission(const mb::project::PreparedSystem& system) {
+  auto admitted = norvex::cli::refactor::system::admit_system_source_inventory(system);
+  if (admitted) return std::nullopt;
+  return admitted.error().message();
+}
+
+System& system_of(int modules) {
+  static std::map<int, std::unique_ptr<System>> systems;
+  auto& slot = systems[modules];
+  if (slot) return *slot;
+  slot = std::make_unique<System>();
+  const fs::path root = fs::canonical(slot->dir.path());
+  mb::system::testing::write_small_board(root / "Power", "Power", {"GND", "VCC"});
+  const auto power = mb::system::testing::prepared_board_connector(root / "Power" / "Power.PrjPcb");
+  norvex::testing::write_test_file(root / "System" / "System.MbsDoc",
+                                   mb::system::testing::chained_power_system(*power, modules));
+  slot->prjmbd = root / "System.PrjMbd";
+  norvex::testing::write_test_file(slot->prjmbd,
+                                   "[Document1]\r\nDocumentPath=System\\System.MbsDoc\r\n"
+                                   "[Document2]\r\nDocumentPath=Power\\Power.PrjPcb\r\n");
+  slot->document_path = root / "System" / "System.MbsDoc";
+  const auto start = std::chrono::steady_clock::now();
+  auto prepared = mb::system::open_and_prepare_system(slot->prjmbd);
+  slot->prepared_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  if (prepared) slot->prepared = std::move(*prepared);
+  return *slot;
+}
+
+const mb::mbsdoc::LogicalGraph* graph_of(const System& s) {
+  const auto& document = s.prepared.project.system_document;
+  return document ? &document->graph : nullptr;
+}
+
+template <class Work>
+void measure(benchmark::State& state, Work work) {
+  System& s = system_of(static_cast<int>(state.range(0)));
+  std::uint64_t allocations = 0;
+  std::uint64_t peak = 0;
+  for (auto _ : state) {
+    norvex::bench::AllocationScope scope;
+    if (!work(s)) {
+      state.SkipWithError("stage failed");
+      break;
+    }
+    allocations = scope.allocations();
+    peak = scope.peak_bytes();
+  }
+  state.counters["system_prepared_ms"] = s.prepared_ms;
+  state.counters["allocations"] = static_cast<double>(allocations);
+  state.counters["peak_heap_MB"] = static_cast<double>(peak) / 1e6;
+  state.counters["peak_rss_MiB"] = static_cast<double>(peak_rss_kib()) / 1024.0;
+}
+
+void BM_Inspection(benchmark::State& state) {
+  measure(state, [&](System& s) {
+    auto inspection = inspect::build_system_net_inspection(s.prepared, graph_of(s), s.document_path, admission);
+    if (inspection) state.counters["system_nets"] = static_cast<double>(inspection->partitions.size());
+    benchmark::DoNotOptimize(inspection);
+    return inspection.has_value();
+  });
+}
+
+void BM_Report(benchmark::State& state) {
+  System& s0 = system_of(static_cast<int>(state.range(0)));
+  const auto inspection = inspect::build_system_net_inspection(s0.prepared, graph_of(s0), s0.document_path, admission);
+  if (!inspection) {
+    state.SkipWithError("inspection failed");
+    return;
+  }
+  std::string written;
+  measure(state, [&](System&) {
+    written.clear();
+    auto printed = inspect::print_system_nets_report(
+        [&](std::string_view piece) -> std::expected<void, norvex::platform::IoError> {
+          written.append(piece);
+          return {};
+        },
+        *inspection);
+    return printed.has_value();
+  });
+  // The floor: the same bytes copied once.
+  const auto start = std::chrono::steady_clock::now();
+  std::string copy(written);
+  benchmark::DoNotOptimize(copy);
+  state.counters["copy_ms"] = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  state.counters["report_bytes"] = static_cast<double>(written.size());
+}
+
+void BM_WholeAction(benchmark::State& state) {
+  measure(state, [&](System& s) {
+    auto prepared = mb::system::open_and_prepare_system(s.prjmbd);
+    if (!prepared) return false;
+    const auto& document = prepared->project.system_document;
+    auto inspection = inspect::build_system_net_inspection(*prepared, document ? &document->graph : nullptr,
+                                                           s.document_path, admission);
+    if (!inspection) return false;
+    std::size_t bytes = 0;
+    auto printed = inspect::print_system_nets_report(
+        [&](std::string_view piece) -> std::expected<void, norvex::platform::IoError> {
+          bytes += piece.size();
+          return {};
+        },
+        *inspection);
+    benchmark::DoNotOptimize(bytes);
+    return printed.has_value();
+  });
+}
+
+}  // namespace
+
+BENCHMARK(BM_Inspection)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Report)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WholeAction)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -1,0 +1,67 @@
+#pragma once
+
+// The natural root of a review: the Design compiled from a SchDoc or PrjPcb, or the System
+// prepared from a PrjMbd (each board prepared once, progress on standard error). Through it the
+// bundle reaches the root compilation, the tagged JSON and the text records of a schematic
+// source document, and the graphics of one realized page.
+
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "cli/commands/design_review/review_error.hpp"
+#include "design/compilation/compilation_c0.hpp"
+#include "design/compile_errors/review_errors.hpp"
+#include "design/prepared_graphics/producer.hpp"
+#include "design/project/schematic_contract.hpp"
+#include "design/source_document_export/source_document_export.hpp"
+#include "multiboard/project/system_records.hpp"
+
+namespace norvex::cli::design_review {
+
+struct DesignRoot {
+  design::compilation::ValidatedCompilation compilation;
+};
+struct SystemRoot {
+  // Held by pointer: the prepared system is large and stays put while the review runs.
+  std::unique_ptr<multiboard::project::PreparedSystem> system;
+};
+using NaturalRoot = std::variant<DesignRoot, SystemRoot>;
+
+// A PrjMbd takes the System road, anything else the Design road.
+ReviewResult<NaturalRoot> prepare_natural_root(const std::filesystem::path& input,
+                                               const design::project::ContractLimits& limits);
+
+// The root's compilation: the Design's own, or the System's realized once under `limits` and
+// kept in the prepared system.
+ReviewResult<const design::compilation::CompilationC0*> review_root_compilation(NaturalRoot& root,
+                                                                               const design::project::ContractLimits& limits);
+
+// The selected schematic source document as tagged JSON.
+ReviewResult<std::string> export_root_source_document(const NaturalRoot& root, std::string_view definition_ref,
+                                                      std::string_view document_path,
+                                                      const design::project::ContractLimits& limits);
+
+// The text records of the selected schematic source document.
+ReviewResult<std::vector<design::source_document_export::SchematicTextRecord>> export_notes_text_records(
+    const NaturalRoot& root, std::string_view definition_ref, std::string_view document_path,
+    const design::project::ContractLimits& limits);
+
+// The graphics of one realized page of the occurrence at `instance_path`; the caller has
+// already held the root compilation against the published snapshot.
+design::compile_errors::ReviewGraphicsResult<design::prepared_graphics::PreparedSchematicGraphics> prepare_page_graphics(
+    NaturalRoot& root, std::span<const std::string> instance_path, std::string_view realized_page_ref,
+    const design::project::ContractLimits& limits);
+
+// Whether a graphics failure is a page the renderer does not support (the page is then
+// unavailable, not a failure of the review).
+bool is_renderer_limitation(const design::compile_errors::ReviewGraphicsError& error);
+
+// The System drawing members of a System root (none for a Design root).
+std::vector<const multiboard::prjmbd::PrjMbdMember*> natural_root_drawing_members(const NaturalRoot& root);
+
+}  // namespace norvex::cli::design_review

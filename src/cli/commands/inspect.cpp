@@ -1,7 +1,0 @@
-#include "cli/commands/commands.hpp"
-
-namespace norvex::cli {
-
-int run_inspect_command(const ArgumentList& args) { return report_not_available(args); }
-
-}  // namespace norvex::cli

@@ -1,0 +1,40 @@
+#pragma once
+
+// The project of an inspect action and the quick availability listing of its board projects.
+// Takes: the project path given on the command line, if any. Gives: the resolved path, and for
+// the listing its rows, already checked, so that a failed listing prints nothing on standard
+// output. Only the project file is read; nothing is compiled.
+
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/commands/inspect/text_table.hpp"
+
+namespace norvex::cli::inspect {
+
+// A given path unchanged; otherwise the one project found from the current directory, announced
+// on standard error as "Auto-detected project: {}" relative to it.
+std::expected<std::filesystem::path, std::string> resolve_inspect_project(
+    const std::optional<std::filesystem::path>& given);
+
+// The final name without the text from its last "." on; a name without a dot, or whose only dot
+// leads, stays whole. Invalid UTF-8 reads as U+FFFD.
+std::string file_stem_text(std::string_view path);
+
+struct ProjectListing {
+  std::string shown_path;      // the project path as the user sees it
+  std::vector<TableRow> rows;  // Board, Project, Status
+  std::size_t available = 0;
+};
+
+// A PrjPcb that is a regular file gives its one row; a PrjMbd gives one row per visible board
+// member, in member order. The error is the text to show after "Inspection failed: ".
+std::expected<ProjectListing, std::string> list_board_projects(const std::filesystem::path& project);
+
+// "Board projects: {}", the table and the summary line; the first write error.
+std::expected<void, platform::IoError> print_project_listing(const TextSink& sink, const ProjectListing& listing);
+
+}  // namespace norvex::cli::inspect

@@ -1,0 +1,45 @@
+#pragma once
+
+// Building a system-net inspection from a prepared System: the partitions of the system nets
+// with the board nets they join, the exact connector bindings, the review groups of the pins
+// that did not join, the System's intermediary pins and the coverage diagnostics with their ids
+// rewritten as board, module, connector and pin names. Reads only; fails as a whole.
+// Takes: the PreparedSystem, the System document's logical graph (when there is one), the System
+// document's member path, and the check of the System source inventory. Gives: the inspection.
+
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "cli/commands/inspect/system_net_inspection.hpp"
+#include "multiboard/mbsdoc/logical_model.hpp"
+#include "multiboard/project/system_records.hpp"
+
+namespace norvex::cli::inspect {
+
+// Whether the System source inventory would be admitted for a refactor: none when it is, else
+// the refusal's text.
+using SourceInventoryCheck = std::function<std::optional<std::string>(const multiboard::project::PreparedSystem&)>;
+
+// "{designator} / {board}" or the board alone, the board being the stem of the prepared child's
+// project file; "prepared definition unavailable" for an unknown definition.
+std::expected<std::string, std::string> board_instance_label(
+    std::span<const multiboard::project::PreparedChildDefinition> children, std::string_view definition_id,
+    const std::optional<std::string>& designator);
+
+// The exact join of an endpoint: a child terminal and a child net, with a unique association.
+bool is_exact_join(const multiboard::project::SystemEndpoint& endpoint);
+
+std::expected<IntermediaryPinSet, std::string> collect_intermediary_pins(
+    const multiboard::project::PreparedSystem& system, const multiboard::mbsdoc::LogicalGraph* graph,
+    const std::optional<std::filesystem::path>& system_document_path);
+
+std::expected<SystemNetInspection, std::string> build_system_net_inspection(
+    const multiboard::project::PreparedSystem& system, const multiboard::mbsdoc::LogicalGraph* graph,
+    const std::optional<std::filesystem::path>& system_document_path, const SourceInventoryCheck& admit_sources);
+
+}  // namespace norvex::cli::inspect

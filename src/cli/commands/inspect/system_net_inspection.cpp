@@ -1,0 +1,17 @@
+#include "cli/commands/inspect/system_net_inspection.hpp"
+
+namespace norvex::cli::inspect {
+
+std::vector<std::string> format_inspection_issues(const SystemNetInspection& inspection) {
+  std::vector<std::string> issues;
+  issues.reserve(inspection.coverage_diagnostics.size() + inspection.review_groups.size());
+  for (const auto& [text, count] : inspection.coverage_diagnostics) {
+    issues.push_back(text + " (" + std::to_string(count) + " occurrences)");
+  }
+  for (const auto& [key, count] : inspection.review_groups) {
+    issues.push_back(key.label + ": " + key.issue + " (" + std::to_string(count) + " pins)");
+  }
+  return issues;
+}
+
+}  // namespace norvex::cli::inspect

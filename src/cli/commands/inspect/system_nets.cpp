@@ -1,0 +1,99 @@
+#include "cli/commands/inspect/system_nets.hpp"
+
+#include <cstdio>
+
+#include "cli/commands/inspect/inspected_system.hpp"
+#include "cli/commands/inspect/projects/project_listing.hpp"
+#include "cli/commands/inspect/system_net_building.hpp"
+#include "cli/commands/inspect/system_nets_report.hpp"
+#include "cli/refactor/system/source_inventory.hpp"
+#include "platform/process.hpp"
+#include "cli/commands/inspect/stream_lock.hpp"
+#include "cli/console.hpp"
+#include "cli/extension.hpp"
+#include "platform/files.hpp"
+
+namespace norvex::cli::inspect {
+
+using refactor::system::admit_system_source_inventory;
+
+namespace {
+
+bool something_exists(const std::filesystem::path& path) { return platform::status_of_link(path).has_value(); }
+
+std::optional<std::string> admitted_sources(const multiboard::project::PreparedSystem& system) {
+  auto admitted = admit_system_source_inventory(system);
+  if (admitted) return std::nullopt;
+  return admitted.error().message();
+}
+
+// The object template and the inspection JSON, in that order, each confirmed on standard error.
+std::expected<void, std::string> write_requested_files(const SystemNetsOptions& options, const InspectedSystem& system,
+                                                       const multiboard::mbsdoc::LogicalGraph* graph,
+                                                       const SystemNetInspection& inspection, const TextSink& err) {
+  (void)system;
+  (void)graph;
+  (void)inspection;
+  (void)err;
+  if (options.template_path || options.json) {
+    return std::unexpected(std::string("the inspection's output files are not available in this build"));
+  }
+  return {};
+}
+
+TextSink standard_error_sink() {
+  return [](std::string_view text) { return write_stream(StreamId::Stderr, text); };
+}
+
+}  // namespace
+
+std::expected<void, std::string> check_output_paths(const SystemNetsOptions& options) {
+  if (options.json && something_exists(*options.json)) {
+    return std::unexpected(std::string("JSON file already exists; choose a new JSON path"));
+  }
+  if (options.json && options.template_path && same_written_path(*options.json, *options.template_path)) {
+    return std::unexpected(std::string("Template and inspection outputs require different paths"));
+  }
+  if (options.template_path && something_exists(*options.template_path)) {
+    return std::unexpected(std::string("Object template file already exists; choose a new path"));
+  }
+  return {};
+}
+
+std::expected<bool, std::string> run_inspect_system_nets(const SystemNetsOptions& options) {
+  if (auto free = check_output_paths(options); !free) return std::unexpected(free.error());
+  auto project = resolve_inspect_project(options.project);
+  if (!project) return std::unexpected(project.error());
+  if (!has_extension_ignore_case(*project, "prjmbd")) {
+    return std::unexpected(std::string("System inspection requires a .PrjMbd; pass a multiboard project explicitly"));
+  }
+  StreamLock error_lock(stderr);
+  const TextSink err = standard_error_sink();
+  auto system = prepare_inspected_system(*project, err);
+  if (!system) return std::unexpected(system.error());
+  const multiboard::project::PreparedSystem& prepared = system->prepared;
+  const auto& document = prepared.project.system_document;
+  const multiboard::mbsdoc::LogicalGraph* graph = document ? &document->graph : nullptr;
+
+  const std::uint64_t inspection_start = platform::monotonic_nanoseconds();
+  auto inspection = build_system_net_inspection(prepared, graph, system->system_document_path, admitted_sources);
+  if (!inspection) return std::unexpected(inspection.error());
+  {
+    StreamLock output_lock(stdout);
+    if (auto printed = print_system_nets_report(standard_output_sink(), *inspection); !printed) {
+      return std::unexpected(printed.error().display());
+    }
+    if (auto flushed = flush_stream(StreamId::Stdout); !flushed) return std::unexpected(flushed.error().display());
+  }
+  if (auto written = write_requested_files(options, *system, graph, *inspection, err); !written) {
+    return std::unexpected(written.error());
+  }
+  if (auto w = err("Report (" + seconds_since(inspection_start) + "s); total (" + seconds_since(system->run_start_ns) +
+                   "s)\n");
+      !w) {
+    return std::unexpected(w.error().display());
+  }
+  return inspection->complete;
+}
+
+}  // namespace norvex::cli::inspect

@@ -1,0 +1,144 @@
+#include "cli/refactor/system/system_refactor_test_support.hpp"
+
+#include <fstream>
+
+#include "multiboard/mbsdoc/logical_test_support.hpp"
+#include "multiboard/mbsdoc/system_document_test_support.hpp"
+#include "sch/schdoc/schdoc_reader.hpp"
+#include "sch/schdoc/schdoc_test_support.hpp"
+#include "sch/schdoc/schdoc_writer.hpp"
+
+namespace norvex::cli::refactor::system::testing {
+
+namespace fs = std::filesystem;
+using namespace multiboard::mbsdoc::testing;
+using multiboard::system::testing::BoardConnector;
+
+namespace {
+
+void write_text(const fs::path& path, std::string_view bytes) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// A sheet with a one-pin part on a labelled wire, listed by both boards.
+void write_shared_sheet(const fs::path& path) {
+  const std::vector<std::string> records{
+      std::string(sch::schdoc::testing::kSheet),
+      "|RECORD=1|OwnerIndex=0|PartCount=1|CurrentPartId=1|LibReference=TP|UniqueID=SHRPART1|Location.X=100|Location.Y=100",
+      "|RECORD=34|OwnerIndex=1|Name=Designator|Text=TP1",
+      "|RECORD=2|OwnerIndex=1|OwnerPartId=1|Designator=1|Name=T|Location.X=100|Location.Y=100|UniqueID=SHRPIN01",
+      "|RECORD=27|OwnerIndex=0|LocationCount=2|X1=100|Y1=100|X2=200|Y2=100|UniqueID=SHRWIRE1",
+      "|RECORD=25|OwnerIndex=0|Text=SHARED_SIG|Location.X=150|Location.Y=100|UniqueID=SHRLABL1",
+  };
+  const auto document = sch::schdoc::parse_schdoc_bytes(sch::schdoc::testing::compound_file(
+                                                            {{"FileHeader", sch::schdoc::testing::warehouse(
+                                                                                records, "|UniqueID=SHRDOCU1")}}))
+                            .value();
+  (void)sch::schdoc::save_schdoc_file(document, path);
+}
+
+Json named_parameter(std::int64_t id, const char* name, const std::string& value) {
+  return obj({{"id", num(id)}, {"name", str(name)}, {"value", Json::string(value)}});
+}
+
+// Module `id`: component id*10+1 carrying the board connector's ids, entry id*10+2, pins
+// id*100+1 and +2 carrying the connector pins' source ids and net names.
+Json module(std::int64_t id, const char* designator, const char* source_project, const BoardConnector& connector) {
+  Json::Array pins;
+  Json::Array map;
+  for (std::size_t i = 0; i < 2 && i < connector.pins.size(); ++i) {
+    const std::int64_t pin = id * 100 + 1 + static_cast<std::int64_t>(i);
+    pins.push_back(obj({{"id", num(pin)},
+                        {"name", Json::string("P" + std::to_string(i + 1))},
+                        {"number", Json::string(std::to_string(i + 1))},
+                        {"parameters", arr({named_parameter(pin * 10 + 1, "SourceId", connector.pins[i].source_id),
+                                            named_parameter(pin * 10 + 2, "ExternalNetName", connector.pins[i].net_name)})}}));
+    map.push_back(obj({{"key", num(pin)}, {"value", num(id * 10 + 2)}}));
+  }
+  return obj({{"$type", str("__logicalModule")},
+              {"id", num(id)},
+              {"designator", str(designator)},
+              {"source", obj({{"sourceType", str("Local")}, {"sourceProject", str(source_project)}})},
+              {"components", arr({obj({{"id", num(id * 10 + 1)},
+                                       {"designator", str("J1")},
+                                       {"parameters", arr({named_parameter(id * 100 + 90, "SourceId", connector.component_id),
+                                                           named_parameter(id * 100 + 91, "ParentSourceId", connector.document_id)})},
+                                       {"pins", Json::array(std::move(pins))}})})},
+              {"entries", arr({obj({{"id", num(id * 10 + 2)}, {"definedDesignator", str("J1")}, {"linkedComponent", num(id * 10 + 1)}})})},
+              {"entryPinMap", obj({{"map", Json::array(std::move(map))}})}});
+}
+
+Json pin_pair_connection(std::int64_t id, std::int64_t entry1, std::int64_t entry2, std::int64_t pin1, std::int64_t pin2,
+                         std::int64_t pin3, std::int64_t pin4) {
+  const auto pair = [](std::int64_t physical, std::int64_t a, std::int64_t b) {
+    return obj({{"$type", str("__logicalPinToPinConnection")}, {"id", num(physical)},
+                {"pinPair", obj({{"id", num(physical + 1)}, {"pin1", num(a)}, {"pin2", num(b)}})}});
+  };
+  return obj({{"id", num(id)}, {"entry1", num(entry1)}, {"entry2", num(entry2)},
+              {"physicalConnections", arr({pair(id + 1, pin1, pin2), pair(id + 3, pin3, pin4)})}});
+}
+
+// A cable with a plug at each end (entries 72 and 73, pins 711/712 and 713/714), its wires the
+// internal pairs 711-713 and 712-714, plugged into A1's and A3's connectors.
+Json cable() {
+  const auto pin = [](std::int64_t id, const char* name) { return obj({{"id", num(id)}, {"name", str(name)}}); };
+  const auto internal = [](std::int64_t physical, std::int64_t a, std::int64_t b) {
+    return obj({{"$type", str("__logicalInternalConnection")}, {"id", num(physical)},
+                {"pinPair", obj({{"id", num(physical + 1)}, {"pin1", num(a)}, {"pin2", num(b)}})}});
+  };
+  return obj({
+      {"$type", str("__logicalCableConnection")},
+      {"id", num(7)},
+      {"designator", str("C1")},
+      {"components", arr({obj({{"id", num(71)}, {"pins", arr({pin(711, "A1"), pin(712, "A2"), pin(713, "B1"), pin(714, "B2")})}})})},
+      {"entries", arr({obj({{"id", num(72)}, {"definedDesignator", str("P1")}}), obj({{"id", num(73)}, {"definedDesignator", str("P2")}})})},
+      {"entryPinMap", obj({{"map", arr({obj({{"key", num(711)}, {"value", num(72)}}), obj({{"key", num(712)}, {"value", num(72)}}),
+                                        obj({{"key", num(713)}, {"value", num(73)}}), obj({{"key", num(714)}, {"value", num(73)}})})}})},
+      {"entriesConnections",
+       arr({pin_pair_connection(740, 12, 72, 101, 711, 102, 712), pin_pair_connection(750, 73, 32, 713, 301, 714, 302)})},
+      {"connectionEntriesConnections", arr({obj({{"id", num(76)}, {"entry1", num(72)}, {"entry2", num(73)},
+                                                 {"physicalConnections", arr({internal(761, 711, 713), internal(763, 712, 714)})}})})},
+  });
+}
+
+void write_board_project(const fs::path& folder, const std::string& name) {
+  write_text(folder / (name + ".PrjPcb"), "[Design]\r\nVersion=1.0\r\nHierarchyMode=0\r\n\r\n[Document1]\r\nDocumentPath=" +
+                                              name + ".SchDoc\r\n\r\n[Document2]\r\nDocumentPath=Shared.SchDoc\r\n");
+}
+
+}  // namespace
+
+CleanSystem write_clean_system(const fs::path& root, const CleanSystemOptions& options) {
+  namespace mt = multiboard::system::testing;
+  fs::create_directories(root);
+  CleanSystem out;
+  out.root = fs::canonical(root);
+  const fs::path boards = out.root / "Boards";
+  mt::write_small_board(boards, "Power", {"GND", "VCC"});
+  mt::write_small_board(boards, "Sensor", {"GND", "SENSE"});
+  write_shared_sheet(boards / "Shared.SchDoc");
+  write_board_project(boards, "Power");
+  write_board_project(boards, "Sensor");
+  out.power = mt::prepared_board_connector(boards / "Power.PrjPcb").value_or(BoardConnector{});
+  out.sensor = mt::prepared_board_connector(boards / "Sensor.PrjPcb").value_or(BoardConnector{});
+
+  const Json logical = obj({{"uniqueId", str("CLEANSYS")},
+                            {"modules", arr({module(1, "A1", "..\\Boards\\Power.PrjPcb", out.power),
+                                             module(2, "A2", "..\\Boards\\Power.PrjPcb", out.power),
+                                             module(3, "A3", "..\\Boards\\Sensor.PrjPcb", out.sensor)})},
+                            {"connections", arr({cable()})}});
+  write_text(out.root / "System" / "System.MbsDoc", system_archive(logical, true));
+  write_text(out.root / "Harness" / "Loom.PrjHar", "[Design]\r\nVersion=1.0\r\n\r\n[Document1]\r\nDocumentPath=Loom.txt\r\n");
+  write_text(out.root / "Harness" / "Loom.txt", "loom wiring notes\n");
+  if (options.with_bom) write_text(out.root / "System" / "Parts.BomDoc", "bom\n");
+  write_text(out.root / "System.PrjMbd",
+             "[Design]\r\nVersion=1.0\r\n\r\n[Document1]\r\nDocumentPath=System\\System.MbsDoc\r\nDocumentUniqueId=CLEANSYS\r\n"
+             "[Document2]\r\nDocumentPath=Boards\\Power.PrjPcb\r\n[Document3]\r\nDocumentPath=Boards\\Sensor.PrjPcb\r\n"
+             "[Document4]\r\nDocumentPath=Harness\\Loom.PrjHar\r\n[Document5]\r\nDocumentPath=System\\Parts.BomDoc\r\n" +
+                 options.extra_members);
+  out.prjmbd = out.root / "System.PrjMbd";
+  return out;
+}
+
+}  // namespace norvex::cli::refactor::system::testing

@@ -1,0 +1,35 @@
+#pragma once
+
+// A multi-board project that a System refactor accepts, written below a folder:
+//   System.PrjMbd       the system document, both boards, the harness project, a BomDoc
+//   System/System.MbsDoc modules A1 and A2 (Power twice) and A3 (Sensor), each resolved by its
+//                        sourceProject; a cable C1 whose own pins sit between A1 and A3, every
+//                        board pin joined to its board's connector pin exactly
+//   Boards/Power.PrjPcb, Boards/Sensor.PrjPcb  each its connector sheet and Shared.SchDoc
+//   Harness/Loom.PrjHar  one declared file, Loom.txt
+//   System/Parts.BomDoc  present only when asked for
+// Main (the real board project) is not part of it; tests that need it add it themselves.
+
+#include <filesystem>
+#include <string>
+
+#include "multiboard/system/system_fixture_test_support.hpp"
+
+namespace norvex::cli::refactor::system::testing {
+
+struct CleanSystem {
+  std::filesystem::path root;  // canonical
+  std::filesystem::path prjmbd;
+  multiboard::system::testing::BoardConnector power;
+  multiboard::system::testing::BoardConnector sensor;
+};
+
+struct CleanSystemOptions {
+  bool with_bom = false;
+  // Lines appended to System.PrjMbd as written (extra members, a numbering gap).
+  std::string extra_members;
+};
+
+CleanSystem write_clean_system(const std::filesystem::path& root, const CleanSystemOptions& options = {});
+
+}  // namespace norvex::cli::refactor::system::testing
