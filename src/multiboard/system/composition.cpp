@@ -160,6 +160,7 @@ SystemCommandResult<project::SystemComposition> compose_boards(const project::Sy
 
   // 3. Linked objects in one class.
   project::ObjectIdUnionFind sets;
+  sets.reserve(net_graph.pins.size());
   for (const project::NetGraphLink& link : net_graph.links) {
     for (std::size_t k = 0; k + 1 < link.members.size(); ++k) sets.join(link.members[k], link.members[k + 1]);
   }
@@ -176,6 +177,8 @@ SystemCommandResult<project::SystemComposition> compose_boards(const project::Sy
   };
   std::vector<Record> records;
   std::unordered_map<Pair, std::size_t, PairHash, PairEqual> record_of_pair;
+  records.reserve(endpoints.size());
+  record_of_pair.reserve(endpoints.size());
   for (const project::SystemEndpoint& endpoint : endpoints) {
     const std::optional<std::string>& child_net = *project::endpoint_child_net(endpoint);
     if (!endpoint.instance_id || !*project::endpoint_child_terminal(endpoint) || !child_net) continue;
@@ -189,6 +192,8 @@ SystemCommandResult<project::SystemComposition> compose_boards(const project::Sy
   // 6. One group per class, in the order of each class's first record.
   std::vector<Group> groups;
   std::unordered_map<std::size_t, std::size_t> group_of_root;
+  group_of_root.reserve(records.size());
+  groups.reserve(records.size());
   for (const Record& record : records) {
     const std::size_t root = sets.root(sets.position_of(record.pin));
     const auto [found, inserted] = group_of_root.emplace(root, groups.size());
@@ -217,6 +222,7 @@ SystemCommandResult<project::SystemComposition> compose_boards(const project::Sy
   // groups of its net-graph pins' roots, in closure-net order. One pass over the closure nets
   // instead of one per group.
   std::unordered_set<std::size_t> pin_positions;
+  pin_positions.reserve(net_graph.pins.size());
   for (const project::NetGraphPin& pin : net_graph.pins) {
     if (const auto position = sets.find_position(pin.pin_id)) pin_positions.insert(*position);
   }
@@ -244,6 +250,7 @@ SystemCommandResult<project::SystemComposition> compose_boards(const project::Sy
         StructuralInstance{instance.id, std::string(boards[instance.child_index].definition_id)});
   }
   std::unordered_map<std::size_t, std::string> net_of_root;
+  net_of_root.reserve(group_of_root.size());
   system_definition.nets.reserve(groups.size());
   for (std::size_t g = 0; g < groups.size(); ++g) {
     Group& group = groups[g];
