@@ -91,9 +91,11 @@ std::vector<ClosedNet> close_system_nets(std::span<const NetGraphPin> pins, std:
   if (pins.empty()) return nets;
 
   std::unordered_map<std::string, const ChildNetFacts*> facts_index;
+  facts_index.reserve(child_nets.size());
   for (const ChildNetFacts& facts : child_nets) facts_index.insert_or_assign(facts_key(facts.label, facts.net_key), &facts);
 
   project::ObjectIdUnionFind sets;
+  sets.reserve(pins.size());
   for (const NetGraphLink& link : links) {
     if (link.members.size() == 1) sets.join(link.members[0], link.members[0]);
     for (std::size_t i = 1; i < link.members.size(); ++i) sets.join(link.members[i - 1], link.members[i]);
@@ -101,6 +103,7 @@ std::vector<ClosedNet> close_system_nets(std::span<const NetGraphPin> pins, std:
 
   std::vector<std::optional<ChildNetKey>> keys(pins.size());
   std::unordered_map<ChildNetKey, const ObjectId*, ChildNetKeyHash> representatives;
+  representatives.reserve(pins.size());
   for (std::size_t i = 0; i < pins.size(); ++i) {
     keys[i] = child_net_key(pins[i]);
     if (!keys[i]) continue;
@@ -110,6 +113,7 @@ std::vector<ClosedNet> close_system_nets(std::span<const NetGraphPin> pins, std:
 
   std::vector<Group> groups;
   std::unordered_map<std::size_t, std::size_t> group_of_root;
+  group_of_root.reserve(pins.size());
   for (std::size_t i = 0; i < pins.size(); ++i) {
     const auto position = sets.find_position(pins[i].pin_id);
     if (!position) continue;

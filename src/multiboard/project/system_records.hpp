@@ -277,6 +277,10 @@ class ObjectIdUnionFind {
   // Enters both, then hangs the root of the first under the root of the second.
   void join(const ObjectId& a, const ObjectId& b);
   std::size_t size() const { return parent_.size(); }
+  void reserve(std::size_t ids) {
+    index_.reserve(ids);
+    parent_.reserve(ids);
+  }
   const std::vector<std::size_t>& parents() const { return parent_; }
 
  private:

@@ -2,10 +2,10 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <limits>
-#include <map>
 #include <optional>
-#include <set>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -40,22 +40,52 @@ struct BoardCounts {
   std::uint64_t members = 0;
 };
 
+using PairView = std::pair<std::string_view, std::string_view>;
+
+// Pairs looked up by their two texts, so a board net is asked about without copying them.
+struct PairHash {
+  using is_transparent = void;
+  std::size_t operator()(const PairView& pair) const {
+    const std::size_t first = std::hash<std::string_view>{}(pair.first);
+    return first ^ (std::hash<std::string_view>{}(pair.second) + 0x9e3779b97f4a7c15ULL + (first << 6) + (first >> 2));
+  }
+  std::size_t operator()(const Pair& pair) const { return (*this)(PairView{pair.first, pair.second}); }
+};
+struct PairEqual {
+  using is_transparent = void;
+  template <class A, class B>
+  bool operator()(const A& a, const B& b) const {
+    return std::string_view(a.first) == std::string_view(b.first) && std::string_view(a.second) == std::string_view(b.second);
+  }
+};
+
+// A group's pairs are gathered as they come and put in order once, when its net is made: most
+// groups hold one pair, and an ordered set per group costs a node and its traffic for each.
 struct Group {
   std::optional<std::size_t> root;
-  std::set<Pair> pairs;
+  std::vector<Pair> pairs;
 };
+
+void put_in_order(std::vector<Pair>& pairs) {
+  std::sort(pairs.begin(), pairs.end());
+  pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
+}
 
 // The board nets already in a group's list, so that each is kept once.
 struct BoardNetList {
   std::vector<ChildNetKey> nets;
-  std::set<std::tuple<std::string, std::string, std::string>> seen;
+  std::unordered_set<std::string> seen;
 
   void add(const ChildNetKey& key) {
-    if (seen.emplace(mbsdoc::format_object_id(key.module_id), key.project, key.net_key).second) nets.push_back(key);
+    std::string text = mbsdoc::format_object_id(key.module_id);
+    text.push_back('\0');
+    text.append(key.project).push_back('\0');
+    text.append(key.net_key);
+    if (seen.insert(std::move(text)).second) nets.push_back(key);
   }
 };
 
-std::string pair_key_text(const std::set<Pair>& pairs) {
+std::string pair_key_text(const std::vector<Pair>& pairs) {
   std::string text = "[";
   bool first = true;
   for (const auto& [instance, net] : pairs) {
@@ -130,6 +160,7 @@ SystemCommandResult<project::SystemComposition> compose_boards(const project::Sy
 
   // 3. Linked objects in one class.
   project::ObjectIdUnionFind sets;
+  sets.reserve(net_graph.pins.size());
   for (const project::NetGraphLink& link : net_graph.links) {
     for (std::size_t k = 0; k + 1 < link.members.size(); ++k) sets.join(link.members[k], link.members[k + 1]);
   }
@@ -145,7 +176,9 @@ SystemCommandResult<project::SystemComposition> compose_boards(const project::Sy
     ObjectId pin;
   };
   std::vector<Record> records;
-  std::map<Pair, std::size_t> record_of_pair;
+  std::unordered_map<Pair, std::size_t, PairHash, PairEqual> record_of_pair;
+  records.reserve(endpoints.size());
+  record_of_pair.reserve(endpoints.size());
   for (const project::SystemEndpoint& endpoint : endpoints) {
     const std::optional<std::string>& child_net = *project::endpoint_child_net(endpoint);
     if (!endpoint.instance_id || !*project::endpoint_child_terminal(endpoint) || !child_net) continue;
@@ -159,11 +192,13 @@ SystemCommandResult<project::SystemComposition> compose_boards(const project::Sy
   // 6. One group per class, in the order of each class's first record.
   std::vector<Group> groups;
   std::unordered_map<std::size_t, std::size_t> group_of_root;
+  group_of_root.reserve(records.size());
+  groups.reserve(records.size());
   for (const Record& record : records) {
     const std::size_t root = sets.root(sets.position_of(record.pin));
     const auto [found, inserted] = group_of_root.emplace(root, groups.size());
     if (inserted) groups.push_back({root, {}});
-    groups[found->second].pairs.insert(record.pair);
+    groups[found->second].pairs.push_back(record.pair);
   }
   // 7, 8. Every board net no record holds is a system net of its own.
   for (const project::SystemInstance& instance : instances) {
@@ -171,9 +206,8 @@ SystemCommandResult<project::SystemComposition> compose_boards(const project::Sy
     for (const StructuralDefinition& definition : board.graph->definitions) {
       if (definition.id != board.definition_id) continue;
       for (const StructuralNet& net : definition.nets) {
-        Pair pair{instance.id, net.id};
-        if (record_of_pair.contains(pair)) continue;
-        groups.push_back({std::nullopt, {std::move(pair)}});
+        if (record_of_pair.contains(PairView{instance.id, net.id})) continue;
+        groups.push_back({std::nullopt, {Pair{instance.id, net.id}}});
       }
     }
   }
@@ -188,6 +222,7 @@ SystemCommandResult<project::SystemComposition> compose_boards(const project::Sy
   // groups of its net-graph pins' roots, in closure-net order. One pass over the closure nets
   // instead of one per group.
   std::unordered_set<std::size_t> pin_positions;
+  pin_positions.reserve(net_graph.pins.size());
   for (const project::NetGraphPin& pin : net_graph.pins) {
     if (const auto position = sets.find_position(pin.pin_id)) pin_positions.insert(*position);
   }
@@ -215,9 +250,11 @@ SystemCommandResult<project::SystemComposition> compose_boards(const project::Sy
         StructuralInstance{instance.id, std::string(boards[instance.child_index].definition_id)});
   }
   std::unordered_map<std::size_t, std::string> net_of_root;
+  net_of_root.reserve(group_of_root.size());
   system_definition.nets.reserve(groups.size());
   for (std::size_t g = 0; g < groups.size(); ++g) {
     Group& group = groups[g];
+    put_in_order(group.pairs);
     std::string net_id = project::system_identity_uuid("net", pair_key_text(group.pairs));
     if (group.root) net_of_root.emplace(*group.root, net_id);
     composition.net_board_nets.insert_or_assign(net_id, std::move(board_nets[g].nets));

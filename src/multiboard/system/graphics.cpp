@@ -43,6 +43,7 @@ SystemGraphicsResult<SelectedSystemChild> select_system_child(project::PreparedS
     if (!realized) return std::unexpected(SystemGraphicsError{SystemGraphicsError::Compilation{std::move(realized.error())}});
   }
   const design::compilation::CompilationC0& compilation = system.realized->compilation;
+  const design::compilation::ValidatedCompilation& validated = *system.realized;
   const jo::CompilationDefinition* current = definition_of(compilation, compilation.root_definition_ref);
   if (current == nullptr) return context("checked root definition unavailable");
   for (const std::string& element : instance_path) {
@@ -59,9 +60,17 @@ SystemGraphicsResult<SelectedSystemChild> select_system_child(project::PreparedS
   }
   if (current->system) return not_supplied();
   for (const project::PreparedChildDefinition& child : system.children) {
-    if (child.definition_identity == current->id) return SelectedSystemChild{&child, &compilation};
+    if (child.definition_identity == current->id) return SelectedSystemChild{&child, &validated};
   }
   return context("selected root Design has no retained owned child");
+}
+
+SystemGraphicsResult<design::prepared_graphics::PreparedSchematicGraphics> prepare_system_graphics(
+    project::PreparedSystem& system, std::string_view realized_page_ref, std::span<const std::string> instance_path,
+    const design::project::ContractLimits& limits) {
+  const ChildGraphicsStep<design::prepared_graphics::PreparedSchematicGraphics> board_graphics =
+      &design::prepared_graphics::select_root_design_definition;
+  return prepare_system_child_graphics(system, realized_page_ref, instance_path, limits, board_graphics);
 }
 
 }  // namespace norvex::multiboard::system

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "design/compile_errors/system_errors.hpp"
+#include "design/prepared_graphics/producer.hpp"
 #include "multiboard/project/system_records.hpp"
 #include "platform/forward_error.hpp"
 
@@ -26,7 +27,7 @@ using design::compile_errors::SystemGraphicsResult;
 // are checked; the compilation is the one the board's graphics step is given.
 struct SelectedSystemChild {
   const project::PreparedChildDefinition* child = nullptr;
-  const design::compilation::CompilationC0* compilation = nullptr;
+  const design::compilation::ValidatedCompilation* compilation = nullptr;
 };
 SystemGraphicsResult<SelectedSystemChild> select_system_child(project::PreparedSystem& system,
                                                               std::span<const std::string> instance_path,
@@ -34,7 +35,7 @@ SystemGraphicsResult<SelectedSystemChild> select_system_child(project::PreparedS
 
 template <class Graphics>
 using ChildGraphicsStep = std::function<std::expected<Graphics, design::compile_errors::SchematicGraphicsError>(
-    const design::prepared_design::PreparedDesign& design, const design::compilation::CompilationC0& compilation,
+    const design::prepared_design::PreparedDesign& design, const design::compilation::ValidatedCompilation& compilation,
     std::span<const std::string> instance_path, std::string_view realized_page_ref,
     const design::project::ContractLimits& limits)>;
 
@@ -53,5 +54,11 @@ SystemGraphicsResult<Graphics> prepare_system_child_graphics(project::PreparedSy
   }
   return std::move(*graphics);
 }
+
+// A page of one board of the system drawn by the board's own graphics producer, which compiles
+// the board again and checks it against the system's leaf definition at the path.
+SystemGraphicsResult<design::prepared_graphics::PreparedSchematicGraphics> prepare_system_graphics(
+    project::PreparedSystem& system, std::string_view realized_page_ref, std::span<const std::string> instance_path,
+    const design::project::ContractLimits& limits);
 
 }  // namespace norvex::multiboard::system

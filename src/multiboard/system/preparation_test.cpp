@@ -10,6 +10,7 @@
 
 #include "core/testing_temp_dir.hpp"
 #include "multiboard/project/opening.hpp"
+#include "multiboard/system/graphics.hpp"
 #include "multiboard/system/system_fixture_test_support.hpp"
 
 namespace norvex::multiboard::system {
@@ -93,6 +94,27 @@ TEST(SystemPreparation, ABoardThatIsGoneIsAMessageAndOneCompileDiagnostic) {
   EXPECT_EQ(std::count(gaps.begin(), gaps.end(), "child_compile_failed: child project Power/Power.PrjPcb did not compile (compile)"), 1);
   EXPECT_EQ(gaps.front().rfind("SYSTEMID\\2: child preparation failed (", 0), 0u) << gaps.front();
   EXPECT_EQ(prepared->children.size(), 1u);
+}
+
+// A page of a board inside the system goes to the board's own producer, which compiles the
+// board again and finds its root Design equal to the system's child at the path; the board's
+// compile realizes no page yet, so the producer stops at the page, as a failure of that child.
+TEST(SystemPreparation, ABoardPageGoesThroughTheBoardsOwnGraphicsProducer) {
+  const norvex::testing::ScopedTempDir dir;
+  const auto fixture = testing::write_system_fixture(fs::canonical(dir.path()), {});
+  auto prepared = open_and_prepare_system(fixture.prjmbd);
+  ASSERT_TRUE(prepared) << prepared.error().message();
+  const auto power = std::find_if(prepared->instances.begin(), prepared->instances.end(), [&](const auto& instance) {
+    return prepared->children[instance.child_index].project_path.filename() == "Power.PrjPcb";
+  });
+  ASSERT_NE(power, prepared->instances.end());
+  const std::vector<std::string> path{power->id};
+  const auto graphics = prepare_system_graphics(*prepared, "P", path, {});
+  ASSERT_FALSE(graphics);
+  ASSERT_TRUE(std::holds_alternative<SystemGraphicsError::Child>(graphics.error().kind)) << graphics.error().message();
+  EXPECT_TRUE(graphics.error().message().ends_with("unknown realized schematic page: P")) << graphics.error().message();
+  EXPECT_EQ(prepare_system_graphics(*prepared, "P", std::vector<std::string>{"nowhere"}, {}).error().message(),
+            "composite instance path unavailable");
 }
 
 project::ModuleResolution resolved_at(std::int32_t module, const fs::path& path) {

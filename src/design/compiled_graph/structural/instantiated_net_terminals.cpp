@@ -1,6 +1,6 @@
 #include "design/compiled_graph/structural/instantiated_net_terminals.hpp"
 
-#include <set>
+#include <algorithm>
 #include <utility>
 #include <variant>
 
@@ -13,7 +13,7 @@ compile_errors::GraphContractResult<std::vector<InstantiatedTerminal>> collect_i
     std::string_view net;
     std::vector<std::string> path;
   };
-  std::set<InstantiatedTerminal> reached;
+  std::vector<InstantiatedTerminal> reached;
   std::vector<WorkItem> stack;
   stack.push_back({definition_id, net_id, {}});
   while (!stack.empty()) {
@@ -31,7 +31,7 @@ compile_errors::GraphContractResult<std::vector<InstantiatedTerminal>> collect_i
     }
     for (const auto& member : definition.nets[*net].members) {
       if (const auto* t = std::get_if<json_output::StructuralTerminalMember>(&member)) {
-        reached.insert(InstantiatedTerminal{item.path, t->terminal_ref});
+        reached.push_back(InstantiatedTerminal{item.path, t->terminal_ref});
         continue;
       }
       const auto& c = std::get<json_output::StructuralChildNetMember>(member);
@@ -44,7 +44,11 @@ compile_errors::GraphContractResult<std::vector<InstantiatedTerminal>> collect_i
       stack.push_back({*definition.instances[*instance].definition_ref, c.net_ref, std::move(child_path)});
     }
   }
-  return std::vector<InstantiatedTerminal>(reached.begin(), reached.end());
+  // Sorted once at the end rather than kept in an ordered set: one allocation per terminal
+  // fewer, and a net met twice through one path still gives each terminal once.
+  std::sort(reached.begin(), reached.end());
+  reached.erase(std::unique(reached.begin(), reached.end()), reached.end());
+  return reached;
 }
 
 }  // namespace norvex::design::compiled_graph

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <optional>
 #include <span>
+#include <string_view>
+#include <unordered_map>
 #include <variant>
 
 #include "core/overloaded.hpp"
@@ -52,21 +54,35 @@ GraphContractResult<void> require_kind(const jo::SystemSourceKey& key, jo::Syste
   return {};
 }
 
-GraphContractResult<void> check_child_membership(const compilation::ValidatedCompiledView& view,
-                                                 std::string_view definition_id, std::string_view net_ref,
-                                                 const jo::ChildTerminalTarget& target) {
-  auto reached = compiled_graph::collect_instantiated_net_terminals(view.structural_graph, definition_id, net_ref);
-  if (!reached) return std::unexpected(reached.error());
-  const compiled_graph::InstantiatedTerminal wanted{target.instance_path, target.terminal_ref};
-  if (!std::binary_search(reached->begin(), reached->end(), wanted)) {
-    return compile_errors::relationship_failure("exact System binding contradicts child membership");
+// The terminals each system net reaches, collected the first time a binding asks about that
+// net: a net spanning many modules is walked once, not once per pin bound to it.
+class ReachedTerminals {
+ public:
+  ReachedTerminals(const compilation::ValidatedCompiledView& view, std::string_view definition_id)
+      : view_(view), definition_id_(definition_id) {}
+
+  GraphContractResult<void> check(std::string_view net_ref, const jo::ChildTerminalTarget& target) {
+    auto slot = reached_.find(net_ref);
+    if (slot == reached_.end()) {
+      auto reached = compiled_graph::collect_instantiated_net_terminals(view_.structural_graph, definition_id_, net_ref);
+      if (!reached) return std::unexpected(reached.error());
+      slot = reached_.emplace(net_ref, std::move(*reached)).first;
+    }
+    const compiled_graph::InstantiatedTerminal wanted{target.instance_path, target.terminal_ref};
+    if (!std::binary_search(slot->second.begin(), slot->second.end(), wanted)) {
+      return compile_errors::relationship_failure("exact System binding contradicts child membership");
+    }
+    return {};
   }
-  return {};
-}
+
+ private:
+  const compilation::ValidatedCompiledView& view_;
+  std::string_view definition_id_;
+  std::unordered_map<std::string_view, std::vector<compiled_graph::InstantiatedTerminal>> reached_;
+};
 
 GraphContractResult<void> check_pin(const compilation::ValidatedCompiledView& view, std::size_t position,
-                                    const SystemIndexes& index, const jo::SystemPin& pin) {
-  const jo::CompiledDefinition& definition = view.view.definitions[position];
+                                    const SystemIndexes& index, ReachedTerminals& reached, const jo::SystemPin& pin) {
   const auto& rows = view.rows(position);
   if (auto r = require_kind(pin.source_key, jo::SystemObjectKind::Pin); !r) return r;
   if (auto r = validate_net_binding(rows, pin.system_net_binding); !r) return r;
@@ -104,15 +120,14 @@ GraphContractResult<void> check_pin(const compilation::ValidatedCompiledView& vi
   if (!module_instance) return compile_errors::relationship_failure("exact child binding requires exact module");
   if (path.front() != module_instance->instance_ref) return compile_errors::relationship_failure("child binding outside owning module occurrence");
   if (const auto* net = std::get_if<jo::ExactNet>(&pin.system_net_binding)) {
-    return check_child_membership(view, definition.id, net->net_ref, exact->target);
+    return reached.check(net->net_ref, exact->target);
   }
   return {};
 }
 
 GraphContractResult<void> validate_system_link(const compilation::ValidatedCompiledView& view, std::size_t position,
                                                const jo::SystemSource& source, const SystemIndexes& index,
-                                               const jo::SystemLink& link) {
-  const jo::CompiledDefinition& definition = view.view.definitions[position];
+                                               ReachedTerminals& reached, const jo::SystemLink& link) {
   if (auto r = require_kind(link.source_key, jo::SystemObjectKind::PinPair); !r) return r;
   if (link.endpoints.size() != 2) return compile_errors::relationship_failure("link must retain exactly two endpoint slots");
   const auto physical = index.physical_connections.find(system_key_text(link.physical_connection_source_key));
@@ -149,7 +164,7 @@ GraphContractResult<void> validate_system_link(const compilation::ValidatedCompi
                            const jo::SystemPin* pin = pin_of(e);
                            if (!pin) return compile_errors::relationship_failure("link endpoint pin unavailable");
                            const auto* child = std::get_if<jo::ExactChildTerminal>(&pin->child_binding);
-                           if (canonical && child) return check_child_membership(view, definition.id, *canonical, child->target);
+                           if (canonical && child) return reached.check(*canonical, child->target);
                            return {};
                          },
                          [](const jo::NoPinEndpoint&) -> GraphContractResult<void> { return {}; },
@@ -220,6 +235,7 @@ compile_errors::GraphContractResult<void> validate_system_source(const compilati
     if (auto r = validate_system_source_key(*key); !r) return r;
   }
   const SystemIndexes index(source);
+  ReachedTerminals reached(view, view.view.definitions[position].id);
   for (const jo::SystemModule& module : source.modules) {
     if (auto r = require_kind(module.source_key, jo::SystemObjectKind::Module); !r) return r;
     if (const auto* exact = std::get_if<jo::ExactInstance>(&module.instance_binding)) {
@@ -246,7 +262,7 @@ compile_errors::GraphContractResult<void> validate_system_source(const compilati
     if (!is_direct_child(entry.source_key, *owner)) return compile_errors::relationship_failure("System source direct owner path mismatch");
   }
   for (const jo::SystemPin& pin : source.pins) {
-    if (auto r = check_pin(view, position, index, pin); !r) return r;
+    if (auto r = check_pin(view, position, index, reached, pin); !r) return r;
   }
   for (const jo::SystemConnection& connection : source.connections) {
     if (auto r = require_kind(connection.source_key, jo::SystemObjectKind::Connection); !r) return r;
@@ -262,7 +278,7 @@ compile_errors::GraphContractResult<void> validate_system_source(const compilati
     }
   }
   for (const jo::SystemLink& link : source.links) {
-    if (auto r = validate_system_link(view, position, source, index, link); !r) return r;
+    if (auto r = validate_system_link(view, position, source, index, reached, link); !r) return r;
   }
   if (source.drawing_associations) {
     SeenTexts drawings;
