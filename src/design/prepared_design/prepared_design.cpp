@@ -335,7 +335,8 @@ PreparedDesignResult<PreparedDesign> build_prepared_design(assembly_parts::Compi
 
 PreparedDesignResult<PreparedDesign> prepare_project_design(const fs::path& project_path, std::string_view label,
                                                             const project::DesignLimits& design_limits,
-                                                            const project::ContractLimits& contract_limits) {
+                                                            const project::ContractLimits& contract_limits,
+                                                            sch::RowBodies pictures) {
   auto canonical = platform::canonical_path(project_path);
   if (!canonical) return std::unexpected(message("cannot resolve project: " + canonical.error().display()));
   const fs::path folder = canonical->parent_path();
@@ -346,7 +347,7 @@ PreparedDesignResult<PreparedDesign> prepare_project_design(const fs::path& proj
   if (file_name.empty() || !core::is_valid_utf8(file_name.native())) {
     return std::unexpected(message("project filename unavailable"));
   }
-  auto loaded = source::load_native_project_whole(*root, file_name.native(), design_limits);
+  auto loaded = source::load_native_project_whole(*root, file_name.native(), design_limits, pictures);
   if (!loaded) return std::unexpected(design_error(std::move(loaded.error())));
   auto compiler = assembly_parts::Compiler::from_loader(std::move(*loaded));
   if (!compiler) return std::unexpected(design_error(std::move(compiler.error())));

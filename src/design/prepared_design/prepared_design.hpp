@@ -33,6 +33,7 @@
 #include "design/source/loaded_design.hpp"
 #include "platform/file_time.hpp"
 #include "platform/os_error.hpp"
+#include "sch/storage/auxiliary_stream.hpp"
 
 namespace norvex::design::prepared_design {
 
@@ -133,9 +134,11 @@ PreparedDesignResult<PreparedDesign> build_prepared_design(assembly_parts::Compi
                                                            const project::ContractLimits& contract_limits);
 
 // Loads a board project from its path (absolute or relative to the current folder) and builds
-// its prepared design.
+// its prepared design; its sheets' pictures are read as `pictures` says, inflated only for a road
+// that draws the pages.
 PreparedDesignResult<PreparedDesign> prepare_project_design(const std::filesystem::path& project_path, std::string_view label,
                                                             const project::DesignLimits& design_limits,
-                                                            const project::ContractLimits& contract_limits);
+                                                            const project::ContractLimits& contract_limits,
+                                                            sch::RowBodies pictures = sch::RowBodies::Skipped);
 
 }  // namespace norvex::design::prepared_design

@@ -143,10 +143,15 @@ SchematicGraphicsResult<PreparedSchematicGraphics> produce_prepared_schematic_gr
                                         page->document_path, effective);
   if (!prepared) return platform::forward_error(prepared);
 
-  // The options carry only the page's path; their five settings keep the values the page road
-  // asks for, which are their defaults.
+  // The options carry the page's path and its component render overrides; their five settings
+  // keep the values the page road asks for, which are their defaults.
   schematic::SchDocPaintOptions options;
   options.document_path = page->document_path;
+  options.component_render_overrides = [&designators = *overrides](std::string_view handle) -> std::optional<std::string_view> {
+    const auto found = designators.find(handle);
+    if (found == designators.end()) return std::nullopt;
+    return std::string_view(found->second);
+  };
   auto drawn = core::run_stage("paint", [&] {
     return schematic::build_schdoc_paint_ir(**document, options, *prepared, schematic::default_item_painters());
   });

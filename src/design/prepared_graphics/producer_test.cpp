@@ -192,9 +192,8 @@ TEST(PreparedGraphics, TheSequenceRefusesWhatIsNotItsOwn) {
   EXPECT_EQ(produced(sheet.compiled, page, small_output), "output_too_large at <root>: JSON byte limit exceeded");
 }
 
-// The native compile of a prepared design ends after its context until the preparation makes the
-// partition and proof rows, so the board's own root Design realizes no page yet: the selection is
-// exact, and the drawing then stops at the page it cannot find.
+// The selection is exact: a page the board does not realize, a path into nothing and a child that
+// differs from the board's own root in any member are refused.
 TEST(PreparedGraphics, ABoardSelectedFromASystemMustBeTheSystemsOwnChild) {
   norvex::testing::ScopedTempDir dir;
   const fs::path sheet = dir.path() / "Bare.SchDoc";
@@ -227,6 +226,42 @@ TEST(PreparedGraphics, ABoardSelectedFromASystemMustBeTheSystemsOwnChild) {
   unowned.graphics_capture.reset();
   EXPECT_EQ(graphics_failure(select_root_design_definition(unowned, *system, root_path, "P", {})),
             "schematic graphics require an owned file preparation");
+}
+
+// A board whose native compile is the system itself, selected at the root: its page is drawn
+// from the board's own files to exactly the products its compile from the file gives, under the
+// limits of both compilations.
+TEST(PreparedGraphics, ABoardSelectedAsTheSystemsRootDrawsItsOwnPage) {
+  norvex::testing::ScopedTempDir dir;
+  const fs::path folder = dir.path() / "Board";
+  assembly_parts::write_project_file(folder / "Board.PrjPcb", "[Document1]\r\nDocumentPath=Markers.SchDoc\r\n");
+  write_white_sheet(folder / "Markers.SchDoc", kMarkers);
+  const fs::path project = platform::canonical_path(folder / "Board.PrjPcb").value();
+  auto board = prepared_design::prepare_project_design(project, "design", {}, {});
+  ASSERT_TRUE(board) << board.error().message();
+  auto system = compilation::run_native_compilation(*board, {});
+  ASSERT_TRUE(system) << system.error().message();
+  ASSERT_TRUE(system->compilation.definitions.front().schematic);
+  const auto& pages = system->compilation.definitions.front().schematic->pages;
+  ASSERT_EQ(pages.size(), 1u);
+
+  const std::vector<std::string> root_path;
+  const auto selected = select_root_design_definition(*board, *system, root_path, pages.front().id, {});
+  ASSERT_TRUE(selected) << selected.error().message();
+  auto from_file = compilation::compile_entry_file(project, {}, {});
+  ASSERT_TRUE(from_file) << from_file.error().message();
+  const auto own = produce_root_design_graphics(*from_file, pages.front().id, {});
+  ASSERT_TRUE(own) << own.error().message();
+  EXPECT_EQ(selected->paint_ir_json, own->paint_ir_json);
+  EXPECT_EQ(selected->paint_bindings_json, own->paint_bindings_json);
+  EXPECT_EQ(selected->svg, own->svg);
+  EXPECT_EQ(selected->graphics_capture, board->graphics_capture);
+
+  // The selection draws under the smaller of the caller's and the system's limits.
+  project::ContractLimits small_output;
+  small_output.max_output_bytes = 200;
+  EXPECT_EQ(graphics_failure(select_root_design_definition(*board, *system, root_path, pages.front().id, small_output)),
+            "output_too_large at <root>: JSON byte limit exceeded");
 }
 
 // Top places a device sheet through one symbol; the device sheet's page is refused before its

@@ -6,8 +6,10 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -35,8 +37,16 @@ struct ImportLimits {
   std::uint64_t second = 0;
 };
 
+// The designator a component of the page is drawn with in place of its stored one, looked up by
+// the component's render handle (its UniqueID); a component the lookup gives nothing for shows
+// its stored designator.
+using ComponentRenderOverrideLookup = std::function<std::optional<std::string_view>(std::string_view render_handle)>;
+
 struct SchDocPaintOptions {
   std::optional<ImportLimits> import_limits;
+  // The component render overrides of the page; none: every component shows its stored
+  // designator. The lookup and what it answers with outlive the drawing of the page.
+  ComponentRenderOverrideLookup component_render_overrides;
   // Must be absent on the page road, where the context comes as its own argument.
   const PreparedDocumentContext* prepared_context = nullptr;
   // The caller's realized page record, carried for the painters; never read here.

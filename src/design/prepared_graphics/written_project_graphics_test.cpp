@@ -1,0 +1,195 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/image/png_codec.hpp"
+#include "core/json.hpp"
+#include "core/testing_temp_dir.hpp"
+#include "design/assembly_parts/written_project_test_support.hpp"
+#include "design/compilation_entry/compile_entry.hpp"
+#include "design/prepared_graphics/producer.hpp"
+#include "sch/schdoc/schdoc_reader.hpp"
+#include "sch/schdoc/schdoc_test_support.hpp"
+#include "sch/schdoc/schdoc_writer.hpp"
+#include "sch/storage/auxiliary_stream.hpp"
+#include "schematic/svg/svg_test_support.hpp"
+
+namespace norvex::design::prepared_graphics {
+namespace {
+
+namespace fs = std::filesystem;
+namespace jo = json_output;
+
+// A white sheet of the given records with the given storage rows, written through the SchDoc
+// writer.
+void write_sheet(const fs::path& path, const std::vector<std::string>& records,
+                 const std::vector<sch::AuxiliaryRow>& storage = {}) {
+  std::vector<std::string> all{std::string(sch::schdoc::testing::kSheet) + "|AreaColor=16777215"};
+  all.insert(all.end(), records.begin(), records.end());
+  std::map<std::string, std::string> streams{{"FileHeader", sch::schdoc::testing::warehouse(all)}};
+  if (!storage.empty()) streams.emplace("Storage", sch::encode_auxiliary_stream("Icon storage", storage).value());
+  const auto document = sch::schdoc::parse_schdoc_bytes(sch::schdoc::testing::compound_file(streams));
+  ASSERT_TRUE(document.has_value());
+  fs::create_directories(path.parent_path());
+  ASSERT_TRUE(sch::schdoc::save_schdoc_file(*document, path).has_value());
+}
+
+// A 2 x 2 picture: red, green, blue and white.
+std::string four_pixels() {
+  const std::string pixels("\xff\x00\x00\xff\x00\xff\x00\xff\x00\x00\xff\xff\xff\xff\xff\xff", 16);
+  return core::encode_png_rgba8(2, 2, pixels, 1 << 20).value();
+}
+
+// An embedded picture and a text frame, after whatever records come before them on Top.
+const std::vector<std::string> kPictureAndFrame{
+    "|RECORD=30|OwnerIndex=0|Location.X=100|Location.Y=100|Corner.X=200|Corner.Y=200|FileName=logo.png"
+    "|EmbedImage=T|KeepAspect=T|UniqueID=IMG",
+    "|RECORD=28|OwnerIndex=0|Location.X=300|Location.Y=100|Corner.X=600|Corner.Y=200|Text=Notes on the board"
+    "|ShowBorder=T|WordWrap=T|UniqueID=FRAME"};
+
+// A board of Top alone, holding the picture and the frame.
+fs::path write_picture_project(const fs::path& root) {
+  const fs::path folder = root / "Board";
+  assembly_parts::write_project_file(folder / "Board.PrjPcb", "[Document1]\r\nDocumentPath=Top.SchDoc\r\n");
+  write_sheet(folder / "Top.SchDoc", kPictureAndFrame, {{"logo.png", four_pixels(), std::nullopt}});
+  return folder;
+}
+
+// Top places Child twice, through the symbols A and B, each with an entry IO; it also holds the
+// picture and the frame. Child has the port IO with a wire to it.
+fs::path write_symbols_project(const fs::path& root) {
+  const fs::path folder = root / "Board";
+  assembly_parts::write_project_file(folder / "Board.PrjPcb",
+                                     "[Design]\r\nHierarchyMode=2\r\n[Document1]\r\nDocumentPath=Top.SchDoc\r\n"
+                                     "[Document2]\r\nDocumentPath=Child.SchDoc\r\n");
+  std::vector<std::string> top{
+      "|RECORD=15|OwnerIndex=0|Location.X=100|Location.Y=500|XSize=100|YSize=80|UniqueID=SYMA",
+      "|RECORD=32|OwnerIndex=1|Text=A|Location.X=100|Location.Y=510|UniqueID=NAMEA",
+      "|RECORD=33|OwnerIndex=1|Text=Child.SchDoc|Location.X=100|Location.Y=410|UniqueID=FILEA",
+      "|RECORD=16|OwnerIndex=1|Name=IO|Side=1|DistanceFromTop=2|UniqueID=ENA",
+      "|RECORD=15|OwnerIndex=0|Location.X=400|Location.Y=500|XSize=100|YSize=80|UniqueID=SYMB",
+      "|RECORD=32|OwnerIndex=5|Text=B|Location.X=400|Location.Y=510|UniqueID=NAMEB",
+      "|RECORD=33|OwnerIndex=5|Text=Child.SchDoc|Location.X=400|Location.Y=410|UniqueID=FILEB",
+      "|RECORD=16|OwnerIndex=5|Name=IO|Side=1|DistanceFromTop=2|UniqueID=ENB"};
+  top.insert(top.end(), kPictureAndFrame.begin(), kPictureAndFrame.end());
+  write_sheet(folder / "Top.SchDoc", top, {{"logo.png", four_pixels(), std::nullopt}});
+  write_sheet(folder / "Child.SchDoc",
+              {"|RECORD=18|OwnerIndex=0|Name=IO|Location.X=300|Location.Y=300|Width=50|IOType=3|Style=3|UniqueID=PIO",
+               "|RECORD=27|OwnerIndex=0|LocationCount=2|X1=200|Y1=300|X2=300|Y2=300|UniqueID=WIRE"});
+  return folder;
+}
+
+struct PageCounts {
+  std::uint64_t commands = 0;
+  std::map<std::string, std::uint64_t> kinds;  // commands by kind
+  std::uint64_t resources = 0;
+  std::map<jo::SourceBindingStatus, std::uint64_t> bindings;
+  bool operator==(const PageCounts&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const PageCounts& counts) {
+  out << counts.commands << " commands {";
+  for (const auto& [kind, n] : counts.kinds) out << kind << " " << n << ", ";
+  out << "} resources " << counts.resources << ", bindings {";
+  for (const auto& [status, n] : counts.bindings) {
+    out << jo::kSourceBindingStatusNames[static_cast<std::size_t>(status)] << " " << n << ", ";
+  }
+  return out << "}";
+}
+
+PageCounts counts_of(const PreparedSchematicGraphics& graphics) {
+  PageCounts counts;
+  const auto document = core::parse_json_strict(graphics.paint_ir_json);
+  EXPECT_TRUE(document.has_value());
+  if (!document) return counts;
+  for (const auto& command : document->find("commands")->as_array()) {
+    ++counts.commands;
+    if (const core::JsonValue* kind = command.find("kind"); kind != nullptr && kind->is_string()) {
+      ++counts.kinds[kind->as_string()];
+    }
+  }
+  counts.resources = document->find("resources")->as_array().size();
+  for (const auto& binding : graphics.paint_bindings.bindings) ++counts.bindings[binding.source_binding_status];
+  return counts;
+}
+
+// The picture and the frame of a written board are drawn through the drawing road, which reads
+// the picture's body, with exactly the commands, resources and bindings their records make.
+TEST(PreparedGraphicsWrittenProject, APictureAndATextFrame) {
+  norvex::testing::ScopedTempDir dir;
+  const fs::path folder = write_picture_project(dir.path());
+  auto compiled = compilation::compile_entry_file(folder / "Board.PrjPcb", {}, {}, sch::RowBodies::Inflated);
+  ASSERT_TRUE(compiled) << compiled.error().message();
+  const auto& pages = compiled->compilation.definitions.front().schematic->pages;
+  ASSERT_EQ(pages.size(), 1u);
+  const auto drawn = produce_root_design_graphics(*compiled, pages.front().id, {});
+  ASSERT_TRUE(drawn) << drawn.error().message();
+  EXPECT_EQ(schematic::svg::testing::svg_xml_problems(drawn->svg), "");
+  // The page's frame (four rectangles in groups of their own, bound to no record), the sheet, the
+  // picture as one image over its one resource, and the frame as its border and its one line of
+  // text, each bound to its record.
+  using S = jo::SourceBindingStatus;
+  PageCounts expected;
+  expected.commands = 20;
+  expected.kinds = {{"begin_group", 7}, {"draw_image", 1}, {"draw_rounded_rectangle", 4}, {"draw_text", 1}, {"end_group", 7}};
+  expected.resources = 1;
+  expected.bindings = {{S::Exact, 3}, {S::NotApplicable, 4}};
+  EXPECT_EQ(counts_of(*drawn), expected);
+  const char* keep = std::getenv("NORVEX_KEEP_PAGE_GRAPHICS");
+  const auto browser = schematic::svg::testing::browser_check(drawn->svg, keep != nullptr ? fs::path(keep) : dir.path(),
+                                                              "PictureAndFrame", 1200, 900);
+  if (!browser.skipped) EXPECT_EQ(browser.problem, "");
+
+  // The compile road leaves the body unread, and the picture cannot be drawn from it.
+  auto unread = compilation::compile_entry_file(folder / "Board.PrjPcb", {}, {});
+  ASSERT_TRUE(unread) << unread.error().message();
+  const auto refused = produce_root_design_graphics(*unread, pages.front().id, {});
+  ASSERT_FALSE(refused);
+  EXPECT_NE(refused.error().message().find("unqualified_native_image_error_text"), std::string::npos)
+      << refused.error().message();
+}
+
+// Each page of the written project (Top once, Child once per placement) is drawn, its products
+// checked and looked at, with exactly the commands, resources and bindings its records make.
+// Disabled until the painters of ports and sheet symbols are in this build: Top refuses its first
+// symbol ("unimplemented_source_contact_family", slot 1) and each Child page its port
+// ("unimplemented_source_family", slot 1).
+TEST(PreparedGraphicsWrittenProject, DISABLED_SymbolsAChildPlacedTwicePortsAPictureAndAFrame) {
+  norvex::testing::ScopedTempDir dir;
+  const fs::path folder = write_symbols_project(dir.path());
+  auto compiled = compilation::compile_entry_file(folder / "Board.PrjPcb", {}, {}, sch::RowBodies::Inflated);
+  ASSERT_TRUE(compiled) << compiled.error().message();
+  const auto& pages = compiled->compilation.definitions.front().schematic->pages;
+  ASSERT_EQ(pages.size(), 3u);
+
+  const char* keep = std::getenv("NORVEX_KEEP_PAGE_GRAPHICS");
+  const fs::path shots = keep != nullptr ? fs::path(keep) : dir.path();
+  std::map<std::string, PageCounts> counts;
+  std::map<std::string, std::string> child_products;
+  for (const auto& page : pages) {
+    const std::string name = fs::path(page.document_path).stem().string();
+    SCOPED_TRACE(name);
+    const auto drawn = produce_root_design_graphics(*compiled, page.id, {});
+    EXPECT_TRUE(drawn) << drawn.error().message();
+    if (!drawn) continue;
+    EXPECT_EQ(schematic::svg::testing::svg_xml_problems(drawn->svg), "");
+    EXPECT_EQ(drawn->paint_bindings.scope.page_ref, page.physical_document_key);
+    const std::string shot = name + "_" + std::to_string(counts.size());
+    counts[shot] = counts_of(*drawn);
+    std::cout << shot << ": " << counts[shot] << "\n";
+    const auto browser = schematic::svg::testing::browser_check(drawn->svg, shots, shot, 1200, 900);
+    if (!browser.skipped) EXPECT_EQ(browser.problem, "");
+    if (name == "Child") child_products[page.physical_document_key] = drawn->paint_ir_json;
+  }
+  // The two placements of Child are two pages of one document: drawn alike, each bound to its
+  // own physical document.
+  ASSERT_EQ(child_products.size(), 2u);
+}
+
+}  // namespace
+}  // namespace norvex::design::prepared_graphics
