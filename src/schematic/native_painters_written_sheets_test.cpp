@@ -32,7 +32,7 @@ struct WrittenSheet {
 sch::schdoc::SchDocument written(const WrittenSheet& sheet) {
   using sch::schdoc::testing::warehouse;
   std::vector<std::string> file_header{std::string(sch::schdoc::testing::kSheet) + "|FontIdCount=2|Size2=12|Bold2=T" +
-                                       "|FontName2=Arial|BorderOn=T|AreaColor=16317695|Color=0" + sheet.sheet_fields};
+                                       "|FontName2=Arial|BorderOn=T|AreaColor=16777215|Color=0" + sheet.sheet_fields};
   file_header.insert(file_header.end(), sheet.file_header.begin(), sheet.file_header.end());
   std::map<std::string, std::string> streams{{"FileHeader", warehouse(file_header)}};
   if (!sheet.additional.empty()) streams.emplace("Additional", warehouse(sheet.additional));
@@ -54,14 +54,23 @@ std::vector<std::string> power_ports() {
   return out;
 }
 
+// Slot 1 stores style 3, which the record reads as a plain horizontal port; slot 2 an output whose first end (the far one) meets the wire at
+// slot 3; slot 4 under the compile mask at slot 5; slot 6 upright with bars over its name; slot 7
+// bidirectional.
 std::vector<std::string> ports() {
-  std::vector<std::string> out;
-  for (int style = 0; style <= 7; ++style) {
-    out.push_back("|RECORD=18|OwnerIndex=0|Style=" + std::to_string(style) + "|IOType=" + std::to_string(style % 4) +
-                  "|Name=P" + std::to_string(style) + "|Location.X=" + std::to_string(100 + 120 * style) +
-                  "|Location.Y=300|Width=60|Height=10|Color=128|AreaColor=8454143|TextColor=128|FontID=1");
-  }
-  return out;
+  return {"|RECORD=18|OwnerIndex=0|Style=3|IOType=0|Name=BOTH|Location.X=100|Location.Y=600|Width=60|Height=10"
+          "|Color=128|AreaColor=8454143|TextColor=128|FontID=1",
+          "|RECORD=18|OwnerIndex=0|Style=0|IOType=1|Name=OUT|Location.X=100|Location.Y=500|Width=60|Height=10"
+          "|Color=128|AreaColor=8454143|TextColor=128|FontID=1|Alignment=1",
+          "|RECORD=27|OwnerIndex=0|LocationCount=2|X1=160|Y1=500|X2=300|Y2=500|Color=8388608|LineWidth=1",
+          "|RECORD=18|OwnerIndex=0|Style=0|IOType=0|Name=MASKED|Location.X=100|Location.Y=400|Width=60|Height=10"
+          "|Color=128|AreaColor=8454143|TextColor=128|FontID=1",
+          "|RECORD=211|OwnerIndex=0|Location.X=80|Location.Y=380|Corner.X=200|Corner.Y=420|Color=128"
+          "|AreaColor=12632256",
+          "|RECORD=18|OwnerIndex=0|Style=4|IOType=0|Name=R\\S\\T|Location.X=400|Location.Y=300|Width=60|Height=10"
+          "|Color=128|AreaColor=8454143|TextColor=128|FontID=1|Alignment=2",
+          "|RECORD=18|OwnerIndex=0|Style=0|IOType=3|Name=BIDI|Location.X=500|Location.Y=500|Width=60|Height=10"
+          "|Color=128|AreaColor=8454143|TextColor=128|FontID=1"};
 }
 
 // Buses, signal harnesses, sheet symbols and harness connectors need the mixed contact analysis.
@@ -85,7 +94,7 @@ const std::vector<WrittenSheet>& sheets() {
        {},
        kNoMixedContacts},
       {"power_ports", "", power_ports()},
-      {"ports", "", ports(), {}, "UnsupportedAppearance { slot: 1, reason: \"unimplemented_source_family\" }"},
+      {"ports", "", ports()},
       {"notes", "",
        {"|RECORD=209|OwnerIndex=0|Location.X=100|Location.Y=500|Corner.X=400|Corner.Y=300|Text=An open note that "
         "wraps its words|Author=Ann|FontID=1|Color=16777215|AreaColor=11599871|TextColor=0|WordWrap=T",
@@ -218,6 +227,83 @@ TEST(NativePaintersWrittenSheets, ZonesAndGridComeFromTheSheetRecord) {
   EXPECT_EQ(labels["E"], 0);
   EXPECT_GT(lines["#f0f0ebff"], 0);
   EXPECT_GT(lines["#dcdcd7ff"], 0);
+}
+
+}  // namespace
+}  // namespace norvex::schematic
+
+namespace norvex::schematic {
+namespace {
+
+const WrittenSheet& sheet_named(std::string_view name) {
+  for (const WrittenSheet& s : sheets()) {
+    if (name == s.name) return s;
+  }
+  throw std::logic_error("no such written sheet");
+}
+
+// The outline figures and texts each port's group holds, by the port's slot.
+struct PortDrawing {
+  std::vector<std::size_t> figure_points;
+  std::vector<std::string> colors;  // each figure's fill or stroke colour
+  std::vector<std::string> texts;
+  std::vector<std::string> text_colors;
+  std::size_t bars = 0;
+};
+
+TEST(NativePaintersWrittenSheets, PortsTakeTheirArrowsFromTheirConnectionsAndDimUnderMasks) {
+  testing::PageDrawing drawing;
+  const auto drawn = testing::draw_page(written(sheet_named("ports")), drawing);
+  ASSERT_TRUE(drawn.page.has_value()) << drawn.refusal;
+  // Ports in drawing order, each with what its group (and the groups inside it) holds.
+  std::vector<std::pair<std::string, PortDrawing>> ports;
+  std::vector<std::optional<std::size_t>> open;  // the port of each open group
+  for (const auto& command : drawn.page->commands) {
+    if (const auto* group = std::get_if<paint_ir::BeginGroup>(&command.kind)) {
+      std::optional<std::size_t> port = open.empty() ? std::nullopt : open.back();
+      if (group->source && group->source->record_kind == paint_ir::PaintRecordKind::Port) {
+        ports.emplace_back(group->source->source_key, PortDrawing{});
+        port = ports.size() - 1;
+      }
+      open.push_back(port);
+      continue;
+    }
+    if (std::holds_alternative<paint_ir::EndGroup>(command.kind)) {
+      open.pop_back();
+      continue;
+    }
+    if (open.empty() || !open.back()) continue;
+    PortDrawing& port = ports[*open.back()].second;
+    if (const auto* polygons = std::get_if<paint_ir::DrawPolygons>(&command.kind)) {
+      port.figure_points.push_back(polygons->figures_mil.at(0).size());
+      if (const auto* fill = std::get_if<paint_ir::PolygonFill>(&polygons->paint)) {
+        port.colors.push_back(std::get<paint_ir::SolidBrush>(fill->brush).color);
+      } else {
+        port.colors.push_back(std::get<paint_ir::StrokePaint>(polygons->paint).stroke.color);
+      }
+    } else if (const auto* text = std::get_if<paint_ir::DrawText>(&command.kind)) {
+      port.texts.push_back(text->text);
+      port.text_colors.push_back(std::get<paint_ir::SolidBrush>(text->brush).color);
+    } else if (std::holds_alternative<paint_ir::DrawLines>(command.kind)) {
+      ++port.bars;
+    }
+  }
+  ASSERT_EQ(ports.size(), 5u);
+  std::vector<PortDrawing> in_order;
+  for (auto& [key, port] : ports) in_order.push_back(port);
+  // Fill then outline, each figure as many points as the outline has corners: the arrows come
+  // from the IO type and the connections, never from the stored style.
+  EXPECT_EQ(in_order[0].figure_points, (std::vector<std::size_t>{4, 4}));
+  EXPECT_EQ(in_order[0].texts, (std::vector<std::string>{"BOTH"}));
+  // The output's connected first end points away from it: one arrow, five corners.
+  EXPECT_EQ(in_order[1].figure_points, (std::vector<std::size_t>{5, 5}));
+  EXPECT_EQ(in_order[2].colors, (std::vector<std::string>{"#bfbfbfff", "#bfbfbfff"}));
+  EXPECT_EQ(in_order[2].text_colors, (std::vector<std::string>{"#9f9f9fff"}));
+  EXPECT_EQ(in_order[3].texts, (std::vector<std::string>{"RST"}));
+  EXPECT_EQ(in_order[3].bars, 2u);
+  // A bidirectional port has arrows at both ends, open or not.
+  EXPECT_EQ(in_order[4].figure_points, (std::vector<std::size_t>{6, 6}));
+  EXPECT_EQ(in_order[1].colors, (std::vector<std::string>{"#ffff80ff", "#800000ff"}));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "schematic/source_image_native/native_image_painter.hpp"
 #include "schematic/source_junction_steps/junction_steps.hpp"
 #include "schematic/source_parameter_set_native/parameter_set_painter.hpp"
+#include "schematic/source_port_native/port_painter.hpp"
 #include "schematic/source_power_port_native/power_port_painter.hpp"
 #include "schematic/source_document_literal_native/document_literals.hpp"
 #include "schematic/source_graphic_native/native_graphic.hpp"
@@ -31,7 +32,8 @@ NativeItemPainters default_item_painters() {
   const auto text_item = [](const SourceDocument&, Slot slot, const SourceView&, FontRegistry&,
                             PaintSink&) -> SourceRenderResult<void> { return unimplemented(slot); };
   p.power_port = paint_power_port;
-  p.port = p.sheet_symbol = p.harness_connector = text_item;
+  p.port = paint_native_port;
+  p.sheet_symbol = p.harness_connector = text_item;
   p.note = paint_native_note;
   p.parameter_set = paint_native_parameter_set;
   p.bus = paint_native_bus;
