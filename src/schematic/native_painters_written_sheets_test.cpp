@@ -308,3 +308,33 @@ TEST(NativePaintersWrittenSheets, PortsTakeTheirArrowsFromTheirConnectionsAndDim
 
 }  // namespace
 }  // namespace norvex::schematic
+
+namespace norvex::schematic {
+namespace {
+
+// A part turned a quarter keeps its text frame's text upright, laid out in the frame's stored
+// (tall, narrow) box, so its words wrap; a label of a mirrored, half-turned part is stored turned
+// by 180 degrees and drawn so. Both are the drawing the sheet asks for, not a placement fault.
+TEST(NativePaintersWrittenSheets, TurnedPartsKeepFrameTextsUprightAndLabelsTurned) {
+  testing::PageDrawing drawing;
+  const auto drawn = testing::draw_page(written(sheet_named("two_part_component")), drawing);
+  ASSERT_TRUE(drawn.page.has_value()) << drawn.refusal;
+  std::vector<std::pair<std::string, double>> frame_lines;
+  std::optional<double> label_rotation;
+  for (const auto& command : drawn.page->commands) {
+    const auto* text = std::get_if<paint_ir::DrawText>(&command.kind);
+    if (text == nullptr) continue;
+    if (text->text.starts_with("Part") || text->text == "2/2") {
+      frame_lines.emplace_back(text->text, text->font.rotation_degree);
+    }
+    if (text->text == "Primary") label_rotation = text->font.rotation_degree;
+  }
+  // The upright part's frame fits its text on one line; the turned part's wraps it after the
+  // blank, which stays with the first line.
+  EXPECT_EQ(frame_lines, (std::vector<std::pair<std::string, double>>{{"Part 2/2", 0}, {"Part ", 0}, {"2/2", 0}}));
+  ASSERT_TRUE(label_rotation.has_value());
+  EXPECT_EQ(*label_rotation, 180);
+}
+
+}  // namespace
+}  // namespace norvex::schematic

@@ -175,11 +175,11 @@ TEST(PaintSink, AnEmptyLeafLeavesNoTrace) {
 
 // A junction dot of the current group's source, as the junction painters push them.
 SourceRenderResult<void> draw_dot(PaintSink& sink) {
-  PaintCommand command{DrawRoundedRectangle{{0, 0, 4, 4}, 2, 2, FillPaint{SolidBrush{"#000080ff", {}}},
-                                            sink.current_group_source()},
-                       {}};
-  PaintCost cost{1, 1, 0, 0};
-  return sink.push_drawing_command(std::move(command), cost);
+  const Paint paint = FillPaint{SolidBrush{"#000080ff", {}}};
+  const auto style = paint_cost(paint);
+  const auto cost = draw_rounded_rectangle_cost(*style, sink.current_group_source(), {});
+  PaintCommand command{DrawRoundedRectangle{{0, 0, 4, 4}, 2, 2, paint, sink.current_group_source()}, {}};
+  return sink.push_drawing_command(std::move(command), *cost);
 }
 
 TEST(PaintSink, AComponentsJunctionTailMovesInFrontOfItsChildren) {
@@ -214,7 +214,8 @@ TEST(PaintSink, AComponentsJunctionTailMovesInFrontOfItsChildren) {
   ASSERT_EQ(outcome(sink.end_group()), "");
   auto document = std::move(sink).finish_document({});
   ASSERT_TRUE(document.has_value()) << reason_of(document.error());
-  const auto valid = paint_validation::validate_paint_ir_document(*document, paint_validation::PaintResourceIndex({}));
+  const std::vector<PaintResource> none;
+  const auto valid = paint_validation::validate_paint_ir_document(*document, paint_validation::PaintResourceIndex(none));
   EXPECT_TRUE(valid) << (valid ? "" : std::string(valid.error().reason));
 }
 
