@@ -571,3 +571,76 @@ SourceRenderResult<PaintCost> polygons_command_cost(std::uint64_t points, const 
 }
 
 }  // namespace norvex::schematic
+
+namespace norvex::schematic {
+
+namespace {
+
+std::unexpected<SourceRenderError> tail_refusal(std::string_view reason) {
+  return std::unexpected(SourceRenderError{SourceRenderError::InvalidSource{reason}});
+}
+
+}  // namespace
+
+SourceRenderResult<void> PaintSink::check_junction_tail_owner() const {
+  if (open_groups_.empty()) return tail_refusal("component junction tail has no owning group");
+  const OpenGroup& owner = open_groups_.back();
+  const auto* opening = owner.opening_index < commands_.size()
+                            ? std::get_if<paint_ir::BeginGroup>(&commands_[owner.opening_index].kind)
+                            : nullptr;
+  if (opening == nullptr) return tail_refusal("component junction owner opening differs");
+  const bool component_source =
+      !opening->source || opening->source->record_kind == paint_ir::PaintRecordKind::Component;
+  if (opening->role != paint_ir::PaintGroupKind::Source || !component_source ||
+      owner.transform_depth != transform_stack_.size() || owner.clip_depth != clip_depth_) {
+    return tail_refusal("component junction owning scope differs");
+  }
+  return {};
+}
+
+SourceRenderResult<void> PaintSink::move_junction_tail_first(std::uint64_t tail_begin) {
+  if (auto owned = check_junction_tail_owner(); !owned) return owned;
+  const OpenGroup& owner = open_groups_.back();
+  const std::uint64_t m = owner.opening_index + 1;
+  const std::uint64_t i = tail_begin;
+  const std::uint64_t f = commands_.size();
+  if (m > i || i > f) return tail_refusal("component junction tail crossed an active group");
+  for (const OpenGroup& group : open_groups_) {
+    if (group.opening_index >= m || (group.identity_boundary && *group.identity_boundary >= m)) {
+      return tail_refusal("component junction tail crossed an active group");
+    }
+  }
+  const auto& source = std::get<paint_ir::BeginGroup>(commands_[owner.opening_index].kind).source;
+  for (std::uint64_t k = i; k < f; ++k) {
+    const auto* dot = std::get_if<paint_ir::DrawRoundedRectangle>(&commands_[k].kind);
+    if (dot == nullptr) return tail_refusal("component junction tail is not marker Items");
+    if (dot->source != source) return tail_refusal("component junction marker Source differs");
+  }
+  std::uint64_t depth = 0;
+  for (std::uint64_t k = m; k < i; ++k) {
+    const auto& kind = commands_[k].kind;
+    if (std::holds_alternative<paint_ir::BeginGroup>(kind)) {
+      ++depth;
+    } else if (std::holds_alternative<paint_ir::EndGroup>(kind)) {
+      if (depth == 0) return tail_refusal("component child group range underflow");
+      --depth;
+    } else if (depth == 0) {
+      return tail_refusal("component junction range contains other owner Items");
+    }
+  }
+  if (depth != 0) return tail_refusal("component child group range is incomplete");
+  if (f == i) return {};
+  const std::uint64_t shift = f - i;
+  for (std::uint64_t k = m; k < i; ++k) {
+    const auto* group = std::get_if<paint_ir::BeginGroup>(&commands_[k].kind);
+    if (group == nullptr || !group->source) continue;
+    const auto found = source_registry_.find(group->source->source_key);
+    if (found != source_registry_.end() && found->second == k) found->second = k + shift;
+  }
+  // One rotation: every command is moved once.
+  std::rotate(commands_.begin() + static_cast<std::ptrdiff_t>(m), commands_.begin() + static_cast<std::ptrdiff_t>(i),
+              commands_.begin() + static_cast<std::ptrdiff_t>(f));
+  return {};
+}
+
+}  // namespace norvex::schematic

@@ -75,6 +75,14 @@ class PaintSink {
   SourceRenderResult<void> check_cost_with_bounds(PaintCost& cost) const;
   SourceRenderResult<void> check_cost_with_optional_bounds(PaintCost& cost, bool with_bounds) const;
 
+  // A component's own junction dots are drawn after its children but belong in front of them.
+  // The innermost open group must be a component's source group at the current transform and
+  // clip depths; the commands from `tail_begin` on are moved, in one rotation, in front of
+  // everything the group holds. They must all be rounded rectangles of the group's source and
+  // what they pass over whole child groups; the source registry follows the moved openings.
+  SourceRenderResult<void> check_junction_tail_owner() const;
+  SourceRenderResult<void> move_junction_tail_first(std::uint64_t tail_begin);
+
   SinkCheckpoint checkpoint() const;
   SourceRenderResult<void> close_source_leaf(SinkCheckpoint checkpoint);
   SourceRenderResult<void> rollback_to_checkpoint(SinkCheckpoint checkpoint);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "schematic/paint_validation/document/document_validation.hpp"
 #include "schematic/paint_validation/paint_ir_test_support.hpp"
@@ -170,6 +171,77 @@ TEST(PaintSink, AnEmptyLeafLeavesNoTrace) {
   ASSERT_EQ(outcome(sink.begin_group(PaintGroupKind::Source, PaintPass::Ordinary, std::nullopt)), "");
   ASSERT_EQ(outcome(sink.begin_group(PaintGroupKind::Source, PaintPass::Ordinary, std::nullopt)), "");
   EXPECT_EQ(outcome(sink.close_source_leaf(outer)), "native source leaf crossed its owning group");
+}
+
+// A junction dot of the current group's source, as the junction painters push them.
+SourceRenderResult<void> draw_dot(PaintSink& sink) {
+  const Paint paint = FillPaint{SolidBrush{"#000080ff", {}}};
+  const auto style = paint_cost(paint);
+  const auto cost = draw_rounded_rectangle_cost(*style, sink.current_group_source(), {});
+  PaintCommand command{DrawRoundedRectangle{{0, 0, 4, 4}, 2, 2, paint, sink.current_group_source()}, {}};
+  return sink.push_drawing_command(std::move(command), *cost);
+}
+
+TEST(PaintSink, AComponentsJunctionTailMovesInFrontOfItsChildren) {
+  const PaintSource component = uid_source(PaintRecordKind::Component, "C1");
+  const PaintSource pin = uid_source(PaintRecordKind::Pin, "P1", component.source_key);
+  PaintSink sink = new_sink();
+  ASSERT_EQ(outcome(sink.begin_group(PaintGroupKind::Root, PaintPass::Ordinary, std::nullopt)), "");
+  EXPECT_EQ(outcome(sink.check_junction_tail_owner()), "component junction owning scope differs");
+  ASSERT_EQ(outcome(sink.begin_group(PaintGroupKind::Source, PaintPass::Ordinary, component)), "");
+  ASSERT_EQ(outcome(sink.begin_group(PaintGroupKind::Source, PaintPass::Ordinary, pin)), "");
+  ASSERT_EQ(outcome(draw_line(sink, 0)), "");
+  ASSERT_EQ(outcome(sink.end_group()), "");
+  ASSERT_EQ(outcome(sink.check_junction_tail_owner()), "");
+  const std::uint64_t tail = sink.command_count();
+  ASSERT_EQ(outcome(sink.move_junction_tail_first(tail)), "");  // no dots: nothing moves
+  ASSERT_EQ(outcome(draw_dot(sink)), "");
+  ASSERT_EQ(outcome(draw_dot(sink)), "");
+  ASSERT_EQ(outcome(sink.move_junction_tail_first(tail)), "");
+  std::vector<std::size_t> kinds;
+  for (const auto& command : sink.commands()) kinds.push_back(command.kind.index());
+  const std::size_t dot = PaintCommand{DrawRoundedRectangle{}, {}}.kind.index();
+  const std::size_t open = PaintCommand{BeginGroup{}, {}}.kind.index();
+  const std::size_t line = PaintCommand{DrawLines{}, {}}.kind.index();
+  const std::size_t close = PaintCommand{EndGroup{}, {}}.kind.index();
+  EXPECT_EQ(kinds, (std::vector<std::size_t>{open, open, dot, dot, open, line, close}));
+  // The moved pin group keeps its key: the same key with another meaning is still refused.
+  PaintSource other = uid_source(PaintRecordKind::Pin, "P2", component.source_key);
+  other.source_key = pin.source_key;
+  EXPECT_EQ(outcome(sink.begin_group(PaintGroupKind::Source, PaintPass::Ordinary, other)),
+            "conflicting stable source semantics");
+  ASSERT_EQ(outcome(sink.end_group()), "");
+  ASSERT_EQ(outcome(sink.end_group()), "");
+  auto document = std::move(sink).finish_document({});
+  ASSERT_TRUE(document.has_value()) << reason_of(document.error());
+  const std::vector<PaintResource> none;
+  const auto valid = paint_validation::validate_paint_ir_document(*document, paint_validation::PaintResourceIndex(none));
+  EXPECT_TRUE(valid) << (valid ? "" : std::string(valid.error().reason));
+}
+
+TEST(PaintSink, AJunctionTailHoldsOnlyDotsAndPassesOnlyWholeGroups) {
+  const PaintSource component = uid_source(PaintRecordKind::Component, "C1");
+  struct Case {
+    const char* name;
+    bool stray_before_tail;  // a line of the component's own between its children and the tail
+    bool line_in_tail;
+    const char* refusal;
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {"a line among the dots", false, true, "component junction tail is not marker Items"},
+           {"a line outside the child groups", true, false, "component junction range contains other owner Items"},
+       }) {
+    PaintSink sink = new_sink();
+    ASSERT_EQ(outcome(sink.begin_group(PaintGroupKind::Root, PaintPass::Ordinary, std::nullopt)), "");
+    ASSERT_EQ(outcome(sink.begin_group(PaintGroupKind::Source, PaintPass::Ordinary, component)), "");
+    if (c.stray_before_tail) ASSERT_EQ(outcome(draw_line(sink, 0)), "");
+    const std::uint64_t tail = sink.command_count();
+    ASSERT_EQ(outcome(draw_dot(sink)), "");
+    if (c.line_in_tail) ASSERT_EQ(outcome(draw_line(sink, 1)), "");
+    EXPECT_EQ(outcome(sink.move_junction_tail_first(tail)), c.refusal) << c.name;
+  }
+  PaintSink empty = new_sink();
+  EXPECT_EQ(outcome(empty.move_junction_tail_first(0)), "component junction tail has no owning group");
 }
 
 TEST(PaintSink, HeaderAndFinishingChecks) {

@@ -244,9 +244,6 @@ SourceRenderResult<void> paint_component(const SourceDocument& document, Slot sl
     }
   }
   inks.pin_ink = static_cast<std::uint32_t>(component->extras().pin_color.value);
-  // The component's own dots come first in its group, under every child group; drawing them
-  // first gives the order the tail rotation would.
-  NORVEX_PART_TRY(paint_slot_junctions(document, prepared->component, view, sink));
   const ChildContext c{document, view, prepared->component, context->map_definer, inks, *sheet_area, fonts, images, graphics};
   for (const Slot child : prepared->children) {
     std::optional<SinkCheckpoint> checkpoint;
@@ -289,7 +286,16 @@ SourceRenderResult<void> paint_component(const SourceDocument& document, Slot sl
                                               fonts, sink));
     NORVEX_PART_TRY(sink.end_group());
   }
+  NORVEX_PART_TRY(paint_component_junction_tail(document, view, prepared->component, sink));
   return sink.end_group();
+}
+
+SourceRenderResult<void> paint_component_junction_tail(const SourceDocument& document, const SourceView& view,
+                                                       Slot component, PaintSink& sink) {
+  NORVEX_PART_TRY(sink.check_junction_tail_owner());
+  const std::uint64_t tail = sink.command_count();
+  NORVEX_PART_TRY(paint_slot_junctions(document, component, view, sink));
+  return sink.move_junction_tail_first(tail);
 }
 
 }  // namespace norvex::schematic

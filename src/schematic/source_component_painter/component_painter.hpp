@@ -1,8 +1,9 @@
 #pragma once
 
-// A placed component with everything it owns, in one source group: its own junction dots
-// first, then one group per scheduled child (graphics, pins with their deferred inner symbols,
-// designator, parameters, text frames), then the constructor Comment's sourceless group.
+// A placed component with everything it owns, in one source group: its own junction dots first
+// (drawn last and moved there), then one group per scheduled child (graphics, pins with their
+// deferred inner symbols, designator, parameters, text frames), then the constructor Comment's
+// sourceless group.
 
 #include <cstdint>
 #include <string>
@@ -23,6 +24,11 @@ struct ComponentInks {
 
 // The letters a part number shows after a designator: 1 is A, 26 Z, 27 AA, 703 AAA.
 std::string part_suffix(std::int64_t part);
+
+// The component's own junction dots, drawn after its children and moved in front of them in its
+// group, so that every child lies over them.
+SourceRenderResult<void> paint_component_junction_tail(const SourceDocument& document, const SourceView& view,
+                                                       Slot component, PaintSink& sink);
 
 // `graphics` are the neighbour painters the component's graphics are drawn with.
 SourceRenderResult<void> paint_component(const SourceDocument& document, Slot slot, const SourceView& view,

@@ -3,10 +3,18 @@
 #include <algorithm>
 
 #include "sch/components/harness_connector.hpp"
+#include "sch/components/harness_entry.hpp"
+#include "sch/components/sheet_entry_record.hpp"
+#include "sch/primitives/connectivity_records.hpp"
 #include "sch/components/sheet_symbol_record.hpp"
 #include "sch/components/signal_harness.hpp"
 #include "sch/primitives/port_records.hpp"
 #include "sch/primitives/wire_records.hpp"
+#include "schematic/source_contacts/bus_signals.hpp"
+#include "schematic/source_contacts/contact_geometry.hpp"
+#include "schematic/source_contacts/mixed_contacts.hpp"
+#include "schematic/source_harness_import/harness_connectors.hpp"
+#include "schematic/source_netlabel_native/net_label_extent.hpp"
 
 namespace norvex::schematic::source_contacts {
 
@@ -14,8 +22,8 @@ namespace {
 
 using V = sch::SchRecordVariant;
 
-const ContactConnection* find_linked_connection(std::span<const ContactConnection> connections,
-                                                const ContactOwner& owner, std::uint64_t* index = nullptr) {
+const ContactConnection* first_linked_connection(std::span<const ContactConnection> connections,
+                                                 const ContactOwner& owner, std::uint64_t* index = nullptr) {
   for (std::uint64_t i = 0; i < connections.size(); ++i) {
     if (same_contact_owner(connections[i].path.owner, owner)) {
       if (index != nullptr) *index = i;
@@ -29,12 +37,35 @@ bool inside_any(std::span<const ContactRect> rects, std::int64_t x, std::int64_t
   return std::any_of(rects.begin(), rects.end(), [&](const ContactRect& r) { return r.holds(x, y); });
 }
 
+// Whether some connection of the link has this path owner.
+bool link_holds_owner(const MixedContacts& mixed, std::span<const std::uint64_t> link, const ContactOwner& owner) {
+  return std::any_of(link.begin(), link.end(),
+                     [&](std::uint64_t i) { return same_contact_owner(mixed.connections.at(i).path.owner, owner); });
+}
+
+// A port, sheet entry or harness entry end whose record names a harness type.
+bool entry_has_harness_type(const SourceDocument& document, const PartEndpoint& e) {
+  const sch::SchRecord* r = document.record(e.slot);
+  if (r == nullptr) return false;
+  if (const auto* port = r->get_if<V::Port>()) return !port->harness_type.value.view().empty();
+  if (const auto* entry = r->get_if<V::SheetEntry>()) return !entry->harness_type.value.view().empty();
+  if (const auto* entry = r->get_if<V::HarnessEntry>()) return !entry->harness_type.value.view().empty();
+  return false;
+}
+
 }  // namespace
+
+SourceRenderResult<const ContactConnection*> find_linked_connection(std::span<const ContactConnection> connections,
+                                                                    const ContactOwner& owner) {
+  const ContactConnection* c = first_linked_connection(connections, owner);
+  if (c == nullptr) return std::unexpected(contact_invalid("native linked connection is absent"));
+  return c;
+}
 
 SourceRenderResult<std::span<const std::uint64_t>> connection_link_of(const MixedContacts& mixed,
                                                                       const ContactOwner& owner) {
   std::uint64_t index = 0;
-  if (find_linked_connection(mixed.connections, owner, &index) == nullptr) {
+  if (first_linked_connection(mixed.connections, owner, &index) == nullptr) {
     return std::unexpected(contact_invalid("native connection link receiver is absent"));
   }
   for (const auto& group : mixed.link_groups) {
@@ -45,7 +76,7 @@ SourceRenderResult<std::span<const std::uint64_t>> connection_link_of(const Mixe
 
 SourceRenderResult<std::uint8_t> linked_connection_kind(std::span<const ContactConnection> connections,
                                                         const ContactOwner& owner) {
-  const ContactConnection* c = find_linked_connection(connections, owner);
+  const ContactConnection* c = first_linked_connection(connections, owner);
   if (c == nullptr) return std::unexpected(contact_invalid("native linked connection is absent"));
   return c->kind;
 }
@@ -53,7 +84,7 @@ SourceRenderResult<std::uint8_t> linked_connection_kind(std::span<const ContactC
 SourceRenderResult<std::optional<std::uint32_t>> linked_harness_source(std::span<const ContactConnection> connections,
                                                                        const SourceDocument& document,
                                                                        const ContactOwner& owner) {
-  const ContactConnection* c = find_linked_connection(connections, owner);
+  const ContactConnection* c = first_linked_connection(connections, owner);
   if (c == nullptr) return std::unexpected(contact_invalid("native linked connection is absent"));
   if (c->kind != 2 || c->closed) return std::optional<std::uint32_t>{};
   if (!c->present) return std::unexpected(contact_invalid("native physical harness source is absent"));
@@ -90,6 +121,91 @@ SourceRenderResult<bool> linked_connections_within_rects(const MixedContacts& mi
     if (!passes) return false;
   }
   return true;
+}
+
+SourceRenderResult<std::optional<std::string_view>> common_linked_harness_type(const MixedContacts& mixed,
+                                                                               const SourceDocument& document,
+                                                                               const ContactOwner& owner,
+                                                                               std::span<const PartEndpoint> ends,
+                                                                               std::span<const ContactRect> rects) {
+  auto link = connection_link_of(mixed, owner);
+  if (!link) return std::unexpected(link.error());
+  std::optional<std::string_view> common;
+  for (const PartEndpoint& e : ends) {
+    if (e.kind != 5 || e.physical_owner.is_none() || inside_any(rects, e.x, e.y)) continue;
+    if (!link_holds_owner(mixed, *link, e.physical_owner)) continue;
+    auto type = native_harness_type_of(e.slot, document);
+    if (!type) return std::unexpected(type.error());
+    const std::string_view text = type->record->text.value.view();
+    if (text.empty()) continue;
+    if (!common) {
+      common = text;
+    } else if (*common != text) {
+      return std::unexpected(contact_refusal(e.slot, "unqualified_native_harness_type_comparator"));
+    }
+  }
+  return common;
+}
+
+SourceRenderResult<bool> link_reaches_side(const MixedContacts& mixed, const SourceDocument& document,
+                                           const ContactOwner& owner, Slot port_slot, bool aggregate,
+                                           std::span<const PartEndpoint> ends, const LabelSections& slot_contacts,
+                                           std::span<const ContactRect> rects) {
+  if (owner.is_none()) return false;
+  auto within = linked_connections_within_rects(mixed, owner, rects);
+  if (!within) return std::unexpected(within.error());
+  if (*within) return false;
+  auto link = connection_link_of(mixed, owner);
+  if (!link) return std::unexpected(link.error());
+  const bool real = std::any_of(link->begin(), link->end(), [&](std::uint64_t i) { return !mixed.connections.at(i).closed; });
+  if (real) {
+    auto own = find_linked_connection(mixed.connections, owner);
+    if (!own) return std::unexpected(own.error());
+    return aggregate != ((*own)->kind == 0);
+  }
+  // Only direct joins: the side is told by the net labels on the link, then by its other ends.
+  for (const LabelSection& section : slot_contacts) {
+    const sch::SchRecord* r = document.record(section.slot);
+    const auto* label = r ? r->get_if<V::NetLabel>() : nullptr;
+    if (label == nullptr) continue;
+    if (std::none_of(section.contacts.begin(), section.contacts.end(),
+                     [&](const ContactOwner& o) { return link_holds_owner(mixed, *link, o); })) {
+      continue;
+    }
+    if (!rects.empty()) {
+      const NetLabelExtent box = net_label_extent(*label);
+      if (std::any_of(rects.begin(), rects.end(), [&](const ContactRect& q) {
+            return q.x0 < box.left && box.right < q.x1 && q.y0 < box.bottom && box.top < q.y1;
+          })) {
+        continue;
+      }
+    }
+    auto slice = bus_signal_slice(section.slot, trimmed_label_text(label->text.value.view()));
+    if (!slice) return std::unexpected(slice.error());
+    if (*slice == aggregate) return true;
+  }
+  for (const PartEndpoint& e : ends) {
+    if (e.physical_owner.is_none() || !link_holds_owner(mixed, *link, e.physical_owner)) continue;
+    std::string_view text;
+    if (e.kind == 2) {
+      if (e.slot == port_slot) continue;
+      auto inside = part_inside_rects(document.record(e.slot), e.slot, ends, rects);
+      if (!inside) return std::unexpected(inside.error());
+      if (*inside) continue;
+      text = document.record(e.slot)->get_if<V::Port>()->name.value.view();
+    } else {
+      if (inside_any(rects, e.x, e.y)) continue;
+      auto named = contact_source_text(document, e.kind, e.slot);
+      if (!named) return std::unexpected(named.error());
+      text = *named;
+    }
+    auto slice = bus_signal_slice(e.slot, text);
+    if (!slice) return std::unexpected(slice.error());
+    bool side = *slice;
+    if (!side) side = e.kind == 5 || ((e.kind == 2 || e.kind == 3 || e.kind == 4) && entry_has_harness_type(document, e));
+    if (side == aggregate) return true;
+  }
+  return false;
 }
 
 SourceRenderResult<bool> part_inside_rects(const sch::SchRecord* record, Slot slot, std::span<const PartEndpoint> ends,

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string_view>
 
 #include "schematic/paint_sink/accounting/source_render_error.hpp"
 #include "schematic/source_contacts/source_contacts.hpp"
@@ -20,6 +21,10 @@ struct ContactRect {
   bool holds(std::int64_t x, std::int64_t y) const { return x0 < x && x < x1 && y0 < y && y < y1; }
 };
 
+// The first connection in table order whose path owner is the owner; InvalidSource "native
+// linked connection is absent" without one.
+SourceRenderResult<const ContactConnection*> find_linked_connection(std::span<const ContactConnection> connections,
+                                                                    const ContactOwner& owner);
 // The connection indexes of the link holding the owner's connection.
 SourceRenderResult<std::span<const std::uint64_t>> connection_link_of(const MixedContacts& mixed,
                                                                       const ContactOwner& owner);
@@ -32,6 +37,21 @@ SourceRenderResult<std::optional<std::uint32_t>> linked_harness_source(std::span
                                                                        const ContactOwner& owner);
 SourceRenderResult<bool> linked_connections_within_rects(const MixedContacts& mixed, const ContactOwner& owner,
                                                          std::span<const ContactRect> rects);
+// The one harness type text of the harness connectors attached to the owner's link, outside
+// the rectangles; nothing when none has one. Two connectors of different types are refused with
+// the second's slot ("unqualified_native_harness_type_comparator").
+SourceRenderResult<std::optional<std::string_view>> common_linked_harness_type(const MixedContacts& mixed,
+                                                                               const SourceDocument& document,
+                                                                               const ContactOwner& owner,
+                                                                               std::span<const PartEndpoint> ends,
+                                                                               std::span<const ContactRect> rects);
+// Whether the link of a port end (owner) reaches the aggregate side (`aggregate`: a bus or
+// harness) or the scalar side (a wire). With a real connection in the link only the end's own
+// connection counts; a link of direct joins asks its net labels and its other ends.
+SourceRenderResult<bool> link_reaches_side(const MixedContacts& mixed, const SourceDocument& document,
+                                           const ContactOwner& owner, Slot port_slot, bool aggregate,
+                                           std::span<const PartEndpoint> ends, const LabelSections& slot_contacts,
+                                           std::span<const ContactRect> rects);
 SourceRenderResult<bool> part_inside_rects(const sch::SchRecord* record, Slot slot, std::span<const PartEndpoint> ends,
                                            std::span<const ContactRect> rects);
 

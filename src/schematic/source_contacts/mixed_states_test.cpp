@@ -46,5 +46,31 @@ TEST(MixedStates, LinkedKindsAndLinksWithinRectangles) {
   EXPECT_FALSE(part_inside_rects(nullptr, 3, {}, around).has_value());
 }
 
+TEST(MixedStates, APortEndReachesTheSideOfItsOwnConnection) {
+  MixedContacts mixed;
+  ContactBudget budget;
+  ContactConnection bus;
+  bus.present = true;
+  bus.slot = 3;
+  bus.kind = 1;
+  const std::vector<ContactPoint> points{{0, 0}, {100, 0}};
+  bus.path = *ContactPath::from_points(ContactOwner::of_slot(ContactOwner::kBus, 3), points, budget);
+  mixed.connections.push_back(std::move(bus));
+  mixed.link_groups = {{0}};
+  const SourceDocument document;
+  const ContactOwner attached = ContactOwner::of_slot(ContactOwner::kBus, 3);
+  const LabelSections labels;
+  EXPECT_TRUE(*link_reaches_side(mixed, document, attached, 9, true, {}, labels, {}));
+  EXPECT_FALSE(*link_reaches_side(mixed, document, attached, 9, false, {}, labels, {}));
+  // An unattached end reaches neither side.
+  EXPECT_FALSE(*link_reaches_side(mixed, document, ContactOwner::none(), 9, true, {}, labels, {}));
+  EXPECT_FALSE(*link_reaches_side(mixed, document, ContactOwner::none(), 9, false, {}, labels, {}));
+  // A link lying inside the rectangles reaches nothing.
+  const std::vector<ContactRect> around{{-10, -10, 200, 10}};
+  EXPECT_FALSE(*link_reaches_side(mixed, document, attached, 9, true, {}, labels, around));
+  // Without harness connectors on the link there is no common harness type.
+  EXPECT_EQ(*common_linked_harness_type(mixed, document, attached, {}, {}), std::nullopt);
+}
+
 }  // namespace
 }  // namespace norvex::schematic::source_contacts

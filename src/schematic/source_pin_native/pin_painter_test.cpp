@@ -248,6 +248,32 @@ TEST_F(PinDrawing, AnOwnDesignatorOfMorePartsIsAddedInParentheses) {
   EXPECT_EQ(paint(one, options, deferred), "appearance 2 unsupported_native_pin_designator_comparison");
 }
 
+// With its own designator font, the superscript takes two thirds of the font the options name:
+// here the designator's custom font of size 30.
+TEST_F(PinDrawing, ASuperscriptWithACustomDesignatorFontNeedsItsFontIndex) {
+  text.fonts.fonts.push_back(sch::FontEntry{});
+  text.fonts.fonts.back().size = 30;
+  registry = std::make_unique<FontRegistry>(FontRegistry::with_native_frame(text.fonts));
+  const Slot s = add("|Location.X=0|Location.Y=0|PinLength=30|Electrical=4|PinConglomerate=16|Designator=A3,A4"
+                     "|DesignatorFontMode=1|Designator_CustomFontID=2");
+  PinPaintOptions options;
+  options.designator_text = "12";
+  std::optional<DeferredPinCommands> deferred;
+  EXPECT_EQ(paint(s, options, deferred), "appearance 1 unsupported_native_pin_superscript_context");
+  options.superscript_font_index = registry->native_font_identity(2);
+  const std::size_t before = drawn_commands(sink).size();
+  ASSERT_EQ(paint(s, options, deferred), "");
+  const auto drawn = drawn_commands(sink);
+  ASSERT_EQ(drawn.size(), before + 3);
+  const auto& shown = std::get<paint_ir::DrawText>(drawn[before + 1].kind);
+  const auto& small = std::get<paint_ir::DrawText>(drawn[before + 2].kind);
+  EXPECT_EQ(shown.text, "12");
+  EXPECT_EQ(small.text, "(A3,A4)");
+  EXPECT_NEAR(small.font.size_mil / shown.font.size_mil, 20.0 / 30.0, 1e-6);
+  options.superscript_font_index = 99;
+  EXPECT_EQ(paint(s, options, deferred), "geometry unregistered raw native font identity");
+}
+
 TEST(PinNameAnchor, GoesThroughSinglePrecision) {
   EXPECT_EQ(*pin_anchor_through_float(1, 100000007), 100000008);
   EXPECT_EQ(*pin_anchor_through_float(1, 2147483583), 2147483520);

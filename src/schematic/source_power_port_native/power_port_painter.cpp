@@ -48,7 +48,8 @@ struct Turn {
     }
     return {wrapping_add_i32(origin.x, dx), wrapping_add_i32(origin.y, dy)};
   }
-  double angle(double degrees) const { return degrees + 90.0 * (quarters & 3); }
+  // Kept in [0, 360): a drawn arc starts at a canonical angle.
+  double angle(double degrees) const { return std::fmod(degrees + 90.0 * (quarters & 3), 360.0); }
 };
 
 bool is_custom_power(const sch::PowerPortRecord& port) { return !port.object_definition_id.value.view().empty(); }
@@ -107,8 +108,9 @@ std::vector<PowerFigurePart> standard_power_symbol(NativeIntPoint location, std:
     case 2: across(l, 500000, stem_width); break;
     case 10: across(l, 800000, stem_width); break;
     case 3:
-      parts.push_back(Part{Part::Kind::Arc, t.at(l, 0), {}, 0, t.angle(180), t.angle(270), 100000});
-      parts.push_back(Part{Part::Kind::Arc, t.at(l - 800000, 0), {}, 0, t.angle(0), t.angle(90), 100000});
+      // Quarter arcs: each ends 90 degrees after its turned start.
+      parts.push_back(Part{Part::Kind::Arc, t.at(l, 0), {}, 0, t.angle(180), t.angle(180) + 90, 100000});
+      parts.push_back(Part{Part::Kind::Arc, t.at(l - 800000, 0), {}, 0, t.angle(0), t.angle(0) + 90, 100000});
       stem_end = l - 400000;
       break;
     case 4:

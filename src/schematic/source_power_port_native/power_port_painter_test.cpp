@@ -40,6 +40,13 @@ TEST(PowerPortPainter, StandardFiguresTurnWithTheOrientation) {
       {"arcs", 3, 1, false,
        {Part{Part::Kind::Arc, {1000000, 3000000}, {}, 0, 270, 360, 100000},
         Part{Part::Kind::Arc, {1000000, 2200000}, {}, 0, 90, 180, 100000}, seg(at, {1000000, 2600000})}},
+      // Turned by two and three quarters the arcs still start below 360 degrees.
+      {"arcs, turned left", 3, 2, false,
+       {Part{Part::Kind::Arc, {0, 2000000}, {}, 0, 0, 90, 100000},
+        Part{Part::Kind::Arc, {800000, 2000000}, {}, 0, 180, 270, 100000}, seg(at, {400000, 2000000})}},
+      {"arcs, turned down", 3, 3, false,
+       {Part{Part::Kind::Arc, {1000000, 1000000}, {}, 0, 90, 180, 100000},
+        Part{Part::Kind::Arc, {1000000, 1800000}, {}, 0, 270, 360, 100000}, seg(at, {1000000, 1400000})}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(standard_power_symbol(at, c.style, c.orientation, c.bus), c.parts) << c.name;

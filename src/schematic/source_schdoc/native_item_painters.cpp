@@ -3,6 +3,7 @@
 #include "sch/typed_record/sch_record.hpp"
 #include "schematic/source_blanket_native/blanket_painter.hpp"
 #include "schematic/source_bus_native/bus_painters.hpp"
+#include "schematic/source_compile_mask_native/compile_mask.hpp"
 #include "schematic/source_component_painter/component_painter.hpp"
 #include "schematic/source_netlabel_native/net_label_painter.hpp"
 #include "schematic/source_note_native/note_painter.hpp"
@@ -10,9 +11,11 @@
 #include "schematic/source_image_native/native_image_painter.hpp"
 #include "schematic/source_junction_steps/junction_steps.hpp"
 #include "schematic/source_parameter_set_native/parameter_set_painter.hpp"
+#include "schematic/source_port_native/port_painter.hpp"
 #include "schematic/source_power_port_native/power_port_painter.hpp"
 #include "schematic/source_document_literal_native/document_literals.hpp"
 #include "schematic/source_graphic_native/native_graphic.hpp"
+#include "schematic/source_sheet_zones/sheet_zones.hpp"
 
 namespace norvex::schematic {
 
@@ -28,10 +31,9 @@ NativeItemPainters default_item_painters() {
   NativeItemPainters p;
   const auto text_item = [](const SourceDocument&, Slot slot, const SourceView&, FontRegistry&,
                             PaintSink&) -> SourceRenderResult<void> { return unimplemented(slot); };
-  const auto zones = [](Slot slot, std::int32_t, const SheetGeometry&, const ZonePaintContext&, const SourceView&,
-                        FontRegistry&, PaintSink&) -> SourceRenderResult<void> { return unimplemented(slot); };
   p.power_port = paint_power_port;
-  p.port = p.sheet_symbol = p.harness_connector = text_item;
+  p.port = paint_native_port;
+  p.sheet_symbol = p.harness_connector = text_item;
   p.note = paint_native_note;
   p.parameter_set = paint_native_parameter_set;
   p.bus = paint_native_bus;
@@ -56,8 +58,10 @@ NativeItemPainters default_item_painters() {
   p.blanket = [](Slot slot, const SourceView& view, const BlanketPlan& plan, const BlanketColors& colors,
                  PaintSink& sink) { return paint_blanket(slot, view, prepared_from_plan(plan), colors, sink); };
   p.net_label = paint_net_label;
-  p.compile_mask = [](Slot slot, const SourceView&, PaintSink&, const CompileMaskColors&) -> SourceRenderResult<void> {
-    return unimplemented(slot);
+  // A masked compile mask mixes its corner mark toward the dimmed colour, an unmasked one toward
+  // 255: the third colour the traversal resolves.
+  p.compile_mask = [](Slot slot, const SourceView& view, PaintSink& sink, const CompileMaskColors& colors) {
+    return paint_compile_mask(slot, view, sink, CompileMaskPaintColors{colors.line, colors.area, colors.third});
   };
   p.text_frame = [](Slot slot, const SourceView& view, std::uint32_t color, std::uint32_t area, std::uint32_t text,
                     const PreparedDocumentContext* prepared, FontRegistry& fonts, PaintSink& sink) {
@@ -78,7 +82,19 @@ NativeItemPainters default_item_painters() {
   p.document_literal_reference = [](const SourceDocument& document, Slot root, Slot slot) {
     return source_document_literal_native::document_literal_reference(document, root, slot).has_value();
   };
-  p.horizontal_zones = p.vertical_zones = zones;
+  const auto zone_style = [](const ZonePaintContext& context) {
+    return ZoneStyle{context.stroke, context.line_cost, context.font, context.label_color, context.reversed};
+  };
+  p.horizontal_zones = [zone_style](Slot slot, std::int32_t columns, const SheetGeometry& sheet,
+                                    const ZonePaintContext& context, const SourceView& view, FontRegistry& fonts,
+                                    PaintSink& sink) {
+    return paint_zone_numbers(slot, columns, sheet, zone_style(context), view, fonts, sink);
+  };
+  p.vertical_zones = [zone_style](Slot slot, std::int32_t rows, const SheetGeometry& sheet,
+                                  const ZonePaintContext& context, const SourceView& view, FontRegistry& fonts,
+                                  PaintSink& sink) {
+    return paint_zone_letters(slot, rows, sheet, zone_style(context), view, fonts, sink);
+  };
   NativeGraphicPainters graphics;
   // Pictures owned by graphics never play metafiles.
   graphics.image = [](Slot slot, const SourceView& view, FontRegistry& fonts, ImageResourceRegistry* images,
@@ -102,8 +118,12 @@ NativeItemPainters default_item_painters() {
                                 ImageResourceRegistry* images, PaintSink& sink) {
     return paint_native_graphic(document, slot, view, std::nullopt, fonts, images, false, graphics, sink);
   };
-  p.grid_lines = [](Slot slot, const GridSpecification&, const paint_ir::Stroke&, const PaintCost&, double, double,
-                    PaintSink&) -> SourceRenderResult<void> { return unimplemented(slot); };
+  p.grid_lines = [](Slot slot, const GridSpecification& grid, const paint_ir::Stroke& stroke, const PaintCost& line_cost,
+                    double divisor, double y_origin, PaintSink& sink) {
+    const auto box = [](const DeviceBox& b) { return NativeGridBox{b.x_min, b.y_min, b.x_max, b.y_max}; };
+    const NativeGridSpec spec{box(grid.aligned), box(grid.inner), grid.spacing, grid.inset, grid.vertical};
+    return emit_native_grid_lines(slot, spec, stroke, line_cost, divisor, y_origin, sink);
+  };
   return p;
 }
 

@@ -104,9 +104,9 @@ struct NativeItemPainters {
 
 inline constexpr std::string_view kUnimplementedSourceFamily = "unimplemented_source_family";
 
-// The painters that exist below this folder (the No-ERC marker); every other entry refuses with
-// UnsupportedAppearance {slot, "unimplemented_source_family"} (slot 0 where an entry has none),
-// and document_literal_reference answers no.
+// The real painters of every family. The sheet symbol and harness connector entries still refuse
+// with UnsupportedAppearance {slot, "unimplemented_source_family"}, as does the picture entry
+// without an image registry.
 NativeItemPainters default_item_painters();
 
 }  // namespace norvex::schematic

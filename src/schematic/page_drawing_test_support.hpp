@@ -1,0 +1,31 @@
+#pragma once
+
+// One sheet drawn whole as a person would look at it: through the page driver with the real
+// painter table, twice (the two documents must be equal), checked by the document checks, written
+// as SVG and screenshotted by a headless browser into the working folder.
+
+#include <string>
+
+#include "sch/schdoc/schdoc_document.hpp"
+#include "schematic/paint_ir/paint_ir.hpp"
+
+namespace norvex::schematic::testing {
+
+struct PageDrawing {
+  bool show_visible_grid = false;
+  int width_px = 1600;
+};
+
+// The first drawing of the page, or the refusal's structured form.
+struct DrawnPage {
+  std::optional<paint_ir::PaintIrDocument> page;
+  std::string refusal;
+};
+DrawnPage draw_page(const sch::schdoc::SchDocument& source, const PageDrawing& drawing);
+
+// Empty when the page drew the same twice, validated and was screenshotted as NAME.png; else the
+// refusal's structured form or what went wrong.
+std::string draw_page_and_look(const sch::schdoc::SchDocument& source, const PageDrawing& drawing,
+                               const std::string& name);
+
+}  // namespace norvex::schematic::testing
