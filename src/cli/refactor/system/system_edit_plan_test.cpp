@@ -98,6 +98,10 @@ TEST_F(SystemEditPlanning, RefusesRequestsWhoseEffectsAreNotAcknowledged) {
       {"one stale old value", {stale, shared_rename("Sensor")}, kConflictingSharedDecisions},
       {"the other board's net undecided", {shared_rename("Power"), without_decision}, kUnacknowledgedImpact},
       {"the other board not requested", {shared_rename("Power")}, kUnacknowledgedImpact},
+      // An edit outside the executable fields is not explained, yet still reaches every user.
+      {"a shared sheet's user not requested",
+       {{board("Power"), {}, {{"Shared.SchDoc", {{"wire", "SHRWIRE1", "", "Text", "", "x"}}}}}},
+       kUntouchedUser},
   };
   for (Case& c : cases) {
     const auto plan = plan_system_edits(*admitted_, *prepared_, std::move(c.requests));
