@@ -58,7 +58,8 @@ std::expected<void, RefactorError> admit_member(AdmittedSystem& system, const pm
   if (!found || !member.resolved_path) return refusal(kMemberUnresolved);
   auto path = canonical_host_path(fs::path(*member.resolved_path));
   if (!path) return platform::forward_error(path);
-  if (!same_path_ignore_case(normalized.string(), path->string())) return refusal(kAliasedMember);
+  // On this host two spellings are two files: only the exact canonical spelling is the member.
+  if (!same_host_path(normalized, *path)) return refusal(kAliasedMember);
   system.members.insert_or_assign(member.section, *path);
   switch (member.kind) {
     case pm::PrjMbdMemberKind::harness_project: {
