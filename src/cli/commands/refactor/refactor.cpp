@@ -10,6 +10,7 @@
 #include "cli/console.hpp"
 #include "cli/extension.hpp"
 #include "cli/refactor/executor/design_apply.hpp"
+#include "cli/refactor/system/system_apply.hpp"
 
 namespace norvex::cli {
 
@@ -17,11 +18,31 @@ namespace {
 
 constexpr std::string_view kFailurePrefix = "Schematic refactor failed: ";
 constexpr std::string_view kNotAProject = "Native refactor requires an explicit .PrjPcb or .PrjMbd";
-constexpr std::string_view kSystemsNotBuilt = "multi-board projects are not available in this build";
 
 int fail(std::string_view message) {
   print_error_line(std::string(kFailurePrefix) + std::string(message));
   return 1;
+}
+
+int run_system_refactor(const RefactorArguments& arguments) {
+  if (!write_stream(StreamId::Stderr, "Checking System object intent and child source relationships...\n")) return 101;
+  auto plan = plan_system_refactor(arguments);
+  if (!plan) return fail(plan.error().message());
+  if (!write_stream(StreamId::Stderr, "Child predictions verified; System connectivity will be checked after staging.\n")) {
+    return 101;
+  }
+  if (arguments.apply) {
+    if (!write_stream(StreamId::Stderr, "Writing and verifying common System candidate...\n")) return 101;
+    auto outcome = refactor::system::apply_system_refactor(*plan, arguments.output.native());
+    if (!outcome) return fail(outcome.error().message());
+    return print_refactor_report({outcome->candidate_project_path, outcome->verified_marker_path,
+                                  outcome->authored_edit_count});
+  }
+  const std::string preview = "Checked project: " + plan->admitted_system.project_path.string() +
+                              "\nAuthored fields selected for rename: " + std::to_string(plan->authored_edit_count) +
+                              "\nChild predictions verified. Use --apply to write the isolated candidate to " +
+                              arguments.output.string() + ".\n";
+  return write_stream(StreamId::Stdout, preview) ? 0 : 101;
 }
 
 }  // namespace
@@ -34,7 +55,7 @@ int run_refactor_command(const ArgumentList& args) {
     return 2;
   }
   const RefactorArguments& arguments = std::get<RefactorArguments>(parsed);
-  if (has_extension_ignore_case(arguments.project, "PrjMbd")) return fail(kSystemsNotBuilt);
+  if (has_extension_ignore_case(arguments.project, "PrjMbd")) return run_system_refactor(arguments);
   if (!has_extension_ignore_case(arguments.project, "PrjPcb")) return fail(kNotAProject);
 
   if (!write_stream(StreamId::Stderr, "Checking object intent and current source relationships...\n")) return 101;

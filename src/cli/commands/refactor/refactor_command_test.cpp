@@ -54,7 +54,10 @@ TEST(RefactorCommand, RoadsByProjectKindAndFieldMapKind) {
   EXPECT_EQ(sheet.err, "Schematic refactor failed: Native refactor requires an explicit .PrjPcb or .PrjMbd\n");
   const auto system = run((p.root / "S.PrjMbd").native(), p.root / "m.csv");
   EXPECT_EQ(system.status, 1);
-  EXPECT_EQ(system.err, "Schematic refactor failed: multi-board projects are not available in this build\n");
+  // The System road: a missing PrjMbd is its first failure.
+  EXPECT_TRUE(system.err.starts_with("Checking System object intent and child source relationships...\n"
+                                     "Schematic refactor failed: "))
+      << system.err;
 
   // A rename template is parsed as JSON before any project is admitted.
   write_test_file(p.root / "m.JSON", refactor::testing::field_map_csv_text({}));

@@ -4,6 +4,7 @@
 #include "cli/refactor/csv_input/field_map_csv.hpp"
 #include "cli/refactor/csv_input/field_map_template.hpp"
 #include "cli/refactor/executor/design_proposal.hpp"
+#include "multiboard/prjmbd/prjmbd_project.hpp"
 #include "platform/files.hpp"
 
 namespace norvex::cli {
@@ -30,6 +31,32 @@ std::expected<refactor::DesignEditPlan, refactor::RefactorError> plan_board_refa
   auto request = refactor::field_map_edit_request(*plans, *project);
   if (!request) return std::unexpected(request.error());
   return refactor::plan_design_edits(*request);
+}
+
+std::expected<refactor::system::SystemEditPlan, refactor::RefactorError> plan_system_refactor(
+    const RefactorArguments& arguments) {
+  if (arguments.input_kind == RefactorInputKind::Proposal) {
+    return std::unexpected(refactor::RefactorError::rejected("System proposals are not available in this build"));
+  }
+  auto prjmbd = multiboard::prjmbd::open_prjmbd(arguments.project);
+  if (!prjmbd) return std::unexpected(refactor::RefactorError::from_io_error(prjmbd.error()));
+  std::vector<fs::path> board_projects;
+  for (const multiboard::prjmbd::PrjMbdMember* member : multiboard::prjmbd::board_project_members(*prjmbd)) {
+    if (!member->resolved_path) return refactor::refusal(kBoardProjectUnavailable);
+    auto status = platform::status_following_links(*member->resolved_path);
+    if (!status || !status->is_regular) return refactor::refusal(kBoardProjectUnavailable);
+    auto canonical = platform::canonical_path(*member->resolved_path);
+    if (!canonical) return std::unexpected(refactor::RefactorError::from_io_error(canonical.error()));
+    board_projects.push_back(std::move(*canonical));
+  }
+  if (board_projects.empty()) return refactor::refusal(kNoBoardProjects);
+  refactor::AdmittedFieldMapServices services;
+  auto plans = read_field_map(arguments.input, board_projects, services);
+  if (!plans) return std::unexpected(plans.error());
+  std::vector<refactor::ProjectEditRequest> requests;
+  requests.reserve(plans->size());
+  for (const refactor::FieldMapProjectPlan& plan : *plans) requests.push_back(refactor::to_project_edit_request(plan));
+  return refactor::system::plan_system_field_map(arguments.project, std::move(requests));
 }
 
 }  // namespace norvex::cli

@@ -14,6 +14,7 @@
 #include "cli/refactor/executor/design_edit_plan.hpp"
 #include "cli/refactor/field_map_plan.hpp"
 #include "cli/refactor/refactor_error.hpp"
+#include "cli/refactor/system/system_edit_plan.hpp"
 
 namespace norvex::cli {
 
@@ -25,5 +26,13 @@ std::expected<std::vector<refactor::FieldMapProjectPlan>, refactor::RefactorErro
 // The plan of a PrjPcb refactor by its decision input: a field map through its edit request, or
 // a proposal through the proposal driver.
 std::expected<refactor::DesignEditPlan, refactor::RefactorError> plan_board_refactor(const RefactorArguments& arguments);
+
+inline constexpr std::string_view kBoardProjectUnavailable = "Declared board project unavailable";
+inline constexpr std::string_view kNoBoardProjects = "System has no declared board projects";
+
+// The plan of a PrjMbd refactor: a field map read against the System's declared board projects
+// and planned as their requests, or a proposal through the System proposal road.
+std::expected<refactor::system::SystemEditPlan, refactor::RefactorError> plan_system_refactor(
+    const RefactorArguments& arguments);
 
 }  // namespace norvex::cli

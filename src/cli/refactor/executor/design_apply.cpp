@@ -54,6 +54,8 @@ bool inside_staging_root(const fs::path& path, const fs::path& staging_root) {
 
 void set_apply_hook(ApplyHook hook) { apply_hook.store(hook); }
 
+void notify_apply_point(ApplyPoint point, const fs::path& output_folder) { reached(point, output_folder); }
+
 std::expected<fs::path, RefactorError> check_fresh_output_directory(std::string_view output, const fs::path& staging_root) {
   fs::path path(output);
   if (!path.is_absolute()) {
@@ -77,14 +79,9 @@ std::expected<fs::path, RefactorError> check_fresh_output_directory(std::string_
   return result;
 }
 
-std::expected<DesignApplyOutcome, RefactorError> apply_design_refactor(const DesignEditPlan& plan, std::string_view output) {
-  auto root = find_common_staging_root(plan.admitted_project);
-  if (!root) return std::unexpected(root.error());
-  auto folder = check_fresh_output_directory(output, *root);
-  if (!folder) return std::unexpected(folder.error());
-  if (auto unchanged = check_sources_unchanged_since_preflight(plan.admitted_project); !unchanged) {
-    return std::unexpected(unchanged.error());
-  }
+std::expected<StagingWriter, RefactorError> create_output_folder(const fs::path& folder_path, const fs::path& staging_root,
+                                                                std::string_view unverified_text) {
+  const fs::path* const folder = &folder_path;
   if (!folder->has_relative_path()) return refusal(kOutputNoParent);
   if (auto made = platform::create_directory_tree(folder->parent_path()); !made) return io(made.error());
   // One level only, so a folder that appeared since the freshness check fails here.
@@ -96,18 +93,51 @@ std::expected<DesignApplyOutcome, RefactorError> apply_design_refactor(const Des
   auto now = platform::canonical_path(*folder);
   auto identity = held->identity();
   auto at_path = platform::file_identity(*folder);
-  if (!now || !identity || !at_path || *now != *folder || *identity != *at_path || inside_staging_root(*now, *root)) {
+  if (!now || !identity || !at_path || *now != *folder || *identity != *at_path || inside_staging_root(*now, staging_root)) {
     return refusal(kOutputNotFresh);
   }
   reached(ApplyPoint::OutputCreated, *folder);
   auto marker = held->create_or_truncate(kUnverifiedMarker);
   if (!marker) return io(marker.error());
-  if (auto written = marker->write_all(kUnverifiedText); !written) return io(written.error());
+  if (auto written = marker->write_all(unverified_text); !written) return io(written.error());
   if (auto closed = marker->close(); !closed) return io(closed.error());
-  StagingWriter writer(std::move(*held));
-  auto staged = stage_design_candidate(plan, writer);
+  return StagingWriter(std::move(*held));
+}
+
+std::expected<DesignApplyOutcome, RefactorError> apply_design_refactor(const DesignEditPlan& plan, std::string_view output) {
+  auto root = find_common_staging_root(plan.admitted_project);
+  if (!root) return std::unexpected(root.error());
+  auto folder = check_fresh_output_directory(output, *root);
+  if (!folder) return std::unexpected(folder.error());
+  if (auto unchanged = check_sources_unchanged_since_preflight(plan.admitted_project); !unchanged) {
+    return std::unexpected(unchanged.error());
+  }
+  auto writer = create_output_folder(*folder, *root, kUnverifiedText);
+  if (!writer) return std::unexpected(writer.error());
+  auto staged = stage_design_candidate(plan, *writer);
   if (!staged) return std::unexpected(RefactorError::unverified_output(*folder, std::move(staged.error())));
   return staged;
+}
+
+std::expected<void, RefactorError> publish_verified_marker(StagingWriter& writer, std::string_view verified_text) {
+  // Every candidate file was flushed as it was written; its folders are flushed now, before the
+  // candidate can be accepted, and the output folder once more after the marker is renamed.
+  if (auto synced = writer.sync_folders(); !synced) return std::unexpected(synced.error());
+  const platform::DirectoryHandle& output = writer.output();
+  if (auto removed = output.remove_file(kUnverifiedMarker); !removed) return io(removed.error());
+  auto pending = output.create_new(kPendingMarker);
+  if (!pending) return io(pending.error());
+  platform::IoResult<void> written = pending->write_all(verified_text);
+  if (written) written = pending->sync();
+  if (written) written = pending->close();
+  if (!written) {
+    (void)pending->close();
+    return io(written.error());
+  }
+  reached(ApplyPoint::BeforeVerifiedRename, writer.output_path());
+  if (auto renamed = output.rename_replace(kPendingMarker, kVerifiedMarker); !renamed) return io(renamed.error());
+  if (auto synced = output.sync(); !synced) return io(synced.error());
+  return {};
 }
 
 std::expected<DesignApplyOutcome, RefactorError> stage_design_candidate(const DesignEditPlan& plan, StagingWriter& writer) {
@@ -176,23 +206,7 @@ std::expected<DesignApplyOutcome, RefactorError> stage_design_candidate(const De
   }
   if (auto unchanged = check_sources_unchanged_since_preflight(project); !unchanged) return std::unexpected(unchanged.error());
 
-  // Every candidate file was flushed as it was written; its folders are flushed now, before the
-  // candidate can be accepted, and the output folder once more after the marker is renamed.
-  if (auto synced = writer.sync_folders(); !synced) return std::unexpected(synced.error());
-  const platform::DirectoryHandle& output = writer.output();
-  if (auto removed = output.remove_file(kUnverifiedMarker); !removed) return io(removed.error());
-  auto pending = output.create_new(kPendingMarker);
-  if (!pending) return io(pending.error());
-  platform::IoResult<void> written = pending->write_all(kVerifiedText);
-  if (written) written = pending->sync();
-  if (written) written = pending->close();
-  if (!written) {
-    (void)pending->close();
-    return io(written.error());
-  }
-  reached(ApplyPoint::BeforeVerifiedRename, writer.output_path());
-  if (auto renamed = output.rename_replace(kPendingMarker, kVerifiedMarker); !renamed) return io(renamed.error());
-  if (auto synced = output.sync(); !synced) return io(synced.error());
+  if (auto published = publish_verified_marker(writer, kVerifiedText); !published) return std::unexpected(published.error());
   return DesignApplyOutcome{candidate_project_path, writer.output_path() / kVerifiedMarker, count_selected_field_edits(plan)};
 }
 

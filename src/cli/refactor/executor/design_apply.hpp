@@ -55,10 +55,20 @@ std::expected<DesignApplyOutcome, RefactorError> apply_design_refactor(const Des
 // and verifies it.
 std::expected<DesignApplyOutcome, RefactorError> stage_design_candidate(const DesignEditPlan& plan, StagingWriter& writer);
 
+// The checked fresh output folder created (its missing ancestors first, itself one level only),
+// held, checked again as held, and given "UNVERIFIED.txt" with `unverified_text`.
+std::expected<StagingWriter, RefactorError> create_output_folder(const std::filesystem::path& folder,
+                                                                const std::filesystem::path& staging_root,
+                                                                std::string_view unverified_text);
+// The candidate's folders flushed, "UNVERIFIED.txt" removed, "verification.pending" written
+// with `verified_text`, flushed and renamed to "VERIFIED.txt", the output folder flushed.
+std::expected<void, RefactorError> publish_verified_marker(StagingWriter& writer, std::string_view verified_text);
+
 // Points of the apply at which a test may act on the disk as another process could.
 enum class ApplyPoint { OutputCreated, CandidateWritten, BeforeVerifiedRename };
 using ApplyHook = void (*)(ApplyPoint point, const std::filesystem::path& output_folder);
 // Process-wide, null by default.
 void set_apply_hook(ApplyHook hook);
+void notify_apply_point(ApplyPoint point, const std::filesystem::path& output_folder);
 
 }  // namespace norvex::cli::refactor

@@ -164,6 +164,12 @@ std::expected<fs::path, RefactorError> qualify_declared_dependency(const fs::pat
   return *canonical;
 }
 
+std::expected<fs::path, RefactorError> canonical_host_path(const fs::path& path) {
+  auto canonical = platform::canonical_path(path);
+  if (!canonical) return std::unexpected(RefactorError::from_io_error(canonical.error()));
+  return std::move(*canonical);
+}
+
 std::expected<fs::path, RefactorError> canonicalize_recorded_path(std::string_view recorded) {
   auto canonical = platform::canonical_path(fs::path(forward_slashes(recorded)));
   if (!canonical) return std::unexpected(RefactorError::from_io_error(canonical.error()));

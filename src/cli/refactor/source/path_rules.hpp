@@ -78,6 +78,9 @@ std::expected<std::filesystem::path, RefactorError> qualify_declared_dependency(
 // Present, absent (nothing there, or a part of the way is no folder), or why it cannot be told.
 std::expected<bool, platform::IoError> path_exists(const std::filesystem::path& path);
 
+// The canonical path of a path of this host, or the file system's error as Upstream.
+std::expected<std::filesystem::path, RefactorError> canonical_host_path(const std::filesystem::path& path);
+
 // The canonical path of a path recorded in a review, proposal or view (either separator).
 std::expected<std::filesystem::path, RefactorError> canonicalize_recorded_path(std::string_view recorded);
 

@@ -20,12 +20,6 @@ namespace pm = multiboard::prjmbd;
 
 namespace {
 
-std::expected<fs::path, RefactorError> canonical_of(const fs::path& path) {
-  auto found = platform::canonical_path(path);
-  if (!found) return std::unexpected(RefactorError::from_io_error(found.error()));
-  return std::move(*found);
-}
-
 bool is_unprocessed_kind(pm::PrjMbdMemberKind kind) {
   return kind == pm::PrjMbdMemberKind::assembly || kind == pm::PrjMbdMemberKind::bom ||
          kind == pm::PrjMbdMemberKind::library || kind == pm::PrjMbdMemberKind::other;
@@ -62,9 +56,10 @@ std::expected<void, RefactorError> admit_member(AdmittedSystem& system, const pm
     return refusal(fmt::format(fmt::runtime(kMemberMissing), normalized.string()));
   }
   if (!found || !member.resolved_path) return refusal(kMemberUnresolved);
-  auto path = canonical_of(fs::path(*member.resolved_path));
+  auto path = canonical_host_path(fs::path(*member.resolved_path));
   if (!path) return platform::forward_error(path);
-  if (!same_path_ignore_case(normalized.string(), path->string())) return refusal(kAliasedMember);
+  // On this host two spellings are two files: only the exact canonical spelling is the member.
+  if (!same_host_path(normalized, *path)) return refusal(kAliasedMember);
   system.members.insert_or_assign(member.section, *path);
   switch (member.kind) {
     case pm::PrjMbdMemberKind::harness_project: {
@@ -106,7 +101,7 @@ std::expected<void, RefactorError> record_source_bytes(AdmittedFiles& sources, f
 std::expected<AdmittedSystem, RefactorError> admit_system_project(const fs::path& project, std::uint64_t max_input_bytes) {
   AdmittedSystem system;
   system.max_input_bytes = max_input_bytes;
-  auto project_path = canonical_of(project);
+  auto project_path = canonical_host_path(project);
   if (!project_path) return platform::forward_error(project_path);
   if (!has_extension_ignore_case(*project_path, "PrjMbd")) return refusal(kRequiresPrjMbd);
   auto parsed = pm::open_prjmbd(*project_path);

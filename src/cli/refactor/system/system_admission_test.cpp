@@ -52,6 +52,7 @@ TEST(SystemAdmission, RefusesWhatCannotBeStaged) {
       {"a missing board project", "[Document6]\r\nDocumentPath=Gone\\.\\Gone.PrjPcb\r\n",
        "Referenced System member missing: {root}/Gone/Gone.PrjPcb"},
       {"a member reached through a link", "[Document6]\r\nDocumentPath=Linked\\Power.PrjPcb\r\n", std::string(kAliasedMember)},
+      {"a member spelt in another case", "[Document6]\r\nDocumentPath=boards\\power.PrjPcb\r\n", std::string(kAliasedMember)},
       {"a member after a gap in the numbering", "[Document9]\r\nDocumentPath=/tmp/Ignored.PrjMbd\r\n", ""},
   };
   for (const Case& c : cases) {

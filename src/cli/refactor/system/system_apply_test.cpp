@@ -1,0 +1,163 @@
+#include "cli/refactor/system/system_apply.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <map>
+
+#include "cli/refactor/executor/compilation_qualification.hpp"
+#include "cli/refactor/executor/design_apply.hpp"
+#include "cli/refactor/source/admitted_compile.hpp"
+#include "cli/refactor/system/system_refactor_test_support.hpp"
+#include "core/testing_temp_dir.hpp"
+#include "platform/files.hpp"
+
+namespace norvex::cli::refactor::system {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::map<fs::path, std::string> tree_bytes(const fs::path& root) {
+  std::map<fs::path, std::string> out;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    if (entry.is_regular_file()) out.emplace(entry.path(), platform::read_file(entry.path()).value());
+  }
+  return out;
+}
+
+std::vector<std::string> entries(const fs::path& folder) {
+  std::vector<std::string> out;
+  for (const auto& entry : fs::directory_iterator(folder)) out.push_back(entry.path().filename().string());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+NetNameDecision decision(const AdmittedSystem& system, const fs::path& project, std::string_view name, std::string decided) {
+  auto compiled = compile_admitted_design(system.child_projects.at(project));
+  EXPECT_TRUE(compiled);
+  for (const CompiledNetRow& row : compiled_net_rows(*compiled)) {
+    if (row.resolved_name == name) return {std::string(row.net_key), std::string(name), std::move(decided)};
+  }
+  ADD_FAILURE() << "no net " << name;
+  return {};
+}
+
+// The shared label renamed for both boards, or (power_only) Power's VCC port with Sensor untouched.
+SystemEditPlan plan_for(const testing::CleanSystem& system, bool power_only) {
+  auto admitted = admit_system_project(system.prjmbd);
+  EXPECT_TRUE(admitted) << admitted.error().message();
+  const fs::path power = system.root / "Boards" / "Power.PrjPcb";
+  const fs::path sensor = system.root / "Boards" / "Sensor.PrjPcb";
+  std::vector<ProjectEditRequest> requests;
+  if (power_only) {
+    requests.push_back({power,
+                        {decision(*admitted, power, "VCC", "VCC_MAIN")},
+                        {{"Power.SchDoc", {{"power_port", "PowW0001", "", "Text", "VCC", "VCC_MAIN"}}}}});
+  } else {
+    for (const fs::path& project : {power, sensor}) {
+      requests.push_back({project,
+                          {decision(*admitted, project, "SHARED_SIG", "SHARED_NEW")},
+                          {{"Shared.SchDoc", {{"net_label", "SHRLABL1", "", "Text", "SHARED_SIG", "SHARED_NEW"}}}}});
+    }
+  }
+  auto plan = plan_system_field_map(system.prjmbd, std::move(requests));
+  EXPECT_TRUE(plan) << plan.error().message();
+  return std::move(*plan);
+}
+
+// What a hook does when the candidate has been written, and what it saw.
+std::function<void(const fs::path&)> on_candidate_written;
+std::uint64_t unverified_size = 0;
+void hook(ApplyPoint point, const fs::path& output) {
+  if (point != ApplyPoint::CandidateWritten) return;
+  unverified_size = fs::file_size(output / "UNVERIFIED.txt");
+  if (on_candidate_written) on_candidate_written(output);
+}
+
+class SystemApply : public ::testing::Test {
+ protected:
+  void SetUp() override { set_apply_hook(&hook); }
+  void TearDown() override {
+    set_apply_hook(nullptr);
+    on_candidate_written = nullptr;
+  }
+};
+
+TEST_F(SystemApply, PublishesOneVerifiedCandidateOfTheWholeSystem) {
+  norvex::testing::ScopedTempDir dir;
+  const auto system = testing::write_clean_system(dir.path() / "src");
+  const auto before = tree_bytes(system.root);
+  const SystemEditPlan plan = plan_for(system, false);
+  const fs::path out = dir.path() / "out";
+  const auto applied = apply_system_refactor(plan, out.string());
+  ASSERT_TRUE(applied) << applied.error().message();
+  EXPECT_EQ(unverified_size, 67u);
+  EXPECT_EQ(entries(out), (std::vector<std::string>{"VERIFIED.txt", "candidate"}));
+  EXPECT_EQ(fs::file_size(out / "VERIFIED.txt"), 126u);
+  EXPECT_EQ(applied->candidate_project_path, out / "candidate" / "System.PrjMbd");
+  EXPECT_EQ(applied->authored_edit_count, 1u);
+  EXPECT_TRUE(fs::exists(out / "candidate" / "Harness" / "Loom.txt"));
+  EXPECT_FALSE(fs::exists(out / "candidate" / "System" / "Parts.BomDoc"));
+  EXPECT_EQ(tree_bytes(system.root), before);
+}
+
+TEST_F(SystemApply, RefusesAnOutputBesideTheSources) {
+  norvex::testing::ScopedTempDir dir;
+  const auto system = testing::write_clean_system(dir.path() / "src");
+  const SystemEditPlan plan = plan_for(system, false);
+  fs::create_directory_symlink(system.root / "Boards", dir.path() / "link");
+  for (const fs::path& out : {system.root / "out", system.root / "Boards" / ".." / "out", dir.path() / "link" / "out"}) {
+    const auto applied = apply_system_refactor(plan, out.string());
+    ASSERT_FALSE(applied) << out;
+    EXPECT_EQ(applied.error().message(), kOutputNotFresh) << out;
+  }
+  EXPECT_FALSE(fs::exists(system.root / "out"));
+  EXPECT_FALSE(fs::exists(system.root / "Boards" / "out"));
+}
+
+TEST_F(SystemApply, ATamperedCandidateStaysUnverified) {
+  struct Case {
+    const char* name;
+    bool power_only;
+    std::function<void(const fs::path& output, const fs::path& sources)> tamper;
+    std::string_view message;
+  } cases[] = {
+      {"the staged PrjMbd gains a member", false,
+       [](const fs::path& out, const fs::path&) {
+         std::ofstream(out / "candidate" / "System.PrjMbd", std::ios::app) << "[Document6]\r\nDocumentPath=Extra.txt\r\n";
+       },
+       kStagedContainerChanged},
+      {"the staged harness file changes", false,
+       [](const fs::path& out, const fs::path&) { std::ofstream(out / "candidate" / "Harness" / "Loom.txt") << "other\n"; },
+       kStagedHarnessChanged},
+      {"an untouched board's staged source changes", true,
+       [](const fs::path& out, const fs::path&) {
+         std::ofstream(out / "candidate" / "Boards" / "Sensor.PrjPcb", std::ios::app) << "\r\n";
+       },
+       kUntouchedClosureChanged},
+      {"a source member edited after staging", false,
+       [](const fs::path&, const fs::path& sources) {
+         std::ofstream(sources / "System" / "System.MbsDoc", std::ios::app) << "x";
+       },
+       kSystemSourceChanged},
+  };
+  for (const Case& c : cases) {
+    norvex::testing::ScopedTempDir dir;
+    const auto system = testing::write_clean_system(dir.path() / "src");
+    const SystemEditPlan plan = plan_for(system, c.power_only);
+    const fs::path out = dir.path() / "out";
+    const fs::path sources = system.root;
+    on_candidate_written = [&](const fs::path& output) { c.tamper(output, sources); };
+    const auto applied = apply_system_refactor(plan, out.string());
+    ASSERT_FALSE(applied) << c.name;
+    EXPECT_EQ(applied.error().message(), std::string(c.message) + "; isolated output remains unverified: " + out.string())
+        << c.name;
+    EXPECT_TRUE(fs::exists(out / "UNVERIFIED.txt")) << c.name;
+    EXPECT_FALSE(fs::exists(out / "VERIFIED.txt")) << c.name;
+    EXPECT_TRUE(fs::exists(out / "candidate" / "Boards" / "Shared.SchDoc")) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace norvex::cli::refactor::system
