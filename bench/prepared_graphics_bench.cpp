@@ -137,7 +137,7 @@ void measure_project(benchmark::State& state, const fs::path& project_file, cons
                      const char* what) {
   for (auto _ : state) {
     const auto prepared_at = std::chrono::steady_clock::now();
-    auto compiled = design::compilation::compile_entry_file(project_file, {}, {});
+    auto compiled = design::compilation::compile_entry_file(project_file, {}, {}, norvex::sch::RowBodies::Inflated);
     if (!norvex::bench::ok_or_skip(state, compiled)) return;
     const double prepare_s = norvex::bench::seconds_since(prepared_at);
     std::vector<double> drawing_s, dump_s;

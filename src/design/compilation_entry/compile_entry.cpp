@@ -276,7 +276,8 @@ NativeCompilationResult<ValidatedCompilation> run_native_compilation(const prepa
 
 NativeCompilationResult<ValidatedCompilation> compile_entry_file(const fs::path& input,
                                                                  const project::DesignLimits& design_limits,
-                                                                 const project::ContractLimits& contract_limits) {
+                                                                 const project::ContractLimits& contract_limits,
+                                                                 sch::RowBodies pictures) {
   if (auto checked = project::validate_design_limits(design_limits); !checked) return entry_input_failure(std::move(checked.error()));
   if (auto checked = project::validate_contract_limits(contract_limits); !checked) return entry_limits_failure(checked.error());
   // The final path is taken from the file system without opening the file, so that a FIFO or
@@ -297,8 +298,8 @@ NativeCompilationResult<ValidatedCompilation> compile_entry_file(const fs::path&
   auto kind = compilation_input_kind(file_name.native());
   if (!kind) return platform::forward_error(kind);
   auto loaded = core::run_stage("load", [&] {
-    return *kind == "schdoc" ? source::load_native_schematics(*root, file_name.native(), design_limits)
-                             : source::load_native_project_whole(*root, file_name.native(), design_limits);
+    return *kind == "schdoc" ? source::load_native_schematics(*root, file_name.native(), design_limits, pictures)
+                             : source::load_native_project_whole(*root, file_name.native(), design_limits, pictures);
   });
   if (!loaded) return entry_input_failure(std::move(loaded.error()));
   auto compiler = assembly_parts::Compiler::from_loader(std::move(*loaded));

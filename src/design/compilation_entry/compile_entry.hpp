@@ -19,6 +19,7 @@
 #include "design/project/schematic_contract.hpp"
 #include "design/source/loaded_design.hpp"
 #include "design/source_document_export/source_document_export.hpp"
+#include "sch/storage/auxiliary_stream.hpp"
 
 namespace norvex::design::compilation {
 
@@ -46,9 +47,11 @@ compile_errors::NativeCompilationResult<NativeCompilationContext> native_compila
 compile_errors::NativeCompilationResult<ValidatedCompilation> run_native_compilation(
     const prepared_design::PreparedDesign& prepared, const project::ContractLimits& contract_limits);
 
-compile_errors::NativeCompilationResult<ValidatedCompilation> compile_entry_file(const std::filesystem::path& input,
-                                                                                const project::DesignLimits& design_limits,
-                                                                                const project::ContractLimits& contract_limits);
+// `pictures` says how the sheets' pictures are read: inflated only for a road that draws the
+// pages, so that a compile alone never holds them.
+compile_errors::NativeCompilationResult<ValidatedCompilation> compile_entry_file(
+    const std::filesystem::path& input, const project::DesignLimits& design_limits,
+    const project::ContractLimits& contract_limits, sch::RowBodies pictures = sch::RowBodies::Skipped);
 
 // The notes, text frames and labels of one schematic document of a compilation made from files,
 // under the smaller of the given limits and those the compilation was validated under.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -7,6 +8,7 @@
 #include <iostream>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/sha256.hpp"
@@ -83,14 +85,86 @@ TEST(PreparedGraphicsRealProject, EveryPageReachesThePainter) {
   }
 }
 
+// The compile the drawing road makes: the sheets' pictures are read with them.
+compile_errors::NativeCompilationResult<compilation::ValidatedCompilation> compile_for_drawing(const fs::path& input) {
+  return compilation::compile_entry_file(input, {}, {}, sch::RowBodies::Inflated);
+}
+
 struct PageProducts {
   std::string name;
   std::string digest;  // of the three texts
   const PreparedSchematicGraphics* graphics = nullptr;
 };
 
+// The real title blocks show the wall clock's time ("=CurrentTime", as "1:37:15 AM"), read once
+// per drawing as the suite prints it, so two drawings differ there and in the bindings' digest of
+// the drawing's JSON, and only there: each such time reads "<clock>" in what is compared, and the
+// digest "<digest>" (the sequence itself proves it against the exact JSON bytes).
+std::string without_clock_times(const std::string& text) {
+  const auto digit = [&](std::size_t i) { return i < text.size() && text[i] >= '0' && text[i] <= '9'; };
+  std::string out;
+  out.reserve(text.size());
+  std::size_t i = 0;
+  while (i < text.size()) {
+    // H:MM:SS AM or HH:MM:SS PM, not inside a longer run of digits.
+    const bool starts = digit(i) && (i == 0 || !digit(i - 1));
+    const std::size_t hours = starts && digit(i + 1) ? 2 : 1;
+    const std::size_t c = i + hours;
+    if (starts && c + 8 < text.size() && text[c] == ':' && digit(c + 1) && digit(c + 2) && text[c + 3] == ':' &&
+        digit(c + 4) && digit(c + 5) && text[c + 6] == ' ' &&
+        (text[c + 7] == 'A' || text[c + 7] == 'P') && text[c + 8] == 'M') {
+      out += "<clock>";
+      i = c + 9;
+      continue;
+    }
+    out += text[i++];
+  }
+  constexpr std::string_view kDigest = "\"paint_sha256\":\"";
+  if (const std::size_t at = out.find(kDigest); at != std::string::npos && at + kDigest.size() + 64 <= out.size()) {
+    out.replace(at + kDigest.size(), 64, "<digest>");
+  }
+  return out;
+}
+
 std::string product_digest(const PreparedSchematicGraphics& g) {
-  return core::sha256_hex(g.paint_ir_json + "\n" + g.paint_bindings_json + "\n" + g.svg);
+  return core::sha256_hex(without_clock_times(g.paint_ir_json) + "\n" + without_clock_times(g.paint_bindings_json) +
+                          "\n" + without_clock_times(g.svg));
+}
+
+// Where two drawings of a page first differ but for their clock times: the product and the text
+// around the first byte that differs, or nothing when they are the same.
+std::string first_difference(const PreparedSchematicGraphics& a, const PreparedSchematicGraphics& b) {
+  const std::pair<const char*, const std::string PreparedSchematicGraphics::*> products[] = {
+      {"paint IR", &PreparedSchematicGraphics::paint_ir_json},
+      {"bindings", &PreparedSchematicGraphics::paint_bindings_json},
+      {"SVG", &PreparedSchematicGraphics::svg}};
+  for (const auto& [name, member] : products) {
+    const std::string x = without_clock_times(a.*member);
+    const std::string y = without_clock_times(b.*member);
+    if (x == y) continue;
+    const auto at = static_cast<std::size_t>(
+        std::mismatch(x.begin(), x.begin() + static_cast<std::ptrdiff_t>(std::min(x.size(), y.size())), y.begin()).first -
+        x.begin());
+    const std::size_t from = at < 80 ? 0 : at - 80;
+    return std::string(name) + " at byte " + std::to_string(at) + ": ..." + x.substr(from, 160) + "... against ..." +
+           y.substr(from, 160) + "...";
+  }
+  return "";
+}
+
+TEST(PreparedGraphicsRealProject, OnlyClockTimesAreSetAside) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"\"1:37:15 AM\" 12:00:09 PM", "\"<clock>\" <clock>"},
+      {"x1:37:15 AMy", "x<clock>y"},
+      {"1:37:15", "1:37:15"},
+      {"1:37 AM", "1:37 AM"},
+      {"123:00:00 AM", "123:00:00 AM"},
+      {"1:3:15 AM", "1:3:15 AM"},
+      {"1:37:15 A", "1:37:15 A"},
+      {"{\"paint_sha256\":\"0987a7ed4f2debf3e905e3055860cf8e7036e47d1c852f10211fe9e1b0dfd2ca\",",
+       "{\"paint_sha256\":\"<digest>\","},
+  };
+  for (const auto& [text, expected] : cases) EXPECT_EQ(without_clock_times(text), expected) << text;
 }
 
 std::string page_name(const jo::SchematicPage& page) {
@@ -101,8 +175,7 @@ std::string page_name(const jo::SchematicPage& page) {
 // process runs this to show that the products do not depend on the process's hash seed. It is
 // run only by the test below.
 TEST(PreparedGraphicsRealProject, DISABLED_PrintPageDigests) {
-  auto compiled = compilation::compile_entry_file(
-      norvex::testing::corpus_project_folder() / norvex::testing::kCorpusProjectFile, {}, {});
+  auto compiled = compile_for_drawing(norvex::testing::corpus_project_folder() / norvex::testing::kCorpusProjectFile);
   ASSERT_TRUE(compiled) << compiled.error().message();
   for (const auto& page : compiled->compilation.definitions.front().schematic->pages) {
     const auto drawn = produce_root_design_graphics(*compiled, page.id, {});
@@ -130,16 +203,12 @@ std::map<std::string, std::string> digests_of_another_process() {
   return out;
 }
 
-// Every page of the real project, prepared once, is drawn to its JSON, its checked bindings and
-// its SVG page, twice in this process and once in another, each time to the same bytes.
-// Disabled: the compile road reads each sheet without inflating its pictures (they are never
-// shown there, and skipping them bounds its memory), so the prepared design holds no picture
-// bodies and the first page refuses its first picture ("unqualified_native_image_error_text",
-// 01_Block_Diagram slot 32). Enabled once a preparation made for drawing reads the pictures.
-TEST(PreparedGraphicsRealProject, DISABLED_EveryPageIsDrawnCheckedAndTheSameInAnotherProcess) {
+// Every page of the real project, prepared once with its pictures read, is drawn to its JSON, its
+// checked bindings and its SVG page, twice in this process and once in another, each time to the
+// same bytes.
+TEST(PreparedGraphicsRealProject, EveryPageIsDrawnCheckedAndTheSameInAnotherProcess) {
   const auto started = std::chrono::steady_clock::now();
-  auto compiled = compilation::compile_entry_file(
-      norvex::testing::corpus_project_folder() / norvex::testing::kCorpusProjectFile, {}, {});
+  auto compiled = compile_for_drawing(norvex::testing::corpus_project_folder() / norvex::testing::kCorpusProjectFile);
   ASSERT_TRUE(compiled) << compiled.error().message();
   const auto& pages = compiled->compilation.definitions.front().schematic->pages;
   ASSERT_EQ(pages.size(), 10u);
@@ -163,6 +232,7 @@ TEST(PreparedGraphicsRealProject, DISABLED_EveryPageIsDrawnCheckedAndTheSameInAn
     EXPECT_TRUE(project::validate_strict_json(drawn->paint_bindings_json, {}));
     EXPECT_EQ(schematic::svg::testing::svg_xml_problems(drawn->svg), "");
     EXPECT_EQ(drawn->paint_bindings.scope.page_ref, page.physical_document_key);
+    EXPECT_EQ(drawn->paint_bindings.paint_sha256, core::sha256_hex(drawn->paint_ir_json));
 
     std::map<jo::SourceBindingStatus, std::uint64_t> statuses;
     for (const auto& binding : drawn->paint_bindings.bindings) ++statuses[binding.source_binding_status];
@@ -175,7 +245,7 @@ TEST(PreparedGraphicsRealProject, DISABLED_EveryPageIsDrawnCheckedAndTheSameInAn
 
     const auto again = produce_root_design_graphics(*compiled, page.id, {});
     ASSERT_TRUE(again);
-    EXPECT_EQ(product_digest(*again), product_digest(*drawn));
+    EXPECT_EQ(first_difference(*again, *drawn), "");
     digests[name] = product_digest(*drawn);
 
     const std::string file = fs::path(page.document_path).stem().string();
@@ -183,6 +253,30 @@ TEST(PreparedGraphicsRealProject, DISABLED_EveryPageIsDrawnCheckedAndTheSameInAn
     if (!browser.skipped) EXPECT_EQ(browser.problem, "");
   }
   EXPECT_EQ(digests_of_another_process(), digests);
+}
+
+// Each sheet of the real project compiled on its own, without its project, is one page, drawn and
+// checked like the project's pages.
+TEST(PreparedGraphicsRealProject, EachSheetAloneIsDrawnAndChecked) {
+  const auto sheets = norvex::testing::corpus_schematic_sheets();
+  ASSERT_EQ(sheets.size(), 10u);
+  for (const auto& sheet : sheets) {
+    SCOPED_TRACE(sheet.filename().string());
+    auto compiled = compile_for_drawing(sheet);
+    ASSERT_TRUE(compiled) << compiled.error().message();
+    const auto& pages = compiled->compilation.definitions.front().schematic->pages;
+    ASSERT_EQ(pages.size(), 1u);
+    const auto drawn = produce_root_design_graphics(*compiled, pages.front().id, {});
+    ASSERT_TRUE(drawn) << drawn.error().message();
+    EXPECT_TRUE(project::validate_strict_json(drawn->paint_ir_json, {}));
+    EXPECT_TRUE(project::validate_strict_json(drawn->paint_bindings_json, {}));
+    EXPECT_EQ(schematic::svg::testing::svg_xml_problems(drawn->svg), "");
+    std::map<jo::SourceBindingStatus, std::uint64_t> statuses;
+    for (const auto& binding : drawn->paint_bindings.bindings) ++statuses[binding.source_binding_status];
+    std::cout << sheet.filename().string() << " alone: " << drawn->paint_bindings.bindings.size() << " groups, exact "
+              << statuses[jo::SourceBindingStatus::Exact] << ", unresolved "
+              << statuses[jo::SourceBindingStatus::Unresolved] << "; SVG " << drawn->svg.size() << " B\n";
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "core/testing_corpus.hpp"
 #include "design/source/native_loader.hpp"
+#include "sch/primitives/image_record.hpp"
 
 namespace norvex::design::source {
 namespace {
@@ -37,6 +38,18 @@ TEST(RealProject, LoadsEverySheet) {
       EXPECT_TRUE(row.data.empty() && !row.stored_bytes) << source.source_identity << ": " << row.name;
     }
   }
+
+  // Read for drawing, each of them is inflated and bound to its Image record.
+  const auto drawn = load_native_project(*root, testing::kCorpusProjectFile, {}, sch::RowBodies::Inflated);
+  ASSERT_TRUE(drawn.has_value()) << drawn.error().structured();
+  const sch::schdoc::SchDocument& diagram = drawn->schematic_sources[0].document;
+  ASSERT_EQ(diagram.image_storage.size(), pictures.size());
+  for (const auto& row : diagram.image_storage) EXPECT_FALSE(row.data.empty()) << row.name;
+  std::size_t bound = 0;
+  for (const auto& record : diagram.in(sch::schdoc::Warehouse::FileHeader).records) {
+    if (const auto* image = record.get_if<sch::SchRecordVariant::Image>(); image != nullptr && image->payload) ++bound;
+  }
+  EXPECT_GE(bound, 2u);
 }
 
 // Each sheet also loads on its own, without the project.

@@ -15,6 +15,7 @@
 #include "design/project/saved_structure.hpp"
 #include "design/source/source_ignore.hpp"
 #include "sch/schdoc/schdoc_document.hpp"
+#include "sch/storage/auxiliary_stream.hpp"
 
 namespace norvex::design::source {
 
@@ -26,6 +27,9 @@ struct DesignSourceBundle {
   std::optional<std::string> project_bytes;
   std::optional<std::string> saved_structure_bytes;
   std::optional<std::string> annotation_bytes;
+  // Whether the sheets' pictures are inflated: only a road that draws the sheets shows them, so
+  // every other road leaves them compressed in the sheets' streams.
+  sch::RowBodies pictures = sch::RowBodies::Skipped;
 };
 
 // One loaded schematic document with what its admission set aside.

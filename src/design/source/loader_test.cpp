@@ -165,6 +165,38 @@ TEST(LoadStandaloneSource, PicturesAreNeitherInflatedNorRefused) {
   EXPECT_EQ(image->payload, nullptr);
 }
 
+// A road that draws the sheets reads their pictures whole: the Image record is bound to the
+// inflated body, and a damaged body refuses the sheet as the full reader does.
+TEST(LoadStandaloneSource, ADrawingRoadInflatesThePictures) {
+  const std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + "picture";
+  const std::vector<sch::AuxiliaryRow> rows{{"logo.png", png, std::nullopt}};
+  const std::string storage = sch::encode_auxiliary_stream("Icon storage", rows).value();
+  const auto sheet_with = [&](const std::string& stored) {
+    return compound_file(
+        {{"FileHeader", warehouse({std::string(kSheet), "|RECORD=30|OwnerIndex=0|FileName=logo.png|EmbedImage=T"})},
+         {"Storage", stored}});
+  };
+  DesignSourceBundle bundle{{{"Sheets/Pictures.SchDoc", sheet_with(storage)}}, {}, {}, {}, {}, sch::RowBodies::Inflated};
+  const auto design = load_standalone_source(std::move(bundle), {});
+  ASSERT_TRUE(design.has_value()) << design.error().structured();
+  const sch::schdoc::SchDocument& document = design->schematic_sources.at(0).document;
+  ASSERT_EQ(document.image_storage.size(), 1u);
+  EXPECT_EQ(document.image_storage[0].data, png);
+  const auto* image =
+      document.in(sch::schdoc::Warehouse::FileHeader).records.at(1).get_if<sch::SchRecordVariant::Image>();
+  ASSERT_NE(image, nullptr);
+  ASSERT_NE(image->payload, nullptr);
+  EXPECT_EQ(*image->payload, png);
+
+  std::string damaged = storage;
+  const std::size_t compressed = design->schematic_sources.at(0).document.image_storage[0].stored_bytes.value().size();
+  damaged.replace(damaged.size() - compressed, compressed, std::string(compressed, '\xff'));
+  DesignSourceBundle refused{{{"Sheets/Pictures.SchDoc", sheet_with(damaged)}}, {}, {}, {}, {}, sch::RowBodies::Inflated};
+  const auto error = load_standalone_source(std::move(refused), {});
+  ASSERT_FALSE(error.has_value());
+  EXPECT_TRUE(std::holds_alternative<DesignError::Schematic>(error.error().kind)) << error.error().structured();
+}
+
 TEST(ProjectResolution, PathsOrdersAndModes) {
   EXPECT_EQ(resolve_project_document("Boards/Main/Main.PrjPcb", "Sheets/Power.SchDoc"), "Boards/Main/Sheets/Power.SchDoc");
   EXPECT_EQ(resolve_project_document("Main.PrjPcb", "Sheets/Power.SchDoc"), "Sheets/Power.SchDoc");

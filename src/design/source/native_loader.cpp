@@ -65,7 +65,7 @@ DesignResult<std::string> companion_file_identity(std::string_view project_ident
 }
 
 DesignResult<LoadedDesign> load_native_project(const fs::path& root, std::string_view project_path,
-                                               const project::DesignLimits& limits) {
+                                               const project::DesignLimits& limits, sch::RowBodies pictures) {
   auto valid = project::validate_design_limits(limits);
   if (!valid) return platform::forward_error(valid);
   auto identity = project::normalize_source_identity(project_path);
@@ -110,12 +110,13 @@ DesignResult<LoadedDesign> load_native_project(const fs::path& root, std::string
   auto bundle = validate_source_bundle(*identity, std::move(*project_bytes), std::move(sources), std::move(companions[0]),
                                        std::move(companions[1]), limits);
   if (!bundle) return platform::forward_error(bundle);
+  bundle->pictures = pictures;
   if (auto again = project::validate_design_limits(limits); !again) return platform::forward_error(again);
   return load_project_from_bundle(std::move(*bundle), std::move(*project), limits);
 }
 
 DesignResult<LoadedDesign> load_native_schematics(const fs::path& root, std::string_view schdoc_path,
-                                                  const project::DesignLimits& limits) {
+                                                  const project::DesignLimits& limits, sch::RowBodies pictures) {
   auto valid = project::validate_design_limits(limits);
   if (!valid) return platform::forward_error(valid);
   auto identity = project::normalize_source_identity(schdoc_path);
@@ -126,17 +127,18 @@ DesignResult<LoadedDesign> load_native_schematics(const fs::path& root, std::str
   sources.emplace_back(std::move(*identity), std::move(*bytes));
   auto bundle = validate_source_bundle(std::nullopt, std::nullopt, std::move(sources), std::nullopt, std::nullopt, limits);
   if (!bundle) return platform::forward_error(bundle);
+  bundle->pictures = pictures;
   return load_standalone_source(std::move(*bundle), limits);
 }
 
 DesignResult<LoadedDesign> load_native_project_whole(const fs::path& root, std::string_view project_path,
-                                                     const project::DesignLimits& limits) {
-  auto loaded = load_native_project(root, project_path, limits);
+                                                     const project::DesignLimits& limits, sch::RowBodies pictures) {
+  auto loaded = load_native_project(root, project_path, limits, pictures);
   if (!loaded) return loaded;
   for (const DesignDiagnostic& diagnostic : loaded->diagnostics) {
     if (diagnostic.code != kUnreadableProjectSchematic || !diagnostic.source_id) continue;
     // The load dropped the reader's error; reading the sheet alone gives it back.
-    auto alone = load_native_schematics(root, *diagnostic.source_id, limits);
+    auto alone = load_native_schematics(root, *diagnostic.source_id, limits, pictures);
     if (!alone) return platform::forward_error(alone);
   }
   return loaded;

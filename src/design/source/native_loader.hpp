@@ -21,17 +21,22 @@ namespace norvex::design::source {
 DesignResult<std::filesystem::path> canonicalize_project_root(const std::filesystem::path& root);
 
 // A board project with its schematic documents and its PrjPcbStructure and Annotation files.
+// The loaders below read the sheets' pictures as `pictures` says: inflated only for a road that
+// draws them.
 DesignResult<LoadedDesign> load_native_project(const std::filesystem::path& root, std::string_view project_path,
-                                               const project::DesignLimits& limits);
+                                               const project::DesignLimits& limits,
+                                               sch::RowBodies pictures = sch::RowBodies::Skipped);
 // The same board project as the commands compile it: a listed sheet that exists but cannot be
 // read refuses the project with the error that sheet alone is refused with (its identity and its
 // reader's error), so that no product silently lacks it. The plain load keeps such a sheet as an
 // error diagnostic and goes on without it; a listed sheet that does not exist stays a diagnostic.
 DesignResult<LoadedDesign> load_native_project_whole(const std::filesystem::path& root, std::string_view project_path,
-                                                     const project::DesignLimits& limits);
+                                                     const project::DesignLimits& limits,
+                                                     sch::RowBodies pictures = sch::RowBodies::Skipped);
 // One schematic document without a project.
 DesignResult<LoadedDesign> load_native_schematics(const std::filesystem::path& root, std::string_view schdoc_path,
-                                                  const project::DesignLimits& limits);
+                                                  const project::DesignLimits& limits,
+                                                  sch::RowBodies pictures = sch::RowBodies::Skipped);
 // Only the project file, parsed.
 DesignResult<project::PrjPcbProject> read_project_file_at_root(const std::filesystem::path& root,
                                                                std::string_view project_path,

@@ -68,13 +68,15 @@ std::string_view last_component(std::string_view identity) {
   return slash == std::string_view::npos ? identity : identity.substr(slash + 1);
 }
 
-// Nothing compiled from a sheet draws its pictures: they stay compressed in the sheet's streams
-// instead of being inflated, and held for the whole run, once per listed sheet.
-sch::SchResult<sch::schdoc::SchDocument> read_listed_sheet(std::string bytes, std::string_view identity) {
+// Nothing compiled from a sheet draws its pictures: unless the bundle is read for drawing they
+// stay compressed in the sheet's streams instead of being inflated, and held for the whole run,
+// once per listed sheet.
+sch::SchResult<sch::schdoc::SchDocument> read_listed_sheet(std::string bytes, std::string_view identity,
+                                                            sch::RowBodies pictures) {
   auto streams = sch::schdoc::parse_schdoc_streams(std::move(bytes));
   if (!streams) return platform::forward_error(streams);
   if (const std::string_view name = last_component(identity); !name.empty()) streams->filename = std::string(name);
-  return sch::schdoc::read_schdoc_streams(std::move(*streams), sch::RowBodies::Skipped);
+  return sch::schdoc::read_schdoc_streams(std::move(*streams), pictures);
 }
 
 }  // namespace
@@ -159,7 +161,7 @@ DesignResult<ParsedSources> parse_bundle_sources(DesignSourceBundle& bundle, Loa
     return std::unexpected(allocation_failed(kPhase, "schematic_documents", bundle.sources.size()));
   }
   for (auto& [identity, bytes] : bundle.sources) {
-    auto document = read_listed_sheet(std::move(bytes), identity);
+    auto document = read_listed_sheet(std::move(bytes), identity, bundle.pictures);
     bytes.clear();
     if (!document) {
       if (diagnostics) {
