@@ -49,7 +49,7 @@ void sizes(benchmark::internal::Benchmark* b) {
 
 norvex::design::DesignResult<source::LoadedDesign> load(const GeneratedProject& project) {
   auto root = source::canonicalize_project_root(project.root);
-  if (!root) return platform::forward_error(root);
+  if (!root) return norvex::platform::forward_error(root);
   return source::load_native_project(*root, "Board.PrjPcb", {});
 }
 
