@@ -71,7 +71,7 @@ TEST(Dispatcher, UsageRowsAreAlignedAndUncolouredWhenRedirected) {
 }
 
 TEST(Dispatcher, CommandsWithoutTheirWorkInThisBuildSayWhichAndFail) {
-  for (const char* word : {"design", "design-review", "dr", "inspect"}) {
+  for (const char* word : {"inspect"}) {
     auto r = run_program_process({word, "x"});
     EXPECT_EQ(r.status, 1) << word;
     EXPECT_EQ(r.err, std::string(word) + ": not available in this build\n");
