@@ -19,7 +19,5 @@ int run_refactor_command(const ArgumentList& args);
 int run_semantic_compile_command(const ArgumentList& args);
 int run_split_command(const ArgumentList& args);
 
-// The answer of a command whose work this build does not include yet.
-int report_not_available(const ArgumentList& args);
 
 }  // namespace norvex::cli

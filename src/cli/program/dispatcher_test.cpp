@@ -70,15 +70,6 @@ TEST(Dispatcher, UsageRowsAreAlignedAndUncolouredWhenRedirected) {
       "\n\nRun a command with --help for its options. Use --version or --build-info to identify this build.\n"));
 }
 
-TEST(Dispatcher, CommandsWithoutTheirWorkInThisBuildSayWhichAndFail) {
-  for (const char* word : {"design", "design-review", "dr"}) {
-    auto r = run_program_process({word, "x"});
-    EXPECT_EQ(r.status, 1) << word;
-    EXPECT_EQ(r.err, std::string(word) + ": not available in this build\n");
-    EXPECT_EQ(r.out, "");
-  }
-}
-
 TEST(Dispatcher, FailedWritesOfUsageVersionAndBuildInfoGiveTheirStatuses) {
   struct Case {
     const char* args;

@@ -57,7 +57,9 @@ std::unexpected<ReviewError> no_ownership() {
 ReviewResult<NaturalRoot> prepare_natural_root(const std::filesystem::path& input, const ContractLimits& limits) {
   if (!is_system_input(input)) {
     const design::project::DesignLimits design_limits;
-    auto compiled = design::compilation::compile_entry_file(input, design_limits, limits);
+    // The pages are drawn from this compilation's sources, so their pictures are read too; the
+    // compilation itself is the one compile makes without them.
+    auto compiled = design::compilation::compile_entry_file(input, design_limits, limits, sch::RowBodies::Inflated);
     if (!compiled) return std::unexpected(ReviewError::of(compiled.error()));
     return NaturalRoot{DesignRoot{std::move(*compiled)}};
   }

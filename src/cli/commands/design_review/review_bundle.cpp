@@ -118,7 +118,8 @@ void write_review_progress(std::string_view text) {
 
 ReviewResult<void> build_design_review_bundle(const std::filesystem::path& input, const pub::ReviewOutputRoot& root,
                                               documents::DesignReviewManifestC0& manifest,
-                                              pub::ReviewPathSet& published, const ContractLimits& limits) {
+                                              pub::ReviewPathSet& published, const ContractLimits& limits,
+                                              ReviewBundleStatistics* statistics) {
   write_review_progress(fmt::format("Preparing data-first review: {}\n", core::utf8_lossy(input.native())));
   auto prepared = prepare_natural_root(input, limits);
   if (!prepared) return std::unexpected(std::move(prepared.error()));
@@ -171,6 +172,7 @@ ReviewResult<void> build_design_review_bundle(const std::filesystem::path& input
   std::optional<ReviewResult<void>> owner_outcome;
   const auto check_owner = [&]() -> ReviewResult<void> {
     if (!owner_outcome) {
+      const auto started = std::chrono::steady_clock::now();
       auto now = review_root_compilation(natural_root, limits);
       if (!now) {
         owner_outcome = std::unexpected(std::move(now.error()));
@@ -178,6 +180,10 @@ ReviewResult<void> build_design_review_bundle(const std::filesystem::path& input
         owner_outcome = review_failure("Graphics owner differs from the published root compilation snapshot");
       } else {
         owner_outcome = ReviewResult<void>{};
+      }
+      if (statistics) {
+        ++statistics->owner_checks;
+        statistics->owner_check_time += std::chrono::steady_clock::now() - started;
       }
     }
     return *owner_outcome;

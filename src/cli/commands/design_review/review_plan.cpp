@@ -49,24 +49,15 @@ ReviewResult<void> check_graphics_request_scope(const GraphicsRequest& request, 
   auto current = definitions.find(compilation.root_definition_ref);
   if (!current) return std::unexpected(std::move(current.error()));
   for (const auto& step : request.instance_path) {
-    const auto& instances = (*current)->instances;
-    auto instance = std::find_if(instances.begin(), instances.end(), [&](const auto& i) { return i.id == step; });
-    if (instance == instances.end() || !instance->definition_ref) {
+    const auto* instance = definitions.find_instance(**current, step);
+    if (!instance || !instance->definition_ref) {
       return review_failure("Graphics occurrence does not select a definition");
     }
     current = definitions.find(*instance->definition_ref);
     if (!current) return std::unexpected(std::move(current.error()));
   }
   const auto& definition = **current;
-  const design::json_output::SchematicPage* page = nullptr;
-  if (definition.schematic) {
-    for (const auto& candidate : definition.schematic->pages) {
-      if (candidate.id == request.realized_page_ref) {
-        page = &candidate;
-        break;
-      }
-    }
-  }
+  const auto* page = definitions.find_page(definition, request.realized_page_ref);
   if (!page) return review_failure("Graphics realized page is not in the selected definition");
   if (definition.system || definition.id != request.definition_ref || page->document_path != request.document_path ||
       page->physical_document_key != request.page_ref) {
@@ -85,13 +76,13 @@ ReviewResult<ReviewOperationPlan> make_review_plan(const CompilationC0& compilat
     const auto& definition = compilation.definitions[d];
     if (definition.system) continue;
     std::uint64_t s = 0;
-    for (const auto& document : inventory::schematic_source_document_paths(definition)) {
+    for (const auto& document : definitions.schematic_documents(definition)) {
       plan.source_exports.add({definition.id, document, source_document_file(d, s)});
       plan.notes_exports.add({definition.id, document, notes_file(d, s)});
       ++s;
     }
     std::uint64_t b = 0;
-    for (const auto& document : inventory::board_document_paths(definition)) {
+    for (const auto& document : definitions.board_documents(definition)) {
       plan.pcb_context_exports.add({definition.id, document, routing_context_file(d, b++)});
     }
   }
@@ -109,15 +100,7 @@ ReviewResult<ReviewOperationPlan> make_review_plan(const CompilationC0& compilat
     auto definition = definitions.find(row.definition_ref);
     if (!definition) return std::unexpected(std::move(definition.error()));
     if (!row.realized_page_ref) return review_failure("Graphics request has no realized page");
-    const design::json_output::SchematicPage* page = nullptr;
-    if ((*definition)->schematic) {
-      for (const auto& candidate : (*definition)->schematic->pages) {
-        if (candidate.id == *row.realized_page_ref) {
-          page = &candidate;
-          break;
-        }
-      }
-    }
+    const auto* page = definitions.find_page(**definition, *row.realized_page_ref);
     if (!page) return review_failure("Graphics page is unresolved");
     if (!row.instance_path) return review_failure("Graphics request has no occurrence path");
     GraphicsFiles files = graphics_files(g);

@@ -39,7 +39,13 @@ ReviewResult<void> add_totals(OccurrenceTotals& into, const OccurrenceTotals& mo
 
 DefinitionIndex::DefinitionIndex(const CompilationC0& compilation) {
   sorted_.reserve(compilation.definitions.size());
-  for (const auto& definition : compilation.definitions) sorted_.emplace_back(definition.id, &definition);
+  for (const auto& definition : compilation.definitions) {
+    sorted_.emplace_back(definition.id, &definition);
+    documents_.emplace(&definition, Documents{schematic_source_document_paths(definition), board_document_paths(definition)});
+    for (const auto& instance : definition.instances) instances_.try_emplace(Key{&definition, instance.id}, &instance);
+    if (!definition.schematic) continue;
+    for (const auto& page : definition.schematic->pages) pages_.try_emplace(Key{&definition, page.id}, &page);
+  }
   // Stable, so that the first definition of a repeated id is the one found.
   std::stable_sort(sorted_.begin(), sorted_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
 }
@@ -50,6 +56,26 @@ ReviewResult<const CompilationDefinition*> DefinitionIndex::find(std::string_vie
   });
   if (at == sorted_.end() || at->first != id) return unresolved(id);
   return at->second;
+}
+
+const design::json_output::CompilationInstance* DefinitionIndex::find_instance(const CompilationDefinition& definition,
+                                                                               std::string_view id) const {
+  auto at = instances_.find(Key{&definition, id});
+  return at == instances_.end() ? nullptr : at->second;
+}
+
+const design::json_output::SchematicPage* DefinitionIndex::find_page(const CompilationDefinition& definition,
+                                                                     std::string_view id) const {
+  auto at = pages_.find(Key{&definition, id});
+  return at == pages_.end() ? nullptr : at->second;
+}
+
+const std::set<std::string, std::less<>>& DefinitionIndex::schematic_documents(const CompilationDefinition& definition) const {
+  return documents_.at(&definition).schematic;
+}
+
+const std::set<std::string, std::less<>>& DefinitionIndex::board_documents(const CompilationDefinition& definition) const {
+  return documents_.at(&definition).boards;
 }
 
 std::set<std::string, std::less<>> schematic_source_document_paths(const CompilationDefinition& definition) {
@@ -162,10 +188,10 @@ ReviewResult<ReviewInventory> plan_review_inventory(const CompilationC0& compila
   };
   for (const auto& definition : compilation.definitions) {
     if (definition.system) continue;
-    if (auto added = add_rows(schematic_source_document_paths(definition).size(), 2); !added) {
+    if (auto added = add_rows(definitions.schematic_documents(definition).size(), 2); !added) {
       return std::unexpected(std::move(added.error()));
     }
-    if (auto added = add_rows(board_document_paths(definition).size(), 3); !added) {
+    if (auto added = add_rows(definitions.board_documents(definition).size(), 3); !added) {
       return std::unexpected(std::move(added.error()));
     }
   }
@@ -175,13 +201,13 @@ ReviewResult<ReviewInventory> plan_review_inventory(const CompilationC0& compila
   inventory.rows.reserve(rows);
   for (const auto& definition : compilation.definitions) {
     if (definition.system) continue;
-    for (const auto& document : schematic_source_document_paths(definition)) {
+    for (const auto& document : definitions.schematic_documents(definition)) {
       inventory.rows.push_back(unavailable_row(ReviewArtifactKind::SourceDocumentJson, definition.id, std::nullopt,
                                                std::nullopt, document, kSchematicSourceReason));
       inventory.rows.push_back(unavailable_row(ReviewArtifactKind::Notes, definition.id, std::nullopt, std::nullopt,
                                                document, kSchematicSourceReason));
     }
-    for (const auto& document : board_document_paths(definition)) {
+    for (const auto& document : definitions.board_documents(definition)) {
       for (auto kind : {ReviewArtifactKind::SourceDocumentJson, ReviewArtifactKind::PcbRulesAndClasses,
                         ReviewArtifactKind::PcbGraphics}) {
         inventory.rows.push_back(

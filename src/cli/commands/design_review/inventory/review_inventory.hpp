@@ -9,6 +9,7 @@
 // placement.
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <set>
 #include <span>
@@ -45,15 +46,32 @@ struct OccurrenceTotals {
   std::uint64_t page_outcomes = 0;
 };
 
-// Definitions by id, built once per compilation: the first definition of each id.
+// Definitions by id, and each definition's instances and realized pages by id, built once per
+// compilation: the first of each id, as a scan in order finds it, without a scan per lookup.
 class DefinitionIndex {
  public:
   explicit DefinitionIndex(const design::compilation::CompilationC0& compilation);
   // The definition, or "Review definition is unresolved: {id}".
   ReviewResult<const CompilationDefinition*> find(std::string_view id) const;
+  const design::json_output::CompilationInstance* find_instance(const CompilationDefinition& definition,
+                                                                std::string_view id) const;
+  // None also when the definition has no schematic.
+  const design::json_output::SchematicPage* find_page(const CompilationDefinition& definition,
+                                                      std::string_view id) const;
+  // schematic_source_document_paths and board_document_paths of an indexed definition, made once.
+  const std::set<std::string, std::less<>>& schematic_documents(const CompilationDefinition& definition) const;
+  const std::set<std::string, std::less<>>& board_documents(const CompilationDefinition& definition) const;
 
  private:
+  struct Documents {
+    std::set<std::string, std::less<>> schematic;
+    std::set<std::string, std::less<>> boards;
+  };
+  std::map<const CompilationDefinition*, Documents> documents_;
+  using Key = std::pair<const CompilationDefinition*, std::string_view>;
   std::vector<std::pair<std::string_view, const CompilationDefinition*>> sorted_;
+  std::map<Key, const design::json_output::CompilationInstance*> instances_;
+  std::map<Key, const design::json_output::SchematicPage*> pages_;
 };
 
 // The source document paths of a definition's realized pages, and its boards' document paths:

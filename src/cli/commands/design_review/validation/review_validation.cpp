@@ -29,15 +29,6 @@ ScopeKey scope_of(const ReviewArtifact& a) {
 
 bool blank(std::string_view text) { return core::trim_unicode_white_space(text).empty(); }
 
-const design::json_output::SchematicPage* find_page(const design::json_output::CompilationDefinition& definition,
-                                                    std::string_view page_ref) {
-  if (!definition.schematic) return nullptr;
-  for (const auto& page : definition.schematic->pages) {
-    if (page.id == page_ref) return &page;
-  }
-  return nullptr;
-}
-
 ReviewResult<void> check_incoming_limits(const ContractLimits& limits) {
   if (auto valid = design::project::validate_contract_limits(limits); !valid) {
     return std::unexpected(ReviewError::of(valid.error()));
@@ -73,9 +64,8 @@ ReviewResult<void> check_artifact_scope(const ReviewArtifact& scope, const Compi
     auto current = definitions.find(compilation.root_definition_ref);
     if (!current) return std::unexpected(std::move(current.error()));
     for (const auto& step : path) {
-      const auto& instances = (*current)->instances;
-      auto instance = std::find_if(instances.begin(), instances.end(), [&](const auto& i) { return i.id == step; });
-      if (instance == instances.end() || !instance->definition_ref) {
+      const auto* instance = definitions.find_instance(**current, step);
+      if (!instance || !instance->definition_ref) {
         return review_failure("Review occurrence step does not select a child definition");
       }
       current = definitions.find(*instance->definition_ref);
@@ -84,7 +74,7 @@ ReviewResult<void> check_artifact_scope(const ReviewArtifact& scope, const Compi
     if ((*current)->id != scope.definition_ref) return review_failure("Review occurrence resolves to another definition");
   }
   if (scope.realized_page_ref) {
-    const auto* page = find_page(**definition, *scope.realized_page_ref);
+    const auto* page = definitions.find_page(**definition, *scope.realized_page_ref);
     if (!page) return review_failure("Review realized page is unresolved");
     if (!scope.document_path || *scope.document_path != page->document_path) {
       return review_failure("Review page and source document disagree");
@@ -98,8 +88,8 @@ ReviewResult<void> check_artifact_scope(const ReviewArtifact& scope, const Compi
     return {};
   }
   if (!scope.document_path) return review_failure("Review artifact requires its source document path");
-  const auto schematic = inventory::schematic_source_document_paths(**definition);
-  const auto boards = inventory::board_document_paths(**definition);
+  const auto& schematic = definitions.schematic_documents(**definition);
+  const auto& boards = definitions.board_documents(**definition);
   const std::string& document = *scope.document_path;
   bool fits = !(*definition)->system;
   switch (scope.kind) {

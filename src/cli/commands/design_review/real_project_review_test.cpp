@@ -1,0 +1,130 @@
+// The design command on the real board project and on one of its sheets alone: a complete
+// bundle with every sheet's source document, notes and page, the main board (not published with
+// the project) unavailable, the panel board's routing context, runs into two folders identical
+// file for file, and a rerun that replaces only what the bundle owns and plans.
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <string>
+
+#include "cli/commands/design_review/review_bundle_test_support.hpp"
+#include "cli/program_runner_test_support.hpp"
+#include "core/json.hpp"
+#include "core/testing_corpus.hpp"
+#include "core/testing_temp_dir.hpp"
+#include "design/project/schematic_contract.hpp"
+
+namespace norvex::cli::design_review {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::BundleFiles;
+using testing::files_below;
+using testing::slurp;
+using norvex::testing::run_program_process;
+
+// Kind and status of every artifact, counted; and the reasons of the unavailable ones by kind.
+struct Outcomes {
+  std::map<std::string, int> counts;
+  std::multimap<std::string, std::string> reasons;
+};
+
+Outcomes outcomes_of(const core::JsonValue& manifest) {
+  Outcomes outcomes;
+  for (const auto& artifact : manifest.find("artifacts")->as_array()) {
+    const std::string kind = artifact.find("kind")->as_string();
+    const std::string status = artifact.find("status")->as_string();
+    ++outcomes.counts[kind + " " + status];
+    if (status == "unavailable") outcomes.reasons.emplace(kind, artifact.find("reason")->as_string());
+  }
+  return outcomes;
+}
+
+void expect_strict_files(const std::map<std::string, std::string>& files) {
+  for (const auto& [path, bytes] : files) {
+    if (!path.ends_with(".json")) continue;
+    auto strict = design::project::validate_strict_json(bytes, {});
+    EXPECT_TRUE(strict.has_value()) << path << ": " << (strict ? "" : strict.error().message());
+  }
+}
+
+// Every real title block shows the time it was drawn (=CurrentTime, to the second), so two runs
+// differ there and in the digest of the page's Paint IR: those are masked; everything else is
+// compared byte for byte.
+BundleFiles without_drawing_time(BundleFiles files) {
+  static const std::regex time_of_day(R"(\b[0-9]{1,2}:[0-9]{2}:[0-9]{2} [AP]M\b)");
+  static const std::regex paint_digest(R"("paint_sha256":"[0-9a-f]{64}")");
+  for (auto& [path, bytes] : files) {
+    if (!path.starts_with("schematic_graphics/")) continue;
+    bytes = std::regex_replace(std::regex_replace(bytes, time_of_day, "<time>"), paint_digest, "<digest>");
+  }
+  return files;
+}
+
+TEST(RealProjectDesignReview, TheBoardProjectGivesACompleteBundle) {
+  norvex::testing::ScopedTempDir dir;
+  const fs::path base = fs::canonical(dir.path());
+  const fs::path project = norvex::testing::corpus_project_folder() / norvex::testing::kCorpusProjectFile;
+  auto review = run_program_process({"dr", project.string(), "-o", (base / "first").string()});
+  ASSERT_EQ(review.status, 0) << review.err;
+  EXPECT_TRUE(review.err.find("Data-first review: Design root; 1 definitions; 10 source exports; 10 notes exports; 1 PCB "
+                              "contexts; ") != std::string::npos)
+      << review.err;
+
+  const auto files = files_below(base / "first");
+  expect_strict_files(files);
+  auto compiled = run_program_process({"compile", project.string()});
+  ASSERT_EQ(compiled.status, 0) << compiled.err;
+  EXPECT_EQ(files.at("compilation.json"), compiled.out);
+  auto manifest = core::parse_json_strict(files.at("design_review_manifest.json"));
+  ASSERT_TRUE(manifest.has_value());
+  EXPECT_EQ(manifest->find("status")->as_string(), "complete");
+  const Outcomes outcomes = outcomes_of(*manifest);
+  EXPECT_EQ(outcomes.counts.at("source_document_json written"), 10);
+  EXPECT_EQ(outcomes.counts.at("notes written"), 10);
+  EXPECT_EQ(outcomes.counts.at("pcb_rules_and_classes written"), 1);
+  EXPECT_EQ(outcomes.counts.at("pcb_rules_and_classes unavailable"), 1);
+  const fs::path main_board = norvex::testing::corpus_project_folder() / "PCB" / "LimeSDR-Mini_2v4_Rounded.PcbDoc";
+  EXPECT_EQ(outcomes.reasons.find("pcb_rules_and_classes")->second,
+            "PCB routing context source is missing: " + main_board.string());
+  EXPECT_EQ(outcomes.counts.at("schematic_graphics written"), 10);
+  EXPECT_FALSE(outcomes.counts.contains("schematic_graphics unavailable"));
+  for (int page = 0; page < 10; ++page) {
+    const std::string svg = files.at(fmt::format("schematic_graphics/p{:04}.svg", page));
+    EXPECT_TRUE(svg.starts_with("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg ")) << page;
+    EXPECT_TRUE(files.contains(fmt::format("schematic_graphics/p{:04}.bindings.json", page)));
+  }
+  const std::string panel = files.at("pcb_context/d0000-b0001.routing_context.json");
+  EXPECT_NE(panel.find("\"board\": \"LimeSDR-Mini_2v4_Rounded_panel\""), std::string::npos);
+
+  testing::expect_reruns_replace_only_planned_files(project.string(), base / "first", base / "second", files,
+                                                    "source_documents/stray.json", "notes/d0000-s0003.notes.json",
+                                                    without_drawing_time);
+}
+
+TEST(RealProjectDesignReview, OneSheetAloneGivesItsOwnBundle) {
+  norvex::testing::ScopedTempDir dir;
+  const fs::path sheet = norvex::testing::corpus_project_folder() / "Schematics" / "10_Misc.SchDoc";
+  auto review = run_program_process({"dr", sheet.string(), "-o", (dir.path() / "out").string()});
+  ASSERT_EQ(review.status, 0) << review.err;
+  const auto files = files_below(dir.path() / "out");
+  expect_strict_files(files);
+  auto manifest = core::parse_json_strict(files.at("design_review_manifest.json"));
+  ASSERT_TRUE(manifest.has_value());
+  EXPECT_EQ(manifest->find("status")->as_string(), "complete");
+  EXPECT_EQ(manifest->find("input")->as_string(), sheet.string());
+  const Outcomes outcomes = outcomes_of(*manifest);
+  EXPECT_EQ(outcomes.counts.at("source_document_json written"), 1);
+  EXPECT_EQ(outcomes.counts.at("notes written"), 1);
+  EXPECT_EQ(outcomes.counts.at("schematic_graphics written"), 1);
+  EXPECT_TRUE(files.contains("schematic_graphics/p0000.paint_ir.json"));
+  EXPECT_FALSE(files.contains("pcb_context/d0000-b0000.routing_context.json"));
+}
+
+}  // namespace
+}  // namespace norvex::cli::design_review

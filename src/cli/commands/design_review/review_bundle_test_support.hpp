@@ -1,0 +1,57 @@
+#pragma once
+
+// The bundle tests' view of a review folder: every file by its relative path, and the check that
+// a second run into another folder gives the same files and a rerun into the first replaces only
+// what the bundle owns and plans.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include "cli/program_runner_test_support.hpp"
+#include "core/testing_temp_dir.hpp"
+
+namespace norvex::cli::design_review::testing {
+
+inline std::string slurp(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+inline std::map<std::string, std::string> files_below(const std::filesystem::path& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    if (entry.is_regular_file()) files[std::filesystem::relative(entry.path(), folder).string()] = slurp(entry.path());
+  }
+  return files;
+}
+
+using BundleFiles = std::map<std::string, std::string>;
+
+// `files` came from reviewing `input` into `first`. A review into `second` gives the same files;
+// with a stray file and a planned file changed by hand in `first`, a rerun there keeps the stray
+// file and restores the planned one. `comparable` takes out of a set of files what may differ
+// between two runs.
+inline void expect_reruns_replace_only_planned_files(const std::string& input, const std::filesystem::path& first,
+                                                     const std::filesystem::path& second, const BundleFiles& files,
+                                                     const std::string& stray, const std::string& planned,
+                                                     BundleFiles (*comparable)(BundleFiles) = nullptr) {
+  using norvex::testing::run_program_process;
+  const auto same = [&](BundleFiles found) { return comparable ? comparable(std::move(found)) : found; };
+  ASSERT_EQ(run_program_process({"dr", input, "-o", second.string()}).status, 0);
+  EXPECT_EQ(same(files_below(second)), same(files));
+  ASSERT_TRUE(files.contains(planned));
+  norvex::testing::write_test_file(first / stray, "{}");
+  norvex::testing::write_test_file(first / planned, "changed by hand");
+  ASSERT_EQ(run_program_process({"dr", input, "-o", first.string()}).status, 0);
+  auto rerun = files_below(first);
+  EXPECT_EQ(rerun.at(stray), "{}");
+  rerun.erase(stray);
+  EXPECT_EQ(rerun.at(planned), files.at(planned));
+  EXPECT_EQ(same(std::move(rerun)), same(files));
+}
+
+}  // namespace norvex::cli::design_review::testing
