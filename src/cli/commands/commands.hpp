@@ -19,5 +19,4 @@ int run_refactor_command(const ArgumentList& args);
 int run_semantic_compile_command(const ArgumentList& args);
 int run_split_command(const ArgumentList& args);
 
-
 }  // namespace norvex::cli
