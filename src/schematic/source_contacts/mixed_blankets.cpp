@@ -106,22 +106,16 @@ SourceRenderResult<BlanketActor> prove_blanket_actor(const SourceDocument& d, Sl
 
 SourceRenderResult<void> check_blanket_actors(std::span<const BlanketActor> actors, const SourceDocument& d) {
   const auto differs = [] { return std::unexpected(contact_invalid("native Blanket actor differs")); };
+  // A blanket need not carry an identity text: files hold blankets without one, and the proof
+  // does not rest on it.
   for (const BlanketActor& actor : actors) {
     if (actor.slot >= d.slot_count() || !record_in_scope(&d, actor.slot)) {
       return std::unexpected(contact_invalid("native Blanket actor is detached"));
     }
     const auto* blanket = d.record(actor.slot)->get_if<V::Blanket>();
     if (blanket == nullptr) return std::unexpected(contact_invalid("native Blanket actor source differs"));
-    const auto& keys = d.index.keys;
-    const auto& own_id = d.record(actor.slot)->common().unique_id;
-    std::optional<std::string_view> identity;
-    if (!keys.empty()) {
-      if (actor.slot < keys.size()) identity = keys[actor.slot];
-    } else if (own_id) {
-      identity = own_id.view();
-    }
     if (actor.slot >= d.index.owners.size() || !d.index.owners[actor.slot].is(0) || blanket->collapsed.value ||
-        blanket->vertices.size() != 4 || !identity || identity->empty()) {
+        blanket->vertices.size() != 4) {
       return differs();
     }
     BlanketActor expected;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "schematic/source_contacts/mixed_blankets.hpp"
 #include "schematic/source_contacts/mixed_states.hpp"
 #include "schematic/source_document_import/written_page_test_support.hpp"
 
@@ -169,15 +170,17 @@ std::string wire(int x1, int y1, int x2, int y2) {
 
 TEST(PageMixedContacts, LinksMergeTheLaterGroupIntoTheEarlierOneAndCoincidentEndsJoin) {
   // A touches C and B touches C: the pair (A, C) merges first, then the group of C joins B's.
-  const auto linked = page_of(mixed_sheet(with_bus({wire(0, 0, 100, 0), wire(200, 0, 300, 0), wire(100, 0, 200, 0)})));
+  const auto three = mixed_sheet(with_bus({wire(0, 0, 100, 0), wire(200, 0, 300, 0), wire(100, 0, 200, 0)}));
+  const auto linked = page_of(three);
   EXPECT_EQ(linked.contacts.mixed->link_groups, (std::vector<std::vector<std::uint64_t>>{{1, 0, 2}, {3}}));
 
   // Two pins at one point join directly as a wire; a pin meeting a harness-typed port end makes
   // a harness join.
-  const auto joined = page_of(mixed_sheet(with_bus(
+  const auto coincident = mixed_sheet(with_bus(
       part({pin_at(50, 50), pin_at(50, 50, "B"), pin_at(400, 300, "C"),
             "|RECORD=18|OwnerIndex=0|Location.X=400|Location.Y=300|Width=50|Height=10|Style=0|Name=P|FontID=1"
-            "|HarnessType=USB"}))));
+            "|HarnessType=USB"})));
+  const auto joined = page_of(coincident);
   const auto& c = joined.contacts;
   const auto& connections = c.mixed->connections;
   ASSERT_EQ(connections.size(), 3u);
@@ -224,11 +227,58 @@ TEST(PageMixedContacts, ArrangementsTheMixedAnalysisCannotProveAreRefused) {
     EXPECT_EQ(refusal->slot, k.slot) << k.reason;
   }
   // The same parameter set without the blanket joins both wires.
-  const auto joined = page_of(mixed_sheet(with_bus(
-      {wire(0, 0, 100, 0), wire(100, 0, 100, 100), "|RECORD=43|OwnerIndex=0|Location.X=100|Location.Y=0|Name=C"})));
+  const auto corner = mixed_sheet(with_bus(
+      {wire(0, 0, 100, 0), wire(100, 0, 100, 100), "|RECORD=43|OwnerIndex=0|Location.X=100|Location.Y=0|Name=C"}));
+  const auto joined = page_of(corner);
   ASSERT_EQ(joined.contacts.slot_contacts.size(), 1u);
   EXPECT_EQ(joined.contacts.slot_contacts[0].contacts,
             (std::vector<ContactOwner>{ContactOwner::of_slot(8, 1), ContactOwner::of_slot(8, 2)}));
+}
+
+std::string blanket(const std::string& vertices) { return "|RECORD=225|OwnerIndex=0" + vertices; }
+
+TEST(PageMixedContacts, BlanketsAreProvedRectanglesCheckedAgainTheirDocument) {
+  struct Case {
+    std::string record;
+    std::string_view refusal;  // empty: proved
+  };
+  const std::string corners = "|X1=0|Y1=0|X2=10|Y2=0|X3=10|Y3=5|X4=0|Y4=5";
+  const Case cases[] = {
+      {blanket("|LocationCount=4" + corners), ""},
+      {blanket("|LocationCount=4|X1=0|Y1=0|X2=0|Y2=5|X3=10|Y3=5|X4=10|Y4=0"), ""},  // the other way round
+      {blanket("|LocationCount=4|X1=10|Y1=5|X2=0|Y2=5|X3=0|Y3=0|X4=10|Y4=0"), ""},  // from another corner
+      {blanket("|LocationCount=4|X1=0|Y1=0|X2=10|Y2=0|X3=0|Y3=5|X4=10|Y4=5"), "unqualified_native_blanket_actor_shape"},
+      {blanket("|LocationCount=3|X1=0|Y1=0|X2=10|Y2=0|X3=10|Y3=5"), "unqualified_native_blanket_actor_shape"},
+      {blanket("|LocationCount=4|X1=3|Y1=0|X2=3|Y2=1|X3=3|Y3=2|X4=3|Y4=3"), "unqualified_native_blanket_actor_shape"},
+      {blanket("|LocationCount=4|Collapsed=T" + corners), "unqualified_native_blanket_actor_shape"},
+  };
+  for (const Case& k : cases) {
+    auto page = import_native_page(mixed_sheet(with_bus({k.record})), {});
+    if (k.refusal.empty()) {
+      ASSERT_TRUE(page.has_value()) << k.record << ": " << page.error().structured();
+      ASSERT_EQ(page->contacts.mixed->blanket_actors.size(), 1u);
+      continue;
+    }
+    ASSERT_FALSE(page.has_value()) << k.record;
+    const auto* refusal = std::get_if<SourceRenderError::UnsupportedAppearance>(&page.error().kind);
+    ASSERT_NE(refusal, nullptr) << page.error().structured();
+    EXPECT_EQ(std::tuple(refusal->slot, refusal->reason), std::tuple(std::uint64_t{1}, k.refusal)) << k.record;
+  }
+
+  // A proof no longer matching its document stops the painters' check.
+  const auto document = mixed_sheet(with_bus({blanket("|LocationCount=4" + corners)}));
+  const auto page = page_of(document);
+  const auto& actors = page.contacts.mixed->blanket_actors;
+  ASSERT_TRUE(source_contacts::check_blanket_actors(actors, page.document).has_value());
+  auto moved = actors;
+  moved[0].edges[2].to_x += 1;
+  const auto reason = [](const SourceRenderResult<void>& r) {
+    return std::get<SourceRenderError::InvalidSource>(r.error().kind).reason;
+  };
+  EXPECT_EQ(reason(source_contacts::check_blanket_actors(moved, page.document)), "native Blanket actor differs");
+  auto excluded = page.document;
+  excluded.admitted[1] = 0;
+  EXPECT_EQ(reason(source_contacts::check_blanket_actors(actors, excluded)), "native Blanket actor is detached");
 }
 
 }  // namespace
