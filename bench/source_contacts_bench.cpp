@@ -1,6 +1,7 @@
 // The contact analysis of plain sheets beside the compile's local scalar nets of the same sheet:
 // rows of two-point wires, every other wire with a pin on its left end (two pins a component),
-// a net label on the middle of one wire in ten, at 20,000 and 80,000 wires. Time, peak heap and
+// a net label on the middle of one wire in ten, at 20,000 and 80,000 wires; and mixed sheets of
+// buses with bus entries, wires and pins, at 2,000 and 8,000 connections. Time, peak heap and
 // allocations should grow about four times from one size to the next, and the analysis should
 // stay within three times the compile of the same sheet.
 //
@@ -40,6 +41,42 @@ struct PlainSheet {
   sd::SourceDocument document;
 };
 
+// The parsed records as an imported document: every record admitted and attached, owners as
+// written.
+PlainSheet parsed_sheet(const std::vector<std::string>& records, const std::vector<std::int64_t>& owners) {
+  PlainSheet sheet{norvex::sch::schdoc::testing::read_schdoc(
+                       {{"FileHeader", norvex::sch::schdoc::testing::warehouse(records)}}),
+                   {}};
+  const auto& kept = sheet.parsed.in(norvex::sch::schdoc::Warehouse::FileHeader).records;
+  const std::uint64_t n = kept.size();
+  sd::SourceDocument& d = sheet.document;
+  d.document = &sheet.parsed;
+  for (const auto& r : kept) d.records.push_back(&r);
+  d.index.records = d.records;
+  d.index.owners.resize(n);
+  d.index.children.resize(n);
+  d.index.keys.resize(n);
+  for (std::uint64_t s = 1; s < n; ++s) {
+    d.index.owners[s] = sd::OptionalSlot::of(static_cast<sd::Slot>(owners[s]));
+    d.index.children[static_cast<std::uint64_t>(owners[s])].push_back(s);
+  }
+  d.owners = d.index.owners;
+  d.children = d.index.children;
+  d.attached.assign(n, 1);
+  d.admitted.assign(n, 1);
+  d.template_member.assign(n, 0);
+  d.role.assign(n, sd::SourceItemRole::Ordinary);
+  for (auto* table : {&d.component_comment, &d.component_designator, &d.harness_type, &d.sheet_name, &d.file_name}) {
+    table->resize(n);
+  }
+  d.field_sizes.resize(n);
+  d.entry_anchors.resize(n);
+  d.pin_net_text.resize(n);
+  d.sheet.width = 2147483647;
+  d.sheet.height = 2147483647;
+  return sheet;
+}
+
 PlainSheet plain_sheet(std::int64_t wires) {
   const Layout layout{wires};
   std::vector<std::string> records{std::string(norvex::sch::schdoc::testing::kSheet)};
@@ -67,36 +104,83 @@ PlainSheet plain_sheet(std::int64_t wires) {
                       std::to_string(layout.x(k) + 20) + "|Location.Y=" + std::to_string(layout.y(k)));
     owners.push_back(0);
   }
-  PlainSheet sheet{norvex::sch::schdoc::testing::read_schdoc(
-                       {{"FileHeader", norvex::sch::schdoc::testing::warehouse(records)}}),
-                   {}};
-  const auto& kept = sheet.parsed.in(norvex::sch::schdoc::Warehouse::FileHeader).records;
-  const std::uint64_t n = kept.size();
-  sd::SourceDocument& d = sheet.document;
-  d.document = &sheet.parsed;
-  for (const auto& r : kept) d.records.push_back(&r);
-  d.index.records = d.records;
-  d.index.owners.resize(n);
-  d.index.children.resize(n);
-  d.index.keys.resize(n);
-  for (std::uint64_t s = 1; s < n; ++s) {
-    d.index.owners[s] = sd::OptionalSlot::of(static_cast<sd::Slot>(owners[s]));
-    d.index.children[static_cast<std::uint64_t>(owners[s])].push_back(s);
+  return parsed_sheet(records, owners);
+}
+
+// A mixed sheet of `connections` wires and buses: per bus a bus entry on it, a wire from the
+// entry's corner down to a pin (two pins a component), a bus label on one bus in ten and a net
+// label on one wire in ten.
+struct MixedLayout {
+  std::int64_t x(std::int64_t k) const { return 10 + (k % kColumns) * 100; }
+  std::int64_t y(std::int64_t k) const { return 60 + (k / kColumns) * 60; }
+};
+
+PlainSheet mixed_sheet(std::int64_t connections) {
+  const MixedLayout layout;
+  const std::int64_t units = connections / 2;
+  std::vector<std::string> records{std::string(norvex::sch::schdoc::testing::kSheet)};
+  std::vector<std::int64_t> owners{-1};
+  const auto add = [&](std::string record, std::int64_t owner) {
+    records.push_back(std::move(record));
+    owners.push_back(owner);
+  };
+  const auto n = [](std::int64_t v) { return std::to_string(v); };
+  std::int64_t component = 0;
+  for (std::int64_t k = 0; k < units; ++k) {
+    const std::int64_t x = layout.x(k), y = layout.y(k);
+    add("|RECORD=26|OwnerIndex=0|LocationCount=2|X1=" + n(x) + "|Y1=" + n(y) + "|X2=" + n(x + 60) + "|Y2=" + n(y), 0);
+    add("|RECORD=37|OwnerIndex=0|Location.X=" + n(x + 20) + "|Location.Y=" + n(y) + "|Corner.X=" + n(x + 30) +
+            "|Corner.Y=" + n(y - 10),
+        0);
+    add("|RECORD=27|OwnerIndex=0|LocationCount=2|X1=" + n(x + 30) + "|Y1=" + n(y - 10) + "|X2=" + n(x + 30) +
+            "|Y2=" + n(y - 30),
+        0);
+    if (k % 2 == 0) {
+      add("|RECORD=1|OwnerIndex=0|CurrentPartId=1|DisplayModeCount=1|Location.X=" + n(x), 0);
+      component = static_cast<std::int64_t>(records.size()) - 1;
+    }
+    add("|RECORD=2|OwnerIndex=" + n(component) + "|OwnerPartId=1|PinLength=0|Name=" + n(k % 2 + 1) +
+            "|Location.X=" + n(x + 30) + "|Location.Y=" + n(y - 30),
+        component);
+    if (k % 10 == 0) {
+      add("|RECORD=25|OwnerIndex=0|Text=D" + n(k) + "[0..7]|Location.X=" + n(x + 50) + "|Location.Y=" + n(y), 0);
+      add("|RECORD=25|OwnerIndex=0|Text=N" + n(k) + "|Location.X=" + n(x + 30) + "|Location.Y=" + n(y - 20), 0);
+    }
   }
-  d.owners = d.index.owners;
-  d.children = d.index.children;
-  d.attached.assign(n, 1);
-  d.admitted.assign(n, 1);
-  d.template_member.assign(n, 0);
-  d.role.assign(n, sd::SourceItemRole::Ordinary);
-  for (auto* table : {&d.component_comment, &d.component_designator, &d.harness_type, &d.sheet_name, &d.file_name}) {
-    table->resize(n);
+  return parsed_sheet(records, owners);
+}
+
+// The scalar part of the mixed sheet (its wires, pins and net labels) for the compile.
+ls::LocalScalarSources mixed_scalar_sources(std::int64_t connections) {
+  const MixedLayout layout;
+  ls::LocalScalarSources sources;
+  sources.source_sheet = "mixed.SchDoc";
+  for (std::int64_t k = 0; k < connections / 2; ++k) {
+    const std::int64_t x = layout.x(k) + 30, y = layout.y(k);
+    sources.wires.push_back({{{x, y - 10, 0, 0}, {x, y - 30, 0, 0}}, "W" + std::to_string(k)});
+    if (k % 2 == 0) {
+      ls::LocalComponent component;
+      component.designator = "U" + std::to_string(k / 2 + 1);
+      component.uid = "C" + std::to_string(k);
+      component.source_object_id = static_cast<std::uint64_t>(k / 2 + 1);
+      sources.components.push_back(std::move(component));
+    }
+    ls::LocalPin pin;
+    pin.component = sources.components.size() - 1;
+    pin.designator = std::to_string(k % 2 + 1);
+    pin.location = pin.connection_point = {x, y - 30, 0, 0};
+    pin.source_object_id = static_cast<std::uint64_t>(k + 1);
+    sources.pins.push_back(std::move(pin));
+    if (k % 10 == 0) {
+      ls::NamedItem item;
+      item.name = "N" + std::to_string(k);
+      item.element_id = item.object_id = "L" + std::to_string(k);
+      item.anchor = {x, y - 20, 0, 0};
+      item.source_object_id = sources.named_items.size() + 1;
+      sources.named_items.push_back(std::move(item));
+    }
   }
-  d.field_sizes.resize(n);
-  d.pin_net_text.resize(n);
-  d.sheet.width = 2147483647;
-  d.sheet.height = 2147483647;
-  return sheet;
+  return sources;
 }
 
 ls::LocalScalarSources scalar_sources(std::int64_t wires) {
@@ -169,5 +253,38 @@ void BM_PlainLocalScalarNets(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PlainLocalScalarNets)->Arg(20000)->Arg(80000)->Unit(benchmark::kMillisecond);
+
+void BM_MixedSourceContacts(benchmark::State& state) {
+  const PlainSheet sheet = mixed_sheet(state.range(0));
+  for (auto _ : state) {
+    norvex::bench::AllocationScope scope;
+    auto contacts =
+        norvex::schematic::source_contacts::build_mixed_source_contacts(sheet.document, 2147483647, 2147483647);
+    if (!contacts) {
+      state.SkipWithError(contacts.error().message().c_str());
+      return;
+    }
+    state.counters["sites"] = static_cast<double>(contacts->junction_sites.size());
+    state.counters["links"] = static_cast<double>(contacts->mixed->link_groups.size());
+    report(state, scope);
+    benchmark::DoNotOptimize(contacts);
+  }
+}
+BENCHMARK(BM_MixedSourceContacts)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
+
+void BM_MixedLocalScalarNets(benchmark::State& state) {
+  const ls::LocalScalarSources sources = mixed_scalar_sources(state.range(0));
+  for (auto _ : state) {
+    norvex::bench::AllocationScope scope;
+    auto result = ls::compiler_parts::compile_local_scalar_nets(sources, {}, {});
+    if (!result) {
+      state.SkipWithError(result.error().structured().c_str());
+      return;
+    }
+    state.counters["nets"] = static_cast<double>(result->grouping.ordered_local_nets.size());
+    report(state, scope);
+  }
+}
+BENCHMARK(BM_MixedLocalScalarNets)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

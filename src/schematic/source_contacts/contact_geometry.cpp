@@ -77,12 +77,7 @@ bool pin_makes_visible_end(const SourceDocument& d, Slot pin_slot) {
   if (!owner.present || !top_level(d, owner.slot) || !record_in_scope(&d, owner.slot)) return false;
   const auto* component = d.record(owner.slot) ? d.record(owner.slot)->get_if<V::Component>() : nullptr;
   if (component == nullptr) return false;
-  const std::int16_t part = r->common().owner_part_id().value_or(0);
-  if (part != 0 && part != component->current_part_id.value) return false;
-  if (component->display_mode_count.value > 1 &&
-      r->common().owner_part_display_mode().value_or(0) != component->extras().display_mode.value) {
-    return false;
-  }
+  if (!pin_in_shown_part(*component, *r)) return false;
   return !(pin->is_hidden.value && !component->show_hidden_pins.value);
 }
 

@@ -1,5 +1,6 @@
 #include "schematic/source_contacts/parts.hpp"
 
+#include "sch/components/component_record.hpp"
 #include "sch/pins/pin.hpp"
 #include "sch/primitives/port_records.hpp"
 #include "schematic/source_contacts/port_scalar_witness.hpp"
@@ -40,6 +41,17 @@ SourceRenderResult<void> check_port_contact_support(Slot slot, const sch::SchRec
 bool record_in_scope(const SourceDocument* document, Slot slot) {
   if (document == nullptr) return true;
   return document->is_admitted(slot) && !document->is_template_member(slot);
+}
+
+}  // namespace norvex::schematic::source_contacts
+
+namespace norvex::schematic::source_contacts {
+
+bool pin_in_shown_part(const sch::ComponentRecord& component, const sch::SchRecord& pin) {
+  const std::int16_t part = pin.common().owner_part_id().value_or(0);
+  if (part != 0 && part != component.current_part_id.value) return false;
+  return component.display_mode_count.value <= 1 ||
+         pin.common().owner_part_display_mode().value_or(0) == component.extras().display_mode.value;
 }
 
 }  // namespace norvex::schematic::source_contacts

@@ -71,6 +71,8 @@ NativeIntPoint pin_hotspot(const sch::Pin& pin);
 std::pair<NativeIntPoint, NativeIntPoint> port_end_points(const sch::PortRecord& port);
 // The stored scalars first, then no auto-size, harness type or object definition.
 SourceRenderResult<void> check_port_contact_support(Slot slot, const sch::SchRecord& port);
+// Whether a pin record belongs to the part and display mode its component shows.
+bool pin_in_shown_part(const sch::ComponentRecord& component, const sch::SchRecord& pin);
 // Admitted and not a template member; every slot counts without a document.
 bool record_in_scope(const SourceDocument* document, Slot slot);
 

@@ -384,12 +384,7 @@ SourceRenderResult<void> collect_ends(const Plain& c, Topology& t, ContactBudget
         if (!c.in_scope(child) || !c.is(child, V::Pin)) continue;
         const sch::SchRecord& pr = *c.record(child);
         const auto* pin = pr.get_if<V::Pin>();
-        const std::int16_t part = pr.common().owner_part_id().value_or(0);
-        if (part != 0 && part != component->current_part_id.value) continue;
-        if (component->display_mode_count.value > 1 &&
-            pr.common().owner_part_display_mode().value_or(0) != component->extras().display_mode.value) {
-          continue;
-        }
+        if (!pin_in_shown_part(*component, pr)) continue;
         const bool hidden = pin->is_hidden.value && !component->show_hidden_pins.value;
         if (auto ok = check_hidden_pin_names(c, child, *pin, hidden); !ok) return ok;
         if (auto ok = check_core_identity(c, child); !ok) return ok;

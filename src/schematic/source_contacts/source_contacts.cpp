@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "schematic/source_contacts/mixed_blankets.hpp"
 #include "schematic/source_template_native/source_template_native.hpp"
 
 namespace norvex::schematic::source_contacts {
@@ -121,6 +122,8 @@ SourceRenderResult<void> SourceContacts::check_document(const SourceDocument& do
       *admission_copy != document.admitted || *exclusion_copy != document.template_member) {
     return std::unexpected(contact_invalid("native document contacts differ"));
   }
+  // A blanket is drawn from its proof only while the document still holds it as proved.
+  if (mixed) return check_blanket_actors(mixed->blanket_actors, document);
   return {};
 }
 

@@ -100,6 +100,11 @@ struct SourceContacts {
 SourceRenderResult<SourceContacts> build_source_contacts(const SourceDocument& document, std::int32_t width,
                                                          std::int32_t height);
 
+// The analysis of a sheet with sheet symbols, buses, bus entries, harness connectors or signal
+// harnesses.
+SourceRenderResult<SourceContacts> build_mixed_source_contacts(const SourceDocument& document, std::int32_t width,
+                                                               std::int32_t height);
+
 // That the document's per-slot tables are consistent the way the contact code relies on.
 SourceRenderResult<void> check_document_contact_context(const SourceDocument& document);
 

@@ -128,10 +128,7 @@ NativeImportResult<SourceDocument> import_native_document(const sch::schdoc::Sch
 SourceRenderResult<source_contacts::SourceContacts> analyse_page_contacts(const SourceDocument& document) {
   SlotCursor cursor{0, document.slot_count()};
   if (needs_mixed_contacts(cursor, document.admitted, document.records)) {
-    // The analysis of aggregate objects is not part of this import yet: such a sheet is refused
-    // at its first aggregate record rather than drawn without its contacts.
-    return std::unexpected(SourceRenderError{
-        SourceRenderError::UnsupportedAppearance{cursor.next - 1, "unimplemented_source_contact_family"}});
+    return source_contacts::build_mixed_source_contacts(document, document.sheet.width, document.sheet.height);
   }
   return source_contacts::build_source_contacts(document, document.sheet.width, document.sheet.height);
 }

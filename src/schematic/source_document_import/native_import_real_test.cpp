@@ -100,6 +100,10 @@ std::string contacts_text(const source_contacts::SourceContacts& c) {
 TEST(NativeImportRealSheets, EveryRealSheetGetsItsContactsTheSameTwice) {
   // Per sheet: visible part ends, junction sites, sites where three or more contacts meet, and
   // the sheet's own Junction records. The template sheets 01 to 04 hold no wiring.
+  // Where the Junction records outnumber the sites of three: on 06, 07 and 10 two records share
+  // one site; on 09 the record at slot 2606 (not drawn) stands on a pin end where wire 2468 has
+  // a first piece only 15,747 units long: pulling near points together puts that piece's start
+  // on the pin end too, so the wire's corner becomes its end and the site counts 2.
   const std::map<std::string, std::string> expected{
       {"01_Block_Diagram.SchDoc", "ends 0 sites 0 three 0 junctions 0"},
       {"02_Power_Diagram.SchDoc", "ends 0 sites 0 three 0 junctions 0"},

@@ -12,6 +12,7 @@
 #include "sch/schdoc/schdoc_writer.hpp"
 #include "schematic/source_contacts/hotspots.hpp"
 #include "schematic/source_document_import/native_import.hpp"
+#include "schematic/source_document_import/written_page_test_support.hpp"
 
 namespace norvex::schematic::source_document_import {
 namespace {
@@ -19,16 +20,9 @@ namespace {
 using source_contacts::ContactOwner;
 using source_contacts::ContactPoint;
 using source_contacts::JunctionSite;
-
-// A sheet as our SchDoc writer stores it: read from hand-written records, written back by the
-// writer and read again.
-sch::schdoc::SchDocument written(const std::string& sheet_fields, const std::vector<std::string>& records) {
-  std::vector<std::string> file_header{std::string(sch::schdoc::testing::kSheet) + sheet_fields};
-  file_header.insert(file_header.end(), records.begin(), records.end());
-  const auto read = sch::schdoc::testing::read_schdoc({{"FileHeader", sch::schdoc::testing::warehouse(file_header)}});
-  const std::string bytes = norvex::testing::value_or_fail(sch::schdoc::build_schdoc_bytes(read));
-  return norvex::testing::value_or_fail(sch::schdoc::parse_schdoc_bytes(bytes));
-}
+using testing::owner_text;
+using testing::page_of;
+using testing::written;
 
 // A plain sheet, in whole units; `shift` moves every part end by that many fine units. Slots
 // are the record's place plus one.
@@ -57,22 +51,7 @@ std::vector<std::string> plain_records(int shift) {
   };
 }
 
-ImportedPage page_of(const sch::schdoc::SchDocument& document) {
-  auto page = import_native_page(document, {});
-  EXPECT_TRUE(page.has_value()) << (page ? std::string() : page.error().structured());
-  if (!page) return {};
-  EXPECT_TRUE(page->contacts.check_document(page->document).has_value());
-  return std::move(*page);
-}
-
 ContactPoint at(std::int64_t x, std::int64_t y) { return ContactPoint{x * 100000, y * 100000}; }
-
-std::string owner_text(const ContactOwner& o) {
-  if (o.is_none()) return "none";
-  if (o.is_pair()) return "pair " + std::to_string(o.first.slot) + "+" + std::to_string(o.second.slot);
-  if (o.kind == ContactOwner::kIsolated) return "isolated " + std::to_string(o.first.slot);
-  return std::to_string(o.kind) + ":" + std::to_string(o.slot);
-}
 
 // Each end as "slot: owner", in creation order.
 std::vector<std::string> joins(const source_contacts::SourceContacts& c) {

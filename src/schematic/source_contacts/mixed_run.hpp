@@ -1,0 +1,125 @@
+#pragma once
+
+// The working state of one mixed contact analysis, shared by its steps (ends and joins,
+// links, actors and directives). Only the analysis's own files include it.
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <tuple>
+#include <vector>
+
+#include "schematic/source_contacts/contact_geometry.hpp"
+#include "schematic/source_contacts/mixed_contacts.hpp"
+#include "schematic/source_contacts/source_contacts.hpp"
+#include "schematic/source_contacts/surface.hpp"
+
+namespace norvex::schematic::source_contacts::mixed {
+
+// The straight pieces of the sheet's wires, buses and signal harnesses, and their corners, so
+// that a point finds the connections under it without walking every connection. Candidates come
+// back in table order, and every decision is the exact test on each.
+class ConnectionFinder {
+ public:
+  SourceRenderResult<void> build(std::span<const ContactConnection> connections, std::int32_t width,
+                                 std::int32_t height, ContactBudget& budget);
+  // The connections (not closed) with a corner at the point or a piece whose box holds it, in
+  // table order.
+  std::vector<std::uint64_t> near(ContactPoint p) const;
+
+ private:
+  std::vector<ContactBox> boxes_;
+  std::vector<std::uint64_t> owner_;
+  std::optional<ContactSurface> surface_;
+  std::map<ContactPoint, std::vector<std::uint64_t>> corners_;
+};
+
+// An owner as an ordered value, equal exactly when `same_contact_owner` holds.
+using IdentityKey = std::tuple<std::uint8_t, std::uint64_t, std::uint8_t, std::uint64_t, std::int32_t, std::int32_t>;
+using OwnerKey = std::tuple<std::uint8_t, std::uint64_t, IdentityKey, IdentityKey>;
+OwnerKey owner_key(const ContactOwner& owner);
+
+struct Run {
+  const SourceDocument& d;
+  ContactGeometry geometry;
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+  ContactBudget budget;
+  BudgetedList<PartEndpoint, 120> ends;
+  BudgetedList<PartEndpointRange, 24> ranges;
+  BudgetedList<ContactConnection, 160> connections;
+  BudgetedList<BlanketActor, 184> blankets;
+  // Visible ends by point, the points in the order first met.
+  std::map<ContactPoint, std::vector<std::uint64_t>> groups;
+  std::vector<ContactPoint> group_order;
+  HashCharge group_charge{40};
+  // The buses under each bus-entry end, by end index.
+  std::map<std::uint64_t, std::vector<ContactOwner>> end_buses;
+  BudgetedList<BusEntryBuses, 56> bus_entry_buses;
+  std::vector<BusEntriesOfBus> bus_entries_of_bus;
+  // Where each bus's entry list sits in `bus_entries_of_bus`.
+  std::map<Slot, std::uint64_t> bus_entries_at;
+  BudgetedList<SharedWireEnd, 64> shared_wire_ends;
+  BudgetedList<GeneratedBusEntry, 88> generated;
+  std::vector<std::vector<std::uint64_t>> link_groups;
+  LabelSections slot_contacts;
+  ContactPointIndex wire_index;
+  ContactPointIndex other_index;
+  // Over the present connections' paths as read; filled before the joins.
+  ConnectionFinder finder;
+  // The first connection of each path owner.
+  std::map<OwnerKey, std::uint64_t> first_of_owner;
+
+  SourceRenderResult<void> add_connection(ContactConnection c) {
+    const OwnerKey key = owner_key(c.path.owner);
+    if (auto ok = connections.push(std::move(c), budget); !ok) return ok;
+    first_of_owner.try_emplace(key, connections.size() - 1);
+    return {};
+  }
+  // The first connection whose path owner is the owner; InvalidSource "native linked
+  // connection is absent" without one.
+  SourceRenderResult<const ContactConnection*> linked(const ContactOwner& owner) const {
+    auto it = first_of_owner.find(owner_key(owner));
+    if (it == first_of_owner.end()) return std::unexpected(contact_invalid("native linked connection is absent"));
+    return &connections.items[it->second];
+  }
+
+  bool in_scope(Slot s) const { return record_in_scope(&d, s); }
+  bool is(Slot s, sch::SchRecordVariant v) const { return d.is_kind(s, v); }
+  bool top_level(Slot s) const { return d.index.is_root(s); }
+  bool has_owner(Slot s) const { return s < d.index.owners.size() && d.index.owners[s].present; }
+  Slot owner(Slot s) const { return d.index.owners[s].slot; }
+};
+
+inline SourceRenderError refuse(Slot slot, std::string_view reason) { return contact_refusal(slot, reason); }
+
+// Only the alias forms of an identity text are refused: real sheets hold records without an
+// identity text and duplicated texts, which the drawing does not rely on.
+SourceRenderResult<void> check_mixed_core_identity(const SourceDocument& document, Slot slot);
+// Claims the connection's path at the end's point for the end and records the connection as
+// the end's owner; an attached end is left as it is.
+SourceRenderResult<void> attach_endpoint(PartEndpoint& end, ContactConnection& connection, ContactBudget& budget);
+SourceRenderResult<void> push_unique_descriptor(std::vector<ContactOwner>& list, const ContactOwner& owner,
+                                                ContactBudget& budget);
+// A synthetic connection: single point, closed, without a source.
+SourceRenderResult<ContactConnection> synthetic_connection(const ContactOwner& owner, ContactPoint p,
+                                                           std::uint8_t kind, ContactBudget& budget);
+// Appends a bus-entry end to the entries of the bus at `bus_slot`.
+SourceRenderResult<void> add_bus_entry_of_bus(Run& run, Slot bus_slot, const ContactIdentity& entry);
+// Whether the end's text names a bus slice.
+SourceRenderResult<bool> end_names_slice(const SourceDocument& document, const PartEndpoint& end);
+
+// The pins of the component at a slot as ends.
+SourceRenderResult<void> collect_part_endpoints(Run& run, Slot component);
+// The contacts of net labels, No-ERC markers and parameter sets on a sheet with parts or
+// directives.
+SourceRenderResult<void> attach_mixed_directives(Run& run);
+// The labels of a sheet without parts or directives.
+SourceRenderResult<void> attach_plain_labels(Run& run);
+
+SourceRenderResult<void> resolve_mixed_links(Run& run);
+SourceRenderResult<void> collect_segment_sources(Run& run);
+SourceRenderResult<void> collect_pin_middle_sources(Run& run);
+SourceRenderResult<bool> endpoint_is_aggregate(const Run& run, const PartEndpoint& end);
+
+}  // namespace norvex::schematic::source_contacts::mixed
