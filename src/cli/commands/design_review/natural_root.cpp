@@ -137,13 +137,7 @@ ReviewGraphicsResult<PreparedSchematicGraphics> prepare_page_graphics(NaturalRoo
   auto& system = *std::get<SystemRoot>(root).system;
   auto realized = multiboard::system::realize_system_compilation(system, limits);
   if (!realized) return std::unexpected(ReviewGraphicsError::context(ReviewError::of(realized.error())));
-  const design::compilation::ValidatedCompilation& whole = **realized;
-  const multiboard::system::ChildGraphicsStep<PreparedSchematicGraphics> step =
-      [&whole](const design::prepared_design::PreparedDesign& board, const design::compilation::CompilationC0&,
-               std::span<const std::string> path, std::string_view page, const ContractLimits& page_limits) {
-        return design::prepared_graphics::select_root_design_definition(board, whole, path, page, page_limits);
-      };
-  auto graphics = multiboard::system::prepare_system_child_graphics(system, realized_page_ref, instance_path, limits, step);
+  auto graphics = multiboard::system::prepare_system_graphics(system, realized_page_ref, instance_path, limits);
   if (!graphics) return std::unexpected(ReviewGraphicsError{ReviewGraphicsError::System{std::move(graphics.error())}});
   return std::move(*graphics);
 }
