@@ -73,8 +73,8 @@ std::vector<std::string> ports() {
           "|Color=128|AreaColor=8454143|TextColor=128|FontID=1"};
 }
 
-// Buses, signal harnesses, sheet symbols and harness connectors need the mixed contact analysis.
-constexpr const char* kNoMixedContacts = "UnsupportedAppearance { slot: 1, reason: \"unimplemented_source_contact_family\" }";
+// Sheet symbols and harness connectors have no painter yet: their pages stop at the first one.
+constexpr const char* kNoPainter = "UnsupportedAppearance { slot: 1, reason: \"unimplemented_source_family\" }";
 
 const std::vector<WrittenSheet>& sheets() {
   static const std::vector<WrittenSheet> all = {
@@ -85,14 +85,10 @@ const std::vector<WrittenSheet>& sheets() {
         "|RECORD=211|OwnerIndex=0|Location.X=80|Location.Y=380|Corner.X=250|Corner.Y=420|Color=128|AreaColor=12632256",
         "|RECORD=211|OwnerIndex=0|Location.X=550|Location.Y=380|Corner.X=720|Corner.Y=420|Color=128|AreaColor=12632256"
         "|Collapsed=T",
-        "|RECORD=27|OwnerIndex=0|LocationCount=2|X1=100|Y1=200|X2=700|Y2=200|Color=8388608|LineWidth=1"},
-       {},
-       kNoMixedContacts},
+        "|RECORD=27|OwnerIndex=0|LocationCount=2|X1=100|Y1=200|X2=700|Y2=200|Color=8388608|LineWidth=1"}},
       {"signal_harness", "",
        {"|RECORD=218|OwnerIndex=0|LocationCount=3|X1=100|Y1=300|X2=400|Y2=300|X3=400|Y3=500|Color=15187117"
-        "|LineWidth=2"},
-       {},
-       kNoMixedContacts},
+        "|LineWidth=2"}},
       {"power_ports", "", power_ports()},
       {"ports", "", ports()},
       {"notes", "",
@@ -165,7 +161,7 @@ const std::vector<WrittenSheet>& sheets() {
         "|RECORD=32|OwnerIndex=5|Text=Child2|FontID=1|Location.X=400|Location.Y=510",
         "|RECORD=33|OwnerIndex=5|Text=child.SchDoc|FontID=1|Location.X=400|Location.Y=410"},
        {},
-       kNoMixedContacts},
+       kNoPainter},
       {"parameter_sets", "",
        {// The large directive with its name and a shown parameter, the small one, a differential pair.
         "|RECORD=43|OwnerIndex=0|Location.X=100|Location.Y=300|Color=255|Name=Rules",
@@ -179,7 +175,7 @@ const std::vector<WrittenSheet>& sheets() {
        {"|RECORD=215|OwnerIndex=0|Location.X=100|Location.Y=500|XSize=80|YSize=100|Side=0|UniqueID=HCA",
         "|RECORD=216|OwnerIndex=1|Name=A|DistanceFromTop=2|UniqueID=HEA"},
        {},
-       kNoMixedContacts},
+       kNoPainter},
       {"zones_and_grid", "|ReferenceZonesOn=T|VisibleGridOn=T|VisibleGridSize=10|CustomX=1200|CustomY=800"
                          "|UseCustomSheet=T|CustomXZones=6|CustomYZones=4|CustomMarginWidth=20",
        {"|RECORD=27|OwnerIndex=0|LocationCount=2|X1=100|Y1=200|X2=700|Y2=200|Color=8388608|LineWidth=1"}},
