@@ -156,9 +156,8 @@ TEST(PreparedGraphicsWrittenProject, APictureAndATextFrame) {
 
 // Each page of the written project (Top once, Child once per placement) is drawn, its products
 // checked and looked at, with exactly the commands, resources and bindings its records make.
-// Disabled until the painters of ports and sheet symbols are in this build: Top refuses its first
-// symbol ("unimplemented_source_contact_family", slot 1) and each Child page its port
-// ("unimplemented_source_family", slot 1).
+// Disabled until the sheet symbol painter is in this build: Top refuses its first symbol
+// ("unimplemented_source_family", slot 1); each Child page, with its port, draws.
 TEST(PreparedGraphicsWrittenProject, DISABLED_SymbolsAChildPlacedTwicePortsAPictureAndAFrame) {
   norvex::testing::ScopedTempDir dir;
   const fs::path folder = write_symbols_project(dir.path());
