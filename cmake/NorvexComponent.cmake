@@ -124,7 +124,8 @@ function(norvex_component name)
   if(support_sources)
     set(support_library norvex_${name}_test_support)
     add_library(${support_library} STATIC EXCLUDE_FROM_ALL ${support_sources})
-    target_link_libraries(${support_library} PUBLIC norvex_${name})
+    # Helpers may check as they build a fixture, so whatever links them links the test framework.
+    target_link_libraries(${support_library} PUBLIC norvex_${name} GTest::gtest)
     norvex_unity(${support_library})
   endif()
 
