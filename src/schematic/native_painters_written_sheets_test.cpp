@@ -73,7 +73,44 @@ std::vector<std::string> ports() {
           "|Color=128|AreaColor=8454143|TextColor=128|FontID=1"};
 }
 
-// Sheet symbols and harness connectors have no painter yet: their pages stop at the first one.
+// Slot 1 a solid symbol with an entry on each side; 8 a repeated solid one (three boxes); 12 a
+// repeated one without fill (one box and the edges of two behind it); 15 a symbol under the
+// compile mask at 19; 20 one with a hidden name and an entry bound to a harness type.
+std::vector<std::string> sheet_symbols() {
+  const std::string colors = "|Color=128|AreaColor=8454143|TextColor=128";
+  const auto entry = [&](int owner, const char* name, int side, int distance, int io, const char* extra = "") {
+    return "|RECORD=16|OwnerIndex=" + std::to_string(owner) + "|Name=" + name + "|Side=" + std::to_string(side) +
+           "|DistanceFromTop=" + std::to_string(distance) + "|IOType=" + std::to_string(io) + "|Style=" +
+           std::to_string(io) + colors + "|FontID=1" + extra;
+  };
+  const auto field = [](int owner, int record, const char* text, int x, int y, const char* extra = "") {
+    return "|RECORD=" + std::to_string(record) + "|OwnerIndex=" + std::to_string(owner) + "|Text=" + text +
+           "|FontID=1|Color=8388608|Location.X=" + std::to_string(x) + "|Location.Y=" + std::to_string(y) + extra;
+  };
+  return {"|RECORD=15|OwnerIndex=0|Location.X=100|Location.Y=700|XSize=120|YSize=100|IsSolid=T|LineWidth=1"
+          "|Color=128|AreaColor=11599871|UniqueID=SYMA",  // 1
+          entry(1, "IN", 0, 3, 2, "|UniqueID=EA1"), entry(1, "OUT", 1, 3, 1, "|UniqueID=EA2"),
+          entry(1, "T", 2, 4, 3, "|UniqueID=EA3"), entry(1, "B\\", 3, 8, 0, "|UniqueID=EA4"),
+          field(1, 32, "Child", 100, 710), field(1, 33, "child.SchDoc", 100, 585),
+          "|RECORD=15|OwnerIndex=0|Location.X=400|Location.Y=700|XSize=100|YSize=80|IsSolid=T|LineWidth=2"
+          "|Color=128|AreaColor=11599871|UniqueID=SYMR",  // 8
+          entry(8, "CH", 0, 3, 2, "|UniqueID=ER1"), field(8, 32, "Repeat(CH,1,3)", 400, 710),
+          field(8, 33, "channel.SchDoc", 400, 605),
+          "|RECORD=15|OwnerIndex=0|Location.X=700|Location.Y=700|XSize=100|YSize=80|Color=128|UniqueID=SYMU",  // 12
+          field(12, 32, "REPEAT(U, 1, 2)", 700, 710), field(12, 33, "unit.SchDoc", 700, 605),
+          "|RECORD=15|OwnerIndex=0|Location.X=100|Location.Y=350|XSize=120|YSize=100|IsSolid=T|Color=128"
+          "|AreaColor=11599871|UniqueID=SYMM",  // 15
+          entry(15, "M", 0, 3, 0, "|UniqueID=EM1"), field(15, 32, "Masked", 100, 360),
+          field(15, 33, "masked.SchDoc", 100, 235),
+          "|RECORD=211|OwnerIndex=0|Location.X=80|Location.Y=220|Corner.X=300|Corner.Y=380|Color=128"
+          "|AreaColor=12632256",  // 19
+          "|RECORD=15|OwnerIndex=0|Location.X=500|Location.Y=350|XSize=120|YSize=100|IsSolid=T|Color=128"
+          "|AreaColor=11599871|UniqueID=SYMH",  // 20
+          entry(20, "H", 0, 3, 0, "|HarnessType=Bundle|UniqueID=EH1"), field(20, 32, "Hidden", 500, 360, "|IsHidden=T"),
+          field(20, 33, "hidden.SchDoc", 500, 235)};
+}
+
+// Harness connectors have no painter yet: their page stops at the first one.
 constexpr const char* kNoPainter = "UnsupportedAppearance { slot: 1, reason: \"unimplemented_source_family\" }";
 
 const std::vector<WrittenSheet>& sheets() {
@@ -151,17 +188,7 @@ const std::vector<WrittenSheet>& sheets() {
         "|Color=128|AreaColor=11599871",
         "|RECORD=4|OwnerIndex=14|OwnerPartId=1|Location.X=840|Location.Y=330|Orientation=2|Justification=2"
         "|IsMirrored=T|Color=16711680|FontID=1|Text=Primary"}},
-      {"sheet_symbols", "",
-       {"|RECORD=15|OwnerIndex=0|Location.X=100|Location.Y=500|XSize=100|YSize=80|UniqueID=SYMA",
-        "|RECORD=16|OwnerIndex=1|Name=CLK|Side=0|DistanceFromTop=2|UniqueID=ENTA",
-        "|RECORD=32|OwnerIndex=1|Text=Child|FontID=1|Location.X=100|Location.Y=510",
-        "|RECORD=33|OwnerIndex=1|Text=child.SchDoc|FontID=1|Location.X=100|Location.Y=410",
-        "|RECORD=15|OwnerIndex=0|Location.X=400|Location.Y=500|XSize=100|YSize=80|UniqueID=SYMB",
-        "|RECORD=16|OwnerIndex=5|Name=CLK|Side=1|DistanceFromTop=2|UniqueID=ENTB",
-        "|RECORD=32|OwnerIndex=5|Text=Child2|FontID=1|Location.X=400|Location.Y=510",
-        "|RECORD=33|OwnerIndex=5|Text=child.SchDoc|FontID=1|Location.X=400|Location.Y=410"},
-       {},
-       kNoPainter},
+      {"sheet_symbols", "", sheet_symbols()},
       {"parameter_sets", "",
        {// The large directive with its name and a shown parameter, the small one, a differential pair.
         "|RECORD=43|OwnerIndex=0|Location.X=100|Location.Y=300|Color=255|Name=Rules",
@@ -300,6 +327,148 @@ TEST(NativePaintersWrittenSheets, PortsTakeTheirArrowsFromTheirConnectionsAndDim
   // A bidirectional port has arrows at both ends, open or not.
   EXPECT_EQ(in_order[4].figure_points, (std::vector<std::size_t>{6, 6}));
   EXPECT_EQ(in_order[1].colors, (std::vector<std::string>{"#ffff80ff", "#800000ff"}));
+}
+
+}  // namespace
+}  // namespace norvex::schematic
+
+namespace norvex::schematic {
+namespace {
+
+// What a sheet symbol's own group and its children's groups hold, by the symbol's key.
+struct SymbolDrawing {
+  std::vector<paint_ir::DrawRoundedRectangle> boxes;  // in the symbol's own group
+  std::size_t edges = 0;                              // draw_lines in its own group
+  std::vector<double> widths;                         // each box stroke's transformed width
+  std::vector<std::vector<std::string>> children;     // per child group, its figures' and texts' colours
+};
+
+std::map<std::string, SymbolDrawing> symbol_drawings(const paint_ir::PaintIrDocument& page) {
+  std::map<std::string, SymbolDrawing> out;
+  struct Open {
+    SymbolDrawing* symbol = nullptr;
+    bool own = false;  // the symbol's own group, not a child's
+  };
+  std::vector<Open> open;
+  for (const auto& command : page.commands) {
+    if (const auto* group = std::get_if<paint_ir::BeginGroup>(&command.kind)) {
+      Open next = open.empty() ? Open{} : Open{open.back().symbol, false};
+      if (group->source && group->source->record_kind == paint_ir::PaintRecordKind::SheetSymbol) {
+        next = {&out[group->source->unique_id.value_or(group->source->source_key)], true};
+      } else if (!open.empty() && open.back().own) {
+        next.symbol->children.emplace_back();
+      }
+      open.push_back(next);
+      continue;
+    }
+    if (std::holds_alternative<paint_ir::EndGroup>(command.kind)) {
+      open.pop_back();
+      continue;
+    }
+    if (open.empty() || open.back().symbol == nullptr) continue;
+    SymbolDrawing& symbol = *open.back().symbol;
+    if (open.back().own) {
+      if (const auto* box = std::get_if<paint_ir::DrawRoundedRectangle>(&command.kind)) {
+        symbol.boxes.push_back(*box);
+        if (const auto* edge = std::get_if<paint_ir::StrokePaint>(&box->paint)) {
+          symbol.widths.push_back(edge->stroke.transformed_width_mil);
+        }
+      }
+      if (std::holds_alternative<paint_ir::DrawLines>(command.kind)) ++symbol.edges;
+      continue;
+    }
+    std::vector<std::string>& child = symbol.children.back();
+    if (const auto* polygons = std::get_if<paint_ir::DrawPolygons>(&command.kind)) {
+      if (const auto* fill = std::get_if<paint_ir::PolygonFill>(&polygons->paint)) {
+        child.push_back(std::get<paint_ir::SolidBrush>(fill->brush).color);
+      } else {
+        child.push_back(std::get<paint_ir::StrokePaint>(polygons->paint).stroke.color);
+      }
+    } else if (const auto* text = std::get_if<paint_ir::DrawText>(&command.kind)) {
+      child.push_back(text->text + " " + std::get<paint_ir::SolidBrush>(text->brush).color);
+    }
+  }
+  return out;
+}
+
+bool filled(const paint_ir::DrawRoundedRectangle& box) { return std::holds_alternative<paint_ir::FillPaint>(box.paint); }
+
+TEST(NativePaintersWrittenSheets, SheetSymbolsDrawTheirBodiesRepeatsMasksAndChildren) {
+  testing::PageDrawing drawing;
+  const auto drawn = testing::draw_page(written(sheet_named("sheet_symbols")), drawing);
+  ASSERT_TRUE(drawn.page.has_value()) << drawn.refusal;
+  const std::map<std::string, SymbolDrawing> symbols = symbol_drawings(*drawn.page);
+  ASSERT_EQ(symbols.size(), 5u);
+
+  // A plain solid symbol: one box filled, then stroked with the 1-unit pen; its four entries in
+  // child order, then its name and file name, each in a group of its own.
+  const SymbolDrawing& plain = symbols.at("SYMA");
+  ASSERT_EQ(plain.boxes.size(), 2u);
+  EXPECT_TRUE(filled(plain.boxes[0]));
+  EXPECT_FALSE(filled(plain.boxes[1]));
+  // The pens are the class widths of 1 and 3 units in single precision, a hair over 10 and 30 mil.
+  ASSERT_EQ(plain.widths.size(), 1u);
+  EXPECT_DOUBLE_EQ(plain.widths[0], 10.000000252621255);
+  EXPECT_EQ(plain.edges, 0u);
+  ASSERT_EQ(plain.children.size(), 6u);
+  EXPECT_EQ(plain.children[0], (std::vector<std::string>{"#ffff80ff", "#800000ff", "IN #800000ff"}));
+  EXPECT_EQ(plain.children[3].back(), "B #800000ff");
+  EXPECT_EQ(plain.children[4], (std::vector<std::string>{"Child #000080ff"}));
+  EXPECT_EQ(plain.children[5], (std::vector<std::string>{"child.SchDoc #000080ff"}));
+
+  // Repeated and solid: three boxes, the copies behind first, the symbol's own box last.
+  const SymbolDrawing& repeated = symbols.at("SYMR");
+  ASSERT_EQ(repeated.boxes.size(), 6u);
+  for (std::size_t i = 0; i < 6; ++i) EXPECT_EQ(filled(repeated.boxes[i]), i % 2 == 0) << i;
+  ASSERT_EQ(repeated.widths.size(), 3u);
+  for (const double width : repeated.widths) EXPECT_DOUBLE_EQ(width, 30.000000757863763);
+  EXPECT_NEAR(repeated.boxes[0].rect_mil.at(0), 4040, 0.01);
+  EXPECT_NEAR(repeated.boxes[2].rect_mil.at(0), 4020, 0.01);
+  EXPECT_NEAR(repeated.boxes[5].rect_mil.at(0), 4000, 0.01);
+  EXPECT_NEAR(repeated.boxes[5].rect_mil.at(3), 7000, 0.01);
+
+  // Repeated without fill: one stroked box and the four visible edges of each of two copies.
+  const SymbolDrawing& outline = symbols.at("SYMU");
+  ASSERT_EQ(outline.boxes.size(), 1u);
+  EXPECT_FALSE(filled(outline.boxes[0]));
+  EXPECT_EQ(outline.widths, (std::vector<double>{0}));
+  EXPECT_EQ(outline.edges, 8u);
+
+  // Under a compile mask on a white sheet: body and entry in the dimmed sheet colour, the
+  // entry's text dimmed once more.
+  const SymbolDrawing& masked = symbols.at("SYMM");
+  ASSERT_EQ(masked.boxes.size(), 2u);
+  for (const auto& box : masked.boxes) {
+    const std::string color = filled(box) ? std::get<paint_ir::SolidBrush>(std::get<paint_ir::FillPaint>(box.paint).brush).color
+                                          : std::get<paint_ir::StrokePaint>(box.paint).stroke.color;
+    EXPECT_EQ(color, "#bfbfbfff");
+  }
+  ASSERT_FALSE(masked.children.empty());
+  EXPECT_EQ(masked.children[0], (std::vector<std::string>{"#bfbfbfff", "#bfbfbfff", "M #9f9f9fff"}));
+
+  // A hidden name leaves no group; an entry bound to a harness type gets its tinted copy first,
+  // then its shape in the harness colour with the entry's area colour as the border.
+  const SymbolDrawing& harness = symbols.at("SYMH");
+  ASSERT_EQ(harness.children.size(), 2u);
+  ASSERT_EQ(harness.children[0].size(), 5u);
+  EXPECT_EQ(harness.children[0][2], "#adbce7ff");
+  EXPECT_EQ(harness.children[0][3], "#ffff80ff");
+  EXPECT_EQ(harness.children[1], (std::vector<std::string>{"hidden.SchDoc #000080ff"}));
+}
+
+TEST(NativePaintersWrittenSheets, SheetSymbolsOfADeviceSheetAreRefusedInAnyLetterCase) {
+  for (const char* type : {"Device Sheet", "device SHEET"}) {
+    SCOPED_TRACE(type);
+    const WrittenSheet sheet{"device_sheet", "",
+                             {std::string("|RECORD=15|OwnerIndex=0|Location.X=100|Location.Y=500|XSize=100|YSize=80"
+                                          "|UniqueID=DEV|SymbolType=") + type,
+                              "|RECORD=32|OwnerIndex=1|Text=Dev|FontID=1|Location.X=100|Location.Y=510",
+                              "|RECORD=33|OwnerIndex=1|Text=dev.SchDoc|FontID=1|Location.X=100|Location.Y=410"}};
+    testing::PageDrawing drawing;
+    const auto drawn = testing::draw_page(written(sheet), drawing);
+    EXPECT_FALSE(drawn.page.has_value());
+    EXPECT_EQ(drawn.refusal, "UnsupportedAppearance { slot: 1, reason: \"unqualified_native_sheet_recycle_image\" }");
+  }
 }
 
 }  // namespace

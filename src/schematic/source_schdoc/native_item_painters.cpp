@@ -16,6 +16,7 @@
 #include "schematic/source_document_literal_native/document_literals.hpp"
 #include "schematic/source_graphic_native/native_graphic.hpp"
 #include "schematic/source_sheet_zones/sheet_zones.hpp"
+#include "schematic/source_sheet_symbol_native/sheet_symbol_painter.hpp"
 
 namespace norvex::schematic {
 
@@ -33,7 +34,9 @@ NativeItemPainters default_item_painters() {
                             PaintSink&) -> SourceRenderResult<void> { return unimplemented(slot); };
   p.power_port = paint_power_port;
   p.port = paint_native_port;
-  p.sheet_symbol = p.harness_connector = text_item;
+  p.harness_connector = text_item;
+  p.sheet_symbol = [](const SourceDocument& document, Slot slot, const SourceView& view, FontRegistry& fonts,
+                      PaintSink& sink) { return paint_sheet_symbol(document, slot, view, fonts, sink); };
   p.note = paint_native_note;
   p.parameter_set = paint_native_parameter_set;
   p.bus = paint_native_bus;

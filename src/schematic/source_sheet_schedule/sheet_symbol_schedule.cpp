@@ -3,7 +3,7 @@
 #include "sch/components/sheet_entry_record.hpp"
 #include "sch/components/text_item_record.hpp"
 #include "schematic/paint_sink/accounting/render_refusals.hpp"
-#include "schematic/source_junction_native/native_junction.hpp"
+#include "schematic/source_contacts/hotspots.hpp"
 #include "schematic/source_parameter_context/hotspot_marker.hpp"
 
 namespace norvex::schematic {
@@ -39,30 +39,17 @@ SourceRenderResult<void> check_field_membership(const SourceDocument& d, Slot fi
   return {};
 }
 
+const sch::TextItemRecord& text_item(const SourceDocument& d, Slot field) {
+  const sch::SchRecord* record = d.record(field);
+  return record->variant() == V::SheetName ? *record->get_if<V::SheetName>() : *record->get_if<V::FileName>();
+}
+
 SourceRenderResult<void> paint_bound_field(const SheetSymbolChildPainter& paint_child, const SourceDocument& d,
                                            Slot symbol, bool file) {
   const auto& bound = binding(d, symbol, file);
   if (!bound.present) return std::unexpected(appearance_refusal(symbol, "unqualified_native_sheet_schedule_factory_field"));
   if (auto ok = check_field_membership(d, bound.slot, symbol, file); !ok) return ok;
   return paint_child(bound.slot);
-}
-
-// Where a child's hotspot mark goes; none for a field that is hidden or placed automatically.
-SourceRenderResult<std::optional<NativeIntPoint>> child_hotspot(const SourceDocument& d, Slot symbol, Slot child) {
-  const sch::SchRecord* record = d.record(child);
-  if (record == nullptr) return std::unexpected(invalid_source_refusal("native sheet hotspot child differs"));
-  if (record->variant() == V::SheetEntry) {
-    auto sized = sized_sheet_entry(d, child, symbol);
-    if (!sized) return std::unexpected(sized.error());
-    return std::optional<NativeIntPoint>{NativeIntPoint{sized->x, sized->y}};
-  }
-  if (record->variant() == V::SheetName || record->variant() == V::FileName) {
-    const sch::TextItemRecord* field =
-        record->variant() == V::SheetName ? record->get_if<V::SheetName>() : record->get_if<V::FileName>();
-    if (field->is_hidden.value || field->auto_position.value) return std::optional<NativeIntPoint>{};
-    return std::optional<NativeIntPoint>{native_int_point(field->location)};
-  }
-  return std::unexpected(invalid_source_refusal("native sheet hotspot child differs"));
 }
 
 }  // namespace
@@ -115,38 +102,96 @@ SourceRenderResult<void> check_bound_sheet_field(const SourceDocument& d, Slot f
   return check_field_membership(d, field, owner.slot, file);
 }
 
-SourceRenderResult<void> hotspot_junctions_at(const HotspotJunctionContext& context, NativeIntPoint point) {
-  if (context.counter->marks > HotspotCounter::kLastMark) return {};
-  if (auto drawn = paint_junctions_at(context.symbol, *context.view, point, *context.tables, *context.style, *context.sink);
-      !drawn) {
-    return drawn;
+namespace {
+
+// One pass of the schedule: every point of the object handed to `draw`, counted.
+struct SchedulePass {
+  const SourceDocument& d;
+  const source_contacts::HotspotDraw& draw;
+  std::string_view family_reason;
+  std::int32_t counter = 0;
+
+  SourceRenderResult<void> point(NativeIntPoint at) { return source_contacts::hotspot_step(counter, at, draw); }
+
+  // A bound field reached through its symbol: no point when hidden or placed automatically.
+  SourceRenderResult<void> bound_field(Slot symbol, bool file) {
+    const auto& bound = binding(d, symbol, file);
+    if (!bound.present) {
+      return std::unexpected(appearance_refusal(symbol, "unqualified_native_sheet_schedule_factory_field"));
+    }
+    if (!d.is_admitted(bound.slot)) {
+      return std::unexpected(invalid_source_refusal("native bound sheet field membership differs"));
+    }
+    if (auto ok = check_field_membership(d, bound.slot, symbol, file); !ok) return ok;
+    const sch::TextItemRecord& field = text_item(d, bound.slot);
+    if (field.is_hidden.value || field.auto_position.value) return {};
+    return point(native_int_point(field.location));
   }
-  ++context.counter->marks;
-  return {};
-}
 
-SourceRenderResult<void> hotspot_marker_at(const HotspotMarkerContext& context, NativeIntPoint point) {
-  if (context.counter->marks > HotspotCounter::kLastMark) return {};
-  if (auto drawn = source_parameter_context::emit_hotspot_marker(context.symbol, point, *context.view, *context.sink);
-      !drawn) {
-    return drawn;
+  SourceRenderResult<void> visit(Slot slot) {
+    const sch::SchRecord* record = d.record(slot);
+    if (record == nullptr) return std::unexpected(invalid_source_refusal(family_reason));
+    const V kind = record->variant();
+    if (kind == V::SheetName || kind == V::FileName) {
+      if (auto ok = check_bound_sheet_field(d, slot); !ok) return ok;
+      const sch::TextItemRecord& field = text_item(d, slot);
+      if (field.auto_position.value) return {};
+      return point(native_int_point(field.location));
+    }
+    if (kind != V::SheetSymbol && kind != V::SheetEntry) return std::unexpected(invalid_source_refusal(family_reason));
+    if (slot >= d.admitted.size()) {
+      return std::unexpected(invalid_source_refusal("native sheet hotspot source slot is absent"));
+    }
+    if (d.admitted[slot] == 0) return {};
+    if (kind == V::SheetEntry) {
+      const auto owner = owner_link(d, slot);
+      if (!owner.present) return std::unexpected(invalid_source_refusal("native entry hotspot owner is absent"));
+      auto sized = sized_sheet_entry(d, slot, owner.slot);
+      if (!sized) return std::unexpected(sized.error());
+      return point({sized->x, sized->y});
+    }
+    for (const Slot child : d.index.children_of(slot)) {
+      const SourceItemRole role = d.role_of(child);
+      if (role == SourceItemRole::SheetName || role == SourceItemRole::FileName) continue;
+      auto sized = sized_sheet_entry(d, child, slot);
+      if (!sized) return std::unexpected(sized.error());
+      if (auto ok = point({sized->x, sized->y}); !ok) return ok;
+    }
+    if (auto ok = bound_field(slot, false); !ok) return ok;
+    return bound_field(slot, true);
   }
-  ++context.counter->marks;
-  return {};
+};
+
+}  // namespace
+
+SourceRenderResult<void> paint_sheet_schedule(const SourceDocument& document, Slot slot, const SourceView& view,
+                                              PaintSink& sink) {
+  return paint_sheet_schedule(document, slot, view, page_junction_settings(document), sink);
 }
 
-SourceRenderResult<void> child_hotspot_junctions(const SourceDocument& document, const HotspotJunctionContext& context,
-                                                 Slot child) {
-  auto at = child_hotspot(document, context.symbol, child);
-  if (!at) return std::unexpected(at.error());
-  return *at ? hotspot_junctions_at(context, **at) : SourceRenderResult<void>{};
-}
-
-SourceRenderResult<void> child_hotspot_marker(const SourceDocument& document, const HotspotMarkerContext& context,
-                                              Slot child) {
-  auto at = child_hotspot(document, context.symbol, child);
-  if (!at) return std::unexpected(at.error());
-  return *at ? hotspot_marker_at(context, **at) : SourceRenderResult<void>{};
+SourceRenderResult<void> paint_sheet_schedule(const SourceDocument& document, Slot slot, const SourceView& view,
+                                              const PageJunctionSettings& settings, PaintSink& sink) {
+  if (auto admitted = admit_view(view); !admitted) return admitted;
+  if (view.document != &document) return std::unexpected(invalid_source_refusal("native sheet view index differs"));
+  if (settings.draw_hotspots) {
+    const source_contacts::HotspotDraw marker = [&](NativeIntPoint at) {
+      return source_parameter_context::emit_hotspot_marker(slot, at, view, sink);
+    };
+    SchedulePass markers{document, marker, "native sheet DrawHotSpots family differs"};
+    if (slot >= document.slot_count()) return std::unexpected(invalid_source_refusal(markers.family_reason));
+    if (auto marked = markers.visit(slot); !marked) return marked;
+  }
+  if (auto admitted = admit_view(view); !admitted) return admitted;
+  if (slot >= document.admitted.size()) {
+    return std::unexpected(invalid_source_refusal("native sheet hotspot source slot is absent"));
+  }
+  if (document.admitted[slot] == 0) return {};
+  const source_contacts::HotspotDraw dots = [&](NativeIntPoint at) {
+    return paint_contact_dots_at(slot, view, at, settings.style, sink);
+  };
+  SchedulePass junctions{document, dots, "native sheet hotspot source differs"};
+  if (slot >= document.slot_count()) return std::unexpected(invalid_source_refusal(junctions.family_reason));
+  return junctions.visit(slot);
 }
 
 }  // namespace norvex::schematic

@@ -2,16 +2,15 @@
 
 // The order a sheet symbol's children are drawn in (entries in child order, then the bound
 // SheetName, then the bound FileName), the checks that each is in the state the import
-// prepared, and the hotspot marks the sheet hotspot painter puts on them, at most 16,000 per
-// painting run so a pathological sheet cannot draw without limit.
+// prepared, and the sheet schedule: the hotspot markers (when the page draws them) and then the
+// junction dots at the connection points of a sheet symbol or of one of its children, at most
+// 16,000 points per pass so that a pathological sheet cannot draw without limit.
 
-#include <cstdint>
 #include <functional>
 
-#include "schematic/native_shape_frame/native_coordinates.hpp"
 #include "schematic/paint_sink/paint_sink.hpp"
-#include "schematic/source_contacts/junction_tables.hpp"
 #include "schematic/source_document/source_document.hpp"
+#include "schematic/source_junction_steps/junction_steps.hpp"
 #include "schematic/source_view/source_view.hpp"
 
 namespace norvex::schematic {
@@ -26,32 +25,12 @@ SourceRenderResult<source_document::SheetEntryAnchor> sized_sheet_entry(const So
                                                                         Slot symbol);
 SourceRenderResult<void> check_bound_sheet_field(const SourceDocument& document, Slot field);
 
-// Marks are drawn while the counter is at most 15,999.
-struct HotspotCounter {
-  static constexpr std::uint64_t kLastMark = 15999;
-  std::uint64_t marks = 0;
-};
-
-struct HotspotJunctionContext {
-  Slot symbol = 0;
-  HotspotCounter* counter = nullptr;
-  const SourceView* view = nullptr;
-  const JunctionTables* tables = nullptr;
-  const JunctionStyle* style = nullptr;
-  PaintSink* sink = nullptr;
-};
-struct HotspotMarkerContext {
-  Slot symbol = 0;
-  HotspotCounter* counter = nullptr;
-  const SourceView* view = nullptr;
-  PaintSink* sink = nullptr;
-};
-
-SourceRenderResult<void> hotspot_junctions_at(const HotspotJunctionContext& context, NativeIntPoint point);
-SourceRenderResult<void> hotspot_marker_at(const HotspotMarkerContext& context, NativeIntPoint point);
-SourceRenderResult<void> child_hotspot_junctions(const SourceDocument& document, const HotspotJunctionContext& context,
-                                                 Slot child);
-SourceRenderResult<void> child_hotspot_marker(const SourceDocument& document, const HotspotMarkerContext& context,
-                                              Slot child);
+// The markers and dots of a sheet symbol (its entries, then its shown SheetName and FileName)
+// or of one entry or field at its own position, into the group the caller has open; the page's
+// own settings, or the given ones.
+SourceRenderResult<void> paint_sheet_schedule(const SourceDocument& document, Slot slot, const SourceView& view,
+                                              PaintSink& sink);
+SourceRenderResult<void> paint_sheet_schedule(const SourceDocument& document, Slot slot, const SourceView& view,
+                                              const PageJunctionSettings& settings, PaintSink& sink);
 
 }  // namespace norvex::schematic
