@@ -75,7 +75,8 @@ std::vector<std::string> ports() {
 
 // Slot 1 a solid symbol with an entry on each side; 8 a repeated solid one (three boxes); 12 a
 // repeated one without fill (one box and the edges of two behind it); 15 a symbol under the
-// compile mask at 19; 20 one with a hidden name and an entry bound to a harness type.
+// compile mask at 19; 20 one with a hidden name and an entry bound to a harness type, reached by
+// the signal harness at 24.
 std::vector<std::string> sheet_symbols() {
   const std::string colors = "|Color=128|AreaColor=8454143|TextColor=128";
   const auto entry = [&](int owner, const char* name, int side, int distance, int io, const char* extra = "") {
@@ -107,7 +108,9 @@ std::vector<std::string> sheet_symbols() {
           "|RECORD=15|OwnerIndex=0|Location.X=500|Location.Y=350|XSize=120|YSize=100|IsSolid=T|Color=128"
           "|AreaColor=11599871|UniqueID=SYMH",  // 20
           entry(20, "H", 0, 3, 0, "|HarnessType=Bundle|UniqueID=EH1"), field(20, 32, "Hidden", 500, 360, "|IsHidden=T"),
-          field(20, 33, "hidden.SchDoc", 500, 235)};
+          field(20, 33, "hidden.SchDoc", 500, 235),
+          // A red signal harness ending on the harness entry.
+          "|RECORD=218|OwnerIndex=0|LocationCount=2|X1=400|Y1=320|X2=500|Y2=320|Color=255|LineWidth=2"};
 }
 
 // Harness connectors have no painter yet: their page stops at the first one.
@@ -447,11 +450,12 @@ TEST(NativePaintersWrittenSheets, SheetSymbolsDrawTheirBodiesRepeatsMasksAndChil
   EXPECT_EQ(masked.children[0], (std::vector<std::string>{"#bfbfbfff", "#bfbfbfff", "M #9f9f9fff"}));
 
   // A hidden name leaves no group; an entry bound to a harness type gets its tinted copy first,
-  // then its shape in the harness colour with the entry's area colour as the border.
+  // then its shape in the colour of the harness reaching it, with the entry's area colour as the
+  // border.
   const SymbolDrawing& harness = symbols.at("SYMH");
   ASSERT_EQ(harness.children.size(), 2u);
   ASSERT_EQ(harness.children[0].size(), 5u);
-  EXPECT_EQ(harness.children[0][2], "#adbce7ff");
+  EXPECT_EQ(harness.children[0][2], "#ff0000ff");
   EXPECT_EQ(harness.children[0][3], "#ffff80ff");
   EXPECT_EQ(harness.children[1], (std::vector<std::string>{"hidden.SchDoc #000080ff"}));
 }

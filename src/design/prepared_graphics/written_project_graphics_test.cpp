@@ -156,9 +156,7 @@ TEST(PreparedGraphicsWrittenProject, APictureAndATextFrame) {
 
 // Each page of the written project (Top once, Child once per placement) is drawn, its products
 // checked and looked at, with exactly the commands, resources and bindings its records make.
-// Disabled until the sheet symbol painter is in this build: Top refuses its first symbol
-// ("unimplemented_source_family", slot 1); each Child page, with its port, draws.
-TEST(PreparedGraphicsWrittenProject, DISABLED_SymbolsAChildPlacedTwicePortsAPictureAndAFrame) {
+TEST(PreparedGraphicsWrittenProject, SymbolsAChildPlacedTwicePortsAPictureAndAFrame) {
   norvex::testing::ScopedTempDir dir;
   const fs::path folder = write_symbols_project(dir.path());
   auto compiled = compilation::compile_entry_file(folder / "Board.PrjPcb", {}, {}, sch::RowBodies::Inflated);
@@ -188,6 +186,25 @@ TEST(PreparedGraphicsWrittenProject, DISABLED_SymbolsAChildPlacedTwicePortsAPict
   // The two placements of Child are two pages of one document: drawn alike, each bound to its
   // own physical document.
   ASSERT_EQ(child_products.size(), 2u);
+  using S = jo::SourceBindingStatus;
+  // Top: the page's frame, the picture and the text frame as on the board of Top alone, and each
+  // symbol in its group (its box) with one group per child: the entry (its shape's fill and
+  // outline and its name), the sheet name and the file name, each bound to its record.
+  PageCounts top;
+  top.commands = 48;
+  top.kinds = {{"begin_group", 15}, {"draw_image", 1},  {"draw_polygons", 4},
+               {"draw_rounded_rectangle", 6}, {"draw_text", 7}, {"end_group", 15}};
+  top.resources = 1;
+  top.bindings = {{S::Exact, 11}, {S::NotApplicable, 4}};
+  EXPECT_EQ(counts["Top_0"], top);
+  // Child: the page's frame, the port (its fill, outline and name) and the wire.
+  PageCounts child;
+  child.commands = 21;
+  child.kinds = {{"begin_group", 7}, {"draw_lines", 1}, {"draw_polygons", 2}, {"draw_rounded_rectangle", 3},
+                 {"draw_text", 1}, {"end_group", 7}};
+  child.bindings = {{S::Exact, 3}, {S::NotApplicable, 4}};
+  EXPECT_EQ(counts["Child_1"], child);
+  EXPECT_EQ(counts["Child_2"], child);
 }
 
 }  // namespace
