@@ -11,6 +11,7 @@
 #include "schematic/native_shape_frame/native_coordinates.hpp"
 #include "schematic/native_shape_frame/native_stroke.hpp"
 #include "schematic/source_image/svg_resource_check.hpp"
+#include "schematic/source_image_native/emf_record_reader.hpp"
 
 namespace norvex::schematic {
 namespace {
@@ -55,13 +56,6 @@ std::optional<std::array<float, 4>> view_box_numbers(std::string_view text) {
   }
   if (count != 4) return std::nullopt;
   return numbers;
-}
-
-std::uint32_t emf_le32(std::string_view b, std::size_t at) {
-  return static_cast<std::uint32_t>(static_cast<unsigned char>(b[at])) |
-         (static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 1])) << 8) |
-         (static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 2])) << 16) |
-         (static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 3])) << 24);
 }
 
 
