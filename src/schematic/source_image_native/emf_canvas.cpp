@@ -7,6 +7,7 @@
 
 #include "core/image/checked_rgba8.hpp"
 #include "platform/fallible_alloc.hpp"
+#include "platform/memory.hpp"
 #include "schematic/managed_matrix/managed_matrix.hpp"
 
 namespace norvex::schematic {
@@ -148,10 +149,21 @@ SourceRenderResult<std::uint64_t> emf_raster_byte_length(std::uint32_t width, st
 
 SourceRenderResult<std::string> allocate_emf_scratch(std::uint64_t length) {
   std::string scratch;
-  if (length % 4 != 0 || !platform::try_allocating([&] { scratch.resize(static_cast<std::size_t>(length)); })) {
+  // Written once, with the marker: one marker, then the filled part copied onto the rest,
+  // doubling each time.
+  const auto write_markers = [](char* data, std::size_t size) {
+    platform::prefer_huge_pages(data, size);
+    if (size == 0) return size;
+    std::memcpy(data, kEmfUntouchedPixel, 4);
+    for (std::size_t filled = 4; filled < size; filled *= 2) {
+      std::memcpy(data + filled, data, std::min(filled, size - filled));
+    }
+    return size;
+  };
+  if (length % 4 != 0 ||
+      !platform::try_allocating([&] { scratch.resize_and_overwrite(static_cast<std::size_t>(length), write_markers); })) {
     return std::unexpected(Error{Error::ResourceBackend{"EMF scratch allocation failed"}});
   }
-  for (std::size_t at = 0; at < scratch.size(); at += 4) std::memcpy(scratch.data() + at, kEmfUntouchedPixel, 4);
   return scratch;
 }
 
@@ -160,14 +172,14 @@ SourceRenderResult<void> finish_emf_raster(std::uint32_t width, std::uint32_t he
   if (!n) return std::unexpected(n.error());
   if (scratch.size() != *n) return scratch_length_differs();
   for (std::size_t at = 0; at < scratch.size(); at += 4) {
-    char* p = scratch.data() + at;
-    if (std::memcmp(p, kEmfUntouchedPixel, 3) == 0) {
-      std::memset(p, 0, 4);
+    unsigned char* p = reinterpret_cast<unsigned char*>(scratch.data()) + at;
+    const unsigned char blue = p[0];
+    if (blue == 0x0C && p[1] == 0x0B && p[2] == 0x0D) {
+      p[0] = p[1] = p[2] = p[3] = 0;
     } else {
-      const char blue = p[0];
       p[0] = p[2];
       p[2] = blue;
-      p[3] = static_cast<char>(0xFF);
+      p[3] = 0xFF;
     }
   }
   return {};
