@@ -147,6 +147,13 @@ TEST(EmfCanvas, FinishingTurnsTheUntouchedColourTransparent) {
   auto scratch = allocate_emf_scratch(8);
   ASSERT_TRUE(scratch);
   EXPECT_EQ(*scratch, testing::untouched_raster(2, 1));
+  auto odd = allocate_emf_scratch(4 * 13);
+  ASSERT_TRUE(odd);
+  EXPECT_EQ(*odd, testing::untouched_raster(13, 1));  // the doubling copy ends mid-way cleanly
+  // A request no string can hold is refused as an error value, never an abort.
+  const auto refused = allocate_emf_scratch(1ull << 62);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(emf_outcome(refused.error()), "ResourceBackend: EMF scratch allocation failed");
 }
 
 }  // namespace
