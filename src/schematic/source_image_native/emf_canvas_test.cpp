@@ -151,7 +151,7 @@ TEST(EmfCanvas, FinishingTurnsTheUntouchedColourTransparent) {
   ASSERT_TRUE(odd);
   EXPECT_EQ(*odd, testing::untouched_raster(13, 1));  // the doubling copy ends mid-way cleanly
   // A request no string can hold is refused as an error value, never an abort.
-  const auto refused = allocate_emf_scratch(1ull << 62);
+  const auto refused = allocate_emf_scratch(~std::uint64_t{3});
   ASSERT_FALSE(refused);
   EXPECT_EQ(emf_outcome(refused.error()), "ResourceBackend: EMF scratch allocation failed");
 }
