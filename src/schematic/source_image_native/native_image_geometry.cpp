@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "sch/primitives/image_record.hpp"
+#include "schematic/managed_matrix/managed_matrix.hpp"
 #include "schematic/native_shape_frame/native_coordinates.hpp"
 #include "schematic/native_shape_frame/native_stroke.hpp"
 #include "schematic/source_image/svg_resource_check.hpp"
+#include "schematic/source_image_native/emf_record_reader.hpp"
 
 namespace norvex::schematic {
 namespace {
@@ -55,13 +57,6 @@ std::optional<std::array<float, 4>> view_box_numbers(std::string_view text) {
   }
   if (count != 4) return std::nullopt;
   return numbers;
-}
-
-std::uint32_t emf_le32(std::string_view b, std::size_t at) {
-  return static_cast<std::uint32_t>(static_cast<unsigned char>(b[at])) |
-         (static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 1])) << 8) |
-         (static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 2])) << 16) |
-         (static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 3])) << 24);
 }
 
 
@@ -170,6 +165,91 @@ SourceRenderResult<std::uint32_t> read_emf_header_field(std::string_view emf, st
     return std::unexpected(Error{Error::ResourceInvalidSource{"invalid embedded EMF header field"}});
   }
   return emf_le32(emf, offset);
+}
+
+SourceRenderResult<std::string_view> admit_emf_with_preview(std::uint64_t slot, std::string_view payload) {
+  auto split = sch::decode_embedded_image_payload(payload);
+  if (!split) return std::unexpected(image_payload_failure(split.error().message()));
+  if (split->payload_format != sch::ImageFormat::Bmp || split->image_format != sch::ImageFormat::Emf) {
+    return geometry_refusal(slot, kEmfPlaybackReason);
+  }
+  if (auto framed = check_emf_framing(split->image); !framed) return std::unexpected(framed.error());
+  if (payload.size() <= 53) {
+    return std::unexpected(Error{Error::ResourceInvalidSource{"truncated BMP preview header"}});
+  }
+  const auto u32 = [&](std::size_t at) { return emf_le32(payload, at); };
+  const auto u16 = [&](std::size_t at) { return u32(at) & 0xFFFF; };
+  const auto width = static_cast<std::int32_t>(u32(18));
+  const auto height = static_cast<std::int32_t>(u32(22));
+  if (width <= 0 || width >= 89478486 || height <= 0) return geometry_refusal(slot, kEmfPlaybackReason);
+  const std::uint64_t row = (3 * static_cast<std::uint64_t>(width) + 3) / 4 * 4;
+  const std::uint64_t image_bytes = row * static_cast<std::uint64_t>(height);
+  if (row > 39768215 || static_cast<std::uint64_t>(height) >= 2147483647 / row - 54 || image_bytes > 0xFFFFFFFFu) {
+    return geometry_refusal(slot, kEmfPlaybackReason);
+  }
+  const bool pels = u32(38) >= 1 && u32(38) <= 1048576 && u32(42) >= 1 && u32(42) <= 1048576;
+  if (u32(2) != image_bytes + 54 || u16(6) != 0 || u16(8) != 0 || u32(10) != 54 || u32(14) != 40 || u16(26) != 1 ||
+      u16(28) != 24 || u32(30) != 0 || (u32(34) != 0 && u32(34) != image_bytes) || !pels || u32(46) != 0 ||
+      u32(50) != 0) {
+    return geometry_refusal(slot, kEmfPlaybackReason);
+  }
+  return split->image;
+}
+
+SourceRenderResult<std::uint32_t> emf_frame_device_pixels(std::uint64_t slot, std::uint32_t low, std::uint32_t high,
+                                                          std::uint32_t device_pixels, std::uint32_t device_mm) {
+  constexpr std::uint32_t kLimit = 16777216;
+  const std::uint32_t extent = high - low;
+  if (low > kLimit || high > kLimit || device_pixels < 1 || device_pixels > kLimit || device_mm < 1 ||
+      device_mm > kLimit || extent < 1 || extent > kLimit) {
+    return geometry_refusal(slot, kEmfPlaybackReason);
+  }
+  const auto positive_normal = [](float v) { return std::isnormal(v) && v > 0; };
+  const auto ppm = div_down_positive(static_cast<float>(device_pixels), static_cast<float>(device_mm));
+  if (!ppm) return geometry_refusal(slot, kEmfPlaybackReason);
+  const float per_unit = mul_down(*ppm, 0.01F);
+  const float px = mul_down(static_cast<float>(extent), per_unit);
+  const float px1 = add_down(px, 1.0F);
+  const float px2 = add_down(px1, 0.5F);
+  if (!positive_normal(per_unit) || !positive_normal(px) || !positive_normal(px1) || !positive_normal(px2)) {
+    return geometry_refusal(slot, kEmfPlaybackReason);
+  }
+  const double n = std::floor(static_cast<double>(px2));
+  if (n < 1 || n > 2147483647.0) return geometry_refusal(slot, kEmfPlaybackReason);
+  return static_cast<std::uint32_t>(n);
+}
+
+SourceRenderResult<std::uint32_t> emf_frame_extent_points(std::uint64_t slot, std::uint32_t low, std::uint32_t high,
+                                                          std::uint32_t device_pixels, std::uint32_t device_mm) {
+  auto n = emf_frame_device_pixels(slot, low, high, device_pixels, device_mm);
+  if (!n) return n;
+  // The device pixels checked above make this a positive normal quotient.
+  const float ppm = *div_down_positive(static_cast<float>(device_pixels), static_cast<float>(device_mm));
+  const float dpi = mul_down(ppm, 25.4F);
+  if (!(std::isnormal(dpi) && dpi > 0)) return geometry_refusal(slot, kEmfPlaybackReason);
+  const float inches = static_cast<float>(*n) / dpi;
+  const float points = 72.0F * inches;
+  if (!std::isfinite(points) || points < 1.0F || points > 2147483647.0F) {
+    return geometry_refusal(slot, kEmfPlaybackReason);
+  }
+  return static_cast<std::uint32_t>(points);
+}
+
+SourceRenderResult<PixelSize> native_emf_size(std::uint64_t slot, std::string_view emf) {
+  if (auto framed = check_emf_framing(emf); !framed) return std::unexpected(framed.error());
+  if (emf.size() <= 83) return std::unexpected(Error{Error::ResourceInvalidSource{"invalid embedded EMF header field"}});
+  std::uint32_t fields[8] = {};
+  const std::size_t offsets[8] = {24, 32, 72, 80, 28, 36, 76, 84};
+  for (std::size_t i = 0; i < 8; ++i) {
+    auto field = read_emf_header_field(emf, offsets[i]);
+    if (!field) return std::unexpected(field.error());
+    fields[i] = *field;
+  }
+  auto width = emf_frame_extent_points(slot, fields[0], fields[1], fields[2], fields[3]);
+  if (!width) return std::unexpected(width.error());
+  auto height = emf_frame_extent_points(slot, fields[4], fields[5], fields[6], fields[7]);
+  if (!height) return std::unexpected(height.error());
+  return PixelSize{*width, *height};
 }
 
 SourceRenderResult<PlacementFrame> image_placement_frame(std::uint64_t slot, const sch::ImageRecord& record,

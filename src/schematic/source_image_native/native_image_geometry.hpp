@@ -46,6 +46,18 @@ SourceRenderResult<void> check_emf_framing(std::string_view emf);
 // The little-endian 32-bit header field at `offset` ("invalid embedded EMF header field").
 SourceRenderResult<std::uint32_t> read_emf_header_field(std::string_view emf, std::size_t offset);
 
+// The metafile bytes of a payload that carries them behind a 24-bit bottom-up BMP preview whose
+// header is exactly what a preview of that size holds; anything else is refused.
+SourceRenderResult<std::string_view> admit_emf_with_preview(std::uint64_t slot, std::string_view payload);
+// A metafile's admitted size: its frame in points at the reference device's resolution.
+SourceRenderResult<PixelSize> native_emf_size(std::uint64_t slot, std::string_view emf);
+// One axis of the frame (0.01 mm, from `low` to `high`) in reference device pixels, both edges
+// counted and rounded half up, and in points; every step rounded down in single precision.
+SourceRenderResult<std::uint32_t> emf_frame_device_pixels(std::uint64_t slot, std::uint32_t low, std::uint32_t high,
+                                                          std::uint32_t device_pixels, std::uint32_t device_mm);
+SourceRenderResult<std::uint32_t> emf_frame_extent_points(std::uint64_t slot, std::uint32_t low, std::uint32_t high,
+                                                          std::uint32_t device_pixels, std::uint32_t device_mm);
+
 // Location to Corner, or with KeepAspect the image's aspect scaled to cover that rectangle,
 // anchored at its lowest corner.
 SourceRenderResult<PlacementFrame> image_placement_frame(std::uint64_t slot, const sch::ImageRecord& record,

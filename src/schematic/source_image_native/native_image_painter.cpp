@@ -9,6 +9,7 @@
 #include "sch/typed_record/sch_record.hpp"
 #include "schematic/paint_sink/accounting/paint_cost.hpp"
 #include "schematic/native_shape_frame/native_coordinates.hpp"
+#include "schematic/source_image_native/emf_playback.hpp"
 #include "schematic/source_image_native/native_image_geometry.hpp"
 
 namespace norvex::schematic {
@@ -60,6 +61,7 @@ SourceRenderResult<std::optional<std::string_view>> paint_native_image(Slot slot
 
   const Road road = road_of(*split);
   PixelSize size;
+  std::string_view emf;
   switch (road) {
     case Road::Metafile: {
       if (auto framed = check_emf_framing(split->image); !framed) return std::unexpected(framed.error());
@@ -70,10 +72,18 @@ SourceRenderResult<std::optional<std::string_view>> paint_native_image(Slot slot
                                  native_coordinate(image->graphical.location.y)))) {
         return std::unexpected(Error{Error::InvalidGeometry{"native image aspect extent overflow"}});
       }
-      // Metafiles are never played: a page's drawing road does not allow it, and a caller that
-      // does meets the same refusal, as no playback is built.
-      (void)emf_playback_allowed;
-      return image_refusal(slot, kEmfPlayback);
+      // A page's drawing road never plays a metafile; only a caller that allows it gets here.
+      if (!emf_playback_allowed) return image_refusal(slot, kEmfPlayback);
+      auto admitted = admit_emf_with_preview(slot, payload);
+      if (!admitted) return std::unexpected(admitted.error());
+      emf = *admitted;
+      auto declared = read_emf_header_field(emf, 48);
+      if (!declared) return std::unexpected(declared.error());
+      if (*declared != emf.size() || image->orientation.value != 0) return image_refusal(slot, kEmfPlayback);
+      auto admitted_size = native_emf_size(slot, emf);
+      if (!admitted_size) return std::unexpected(admitted_size.error());
+      size = *admitted_size;
+      break;
     }
     case Road::Svg: {
       auto svg = native_svg_size(slot, *split);
@@ -93,7 +103,7 @@ SourceRenderResult<std::optional<std::string_view>> paint_native_image(Slot slot
   auto placement = image_placement_frame(slot, *image, size);
   if (!placement) return std::unexpected(placement.error());
   SourceRenderResult<DestinationRect> destination;
-  if (road == Road::Svg) {
+  if (road == Road::Svg || road == Road::Metafile) {
     if (auto font = fonts.realize_font(slot, 0); !font) return std::unexpected(font.error());
     destination = native_vector_destination(slot, view.frame, *placement);
   } else {
@@ -124,7 +134,21 @@ SourceRenderResult<std::optional<std::string_view>> paint_native_image(Slot slot
   if (auto fits = sink.check_cost_with_bounds(*total); !fits) return std::unexpected(fits.error());
   if (sink.totals().image_occurrences >= 4096) return std::unexpected(Error{Error::Limit{"image_occurrence_limit"}});
 
-  auto resource = registry.decode_embedded_image(payload);
+  std::optional<std::string_view> reason;
+  ImageResult<ImageResourceRef> resource;
+  if (road == Road::Metafile) {
+    if (emf.size() > kImageEncodedByteLimit) {
+      return std::unexpected(Error{Error::Limit{"source image exceeds Paint IR encoded resource limit"}});
+    }
+    auto remaining = precheck_rgba8_image(registry.resource_count(), registry.decoded_total(), size.width, size.height);
+    if (!remaining) return std::unexpected(image_failure_error(std::move(remaining.error())));
+    auto raster = rasterize_emf(slot, emf, size.width, size.height, *remaining, emf_playback_allowed);
+    if (!raster) return std::unexpected(raster.error());
+    reason = raster->reason;
+    resource = registry.register_rgba8_image(size.width, size.height, std::move(raster->pixels));
+  } else {
+    resource = registry.decode_embedded_image(payload);
+  }
   if (!resource) return std::unexpected(image_failure_error(std::move(resource.error())));
   if (resource->width != size.width || resource->height != size.height ||
       resource->id.size() != kImageResourceIdLength) {
@@ -150,7 +174,7 @@ SourceRenderResult<std::optional<std::string_view>> paint_native_image(Slot slot
       return std::unexpected(pushed.error());
     }
   }
-  return std::optional<std::string_view>{};
+  return reason;
 }
 
 SourceRenderResult<void> paint_native_image_without_emf(Slot slot, const SourceView& view, FontRegistry& fonts,

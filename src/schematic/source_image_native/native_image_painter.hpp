@@ -19,8 +19,9 @@ namespace norvex::schematic {
 
 // `border_color` is the colour 0x00BBGGRR the caller computed for the border. Metafiles never
 // play on a page's drawing road, so with `emf_playback_allowed` clear they are refused with
-// "unqualified_native_emf_playback"; with it set they are refused too, as playback is not
-// built. Gives the appearance reason playback noted, none on every other road.
+// "unqualified_native_emf_playback"; with it set a metafile of the played profile is rasterised
+// at its admitted size. Gives the appearance reason playback noted (its text was left out),
+// none on every other road.
 SourceRenderResult<std::optional<std::string_view>> paint_native_image(Slot slot, const SourceView& view,
                                                                         FontRegistry& fonts,
                                                                         ImageResourceRegistry& registry,

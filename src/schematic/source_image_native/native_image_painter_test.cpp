@@ -5,8 +5,10 @@
 #include <cmath>
 
 #include "core/image/image_fixture_test_support.hpp"
+#include "core/image/rgba8_pixel_digest.hpp"
 #include "sch/primitives/image_record.hpp"
 #include "schematic/paint_sink/accounting/paint_cost.hpp"
+#include "schematic/source_image_native/emf_test_support.hpp"
 #include "schematic/source_view/source_view_test_support.hpp"
 
 namespace norvex::schematic {
@@ -125,6 +127,73 @@ TEST_F(NativeImage, AMetafileIsRefusedOnTheDrawingRoad) {
   const auto framed = paint_native_image(1, page->view, fonts, registry, 0, true, sink);
   ASSERT_FALSE(framed.has_value());
   EXPECT_EQ(refusal_reason(framed.error()), "invalid embedded EMF record framing");
+}
+
+// A dual metafile of the played profile: a 529 × 529 (0.01 mm) frame on a 1440-pixel, 254-mm
+// reference device (144 dpi) is 31 device pixels, 15 points, so it is admitted as 15 × 15 and
+// played at 14/529 × 25400/1440 = 0.46682 raster pixels a logical unit, 7.4692 sixteenths.
+std::string emf_road_picture() {
+  using namespace testing;  // NOLINT: the metafile builder
+  EmfShape shape;
+  shape.frame_right = shape.frame_bottom = 529;
+  shape.device_cx = shape.device_cy = 1440;
+  shape.mm_cx = shape.mm_cy = 254;
+  std::vector<std::string> records = emf_plus_prologue();
+  for (auto& r : {emr_create_brush(1, 0x0000FF), emr_select_object(1),
+                  emr_patcopy(0, 0, 30, 30),                 // 0 to 224 sixteenths: pixels 0 to 13, red
+                  emr_save_dc(), emr_intersect_clip(4, 4, 21, 21),  // 30 and 157 sixteenths: clip 2 to 9
+                  emr_create_brush(2, 0xFF0000), emr_select_object(2), emr_patcopy(0, 0, 30, 30),  // blue, clipped
+                  emr_restore_dc(-1),                        // the red brush and the whole canvas again
+                  emr_create_pen(3, 0x00FF00), emr_select_object(3),
+                  emr_move_to(0, 26), emr_line_to(30, 26),   // y 194 sixteenths: row 12, pixels 0 to 13
+                  emr_move_to(13, 0), emr_line_to(13, 30)}) { // x 97 sixteenths: column 6, rows 0 to 13
+    records.push_back(r);
+  }
+  return emf_picture_payload(emf_metafile(records, shape), 2, 2);
+}
+
+std::string emf_road_pixels() {
+  std::string pixels;
+  for (int y = 0; y < 15; ++y) {
+    for (int x = 0; x < 15; ++x) {
+      const bool red = x < 14 && y < 14;
+      const bool blue = x >= 2 && x < 10 && y >= 2 && y < 10;
+      const bool green = (y == 12 && x < 14) || (x == 6 && y < 14);
+      pixels += green  ? std::string("\x00\xFF\x00\xFF", 4)
+                : blue ? std::string("\x00\x00\xFF\xFF", 4)
+                : red  ? std::string("\xFF\x00\x00\xFF", 4)
+                       : std::string(4, '\0');
+    }
+  }
+  return pixels;
+}
+
+TEST_F(NativeImage, AMetafileOfTheProfilePlaysWhenTheCallerAllowsIt) {
+  set_payload(emf_road_picture());
+  const auto played = paint(true);
+  ASSERT_TRUE(played) << testing::emf_outcome(played.error());
+  EXPECT_FALSE(*played);  // no text left out
+  ASSERT_EQ(registry.resource_count(), 1u);
+  const auto& [id, resource] = *registry.resources().begin();
+  EXPECT_EQ(id, core::rgba8_pixel_digest(15, 15, emf_road_pixels()));
+  EXPECT_EQ(resource.width_px, 15u);
+  ASSERT_EQ(sink.commands().size(), 2u);
+  const auto& draw = std::get<paint_ir::DrawImage>(sink.commands()[1].kind);
+  EXPECT_EQ(draw.resource_id, id);
+  EXPECT_EQ(draw.source_pixel, (paint_ir::NumberList{0, 0, 15, 15}));
+
+  reset();
+  set_payload(emf_road_picture());
+  EXPECT_EQ(refusal(), "unqualified_native_emf_playback");  // the page road never plays it
+  EXPECT_EQ(registry.resource_count(), 0u);
+
+  // Turned, the same picture is refused before playback.
+  reset();
+  set_payload(emf_road_picture());
+  image().orientation.value = 1;
+  const auto turned = paint(true);
+  ASSERT_FALSE(turned);
+  EXPECT_EQ(testing::emf_outcome(turned.error()), "refused at slot 1");
 }
 
 TEST_F(NativeImage, ADecodingFailureDrawsNothing) {
