@@ -8,12 +8,10 @@
 #include <variant>
 #include <vector>
 
-#include "cli/refactor/executor/compilation_qualification.hpp"
 #include "cli/refactor/executor/design_decisions.hpp"
 #include "cli/refactor/executor/design_proposal.hpp"
 #include "cli/refactor/executor/review_consistency.hpp"
 #include "cli/refactor/input/review_test_support.hpp"
-#include "cli/refactor/source/admitted_compile.hpp"
 #include "cli/refactor/system/system_refactor_test_support.hpp"
 #include "core/testing_temp_dir.hpp"
 
@@ -37,46 +35,16 @@ class SystemProposal : public ::testing::Test {
     ASSERT_TRUE(admitted) << admitted.error().message();
     auto prepared = prepare_system_refactor_context(*admitted);
     ASSERT_TRUE(prepared) << prepared.error().message();
-    auto root = select_proposal_definition(prepared->compiled_view.view, {});
-    ASSERT_TRUE(root);
-    std::map<std::string, std::string> board_of_definition;
-    for (const jo::CompiledDefinition& definition : prepared->compiled_view.view.definitions) {
-      if (const auto* source = definition.source ? std::get_if<jo::DesignSource>(&*definition.source) : nullptr) {
-        board_of_definition[definition.id] = fs::path(source->project_path).stem().string();
-      }
-    }
-    // Named by board and placement: Power1, Power2, Sensor1.
-    targets_ = new std::map<std::string, jo::NetOccurrence>();
-    std::map<std::string, int> placed;
-    for (const jo::StructuralInstance& instance : root->instances) {
-      ASSERT_TRUE(instance.definition_ref);
-      const std::string board = board_of_definition.at(*instance.definition_ref);
-      const std::string name = board + std::to_string(++placed[board]);
-      (*targets_)[name] = {{instance.id}, shared_net_key(system_->root / "Boards" / (board + ".PrjPcb"))};
-    }
-    ASSERT_EQ(targets_->size(), 3u);
-    std::vector<jo::NetOccurrence> nets;
-    for (const auto& [instance, target] : *targets_) nets.push_back(target);
-    auto review = refactor::testing::generate_review(prepared->compiled_view, nets);
-    ASSERT_TRUE(review) << review.error();
-    review_ = new refactor::testing::GeneratedReview(std::move(*review));
+    auto reviewed = testing::review_net_at_every_module(*system_, *prepared, "SHARED_SIG");
+    ASSERT_EQ(reviewed.targets.size(), 3u);
+    targets_ = new std::map<std::string, jo::NetOccurrence>(std::move(reviewed.targets));
+    review_ = new refactor::testing::GeneratedReview(std::move(reviewed.review));
   }
   static void TearDownTestSuite() {
     delete review_;
     delete targets_;
     delete system_;
     delete folder_;
-  }
-  static std::string shared_net_key(const fs::path& project) {
-    auto admitted = admit_project_sources(project);
-    EXPECT_TRUE(admitted);
-    auto compiled = compile_admitted_design(*admitted);
-    EXPECT_TRUE(compiled);
-    for (const CompiledNetRow& row : compiled_net_rows(*compiled)) {
-      if (row.resolved_name == "SHARED_SIG") return std::string(row.net_key);
-    }
-    ADD_FAILURE() << "no SHARED_SIG in " << project;
-    return {};
   }
   static rd::NetDecision decide(const char* instance, std::optional<std::string> name = "SHARED_NEW") {
     return {targets_->at(instance), std::move(name)};

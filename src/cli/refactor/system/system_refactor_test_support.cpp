@@ -1,6 +1,14 @@
 #include "cli/refactor/system/system_refactor_test_support.hpp"
 
+#include <gtest/gtest.h>
+
 #include <fstream>
+#include <variant>
+#include <vector>
+
+#include "cli/refactor/executor/compilation_qualification.hpp"
+#include "cli/refactor/source/admitted_compile.hpp"
+#include "cli/refactor/system/proposal_resolution.hpp"
 
 #include "multiboard/mbsdoc/logical_test_support.hpp"
 #include "multiboard/mbsdoc/system_document_test_support.hpp"
@@ -138,6 +146,48 @@ CleanSystem write_clean_system(const fs::path& root, const CleanSystemOptions& o
              "[Document4]\r\nDocumentPath=Harness\\Loom.PrjHar\r\n[Document5]\r\nDocumentPath=System\\Parts.BomDoc\r\n" +
                  options.extra_members);
   out.prjmbd = out.root / "System.PrjMbd";
+  return out;
+}
+
+std::string board_net_key(const fs::path& project, std::string_view name) {
+  auto admitted = admit_project_sources(project);
+  EXPECT_TRUE(admitted) << admitted.error().message();
+  if (!admitted) return {};
+  auto compiled = compile_admitted_design(*admitted);
+  EXPECT_TRUE(compiled) << compiled.error().message();
+  if (!compiled) return {};
+  for (const CompiledNetRow& row : compiled_net_rows(*compiled)) {
+    if (row.resolved_name == name) return std::string(row.net_key);
+  }
+  return {};
+}
+
+ModuleNetReview review_net_at_every_module(const CleanSystem& system, const multiboard::project::PreparedSystem& prepared,
+                                           std::string_view net_name) {
+  namespace jo = design::json_output;
+  ModuleNetReview out;
+  auto root = select_proposal_definition(prepared.compiled_view.view, {});
+  EXPECT_TRUE(root);
+  if (!root) return out;
+  std::map<std::string, fs::path> project_of_definition;
+  for (const jo::CompiledDefinition& definition : prepared.compiled_view.view.definitions) {
+    if (const auto* source = definition.source ? std::get_if<jo::DesignSource>(&*definition.source) : nullptr) {
+      project_of_definition[definition.id] = source->project_path;
+    }
+  }
+  std::map<std::string, int> placed;
+  std::vector<jo::NetOccurrence> nets;
+  for (const jo::StructuralInstance& instance : root->instances) {
+    const fs::path project = project_of_definition.at(instance.definition_ref.value_or(""));
+    const std::string board = project.stem().string();
+    jo::NetOccurrence target{{instance.id}, board_net_key(system.root / "Boards" / project.filename(), net_name)};
+    EXPECT_FALSE(target.net_ref.empty()) << board << " has no net " << net_name;
+    nets.push_back(target);
+    out.targets[board + std::to_string(++placed[board])] = std::move(target);
+  }
+  auto review = refactor::testing::generate_review(prepared.compiled_view, nets);
+  EXPECT_TRUE(review) << review.error();
+  if (review) out.review = std::move(*review);
   return out;
 }
 

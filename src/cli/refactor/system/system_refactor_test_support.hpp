@@ -11,7 +11,12 @@
 // Main (the real board project) is not part of it; tests that need it add it themselves.
 
 #include <filesystem>
+#include <map>
 #include <string>
+#include <string_view>
+
+#include "cli/refactor/input/review_test_support.hpp"
+#include "multiboard/project/system_records.hpp"
 
 #include "multiboard/system/system_fixture_test_support.hpp"
 
@@ -31,5 +36,17 @@ struct CleanSystemOptions {
 };
 
 CleanSystem write_clean_system(const std::filesystem::path& root, const CleanSystemOptions& options = {});
+
+// The key of the board's net of that name, as its own compile gives it (empty when none).
+std::string board_net_key(const std::filesystem::path& project, std::string_view name);
+
+// The occurrences of one board net at every module, named by board and placement (Power1,
+// Power2, Sensor1), and the review of all of them over the prepared System's compiled view.
+struct ModuleNetReview {
+  std::map<std::string, design::json_output::NetOccurrence> targets;
+  refactor::testing::GeneratedReview review;
+};
+ModuleNetReview review_net_at_every_module(const CleanSystem& system, const multiboard::project::PreparedSystem& prepared,
+                                           std::string_view net_name);
 
 }  // namespace norvex::cli::refactor::system::testing
