@@ -18,14 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::map<fs::path, std::string> tree_bytes(const fs::path& root) {
-  std::map<fs::path, std::string> out;
-  for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    if (entry.is_regular_file()) out.emplace(entry.path(), platform::read_file(entry.path()).value());
-  }
-  return out;
-}
-
 std::vector<std::string> entries(const fs::path& folder) {
   std::vector<std::string> out;
   for (const auto& entry : fs::directory_iterator(folder)) out.push_back(entry.path().filename().string());
@@ -87,7 +79,7 @@ class SystemApply : public ::testing::Test {
 TEST_F(SystemApply, PublishesOneVerifiedCandidateOfTheWholeSystem) {
   norvex::testing::ScopedTempDir dir;
   const auto system = testing::write_clean_system(dir.path() / "src");
-  const auto before = tree_bytes(system.root);
+  const auto before = testing::tree_bytes(system.root);
   const SystemEditPlan plan = plan_for(system, false);
   const fs::path out = dir.path() / "out";
   const auto applied = apply_system_refactor(plan, out.string());
@@ -99,7 +91,7 @@ TEST_F(SystemApply, PublishesOneVerifiedCandidateOfTheWholeSystem) {
   EXPECT_EQ(applied->authored_edit_count, 1u);
   EXPECT_TRUE(fs::exists(out / "candidate" / "Harness" / "Loom.txt"));
   EXPECT_FALSE(fs::exists(out / "candidate" / "System" / "Parts.BomDoc"));
-  EXPECT_EQ(tree_bytes(system.root), before);
+  EXPECT_EQ(testing::tree_bytes(system.root), before);
 }
 
 TEST_F(SystemApply, RefusesAnOutputBesideTheSources) {

@@ -2,11 +2,14 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "cli/program_runner_test_support.hpp"
 #include "cli/refactor/csv_input/field_map_test_support.hpp"
 #include "cli/refactor/executor/compilation_qualification.hpp"
 #include "cli/refactor/source/admitted_compile.hpp"
+#include "cli/refactor/system/proposal_resolution.hpp"
 #include "cli/refactor/system/system_refactor_test_support.hpp"
 #include "core/testing_temp_dir.hpp"
 
@@ -61,10 +64,79 @@ TEST(SystemRefactorCommand, AFieldMapRenamesASharedLabelForEveryBoard) {
   EXPECT_EQ(applied.out, "Verified project: " + (out / "candidate" / "System.PrjMbd").string() +
                              "\nRenamed authored fields: 1\nVerification: " + (out / "VERIFIED.txt").string() + "\n");
   EXPECT_EQ(fs::file_size(out / "VERIFIED.txt"), 126u);
+}
 
-  const auto proposal = run_program_process({"refactor", system.prjmbd.native(), "--proposal",
-                                             (system.root / "p.json").native(), "-o", (dir.path() / "out2").native()});
-  EXPECT_EQ(proposal.status, 1);
+// Every occurrence of `from` in `text` replaced by `to`.
+std::string replaced(std::string text, std::string_view from, std::string_view to) {
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
+// The ids of the board definitions of a compiled System, in order.
+std::vector<std::string> board_definition_ids(std::string_view compiled) {
+  static constexpr std::string_view kOpen = "{\"id\":\"";
+  static constexpr std::string_view kClose = "\",\"kind\":\"design\"";
+  std::vector<std::string> ids;
+  for (std::size_t at = compiled.find(kClose); at != std::string_view::npos; at = compiled.find(kClose, at + 1)) {
+    const std::size_t open = compiled.rfind(kOpen, at);
+    if (open != std::string_view::npos) ids.emplace_back(compiled.substr(open + kOpen.size(), at - open - kOpen.size()));
+  }
+  return ids;
+}
+
+std::string compiled_system(const fs::path& prjmbd) {
+  const auto run = run_program_process({"compile", prjmbd.native()});
+  EXPECT_EQ(run.status, 0) << run.err;
+  return run.out;
+}
+
+// The generator's review of the shared net at all three modules, every net and field renamed
+// in the proposal: planned, applied, and the candidate System compiles as the source does but
+// for the new name and its own folder.
+TEST(SystemRefactorCommand, AProposalOnTheReviewOfTheSharedNetApplies) {
+  norvex::testing::ScopedTempDir dir;
+  const auto system = testing::write_clean_system(dir.path() / "src");
+  const auto before = testing::tree_bytes(system.root);
+  auto admitted = admit_system_project(system.prjmbd);
+  ASSERT_TRUE(admitted) << admitted.error().message();
+  auto prepared = prepare_system_refactor_context(*admitted);
+  ASSERT_TRUE(prepared) << prepared.error().message();
+  const auto reviewed = testing::review_net_at_every_module(system, *prepared, "SHARED_SIG");
+  fs::create_directories(dir.path() / "review");
+  const auto files = refactor::testing::write_review_files(dir.path() / "review", reviewed.review,
+                                                           refactor::testing::rename_every_net(reviewed.review, "_R"),
+                                                           refactor::testing::rename_every_field(reviewed.review, "_R"));
+  const fs::path out = dir.path() / "out";
+  std::vector<std::string> args{"refactor", system.prjmbd.native(), "--proposal", files.proposal.native(), "-o", out.native()};
+  const auto preview = run_program_process(args);
+  ASSERT_EQ(preview.status, 0) << preview.err;
+  EXPECT_EQ(preview.out, "Checked project: " + system.prjmbd.string() + "\nAuthored fields selected for rename: 1\n" +
+                             "Child predictions verified. Use --apply to write the isolated candidate to " + out.string() +
+                             ".\n");
+  EXPECT_FALSE(fs::exists(out));
+  args.push_back("--apply");
+  const auto applied = run_program_process(args);
+  ASSERT_EQ(applied.status, 0) << applied.err;
+  EXPECT_TRUE(applied.err.ends_with("Writing and verifying common System candidate...\n")) << applied.err;
+  const fs::path candidate = out / "candidate" / "System.PrjMbd";
+  EXPECT_EQ(applied.out, "Verified project: " + candidate.string() + "\nRenamed authored fields: 1\nVerification: " +
+                             (out / "VERIFIED.txt").string() + "\n");
+  EXPECT_EQ(testing::tree_bytes(system.root), before);
+
+  const std::string source = compiled_system(system.prjmbd);
+  const std::string staged = compiled_system(candidate);
+  ASSERT_NE(source.find("SHARED_SIG"), std::string::npos);
+  EXPECT_NE(source, staged);
+  // A board's definition id is made from its project's path, so it moves with the folder too.
+  std::string expected = replaced(replaced(source, system.root.string(), (out / "candidate").string()), "SHARED_SIG", "SHARED_SIG_R");
+  const auto source_ids = board_definition_ids(source);
+  const auto staged_ids = board_definition_ids(staged);
+  ASSERT_EQ(source_ids.size(), 2u);
+  ASSERT_EQ(staged_ids.size(), 2u);
+  for (std::size_t i = 0; i < source_ids.size(); ++i) expected = replaced(expected, source_ids[i], staged_ids[i]);
+  EXPECT_EQ(expected, staged);
 }
 
 }  // namespace

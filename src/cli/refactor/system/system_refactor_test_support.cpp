@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <variant>
 #include <vector>
 
@@ -146,6 +147,16 @@ CleanSystem write_clean_system(const fs::path& root, const CleanSystemOptions& o
              "[Document4]\r\nDocumentPath=Harness\\Loom.PrjHar\r\n[Document5]\r\nDocumentPath=System\\Parts.BomDoc\r\n" +
                  options.extra_members);
   out.prjmbd = out.root / "System.PrjMbd";
+  return out;
+}
+
+std::map<fs::path, std::string> tree_bytes(const fs::path& root) {
+  std::map<fs::path, std::string> out;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    if (!entry.is_regular_file()) continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    out.emplace(entry.path(), std::string(std::istreambuf_iterator<char>(in), {}));
+  }
   return out;
 }
 

@@ -37,6 +37,9 @@ struct CleanSystemOptions {
 
 CleanSystem write_clean_system(const std::filesystem::path& root, const CleanSystemOptions& options = {});
 
+// Every regular file below the folder with its bytes.
+std::map<std::filesystem::path, std::string> tree_bytes(const std::filesystem::path& root);
+
 // The key of the board's net of that name, as its own compile gives it (empty when none).
 std::string board_net_key(const std::filesystem::path& project, std::string_view name);
 
