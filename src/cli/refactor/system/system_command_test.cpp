@@ -11,6 +11,7 @@
 #include "cli/refactor/source/admitted_compile.hpp"
 #include "cli/refactor/system/proposal_resolution.hpp"
 #include "cli/refactor/system/system_refactor_test_support.hpp"
+#include "core/testing_corpus.hpp"
 #include "core/testing_temp_dir.hpp"
 
 namespace norvex::cli::refactor::system {
@@ -92,18 +93,23 @@ std::string compiled_system(const fs::path& prjmbd) {
   return run.out;
 }
 
-// The generator's review of the shared net at all three modules, every net and field renamed
-// in the proposal: planned, applied, and the candidate System compiles as the source does but
-// for the new name and its own folder.
-TEST(SystemRefactorCommand, AProposalOnTheReviewOfTheSharedNetApplies) {
+// With the real board project placed beside the two small boards (Main, untouched and so
+// verified against its baseline): the generator's review of the shared net at the three modules
+// that place a board holding it, every net and field renamed in the proposal, is planned and
+// applied, and the candidate System compiles as the source does but for the new name and its
+// own folder.
+TEST(RealProjectSystemRefactor, AProposalOnTheReviewOfTheSharedNetAppliesBesideTheRealProject) {
   norvex::testing::ScopedTempDir dir;
-  const auto system = testing::write_clean_system(dir.path() / "src");
+  const auto system = testing::write_clean_system(dir.path() / "src", {.main_from = testing::CleanSystemOptions::MainBoard{
+                                                                  norvex::testing::corpus_project_folder(),
+                                                                  norvex::testing::kCorpusProjectFile}});
   const auto before = testing::tree_bytes(system.root);
   auto admitted = admit_system_project(system.prjmbd);
   ASSERT_TRUE(admitted) << admitted.error().message();
   auto prepared = prepare_system_refactor_context(*admitted);
   ASSERT_TRUE(prepared) << prepared.error().message();
   const auto reviewed = testing::review_net_at_every_module(system, *prepared, "SHARED_SIG");
+  ASSERT_EQ(reviewed.targets.size(), 3u);
   fs::create_directories(dir.path() / "review");
   const auto files = refactor::testing::write_review_files(dir.path() / "review", reviewed.review,
                                                            refactor::testing::rename_every_net(reviewed.review, "_R"),
@@ -133,8 +139,8 @@ TEST(SystemRefactorCommand, AProposalOnTheReviewOfTheSharedNetApplies) {
   std::string expected = replaced(replaced(source, system.root.string(), (out / "candidate").string()), "SHARED_SIG", "SHARED_SIG_R");
   const auto source_ids = board_definition_ids(source);
   const auto staged_ids = board_definition_ids(staged);
-  ASSERT_EQ(source_ids.size(), 2u);
-  ASSERT_EQ(staged_ids.size(), 2u);
+  ASSERT_EQ(source_ids.size(), 3u);
+  ASSERT_EQ(staged_ids.size(), 3u);
   for (std::size_t i = 0; i < source_ids.size(); ++i) expected = replaced(expected, source_ids[i], staged_ids[i]);
   EXPECT_EQ(expected, staged);
 }

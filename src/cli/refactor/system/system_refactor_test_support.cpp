@@ -78,6 +78,17 @@ Json module(std::int64_t id, const char* designator, const char* source_project,
               {"entryPinMap", obj({{"map", Json::array(std::move(map))}})}});
 }
 
+// A module of a board placed without a connector: nothing of it joins a System net.
+Json module_without_connector(std::int64_t id, const char* designator, const std::string& source_project) {
+  return obj({{"$type", str("__logicalModule")},
+              {"id", num(id)},
+              {"designator", str(designator)},
+              {"source", obj({{"sourceType", str("Local")}, {"sourceProject", Json::string(source_project)}})},
+              {"components", arr({})},
+              {"entries", arr({})},
+              {"entryPinMap", obj({{"map", arr({})}})}});
+}
+
 Json pin_pair_connection(std::int64_t id, std::int64_t entry1, std::int64_t entry2, std::int64_t pin1, std::int64_t pin2,
                          std::int64_t pin3, std::int64_t pin4) {
   const auto pair = [](std::int64_t physical, std::int64_t a, std::int64_t b) {
@@ -132,10 +143,18 @@ CleanSystem write_clean_system(const fs::path& root, const CleanSystemOptions& o
   out.power = mt::prepared_board_connector(boards / "Power.PrjPcb").value_or(BoardConnector{});
   out.sensor = mt::prepared_board_connector(boards / "Sensor.PrjPcb").value_or(BoardConnector{});
 
+  Json::Array modules{module(1, "A1", "..\\Boards\\Power.PrjPcb", out.power),
+                      module(2, "A2", "..\\Boards\\Power.PrjPcb", out.power),
+                      module(3, "A3", "..\\Boards\\Sensor.PrjPcb", out.sensor)};
+  std::string main_member;
+  if (options.main_from) {
+    fs::copy(options.main_from->folder, out.root / "Main", fs::copy_options::recursive);
+    const std::string project = "Main\\" + options.main_from->project_file;
+    modules.push_back(module_without_connector(4, "A4", "..\\" + project));
+    main_member = "[Document6]\r\nDocumentPath=" + project + "\r\n";
+  }
   const Json logical = obj({{"uniqueId", str("CLEANSYS")},
-                            {"modules", arr({module(1, "A1", "..\\Boards\\Power.PrjPcb", out.power),
-                                             module(2, "A2", "..\\Boards\\Power.PrjPcb", out.power),
-                                             module(3, "A3", "..\\Boards\\Sensor.PrjPcb", out.sensor)})},
+                            {"modules", Json::array(std::move(modules))},
                             {"connections", arr({cable()})}});
   write_text(out.root / "System" / "System.MbsDoc", system_archive(logical, true));
   write_text(out.root / "Harness" / "Loom.PrjHar", "[Design]\r\nVersion=1.0\r\n\r\n[Document1]\r\nDocumentPath=Loom.txt\r\n");
@@ -145,7 +164,7 @@ CleanSystem write_clean_system(const fs::path& root, const CleanSystemOptions& o
              "[Design]\r\nVersion=1.0\r\n\r\n[Document1]\r\nDocumentPath=System\\System.MbsDoc\r\nDocumentUniqueId=CLEANSYS\r\n"
              "[Document2]\r\nDocumentPath=Boards\\Power.PrjPcb\r\n[Document3]\r\nDocumentPath=Boards\\Sensor.PrjPcb\r\n"
              "[Document4]\r\nDocumentPath=Harness\\Loom.PrjHar\r\n[Document5]\r\nDocumentPath=System\\Parts.BomDoc\r\n" +
-                 options.extra_members);
+                 main_member + options.extra_members);
   out.prjmbd = out.root / "System.PrjMbd";
   return out;
 }
@@ -190,6 +209,7 @@ ModuleNetReview review_net_at_every_module(const CleanSystem& system, const mult
   std::vector<jo::NetOccurrence> nets;
   for (const jo::StructuralInstance& instance : root->instances) {
     const fs::path project = project_of_definition.at(instance.definition_ref.value_or(""));
+    if (project.parent_path().filename() != "Boards") continue;  // only the small boards hold the nets asked for
     const std::string board = project.stem().string();
     jo::NetOccurrence target{{instance.id}, board_net_key(system.root / "Boards" / project.filename(), net_name)};
     EXPECT_FALSE(target.net_ref.empty()) << board << " has no net " << net_name;

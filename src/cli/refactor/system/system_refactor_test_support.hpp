@@ -8,10 +8,11 @@
 //   Boards/Power.PrjPcb, Boards/Sensor.PrjPcb  each its connector sheet and Shared.SchDoc
 //   Harness/Loom.PrjHar  one declared file, Loom.txt
 //   System/Parts.BomDoc  present only when asked for
-// Main (the real board project) is not part of it; tests that need it add it themselves.
+//   Main/                the real board project, only when asked for
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -31,6 +32,13 @@ struct CleanSystem {
 
 struct CleanSystemOptions {
   bool with_bom = false;
+  // A board project's folder copied to Main/ and its project file placed by a fourth module,
+  // A4, without a connector; listed after the BomDoc. (The real board project, in practice.)
+  struct MainBoard {
+    std::filesystem::path folder;
+    std::string project_file;
+  };
+  std::optional<MainBoard> main_from;
   // Lines appended to System.PrjMbd as written (extra members, a numbering gap).
   std::string extra_members;
 };
@@ -43,8 +51,8 @@ std::map<std::filesystem::path, std::string> tree_bytes(const std::filesystem::p
 // The key of the board's net of that name, as its own compile gives it (empty when none).
 std::string board_net_key(const std::filesystem::path& project, std::string_view name);
 
-// The occurrences of one board net at every module, named by board and placement (Power1,
-// Power2, Sensor1), and the review of all of them over the prepared System's compiled view.
+// The occurrences of one board net at every module placing Power or Sensor, named by board and
+// placement (Power1, Power2, Sensor1), and their review over the prepared System's compiled view.
 struct ModuleNetReview {
   std::map<std::string, design::json_output::NetOccurrence> targets;
   refactor::testing::GeneratedReview review;
