@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <variant>
@@ -167,6 +168,22 @@ CleanSystem write_clean_system(const fs::path& root, const CleanSystemOptions& o
                  main_member + options.extra_members);
   out.prjmbd = out.root / "System.PrjMbd";
   return out;
+}
+
+fs::path write_board_system(const fs::path& root, const std::vector<fs::path>& board_projects) {
+  Json::Array modules;
+  std::string members = "[Design]\r\nVersion=1.0\r\n\r\n[Document1]\r\nDocumentPath=System\\System.MbsDoc\r\nDocumentUniqueId=BOARDSYS\r\n";
+  for (std::size_t i = 0; i < board_projects.size(); ++i) {
+    std::string relative = board_projects[i].generic_string();
+    std::replace(relative.begin(), relative.end(), '/', '\\');
+    const std::string designator = "A" + std::to_string(i + 1);
+    modules.push_back(module_without_connector(static_cast<std::int64_t>(i + 1), designator.c_str(), "..\\" + relative));
+    members += "[Document" + std::to_string(i + 2) + "]\r\nDocumentPath=" + relative + "\r\n";
+  }
+  const Json logical = obj({{"uniqueId", str("BOARDSYS")}, {"modules", Json::array(std::move(modules))}, {"connections", arr({})}});
+  write_text(root / "System" / "System.MbsDoc", system_archive(logical, true));
+  write_text(root / "System.PrjMbd", members);
+  return root / "System.PrjMbd";
 }
 
 std::map<fs::path, std::string> tree_bytes(const fs::path& root) {

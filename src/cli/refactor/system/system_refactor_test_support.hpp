@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cli/refactor/input/review_test_support.hpp"
 #include "multiboard/project/system_records.hpp"
@@ -44,6 +45,12 @@ struct CleanSystemOptions {
 };
 
 CleanSystem write_clean_system(const std::filesystem::path& root, const CleanSystemOptions& options = {});
+
+// A System placing each board project (its path relative to `root`, already written) by one
+// module without a connector: System/System.MbsDoc and System.PrjMbd, which lists the system
+// document and the boards in that order. Gives the PrjMbd's path.
+std::filesystem::path write_board_system(const std::filesystem::path& root,
+                                         const std::vector<std::filesystem::path>& board_projects);
 
 // Every regular file below the folder with its bytes.
 std::map<std::filesystem::path, std::string> tree_bytes(const std::filesystem::path& root);
