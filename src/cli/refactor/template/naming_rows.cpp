@@ -17,11 +17,6 @@ namespace {
 
 using Reasons = std::set<std::string, std::less<>>;
 
-std::string stem_of(const fs::path& path) {
-  if (!path.has_filename() || path.filename() == "..") return std::string();
-  return path.stem().string();
-}
-
 template <class Context>
 void add_context_reasons(const std::vector<Context>& contexts, std::string_view net_ref, std::string_view raw_value,
                          Reasons& reasons) {
@@ -33,6 +28,11 @@ void add_context_reasons(const std::vector<Context>& contexts, std::string_view 
 }
 
 }  // namespace
+
+std::optional<std::string> board_file_stem(const fs::path& path) {
+  if (!path.has_filename() || path.filename() == "..") return std::nullopt;
+  return path.stem().string();
+}
 
 std::expected<SharedSourceIndex, RefactorError> build_shared_source_index(std::span<const jo::StructuralNet> root_nets,
                                                                           const InstanceDefinitions& instances,
@@ -60,7 +60,7 @@ std::expected<FieldMapRow, RefactorError> board_net_template_row(const BoardNami
                                                                  const fs::path& folder, const ModuleLabels& labels,
                                                                  std::string_view instance_ref) {
   FieldMapRow row;
-  const std::string stem = stem_of(board.project_path);
+  const std::string stem = board_file_stem(board.project_path).value_or("");
   const auto label = labels.find(instance_ref);
   row.board = label == labels.end() ? stem : label->second + " / " + stem;
   const auto canonical = board.canonical_nets.find(net_ref);

@@ -33,6 +33,9 @@ namespace norvex::cli::refactor::template_output {
 using SourceFieldIdentity = std::tuple<std::string, std::string, std::string, std::string, std::string>;
 using SharedSourceIndex = std::map<SourceFieldIdentity, std::set<std::pair<std::string, std::string>>>;
 
+// The file name of a project path without its last extension; none for a path without a name.
+std::optional<std::string> board_file_stem(const std::filesystem::path& path);
+
 // Over every child-net member of the root's nets (terminal members are passed over here); the
 // failure of finding a member's board.
 std::expected<SharedSourceIndex, RefactorError> build_shared_source_index(
