@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,10 +10,14 @@
 #include "cli/refactor/csv_input/field_map_test_support.hpp"
 #include "cli/refactor/executor/compilation_qualification.hpp"
 #include "cli/refactor/source/admitted_compile.hpp"
+#include "cli/refactor/input/parse_document.hpp"
 #include "cli/refactor/system/proposal_resolution.hpp"
+#include "cli/refactor/template/template_json.hpp"
+#include "cli/review_documents/rename_template_records.hpp"
 #include "cli/refactor/system/system_refactor_test_support.hpp"
 #include "core/testing_corpus.hpp"
 #include "core/testing_temp_dir.hpp"
+#include "platform/files.hpp"
 
 namespace norvex::cli::refactor::system {
 namespace {
@@ -91,6 +96,53 @@ std::string compiled_system(const fs::path& prjmbd) {
   const auto run = run_program_process({"compile", prjmbd.native()});
   EXPECT_EQ(run.status, 0) << run.err;
   return run.out;
+}
+
+// The rename template `inspect system-nets` writes as JSON, filled in for the shared label on
+// every board net that holds it (both Power modules and Sensor), is the field map: previewed,
+// applied with one renamed field, and the candidate compiles with the new name.
+TEST(SystemRefactorCommand, TheInspectionsJsonTemplateFilledInRenamesTheSharedLabel) {
+  norvex::testing::ScopedTempDir dir;
+  const auto system = testing::write_clean_system(dir.path() / "src");
+  const fs::path written = dir.path() / "t.json";
+  const auto inspected = run_program_process({"inspect", "system-nets", system.prjmbd.native(), "--template", written.native()});
+  ASSERT_EQ(inspected.status, 0) << inspected.err;
+  auto bytes = platform::read_file(written);
+  ASSERT_TRUE(bytes);
+  auto rows = parse_document<review_documents::SystemRenameTemplate>(*bytes);
+  ASSERT_TRUE(rows) << rows.error();
+  std::set<std::string> filled;  // instance ids of the board nets given a new name
+  for (auto& system_net : rows->system_nets) {
+    for (auto& board_net : system_net.board_nets) {
+      if (board_net.net_name != "SHARED_SIG") continue;
+      board_net.new_netname = "SHARED_NEW";
+      for (auto& object : board_net.naming_objects) {
+        if (object.kind == "net_label" && object.value == "SHARED_SIG") object.new_value = "SHARED_NEW";
+      }
+      filled.insert(board_net.instance_id);
+    }
+  }
+  ASSERT_EQ(filled.size(), 3u);
+  const fs::path field_map = dir.path() / "filled.json";
+  ASSERT_TRUE(template_output::write_rename_template_json_file(field_map, *rows));
+
+  const fs::path out = dir.path() / "out";
+  std::vector<std::string> args{"refactor", system.prjmbd.native(), "--field-map", field_map.native(), "-o", out.native()};
+  const auto preview = run_program_process(args);
+  ASSERT_EQ(preview.status, 0) << preview.err;
+  EXPECT_TRUE(preview.out.ends_with("Authored fields selected for rename: 1\nChild predictions verified. Use --apply to write the "
+                                    "isolated candidate to " + out.string() + ".\n"))
+      << preview.out;
+  EXPECT_FALSE(fs::exists(out));
+  args.push_back("--apply");
+  const auto applied = run_program_process(args);
+  ASSERT_EQ(applied.status, 0) << applied.err;
+  const fs::path candidate = out / "candidate" / "System.PrjMbd";
+  EXPECT_EQ(applied.out, "Verified project: " + candidate.string() + "\nRenamed authored fields: 1\nVerification: " +
+                             (out / "VERIFIED.txt").string() + "\n");
+  const std::string staged = compiled_system(candidate);
+  EXPECT_NE(staged.find("\"SHARED_NEW\""), std::string::npos);
+  EXPECT_EQ(staged.find("SHARED_SIG"), std::string::npos);
 }
 
 // With the real board project placed beside the two small boards (Main, untouched and so
