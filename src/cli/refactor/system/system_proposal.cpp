@@ -14,6 +14,7 @@
 #include "cli/refactor/input/rename_proposal.hpp"
 #include "cli/refactor/source/path_rules.hpp"
 #include "cli/refactor/system/reviewed_system_links.hpp"
+#include "cli/review_documents/compact_texts.hpp"
 #include "design/compiled_graph/structural/instantiated_net_terminals.hpp"
 #include "design/compiled_view/queries/field_explanation.hpp"
 #include "design/compiled_view/queries/net_explanation.hpp"
