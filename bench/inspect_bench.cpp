@@ -2,7 +2,10 @@
 // of one generated board (two connector pins), every module cabled to the next: the inspection
 // built from the prepared System, the report written (beside a plain copy of its bytes, the
 // floor any writer pays), and the whole action from the PrjMbd to the report. The System is
-// prepared once per size; its preparation time is reported beside the stages.
+// prepared once per size; its preparation time is reported beside the stages. Then the files:
+// the rows of the documents built, the inspection JSON rendered (beside a plain copy of its
+// bytes), the rename template and the object template written as files, and the whole action
+// with both files.
 
 #include <benchmark/benchmark.h>
 
@@ -16,6 +19,8 @@
 #include "cli/commands/inspect/system_net_building.hpp"
 #include "cli/commands/inspect/system_nets_report.hpp"
 #include "cli/refactor/system/source_inventory.hpp"
+#include "cli/refactor/template/grouped_system_nets.hpp"
+#include "cli/refactor/template/template_json.hpp"
 #include "core/testing_temp_dir.hpp"
 #include "multiboard/project/opening.hpp"
 #include "multiboard/system/preparation.hpp"
@@ -27,6 +32,7 @@ namespace {
 namespace fs = std::filesystem;
 namespace mb = norvex::multiboard;
 namespace inspect = norvex::cli::inspect;
+namespace to = norvex::cli::refactor::template_output;
 
 struct System {
   norvex::testing::ScopedTempDir dir;
@@ -144,8 +150,121 @@ void BM_WholeAction(benchmark::State& state) {
   });
 }
 
+// The rows of the documents for an output in the System's own folder.
+std::expected<norvex::cli::review_documents::SystemRenameTemplate, norvex::cli::refactor::RefactorError> rows_of(
+    const System& s, const inspect::SystemNetInspection& inspection, const inspect::IntermediaryPinSet& pins,
+    const fs::path& output) {
+  return to::build_rename_template_rows({.system = s.prepared,
+                                         .graph = graph_of(s),
+                                         .output_path = output,
+                                         .connection_owned_pin_keys = pins,
+                                         .sources_admitted = inspection.sources_admitted,
+                                         .complete = inspection.complete,
+                                         .issues = inspect::format_inspection_issues(inspection)});
+}
+
+struct Inspected {
+  inspect::SystemNetInspection inspection;
+  inspect::IntermediaryPinSet pins;
+};
+
+std::optional<Inspected> inspected(System& s) {
+  auto inspection = inspect::build_system_net_inspection(s.prepared, graph_of(s), s.document_path, admission);
+  auto pins = inspect::collect_intermediary_pins(s.prepared, graph_of(s), s.document_path);
+  if (!inspection || !pins) return std::nullopt;
+  return Inspected{std::move(*inspection), std::move(*pins)};
+}
+
+void BM_TemplateRows(benchmark::State& state) {
+  System& s0 = system_of(static_cast<int>(state.range(0)));
+  const auto in = inspected(s0);
+  if (!in) return state.SkipWithError("inspection failed");
+  measure(state, [&](System& s) {
+    auto rows = rows_of(s, in->inspection, in->pins, s.prjmbd.parent_path() / "out.json");
+    benchmark::DoNotOptimize(rows);
+    return rows.has_value();
+  });
+}
+
+void BM_InspectionJson(benchmark::State& state) {
+  System& s0 = system_of(static_cast<int>(state.range(0)));
+  const auto in = inspected(s0);
+  if (!in) return state.SkipWithError("inspection failed");
+  const auto rows = rows_of(s0, in->inspection, in->pins, s0.prjmbd.parent_path() / "out.json");
+  if (!rows) return state.SkipWithError("rows failed");
+  std::string written;
+  measure(state, [&](System&) {
+    written = to::system_net_inspection_json(*rows);
+    return !written.empty();
+  });
+  const auto start = std::chrono::steady_clock::now();
+  std::string copy(written);
+  benchmark::DoNotOptimize(copy);
+  state.counters["copy_ms"] = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  state.counters["json_bytes"] = static_cast<double>(written.size());
+}
+
+// Each template as a new file, removed again after the iteration.
+void BM_TemplateFiles(benchmark::State& state) {
+  System& s0 = system_of(static_cast<int>(state.range(0)));
+  const auto in = inspected(s0);
+  if (!in) return state.SkipWithError("inspection failed");
+  const fs::path folder = s0.prjmbd.parent_path();
+  measure(state, [&](System& s) {
+    auto rows = rows_of(s, in->inspection, in->pins, folder / "t.json");
+    if (!rows || !to::write_rename_template_json_file(folder / "t.json", *rows)) return false;
+    auto csv = to::write_rename_template_csv(s.prepared, folder / "t.csv", in->inspection.sources_admitted);
+    if (!csv) return false;
+    state.counters["csv_rows"] = static_cast<double>(*csv);
+    state.counters["template_bytes"] = static_cast<double>(fs::file_size(folder / "t.json"));
+    fs::remove(folder / "t.json");
+    fs::remove(folder / "t.csv");
+    return true;
+  });
+}
+
+void BM_WholeActionWithFiles(benchmark::State& state) {
+  const fs::path folder = system_of(static_cast<int>(state.range(0))).prjmbd.parent_path();
+  measure(state, [&](System& s) {
+    auto prepared = mb::system::open_and_prepare_system(s.prjmbd);
+    if (!prepared) return false;
+    const auto& document = prepared->project.system_document;
+    const auto* graph = document ? &document->graph : nullptr;
+    auto inspection = inspect::build_system_net_inspection(*prepared, graph, s.document_path, admission);
+    auto pins = inspect::collect_intermediary_pins(*prepared, graph, s.document_path);
+    if (!inspection || !pins) return false;
+    std::size_t bytes = 0;
+    auto printed = inspect::print_system_nets_report(
+        [&](std::string_view piece) -> std::expected<void, norvex::platform::IoError> {
+          bytes += piece.size();
+          return {};
+        },
+        *inspection);
+    if (!printed) return false;
+    for (const auto& [name, json] : {std::pair{"t.json", false}, std::pair{"i.json", true}}) {
+      auto rows = to::build_rename_template_rows({.system = *prepared,
+                                                  .graph = graph,
+                                                  .output_path = folder / name,
+                                                  .connection_owned_pin_keys = *pins,
+                                                  .sources_admitted = inspection->sources_admitted,
+                                                  .complete = inspection->complete,
+                                                  .issues = inspect::format_inspection_issues(*inspection)});
+      if (!rows) return false;
+      auto written = json ? to::write_system_net_inspection_file(folder / name, *rows)
+                          : to::write_rename_template_json_file(folder / name, *rows);
+      if (!written) return false;
+      fs::remove(folder / name);
+    }
+    return true;
+  });
+}
+
 }  // namespace
 
+BENCHMARK(BM_TemplateRows)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InspectionJson)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TemplateFiles)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WholeActionWithFiles)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Inspection)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Report)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WholeAction)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(1);

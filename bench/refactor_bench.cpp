@@ -12,9 +12,15 @@
 #include "cli/refactor/executor/design_edit_plan.hpp"
 #include "cli/refactor/source/admitted_compile.hpp"
 #include "cli/refactor/source/admitted_project.hpp"
+#include "cli/refactor/system/proposal_resolution.hpp"
+#include "cli/refactor/system/system_admission.hpp"
+#include "cli/refactor/system/system_apply.hpp"
+#include "cli/refactor/system/system_edit_plan.hpp"
+#include "cli/refactor/system/system_refactor_test_support.hpp"
 #include "core/testing_temp_dir.hpp"
 #include "design/prepared_design/prepared_design.hpp"
 #include "generated_project.hpp"
+#include "multiboard/system/system_fixture_test_support.hpp"
 #include "peak_memory.hpp"
 
 // The board refactor end to end on flat generated projects: 200 sheets with 10,000 label
@@ -27,6 +33,7 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace rf = norvex::cli::refactor;
+namespace rs = norvex::cli::refactor::system;
 using norvex::bench::AllocationScope;
 using Clock = std::chrono::steady_clock;
 
@@ -124,5 +131,98 @@ void BM_RefactorApply(benchmark::State& state) {
   state.counters["rss_peak_MiB"] = static_cast<double>(peak_rss_kib()) / 1024.0;
 }
 BENCHMARK(BM_RefactorApply)->Args({200, 51})->Args({400, 51})->Args({1, 5051})->Iterations(1)->Unit(benchmark::kSecond);
+
+// The System refactor on systems of N children: N - 1 small boards of two power nets each and
+// one generated flat board of 20 sheets whose 1,000 label renames are the one request. Each
+// stage is timed (admission, preparation of the System, planning, the apply with its staging
+// and verification) beside one ordinary compile of every child from disk, so the stage times
+// read as compiles per child; with the heap held at most and the allocations.
+void BM_SystemRefactorApply(benchmark::State& state) {
+  const int children = static_cast<int>(state.range(0));
+  norvex::bench::Shape shape;
+  shape.sheets = 20;
+  shape.parts = 51;
+  shape.flat = true;
+  const auto& generated = norvex::bench::generated_project(shape);
+  norvex::testing::ScopedTempDir dir;
+  const fs::path root = fs::canonical(dir.path()) / "system";
+  std::vector<fs::path> boards{fs::path("Boards") / "Edited" / "Board.PrjPcb"};
+  fs::create_directories(root / "Boards");
+  fs::copy(generated.root, root / "Boards" / "Edited", fs::copy_options::recursive);
+  for (int i = 1; i < children; ++i) {
+    const std::string name = "Small" + std::to_string(i);
+    norvex::multiboard::system::testing::write_small_board(root / "Boards" / name, name, {"GND", "VCC"});
+    boards.push_back(fs::path("Boards") / name / (name + ".PrjPcb"));
+  }
+  const fs::path prjmbd = rs::testing::write_board_system(root, boards);
+  const fs::path edited = root / boards.front();
+
+  double admit = 0, prepare = 0, plan = 0, apply = 0, child_compiles = 0;
+  std::uint64_t edits = 0, allocations = 0, peak = 0;
+  for (auto _ : state) {
+    AllocationScope scope;
+    auto start = Clock::now();
+    auto admitted = rs::admit_system_project(prjmbd);
+    admit = seconds_since(start);
+    if (!admitted) {
+      state.SkipWithError(admitted.error().message().c_str());
+      return;
+    }
+    start = Clock::now();
+    auto prepared = rs::prepare_system_refactor_context(*admitted);
+    prepare = seconds_since(start);
+    if (!prepared) {
+      state.SkipWithError(prepared.error().message().c_str());
+      return;
+    }
+    auto compiled = rf::compile_admitted_design(admitted->child_projects.at(edited));
+    if (!compiled) {
+      state.SkipWithError(compiled.error().message().c_str());
+      return;
+    }
+    std::vector<rf::ProjectEditRequest> requests{rename_every_label(edited, *compiled)};
+    start = Clock::now();
+    auto planned = rs::plan_system_edits(*admitted, *prepared, std::move(requests));
+    plan = seconds_since(start);
+    if (!planned) {
+      state.SkipWithError(planned.error().message().c_str());
+      return;
+    }
+    edits = planned->authored_edit_count;
+    start = Clock::now();
+    auto applied = rs::apply_system_refactor(*planned, (fs::canonical(dir.path()) / "out").native());
+    apply = seconds_since(start);
+    if (!applied) {
+      state.SkipWithError(applied.error().message().c_str());
+      return;
+    }
+    fs::remove_all(fs::canonical(dir.path()) / "out");
+    child_compiles = 0;
+    for (const fs::path& board : boards) {
+      start = Clock::now();
+      auto ordinary = norvex::design::prepared_design::prepare_project_design(root / board, "refactor-design", {}, {});
+      child_compiles += seconds_since(start);
+      benchmark::DoNotOptimize(ordinary);
+    }
+    allocations = scope.allocations();
+    peak = scope.peak_bytes();
+  }
+  state.counters["children"] = children;
+  state.counters["edits"] = static_cast<double>(edits);
+  state.counters["admit_s"] = admit;
+  state.counters["prepare_s"] = prepare;
+  state.counters["plan_s"] = plan;
+  state.counters["apply_s"] = apply;
+  state.counters["compile_every_child_s"] = child_compiles;
+  // Each stage over one ordinary compile of every child: about how often it compiles each.
+  state.counters["prepare_compiles_per_child"] = prepare / child_compiles;
+  state.counters["plan_compiles_per_child"] = plan / child_compiles;
+  state.counters["apply_compiles_per_child"] = apply / child_compiles;
+  state.counters["total_s_per_child"] = (admit + prepare + plan + apply) / children;
+  state.counters["allocations"] = static_cast<double>(allocations);
+  state.counters["heap_peak_MiB"] = static_cast<double>(peak) / (1024.0 * 1024.0);
+  state.counters["rss_peak_MiB"] = static_cast<double>(peak_rss_kib()) / 1024.0;
+}
+BENCHMARK(BM_SystemRefactorApply)->Arg(10)->Arg(20)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace

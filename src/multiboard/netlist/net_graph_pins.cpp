@@ -262,6 +262,8 @@ NetGraphPins build_net_graph_pins(const mbsdoc::MbsDocument& document) {
     for (const LogicalPhysicalConnection* item : physical) {
       if (!item->pin_pair) continue;
       result.links.push_back(build_link(*item, graph, resolver));
+      result.links.back().connection_id = connection.id;
+      result.links.back().kind = item->kind;
       linked.insert(result.links.back().members.begin(), result.links.back().members.end());
     }
     std::vector<ObjectId> entry_ids;

@@ -118,6 +118,9 @@ struct NetGraphLink {
   std::uint8_t name_flag = 1;
   std::optional<std::string> defined_name;
   std::optional<std::string> derived_name;
+  // The logical connection the physical connection belongs to, and the physical connection's kind.
+  ObjectId connection_id;
+  mbsdoc::PhysicalConnectionKind kind = mbsdoc::PhysicalConnectionKind::pin_to_pin;
 };
 
 struct EntryCoverage {

@@ -100,11 +100,6 @@ std::expected<std::string, std::string> board_instance_label(std::span<const Pre
   return *designator + " / " + stem;
 }
 
-bool is_exact_join(const SystemEndpoint& endpoint) {
-  return *multiboard::project::endpoint_child_terminal(endpoint) && *multiboard::project::endpoint_child_net(endpoint) &&
-         multiboard::project::endpoint_candidate_state(endpoint) == 0;
-}
-
 std::expected<IntermediaryPinSet, std::string> collect_intermediary_pins(const PreparedSystem& system,
                                                                          const LogicalGraph* graph,
                                                                          const std::optional<fs::path>& system_document_path) {
@@ -377,6 +372,7 @@ std::expected<SystemNetInspection, std::string> build_system_net_inspection(
   auto admitted = collect_coverage_diagnostics(coverage, admit_sources, inspection.coverage_diagnostics);
   if (!admitted) return Failure(admitted.error());
   inspection.board_instance_count = root.instances.size();
+  inspection.sources_admitted = *admitted;
   inspection.complete = coverage.pins_without_owner == 0 && system.net_graph.complete && *admitted &&
                         inspection.review_groups.empty();
   return inspection;

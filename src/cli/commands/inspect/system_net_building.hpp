@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "cli/commands/inspect/system_net_inspection.hpp"
+#include "cli/refactor/template/grouped_system_nets.hpp"
 #include "multiboard/mbsdoc/logical_model.hpp"
 #include "multiboard/project/system_records.hpp"
 
@@ -31,8 +32,7 @@ std::expected<std::string, std::string> board_instance_label(
     std::span<const multiboard::project::PreparedChildDefinition> children, std::string_view definition_id,
     const std::optional<std::string>& designator);
 
-// The exact join of an endpoint: a child terminal and a child net, with a unique association.
-bool is_exact_join(const multiboard::project::SystemEndpoint& endpoint);
+using refactor::template_output::is_exact_join;
 
 std::expected<IntermediaryPinSet, std::string> collect_intermediary_pins(
     const multiboard::project::PreparedSystem& system, const multiboard::mbsdoc::LogicalGraph* graph,

@@ -45,6 +45,8 @@ struct SystemNetInspection {
   std::uint64_t intermediary_pin_count = 0;
   std::map<ReviewGroupKey, std::uint64_t> review_groups;
   std::map<std::string, std::uint64_t, std::less<>> coverage_diagnostics;
+  // Whether the System source inventory would be admitted for a refactor.
+  bool sources_admitted = false;
   bool complete = false;
 };
 

@@ -7,6 +7,8 @@
 #include "cli/commands/inspect/system_net_building.hpp"
 #include "cli/commands/inspect/system_nets_report.hpp"
 #include "cli/refactor/system/source_inventory.hpp"
+#include "cli/refactor/template/grouped_system_nets.hpp"
+#include "cli/refactor/template/template_json.hpp"
 #include "platform/process.hpp"
 #include "cli/commands/inspect/stream_lock.hpp"
 #include "cli/console.hpp"
@@ -27,16 +29,63 @@ std::optional<std::string> admitted_sources(const multiboard::project::PreparedS
   return admitted.error().message();
 }
 
-// The object template and the inspection JSON, in that order, each confirmed on standard error.
+std::expected<void, std::string> confirm(const TextSink& err, std::string line) {
+  line.push_back('\n');
+  if (auto written = err(line); !written) return std::unexpected(written.error().display());
+  return {};
+}
+
+std::string path_text(const std::filesystem::path& path) { return path.string(); }
+
+// The object template, then the inspection JSON, each confirmed on standard error. Each document
+// gets rows of its own, since its paths are written relative to its own folder.
 std::expected<void, std::string> write_requested_files(const SystemNetsOptions& options, const InspectedSystem& system,
                                                        const multiboard::mbsdoc::LogicalGraph* graph,
                                                        const SystemNetInspection& inspection, const TextSink& err) {
-  (void)system;
-  (void)graph;
-  (void)inspection;
-  (void)err;
-  if (options.template_path || options.json) {
-    return std::unexpected(std::string("the inspection's output files are not available in this build"));
+  namespace to = refactor::template_output;
+  const auto& prepared = system.prepared;
+  if (const auto csv = csv_template_path(options.template_path)) {
+    auto rows = to::write_rename_template_csv(prepared, *csv, inspection.sources_admitted);
+    if (!rows) return std::unexpected(rows.error().message());
+    if (auto w = confirm(err, "Object template: " + path_text(*csv) + " (" + std::to_string(*rows) + " rows)"); !w) {
+      return w;
+    }
+  }
+  const auto json_template = json_template_path(options.template_path);
+  if (!options.json && !json_template) return {};
+  auto pins = collect_intermediary_pins(prepared, graph, system.system_document_path);
+  if (!pins) return std::unexpected(pins.error());
+  const std::vector<std::string> issues = format_inspection_issues(inspection);
+  const auto rows_for = [&](const std::filesystem::path& path) {
+    return to::build_rename_template_rows({.system = prepared,
+                                           .graph = graph,
+                                           .output_path = path,
+                                           .connection_owned_pin_keys = *pins,
+                                           .sources_admitted = inspection.sources_admitted,
+                                           .complete = inspection.complete,
+                                           .issues = issues});
+  };
+  if (json_template) {
+    auto rows = rows_for(*json_template);
+    if (!rows) return std::unexpected(rows.error().message());
+    auto written = to::write_rename_template_json_file(*json_template, *rows);
+    if (!written) return std::unexpected(written.error().message());
+    if (auto w = confirm(err, "JSON rename template: " + path_text(*json_template) + " (" + std::to_string(*written) +
+                                  " system nets)");
+        !w) {
+      return w;
+    }
+  }
+  if (options.json) {
+    auto rows = rows_for(*options.json);
+    if (!rows) return std::unexpected(rows.error().message());
+    auto written = to::write_system_net_inspection_file(*options.json, *rows);
+    if (!written) return std::unexpected(written.error().message());
+    if (auto w = confirm(err, "Grouped JSON: " + path_text(*options.json) + " (" + std::to_string(*written) +
+                                  " system nets)");
+        !w) {
+      return w;
+    }
   }
   return {};
 }

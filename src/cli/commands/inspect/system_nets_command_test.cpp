@@ -12,6 +12,9 @@
 #include "cli/refactor/system/system_refactor_test_support.hpp"
 #include "core/testing_corpus.hpp"
 #include "core/testing_temp_dir.hpp"
+#include "cli/refactor/input/parse_document.hpp"
+#include "cli/review_documents/rename_template_records.hpp"
+#include "platform/files.hpp"
 #include "multiboard/system/system_fixture_test_support.hpp"
 
 namespace norvex::cli {
@@ -97,6 +100,79 @@ TEST(RealProjectInspectSystemNets, ReportsTheSystemWithTheRealBoardPreparingEach
   EXPECT_EQ(run_program_process({"inspect", "system-nets", fixture.prjmbd.string()}).out, r.out);
 }
 
+std::string file_text(const fs::path& path) {
+  auto bytes = platform::read_file(path);
+  return bytes ? *bytes : std::string();
+}
+
+TEST(RealProjectInspectSystemNets, WritesTheTemplateThenTheInspectionAndTheTemplateReadsBack) {
+  const norvex::testing::ScopedTempDir dir;
+  const fs::path root = fs::canonical(dir.path());
+  const auto fixture = multiboard::system::testing::write_system_fixture(
+      root, {norvex::testing::corpus_project_folder(), std::string(norvex::testing::kCorpusProjectFile),
+             "Schematics/10_Misc.SchDoc"});
+  const fs::path json = root / "out" / "inspection.json";
+  const fs::path json_template = root / "out" / "t.JSON";
+  const auto r = run_program_process({"inspect", "system-nets", fixture.prjmbd.string(), "--template",
+                                      json_template.string(), "--json", json.string()});
+  EXPECT_EQ(r.status, 1) << r.err;
+  const std::regex tail("[^]*\nPrepared boards and system " + kSeconds + "\nJSON rename template: " +
+                        escaped(json_template.string()) + " \\(([0-9]+) system nets\\)\nGrouped JSON: " +
+                        escaped(json.string()) + " \\(([0-9]+) system nets\\)\nReport " + kSeconds + "; total " +
+                        kSeconds + "\n");
+  std::smatch counts;
+  ASSERT_TRUE(std::regex_match(r.err, counts, tail)) << r.err;
+  EXPECT_EQ(counts[1].str(), counts[2].str());
+  EXPECT_NE(counts[1].str(), "0");
+
+  const std::string inspection = file_text(json);
+  EXPECT_TRUE(inspection.starts_with("{\n  \"schema\": \"norvex_skelder.system_net_inspection.a0\",\n"
+                                     "  \"project\": \"" + fs::relative(fixture.prjmbd, root / "out").string() +
+                                     "\",\n  \"complete\": false,\n"))
+      << inspection.substr(0, 300);
+  EXPECT_TRUE(inspection.ends_with("]\n}\n"));
+  const std::string written = file_text(json_template);
+  auto read = refactor::parse_document<review_documents::SystemRenameTemplate>(written);
+  ASSERT_TRUE(read) << read.error();
+  EXPECT_EQ(std::to_string(read->system_nets.size()), counts[1].str());
+  // The real board's nets carry their naming objects, each with a document beside its project.
+  std::size_t objects = 0;
+  for (const auto& net : read->system_nets) {
+    for (const auto& board_net : net.board_nets) {
+      EXPECT_TRUE(board_net.new_netname.empty());
+      for (const auto& object : board_net.naming_objects) {
+        ++objects;
+        EXPECT_FALSE(object.sheet.starts_with("/")) << object.sheet;
+      }
+    }
+  }
+  EXPECT_GT(objects, 0u);
+  EXPECT_FALSE(read->unresolved_endpoints.empty());
+  EXPECT_EQ(read->issues.empty(), false);
+
+  // The object template of the same System, as CSV under any other extension.
+  const fs::path csv = root / "t.txt";
+  const auto c = run_program_process({"inspect", "system-nets", fixture.prjmbd.string(), "--template", csv.string()});
+  EXPECT_EQ(c.status, 1) << c.err;
+  std::smatch rows;
+  ASSERT_TRUE(std::regex_search(c.err, rows, std::regex("\nObject template: " + escaped(csv.string()) +
+                                                        " \\(([0-9]+) rows\\)\nReport ")))
+      << c.err;
+  const std::string table = file_text(csv);
+  EXPECT_TRUE(table.starts_with("\xEF\xBB\xBFsystem_names,board,project,source_file,object_kind,field,old_value,"
+                                "new_value,resolved_name,new_netname,child_aliases,review,net_id,system_net_id,"
+                                "object_uid,owner_uid\r\n"));
+  EXPECT_EQ(std::to_string(std::count(table.begin(), table.end(), '\n') - 1), rows[1].str());
+  const std::string main_project =
+      fs::relative(fixture.prjmbd.parent_path() / "Main" / norvex::testing::kCorpusProjectFile, root).string();
+  EXPECT_NE(table.find(",A1 / LimeSDR-Mini_2v4," + main_project + ","), std::string::npos) << main_project << "\n"
+      << table.substr(0, 2000);
+  // The files exist now: a rerun is refused before anything is read, the files left as they are.
+  const auto again = run_program_process({"inspect", "system-nets", fixture.prjmbd.string(), "--json", json.string()});
+  EXPECT_EQ(again.err, failed("JSON file already exists; choose a new JSON path"));
+  EXPECT_EQ(file_text(json), inspection);
+}
+
 TEST(InspectSystemNets, ACleanSystemIsCompleteWithItsCablePinsAsIntermediaries) {
   const norvex::testing::ScopedTempDir dir;
   const auto clean = refactor::system::testing::write_clean_system(fs::canonical(dir.path()));
@@ -109,6 +185,19 @@ TEST(InspectSystemNets, ACleanSystemIsCompleteWithItsCablePinsAsIntermediaries) 
   // Power serves two modules and is prepared once: eleven lines of progress in all.
   EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 11) << r.err;
   EXPECT_EQ(r.err.find("Preparing board: Power.PrjPcb\n"), r.err.rfind("Preparing board: Power.PrjPcb\n"));
+
+  // Its files say so too: complete, nothing unresolved, no issues.
+  const fs::path json = fs::canonical(dir.path()) / "i.json";
+  const fs::path json_template = fs::canonical(dir.path()) / "t.json";
+  const auto written = run_program_process(
+      {"inspect", "system-nets", clean.prjmbd.string(), "--json", json.string(), "--template", json_template.string()});
+  EXPECT_EQ(written.status, 0) << written.err;
+  auto read = refactor::parse_document<review_documents::SystemRenameTemplate>(file_text(json_template));
+  ASSERT_TRUE(read) << read.error();
+  EXPECT_TRUE(read->complete);
+  EXPECT_TRUE(read->issues.empty());
+  EXPECT_NE(file_text(json).find("\n  \"complete\": true,\n"), std::string::npos);
+  EXPECT_NE(file_text(json).find("\n  \"issues\": []\n}\n"), std::string::npos);
 }
 
 }  // namespace

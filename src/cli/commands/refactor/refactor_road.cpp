@@ -4,6 +4,7 @@
 #include "cli/refactor/csv_input/field_map_csv.hpp"
 #include "cli/refactor/csv_input/field_map_template.hpp"
 #include "cli/refactor/executor/design_proposal.hpp"
+#include "cli/refactor/system/system_proposal.hpp"
 #include "multiboard/prjmbd/prjmbd_project.hpp"
 #include "platform/files.hpp"
 
@@ -36,7 +37,7 @@ std::expected<refactor::DesignEditPlan, refactor::RefactorError> plan_board_refa
 std::expected<refactor::system::SystemEditPlan, refactor::RefactorError> plan_system_refactor(
     const RefactorArguments& arguments) {
   if (arguments.input_kind == RefactorInputKind::Proposal) {
-    return std::unexpected(refactor::RefactorError::rejected("System proposals are not available in this build"));
+    return refactor::system::plan_system_proposal(arguments.project.native(), arguments.input.native());
   }
   auto prjmbd = multiboard::prjmbd::open_prjmbd(arguments.project);
   if (!prjmbd) return std::unexpected(refactor::RefactorError::from_io_error(prjmbd.error()));

@@ -60,6 +60,7 @@ class SharedFieldEdits {
   // with the list unchanged.
   std::expected<void, RefactorError> record(std::filesystem::path document, FieldEdit edit);
   const std::vector<SharedFieldEdit>& list() const { return list_; }
+  bool contains(const SharedFieldKey& key) const { return index_.contains(key); }
 
  private:
   std::vector<SharedFieldEdit> list_;

@@ -18,14 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::map<fs::path, std::string> tree_bytes(const fs::path& root) {
-  std::map<fs::path, std::string> out;
-  for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    if (entry.is_regular_file()) out.emplace(entry.path(), platform::read_file(entry.path()).value());
-  }
-  return out;
-}
-
 std::vector<std::string> entries(const fs::path& folder) {
   std::vector<std::string> out;
   for (const auto& entry : fs::directory_iterator(folder)) out.push_back(entry.path().filename().string());
@@ -66,10 +58,13 @@ SystemEditPlan plan_for(const testing::CleanSystem& system, bool power_only) {
   return std::move(*plan);
 }
 
-// What a hook does when the candidate has been written, and what it saw.
+// What a hook does when the output folder is made and when the candidate has been written, and
+// what it saw.
+std::function<void(const fs::path&)> on_output_created;
 std::function<void(const fs::path&)> on_candidate_written;
 std::uint64_t unverified_size = 0;
 void hook(ApplyPoint point, const fs::path& output) {
+  if (point == ApplyPoint::OutputCreated && on_output_created) on_output_created(output);
   if (point != ApplyPoint::CandidateWritten) return;
   unverified_size = fs::file_size(output / "UNVERIFIED.txt");
   if (on_candidate_written) on_candidate_written(output);
@@ -80,6 +75,7 @@ class SystemApply : public ::testing::Test {
   void SetUp() override { set_apply_hook(&hook); }
   void TearDown() override {
     set_apply_hook(nullptr);
+    on_output_created = nullptr;
     on_candidate_written = nullptr;
   }
 };
@@ -87,7 +83,7 @@ class SystemApply : public ::testing::Test {
 TEST_F(SystemApply, PublishesOneVerifiedCandidateOfTheWholeSystem) {
   norvex::testing::ScopedTempDir dir;
   const auto system = testing::write_clean_system(dir.path() / "src");
-  const auto before = tree_bytes(system.root);
+  const auto before = testing::tree_bytes(system.root);
   const SystemEditPlan plan = plan_for(system, false);
   const fs::path out = dir.path() / "out";
   const auto applied = apply_system_refactor(plan, out.string());
@@ -99,7 +95,7 @@ TEST_F(SystemApply, PublishesOneVerifiedCandidateOfTheWholeSystem) {
   EXPECT_EQ(applied->authored_edit_count, 1u);
   EXPECT_TRUE(fs::exists(out / "candidate" / "Harness" / "Loom.txt"));
   EXPECT_FALSE(fs::exists(out / "candidate" / "System" / "Parts.BomDoc"));
-  EXPECT_EQ(tree_bytes(system.root), before);
+  EXPECT_EQ(testing::tree_bytes(system.root), before);
 }
 
 TEST_F(SystemApply, RefusesAnOutputBesideTheSources) {
@@ -114,6 +110,32 @@ TEST_F(SystemApply, RefusesAnOutputBesideTheSources) {
   }
   EXPECT_FALSE(fs::exists(system.root / "out"));
   EXPECT_FALSE(fs::exists(system.root / "Boards" / "out"));
+}
+
+// Links swapped into the new folder, at the candidate or at a board folder inside it, are never
+// followed: nothing is written outside the folder, and the sources stay as they were.
+TEST_F(SystemApply, ALinkSwappedIntoTheOutputWritesNothingOutsideIt) {
+  for (const char* swapped : {"candidate", "candidate/Boards"}) {
+    norvex::testing::ScopedTempDir dir;
+    const auto system = testing::write_clean_system(dir.path() / "src");
+    const auto before = testing::tree_bytes(system.root);
+    const SystemEditPlan plan = plan_for(system, false);
+    const fs::path outside = dir.path() / "theirs";
+    fs::create_directories(outside);
+    const fs::path link(swapped);
+    on_output_created = [&](const fs::path& output) {
+      fs::create_directories((output / link).parent_path());
+      fs::create_directory_symlink(outside, output / link);
+    };
+    const fs::path out = dir.path() / "out";
+    const auto applied = apply_system_refactor(plan, out.string());
+    ASSERT_FALSE(applied) << swapped;
+    EXPECT_TRUE(applied.error().message().ends_with("; isolated output remains unverified: " + out.string()))
+        << applied.error().message();
+    EXPECT_TRUE(fs::is_empty(outside)) << swapped;
+    EXPECT_FALSE(fs::exists(out / "VERIFIED.txt")) << swapped;
+    EXPECT_EQ(testing::tree_bytes(system.root), before) << swapped;
+  }
 }
 
 TEST_F(SystemApply, ATamperedCandidateStaysUnverified) {

@@ -9,6 +9,7 @@
 #include "cli/refactor/source/path_rules.hpp"
 #include "cli/refactor/validation/canonical_net_decisions.hpp"
 #include "design/compiled_view/queries/field_explanation.hpp"
+#include "design/compiled_view/queries/query_indexes.hpp"
 #include "multiboard/system/accessors.hpp"
 #include "platform/files.hpp"
 #include "platform/forward_error.hpp"
@@ -82,6 +83,8 @@ std::expected<void, RefactorError> check_shared_field_edits(const mb::project::P
     for (const NetNameDecision& decision : request.net_decisions) keys.insert(decision.net_id);
   }
   const auto& view = prepared.compiled_view;
+  // One set of query indexes for every explanation, so each definition is indexed once.
+  cv::QueryIndexes indexes(view);
   for (const jo::CompiledDefinition& definition : view.view.definitions) {
     const auto* source = definition.source ? std::get_if<jo::DesignSource>(&*definition.source) : nullptr;
     if (source == nullptr) continue;
@@ -101,7 +104,7 @@ std::expected<void, RefactorError> check_shared_field_edits(const mb::project::P
       if (locator == nullptr || !edited_uids.contains(locator->unique_id)) continue;
       cv::FieldExplanation explanation{{definition.id, field.source_key, field.field}, source->project_path, field.raw_value, {}};
       design::compilation::DerivedRelationshipBudget budget{0, view.limits.max_endpoints};
-      auto impacts = cv::explain_field(view, explanation.key, budget);
+      auto impacts = cv::explain_field(view, indexes, explanation.key, budget);
       if (!impacts) return std::unexpected(RefactorError::upstream(impacts.error()));
       explanation.impacts = std::move(*impacts);
       if (!execution_candidate(explanation.key)) continue;

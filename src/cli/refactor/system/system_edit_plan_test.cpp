@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/refactor/executor/compilation_qualification.hpp"
+#include "cli/refactor/executor/executor_test_support.hpp"
 #include "cli/refactor/source/admitted_compile.hpp"
 #include "cli/refactor/system/system_refactor_test_support.hpp"
 #include "core/testing_temp_dir.hpp"
@@ -125,6 +126,32 @@ TEST_F(SystemEditPlanning, AChildWithoutEditsMayOnlyRestateItsNames) {
                                          {power_only, {board("Sensor"), {decision("Sensor", "SENSE", "SENSE_2")}, {}}});
   ASSERT_FALSE(renamed);
   EXPECT_EQ(renamed.error().message(), kChangedNetWithoutEdit);
+}
+
+}  // namespace
+}  // namespace norvex::cli::refactor::system
+
+namespace norvex::cli::refactor::system {
+namespace {
+
+// Boards placed by modules without connectors (as the benchmark's systems are): one board's
+// label renamed, the others baselined untouched.
+TEST(SystemOfBoards, OneBoardRenamedTheOthersBaselined) {
+  norvex::testing::ScopedTempDir dir;
+  const fs::path root = fs::canonical(dir.path());
+  refactor::testing::write_flat_board(root / "Boards" / "Edited");
+  multiboard::system::testing::write_small_board(root / "Boards" / "Small1", "Small1", {"GND", "VCC"});
+  multiboard::system::testing::write_small_board(root / "Boards" / "Small2", "Small2", {"GND", "VCC"});
+  const fs::path prjmbd = testing::write_board_system(root, {"Boards/Edited/Board.PrjPcb", "Boards/Small1/Small1.PrjPcb",
+                                                             "Boards/Small2/Small2.PrjPcb"});
+  const fs::path edited = root / "Boards" / "Edited" / "Board.PrjPcb";
+  const std::string clk = testing::board_net_key(edited, "CLK");
+  ASSERT_FALSE(clk.empty());
+  auto plan = plan_system_field_map(prjmbd, {{edited, {{clk, "CLK", "CLOCK"}}, {{"Main.SchDoc", {{"net_label", "LCLK", "", "Text", "CLK", "CLOCK"}}}}}});
+  ASSERT_TRUE(plan) << plan.error().message();
+  EXPECT_EQ(plan->authored_edit_count, 1u);
+  EXPECT_EQ(plan->untouched_baselines.size(), 2u);
+  EXPECT_EQ(plan->expected_membership.child_project_paths.size(), 3u);
 }
 
 }  // namespace

@@ -1,6 +1,16 @@
 #include "cli/refactor/system/system_refactor_test_support.hpp"
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <fstream>
+#include <iterator>
+#include <variant>
+#include <vector>
+
+#include "cli/refactor/executor/compilation_qualification.hpp"
+#include "cli/refactor/source/admitted_compile.hpp"
+#include "cli/refactor/system/proposal_resolution.hpp"
 
 #include "multiboard/mbsdoc/logical_test_support.hpp"
 #include "multiboard/mbsdoc/system_document_test_support.hpp"
@@ -69,6 +79,17 @@ Json module(std::int64_t id, const char* designator, const char* source_project,
               {"entryPinMap", obj({{"map", Json::array(std::move(map))}})}});
 }
 
+// A module of a board placed without a connector: nothing of it joins a System net.
+Json module_without_connector(std::int64_t id, const char* designator, const std::string& source_project) {
+  return obj({{"$type", str("__logicalModule")},
+              {"id", num(id)},
+              {"designator", str(designator)},
+              {"source", obj({{"sourceType", str("Local")}, {"sourceProject", Json::string(source_project)}})},
+              {"components", arr({})},
+              {"entries", arr({})},
+              {"entryPinMap", obj({{"map", arr({})}})}});
+}
+
 Json pin_pair_connection(std::int64_t id, std::int64_t entry1, std::int64_t entry2, std::int64_t pin1, std::int64_t pin2,
                          std::int64_t pin3, std::int64_t pin4) {
   const auto pair = [](std::int64_t physical, std::int64_t a, std::int64_t b) {
@@ -123,10 +144,18 @@ CleanSystem write_clean_system(const fs::path& root, const CleanSystemOptions& o
   out.power = mt::prepared_board_connector(boards / "Power.PrjPcb").value_or(BoardConnector{});
   out.sensor = mt::prepared_board_connector(boards / "Sensor.PrjPcb").value_or(BoardConnector{});
 
+  Json::Array modules{module(1, "A1", "..\\Boards\\Power.PrjPcb", out.power),
+                      module(2, "A2", "..\\Boards\\Power.PrjPcb", out.power),
+                      module(3, "A3", "..\\Boards\\Sensor.PrjPcb", out.sensor)};
+  std::string main_member;
+  if (options.main_from) {
+    fs::copy(options.main_from->folder, out.root / "Main", fs::copy_options::recursive);
+    const std::string project = "Main\\" + options.main_from->project_file;
+    modules.push_back(module_without_connector(4, "A4", "..\\" + project));
+    main_member = "[Document6]\r\nDocumentPath=" + project + "\r\n";
+  }
   const Json logical = obj({{"uniqueId", str("CLEANSYS")},
-                            {"modules", arr({module(1, "A1", "..\\Boards\\Power.PrjPcb", out.power),
-                                             module(2, "A2", "..\\Boards\\Power.PrjPcb", out.power),
-                                             module(3, "A3", "..\\Boards\\Sensor.PrjPcb", out.sensor)})},
+                            {"modules", Json::array(std::move(modules))},
                             {"connections", arr({cable()})}});
   write_text(out.root / "System" / "System.MbsDoc", system_archive(logical, true));
   write_text(out.root / "Harness" / "Loom.PrjHar", "[Design]\r\nVersion=1.0\r\n\r\n[Document1]\r\nDocumentPath=Loom.txt\r\n");
@@ -136,8 +165,77 @@ CleanSystem write_clean_system(const fs::path& root, const CleanSystemOptions& o
              "[Design]\r\nVersion=1.0\r\n\r\n[Document1]\r\nDocumentPath=System\\System.MbsDoc\r\nDocumentUniqueId=CLEANSYS\r\n"
              "[Document2]\r\nDocumentPath=Boards\\Power.PrjPcb\r\n[Document3]\r\nDocumentPath=Boards\\Sensor.PrjPcb\r\n"
              "[Document4]\r\nDocumentPath=Harness\\Loom.PrjHar\r\n[Document5]\r\nDocumentPath=System\\Parts.BomDoc\r\n" +
-                 options.extra_members);
+                 main_member + options.extra_members);
   out.prjmbd = out.root / "System.PrjMbd";
+  return out;
+}
+
+fs::path write_board_system(const fs::path& root, const std::vector<fs::path>& board_projects) {
+  Json::Array modules;
+  std::string members = "[Design]\r\nVersion=1.0\r\n\r\n[Document1]\r\nDocumentPath=System\\System.MbsDoc\r\nDocumentUniqueId=BOARDSYS\r\n";
+  for (std::size_t i = 0; i < board_projects.size(); ++i) {
+    std::string relative = board_projects[i].generic_string();
+    std::replace(relative.begin(), relative.end(), '/', '\\');
+    const std::string designator = "A" + std::to_string(i + 1);
+    modules.push_back(module_without_connector(static_cast<std::int64_t>(i + 1), designator.c_str(), "..\\" + relative));
+    members += "[Document" + std::to_string(i + 2) + "]\r\nDocumentPath=" + relative + "\r\n";
+  }
+  const Json logical = obj({{"uniqueId", str("BOARDSYS")}, {"modules", Json::array(std::move(modules))}, {"connections", arr({})}});
+  write_text(root / "System" / "System.MbsDoc", system_archive(logical, true));
+  write_text(root / "System.PrjMbd", members);
+  return root / "System.PrjMbd";
+}
+
+std::map<fs::path, std::string> tree_bytes(const fs::path& root) {
+  std::map<fs::path, std::string> out;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    if (!entry.is_regular_file()) continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    out.emplace(entry.path(), std::string(std::istreambuf_iterator<char>(in), {}));
+  }
+  return out;
+}
+
+std::string board_net_key(const fs::path& project, std::string_view name) {
+  auto admitted = admit_project_sources(project);
+  EXPECT_TRUE(admitted) << admitted.error().message();
+  if (!admitted) return {};
+  auto compiled = compile_admitted_design(*admitted);
+  EXPECT_TRUE(compiled) << compiled.error().message();
+  if (!compiled) return {};
+  for (const CompiledNetRow& row : compiled_net_rows(*compiled)) {
+    if (row.resolved_name == name) return std::string(row.net_key);
+  }
+  return {};
+}
+
+ModuleNetReview review_net_at_every_module(const CleanSystem& system, const multiboard::project::PreparedSystem& prepared,
+                                           std::string_view net_name) {
+  namespace jo = design::json_output;
+  ModuleNetReview out;
+  auto root = select_proposal_definition(prepared.compiled_view.view, {});
+  EXPECT_TRUE(root);
+  if (!root) return out;
+  std::map<std::string, fs::path> project_of_definition;
+  for (const jo::CompiledDefinition& definition : prepared.compiled_view.view.definitions) {
+    if (const auto* source = definition.source ? std::get_if<jo::DesignSource>(&*definition.source) : nullptr) {
+      project_of_definition[definition.id] = source->project_path;
+    }
+  }
+  std::map<std::string, int> placed;
+  std::vector<jo::NetOccurrence> nets;
+  for (const jo::StructuralInstance& instance : root->instances) {
+    const fs::path project = project_of_definition.at(instance.definition_ref.value_or(""));
+    if (project.parent_path().filename() != "Boards") continue;  // only the small boards hold the nets asked for
+    const std::string board = project.stem().string();
+    jo::NetOccurrence target{{instance.id}, board_net_key(system.root / "Boards" / project.filename(), net_name)};
+    EXPECT_FALSE(target.net_ref.empty()) << board << " has no net " << net_name;
+    nets.push_back(target);
+    out.targets[board + std::to_string(++placed[board])] = std::move(target);
+  }
+  auto review = refactor::testing::generate_review(prepared.compiled_view, nets);
+  EXPECT_TRUE(review) << review.error();
+  if (review) out.review = std::move(*review);
   return out;
 }
 

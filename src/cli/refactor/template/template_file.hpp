@@ -1,10 +1,11 @@
 #pragma once
 
 // The one way the inspect command creates its files (object template, rename template,
-// inspection JSON): the missing folders made, the file created new (an entry already there,
-// even one that appeared a moment ago, is refused, never replaced), bytes written straight into
-// it through a buffer, then closed. No temporary name: a failure part-way leaves the partial
-// file, which a rerun then refuses to overwrite.
+// inspection JSON): the bytes gathered while the document is written, then published at once
+// through a staged file beside the destination, linked under its name without replacing
+// anything (an entry already there, even one that appeared a moment ago, is refused and left as
+// it was), the missing folders made first. A failure part-way leaves no file behind, so a
+// rerun is never refused by a half-written one.
 
 #include <expected>
 #include <filesystem>
@@ -12,30 +13,28 @@
 #include <string_view>
 
 #include "cli/refactor/refactor_error.hpp"
-#include "platform/files.hpp"
 
 namespace norvex::cli::refactor::template_output {
 
 class CreatedFile {
  public:
-  // Buffers the bytes; a full buffer goes to the file.
+  // Appends the bytes to what the file will hold.
   std::expected<void, RefactorError> write(std::string_view bytes);
-  // The rest of the buffer written, and the file closed.
+  // Publishes every byte written as the new file.
   std::expected<void, RefactorError> finish();
 
  private:
   friend std::expected<CreatedFile, RefactorError> create_output_file(const std::filesystem::path& path);
-  explicit CreatedFile(platform::WritableFile file) : file_(std::move(file)) {}
-  std::expected<void, RefactorError> drain();
+  explicit CreatedFile(std::filesystem::path destination) : destination_(std::move(destination)) {}
 
-  platform::WritableFile file_;
-  std::string buffer_;
+  std::filesystem::path destination_;
+  std::string bytes_;
 };
 
-// Folders first (the parent and its missing ancestors), then the file, create-new.
+// A file to be written at the path; nothing is created until finish().
 std::expected<CreatedFile, RefactorError> create_output_file(const std::filesystem::path& path);
 
-// The whole text into a new file at the path.
+// The whole text as a new file at the path.
 std::expected<void, RefactorError> write_new_file(const std::filesystem::path& path, std::string_view bytes);
 
 }  // namespace norvex::cli::refactor::template_output
