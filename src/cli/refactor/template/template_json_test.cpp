@@ -249,6 +249,81 @@ TEST(SystemNetInspectionJson, PutsTheSchemaFirstAndLeavesOutTheEditableMembers) 
   EXPECT_NE(json.find("\"value\": \"say \\\"hi\\\"\\t\\u0001\",\n"), std::string::npos);
 }
 
+TEST(SystemNetInspectionJson, WritesTheSmallSystemByteForByte) {
+  rd::SystemRenameTemplate rows{
+      .project = "../S.PrjMbd",
+      .complete = true,
+      .unresolved_endpoints = {},
+      .unresolved_connections = {{.designator = std::nullopt, .kind = "unknown", .signals = {}}},
+      .issues = {},
+      .system_nets = {{.system_net_id = "S\\1",
+                       .names = {},
+                       .connections = {},
+                       .board_nets = {{.instance_id = "i1",
+                                       .module = std::nullopt,
+                                       .board = "B",
+                                       .project = "B/B.PrjPcb",
+                                       .net_id = "n1",
+                                       .net_name = "",
+                                       .auto_named = true,
+                                       .review = {"no_editable_field"},
+                                       .new_netname = "never written",
+                                       .naming_objects = {{.sheet = "a.SchDoc",
+                                                           .kind = "net_label",
+                                                           .field = "Text",
+                                                           .value = "\x7f/\b",
+                                                           .new_value = "never written"}}}}}}};
+  EXPECT_EQ(system_net_inspection_json(rows),
+            "{\n"
+            "  \"schema\": \"norvex_skelder.system_net_inspection.a0\",\n"
+            "  \"project\": \"../S.PrjMbd\",\n"
+            "  \"complete\": true,\n"
+            "  \"system_nets\": [\n"
+            "    {\n"
+            "      \"system_net_id\": \"S\\\\1\",\n"
+            "      \"names\": [],\n"
+            "      \"connections\": [],\n"
+            "      \"board_nets\": [\n"
+            "        {\n"
+            "          \"instance_id\": \"i1\",\n"
+            "          \"module\": null,\n"
+            "          \"board\": \"B\",\n"
+            "          \"project\": \"B/B.PrjPcb\",\n"
+            "          \"net_id\": \"n1\",\n"
+            "          \"net_name\": \"\",\n"
+            "          \"aliases\": [],\n"
+            "          \"auto_named\": true,\n"
+            "          \"review\": [\n"
+            "            \"no_editable_field\"\n"
+            "          ],\n"
+            "          \"connector_pins\": [],\n"
+            "          \"naming_objects\": [\n"
+            "            {\n"
+            "              \"sheet\": \"a.SchDoc\",\n"
+            "              \"kind\": \"net_label\",\n"
+            "              \"field\": \"Text\",\n"
+            "              \"value\": \"\x7f/\\b\",\n"
+            "              \"object_uid\": null,\n"
+            "              \"owner_uid\": null,\n"
+            "              \"review\": []\n"
+            "            }\n"
+            "          ]\n"
+            "        }\n"
+            "      ]\n"
+            "    }\n"
+            "  ],\n"
+            "  \"unresolved_endpoints\": [],\n"
+            "  \"unresolved_connections\": [\n"
+            "    {\n"
+            "      \"designator\": null,\n"
+            "      \"kind\": \"unknown\",\n"
+            "      \"signals\": []\n"
+            "    }\n"
+            "  ],\n"
+            "  \"issues\": []\n"
+            "}\n");
+}
+
 TEST(RenameTemplateJson, ReadsBackEqualThroughTheStrictReaderAndTheTemplateRecords) {
   norvex::testing::ScopedTempDir dir;
   rd::SystemRenameTemplate rows = sample_rows();
