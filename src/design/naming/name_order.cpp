@@ -99,14 +99,23 @@ DesignResult<std::weak_ordering> compare_alpha_numeric(std::string_view a, std::
 }
 
 std::weak_ordering compare_ignore_case(std::string_view a, std::string_view b) {
-  if (core::is_ascii_text(a) && core::is_ascii_text(b)) {
-    const auto upper = [](unsigned char u) { return u >= 'a' && u <= 'z' ? u - ('a' - 'A') : u; };
-    const std::size_t common = std::min(a.size(), b.size());
-    for (std::size_t k = 0; k < common; ++k) {
-      const auto x = upper(static_cast<unsigned char>(a[k]));
-      const auto y = upper(static_cast<unsigned char>(b[k]));
-      if (x != y) return x < y ? std::weak_ordering::less : std::weak_ordering::greater;
-    }
+  // One pass over the ASCII bytes the two begin with: an ASCII character is one unit whatever
+  // follows it, so the first pair of ASCII characters that differ decides as the units would,
+  // and two texts that are ASCII to their ends compare by length. Only a text with a byte above
+  // ASCII before that point goes the way of the units.
+  const auto upper = [](unsigned char u) { return u >= 'a' && u <= 'z' ? u - ('a' - 'A') : u; };
+  const std::size_t common = std::min(a.size(), b.size());
+  std::size_t k = 0;
+  for (; k < common; ++k) {
+    const auto x = static_cast<unsigned char>(a[k]);
+    const auto y = static_cast<unsigned char>(b[k]);
+    if ((x | y) >= 0x80) break;
+    if (x == y) continue;
+    const auto upper_x = upper(x);
+    const auto upper_y = upper(y);
+    if (upper_x != upper_y) return upper_x < upper_y ? std::weak_ordering::less : std::weak_ordering::greater;
+  }
+  if (k == common && core::is_ascii_text(a.size() > common ? a.substr(common) : b.substr(common))) {
     return a.size() <=> b.size();
   }
   UppercaseUnitCursor cursor_a(a);

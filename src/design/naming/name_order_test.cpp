@@ -81,6 +81,11 @@ TEST(CompareIgnoreCase, UpperCasedOrderWithoutTieBreak) {
            {"\u017F", "S", 1},
            {"\u01C6", "\u01C4", 0},
            {"caf\u00E9", "CAF\u00C9", 0},
+           // An ASCII head decides before a letter beyond ASCII, or leaves it to decide.
+           {"b\u00E9", "A\u00C9", 1},
+           {"ab", "AB\u00E9", -1},
+           {"ab\u00E9", "AB", 1},
+           {"a\u00E9x", "A\u00C9y", -1},
            {"\U00010428", "\U00010400", 0},
            {"\U00010400", "\uFF21", -1},
        }) {

@@ -1,5 +1,6 @@
 #include "design/prepared_compiled_view/owned_source_records.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <map>
@@ -61,6 +62,11 @@ DocumentLocators::DocumentLocators(const SchDocument& document) {
   std::optional<ObjectHandle> root;
   std::uint64_t top_level_count = 0;
   std::unordered_map<ObjectHandle, std::uint64_t, ObjectHandleHash> child_counts;
+  // Sized once for every record, so that the tables do not grow step by step on a large sheet.
+  const std::size_t records = document.in(Warehouse::FileHeader).records.size() + document.in(Warehouse::Additional).records.size();
+  table_.reserve(records);
+  order_.reserve(records);
+  cache_.reserve(records);
   for (Warehouse warehouse : {Warehouse::FileHeader, Warehouse::Additional}) {
     const auto& list = document.in(warehouse);
     const std::size_t length = std::min({list.records.size(), list.handles.size(), list.owners.size()});
@@ -122,7 +128,19 @@ DesignResult<Located> DocumentLocators::own_locator(const SourceRecord& entry, S
 // down, so that however deep a file nests its owners, the stack does not grow with it.
 DesignResult<Located> DocumentLocators::resolve(const ObjectHandle& handle) {
   std::vector<std::pair<ObjectHandle, SchematicObjectKind>> chain;
+  // A chain is short in real files (a pin under its component), so a cycle is first looked for
+  // along it; only a long chain has its handles put in a set.
+  constexpr std::size_t kChainScan = 16;
   std::unordered_set<ObjectHandle, ObjectHandleHash> on_chain;
+  const auto met_before = [&](const ObjectHandle& h) {
+    if (chain.size() < kChainScan) {
+      return std::ranges::any_of(chain, [&](const auto& link) { return link.first == h; });
+    }
+    if (on_chain.empty()) {
+      for (const auto& link : chain) on_chain.insert(link.first);
+    }
+    return !on_chain.insert(h).second;
+  };
   Located top;
   ObjectHandle current = handle;
   for (;;) {
@@ -130,7 +148,7 @@ DesignResult<Located> DocumentLocators::resolve(const ObjectHandle& handle) {
       top = cached->second;
       break;
     }
-    if (!on_chain.insert(current).second) {
+    if (met_before(current)) {
       top = Located{};  // an ownership cycle: nothing on it can be located
       break;
     }

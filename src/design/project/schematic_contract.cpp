@@ -61,7 +61,7 @@ class StrictReader {
       : in_(input, reader_options(limits)), limits_(limits) {}
 
   ContractResult<void> run() {
-    pointer_.clear();
+    segments_.clear();
     if (auto ok = check_value(0); !ok) return ok;
     if (in_.peek() != -1) return fault("invalid_json", "", "trailing data");
     return {};
@@ -77,7 +77,7 @@ class StrictReader {
   }
 
   ContractResult<void> check_value(std::uint64_t depth) {
-    if (values_ >= limits_.max_json_values) return fault("member_limit", pointer_, "JSON value limit exceeded");
+    if (values_ >= limits_.max_json_values) return fault("member_limit", pointer(), "JSON value limit exceeded");
     ++values_;
     const int first = in_.peek();
     const std::string_view rest = in_.rest();
@@ -85,26 +85,26 @@ class StrictReader {
       return fault("invalid_json", "", "non-finite numbers are invalid JSON");
     }
     switch (first) {
-      case -1: return fault("invalid_json", pointer_, "unexpected token");
+      case -1: return fault("invalid_json", pointer(), "unexpected token");
       case '"': {
-        auto length = read_string(pointer_, nullptr);
+        auto length = read_string(nullptr);
         if (!length) return platform::forward_error(length);
         return {};
       }
       case '[': return check_array(depth);
       case '{': return check_object(depth);
       case 'n':
-        if (!in_.read_null()) return fault("invalid_json", pointer_, "invalid literal");
+        if (!in_.read_null()) return fault("invalid_json", pointer(), "invalid literal");
         return {};
       case 't':
       case 'f': {
         bool ignored = false;
-        if (!in_.read_bool(ignored)) return fault("invalid_json", pointer_, "invalid literal");
+        if (!in_.read_bool(ignored)) return fault("invalid_json", pointer(), "invalid literal");
         return {};
       }
       default:
         if (first == '-' || core::is_ascii_digit(static_cast<char>(first))) return check_number();
-        return fault("invalid_json", pointer_, "unexpected token");
+        return fault("invalid_json", pointer(), "unexpected token");
     }
   }
 
@@ -112,9 +112,9 @@ class StrictReader {
     core::JsonNumber number;
     if (!in_.read_number(number)) {
       if (in_.fault() == core::JsonSyntaxFault::LeadingZero) {
-        return fault("invalid_json", pointer_, "leading zero in number");
+        return fault("invalid_json", pointer(), "leading zero in number");
       }
-      return fault("invalid_json", pointer_, "invalid number");
+      return fault("invalid_json", pointer(), "invalid number");
     }
     if (in_.last_number_was_integer()) {
       // Integers must fit 64 signed bits; -0 reads as a double and is zero.
@@ -122,13 +122,13 @@ class StrictReader {
                         (number.kind() == core::JsonNumber::Kind::Unsigned &&
                          number.unsigned_value() <= static_cast<std::uint64_t>(INT64_MAX)) ||
                         (number.kind() == core::JsonNumber::Kind::Float && number.float_value() == 0);
-      if (!fits) return fault("integer_range", pointer_, "integer is outside signed 64-bit");
+      if (!fits) return fault("integer_range", pointer(), "integer is outside signed 64-bit");
     }
     return {};
   }
 
   ContractResult<void> check_depth(std::uint64_t depth) const {
-    if (depth >= limits_.max_recursion_depth) return fault("depth_limit", pointer_, "JSON recursion depth exceeded");
+    if (depth >= limits_.max_recursion_depth) return fault("depth_limit", pointer(), "JSON recursion depth exceeded");
     return {};
   }
 
@@ -136,20 +136,18 @@ class StrictReader {
     if (auto ok = check_depth(depth); !ok) return ok;
     in_.take('[');
     if (in_.take(']')) return {};
-    const std::size_t own_length = pointer_.size();
     for (std::uint64_t index = 0;; ++index) {
       if (elements_ >= limits_.max_array_elements) {
-        return fault("member_limit", pointer_, "array element limit exceeded");
+        return fault("member_limit", pointer(), "array element limit exceeded");
       }
       ++elements_;
-      pointer_ += '/';
-      pointer_ += core::json_integer_text(index).view();
+      segments_.push_back(Segment{{}, index, true});
       auto element = check_value(depth + 1);
-      pointer_.resize(own_length);
+      segments_.pop_back();
       if (!element) return element;
       if (in_.take(',')) continue;
       if (in_.take(']')) return {};
-      return fault("invalid_json", pointer_, "unexpected token");
+      return fault("invalid_json", pointer(), "unexpected token");
     }
   }
 
@@ -157,7 +155,6 @@ class StrictReader {
     if (auto ok = check_depth(depth); !ok) return ok;
     in_.take('{');
     if (in_.take('}')) return {};
-    const std::size_t own_length = pointer_.size();
     // The keys of this object sit on a stack shared by the open objects and are dropped when it
     // closes; a key without escapes is a view into the input, only an escaped key is decoded.
     const std::size_t keys_begin = open_keys_.size();
@@ -174,31 +171,31 @@ class StrictReader {
     // A large object's keys also go into a set, so that the duplicate test stays linear.
     std::unordered_set<std::string_view> key_set;
     for (;;) {
-      if (in_.peek() != '"') return fault("invalid_json", pointer_, "unexpected token");
-      auto read = read_string(pointer_, nullptr);
+      if (in_.peek() != '"') return fault("invalid_json", pointer(), "unexpected token");
+      auto read = read_string(nullptr);
       if (!read) return platform::forward_error(read);
       std::string_view key = last_token_.substr(1, last_token_.size() - 2);
       if (last_token_escaped_) key = escaped_keys_.emplace_back(scratch_);
-      if (!add_key(key, keys_begin, key_set)) return fault("duplicate_key", pointer_, "duplicate object key");
+      if (!add_key(key, keys_begin, key_set)) return fault("duplicate_key", pointer(), "duplicate object key");
       if (members_ >= limits_.max_object_members) {
-        return fault("member_limit", pointer_, "object member limit exceeded");
+        return fault("member_limit", pointer(), "object member limit exceeded");
       }
       ++members_;
-      if (!in_.take(':')) return fault("invalid_json", pointer_, "unexpected token");
-      append_pointer_segment(pointer_, key);
+      if (!in_.take(':')) return fault("invalid_json", pointer(), "unexpected token");
+      segments_.push_back(Segment{key, 0, false});
       auto member = check_value(depth + 1);
-      pointer_.resize(own_length);
+      segments_.pop_back();
       if (!member) return member;
       if (in_.take(',')) continue;
       if (in_.take('}')) return {};
-      return fault("invalid_json", pointer_, "unexpected token");
+      return fault("invalid_json", pointer(), "unexpected token");
     }
   }
 
-  // Reads the string token at the position; its faults and limits are reported at `path`. A
-  // decoding fault names its line and column within the token.
-  ContractResult<std::uint64_t> read_string(std::string_view path, std::string* out) {
-    if (!in_.read_string_token(last_token_)) return fault("invalid_json", path, "unterminated string");
+  // Reads the string token at the position; its faults and limits are reported at the current
+  // pointer. A decoding fault names its line and column within the token.
+  ContractResult<std::uint64_t> read_string(std::string* out) {
+    if (!in_.read_string_token(last_token_)) return fault("invalid_json", pointer(), "unterminated string");
     last_token_escaped_ = last_token_.find('\\') != std::string_view::npos;
     // A token without escapes is its own text and is only checked; an escaped one is decoded,
     // into the caller's string or the reader's own.
@@ -220,14 +217,14 @@ class StrictReader {
           ++column;
         }
       }
-      return fault("invalid_json", path,
+      return fault("invalid_json", pointer(),
                    fmt::format("{} at line {} column {}", core::json_string_fault_message(end.error().fault), line,
                                column));
     }
     const std::uint64_t length = target ? target->size() - before : last_token_.size() - 2;
-    if (length > limits_.max_string_bytes) return fault("string_limit", path, "decoded string limit exceeded");
+    if (length > limits_.max_string_bytes) return fault("string_limit", pointer(), "decoded string limit exceeded");
     string_bytes_ += length;
-    if (string_bytes_ > limits_.max_total_string_bytes) return fault("total_string_limit", path, "total string limit exceeded");
+    if (string_bytes_ > limits_.max_total_string_bytes) return fault("total_string_limit", pointer(), "total string limit exceeded");
     return length;
   }
 
@@ -252,7 +249,27 @@ class StrictReader {
   std::string_view last_token_;
   bool last_token_escaped_ = false;
   std::string scratch_;
-  std::string pointer_;
+  // The way from the root to the value being read: a member's key (a view into the input or
+  // into the escaped keys, both alive while the member is open) or an element's index. The
+  // pointer's text is made only for a fault, so that a valid document costs no text per value.
+  struct Segment {
+    std::string_view key;
+    std::uint64_t index = 0;
+    bool is_index = false;
+  };
+  std::string pointer() const {
+    std::string text;
+    for (const Segment& segment : segments_) {
+      if (segment.is_index) {
+        text += '/';
+        text += core::json_integer_text(segment.index).view();
+      } else {
+        append_pointer_segment(text, segment.key);
+      }
+    }
+    return text;
+  }
+  std::vector<Segment> segments_;
   std::vector<std::string_view> open_keys_;
   std::deque<std::string> escaped_keys_;  // element addresses stay put as it grows
   std::uint64_t values_ = 0;

@@ -65,6 +65,8 @@ TEST(StrictJson, AcceptsOrNamesTheFirstFault) {
            {many_keys(40, "k3"), "duplicate_key at <root>: duplicate object key"},
            {many_keys(40, "k40"), "ok"},
            {"{\"x/y~z\":[1,]}", "invalid_json at /x~1y~0z/1: unexpected token"},
+           // An escaped key stays in the pointer while escaped strings below it are read.
+           {"{\"\\u0061b\":[\"\\u0078\",{\"c\":01}]}", "invalid_json at /ab/1/c: leading zero in number"},
            {"{\"a\":1,}", "invalid_json at <root>: unexpected token"},
            {"{\"a\" 1}", "invalid_json at <root>: unexpected token"},
            {"\xEF\xBB\xBF{}", "json_bom at <root>: UTF-8 BOM is forbidden"},

@@ -6,6 +6,7 @@
 #include "core/overloaded.hpp"
 #include "design/compile_errors/contract_failures.hpp"
 #include "design/json_output/json_sinks.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::compiled_view {
 namespace {
@@ -139,23 +140,39 @@ std::string binding_key_text(const jo::SchematicSourceKey& key, const std::optio
   return buffer.take();
 }
 
-GraphContractResult<void> check_duplicate_authored_fields(std::span<const jo::AuthoredField> fields) {
-  SeenTexts seen;
-  seen.reserve(fields.size());
-  for (const jo::AuthoredField& f : fields) {
-    if (!seen.insert(authored_field_key_text(f.source_key, f.field))) return compile_errors::relationship_failure("duplicate authored field");
-  }
-  return {};
+std::vector<std::string> authored_field_key_texts(std::span<const jo::AuthoredField> fields) {
+  std::vector<std::string> keys;
+  keys.reserve(fields.size());
+  for (const jo::AuthoredField& f : fields) keys.push_back(authored_field_key_text(f.source_key, f.field));
+  return keys;
 }
 
-GraphContractResult<void> check_duplicate_source_bindings(std::span<const jo::SourceBinding> bindings) {
-  SeenTexts seen;
-  seen.reserve(bindings.size());
-  for (const jo::SourceBinding& b : bindings) {
-    if (!seen.insert(binding_key_text(b.source_key, b.page_ref, b.physical_document_key))) {
-      return compile_errors::relationship_failure("duplicate source binding");
-    }
-  }
+std::vector<std::string> source_binding_key_texts(std::span<const jo::SourceBinding> bindings) {
+  std::vector<std::string> keys;
+  keys.reserve(bindings.size());
+  for (const jo::SourceBinding& b : bindings) keys.push_back(binding_key_text(b.source_key, b.page_ref, b.physical_document_key));
+  return keys;
+}
+
+namespace {
+
+// The position of each key, or the failure `duplicate` when a key repeats (the index then
+// holds fewer ids than there are keys).
+GraphContractResult<FirstIdIndex> index_unique_keys(std::span<const std::string> keys, std::string_view duplicate) {
+  FirstIdIndex index(keys, [](const std::string& key) -> const std::string& { return key; });
+  if (index.size() != keys.size()) return compile_errors::relationship_failure(duplicate);
+  return index;
+}
+
+}  // namespace
+
+GraphContractResult<FirstIdIndex> index_authored_fields(std::span<const std::string> keys) {
+  return index_unique_keys(keys, "duplicate authored field");
+}
+
+GraphContractResult<void> check_duplicate_source_bindings(std::span<const std::string> keys) {
+  auto index = index_unique_keys(keys, "duplicate source binding");
+  if (!index) return platform::forward_error(index);
   return {};
 }
 
@@ -168,22 +185,25 @@ DesignSourceIndex::DesignSourceIndex(const jo::DesignSource& source) : pages(sou
 }
 
 GraphContractResult<void> validate_source_binding(const compiled_graph::StructuralDefinitionIndex& rows,
-                                                  const DesignSourceIndex& source, const jo::SourceBinding& binding) {
+                                                  const DesignSourceIndex& source, const jo::SourceBinding& binding,
+                                                  std::string_view key) {
   if (auto checked = validate_schematic_source_key(binding.source_key); !checked) return checked;
   if (auto checked = check_page_reference(source.pages, binding.source_key.document_path, binding.page_ref,
                                           binding.physical_document_key);
       !checked) {
     return checked;
   }
-  if (source.live_field_contexts.contains(
-          binding_key_text(binding.source_key, binding.page_ref, binding.physical_document_key))) {
+  if (source.live_field_contexts.contains(key)) {
     return compile_errors::relationship_failure("source binding duplicates authored field association");
   }
-  SeenTexts targets;
-  for (const jo::LocalElectricalTarget& target : binding.targets) {
-    auto buffer = jo::JsonByteVec::growable();
-    write_json(buffer, target);
-    if (!targets.insert(buffer.bytes())) return compile_errors::relationship_failure("duplicate source electrical target");
+  // A single target cannot repeat, so only a binding of several has their texts made.
+  if (binding.targets.size() > 1) {
+    SeenTexts targets;
+    for (const jo::LocalElectricalTarget& target : binding.targets) {
+      auto buffer = jo::JsonByteVec::growable();
+      write_json(buffer, target);
+      if (!targets.insert(buffer.bytes())) return compile_errors::relationship_failure("duplicate source electrical target");
+    }
   }
   for (const jo::LocalElectricalTarget& target : binding.targets) {
     auto checked = std::visit(

@@ -77,8 +77,15 @@ std::string authored_field_key_text(const json_output::SchematicSourceKey& key, 
 std::string binding_key_text(const json_output::SchematicSourceKey& key, const std::optional<std::string>& page_ref,
                              std::string_view physical_document_key);
 
-GraphContractResult<void> check_duplicate_authored_fields(std::span<const json_output::AuthoredField> fields);
-GraphContractResult<void> check_duplicate_source_bindings(std::span<const json_output::SourceBinding> bindings);
+// The key text of every row, in order, made once for all the checks that look rows up by key.
+std::vector<std::string> authored_field_key_texts(std::span<const json_output::AuthoredField> fields);
+std::vector<std::string> source_binding_key_texts(std::span<const json_output::SourceBinding> bindings);
+
+// The position of the first field of each key text (views of `keys`), or "duplicate authored
+// field" when a key repeats.
+GraphContractResult<FirstIdIndex> index_authored_fields(std::span<const std::string> keys);
+// "duplicate source binding" when a binding's key text repeats.
+GraphContractResult<void> check_duplicate_source_bindings(std::span<const std::string> keys);
 
 // What one design source offers the binding checks: its pages, and the (key, page, physical
 // document) of every context of its authored fields that is not removed.
@@ -88,8 +95,9 @@ struct DesignSourceIndex {
   explicit DesignSourceIndex(const json_output::DesignSource& source);
 };
 
+// `key` is the binding's key text (binding_key_text).
 GraphContractResult<void> validate_source_binding(const compiled_graph::StructuralDefinitionIndex& rows,
                                                   const DesignSourceIndex& source,
-                                                  const json_output::SourceBinding& binding);
+                                                  const json_output::SourceBinding& binding, std::string_view key);
 
 }  // namespace norvex::design::compiled_view

@@ -12,6 +12,7 @@
 #include "design/compiled_view/validation/source_key_checks.hpp"
 #include "design/compiled_view/validation/system_source_checks.hpp"
 #include "design/id_index.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::compiled_view {
 namespace {
@@ -120,12 +121,9 @@ GraphContractResult<void> validate_design_source(const compilation::ValidatedCom
       }
     }
   }
-  if (auto r = check_duplicate_authored_fields(graph.fields); !r) return r;
-
-  FirstTextIndex field_by_key;
-  for (std::size_t i = 0; i < graph.fields.size(); ++i) {
-    field_by_key.insert(authored_field_key_text(graph.fields[i].source_key, graph.fields[i].field), i);
-  }
+  const std::vector<std::string> field_keys = authored_field_key_texts(graph.fields);
+  auto field_by_key = index_authored_fields(field_keys);
+  if (!field_by_key) return platform::forward_error(field_by_key);
   for (const jo::DesignNetNaming& naming : source.net_naming) {
     if (auto r = find_exact_net(rows, naming.net_ref); !r) return r;
     if (const auto* unavailable = std::get_if<jo::UnavailableNamingOrigin>(&naming.origin)) {
@@ -136,17 +134,18 @@ GraphContractResult<void> validate_design_source(const compilation::ValidatedCom
     if (!known.winning_field) continue;
     if (known.kind != jo::NamingOriginKind::Authored) return compile_errors::relationship_failure("non-authored origin has winning field");
     const auto winner =
-        field_by_key.find(authored_field_key_text(known.winning_field->source_key, known.winning_field->field));
+        field_by_key->find(authored_field_key_text(known.winning_field->source_key, known.winning_field->field));
     if (!winner) return compile_errors::relationship_failure("winning field unavailable");
     const auto& contexts = graph.fields[*winner].contexts;
     if (std::none_of(contexts.begin(), contexts.end(), [&](const auto& c) { return c.net_ref == naming.net_ref; })) {
       return compile_errors::relationship_failure("winning field does not contribute to named net");
     }
   }
-  for (const jo::SourceBinding& binding : graph.source_bindings) {
-    if (auto r = validate_source_binding(rows, index, binding); !r) return r;
+  const std::vector<std::string> binding_keys = source_binding_key_texts(graph.source_bindings);
+  for (std::size_t i = 0; i < graph.source_bindings.size(); ++i) {
+    if (auto r = validate_source_binding(rows, index, graph.source_bindings[i], binding_keys[i]); !r) return r;
   }
-  if (auto r = check_duplicate_source_bindings(graph.source_bindings); !r) return r;
+  if (auto r = check_duplicate_source_bindings(binding_keys); !r) return r;
   for (const jo::NamingGap& gap : graph.naming_gaps) {
     if (gap.reason.empty()) return compile_errors::relationship_failure("empty naming gap reason");
     if (gap.net_ref) {
