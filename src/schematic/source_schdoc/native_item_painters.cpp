@@ -15,6 +15,7 @@
 #include "schematic/source_power_port_native/power_port_painter.hpp"
 #include "schematic/source_document_literal_native/document_literals.hpp"
 #include "schematic/source_graphic_native/native_graphic.hpp"
+#include "schematic/source_harness_native/harness_painter.hpp"
 #include "schematic/source_sheet_zones/sheet_zones.hpp"
 
 namespace norvex::schematic {
@@ -34,6 +35,7 @@ NativeItemPainters default_item_painters() {
   p.power_port = paint_power_port;
   p.port = paint_native_port;
   p.sheet_symbol = p.harness_connector = text_item;
+  p.harness_connector = paint_native_harness;
   p.note = paint_native_note;
   p.parameter_set = paint_native_parameter_set;
   p.bus = paint_native_bus;
