@@ -516,3 +516,80 @@ TEST(NativePaintersWrittenSheets, HarnessConnectorsRefuseWhatTheyCannotDraw) {
 
 }  // namespace
 }  // namespace norvex::schematic
+
+namespace norvex::schematic {
+namespace {
+
+// A two-part component showing its second part (slot 1), a one-part component (slot 6) and one
+// without a UniqueID (slot 9), each with its designator and comment.
+WrittenSheet placed_designator_sheet() {
+  return {"placed_designators",
+          "",
+          {"|RECORD=1|OwnerIndex=0|PartCount=3|DisplayModeCount=1|CurrentPartId=2|LibReference=U|UniqueID=CMPA"
+           "|Location.X=100|Location.Y=300|Color=128|AreaColor=11599871",
+           "|RECORD=34|OwnerIndex=1|Name=Designator|Text=U1|OwnerPartId=-1|Location.X=100|Location.Y=420|FontID=1"
+           "|Color=8388608",
+           "|RECORD=41|OwnerIndex=1|Name=Comment|Text=Dual|OwnerPartId=-1|Location.X=100|Location.Y=280|FontID=1",
+           "|RECORD=14|OwnerIndex=1|OwnerPartId=1|IsSolid=T|Location.X=100|Location.Y=300|Corner.X=200"
+           "|Corner.Y=400|Color=128|AreaColor=11599871",
+           "|RECORD=14|OwnerIndex=1|OwnerPartId=2|IsSolid=T|Location.X=100|Location.Y=300|Corner.X=250"
+           "|Corner.Y=400|Color=128|AreaColor=11599871",
+           "|RECORD=1|OwnerIndex=0|PartCount=2|DisplayModeCount=1|CurrentPartId=1|LibReference=R|UniqueID=CMPB"
+           "|Location.X=400|Location.Y=300|Color=128|AreaColor=11599871",
+           "|RECORD=34|OwnerIndex=6|Name=Designator|Text=R1|OwnerPartId=-1|Location.X=400|Location.Y=420|FontID=1"
+           "|Color=8388608",
+           "|RECORD=41|OwnerIndex=6|Name=Comment|Text=10k|OwnerPartId=-1|Location.X=400|Location.Y=280|FontID=1",
+           "|RECORD=1|OwnerIndex=0|PartCount=2|DisplayModeCount=1|CurrentPartId=1|LibReference=C"
+           "|Location.X=700|Location.Y=300|Color=128|AreaColor=11599871",
+           "|RECORD=34|OwnerIndex=9|Name=Designator|Text=C1|OwnerPartId=-1|Location.X=700|Location.Y=420|FontID=1"
+           "|Color=8388608",
+           "|RECORD=41|OwnerIndex=9|Name=Comment|Text=1u|OwnerPartId=-1|Location.X=700|Location.Y=280|FontID=1"}};
+}
+
+// The texts drawn in designator groups, in drawing order.
+std::vector<std::string> designator_texts(const paint_ir::PaintIrDocument& page) {
+  std::vector<std::string> out;
+  std::vector<bool> open;
+  for (const auto& command : page.commands) {
+    if (const auto* group = std::get_if<paint_ir::BeginGroup>(&command.kind)) {
+      open.push_back(group->source && group->source->record_kind == paint_ir::PaintRecordKind::Designator);
+    } else if (std::holds_alternative<paint_ir::EndGroup>(command.kind)) {
+      open.pop_back();
+    } else if (const auto* text = std::get_if<paint_ir::DrawText>(&command.kind); text && !open.empty() && open.back()) {
+      out.push_back(text->text);
+    }
+  }
+  return out;
+}
+
+// The page's overrides replace a component's stored designator, found by the component's
+// UniqueID; a part shown under it keeps its letters. A component the lookup has no text for, or
+// an empty one, keeps its stored designator. Otherwise the page is the same as without them.
+TEST(NativePaintersWrittenSheets, PlacedDesignatorsReplaceTheStoredOnesByUniqueId) {
+  const auto source = written(placed_designator_sheet());
+  testing::PageDrawing plain;
+  const auto stored = testing::draw_page(source, plain);
+  ASSERT_TRUE(stored.page.has_value()) << stored.refusal;
+  EXPECT_EQ(designator_texts(*stored.page), (std::vector<std::string>{"U1B", "R1", "C1"}));
+
+  const std::map<std::string, std::string, std::less<>> overrides{{"CMPA", "U7"}, {"CMPB", "R42"}};
+  testing::PageDrawing placed;
+  placed.component_render_overrides = [&overrides](std::string_view handle) -> std::optional<std::string_view> {
+    const auto found = overrides.find(handle);
+    if (found == overrides.end()) return std::nullopt;
+    return std::string_view(found->second);
+  };
+  const auto drawn = testing::draw_page(source, placed);
+  ASSERT_TRUE(drawn.page.has_value()) << drawn.refusal;
+  EXPECT_EQ(designator_texts(*drawn.page), (std::vector<std::string>{"U7B", "R42", "C1"}));
+  EXPECT_EQ(testing::draw_page_and_look(source, placed, "written_placed_designators"), "");
+
+  testing::PageDrawing empty = placed;
+  empty.component_render_overrides = [](std::string_view) -> std::optional<std::string_view> { return ""; };
+  const auto unchanged = testing::draw_page(source, empty);
+  ASSERT_TRUE(unchanged.page.has_value()) << unchanged.refusal;
+  EXPECT_EQ(*unchanged.page, *stored.page);
+}
+
+}  // namespace
+}  // namespace norvex::schematic

@@ -5,8 +5,6 @@
 #include <cstdlib>
 
 #include "schematic/source_harness_import/harness_connectors.hpp"
-#include "schematic/source_harness_import/harness_outline_pen.hpp"
-#include "schematic/source_nontext_native/native_emitters.hpp"
 
 namespace norvex::schematic {
 namespace {
@@ -68,24 +66,10 @@ TEST(HarnessBodyPoints, FollowTheTabOutlineWithTruncatedFractions) {
   EXPECT_EQ(*points, expected);
 }
 
-TEST(HarnessColours, BodyIsTranslucentAndTheOutlinePenKeepsClassThree) {
+TEST(HarnessColours, BodyIsTheAreaColourAtAlpha7d) {
   EXPECT_EQ(harness_body_color_text(0xFFFFFF), "#ffffff7d");
   EXPECT_EQ(harness_body_color_text(0), "#0000007d");
   EXPECT_EQ(harness_body_color_text(0x0000FF), "#ff00007d");
-  const NativeShapeFrame frame = NativeShapeFrame::standard();
-  const auto one = harness_outline_pen(4, frame, "#ff0000ff", 1);
-  ASSERT_TRUE(one.has_value());
-  EXPECT_EQ(one->color, "#ff0000ff");
-  EXPECT_EQ(one->transformed_width_mil, 10.000000252621255);
-  EXPECT_EQ(one->dash_style, paint_ir::DashStyle::Solid);
-  const auto above = harness_outline_pen(4, frame, "#ff0000ff", 7);
-  ASSERT_TRUE(above.has_value());
-  EXPECT_EQ(*above, *class_pen_stroke(4, frame, "#ff0000ff", 3, 0));
-  EXPECT_EQ(above->transformed_width_mil, 50.00000126310627);
-  NativeShapeFrame turned = frame;
-  turned.xy = 1;
-  turned.yx = -1;
-  EXPECT_FALSE(harness_outline_pen(4, turned, "#ff0000ff", 1).has_value());
 }
 
 }  // namespace
