@@ -113,8 +113,35 @@ std::vector<std::string> sheet_symbols() {
           "|RECORD=218|OwnerIndex=0|LocationCount=2|X1=400|Y1=320|X2=500|Y2=320|Color=255|LineWidth=2"};
 }
 
-// Harness connectors have no painter yet: their page stops at the first one.
-constexpr const char* kNoPainter = "UnsupportedAppearance { slot: 1, reason: \"unimplemented_source_family\" }";
+// Harness connectors with their tab on each of the four sides (slots 1, 6, 9, 13), each with
+// entries on the opposite edge and a type label (the last one hidden); a wire reaching the left
+// one's tab; and a fifth connector (slot 16) under the compile mask at slot 19.
+std::vector<std::string> harness_connectors() {
+  const auto connector = [](int x, int y, int w, int h, int side, int primary, int area = 16777215) {
+    return "|RECORD=215|OwnerIndex=0|Location.X=" + std::to_string(x) + "|Location.Y=" + std::to_string(y) +
+           "|XSize=" + std::to_string(w) + "|YSize=" + std::to_string(h) + "|HarnessConnectorSide=" +
+           std::to_string(side) + "|PrimaryConnectionPosition=" + std::to_string(primary) +
+           "|LineWidth=1|Color=255|AreaColor=" + std::to_string(area);
+  };
+  const auto entry = [](int owner, const char* name, int distance) {
+    return "|RECORD=216|OwnerIndex=" + std::to_string(owner) + "|Name=" + name +
+           "|DistanceFromTop=" + std::to_string(distance) + "|TextColor=128|TextFontID=1|TextStyle=Full";
+  };
+  const auto type = [](int owner, const char* text, int x, int y, const char* more) {
+    return "|RECORD=217|OwnerIndex=" + std::to_string(owner) + "|Text=" + text + "|FontID=1|Location.X=" +
+           std::to_string(x) + "|Location.Y=" + std::to_string(y) + "|Color=8388608" + more;
+  };
+  return {connector(100, 700, 80, 100, 0, 50), entry(1, "D0", 2), entry(1, "D1", 5), type(1, "Left", 100, 710, ""),
+          "|RECORD=27|OwnerIndex=0|LocationCount=2|X1=40|Y1=650|X2=100|Y2=650|Color=8388608|LineWidth=1",
+          connector(300, 700, 80, 100, 1, 30, 15128749), entry(6, "E0", 3), type(6, "Right", 300, 710, ""),
+          connector(500, 700, 100, 80, 2, 50, 8454143), entry(9, "T0", 3), entry(9, "T1", 6),
+          type(9, "Top", 500, 600, "|Orientation=1"),
+          connector(700, 700, 100, 80, 3, 20, 16744576), entry(13, "B0", 4), type(13, "Hidden", 700, 710, "|IsHidden=T"),
+          connector(100, 400, 80, 100, 0, 50), entry(16, "M0", 3), type(16, "Masked", 100, 410, ""),
+          "|RECORD=211|OwnerIndex=0|Location.X=60|Location.Y=250|Corner.X=220|Corner.Y=430|Color=128"
+          "|AreaColor=12632256"};
+}
+
 
 const std::vector<WrittenSheet>& sheets() {
   static const std::vector<WrittenSheet> all = {
@@ -201,11 +228,7 @@ const std::vector<WrittenSheet>& sheets() {
         "|RECORD=43|OwnerIndex=0|Location.X=400|Location.Y=300|Color=255|Name=Pair",
         "|RECORD=41|OwnerIndex=4|Name=DifferentialPair|Text=True|IsHidden=T|Location.X=400|Location.Y=280"
         "|FontID=1"}},
-      {"harness_connectors", "",
-       {"|RECORD=215|OwnerIndex=0|Location.X=100|Location.Y=500|XSize=80|YSize=100|Side=0|UniqueID=HCA",
-        "|RECORD=216|OwnerIndex=1|Name=A|DistanceFromTop=2|UniqueID=HEA"},
-       {},
-       kNoPainter},
+      {"harness_connectors", "", harness_connectors()},
       {"zones_and_grid", "|ReferenceZonesOn=T|VisibleGridOn=T|VisibleGridSize=10|CustomX=1200|CustomY=800"
                          "|UseCustomSheet=T|CustomXZones=6|CustomYZones=4|CustomMarginWidth=20",
        {"|RECORD=27|OwnerIndex=0|LocationCount=2|X1=100|Y1=200|X2=700|Y2=200|Color=8388608|LineWidth=1"}},
@@ -503,6 +526,240 @@ TEST(NativePaintersWrittenSheets, TurnedPartsKeepFrameTextsUprightAndLabelsTurne
   EXPECT_EQ(frame_lines, (std::vector<std::pair<std::string, double>>{{"Part 2/2", 0}, {"Part ", 0}, {"2/2", 0}}));
   ASSERT_TRUE(label_rotation.has_value());
   EXPECT_EQ(*label_rotation, 180);
+}
+
+}  // namespace
+}  // namespace norvex::schematic
+
+namespace norvex::schematic {
+namespace {
+
+// What one harness connector's group holds, and the groups of its entries and type in order.
+struct HarnessDrawing {
+  std::vector<std::size_t> figure_points;
+  std::vector<std::string> figure_colors;  // each polygon's fill or stroke colour
+  std::vector<paint_ir::NumberList> tips;  // the eighth point of each figure
+  std::vector<double> arc_sweeps;
+  std::vector<double> arc_widths;
+  std::vector<std::string> border_colors;  // each arc and stem
+  std::vector<std::string> entry_texts;
+  std::vector<double> entry_rotations;
+  std::vector<std::string> entry_colors;  // each entry dot's fill or outline, then its text
+  std::size_t entry_dots = 0;
+  std::vector<std::string> type_texts;
+  std::vector<double> type_rotations;
+  std::size_t type_groups = 0;
+};
+
+std::vector<HarnessDrawing> harness_drawings(const paint_ir::PaintIrDocument& page) {
+  using paint_ir::PaintRecordKind;
+  std::vector<HarnessDrawing> out;
+  std::vector<std::optional<PaintRecordKind>> open;
+  const auto inside = [&](PaintRecordKind kind) { return !open.empty() && open.back() == kind; };
+  const auto solid = [](const paint_ir::Brush& brush) { return std::get<paint_ir::SolidBrush>(brush).color; };
+  for (const auto& command : page.commands) {
+    if (const auto* group = std::get_if<paint_ir::BeginGroup>(&command.kind)) {
+      std::optional<PaintRecordKind> kind;
+      if (group->source) kind = group->source->record_kind;
+      if (kind == PaintRecordKind::HarnessConnector) out.emplace_back();
+      if (kind == PaintRecordKind::HarnessType) ++out.back().type_groups;
+      open.push_back(kind);
+      continue;
+    }
+    if (std::holds_alternative<paint_ir::EndGroup>(command.kind)) {
+      open.pop_back();
+      continue;
+    }
+    if (inside(PaintRecordKind::HarnessConnector)) {
+      HarnessDrawing& d = out.back();
+      if (const auto* polygons = std::get_if<paint_ir::DrawPolygons>(&command.kind)) {
+        d.figure_points.push_back(polygons->figures_mil.at(0).size());
+        d.tips.push_back(polygons->figures_mil.at(0).at(7));
+        if (const auto* fill = std::get_if<paint_ir::PolygonFill>(&polygons->paint)) {
+          d.figure_colors.push_back(solid(fill->brush));
+        } else {
+          d.figure_colors.push_back(std::get<paint_ir::StrokePaint>(polygons->paint).stroke.color);
+        }
+      } else if (const auto* arc = std::get_if<paint_ir::DrawArc>(&command.kind)) {
+        d.arc_sweeps.push_back(arc->sweep_degree);
+        d.arc_widths.push_back(arc->width_mil);
+        d.border_colors.push_back(arc->stroke.color);
+      } else if (const auto* line = std::get_if<paint_ir::DrawLines>(&command.kind)) {
+        d.border_colors.push_back(line->stroke.color);
+      }
+    } else if (inside(PaintRecordKind::HarnessEntry)) {
+      HarnessDrawing& d = out.back();
+      if (const auto* text = std::get_if<paint_ir::DrawText>(&command.kind)) {
+        d.entry_texts.push_back(text->text);
+        d.entry_rotations.push_back(text->font.rotation_degree);
+        d.entry_colors.push_back(solid(text->brush));
+      } else if (const auto* dot = std::get_if<paint_ir::DrawRoundedRectangle>(&command.kind)) {
+        ++d.entry_dots;
+        if (const auto* fill = std::get_if<paint_ir::FillPaint>(&dot->paint)) {
+          d.entry_colors.push_back(solid(fill->brush));
+        } else {
+          d.entry_colors.push_back(std::get<paint_ir::StrokePaint>(dot->paint).stroke.color);
+        }
+      }
+    } else if (inside(PaintRecordKind::HarnessType)) {
+      if (const auto* text = std::get_if<paint_ir::DrawText>(&command.kind)) {
+        out.back().type_texts.push_back(text->text);
+        out.back().type_rotations.push_back(text->font.rotation_degree);
+      }
+    }
+  }
+  return out;
+}
+
+TEST(NativePaintersWrittenSheets, HarnessConnectorsDrawBodyBraceEntriesAndTypeOnEverySide) {
+  testing::PageDrawing drawing;
+  const auto drawn = testing::draw_page(written(sheet_named("harness_connectors")), drawing);
+  ASSERT_TRUE(drawn.page.has_value()) << drawn.refusal;
+  const auto connectors = harness_drawings(*drawn.page);
+  ASSERT_EQ(connectors.size(), 5u);
+  const std::vector<std::string> white_body{"#ffffff7d", "#ffffff7d"};
+  EXPECT_EQ(connectors[0].figure_colors, white_body);
+  EXPECT_EQ(connectors[4].figure_colors, (std::vector<std::string>{"#bfbfbf7d", "#bfbfbf7d"}));
+  for (std::size_t i = 0; i < connectors.size(); ++i) {
+    SCOPED_TRACE(i);
+    const HarnessDrawing& d = connectors[i];
+    EXPECT_EQ(d.figure_points, (std::vector<std::size_t>{15, 15}));
+    EXPECT_EQ(d.arc_sweeps, (std::vector<double>(4, 90.0)));
+    EXPECT_EQ(d.border_colors, (std::vector<std::string>(6, i == 4 ? "#bfbfbfff" : "#ff0000ff")));
+    EXPECT_EQ(d.type_groups, 1u);
+  }
+  // The left tab 50 units below the top: a half-size of 10 units, so arcs 20 units (200 mil)
+  // across and the tip 2.5 units inside the left edge, where the wire ends.
+  ASSERT_EQ(connectors[0].arc_widths.size(), 4u);
+  for (const double width : connectors[0].arc_widths) EXPECT_NEAR(width, 200.0, 1e-4);
+  ASSERT_EQ(connectors[0].tips.size(), 2u);
+  EXPECT_NEAR(connectors[0].tips[0][0], 1025.0, 1e-3);
+  EXPECT_NEAR(connectors[0].tips[0][1], 6500.0, 1e-3);
+
+  EXPECT_EQ(connectors[0].entry_texts, (std::vector<std::string>{"D0", "D1"}));
+  EXPECT_EQ(connectors[0].entry_dots, 4u);
+  EXPECT_EQ(connectors[0].entry_colors, (std::vector<std::string>(6, "#800000ff")));
+  EXPECT_EQ(connectors[0].entry_rotations, (std::vector<double>{0.0, 0.0}));
+  EXPECT_EQ(connectors[1].entry_texts, (std::vector<std::string>{"E0"}));
+  EXPECT_EQ(connectors[2].entry_texts, (std::vector<std::string>{"T0", "T1"}));
+  EXPECT_EQ(connectors[2].entry_rotations, (std::vector<double>{90.0, 90.0}));
+  EXPECT_EQ(connectors[3].entry_rotations, (std::vector<double>{90.0}));
+  EXPECT_EQ(connectors[4].entry_colors, (std::vector<std::string>(3, "#9f9f9fff")));
+
+  EXPECT_EQ(connectors[0].type_texts, (std::vector<std::string>{"Left"}));
+  EXPECT_EQ(connectors[2].type_texts, (std::vector<std::string>{"Top"}));
+  EXPECT_EQ(connectors[2].type_rotations, (std::vector<double>{90.0}));
+  EXPECT_TRUE(connectors[3].type_texts.empty());  // hidden, its group kept
+}
+
+// The conditions a connector cannot be drawn under, each named with the slot it stops at.
+TEST(NativePaintersWrittenSheets, HarnessConnectorsRefuseWhatTheyCannotDraw) {
+  const std::string connector =
+      "|RECORD=215|OwnerIndex=0|Location.X=100|Location.Y=500|XSize=80|YSize=100|HarnessConnectorSide=0"
+      "|PrimaryConnectionPosition=50|Color=255|AreaColor=16777215";
+  const std::string type = "|RECORD=217|OwnerIndex=1|Text=T|FontID=1|Location.X=100|Location.Y=510";
+  const auto entry = [](const std::string& more, const char* name = "A") {
+    return "|RECORD=216|OwnerIndex=1|Name=" + std::string(name) + "|DistanceFromTop=2|TextColor=128|TextFontID=1" +
+           more;
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::string> records;
+    const char* refusal;
+  };
+  const Case cases[] = {
+      {"negated entry", {connector, entry("", "A\\"), type},
+       "UnsupportedAppearance { slot: 2, reason: \"unimplemented_harness_entry_negation\" }"},
+      {"bus prefix", {connector, entry("|TextStyle=Prefix"), type},
+       "UnsupportedAppearance { slot: 2, reason: \"unimplemented_native_harness_entry_bus_prefix\" }"},
+      {"formula type", {connector, entry(""), "|RECORD=217|OwnerIndex=1|Text==Type|FontID=1|IsHidden=T"},
+       "UnsupportedAppearance { slot: 3, reason: \"unqualified_native_harness_type_formula\" }"},
+      {"no type", {connector, entry("")},
+       "UnsupportedAppearance { slot: 1, reason: \"unimplemented_native_factory_harness_type_field\" }"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::PageDrawing drawing;
+    const auto drawn = testing::draw_page(written(WrittenSheet{c.name, "", c.records, {}}), drawing);
+    EXPECT_EQ(drawn.refusal, c.refusal);
+  }
+}
+
+}  // namespace
+}  // namespace norvex::schematic
+
+namespace norvex::schematic {
+namespace {
+
+// A two-part component showing its second part (slot 1), a one-part component (slot 6) and one
+// without a UniqueID (slot 9), each with its designator and comment.
+WrittenSheet placed_designator_sheet() {
+  return {"placed_designators",
+          "",
+          {"|RECORD=1|OwnerIndex=0|PartCount=3|DisplayModeCount=1|CurrentPartId=2|LibReference=U|UniqueID=CMPA"
+           "|Location.X=100|Location.Y=300|Color=128|AreaColor=11599871",
+           "|RECORD=34|OwnerIndex=1|Name=Designator|Text=U1|OwnerPartId=-1|Location.X=100|Location.Y=420|FontID=1"
+           "|Color=8388608",
+           "|RECORD=41|OwnerIndex=1|Name=Comment|Text=Dual|OwnerPartId=-1|Location.X=100|Location.Y=280|FontID=1",
+           "|RECORD=14|OwnerIndex=1|OwnerPartId=1|IsSolid=T|Location.X=100|Location.Y=300|Corner.X=200"
+           "|Corner.Y=400|Color=128|AreaColor=11599871",
+           "|RECORD=14|OwnerIndex=1|OwnerPartId=2|IsSolid=T|Location.X=100|Location.Y=300|Corner.X=250"
+           "|Corner.Y=400|Color=128|AreaColor=11599871",
+           "|RECORD=1|OwnerIndex=0|PartCount=2|DisplayModeCount=1|CurrentPartId=1|LibReference=R|UniqueID=CMPB"
+           "|Location.X=400|Location.Y=300|Color=128|AreaColor=11599871",
+           "|RECORD=34|OwnerIndex=6|Name=Designator|Text=R1|OwnerPartId=-1|Location.X=400|Location.Y=420|FontID=1"
+           "|Color=8388608",
+           "|RECORD=41|OwnerIndex=6|Name=Comment|Text=10k|OwnerPartId=-1|Location.X=400|Location.Y=280|FontID=1",
+           "|RECORD=1|OwnerIndex=0|PartCount=2|DisplayModeCount=1|CurrentPartId=1|LibReference=C"
+           "|Location.X=700|Location.Y=300|Color=128|AreaColor=11599871",
+           "|RECORD=34|OwnerIndex=9|Name=Designator|Text=C1|OwnerPartId=-1|Location.X=700|Location.Y=420|FontID=1"
+           "|Color=8388608",
+           "|RECORD=41|OwnerIndex=9|Name=Comment|Text=1u|OwnerPartId=-1|Location.X=700|Location.Y=280|FontID=1"}};
+}
+
+// The texts drawn in designator groups, in drawing order.
+std::vector<std::string> designator_texts(const paint_ir::PaintIrDocument& page) {
+  std::vector<std::string> out;
+  std::vector<bool> open;
+  for (const auto& command : page.commands) {
+    if (const auto* group = std::get_if<paint_ir::BeginGroup>(&command.kind)) {
+      open.push_back(group->source && group->source->record_kind == paint_ir::PaintRecordKind::Designator);
+    } else if (std::holds_alternative<paint_ir::EndGroup>(command.kind)) {
+      open.pop_back();
+    } else if (const auto* text = std::get_if<paint_ir::DrawText>(&command.kind); text && !open.empty() && open.back()) {
+      out.push_back(text->text);
+    }
+  }
+  return out;
+}
+
+// The page's overrides replace a component's stored designator, found by the component's
+// UniqueID; a part shown under it keeps its letters. A component the lookup has no text for, or
+// an empty one, keeps its stored designator. Otherwise the page is the same as without them.
+TEST(NativePaintersWrittenSheets, PlacedDesignatorsReplaceTheStoredOnesByUniqueId) {
+  const auto source = written(placed_designator_sheet());
+  testing::PageDrawing plain;
+  const auto stored = testing::draw_page(source, plain);
+  ASSERT_TRUE(stored.page.has_value()) << stored.refusal;
+  EXPECT_EQ(designator_texts(*stored.page), (std::vector<std::string>{"U1B", "R1", "C1"}));
+
+  const std::map<std::string, std::string, std::less<>> overrides{{"CMPA", "U7"}, {"CMPB", "R42"}};
+  testing::PageDrawing placed;
+  placed.component_render_overrides = [&overrides](std::string_view handle) -> std::optional<std::string_view> {
+    const auto found = overrides.find(handle);
+    if (found == overrides.end()) return std::nullopt;
+    return std::string_view(found->second);
+  };
+  const auto drawn = testing::draw_page(source, placed);
+  ASSERT_TRUE(drawn.page.has_value()) << drawn.refusal;
+  EXPECT_EQ(designator_texts(*drawn.page), (std::vector<std::string>{"U7B", "R42", "C1"}));
+  EXPECT_EQ(testing::draw_page_and_look(source, placed, "written_placed_designators"), "");
+
+  testing::PageDrawing empty = placed;
+  empty.component_render_overrides = [](std::string_view) -> std::optional<std::string_view> { return ""; };
+  const auto unchanged = testing::draw_page(source, empty);
+  ASSERT_TRUE(unchanged.page.has_value()) << unchanged.refusal;
+  EXPECT_EQ(*unchanged.page, *stored.page);
 }
 
 }  // namespace

@@ -32,6 +32,7 @@ SourceRenderResult<paint_ir::PaintIrDocument> build(const sch::schdoc::SchDocume
   SchDocPaintOptions options;
   options.document_path = context.document_path;
   options.show_visible_grid = drawing.show_visible_grid;
+  options.component_render_overrides = drawing.component_render_overrides;
   return build_schdoc_paint_ir(source, options, context, painters, today, &host);
 }
 

@@ -8,12 +8,15 @@
 
 #include "sch/schdoc/schdoc_document.hpp"
 #include "schematic/paint_ir/paint_ir.hpp"
+#include "schematic/source_view/source_view.hpp"
 
 namespace norvex::schematic::testing {
 
 struct PageDrawing {
   bool show_visible_grid = false;
   int width_px = 1600;
+  // The designators the page's components are drawn with in place of their stored ones.
+  ComponentRenderOverrideLookup component_render_overrides;
 };
 
 // The first drawing of the page, or the refusal's structured form.

@@ -95,7 +95,20 @@ SourceRenderResult<void> paint_component_parameter(const ChildContext& c, Slot s
   return paint_owned_parameter_text(slot, c.view, OwnedParameterStyle{}, text->view(), color, c.fonts, sink);
 }
 
+// The text the page places on the component's designator in place of the stored one: the
+// prepared design's designator of that component, looked up by the component's UniqueID.
+std::optional<std::string_view> placed_designator_text(const ChildContext& c) {
+  const ComponentRenderOverrideLookup* lookup = c.view.placed_designators;
+  if (lookup == nullptr || !*lookup) return std::nullopt;
+  const sch::SchRecord* component = c.document.record(c.component);
+  if (component == nullptr || !component->common().unique_id.has_value()) return std::nullopt;
+  const std::optional<std::string_view> text = (*lookup)(component->common().unique_id.view());
+  if (!text || text->empty()) return std::nullopt;
+  return text;
+}
+
 SourceRenderResult<void> paint_designator(const ChildContext& c, Slot slot, PaintSink& sink) {
+  const std::optional<std::string_view> placed = placed_designator_text(c);
   const sch::SchRecord* record = c.document.record(slot);
   const auto* designator = record == nullptr ? nullptr : record->get_if<V::Designator>();
   if (designator == nullptr) return part_invalid_source("Component Designator kind differs");
@@ -107,8 +120,12 @@ SourceRenderResult<void> paint_designator(const ChildContext& c, Slot slot, Pain
   const sch::SchRecord* owner_record = c.document.record(owner);
   const auto* component = owner_record == nullptr ? nullptr : owner_record->get_if<V::Component>();
   if (component == nullptr) return part_appearance(slot, "unqualified_native_designator_owner_getter");
-  std::string text(designator->text.value.view());
-  if (!text.empty() && text.front() == '=') return part_appearance(slot, "unqualified_native_designator_formula");
+  std::string text(placed ? *placed : designator->text.value.view());
+  if (!placed && !text.empty() && text.front() == '=') {
+    return part_appearance(slot, "unqualified_native_designator_formula");
+  }
+  // The prepared design's designator names the component, not its part: a part drawn under it
+  // keeps its letters, as it does under its stored designator.
   auto multipart = native_component_is_multipart(c.document, owner);
   if (!multipart) return std::unexpected(multipart.error());
   if (*multipart && component->current_part_id.value > 0) text += part_suffix(component->current_part_id.value);

@@ -15,6 +15,7 @@
 #include "schematic/source_power_port_native/power_port_painter.hpp"
 #include "schematic/source_document_literal_native/document_literals.hpp"
 #include "schematic/source_graphic_native/native_graphic.hpp"
+#include "schematic/source_harness_native/harness_painter.hpp"
 #include "schematic/source_sheet_zones/sheet_zones.hpp"
 #include "schematic/source_sheet_symbol_native/sheet_symbol_painter.hpp"
 
@@ -30,11 +31,9 @@ std::unexpected<SourceRenderError> unimplemented(Slot slot) {
 
 NativeItemPainters default_item_painters() {
   NativeItemPainters p;
-  const auto text_item = [](const SourceDocument&, Slot slot, const SourceView&, FontRegistry&,
-                            PaintSink&) -> SourceRenderResult<void> { return unimplemented(slot); };
   p.power_port = paint_power_port;
   p.port = paint_native_port;
-  p.harness_connector = text_item;
+  p.harness_connector = paint_native_harness;
   p.sheet_symbol = [](const SourceDocument& document, Slot slot, const SourceView& view, FontRegistry& fonts,
                       PaintSink& sink) { return paint_sheet_symbol(document, slot, view, fonts, sink); };
   p.note = paint_native_note;

@@ -110,6 +110,7 @@ SourceRenderResult<paint_ir::PaintIrDocument> build_schdoc_paint_ir(
   imported->service = source_parameter_context::RuntimeSystemService(
       runtime_facts(prepared, source), host != nullptr ? *host : source_datetime_native::HostDateTimeSources::standard());
   view.runtime_service = &imported->service;
+  if (options.component_render_overrides) view.placed_designators = &options.component_render_overrides;
   if (document.slot_count() == 0 || tables.table_a.size() != document.slot_count()) {
     return std::unexpected(Error{Error::InvalidSource{"view admission length or root differs"}});
   }

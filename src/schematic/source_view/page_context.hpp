@@ -37,11 +37,6 @@ struct ImportLimits {
   std::uint64_t second = 0;
 };
 
-// The designator a component of the page is drawn with in place of its stored one, looked up by
-// the component's render handle (its UniqueID); a component the lookup gives nothing for shows
-// its stored designator.
-using ComponentRenderOverrideLookup = std::function<std::optional<std::string_view>(std::string_view render_handle)>;
-
 struct SchDocPaintOptions {
   std::optional<ImportLimits> import_limits;
   // The component render overrides of the page; none: every component shows its stored

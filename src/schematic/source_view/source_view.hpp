@@ -6,9 +6,11 @@
 // items, the contact-analysis choice of the import, and the colours of compile-masked items.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -37,6 +39,11 @@ using source_document::SourceDocument;
 // A project parameter: name and value.
 using ProjectParameter = std::pair<std::string, std::string>;
 
+// The designator a component of the page is drawn with in place of its stored one, looked up by
+// the component's render handle (its UniqueID); a component the lookup gives nothing for shows
+// its stored designator.
+using ComponentRenderOverrideLookup = std::function<std::optional<std::string_view>(std::string_view render_handle)>;
+
 struct SourceView {
   // An override of the project parameters; the page road leaves it absent.
   const std::vector<ProjectParameter>* project_parameters = nullptr;
@@ -61,6 +68,9 @@ struct SourceView {
   // that special strings and literals read, made by the page driver from the prepared facts.
   // Null where a view has none.
   const source_parameter_context::RuntimeSystemService* runtime_service = nullptr;
+  // The placed designator texts of the page's components, from the drawing's options; null (or
+  // an empty lookup) where the page has none.
+  const ComponentRenderOverrideLookup* placed_designators = nullptr;
 };
 
 // The per-slot tables a view refers to, owned by whoever builds the view of a page.
