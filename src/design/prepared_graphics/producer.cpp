@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/stage_probe.hpp"
-#include "design/compilation/compilation_lookups.hpp"
+#include "design/compilation/instance_path_resolution.hpp"
 #include "design/compilation_entry/compile_entry.hpp"
 #include "design/prepared_design/narrowed_limits.hpp"
 #include "design/prepared_graphics/capture.hpp"
@@ -55,8 +55,7 @@ SchematicGraphicsResult<PreparedSchematicGraphics> produce_prepared_schematic_gr
     }
   }
 
-  const compilation::CompilationIndex index(compilation.compilation);
-  const auto position = compilation::resolve_definition_at_instance_path(index, instance_path);
+  const auto position = compilation::resolve_definition_along_path(compilation.compilation, instance_path);
   if (!position) return std::unexpected(contract(position.error()));
   const jo::CompilationDefinition& definition = compilation.compilation.definitions[*position];
   if (definition.system || definition.selected_variant) {
@@ -218,8 +217,7 @@ SchematicGraphicsResult<PreparedSchematicGraphics> select_root_design_definition
   if (!native) {
     return std::unexpected(SchematicGraphicsError{SchematicGraphicsError::Preparation{std::move(native.error())}});
   }
-  const compilation::CompilationIndex index(system.compilation);
-  const auto child = compilation::resolve_definition_at_instance_path(index, instance_path);
+  const auto child = compilation::resolve_definition_along_path(system.compilation, instance_path);
   if (!child) return std::unexpected(contract(child.error()));
   const jo::CompilationDefinition* root = nullptr;
   for (const auto& definition : native->compilation.definitions) {
