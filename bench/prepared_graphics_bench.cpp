@@ -189,6 +189,7 @@ void BM_GeneratedProjectPages(benchmark::State& state) {
   norvex::bench::Shape shape;
   shape.sheets = static_cast<int>(state.range(0));
   shape.parts = 20;
+  shape.commented = true;
   const auto& project = norvex::bench::generated_project(shape);
   const std::string what = std::to_string(shape.sheets) + " sheets";
   measure_project(state, project.root / "Board.PrjPcb", project.sheets, what.c_str());
