@@ -65,7 +65,7 @@ class StageTotals final : public norvex::core::StageProbe {
   }
   void print(const char* what) const {
     for (const char* name : {"raw_sources", "render_overrides", "paint", "paint_json", "paint_bindings", "bindings_check",
-                             "bindings_json", "svg"}) {
+                             "bindings_json", "svg", "compilation_copy"}) {
       const auto found = rows_.find(name);
       if (found == rows_.end()) continue;
       std::fprintf(stderr, "%s: stage %-17s CPU %9.1f ms, peak heap %8.2f MiB, %10llu allocations\n", what, name,

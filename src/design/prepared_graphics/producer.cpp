@@ -183,11 +183,15 @@ SchematicGraphicsResult<PreparedSchematicGraphics> produce_prepared_schematic_gr
   });
   if (!svg) return std::unexpected(SchematicGraphicsError{SchematicGraphicsError::Svg{std::move(svg.error())}});
 
+  // The product holds its own copy of the whole compilation: the one cost of a page that grows
+  // with the design rather than with the page.
+  auto copy = core::run_stage("compilation_copy",
+                              [&] { return prepared_design::clone_validated_compilation(compilation, effective); });
   return PreparedSchematicGraphics{std::move(*paint_json),
                                    std::move(*bindings_json),
                                    std::move(*svg),
                                    std::move(*bindings),
-                                   prepared_design::clone_validated_compilation(compilation, effective),
+                                   std::move(copy),
                                    std::string(realized_page_ref),
                                    std::move(capture),
                                    std::move(*checked),
