@@ -53,8 +53,10 @@ struct PublishedPage {
   GraphicsRequest request;
   std::optional<publication::ReviewOutputRoot> root;
   std::optional<GraphicsReceipt> receipt;
+  std::string failure;  // of the publication, when it fails
 
-  PublishedPage() {
+  // The files are written under `limits` (the page is drawn under the defaults).
+  explicit PublishedPage(const ContractLimits& limits = {}) {
     const auto& compiled = bare_sheet();
     const auto& definition = compiled.compilation.definitions.front();
     const auto& page = definition.schematic->pages.front();
@@ -75,9 +77,9 @@ struct PublishedPage {
       ADD_FAILURE() << drawn.error().message();
       return;
     }
-    auto written = write_graphics_artifacts(PreparedPage(std::move(*drawn)), request, *root, destinations, published, {});
+    auto written = write_graphics_artifacts(PreparedPage(std::move(*drawn)), request, *root, destinations, published, limits);
     if (!written) {
-      ADD_FAILURE() << written.error().text;
+      failure = written.error().text;
       return;
     }
     EXPECT_EQ(published, destinations);
@@ -158,7 +160,7 @@ TEST(GraphicsReceipts, EachChangeAfterPublicationIsFoundInReadingOrder) {
   for (const ReceiptCase& c : cases) {
     SCOPED_TRACE(c.name);
     PublishedPage page;
-    ASSERT_TRUE(page.receipt.has_value());
+    ASSERT_TRUE(page.receipt.has_value()) << page.failure;
     documents::ReviewArtifact artifact = page.receipt->artifact;
     ContractLimits limits;
     c.change(page.out, artifact, limits, page.largest_file());
@@ -174,6 +176,20 @@ TEST(GraphicsReceipts, EachChangeAfterPublicationIsFoundInReadingOrder) {
       EXPECT_EQ(checked.error().text, expected);
     }
   }
+}
+
+// Each file must fit max_output_bytes when it is written: the largest exactly fits, one byte less
+// refuses the page.
+TEST(GraphicsReceipts, AFileLongerThanTheOutputLimitIsRefused) {
+  const PublishedPage drawn;
+  ASSERT_TRUE(drawn.receipt.has_value()) << drawn.failure;
+  ContractLimits limits;
+  limits.max_output_bytes = drawn.largest_file();
+  const PublishedPage fits(limits);
+  EXPECT_EQ(fits.failure, "");
+  limits.max_output_bytes -= 1;
+  const PublishedPage refused(limits);
+  EXPECT_EQ(refused.failure, "Graphics artifact exceeds max_output_bytes");
 }
 
 }  // namespace
