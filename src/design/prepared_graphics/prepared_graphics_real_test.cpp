@@ -154,7 +154,10 @@ TEST(PreparedGraphicsRealProject, DISABLED_PrintPageDigests) {
 
 std::map<std::string, std::string> digests_of_another_process() {
   const fs::path self = fs::read_symlink("/proc/self/exe");
-  const std::string command = "'" + self.string() +
+  // The child runs its one test whatever shard of the suite this process is: it must not take
+  // this process's shard from the environment, or it runs nothing.
+  const std::string command = "env -u GTEST_SHARD_INDEX -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_STATUS_FILE '" +
+                              self.string() +
                               "' --gtest_also_run_disabled_tests "
                               "--gtest_filter=PreparedGraphicsRealProject.DISABLED_PrintPageDigests 2>&1";
   std::map<std::string, std::string> out;
