@@ -57,7 +57,7 @@ double ratio(double a, double b) { return b > 0 ? a / b : 0; }
 void BM_DesignReviewBundle(benchmark::State& state) {
   static std::map<int, Measured> measured;
   const int sheets = static_cast<int>(state.range(0));
-  const auto& project = norvex::bench::generated_project({.sheets = sheets, .parts = 20, .channels = 2});
+  const auto& project = norvex::bench::generated_project({.sheets = sheets, .parts = 20, .channels = 2, .commented = true});
   const fs::path input = project.root / "Board.PrjPcb";
   const norvex::design::project::ContractLimits limits;
   Measured m;

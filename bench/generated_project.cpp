@@ -98,6 +98,7 @@ std::vector<std::string> sheet_records(const Shape& shape, int sheet, const std:
                                    "|Location.X=" + num(x) + at);
     const std::string own = "|OwnerIndex=" + num(owner);
     add("|RECORD=34" + own + "|Name=Designator|Text=R" + num(sheet) + "_" + part);
+    if (shape.commented) add("|RECORD=41" + own + "|Name=Comment|Text=10k");
     add("|RECORD=2" + own + "|OwnerPartId=1|Designator=1|Name=A|Location.X=" + num(x) + at + "|UniqueID=A" + part);
     add("|RECORD=2" + own + "|OwnerPartId=1|Designator=2|Name=B|Location.X=" + num(x + 50) + at + "|UniqueID=B" + part);
     add("|RECORD=2" + own + "|OwnerPartId=1|Designator=3|Name=P|Location.X=" + num(x + 25) +
@@ -122,6 +123,7 @@ std::vector<std::string> sheet_records(const Shape& shape, int sheet, const std:
                                    num(part) + "|Location.X=" + num(x) + "|Location.Y=-500");
     const std::string own = "|OwnerIndex=" + num(owner);
     add("|RECORD=34" + own + "|Name=Designator|Text=U" + num(sheet));
+    if (shape.commented) add("|RECORD=41" + own + "|Name=Comment|Text=Buffer");
     add("|RECORD=2" + own + "|OwnerPartId=" + num(part) + "|Designator=" + num(part) + "|Name=G|Location.X=" + num(x) +
         "|Location.Y=-500|UniqueID=UP" + num(part));
     add(power("GND", x, -500, "UG" + num(part)));

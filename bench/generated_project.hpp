@@ -37,6 +37,10 @@ struct Shape {
   // Every sheet at the top of a flat project (HierarchyMode 1): no symbol places another and no
   // sheet carries the ports IN and OUT, so each sheet's labelled chain is a net of its own.
   bool flat = false;
+  // Every component carries a Comment parameter beside its designator, as placed parts of real
+  // sheets do, so that the drawing road paints the pages (a part without one is refused there).
+  // The compile benches keep their projects without it.
+  bool commented = false;
   auto operator<=>(const Shape&) const = default;
 };
 

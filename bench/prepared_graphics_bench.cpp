@@ -65,7 +65,7 @@ class StageTotals final : public norvex::core::StageProbe {
   }
   void print(const char* what) const {
     for (const char* name : {"raw_sources", "render_overrides", "paint", "paint_json", "paint_bindings", "bindings_check",
-                             "bindings_json", "svg"}) {
+                             "bindings_json", "svg", "compilation_copy"}) {
       const auto found = rows_.find(name);
       if (found == rows_.end()) continue;
       std::fprintf(stderr, "%s: stage %-17s CPU %9.1f ms, peak heap %8.2f MiB, %10llu allocations\n", what, name,
@@ -189,6 +189,7 @@ void BM_GeneratedProjectPages(benchmark::State& state) {
   norvex::bench::Shape shape;
   shape.sheets = static_cast<int>(state.range(0));
   shape.parts = 20;
+  shape.commented = true;
   const auto& project = norvex::bench::generated_project(shape);
   const std::string what = std::to_string(shape.sheets) + " sheets";
   measure_project(state, project.root / "Board.PrjPcb", project.sheets, what.c_str());

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -23,7 +24,20 @@ std::optional<std::string> get_env(const char* name) {
 
 bool is_terminal(int fd) { return ::isatty(fd) == 1; }
 
+namespace {
+
+std::atomic<bool> wall_clock_held{false};
+std::atomic<std::uint64_t> held_wall_clock{0};
+
+}  // namespace
+
+void hold_wall_clock(std::optional<std::uint64_t> nanoseconds) {
+  held_wall_clock.store(nanoseconds.value_or(0), std::memory_order_relaxed);
+  wall_clock_held.store(nanoseconds.has_value(), std::memory_order_release);
+}
+
 std::uint64_t realtime_nanoseconds() {
+  if (wall_clock_held.load(std::memory_order_acquire)) return held_wall_clock.load(std::memory_order_relaxed);
   timespec ts{};
   ::clock_gettime(CLOCK_REALTIME, &ts);
   return static_cast<std::uint64_t>(ts.tv_sec) * 1000000000ull + static_cast<std::uint64_t>(ts.tv_nsec);

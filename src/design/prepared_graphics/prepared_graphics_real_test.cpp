@@ -19,6 +19,8 @@
 #include "design/json_output/paint_members.hpp"
 #include "design/prepared_graphics/producer.hpp"
 #include "design/prepared_graphics/raw_sources.hpp"
+#include "platform/held_wall_clock_test_support.hpp"
+#include "platform/scoped_time_zone_test_support.hpp"
 #include "sch/schdoc/schdoc_reader.hpp"
 #include "schematic/source_document_import/native_import.hpp"
 #include "schematic/svg/svg_test_support.hpp"
@@ -96,42 +98,22 @@ struct PageProducts {
   const PreparedSchematicGraphics* graphics = nullptr;
 };
 
-// The real title blocks show the wall clock's time ("=CurrentTime", as "1:37:15 AM"), read once
-// per drawing as the suite prints it, so two drawings differ there and in the bindings' digest of
-// the drawing's JSON, and only there: each such time reads "<clock>" in what is compared, and the
-// digest "<digest>" (the sequence itself proves it against the exact JSON bytes).
-std::string without_clock_times(const std::string& text) {
-  const auto digit = [&](std::size_t i) { return i < text.size() && text[i] >= '0' && text[i] <= '9'; };
-  std::string out;
-  out.reserve(text.size());
-  std::size_t i = 0;
-  while (i < text.size()) {
-    // H:MM:SS AM or HH:MM:SS PM, not inside a longer run of digits.
-    const bool starts = digit(i) && (i == 0 || !digit(i - 1));
-    const std::size_t hours = starts && digit(i + 1) ? 2 : 1;
-    const std::size_t c = i + hours;
-    if (starts && c + 8 < text.size() && text[c] == ':' && digit(c + 1) && digit(c + 2) && text[c + 3] == ':' &&
-        digit(c + 4) && digit(c + 5) && text[c + 6] == ' ' &&
-        (text[c + 7] == 'A' || text[c + 7] == 'P') && text[c + 8] == 'M') {
-      out += "<clock>";
-      i = c + 9;
-      continue;
-    }
-    out += text[i++];
-  }
-  constexpr std::string_view kDigest = "\"paint_sha256\":\"";
-  if (const std::size_t at = out.find(kDigest); at != std::string::npos && at + kDigest.size() + 64 <= out.size()) {
-    out.replace(at + kDigest.size(), 64, "<digest>");
-  }
-  return out;
-}
+// The real title blocks show the wall clock's time of day ("=CurrentTime"), read once per
+// drawing: every drawing here holds the clock at one instant in one zone, so that two drawings of
+// a page, in this process or in another, are compared byte for byte.
+constexpr std::uint64_t kDrawingInstant = 1709818635ull * 1000000000ull;  // 2024-03-07 13:37:15 UTC
+constexpr std::string_view kDrawingTimeText = "1:37:15 PM";
+
+struct HeldDrawingClock {
+  platform::testing::ScopedTimeZone zone{"UTC"};
+  platform::testing::HeldWallClock clock{kDrawingInstant};
+};
 
 std::string product_digest(const PreparedSchematicGraphics& g) {
-  return core::sha256_hex(without_clock_times(g.paint_ir_json) + "\n" + without_clock_times(g.paint_bindings_json) +
-                          "\n" + without_clock_times(g.svg));
+  return core::sha256_hex(g.paint_ir_json + "\n" + g.paint_bindings_json + "\n" + g.svg);
 }
 
-// Where two drawings of a page first differ but for their clock times: the product and the text
+// Where two drawings of a page first differ: the product and the text
 // around the first byte that differs, or nothing when they are the same.
 std::string first_difference(const PreparedSchematicGraphics& a, const PreparedSchematicGraphics& b) {
   const std::pair<const char*, const std::string PreparedSchematicGraphics::*> products[] = {
@@ -139,8 +121,8 @@ std::string first_difference(const PreparedSchematicGraphics& a, const PreparedS
       {"bindings", &PreparedSchematicGraphics::paint_bindings_json},
       {"SVG", &PreparedSchematicGraphics::svg}};
   for (const auto& [name, member] : products) {
-    const std::string x = without_clock_times(a.*member);
-    const std::string y = without_clock_times(b.*member);
+    const std::string& x = a.*member;
+    const std::string& y = b.*member;
     if (x == y) continue;
     const auto at = static_cast<std::size_t>(
         std::mismatch(x.begin(), x.begin() + static_cast<std::ptrdiff_t>(std::min(x.size(), y.size())), y.begin()).first -
@@ -152,21 +134,6 @@ std::string first_difference(const PreparedSchematicGraphics& a, const PreparedS
   return "";
 }
 
-TEST(PreparedGraphicsRealProject, OnlyClockTimesAreSetAside) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"\"1:37:15 AM\" 12:00:09 PM", "\"<clock>\" <clock>"},
-      {"x1:37:15 AMy", "x<clock>y"},
-      {"1:37:15", "1:37:15"},
-      {"1:37 AM", "1:37 AM"},
-      {"123:00:00 AM", "123:00:00 AM"},
-      {"1:3:15 AM", "1:3:15 AM"},
-      {"1:37:15 A", "1:37:15 A"},
-      {"{\"paint_sha256\":\"0987a7ed4f2debf3e905e3055860cf8e7036e47d1c852f10211fe9e1b0dfd2ca\",",
-       "{\"paint_sha256\":\"<digest>\","},
-  };
-  for (const auto& [text, expected] : cases) EXPECT_EQ(without_clock_times(text), expected) << text;
-}
-
 std::string page_name(const jo::SchematicPage& page) {
   return fs::path(page.document_path).filename().string() + "#" + page.id;
 }
@@ -175,6 +142,7 @@ std::string page_name(const jo::SchematicPage& page) {
 // process runs this to show that the products do not depend on the process's hash seed. It is
 // run only by the test below.
 TEST(PreparedGraphicsRealProject, DISABLED_PrintPageDigests) {
+  const HeldDrawingClock held;
   auto compiled = compile_for_drawing(norvex::testing::corpus_project_folder() / norvex::testing::kCorpusProjectFile);
   ASSERT_TRUE(compiled) << compiled.error().message();
   for (const auto& page : compiled->compilation.definitions.front().schematic->pages) {
@@ -186,7 +154,10 @@ TEST(PreparedGraphicsRealProject, DISABLED_PrintPageDigests) {
 
 std::map<std::string, std::string> digests_of_another_process() {
   const fs::path self = fs::read_symlink("/proc/self/exe");
-  const std::string command = "'" + self.string() +
+  // The child runs its one test whatever shard of the suite this process is: it must not take
+  // this process's shard from the environment, or it runs nothing.
+  const std::string command = "env -u GTEST_SHARD_INDEX -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_STATUS_FILE '" +
+                              self.string() +
                               "' --gtest_also_run_disabled_tests "
                               "--gtest_filter=PreparedGraphicsRealProject.DISABLED_PrintPageDigests 2>&1";
   std::map<std::string, std::string> out;
@@ -205,8 +176,9 @@ std::map<std::string, std::string> digests_of_another_process() {
 
 // Every page of the real project, prepared once with its pictures read, is drawn to its JSON, its
 // checked bindings and its SVG page, twice in this process and once in another, each time to the
-// same bytes.
+// same bytes; its title block shows the held time.
 TEST(PreparedGraphicsRealProject, EveryPageIsDrawnCheckedAndTheSameInAnotherProcess) {
+  const HeldDrawingClock held;
   const auto started = std::chrono::steady_clock::now();
   auto compiled = compile_for_drawing(norvex::testing::corpus_project_folder() / norvex::testing::kCorpusProjectFile);
   ASSERT_TRUE(compiled) << compiled.error().message();
@@ -233,6 +205,7 @@ TEST(PreparedGraphicsRealProject, EveryPageIsDrawnCheckedAndTheSameInAnotherProc
     EXPECT_EQ(schematic::svg::testing::svg_xml_problems(drawn->svg), "");
     EXPECT_EQ(drawn->paint_bindings.scope.page_ref, page.physical_document_key);
     EXPECT_EQ(drawn->paint_bindings.paint_sha256, core::sha256_hex(drawn->paint_ir_json));
+    EXPECT_NE(drawn->svg.find(kDrawingTimeText), std::string::npos);
 
     std::map<jo::SourceBindingStatus, std::uint64_t> statuses;
     for (const auto& binding : drawn->paint_bindings.bindings) ++statuses[binding.source_binding_status];

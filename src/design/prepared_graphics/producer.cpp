@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/stage_probe.hpp"
-#include "design/compilation/compilation_lookups.hpp"
+#include "design/compilation/instance_path_resolution.hpp"
 #include "design/compilation_entry/compile_entry.hpp"
 #include "design/prepared_design/narrowed_limits.hpp"
 #include "design/prepared_graphics/capture.hpp"
@@ -55,8 +55,7 @@ SchematicGraphicsResult<PreparedSchematicGraphics> produce_prepared_schematic_gr
     }
   }
 
-  const compilation::CompilationIndex index(compilation.compilation);
-  const auto position = compilation::resolve_definition_at_instance_path(index, instance_path);
+  const auto position = compilation::resolve_definition_along_path(compilation.compilation, instance_path);
   if (!position) return std::unexpected(contract(position.error()));
   const jo::CompilationDefinition& definition = compilation.compilation.definitions[*position];
   if (definition.system || definition.selected_variant) {
@@ -184,11 +183,15 @@ SchematicGraphicsResult<PreparedSchematicGraphics> produce_prepared_schematic_gr
   });
   if (!svg) return std::unexpected(SchematicGraphicsError{SchematicGraphicsError::Svg{std::move(svg.error())}});
 
+  // The product holds its own copy of the whole compilation: the one cost of a page that grows
+  // with the design rather than with the page.
+  auto copy = core::run_stage("compilation_copy",
+                              [&] { return prepared_design::clone_validated_compilation(compilation, effective); });
   return PreparedSchematicGraphics{std::move(*paint_json),
                                    std::move(*bindings_json),
                                    std::move(*svg),
                                    std::move(*bindings),
-                                   prepared_design::clone_validated_compilation(compilation, effective),
+                                   std::move(copy),
                                    std::string(realized_page_ref),
                                    std::move(capture),
                                    std::move(*checked),
@@ -218,8 +221,7 @@ SchematicGraphicsResult<PreparedSchematicGraphics> select_root_design_definition
   if (!native) {
     return std::unexpected(SchematicGraphicsError{SchematicGraphicsError::Preparation{std::move(native.error())}});
   }
-  const compilation::CompilationIndex index(system.compilation);
-  const auto child = compilation::resolve_definition_at_instance_path(index, instance_path);
+  const auto child = compilation::resolve_definition_along_path(system.compilation, instance_path);
   if (!child) return std::unexpected(contract(child.error()));
   const jo::CompilationDefinition* root = nullptr;
   for (const auto& definition : native->compilation.definitions) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <unordered_set>
 #include <utility>
 #include <variant>
 
@@ -33,9 +34,17 @@ SchematicGraphicsResult<ComponentRenderOverrides> build_component_render_overrid
   if (!definition.schematic) return std::unexpected(graphics_message_error("schematic realization unavailable"));
   if (graph == nullptr) return std::unexpected(graphics_message_error("compiled graph unavailable"));
 
-  // Among occurrences of one id the last in the graph's order stands.
+  // Among occurrences of one id the last in the graph's order stands. Only the ids this page's
+  // bodies name are ever looked up, so only those are indexed: the table follows the page, not
+  // the whole design's graph, which every page of a large design would otherwise copy again.
+  std::unordered_set<std::string_view, StringHash, std::equal_to<>> drawn_ids;
+  for (const jo::SchematicBody& body : definition.schematic->bodies) {
+    if (body.page_ref == realized_page_ref) drawn_ids.insert(body.id);
+  }
   std::map<std::string_view, const jo::GraphComponentOccurrence*, std::less<>> occurrences;
-  for (const auto& occurrence : graph->component_occurrences) occurrences.insert_or_assign(occurrence.id, &occurrence);
+  for (const auto& occurrence : graph->component_occurrences) {
+    if (drawn_ids.contains(occurrence.id)) occurrences.insert_or_assign(occurrence.id, &occurrence);
+  }
 
   std::unordered_map<ObjectHandle, const sch::SchRecord*, SeededHandleHash> components;
   std::unordered_map<std::string_view, std::uint64_t, StringHash, std::equal_to<>> handle_counts;

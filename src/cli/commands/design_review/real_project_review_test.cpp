@@ -1,7 +1,8 @@
 // The design command on the real board project and on one of its sheets alone: a complete
-// bundle with every sheet's source document, notes and page, the main board (not published with
-// the project) unavailable, the panel board's routing context, runs into two folders identical
-// file for file, and a rerun that replaces only what the bundle owns and plans.
+// bundle with every sheet's source document, notes and page (each page rendered by the browser),
+// the main board (not published with the project) unavailable, the panel board's routing
+// context, and a second run into another folder, over an edited earlier bundle and a stray file,
+// that gives the first run's files byte for byte and leaves the stray file alone.
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -9,15 +10,18 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <string>
 
+#include "cli/commands/commands.hpp"
 #include "cli/commands/design_review/review_bundle_test_support.hpp"
 #include "cli/program_runner_test_support.hpp"
 #include "core/json.hpp"
 #include "core/testing_corpus.hpp"
 #include "core/testing_temp_dir.hpp"
 #include "design/project/schematic_contract.hpp"
+#include "platform/held_wall_clock_test_support.hpp"
+#include "platform/scoped_time_zone_test_support.hpp"
+#include "schematic/svg/svg_test_support.hpp"
 
 namespace norvex::cli::design_review {
 namespace {
@@ -26,6 +30,7 @@ namespace fs = std::filesystem;
 using testing::BundleFiles;
 using testing::files_below;
 using testing::slurp;
+using norvex::testing::run_forked;
 using norvex::testing::run_program_process;
 
 // Kind and status of every artifact, counted; and the reasons of the unavailable ones by kind.
@@ -53,24 +58,23 @@ void expect_strict_files(const std::map<std::string, std::string>& files) {
   }
 }
 
-// Every real title block shows the time it was drawn (=CurrentTime, to the second), so two runs
-// differ there and in the digest of the page's Paint IR: those are masked; everything else is
-// compared byte for byte.
-BundleFiles without_drawing_time(BundleFiles files) {
-  static const std::regex time_of_day(R"(\b[0-9]{1,2}:[0-9]{2}:[0-9]{2} [AP]M\b)");
-  static const std::regex paint_digest(R"("paint_sha256":"[0-9a-f]{64}")");
-  for (auto& [path, bytes] : files) {
-    if (!path.starts_with("schematic_graphics/")) continue;
-    bytes = std::regex_replace(std::regex_replace(bytes, time_of_day, "<time>"), paint_digest, "<digest>");
-  }
-  return files;
+// Every real title block shows the time of day it was drawn ("=CurrentTime"): the review runs
+// in a forked child of the test with the wall clock held at one instant in one zone, so that two
+// runs are compared byte for byte.
+constexpr std::uint64_t kDrawingInstant = 1709818635ull * 1000000000ull;  // 2024-03-07 13:37:15 UTC
+constexpr std::string_view kDrawingTimeText = "1:37:15 PM";
+
+norvex::testing::ProgramResult review_at_held_clock(const ArgumentList& args) {
+  const platform::testing::ScopedTimeZone zone("UTC");
+  const platform::testing::HeldWallClock clock(kDrawingInstant);
+  return run_forked([&] { return run_design_review_command(args); });
 }
 
 TEST(RealProjectDesignReview, TheBoardProjectGivesACompleteBundle) {
   norvex::testing::ScopedTempDir dir;
   const fs::path base = fs::canonical(dir.path());
   const fs::path project = norvex::testing::corpus_project_folder() / norvex::testing::kCorpusProjectFile;
-  auto review = run_program_process({"dr", project.string(), "-o", (base / "first").string()});
+  auto review = review_at_held_clock({"dr", project.string(), "-o", (base / "first").string()});
   ASSERT_EQ(review.status, 0) << review.err;
   EXPECT_TRUE(review.err.find("Data-first review: Design root; 1 definitions; 10 source exports; 10 notes exports; 1 PCB "
                               "contexts; ") != std::string::npos)
@@ -94,17 +98,34 @@ TEST(RealProjectDesignReview, TheBoardProjectGivesACompleteBundle) {
             "PCB routing context source is missing: " + main_board.string());
   EXPECT_EQ(outcomes.counts.at("schematic_graphics written"), 10);
   EXPECT_FALSE(outcomes.counts.contains("schematic_graphics unavailable"));
+  // Each page as a person sees it: the browser loads it without a parser error and its screenshot
+  // has the window's size and more than one colour.
   for (int page = 0; page < 10; ++page) {
     const std::string svg = files.at(fmt::format("schematic_graphics/p{:04}.svg", page));
     EXPECT_TRUE(svg.starts_with("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg ")) << page;
+    EXPECT_NE(svg.find(kDrawingTimeText), std::string::npos) << page;
     EXPECT_TRUE(files.contains(fmt::format("schematic_graphics/p{:04}.bindings.json", page)));
+    const auto browser =
+        schematic::svg::testing::browser_check(svg, base / "screenshots", fmt::format("p{:04}", page), 1600, 1100);
+    ASSERT_FALSE(browser.skipped) << "the browser is missing (scripts/packages.txt installs it)";
+    EXPECT_EQ(browser.problem, "") << page;
   }
   const std::string panel = files.at("pcb_context/d0000-b0001.routing_context.json");
   EXPECT_NE(panel.find("\"board\": \"LimeSDR-Mini_2v4_Rounded_panel\""), std::string::npos);
 
-  testing::expect_reruns_replace_only_planned_files(project.string(), base / "first", base / "second", files,
-                                                    "source_documents/stray.json", "notes/d0000-s0003.notes.json",
-                                                    without_drawing_time);
+  // The second run goes into another folder holding the first run's bundle with every file changed
+  // by hand, and a stray file: it restores every planned file to the first run's bytes (so two
+  // runs are byte-identical, wherever they write) and keeps the stray one.
+  const fs::path second = base / "second";
+  for (const auto& [path, bytes] : files) norvex::testing::write_test_file(second / path, "changed by hand");
+  norvex::testing::write_test_file(second / "source_documents/stray.json", "{}");
+  auto again = review_at_held_clock({"dr", project.string(), "-o", second.string()});
+  ASSERT_EQ(again.status, 0) << again.err;
+  auto rerun = files_below(second);
+  EXPECT_EQ(rerun.at("source_documents/stray.json"), "{}");
+  rerun.erase("source_documents/stray.json");
+  EXPECT_EQ(rerun.size(), files.size());
+  for (const auto& [path, bytes] : files) EXPECT_TRUE(rerun[path] == bytes) << path;
 }
 
 TEST(RealProjectDesignReview, OneSheetAloneGivesItsOwnBundle) {

@@ -33,16 +33,13 @@ using BundleFiles = std::map<std::string, std::string>;
 
 // `files` came from reviewing `input` into `first`. A review into `second` gives the same files;
 // with a stray file and a planned file changed by hand in `first`, a rerun there keeps the stray
-// file and restores the planned one. `comparable` takes out of a set of files what may differ
-// between two runs.
+// file and restores the planned one.
 inline void expect_reruns_replace_only_planned_files(const std::string& input, const std::filesystem::path& first,
                                                      const std::filesystem::path& second, const BundleFiles& files,
-                                                     const std::string& stray, const std::string& planned,
-                                                     BundleFiles (*comparable)(BundleFiles) = nullptr) {
+                                                     const std::string& stray, const std::string& planned) {
   using norvex::testing::run_program_process;
-  const auto same = [&](BundleFiles found) { return comparable ? comparable(std::move(found)) : found; };
   ASSERT_EQ(run_program_process({"dr", input, "-o", second.string()}).status, 0);
-  EXPECT_EQ(same(files_below(second)), same(files));
+  EXPECT_EQ(files_below(second), files);
   ASSERT_TRUE(files.contains(planned));
   norvex::testing::write_test_file(first / stray, "{}");
   norvex::testing::write_test_file(first / planned, "changed by hand");
@@ -51,7 +48,7 @@ inline void expect_reruns_replace_only_planned_files(const std::string& input, c
   EXPECT_EQ(rerun.at(stray), "{}");
   rerun.erase(stray);
   EXPECT_EQ(rerun.at(planned), files.at(planned));
-  EXPECT_EQ(same(std::move(rerun)), same(files));
+  EXPECT_EQ(rerun, files);
 }
 
 }  // namespace norvex::cli::design_review::testing
