@@ -38,25 +38,30 @@ inline void write_board_sheet(const std::filesystem::path& path, std::string_vie
   norvex::testing::write_test_file(path, t::compound_file({{"FileHeader", t::warehouse(all, "|UniqueID=" + std::string(document_id))}}));
 }
 
+// The records of the flat board's Main.SchDoc: U1 and U2 wired pin to pin under the net label
+// CLK (uid LCLK, the eighth record), and the label DATA (uid LDATA) on a wire of its own to U3.
+inline std::vector<std::string> flat_board_main_records() {
+  return {"|RECORD=27|OwnerIndex=0|LocationCount=2|X1=130|Y1=100|X2=300|Y2=100|UniqueID=WCLK",
+          "|RECORD=1|OwnerIndex=0|PartCount=2|CurrentPartId=1|UniqueID=CU1|Location.X=300|Location.Y=100",
+          "|RECORD=34|OwnerIndex=2|Name=Designator|Text=U1",
+          "|RECORD=2|OwnerIndex=2|OwnerPartId=1|Designator=1|Name=A|Location.X=300|Location.Y=100|UniqueID=PU1",
+          "|RECORD=1|OwnerIndex=0|PartCount=2|CurrentPartId=1|UniqueID=CU2|Location.X=130|Location.Y=100",
+          "|RECORD=34|OwnerIndex=5|Name=Designator|Text=U2",
+          "|RECORD=2|OwnerIndex=5|OwnerPartId=1|Designator=1|Name=A|Location.X=130|Location.Y=100|UniqueID=PU2",
+          "|RECORD=25|OwnerIndex=0|Text=CLK|Location.X=200|Location.Y=100|UniqueID=LCLK",
+          "|RECORD=27|OwnerIndex=0|LocationCount=2|X1=130|Y1=300|X2=300|Y2=300|UniqueID=WDATA",
+          "|RECORD=1|OwnerIndex=0|PartCount=2|CurrentPartId=1|UniqueID=CU3|Location.X=300|Location.Y=300",
+          "|RECORD=34|OwnerIndex=10|Name=Designator|Text=U3",
+          "|RECORD=2|OwnerIndex=10|OwnerPartId=1|Designator=1|Name=A|Location.X=300|Location.Y=300|UniqueID=PU3",
+          "|RECORD=25|OwnerIndex=0|Text=DATA|Location.X=200|Location.Y=300|UniqueID=LDATA"};
+}
+
 // Board.PrjPcb with Main.SchDoc (U1 and U2 wired pin to pin under the net label CLK, uid LCLK,
 // and a second label DATA, uid LDATA, on a wire of its own to U3) and Power.SchDoc (U4 on the
 // power port GND, uid PGND).
 inline std::filesystem::path write_flat_board(const std::filesystem::path& folder) {
   write_board_project(folder / "Board.PrjPcb", {"Main.SchDoc", "Power.SchDoc"}, "1");
-  write_board_sheet(folder / "Main.SchDoc", "MAINDOCID",
-              {"|RECORD=27|OwnerIndex=0|LocationCount=2|X1=130|Y1=100|X2=300|Y2=100|UniqueID=WCLK",
-               "|RECORD=1|OwnerIndex=0|PartCount=2|CurrentPartId=1|UniqueID=CU1|Location.X=300|Location.Y=100",
-               "|RECORD=34|OwnerIndex=2|Name=Designator|Text=U1",
-               "|RECORD=2|OwnerIndex=2|OwnerPartId=1|Designator=1|Name=A|Location.X=300|Location.Y=100|UniqueID=PU1",
-               "|RECORD=1|OwnerIndex=0|PartCount=2|CurrentPartId=1|UniqueID=CU2|Location.X=130|Location.Y=100",
-               "|RECORD=34|OwnerIndex=5|Name=Designator|Text=U2",
-               "|RECORD=2|OwnerIndex=5|OwnerPartId=1|Designator=1|Name=A|Location.X=130|Location.Y=100|UniqueID=PU2",
-               "|RECORD=25|OwnerIndex=0|Text=CLK|Location.X=200|Location.Y=100|UniqueID=LCLK",
-               "|RECORD=27|OwnerIndex=0|LocationCount=2|X1=130|Y1=300|X2=300|Y2=300|UniqueID=WDATA",
-               "|RECORD=1|OwnerIndex=0|PartCount=2|CurrentPartId=1|UniqueID=CU3|Location.X=300|Location.Y=300",
-               "|RECORD=34|OwnerIndex=10|Name=Designator|Text=U3",
-               "|RECORD=2|OwnerIndex=10|OwnerPartId=1|Designator=1|Name=A|Location.X=300|Location.Y=300|UniqueID=PU3",
-               "|RECORD=25|OwnerIndex=0|Text=DATA|Location.X=200|Location.Y=300|UniqueID=LDATA"});
+  write_board_sheet(folder / "Main.SchDoc", "MAINDOCID", flat_board_main_records());
   write_board_sheet(folder / "Power.SchDoc", "POWERDOCID",
                     {"|RECORD=1|OwnerIndex=0|PartCount=2|CurrentPartId=1|UniqueID=CU4|Location.X=500|Location.Y=100",
                      "|RECORD=34|OwnerIndex=1|Name=Designator|Text=U4",
