@@ -13,6 +13,9 @@
 
 #include "cli/refactor/source/admitted_compile.hpp"
 #include "cli/refactor/source/admitted_project.hpp"
+#include "cli/refactor/input/rename_proposal.hpp"
+#include "cli/refactor/input/review_test_support.hpp"
+#include "design/prepared_design/prepared_design.hpp"
 #include "core/testing_temp_dir.hpp"
 #include "sch/schdoc/schdoc_test_support.hpp"
 
@@ -125,5 +128,49 @@ inline design::prepared_design::PreparedDesign compile_written(const std::filesy
   EXPECT_TRUE(compiled.has_value()) << compiled.error().message();
   return std::move(*compiled);
 }
+
+// The flat board with Main.SchDoc rewritten from `main`, reviewed on the nets given by name (an
+// empty name is the one unnamed net), with its proposal read back and the fresh compile of the
+// sources as they are when `fresh()` is asked.
+struct ReviewedBoard {
+  norvex::testing::ScopedTempDir dir;
+  std::filesystem::path root = std::filesystem::canonical(dir.path());
+  std::filesystem::path project = write_flat_board(root / "Board");
+  GeneratedReview review;
+
+  ReviewedBoard(const std::vector<std::string>& main, const std::vector<std::string>& nets) {
+    write_board_sheet(root / "Board" / "Main.SchDoc", "MAINDOCID", main);
+    auto prepared = fresh();
+    std::vector<design::json_output::NetOccurrence> targets;
+    for (const std::string& name : nets) targets.push_back({{}, key_of(prepared, name)});
+    auto generated = generate_review(prepared.compiled_view, targets);
+    EXPECT_TRUE(generated.has_value()) << generated.error();
+    if (generated) review = std::move(*generated);
+  }
+  design::prepared_design::PreparedDesign fresh() const {
+    auto prepared = design::prepared_design::prepare_project_design(project, "refactor-design", {}, {});
+    EXPECT_TRUE(prepared.has_value()) << prepared.error().message();
+    return std::move(*prepared);
+  }
+  static std::string key_of(const design::prepared_design::PreparedDesign& compiled, const std::string& name) {
+    for (const auto& net : compiled.source_trace.net_rows) {
+      if (name.empty() ? net.name.starts_with("Net") : net.name == name) return net.net_ref;
+    }
+    ADD_FAILURE() << "no net " << name;
+    return {};
+  }
+  std::filesystem::path write(const std::vector<review_documents::NetDecision>& nets,
+                              const std::vector<review_documents::FieldDecision>& fields, const std::string& folder) const {
+    std::filesystem::create_directories(root / folder);
+    return write_review_files(root / folder, review, nets, fields).proposal;
+  }
+  CheckedRenameProposal read(const std::vector<review_documents::NetDecision>& nets,
+                             const std::vector<review_documents::FieldDecision>& fields,
+                             const std::string& folder = "review") const {
+    auto proposal = read_rename_proposal(write(nets, fields, folder), design::project::ContractLimits{});
+    EXPECT_TRUE(proposal.has_value()) << proposal.error();
+    return std::move(*proposal);
+  }
+};
 
 }  // namespace norvex::cli::refactor::testing
