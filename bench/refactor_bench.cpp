@@ -73,7 +73,8 @@ void BM_RefactorApply(benchmark::State& state) {
   const auto& generated = norvex::bench::generated_project(shape);
   const fs::path project = fs::canonical(generated.root) / "Board.PrjPcb";
   double admit = 0, compile = 0, plan = 0, apply = 0, disk_compile = 0;
-  std::uint64_t bytes = 0, edits = 0, allocations = 0, peak = 0;
+  std::uint64_t bytes = 0, edits = 0, allocations = 0, peak = 0, compile_heap = 0, plan_heap = 0, apply_heap = 0;
+  std::int64_t plan_kept = 0;
   for (auto _ : state) {
     AllocationScope scope;
     auto start = Clock::now();
@@ -85,26 +86,39 @@ void BM_RefactorApply(benchmark::State& state) {
     }
     bytes = 0;
     for (const auto& [path, content] : admitted->local_files) bytes += content.size();
-    start = Clock::now();
-    auto compiled = rf::compile_admitted_design(*admitted);
-    compile = seconds_since(start);
-    if (!compiled) {
-      state.SkipWithError(compiled.error().message().c_str());
-      return;
+    // The bench's own compile, which gives the request, is released before planning, so that the
+    // figures of each stage are its own.
+    rf::ProjectEditRequest request;
+    {
+      auto mark = norvex::bench::begin_heap_mark();
+      start = Clock::now();
+      auto compiled = rf::compile_admitted_design(*admitted);
+      compile = seconds_since(start);
+      compile_heap = norvex::bench::end_heap_mark(mark).peak_bytes;
+      if (!compiled) {
+        state.SkipWithError(compiled.error().message().c_str());
+        return;
+      }
+      request = rename_every_label(project, *compiled);
     }
-    const rf::ProjectEditRequest request = rename_every_label(project, *compiled);
+    auto mark = norvex::bench::begin_heap_mark();
     start = Clock::now();
     auto planned = rf::plan_design_edits(request);
     plan = seconds_since(start);
+    const norvex::bench::HeapFigures planning = norvex::bench::end_heap_mark(mark);
+    plan_heap = planning.peak_bytes;
+    plan_kept = planning.retained_bytes;
     if (!planned) {
       state.SkipWithError(planned.error().message().c_str());
       return;
     }
     edits = rf::count_selected_field_edits(*planned);
     norvex::testing::ScopedTempDir out;
+    mark = norvex::bench::begin_heap_mark();
     start = Clock::now();
     auto applied = rf::apply_design_refactor(*planned, (fs::canonical(out.path()) / "out").native());
     apply = seconds_since(start);
+    apply_heap = norvex::bench::end_heap_mark(mark).peak_bytes;
     if (!applied) {
       state.SkipWithError(applied.error().message().c_str());
       return;
@@ -127,7 +141,13 @@ void BM_RefactorApply(benchmark::State& state) {
   state.counters["apply_per_compile"] = apply / disk_compile;
   state.counters["plan_per_compile"] = plan / disk_compile;
   state.counters["allocations"] = static_cast<double>(allocations);
-  state.counters["heap_peak_MiB"] = static_cast<double>(peak) / (1024.0 * 1024.0);
+  constexpr double kMiB = 1024.0 * 1024.0;
+  state.counters["heap_peak_MiB"] = static_cast<double>(peak) / kMiB;
+  // Each stage's most heap above what was live when it began; the plan's kept bytes are the plan.
+  state.counters["compile_heap_MiB"] = static_cast<double>(compile_heap) / kMiB;
+  state.counters["plan_heap_MiB"] = static_cast<double>(plan_heap) / kMiB;
+  state.counters["plan_kept_MiB"] = static_cast<double>(plan_kept) / kMiB;
+  state.counters["apply_heap_MiB"] = static_cast<double>(apply_heap) / kMiB;
   state.counters["rss_peak_MiB"] = static_cast<double>(peak_rss_kib()) / 1024.0;
 }
 BENCHMARK(BM_RefactorApply)->Args({200, 51})->Args({400, 51})->Args({1, 5051})->Iterations(1)->Unit(benchmark::kSecond);

@@ -11,7 +11,9 @@
 #include "cli/refactor/source/preflight_recheck.hpp"
 #include "cli/refactor/validation/authored_field_readback.hpp"
 #include "cli/refactor/validation/canonical_net_decisions.hpp"
+#include "core/record_encoding.hpp"
 #include "design/schematic_refactor/source_field_edits.hpp"
+#include "platform/forward_error.hpp"
 #include "platform/invariant.hpp"
 #include "sch/schdoc/schdoc_reader.hpp"
 #include "sch/schdoc/schdoc_writer.hpp"
@@ -50,75 +52,28 @@ std::expected<std::pair<AuthoredFacts, std::string>, RefactorError> predict_docu
   }
   auto after = collect_authored_facts(*document);
   if (!after) return std::unexpected(after.error());
-  if (before->size() != after->size()) return refusal(kObjectCountChanged);
-  // The first edit of each source UID, found once rather than by a scan per record.
-  std::map<std::string_view, const FieldEdit*, std::less<>> first_edit;
-  for (const FieldEdit& edit : edits) first_edit.try_emplace(edit.object_uid, &edit);
-  for (std::size_t i = 0; i < before->size(); ++i) {
-    const sch::RawFields& was = (*before)[i];
-    const sch::RawFields& now = (*after)[i];
-    const FieldEdit* edit = nullptr;
-    if (const auto uid = was.get("UniqueID"); uid) {
-      if (const auto found = first_edit.find(*uid); found != first_edit.end()) edit = found->second;
-    }
-    if (edit == nullptr) {
-      if (!was.same_fields(now)) return refusal(kUnrelatedFactsChanged);
-      continue;
-    }
-    sch::RawFields was_rest = was;
-    sch::RawFields now_rest = now;
-    for (sch::RawFields* rest : {&was_rest, &now_rest}) {
-      rest->remove(edit->field);
-      rest->remove("%UTF8%" + edit->field);
-    }
-    if (!was_rest.same_fields(now_rest)) return refusal(kUnrelatedFactsChanged);
-  }
+  if (auto confined = check_edits_confined(*before, *after, edits); !confined) return platform::forward_error(confined);
   auto bytes = sch::schdoc::build_schdoc_bytes(*document);
   if (!bytes) return std::unexpected(RefactorError::upstream(bytes.error()));
   auto reopened = parse_copy(*bytes);
   if (!reopened) return std::unexpected(reopened.error());
   auto reopened_facts = collect_authored_facts(*reopened);
   if (!reopened_facts) return std::unexpected(reopened_facts.error());
-  if (!same_authored_facts(*after, *reopened_facts)) return refusal(kReopenChanged);
-  return std::pair{std::move(*after), std::move(*bytes)};
+  if (!same_facts_as_read(*after, *reopened_facts)) return refusal(kReopenChanged);
+  // Staging reads the candidate as a reader does, so the plan keeps the facts the predicted
+  // bytes read back as; they equal After but for the file's form of UTF-8 twins.
+  return std::pair{std::move(*reopened_facts), std::move(*bytes)};
 }
 
-}  // namespace
-
-bool same_authored_facts(const AuthoredFacts& a, const AuthoredFacts& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (!a[i].same_fields(b[i])) return false;
-  }
-  return true;
-}
-
-std::expected<AuthoredFacts, RefactorError> collect_authored_facts(const sch::schdoc::SchDocument& document) {
-  AuthoredFacts facts;
-  for (const sch::schdoc::Warehouse list : {sch::schdoc::Warehouse::FileHeader, sch::schdoc::Warehouse::Additional}) {
-    for (const sch::SchRecord& record : document.in(list).records) {
-      auto fields = sch::serialize_schematic_record(record);
-      if (!fields) return std::unexpected(RefactorError::upstream(fields.error()));
-      facts.push_back(std::move(*fields));
-    }
-  }
-  return facts;
-}
-
-std::uint64_t count_selected_field_edits(const DesignEditPlan& plan) {
-  std::uint64_t count = 0;
-  for (const auto& [document, edits] : plan.document_edits) {
-    platform::check_invariant(count + edits.size() >= count, "the edit count fits 64 bits");
-    count += edits.size();
-  }
-  return count;
-}
-
-std::expected<DesignEditPlan, RefactorError> plan_design_edits(const ProjectEditRequest& request) {
-  // Admission and the first compilation.
-  auto admitted = admit_project_sources(request.project_path);
-  if (!admitted) return std::unexpected(admitted.error());
-  const AdmittedProject& project = *admitted;
+// The checks made on the current compile: its qualification, the decisions, the batches and the
+// contributors. The compile is released when they end, so that planning never holds it beside
+// the compile of the predicted bytes: the two are the bulk of its heap.
+struct CheckedRequest {
+  NetPartitionMap predicted;
+  DocumentEdits document_edits;
+};
+std::expected<CheckedRequest, RefactorError> check_request_on_current_compile(const AdmittedProject& project,
+                                                                              const ProjectEditRequest& request) {
   auto current = compile_admitted_design(project);
   if (!current) return std::unexpected(current.error());
   if (auto qualified = qualify_compilation_for_refactor(*current); !qualified) return std::unexpected(qualified.error());
@@ -175,6 +130,97 @@ std::expected<DesignEditPlan, RefactorError> plan_design_edits(const ProjectEdit
     }
   }
 
+  return CheckedRequest{std::move(*predicted), std::move(document_edits)};
+}
+
+}  // namespace
+
+bool same_authored_facts(const AuthoredFacts& a, const AuthoredFacts& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (!a[i].same_fields(b[i])) return false;
+  }
+  return true;
+}
+
+sch::RawFields fields_as_read(const sch::RawFields& fields) {
+  sch::RawFields folded = fields.with_twins_folded();
+  std::vector<std::string> dropped;
+  for (const auto field : folded.fields()) {
+    if (field.key.starts_with("%UTF8%") || (field.value.empty() && core::is_placeholder_key(field.key))) {
+      dropped.emplace_back(field.key);
+    }
+  }
+  for (const std::string& key : dropped) folded.remove(key);
+  return folded;
+}
+
+bool same_facts_as_read(const AuthoredFacts& a, const AuthoredFacts& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (!a[i].same_fields(b[i]) && !fields_as_read(a[i]).same_fields(fields_as_read(b[i]))) return false;
+  }
+  return true;
+}
+
+std::expected<void, RefactorError> check_edits_confined(const AuthoredFacts& before, const AuthoredFacts& after,
+                                                        const std::vector<FieldEdit>& edits) {
+  if (before.size() != after.size()) return refusal(kObjectCountChanged);
+  // The first edit of each source UID, found once rather than by a scan per record.
+  std::map<std::string_view, const FieldEdit*, std::less<>> first_edit;
+  for (const FieldEdit& edit : edits) first_edit.try_emplace(edit.object_uid, &edit);
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    const sch::RawFields& was = before[i];
+    const sch::RawFields& now = after[i];
+    const FieldEdit* edit = nullptr;
+    if (const auto uid = was.get("UniqueID"); uid) {
+      if (const auto found = first_edit.find(*uid); found != first_edit.end()) edit = found->second;
+    }
+    if (edit == nullptr) {
+      if (!was.same_fields(now)) return refusal(kUnrelatedFactsChanged);
+      continue;
+    }
+    sch::RawFields was_rest = was;
+    sch::RawFields now_rest = now;
+    for (sch::RawFields* rest : {&was_rest, &now_rest}) {
+      rest->remove(edit->field);
+      rest->remove("%UTF8%" + edit->field);
+    }
+    if (!was_rest.same_fields(now_rest)) return refusal(kUnrelatedFactsChanged);
+  }
+  return {};
+}
+
+std::expected<AuthoredFacts, RefactorError> collect_authored_facts(const sch::schdoc::SchDocument& document) {
+  AuthoredFacts facts;
+  for (const sch::schdoc::Warehouse list : {sch::schdoc::Warehouse::FileHeader, sch::schdoc::Warehouse::Additional}) {
+    for (const sch::SchRecord& record : document.in(list).records) {
+      auto fields = sch::serialize_schematic_record(record);
+      if (!fields) return std::unexpected(RefactorError::upstream(fields.error()));
+      facts.push_back(std::move(*fields));
+    }
+  }
+  return facts;
+}
+
+std::uint64_t count_selected_field_edits(const DesignEditPlan& plan) {
+  std::uint64_t count = 0;
+  for (const auto& [document, edits] : plan.document_edits) {
+    platform::check_invariant(count + edits.size() >= count, "the edit count fits 64 bits");
+    count += edits.size();
+  }
+  return count;
+}
+
+std::expected<DesignEditPlan, RefactorError> plan_design_edits(const ProjectEditRequest& request) {
+  // Admission and the first compilation.
+  auto admitted = admit_project_sources(request.project_path);
+  if (!admitted) return std::unexpected(admitted.error());
+  const AdmittedProject& project = *admitted;
+  auto checked = check_request_on_current_compile(project, request);
+  if (!checked) return platform::forward_error(checked);
+  DocumentEdits& document_edits = checked->document_edits;
+
   // In-memory application and the save/reopen prediction, in path order.
   DesignEditPlan plan;
   for (const auto& [document, edits] : document_edits) {
@@ -187,7 +233,7 @@ std::expected<DesignEditPlan, RefactorError> plan_design_edits(const ProjectEdit
   // The recompile of the predicted bytes and the final checks.
   auto recompiled = compile_admitted_design(project, &plan.edited_documents);
   if (!recompiled) return std::unexpected(recompiled.error());
-  if (auto kept = verify_net_partitions_unchanged(*recompiled, *predicted); !kept) return std::unexpected(kept.error());
+  if (auto kept = verify_net_partitions_unchanged(*recompiled, checked->predicted); !kept) return std::unexpected(kept.error());
   ReviewedFieldIntent intent;
   for (const auto& [document, edits] : document_edits) intent.emplace(document.generic_string(), edits);
   if (auto read_back = verify_authored_field_readback(recompiled->source_trace.carrier_fields, project.project_folder, intent);
@@ -199,7 +245,7 @@ std::expected<DesignEditPlan, RefactorError> plan_design_edits(const ProjectEdit
   }
   plan.admitted_project = std::move(*admitted);
   plan.document_edits = std::move(document_edits);
-  plan.predicted_partitions = std::move(*predicted);
+  plan.predicted_partitions = std::move(checked->predicted);
   return plan;
 }
 

@@ -37,6 +37,19 @@ using AuthoredFacts = std::vector<sch::RawFields>;
 bool same_authored_facts(const AuthoredFacts& a, const AuthoredFacts& b);
 std::expected<AuthoredFacts, RefactorError> collect_authored_facts(const sch::schdoc::SchDocument& document);
 
+// A record's fields as a reader takes them: each "%UTF8%" twin folded into its plain field, then
+// the twins and the empty placeholder fields the file keeps after them dropped. An edit sets the
+// plain value only, and the writer adds the twin a non-ASCII value needs, so a saved and
+// reopened record is compared with its edited form in this form.
+sch::RawFields fields_as_read(const sch::RawFields& fields);
+bool same_facts_as_read(const AuthoredFacts& a, const AuthoredFacts& b);
+
+// Steps of the prediction that compare a document's facts before and after its edits: as many
+// facts, and on each only the edited property and its UTF-8 twin may differ, and only on the
+// object whose UniqueID the first edit of that UID names.
+std::expected<void, RefactorError> check_edits_confined(const AuthoredFacts& before, const AuthoredFacts& after,
+                                                        const std::vector<FieldEdit>& edits);
+
 using DocumentEdits = std::map<std::filesystem::path, std::vector<FieldEdit>, PathComponentLess>;
 
 struct DesignEditPlan {

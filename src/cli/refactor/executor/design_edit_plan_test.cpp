@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "cli/refactor/executor/compilation_qualification.hpp"
+#include "cli/refactor/executor/design_apply.hpp"
 #include "cli/refactor/executor/executor_test_support.hpp"
 #include "cli/refactor/source/preflight_recheck.hpp"
 #include "core/testing_temp_dir.hpp"
@@ -92,6 +94,111 @@ TEST(DesignEditPlan, EachRefusalComesFromItsStep) {
   auto missing = plan_design_edits(board.rename_clk({{"Gone.SchDoc", {label}}}));
   ASSERT_FALSE(missing.has_value());
   EXPECT_TRUE(missing.error().message().starts_with("Cannot resolve project source Gone.SchDoc: ")) << missing.error().message();
+}
+
+// The writer gives a non-ASCII value its UTF-8 twin and the two empty fields after it, which
+// the edited record in memory does not hold: the reopen compares the facts as a reader takes
+// them, so such a rename plans and applies (it was refused as a change during save/reopen), while
+// a value the file cannot hold (not UTF-8) is still refused there. A '|' in a value is escaped and
+// reads back whole.
+TEST(DesignEditPlan, TheReopenComparesFactsAsAReaderTakesThem) {
+  struct Case {
+    const char* written;  // the label's text fields as stored
+    const char* old_value;
+    const char* new_value;
+    std::string failure;  // "" when planned and applied
+  };
+  const std::vector<Case> cases{
+      {"|Text=CLK", "CLK", "CLK_A", ""},
+      {"|Text=CLK", "CLK", "\xc3\xa9", ""},
+      {"|Text=CLK", "CLK", "\xce\xa9_CLK", ""},
+      {"|%UTF8%Text=\xc3\xa9|||Text=\xe9", "\xc3\xa9", "E", ""},
+      {"|%UTF8%Text=\xc3\xa9|||Text=\xe9", "\xc3\xa9", "\xc3\xa9\xc3\xa9", ""},
+      {"|Text=\xe9", "\xc3\xa9", "E", ""},
+      {"|Text=CLK", "CLK", "CLK|Color=5", ""},
+      {"|Text=CLK", "CLK", "A\xff", std::string(kReopenChanged)},
+  };
+  for (const Case& c : cases) {
+    norvex::testing::ScopedTempDir dir;
+    const fs::path root = fs::canonical(dir.path());
+    const fs::path project = testing::write_flat_board(root / "Board");
+    // Main.SchDoc with U1 under the one label only, its text fields as the case stores them.
+    std::vector<std::string> main = testing::flat_board_main_records();
+    main.resize(4);
+    main.push_back("|RECORD=25|OwnerIndex=0" + std::string(c.written) + "|Location.X=200|Location.Y=100|UniqueID=LCLK");
+    testing::write_board_sheet(project.parent_path() / "Main.SchDoc", "MAINDOCID", main);
+    const std::string net = testing::net_key_named(testing::compile_written(project), c.old_value);
+    ASSERT_FALSE(net.empty()) << c.written;
+    auto plan = plan_design_edits(
+        {project, {{net, c.old_value, c.new_value}}, {{"Main.SchDoc", {{"net_label", "LCLK", "", "Text", c.old_value, c.new_value}}}}});
+    EXPECT_EQ(plan ? std::string() : plan.error().message(), c.failure) << c.written << " to " << c.new_value;
+    if (!plan) continue;
+    std::optional<std::string> kept;
+    for (const auto& fact : plan->predicted_facts.at("Main.SchDoc")) {
+      if (fact.get("UniqueID") == "LCLK") kept = std::string(sch::get_text_preferring_utf8(fact, "Text").value_or(""));
+    }
+    EXPECT_EQ(kept, c.new_value) << c.written << " to " << c.new_value;
+    auto applied = apply_design_refactor(*plan, (root / "out").native());
+    EXPECT_TRUE(applied.has_value()) << c.written << " to " << c.new_value << ": " << applied.error().message();
+  }
+}
+
+// The edits of the planner change one typed value, so a real edit never adds a record or
+// touches another field: the comparison that would catch either is shown on facts built here.
+TEST(DesignEditPlan, OnlyTheEditedPropertyOfTheEditedObjectMayChange) {
+  const auto facts = [](std::vector<core::FieldList> records) {
+    AuthoredFacts out;
+    for (auto& record : records) out.push_back(sch::RawFields::from_pairs(std::move(record)));
+    return out;
+  };
+  const AuthoredFacts before = facts({{{"RECORD", "31"}}, {{"RECORD", "25"}, {"Text", "CLK"}, {"UniqueID", "LCLK"}},
+                                      {{"RECORD", "25"}, {"Text", "DATA"}, {"UniqueID", "LDATA"}},
+                                      {{"RECORD", "27"}, {"X1", "1"}}});
+  const std::vector<FieldEdit> edits{{"net_label", "LCLK", "", "Text", "CLK", "CLK_A"}};
+  struct Case {
+    const char* what;
+    AuthoredFacts after;
+    std::string failure;  // "" when confined
+  };
+  const std::vector<Case> cases{
+      {"the edit alone",
+       facts({{{"RECORD", "31"}}, {{"RECORD", "25"}, {"Text", "CLK_A"}, {"UniqueID", "LCLK"}},
+              {{"RECORD", "25"}, {"Text", "DATA"}, {"UniqueID", "LDATA"}}, {{"RECORD", "27"}, {"X1", "1"}}}),
+       ""},
+      {"with its UTF-8 twin",
+       facts({{{"RECORD", "31"}}, {{"RECORD", "25"}, {"Text", "?"}, {"%UTF8%Text", "\xc3\xa9"}, {"UniqueID", "LCLK"}},
+              {{"RECORD", "25"}, {"Text", "DATA"}, {"UniqueID", "LDATA"}}, {{"RECORD", "27"}, {"X1", "1"}}}),
+       ""},
+      {"a record more",
+       facts({{{"RECORD", "31"}}, {{"RECORD", "25"}, {"Text", "CLK_A"}, {"UniqueID", "LCLK"}},
+              {{"RECORD", "25"}, {"Text", "DATA"}, {"UniqueID", "LDATA"}}, {{"RECORD", "27"}, {"X1", "1"}},
+              {{"RECORD", "27"}, {"X1", "2"}}}),
+       std::string(kObjectCountChanged)},
+      {"another field of the edited object",
+       facts({{{"RECORD", "31"}}, {{"RECORD", "25"}, {"Text", "CLK_A"}, {"UniqueID", "LCLK"}, {"Color", "5"}},
+              {{"RECORD", "25"}, {"Text", "DATA"}, {"UniqueID", "LDATA"}}, {{"RECORD", "27"}, {"X1", "1"}}}),
+       std::string(kUnrelatedFactsChanged)},
+      {"the same property of another object",
+       facts({{{"RECORD", "31"}}, {{"RECORD", "25"}, {"Text", "CLK_A"}, {"UniqueID", "LCLK"}},
+              {{"RECORD", "25"}, {"Text", "DATA_A"}, {"UniqueID", "LDATA"}}, {{"RECORD", "27"}, {"X1", "1"}}}),
+       std::string(kUnrelatedFactsChanged)},
+      {"a record without UniqueID",
+       facts({{{"RECORD", "31"}}, {{"RECORD", "25"}, {"Text", "CLK_A"}, {"UniqueID", "LCLK"}},
+              {{"RECORD", "25"}, {"Text", "DATA"}, {"UniqueID", "LDATA"}}, {{"RECORD", "27"}, {"X1", "2"}}}),
+       std::string(kUnrelatedFactsChanged)},
+      {"fields reordered on the edited object",
+       facts({{{"RECORD", "31"}}, {{"RECORD", "25"}, {"UniqueID", "LCLK"}, {"Text", "CLK_A"}},
+              {{"RECORD", "25"}, {"Text", "DATA"}, {"UniqueID", "LDATA"}}, {{"RECORD", "27"}, {"X1", "1"}}}),
+       ""},
+      {"the sheet record",
+       facts({{{"RECORD", "31"}, {"FontIdCount", "2"}}, {{"RECORD", "25"}, {"Text", "CLK_A"}, {"UniqueID", "LCLK"}},
+              {{"RECORD", "25"}, {"Text", "DATA"}, {"UniqueID", "LDATA"}}, {{"RECORD", "27"}, {"X1", "1"}}}),
+       std::string(kUnrelatedFactsChanged)},
+  };
+  for (const Case& c : cases) {
+    auto confined = check_edits_confined(before, c.after, edits);
+    EXPECT_EQ(confined ? std::string() : confined.error().message(), c.failure) << c.what;
+  }
 }
 
 TEST(CompilationQualification, UnlinkedPortsAndErrorsRefuseAndPartitionsCompareWhole) {

@@ -13,6 +13,9 @@
 
 #include "cli/refactor/source/admitted_compile.hpp"
 #include "cli/refactor/source/admitted_project.hpp"
+#include "cli/refactor/input/rename_proposal.hpp"
+#include "cli/refactor/input/review_test_support.hpp"
+#include "design/prepared_design/prepared_design.hpp"
 #include "core/testing_temp_dir.hpp"
 #include "sch/schdoc/schdoc_test_support.hpp"
 
@@ -38,25 +41,30 @@ inline void write_board_sheet(const std::filesystem::path& path, std::string_vie
   norvex::testing::write_test_file(path, t::compound_file({{"FileHeader", t::warehouse(all, "|UniqueID=" + std::string(document_id))}}));
 }
 
+// The records of the flat board's Main.SchDoc: U1 and U2 wired pin to pin under the net label
+// CLK (uid LCLK, the eighth record), and the label DATA (uid LDATA) on a wire of its own to U3.
+inline std::vector<std::string> flat_board_main_records() {
+  return {"|RECORD=27|OwnerIndex=0|LocationCount=2|X1=130|Y1=100|X2=300|Y2=100|UniqueID=WCLK",
+          "|RECORD=1|OwnerIndex=0|PartCount=2|CurrentPartId=1|UniqueID=CU1|Location.X=300|Location.Y=100",
+          "|RECORD=34|OwnerIndex=2|Name=Designator|Text=U1",
+          "|RECORD=2|OwnerIndex=2|OwnerPartId=1|Designator=1|Name=A|Location.X=300|Location.Y=100|UniqueID=PU1",
+          "|RECORD=1|OwnerIndex=0|PartCount=2|CurrentPartId=1|UniqueID=CU2|Location.X=130|Location.Y=100",
+          "|RECORD=34|OwnerIndex=5|Name=Designator|Text=U2",
+          "|RECORD=2|OwnerIndex=5|OwnerPartId=1|Designator=1|Name=A|Location.X=130|Location.Y=100|UniqueID=PU2",
+          "|RECORD=25|OwnerIndex=0|Text=CLK|Location.X=200|Location.Y=100|UniqueID=LCLK",
+          "|RECORD=27|OwnerIndex=0|LocationCount=2|X1=130|Y1=300|X2=300|Y2=300|UniqueID=WDATA",
+          "|RECORD=1|OwnerIndex=0|PartCount=2|CurrentPartId=1|UniqueID=CU3|Location.X=300|Location.Y=300",
+          "|RECORD=34|OwnerIndex=10|Name=Designator|Text=U3",
+          "|RECORD=2|OwnerIndex=10|OwnerPartId=1|Designator=1|Name=A|Location.X=300|Location.Y=300|UniqueID=PU3",
+          "|RECORD=25|OwnerIndex=0|Text=DATA|Location.X=200|Location.Y=300|UniqueID=LDATA"};
+}
+
 // Board.PrjPcb with Main.SchDoc (U1 and U2 wired pin to pin under the net label CLK, uid LCLK,
 // and a second label DATA, uid LDATA, on a wire of its own to U3) and Power.SchDoc (U4 on the
 // power port GND, uid PGND).
 inline std::filesystem::path write_flat_board(const std::filesystem::path& folder) {
   write_board_project(folder / "Board.PrjPcb", {"Main.SchDoc", "Power.SchDoc"}, "1");
-  write_board_sheet(folder / "Main.SchDoc", "MAINDOCID",
-              {"|RECORD=27|OwnerIndex=0|LocationCount=2|X1=130|Y1=100|X2=300|Y2=100|UniqueID=WCLK",
-               "|RECORD=1|OwnerIndex=0|PartCount=2|CurrentPartId=1|UniqueID=CU1|Location.X=300|Location.Y=100",
-               "|RECORD=34|OwnerIndex=2|Name=Designator|Text=U1",
-               "|RECORD=2|OwnerIndex=2|OwnerPartId=1|Designator=1|Name=A|Location.X=300|Location.Y=100|UniqueID=PU1",
-               "|RECORD=1|OwnerIndex=0|PartCount=2|CurrentPartId=1|UniqueID=CU2|Location.X=130|Location.Y=100",
-               "|RECORD=34|OwnerIndex=5|Name=Designator|Text=U2",
-               "|RECORD=2|OwnerIndex=5|OwnerPartId=1|Designator=1|Name=A|Location.X=130|Location.Y=100|UniqueID=PU2",
-               "|RECORD=25|OwnerIndex=0|Text=CLK|Location.X=200|Location.Y=100|UniqueID=LCLK",
-               "|RECORD=27|OwnerIndex=0|LocationCount=2|X1=130|Y1=300|X2=300|Y2=300|UniqueID=WDATA",
-               "|RECORD=1|OwnerIndex=0|PartCount=2|CurrentPartId=1|UniqueID=CU3|Location.X=300|Location.Y=300",
-               "|RECORD=34|OwnerIndex=10|Name=Designator|Text=U3",
-               "|RECORD=2|OwnerIndex=10|OwnerPartId=1|Designator=1|Name=A|Location.X=300|Location.Y=300|UniqueID=PU3",
-               "|RECORD=25|OwnerIndex=0|Text=DATA|Location.X=200|Location.Y=300|UniqueID=LDATA"});
+  write_board_sheet(folder / "Main.SchDoc", "MAINDOCID", flat_board_main_records());
   write_board_sheet(folder / "Power.SchDoc", "POWERDOCID",
                     {"|RECORD=1|OwnerIndex=0|PartCount=2|CurrentPartId=1|UniqueID=CU4|Location.X=500|Location.Y=100",
                      "|RECORD=34|OwnerIndex=1|Name=Designator|Text=U4",
@@ -120,5 +128,49 @@ inline design::prepared_design::PreparedDesign compile_written(const std::filesy
   EXPECT_TRUE(compiled.has_value()) << compiled.error().message();
   return std::move(*compiled);
 }
+
+// The flat board with Main.SchDoc rewritten from `main`, reviewed on the nets given by name (an
+// empty name is the one unnamed net), with its proposal read back and the fresh compile of the
+// sources as they are when `fresh()` is asked.
+struct ReviewedBoard {
+  norvex::testing::ScopedTempDir dir;
+  std::filesystem::path root = std::filesystem::canonical(dir.path());
+  std::filesystem::path project = write_flat_board(root / "Board");
+  GeneratedReview review;
+
+  ReviewedBoard(const std::vector<std::string>& main, const std::vector<std::string>& nets) {
+    write_board_sheet(root / "Board" / "Main.SchDoc", "MAINDOCID", main);
+    auto prepared = fresh();
+    std::vector<design::json_output::NetOccurrence> targets;
+    for (const std::string& name : nets) targets.push_back({{}, key_of(prepared, name)});
+    auto generated = generate_review(prepared.compiled_view, targets);
+    EXPECT_TRUE(generated.has_value()) << generated.error();
+    if (generated) review = std::move(*generated);
+  }
+  design::prepared_design::PreparedDesign fresh() const {
+    auto prepared = design::prepared_design::prepare_project_design(project, "refactor-design", {}, {});
+    EXPECT_TRUE(prepared.has_value()) << prepared.error().message();
+    return std::move(*prepared);
+  }
+  static std::string key_of(const design::prepared_design::PreparedDesign& compiled, const std::string& name) {
+    for (const auto& net : compiled.source_trace.net_rows) {
+      if (name.empty() ? net.name.starts_with("Net") : net.name == name) return net.net_ref;
+    }
+    ADD_FAILURE() << "no net " << name;
+    return {};
+  }
+  std::filesystem::path write(const std::vector<review_documents::NetDecision>& nets,
+                              const std::vector<review_documents::FieldDecision>& fields, const std::string& folder) const {
+    std::filesystem::create_directories(root / folder);
+    return write_review_files(root / folder, review, nets, fields).proposal;
+  }
+  CheckedRenameProposal read(const std::vector<review_documents::NetDecision>& nets,
+                             const std::vector<review_documents::FieldDecision>& fields,
+                             const std::string& folder = "review") const {
+    auto proposal = read_rename_proposal(write(nets, fields, folder), design::project::ContractLimits{});
+    EXPECT_TRUE(proposal.has_value()) << proposal.error();
+    return std::move(*proposal);
+  }
+};
 
 }  // namespace norvex::cli::refactor::testing

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "cli/refactor/executor/design_decisions.hpp"
+#include "cli/refactor/executor/executor_test_support.hpp"
 #include "core/testing_temp_dir.hpp"
 
 namespace norvex::cli::refactor {
@@ -72,6 +74,62 @@ TEST(ReviewConsistency, RowsCompareWhateverTheirOrderOrPathSpellingAndRepeatsAre
   auto gone = field_impacts_unchanged(std::vector<cv::FieldImpact>{impact("N1", (root / "gone.PrjPcb").string())}, fresh);
   ASSERT_FALSE(gone.has_value());
   EXPECT_FALSE(gone.error().is_rejected());
+}
+
+// Each way the review can disagree with the fresh compile, made in memory on the proposal as
+// read. A written review is proved against its own view when it is read, so the reviewed
+// impacts of a field (and its value) always equal that view's: a difference there can only be
+// built by hand, as below; every other difference a user can make in the sources meets the
+// relationships check first.
+TEST(ReviewConsistency, EachChangeSinceTheReviewIsNamed) {
+  testing::ReviewedBoard board(testing::flat_board_main_records(), {"CLK", "DATA"});
+  const auto nets = testing::rename_every_net(board.review, "_R");
+  const auto fields = testing::rename_every_field(board.review, "_R");
+  const design::prepared_design::PreparedDesign fresh = board.fresh();
+  const auto design_source = [](design::compilation::ValidatedCompiledView& view) -> jo::DesignSource& {
+    return std::get<jo::DesignSource>(*view.view.definitions.front().source);
+  };
+  struct Case {
+    const char* what;
+    std::function<void(CheckedRenameProposal&)> change;
+    std::string failure;
+  };
+  const std::vector<Case> cases{
+      {"as reviewed", [](CheckedRenameProposal&) {}, ""},
+      {"compile context",
+       [&](CheckedRenameProposal& p) {
+         std::get<jo::KnownCompileContext>(design_source(p.review.view).compile_context).push_eco_to_annotation_file = true;
+       },
+       std::string(kContextChanged)},
+      {"a nested occurrence", [](CheckedRenameProposal& p) { p.review.explanations.front().target.instance_path = {"I1"}; },
+       std::string(kNestedOccurrence)},
+      {"another primary name", [](CheckedRenameProposal& p) { p.review.explanations.front().primary_name = "OTHER"; },
+       std::string(kRelationshipsChanged)},
+      {"another authored value", [](CheckedRenameProposal& p) { p.review.explanations.front().fields.front().raw_value += "X"; },
+       std::string(kRelationshipsChanged)},
+      {"one field under two spellings",
+       [](CheckedRenameProposal& p) {
+         auto& rows = p.review.explanations.front().fields;
+         cv::FieldExplanation twin = rows.front();
+         const fs::path document(twin.key.source_key.document_path);
+         twin.key.source_key.document_path = (document.parent_path() / "." / document.filename()).string();
+         rows.push_back(twin);
+       },
+       std::string(kDuplicateFullLocator)},
+      {"the reviewed view's impacts of a field",
+       [&](CheckedRenameProposal& p) {
+         for (jo::AuthoredField& field : design_source(p.review.view).schematic_graph.fields) {
+           if (field.raw_value == "CLK") field.contexts.clear();
+         }
+       },
+       std::string(kImpactsChanged)},
+  };
+  for (const Case& c : cases) {
+    CheckedRenameProposal proposal = board.read(nets, fields);
+    c.change(proposal);
+    auto checked = check_design_review_unchanged(proposal, fresh.compiled_view);
+    EXPECT_EQ(checked ? std::string() : checked.error().message(), c.failure) << c.what;
+  }
 }
 
 TEST(DesignDecisions, EachFieldActionHasItsOwnRule) {
