@@ -1,6 +1,5 @@
 #include "design/assembly_parts/compiler.hpp"
 
-#include "design/assembly_parts/sequencer.hpp"
 #include "design/compiled_design/bom/schematic_bom.hpp"
 #include "platform/forward_error.hpp"
 
@@ -12,12 +11,6 @@ constexpr std::string_view kCompilerPhase = "compiler_assembly";
 
 DesignError compiler_assembly_invariant(std::string_view message) {
   return invariant_failed(kCompilerPhase, std::string(message));
-}
-
-DesignResult<StageResult> run_all_compile_stages(const Compiler& compiler, bool allow_device_sheet_editing) {
-  auto run = run_compile_stages(compiler, allow_device_sheet_editing);
-  if (!run) return platform::forward_error(run);
-  return std::move(run->result);
 }
 
 DesignResult<Compiler> Compiler::from_loader(source::LoadedDesign design) {

@@ -518,18 +518,43 @@ constexpr std::array<std::pair<CompileStep, StepFunction>, kCompileStepCount> kS
     {CompileStep::StageResult, &run_final_string_check},
 }};
 
-}  // namespace
-
-DesignResult<void> run_compile_step(CompileStep step, const Compiler& compiler, bool allow_device_sheet_editing,
-                                    CompileState& state) {
-  StepContext context{compiler, allow_device_sheet_editing, state};
-  for (const auto& [listed, function] : kSteps) {
-    if (listed == step) return function(context);
+// Lets go of the rows no step after `step` reads, so that the later steps, the graph projection
+// above all, run beside what the compile still needs rather than beside every row it made. The
+// rows released here hold no views the later steps or the result read.
+void release_spent_rows(CompileStep step, CompileState& state) {
+  HierarchyExtraction& extraction = state.extraction;
+  switch (step) {
+    case CompileStep::ManagedPinItems:
+      state.component_duplicate_pin_ids = {};
+      state.duplicate_publication_terminal_ids = {};
+      break;
+    case CompileStep::PhysicalComponentInterfaces:
+      state.component_signal_indexes.reset();
+      break;
+    case CompileStep::PublicDesign:
+      state.flattened.reset();
+      state.sheet_entry_symbol_rows = {};
+      break;
+    case CompileStep::ParentInterfaceRows:
+      state.physical_local_nets = {};
+      state.inter_sheet.reset();
+      state.physical_local_options.reset();
+      extraction.sheet_inputs = {};
+      extraction.multipart_designators = {};
+      extraction.local_compile = {};
+      extraction.harness_repeat_bindings = {};
+      extraction.aggregate_model.reset();
+      extraction.net_scope.reset();
+      extraction.diagnostics = {};
+      break;
+    default:
+      break;
   }
-  return std::unexpected(compiler_assembly_invariant("unknown compile step"));
 }
 
-DesignResult<CompileRun> run_compile_stages(const Compiler& compiler, bool allow_device_sheet_editing) {
+// Every step in order on a new state; `release_spent`: rows are let go once no later step reads
+// them, for a caller that keeps only the result.
+DesignResult<CompileRun> run_steps(const Compiler& compiler, bool allow_device_sheet_editing, bool release_spent) {
   CompileRun run;
   CompileState& state = run.state;
   if (auto reserved = reserve_items(state.steps, kCompileStepCount, kSequencerPhase, "compile_steps"); !reserved) {
@@ -540,6 +565,7 @@ DesignResult<CompileRun> run_compile_stages(const Compiler& compiler, bool allow
     const core::StageScope measured(compile_step_stage(step));
     if (auto ran = function(context); !ran) return platform::forward_error(ran);
     state.steps.push_back(step);
+    if (release_spent) release_spent_rows(step, state);
   }
   if (!state.compiled_design) {
     return std::unexpected(compiler_assembly_invariant("successful compilation did not publish a compiled design"));
@@ -557,6 +583,27 @@ DesignResult<CompileRun> run_compile_stages(const Compiler& compiler, bool allow
                            state.stage_generated_string_bytes};
   state.compiled_design.reset();
   return run;
+}
+
+}  // namespace
+
+DesignResult<void> run_compile_step(CompileStep step, const Compiler& compiler, bool allow_device_sheet_editing,
+                                    CompileState& state) {
+  StepContext context{compiler, allow_device_sheet_editing, state};
+  for (const auto& [listed, function] : kSteps) {
+    if (listed == step) return function(context);
+  }
+  return std::unexpected(compiler_assembly_invariant("unknown compile step"));
+}
+
+DesignResult<CompileRun> run_compile_stages(const Compiler& compiler, bool allow_device_sheet_editing) {
+  return run_steps(compiler, allow_device_sheet_editing, false);
+}
+
+DesignResult<StageResult> run_all_compile_stages(const Compiler& compiler, bool allow_device_sheet_editing) {
+  auto run = run_steps(compiler, allow_device_sheet_editing, true);
+  if (!run) return platform::forward_error(run);
+  return std::move(run->result);
 }
 
 }  // namespace norvex::design::assembly_parts

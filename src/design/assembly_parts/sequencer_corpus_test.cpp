@@ -19,6 +19,26 @@ namespace {
 // hierarchy, local nets and components are extracted, the prepared evidence and the options
 // made, its logical nets compiled in each of their physical documents, joined across sheets,
 // flattened and published.
+// The compiler's own run lets go of each row once no later step reads it; what it hands over
+// is what a run that keeps every row hands over.
+TEST(CompileStagesOnTheRealProject, ACompileKeepingOnlyItsResultHandsOverWhatAFullRunDoes) {
+  auto compiler = corpus_compiler();
+  ASSERT_TRUE(compiler.has_value()) << compiler.error().structured();
+  auto run = run_compile_stages(*compiler, false);
+  ASSERT_TRUE(run.has_value()) << run.error().structured();
+  auto result = run_all_compile_stages(*compiler, false);
+  ASSERT_TRUE(result.has_value()) << result.error().structured();
+  EXPECT_TRUE(result->compiled_design == run->result.compiled_design);
+  EXPECT_TRUE(result->schematic_graph == run->result.schematic_graph);
+  EXPECT_EQ(result->physical_page_metadata, run->result.physical_page_metadata);
+  EXPECT_EQ(result->realized_page_contexts, run->result.realized_page_contexts);
+  EXPECT_EQ(result->physical_component_interfaces.size(), run->result.physical_component_interfaces.size());
+  EXPECT_EQ(result->prepared_source_evidence.parent_interface_rows.size(),
+            run->result.prepared_source_evidence.parent_interface_rows.size());
+  EXPECT_EQ(result->stage_generated_string_bytes, run->result.stage_generated_string_bytes);
+  EXPECT_FALSE(result->compiled_design.nets.empty());
+}
+
 TEST(CompileStagesOnTheRealProject, ReachThePublishedFlatNets) {
   auto compiler = corpus_compiler();
   ASSERT_TRUE(compiler.has_value()) << compiler.error().structured();
