@@ -212,10 +212,20 @@ NativeCompilationResult<NativeCompilationContext> build_native_context(const pre
   context.entry_folder = core::utf8_lossy(fs::path(context.entry_path).parent_path().native());
   if (context.entry_folder.empty()) return entry_selection_failure("entry folder unavailable");
 
-  auto selectors = prepared_compiled_view::collect_owned_source_records(documents, views);
-  if (!selectors) return entry_input_failure(std::move(selectors.error()));
-  context.source_selectors.reserve(selectors->size());
-  for (auto& selector : *selectors) {
+  // The preparation kept the records of these same documents and views.
+  std::vector<prepared_compiled_view::OwnedSourceRecord> selectors;
+  if (owned != nullptr && owned->owned_source_records) {
+    selectors = std::move(*owned->owned_source_records);
+    owned->owned_source_records.reset();
+  } else if (prepared.owned_source_records) {
+    selectors = *prepared.owned_source_records;
+  } else {
+    auto collected = prepared_compiled_view::collect_owned_source_records(documents, views);
+    if (!collected) return entry_input_failure(std::move(collected.error()));
+    selectors = std::move(*collected);
+  }
+  context.source_selectors.reserve(selectors.size());
+  for (auto& selector : selectors) {
     const auto owner = context.document_owners.find(selector.source_key.document_path);
     if (owner == context.document_owners.end()) return entry_selection_failure("source selector document owner unavailable");
     std::string loaded_path = std::move(selector.source_key.document_path);

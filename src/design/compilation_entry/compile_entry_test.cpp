@@ -256,6 +256,29 @@ TEST(NativeCompilationContext, ALogicalDocumentReadsTheViewOfItsOwnSourceWhateve
   EXPECT_EQ(selectors_per_sheet(*context), selectors_per_sheet(*ordered_context));
 }
 
+// The preparation of the files keeps the owned source records its compiled view was built from;
+// the context reads them rather than collecting them again, and they give the same selectors.
+TEST(NativeCompilationContext, TheRecordsThePreparationKeptGiveTheSelectorsOfAFreshCollection) {
+  prepared_design::testing::WrittenProject written(true);
+  auto prepared = prepared_design::build_prepared_design(std::move(written.compiler), written.project, "design", {});
+  ASSERT_TRUE(prepared.has_value()) << prepared.error().message();
+  ASSERT_TRUE(prepared->owned_source_records.has_value());
+  auto kept = native_compilation_context(*prepared);
+  ASSERT_TRUE(kept.has_value()) << kept.error().message();
+  prepared->owned_source_records.reset();
+  auto collected = native_compilation_context(*prepared);
+  ASSERT_TRUE(collected.has_value()) << collected.error().message();
+  ASSERT_FALSE(kept->source_selectors.empty());
+  ASSERT_EQ(kept->source_selectors.size(), collected->source_selectors.size());
+  for (std::size_t i = 0; i < kept->source_selectors.size(); ++i) {
+    const SourceSelectorRow& a = kept->source_selectors[i];
+    const SourceSelectorRow& b = collected->source_selectors[i];
+    EXPECT_EQ(a.document_path, b.document_path) << i;
+    EXPECT_EQ(a.locator, b.locator) << i;
+    EXPECT_EQ(a.source_key, b.source_key) << i;
+  }
+}
+
 TEST(NativeCompilationContext, RefusesADesignNotPreparedFromItsOwnFiles) {
   struct Case {
     std::string name;

@@ -25,6 +25,16 @@ compiled_graph::StructuralGraphC0 structural_graph_of(const CompiledViewC0& view
   return graph;
 }
 
+// The view's own validation, over its structural graph once that passed its gate.
+compile_errors::GraphContractResult<ValidatedCompiledView> validate_with_graph(CompiledViewC0 view,
+                                                                                compiled_graph::IndexedStructuralGraph graph,
+                                                                                const project::ContractLimits& limits) {
+  ValidatedCompiledView admitted{std::move(view), std::move(graph), limits, {}};
+  build_definition_net_indexes(admitted);
+  if (auto valid = compiled_view::validate_compiled_view(admitted); !valid) return std::unexpected(valid.error());
+  return admitted;
+}
+
 }  // namespace
 
 compile_errors::GraphContractResult<ValidatedCompiledView> render_compiled_view_c0_json(
@@ -41,10 +51,17 @@ compile_errors::GraphContractResult<ValidatedCompiledView> check_compiled_view_c
     CompiledViewC0 view, const project::ContractLimits& limits) {
   auto graph = compiled_graph::render_structural_graph_c0_json(structural_graph_of(view), limits);
   if (!graph) return platform::forward_error(graph);
-  ValidatedCompiledView admitted{std::move(view), std::move(*graph), limits, {}};
-  build_definition_net_indexes(admitted);
-  if (auto valid = compiled_view::validate_compiled_view(admitted); !valid) return std::unexpected(valid.error());
-  return admitted;
+  return validate_with_graph(std::move(view), std::move(*graph), limits);
+}
+
+compile_errors::GraphContractResult<ValidatedCompiledView> readmit_compiled_view_sources(
+    CompiledViewC0 view, compiled_graph::IndexedStructuralGraph structural_graph, const project::ContractLimits& limits) {
+  auto checked = project::validate_contract_limits(limits);
+  if (!checked) return std::unexpected(GraphContractError::framing(std::move(checked.error())));
+  auto proved = compile_errors::prove_input_document(
+      *checked, [&](json_output::LimitedJsonBuffer& buffer) { return write_compiled_view_c0(buffer, view); });
+  if (!proved) return platform::forward_error(proved);
+  return validate_with_graph(std::move(view), std::move(structural_graph), *checked);
 }
 
 compile_errors::GraphContractResult<ValidatedCompiledView> parse_compiled_view_c0_json(

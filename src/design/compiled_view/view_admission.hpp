@@ -20,6 +20,12 @@ compile_errors::GraphContractResult<ValidatedCompiledView> render_compiled_view_
 compile_errors::GraphContractResult<ValidatedCompiledView> check_compiled_view_c0(CompiledViewC0 view,
                                                                                    const project::ContractLimits& limits);
 
+// Admits again a view that was admitted with `structural_graph` and then changed only in its
+// definitions' sources: its text is rendered and re-read and the view validated again, while
+// the structural graph, which reads none of the sources, is kept as that admission proved it.
+compile_errors::GraphContractResult<ValidatedCompiledView> readmit_compiled_view_sources(
+    CompiledViewC0 view, compiled_graph::IndexedStructuralGraph structural_graph, const project::ContractLimits& limits);
+
 compile_errors::GraphContractResult<ValidatedCompiledView> parse_compiled_view_c0_json(
     std::string_view bytes, const project::ContractLimits& limits);
 

@@ -46,5 +46,60 @@ TEST(CompiledViewAdmission, ParsesAndChecksADocument) {
   EXPECT_EQ(parse_compiled_view_c0_json("{}", {}).error().message(), "missing field `schema` at line 1 column 2");
 }
 
+// A view admitted once and then changed in its sources alone (its paths rewritten) is admitted
+// again over the structural graph of the first admission: it ends as a fresh admission of the
+// changed view does, refusals included, since every check that reads a source runs again.
+TEST(CompiledViewAdmission, ReadmitsChangedSourcesOverTheFirstGraph) {
+  const auto rewrite_all = [](CompiledViewC0& v) {
+    auto& source = testing::design_source(v);
+    source.project_path = "/work/board.PrjPcb";
+    for (auto& page : source.schematic_graph.pages) page.document_path = "/work/a.SchDoc";
+    for (auto& field : source.schematic_graph.fields) field.source_key.document_path = "/work/a.SchDoc";
+    for (auto& binding : source.schematic_graph.source_bindings) binding.source_key.document_path = "/work/a.SchDoc";
+    auto& origin = std::get<json_output::KnownNamingOrigin>(source.net_naming[0].origin);
+    origin.winning_field->source_key.document_path = "/work/a.SchDoc";
+  };
+  struct Case {
+    const char* name;
+    void (*change)(CompiledViewC0&);
+    bool admitted;
+  };
+  const Case cases[] = {
+      {"every path rewritten", +[](CompiledViewC0&) {}, true},
+      {"a page left on its old path",
+       +[](CompiledViewC0& v) { testing::design_source(v).schematic_graph.pages[0].document_path = "a.SchDoc"; }, false},
+      {"a winning field left on its old path",
+       +[](CompiledViewC0& v) {
+         auto& origin = std::get<json_output::KnownNamingOrigin>(testing::design_source(v).net_naming[0].origin);
+         origin.winning_field->source_key.document_path = "a.SchDoc";
+       },
+       false},
+      {"a project path past the byte ceiling",
+       +[](CompiledViewC0& v) { testing::design_source(v).project_path.append(4096, 'x'); }, false},
+  };
+  project::ContractLimits limits;
+  limits.max_input_bytes = testing::view_text(testing::small_view()).size() + 1024;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CompiledViewC0 changed = testing::small_view();
+    rewrite_all(changed);
+    c.change(changed);
+    auto first = render_compiled_view_c0_json(testing::small_view(), limits);
+    ASSERT_TRUE(first) << first.error().message();
+    const auto fresh = render_compiled_view_c0_json(changed, limits);
+    const auto again = readmit_compiled_view_sources(changed, std::move(first->structural_graph), limits);
+    ASSERT_EQ(fresh.has_value(), c.admitted);
+    ASSERT_EQ(again.has_value(), c.admitted);
+    if (c.admitted) {
+      EXPECT_EQ(again->view, changed);
+      EXPECT_EQ(again->structural_graph.graph(), fresh->structural_graph.graph());
+      EXPECT_EQ(again->limits, limits);
+      EXPECT_EQ(again->net_index.size(), fresh->net_index.size());
+    } else {
+      EXPECT_EQ(again.error().message(), fresh.error().message());
+    }
+  }
+}
+
 }  // namespace
 }  // namespace norvex::design::compilation

@@ -174,11 +174,8 @@ std::vector<jo::PageOccurrence> pages(const compiled_design::CompiledDesign& des
 
 }  // namespace
 
-DesignResult<compilation::CompiledViewC0> build_prepared_compiled_view(
-    const compiled_design::CompiledDesign& design, std::span<const source::SourceView> views,
-    std::span<const pst::TracedCarrierField> carrier_fields, const prepared_identity::PreparedSourceIdentities& identities,
-    const prepared_parent_interface::TerminalPartitions& partitions, compiled_graph::StructuralDefinition root,
-    std::span<const pst::TracedNamingGap> naming_gaps) {
+DesignResult<std::vector<OwnedSourceRecord>> collect_design_source_records(const compiled_design::CompiledDesign& design,
+                                                                           std::span<const source::SourceView> views) {
   std::vector<LogicalSourceDocument> documents;
   documents.reserve(design.logical_documents.size());
   for (const auto& logical : design.logical_documents) {
@@ -186,9 +183,27 @@ DesignResult<compilation::CompiledViewC0> build_prepared_compiled_view(
     const std::size_t view = logical.ordinal < 0 ? std::numeric_limits<std::size_t>::max() : static_cast<std::size_t>(logical.ordinal);
     documents.push_back({logical.id, view});
   }
-  auto records = collect_owned_source_records(documents, views);
+  return collect_owned_source_records(documents, views);
+}
+
+DesignResult<compilation::CompiledViewC0> build_prepared_compiled_view(
+    const compiled_design::CompiledDesign& design, std::span<const source::SourceView> views,
+    std::span<const pst::TracedCarrierField> carrier_fields, const prepared_identity::PreparedSourceIdentities& identities,
+    const prepared_parent_interface::TerminalPartitions& partitions, compiled_graph::StructuralDefinition root,
+    std::span<const pst::TracedNamingGap> naming_gaps) {
+  auto records = collect_design_source_records(design, views);
   if (!records) return platform::forward_error(records);
-  const OwnedSourceIndex owned(*records);
+  return build_prepared_compiled_view(design, views, *records, carrier_fields, identities, partitions, std::move(root),
+                                      naming_gaps);
+}
+
+compilation::CompiledViewC0 build_prepared_compiled_view(
+    const compiled_design::CompiledDesign& design, std::span<const source::SourceView> views,
+    std::span<const OwnedSourceRecord> records, std::span<const pst::TracedCarrierField> carrier_fields,
+    const prepared_identity::PreparedSourceIdentities& identities,
+    const prepared_parent_interface::TerminalPartitions& partitions, compiled_graph::StructuralDefinition root,
+    std::span<const pst::TracedNamingGap> naming_gaps) {
+  const OwnedSourceIndex owned(records);
 
   jo::DesignSource source;
   source.project_path = design.source_path.value_or(std::string());

@@ -12,6 +12,7 @@
 #include "design/compiled_graph/structural/structural_graph.hpp"
 #include "design/design_error.hpp"
 #include "design/prepared_identity/prepared_identity.hpp"
+#include "design/prepared_compiled_view/owned_source_records.hpp"
 #include "design/prepared_parent_interface/terminal_partition.hpp"
 #include "design/prepared_source_trace/prepared_source_trace.hpp"
 #include "design/source/loaded_design.hpp"
@@ -24,6 +25,19 @@ inline constexpr std::string_view kNamingProviderNotRetained = "selected naming 
 // position here). The root definition's rows move into the view. Fails only when the owned
 // source records cannot be collected; every source that cannot be tied to one record becomes a
 // naming gap or a local issue instead.
+// The owned source records of the design's logical documents among `views`: those the view
+// ties its products to.
+DesignResult<std::vector<OwnedSourceRecord>> collect_design_source_records(const compiled_design::CompiledDesign& design,
+                                                                           std::span<const source::SourceView> views);
+
+// As below, over the records `collect_design_source_records` gave for the same design and views.
+compilation::CompiledViewC0 build_prepared_compiled_view(
+    const compiled_design::CompiledDesign& design, std::span<const source::SourceView> views,
+    std::span<const OwnedSourceRecord> records, std::span<const prepared_source_trace::TracedCarrierField> carrier_fields,
+    const prepared_identity::PreparedSourceIdentities& identities,
+    const prepared_parent_interface::TerminalPartitions& partitions, compiled_graph::StructuralDefinition root,
+    std::span<const prepared_source_trace::TracedNamingGap> naming_gaps);
+
 DesignResult<compilation::CompiledViewC0> build_prepared_compiled_view(
     const compiled_design::CompiledDesign& design, std::span<const source::SourceView> views,
     std::span<const prepared_source_trace::TracedCarrierField> carrier_fields,

@@ -142,12 +142,19 @@ PreparedDesignResult<PreparedDesign> assemble_prepared_rows(const assembly_parts
                                                             prepared_identity::PreparedSourceIdentities identities,
                                                             prepared_source_trace::PreparedSourceTrace source_trace,
                                                             compiled_graph::IndexedStructuralGraph structural_graph,
-                                                            const project::ContractLimits& contract_limits) {
+                                                            const project::ContractLimits& contract_limits,
+                                                            bool keep_source_records) {
   const auto& definitions = structural_graph.graph().definitions;
   platform::check_invariant(definitions.size() == 1, "a prepared structural graph has one definition");
-  auto view = core::run_stage("prepared_compiled_view", [&] {
-    return prepared_compiled_view::build_prepared_compiled_view(design, views, source_trace.carrier_fields, identities,
-                                                                partitions, definitions.front(), source_trace.naming_gaps);
+  std::optional<std::vector<prepared_compiled_view::OwnedSourceRecord>> kept_records;
+  auto view = core::run_stage("prepared_compiled_view", [&]() -> DesignResult<compilation::CompiledViewC0> {
+    auto records = prepared_compiled_view::collect_design_source_records(design, views);
+    if (!records) return platform::forward_error(records);
+    auto built = prepared_compiled_view::build_prepared_compiled_view(design, views, *records, source_trace.carrier_fields,
+                                                                      identities, partitions, definitions.front(),
+                                                                      source_trace.naming_gaps);
+    if (keep_source_records) kept_records = std::move(*records);
+    return built;
   });
   if (!view) return std::unexpected(design_error(std::move(view.error())));
   source_trace.naming_gaps.clear();
@@ -179,11 +186,13 @@ PreparedDesignResult<PreparedDesign> assemble_prepared_rows(const assembly_parts
   prepared.document_identities = std::move(*document_identities);
   prepared.compile_generation = compiler.compile_generation();
   prepared.source_documents = std::move(source_documents);
+  prepared.owned_source_records = std::move(kept_records);
   return prepared;
 }
 
 // The compile and the preparation of its design; `hand_over` moves the compiled design from the
-// compiler into the prepared design instead of copying it, for a compiler that is consumed.
+// compiler into the prepared design instead of copying it, for a compiler that is consumed, and
+// keeps the owned source records for the native compilation of its file.
 PreparedDesignResult<PreparedDesign> compile_and_prepare(assembly_parts::Compiler& compiler, std::string_view label,
                                                          const project::ContractLimits& contract_limits, bool hand_over) {
   auto compiled = core::run_stage("sequencer", [&] { return compiler.compile(true, false); });
@@ -215,7 +224,7 @@ PreparedDesignResult<PreparedDesign> compile_and_prepare(assembly_parts::Compile
   if (!graph) return std::unexpected(PreparedDesignError{PreparedDesignError::Graph{std::move(graph.error())}});
 
   auto prepared = assemble_prepared_rows(compiler, design, views, std::move(*partitions), std::move(*identities),
-                                         std::move(*trace), std::move(*graph), contract_limits);
+                                         std::move(*trace), std::move(*graph), contract_limits, hand_over);
   if (!prepared) return prepared;
   if (hand_over) {
     prepared->compiled_design = std::move(*compiler.release_compiled_design());
@@ -236,7 +245,7 @@ PreparedDesignResult<PreparedDesign> assemble_prepared_design(const assembly_par
                                                               compiled_graph::IndexedStructuralGraph structural_graph,
                                                               const project::ContractLimits& contract_limits) {
   auto prepared = assemble_prepared_rows(compiler, design, views, std::move(partitions), std::move(identities),
-                                         std::move(source_trace), std::move(structural_graph), contract_limits);
+                                         std::move(source_trace), std::move(structural_graph), contract_limits, false);
   if (prepared) prepared->compiled_design = design;
   return prepared;
 }
@@ -246,9 +255,14 @@ PreparedDesignResult<PreparedDesign> compile_prepared_design(assembly_parts::Com
   return compile_and_prepare(compiler, label, contract_limits, false);
 }
 
-PreparedDesignResult<PreparedDesign> file_prepare_design(PreparedDesign design, assembly_parts::Compiler compiler,
-                                                         const fs::path& project_path,
-                                                         const project::ContractLimits& contract_limits) {
+namespace {
+
+// `admitted_here`: the design's compiled view was admitted by this preparation under these
+// limits, so its structural graph stands as proved; the rewrite below changes paths in the
+// view's design source alone, which that graph does not read.
+PreparedDesignResult<PreparedDesign> file_prepare(PreparedDesign design, assembly_parts::Compiler compiler,
+                                                  const fs::path& project_path, const project::ContractLimits& contract_limits,
+                                                  bool admitted_here) {
   const fs::path project_folder = project_path.parent_path();
   if (project_folder.empty()) return std::unexpected(message("project folder unavailable"));
 
@@ -261,6 +275,7 @@ PreparedDesignResult<PreparedDesign> file_prepare_design(PreparedDesign design, 
   // The admitted view is replaced by the one admitted below, and the design is dropped if that
   // fails, so its rows move rather than copy.
   compilation::CompiledViewC0 view = std::move(design.compiled_view.view);
+  compiled_graph::IndexedStructuralGraph structural_graph = std::move(design.compiled_view.structural_graph);
   platform::check_invariant(!view.definitions.empty(), "a prepared compiled view has no definition");
   auto& source = view.definitions.front().source;
   if (source) {
@@ -276,7 +291,9 @@ PreparedDesignResult<PreparedDesign> file_prepare_design(PreparedDesign design, 
     }
   }
   auto admitted = core::run_stage("file_prepared_view_admission", [&] {
-    return compilation::render_compiled_view_c0_json(std::move(view), contract_limits);
+    return admitted_here ? compilation::readmit_compiled_view_sources(std::move(view), std::move(structural_graph),
+                                                                      contract_limits)
+                         : compilation::render_compiled_view_c0_json(std::move(view), contract_limits);
   });
   if (!admitted) return std::unexpected(PreparedDesignError{PreparedDesignError::Graph{std::move(admitted.error())}});
   design.compiled_view = std::move(*admitted);
@@ -321,6 +338,14 @@ PreparedDesignResult<PreparedDesign> file_prepare_design(PreparedDesign design, 
   return design;
 }
 
+}  // namespace
+
+PreparedDesignResult<PreparedDesign> file_prepare_design(PreparedDesign design, assembly_parts::Compiler compiler,
+                                                         const fs::path& project_path,
+                                                         const project::ContractLimits& contract_limits) {
+  return file_prepare(std::move(design), std::move(compiler), project_path, contract_limits, false);
+}
+
 PreparedDesignResult<PreparedDesign> build_prepared_design(assembly_parts::Compiler compiler, const fs::path& project_path,
                                                            std::string_view label,
                                                            const project::ContractLimits& contract_limits) {
@@ -330,7 +355,7 @@ PreparedDesignResult<PreparedDesign> build_prepared_design(assembly_parts::Compi
   auto prepared = compile_and_prepare(compiler, label, contract_limits, true);
   if (!prepared) return platform::forward_error(prepared);
   const core::StageScope stage("file_preparation");
-  return file_prepare_design(std::move(*prepared), std::move(compiler), project_path, contract_limits);
+  return file_prepare(std::move(*prepared), std::move(compiler), project_path, contract_limits, true);
 }
 
 PreparedDesignResult<PreparedDesign> prepare_project_design(const fs::path& project_path, std::string_view label,

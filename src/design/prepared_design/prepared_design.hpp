@@ -25,6 +25,7 @@
 #include "design/design_model/compiled_design.hpp"
 #include "design/compiled_graph/structural/structural_graph.hpp"
 #include "design/design_error.hpp"
+#include "design/prepared_compiled_view/owned_source_records.hpp"
 #include "design/prepared_identity/prepared_identity.hpp"
 #include "design/prepared_parent_interface/terminal_partition.hpp"
 #include "design/prepared_source_trace/prepared_source_trace.hpp"
@@ -93,6 +94,9 @@ struct PreparedDesign {
   // it after the compile, the file's canonical path once the design is file-prepared.
   std::map<std::string, std::string, std::less<>> source_documents;
   std::shared_ptr<const PreparedGraphicsCapture> graphics_capture;
+  // The owned source records the compiled view was built from, kept by the preparation of a file
+  // for the native compilation of the same loaded sources, which takes them; none otherwise.
+  std::optional<std::vector<prepared_compiled_view::OwnedSourceRecord>> owned_source_records;
 };
 
 // The registered path stored under a document path, or "source document registration
