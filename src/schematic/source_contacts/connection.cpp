@@ -37,6 +37,17 @@ bool same_contact_owner(const ContactOwner& a, const ContactOwner& b) {
   return a.slot == b.slot;
 }
 
+std::strong_ordering operator<=>(const ContactOwner& a, const ContactOwner& b) {
+  if (auto c = a.kind <=> b.kind; c != 0) return c;
+  if (a.is_pair()) {
+    if (auto c = a.first <=> b.first; c != 0) return c;
+    return a.second <=> b.second;
+  }
+  if (a.kind == ContactOwner::kIsolated) return a.first <=> b.first;
+  if (a.kind == ContactOwner::kNone) return std::strong_ordering::equal;
+  return a.slot <=> b.slot;
+}
+
 namespace {
 
 SourceRenderError geometry_error(std::string_view reason) {

@@ -54,6 +54,8 @@ struct ContactOwner {
 };
 bool same_contact_owner(const ContactOwner& a, const ContactOwner& b);
 inline bool operator==(const ContactOwner& a, const ContactOwner& b) { return same_contact_owner(a, b); }
+// By kind, then by what `same_contact_owner` compares: equal exactly when that says same.
+std::strong_ordering operator<=>(const ContactOwner& a, const ContactOwner& b);
 
 // An entry of the identity list. Tags: 0 wire vertex, 1 manual junction (index 0 or 1), 2 net
 // label with text, 3 active directive, 4 free net label, 5 isolated pin end, 6 pin end of a

@@ -209,6 +209,7 @@ SourceRenderResult<ContactGeometry> ContactGeometry::read(const SourceDocument& 
   for (std::uint64_t i = 0; i < boxes.size(); ++i) {
     if (auto ok = surface->insert(i, scratch); !ok) return std::unexpected(ok.error());
   }
+  surface->build_query_grid();
   for (std::uint64_t i = 0; i < points.size(); ++i) {
     if (joining[i] == 0) continue;
     const ContactPoint p = points[i];

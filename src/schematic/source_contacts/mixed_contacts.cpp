@@ -59,6 +59,7 @@ SourceRenderResult<void> ConnectionFinder::build(std::span<const ContactConnecti
   for (std::uint64_t k = 0; k < boxes_.size(); ++k) {
     if (auto ok = surface_->insert(k, budget); !ok) return ok;
   }
+  surface_->build_query_grid();
   return {};
 }
 
@@ -617,6 +618,7 @@ SourceRenderResult<SourceContacts> build_mixed_source_contacts(const SourceDocum
   m.bus_entry_buses = std::move(run.bus_entry_buses.items);
   m.bus_entries_of_bus = std::move(run.bus_entries_of_bus);
   m.generated_bus_entries = std::move(run.generated.items);
+  if (auto ok = index_mixed_links(m); !ok) return std::unexpected(ok.error());
   out.mixed = std::move(m);
   topology.endpoints = std::move(run.ends.items);
   topology.ranges = std::move(run.ranges.items);

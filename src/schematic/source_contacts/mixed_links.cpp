@@ -48,6 +48,7 @@ struct PieceIndex {
     for (std::uint64_t b = 0; b < boxes.size(); ++b) {
       if (auto ok = surface->insert(b, budget); !ok) return ok;
     }
+    surface->build_query_grid();
     return {};
   }
   // The pieces whose box holds the point, in table order.

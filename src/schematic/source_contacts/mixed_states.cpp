@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/fallible_alloc.hpp"
 #include "sch/components/harness_connector.hpp"
 #include "sch/components/harness_entry.hpp"
 #include "sch/components/sheet_entry_record.hpp"
@@ -22,25 +23,57 @@ namespace {
 
 using V = sch::SchRecordVariant;
 
-const ContactConnection* first_linked_connection(std::span<const ContactConnection> connections,
-                                                 const ContactOwner& owner, std::uint64_t* index = nullptr) {
-  for (std::uint64_t i = 0; i < connections.size(); ++i) {
-    if (same_contact_owner(connections[i].path.owner, owner)) {
-      if (index != nullptr) *index = i;
-      return &connections[i];
-    }
+constexpr std::uint64_t kNoLink = UINT64_MAX;
+
+// The indexes of the connections whose path owner is the owner, in table order.
+std::span<const std::uint64_t> owner_connections(const MixedContacts& mixed, const ContactOwner& owner) {
+  const auto& by = mixed.connections_by_owner;
+  const auto owner_of = [&](std::uint64_t i) -> const ContactOwner& { return mixed.connections[i].path.owner; };
+  const auto lo = std::lower_bound(by.begin(), by.end(), owner,
+                                   [&](std::uint64_t i, const ContactOwner& o) { return (owner_of(i) <=> o) < 0; });
+  const auto hi = std::upper_bound(lo, by.end(), owner,
+                                   [&](const ContactOwner& o, std::uint64_t i) { return (o <=> owner_of(i)) < 0; });
+  return {lo, hi};
+}
+
+SourceRenderResult<void> check_index(const MixedContacts& mixed) {
+  if (mixed.connections_by_owner.size() != mixed.connections.size() ||
+      mixed.link_of_connection.size() != mixed.connections.size()) {
+    return std::unexpected(contact_invalid("native connection index differs"));
   }
-  return nullptr;
+  return {};
+}
+
+// The first connection in table order whose path owner is the owner, or null.
+SourceRenderResult<const ContactConnection*> first_linked_connection(const MixedContacts& mixed,
+                                                                     const ContactOwner& owner,
+                                                                     std::uint64_t* index = nullptr) {
+  if (auto ok = check_index(mixed); !ok) return std::unexpected(ok.error());
+  const auto found = owner_connections(mixed, owner);
+  if (found.empty()) return nullptr;
+  if (index != nullptr) *index = found.front();
+  return &mixed.connections[found.front()];
+}
+
+// The link group holding the owner's first connection.
+SourceRenderResult<std::uint64_t> link_group_of(const MixedContacts& mixed, const ContactOwner& owner) {
+  std::uint64_t index = 0;
+  auto first = first_linked_connection(mixed, owner, &index);
+  if (!first) return std::unexpected(first.error());
+  if (*first == nullptr) return std::unexpected(contact_invalid("native connection link receiver is absent"));
+  const std::uint64_t group = mixed.link_of_connection[index];
+  if (group == kNoLink) return std::unexpected(contact_invalid("native connection link is absent"));
+  return group;
 }
 
 bool inside_any(std::span<const ContactRect> rects, std::int64_t x, std::int64_t y) {
   return std::any_of(rects.begin(), rects.end(), [&](const ContactRect& r) { return r.holds(x, y); });
 }
 
-// Whether some connection of the link has this path owner.
-bool link_holds_owner(const MixedContacts& mixed, std::span<const std::uint64_t> link, const ContactOwner& owner) {
-  return std::any_of(link.begin(), link.end(),
-                     [&](std::uint64_t i) { return same_contact_owner(mixed.connections.at(i).path.owner, owner); });
+// Whether some connection of the link group has this path owner.
+bool link_holds_owner(const MixedContacts& mixed, std::uint64_t group, const ContactOwner& owner) {
+  const auto found = owner_connections(mixed, owner);
+  return std::any_of(found.begin(), found.end(), [&](std::uint64_t i) { return mixed.link_of_connection[i] == group; });
 }
 
 // A port, sheet entry or harness entry end whose record names a harness type.
@@ -55,37 +88,55 @@ bool entry_has_harness_type(const SourceDocument& document, const PartEndpoint& 
 
 }  // namespace
 
-SourceRenderResult<const ContactConnection*> find_linked_connection(std::span<const ContactConnection> connections,
+SourceRenderResult<void> index_mixed_links(MixedContacts& mixed) {
+  const std::uint64_t n = mixed.connections.size();
+  std::vector<std::uint64_t> link_of, by_owner;
+  if (!platform::try_reserve(link_of, n) || !platform::try_reserve(by_owner, n)) {
+    return std::unexpected(SourceRenderError{SourceRenderError::Limit{"canonical_byte_limit"}});
+  }
+  link_of.assign(n, kNoLink);
+  // A connection listed in two groups belongs to the first, as a walk of the groups finds it.
+  for (std::uint64_t g = 0; g < mixed.link_groups.size(); ++g) {
+    for (std::uint64_t i : mixed.link_groups[g]) {
+      if (i < n && link_of[i] == kNoLink) link_of[i] = g;
+    }
+  }
+  for (std::uint64_t i = 0; i < n; ++i) by_owner.push_back(i);
+  std::stable_sort(by_owner.begin(), by_owner.end(), [&](std::uint64_t a, std::uint64_t b) {
+    return (mixed.connections[a].path.owner <=> mixed.connections[b].path.owner) < 0;
+  });
+  mixed.link_of_connection = std::move(link_of);
+  mixed.connections_by_owner = std::move(by_owner);
+  return {};
+}
+
+SourceRenderResult<const ContactConnection*> find_linked_connection(const MixedContacts& mixed,
                                                                     const ContactOwner& owner) {
-  const ContactConnection* c = first_linked_connection(connections, owner);
-  if (c == nullptr) return std::unexpected(contact_invalid("native linked connection is absent"));
-  return c;
+  auto c = first_linked_connection(mixed, owner);
+  if (!c) return std::unexpected(c.error());
+  if (*c == nullptr) return std::unexpected(contact_invalid("native linked connection is absent"));
+  return *c;
 }
 
 SourceRenderResult<std::span<const std::uint64_t>> connection_link_of(const MixedContacts& mixed,
                                                                       const ContactOwner& owner) {
-  std::uint64_t index = 0;
-  if (first_linked_connection(mixed.connections, owner, &index) == nullptr) {
-    return std::unexpected(contact_invalid("native connection link receiver is absent"));
-  }
-  for (const auto& group : mixed.link_groups) {
-    if (std::find(group.begin(), group.end(), index) != group.end()) return std::span<const std::uint64_t>(group);
-  }
-  return std::unexpected(contact_invalid("native connection link is absent"));
+  auto group = link_group_of(mixed, owner);
+  if (!group) return std::unexpected(group.error());
+  return std::span<const std::uint64_t>(mixed.link_groups[*group]);
 }
 
-SourceRenderResult<std::uint8_t> linked_connection_kind(std::span<const ContactConnection> connections,
-                                                        const ContactOwner& owner) {
-  const ContactConnection* c = first_linked_connection(connections, owner);
-  if (c == nullptr) return std::unexpected(contact_invalid("native linked connection is absent"));
-  return c->kind;
+SourceRenderResult<std::uint8_t> linked_connection_kind(const MixedContacts& mixed, const ContactOwner& owner) {
+  auto c = find_linked_connection(mixed, owner);
+  if (!c) return std::unexpected(c.error());
+  return (*c)->kind;
 }
 
-SourceRenderResult<std::optional<std::uint32_t>> linked_harness_source(std::span<const ContactConnection> connections,
+SourceRenderResult<std::optional<std::uint32_t>> linked_harness_source(const MixedContacts& mixed,
                                                                        const SourceDocument& document,
                                                                        const ContactOwner& owner) {
-  const ContactConnection* c = first_linked_connection(connections, owner);
-  if (c == nullptr) return std::unexpected(contact_invalid("native linked connection is absent"));
+  auto found = find_linked_connection(mixed, owner);
+  if (!found) return std::unexpected(found.error());
+  const ContactConnection* c = *found;
   if (c->kind != 2 || c->closed) return std::optional<std::uint32_t>{};
   if (!c->present) return std::unexpected(contact_invalid("native physical harness source is absent"));
   const sch::SchRecord* r = document.record(c->slot);
@@ -128,7 +179,7 @@ SourceRenderResult<std::optional<std::string_view>> common_linked_harness_type(c
                                                                                const ContactOwner& owner,
                                                                                std::span<const PartEndpoint> ends,
                                                                                std::span<const ContactRect> rects) {
-  auto link = connection_link_of(mixed, owner);
+  auto link = link_group_of(mixed, owner);
   if (!link) return std::unexpected(link.error());
   std::optional<std::string_view> common;
   for (const PartEndpoint& e : ends) {
@@ -155,11 +206,13 @@ SourceRenderResult<bool> link_reaches_side(const MixedContacts& mixed, const Sou
   auto within = linked_connections_within_rects(mixed, owner, rects);
   if (!within) return std::unexpected(within.error());
   if (*within) return false;
-  auto link = connection_link_of(mixed, owner);
+  auto link = link_group_of(mixed, owner);
   if (!link) return std::unexpected(link.error());
-  const bool real = std::any_of(link->begin(), link->end(), [&](std::uint64_t i) { return !mixed.connections.at(i).closed; });
+  const auto& members = mixed.link_groups[*link];
+  const bool real =
+      std::any_of(members.begin(), members.end(), [&](std::uint64_t i) { return !mixed.connections.at(i).closed; });
   if (real) {
-    auto own = find_linked_connection(mixed.connections, owner);
+    auto own = find_linked_connection(mixed, owner);
     if (!own) return std::unexpected(own.error());
     return aggregate != ((*own)->kind == 0);
   }

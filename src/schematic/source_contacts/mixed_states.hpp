@@ -21,18 +21,20 @@ struct ContactRect {
   bool holds(std::int64_t x, std::int64_t y) const { return x0 < x && x < x1 && y0 < y && y < y1; }
 };
 
+// Every query looks connections up through the lookups `index_mixed_links` built (InvalidSource
+// "native connection index differs" when they do not match the tables).
+//
 // The first connection in table order whose path owner is the owner; InvalidSource "native
 // linked connection is absent" without one.
-SourceRenderResult<const ContactConnection*> find_linked_connection(std::span<const ContactConnection> connections,
+SourceRenderResult<const ContactConnection*> find_linked_connection(const MixedContacts& mixed,
                                                                     const ContactOwner& owner);
 // The connection indexes of the link holding the owner's connection.
 SourceRenderResult<std::span<const std::uint64_t>> connection_link_of(const MixedContacts& mixed,
                                                                       const ContactOwner& owner);
 // 0 wire, 1 bus, 2 harness.
-SourceRenderResult<std::uint8_t> linked_connection_kind(std::span<const ContactConnection> connections,
-                                                        const ContactOwner& owner);
+SourceRenderResult<std::uint8_t> linked_connection_kind(const MixedContacts& mixed, const ContactOwner& owner);
 // The Color of the signal harness the owner is, if it is one.
-SourceRenderResult<std::optional<std::uint32_t>> linked_harness_source(std::span<const ContactConnection> connections,
+SourceRenderResult<std::optional<std::uint32_t>> linked_harness_source(const MixedContacts& mixed,
                                                                        const SourceDocument& document,
                                                                        const ContactOwner& owner);
 SourceRenderResult<bool> linked_connections_within_rects(const MixedContacts& mixed, const ContactOwner& owner,

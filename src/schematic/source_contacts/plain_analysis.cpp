@@ -232,6 +232,7 @@ SourceRenderResult<void> build_segment_surface(Plain& c, std::int32_t w, std::in
   for (std::uint64_t i = 0; i < count; ++i) {
     if (auto ok = c.segment_surface->insert(i, c.budget); !ok) return ok;
   }
+  c.segment_surface->build_query_grid();
   return {};
 }
 
@@ -1032,6 +1033,8 @@ SourceRenderResult<SourceContacts> build_source_contacts(const SourceDocument& d
       if (auto ok = append_label_contact(*sections, directive, label, c.budget); !ok) return std::unexpected(ok.error());
     }
   }
+
+  c.identity_surface->build_query_grid();
 
   if (*topology) {
     for (const auto& section : *sections) {

@@ -69,7 +69,16 @@ struct MixedContacts {
   std::vector<BusEntryBuses> bus_entry_buses;
   std::vector<BusEntriesOfBus> bus_entries_of_bus;
   std::vector<GeneratedBusEntry> generated_bus_entries;
+  // The painters' lookups, built once by `index_mixed_links` (working memory, not charged): the
+  // link group of each connection, and the connection indexes sorted by path owner, then by
+  // table order.
+  std::vector<std::uint64_t> link_of_connection;
+  std::vector<std::uint64_t> connections_by_owner;
 };
+// Builds the lookups of the connections and link groups; Limit "canonical_byte_limit" when
+// their memory is refused, InvalidSource "native connection link is absent" for a connection in
+// no group.
+SourceRenderResult<void> index_mixed_links(MixedContacts& mixed);
 
 struct SourceContacts {
   LabelSections slot_contacts;

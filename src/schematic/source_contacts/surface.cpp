@@ -1,7 +1,10 @@
 #include "schematic/source_contacts/surface.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
+#include "platform/fallible_alloc.hpp"
 #include "schematic/native_shape_frame/native_coordinates.hpp"
 
 namespace norvex::schematic::source_contacts {
@@ -37,7 +40,94 @@ int ContactSurface::quadrant(const SurfaceNode& node, const ContactBox& box) con
 }
 
 SourceRenderResult<void> ContactSurface::insert(std::uint64_t box_index, ContactBudget& budget) {
+  grid_ = {};
   return insert_at(0, box_index, budget);
+}
+
+void ContactSurface::build_query_grid() {
+  grid_ = {};
+  const std::vector<ContactBox>& boxes = *boxes_;
+  if (boxes.size() >= std::numeric_limits<std::uint32_t>::max()) return;
+  QueryGrid g;
+  // The walk of every query: a node's boxes in their order, then its children 2, 1, 3, 0.
+  std::vector<std::uint32_t> walk;
+  if (!platform::try_reserve(g.rank, boxes.size()) || !platform::try_reserve(walk, boxes.size())) return;
+  g.rank.assign(boxes.size(), std::numeric_limits<std::uint32_t>::max());
+  std::uint64_t stack[kStackLimit];
+  std::size_t top = 0;
+  stack[top++] = 0;
+  while (top > 0) {
+    const SurfaceNode& node = nodes_.items[stack[--top]];
+    for (std::uint64_t item : node.items.items) {
+      g.rank[item] = static_cast<std::uint32_t>(walk.size());
+      walk.push_back(static_cast<std::uint32_t>(item));
+    }
+    if (node.split) {
+      for (int child : {0, 3, 1, 2}) stack[top++] = node.children[child];
+    }
+  }
+  if (walk.empty()) return;
+
+  // Square cells, about as many as boxes, over the boxes' extent.
+  g.x0 = g.y0 = std::numeric_limits<std::int64_t>::max();
+  g.x1 = g.y1 = std::numeric_limits<std::int64_t>::min();
+  for (std::uint32_t item : walk) {
+    const ContactBox& b = boxes[item];
+    g.x0 = std::min(g.x0, b.min_x);
+    g.y0 = std::min(g.y0, b.min_y);
+    g.x1 = std::max(g.x1, b.max_x);
+    g.y1 = std::max(g.y1, b.max_y);
+  }
+  const double n = static_cast<double>(walk.size());
+  const double width = static_cast<double>(g.x1 - g.x0) + 1, height = static_cast<double>(g.y1 - g.y0) + 1;
+  const double side = std::max({std::ceil(std::sqrt(width * height / n)), std::ceil(width / n), std::ceil(height / n), 1.0});
+  g.cell = static_cast<std::int64_t>(side);
+  g.columns = static_cast<std::uint64_t>((g.x1 - g.x0) / g.cell) + 1;
+  g.rows = static_cast<std::uint64_t>((g.y1 - g.y0) / g.cell) + 1;
+  const std::uint64_t cells = g.columns * g.rows;
+
+  struct Span {
+    std::uint64_t cx0, cx1, cy0, cy1;
+  };
+  const auto span_of = [&](const ContactBox& b) {
+    return Span{static_cast<std::uint64_t>((b.min_x - g.x0) / g.cell), static_cast<std::uint64_t>((b.max_x - g.x0) / g.cell),
+                static_cast<std::uint64_t>((b.min_y - g.y0) / g.cell), static_cast<std::uint64_t>((b.max_y - g.y0) / g.cell)};
+  };
+  const auto covered = [](const Span& s) { return (s.cx1 - s.cx0 + 1) * (s.cy1 - s.cy0 + 1); };
+  if (!platform::try_reserve(g.start, cells + 1)) return;
+  g.start.assign(cells + 1, 0);
+  std::uint64_t entries = 0, wide = 0;
+  for (std::uint32_t item : walk) {
+    const Span s = span_of(boxes[item]);
+    if (covered(s) > kGridBoxCells) {
+      ++wide;
+      continue;
+    }
+    for (std::uint64_t cy = s.cy0; cy <= s.cy1; ++cy) {
+      for (std::uint64_t cx = s.cx0; cx <= s.cx1; ++cx) ++g.start[cy * g.columns + cx + 1];
+    }
+    entries += covered(s);
+  }
+  if (entries >= std::numeric_limits<std::uint32_t>::max()) return;
+  for (std::uint64_t c = 0; c < cells; ++c) g.start[c + 1] += g.start[c];
+  if (!platform::try_reserve(g.entries, entries) || !platform::try_reserve(g.wide, wide)) return;
+  g.entries.resize(entries);
+  std::vector<std::uint32_t> next;
+  if (!platform::try_reserve(next, cells)) return;
+  next.assign(g.start.begin(), g.start.end() - 1);
+  // Filled in walk order, so each cell's list and the wide list are in walk order.
+  for (std::uint32_t item : walk) {
+    const Span s = span_of(boxes[item]);
+    if (covered(s) > kGridBoxCells) {
+      g.wide.push_back(item);
+      continue;
+    }
+    for (std::uint64_t cy = s.cy0; cy <= s.cy1; ++cy) {
+      for (std::uint64_t cx = s.cx0; cx <= s.cx1; ++cx) g.entries[next[cy * g.columns + cx]++] = item;
+    }
+  }
+  g.ready = true;
+  grid_ = std::move(g);
 }
 
 SourceRenderResult<void> ContactSurface::insert_at(std::uint64_t node_index, std::uint64_t box_index,

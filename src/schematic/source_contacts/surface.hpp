@@ -6,6 +6,7 @@
 // Ordered maps keep every walk in point order, so nothing depends on hash order; the charges
 // follow the hash layout the accounting models.
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <vector>
@@ -44,32 +45,124 @@ class ContactSurface {
 
   static SourceRenderResult<ContactSurface> create(std::int32_t w, std::int32_t h, const std::vector<ContactBox>* boxes,
                                                    ContactBudget& budget);
+  // An insert drops the query grid.
   SourceRenderResult<void> insert(std::uint64_t box_index, ContactBudget& budget);
+  // Called after the last insert. A box that lies across a node's centre lines stays in that
+  // node, so in rows of wires the nodes on a centre line hold one wire per row and every query
+  // passing them tests them all. The grid (working memory, not charged) hands a query only the
+  // boxes of the cells it covers; they are visited in the tree's own order (each box's place in
+  // the walk below), so every query gives what the tree gives. When its memory is refused the
+  // tree answers alone.
+  void build_query_grid();
   // Calls `visit(box_index)` for every box meeting the query, in the tree's order; `visit`
   // returns false to stop.
   template <class Visit>
   void query(const ContactBox& q, Visit&& visit) const;
   const std::vector<SurfaceNode>& nodes() const { return nodes_.items; }
+  bool has_query_grid() const { return grid_.ready; }
 
  private:
+  // A query covering more cells than this asks the tree.
+  static constexpr std::uint64_t kGridQueryCells = 64;
+  // A box covering more cells than this is kept in the wide list every query reads.
+  static constexpr std::uint64_t kGridBoxCells = 8;
+  struct QueryGrid {
+    bool ready = false;
+    std::int64_t x0 = 0, y0 = 0, x1 = 0, y1 = 0, cell = 1;
+    std::uint64_t columns = 0, rows = 0;
+    // Per box index its place in the tree's walk.
+    std::vector<std::uint32_t> rank;
+    // The boxes of each cell in walk order: cell c holds entries [start[c], start[c + 1]).
+    std::vector<std::uint32_t> start;
+    std::vector<std::uint32_t> entries;
+    // Boxes covering many cells, in walk order.
+    std::vector<std::uint32_t> wide;
+  };
+  static bool meets(const ContactBox& q, const ContactBox& b) {
+    return q.max_x >= b.min_x && b.max_x >= q.min_x && q.max_y >= b.min_y && b.max_y >= q.min_y;
+  }
+  template <class Visit>
+  void tree_query(const ContactBox& q, Visit&& visit) const;
+  template <class Visit>
+  void grid_query(const ContactBox& q, Visit&& visit) const;
   SourceRenderResult<void> insert_at(std::uint64_t node, std::uint64_t box_index, ContactBudget& budget);
   int quadrant(const SurfaceNode& node, const ContactBox& box) const;
   BudgetedList<SurfaceNode, 88> nodes_;
   const std::vector<ContactBox>* boxes_ = nullptr;
+  QueryGrid grid_;
 };
 
 template <class Visit>
 void ContactSurface::query(const ContactBox& q, Visit&& visit) const {
+  if (grid_.ready) {
+    grid_query(q, visit);
+  } else {
+    tree_query(q, visit);
+  }
+}
+
+// A box meeting the query lies inside every quadrant its node descends through, and the query
+// reaches each of those, so the grid's candidates sorted by walk place are the tree's answer.
+template <class Visit>
+void ContactSurface::grid_query(const ContactBox& q, Visit&& visit) const {
+  const QueryGrid& g = grid_;
+  const std::int64_t qx0 = std::max(q.min_x, g.x0), qx1 = std::min(q.max_x, g.x1);
+  const std::int64_t qy0 = std::max(q.min_y, g.y0), qy1 = std::min(q.max_y, g.y1);
+  if (qx0 > qx1 || qy0 > qy1) return;  // every box lies inside the grid's extent
+  const auto cx0 = static_cast<std::uint64_t>((qx0 - g.x0) / g.cell), cx1 = static_cast<std::uint64_t>((qx1 - g.x0) / g.cell);
+  const auto cy0 = static_cast<std::uint64_t>((qy0 - g.y0) / g.cell), cy1 = static_cast<std::uint64_t>((qy1 - g.y0) / g.cell);
+  const std::uint64_t cells = (cx1 - cx0 + 1) * (cy1 - cy0 + 1);
+  if (cells > kGridQueryCells) {
+    tree_query(q, visit);
+    return;
+  }
+  const auto& boxes = *boxes_;
+  if (cells == 1) {
+    // One cell and the wide list, each in walk order: merged as they are read.
+    const std::uint64_t c = cy0 * g.columns + cx0;
+    const std::uint32_t* a = g.entries.data() + g.start[c];
+    const std::uint32_t* a_end = g.entries.data() + g.start[c + 1];
+    const std::uint32_t* w = g.wide.data();
+    const std::uint32_t* w_end = w + g.wide.size();
+    while (a != a_end || w != w_end) {
+      std::uint32_t item;
+      if (w == w_end || (a != a_end && g.rank[*a] < g.rank[*w])) {
+        item = *a++;
+      } else {
+        item = *w++;
+      }
+      if (meets(q, boxes[item]) && !visit(static_cast<std::uint64_t>(item))) return;
+    }
+    return;
+  }
+  std::vector<std::uint32_t> found;
+  for (std::uint64_t cy = cy0; cy <= cy1; ++cy) {
+    for (std::uint64_t cx = cx0; cx <= cx1; ++cx) {
+      const std::uint64_t c = cy * g.columns + cx;
+      for (std::uint64_t e = g.start[c]; e < g.start[c + 1]; ++e) {
+        if (meets(q, boxes[g.entries[e]])) found.push_back(g.entries[e]);
+      }
+    }
+  }
+  for (std::uint32_t item : g.wide) {
+    if (meets(q, boxes[item])) found.push_back(item);
+  }
+  std::sort(found.begin(), found.end(), [&](std::uint32_t a, std::uint32_t b) { return g.rank[a] < g.rank[b]; });
+  found.erase(std::unique(found.begin(), found.end()), found.end());
+  for (std::uint32_t item : found) {
+    if (!visit(static_cast<std::uint64_t>(item))) return;
+  }
+}
+
+template <class Visit>
+void ContactSurface::tree_query(const ContactBox& q, Visit&& visit) const {
   std::uint64_t stack[kStackLimit];
   std::size_t top = 0;
   stack[top++] = 0;
   while (top > 0) {
     const SurfaceNode& node = nodes_.items[stack[--top]];
     for (std::uint64_t item : node.items.items) {
-      const ContactBox& b = (*boxes_)[item];
-      if (q.max_x >= b.min_x && b.max_x >= q.min_x && q.max_y >= b.min_y && b.max_y >= q.min_y) {
-        if (!visit(item)) return;
-      }
+      if (meets(q, (*boxes_)[item]) && !visit(item)) return;
     }
     if (node.split) {
       const std::int64_t cx = static_cast<std::int64_t>(node.x) + node.w / 2;

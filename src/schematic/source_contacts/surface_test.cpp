@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace norvex::schematic::source_contacts {
@@ -53,6 +54,66 @@ TEST(ContactSurface, ANodeAtDepthThirtyTwoNeverSplits) {
   }
   EXPECT_EQ(deepest, 40u);
   EXPECT_EQ(found(*surface, {0, 0, 0, 0}).size(), 40u);
+}
+
+// Rows of short wires across the centre lines, long ones, tall ones, coincident points and
+// boxes past the sheet: every query answers the same boxes in the same order with the query
+// grid as the tree alone does, also when the visit stops early.
+TEST(ContactSurface, TheQueryGridAnswersInTheTreesOrder) {
+  std::vector<ContactBox> boxes;
+  std::uint64_t seed = 12345;
+  const auto next = [&](std::int64_t range) {
+    seed = seed * 6364136223846793005u + 1442695040888963407u;
+    return static_cast<std::int64_t>((seed >> 33) % static_cast<std::uint64_t>(range));
+  };
+  for (int row = 0; row < 40; ++row) {
+    for (int k = 0; k < 30; ++k) boxes.push_back({k * 34 + 10, row * 25, k * 34 + 40, row * 25});
+  }
+  for (int i = 0; i < 300; ++i) {
+    const std::int64_t x = next(1100) - 50, y = next(1100) - 50;
+    switch (i % 4) {
+      case 0: boxes.push_back({x, y, x + next(900), y}); break;
+      case 1: boxes.push_back({x, y, x, y + next(600)}); break;
+      case 2: boxes.push_back({x, y, x + next(60), y + next(60)}); break;
+      default: boxes.push_back({500, 500, 500, 500}); break;
+    }
+  }
+  ContactBudget budget;
+  auto tree = ContactSurface::create(1000, 1000, &boxes, budget);
+  auto gridded = ContactSurface::create(1000, 1000, &boxes, budget);
+  ASSERT_TRUE(tree.has_value() && gridded.has_value());
+  for (std::uint64_t i = 0; i < boxes.size(); ++i) {
+    ASSERT_TRUE(tree->insert(i, budget).has_value());
+    ASSERT_TRUE(gridded->insert(i, budget).has_value());
+  }
+  gridded->build_query_grid();
+  ASSERT_TRUE(gridded->has_query_grid());
+  std::vector<ContactBox> queries{{500, 500, 500, 500}, {-100, -100, 1200, 1200}, {0, 0, 0, 0}, {2000, 2000, 2100, 2100}};
+  for (int i = 0; i < 400; ++i) {
+    const std::int64_t x = next(1200) - 100, y = next(1200) - 100, grow = i % 3 == 0 ? next(150) : 0;
+    queries.push_back({x - grow, y - grow, x + grow, y + grow});
+  }
+  for (int row = 0; row < 40; ++row) queries.push_back({500, row * 25, 500, row * 25});
+  std::uint64_t hits = 0;
+  for (const ContactBox& q : queries) {
+    const auto expected = found(*tree, q);
+    ASSERT_EQ(found(*gridded, q), expected) << q.min_x << "," << q.min_y << " " << q.max_x << "," << q.max_y;
+    hits += expected.size();
+    if (expected.size() < 2) continue;
+    std::vector<std::uint64_t> first_two;
+    gridded->query(q, [&](std::uint64_t k) {
+      first_two.push_back(k);
+      return first_two.size() < 2;
+    });
+    EXPECT_EQ(first_two, (std::vector<std::uint64_t>{expected[0], expected[1]}));
+  }
+  EXPECT_GT(hits, queries.size());
+  // An insert drops the grid; the tree still answers.
+  boxes.push_back({5, 5, 5, 5});
+  ASSERT_TRUE(gridded->insert(boxes.size() - 1, budget).has_value());
+  EXPECT_FALSE(gridded->has_query_grid());
+  const auto at_five = found(*gridded, {5, 5, 5, 5});
+  EXPECT_NE(std::find(at_five.begin(), at_five.end(), boxes.size() - 1), at_five.end());
 }
 
 TEST(ContactBudget, ListsDoubleWhileTheHeadroomAllowsThenGrowExactly) {

@@ -122,8 +122,8 @@ TEST(PageMixedContacts, AWrittenMixedSheetGetsItsEndsLinksTablesAndSites) {
   // What the painters ask of it.
   const auto& ends = c.topology->endpoints;
   const ContactOwner harness = ContactOwner::of_slot(11, 20);
-  EXPECT_EQ(*source_contacts::linked_connection_kind(c.mixed->connections, harness), 2);
-  EXPECT_EQ(*source_contacts::linked_harness_source(c.mixed->connections, page.document, harness),
+  EXPECT_EQ(*source_contacts::linked_connection_kind(*c.mixed, harness), 2);
+  EXPECT_EQ(*source_contacts::linked_harness_source(*c.mixed, page.document, harness),
             std::optional<std::uint32_t>(255));
   EXPECT_EQ(*source_contacts::common_linked_harness_type(*c.mixed, page.document, harness, ends, {}),
             std::optional<std::string_view>("USB"));

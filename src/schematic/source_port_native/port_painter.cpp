@@ -157,7 +157,7 @@ SourceRenderResult<PortConnections> mixed_connections(const SourceDocument& docu
     auto inside = contacts::linked_connections_within_rects(mixed, owner, rects);
     if (!inside) return std::unexpected(inside.error());
     if (*inside) continue;
-    auto kind = contacts::linked_connection_kind(mixed.connections, owner);
+    auto kind = contacts::linked_connection_kind(mixed, owner);
     if (!kind) return std::unexpected(kind.error());
     if (*kind != 2) continue;
     auto type = contacts::common_linked_harness_type(mixed, document, owner, *slot_ends, rects);
@@ -165,7 +165,7 @@ SourceRenderResult<PortConnections> mixed_connections(const SourceDocument& docu
     harness_end[e] = true;
     types[e] = *type;
     if (!out.harness) {
-      auto source = contacts::linked_harness_source(mixed.connections, document, owner);
+      auto source = contacts::linked_harness_source(mixed, document, owner);
       if (!source) return std::unexpected(source.error());
       if (*source) out.harness_color = **source;
     }

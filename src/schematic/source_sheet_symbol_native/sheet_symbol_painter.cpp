@@ -174,7 +174,7 @@ SourceRenderResult<EntryHarness> entry_harness(const SourceDocument& document, S
   if (linked_to.is_none()) return out;
   if (!analysis->mixed) return sheet_invalid("native mixed entry contacts are absent");
   const contacts::MixedContacts& mixed = *analysis->mixed;
-  auto kind = contacts::linked_connection_kind(mixed.connections, linked_to);
+  auto kind = contacts::linked_connection_kind(mixed, linked_to);
   if (!kind) return std::unexpected(kind.error());
   if (*kind != 2) return out;
   auto inside = contacts::linked_connections_within_rects(mixed, linked_to, rects);
@@ -185,7 +185,7 @@ SourceRenderResult<EntryHarness> entry_harness(const SourceDocument& document, S
   if (!type) return std::unexpected(type.error());
   out.linked = true;
   if (record->variant() == V::SheetEntry) {
-    auto source = contacts::linked_harness_source(mixed.connections, document, linked_to);
+    auto source = contacts::linked_harness_source(mixed, document, linked_to);
     if (!source) return std::unexpected(source.error());
     if (*source) out.color = **source;
   }
