@@ -19,7 +19,7 @@
 #include "design/source/source_ignore.hpp"
 #include "sch/schdoc/schdoc_test_support.hpp"
 #include "design/compiled_view/view_admission.hpp"
-#include "design/compiled_view/view_document/compiled_view_c0.hpp"
+#include "design/compiled_view/view_document/compiled_view_c0_writer.hpp"
 #include "design/json_output/json_sinks.hpp"
 
 namespace {

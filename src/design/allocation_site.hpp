@@ -22,17 +22,26 @@ struct AllocationSite {
   }
 };
 
+// Runs `body()`, a step that returns its own result and grows what its input asks for, and turns
+// a failed allocation inside it into the error `refused()` makes. For a step that ends early
+// with errors of its own, so that it cannot be one call of platform::try_allocating.
+template <class Body, class Refused>
+auto allocating_step(Body&& body, Refused&& refused) -> decltype(body()) {
+  std::optional<decltype(body())> result;
+  if (!platform::try_allocating([&] { result.emplace(std::forward<Body>(body)()); })) {
+    return std::unexpected(std::forward<Refused>(refused)());
+  }
+  return std::move(*result);
+}
+
 // Runs `body(site)` and turns a failed allocation inside it into AllocationFailed with the
 // phase and the site last marked, so that running out of memory on a large input is an
 // ordinary error of the step rather than the end of the program.
 template <class Body>
 auto with_allocation_site(std::string_view phase, Body&& body) -> decltype(body(std::declval<AllocationSite&>())) {
   AllocationSite site;
-  std::optional<decltype(body(site))> result;
-  if (!platform::try_allocating([&] { result.emplace(std::forward<Body>(body)(site)); })) {
-    return std::unexpected(allocation_failed(phase, site.resource, site.requested));
-  }
-  return std::move(*result);
+  return allocating_step([&] { return std::forward<Body>(body)(site); },
+                         [&] { return allocation_failed(phase, site.resource, site.requested); });
 }
 
 }  // namespace norvex::design

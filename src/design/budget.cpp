@@ -108,6 +108,42 @@ DesignResult<void> copy_charged_fields(RunningCount& total, std::initializer_lis
   return {};
 }
 
+DesignResult<void> charge_generated_length(std::uint64_t length, std::uint64_t string_limit, std::uint64_t total_limit,
+                                           std::uint64_t& total, const GeneratedTextNames& names) {
+  if (auto checked = check_text_length(length, string_limit, names.phase, "generated_string_bytes"); !checked) {
+    return checked;
+  }
+  return add_to_total(total, length,
+                      {.phase = names.phase,
+                       .resource = "total_generated_string_bytes",
+                       .overflow_resource = names.overflow_resource,
+                       .limit = total_limit});
+}
+
+DesignResult<std::string> join_generated_text(std::initializer_list<std::string_view> pieces, std::uint64_t string_limit,
+                                              std::uint64_t total_limit, std::uint64_t& total,
+                                              const GeneratedTextNames& names) {
+  std::uint64_t length = 0;
+  for (const std::string_view piece : pieces) {
+    auto sum = checked_add(length, piece.size(), names.phase, names.overflow_resource);
+    if (!sum) return platform::forward_error(sum);
+    length = *sum;
+  }
+  std::uint64_t after = total;
+  if (auto charged = charge_generated_length(length, string_limit, total_limit, after, names); !charged) {
+    return platform::forward_error(charged);
+  }
+  std::string text;
+  if (length != 0) {
+    auto reserved = reserve_text(length, names.phase, "generated_string_bytes");
+    if (!reserved) return reserved;
+    text = std::move(*reserved);
+    for (const std::string_view piece : pieces) text.append(piece);
+  }
+  total = after;
+  return text;
+}
+
 std::uint64_t decimal_length(std::uint64_t value) {
   std::uint64_t digits = 1;
   while (value >= 10) {

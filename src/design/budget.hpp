@@ -99,6 +99,25 @@ struct FieldCopy {
 DesignResult<void> copy_charged_fields(RunningCount& total, std::initializer_list<FieldCopy> copies,
                                        std::optional<std::uint64_t> per_text_limit);
 
+// The names a stage's generated texts report in their errors.
+struct GeneratedTextNames {
+  std::string_view phase;
+  std::string_view overflow_resource;
+};
+
+// The checks and the charge of a text of `length` bytes that is offered but never built:
+// LimitExceeded "generated_string_bytes" above the ceiling on one text, then
+// "total_generated_string_bytes" for the total, which is written only when both pass.
+DesignResult<void> charge_generated_length(std::uint64_t length, std::uint64_t string_limit, std::uint64_t total_limit,
+                                           std::uint64_t& total, const GeneratedTextNames& names);
+
+// An owned text joined from `pieces`, with the checks and the charge of charge_generated_length;
+// the total is written only when the text is made. An overflow of a length or the total is
+// ArithmeticOverflow {phase, overflow_resource}.
+DesignResult<std::string> join_generated_text(std::initializer_list<std::string_view> pieces, std::uint64_t string_limit,
+                                              std::uint64_t total_limit, std::uint64_t& total,
+                                              const GeneratedTextNames& names);
+
 // The number of characters of a number written in decimal (with its minus sign), and its writing.
 std::uint64_t decimal_length(std::uint64_t value);
 std::uint64_t decimal_length(std::int64_t value);

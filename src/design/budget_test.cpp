@@ -4,7 +4,10 @@
 
 #include <cstdint>
 #include <limits>
+#include <new>
+#include <string>
 
+#include "design/allocation_site.hpp"
 #include "design/seeded_hash.hpp"
 
 namespace norvex::design {
@@ -138,6 +141,34 @@ TEST(Reservations, GrowGeometricallyAndReportTheRequest) {
   ASSERT_FALSE(huge);
   EXPECT_EQ(huge.error().structured(),
             "AllocationFailed { phase: \"local_scalar\", resource: \"local_nets\", requested: 7, source_identity: None }");
+}
+
+TEST(Reservations, AStepThatEndsEarlyKeepsItsOwnResultAndReportsARefusalAsItsError) {
+  // The step hands back its value, its own error, or, when memory is refused inside it, the
+  // error the refusal makes from what the step had done by then.
+  std::uint64_t done = 0;
+  const auto step = [&](int outcome) {
+    return allocating_step(
+        [&]() -> DesignResult<std::string> {
+          ++done;
+          if (outcome == 1) return std::unexpected(invariant_failed("compiler_assembly", "own error"));
+          if (outcome == 2) throw std::bad_alloc();
+          return std::string("made");
+        },
+        [&] { return allocation_failed("compiler_assembly", "step_rows", done); });
+  };
+  EXPECT_EQ(step(0).value(), "made");
+  EXPECT_EQ(step(1).error().structured(),
+            "Invariant { phase: \"compiler_assembly\", reason: \"own error\" }");
+  EXPECT_EQ(step(2).error().structured(),
+            "AllocationFailed { phase: \"compiler_assembly\", resource: \"step_rows\", requested: 3, "
+            "source_identity: None }");
+  auto marked = with_allocation_site("netlist", [](AllocationSite& site) -> DesignResult<void> {
+    site.mark("net_rows", 12);
+    throw std::bad_alloc();
+  });
+  EXPECT_EQ(marked.error().structured(),
+            "AllocationFailed { phase: \"netlist\", resource: \"net_rows\", requested: 12, source_identity: None }");
 }
 
 TEST(SeededHash, IsFixedForTheProcessAndTellsTextsApart) {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "design/compiled_view/queries/query_rows.hpp"
-#include "design/json_output/source_keys.hpp"
+#include "design/json_output/source_key_types.hpp"
 
 namespace norvex::cli::review_documents {
 

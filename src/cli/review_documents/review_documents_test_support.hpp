@@ -18,7 +18,7 @@
 #include "cli/review_documents/review_observations.hpp"
 #include "cli/review_documents/review_words.hpp"
 #include "design/compiled_view/queries/query_rows.hpp"
-#include "design/json_output/source_keys.hpp"
+#include "design/json_output/source_key_types.hpp"
 
 namespace norvex::cli::review_documents::testing {
 

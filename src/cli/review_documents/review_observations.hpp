@@ -14,7 +14,7 @@
 #include "cli/review_documents/review_words.hpp"
 #include "core/json_read/row_reader.hpp"
 #include "design/compiled_view/queries/query_rows.hpp"
-#include "design/json_output/source_keys.hpp"
+#include "design/json_output/source_key_types.hpp"
 
 namespace norvex::cli::review_documents {
 

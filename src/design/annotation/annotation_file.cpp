@@ -214,21 +214,21 @@ DesignResult<AnnotationState> annotation_state_from_file(const AnnotationFile& f
 
 DesignResult<core::JsonValue> write_annotation_state_json(const AnnotationState& state) {
   using core::JsonValue;
-  try {
-    JsonValue::Array diagnostics;
-    for (const DesignDiagnostic& d : state.diagnostics) diagnostics.push_back(d.to_json_value());
-    auto count = [](std::uint64_t n) { return JsonValue::unsigned_integer(n); };
-    return JsonValue::object({
-        {"status", JsonValue::string(state.status)},
-        {"path", state.path ? JsonValue::string(*state.path) : JsonValue()},
-        {"designator_record_count", count(state.designator_record_count)},
-        {"sheet_number_record_count", count(state.sheet_number_record_count)},
-        {"net_name_override_count", count(state.net_name_override_count)},
-        {"diagnostics", JsonValue::array(std::move(diagnostics))},
-    });
-  } catch (const std::bad_alloc& e) {
-    return std::unexpected(invariant_failed(kAnnotationPhase, std::string("annotation-state JSON serialization failed: ") + e.what()));
-  }
+  return allocating_step(
+      [&]() -> DesignResult<JsonValue> {
+        JsonValue::Array diagnostics;
+        for (const DesignDiagnostic& d : state.diagnostics) diagnostics.push_back(d.to_json_value());
+        auto count = [](std::uint64_t n) { return JsonValue::unsigned_integer(n); };
+        return JsonValue::object({
+            {"status", JsonValue::string(state.status)},
+            {"path", state.path ? JsonValue::string(*state.path) : JsonValue()},
+            {"designator_record_count", count(state.designator_record_count)},
+            {"sheet_number_record_count", count(state.sheet_number_record_count)},
+            {"net_name_override_count", count(state.net_name_override_count)},
+            {"diagnostics", JsonValue::array(std::move(diagnostics))},
+        });
+      },
+      [] { return invariant_failed(kAnnotationPhase, "annotation-state JSON serialization failed: std::bad_alloc"); });
 }
 
 }  // namespace norvex::design::annotation

@@ -14,6 +14,7 @@
 #include "design/assembly_parts/local_compile/completed_local_nets.hpp"
 #include "design/assembly_parts/managed_terminals.hpp"
 #include "design/assembly_parts/parent_interface_rows.hpp"
+#include "design/assembly_parts/stage_result.hpp"
 #include "design/sheet_inputs/rows/local_net_rows.hpp"
 #include "design/sheet_inputs/rows/multipart_parts.hpp"
 #include "design/sheet_inputs/rows/physical_local_rows.hpp"
@@ -30,7 +31,7 @@
 #include "design/flattened/publication_parts/publication_records.hpp"
 #include "design/local_aggregate/aggregate_model.hpp"
 #include "design/inter_sheet_scalar/validation/interface_validation.hpp"
-#include "design/json_output/graph_rows.hpp"
+#include "design/json_output/graph_row_types.hpp"
 #include "design/logical_hierarchy/logical_records.hpp"
 #include "design/physical_hierarchy/physical_records.hpp"
 #include "design/project/design_limits.hpp"
@@ -141,20 +142,6 @@ struct CompileState {
 
   // The steps that ran, in step order.
   std::vector<CompileStep> steps;
-};
-
-// What a complete run hands back to the compiler, to be checked and published.
-struct StageResult {
-  compiled_design::CompiledDesign compiled_design;
-  compiled_graph::CompiledSchematicGraph schematic_graph;
-  std::vector<json_output::PhysicalPageMetadata> physical_page_metadata;
-  std::vector<compiled_graph::projection::RealizedPageContext> realized_page_contexts;
-  std::vector<components_parts::PhysicalComponentInterfaceRecord> physical_component_interfaces;
-  evidence::PreparedSourceEvidence prepared_source_evidence;
-  // The components a multi-board system may pair; no step of the compile builds such rows, so
-  // the list a compile hands over is empty.
-  std::vector<ComponentPairingRow> component_pairings;
-  std::uint64_t stage_generated_string_bytes = 0;
 };
 
 }  // namespace norvex::design::assembly_parts

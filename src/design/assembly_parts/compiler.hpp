@@ -7,14 +7,14 @@
 #include <string_view>
 #include <vector>
 
-#include "design/assembly_parts/compile_state.hpp"
 #include "design/assembly_parts/component_pairing.hpp"
 #include "design/assembly_parts/parent_interface_rows.hpp"
+#include "design/assembly_parts/stage_result.hpp"
 #include "design/design_model/compiled_design.hpp"
 #include "design/compiled_graph/compiled_schematic_graph.hpp"
 #include "design/compiled_graph/projection/projection_context.hpp"
 #include "design/design_error.hpp"
-#include "design/json_output/graph_rows.hpp"
+#include "design/json_output/graph_row_types.hpp"
 #include "design/project/design_limits.hpp"
 #include "design/source/loaded_design.hpp"
 

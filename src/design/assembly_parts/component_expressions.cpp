@@ -2,7 +2,9 @@
 
 #include <new>
 
+#include "design/allocation_site.hpp"
 #include "design/budget.hpp"
+#include "design/fallible_sort.hpp"
 #include "design/naming/name_key.hpp"
 #include "design/naming/name_order.hpp"
 #include "platform/fallible_alloc.hpp"
@@ -12,19 +14,6 @@ namespace norvex::design::assembly_parts {
 namespace {
 
 constexpr std::string_view kExpressionPhase = "compiler_assembly";
-
-template <class Compare>
-DesignResult<void> insertion_sort_rows(ParameterRows& rows, Compare greater) {
-  for (std::size_t i = 1; i < rows.size(); ++i) {
-    for (std::size_t k = i; k > 0; --k) {
-      auto follows = greater(rows[k - 1], rows[k]);
-      if (!follows) return platform::forward_error(follows);
-      if (!*follows) break;
-      std::swap(rows[k - 1], rows[k]);
-    }
-  }
-  return {};
-}
 
 }  // namespace
 
@@ -95,21 +84,21 @@ DesignResult<void> upsert_component_expression_value(ParameterRows& list, Parame
                                                      std::string_view value, std::uint64_t key_byte_limit) {
   auto key = naming::make_name_key(name, key_byte_limit, "component_expression_value_key");
   if (!key) return platform::forward_error(key);
-  try {
-    if (const auto found = keys.find(*key); found != keys.end()) {
-      list[found->second] = {std::string(name), std::string(value)};
-      return {};
-    }
-    keys.emplace(std::move(*key), list.size());
-    list.emplace_back(std::string(name), std::string(value));
-  } catch (const std::bad_alloc&) {
-    return std::unexpected(allocation_failed(kExpressionPhase, "component_expression_value_key", name.size()));
-  }
-  return {};
+  return allocating_step(
+      [&]() -> DesignResult<void> {
+        if (const auto found = keys.find(*key); found != keys.end()) {
+          list[found->second] = {std::string(name), std::string(value)};
+          return {};
+        }
+        keys.emplace(std::move(*key), list.size());
+        list.emplace_back(std::string(name), std::string(value));
+        return {};
+      },
+      [&] { return allocation_failed(kExpressionPhase, "component_expression_value_key", name.size()); });
 }
 
 DesignResult<void> sort_parameters_by_name(ParameterRows& rows) {
-  return insertion_sort_rows(rows, [](const auto& a, const auto& b) -> DesignResult<bool> {
+  return fallible_insertion_sort(rows, [](const auto& a, const auto& b) -> DesignResult<bool> {
     auto order = naming::compare_alpha_numeric(a.first, b.first);
     if (!order) return platform::forward_error(order);
     return *order > 0;
@@ -117,7 +106,7 @@ DesignResult<void> sort_parameters_by_name(ParameterRows& rows) {
 }
 
 DesignResult<void> sort_parameters_by_name_and_value(ParameterRows& rows) {
-  return insertion_sort_rows(rows, [](const auto& a, const auto& b) -> DesignResult<bool> {
+  return fallible_insertion_sort(rows, [](const auto& a, const auto& b) -> DesignResult<bool> {
     auto order = naming::compare_alpha_numeric(a.first, b.first);
     if (!order) return platform::forward_error(order);
     if (*order != 0) return *order > 0;

@@ -1,5 +1,6 @@
 #include "design/assembly_parts/component_parts.hpp"
 
+#include "design/allocation_site.hpp"
 #include "design/sheet_inputs/rows/alpha_index.hpp"
 #include "design/assembly_parts/component_collapse.hpp"
 #include "design/budget.hpp"
@@ -67,19 +68,21 @@ DesignResult<AnnotationPathIndex> index_annotation_paths(const std::vector<annot
   if (auto reserved = reserve_items(index.keys, records.size(), kPartsPhase, "annotation_path_keys"); !reserved) {
     return platform::forward_error(reserved);
   }
-  try {
-    for (std::size_t r = 0; r < records.size(); ++r) {
-      auto key = make_annotation_path_key(records[r].unique_id, limits.generated_string_bytes);
-      if (!key) return platform::forward_error(key);
-      index.by_key[*key].push_back(r);
-      for (std::size_t at = key->find('\\'); at != std::string::npos; at = key->find('\\', at + 1)) {
-        index.by_tail[key->substr(at)].push_back(r);
-      }
-      index.keys.push_back(std::move(*key));
-    }
-  } catch (const std::bad_alloc&) {
-    return std::unexpected(allocation_failed(kPartsPhase, "annotation_path_suffixes", 1));
-  }
+  auto indexed = allocating_step(
+      [&]() -> DesignResult<void> {
+        for (std::size_t r = 0; r < records.size(); ++r) {
+          auto key = make_annotation_path_key(records[r].unique_id, limits.generated_string_bytes);
+          if (!key) return platform::forward_error(key);
+          index.by_key[*key].push_back(r);
+          for (std::size_t at = key->find('\\'); at != std::string::npos; at = key->find('\\', at + 1)) {
+            index.by_tail[key->substr(at)].push_back(r);
+          }
+          index.keys.push_back(std::move(*key));
+        }
+        return {};
+      },
+      [&] { return allocation_failed(kPartsPhase, "annotation_path_suffixes", 1); });
+  if (!indexed) return platform::forward_error(indexed);
   return index;
 }
 

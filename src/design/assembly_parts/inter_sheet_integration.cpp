@@ -7,12 +7,12 @@
 
 #include "design/assembly_parts/local_compile/assembly_keys.hpp"
 #include "design/budget.hpp"
+#include "design/fallible_sort.hpp"
 #include "design/inter_sheet_aggregate/inter_sheet_aggregate.hpp"
 #include "design/inter_sheet_scalar/compiler_parts/link_set.hpp"
 #include "design/inter_sheet_scalar/compiler_parts/merge_candidates.hpp"
 #include "design/inter_sheet_scalar/compiler_parts/parent_linking.hpp"
 #include "design/inter_sheet_scalar/net_scope.hpp"
-#include "design/local_scalar/compiler_parts/charged_sort.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::design::assembly_parts {
@@ -262,7 +262,7 @@ DesignResult<InterSheetIntegration> integrate_inter_sheet(const InterSheetIntegr
   std::vector<std::uint64_t> scratch;
   RunningCount tests{{kIntegrationPhase, "name_resolution_candidate_tests", "name_resolution_candidate_tests",
                       limits->name_resolution_candidate_tests}};
-  if (auto sorted = local_scalar::compiler_parts::charged_merge_sort(
+  if (auto sorted = charged_merge_sort(
           permutation, scratch, tests,
           [&](std::uint64_t a, std::uint64_t b) -> DesignResult<std::strong_ordering> {
             const LinkOrderRow& ra = (*order)[a];

@@ -4,6 +4,7 @@
 #include <new>
 #include <unordered_map>
 
+#include "design/allocation_site.hpp"
 #include "design/budget.hpp"
 #include "design/seeded_hash.hpp"
 #include "platform/forward_error.hpp"
@@ -25,25 +26,27 @@ DesignResult<inter_sheet_scalar::validation::InterfaceValidationInput> collect_i
   validation::InterfaceValidationInput input;
   const std::size_t paired = std::min(hierarchy.documents.size(), sources.size());
   std::unordered_map<std::string_view, std::size_t, StringHash, std::equal_to<>> owner_of;
-  try {
-    input.documents.reserve(paired);
-    for (std::size_t i = 0; i < paired; ++i) {
-      const local_aggregate::AggregateSource& aggregate = sources[i].local_aggregate_source;
-      validation::InterfaceDocument document;
-      document.identity = hierarchy.documents[i].logical_document_id;
-      document.masks = aggregate.compile_masks;
-      for (const local_aggregate::AggregateItem& item : aggregate.items) {
-        if (item.kind != local_aggregate::AggregateItemKind::Port || item.points.empty()) continue;
-        document.ports.push_back({item.name, item.points, present(item.object_id), item.points.front()});
-      }
-      input.documents.push_back(std::move(document));
-    }
-    for (std::size_t i = 0; i < hierarchy.documents.size(); ++i) {
-      owner_of.try_emplace(hierarchy.documents[i].logical_document_id, i);
-    }
-  } catch (const std::bad_alloc&) {
-    return std::unexpected(allocation_failed(kInterfacePhase, "interface_documents", paired));
-  }
+  auto collected = allocating_step(
+      [&]() -> DesignResult<void> {
+        input.documents.reserve(paired);
+        for (std::size_t i = 0; i < paired; ++i) {
+          const local_aggregate::AggregateSource& aggregate = sources[i].local_aggregate_source;
+          validation::InterfaceDocument document;
+          document.identity = hierarchy.documents[i].logical_document_id;
+          document.masks = aggregate.compile_masks;
+          for (const local_aggregate::AggregateItem& item : aggregate.items) {
+            if (item.kind != local_aggregate::AggregateItemKind::Port || item.points.empty()) continue;
+            document.ports.push_back({item.name, item.points, present(item.object_id), item.points.front()});
+          }
+          input.documents.push_back(std::move(document));
+        }
+        for (std::size_t i = 0; i < hierarchy.documents.size(); ++i) {
+          owner_of.try_emplace(hierarchy.documents[i].logical_document_id, i);
+        }
+        return {};
+      },
+      [&] { return allocation_failed(kInterfacePhase, "interface_documents", paired); });
+  if (!collected) return platform::forward_error(collected);
   if (!hierarchy.sheet_symbols.empty()) {
     if (auto r = reserve_items(input.sheet_symbols, hierarchy.sheet_symbols.size(), kInterfacePhase,
                                "interface_sheet_symbols");

@@ -10,6 +10,7 @@
 
 #include "design/budget.hpp"
 #include "design/components_parts/alpha_numeric_sort.hpp"
+#include "design/fallible_sort.hpp"
 #include "design/seeded_hash.hpp"
 #include "platform/fallible_alloc.hpp"
 #include "platform/forward_error.hpp"
@@ -98,7 +99,7 @@ DesignResult<void> order_public_physical_documents(std::vector<PublicPhysicalDoc
   order.resize(n);
   std::iota(order.begin(), order.end(), std::size_t{0});
   if (n > 1) {
-    if (auto sorted = components_parts::sort_alpha_numeric(order, documents, components_parts::sort_depth_budget(n));
+    if (auto sorted = components_parts::sort_alpha_numeric(order, documents, sort_depth_budget(n));
         !sorted) {
       return sorted;
     }

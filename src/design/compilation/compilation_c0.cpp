@@ -1,5 +1,6 @@
 #include "design/compilation/compilation_c0.hpp"
 
+#include "design/compilation/compilation_c0_writer.hpp"
 #include "design/compile_errors/contract_failures.hpp"
 #include "design/json_output/json_sinks.hpp"
 

@@ -3,7 +3,7 @@
 // The compilation c0, the product of `compile` for a schematic document or a board project:
 // definitions (instances with known components, terminals with pins, nets with naming,
 // project, variants, source, realized schematic, boards, definition issues) and the
-// compilation's issues, written as "norvex_tembly.compilation.c0".
+// compilation's issues, written as "norvex_tembly.compilation.c0" (compilation_c0_writer.hpp).
 
 #include <cstdint>
 #include <memory>
@@ -13,8 +13,7 @@
 
 #include "design/compiled_view/view_document/validated_view.hpp"
 #include "design/compile_errors/compile_errors.hpp"
-#include "design/json_output/compilation_rows.hpp"
-#include "design/json_output/json_members.hpp"
+#include "design/json_output/compilation_row_types.hpp"
 #include "design/project/schematic_contract.hpp"
 
 namespace norvex::design::compilation {
@@ -27,14 +26,6 @@ struct CompilationC0 {
   std::vector<json_output::CompilationIssue> issues;
   bool operator==(const CompilationC0&) const = default;
 };
-
-template <class Sink>
-bool write_compilation_c0(Sink& sink, const CompilationC0& compilation) {
-  json_output::JsonObjectOut<Sink> o(sink);
-  return o.open() && o.str("schema", kCompilationC0Schema) &&
-         o.str("root_definition_ref", compilation.root_definition_ref) &&
-         o.list("definitions", compilation.definitions) && o.list("issues", compilation.issues) && o.close();
-}
 
 // The compact text under a byte limit; past it, the Framing error with the caller's code at the
 // root ("JSON byte limit exceeded"). Neither the limits nor the text are checked here.

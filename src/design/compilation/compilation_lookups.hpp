@@ -14,7 +14,7 @@
 #include "design/compilation/compilation_c0.hpp"
 #include "design/compile_errors/compile_errors.hpp"
 #include "design/id_index.hpp"
-#include "design/json_output/compilation_rows.hpp"
+#include "design/json_output/compilation_row_types.hpp"
 
 namespace norvex::design::compilation {
 

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "design/compilation/compilation_c0_writer.hpp"
 #include "design/compilation/compilation_invariants.hpp"
 #include "design/compiled_view/view_admission.hpp"
 #include "design/compile_errors/contract_failures.hpp"

@@ -2,6 +2,7 @@
 
 #include <variant>
 
+#include "design/json_output/source_keys.hpp"
 #include "design/json_output/json_sinks.hpp"
 
 namespace norvex::design::compilation {

@@ -12,7 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "design/json_output/compilation_rows.hpp"
+#include "design/json_output/compilation_row_types.hpp"
 #include "design/seeded_hash.hpp"
 
 namespace norvex::design::compilation {

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "design/json_output/graph_rows.hpp"
+#include "design/json_output/graph_row_types.hpp"
 
 namespace norvex::design::compiled_graph {
 

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "design/compiled_graph/compiled_schematic_graph.hpp"
+#include "design/json_output/graph_rows.hpp"
 #include "design/json_output/json_members.hpp"
 #include "design/json_output/json_sinks.hpp"
 

@@ -5,6 +5,7 @@
 #include "design/compile_errors/contract_failures.hpp"
 #include "design/compiled_graph/structural/structural_graph.hpp"
 #include "design/compiled_view/validation/view_validation.hpp"
+#include "design/compiled_view/view_document/compiled_view_c0_writer.hpp"
 #include "design/json_output/json_sinks.hpp"
 #include "platform/forward_error.hpp"
 

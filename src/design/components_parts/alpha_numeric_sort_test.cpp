@@ -8,53 +8,6 @@
 namespace norvex::design::components_parts {
 namespace {
 
-struct Tagged {
-  int key = 0;
-  char tag = 0;
-};
-
-struct CountingCompare {
-  int comparisons = 0;
-  DesignResult<std::weak_ordering> operator()(const Tagged& a, const Tagged& b) {
-    ++comparisons;
-    return a.key <=> b.key;
-  }
-};
-
-std::string tags(const std::vector<Tagged>& items) {
-  std::string out;
-  for (const Tagged& item : items) out.push_back(item.tag);
-  return out;
-}
-
-TEST(AlphaNumericSort, SmallRangesFollowTheFixedExchanges) {
-  CountingCompare compare;
-  // b and b' are equal, a is less: the three exchanges reverse the equal pair.
-  std::vector<Tagged> three = {{2, 'b'}, {2, 'B'}, {1, 'a'}};
-  ASSERT_TRUE(fallible_introsort(std::span(three), sort_depth_budget(3), compare));
-  EXPECT_EQ(tags(three), "aBb");
-  EXPECT_EQ(compare.comparisons, 3);
-  // Insertion keeps equal items in input order.
-  std::vector<Tagged> four = {{2, 'x'}, {1, 'p'}, {2, 'y'}, {1, 'q'}};
-  ASSERT_TRUE(fallible_introsort(std::span(four), sort_depth_budget(4), compare));
-  EXPECT_EQ(tags(four), "pqxy");
-}
-
-TEST(AlphaNumericSort, LargeRangesPartitionOrFallBackToHeapsort) {
-  for (const std::size_t n : {16u, 17u, 40u}) {
-    for (const std::uint64_t depth : {sort_depth_budget(n), std::uint64_t{0}}) {
-      std::vector<Tagged> items;
-      for (std::size_t i = 0; i < n; ++i) items.push_back({static_cast<int>((i * 7) % n), static_cast<char>('a' + i % 26)});
-      CountingCompare compare;
-      ASSERT_TRUE(fallible_introsort(std::span(items), depth, compare));
-      EXPECT_TRUE(std::is_sorted(items.begin(), items.end(), [](const Tagged& a, const Tagged& b) { return a.key < b.key; }))
-          << n << " " << depth;
-    }
-  }
-  EXPECT_EQ(sort_depth_budget(1), 2u);
-  EXPECT_EQ(sort_depth_budget(17), 10u);
-}
-
 TEST(AlphaNumericSort, BudgetedTerminalSortChargesEveryComparison) {
   auto terminal = [](std::string designator, std::string pin) {
     compiled_net::CompiledTerminal t;

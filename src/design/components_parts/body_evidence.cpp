@@ -7,6 +7,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "design/allocation_site.hpp"
 #include "design/budget.hpp"
 #include "design/components_parts/alpha_numeric_sort.hpp"
 #include "design/components_parts/managed_pins.hpp"
@@ -115,19 +116,21 @@ struct CommonKeyHash {
 // one fall back to their local signal.
 DesignResult<void> share_common_signals(std::vector<ManagedPin>& pins, SignalBytes& bytes) {
   std::unordered_map<CommonKey, CommonGroup, CommonKeyHash> groups;
-  try {
-    groups.reserve(pins.size());
-    for (std::size_t i = 0; i < pins.size(); ++i) {
-      const ManagedPin& pin = pins[i];
-      if (!pin.common || !pin.global_signal) continue;
-      const auto [group, inserted] = groups.try_emplace({pin.physical_document, pin.pin_designator}, CommonGroup{i});
-      if (!inserted && *pins[group->second.representative].global_signal != *pin.global_signal) {
-        group->second.conflicting = true;
-      }
-    }
-  } catch (const std::bad_alloc&) {
-    return std::unexpected(allocation_failed(kComponentsPhase, "component_common_pin_signals", pins.size()));
-  }
+  auto grouped = allocating_step(
+      [&]() -> DesignResult<void> {
+        groups.reserve(pins.size());
+        for (std::size_t i = 0; i < pins.size(); ++i) {
+          const ManagedPin& pin = pins[i];
+          if (!pin.common || !pin.global_signal) continue;
+          const auto [group, inserted] = groups.try_emplace({pin.physical_document, pin.pin_designator}, CommonGroup{i});
+          if (!inserted && *pins[group->second.representative].global_signal != *pin.global_signal) {
+            group->second.conflicting = true;
+          }
+        }
+        return {};
+      },
+      [&] { return allocation_failed(kComponentsPhase, "component_common_pin_signals", pins.size()); });
+  if (!grouped) return platform::forward_error(grouped);
   std::vector<std::pair<std::size_t, std::size_t>> assignments;
   std::vector<std::size_t> clear_local;
   std::vector<std::size_t> fallback;

@@ -4,6 +4,7 @@
 #include <new>
 #include <unordered_set>
 
+#include "design/allocation_site.hpp"
 #include "design/budget.hpp"
 #include "design/components_parts/components_phase.hpp"
 #include "design/naming/name_order.hpp"
@@ -73,30 +74,32 @@ DesignResult<GroupParameterSelection> collect_group_parameters(std::span<const s
   })) {
     return std::unexpected(allocation_failed(kGroupPhase, "component_parameter_index", selection.total));
   }
-  try {
-    for (std::size_t m = 0; m < ordered.size(); ++m) {
-      const ComponentGroupSource& source = sources[ordered[m]];
-      for (std::size_t j = 0; j < source.parameters.size(); ++j) {
-        const std::string& name = source.parameters[j].first;
-        if (name.empty()) continue;
-        auto key = components_name_key(name, key_byte_limit, "component_parameter_key");
-        if (!key) return platform::forward_error(key);
-        if (special_parameter(name)) {
-          selection.pairs.emplace_back(ordered[m], j);
-        } else if (recorded.insert(std::move(*key)).second) {
-          selection.pairs.emplace_back(ordered[m], j);
+  auto selected = allocating_step(
+      [&]() -> DesignResult<void> {
+        for (std::size_t m = 0; m < ordered.size(); ++m) {
+          const ComponentGroupSource& source = sources[ordered[m]];
+          for (std::size_t j = 0; j < source.parameters.size(); ++j) {
+            const std::string& name = source.parameters[j].first;
+            if (name.empty()) continue;
+            auto key = components_name_key(name, key_byte_limit, "component_parameter_key");
+            if (!key) return platform::forward_error(key);
+            if (special_parameter(name)) {
+              selection.pairs.emplace_back(ordered[m], j);
+            } else if (recorded.insert(std::move(*key)).second) {
+              selection.pairs.emplace_back(ordered[m], j);
+            }
+          }
+          if (m != 0) continue;
+          for (const std::string& builtin : source.builtin_parameter_names) {
+            auto key = components_name_key(builtin, key_byte_limit, "component_parameter_key");
+            if (!key) return platform::forward_error(key);
+            recorded.insert(std::move(*key));
+          }
         }
-      }
-      if (m != 0) continue;
-      for (const std::string& builtin : source.builtin_parameter_names) {
-        auto key = components_name_key(builtin, key_byte_limit, "component_parameter_key");
-        if (!key) return platform::forward_error(key);
-        recorded.insert(std::move(*key));
-      }
-    }
-  } catch (const std::bad_alloc&) {
-    return std::unexpected(allocation_failed(kGroupPhase, "component_parameter_index", selection.total));
-  }
+        return {};
+      },
+      [&] { return allocation_failed(kGroupPhase, "component_parameter_index", selection.total); });
+  if (!selected) return platform::forward_error(selected);
   return selection;
 }
 

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "design/allocation_site.hpp"
 #include "design/budget.hpp"
 #include "design/components_parts/components_phase.hpp"
 #include "design/naming/name_key.hpp"
@@ -73,35 +74,37 @@ DesignResult<VariationIndex> build_variation_index(const std::vector<project::Ma
   if (auto r = reserve_items(slots, variations.size(), kVariationPhase, "variant_index_order"); !r) {
     return platform::forward_error(r);
   }
-  try {
-    for (std::size_t v = 0; v < variations.size(); ++v) {
-      const std::string_view unique_id = variation_field(variations[v], "UniqueId");
-      if (!indexable(unique_id)) continue;
-      auto key = name_key(unique_id, limits, "variant_index_path");
-      if (!key) return platform::forward_error(key);
-      if (const auto found = index.paths.find(*key); found != index.paths.end()) {
-        slots[found->second] = v;
-        continue;
-      }
-      if (auto charged = charge_key(index, key->size()); !charged) return platform::forward_error(charged);
-      index.paths.emplace(std::move(*key), slots.size());
-      slots.push_back(v);
-    }
-    for (const std::size_t v : slots) {
-      const std::string_view unique_id = variation_field(variations[v], "UniqueId");
-      auto logical = name_key(unique_id.substr(unique_id.rfind('\\') + 1), limits, "variant_index_logical_id");
-      if (!logical) return platform::forward_error(logical);
-      auto designator = name_key(variation_field(variations[v], "Designator"), limits, "variant_index_designator");
-      if (!designator) return platform::forward_error(designator);
-      std::string key = pair_key(*logical, *designator);
-      if (index.designators.contains(key)) continue;
-      if (auto charged = charge_key(index, logical->size()); !charged) return platform::forward_error(charged);
-      if (auto charged = charge_key(index, designator->size()); !charged) return platform::forward_error(charged);
-      index.designators.emplace(std::move(key), v);
-    }
-  } catch (const std::bad_alloc&) {
-    return std::unexpected(allocation_failed(kVariationPhase, "variant_index_paths", variations.size()));
-  }
+  auto indexed = allocating_step(
+      [&]() -> DesignResult<void> {
+        for (std::size_t v = 0; v < variations.size(); ++v) {
+          const std::string_view unique_id = variation_field(variations[v], "UniqueId");
+          if (!indexable(unique_id)) continue;
+          auto key = name_key(unique_id, limits, "variant_index_path");
+          if (!key) return platform::forward_error(key);
+          if (const auto found = index.paths.find(*key); found != index.paths.end()) {
+            slots[found->second] = v;
+            continue;
+          }
+          if (auto charged = charge_key(index, key->size()); !charged) return platform::forward_error(charged);
+          index.paths.emplace(std::move(*key), slots.size());
+          slots.push_back(v);
+        }
+        for (const std::size_t v : slots) {
+          const std::string_view unique_id = variation_field(variations[v], "UniqueId");
+          auto logical = name_key(unique_id.substr(unique_id.rfind('\\') + 1), limits, "variant_index_logical_id");
+          if (!logical) return platform::forward_error(logical);
+          auto designator = name_key(variation_field(variations[v], "Designator"), limits, "variant_index_designator");
+          if (!designator) return platform::forward_error(designator);
+          std::string key = pair_key(*logical, *designator);
+          if (index.designators.contains(key)) continue;
+          if (auto charged = charge_key(index, logical->size()); !charged) return platform::forward_error(charged);
+          if (auto charged = charge_key(index, designator->size()); !charged) return platform::forward_error(charged);
+          index.designators.emplace(std::move(key), v);
+        }
+        return {};
+      },
+      [&] { return allocation_failed(kVariationPhase, "variant_index_paths", variations.size()); });
+  if (!indexed) return platform::forward_error(indexed);
   for (auto& [key, slot] : index.paths) slot = slots[slot];
   return index;
 }

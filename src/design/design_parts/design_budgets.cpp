@@ -1,6 +1,7 @@
 #include "design/design_parts/design_budgets.hpp"
 
 #include "core/unicode_text.hpp"
+#include "design/allocation_site.hpp"
 #include "design/budget.hpp"
 #include "design/compiled_design/compiled_design_limits.hpp"
 #include "design/design_parts/design_b0_format.hpp"
@@ -161,24 +162,26 @@ DesignResult<IndexReferences> count_index_references(const compiled_design::Comp
   BudgetSum refs(kCrossReferences);
   BudgetSum bytes(kRetainedBytes);
   ViewMap<ViewSet> designator_nets;
-  try {
-    designator_nets.reserve(design.components.size());
-    for (const CompiledNetRow& net : design.nets) {
-      if (net.scope != kFlatNetScope || net.name.empty()) continue;
-      ViewSet designators;
-      designators.reserve(net.terminals.size());
-      for (const auto& terminal : net.terminals) {
-        if (!terminal.designator.empty()) designators.insert(terminal.designator);
-      }
-      if (include_indexes) {
-        refs.add_product(2, designators.size());
-        bytes.add_product(designators.size(), net.name.size());
-      }
-      for (const std::string_view designator : designators) designator_nets[designator].insert(net.name);
-    }
-  } catch (const std::bad_alloc&) {
-    return std::unexpected(design_b0_allocation(kCrossReferences, 1));
-  }
+  auto indexed = allocating_step(
+      [&]() -> DesignResult<void> {
+        designator_nets.reserve(design.components.size());
+        for (const CompiledNetRow& net : design.nets) {
+          if (net.scope != kFlatNetScope || net.name.empty()) continue;
+          ViewSet designators;
+          designators.reserve(net.terminals.size());
+          for (const auto& terminal : net.terminals) {
+            if (!terminal.designator.empty()) designators.insert(terminal.designator);
+          }
+          if (include_indexes) {
+            refs.add_product(2, designators.size());
+            bytes.add_product(designators.size(), net.name.size());
+          }
+          for (const std::string_view designator : designators) designator_nets[designator].insert(net.name);
+        }
+        return {};
+      },
+      [&] { return design_b0_allocation(kCrossReferences, 1); });
+  if (!indexed) return platform::forward_error(indexed);
   auto repeated = has_repeated_physical_instances(design.physical_documents);
   if (!repeated) return platform::forward_error(repeated);
   if (*repeated) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "design/allocation_site.hpp"
 #include "platform/fallible_alloc.hpp"
 #include "design/compiled_design/component_parameters.hpp"
 #include "design/compiled_design/netlist_parts/compiled_design_netlist.hpp"
@@ -186,25 +187,27 @@ DesignResult<std::vector<DesignComponent>> build_design_b0_compiled_components(
 
   // The names of the flat nets that reach each terminal designator, once each, in byte order.
   std::unordered_map<std::string_view, std::vector<std::string_view>, StringHash, std::equal_to<>> component_nets;
-  try {
-    std::unordered_map<std::string_view, std::unordered_set<std::string_view, StringHash, std::equal_to<>>, StringHash,
-                       std::equal_to<>>
-        names;
-    for (const auto& net : design.nets) {
-      if (net.scope != kFlatNetScope || net.name.empty()) continue;
-      for (const auto& terminal : net.terminals) {
-        if (!terminal.designator.empty()) names[terminal.designator].insert(net.name);
-      }
-    }
-    component_nets.reserve(names.size());
-    for (auto& [designator, set] : names) {
-      std::vector<std::string_view> list(set.begin(), set.end());
-      std::sort(list.begin(), list.end());
-      component_nets.emplace(designator, std::move(list));
-    }
-  } catch (const std::bad_alloc&) {
-    return std::unexpected(allocation_failed(kDesignB0Phase, "component_nets", 1));
-  }
+  auto indexed = allocating_step(
+      [&]() -> DesignResult<void> {
+        std::unordered_map<std::string_view, std::unordered_set<std::string_view, StringHash, std::equal_to<>>, StringHash,
+                           std::equal_to<>>
+            names;
+        for (const auto& net : design.nets) {
+          if (net.scope != kFlatNetScope || net.name.empty()) continue;
+          for (const auto& terminal : net.terminals) {
+            if (!terminal.designator.empty()) names[terminal.designator].insert(net.name);
+          }
+        }
+        component_nets.reserve(names.size());
+        for (auto& [designator, set] : names) {
+          std::vector<std::string_view> list(set.begin(), set.end());
+          std::sort(list.begin(), list.end());
+          component_nets.emplace(designator, std::move(list));
+        }
+        return {};
+      },
+      [&] { return allocation_failed(kDesignB0Phase, "component_nets", 1); });
+  if (!indexed) return platform::forward_error(indexed);
 
   std::vector<DesignComponent> rows;
   if (!order.empty() && !platform::try_reserve(rows, std::max<std::size_t>(4, order.size()))) {

@@ -8,7 +8,7 @@
 #include <expected>
 
 #include "core/json_read/row_reader.hpp"
-#include "design/json_output/design_b0_members.hpp"
+#include "design/json_output/design_b0_member_types.hpp"
 
 namespace norvex::core::json_read {
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "design/json_output/design_b0_members.hpp"
 #include "design/json_output/json_sinks.hpp"
 
 namespace norvex::design::json_input {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "design/json_output/graph_rows.hpp"
 #include "design/json_output/json_sinks.hpp"
 
 namespace norvex::design::json_input {

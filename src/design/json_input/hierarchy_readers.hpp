@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/json_read/row_reader.hpp"
-#include "design/json_output/hierarchy_rows.hpp"
+#include "design/json_output/hierarchy_row_types.hpp"
 
 namespace norvex::core::json_read {
 

@@ -5,7 +5,7 @@
 // every failure text.
 
 #include "core/json_read/row_reader.hpp"
-#include "design/json_output/source_keys.hpp"
+#include "design/json_output/source_key_types.hpp"
 
 namespace norvex::core::json_read {
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "design/json_output/json_sinks.hpp"
+#include "design/json_output/source_keys.hpp"
 
 namespace norvex::design::json_input {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "core/json_read/row_reader.hpp"
 #include "design/json_input/source_key_readers.hpp"
-#include "design/json_output/system_source.hpp"
+#include "design/json_output/system_source_types.hpp"
 
 namespace norvex::core::json_read {
 

@@ -8,7 +8,7 @@
 #include "core/json_read/row_reader.hpp"
 #include "design/json_input/source_key_readers.hpp"
 #include "design/json_input/system_readers.hpp"
-#include "design/json_output/view_members.hpp"
+#include "design/json_output/view_member_types.hpp"
 
 namespace norvex::core::json_read {
 

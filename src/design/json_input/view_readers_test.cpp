@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "design/json_output/json_sinks.hpp"
+#include "design/json_output/view_members.hpp"
 
 namespace norvex::design::json_input {
 namespace {

@@ -5,6 +5,8 @@
 // terminals and name sources, and the lookup indexes. Optional members leave no trace when
 // absent; a TriStateText is left out, null or a text; the members a record does not declare are
 // its additional properties, written after its own in name order.
+// The writers alone; the types are in design_b0_member_types.hpp, which a user that only builds or
+// reads them includes instead.
 
 #include <cstdint>
 #include <optional>
@@ -14,181 +16,11 @@
 #include <vector>
 
 #include "core/json.hpp"
+#include "design/json_output/design_b0_member_types.hpp"
 #include "design/json_output/json_members.hpp"
 #include "design/json_output/json_sinks.hpp"
 
 namespace norvex::design::json_output {
-
-inline constexpr std::string_view kDesignB0Schema = "norvex_tembly.design.b0";
-
-// A key-sorted object of any JSON values.
-using SortedJsonObject = JsonMemberMap;
-// A map from texts to lists of texts, in key order.
-using StringListMap = core::SortedNameMap<std::vector<std::string>>;
-// Left out (the member does not apply), null (it applies without a value), or a text.
-using TriStateText = std::optional<std::optional<std::string>>;
-
-struct DesignProject {
-  std::optional<std::string> name;      // null when absent
-  std::optional<std::string> filename;  // null when absent
-  SortedJsonObject parameters;
-  TriStateText current_variant;
-  bool operator==(const DesignProject&) const = default;
-};
-
-struct DesignVariant {
-  std::string name;
-  std::vector<std::string> dnp;
-  std::optional<std::vector<StringMap>> variations;
-  std::optional<std::vector<StringMap>> parameters;
-  std::optional<std::vector<StringMap>> param_variations;
-  std::optional<core::SortedNameMap<SortedJsonObject>> parameter_overrides;
-  std::optional<bool> is_current;
-  bool operator==(const DesignVariant&) const = default;
-};
-
-struct DesignOptions {
-  static constexpr std::string_view kKnown[] = {"net_identifier_scope",
-                                                "allow_ports_to_name_nets",
-                                                "allow_sheet_entries_to_name_nets",
-                                                "allow_single_pin_nets",
-                                                "append_sheet_numbers_to_local_nets",
-                                                "power_port_names_take_priority",
-                                                "higher_level_names_take_priority",
-                                                "auto_sheet_numbering"};
-  std::string net_identifier_scope;
-  bool allow_ports_to_name_nets = false;
-  bool allow_sheet_entries_to_name_nets = false;
-  bool allow_single_pin_nets = false;
-  bool append_sheet_numbers_to_local_nets = false;
-  bool power_port_names_take_priority = false;
-  bool higher_level_names_take_priority = false;
-  bool auto_sheet_numbering = false;
-  SortedJsonObject additional_properties;
-  bool operator==(const DesignOptions&) const = default;
-};
-
-// A sheet number is held as an integer or as a text and written as such.
-using DesignSheetNumber = std::variant<std::int64_t, std::string>;
-struct DesignSheet {
-  std::string filename;
-  DesignSheetNumber sheet_number;
-  bool operator==(const DesignSheet&) const = default;
-};
-
-struct DesignComponent {
-  static constexpr std::string_view kKnown[] = {"designator",
-                                                "svg_id",
-                                                "value",
-                                                "footprint",
-                                                "library_ref",
-                                                "description",
-                                                "hierarchy",
-                                                "classification",
-                                                "parameters",
-                                                "compiled_component_id",
-                                                "physical_document_id",
-                                                "physical_page_id",
-                                                "source_unique_id",
-                                                "source_unique_id_path",
-                                                "dnp",
-                                                "fitted",
-                                                "ambiguous_physical_designator"};
-  std::string designator;
-  TriStateText svg_id;
-  std::optional<std::string> value;
-  std::optional<std::string> footprint;
-  std::optional<std::string> library_ref;
-  std::optional<std::string> description;
-  std::optional<SortedJsonObject> hierarchy;
-  std::optional<SortedJsonObject> classification;
-  std::optional<SortedJsonObject> parameters;
-  std::optional<std::string> compiled_component_id;
-  std::optional<std::string> physical_document_id;
-  std::optional<std::string> physical_page_id;
-  TriStateText source_unique_id;
-  TriStateText source_unique_id_path;
-  std::optional<bool> dnp;
-  std::optional<bool> fitted;
-  std::optional<bool> ambiguous_physical_designator;
-  SortedJsonObject additional_properties;
-  bool operator==(const DesignComponent&) const = default;
-};
-
-struct DesignPlacement {
-  static constexpr std::string_view kKnown[] = {"designator"};
-  std::string designator;
-  SortedJsonObject additional_properties;
-  bool operator==(const DesignPlacement&) const = default;
-};
-
-// Board placements. The position mode byte 1 is "component-origin", every other value
-// "norvex-pick-place"; "units" is always "mm".
-struct DesignPlacements {
-  std::uint8_t position_mode = 0;
-  std::string source_pcbdoc;
-  std::vector<DesignPlacement> placements;
-  bool operator==(const DesignPlacements&) const = default;
-};
-
-struct DesignCompile {
-  static constexpr std::string_view kKnown[] = {"schema", "summary", "options", "annotation", "stats"};
-  std::optional<std::string> schema;
-  std::optional<SortedJsonObject> summary;
-  std::optional<SortedJsonObject> options;
-  std::optional<SortedJsonObject> annotation;
-  std::optional<SortedJsonObject> stats;
-  SortedJsonObject additional_properties;
-  bool operator==(const DesignCompile&) const = default;
-};
-
-struct DesignTerminal {
-  static constexpr std::string_view kKnown[] = {"designator", "pin", "pin_name", "pin_type"};
-  std::string designator;
-  std::string pin;
-  std::optional<std::string> pin_name;
-  std::optional<std::string> pin_type;
-  SortedJsonObject additional_properties;
-  bool operator==(const DesignTerminal&) const = default;
-};
-
-struct DesignNameSource {
-  static constexpr std::string_view kKnown[] = {"name", "role", "source"};
-  std::string name;
-  std::string role;
-  std::string source;
-  SortedJsonObject additional_properties;
-  bool operator==(const DesignNameSource&) const = default;
-};
-
-struct DesignNet {
-  static constexpr std::string_view kKnown[] = {"uid",      "name",      "auto_named",      "source_sheets", "terminals",
-                                                "graphical", "aliases",  "endpoints",       "hierarchy_paths",
-                                                "name_sources"};
-  std::string uid;
-  std::string name;
-  bool auto_named = false;
-  std::vector<std::string> source_sheets;
-  std::vector<DesignTerminal> terminals;
-  SortedJsonObject graphical;
-  std::vector<std::string> aliases;
-  std::optional<std::vector<SortedJsonObject>> endpoints;
-  // Each path is an array of its level objects.
-  std::optional<std::vector<std::vector<SortedJsonObject>>> hierarchy_paths;
-  std::optional<std::vector<DesignNameSource>> name_sources;
-  SortedJsonObject additional_properties;
-  bool operator==(const DesignNet&) const = default;
-};
-
-struct DesignIndexes {
-  std::optional<StringMap> svg_to_component;
-  std::optional<StringListMap> svg_to_components;
-  std::optional<StringListMap> component_to_nets;
-  std::optional<StringListMap> net_to_components;
-  bool operator==(const DesignIndexes&) const = default;
-};
-
-// ---- Writers
 
 namespace design_b0_detail {
 template <class Sink>

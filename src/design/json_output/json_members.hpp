@@ -17,16 +17,10 @@
 #include "core/json.hpp"
 #include "core/json_number.hpp"
 #include "core/json_writer.hpp"
-#include "core/sorted_name_map.hpp"
 #include "design/design_diagnostic.hpp"
+#include "design/json_output/member_maps.hpp"
 
 namespace norvex::design::json_output {
-
-// A map of member names to JSON values in ascending byte order of the names, written as an
-// object in that order; values keep their own member order.
-using JsonMemberMap = core::SortedNameMap<core::JsonValue>;
-// A map of names to texts in ascending byte order of the names.
-using StringMap = core::SortedNameMap<std::string>;
 
 inline constexpr std::string_view kAdditionalPropertyCollision = "additional property collides with a known field";
 

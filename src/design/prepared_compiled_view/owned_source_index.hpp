@@ -9,7 +9,7 @@
 #include <tuple>
 #include <vector>
 
-#include "design/json_output/source_keys.hpp"
+#include "design/json_output/source_key_types.hpp"
 #include "design/prepared_compiled_view/owned_source_records.hpp"
 #include "sch/schdoc/schdoc_document.hpp"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "design/design_error.hpp"
-#include "design/json_output/source_keys.hpp"
+#include "design/json_output/source_key_types.hpp"
 #include "design/source/loaded_design.hpp"
 #include "sch/schdoc/schdoc_document.hpp"
 #include "sch/typed_record/sch_record.hpp"

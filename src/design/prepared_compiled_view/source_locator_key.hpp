@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "design/json_output/source_keys.hpp"
+#include "design/json_output/source_key_types.hpp"
 
 namespace norvex::design::prepared_compiled_view {
 

@@ -5,7 +5,7 @@
 
 #include "design/design_model/compiled_design.hpp"
 #include "design/compiled_graph/structural/structural_graph.hpp"
-#include "design/json_output/compilation_rows.hpp"
+#include "design/json_output/compilation_row_types.hpp"
 #include "design/prepared_identity/prepared_identity.hpp"
 #include "design/prepared_parent_interface/terminal_partition.hpp"
 #include "design/prepared_source_trace/prepared_source_trace.hpp"

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "design/json_output/source_keys.hpp"
+#include "design/json_output/source_key_types.hpp"
 #include "design/prepared_graphics/graphics_failures.hpp"
 #include "design/project/schematic_contract.hpp"
 #include "design/seeded_hash.hpp"

@@ -1,3 +1,4 @@
+#include "design/json_output/source_keys.hpp"
 #include "design/prepared_graphics/raw_sources.hpp"
 
 #include <gtest/gtest.h>

@@ -11,7 +11,7 @@
 #include <unordered_map>
 
 #include "design/compiled_graph/compiled_schematic_graph.hpp"
-#include "design/json_output/compilation_rows.hpp"
+#include "design/json_output/compilation_row_types.hpp"
 #include "design/prepared_graphics/raw_sources.hpp"
 #include "design/seeded_hash.hpp"
 #include "sch/schdoc/schdoc_document.hpp"

@@ -9,7 +9,7 @@
 #include "design/compiled_view/queries/net_explanation.hpp"
 #include "design/compiled_view/queries/query_indexes.hpp"
 #include "design/compiled_view/queries/source_selection.hpp"
-#include "design/compiled_view/view_document/compiled_view_c0.hpp"
+#include "design/compiled_view/view_document/compiled_view_c0_writer.hpp"
 #include "design/compiled_view/view_document/view_lookups.hpp"
 #include "design/json_output/json_sinks.hpp"
 

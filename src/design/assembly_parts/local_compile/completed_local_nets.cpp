@@ -5,8 +5,8 @@
 #include <unordered_map>
 
 #include "design/assembly_parts/local_compile/assembly_keys.hpp"
+#include "design/fallible_sort.hpp"
 #include "design/sheet_inputs/rows/alpha_index.hpp"
-#include "design/local_scalar/compiler_parts/charged_sort.hpp"
 #include "design/local_scalar/compiler_parts/identities.hpp"
 #include "design/naming/name_key.hpp"
 #include "design/naming/name_order.hpp"
@@ -223,9 +223,7 @@ DesignResult<std::vector<std::uint64_t>> completed_local_net_order(const rows::D
     if (!by_text || *by_text != 0) return by_text;
     return position_key(ia) <=> position_key(ib);
   };
-  if (auto sorted = local_scalar::compiler_parts::charged_merge_sort(order, scratch,
-                                                                     counters.name_resolution_candidate_tests, compare);
-      !sorted) {
+  if (auto sorted = charged_merge_sort(order, scratch, counters.name_resolution_candidate_tests, compare); !sorted) {
     return platform::forward_error(sorted);
   }
   return order;

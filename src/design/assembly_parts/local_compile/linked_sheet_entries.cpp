@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "design/allocation_site.hpp"
 #include "design/assembly_parts/local_compile/assembly_keys.hpp"
 #include "design/assembly_parts/local_compile/bridge_interfaces.hpp"
 #include "design/physical_hierarchy/repeat_name.hpp"
@@ -16,11 +17,11 @@ constexpr std::string_view kLinkPhase = "compiler_assembly";
 
 template <class Map>
 DesignResult<std::vector<std::uint64_t>*> list_under(Map& map, std::string key, std::string_view map_resource) {
-  try {
-    return &map[std::move(key)];
-  } catch (const std::bad_alloc&) {
-    return std::unexpected(allocation_failed(kLinkPhase, map_resource, 1));
-  }
+  return allocating_step(
+      [&]() -> DesignResult<std::vector<std::uint64_t>*> {
+        return &map[std::move(key)];
+      },
+      [&] { return allocation_failed(kLinkPhase, map_resource, 1); });
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 
 #include "design/compilation/native/native_context.hpp"
 #include "design/compiled_graph/compiled_schematic_graph.hpp"
-#include "design/json_output/compilation_rows.hpp"
+#include "design/json_output/compilation_row_types.hpp"
 
 namespace norvex::design::compilation {
 

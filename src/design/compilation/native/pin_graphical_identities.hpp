@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "design/design_error.hpp"
-#include "design/json_output/source_keys.hpp"
+#include "design/json_output/source_key_types.hpp"
 #include "design/project/design_limits.hpp"
 #include "design/source/source_fields.hpp"
 #include "design/source/source_ignore.hpp"

@@ -18,7 +18,7 @@
 #include "design/compilation/native/pin_graphical_identities.hpp"
 #include "design/compile_errors/compile_errors.hpp"
 #include "design/compiled_graph/compiled_schematic_graph.hpp"
-#include "design/json_output/compilation_rows.hpp"
+#include "design/json_output/compilation_row_types.hpp"
 #include "design/seeded_hash.hpp"
 
 namespace norvex::design::compilation {

@@ -275,11 +275,11 @@ DesignResult<core::JsonValue> build_harness_bundle_links(HierarchyBuildContext& 
     if (auto tested = charge_name_resolution_test(context); !tested) return platform::forward_error(tested);
     LinkKey link_key{signed_member(*parent, "sheet_index"), *child_sheet, *child_compiled,
                      std::string(string_member(*parent, "sheet_symbol_id")), std::move(*key)};
-    try {
-      if (!made.insert(std::move(link_key)).second) continue;
-    } catch (const std::bad_alloc&) {
+    bool first = false;
+    if (!platform::try_allocating([&] { first = made.insert(std::move(link_key)).second; })) {
       return std::unexpected(allocation_failed(kHierarchyPhase, "hierarchical_bundle_link_index", 1));
     }
+    if (!first) continue;
     const LinkSide side{signed_member(*parent, "sheet_index"), signed_member(*parent, "compiled_sheet_index"), name,
                         string_member(*parent, "object_id"), string_member(*parent, "sheet_symbol_id")};
     if (auto pushed = push_harness_bundle_link(context, rows, name, "hierarchical", side,

@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "core/unicode_text.hpp"
+#include "design/allocation_site.hpp"
 #include "design/budget.hpp"
 #include "design/json_output/json_members.hpp"
 #include "design/json_output/json_sinks.hpp"
@@ -262,18 +263,20 @@ DesignResult<core::JsonValue> hierarchy_path_text(HierarchyBuildContext& context
 DesignResult<std::unordered_map<std::string_view, std::uint64_t, StringHash, std::equal_to<>>> count_physical_instances(
     const CompiledDesign& design) {
   std::unordered_map<std::string_view, std::uint64_t, StringHash, std::equal_to<>> counts;
-  try {
-    counts.reserve(design.logical_documents.size());
-    for (const CompiledPhysicalDocumentRow& row : design.physical_documents) {
-      std::uint64_t& count = counts[row.logical_document_id];
-      if (count == UINT64_MAX) {
-        return std::unexpected(arithmetic_overflow(kHierarchyPhase, "harness_bundle_endpoints", "checked_add"));
-      }
-      ++count;
-    }
-  } catch (const std::bad_alloc&) {
-    return std::unexpected(allocation_failed(kHierarchyPhase, "bundle_physical_count_index", design.logical_documents.size()));
-  }
+  auto counted = allocating_step(
+      [&]() -> DesignResult<void> {
+        counts.reserve(design.logical_documents.size());
+        for (const CompiledPhysicalDocumentRow& row : design.physical_documents) {
+          std::uint64_t& count = counts[row.logical_document_id];
+          if (count == UINT64_MAX) {
+            return std::unexpected(arithmetic_overflow(kHierarchyPhase, "harness_bundle_endpoints", "checked_add"));
+          }
+          ++count;
+        }
+        return {};
+      },
+      [&] { return allocation_failed(kHierarchyPhase, "bundle_physical_count_index", design.logical_documents.size()); });
+  if (!counted) return platform::forward_error(counted);
   return counts;
 }
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <unordered_set>
 
+#include "design/allocation_site.hpp"
 #include "design/budget.hpp"
 #include "design/compiled_design/hierarchy_parts/hierarchy_rows.hpp"
 #include "platform/fallible_alloc.hpp"
@@ -118,17 +119,17 @@ Result<void> check_precounts(const CompiledDesign& design, const project::Design
 // Enters every row under its key; a key seen twice is a broken design.
 template <class Index, class Rows, class Key>
 Result<void> fill_unique(Index& index, const Rows& rows, Key key, std::string_view name, std::string_view duplicate) {
-  try {
-    index.reserve(rows.size());
-    for (const auto& row : rows) {
-      if (!index.emplace(key(row), &row).second) {
-        return std::unexpected(invariant_failed(kHierarchyPhase, std::string(duplicate)));
-      }
-    }
-  } catch (const std::bad_alloc&) {
-    return std::unexpected(allocation_failed(kHierarchyPhase, name, rows.size()));
-  }
-  return {};
+  return allocating_step(
+      [&]() -> Result<void> {
+        index.reserve(rows.size());
+        for (const auto& row : rows) {
+          if (!index.emplace(key(row), &row).second) {
+            return std::unexpected(invariant_failed(kHierarchyPhase, std::string(duplicate)));
+          }
+        }
+        return {};
+      },
+      [&] { return allocation_failed(kHierarchyPhase, name, rows.size()); });
 }
 
 Result<HierarchyIndexes> build_indexes(const CompiledDesign& design, InstanceCounts instance_counts) {

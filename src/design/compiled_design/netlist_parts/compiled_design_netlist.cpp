@@ -208,11 +208,11 @@ DesignResult<void> preflight_netlist(const CompiledDesign& design, const std::ve
       if (auto charged = budget.charge_resolution(); !charged) return charged;
       const std::string_view designator = resolve_terminal_designator(context, terminal);
       const std::string_view component = resolve_terminal_component_id(context, terminal, designator);
-      try {
-        if (!pairs.insert(DesignatorPinKey{designator, terminal.pin}).second) continue;
-      } catch (const std::bad_alloc&) {
+      bool first = false;
+      if (!platform::try_allocating([&] { first = pairs.insert(DesignatorPinKey{designator, terminal.pin}).second; })) {
         return std::unexpected(allocation_failed(kNetlistPhase, "terminal_preflight_dedupe", 1));
       }
+      if (!first) continue;
       for (std::string_view text : {component, designator, std::string_view(terminal.pin),
                                     std::string_view(terminal.pin_name), std::string_view(terminal.component_uid),
                                     std::string_view(terminal.pin_uid)}) {

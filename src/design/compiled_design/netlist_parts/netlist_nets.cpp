@@ -282,11 +282,11 @@ DesignResult<NetlistModelNet> build_netlist_net(const CompiledNetRow& net, const
   std::unordered_set<DesignatorPinKey, ExactDesignatorPinHash, ExactDesignatorPinEqual> terminal_keys;
   for (const CompiledNetTerminal& terminal : net.terminals) {
     const std::string_view designator = resolve_terminal_designator(context, terminal);
-    try {
-      if (!terminal_keys.insert(DesignatorPinKey{designator, terminal.pin}).second) continue;
-    } catch (const std::bad_alloc&) {
+    bool first = false;
+    if (!platform::try_allocating([&] { first = terminal_keys.insert(DesignatorPinKey{designator, terminal.pin}).second; })) {
       return std::unexpected(allocation_failed(kNetlistPhase, "terminal_dedupe", 1));
     }
+    if (!first) continue;
     NetlistTerminal out;
     FieldCopier copy(kNetlistPhase);
     copy(out.component_id, resolve_terminal_component_id(context, terminal, designator), "terminal_component_id");

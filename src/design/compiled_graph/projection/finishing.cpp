@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "design/json_output/graph_rows.hpp"
 #include "platform/fallible_alloc.hpp"
 #include "design/budget.hpp"
 #include "design/compiled_graph/graph_a0_json.hpp"

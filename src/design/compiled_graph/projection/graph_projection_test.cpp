@@ -11,6 +11,7 @@
 #include "design/compiled_graph/projection/projection_test_support.hpp"
 #include "design/compiled_graph/projection_parts/projection_budget.hpp"
 #include "design/compiled_graph/projection_parts/projection_test_support.hpp"
+#include "design/json_output/graph_rows.hpp"
 
 namespace norvex::design::compiled_graph::projection {
 namespace {

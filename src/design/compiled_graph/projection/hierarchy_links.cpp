@@ -3,6 +3,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "design/allocation_site.hpp"
 #include "platform/fallible_alloc.hpp"
 #include "design/budget.hpp"
 #include "design/compiled_graph/projection/projection_steps.hpp"
@@ -131,25 +132,27 @@ DesignResult<void> project_hierarchy_terminal_links(ProjectionContext& context,
   TextMap<std::vector<std::string_view>> child_pages_by_net;
   TextMap<std::string_view> parent_page_of;
   RoleIndex by_page_role;
-  try {
-    for (const auto& key : pages.terminal_net_page_order) {
-      const auto positions = pages.terminal_net_page_index.find(TextPairView(key.first, key.second));
-      if (positions == pages.terminal_net_page_index.end()) continue;
-      for (std::uint64_t position : positions->second) {
-        const RoleKey triple{key.first, key.second, terminals[position].role};
-        auto [slot, added] = by_net_role.try_emplace(triple);
-        if (added) role_order.push_back(triple);
-        slot->second.push_back(position);
-      }
-    }
-    for (const RoleKey& triple : role_order) {
-      if (triple.role == "port") child_pages_by_net[std::string(triple.first)].push_back(triple.second);
-    }
-    parent_page_of.reserve(state.graph.hierarchy_occurrences.size());
-    for (const auto& h : state.graph.hierarchy_occurrences) parent_page_of.try_emplace(h.id, h.parent_page_occurrence_ref);
-  } catch (const std::bad_alloc&) {
-    return std::unexpected(projection_allocation("terminal_role_index", 1));
-  }
+  auto indexed = allocating_step(
+      [&]() -> DesignResult<void> {
+        for (const auto& key : pages.terminal_net_page_order) {
+          const auto positions = pages.terminal_net_page_index.find(TextPairView(key.first, key.second));
+          if (positions == pages.terminal_net_page_index.end()) continue;
+          for (std::uint64_t position : positions->second) {
+            const RoleKey triple{key.first, key.second, terminals[position].role};
+            auto [slot, added] = by_net_role.try_emplace(triple);
+            if (added) role_order.push_back(triple);
+            slot->second.push_back(position);
+          }
+        }
+        for (const RoleKey& triple : role_order) {
+          if (triple.role == "port") child_pages_by_net[std::string(triple.first)].push_back(triple.second);
+        }
+        parent_page_of.reserve(state.graph.hierarchy_occurrences.size());
+        for (const auto& h : state.graph.hierarchy_occurrences) parent_page_of.try_emplace(h.id, h.parent_page_occurrence_ref);
+        return {};
+      },
+      [&] { return projection_allocation("terminal_role_index", 1); });
+  if (!indexed) return platform::forward_error(indexed);
 
   // The links between a parent net and a child net the compile made across sheets.
   for (const auto& link : context.design->nets) {

@@ -15,7 +15,7 @@
 #include "design/compiled_graph/projection_parts/projection_state.hpp"
 #include "design/design_diagnostic.hpp"
 #include "design/design_error.hpp"
-#include "design/json_output/graph_rows.hpp"
+#include "design/json_output/graph_row_types.hpp"
 #include "design/project/design_limits.hpp"
 
 namespace norvex::design::compiled_graph::projection {

@@ -2,6 +2,7 @@
 
 #include <unordered_map>
 
+#include "design/allocation_site.hpp"
 #include "platform/fallible_alloc.hpp"
 #include "core/unicode_text.hpp"
 #include "design/compiled_graph/projection_parts/projection_budget.hpp"
@@ -99,18 +100,20 @@ DesignResult<ProjectionSourceView> view_of(const source::SourceView& source) {
 
   // The records of both warehouses by owner, in order, the ignored ones left out.
   std::unordered_map<ObjectHandle, std::vector<const sch::SchRecord*>, sch::schdoc::ObjectHandleHash> owned;
-  try {
-    for (const Warehouse w : {Warehouse::FileHeader, Warehouse::Additional}) {
-      const auto& records = document.in(w);
-      for (std::size_t i = 0; i < records.records.size(); ++i) {
-        const auto owner = records.owners[i];
-        if (!owner || ignore.excludes(records.handles[i])) continue;
-        owned[*owner].push_back(&records.records[i]);
-      }
-    }
-  } catch (const std::bad_alloc&) {
-    return std::unexpected(sources_allocation("component_owned_drawing_elements", 1));
-  }
+  auto owned_indexed = allocating_step(
+      [&]() -> DesignResult<void> {
+        for (const Warehouse w : {Warehouse::FileHeader, Warehouse::Additional}) {
+          const auto& records = document.in(w);
+          for (std::size_t i = 0; i < records.records.size(); ++i) {
+            const auto owner = records.owners[i];
+            if (!owner || ignore.excludes(records.handles[i])) continue;
+            owned[*owner].push_back(&records.records[i]);
+          }
+        }
+        return {};
+      },
+      [&] { return sources_allocation("component_owned_drawing_elements", 1); });
+  if (!owned_indexed) return platform::forward_error(owned_indexed);
 
   if (!platform::try_reserve(view.components, components->size())) {
     return std::unexpected(sources_allocation("source_component_uid_index", components->size()));

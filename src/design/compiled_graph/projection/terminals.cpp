@@ -302,13 +302,16 @@ DesignResult<void> GraphTerminalStage::project_local_net_drawing_links(
     } else {
       return {};
     }
-    try {
-      const auto held = targets.try_emplace(TextPair{std::string(page), std::string(owner)}, chosen).first;
-      if (held->second != chosen || emitted.contains(TextPairView(page, owner))) return {};
-      emitted.insert(TextPair{std::string(page), std::string(owner)});
-    } catch (const std::bad_alloc&) {
+    bool emit = false;
+    if (!platform::try_allocating([&] {
+          const auto held = targets.try_emplace(TextPair{std::string(page), std::string(owner)}, chosen).first;
+          if (held->second != chosen || emitted.contains(TextPairView(page, owner))) return;
+          emitted.insert(TextPair{std::string(page), std::string(owner)});
+          emit = true;
+        })) {
       return std::unexpected(projection_allocation("emitted_drawing_selectors", 1));
     }
+    if (!emit) return {};
     return projection_parts::project_graphical_artifact_link(state, page, chosen.first, chosen.second, owner);
   };
   for (const CompiledNetRow* net : nets) {

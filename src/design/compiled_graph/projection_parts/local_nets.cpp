@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "design/allocation_site.hpp"
 #include "design/budget.hpp"
 #include "design/compiled_graph/projection_parts/projection_budget.hpp"
 #include "platform/fallible_alloc.hpp"
@@ -340,20 +341,22 @@ DesignResult<LocalNetPages> project_local_nets(GraphProjectionState& state, cons
       if (!positions) return platform::forward_error(positions);
       auto key = try_copy_string_pair(net->id, page, "terminal_net_page_index");
       if (!key) return platform::forward_error(key);
-      try {
-        auto slot = pages.terminal_net_page_index.find(TextPairView(net->id, page));
-        if (slot == pages.terminal_net_page_index.end()) {
-          if (auto room = reserve_one_more(pages.terminal_net_page_order, "terminal_net_page_order"); !room) {
-            return platform::forward_error(room);
-          }
-          pages.terminal_net_page_order.push_back(*key);
-          pages.terminal_net_page_index.emplace(std::move(*key), std::move(*positions));
-        } else {
-          slot->second = std::move(*positions);
-        }
-      } catch (const std::bad_alloc&) {
-        return std::unexpected(projection_allocation("terminal_net_page_index", 1));
-      }
+      auto indexed = allocating_step(
+          [&]() -> DesignResult<void> {
+            auto slot = pages.terminal_net_page_index.find(TextPairView(net->id, page));
+            if (slot == pages.terminal_net_page_index.end()) {
+              if (auto room = reserve_one_more(pages.terminal_net_page_order, "terminal_net_page_order"); !room) {
+                return platform::forward_error(room);
+              }
+              pages.terminal_net_page_order.push_back(*key);
+              pages.terminal_net_page_index.emplace(std::move(*key), std::move(*positions));
+            } else {
+              slot->second = std::move(*positions);
+            }
+            return {};
+          },
+          [&] { return projection_allocation("terminal_net_page_index", 1); });
+      if (!indexed) return platform::forward_error(indexed);
     }
   }
 

@@ -15,7 +15,7 @@
 
 #include "design/compile_errors/compile_errors.hpp"
 #include "design/id_index.hpp"
-#include "design/json_output/view_members.hpp"
+#include "design/json_output/view_member_types.hpp"
 #include "design/project/schematic_contract.hpp"
 
 namespace norvex::design::compiled_graph {
@@ -89,10 +89,5 @@ compile_errors::GraphContractResult<const StructuralDefinition*> find_structural
 compile_errors::GraphContractResult<std::string_view> resolve_composite_instance(
     const std::vector<json_output::StructuralInstance>& instances, std::string_view id);
 
-// The compact c0 text of a graph, into any sink.
-template <class Sink>
-bool write_structural_graph_c0(Sink& sink, const StructuralGraphC0& graph);
-
 }  // namespace norvex::design::compiled_graph
 
-#include "design/compiled_graph/structural/structural_graph_writer.hpp"

@@ -6,6 +6,7 @@
 
 #include "core/testing_value_rows.hpp"
 #include "design/compiled_graph/structural/instantiated_net_terminals.hpp"
+#include "design/compiled_graph/structural/structural_graph_writer.hpp"
 #include "design/json_output/json_sinks.hpp"
 
 namespace norvex::design::compiled_graph {

@@ -1,6 +1,7 @@
 #pragma once
 
-// The c0 form of a structural graph, written through the products' member writers.
+// The c0 form of a structural graph, written through the products' member writers; apart from
+// the graph's types, which most of its users only build or query.
 
 #include "design/compiled_graph/structural/structural_graph.hpp"
 #include "design/json_output/json_members.hpp"
@@ -15,6 +16,7 @@ bool write_json(Sink& sink, const StructuralDefinition& d) {
          o.list("nets", d.nets) && o.close();
 }
 
+// The compact c0 text of a graph, into any sink.
 template <class Sink>
 bool write_structural_graph_c0(Sink& sink, const StructuralGraphC0& graph) {
   json_output::JsonObjectOut<Sink> o(sink);

@@ -9,8 +9,8 @@
 #include <variant>
 #include <vector>
 
-#include "design/json_output/source_keys.hpp"
-#include "design/json_output/view_members.hpp"
+#include "design/json_output/source_key_types.hpp"
+#include "design/json_output/view_member_types.hpp"
 
 namespace norvex::design::compiled_view {
 

@@ -13,8 +13,8 @@
 
 #include "design/compiled_view/view_document/validated_view.hpp"
 #include "design/compile_errors/compile_errors.hpp"
-#include "design/json_output/source_keys.hpp"
-#include "design/json_output/view_members.hpp"
+#include "design/json_output/source_key_types.hpp"
+#include "design/json_output/view_member_types.hpp"
 
 namespace norvex::design::compiled_view {
 

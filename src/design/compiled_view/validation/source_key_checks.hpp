@@ -16,8 +16,8 @@
 #include "design/compile_errors/compile_errors.hpp"
 #include "design/compiled_graph/structural/structural_graph.hpp"
 #include "design/id_index.hpp"
-#include "design/json_output/source_keys.hpp"
-#include "design/json_output/view_members.hpp"
+#include "design/json_output/source_key_types.hpp"
+#include "design/json_output/view_member_types.hpp"
 
 namespace norvex::design::compiled_view {
 

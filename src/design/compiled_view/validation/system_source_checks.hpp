@@ -7,8 +7,8 @@
 #include "design/compiled_view/view_document/validated_view.hpp"
 #include "design/compile_errors/compile_errors.hpp"
 #include "design/id_index.hpp"
-#include "design/json_output/source_keys.hpp"
-#include "design/json_output/system_source.hpp"
+#include "design/json_output/source_key_types.hpp"
+#include "design/json_output/system_source_types.hpp"
 
 namespace norvex::design::compiled_view {
 

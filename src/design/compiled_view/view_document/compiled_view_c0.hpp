@@ -3,16 +3,16 @@
 // The compiled view: the structural picture of a compiled design or system that the review and
 // rename commands query (definitions with instances, terminals, nets and the source behind
 // them, and the view's issues), with its c0 form "norvex_tembly.compiled_view.c0". The form is
-// rendered only to prove that a view fits its limits, and read when a review names a view file.
+// rendered (compiled_view_c0_writer.hpp) only to prove that a view fits its limits, and read
+// when a review names a view file.
 
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "design/compile_errors/compile_errors.hpp"
-#include "design/json_output/json_members.hpp"
-#include "design/json_output/source_keys.hpp"
-#include "design/json_output/view_members.hpp"
+#include "design/json_output/source_key_types.hpp"
+#include "design/json_output/view_member_types.hpp"
 
 namespace norvex::design::compilation {
 
@@ -24,13 +24,6 @@ struct CompiledViewC0 {
   std::vector<json_output::QueryIssue> issues;
   bool operator==(const CompiledViewC0&) const = default;
 };
-
-template <class Sink>
-bool write_compiled_view_c0(Sink& sink, const CompiledViewC0& view) {
-  json_output::JsonObjectOut<Sink> o(sink);
-  return o.open() && o.str("schema", kCompiledViewC0Schema) && o.str("root_definition_ref", view.root_definition_ref) &&
-         o.list("definitions", view.definitions) && o.list("issues", view.issues) && o.close();
-}
 
 // One view read from its c0 text: the four members required once each in any order (others
 // skipped whole), or the four values in an array in member order; only white space after it. A

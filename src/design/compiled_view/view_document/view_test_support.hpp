@@ -11,9 +11,9 @@
 #include <vector>
 #include <utility>
 
-#include "design/compiled_view/view_document/compiled_view_c0.hpp"
+#include "design/compiled_view/view_document/compiled_view_c0_writer.hpp"
 #include "design/json_output/json_sinks.hpp"
-#include "design/json_output/system_source.hpp"
+#include "design/json_output/system_source_types.hpp"
 
 namespace norvex::design::compilation::testing {
 

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "design/components_parts/alpha_numeric_sort.hpp"
+#include "design/fallible_sort.hpp"
 #include "design/flattened/compiler_parts/net_keys.hpp"
 #include "design/flattened/publication_parts/ordinal_lists.hpp"
 #include "design/naming/name_order.hpp"
@@ -158,7 +159,7 @@ DesignResult<std::vector<CompiledTerminal>> unique_terminals(OrdinalList<Compile
   }
   if (result.size() >= 2) {
     if (auto r = components_parts::sort_alpha_numeric_budgeted(
-            result, components_parts::sort_depth_budget(result.size()), budget.counters().name_resolution_candidate_tests,
+            result, sort_depth_budget(result.size()), budget.counters().name_resolution_candidate_tests,
             budget.limits().name_resolution_candidate_tests);
         !r) {
       return platform::forward_error(r);

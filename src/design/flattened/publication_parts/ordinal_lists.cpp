@@ -5,6 +5,7 @@
 #include <tuple>
 #include <unordered_set>
 
+#include "design/fallible_sort.hpp"
 #include "design/flattened/compiler_parts/net_keys.hpp"
 #include "design/netlist/support/net_sort_key.hpp"
 #include "platform/fallible_alloc.hpp"
@@ -165,16 +166,12 @@ DesignResult<std::vector<CompiledEndpoint>> unique_coalesced_endpoints(std::vect
 }
 
 DesignResult<void> sort_aliases_by_net_key(std::vector<std::string>& aliases, PublicationBudget& budget) {
-  for (std::size_t i = 1; i < aliases.size(); ++i) {
-    for (std::size_t k = i; k > 0; --k) {
-      if (auto charged = budget.test(); !charged) return charged;
-      auto order = netlist::support::compare_net_sort_keys(aliases[k - 1], aliases[k]);
-      if (!order) return platform::forward_error(order);
-      if (*order != std::strong_ordering::greater) break;
-      std::swap(aliases[k - 1], aliases[k]);
-    }
-  }
-  return {};
+  return fallible_insertion_sort(aliases, [&](const std::string& a, const std::string& b) -> DesignResult<bool> {
+    if (auto charged = budget.test(); !charged) return platform::forward_error(charged);
+    auto order = netlist::support::compare_net_sort_keys(a, b);
+    if (!order) return platform::forward_error(order);
+    return *order == std::strong_ordering::greater;
+  });
 }
 
 }  // namespace norvex::design::flattened

@@ -5,6 +5,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "design/allocation_site.hpp"
 #include "design/flattened/compiler_parts/net_keys.hpp"
 #include "design/flattened/publication_parts/coalesce.hpp"
 #include "design/flattened/publication_parts/flat_ports.hpp"
@@ -122,23 +123,23 @@ DesignResult<void> append_label_recoveries(std::vector<CompiledNet>& published, 
     return std::unexpected(allocation_failed(kPublicationPhase, "published_label_recoveries", recoveries.size()));
   }
   std::unordered_set<RecoveryKey, RecoveryKeyHash, RecoveryKeyEqual> terminal_less;
-  try {
-    for (const CompiledNet& net : published) {
-      if (net.terminals.empty()) terminal_less.insert({&net.physical_documents, net.net_name});
-    }
-    for (CompiledNet& recovery : recoveries) {
-      const RecoveryKey key{&recovery.physical_documents, recovery.net_name};
-      if (!terminal_less.empty()) {
-        if (auto charged = budget.test(); !charged) return charged;
-        if (terminal_less.contains(key)) continue;
-      }
-      published.push_back(std::move(recovery));
-      terminal_less.insert({&published.back().physical_documents, published.back().net_name});
-    }
-  } catch (const std::bad_alloc&) {
-    return std::unexpected(allocation_failed(kPublicationPhase, "published_label_recoveries", recoveries.size()));
-  }
-  return {};
+  return allocating_step(
+      [&]() -> DesignResult<void> {
+        for (const CompiledNet& net : published) {
+          if (net.terminals.empty()) terminal_less.insert({&net.physical_documents, net.net_name});
+        }
+        for (CompiledNet& recovery : recoveries) {
+          const RecoveryKey key{&recovery.physical_documents, recovery.net_name};
+          if (!terminal_less.empty()) {
+            if (auto charged = budget.test(); !charged) return charged;
+            if (terminal_less.contains(key)) continue;
+          }
+          published.push_back(std::move(recovery));
+          terminal_less.insert({&published.back().physical_documents, published.back().net_name});
+        }
+        return {};
+      },
+      [&] { return allocation_failed(kPublicationPhase, "published_label_recoveries", recoveries.size()); });
 }
 
 DesignResult<std::vector<std::uint64_t>> compute_strict_power_depths(const std::vector<CompiledNet>& published,

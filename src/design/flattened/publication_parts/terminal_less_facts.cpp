@@ -7,6 +7,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "design/allocation_site.hpp"
 #include "design/flattened/compiler_parts/net_keys.hpp"
 #include "design/physical_hierarchy/repeat_name.hpp"
 #include "design/naming/name_order.hpp"
@@ -223,27 +224,27 @@ class FactBuilder {
   DesignResult<const CarrierIndex*> carriers_of(const CompiledNet& net) {
     const auto known = carriers_.find(&net.physical_documents);
     if (known != carriers_.end()) return &known->second;
-    try {
-      if (groups_.empty()) {
-        for (const CompiledNet& other : nets_) groups_[&other.physical_documents].push_back(&other);
-      }
-      CarrierIndex& index = carriers_[&net.physical_documents];
-      for (const CompiledNet* other : groups_.find(&net.physical_documents)->second) {
-        for (const HarnessNameCandidate& candidate : other->harness_name_candidates) {
-          if (auto charged = budget_.cross_reference(); !charged) return platform::forward_error(charged);
-          auto context = find_typed_carrier_context(*other, candidate, budget_);
-          if (!context) return platform::forward_error(context);
-          if (!*context) continue;
-          const std::size_t position = index.carriers.size();
-          index.carriers.push_back({other, **context});
-          index.by_entry.emplace((*context)->entry->endpoint_object_id, position);
-          index.by_label.emplace((*context)->label->endpoint_object_id, position);
-        }
-      }
-      return &index;
-    } catch (const std::bad_alloc&) {
-      return std::unexpected(allocation_failed(kPublicationPhase, "typed_carrier_index", nets_.size()));
-    }
+    return allocating_step(
+        [&]() -> DesignResult<const CarrierIndex*> {
+          if (groups_.empty()) {
+            for (const CompiledNet& other : nets_) groups_[&other.physical_documents].push_back(&other);
+          }
+          CarrierIndex& index = carriers_[&net.physical_documents];
+          for (const CompiledNet* other : groups_.find(&net.physical_documents)->second) {
+            for (const HarnessNameCandidate& candidate : other->harness_name_candidates) {
+              if (auto charged = budget_.cross_reference(); !charged) return platform::forward_error(charged);
+              auto context = find_typed_carrier_context(*other, candidate, budget_);
+              if (!context) return platform::forward_error(context);
+              if (!*context) continue;
+              const std::size_t position = index.carriers.size();
+              index.carriers.push_back({other, **context});
+              index.by_entry.emplace((*context)->entry->endpoint_object_id, position);
+              index.by_label.emplace((*context)->label->endpoint_object_id, position);
+            }
+          }
+          return &index;
+        },
+        [&] { return allocation_failed(kPublicationPhase, "typed_carrier_index", nets_.size()); });
   }
 
   // Each endpoint needs a carrier of another net of the same documents whose candidate one of

@@ -9,7 +9,7 @@
 #include "design/budget.hpp"
 #include "design/design_error.hpp"
 #include "design/identity/stable_identity.hpp"
-#include "design/json_output/source_keys.hpp"
+#include "design/json_output/source_key_types.hpp"
 #include "design/project/design_limits.hpp"
 
 namespace norvex::design::identity::source {

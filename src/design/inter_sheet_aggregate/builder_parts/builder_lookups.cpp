@@ -1,8 +1,10 @@
 #include "design/inter_sheet_aggregate/builder_parts/builder_lookups.hpp"
-#include "platform/fallible_alloc.hpp"
-#include "platform/forward_error.hpp"
 
 #include <new>
+
+#include "design/allocation_site.hpp"
+#include "platform/fallible_alloc.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::inter_sheet_aggregate::builder_parts {
 namespace {
@@ -20,17 +22,17 @@ std::string joined_key(std::initializer_list<std::string_view> parts) {
 }
 
 DesignResult<std::unique_ptr<SheetItemIndex>> SheetItemIndex::build(const local_aggregate::AggregateSource& sheet) {
-  try {
-    auto index = std::make_unique<SheetItemIndex>();
-    for (std::uint32_t i = 0; i < sheet.items.size(); ++i) {
-      const local_aggregate::AggregateItem& item = sheet.items[i];
-      if (item.kind == local_aggregate::AggregateItemKind::Port) index->ports_[item.name].push_back(i);
-      if (item.kind == local_aggregate::AggregateItemKind::SheetEntry) index->entries_[item.parent].push_back(i);
-    }
-    return index;
-  } catch (const std::bad_alloc&) {
-    return std::unexpected(lookup_allocation("aggregate_sheet_item_index"));
-  }
+  return allocating_step(
+      [&]() -> DesignResult<std::unique_ptr<SheetItemIndex>> {
+        auto index = std::make_unique<SheetItemIndex>();
+        for (std::uint32_t i = 0; i < sheet.items.size(); ++i) {
+          const local_aggregate::AggregateItem& item = sheet.items[i];
+          if (item.kind == local_aggregate::AggregateItemKind::Port) index->ports_[item.name].push_back(i);
+          if (item.kind == local_aggregate::AggregateItemKind::SheetEntry) index->entries_[item.parent].push_back(i);
+        }
+        return index;
+      },
+      [&] { return lookup_allocation("aggregate_sheet_item_index"); });
 }
 
 const ItemPositions& SheetItemIndex::ports_named(std::string_view name) const {

@@ -5,6 +5,7 @@
 #include <set>
 #include <tuple>
 
+#include "design/allocation_site.hpp"
 #include "design/budget.hpp"
 #include "design/inter_sheet_aggregate/compiler_parts/bus_links.hpp"
 #include "design/inter_sheet_aggregate/compiler_parts/harness_links.hpp"
@@ -97,39 +98,41 @@ class AggregateCompiler {
 
  private:
   DesignResult<void> index() {
-    try {
-      std::set<std::string_view> known_documents;
-      for (const PhysicalDocument& d : hierarchy_.documents) known_documents.insert(d.id);
-      std::set<std::string_view> seen;
-      for (const CompiledNet& net : nets_) {
-        if (net.scope != compiled_net::kPhysicalLocalScope || net.physical_documents.size() != 1 ||
-            !known_documents.contains(net.physical_documents.front())) {
-          return std::unexpected(aggregate_invariant("aggregate input contains a non-physical-local net"));
-        }
-        if (!seen.insert(net.net_id).second) {
-          return std::unexpected(aggregate_invariant("aggregate input contains a duplicate net identity"));
-        }
-      }
-      for (const PhysicalDocument& d : hierarchy_.documents) {
-        if (!documents_.try_emplace(d.id, &d).second) {
-          return std::unexpected(aggregate_invariant("duplicate physical document identity"));
-        }
-      }
-      for (const PhysicalSheetSymbol& s : hierarchy_.sheet_symbols) {
-        const auto enter = [&](std::string_view key) {
-          return symbols_.try_emplace({s.owner_physical_document_id, s.child_physical_document_id, key}, &s).second;
-        };
-        if (!enter(s.id) || (s.logical_sheet_symbol_id != s.id && !enter(s.logical_sheet_symbol_id))) {
-          return std::unexpected(aggregate_invariant("ambiguous physical symbol occurrence identity"));
-        }
-      }
-      for (const CompiledNet& net : nets_) nets_by_document_[net.physical_documents.front()].nets.push_back(&net);
-      for (const builder_parts::BusRelation& relation : model_.bus_relations) {
-        bus_relations_[{relation.symbol_id, relation.child_document_id}].push_back(&relation);
-      }
-    } catch (const std::bad_alloc&) {
-      return std::unexpected(allocation_failed(kAggregatePhase, "physical_net_index", 1));
-    }
+    auto indexed = allocating_step(
+        [&]() -> DesignResult<void> {
+          std::set<std::string_view> known_documents;
+          for (const PhysicalDocument& d : hierarchy_.documents) known_documents.insert(d.id);
+          std::set<std::string_view> seen;
+          for (const CompiledNet& net : nets_) {
+            if (net.scope != compiled_net::kPhysicalLocalScope || net.physical_documents.size() != 1 ||
+                !known_documents.contains(net.physical_documents.front())) {
+              return std::unexpected(aggregate_invariant("aggregate input contains a non-physical-local net"));
+            }
+            if (!seen.insert(net.net_id).second) {
+              return std::unexpected(aggregate_invariant("aggregate input contains a duplicate net identity"));
+            }
+          }
+          for (const PhysicalDocument& d : hierarchy_.documents) {
+            if (!documents_.try_emplace(d.id, &d).second) {
+              return std::unexpected(aggregate_invariant("duplicate physical document identity"));
+            }
+          }
+          for (const PhysicalSheetSymbol& s : hierarchy_.sheet_symbols) {
+            const auto enter = [&](std::string_view key) {
+              return symbols_.try_emplace({s.owner_physical_document_id, s.child_physical_document_id, key}, &s).second;
+            };
+            if (!enter(s.id) || (s.logical_sheet_symbol_id != s.id && !enter(s.logical_sheet_symbol_id))) {
+              return std::unexpected(aggregate_invariant("ambiguous physical symbol occurrence identity"));
+            }
+          }
+          for (const CompiledNet& net : nets_) nets_by_document_[net.physical_documents.front()].nets.push_back(&net);
+          for (const builder_parts::BusRelation& relation : model_.bus_relations) {
+            bus_relations_[{relation.symbol_id, relation.child_document_id}].push_back(&relation);
+          }
+          return {};
+        },
+        [&] { return allocation_failed(kAggregatePhase, "physical_net_index", 1); });
+    if (!indexed) return platform::forward_error(indexed);
     auto harness = build_harness_relation_index(model_.harness_relations);
     if (!harness) return platform::forward_error(harness);
     harness_relations_ = std::move(*harness);
@@ -230,7 +233,7 @@ class AggregateCompiler {
     }
     std::uint64_t after = result_.generated_string_bytes;
     if (auto r = charge_generated_length(length, limits_.generated_string_bytes, limits_.total_generated_string_bytes,
-                                         after);
+                                         after, kAggregateTexts);
         !r) {
       return platform::forward_error(r);
     }

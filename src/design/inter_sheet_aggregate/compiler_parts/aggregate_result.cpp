@@ -1,7 +1,6 @@
 #include "design/inter_sheet_aggregate/compiler_parts/aggregate_result.hpp"
 
 #include "design/budget.hpp"
-#include "design/inter_sheet_scalar/compiler_parts/merge_relations.hpp"
 
 namespace norvex::design::inter_sheet_aggregate::compiler_parts {
 
@@ -12,21 +11,10 @@ DesignResult<void> raise_aggregate_count(std::uint64_t& count, std::uint64_t lim
       {.phase = kAggregatePhase, .resource = resource, .overflow_resource = kAggregateCount, .limit = limit});
 }
 
-namespace {
-constexpr inter_sheet_scalar::compiler_parts::GeneratedTextNames kAggregateTexts{kAggregatePhase, kAggregateCount};
-}  // namespace
-
-DesignResult<void> charge_generated_length(std::uint64_t length, std::uint64_t per_text_limit,
-                                           std::uint64_t total_limit, std::uint64_t& total) {
-  return inter_sheet_scalar::compiler_parts::charge_counted_length(length, per_text_limit, total_limit, total,
-                                                                   kAggregateTexts);
-}
-
 DesignResult<std::string> join_generated_string(std::initializer_list<std::string_view> pieces,
                                                 std::uint64_t per_text_limit, std::uint64_t total_limit,
                                                 std::uint64_t& total) {
-  return inter_sheet_scalar::compiler_parts::join_counted_text(pieces, per_text_limit, total_limit, total,
-                                                               kAggregateTexts);
+  return join_generated_text(pieces, per_text_limit, total_limit, total, kAggregateTexts);
 }
 
 }  // namespace norvex::design::inter_sheet_aggregate::compiler_parts

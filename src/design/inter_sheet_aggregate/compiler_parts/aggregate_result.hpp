@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "design/budget.hpp"
 #include "design/compiled_net/compiled_net.hpp"
 #include "design/design_error.hpp"
 #include "design/project/design_limits.hpp"
@@ -21,6 +22,8 @@ namespace norvex::design::inter_sheet_aggregate::compiler_parts {
 
 inline constexpr std::string_view kAggregatePhase = "inter_sheet_aggregate";
 inline constexpr std::string_view kAggregateCount = "aggregate_count";
+// The names the stage's generated texts report in their errors.
+inline constexpr GeneratedTextNames kAggregateTexts{kAggregatePhase, kAggregateCount};
 
 // The running totals the links charge, against the compiled-net ceilings.
 struct LinkBudget {
@@ -69,9 +72,5 @@ DesignResult<void> raise_aggregate_count(std::uint64_t& count, std::uint64_t lim
 DesignResult<std::string> join_generated_string(std::initializer_list<std::string_view> pieces,
                                                 std::uint64_t per_text_limit, std::uint64_t total_limit,
                                                 std::uint64_t& total);
-
-// The charge of a text offered but never built.
-DesignResult<void> charge_generated_length(std::uint64_t length, std::uint64_t per_text_limit,
-                                           std::uint64_t total_limit, std::uint64_t& total);
 
 }  // namespace norvex::design::inter_sheet_aggregate::compiler_parts

@@ -125,7 +125,7 @@ DesignResult<CompiledNet> build_aggregate_link(AggregateLinkInput input, const p
       std::move(*base),
       [&](std::uint64_t length) {
         return charge_generated_length(length, limits.generated_string_bytes, limits.total_generated_string_bytes,
-                                       total);
+                                       total, kAggregateTexts);
       },
       join);
   if (!identity) return platform::forward_error(identity);

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "design/allocation_site.hpp"
 #include "design/budget.hpp"
 #include "design/naming/name_order.hpp"
 #include "platform/fallible_alloc.hpp"
@@ -129,22 +130,24 @@ DesignResult<std::vector<HarnessNetMatch>> find_matching_harness_interfaces(
                                          relation.leaf_index, std::nullopt, limit, count);
     if (!net) return platform::forward_error(net);
     if (!*net) continue;
-    try {
-      const auto [at, inserted] = match_of.try_emplace(*net, matches.size());
-      if (inserted) {
-        if (auto room = reserve_more(matches, 1, kAggregatePhase, "matching_harness_nets"); !room) {
-          return std::unexpected(allocation_failed(kAggregatePhase, "matching_harness_nets", 1));
-        }
-        matches.push_back({*net, {}});
-      }
-      auto& occurrences = matches[at->second].occurrences;
-      if (auto room = reserve_more(occurrences, 1, kAggregatePhase, "matching_harness_interfaces"); !room) {
-        return std::unexpected(allocation_failed(kAggregatePhase, "matching_harness_interfaces", 1));
-      }
-      occurrences.push_back(&occurrence);
-    } catch (const std::bad_alloc&) {
-      return std::unexpected(allocation_failed(kAggregatePhase, "matching_harness_nets", 1));
-    }
+    auto matched = allocating_step(
+        [&]() -> DesignResult<void> {
+          const auto [at, inserted] = match_of.try_emplace(*net, matches.size());
+          if (inserted) {
+            if (auto room = reserve_more(matches, 1, kAggregatePhase, "matching_harness_nets"); !room) {
+              return std::unexpected(allocation_failed(kAggregatePhase, "matching_harness_nets", 1));
+            }
+            matches.push_back({*net, {}});
+          }
+          auto& occurrences = matches[at->second].occurrences;
+          if (auto room = reserve_more(occurrences, 1, kAggregatePhase, "matching_harness_interfaces"); !room) {
+            return std::unexpected(allocation_failed(kAggregatePhase, "matching_harness_interfaces", 1));
+          }
+          occurrences.push_back(&occurrence);
+          return {};
+        },
+        [&] { return allocation_failed(kAggregatePhase, "matching_harness_nets", 1); });
+    if (!matched) return platform::forward_error(matched);
   }
   return matches;
 }

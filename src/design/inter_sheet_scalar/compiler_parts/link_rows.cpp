@@ -29,7 +29,8 @@ DesignResult<CompiledNet> build_inter_sheet_link_row(const ScalarLinkRequest& re
       std::move(*base),
       [&](std::uint64_t length) {
         return charge_generated_length(length, context.limits.generated_string_bytes,
-                                       context.limits.total_generated_string_bytes, context.generated_string_bytes);
+                                       context.limits.total_generated_string_bytes, context.generated_string_bytes,
+                                       kScalarTexts);
       },
       [&](std::initializer_list<std::string_view> pieces) { return scalar_generated_text(context, pieces); });
   if (!identity) return platform::forward_error(identity);

@@ -41,55 +41,10 @@ DesignResult<bool> union_physical_nets(MergeClosure& closure, std::string_view a
   return true;
 }
 
-DesignResult<void> charge_counted_length(std::uint64_t length, std::uint64_t string_limit, std::uint64_t total_limit,
-                                         std::uint64_t& total, const GeneratedTextNames& names) {
-  if (auto checked = check_text_length(length, string_limit, names.phase, "generated_string_bytes"); !checked) {
-    return checked;
-  }
-  return add_to_total(total, length,
-                      {.phase = names.phase,
-                       .resource = "total_generated_string_bytes",
-                       .overflow_resource = names.overflow_resource,
-                       .limit = total_limit});
-}
-
-DesignResult<std::string> join_counted_text(std::initializer_list<std::string_view> pieces, std::uint64_t string_limit,
-                                            std::uint64_t total_limit, std::uint64_t& total,
-                                            const GeneratedTextNames& names) {
-  std::uint64_t length = 0;
-  for (const std::string_view piece : pieces) {
-    auto sum = checked_add(length, piece.size(), names.phase, names.overflow_resource);
-    if (!sum) return platform::forward_error(sum);
-    length = *sum;
-  }
-  std::uint64_t after = total;
-  if (auto charged = charge_counted_length(length, string_limit, total_limit, after, names); !charged) {
-    return platform::forward_error(charged);
-  }
-  std::string text;
-  if (length != 0) {
-    auto reserved = reserve_text(length, names.phase, "generated_string_bytes");
-    if (!reserved) return reserved;
-    text = std::move(*reserved);
-    for (const std::string_view piece : pieces) text.append(piece);
-  }
-  total = after;
-  return text;
-}
-
-namespace {
-constexpr GeneratedTextNames kScalarTexts{kScalarPhase, kScalarCountResource};
-}  // namespace
-
-DesignResult<void> charge_generated_length(std::uint64_t length, std::uint64_t string_limit, std::uint64_t total_limit,
-                                           std::uint64_t& total) {
-  return charge_counted_length(length, string_limit, total_limit, total, kScalarTexts);
-}
-
 DesignResult<std::string> concat_generated_string(std::initializer_list<std::string_view> pieces,
                                                   std::uint64_t string_limit, std::uint64_t total_limit,
                                                   std::uint64_t& total) {
-  return join_counted_text(pieces, string_limit, total_limit, total, kScalarTexts);
+  return join_generated_text(pieces, string_limit, total_limit, total, kScalarTexts);
 }
 
 SheetEntryOrderKey sheet_entry_order_key(std::uint64_t tie, std::string_view occurrence_id) {

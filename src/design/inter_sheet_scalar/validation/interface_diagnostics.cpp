@@ -96,8 +96,15 @@ DesignResult<std::string> format_diagnostic_location(const InterfacePoint& point
   return joined;
 }
 
+RunningCount generated_bytes_budget(std::uint64_t limit) {
+  return {.rule = {.phase = kDiagnosticsPhase,
+                   .resource = "total_generated_string_bytes",
+                   .overflow_resource = "total_generated_string_bytes",
+                   .limit = limit}};
+}
+
 DesignResult<void> record_diagnostic(DiagnosticCollector& collector, DesignDiagnostic diagnostic,
-                                     GeneratedStringBudget& budget) {
+                                     RunningCount& budget) {
   const std::uint64_t string_limit = collector.limits.generated_string_bytes;
   for (const std::string* text : {&diagnostic.code, &diagnostic.message}) {
     if (auto checked = check_text_length(text->size(), string_limit, kDiagnosticsPhase, "generated_string_bytes");
@@ -129,11 +136,8 @@ DesignResult<void> record_diagnostic(DiagnosticCollector& collector, DesignDiagn
     return std::unexpected(
         limit_exceeded(kDiagnosticsPhase, "diagnostic_bytes", *bytes, collector.limits.diagnostic_bytes));
   }
-  auto used = add_length(budget.used, size, kDiagnosticsPhase, "total_generated_string_bytes");
+  auto used = budget.after(size);
   if (!used) return platform::forward_error(used);
-  if (*used > budget.limit) {
-    return std::unexpected(limit_exceeded(kDiagnosticsPhase, "total_generated_string_bytes", *used, budget.limit));
-  }
   if (auto room = reserve_more(collector.diagnostics, 1, kDiagnosticsPhase, "diagnostics"); !room) {
     return std::unexpected(allocation_failed(kDiagnosticsPhase, "diagnostics", count + 1));
   }

@@ -58,14 +58,14 @@ TEST(InterfaceDiagnostic, RecordingKeepsNothingWhenACeilingIsPassed) {
   {
     DiagnosticCollector collector;
     collector.limits.diagnostics = 0;
-    GeneratedStringBudget budget{100, 0};
+    RunningCount budget = generated_bytes_budget(100);
     EXPECT_EQ(record_diagnostic(collector, diagnostic, budget).error().structured(),
               "LimitExceeded { phase: \"diagnostics\", resource: \"diagnostics\", actual: 1, limit: 0, "
               "source_identity: None }");
   }
   DiagnosticCollector collector;
   collector.limits.diagnostic_bytes = 22;
-  GeneratedStringBudget budget{100, 0};
+  RunningCount budget = generated_bytes_budget(100);
   ASSERT_TRUE(record_diagnostic(collector, diagnostic, budget).has_value());
   // The empty source identity is kept and counts nothing.
   EXPECT_EQ(collector.diagnostic_bytes, 11u);
@@ -75,7 +75,7 @@ TEST(InterfaceDiagnostic, RecordingKeepsNothingWhenACeilingIsPassed) {
   EXPECT_EQ(record_diagnostic(collector, diagnostic, budget).error().structured(),
             "LimitExceeded { phase: \"diagnostics\", resource: \"diagnostic_bytes\", actual: 33, limit: 22, "
             "source_identity: None }");
-  budget.limit = 30;
+  budget.rule.limit = 30;
   collector.limits.diagnostic_bytes = 100;
   EXPECT_EQ(record_diagnostic(collector, diagnostic, budget).error().structured(),
             "LimitExceeded { phase: \"diagnostics\", resource: \"total_generated_string_bytes\", actual: 33, "

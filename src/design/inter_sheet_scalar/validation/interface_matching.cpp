@@ -169,7 +169,7 @@ DesignResult<std::uint64_t> total_of(std::uint64_t a, std::uint64_t b) {
 DesignResult<void> report(std::string_view code, std::string_view lead, std::string_view name, std::string_view middle,
                           const InterfacePoint& location, bool metric,
                           const std::optional<std::string>& source_identity, const project::DesignLimits& limits,
-                          DiagnosticCollector& collector, GeneratedStringBudget& budget) {
+                          DiagnosticCollector& collector, RunningCount& budget) {
   auto text = format_diagnostic_location(location, metric);
   if (!text) return platform::forward_error(text);
   auto diagnostic = make_interface_diagnostic(code, lead, name, middle, std::move(*text), source_identity,
@@ -261,7 +261,7 @@ DesignResult<void> match_sheet_entries_to_ports(const InterfaceValidationInput& 
                                                 const InterfaceDocumentIndex& documents,
                                                 const LogicalDocumentSet& physical_documents,
                                                 const project::DesignLimits& limits, RunningCount& tests,
-                                                DiagnosticCollector& collector, GeneratedStringBudget& budget) {
+                                                DiagnosticCollector& collector, RunningCount& budget) {
   struct EntryPair {
     const InterfaceSheetSymbol* symbol;
     const InterfaceSheetEntry* entry;
@@ -358,7 +358,7 @@ DesignResult<void> match_sheet_entries_to_ports(const InterfaceValidationInput& 
 DesignResult<void> match_ports_to_sheet_entries(const InterfaceValidationInput& input,
                                                 const RetainedParents& retained_parents,
                                                 const project::DesignLimits& limits, RunningCount& tests,
-                                                DiagnosticCollector& collector, GeneratedStringBudget& budget) {
+                                                DiagnosticCollector& collector, RunningCount& budget) {
   struct PortTriple {
     const InterfaceDocument* document;
     const std::vector<const InterfaceSheetSymbol*>* parents;

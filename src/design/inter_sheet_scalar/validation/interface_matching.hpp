@@ -52,11 +52,11 @@ DesignResult<void> match_sheet_entries_to_ports(const InterfaceValidationInput& 
                                                 const InterfaceDocumentIndex& documents,
                                                 const LogicalDocumentSet& physical_documents,
                                                 const project::DesignLimits& limits, RunningCount& tests,
-                                                DiagnosticCollector& collector, GeneratedStringBudget& budget);
+                                                DiagnosticCollector& collector, RunningCount& budget);
 
 DesignResult<void> match_ports_to_sheet_entries(const InterfaceValidationInput& input,
                                                 const RetainedParents& retained_parents,
                                                 const project::DesignLimits& limits, RunningCount& tests,
-                                                DiagnosticCollector& collector, GeneratedStringBudget& budget);
+                                                DiagnosticCollector& collector, RunningCount& budget);
 
 }  // namespace norvex::design::inter_sheet_scalar::validation

@@ -237,7 +237,7 @@ DesignResult<InterfaceValidationResult> validate_inter_sheet_interface(const phy
   if (!retained) return platform::forward_error(retained);
 
   DiagnosticCollector collector{.diagnostics = {}, .limits = limits, .diagnostic_bytes = 0};
-  GeneratedStringBudget budget{.limit = limits.total_generated_string_bytes, .used = 0};
+  RunningCount budget = generated_bytes_budget(limits.total_generated_string_bytes);
   RunningCount tests = interface_name_tests(limits.name_resolution_candidate_tests);
   if (auto r = match_sheet_entries_to_ports(input, *documents, physical_documents, limits, tests, collector, budget);
       !r) {
