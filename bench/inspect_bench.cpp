@@ -1,11 +1,13 @@
-// The system-net inspection of a multi-board system of 500 and 5,000 modules, each a placement
-// of one generated board (two connector pins), every module cabled to the next: the inspection
-// built from the prepared System, the report written (beside a plain copy of its bytes, the
-// floor any writer pays), and the whole action from the PrjMbd to the report. The System is
-// prepared once per size; its preparation time is reported beside the stages. Then the files:
-// the rows of the documents built, the inspection JSON rendered (beside a plain copy of its
-// bytes), the rename template and the object template written as files, and the whole action
-// with both files.
+// The system-net inspection of a multi-board system of 500 and 5,000 modules over 10 generated
+// boards (each of its own eight nets, one connector pin a net), module m placing board m % 10
+// and cabled to the module before it over its first four pins: four System nets run through
+// every module, the other pins stay alone on System nets of one board net each. Measured: the
+// inspection built from the prepared System, the report written (beside a plain copy of its
+// bytes, the floor any writer pays), and the whole action from the PrjMbd to the report. The
+// System is prepared once per size; its preparation time is reported beside the stages. Then
+// the files: the rows of the documents built, the inspection JSON rendered (beside a plain copy
+// of its bytes), the rename template and the object template written as files, and the whole
+// action with both files.
 
 #include <benchmark/benchmark.h>
 
@@ -14,8 +16,10 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "allocation_tracking.hpp"
+#include "cli/commands/inspect/generated_system_test_support.hpp"
 #include "cli/commands/inspect/system_net_building.hpp"
 #include "cli/commands/inspect/system_nets_report.hpp"
 #include "cli/refactor/system/source_inventory.hpp"
@@ -24,7 +28,6 @@
 #include "core/testing_temp_dir.hpp"
 #include "multiboard/project/opening.hpp"
 #include "multiboard/system/preparation.hpp"
-#include "multiboard/system/system_fixture_test_support.hpp"
 #include "peak_memory.hpp"
 
 namespace {
@@ -48,21 +51,30 @@ std::optional<std::string> admission(const mb::project::PreparedSystem& system) 
   return admitted.error().message();
 }
 
+constexpr int kBoards = 10;
+constexpr int kNets = 8;
+constexpr int kChained = 4;
+
 System& system_of(int modules) {
   static std::map<int, std::unique_ptr<System>> systems;
   auto& slot = systems[modules];
   if (slot) return *slot;
   slot = std::make_unique<System>();
-  const fs::path root = fs::canonical(slot->dir.path());
-  mb::system::testing::write_small_board(root / "Power", "Power", {"GND", "VCC"});
-  const auto power = mb::system::testing::prepared_board_connector(root / "Power" / "Power.PrjPcb");
-  norvex::testing::write_test_file(root / "System" / "System.MbsDoc",
-                                   mb::system::testing::chained_power_system(*power, modules));
-  slot->prjmbd = root / "System.PrjMbd";
-  norvex::testing::write_test_file(slot->prjmbd,
-                                   "[Document1]\r\nDocumentPath=System\\System.MbsDoc\r\n"
-                                   "[Document2]\r\nDocumentPath=Power\\Power.PrjPcb\r\n");
-  slot->document_path = root / "System" / "System.MbsDoc";
+  const auto written = norvex::cli::inspect::testing::write_generated_system(
+      fs::canonical(slot->dir.path()), {.boards = kBoards,
+                                        .modules = modules,
+                                        .chained = kChained,
+                                        .board_nets = [](int board) {
+                                          std::vector<std::string> nets;
+                                          for (int i = 0; i < kNets; ++i) {
+                                            nets.push_back("B" + std::to_string(board) +
+                                                           (i < kChained ? "_BUS" : "_LOCAL") + std::to_string(i));
+                                          }
+                                          return nets;
+                                        }});
+  if (!written) return *slot;  // the benchmarks then fail on an empty System
+  slot->prjmbd = written->prjmbd;
+  slot->document_path = written->document;
   const auto start = std::chrono::steady_clock::now();
   auto prepared = mb::system::open_and_prepare_system(slot->prjmbd);
   slot->prepared_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();

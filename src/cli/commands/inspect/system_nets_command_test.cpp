@@ -150,14 +150,19 @@ TEST(RealProjectInspectSystemNets, WritesTheTemplateThenTheInspectionAndTheTempl
   EXPECT_FALSE(read->unresolved_endpoints.empty());
   EXPECT_EQ(read->issues.empty(), false);
 
-  // The object template of the same System, as CSV under any other extension.
+  // The object template of the same System, as CSV under any other extension, beside the
+  // inspection again: the same bytes for the same inputs into the same folder.
   const fs::path csv = root / "t.txt";
-  const auto c = run_program_process({"inspect", "system-nets", fixture.prjmbd.string(), "--template", csv.string()});
+  const fs::path again_json = root / "out" / "again.json";
+  const auto c = run_program_process({"inspect", "system-nets", fixture.prjmbd.string(), "--template", csv.string(),
+                                      "--json", again_json.string()});
   EXPECT_EQ(c.status, 1) << c.err;
   std::smatch rows;
   ASSERT_TRUE(std::regex_search(c.err, rows, std::regex("\nObject template: " + escaped(csv.string()) +
-                                                        " \\(([0-9]+) rows\\)\nReport ")))
+                                                        " \\(([0-9]+) rows\\)\nGrouped JSON: " +
+                                                        escaped(again_json.string()) + " \\([0-9]+ system nets\\)\nReport ")))
       << c.err;
+  EXPECT_EQ(file_text(again_json), inspection);
   const std::string table = file_text(csv);
   EXPECT_TRUE(table.starts_with("\xEF\xBB\xBFsystem_names,board,project,source_file,object_kind,field,old_value,"
                                 "new_value,resolved_name,new_netname,child_aliases,review,net_id,system_net_id,"

@@ -4,6 +4,7 @@
 #include <map>
 #include <optional>
 #include <tuple>
+#include <unordered_map>
 #include <utility>
 #include <variant>
 
@@ -51,6 +52,27 @@ RefactorError system_error(std::string_view text) {
       design::compile_errors::SystemCommandError::Selection{std::string(text)}});
 }
 
+// The lookup-only indexes below are hashed: none of them is walked, so no order is lost.
+struct TextPairHash {
+  std::size_t operator()(const std::pair<std::string_view, std::string_view>& key) const noexcept {
+    const std::size_t first = std::hash<std::string_view>{}(key.first);
+    return first ^ (std::hash<std::string_view>{}(key.second) + 0x9e3779b97f4a7c15ULL + (first << 6) + (first >> 2));
+  }
+};
+
+// Board net names by (project member path, net key), as the closure names them; the later of
+// two facts of one key wins.
+using ChildNetNames = std::unordered_map<std::pair<std::string_view, std::string_view>, std::string_view, TextPairHash>;
+
+ChildNetNames child_net_names_of(const PreparedSystem& system) {
+  ChildNetNames names;
+  names.reserve(system.net_graph.child_nets.size());
+  for (const auto& facts : system.net_graph.child_nets) {
+    names.insert_or_assign({facts.label, facts.net_key}, facts.net_name);
+  }
+  return names;
+}
+
 struct EndpointEntry {
   const std::optional<std::string>* instance_id = nullptr;
   const std::optional<std::string>* child_net = nullptr;
@@ -66,7 +88,10 @@ const PreparedChildDefinition* child_by_identity(const PreparedSystem& system, s
 
 std::expected<EndpointIndex, RefactorError> build_endpoint_index(const PreparedSystem& system, const LogicalGraph* graph,
                                                                 const std::set<std::string, std::less<>>& owned) {
-  std::map<std::string, const mb::project::NetGraphPin*, std::less<>> pins;
+  // Looked up only, never walked: hashed, so a lookup costs no string compares along a tree path
+  // that deepens with the System.
+  std::unordered_map<std::string, const mb::project::NetGraphPin*> pins;
+  pins.reserve(system.net_graph.pins.size());
   for (const auto& pin : system.net_graph.pins) {
     pins.insert_or_assign(mb::mbsdoc::format_object_id(pin.pin_id), &pin);
   }
@@ -254,17 +279,14 @@ std::expected<rd::SystemRenameTemplate, RefactorError> build_rename_template_row
   const bool partial = !in.sources_admitted;
 
   // The connector pins of each board net, in key order: one pass instead of one per board net.
-  std::map<std::pair<std::string_view, std::string_view>, std::vector<const rd::InspectionEndpoint*>> pins_by_net;
+  std::unordered_map<std::pair<std::string_view, std::string_view>, std::vector<const rd::InspectionEndpoint*>, TextPairHash>
+      pins_by_net;
   for (const auto& [key, entry] : *endpoints) {
     if (*entry.instance_id && *entry.child_net) {
       pins_by_net[{**entry.instance_id, **entry.child_net}].push_back(&entry.endpoint);
     }
   }
-  // Board net names by (project member path, net key), as the closure names them.
-  std::map<std::pair<std::string_view, std::string_view>, std::string_view> child_net_names;
-  for (const auto& facts : system.net_graph.child_nets) {
-    child_net_names.insert_or_assign({facts.label, facts.net_key}, facts.net_name);
-  }
+  const ChildNetNames child_net_names = child_net_names_of(system);
 
   std::map<std::string, rd::RenameTemplateSystemNet, std::less<>> nets;
   for (const jo::StructuralNet& net : root->nets) {
@@ -360,10 +382,7 @@ std::expected<std::vector<FieldMapRow>, RefactorError> build_object_template_row
   auto context = prepare_template_context(system, template_path);
   if (!context) return std::unexpected(context.error());
   if (auto shared = index_shared_sources(*context); !shared) return std::unexpected(shared.error());
-  std::map<std::pair<std::string_view, std::string_view>, std::string_view> child_net_names;
-  for (const auto& facts : system.net_graph.child_nets) {
-    child_net_names.insert_or_assign({facts.label, facts.net_key}, facts.net_name);
-  }
+  const ChildNetNames child_net_names = child_net_names_of(system);
   std::vector<FieldMapRow> rows;
   for (const jo::StructuralNet& net : context->root->nets) {
     auto keys = mb::system::find_system_net(system, net.id);
