@@ -11,6 +11,7 @@
 #include "cli/refactor/source/admitted_compile.hpp"
 #include "cli/refactor/system/system_refactor_test_support.hpp"
 #include "core/testing_temp_dir.hpp"
+#include "multiboard/system/system_fixture_test_support.hpp"
 #include "platform/files.hpp"
 
 namespace norvex::cli::refactor::system {
@@ -112,6 +113,43 @@ TEST_F(SystemApply, RefusesAnOutputBesideTheSources) {
   EXPECT_FALSE(fs::exists(system.root / "Boards" / "out"));
 }
 
+// A board in a sibling folder of the PrjMbd's (..\Power) puts the staging root at their common
+// parent: an output there, reached directly, through ".." or through a link, lies inside the
+// sources and is refused before anything is made; an output outside gets the whole tree, each
+// file at its place below that root.
+TEST_F(SystemApply, StagesFromTheAdmittedRootAboveTheProjectsFolder) {
+  norvex::testing::ScopedTempDir dir;
+  const fs::path root = fs::canonical(dir.path()) / "src";
+  multiboard::system::testing::write_small_board(root / "Power", "Power", {"GND", "VCC"});
+  const fs::path prjmbd = testing::write_board_system(root / "Sys", {"../Power/Power.PrjPcb"});
+  const fs::path power = root / "Power" / "Power.PrjPcb";
+  auto admitted = admit_system_project(prjmbd);
+  ASSERT_TRUE(admitted) << admitted.error().message();
+  EXPECT_EQ(admitted->staging_root, root);
+  auto plan = plan_system_field_map(prjmbd, {{power,
+                                              {decision(*admitted, power, "VCC", "VCC_MAIN")},
+                                              {{"Power.SchDoc", {{"power_port", "PowW0001", "", "Text", "VCC", "VCC_MAIN"}}}}}});
+  ASSERT_TRUE(plan) << plan.error().message();
+  const auto before = testing::tree_bytes(root);
+  const auto folders = entries(root);
+  fs::create_directory_symlink(root, dir.path() / "link");
+  for (const fs::path& out : {root / "out", root / "Sys" / ".." / "out", dir.path() / "link" / "out"}) {
+    const auto applied = apply_system_refactor(*plan, out.string());
+    ASSERT_FALSE(applied) << out;
+    EXPECT_EQ(applied.error().message(), kOutputNotFresh) << out;
+  }
+  EXPECT_EQ(entries(root), folders);
+  EXPECT_EQ(testing::tree_bytes(root), before);
+
+  const fs::path out = dir.path() / "out";
+  const auto applied = apply_system_refactor(*plan, out.string());
+  ASSERT_TRUE(applied) << applied.error().message();
+  EXPECT_EQ(applied->candidate_project_path, out / "candidate" / "Sys" / "System.PrjMbd");
+  EXPECT_TRUE(fs::exists(out / "candidate" / "Sys" / "System" / "System.MbsDoc"));
+  EXPECT_TRUE(fs::exists(out / "candidate" / "Power" / "Power.SchDoc"));
+  EXPECT_EQ(testing::tree_bytes(root), before);
+}
+
 // Links swapped into the new folder, at the candidate or at a board folder inside it, are never
 // followed: nothing is written outside the folder, and the sources stay as they were.
 TEST_F(SystemApply, ALinkSwappedIntoTheOutputWritesNothingOutsideIt) {
@@ -150,6 +188,23 @@ TEST_F(SystemApply, ATamperedCandidateStaysUnverified) {
          std::ofstream(out / "candidate" / "System.PrjMbd", std::ios::app) << "[Document6]\r\nDocumentPath=Extra.txt\r\n";
        },
        kStagedContainerChanged},
+      {"a staged member removed", false,
+       [](const fs::path& out, const fs::path&) { fs::remove(out / "candidate" / "Harness" / "Loom.PrjHar"); },
+       kStagedMemberUnresolved},
+      {"a staged member naming the source's file", false,
+       [](const fs::path& out, const fs::path&) {
+         const fs::path project = out / "candidate" / "System.PrjMbd";
+         std::string text = platform::read_file(project).value_or("");
+         const std::string from = "DocumentPath=Harness\\Loom.PrjHar";
+         const auto at = text.find(from);
+         ASSERT_NE(at, std::string::npos);
+         text.replace(at, from.size(), "DocumentPath=..\\..\\src\\Harness\\Loom.PrjHar");
+         std::ofstream(project, std::ios::binary | std::ios::trunc) << text;
+       },
+       kStagedMemberElsewhere},
+      {"the absent BomDoc appearing in the candidate", false,
+       [](const fs::path& out, const fs::path&) { std::ofstream(out / "candidate" / "System" / "Parts.BomDoc") << "bom\n"; },
+       kStagedUnprocessedChanged},
       {"the staged harness file changes", false,
        [](const fs::path& out, const fs::path&) { std::ofstream(out / "candidate" / "Harness" / "Loom.txt") << "other\n"; },
        kStagedHarnessChanged},
@@ -167,6 +222,7 @@ TEST_F(SystemApply, ATamperedCandidateStaysUnverified) {
   for (const Case& c : cases) {
     norvex::testing::ScopedTempDir dir;
     const auto system = testing::write_clean_system(dir.path() / "src");
+    const auto before = testing::tree_bytes(system.root);
     const SystemEditPlan plan = plan_for(system, c.power_only);
     const fs::path out = dir.path() / "out";
     const fs::path sources = system.root;
@@ -178,6 +234,9 @@ TEST_F(SystemApply, ATamperedCandidateStaysUnverified) {
     EXPECT_TRUE(fs::exists(out / "UNVERIFIED.txt")) << c.name;
     EXPECT_FALSE(fs::exists(out / "VERIFIED.txt")) << c.name;
     EXPECT_TRUE(fs::exists(out / "candidate" / "Boards" / "Shared.SchDoc")) << c.name;
+    if (c.message != kSystemSourceChanged) {
+      EXPECT_EQ(testing::tree_bytes(system.root), before) << c.name;
+    }
   }
 }
 

@@ -76,6 +76,9 @@ TEST_F(SystemEditPlanning, RefusesRequestsWhoseEffectsAreNotAcknowledged) {
   other_value.batches[0].edits[0].new_value = "SHARED_OTHER";
   ProjectEditRequest respelt = shared_rename("Power");
   respelt.project_path = system_->root / "Boards" / "." / "Power.PrjPcb";
+  ProjectEditRequest relative = shared_rename("Power");
+  relative.project_path = fs::relative(board("Power"));  // from the working folder
+  ASSERT_TRUE(relative.project_path.is_relative());
   ProjectEditRequest twice = shared_rename("Power");
   twice.batches.push_back({"./Shared.SchDoc", {}});
   ProjectEditRequest stale = shared_rename("Power");
@@ -92,6 +95,7 @@ TEST_F(SystemEditPlanning, RefusesRequestsWhoseEffectsAreNotAcknowledged) {
       {"no edit at all", {names_only}, kNoSystemEdits},
       {"an undeclared board", {loose}, kUndeclaredChild},
       {"one board by two spellings", {shared_rename("Power"), respelt}, kDuplicateChildRequest},
+      {"one board by a relative and an absolute path", {relative, shared_rename("Power")}, kDuplicateChildRequest},
       {"one document twice", {twice}, "Duplicate document edit batch"},
       {"two new values for one shared field", {shared_rename("Power"), other_value}, kConflictingSharedDecisions},
       {"a stale old value", {stale, stale_too}, kStaleSharedValue},

@@ -32,14 +32,14 @@ void write_text(const fs::path& path, std::string_view bytes) {
 }
 
 // A sheet with a one-pin part on a labelled wire, listed by both boards.
-void write_shared_sheet(const fs::path& path) {
+void write_shared_sheet(const fs::path& path, const std::string& label) {
   const std::vector<std::string> records{
       std::string(sch::schdoc::testing::kSheet),
       "|RECORD=1|OwnerIndex=0|PartCount=1|CurrentPartId=1|LibReference=TP|UniqueID=SHRPART1|Location.X=100|Location.Y=100",
       "|RECORD=34|OwnerIndex=1|Name=Designator|Text=TP1",
       "|RECORD=2|OwnerIndex=1|OwnerPartId=1|Designator=1|Name=T|Location.X=100|Location.Y=100|UniqueID=SHRPIN01",
       "|RECORD=27|OwnerIndex=0|LocationCount=2|X1=100|Y1=100|X2=200|Y2=100|UniqueID=SHRWIRE1",
-      "|RECORD=25|OwnerIndex=0|Text=SHARED_SIG|Location.X=150|Location.Y=100|UniqueID=SHRLABL1",
+      "|RECORD=25|OwnerIndex=0|Text=" + label + "|Location.X=150|Location.Y=100|UniqueID=SHRLABL1",
   };
   const auto document = sch::schdoc::parse_schdoc_bytes(sch::schdoc::testing::compound_file(
                                                             {{"FileHeader", sch::schdoc::testing::warehouse(
@@ -101,8 +101,9 @@ Json pin_pair_connection(std::int64_t id, std::int64_t entry1, std::int64_t entr
 }
 
 // A cable with a plug at each end (entries 72 and 73, pins 711/712 and 713/714), its wires the
-// internal pairs 711-713 and 712-714, plugged into A1's and A3's connectors.
-Json cable() {
+// internal pairs 711-713 and 712-714, plugged into A1's connector (101-711 and 102-712, or crossed
+// 101-712 and 102-711) and A3's.
+Json cable(bool plug_crossed) {
   const auto pin = [](std::int64_t id, const char* name) { return obj({{"id", num(id)}, {"name", str(name)}}); };
   const auto internal = [](std::int64_t physical, std::int64_t a, std::int64_t b) {
     return obj({{"$type", str("__logicalInternalConnection")}, {"id", num(physical)},
@@ -117,7 +118,8 @@ Json cable() {
       {"entryPinMap", obj({{"map", arr({obj({{"key", num(711)}, {"value", num(72)}}), obj({{"key", num(712)}, {"value", num(72)}}),
                                         obj({{"key", num(713)}, {"value", num(73)}}), obj({{"key", num(714)}, {"value", num(73)}})})}})},
       {"entriesConnections",
-       arr({pin_pair_connection(740, 12, 72, 101, 711, 102, 712), pin_pair_connection(750, 73, 32, 713, 301, 714, 302)})},
+       arr({plug_crossed ? pin_pair_connection(740, 12, 72, 101, 712, 102, 711) : pin_pair_connection(740, 12, 72, 101, 711, 102, 712),
+            pin_pair_connection(750, 73, 32, 713, 301, 714, 302)})},
       {"connectionEntriesConnections", arr({obj({{"id", num(76)}, {"entry1", num(72)}, {"entry2", num(73)},
                                                  {"physicalConnections", arr({internal(761, 711, 713), internal(763, 712, 714)})}})})},
   });
@@ -138,7 +140,7 @@ CleanSystem write_clean_system(const fs::path& root, const CleanSystemOptions& o
   const fs::path boards = out.root / "Boards";
   mt::write_small_board(boards, "Power", {"GND", "VCC"});
   mt::write_small_board(boards, "Sensor", {"GND", "SENSE"});
-  write_shared_sheet(boards / "Shared.SchDoc");
+  write_shared_sheet(boards / "Shared.SchDoc", options.shared_label);
   write_board_project(boards, "Power");
   write_board_project(boards, "Sensor");
   out.power = mt::prepared_board_connector(boards / "Power.PrjPcb").value_or(BoardConnector{});
@@ -156,7 +158,7 @@ CleanSystem write_clean_system(const fs::path& root, const CleanSystemOptions& o
   }
   const Json logical = obj({{"uniqueId", str("CLEANSYS")},
                             {"modules", Json::array(std::move(modules))},
-                            {"connections", arr({cable()})}});
+                            {"connections", arr({cable(options.plug_crossed)})}});
   write_text(out.root / "System" / "System.MbsDoc", system_archive(logical, true));
   write_text(out.root / "Harness" / "Loom.PrjHar", "[Design]\r\nVersion=1.0\r\n\r\n[Document1]\r\nDocumentPath=Loom.txt\r\n");
   write_text(out.root / "Harness" / "Loom.txt", "loom wiring notes\n");

@@ -42,8 +42,14 @@ struct CleanSystemOptions {
   std::optional<MainBoard> main_from;
   // Lines appended to System.PrjMbd as written (extra members, a numbering gap).
   std::string extra_members;
+  // The text of Shared.SchDoc's one net label; A1's connector plugged into the cable crossed, each
+  // of its pins on the other pin of the cable's plug.
+  std::string shared_label = "SHARED_SIG";
+  bool plug_crossed = false;
 };
 
+// Written again over the same folder with another label or cable, every other file keeps its
+// bytes (without Main, which is copied only into a new folder).
 CleanSystem write_clean_system(const std::filesystem::path& root, const CleanSystemOptions& options = {});
 
 // A System placing each board project (its path relative to `root`, already written) by one
