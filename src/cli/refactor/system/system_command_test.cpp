@@ -43,22 +43,19 @@ std::string net_key(const fs::path& project, std::string_view name) {
   return {};
 }
 
-// The refactor of the System with the input previewed (its lines; nothing written) unless told
-// not to, then applied (its report: one renamed field, VERIFIED.txt). Gives the candidate PrjMbd.
-fs::path preview_then_apply(const fs::path& prjmbd, const char* input_option, const fs::path& input, const fs::path& out,
-                            bool preview_first = true) {
+// The refactor of the System with the input previewed (its lines; nothing written), then applied
+// (its report: one renamed field, VERIFIED.txt). Gives the candidate PrjMbd.
+fs::path preview_then_apply(const fs::path& prjmbd, const char* input_option, const fs::path& input, const fs::path& out) {
   std::vector<std::string> args{"refactor", prjmbd.native(), input_option, input.native(), "-o", out.native()};
-  if (preview_first) {
-    const auto preview = run_program_process(args);
-    EXPECT_EQ(preview.status, 0) << preview.err;
-    EXPECT_EQ(preview.err,
-              "Checking System object intent and child source relationships...\n"
-              "Child predictions verified; System connectivity will be checked after staging.\n");
-    EXPECT_EQ(preview.out, "Checked project: " + prjmbd.string() + "\nAuthored fields selected for rename: 1\n" +
-                               "Child predictions verified. Use --apply to write the isolated candidate to " + out.string() +
-                               ".\n");
-    EXPECT_FALSE(fs::exists(out));
-  }
+  const auto preview = run_program_process(args);
+  EXPECT_EQ(preview.status, 0) << preview.err;
+  EXPECT_EQ(preview.err,
+            "Checking System object intent and child source relationships...\n"
+            "Child predictions verified; System connectivity will be checked after staging.\n");
+  EXPECT_EQ(preview.out, "Checked project: " + prjmbd.string() + "\nAuthored fields selected for rename: 1\n" +
+                             "Child predictions verified. Use --apply to write the isolated candidate to " + out.string() +
+                             ".\n");
+  EXPECT_FALSE(fs::exists(out));
   args.push_back("--apply");
   const auto applied = run_program_process(args);
   EXPECT_EQ(applied.status, 0) << applied.err;
@@ -264,9 +261,8 @@ class RealProjectSystemRefactor : public ::testing::Test {
   }
 
   // As the free function, on the System of the suite, which stays as it was.
-  static fs::path refactor_the_suites_system(const char* input_option, const fs::path& input, const fs::path& out,
-                                            bool preview_first = true) {
-    const fs::path candidate = preview_then_apply(system_->prjmbd, input_option, input, out, preview_first);
+  static fs::path refactor_the_suites_system(const char* input_option, const fs::path& input, const fs::path& out) {
+    const fs::path candidate = preview_then_apply(system_->prjmbd, input_option, input, out);
     EXPECT_EQ(testing::tree_bytes(system_->root), *before_);
     return candidate;
   }
@@ -294,10 +290,7 @@ class RealProjectSystemRefactor : public ::testing::Test {
     ASSERT_EQ(inspected.status, 0) << inspected.err;
     const fs::path field_map = folder_->path() / ("filled." + extension);
     ASSERT_GT(fill(written, field_map, "SHARED_NEW"), 0u);
-    // The apply plans again all that the preview does, and with Main the preview is the proposal
-    // road's (the template roads' own previews run on the System without it): applied at once.
-    const fs::path candidate =
-        refactor_the_suites_system("--field-map", field_map, folder_->path() / ("out-" + extension), false);
+    const fs::path candidate = refactor_the_suites_system("--field-map", field_map, folder_->path() / ("out-" + extension));
     expect_only_the_name_and_the_folder_differ(candidate, "SHARED_NEW");
   }
 
