@@ -242,7 +242,9 @@ TEST(DesignReviewCommand, DestinationsAreProvenBeforeAnyFileAndTheCompilationFit
   const std::string& compilation = files.at("compilation.json");
   design::project::ContractLimits filled;
   filled.max_output_bytes = compilation.size();
-  static_cast<void>(build(base / "filled", filled));
+  // Later files may not fit so small a limit; the compilation is published all the same.
+  const auto at_limit = build(base / "filled", filled);
+  if (!at_limit) EXPECT_NE(at_limit.error().text, "Review compilation exceeds max_output_bytes including its newline");
   EXPECT_EQ(slurp(base / "filled" / "compilation.json"), compilation);
   design::project::ContractLimits over;
   over.max_output_bytes = compilation.size() - 1;
