@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -95,11 +96,12 @@ struct Drawing {
   std::map<std::string, int> refusals;
 };
 
-// Every page of the compilation drawn once.
-Drawing draw_pages(const design::compilation::ValidatedCompilation& compiled) {
+// Every page of the compilation drawn once, all pages sharing the one compilation as the review
+// bundle's pages do.
+Drawing draw_pages(const std::shared_ptr<const design::compilation::ValidatedCompilation>& compiled) {
   Drawing out;
   const auto start = std::chrono::steady_clock::now();
-  for (const auto& page : compiled.compilation.definitions.front().schematic->pages) {
+  for (const auto& page : compiled->compilation.definitions.front().schematic->pages) {
     ++out.pages;
     auto drawn = design::prepared_graphics::produce_root_design_graphics(compiled, page.id, {});
     if (!drawn) {
@@ -137,8 +139,9 @@ void measure_project(benchmark::State& state, const fs::path& project_file, cons
                      const char* what) {
   for (auto _ : state) {
     const auto prepared_at = std::chrono::steady_clock::now();
-    auto compiled = design::compilation::compile_entry_file(project_file, {}, {}, norvex::sch::RowBodies::Inflated);
-    if (!norvex::bench::ok_or_skip(state, compiled)) return;
+    auto compiled_file = design::compilation::compile_entry_file(project_file, {}, {}, norvex::sch::RowBodies::Inflated);
+    if (!norvex::bench::ok_or_skip(state, compiled_file)) return;
+    const auto compiled = std::make_shared<const design::compilation::ValidatedCompilation>(std::move(*compiled_file));
     const double prepare_s = norvex::bench::seconds_since(prepared_at);
     std::vector<double> drawing_s, dump_s;
     Drawing last;
@@ -149,7 +152,7 @@ void measure_project(benchmark::State& state, const fs::path& project_file, cons
       norvex::core::install_stage_probe(installed);
       {
         norvex::bench::AllocationScope scope;
-        last = draw_pages(*compiled);
+        last = draw_pages(compiled);
         if (round == 0) {
           peak_heap = scope.peak_bytes();
           allocations = scope.allocations();

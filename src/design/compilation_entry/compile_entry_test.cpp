@@ -388,7 +388,7 @@ TEST(NarrowedLimits, ACopyNarrowsBothLimitSetsOwnsItsRowsAndSharesTheSources) {
 
   project::ContractLimits held;
   held.max_nets = 50;
-  auto original = std::make_unique<ValidatedCompilation>(compilation_of(prepared.graphics_capture, held));
+  auto original = std::make_shared<ValidatedCompilation>(compilation_of(prepared.graphics_capture, held));
   original->view.limits.max_terminals = 40;
   original->compilation.root_definition_ref = "root";
 
@@ -418,8 +418,16 @@ TEST(NarrowedLimits, ACopyNarrowsBothLimitSetsOwnsItsRowsAndSharesTheSources) {
     EXPECT_EQ(copy.view.limits.max_aliases, c.view_aliases);
     EXPECT_EQ(copy.view.view, original->view.view);
     EXPECT_EQ(copy.compilation, original->compilation);
+    // Shared instead of copied, the compilation reads as the copy does, rows being the original's.
+    const prepared_design::NarrowedCompilation shared(original, c.requested);
+    EXPECT_EQ(shared.limits(), copy.limits);
+    EXPECT_EQ(shared.view_limits(), copy.view.limits);
+    EXPECT_EQ(&shared.compilation(), &original->compilation);
+    EXPECT_EQ(&shared.view(), &original->view.view);
+    EXPECT_EQ(shared.retained_sources(), copy.retained_sources);
   }
 
+  const prepared_design::NarrowedCompilation shared(original, defaults);
   ValidatedCompilation copy = prepared_design::clone_validated_compilation(*original, defaults);
   EXPECT_EQ(copy.retained_sources, original->retained_sources);
   // The original goes first: the copy's indexes must stand on its own rows.
@@ -431,6 +439,11 @@ TEST(NarrowedLimits, ACopyNarrowsBothLimitSetsOwnsItsRowsAndSharesTheSources) {
   EXPECT_EQ(copy.view.rows(1).nets.find("C1"), std::optional<std::size_t>(0));
   ASSERT_NE(copy.retained_sources, nullptr);
   EXPECT_EQ(copy.retained_sources->capture, prepared.graphics_capture);
+  // The shared compilation outlives the caller's handle and its indexes still stand.
+  EXPECT_EQ(shared.compilation().root_definition_ref, "root");
+  ASSERT_EQ(shared.net_index().size(), shared.view().definitions.size());
+  EXPECT_EQ(shared.net_index()[0].instance_nets.at("S1"), (std::vector<std::uint32_t>{0}));
+  EXPECT_EQ(shared.structural_graph().rows_of(1).nets.find("C1"), std::optional<std::size_t>(0));
 }
 
 }  // namespace

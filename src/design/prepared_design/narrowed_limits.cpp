@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 
 #include "design/compiled_view/view_document/validated_view.hpp"
 
@@ -50,5 +51,11 @@ compilation::ValidatedCompilation clone_validated_compilation(const compilation:
   copy.retained_sources = compilation.retained_sources;
   return copy;
 }
+
+NarrowedCompilation::NarrowedCompilation(std::shared_ptr<const compilation::ValidatedCompilation> shared,
+                                         const project::ContractLimits& requested)
+    : shared_(std::move(shared)),
+      limits_(smaller_contract_limits(shared_->limits, requested)),
+      view_limits_(smaller_contract_limits(shared_->view.limits, limits_)) {}
 
 }  // namespace norvex::design::prepared_design

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "design/compilation_entry/compile_entry.hpp"
 #include "design/json_output/json_sinks.hpp"
 #include "design/json_output/paint_members.hpp"
+#include "design/prepared_design/narrowed_limits.hpp"
 #include "design/prepared_graphics/producer.hpp"
 #include "design/prepared_graphics/raw_sources.hpp"
 #include "platform/held_wall_clock_test_support.hpp"
@@ -175,8 +177,9 @@ std::map<std::string, std::string> digests_of_another_process() {
 }
 
 // Every page of the real project, prepared once with its pictures read, is drawn to its JSON, its
-// checked bindings and its SVG page, twice in this process and once in another, each time to the
-// same bytes; its title block shows the held time.
+// checked bindings and its SVG page, twice in this process (the second time from one compilation
+// every page shares, as the review draws) and once in another, each time to the same bytes; its
+// title block shows the held time.
 TEST(PreparedGraphicsRealProject, EveryPageIsDrawnCheckedAndTheSameInAnotherProcess) {
   const HeldDrawingClock held;
   const auto started = std::chrono::steady_clock::now();
@@ -184,6 +187,8 @@ TEST(PreparedGraphicsRealProject, EveryPageIsDrawnCheckedAndTheSameInAnotherProc
   ASSERT_TRUE(compiled) << compiled.error().message();
   const auto& pages = compiled->compilation.definitions.front().schematic->pages;
   ASSERT_EQ(pages.size(), 10u);
+  const auto shared = std::make_shared<const compilation::ValidatedCompilation>(
+      prepared_design::clone_validated_compilation(*compiled, {}));
   std::cout << "prepared in "
             << std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count()
             << " ms\n";
@@ -216,9 +221,10 @@ TEST(PreparedGraphicsRealProject, EveryPageIsDrawnCheckedAndTheSameInAnotherProc
               << " B, bindings " << drawn->paint_bindings_json.size() << " B, SVG " << drawn->svg.size() << " B; " << ms
               << " ms\n";
 
-    const auto again = produce_root_design_graphics(*compiled, page.id, {});
+    const auto again = produce_root_design_graphics(shared, page.id, {});
     ASSERT_TRUE(again);
     EXPECT_EQ(first_difference(*again, *drawn), "");
+    EXPECT_EQ(&again->compilation.compilation(), &shared->compilation);
     digests[name] = product_digest(*drawn);
 
     const std::string file = fs::path(page.document_path).stem().string();

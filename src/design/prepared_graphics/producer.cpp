@@ -1,5 +1,6 @@
 #include "design/prepared_graphics/producer.hpp"
 
+#include <memory>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -34,11 +35,12 @@ SchematicGraphicsError contract(GraphContractError error) {
   return SchematicGraphicsError{SchematicGraphicsError::Contract{std::move(error)}};
 }
 
-}  // namespace
-
-SchematicGraphicsResult<PreparedSchematicGraphics> produce_prepared_schematic_graphics(
-    const compilation::ValidatedCompilation& compilation, std::shared_ptr<const PreparedGraphicsCapture> capture,
-    std::span<const std::string> instance_path, std::string_view realized_page_ref, const project::ContractLimits& limits) {
+// `shared`, when given, is `compilation` itself held for as long as any product lives; without
+// it the product gets its own narrowed copy.
+SchematicGraphicsResult<PreparedSchematicGraphics> produce_page(
+    const compilation::ValidatedCompilation& compilation, std::shared_ptr<const compilation::ValidatedCompilation> shared,
+    std::shared_ptr<const PreparedGraphicsCapture> capture, std::span<const std::string> instance_path,
+    std::string_view realized_page_ref, const project::ContractLimits& limits) {
   auto validated = project::validate_contract_limits(limits);
   if (!validated) return std::unexpected(framing(std::move(validated.error())));
   const project::ContractLimits effective = prepared_design::min_contract_limits(compilation, *validated);
@@ -183,29 +185,55 @@ SchematicGraphicsResult<PreparedSchematicGraphics> produce_prepared_schematic_gr
   });
   if (!svg) return std::unexpected(SchematicGraphicsError{SchematicGraphicsError::Svg{std::move(svg.error())}});
 
-  // The product holds its own copy of the whole compilation: the one cost of a page that grows
-  // with the design rather than with the page.
-  auto copy = core::run_stage("compilation_copy",
-                              [&] { return prepared_design::clone_validated_compilation(compilation, effective); });
+  // Without a shared compilation the product holds its own copy of the whole of it: then the
+  // one cost of a page that grows with the design rather than with the page.
+  if (!shared) {
+    shared = core::run_stage("compilation_copy", [&] {
+      return std::make_shared<const compilation::ValidatedCompilation>(
+          prepared_design::clone_validated_compilation(compilation, effective));
+    });
+  }
   return PreparedSchematicGraphics{std::move(*paint_json),
                                    std::move(*bindings_json),
                                    std::move(*svg),
                                    std::move(*bindings),
-                                   std::move(copy),
+                                   prepared_design::NarrowedCompilation(std::move(shared), effective),
                                    std::string(realized_page_ref),
                                    std::move(capture),
                                    std::move(*checked),
                                    effective};
 }
 
-SchematicGraphicsResult<PreparedSchematicGraphics> produce_root_design_graphics(
-    const compilation::ValidatedCompilation& compilation, std::string_view realized_page_ref,
-    const project::ContractLimits& limits) {
+SchematicGraphicsResult<PreparedSchematicGraphics> produce_root_page(
+    const compilation::ValidatedCompilation& compilation, std::shared_ptr<const compilation::ValidatedCompilation> shared,
+    std::string_view realized_page_ref, const project::ContractLimits& limits) {
   const auto& retained = compilation.retained_sources;
   if (!retained || !retained->capture) {
     return std::unexpected(SchematicGraphicsError{SchematicGraphicsError::UnavailableOwnership{}});
   }
-  return produce_prepared_schematic_graphics(compilation, retained->capture, {}, realized_page_ref, limits);
+  return produce_page(compilation, std::move(shared), retained->capture, {}, realized_page_ref, limits);
+}
+
+}  // namespace
+
+SchematicGraphicsResult<PreparedSchematicGraphics> produce_prepared_schematic_graphics(
+    const compilation::ValidatedCompilation& compilation, std::shared_ptr<const PreparedGraphicsCapture> capture,
+    std::span<const std::string> instance_path, std::string_view realized_page_ref, const project::ContractLimits& limits) {
+  return produce_page(compilation, nullptr, std::move(capture), instance_path, realized_page_ref, limits);
+}
+
+SchematicGraphicsResult<PreparedSchematicGraphics> produce_root_design_graphics(
+    const compilation::ValidatedCompilation& compilation, std::string_view realized_page_ref,
+    const project::ContractLimits& limits) {
+  return produce_root_page(compilation, nullptr, realized_page_ref, limits);
+}
+
+SchematicGraphicsResult<PreparedSchematicGraphics> produce_root_design_graphics(
+    std::shared_ptr<const compilation::ValidatedCompilation> compilation, std::string_view realized_page_ref,
+    const project::ContractLimits& limits) {
+  if (!compilation) return std::unexpected(SchematicGraphicsError{SchematicGraphicsError::UnavailableOwnership{}});
+  const compilation::ValidatedCompilation& held = *compilation;
+  return produce_root_page(held, std::move(compilation), realized_page_ref, limits);
 }
 
 SchematicGraphicsResult<PreparedSchematicGraphics> select_root_design_definition(

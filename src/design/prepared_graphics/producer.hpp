@@ -16,6 +16,7 @@
 
 #include "design/compilation/compilation_c0.hpp"
 #include "design/json_output/paint_bindings.hpp"
+#include "design/prepared_design/narrowed_limits.hpp"
 #include "design/prepared_design/prepared_design.hpp"
 #include "design/prepared_graphics/checker.hpp"
 #include "design/prepared_graphics/graphics_failures.hpp"
@@ -28,7 +29,7 @@ struct PreparedSchematicGraphics {
   std::string paint_bindings_json;
   std::string svg;
   json_output::PaintBindingsC0 paint_bindings;
-  compilation::ValidatedCompilation compilation;  // narrowed to `limits`
+  prepared_design::NarrowedCompilation compilation;  // narrowed to `limits`
   std::string realized_page_ref;
   std::shared_ptr<const prepared_design::PreparedGraphicsCapture> graphics_capture;
   SourceBindingPositions source_bindings;
@@ -40,9 +41,16 @@ SchematicGraphicsResult<PreparedSchematicGraphics> produce_prepared_schematic_gr
     std::shared_ptr<const prepared_design::PreparedGraphicsCapture> capture, std::span<const std::string> instance_path,
     std::string_view realized_page_ref, const project::ContractLimits& limits);
 
-// A page of a board's own root Design, drawn from the compilation's own file preparation.
+// A page of a board's own root Design, drawn from the compilation's own file preparation. The
+// product holds a copy of the caller's compilation, narrowed to the page's limits.
 SchematicGraphicsResult<PreparedSchematicGraphics> produce_root_design_graphics(
     const compilation::ValidatedCompilation& compilation, std::string_view realized_page_ref,
+    const project::ContractLimits& limits);
+// The same page from a compilation that stays unchanged for as long as anyone holds it: every
+// page's product shares it instead of copying it, so drawing all pages of a design costs each
+// page its own size, not the design's.
+SchematicGraphicsResult<PreparedSchematicGraphics> produce_root_design_graphics(
+    std::shared_ptr<const compilation::ValidatedCompilation> compilation, std::string_view realized_page_ref,
     const project::ContractLimits& limits);
 
 // A page of one board inside a composed system: the board is compiled natively again, and its

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,21 @@ void expect_stable_products(const CompiledSheet& sheet, const PreparedSchematicG
   EXPECT_EQ(first.realized_page_ref, sheet.page().id);
   EXPECT_EQ(first.graphics_capture, sheet.compiled.retained_sources->capture);
   EXPECT_EQ(schematic::svg::testing::svg_xml_problems(first.svg), "");
+  // The product holds its own copy of the caller's compilation; drawn from a shared one, the page
+  // is the same and its product holds that very compilation, narrowed alike.
+  EXPECT_NE(&first.compilation.compilation(), &sheet.compiled.compilation);
+  EXPECT_EQ(first.compilation.compilation(), sheet.compiled.compilation);
+  EXPECT_EQ(first.compilation.retained_sources(), sheet.compiled.retained_sources);
+  const auto shared = std::make_shared<const compilation::ValidatedCompilation>(
+      prepared_design::clone_validated_compilation(sheet.compiled, {}));
+  const auto from_shared = produce_root_design_graphics(shared, sheet.page().id, {});
+  ASSERT_TRUE(from_shared) << from_shared.error().message();
+  EXPECT_EQ(from_shared->paint_ir_json, first.paint_ir_json);
+  EXPECT_EQ(from_shared->paint_bindings_json, first.paint_bindings_json);
+  EXPECT_EQ(from_shared->svg, first.svg);
+  EXPECT_EQ(&from_shared->compilation.compilation(), &shared->compilation);
+  EXPECT_EQ(from_shared->compilation.limits(), first.compilation.limits());
+  EXPECT_EQ(from_shared->compilation.view_limits(), first.compilation.view_limits());
   // The page as a browser shows it; NORVEX_KEEP_PAGE_GRAPHICS names a folder that keeps it.
   const char* keep = std::getenv("NORVEX_KEEP_PAGE_GRAPHICS");
   const fs::path folder = keep != nullptr ? fs::path(keep) : sheet.dir.path();
@@ -107,6 +123,25 @@ TEST(PreparedGraphics, AWrittenBareSheetGivesItsThreeProductsTheSameEachTime) {
   const auto first = produce_root_design_graphics(sheet.compiled, sheet.page().id, {});
   ASSERT_TRUE(first) << first.error().message();
   expect_stable_products(sheet, *first, true);
+  // Under a narrower request both roads hold the compilation narrowed to it, the shared one
+  // without changing what it shares.
+  project::ContractLimits few_aliases;
+  few_aliases.max_aliases = 3;
+  const auto shared = std::make_shared<const compilation::ValidatedCompilation>(
+      prepared_design::clone_validated_compilation(sheet.compiled, {}));
+  const auto copied = produce_root_design_graphics(sheet.compiled, sheet.page().id, few_aliases);
+  const auto narrowed = produce_root_design_graphics(shared, sheet.page().id, few_aliases);
+  ASSERT_TRUE(copied && narrowed);
+  for (const auto* product : {&*copied, &*narrowed}) {
+    EXPECT_EQ(product->limits.max_aliases, 3u);
+    EXPECT_EQ(product->compilation.limits(), product->limits);
+    EXPECT_EQ(product->compilation.view_limits().max_aliases, 3u);
+  }
+  EXPECT_EQ(narrowed->compilation.view_limits(), copied->compilation.view_limits());
+  EXPECT_EQ(shared->limits.max_aliases, project::ContractLimits{}.max_aliases);
+  EXPECT_EQ(graphics_failure(
+                produce_root_design_graphics(std::shared_ptr<const compilation::ValidatedCompilation>{}, sheet.page().id, {})),
+            "schematic graphics require an owned file preparation");
   // The frame's groups stand for no record.
   using S = jo::SourceBindingStatus;
   // The frame's groups stand for no record but the document's own, bound to the sheet record.

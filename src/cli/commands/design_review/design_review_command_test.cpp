@@ -208,6 +208,52 @@ TEST(DesignReviewCommand, TheOwnerCheckRunsOncePerReview) {
   EXPECT_TRUE(manifest.complete);
 }
 
+// Every destination is proven before anything is written: one refused at the end of the pass
+// leaves the folders the earlier ones needed and no file. The compilation text may fill the
+// output limit with its line feed, and not one byte more.
+TEST(DesignReviewCommand, DestinationsAreProvenBeforeAnyFileAndTheCompilationFitsTheOutputLimit) {
+  norvex::testing::ScopedTempDir dir;
+  const fs::path base = fs::canonical(dir.path());
+  const fs::path project = write_review_project(base) / "Board.PrjPcb";
+  const auto build = [&](const fs::path& out, const design::project::ContractLimits& limits) -> ReviewResult<void> {
+    auto root = publication::ReviewOutputRoot::prepare(out);
+    if (!root) return std::unexpected(std::move(root.error()));
+    documents::DesignReviewManifestC0 manifest;
+    manifest.input = project.string();
+    publication::ReviewPathSet published;
+    return build_design_review_bundle(project, *root, manifest, published, limits, nullptr);
+  };
+  const auto whole = build(base / "whole", {});
+  ASSERT_TRUE(whole.has_value()) << whole.error().text;
+  const auto files = files_below(base / "whole");
+  // The destinations in byte order end with the source documents, all of them written.
+  const std::string last = files.rbegin()->first;
+  ASSERT_TRUE(last.starts_with("source_documents/")) << last;
+
+  fs::create_directories(base / "refused" / last);
+  const auto refused = build(base / "refused", {});
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().text, "Owned review path must be a regular file: " + (base / "refused" / last).string());
+  EXPECT_EQ(files_below(base / "refused"), testing::BundleFiles{});
+  for (const char* folder : {"notes", "pcb_context", "schematic_graphics"}) {
+    EXPECT_TRUE(fs::is_directory(base / "refused" / folder)) << folder;
+  }
+
+  const std::string& compilation = files.at("compilation.json");
+  design::project::ContractLimits filled;
+  filled.max_output_bytes = compilation.size();
+  // Later files may not fit so small a limit; the compilation is published all the same.
+  const auto at_limit = build(base / "filled", filled);
+  if (!at_limit) EXPECT_NE(at_limit.error().text, "Review compilation exceeds max_output_bytes including its newline");
+  EXPECT_EQ(slurp(base / "filled" / "compilation.json"), compilation);
+  design::project::ContractLimits over;
+  over.max_output_bytes = compilation.size() - 1;
+  const auto too_long = build(base / "over", over);
+  ASSERT_FALSE(too_long.has_value());
+  EXPECT_EQ(too_long.error().text, "Review compilation exceeds max_output_bytes including its newline");
+  EXPECT_EQ(files_below(base / "over"), testing::BundleFiles{});
+}
+
 // A PrjMbd takes the System road: each board prepared once with its progress, the System root's
 // bundle complete, its drawings recorded unavailable.
 TEST(DesignReviewCommand, AMultiBoardProjectGivesASystemBundle) {

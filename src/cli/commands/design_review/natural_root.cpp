@@ -35,7 +35,7 @@ std::optional<sde::RetainedSourceStore> retained_store(const design::prepared_de
 }
 
 const design::prepared_design::PreparedGraphicsCapture* design_capture(const DesignRoot& root) {
-  const auto& retained = root.compilation.retained_sources;
+  const auto& retained = root.compilation->retained_sources;
   return retained ? retained->capture.get() : nullptr;
 }
 
@@ -61,7 +61,8 @@ ReviewResult<NaturalRoot> prepare_natural_root(const std::filesystem::path& inpu
     // compilation itself is the one compile makes without them.
     auto compiled = design::compilation::compile_entry_file(input, design_limits, limits, sch::RowBodies::Inflated);
     if (!compiled) return std::unexpected(ReviewError::of(compiled.error()));
-    return NaturalRoot{DesignRoot{std::move(*compiled)}};
+    return NaturalRoot{
+        DesignRoot{std::make_shared<const design::compilation::ValidatedCompilation>(std::move(*compiled))}};
   }
   ConsolePreparationObserver progress(ProgressWriteFailure::EndsProgram);
   auto prepared = multiboard::system::open_and_prepare_system(input, &progress);
@@ -71,7 +72,7 @@ ReviewResult<NaturalRoot> prepare_natural_root(const std::filesystem::path& inpu
 
 ReviewResult<const design::compilation::CompilationC0*> review_root_compilation(NaturalRoot& root,
                                                                                const ContractLimits& limits) {
-  if (auto* design_root = std::get_if<DesignRoot>(&root)) return &design_root->compilation.compilation;
+  if (auto* design_root = std::get_if<DesignRoot>(&root)) return &design_root->compilation->compilation;
   auto& system = *std::get<SystemRoot>(root).system;
   auto realized = multiboard::system::realize_system_compilation(system, limits);
   if (!realized) return std::unexpected(ReviewError::of(realized.error()));
@@ -100,10 +101,10 @@ ReviewResult<std::vector<sde::SchematicTextRecord>> export_notes_text_records(co
                                                                               std::string_view document_path,
                                                                               const ContractLimits& limits) {
   if (const auto* design_root = std::get_if<DesignRoot>(&root)) {
-    if (design_root->compilation.compilation.root_definition_ref != definition_ref) {
+    if (design_root->compilation->compilation.root_definition_ref != definition_ref) {
       return review_failure("Notes definition is not the prepared Design root");
     }
-    auto records = design::compilation::export_compilation_source_document(design_root->compilation, document_path, limits);
+    auto records = design::compilation::export_compilation_source_document(*design_root->compilation, document_path, limits);
     if (!records) return std::unexpected(ReviewError::of(records.error()));
     return std::move(*records);
   }

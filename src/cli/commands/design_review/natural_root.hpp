@@ -24,7 +24,8 @@
 namespace norvex::cli::design_review {
 
 struct DesignRoot {
-  design::compilation::ValidatedCompilation compilation;
+  // Never changed once compiled: every page's graphics share it rather than copy it.
+  std::shared_ptr<const design::compilation::ValidatedCompilation> compilation;
 };
 struct SystemRoot {
   // Held by pointer: the prepared system is large and stays put while the review runs.
