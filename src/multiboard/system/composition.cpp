@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <compare>
 #include <limits>
 #include <map>
 #include <optional>
@@ -88,21 +89,42 @@ std::string pair_key_text(const std::vector<PairView>& pairs) {
   return text;
 }
 
+// The first sixteen bytes of a text as two numbers that order as the bytes do, the missing ones
+// zero: where two prefixes differ they order as the texts do, and only ties read the texts.
+struct TextPrefix {
+  std::uint64_t high = 0;
+  std::uint64_t low = 0;
+  explicit TextPrefix(std::string_view text) {
+    for (std::size_t i = 0; i < 16 && i < text.size(); ++i) {
+      const auto byte = static_cast<std::uint64_t>(static_cast<unsigned char>(text[i]));
+      (i < 8 ? high : low) |= byte << (8 * (7 - i % 8));
+    }
+  }
+  auto operator<=>(const TextPrefix&) const = default;
+};
+
 // An ordered map filled from rows in the order a loop of insert_or_assign would see them: the
 // last row of each key wins. Sorting once and appending at the end saves a search of the tree
-// per row, which at a system's size is a cache miss per level.
+// per row; the sort compares inline prefixes, since the keys' own bytes lie scattered on the
+// heap and a comparison that reads them is a cache miss at a system's size.
 template <class Value>
 void fill_in_key_order(std::map<std::string, Value, std::less<>>& map, std::vector<std::pair<std::string, Value>> rows) {
-  // The rows stay where they are and only their positions are sorted; equal keys keep their order.
-  std::vector<std::size_t> order(rows.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    const int compared = rows[a].first.compare(rows[b].first);
-    return compared < 0 || (compared == 0 && a < b);
+  struct Entry {
+    TextPrefix prefix;
+    std::size_t row;
+  };
+  std::vector<Entry> order;
+  order.reserve(rows.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) order.push_back({TextPrefix(rows[i].first), i});
+  std::sort(order.begin(), order.end(), [&](const Entry& a, const Entry& b) {
+    if (a.prefix != b.prefix) return a.prefix < b.prefix;
+    const int compared = rows[a.row].first.compare(rows[b.row].first);
+    return compared < 0 || (compared == 0 && a.row < b.row);
   });
   for (std::size_t k = 0; k < order.size(); ++k) {
-    if (k + 1 < order.size() && rows[order[k + 1]].first == rows[order[k]].first) continue;
-    map.insert_or_assign(map.end(), std::move(rows[order[k]].first), std::move(rows[order[k]].second));
+    const std::string& key = rows[order[k].row].first;
+    if (k + 1 < order.size() && order[k + 1].prefix == order[k].prefix && rows[order[k + 1].row].first == key) continue;
+    map.insert_or_assign(map.end(), std::move(rows[order[k].row].first), std::move(rows[order[k].row].second));
   }
 }
 
