@@ -1,9 +1,13 @@
 #include "multiboard/netlist/closure.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <string_view>
 #include <unordered_set>
 #include <utility>
+
+#include "multiboard/project/object_id_table.hpp"
+#include "multiboard/project/position_slots.hpp"
 
 namespace norvex::multiboard::netlist {
 
@@ -15,60 +19,67 @@ using project::ClosedNet;
 using project::NetGraphLink;
 using project::NetGraphPin;
 using project::NetNameCandidate;
+using project::PositionSlots;
+using project::spread_hash;
 using mbsdoc::ObjectId;
 
-struct ChildNetKeyHash {
-  std::size_t operator()(const ChildNetKey& key) const {
-    std::size_t seed = mbsdoc::ObjectIdHash{}(key.module_id);
-    seed ^= std::hash<std::string>{}(key.project) + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
-    seed ^= std::hash<std::string>{}(key.net_key) + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
-    return seed;
-  }
-};
+constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
-// (label, net key) as one text; the label never holds a NUL.
-std::string facts_key(std::string_view label, std::string_view net_key) {
-  std::string key;
-  key.reserve(label.size() + 1 + net_key.size());
-  key.append(label).push_back('\0');
-  key.append(net_key);
-  return key;
+std::uint64_t combine(std::uint64_t seed, std::string_view text) {
+  return spread_hash(seed ^ (std::hash<std::string_view>{}(text) + 0x9e3779b97f4a7c15ULL));
 }
 
-// A candidate's whole identity as one text, so that a net of many pins drops repeats by one
-// lookup each rather than by a scan of what it already holds.
-std::string candidate_key(const NetNameCandidate& candidate) {
-  std::string key = candidate.name;
-  key.push_back('\0');
-  key.push_back(static_cast<char>('0' + candidate.origin.index()));
-  const auto add = [&](std::string_view part) {
-    key.push_back('\0');
-    key.append(part);
-  };
+std::uint64_t id_hash(const ObjectId& id) { return project::ObjectIdTable::hash_of(id.scope, id.id_path); }
+
+// A keyed pin's join: the key's three parts are the join's module, member path and net key.
+bool same_key(const project::ChildNetJoin& a, const project::ChildNetJoin& b) {
+  return a.module_id == b.module_id && *a.member_path == *b.member_path && *a.net_key == *b.net_key;
+}
+
+std::uint64_t key_hash(const project::ChildNetJoin& join) {
+  return combine(combine(id_hash(join.module_id), *join.member_path), *join.net_key);
+}
+
+std::uint64_t candidate_hash(const NetNameCandidate& candidate) {
+  std::uint64_t h = combine(candidate.origin.index(), candidate.name);
   if (const auto* link = std::get_if<NetNameCandidate::Link>(&candidate.origin)) {
-    add(mbsdoc::format_object_id(link->id));
-    key.push_back(static_cast<char>(link->name_flag));
+    h = spread_hash(h ^ id_hash(link->id) ^ link->name_flag);
   } else if (const auto* pin = std::get_if<NetNameCandidate::Pin>(&candidate.origin)) {
-    add(mbsdoc::format_object_id(pin->id));
+    h = spread_hash(h ^ id_hash(pin->id));
   } else if (const auto* child = std::get_if<NetNameCandidate::ChildNet>(&candidate.origin)) {
-    add(child->label);
-    add(child->net_key);
+    h = combine(combine(h, child->label), child->net_key);
   } else {
     const auto& source = std::get<NetNameCandidate::NameSource>(candidate.origin);
-    add(source.label);
-    add(source.document);
-    add(source.object_id);
-    key.push_back(static_cast<char>(source.kind));
+    h = spread_hash(combine(combine(combine(h, source.label), source.document), source.object_id) ^
+                    static_cast<std::uint64_t>(source.kind));
   }
-  return key;
+  return h;
 }
 
-struct CandidateList {
-  std::vector<NetNameCandidate>& names;
-  std::unordered_set<std::string> seen;
-  void add(NetNameCandidate candidate) {
-    if (seen.insert(candidate_key(candidate)).second) names.push_back(std::move(candidate));
+// The name candidates of every net in one table keyed by (net, candidate), so that a net of
+// many pins drops repeats by one lookup each, and the many nets of one pin cost no table each.
+class CandidateLists {
+ public:
+  void add(ClosedNet& net, NetNameCandidate candidate) {
+    const std::uint64_t hash = spread_hash(candidate_hash(candidate) ^ net.index);
+    const std::size_t next = kept_.size();
+    const auto [at, entered] = index_.insert(
+        hash, next,
+        [&](std::size_t at) { return kept_[at].net == net.index && net.names[kept_[at].name] == candidate; },
+        [&](std::size_t at) { return at == next ? hash : kept_[at].hash; });
+    if (!entered) return;
+    kept_.push_back({net.index, net.names.size(), hash});
+    net.names.push_back(std::move(candidate));
   }
+
+ private:
+  struct Kept {
+    std::uint64_t net;
+    std::size_t name;
+    std::uint64_t hash;
+  };
+  std::vector<Kept> kept_;
+  PositionSlots index_;
 };
 
 struct Group {
@@ -90,72 +101,108 @@ std::vector<ClosedNet> close_system_nets(std::span<const NetGraphPin> pins, std:
   std::vector<ClosedNet> nets;
   if (pins.empty()) return nets;
 
-  std::unordered_map<std::string, const ChildNetFacts*> facts_index;
-  facts_index.reserve(child_nets.size());
-  for (const ChildNetFacts& facts : child_nets) facts_index.insert_or_assign(facts_key(facts.label, facts.net_key), &facts);
+  // 1. Facts by (label, net key); a later one replaces an earlier, so they are entered from the
+  // last and the first entered of a pair stays.
+  const auto facts_hash = [](std::string_view label, std::string_view net_key) { return combine(combine(0, label), net_key); };
+  const auto hash_of_facts = [&](std::size_t at) { return facts_hash(child_nets[at].label, child_nets[at].net_key); };
+  PositionSlots facts_index;
+  facts_index.reserve(child_nets.size(), hash_of_facts);
+  for (std::size_t i = child_nets.size(); i-- > 0;) {
+    const ChildNetFacts& facts = child_nets[i];
+    facts_index.insert(
+        hash_of_facts(i), i,
+        [&](std::size_t at) { return child_nets[at].label == facts.label && child_nets[at].net_key == facts.net_key; },
+        hash_of_facts);
+  }
 
+  // 2. Links; the position of each link's first pin is kept for step 5.
   project::ObjectIdUnionFind sets;
   sets.reserve(pins.size());
-  for (const NetGraphLink& link : links) {
-    if (link.members.size() == 1) sets.join(link.members[0], link.members[0]);
-    for (std::size_t i = 1; i < link.members.size(); ++i) sets.join(link.members[i - 1], link.members[i]);
+  std::vector<std::size_t> first_of_link(links.size(), kNone);
+  for (std::size_t l = 0; l < links.size(); ++l) {
+    const std::vector<ObjectId>& members = links[l].members;
+    if (members.empty()) continue;
+    std::size_t previous = sets.position_of(members[0]);
+    first_of_link[l] = previous;
+    if (members.size() == 1) sets.join_positions(previous, previous);
+    for (std::size_t i = 1; i < members.size(); ++i) {
+      const std::size_t next = sets.position_of(members[i]);
+      sets.join_positions(previous, next);
+      previous = next;
+    }
   }
 
-  std::vector<std::optional<ChildNetKey>> keys(pins.size());
-  std::unordered_map<ChildNetKey, const ObjectId*, ChildNetKeyHash> representatives;
-  representatives.reserve(pins.size());
+  // 3. Shared board nets: each keyed pin joins the first pin of its key, its representative.
+  // A key is named by its representative's pin index from here on.
+  std::vector<const project::ChildNetJoin*> joins(pins.size(), nullptr);
+  std::vector<std::size_t> representative(pins.size(), kNone);
+  const auto hash_of_pin_key = [&](std::size_t at) { return key_hash(*joins[at]); };
+  PositionSlots representatives;
+  representatives.reserve(pins.size(), hash_of_pin_key);
   for (std::size_t i = 0; i < pins.size(); ++i) {
-    keys[i] = child_net_key(pins[i]);
-    if (!keys[i]) continue;
-    const auto [slot, fresh] = representatives.try_emplace(*keys[i], &pins[i].pin_id);
-    sets.join(pins[i].pin_id, *slot->second);
+    const auto& join = pins[i].child_join;
+    if (!join || join->unresolved || !join->net_name || !join->member_path || !join->net_key) continue;
+    joins[i] = &*join;
+    const auto [first, fresh] = representatives.insert(
+        key_hash(*join), i, [&](std::size_t at) { return same_key(*joins[at], *join); }, hash_of_pin_key);
+    representative[i] = first;
+    sets.join(pins[i].pin_id, pins[first].pin_id);
   }
 
+  // 4. Groups of pins, in the order of their first pin; a class is found by its root's position.
   std::vector<Group> groups;
-  std::unordered_map<std::size_t, std::size_t> group_of_root;
-  group_of_root.reserve(pins.size());
+  std::vector<std::size_t> group_of_root(sets.size(), kNone);
   for (std::size_t i = 0; i < pins.size(); ++i) {
     const auto position = sets.find_position(pins[i].pin_id);
     if (!position) continue;
-    const auto [slot, fresh] = group_of_root.try_emplace(sets.root(*position), groups.size());
-    if (fresh) groups.emplace_back();
-    groups[slot->second].pins.push_back(i);
+    std::size_t& group = group_of_root[sets.root(*position)];
+    if (group == kNone) {
+      group = groups.size();
+      groups.emplace_back();
+    }
+    groups[group].pins.push_back(i);
   }
-  for (std::size_t i = 0; i < links.size(); ++i) {
-    if (links[i].members.empty()) continue;
-    const auto position = sets.find_position(links[i].members[0]);
-    if (!position) continue;
-    const auto group = group_of_root.find(sets.root(*position));
-    if (group != group_of_root.end()) groups[group->second].links.push_back(i);
+  // 5.
+  for (std::size_t l = 0; l < links.size(); ++l) {
+    if (first_of_link[l] == kNone) continue;
+    const std::size_t group = group_of_root[sets.root(first_of_link[l])];
+    if (group != kNone) groups[group].links.push_back(l);
   }
 
+  // 6, 7.
   nets.reserve(groups.size());
+  std::vector<std::size_t> key_seen_in(pins.size(), kNone);
+  CandidateLists names;
   for (const Group& group : groups) {
-    ClosedNet net;
-    net.index = nets.size();
-    std::unordered_set<ChildNetKey, ChildNetKeyHash> seen_keys;
+    ClosedNet& net = nets.emplace_back();
+    net.index = nets.size() - 1;
+    net.pins.reserve(group.pins.size());
     for (const std::size_t i : group.pins) {
       net.pins.push_back(pins[i].pin_id);
-      if (keys[i] && seen_keys.insert(*keys[i]).second) net.child_net_keys.push_back(*keys[i]);
+      if (joins[i] == nullptr || key_seen_in[representative[i]] == net.index) continue;
+      key_seen_in[representative[i]] = net.index;
+      net.child_net_keys.push_back(ChildNetKey{joins[i]->module_id, *joins[i]->member_path, *joins[i]->net_key});
     }
-    CandidateList names{net.names, {}};
+    net.links.reserve(group.links.size());
     for (const std::size_t i : group.links) {
       net.links.push_back(links[i].id);
-      if (links[i].name) names.add({*links[i].name, NetNameCandidate::Link{links[i].id, links[i].name_flag}});
+      if (links[i].name) names.add(net, {*links[i].name, NetNameCandidate::Link{links[i].id, links[i].name_flag}});
     }
     for (const std::size_t i : group.pins) {
-      if (pins[i].snapshot_name) names.add({*pins[i].snapshot_name, NetNameCandidate::Pin{pins[i].pin_id}});
+      if (pins[i].snapshot_name) names.add(net, {*pins[i].snapshot_name, NetNameCandidate::Pin{pins[i].pin_id}});
     }
-    for (const ChildNetKey& key : net.child_net_keys) {
-      const auto found = facts_index.find(facts_key(key.project, key.net_key));
-      if (found == facts_index.end()) continue;
-      const ChildNetFacts& facts = *found->second;
-      names.add({facts.net_name, NetNameCandidate::ChildNet{facts.label, facts.net_key}});
+    for (std::size_t k = 0; k < net.child_net_keys.size(); ++k) {
+      const ChildNetKey& key = net.child_net_keys[k];
+      const auto found = facts_index.find(facts_hash(key.project, key.net_key), [&](std::size_t at) {
+        return child_nets[at].label == key.project && child_nets[at].net_key == key.net_key;
+      });
+      if (!found) continue;
+      const ChildNetFacts& facts = child_nets[*found];
+      names.add(net, {facts.net_name, NetNameCandidate::ChildNet{facts.label, facts.net_key}});
       for (const project::NetNameSource& source : facts.name_sources) {
-        names.add({source.name, NetNameCandidate::NameSource{facts.label, source.document, source.object_id, source.kind}});
+        names.add(net, {source.name, NetNameCandidate::NameSource{facts.label, source.document, source.object_id, source.kind}});
       }
     }
-    nets.push_back(std::move(net));
   }
   return nets;
 }

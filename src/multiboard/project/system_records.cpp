@@ -25,16 +25,12 @@ std::uint8_t endpoint_candidate_state(const SystemEndpoint& endpoint) {
 }
 
 std::size_t ObjectIdUnionFind::position_of(const ObjectId& id) {
-  const auto [found, inserted] = index_.emplace(id, parent_.size());
-  if (inserted) parent_.push_back(found->second);
-  return found->second;
+  const auto [position, inserted] = index_.intern(id);
+  if (inserted) parent_.push_back(position);
+  return position;
 }
 
-std::optional<std::size_t> ObjectIdUnionFind::find_position(const ObjectId& id) const {
-  const auto found = index_.find(id);
-  if (found == index_.end()) return std::nullopt;
-  return found->second;
-}
+std::optional<std::size_t> ObjectIdUnionFind::find_position(const ObjectId& id) const { return index_.find(id); }
 
 std::size_t ObjectIdUnionFind::root(std::size_t position) {
   while (parent_[position] != position) {
@@ -46,7 +42,10 @@ std::size_t ObjectIdUnionFind::root(std::size_t position) {
 
 void ObjectIdUnionFind::join(const ObjectId& a, const ObjectId& b) {
   const std::size_t first = position_of(a);
-  const std::size_t second = position_of(b);
+  join_positions(first, position_of(b));
+}
+
+void ObjectIdUnionFind::join_positions(std::size_t first, std::size_t second) {
   const std::size_t root_a = root(first);
   const std::size_t root_b = root(second);
   if (root_a != root_b) parent_[root_a] = root_b;

@@ -25,6 +25,7 @@
 #include "multiboard/mbsdoc/mbsdoc_document.hpp"
 #include "multiboard/mbsdoc/object_id.hpp"
 #include "multiboard/prjmbd/prjmbd_project.hpp"
+#include "multiboard/project/object_id_table.hpp"
 
 namespace norvex::multiboard::project {
 
@@ -279,6 +280,8 @@ class ObjectIdUnionFind {
   std::size_t root(std::size_t position);
   // Enters both, then hangs the root of the first under the root of the second.
   void join(const ObjectId& a, const ObjectId& b);
+  // The same over positions already entered.
+  void join_positions(std::size_t first, std::size_t second);
   std::size_t size() const { return parent_.size(); }
   void reserve(std::size_t ids) {
     index_.reserve(ids);
@@ -287,7 +290,7 @@ class ObjectIdUnionFind {
   const std::vector<std::size_t>& parents() const { return parent_; }
 
  private:
-  std::unordered_map<ObjectId, std::size_t, mbsdoc::ObjectIdHash> index_;
+  ObjectIdTable index_;
   std::vector<std::size_t> parent_;
 };
 

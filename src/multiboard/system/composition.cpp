@@ -3,14 +3,17 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <compare>
 #include <limits>
+#include <map>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 
 #include "multiboard/netlist/closure_steps.hpp"
+#include "multiboard/project/object_id_table.hpp"
+#include "multiboard/project/position_slots.hpp"
 #include "multiboard/project/system_identity.hpp"
 #include "platform/forward_error.hpp"
 
@@ -26,7 +29,6 @@ using design::json_output::StructuralMember;
 using design::json_output::StructuralNet;
 using project::ChildNetKey;
 using project::ObjectId;
-using Pair = std::pair<std::string, std::string>;  // instance id, child net id
 
 std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
   return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max() : a + b;
@@ -40,53 +42,39 @@ struct BoardCounts {
   std::uint64_t members = 0;
 };
 
-using PairView = std::pair<std::string_view, std::string_view>;
+using PairView = std::pair<std::string_view, std::string_view>;  // instance id, child net id
+constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
-// Pairs looked up by their two texts, so a board net is asked about without copying them.
-struct PairHash {
-  using is_transparent = void;
-  std::size_t operator()(const PairView& pair) const {
-    const std::size_t first = std::hash<std::string_view>{}(pair.first);
-    return first ^ (std::hash<std::string_view>{}(pair.second) + 0x9e3779b97f4a7c15ULL + (first << 6) + (first >> 2));
-  }
-  std::size_t operator()(const Pair& pair) const { return (*this)(PairView{pair.first, pair.second}); }
-};
-struct PairEqual {
-  using is_transparent = void;
-  template <class A, class B>
-  bool operator()(const A& a, const B& b) const {
-    return std::string_view(a.first) == std::string_view(b.first) && std::string_view(a.second) == std::string_view(b.second);
-  }
-};
+std::uint64_t text_hash(std::string_view text) { return project::spread_hash(std::hash<std::string_view>{}(text)); }
+
+std::uint64_t pair_hash(const PairView& pair) {
+  return project::spread_hash(text_hash(pair.first) ^ (std::hash<std::string_view>{}(pair.second) + 0x9e3779b97f4a7c15ULL));
+}
+
+std::uint64_t key_hash(const ChildNetKey& key) {
+  std::uint64_t h = project::ObjectIdTable::hash_of(key.module_id.scope, key.module_id.id_path);
+  h = project::spread_hash(h ^ std::hash<std::string_view>{}(key.project));
+  return project::spread_hash(h ^ std::hash<std::string_view>{}(key.net_key));
+}
 
 // A group's pairs are gathered as they come and put in order once, when its net is made: most
 // groups hold one pair, and an ordered set per group costs a node and its traffic for each.
 struct Group {
   std::optional<std::size_t> root;
-  std::vector<Pair> pairs;
+  std::vector<PairView> pairs;
 };
 
-void put_in_order(std::vector<Pair>& pairs) {
+void put_in_order(std::vector<PairView>& pairs) {
   std::sort(pairs.begin(), pairs.end());
   pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
 }
 
-// The board nets already in a group's list, so that each is kept once.
-struct BoardNetList {
-  std::vector<ChildNetKey> nets;
-  std::unordered_set<std::string> seen;
-
-  void add(const ChildNetKey& key) {
-    std::string text = mbsdoc::format_object_id(key.module_id);
-    text.push_back('\0');
-    text.append(key.project).push_back('\0');
-    text.append(key.net_key);
-    if (seen.insert(std::move(text)).second) nets.push_back(key);
-  }
-};
-
-std::string pair_key_text(const std::vector<Pair>& pairs) {
-  std::string text = "[";
+std::string pair_key_text(const std::vector<PairView>& pairs) {
+  std::size_t size = 2;
+  for (const auto& [instance, net] : pairs) size += instance.size() + net.size() + 10;
+  std::string text;
+  text.reserve(size);
+  text += '[';
   bool first = true;
   for (const auto& [instance, net] : pairs) {
     if (!first) text += ", ";
@@ -99,6 +87,45 @@ std::string pair_key_text(const std::vector<Pair>& pairs) {
   }
   text += ']';
   return text;
+}
+
+// The first sixteen bytes of a text as two numbers that order as the bytes do, the missing ones
+// zero: where two prefixes differ they order as the texts do, and only ties read the texts.
+struct TextPrefix {
+  std::uint64_t high = 0;
+  std::uint64_t low = 0;
+  explicit TextPrefix(std::string_view text) {
+    for (std::size_t i = 0; i < 16 && i < text.size(); ++i) {
+      const auto byte = static_cast<std::uint64_t>(static_cast<unsigned char>(text[i]));
+      (i < 8 ? high : low) |= byte << (8 * (7 - i % 8));
+    }
+  }
+  auto operator<=>(const TextPrefix&) const = default;
+};
+
+// An ordered map filled from rows in the order a loop of insert_or_assign would see them: the
+// last row of each key wins. Sorting once and appending at the end saves a search of the tree
+// per row; the sort compares inline prefixes, since the keys' own bytes lie scattered on the
+// heap and a comparison that reads them is a cache miss at a system's size.
+template <class Value>
+void fill_in_key_order(std::map<std::string, Value, std::less<>>& map, std::vector<std::pair<std::string, Value>> rows) {
+  struct Entry {
+    TextPrefix prefix;
+    std::size_t row;
+  };
+  std::vector<Entry> order;
+  order.reserve(rows.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) order.push_back({TextPrefix(rows[i].first), i});
+  std::sort(order.begin(), order.end(), [&](const Entry& a, const Entry& b) {
+    if (a.prefix != b.prefix) return a.prefix < b.prefix;
+    const int compared = rows[a.row].first.compare(rows[b.row].first);
+    return compared < 0 || (compared == 0 && a.row < b.row);
+  });
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    const std::string& key = rows[order[k].row].first;
+    if (k + 1 < order.size() && order[k + 1].prefix == order[k].prefix && rows[order[k + 1].row].first == key) continue;
+    map.insert_or_assign(map.end(), std::move(rows[order[k].row].first), std::move(rows[order[k].row].second));
+  }
 }
 
 }  // namespace
@@ -159,46 +186,69 @@ SystemCommandResult<project::SystemComposition> compose_boards(const project::Sy
   }
 
   // 3. Linked objects in one class.
+  const std::span<const project::NetGraphPin> pins = net_graph.pins;
   project::ObjectIdUnionFind sets;
-  sets.reserve(net_graph.pins.size());
+  sets.reserve(pins.size());
   for (const project::NetGraphLink& link : net_graph.links) {
     for (std::size_t k = 0; k + 1 < link.members.size(); ++k) sets.join(link.members[k], link.members[k + 1]);
   }
-  // 4. Pins by key text; a later pin of the same key replaces the earlier.
-  std::unordered_map<std::string, const project::NetGraphPin*> pin_index;
-  pin_index.reserve(net_graph.pins.size());
-  for (const project::NetGraphPin& pin : net_graph.pins) {
-    pin_index.insert_or_assign(mbsdoc::format_object_id(pin.pin_id), &pin);
+  // 4. Pins by key text; a later pin of the same key replaces the earlier, so the pins are
+  // entered from the last and the first entered of a key stays.
+  std::string pin_texts;
+  std::vector<std::size_t> pin_text_end(pins.size());
+  for (std::size_t i = 0; i < pins.size(); ++i) {
+    pin_texts += mbsdoc::format_object_id(pins[i].pin_id);
+    pin_text_end[i] = pin_texts.size();
+  }
+  const auto pin_text = [&](std::size_t i) {
+    const std::size_t begin = i == 0 ? 0 : pin_text_end[i - 1];
+    return std::string_view(pin_texts).substr(begin, pin_text_end[i] - begin);
+  };
+  const auto hash_of_pin = [&](std::size_t i) { return text_hash(pin_text(i)); };
+  project::PositionSlots pin_index;
+  pin_index.reserve(pins.size(), hash_of_pin);
+  for (std::size_t i = pins.size(); i-- > 0;) {
+    const std::string_view text = pin_text(i);
+    pin_index.insert(text_hash(text), i, [&](std::size_t at) { return pin_text(at) == text; }, hash_of_pin);
   }
   // 5. Every bound endpoint joins its pin to the first pin bound to the same board net.
   struct Record {
-    Pair pair;
-    ObjectId pin;
+    PairView pair;
+    std::size_t pin = 0;  // union-find position of the first pin of the pair
   };
   std::vector<Record> records;
-  std::unordered_map<Pair, std::size_t, PairHash, PairEqual> record_of_pair;
   records.reserve(endpoints.size());
-  record_of_pair.reserve(endpoints.size());
+  const auto hash_of_record = [&](std::size_t at) { return pair_hash(records[at].pair); };
+  project::PositionSlots record_of_pair;
+  record_of_pair.reserve(endpoints.size(), hash_of_record);
   for (const project::SystemEndpoint& endpoint : endpoints) {
     const std::optional<std::string>& child_net = *project::endpoint_child_net(endpoint);
     if (!endpoint.instance_id || !*project::endpoint_child_terminal(endpoint) || !child_net) continue;
-    const auto pin = pin_index.find(endpoint.pin_key);
-    if (pin == pin_index.end()) continue;
-    Pair pair{*endpoint.instance_id, *child_net};
-    auto [found, inserted] = record_of_pair.emplace(pair, records.size());
-    if (inserted) records.push_back({std::move(pair), pin->second->pin_id});
-    sets.join(records[found->second].pin, pin->second->pin_id);
+    const std::string_view key = endpoint.pin_key;
+    const auto pin = pin_index.find(text_hash(key), [&](std::size_t at) { return pin_text(at) == key; });
+    if (!pin) continue;
+    const PairView pair{*endpoint.instance_id, *child_net};
+    const std::uint64_t hash = pair_hash(pair);
+    const auto found = record_of_pair.find(hash, [&](std::size_t at) { return records[at].pair == pair; });
+    const std::size_t position = sets.position_of(pins[*pin].pin_id);
+    if (!found) {
+      records.push_back({pair, position});
+      record_of_pair.insert(hash, records.size() - 1, [](std::size_t) { return false; }, hash_of_record);
+    }
+    sets.join_positions(records[found.value_or(records.size() - 1)].pin, position);
   }
-  // 6. One group per class, in the order of each class's first record.
+  // 6. One group per class, in the order of each class's first record; a class is found by the
+  // union-find position of its root.
   std::vector<Group> groups;
-  std::unordered_map<std::size_t, std::size_t> group_of_root;
-  group_of_root.reserve(records.size());
+  std::vector<std::size_t> group_of_root(sets.size(), kNone);
   groups.reserve(records.size());
   for (const Record& record : records) {
-    const std::size_t root = sets.root(sets.position_of(record.pin));
-    const auto [found, inserted] = group_of_root.emplace(root, groups.size());
-    if (inserted) groups.push_back({root, {}});
-    groups[found->second].pairs.push_back(record.pair);
+    const std::size_t root = sets.root(record.pin);
+    if (group_of_root[root] == kNone) {
+      group_of_root[root] = groups.size();
+      groups.push_back({root, {}});
+    }
+    groups[group_of_root[root]].pairs.push_back(record.pair);
   }
   // 7, 8. Every board net no record holds is a system net of its own.
   for (const project::SystemInstance& instance : instances) {
@@ -206,8 +256,9 @@ SystemCommandResult<project::SystemComposition> compose_boards(const project::Sy
     for (const StructuralDefinition& definition : board.graph->definitions) {
       if (definition.id != board.definition_id) continue;
       for (const StructuralNet& net : definition.nets) {
-        if (record_of_pair.contains(PairView{instance.id, net.id})) continue;
-        groups.push_back({std::nullopt, {Pair{instance.id, net.id}}});
+        const PairView pair{instance.id, net.id};
+        if (record_of_pair.find(pair_hash(pair), [&](std::size_t at) { return records[at].pair == pair; })) continue;
+        groups.push_back({std::nullopt, {pair}});
       }
     }
   }
@@ -220,24 +271,40 @@ SystemCommandResult<project::SystemComposition> compose_boards(const project::Sy
 
   // 10. The board nets of each joined group: every closure net adds its board nets to the
   // groups of its net-graph pins' roots, in closure-net order. One pass over the closure nets
-  // instead of one per group.
-  std::unordered_set<std::size_t> pin_positions;
-  pin_positions.reserve(net_graph.pins.size());
-  for (const project::NetGraphPin& pin : net_graph.pins) {
-    if (const auto position = sets.find_position(pin.pin_id)) pin_positions.insert(*position);
+  // instead of one per group; each (group, board net) is kept once, at its first occurrence.
+  std::vector<char> is_pin(sets.size(), 0);
+  for (const project::NetGraphPin& pin : pins) {
+    if (const auto position = sets.find_position(pin.pin_id)) is_pin[*position] = 1;
   }
-  std::vector<BoardNetList> board_nets(groups.size());
+  std::vector<std::vector<ChildNetKey>> board_nets(groups.size());
+  struct Kept {
+    std::size_t group;
+    const ChildNetKey* key;
+    std::uint64_t hash;
+  };
+  std::vector<Kept> kept;
+  const auto hash_of_kept = [&](std::size_t at) { return kept[at].hash; };
+  project::PositionSlots kept_index;
+  std::vector<std::size_t> reached;
   for (const project::ClosedNet& closed : net_graph.nets) {
-    std::vector<std::size_t> reached;
+    reached.clear();
     for (const ObjectId& object : closed.pins) {
       const auto position = sets.find_position(object);
-      if (!position || !pin_positions.contains(*position)) continue;
-      const auto group = group_of_root.find(sets.root(*position));
-      if (group == group_of_root.end() || std::ranges::find(reached, group->second) != reached.end()) continue;
-      reached.push_back(group->second);
+      if (!position || !is_pin[*position]) continue;
+      const std::size_t group = group_of_root[sets.root(*position)];
+      if (group == kNone || std::ranges::find(reached, group) != reached.end()) continue;
+      reached.push_back(group);
     }
     for (const std::size_t group : reached) {
-      for (const ChildNetKey& key : closed.child_net_keys) board_nets[group].add(key);
+      for (const ChildNetKey& key : closed.child_net_keys) {
+        const std::uint64_t hash = project::spread_hash(key_hash(key) ^ group);
+        const auto [at, entered] = kept_index.insert(
+            hash, kept.size(), [&](std::size_t at) { return kept[at].group == group && *kept[at].key == key; },
+            [&](std::size_t at) { return at == kept.size() ? hash : hash_of_kept(at); });
+        if (!entered) continue;
+        kept.push_back({group, &key, hash});
+        board_nets[group].push_back(key);
+      }
     }
   }
 
@@ -250,26 +317,27 @@ SystemCommandResult<project::SystemComposition> compose_boards(const project::Sy
         StructuralInstance{instance.id, std::string(boards[instance.child_index].definition_id)});
   }
   std::unordered_map<std::size_t, std::string> net_of_root;
-  net_of_root.reserve(group_of_root.size());
+  net_of_root.reserve(records.size());
   system_definition.nets.reserve(groups.size());
+  std::vector<std::pair<std::string, std::vector<ChildNetKey>>> net_rows;
+  net_rows.reserve(groups.size());
   for (std::size_t g = 0; g < groups.size(); ++g) {
     Group& group = groups[g];
     put_in_order(group.pairs);
     std::string net_id = project::system_identity_uuid("net", pair_key_text(group.pairs));
     if (group.root) net_of_root.emplace(*group.root, net_id);
-    composition.net_board_nets.insert_or_assign(net_id, std::move(board_nets[g].nets));
+    net_rows.emplace_back(net_id, std::move(board_nets[g]));
     StructuralNet net;
     net.id = std::move(net_id);
     net.members.reserve(group.pairs.size());
     for (const auto& [instance, child_net] : group.pairs) {
-      net.members.push_back(StructuralMember{StructuralChildNetMember{instance, child_net}});
+      net.members.push_back(StructuralMember{StructuralChildNetMember{std::string(instance), std::string(child_net)}});
     }
     system_definition.nets.push_back(std::move(net));
   }
+  fill_in_key_order(composition.net_board_nets, std::move(net_rows));
   // 11. The system net of every pin whose class became a net; the last of one key wins.
-  for (auto& [key, net] : netlist::endpoint_closure_names(net_graph.pins, sets, net_of_root)) {
-    composition.pin_nets.insert_or_assign(std::move(key), std::move(net));
-  }
+  fill_in_key_order(composition.pin_nets, netlist::endpoint_closure_names(pins, sets, net_of_root));
 
   StructuralGraphC0& graph = composition.structural_graph;
   graph.root_definition_ref = "system";

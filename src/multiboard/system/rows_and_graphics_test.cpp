@@ -41,6 +41,28 @@ TEST(NativeSourceAdmission, CollidingModulesGoWithEverythingThatHangsOnThem) {
   EXPECT_EQ(std::get<jo::SystemSourceKey>(*source.issues[2].source_key), key(SystemObjectKind::Entry, {1, 5}));
 }
 
+TEST(NativeSourceAdmission, CollisionsAreReportedInSelectorOrderNotRowOrder) {
+  jo::SystemSource source;
+  // Kinds order before paths: a module selector before a connection selector.
+  source.connections = {{key(SystemObjectKind::Connection, {1}), "W"}, {key(SystemObjectKind::Connection, {1}), "W"}};
+  source.modules = {{key(SystemObjectKind::Module, {3, 1}), "A", jo::Unresolved{"x"}},
+                    {key(SystemObjectKind::Module, {2}), "B", jo::Unresolved{"x"}},
+                    {key(SystemObjectKind::Module, {3, 1}), "C", jo::Unresolved{"x"}},
+                    {key(SystemObjectKind::Module, {2}), "D", jo::Unresolved{"x"}},
+                    {key(SystemObjectKind::Module, {3}), "E", jo::Unresolved{"x"}}};
+  admit_native_sources(source, {});
+  std::vector<jo::SystemSourceKey> reported;
+  for (const auto& issue : source.issues) {
+    EXPECT_EQ(issue.reason, kSelectorAmbiguous);
+    reported.push_back(std::get<jo::SystemSourceKey>(*issue.source_key));
+  }
+  EXPECT_EQ(reported, (std::vector<jo::SystemSourceKey>{key(SystemObjectKind::Module, {2}), key(SystemObjectKind::Module, {3, 1}),
+                                                        key(SystemObjectKind::Connection, {1})}));
+  ASSERT_EQ(source.modules.size(), 1u);
+  EXPECT_EQ(source.modules[0].designator, "E");
+  EXPECT_TRUE(source.connections.empty());
+}
+
 TEST(NativeSourceAdmission, ALinkOfTwoOmittedPinsGetsTwoIssuesAndOneBindingChange) {
   jo::SystemSource source;
   source.connections = {{key(SystemObjectKind::Connection, {7}), "W"}};

@@ -1,13 +1,15 @@
 #include "multiboard/system/source_admission.hpp"
 
-#include <set>
+#include <algorithm>
 #include <utility>
+
+#include "multiboard/project/position_slots.hpp"
 
 namespace norvex::multiboard::system {
 
 namespace {
 
-using Selectors = std::set<NativeSourceSelector>;
+using project::PositionSlots;
 
 template <typename Row, typename Keep>
 void filter(std::vector<Row>& rows, Keep keep) {
@@ -21,12 +23,60 @@ void filter(std::vector<Row>& rows, Keep keep) {
   rows.resize(kept);
 }
 
-template <typename Row>
-Selectors selectors_of(const std::vector<Row>& rows) {
-  Selectors out;
-  for (const Row& row : rows) out.insert(native_source_selector(row.source_key));
-  return out;
-}
+// A key's or a selector's three parts, seen where they are stored.
+struct SelectorView {
+  std::string_view document_path;
+  jo::SystemObjectKind kind;
+  std::span<const std::int32_t> owner_path;
+
+  SelectorView(const jo::SystemSourceKey& key)  // NOLINT: a key is a selector's view
+      : document_path(key.document_path), kind(key.object_kind), owner_path(key.owner_path) {}
+  SelectorView(const NativeSourceSelector& selector)  // NOLINT: likewise
+      : document_path(selector.document_path), kind(selector.object_kind), owner_path(selector.owner_path) {}
+  bool operator==(const SelectorView& other) const {
+    return kind == other.kind && std::ranges::equal(owner_path, other.owner_path) && document_path == other.document_path;
+  }
+  std::uint64_t hash() const { return source_selector_hash(document_path, kind, owner_path); }
+};
+
+// The distinct selectors of some rows, each seen through its first row, with how many rows share
+// it. The rows must outlive the set and stay where they are.
+class SelectorSet {
+ public:
+  std::size_t add(SelectorView selector) {
+    const std::uint64_t hash = selector.hash();
+    const std::size_t next = entries_.size();
+    const auto [at, entered] = slots_.insert(
+        hash, next, [&](std::size_t at) { return entries_[at].selector == selector; },
+        [&](std::size_t at) { return at == next ? hash : entries_[at].hash; });
+    if (entered) entries_.push_back({selector, hash, 0});
+    return ++entries_[at].count;
+  }
+  bool contains(SelectorView selector) const {
+    return slots_.find(selector.hash(), [&](std::size_t at) { return entries_[at].selector == selector; }).has_value();
+  }
+  template <typename Rows>
+  static SelectorSet of(const Rows& rows) {
+    SelectorSet out;
+    for (const auto& row : rows) out.add(row);
+    return out;
+  }
+  template <typename Rows>
+  static SelectorSet of_keys(const Rows& rows) {
+    SelectorSet out;
+    for (const auto& row : rows) out.add(row.source_key);
+    return out;
+  }
+
+ private:
+  struct Entry {
+    SelectorView selector;
+    std::uint64_t hash;
+    std::size_t count;
+  };
+  std::vector<Entry> entries_;
+  PositionSlots slots_;
+};
 
 }  // namespace
 
@@ -38,35 +88,43 @@ jo::LocalIssue system_source_issue(const jo::SystemSourceKey& key, std::string_v
   return {jo::CompiledSourceKey{key}, std::string(reason)};
 }
 
-void admit_native_sources(jo::SystemSource& source, const PinAncestors& ancestors) {
-  std::map<NativeSourceSelector, std::pair<std::size_t, const jo::SystemSourceKey*>> counts;
-  const auto count = [&](const auto& rows) {
-    for (const auto& row : rows) {
-      auto& slot = counts[native_source_selector(row.source_key)];
-      if (slot.first++ == 0) slot.second = &row.source_key;
-    }
-  };
-  count(source.modules);
-  count(source.entries);
-  count(source.pins);
-  count(source.connections);
-  count(source.physical_connections);
-  count(source.links);
+std::uint64_t source_selector_hash(std::string_view document_path, jo::SystemObjectKind kind,
+                                   std::span<const std::int32_t> owner_path) {
+  std::uint64_t h = project::spread_hash(std::hash<std::string_view>{}(document_path) ^ static_cast<std::uint64_t>(kind));
+  for (const std::int32_t n : owner_path) h = project::spread_hash(h ^ static_cast<std::uint32_t>(n)) + 0x9e3779b97f4a7c15ULL;
+  return project::spread_hash(h ^ owner_path.size());
+}
 
-  std::vector<jo::LocalIssue> issues;
-  Selectors ambiguous;
-  for (const auto& [selector, slot] : counts) {
-    if (slot.first < 2) continue;
-    ambiguous.insert(selector);
-    issues.push_back(system_source_issue(*slot.second, kSelectorAmbiguous));
+void admit_native_sources(jo::SystemSource& source, const PinAncestors& ancestors) {
+  // A selector shared by two rows is ambiguous; the issues go in selector order, each on the key.
+  std::vector<NativeSourceSelector> colliding;
+  {
+    SelectorSet counts;
+    const auto count = [&](const auto& rows) {
+      for (const auto& row : rows) {
+        if (counts.add(row.source_key) == 2) colliding.push_back(native_source_selector(row.source_key));
+      }
+    };
+    count(source.modules);
+    count(source.entries);
+    count(source.pins);
+    count(source.connections);
+    count(source.physical_connections);
+    count(source.links);
   }
-  const auto own_ambiguous = [&](const jo::SystemSourceKey& key) { return ambiguous.contains(native_source_selector(key)); };
+  std::sort(colliding.begin(), colliding.end());
+  std::vector<jo::LocalIssue> issues;
+  for (const NativeSourceSelector& selector : colliding) {
+    issues.push_back(system_source_issue({selector.document_path, selector.object_kind, selector.owner_path}, kSelectorAmbiguous));
+  }
+  const SelectorSet ambiguous = SelectorSet::of(colliding);
+  const auto own_ambiguous = [&](const jo::SystemSourceKey& key) { return ambiguous.contains(key); };
 
   filter(source.modules, [&](const jo::SystemModule& row) { return !own_ambiguous(row.source_key); });
   filter(source.connections, [&](const jo::SystemConnection& row) { return !own_ambiguous(row.source_key); });
-  Selectors owners = selectors_of(source.modules);
-  const Selectors connections = selectors_of(source.connections);
-  owners.insert(connections.begin(), connections.end());
+  SelectorSet owners = SelectorSet::of_keys(source.modules);
+  const SelectorSet connections = SelectorSet::of_keys(source.connections);
+  for (const jo::SystemConnection& row : source.connections) owners.add(row.source_key);
 
   const auto depends = [&](const jo::SystemSourceKey& own, bool admitted) {
     if (own_ambiguous(own)) return false;
@@ -74,32 +132,32 @@ void admit_native_sources(jo::SystemSource& source, const PinAncestors& ancestor
     return admitted;
   };
   filter(source.entries, [&](const jo::SystemEntry& row) {
-    return depends(row.source_key, owners.contains(native_source_selector(row.owner_source_key)));
+    return depends(row.source_key, owners.contains(row.owner_source_key));
   });
-  const Selectors entries = selectors_of(source.entries);
+  const SelectorSet entries = SelectorSet::of_keys(source.entries);
   filter(source.pins, [&](const jo::SystemPin& row) {
-    const auto ancestor = ancestors.find(native_source_selector(row.source_key));
+    const auto ancestor = ancestors.find(row.source_key);
     return depends(row.source_key, ancestor != ancestors.end() && owners.contains(ancestor->second));
   });
   for (jo::SystemPin& pin : source.pins) {
-    if (pin.entry_source_key && !entries.contains(native_source_selector(*pin.entry_source_key))) {
+    if (pin.entry_source_key && !entries.contains(*pin.entry_source_key)) {
       issues.push_back(system_source_issue(pin.source_key, kEffectiveEntryUnavailable));
       pin.entry_source_key.reset();
     }
   }
-  const Selectors pins = selectors_of(source.pins);
+  const SelectorSet pins = SelectorSet::of_keys(source.pins);
   filter(source.physical_connections, [&](const jo::PhysicalConnection& row) {
-    return depends(row.source_key, connections.contains(native_source_selector(row.connection_source_key)));
+    return depends(row.source_key, connections.contains(row.connection_source_key));
   });
-  const Selectors physical = selectors_of(source.physical_connections);
+  const SelectorSet physical = SelectorSet::of_keys(source.physical_connections);
   filter(source.links, [&](const jo::SystemLink& row) {
-    return depends(row.source_key, physical.contains(native_source_selector(row.physical_connection_source_key)));
+    return depends(row.source_key, physical.contains(row.physical_connection_source_key));
   });
   for (jo::SystemLink& link : source.links) {
     bool replaced = false;
     for (jo::LinkEndpoint& endpoint : link.endpoints) {
       const auto* present = std::get_if<jo::PresentEndpoint>(&endpoint);
-      if (present == nullptr || pins.contains(native_source_selector(present->source_key))) continue;
+      if (present == nullptr || pins.contains(present->source_key)) continue;
       issues.push_back(system_source_issue(present->source_key, kLinkPinUnavailable));
       // A pin key always has an owner path; its last number is the native pin id.
       const std::int32_t pin_id = present->source_key.owner_path.empty() ? 0 : present->source_key.owner_path.back();

@@ -8,9 +8,10 @@
 
 #include <compare>
 #include <cstdint>
-#include <map>
+#include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "design/json_output/system_source.hpp"
@@ -36,7 +37,28 @@ struct NativeSourceSelector {
 NativeSourceSelector native_source_selector(const jo::SystemSourceKey& key);
 jo::LocalIssue system_source_issue(const jo::SystemSourceKey& key, std::string_view reason);
 
-using PinAncestors = std::map<NativeSourceSelector, NativeSourceSelector>;
+// Of the document path, the kind and the owner path, as a key's and a selector's are one.
+std::uint64_t source_selector_hash(std::string_view document_path, jo::SystemObjectKind kind,
+                                   std::span<const std::int32_t> owner_path);
+// Selectors hashed and compared by their parts, so that a source key finds its selector
+// without being copied into one.
+struct NativeSourceSelectorHash {
+  using is_transparent = void;
+  template <class Selector>
+  std::size_t operator()(const Selector& selector) const {
+    return source_selector_hash(selector.document_path, selector.object_kind, selector.owner_path);
+  }
+};
+struct NativeSourceSelectorEqual {
+  using is_transparent = void;
+  template <class A, class B>
+  bool operator()(const A& a, const B& b) const {
+    return a.object_kind == b.object_kind && a.owner_path == b.owner_path && a.document_path == b.document_path;
+  }
+};
+
+using PinAncestors =
+    std::unordered_map<NativeSourceSelector, NativeSourceSelector, NativeSourceSelectorHash, NativeSourceSelectorEqual>;
 void admit_native_sources(jo::SystemSource& source, const PinAncestors& ancestors);
 
 }  // namespace norvex::multiboard::system

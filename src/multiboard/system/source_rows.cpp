@@ -1,14 +1,15 @@
 #include "multiboard/system/source_rows.hpp"
 
 #include <algorithm>
-#include <set>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
 #include "core/unicode_text.hpp"
 #include "multiboard/mbsdoc/lookups.hpp"
+#include "multiboard/project/object_id_table.hpp"
 #include "multiboard/project/opening.hpp"
+#include "multiboard/project/position_slots.hpp"
 #include "multiboard/project/system_identity.hpp"
 #include "multiboard/system/source_admission.hpp"
 
@@ -117,12 +118,31 @@ jo::SystemSource project_system_sources(const project::MultiboardProject& projec
     append_entries(connection.entries, SystemObjectKind::Connection, connection.id);
   }
 
+  // The endpoint nets by hashed key text: one walk of the ordered map instead of a search of it
+  // per pin and per link end.
+  std::vector<const std::pair<const std::string, std::string>*> net_rows;
+  net_rows.reserve(endpoint_nets.size());
+  for (const auto& row : endpoint_nets) net_rows.push_back(&row);
+  const auto text_hash = [](std::string_view text) { return project::spread_hash(std::hash<std::string_view>{}(text)); };
+  const auto hash_of_net_row = [&](std::size_t at) { return text_hash(net_rows[at]->first); };
+  project::PositionSlots net_index;
+  net_index.reserve(net_rows.size(), hash_of_net_row);
+  for (std::size_t i = 0; i < net_rows.size(); ++i) net_index.insert(hash_of_net_row(i), i, [](std::size_t) { return false; }, hash_of_net_row);
   const auto net_of = [&](const ObjectId& pin) -> const std::string* {
-    const auto found = endpoint_nets.find(mbsdoc::format_object_id(pin));
-    return found == endpoint_nets.end() ? nullptr : &found->second;
+    const std::string key = mbsdoc::format_object_id(pin);
+    const auto found = net_index.find(text_hash(key), [&](std::size_t at) { return net_rows[at]->first == key; });
+    return found ? &net_rows[*found]->second : nullptr;
   };
-  std::set<std::vector<std::int32_t>> pin_paths;
+  // The id paths of the system pins, to tell a link end that is one.
+  const auto path_hash = [](std::span<const std::int32_t> path) { return project::ObjectIdTable::hash_of({}, path); };
+  const auto hash_of_pin_path = [&](std::size_t at) { return path_hash(net_graph.pins[at].pin_id.id_path); };
+  project::PositionSlots pin_paths;
+  pin_paths.reserve(net_graph.pins.size(), hash_of_pin_path);
+  const auto has_pin_path = [&](const std::vector<std::int32_t>& path) {
+    return pin_paths.find(path_hash(path), [&](std::size_t at) { return net_graph.pins[at].pin_id.id_path == path; }).has_value();
+  };
   PinAncestors ancestors;
+  ancestors.reserve(net_graph.pins.size());
   for (const project::NetGraphPin& pin : net_graph.pins) {
     const auto owner = owners.find(pin.owner_id);
     if (owner == owners.end()) continue;
@@ -142,7 +162,9 @@ jo::SystemSource project_system_sources(const project::MultiboardProject& projec
     } else {
       row.system_net_binding = jo::Unresolved{"Native pin has no admitted canonical System membership"};
     }
-    pin_paths.insert(pin.pin_id.id_path);
+    const std::size_t index = static_cast<std::size_t>(&pin - net_graph.pins.data());
+    pin_paths.insert(hash_of_pin_path(index), index, [&](std::size_t at) { return net_graph.pins[at].pin_id.id_path == pin.pin_id.id_path; },
+                     hash_of_pin_path);
     const auto owner_kind = owner->second == OwnerKind::module ? SystemObjectKind::Module : SystemObjectKind::Connection;
     ancestors.insert_or_assign(native_source_selector(row.source_key),
                                native_source_selector(system_source_key(document_path, owner_kind, pin.owner_id)));
@@ -175,7 +197,7 @@ jo::SystemSource project_system_sources(const project::MultiboardProject& projec
           row.endpoints.emplace_back(jo::UnresolvedEndpoint{
               end->number, end->number ? "Native pin-pair side did not resolve in its entries scope"
                                        : "Native pin-pair side is absent/null"});
-        } else if (pin_paths.contains(end->pin->id_path)) {
+        } else if (has_pin_path(end->pin->id_path)) {
           row.endpoints.emplace_back(jo::PresentEndpoint{system_source_key(document_path, SystemObjectKind::Pin, *end->pin)});
         } else {
           row.endpoints.emplace_back(jo::UnresolvedEndpoint{end->number, "Native pin source projection is unavailable"});
