@@ -548,6 +548,7 @@ struct HarnessDrawing {
   std::size_t entry_dots = 0;
   std::vector<std::string> type_texts;
   std::vector<double> type_rotations;
+  std::vector<paint_ir::NumberList> type_anchors;
   std::size_t type_groups = 0;
 };
 
@@ -605,6 +606,7 @@ std::vector<HarnessDrawing> harness_drawings(const paint_ir::PaintIrDocument& pa
       if (const auto* text = std::get_if<paint_ir::DrawText>(&command.kind)) {
         out.back().type_texts.push_back(text->text);
         out.back().type_rotations.push_back(text->font.rotation_degree);
+        out.back().type_anchors.push_back(text->anchor_mil);
       }
     }
   }
@@ -650,6 +652,60 @@ TEST(NativePaintersWrittenSheets, HarnessConnectorsDrawBodyBraceEntriesAndTypeOn
   EXPECT_EQ(connectors[2].type_texts, (std::vector<std::string>{"Top"}));
   EXPECT_EQ(connectors[2].type_rotations, (std::vector<double>{90.0}));
   EXPECT_TRUE(connectors[3].type_texts.empty());  // hidden, its group kept
+}
+
+// A type label is laid out as on a page of its connector alone, whatever the labels drawn before
+// it laid out (turned ones, other fonts), and a FontID past the font table is refused as alone.
+TEST(NativePaintersWrittenSheets, HarnessTypeLabelsSitAsOnAPageOfTheirOwn) {
+  struct Label {
+    const char* text;
+    const char* fields;
+  };
+  const std::vector<Label> labels{{"Turned", "|FontID=2|Orientation=1"},
+                                  {"Plain", "|FontID=1"},
+                                  {"Down", "|FontID=1|Orientation=3"},
+                                  {"Upside", "|FontID=2|Orientation=2"},
+                                  {"Again", "|FontID=2|Orientation=1"}};
+  const auto connector = [](std::size_t i, std::size_t owner, const Label& label) {
+    const std::string x = std::to_string(100 + 180 * i);
+    return std::vector<std::string>{
+        "|RECORD=215|OwnerIndex=0|Location.X=" + x + "|Location.Y=600|XSize=80|YSize=100|HarnessConnectorSide=0"
+        "|PrimaryConnectionPosition=50|LineWidth=1|Color=255|AreaColor=16777215",
+        "|RECORD=217|OwnerIndex=" + std::to_string(owner) + "|Text=" + label.text + "|Location.X=" + x +
+            "|Location.Y=610|Color=8388608" + label.fields};
+  };
+  // Two fonts: the first the system font's own key, the second one of its own.
+  const auto page_of = [](std::vector<std::string> records) {
+    records.insert(records.begin(), "|RECORD=31|FontIdCount=2|Size1=10|FontName1=Times New Roman|Size2=12"
+                                    "|FontName2=Arial|Bold2=T|BorderOn=T|AreaColor=16777215|Color=0");
+    const auto read = sch::schdoc::testing::read_schdoc({{"FileHeader", sch::schdoc::testing::warehouse(records)}});
+    const std::string bytes = norvex::testing::value_or_fail(sch::schdoc::build_schdoc_bytes(read));
+    return norvex::testing::value_or_fail(sch::schdoc::parse_schdoc_bytes(bytes));
+  };
+  std::vector<std::string> all;
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    for (std::string& record : connector(i, 1 + 2 * i, labels[i])) all.push_back(std::move(record));
+  }
+  const auto together = testing::draw_page(page_of(all), {});
+  ASSERT_TRUE(together.page.has_value()) << together.refusal;
+  const auto drawn = harness_drawings(*together.page);
+  ASSERT_EQ(drawn.size(), labels.size());
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    SCOPED_TRACE(labels[i].text);
+    const auto alone = testing::draw_page(page_of(connector(i, 1, labels[i])), {});
+    ASSERT_TRUE(alone.page.has_value()) << alone.refusal;
+    const auto own = harness_drawings(*alone.page);
+    ASSERT_EQ(own.size(), 1u);
+    EXPECT_EQ(drawn[i].type_texts, (std::vector<std::string>{labels[i].text}));
+    EXPECT_EQ(drawn[i].type_rotations, own[0].type_rotations);
+    EXPECT_EQ(drawn[i].type_anchors, own[0].type_anchors);
+  }
+  // Past the table FontID 4 names no font; after a turned label it must not take the identity
+  // that label registered.
+  std::vector<std::string> past = connector(0, 1, labels[0]);
+  for (std::string& record : connector(1, 3, {"Past", "|FontID=4"})) past.push_back(std::move(record));
+  EXPECT_EQ(testing::draw_page(page_of(past), {}).refusal,
+            "UnsupportedAppearance { slot: 4, reason: \"unqualified_system_font_normalization_context\" }");
 }
 
 // The conditions a connector cannot be drawn under, each named with the slot it stops at.

@@ -239,7 +239,7 @@ SourceRenderResult<void> paint_native_bus(const SourceDocument& document, Slot s
   const std::uint32_t own = bus ? *record->get_if<V::Bus>()->graphical.color.value
                                 : static_cast<std::uint32_t>(record->get_if<V::SignalHarness>()->color.value);
   if (view.contacts == nullptr) return bus_invalid_source("native document contacts differ");
-  NORVEX_BUS_TRY(view.contacts->check_document(document));
+  NORVEX_BUS_TRY(source_contacts::check_page_contacts(view, *view.contacts, document));
   auto flags = connection_mask_flags(document, slot, view);
   if (!flags) return std::unexpected(flags.error());
   NORVEX_BUS_TRY(begin_source_group(slot, view.source_links, view_slot_count(view), sink));

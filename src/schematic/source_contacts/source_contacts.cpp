@@ -4,6 +4,7 @@
 
 #include "schematic/source_contacts/mixed_blankets.hpp"
 #include "schematic/source_template_native/source_template_native.hpp"
+#include "schematic/source_view/source_view.hpp"
 
 namespace norvex::schematic::source_contacts {
 
@@ -125,6 +126,25 @@ SourceRenderResult<void> SourceContacts::check_document(const SourceDocument& do
   // A blanket is drawn from its proof only while the document still holds it as proved.
   if (mixed) return check_blanket_actors(mixed->blanket_actors, document);
   return {};
+}
+
+SourceRenderResult<void> PageContactCheck::check(const SourceContacts& contacts, const SourceDocument& document) {
+  if (result_ && contacts_ == &contacts && document_ == &document) return *result_;
+  ++walks_;
+  auto result = contacts.check_document(document);
+  // The first pair checked is the page's; another pair is checked on its own, never memoized.
+  if (!result_) {
+    contacts_ = &contacts;
+    document_ = &document;
+    result_ = result;
+  }
+  return result;
+}
+
+SourceRenderResult<void> check_page_contacts(const SourceView& view, const SourceContacts& contacts,
+                                             const SourceDocument& document) {
+  if (view.contacts_check == nullptr) return contacts.check_document(document);
+  return view.contacts_check->check(contacts, document);
 }
 
 }  // namespace norvex::schematic::source_contacts

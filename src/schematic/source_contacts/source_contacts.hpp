@@ -18,6 +18,10 @@
 #include "schematic/source_contacts/surface.hpp"
 #include "schematic/source_document/source_document.hpp"
 
+namespace norvex::schematic {
+struct SourceView;
+}
+
 namespace norvex::schematic::source_contacts {
 
 // A net label, parameter set or active No-ERC marker and what it touches: wires (kind 8),
@@ -116,5 +120,26 @@ SourceRenderResult<SourceContacts> build_mixed_source_contacts(const SourceDocum
 
 // That the document's per-slot tables are consistent the way the contact code relies on.
 SourceRenderResult<void> check_document_contact_context(const SourceDocument& document);
+
+// The document check of one page's painting. Painters check the contacts per object they draw,
+// and the check walks every slot; the first check of the page runs it and every later one for
+// the same contacts and document gives that same result (the same error when it failed), so a
+// page pays the walk once. It lives as long as the painting, while the document stays as it was.
+class PageContactCheck {
+ public:
+  SourceRenderResult<void> check(const SourceContacts& contacts, const SourceDocument& document);
+  // How many times the document was walked.
+  std::uint64_t walks() const { return walks_; }
+
+ private:
+  const SourceContacts* contacts_ = nullptr;
+  const SourceDocument* document_ = nullptr;
+  std::optional<SourceRenderResult<void>> result_;
+  std::uint64_t walks_ = 0;
+};
+
+// `contacts.check_document(document)` through the view's page check when it has one.
+SourceRenderResult<void> check_page_contacts(const SourceView& view, const SourceContacts& contacts,
+                                             const SourceDocument& document);
 
 }  // namespace norvex::schematic::source_contacts

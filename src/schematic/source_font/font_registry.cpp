@@ -171,7 +171,7 @@ std::size_t FontRegistry::KeyHash::operator()(const FontIdentityKey& key) const 
 }
 
 FontRegistry::FontRegistry(const sch::FontTable& fonts, const NativeShapeFrame& frame)
-    : keys_(16, KeyHash{random_seed()}), frame_(frame) {
+    : keys_(16, KeyHash{random_seed()}), frame_(frame), fonts_(&fonts) {
   intern_identity(system_font_key(kSystemFontSize, 0), FontIdentity{FontIdentity::NativeSystem{0}});
   intern_identity(system_font_key(kSystemFontSize, 90), FontIdentity{FontIdentity::NativeSystem{90}});
   document_fonts_.reserve(fonts.fonts.size());
@@ -180,6 +180,11 @@ FontRegistry::FontRegistry(const sch::FontTable& fonts, const NativeShapeFrame& 
 
 FontRegistry FontRegistry::with_native_frame(const sch::FontTable& fonts) {
   return FontRegistry(fonts, NativeShapeFrame::standard());
+}
+
+FontRegistry& FontRegistry::standard_frame_layout() {
+  if (!standard_layout_) standard_layout_ = std::make_unique<FontRegistry>(with_native_frame(*fonts_));
+  return *standard_layout_;
 }
 
 FontIdentityId FontRegistry::intern_document_font(const sch::FontEntry& font) {

@@ -131,6 +131,11 @@ class FontRegistry {
   const FontInfo* font_info(FontIdentityId identity) const;
   const NativeFontMetrics* font_metrics(FontIdentityId identity) const;
   const NativeShapeFrame& sheet_frame() const { return frame_; }
+  // The font table the registry was built from.
+  const sch::FontTable& font_table() const { return *fonts_; }
+  // A registry of the same table in the standard sheet frame, built on first use and kept as
+  // long as this one, for texts laid out in that frame apart from this registry's identities.
+  FontRegistry& standard_frame_layout();
 
  private:
   struct KeyHash {
@@ -150,6 +155,8 @@ class FontRegistry {
   NativeShapeFrame frame_;
   std::vector<std::optional<FontInfo>> infos_;
   std::vector<std::unique_ptr<NativeFontMetrics>> metrics_;
+  const sch::FontTable* fonts_ = nullptr;
+  std::unique_ptr<FontRegistry> standard_layout_;
 };
 
 }  // namespace norvex::schematic

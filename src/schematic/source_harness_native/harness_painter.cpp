@@ -230,6 +230,20 @@ SourceRenderResult<void> paint_entry(const SourceDocument& document, Slot e, con
   return sink.end_group();
 }
 
+// The registry a type label's box is laid out in: the page's standard-frame one, shared by all
+// its labels. A registry made for one label holds only the table's fonts, so the shared one gives
+// the same identity while the FontID names a font of the table and it can still register one;
+// otherwise, or for another table, the label gets one of its own in `fresh`.
+FontRegistry& type_layout_registry(FontRegistry& page, const sch::schdoc::SchDocument& source, std::int64_t font_id,
+                                   std::optional<FontRegistry>& fresh) {
+  if (font_id < 1 || font_id > static_cast<std::int64_t>(FontRegistry::kMaxRegisteredIdentities)) font_id = 1;
+  if (&page.font_table() == &source.fonts && static_cast<std::uint64_t>(font_id) <= source.fonts.fonts.size()) {
+    FontRegistry& shared = page.standard_frame_layout();
+    if (shared.registered_identities().size() < FontRegistry::kMaxRegisteredIdentities) return shared;
+  }
+  return fresh.emplace(FontRegistry::with_native_frame(source.fonts));
+}
+
 SourceRenderResult<void> paint_type(const SourceDocument& document, Slot connector, const SourceView& view,
                                     std::uint32_t sheet_area, FontRegistry& fonts, PaintSink& sink) {
   auto bound = native_harness_type_of(connector, document);
@@ -241,9 +255,10 @@ SourceRenderResult<void> paint_type(const SourceDocument& document, Slot connect
   const std::int64_t turns = std::min<std::int64_t>(type.orientation.value, 3);
   if (view.source == nullptr) return std::unexpected(invalid_source_refusal("HarnessType source differs"));
 
+  std::optional<FontRegistry> fresh_layout;
   // The label's box is laid out in the standard sheet frame, apart from the page's registry;
   // the drawing itself realizes its font in the page's registry.
-  FontRegistry layout = FontRegistry::with_native_frame(view.source->fonts);
+  FontRegistry& layout = type_layout_registry(fonts, *view.source, type.font_id.value, fresh_layout);
   auto font = layout.realize_normalized_font(t, layout.native_font_identity(type.font_id.value), turns * 90);
   if (!font) return std::unexpected(font.error());
   const std::u16string units = core::utf8_to_utf16(text);

@@ -130,7 +130,7 @@ SourceRenderResult<PortConnections> mixed_connections(const SourceDocument& docu
                                                       const SourceView& view,
                                                       const contacts::SourceContacts& analysis,
                                                       const sch::PortRecord& port) {
-  NORVEX_PORT_TRY(analysis.check_document(document));
+  NORVEX_PORT_TRY(contacts::check_page_contacts(view, analysis, document));
   const contacts::MixedContacts& mixed = *analysis.mixed;
   if (!analysis.topology) return port_invalid("native mixed Port pins are absent");
   const sch::SchRecord* record = document.record(slot);

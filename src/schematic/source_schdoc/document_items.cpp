@@ -1,5 +1,6 @@
 #include "schematic/source_schdoc/document_items.hpp"
 
+#include "schematic/source_contacts/source_contacts.hpp"
 #include "schematic/source_document/mask_dimmed_color.hpp"
 #include "sch/primitives/primitives_kinds.hpp"
 
@@ -142,10 +143,15 @@ SourceRenderResult<void> paint_admitted_power_port(Slot slot, const SourceView& 
   return painters.power_port(document, slot, view, fonts, sink);
 }
 
-SourceRenderResult<void> paint_document_items(const SourceView& view, FontRegistry& fonts,
+SourceRenderResult<void> paint_document_items(const SourceView& given, FontRegistry& fonts,
                                               ImageResourceRegistry* images, PaintSink& sink,
                                               const SourceDocument& document, const NativeItemPainters& painters,
                                               const PreparedDocumentContext* prepared) {
+  // The painters check the page's contacts per object; the walk checks them once for all.
+  source_contacts::PageContactCheck contacts_check;
+  SourceView page_view = given;
+  if (page_view.contacts_check == nullptr) page_view.contacts_check = &contacts_check;
+  const SourceView& view = page_view;
   using paint_ir::PaintGroupKind;
   using paint_ir::PaintPass;
   NORVEX_TRY(sink.begin_group(PaintGroupKind::DocumentItems, PaintPass::Ordinary, std::nullopt));

@@ -148,7 +148,7 @@ SourceRenderResult<EntryHarness> entry_harness(const SourceDocument& document, S
                                                const source_document::SheetEntryAnchor& sized) {
   const contacts::SourceContacts* analysis = view.contacts;
   if (analysis == nullptr) return sheet_invalid("contact source inventory differs");
-  NORVEX_SHEET_TRY(analysis->check_document(document));
+  NORVEX_SHEET_TRY(contacts::check_page_contacts(view, *analysis, document));
   const sch::SchRecord* record = document.record(child);
   if (record == nullptr || (record->variant() != V::SheetEntry && record->variant() != V::HarnessEntry)) {
     return sheet_invalid("native entry harness state receiver differs");

@@ -25,6 +25,7 @@ struct SheetRecord;
 
 namespace norvex::schematic::source_contacts {
 struct SourceContacts;
+class PageContactCheck;
 }
 
 namespace norvex::schematic::source_parameter_context {
@@ -64,6 +65,9 @@ struct SourceView {
   // The page's contact analysis, kept beside the document by the import; the painters check it
   // against the document before they trust it. Null where a view has none.
   const source_contacts::SourceContacts* contacts = nullptr;
+  // The page's one check of those contacts against the document, held by the item walk for the
+  // length of the painting; null checks afresh each time.
+  source_contacts::PageContactCheck* contacts_check = nullptr;
   // The page's runtime values (document path, project name, sheet number and total, file time)
   // that special strings and literals read, made by the page driver from the prepared facts.
   // Null where a view has none.
