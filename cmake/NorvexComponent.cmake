@@ -78,6 +78,15 @@ function(norvex_include_check name sources)
     endif()
     math(EXPR index "(${index} + 1) % ${NORVEX_UNITY_BATCH_SIZE}")
   endforeach()
+  if(NORVEX_UNITY)
+    # A test that the batches hold what this list assumes.
+    string(REPLACE ";" "\n" checked_text "${checked_sources}")
+    file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/include_check_sources.txt CONTENT "${checked_text}\n")
+    add_test(NAME ${name}_include_check_coverage
+             COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/scripts/include-check-coverage
+                     ${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/norvex_${name}.dir/Unity
+                     ${CMAKE_CURRENT_BINARY_DIR}/include_check_sources.txt)
+  endif()
   set(header_units)
   foreach(header ${headers})
     if(header IN_LIST first_included)
