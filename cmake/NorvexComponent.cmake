@@ -53,11 +53,11 @@ function(norvex_unity target)
   endif()
 endfunction()
 
-# The component's library sources each on its own, and every header of the component that no
-# library source includes first (through a generated source holding only its include): a source
-# whose first include is its own header checks that header alone too. All of them with the
-# component's precompiled standard and fmt headers, as the file-by-file build has them; each is
-# parsed and checked, not compiled to code.
+# The component's library sources each on its own (but those a batch already compiles alone),
+# and every header of the component that no library source includes first (through a generated
+# source holding only its include): a source whose first include is its own header checks that
+# header alone too. All of them with the component's precompiled standard and fmt headers, as
+# the file-by-file build has them; each is parsed and checked, not compiled to code.
 function(norvex_include_check name sources)
   file(GLOB_RECURSE headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.hpp)
   set(first_included)
@@ -67,6 +67,26 @@ function(norvex_include_check name sources)
       list(APPEND first_included ${PROJECT_SOURCE_DIR}/src/${CMAKE_MATCH_1})
     endif()
   endforeach()
+  # The first source of each batch is compiled with nothing before it but the precompiled
+  # headers, as the check would parse it: the library's own batch already checks it (CMake fills
+  # the batches in the order of the target's sources, which is this list's).
+  set(checked_sources)
+  set(index 0)
+  foreach(source ${sources})
+    if(NOT NORVEX_UNITY OR NOT index EQUAL 0)
+      list(APPEND checked_sources ${source})
+    endif()
+    math(EXPR index "(${index} + 1) % ${NORVEX_UNITY_BATCH_SIZE}")
+  endforeach()
+  if(NORVEX_UNITY)
+    # A test that the batches hold what this list assumes.
+    string(REPLACE ";" "\n" checked_text "${checked_sources}")
+    file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/include_check_sources.txt CONTENT "${checked_text}\n")
+    add_test(NAME ${name}_include_check_coverage
+             COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/scripts/include-check-coverage
+                     ${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/norvex_${name}.dir/Unity
+                     ${CMAKE_CURRENT_BINARY_DIR}/include_check_sources.txt)
+  endif()
   set(header_units)
   foreach(header ${headers})
     if(header IN_LIST first_included)
@@ -79,7 +99,7 @@ function(norvex_include_check name sources)
     list(APPEND header_units ${unit_file})
   endforeach()
   set(target norvex_${name}_include_check)
-  add_library(${target} OBJECT ${sources} ${header_units})
+  add_library(${target} OBJECT ${checked_sources} ${header_units})
   if(NORVEX_PCH)
     target_precompile_headers(${target} REUSE_FROM norvex_${name})
   endif()

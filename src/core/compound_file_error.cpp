@@ -1,11 +1,33 @@
 #include "core/compound_file_error.hpp"
 
+#include <utility>
+
 #include <fmt/format.h>
 
 #include "core/error_text.hpp"
 #include "core/overloaded.hpp"
 
 namespace norvex::core {
+
+CompoundFileError::CompoundFileError() = default;
+CompoundFileError::CompoundFileError(Kind error_kind) : kind(std::move(error_kind)) {}
+CompoundFileError::CompoundFileError(Io error) : kind(std::move(error)) {}
+CompoundFileError::CompoundFileError(TooSmall error) : kind(std::move(error)) {}
+CompoundFileError::CompoundFileError(InvalidMagic error) : kind(std::move(error)) {}
+CompoundFileError::CompoundFileError(UnsupportedSectorShift error) : kind(std::move(error)) {}
+CompoundFileError::CompoundFileError(SectorOutOfBounds error) : kind(std::move(error)) {}
+CompoundFileError::CompoundFileError(ChainCycle error) : kind(std::move(error)) {}
+CompoundFileError::CompoundFileError(PathNotFound error) : kind(std::move(error)) {}
+CompoundFileError::CompoundFileError(NotAStream error) : kind(std::move(error)) {}
+CompoundFileError::CompoundFileError(StreamSizeMismatch error) : kind(std::move(error)) {}
+CompoundFileError::CompoundFileError(InvalidPath error) : kind(std::move(error)) {}
+CompoundFileError::CompoundFileError(LayoutDidNotConverge error) : kind(std::move(error)) {}
+CompoundFileError::CompoundFileError(InvalidDirectory error) : kind(std::move(error)) {}
+CompoundFileError::CompoundFileError(const CompoundFileError& other) = default;
+CompoundFileError::CompoundFileError(CompoundFileError&& other) noexcept = default;
+CompoundFileError& CompoundFileError::operator=(const CompoundFileError& other) = default;
+CompoundFileError& CompoundFileError::operator=(CompoundFileError&& other) noexcept = default;
+CompoundFileError::~CompoundFileError() = default;
 
 std::string CompoundFileError::message() const {
   return std::visit(

@@ -40,6 +40,30 @@ struct CompoundFileError {
                             LayoutDidNotConverge, InvalidDirectory>;
   Kind kind;
 
+  // Making, copying, moving and destroying the error are defined once, in compound_file_error.cpp:
+  // the errors of every reader of these files carry it, and each source that made these inline
+  // would instantiate and emit the variant's machinery again.
+  CompoundFileError();
+  CompoundFileError(Kind error_kind);
+  // One constructor for each alternative, so that making an error does not make a variant.
+  CompoundFileError(Io error);
+  CompoundFileError(TooSmall error);
+  CompoundFileError(InvalidMagic error);
+  CompoundFileError(UnsupportedSectorShift error);
+  CompoundFileError(SectorOutOfBounds error);
+  CompoundFileError(ChainCycle error);
+  CompoundFileError(PathNotFound error);
+  CompoundFileError(NotAStream error);
+  CompoundFileError(StreamSizeMismatch error);
+  CompoundFileError(InvalidPath error);
+  CompoundFileError(LayoutDidNotConverge error);
+  CompoundFileError(InvalidDirectory error);
+  CompoundFileError(const CompoundFileError& other);
+  CompoundFileError(CompoundFileError&& other) noexcept;
+  CompoundFileError& operator=(const CompoundFileError& other);
+  CompoundFileError& operator=(CompoundFileError&& other) noexcept;
+  ~CompoundFileError();
+
   // What a command prints after its own prefix.
   std::string message() const;
   // The debug form, built with the shared structured-form writer.

@@ -1,10 +1,34 @@
 #include "sch/sch_error.hpp"
 
+#include <utility>
+
 #include <fmt/format.h>
 
 #include "core/error_text.hpp"
 
 namespace norvex::sch {
+
+SchError::SchError() = default;
+SchError::SchError(Kind error_kind) : kind(std::move(error_kind)) {}
+SchError::SchError(Io error) : kind(std::move(error)) {}
+SchError::SchError(Ole error) : kind(std::move(error)) {}
+SchError::SchError(LimitExceeded error) : kind(std::move(error)) {}
+SchError::SchError(TruncatedRecord error) : kind(std::move(error)) {}
+SchError::SchError(MalformedRecord error) : kind(std::move(error)) {}
+SchError::SchError(Decode error) : kind(std::move(error)) {}
+SchError::SchError(Decompression error) : kind(std::move(error)) {}
+SchError::SchError(UnknownRecordType error) : kind(std::move(error)) {}
+SchError::SchError(UnsupportedVersion error) : kind(std::move(error)) {}
+SchError::SchError(InvalidOwnership error) : kind(std::move(error)) {}
+SchError::SchError(InvalidJsonSyntax error) : kind(std::move(error)) {}
+SchError::SchError(InvalidJsonValue error) : kind(std::move(error)) {}
+SchError::SchError(InvalidValue error) : kind(std::move(error)) {}
+SchError::SchError(Invariant error) : kind(std::move(error)) {}
+SchError::SchError(const SchError& other) = default;
+SchError::SchError(SchError&& other) noexcept = default;
+SchError& SchError::operator=(const SchError& other) = default;
+SchError& SchError::operator=(SchError&& other) noexcept = default;
+SchError::~SchError() = default;
 
 namespace {
 

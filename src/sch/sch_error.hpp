@@ -105,6 +105,32 @@ struct SchError {
                             InvalidJsonValue, InvalidValue, Invariant>;
   Kind kind;
 
+  // Making, copying, moving and destroying the error are defined once, in sch_error.cpp: the
+  // results of every reader carry it, and each source that made these inline would instantiate
+  // and emit the variant's machinery for all fourteen alternatives again.
+  SchError();
+  SchError(Kind error_kind);
+  // One constructor for each alternative, so that making an error does not make a variant.
+  SchError(Io error);
+  SchError(Ole error);
+  SchError(LimitExceeded error);
+  SchError(TruncatedRecord error);
+  SchError(MalformedRecord error);
+  SchError(Decode error);
+  SchError(Decompression error);
+  SchError(UnknownRecordType error);
+  SchError(UnsupportedVersion error);
+  SchError(InvalidOwnership error);
+  SchError(InvalidJsonSyntax error);
+  SchError(InvalidJsonValue error);
+  SchError(InvalidValue error);
+  SchError(Invariant error);
+  SchError(const SchError& other);
+  SchError(SchError&& other) noexcept;
+  SchError& operator=(const SchError& other);
+  SchError& operator=(SchError&& other) noexcept;
+  ~SchError();
+
   // The structured form: what every command prints for a schematic failure.
   std::string structured() const;
   std::string message() const { return structured(); }

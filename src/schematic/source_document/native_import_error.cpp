@@ -7,6 +7,20 @@
 
 namespace norvex::schematic::source_document {
 
+NativeImportError::NativeImportError(MissingPreparedFact error) : kind(std::move(error)) {}
+NativeImportError::NativeImportError(InvalidSource error) : kind(std::move(error)) {}
+NativeImportError::NativeImportError(InvalidOptions error) : kind(std::move(error)) {}
+NativeImportError::NativeImportError(Limit error) : kind(std::move(error)) {}
+NativeImportError::NativeImportError(InvalidGeometry error) : kind(std::move(error)) {}
+NativeImportError::NativeImportError(Svg error) : kind(std::move(error)) {}
+NativeImportError::NativeImportError(Resource error) : kind(std::move(error)) {}
+NativeImportError::NativeImportError(UnsupportedAppearance error) : kind(std::move(error)) {}
+NativeImportError::NativeImportError(const NativeImportError& other) = default;
+NativeImportError::NativeImportError(NativeImportError&& other) noexcept = default;
+NativeImportError& NativeImportError::operator=(const NativeImportError& other) = default;
+NativeImportError& NativeImportError::operator=(NativeImportError&& other) noexcept = default;
+NativeImportError::~NativeImportError() = default;
+
 namespace {
 
 std::string with_reason(std::string_view name, std::string_view reason) {

@@ -60,6 +60,23 @@ struct NativeImportError {
                UnsupportedAppearance>
       kind;
 
+  // Making, copying, moving and destroying the error are defined once, in native_import_error.cpp:
+  // every import step returns it, and each source that made these inline would instantiate and
+  // emit the variant's machinery for all its alternatives again.
+  NativeImportError(MissingPreparedFact error);
+  NativeImportError(InvalidSource error);
+  NativeImportError(InvalidOptions error);
+  NativeImportError(Limit error);
+  NativeImportError(InvalidGeometry error);
+  NativeImportError(Svg error);
+  NativeImportError(Resource error);
+  NativeImportError(UnsupportedAppearance error);
+  NativeImportError(const NativeImportError& other);
+  NativeImportError(NativeImportError&& other) noexcept;
+  NativeImportError& operator=(const NativeImportError& other);
+  NativeImportError& operator=(NativeImportError&& other) noexcept;
+  ~NativeImportError();
+
   static NativeImportError invalid_source(std::string_view reason) { return {InvalidSource{reason}}; }
   static NativeImportError invalid_options(std::string_view reason) { return {InvalidOptions{reason}}; }
   static NativeImportError limit(std::string_view reason) { return {Limit{reason}}; }

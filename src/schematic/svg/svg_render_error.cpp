@@ -1,11 +1,40 @@
 #include "schematic/svg/svg_render_error.hpp"
 
+#include <utility>
+
 #include <fmt/format.h>
 
 #include "core/error_text.hpp"
 #include "core/overloaded.hpp"
 
 namespace norvex::schematic::svg {
+
+SvgRenderError::SvgRenderError() = default;
+SvgRenderError::SvgRenderError(MissingViewport error) : kind(std::move(error)) {}
+SvgRenderError::SvgRenderError(InvalidViewport error) : kind(std::move(error)) {}
+SvgRenderError::SvgRenderError(InvalidOptions error) : kind(std::move(error)) {}
+SvgRenderError::SvgRenderError(InvalidBackground error) : kind(std::move(error)) {}
+SvgRenderError::SvgRenderError(UnsupportedCommand error) : kind(std::move(error)) {}
+SvgRenderError::SvgRenderError(UnsupportedBrush error) : kind(std::move(error)) {}
+SvgRenderError::SvgRenderError(UnsupportedStrokeStyle error) : kind(std::move(error)) {}
+SvgRenderError::SvgRenderError(InvalidGeometry error) : kind(std::move(error)) {}
+SvgRenderError::SvgRenderError(InvalidPoint error) : kind(std::move(error)) {}
+SvgRenderError::SvgRenderError(InvalidColor error) : kind(std::move(error)) {}
+SvgRenderError::SvgRenderError(InvalidResource error) : kind(std::move(error)) {}
+SvgRenderError::SvgRenderError(InvalidStructure error) : kind(std::move(error)) {}
+SvgRenderError::SvgRenderError(AllocationLimit error) : kind(std::move(error)) {}
+SvgRenderError::SvgRenderError(InvalidDocument error) : kind(std::move(error)) {}
+SvgRenderError::SvgRenderError(FontUnavailable error) : kind(std::move(error)) {}
+SvgRenderError::SvgRenderError(XmlCharacter error) : kind(std::move(error)) {}
+SvgRenderError::SvgRenderError(DerivedValue error) : kind(std::move(error)) {}
+SvgRenderError::SvgRenderError(DerivedRadius error) : kind(std::move(error)) {}
+SvgRenderError::SvgRenderError(DerivedDash error) : kind(std::move(error)) {}
+SvgRenderError::SvgRenderError(StrokeExpansionLimit error) : kind(std::move(error)) {}
+SvgRenderError::SvgRenderError(const SvgRenderError& other) = default;
+SvgRenderError::SvgRenderError(SvgRenderError&& other) noexcept = default;
+SvgRenderError& SvgRenderError::operator=(const SvgRenderError& other) = default;
+SvgRenderError& SvgRenderError::operator=(SvgRenderError&& other) noexcept = default;
+SvgRenderError::~SvgRenderError() = default;
 
 namespace {
 

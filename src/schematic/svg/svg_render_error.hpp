@@ -44,6 +44,36 @@ struct SvgRenderError {
                DerivedRadius, DerivedDash, StrokeExpansionLimit>
       kind;
 
+  // Making, copying, moving and destroying the error are defined once, in svg_render_error.cpp:
+  // every drawing step returns it, and each source that made these inline would instantiate and
+  // emit the variant's machinery for all its alternatives again.
+  SvgRenderError();
+  SvgRenderError(MissingViewport error);
+  SvgRenderError(InvalidViewport error);
+  SvgRenderError(InvalidOptions error);
+  SvgRenderError(InvalidBackground error);
+  SvgRenderError(UnsupportedCommand error);
+  SvgRenderError(UnsupportedBrush error);
+  SvgRenderError(UnsupportedStrokeStyle error);
+  SvgRenderError(InvalidGeometry error);
+  SvgRenderError(InvalidPoint error);
+  SvgRenderError(InvalidColor error);
+  SvgRenderError(InvalidResource error);
+  SvgRenderError(InvalidStructure error);
+  SvgRenderError(AllocationLimit error);
+  SvgRenderError(InvalidDocument error);
+  SvgRenderError(FontUnavailable error);
+  SvgRenderError(XmlCharacter error);
+  SvgRenderError(DerivedValue error);
+  SvgRenderError(DerivedRadius error);
+  SvgRenderError(DerivedDash error);
+  SvgRenderError(StrokeExpansionLimit error);
+  SvgRenderError(const SvgRenderError& other);
+  SvgRenderError(SvgRenderError&& other) noexcept;
+  SvgRenderError& operator=(const SvgRenderError& other);
+  SvgRenderError& operator=(SvgRenderError&& other) noexcept;
+  ~SvgRenderError();
+
   // "schematic Paint IR SVG render error: " and the structured form.
   std::string message() const;
   std::string structured() const;

@@ -18,6 +18,21 @@ struct FontMetricsError {
   struct Malformed { std::string_view label; };
   std::variant<Io, FaceUnavailable, MissingTable, Variation, Malformed> kind;
 
+  // Making, copying, moving and destroying the error are defined once, in font_metrics_error.cpp:
+  // every font reader returns it, and each source that made these inline would instantiate and
+  // emit the variant's machinery for all its alternatives again.
+  FontMetricsError();
+  FontMetricsError(Io error);
+  FontMetricsError(FaceUnavailable error);
+  FontMetricsError(MissingTable error);
+  FontMetricsError(Variation error);
+  FontMetricsError(Malformed error);
+  FontMetricsError(const FontMetricsError& other);
+  FontMetricsError(FontMetricsError&& other) noexcept;
+  FontMetricsError& operator=(const FontMetricsError& other);
+  FontMetricsError& operator=(FontMetricsError&& other) noexcept;
+  ~FontMetricsError();
+
   std::string message() const;
   std::string structured() const;
 };

@@ -1,9 +1,27 @@
 #include "schematic/paint_sink/accounting/source_render_error.hpp"
 
+#include <utility>
+
 #include "core/error_text.hpp"
 #include "core/overloaded.hpp"
 
 namespace norvex::schematic {
+
+SourceRenderError::SourceRenderError() = default;
+SourceRenderError::SourceRenderError(MissingPreparedFact error) : kind(std::move(error)) {}
+SourceRenderError::SourceRenderError(InvalidSource error) : kind(std::move(error)) {}
+SourceRenderError::SourceRenderError(InvalidOptions error) : kind(std::move(error)) {}
+SourceRenderError::SourceRenderError(Limit error) : kind(std::move(error)) {}
+SourceRenderError::SourceRenderError(InvalidGeometry error) : kind(std::move(error)) {}
+SourceRenderError::SourceRenderError(UnsupportedAppearance error) : kind(std::move(error)) {}
+SourceRenderError::SourceRenderError(Svg error) : kind(std::move(error)) {}
+SourceRenderError::SourceRenderError(ResourceInvalidSource error) : kind(std::move(error)) {}
+SourceRenderError::SourceRenderError(ResourceBackend error) : kind(std::move(error)) {}
+SourceRenderError::SourceRenderError(const SourceRenderError& other) = default;
+SourceRenderError::SourceRenderError(SourceRenderError&& other) noexcept = default;
+SourceRenderError& SourceRenderError::operator=(const SourceRenderError& other) = default;
+SourceRenderError& SourceRenderError::operator=(SourceRenderError&& other) noexcept = default;
+SourceRenderError::~SourceRenderError() = default;
 
 namespace {
 

@@ -32,6 +32,25 @@ struct SourceRenderError {
                ResourceInvalidSource, ResourceBackend>
       kind;
 
+  // Making, copying, moving and destroying the error are defined once, in source_render_error.cpp:
+  // every painter returns it, and each source that made these inline would instantiate and emit
+  // the variant's machinery for all its alternatives again.
+  SourceRenderError();
+  SourceRenderError(MissingPreparedFact error);
+  SourceRenderError(InvalidSource error);
+  SourceRenderError(InvalidOptions error);
+  SourceRenderError(Limit error);
+  SourceRenderError(InvalidGeometry error);
+  SourceRenderError(UnsupportedAppearance error);
+  SourceRenderError(Svg error);
+  SourceRenderError(ResourceInvalidSource error);
+  SourceRenderError(ResourceBackend error);
+  SourceRenderError(const SourceRenderError& other);
+  SourceRenderError(SourceRenderError&& other) noexcept;
+  SourceRenderError& operator=(const SourceRenderError& other);
+  SourceRenderError& operator=(SourceRenderError&& other) noexcept;
+  ~SourceRenderError();
+
   // "schematic source render error: " and the structured form, in which a carried SVG error
   // shows its own structured form without its prefix.
   std::string message() const;
