@@ -1,6 +1,7 @@
 #include "design/budget.hpp"
 #include "platform/forward_error.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <limits>
 
@@ -108,40 +109,98 @@ DesignResult<void> copy_charged_fields(RunningCount& total, std::initializer_lis
   return {};
 }
 
+namespace {
+
+RunningCount running_total(const GeneratedTexts& texts) {
+  return {.rule = {.phase = texts.names.phase,
+                   .resource = "total_generated_string_bytes",
+                   .overflow_resource = texts.names.overflow_resource,
+                   .limit = texts.total_limit,
+                   .overflow_operation = texts.names.overflow_operation},
+          .used = texts.total};
+}
+
+TextCharge generated_charge(const GeneratedTexts& texts, std::string_view resource) {
+  return {texts.string_limit, "generated_string_bytes", resource};
+}
+
+}  // namespace
+
+DesignResult<void> GeneratedTexts::charge(std::uint64_t length) const {
+  RunningCount running = running_total(*this);
+  if (auto charged = charge_text(running, length, generated_charge(*this, {})); !charged) return charged;
+  total = running.used;
+  return {};
+}
+
+DesignResult<std::string> GeneratedTexts::copy(std::string_view text, std::string_view resource) const {
+  RunningCount running = running_total(*this);
+  auto copy = copy_charged_text(running, text, generated_charge(*this, resource));
+  if (copy) total = running.used;
+  return copy;
+}
+
+DesignResult<std::optional<std::string>> GeneratedTexts::copy_optional(const std::optional<std::string>& text,
+                                                                       std::string_view resource) const {
+  if (!text) return std::optional<std::string>();
+  auto owned = copy(*text, resource);
+  if (!owned) return platform::forward_error(owned);
+  return std::optional<std::string>(std::move(*owned));
+}
+
+DesignResult<std::vector<std::string>> GeneratedTexts::copy_list(std::span<const std::string> texts,
+                                                                 std::string_view resource, std::size_t room) const {
+  std::vector<std::string> copies;
+  if (!texts.empty()) {
+    if (auto reserved = reserve_items(copies, std::max(texts.size(), room), names.phase, resource, texts.size());
+        !reserved) {
+      return platform::forward_error(reserved);
+    }
+  }
+  for (const std::string& text : texts) {
+    auto owned = copy(text, resource);
+    if (!owned) return platform::forward_error(owned);
+    copies.push_back(std::move(*owned));
+  }
+  return copies;
+}
+
+DesignResult<std::string> GeneratedTexts::reserve(std::uint64_t length, std::string_view resource) const {
+  return reserve_charged_text(running_total(*this), length, generated_charge(*this, resource));
+}
+
+DesignResult<void> GeneratedTexts::commit(const std::string& text, std::uint64_t length,
+                                          std::string_view mismatch_reason) const {
+  RunningCount running = running_total(*this);
+  if (auto committed = commit_charged_text(running, text, length, mismatch_reason); !committed) return committed;
+  total = running.used;
+  return {};
+}
+
+DesignResult<std::string> GeneratedTexts::join(std::initializer_list<std::string_view> pieces,
+                                               std::string_view resource) const {
+  std::uint64_t length = 0;
+  for (const std::string_view piece : pieces) {
+    auto sum = checked_add(length, piece.size(), names.phase, names.overflow_resource, names.overflow_operation);
+    if (!sum) return platform::forward_error(sum);
+    length = *sum;
+  }
+  auto text = reserve(length, resource);
+  if (!text) return text;
+  for (const std::string_view piece : pieces) text->append(piece);
+  if (auto committed = commit(*text, length, {}); !committed) return platform::forward_error(committed);
+  return text;
+}
+
 DesignResult<void> charge_generated_length(std::uint64_t length, std::uint64_t string_limit, std::uint64_t total_limit,
                                            std::uint64_t& total, const GeneratedTextNames& names) {
-  if (auto checked = check_text_length(length, string_limit, names.phase, "generated_string_bytes"); !checked) {
-    return checked;
-  }
-  return add_to_total(total, length,
-                      {.phase = names.phase,
-                       .resource = "total_generated_string_bytes",
-                       .overflow_resource = names.overflow_resource,
-                       .limit = total_limit});
+  return GeneratedTexts{total, string_limit, total_limit, names}.charge(length);
 }
 
 DesignResult<std::string> join_generated_text(std::initializer_list<std::string_view> pieces, std::uint64_t string_limit,
                                               std::uint64_t total_limit, std::uint64_t& total,
                                               const GeneratedTextNames& names) {
-  std::uint64_t length = 0;
-  for (const std::string_view piece : pieces) {
-    auto sum = checked_add(length, piece.size(), names.phase, names.overflow_resource);
-    if (!sum) return platform::forward_error(sum);
-    length = *sum;
-  }
-  std::uint64_t after = total;
-  if (auto charged = charge_generated_length(length, string_limit, total_limit, after, names); !charged) {
-    return platform::forward_error(charged);
-  }
-  std::string text;
-  if (length != 0) {
-    auto reserved = reserve_text(length, names.phase, "generated_string_bytes");
-    if (!reserved) return reserved;
-    text = std::move(*reserved);
-    for (const std::string_view piece : pieces) text.append(piece);
-  }
-  total = after;
-  return text;
+  return GeneratedTexts{total, string_limit, total_limit, names}.join(pieces);
 }
 
 std::uint64_t decimal_length(std::uint64_t value) {

@@ -103,17 +103,44 @@ DesignResult<void> copy_charged_fields(RunningCount& total, std::initializer_lis
 struct GeneratedTextNames {
   std::string_view phase;
   std::string_view overflow_resource;
+  std::string_view overflow_operation = kCheckedAdd;
 };
 
-// The checks and the charge of a text of `length` bytes that is offered but never built:
-// LimitExceeded "generated_string_bytes" above the ceiling on one text, then
-// "total_generated_string_bytes" for the total, which is written only when both pass.
+// The generated texts of a stage whose running total sits in a record of its own (a result, a
+// state, a budget the stage hands on). Each text is held to the ceiling on one text
+// (LimitExceeded "generated_string_bytes") and then to the ceiling on the total
+// ("total_generated_string_bytes"), both under the stage's phase; a total that would wrap is
+// ArithmeticOverflow {phase, overflow_resource, overflow_operation}. Nothing is asked of memory
+// before both checks pass, and the total is written only once the text is made.
+struct GeneratedTexts {
+  std::uint64_t& total;
+  std::uint64_t string_limit = 0;
+  std::uint64_t total_limit = 0;
+  GeneratedTextNames names;
+
+  // The checks and the charge of a text of `length` bytes that is offered but never built.
+  DesignResult<void> charge(std::uint64_t length) const;
+  // An owned copy; a failed reservation is AllocationFailed {phase, resource, length}.
+  DesignResult<std::string> copy(std::string_view text, std::string_view resource) const;
+  DesignResult<std::optional<std::string>> copy_optional(const std::optional<std::string>& text,
+                                                         std::string_view resource) const;
+  // Owned copies of a list, in order, the list reserved at `room` (at least its length; the
+  // request reported is its length); the texts copied before a failure stay charged.
+  DesignResult<std::vector<std::string>> copy_list(std::span<const std::string> texts, std::string_view resource,
+                                                   std::size_t room = 0) const;
+  // An empty text with room for `length` bytes after both checks; nothing is charged until the
+  // text written into it is committed (Invariant {phase, mismatch_reason} when its length is not
+  // the one reserved for).
+  DesignResult<std::string> reserve(std::uint64_t length, std::string_view resource) const;
+  DesignResult<void> commit(const std::string& text, std::uint64_t length, std::string_view mismatch_reason) const;
+  // An owned text joined from `pieces`; an overflow of its length is the overflow of the total.
+  DesignResult<std::string> join(std::initializer_list<std::string_view> pieces,
+                                 std::string_view resource = "generated_string_bytes") const;
+};
+
+// GeneratedTexts over `total`, for the callers that hold the ceilings apart.
 DesignResult<void> charge_generated_length(std::uint64_t length, std::uint64_t string_limit, std::uint64_t total_limit,
                                            std::uint64_t& total, const GeneratedTextNames& names);
-
-// An owned text joined from `pieces`, with the checks and the charge of charge_generated_length;
-// the total is written only when the text is made. An overflow of a length or the total is
-// ArithmeticOverflow {phase, overflow_resource}.
 DesignResult<std::string> join_generated_text(std::initializer_list<std::string_view> pieces, std::uint64_t string_limit,
                                               std::uint64_t total_limit, std::uint64_t& total,
                                               const GeneratedTextNames& names);

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <limits>
 #include <new>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "design/allocation_site.hpp"
 #include "design/seeded_hash.hpp"
@@ -119,6 +121,48 @@ TEST(ChargedText, ReservesForAPartsTextWithoutCharging) {
   EXPECT_GE(room->capacity(), 40u);
   EXPECT_EQ(total.used, 0u);
   EXPECT_FALSE(reserve_charged_text(total, 51, {.per_text_limit = 50, .length_resource = "id"}));
+}
+
+TEST(GeneratedTexts, ChargeTheStagesOwnCounterOnlyWhenATextIsMade) {
+  std::uint64_t kept = 2;  // the counter sits in the stage's own record
+  const GeneratedTexts texts{kept, 4, 9, {"physical_local", "compiled_net_projection", "checked_count"}};
+  const auto limit = [](const char* resource, std::uint64_t actual, std::uint64_t ceiling) {
+    return limit_exceeded("physical_local", resource, actual, ceiling).structured();
+  };
+
+  EXPECT_EQ(texts.copy("abcd", "net_name").value(), "abcd");
+  EXPECT_EQ(kept, 6u);
+  EXPECT_EQ(texts.copy("abcde", "net_name").error().structured(), limit("generated_string_bytes", 5, 4));
+  EXPECT_EQ(texts.join({"ab", "cd"}).error().structured(), limit("total_generated_string_bytes", 10, 9));
+  EXPECT_EQ(kept, 6u);
+  EXPECT_EQ(texts.copy_optional(std::nullopt, "net_name").value(), std::nullopt);
+  EXPECT_EQ(texts.join({"a", "b"}).value(), "ab");
+  EXPECT_EQ(kept, 8u);
+
+  // A list stops at its first refused text; the texts before it stay charged.
+  const std::vector<std::string> list{"", "x", "yz"};
+  EXPECT_EQ(texts.copy_list(list, "net_aliases").error().structured(), limit("total_generated_string_bytes", 11, 9));
+  EXPECT_EQ(kept, 9u);
+
+  // A text built in reserved room is charged when it is committed at the length it was reserved for.
+  kept = 0;
+  auto room = texts.reserve(3, "net_id");
+  ASSERT_TRUE(room);
+  EXPECT_EQ(kept, 0u);
+  room->append("ab");
+  EXPECT_EQ(texts.commit(*room, 3, "net id length was miscalculated").error().structured(),
+            "Invariant { phase: \"physical_local\", reason: \"net id length was miscalculated\" }");
+  room->append("c");
+  EXPECT_TRUE(texts.commit(*room, 3, "net id length was miscalculated"));
+  EXPECT_EQ(kept, 3u);
+
+  // A total that would wrap names the stage's overflow.
+  kept = kMax - 1;
+  const GeneratedTexts unbounded{kept, kMax, kMax, texts.names};
+  EXPECT_EQ(unbounded.charge(2).error().structured(),
+            "ArithmeticOverflow { phase: \"physical_local\", resource: \"compiled_net_projection\", operation: "
+            "\"checked_count\", source_identity: None }");
+  EXPECT_EQ(kept, kMax - 1);
 }
 
 TEST(Arithmetic, CheckedAddNamesTheCallersResource) {
