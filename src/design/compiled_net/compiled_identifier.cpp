@@ -22,14 +22,10 @@ DesignResult<std::string> build_compiled_identifier(CompiledNetBudget& budget,
     if (length + add < length) return std::unexpected(identifier_count_overflow());
     length += add;
   }
-  RunningCount total{.rule = {.phase = kCompiledNetAdapterPhase,
-                              .resource = "total_generated_string_bytes",
-                              .overflow_resource = "compiled_net_evidence",
-                              .limit = budget.limits.total_generated_string_bytes,
-                              .overflow_operation = "checked_count"},
-                     .used = budget.total_generated_string_bytes_used};
-  auto text = reserve_charged_text(
-      total, length, {budget.limits.generated_string_bytes, "generated_string_bytes", "compiled_net_id"});
+  const GeneratedTexts texts{budget.total_generated_string_bytes_used, budget.limits.generated_string_bytes,
+                             budget.limits.total_generated_string_bytes,
+                             {kCompiledNetAdapterPhase, "compiled_net_evidence", "checked_count"}};
+  auto text = texts.reserve(length, "compiled_net_id");
   if (!text) return text;
   for (const IdentifierPart& part : parts) {
     if (const auto* piece = std::get_if<std::string_view>(&part)) {
@@ -38,11 +34,9 @@ DesignResult<std::string> build_compiled_identifier(CompiledNetBudget& budget,
       append_decimal(*text, std::get<std::uint64_t>(part));
     }
   }
-  if (auto committed = commit_charged_text(total, *text, length, "compiled net identifier length was miscalculated");
-      !committed) {
+  if (auto committed = texts.commit(*text, length, "compiled net identifier length was miscalculated"); !committed) {
     return platform::forward_error(committed);
   }
-  budget.total_generated_string_bytes_used = total.used;
   return text;
 }
 

@@ -86,15 +86,12 @@ bool carries_bus_source(const CompiledEndpoint& e) {
 }
 
 DesignResult<void> charge_label_tests(CompiledNetBudget& budget, std::uint64_t tests) {
-  const std::uint64_t used = budget.name_resolution_candidate_tests_used;
-  if (used + tests < used) return std::unexpected(identifier_count_overflow());
-  const std::uint64_t after = used + tests;
-  if (after > budget.limits.name_resolution_candidate_tests) {
-    return std::unexpected(limit_exceeded(kCompiledNetAdapterPhase, "name_resolution_candidate_tests", after,
-                                          budget.limits.name_resolution_candidate_tests));
-  }
-  budget.name_resolution_candidate_tests_used = after;
-  return {};
+  return add_to_total(budget.name_resolution_candidate_tests_used, tests,
+                      {.phase = kCompiledNetAdapterPhase,
+                       .resource = "name_resolution_candidate_tests",
+                       .overflow_resource = "compiled_net_evidence",
+                       .limit = budget.limits.name_resolution_candidate_tests,
+                       .overflow_operation = "checked_count"});
 }
 
 // Whether the name key of `text` is among the removed sheet-entry keys; the key's length is
@@ -103,14 +100,15 @@ DesignResult<bool> removed_key_lookup(std::string_view text, std::string_view re
                                       std::span<const std::string> removed_keys, CompiledNetBudget& budget) {
   auto key = naming::make_name_key(text, budget.limits.generated_string_bytes, resource);
   if (!key) return platform::forward_error(key);
-  const std::uint64_t used = budget.total_generated_string_bytes_used;
-  if (used + key->size() < used) return std::unexpected(identifier_count_overflow());
-  const std::uint64_t after = used + key->size();
-  if (after > budget.limits.total_generated_string_bytes) {
-    return std::unexpected(limit_exceeded(kCompiledNetAdapterPhase, "total_generated_string_bytes", after,
-                                          budget.limits.total_generated_string_bytes));
+  if (auto charged = add_to_total(budget.total_generated_string_bytes_used, key->size(),
+                                  {.phase = kCompiledNetAdapterPhase,
+                                   .resource = "total_generated_string_bytes",
+                                   .overflow_resource = "compiled_net_evidence",
+                                   .limit = budget.limits.total_generated_string_bytes,
+                                   .overflow_operation = "checked_count"});
+      !charged) {
+    return platform::forward_error(charged);
   }
-  budget.total_generated_string_bytes_used = after;
   return std::binary_search(removed_keys.begin(), removed_keys.end(), *key);
 }
 

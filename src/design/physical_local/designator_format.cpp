@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/unicode_text.hpp"
+#include "design/budget.hpp"
 #include "design/naming/name_order.hpp"
 #include "design/physical_hierarchy/designators.hpp"
 #include "platform/forward_error.hpp"
@@ -53,16 +54,10 @@ DesignResult<std::string> format_physical_designator(std::string_view format,
   auto text = physical_hierarchy::expand_component_designator_format(std::move(*expanded), name, split.prefix.size(),
                                                                      ceiling);
   if (!text) return text;
-  const std::uint64_t length = text->size();
-  if (length > budget.limits.generated_string_bytes) {
-    return std::unexpected(limit_exceeded(kPhysicalLocalPhase, "generated_string_bytes", length,
-                                          budget.limits.generated_string_bytes));
-  }
-  auto total = add_projection_count(budget.total_generated_string_bytes_used, length);
-  if (!total) return platform::forward_error(total);
-  if (*total > budget.limits.total_generated_string_bytes) {
-    return std::unexpected(limit_exceeded(kPhysicalLocalPhase, "total_generated_string_bytes", *total,
-                                          budget.limits.total_generated_string_bytes));
+  // Checked against both ceilings here; the caller charges the name it keeps.
+  std::uint64_t unchanged = budget.total_generated_string_bytes_used;
+  if (auto checked = physical_local_texts(budget.limits, unchanged).charge(text->size()); !checked) {
+    return platform::forward_error(checked);
   }
   return text;
 }

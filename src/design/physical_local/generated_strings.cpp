@@ -1,7 +1,5 @@
 #include "design/physical_local/generated_strings.hpp"
 
-#include <limits>
-
 #include "design/budget.hpp"
 #include "platform/forward_error.hpp"
 
@@ -13,6 +11,11 @@ DesignError projection_count_overflow() {
 
 DesignError physical_local_invariant(std::string_view reason) {
   return invariant_failed(kPhysicalLocalPhase, std::string(reason));
+}
+
+GeneratedTexts physical_local_texts(const project::DesignLimits& limits, std::uint64_t& total) {
+  return {total, limits.generated_string_bytes, limits.total_generated_string_bytes,
+          {kPhysicalLocalPhase, "compiled_net_projection", "checked_count"}};
 }
 
 DesignResult<std::uint64_t> add_projection_count(std::uint64_t a, std::uint64_t b) {
@@ -51,39 +54,17 @@ DesignResult<std::string> join_temporary_string(std::uint64_t limit, std::initia
 
 DesignResult<std::string> join_generated_string(CompiledNetBudget& budget,
                                                 std::initializer_list<std::string_view> pieces) {
-  std::uint64_t length = 0;
-  for (std::string_view piece : pieces) {
-    auto sum = add_projection_count(length, piece.size());
-    if (!sum) return platform::forward_error(sum);
-    length = *sum;
-  }
-  RunningCount total{.rule = {.phase = kPhysicalLocalPhase,
-                              .resource = "total_generated_string_bytes",
-                              .overflow_resource = "compiled_net_projection",
-                              .limit = budget.limits.total_generated_string_bytes,
-                              .overflow_operation = "checked_count"},
-                     .used = budget.total_generated_string_bytes_used};
-  auto text = reserve_charged_text(total, length, {budget.limits.generated_string_bytes, "generated_string_bytes",
-                                                   "physical_local_generated_string"});
-  if (!text) return text;
-  for (std::string_view piece : pieces) text->append(piece);
-  if (auto committed = commit_charged_text(total, *text, length, "physical-local string length was miscalculated");
-      !committed) {
-    return platform::forward_error(committed);
-  }
-  budget.total_generated_string_bytes_used = total.used;
-  return text;
+  return physical_local_texts(budget.limits, budget.total_generated_string_bytes_used)
+      .join(pieces, "physical_local_generated_string");
 }
 
 DesignResult<void> count_physical_candidate_test(CompiledNetBudget& budget) {
-  std::uint64_t& used = budget.name_resolution_candidate_tests_used;
-  if (used == std::numeric_limits<std::uint64_t>::max()) return std::unexpected(projection_count_overflow());
-  const std::uint64_t before = used++;
-  if (before >= budget.limits.name_resolution_candidate_tests) {
-    return std::unexpected(limit_exceeded(kPhysicalLocalPhase, "name_resolution_candidate_tests", used,
-                                          budget.limits.name_resolution_candidate_tests));
-  }
-  return {};
+  return charge_tests(budget.name_resolution_candidate_tests_used,
+                      {.phase = kPhysicalLocalPhase,
+                       .resource = "name_resolution_candidate_tests",
+                       .overflow_resource = "compiled_net_projection",
+                       .limit = budget.limits.name_resolution_candidate_tests,
+                       .overflow_operation = "checked_count"});
 }
 
 }  // namespace norvex::design::physical_local

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "design/budget.hpp"
 #include "design/compiled_net/compiled_identifier.hpp"
 #include "design/design_error.hpp"
 
@@ -22,6 +23,10 @@ using compiled_net::CompiledNetBudget;
 DesignResult<std::string> join_temporary_string(std::uint64_t limit, std::initializer_list<std::string_view> pieces);
 DesignResult<std::string> join_generated_string(CompiledNetBudget& budget,
                                                 std::initializer_list<std::string_view> pieces);
+
+// The stage's generated texts under the compile's ceilings, charged to `total`: an overflow is
+// the stage's count overflow below.
+GeneratedTexts physical_local_texts(const project::DesignLimits& limits, std::uint64_t& total);
 
 // ArithmeticOverflow {"physical_local", "compiled_net_projection", "checked_count"}.
 DesignError projection_count_overflow();
