@@ -14,14 +14,14 @@ DesignError compiler_assembly_invariant(std::string_view message) {
 }
 
 DesignResult<Compiler> Compiler::from_loader(source::LoadedDesign design) {
-  const std::uint64_t ceiling = design.limits.total_generated_string_bytes;
-  const std::uint64_t loader_bytes = design.generated_string_bytes;
-  if (loader_bytes > ceiling) {
-    return std::unexpected(limit_exceeded("compiler", "total_generated_string_bytes", loader_bytes, ceiling));
-  }
+  GeneratedStringBudget budget{.rule = {.phase = "compiler",
+                                        .resource = "total_generated_string_bytes",
+                                        .overflow_resource = "total_generated_string_bytes",
+                                        .limit = design.limits.total_generated_string_bytes}};
+  if (auto charged = budget.add(design.generated_string_bytes); !charged) return platform::forward_error(charged);
   Compiler compiler;
   compiler.design_limits_ = design.limits;
-  compiler.generated_string_budget_ = {ceiling, loader_bytes};
+  compiler.generated_string_budget_ = budget;
   compiler.loaded_design_ = std::move(design);
   return compiler;
 }
@@ -43,20 +43,15 @@ DesignResult<std::reference_wrapper<const compiled_design::CompiledDesign>> Comp
   if (!staged) return platform::forward_error(staged);
   // The total is taken afresh from the loader's bytes on every compile: the text of an earlier
   // compile is released with its products.
-  std::uint64_t total = 0;
-  if (__builtin_add_overflow(loaded_design_->generated_string_bytes, staged->stage_generated_string_bytes, &total)) {
-    return std::unexpected(arithmetic_overflow(kCompilerPhase, "total_generated_string_bytes", "checked_add"));
-  }
-  std::uint64_t next_generation = 0;
-  if (__builtin_add_overflow(compile_generation_, std::uint64_t{1}, &next_generation)) {
-    return std::unexpected(arithmetic_overflow(kCompilerPhase, "compile_generation", "checked_add"));
-  }
-  if (total > generated_string_budget_.limit) {
-    return std::unexpected(
-        limit_exceeded("compiler", "total_generated_string_bytes", total, generated_string_budget_.limit));
-  }
+  auto total = checked_add(loaded_design_->generated_string_bytes, staged->stage_generated_string_bytes, kCompilerPhase,
+                           "total_generated_string_bytes");
+  if (!total) return platform::forward_error(total);
+  auto next_generation = checked_add(compile_generation_, 1, kCompilerPhase, "compile_generation");
+  if (!next_generation) return platform::forward_error(next_generation);
+  GeneratedStringBudget budget{generated_string_budget_.rule};
+  if (auto charged = budget.add(*total); !charged) return platform::forward_error(charged);
   // Everything that can fail has run: the new products replace the old ones together.
-  generated_string_budget_.used = total;
+  generated_string_budget_ = budget;
   compiled_design_ = std::move(staged->compiled_design);
   physical_component_interfaces_ = std::move(staged->physical_component_interfaces);
   prepared_source_evidence_ = std::move(staged->prepared_source_evidence);
@@ -65,7 +60,7 @@ DesignResult<std::reference_wrapper<const compiled_design::CompiledDesign>> Comp
   realized_page_contexts_ = std::move(staged->realized_page_contexts);
   component_pairings_ = std::move(staged->component_pairings);
   compiled_with_device_sheet_editing_ = allow_device_sheet_editing;
-  compile_generation_ = next_generation;
+  compile_generation_ = *next_generation;
   return std::cref(*compiled_design_);
 }
 

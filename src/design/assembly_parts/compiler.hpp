@@ -10,6 +10,7 @@
 #include "design/assembly_parts/component_pairing.hpp"
 #include "design/assembly_parts/parent_interface_rows.hpp"
 #include "design/assembly_parts/stage_result.hpp"
+#include "design/budget.hpp"
 #include "design/design_model/compiled_design.hpp"
 #include "design/compiled_graph/compiled_schematic_graph.hpp"
 #include "design/compiled_graph/projection/projection_context.hpp"
@@ -28,11 +29,8 @@ DesignError compiler_assembly_invariant(std::string_view message);
 // failed compile leaves it exactly as it was. Every product is absent until a compile succeeds.
 class Compiler {
  public:
-  struct GeneratedStringBudget {
-    std::uint64_t limit = 0;
-    std::uint64_t used = 0;
-    bool operator==(const GeneratedStringBudget&) const = default;
-  };
+  // The generated text of the loader and of the last compile, against the compile's ceiling.
+  using GeneratedStringBudget = RunningCount;
 
   // How a compile runs the stages: the sequencer, or a stand-in given to compile_with.
   using StageRunner = std::function<DesignResult<StageResult>(const Compiler&, bool allow_device_sheet_editing)>;

@@ -63,7 +63,8 @@ TEST(Compiler, ReusesTheHeldDesignUnlessForcedOrTheSwitchChanges) {
   EXPECT_EQ(runs, 3);
   EXPECT_EQ(compiler->compile_generation(), 3u);
   // Each compile's total is the loader's bytes and its own, not a sum over compiles.
-  EXPECT_EQ(compiler->generated_string_budget(), (Compiler::GeneratedStringBudget{1000, 15}));
+  EXPECT_EQ(compiler->generated_string_budget().rule.limit, 1000u);
+  EXPECT_EQ(compiler->generated_string_budget().used, 15u);
 }
 
 TEST(Compiler, AFailedCompileKeepsThePreviousProducts) {
