@@ -27,17 +27,9 @@ DesignResult<void> AggregateBuilderBudget::channel_expansion() {
 }
 
 DesignResult<std::string> copy_generated_string(AggregateBuilderBudget& budget, std::string_view text) {
-  if (auto r =
-          check_text_length(text.size(), budget.limits.generated_string_bytes, kBuilderPhase, "generated_string_bytes");
-      !r) {
-    return platform::forward_error(r);
-  }
-  if (auto r = raise(budget.generated_string_bytes, text.size(), budget.limits.total_generated_string_bytes,
-                     "total_generated_string_bytes");
-      !r) {
-    return platform::forward_error(r);
-  }
-  return try_copy_string(text, kBuilderPhase, "generated_string");
+  return GeneratedTexts{budget.generated_string_bytes, budget.limits.generated_string_bytes,
+                        budget.limits.total_generated_string_bytes, {kBuilderPhase, kBuilderCount}}
+      .copy(text, "generated_string");
 }
 
 DesignResult<void> copy_generated_fields(AggregateBuilderBudget& budget,
