@@ -38,11 +38,9 @@ class FlatBudget {
   }
   // One generated text: the ceiling on one text, then the running total.
   DesignResult<void> add_generated_text(std::uint64_t bytes) {
-    if (auto checked = check_text_length(bytes, limits_.generated_string_bytes, phase_, "generated_string_bytes");
-        !checked) {
-      return checked;
-    }
-    return add_generated(bytes);
+    return GeneratedTexts{counters_.total_generated_string_bytes, limits_.generated_string_bytes,
+                          limits_.total_generated_string_bytes, {phase_, "aggregate_count"}}
+        .charge(bytes);
   }
 
   CountRule rule(std::string_view resource, std::uint64_t limit) const {
