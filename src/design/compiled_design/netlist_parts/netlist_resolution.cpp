@@ -99,12 +99,13 @@ DesignResult<void> register_designator_aliases(NetlistResolutionContext& context
         enter_unique(found->second, display);
         continue;
       }
-      auto total = checked_add(budget.alias_bytes, *length, kNetlistPhase, "designator_resolver_alias_bytes");
-      if (!total) return platform::forward_error(total);
-      budget.alias_bytes = *total;
-      if (*total > budget.total_generated_string_bytes) {
-        return std::unexpected(
-            limit_exceeded(kNetlistPhase, "total_generated_string_bytes", *total, budget.total_generated_string_bytes));
+      if (auto charged = add_to_total(budget.alias_bytes, *length,
+                                      {.phase = kNetlistPhase,
+                                       .resource = "total_generated_string_bytes",
+                                       .overflow_resource = "designator_resolver_alias_bytes",
+                                       .limit = budget.total_generated_string_bytes});
+          !charged) {
+        return charged;
       }
       if (!platform::try_allocating([&] {
         const std::string& owned = context.owned_aliases.emplace_back(std::move(*alias));
