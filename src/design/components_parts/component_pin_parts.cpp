@@ -23,17 +23,15 @@ DesignResult<std::int32_t> to_int32(std::int64_t value, std::string_view field) 
 
 DesignResult<std::uint64_t> charge_signal(std::uint64_t length, std::uint64_t& retained, std::uint64_t per_text,
                                           std::uint64_t total) {
-  if (length > per_text) {
-    return std::unexpected(limit_exceeded(kPinPartPhase, "component_pin_signal_bytes", length, per_text));
+  RunningCount running{.rule = {.phase = kPinPartPhase,
+                                .resource = "component_pin_signal_retained_bytes",
+                                .overflow_resource = "component_pin_signal_retained_bytes",
+                                .limit = total},
+                       .used = retained};
+  if (auto charged = charge_text(running, length, {per_text, "component_pin_signal_bytes", {}}); !charged) {
+    return platform::forward_error(charged);
   }
-  std::uint64_t after = 0;
-  if (__builtin_add_overflow(retained, length, &after)) {
-    return std::unexpected(arithmetic_overflow(kPinPartPhase, "component_pin_signal_retained_bytes", kCheckedAdd));
-  }
-  if (after > total) {
-    return std::unexpected(limit_exceeded(kPinPartPhase, "component_pin_signal_retained_bytes", after, total));
-  }
-  retained = after;
+  retained = running.used;
   return length;
 }
 

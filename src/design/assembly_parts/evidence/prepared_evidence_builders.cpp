@@ -16,22 +16,9 @@ constexpr std::string_view kEvidencePhase = "compiler_assembly";
 
 DesignResult<std::string> charged_key(std::string_view key, PreparedSourceEvidence& evidence,
                                       const project::DesignLimits& limits, std::string_view resource) {
-  if (key.size() > limits.generated_string_bytes) {
-    return std::unexpected(limit_exceeded(kEvidencePhase, "generated_string_bytes", key.size(),
-                                          limits.generated_string_bytes));
-  }
-  std::uint64_t total = 0;
-  if (__builtin_add_overflow(evidence.retained_string_count, key.size(), &total)) {
-    return std::unexpected(arithmetic_overflow(kEvidencePhase, "total_generated_string_bytes", kCheckedAdd));
-  }
-  if (total > limits.total_generated_string_bytes) {
-    return std::unexpected(
-        limit_exceeded(kEvidencePhase, "total_generated_string_bytes", total, limits.total_generated_string_bytes));
-  }
-  auto copy = try_copy_string(key, kEvidencePhase, resource);
-  if (!copy) return copy;
-  evidence.retained_string_count = total;
-  return copy;
+  return GeneratedTexts{evidence.retained_string_count, limits.generated_string_bytes,
+                        limits.total_generated_string_bytes, {kEvidencePhase, "total_generated_string_bytes"}}
+      .copy(key, resource);
 }
 
 }  // namespace

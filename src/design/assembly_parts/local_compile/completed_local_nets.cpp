@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "design/assembly_parts/local_compile/assembly_keys.hpp"
+#include "design/budget.hpp"
 #include "design/fallible_sort.hpp"
 #include "design/sheet_inputs/rows/alpha_index.hpp"
 #include "design/local_scalar/compiler_parts/identities.hpp"
@@ -233,20 +234,9 @@ namespace {
 
 DesignResult<void> charge_multipart_text(std::uint64_t length, const project::DesignLimits& limits,
                                          compiled_net::CompiledNetTotals& totals) {
-  if (length > limits.generated_string_bytes) {
-    return std::unexpected(
-        limit_exceeded(kCompletionPhase, "generated_string_bytes", length, limits.generated_string_bytes));
-  }
-  std::uint64_t total = 0;
-  if (__builtin_add_overflow(totals.total_generated_string_bytes, length, &total)) {
-    return std::unexpected(arithmetic_overflow(kCompletionPhase, "total_generated_string_bytes", kCheckedAdd));
-  }
-  if (total > limits.total_generated_string_bytes) {
-    return std::unexpected(
-        limit_exceeded(kCompletionPhase, "total_generated_string_bytes", total, limits.total_generated_string_bytes));
-  }
-  totals.total_generated_string_bytes = total;
-  return {};
+  return GeneratedTexts{totals.total_generated_string_bytes, limits.generated_string_bytes,
+                        limits.total_generated_string_bytes, {kCompletionPhase, "total_generated_string_bytes"}}
+      .charge(length);
 }
 
 // The components of a document whose designator key is a multipart designator of the document

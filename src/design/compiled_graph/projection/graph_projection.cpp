@@ -5,6 +5,7 @@
 
 #include "platform/fallible_alloc.hpp"
 #include "core/unicode_text.hpp"
+#include "design/budget.hpp"
 #include "design/compiled_graph/graph_validation.hpp"
 #include "design/compiled_graph/projection/finishing.hpp"
 #include "design/compiled_graph/projection/preparation.hpp"
@@ -61,23 +62,12 @@ DesignResult<core::JsonValue> graph_design_scope(const std::optional<std::string
   if (!project_file) return platform::forward_error(project_file);
   auto source_cad = simple_lowercase_with_limit("norvex", kIdentityPhase, "source_cad", limits.generated_string_bytes);
   if (!source_cad) return platform::forward_error(source_cad);
-  // Checked only: these bytes are not added to the generated text.
-  if (source_cad->size() > limits.generated_string_bytes) {
-    return std::unexpected(limit_exceeded(kIdentityPhase, "generated_string_bytes", source_cad->size(), limits.generated_string_bytes));
-  }
-  if (source_cad->size() > limits.total_generated_string_bytes) {
-    return std::unexpected(
-        limit_exceeded(kIdentityPhase, "total_generated_string_bytes", source_cad->size(), limits.total_generated_string_bytes));
-  }
-  if (project_file->size() > limits.generated_string_bytes) {
-    return std::unexpected(limit_exceeded(kIdentityPhase, "generated_string_bytes", project_file->size(), limits.generated_string_bytes));
-  }
-  std::uint64_t sum = 0;
-  if (__builtin_add_overflow(source_cad->size(), project_file->size(), &sum)) {
-    return std::unexpected(arithmetic_overflow(kIdentityPhase, "normalized_identity", "checked_add"));
-  }
-  if (sum > limits.total_generated_string_bytes) {
-    return std::unexpected(limit_exceeded(kIdentityPhase, "total_generated_string_bytes", sum, limits.total_generated_string_bytes));
+  // Checked only: these bytes are counted on a total of their own, not added to the generated text.
+  std::uint64_t checked_only = 0;
+  const GeneratedTexts identity_texts{checked_only, limits.generated_string_bytes, limits.total_generated_string_bytes,
+                                      {kIdentityPhase, "normalized_identity"}};
+  for (const std::string* text : {&*source_cad, &*project_file}) {
+    if (auto charged = identity_texts.charge(text->size()); !charged) return platform::forward_error(charged);
   }
   const core::JsonValue raw = core::JsonValue::object({{"source_cad", core::JsonValue::string(std::move(*source_cad))},
                                                        {"project_file", core::JsonValue::string(std::move(*project_file))}});

@@ -151,12 +151,13 @@ DesignResult<TextMap<std::string>> project_unit_and_page_occurrences(ProjectionC
           kIdentityNamespace, "compiled schematic unit occurrence requires a physical instance path"}});
     }
     if (auto valid = project::validate_design_limits(state.limits); !valid) return fail(std::move(valid.error()));
-    if (path.size() > state.limits.generated_string_bytes) {
-      return fail(limit_exceeded("graph_identity", "generated_string_bytes", path.size(), state.limits.generated_string_bytes));
-    }
-    if (path.size() > state.limits.total_generated_string_bytes) {
-      return fail(limit_exceeded("graph_identity", "total_generated_string_bytes", path.size(),
-                                 state.limits.total_generated_string_bytes));
+    // The path alone against both ceilings; it is counted nowhere else.
+    std::uint64_t alone = 0;
+    if (auto checked = GeneratedTexts{alone, state.limits.generated_string_bytes,
+                                      state.limits.total_generated_string_bytes, {"graph_identity", "graph_identity"}}
+                           .charge(path.size());
+        !checked) {
+      return fail(std::move(checked.error()));
     }
     auto source_identity = source_identity_from_pairs({{kSourcePathKey, path}});
     if (!source_identity) return fail(std::move(source_identity.error()));

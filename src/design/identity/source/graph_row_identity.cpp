@@ -5,6 +5,7 @@
 
 #include "platform/fallible_alloc.hpp"
 #include "core/unicode_text.hpp"
+#include "design/budget.hpp"
 #include "design/identity/canonical_json.hpp"
 #include "design/identity/source/graph_source_identity.hpp"
 #include "platform/forward_error.hpp"
@@ -21,10 +22,6 @@ DesignError graph_contract(std::string reason) { return DesignError{DesignError:
 
 DesignError projection_allocation(std::string_view resource, std::uint64_t requested) {
   return allocation_failed(kGraphProjectionPhase, resource, requested);
-}
-
-DesignResult<std::string> copy_text(std::string_view text, std::string_view resource) {
-  return try_copy_string(text, kGraphProjectionPhase, resource);
 }
 
 template <class Entries, class Entry>
@@ -44,11 +41,11 @@ DesignResult<JsonValue> identity_object(const GraphSourceIdentity& identity) {
     return std::unexpected(projection_allocation("source_identity_allocator_key", identity.size()));
   }
   for (const auto& [name, value] : identity) {
-    auto key = copy_text(name, "source_identity_allocator_key");
+    auto key = try_copy_string(name, kGraphProjectionPhase, "source_identity_allocator_key");
     if (!key) return platform::forward_error(key);
     JsonValue json;
     if (const auto* text = std::get_if<std::string>(&value)) {
-      auto copy = copy_text(*text, "source_identity_allocator_value");
+      auto copy = try_copy_string(*text, kGraphProjectionPhase, "source_identity_allocator_value");
       if (!copy) return platform::forward_error(copy);
       json = JsonValue::string(std::move(*copy));
     } else if (const auto* integer = std::get_if<std::int64_t>(&value)) {
@@ -106,18 +103,9 @@ DesignResult<JsonValue> normalized_owner_refs(std::span<const std::string> owner
   for (const std::string& ref : owner_refs) {
     const std::string_view trimmed = core::trim_unicode_white_space(ref);
     if (trimmed.empty()) continue;
-    if (trimmed.size() > valid.generated_string_bytes) {
-      return std::unexpected(
-          limit_exceeded(kGraphIdentityPhase, "generated_string_bytes", trimmed.size(), valid.generated_string_bytes));
-    }
-    auto sum = checked_add(total, trimmed.size(), kGraphIdentityPhase, "normalized_identity");
-    if (!sum) return platform::forward_error(sum);
-    total = *sum;
-    if (total > valid.total_generated_string_bytes) {
-      return std::unexpected(limit_exceeded(kGraphIdentityPhase, "total_generated_string_bytes", total,
-                                            valid.total_generated_string_bytes));
-    }
-    auto copy = try_copy_string(trimmed, kGraphIdentityPhase, "normalized_owner_ref");
+    auto copy = GeneratedTexts{total, valid.generated_string_bytes, valid.total_generated_string_bytes,
+                               {kGraphIdentityPhase, "normalized_identity"}}
+                    .copy(trimmed, "normalized_owner_ref");
     if (!copy) return platform::forward_error(copy);
     refs.push_back(JsonValue::string(std::move(*copy)));  // room was reserved for every reference
   }
@@ -142,9 +130,9 @@ DesignResult<GraphSourceIdentity> source_identity_from_pairs(
   }
   for (const auto& [name, value] : pairs) {
     if (value.empty()) continue;
-    auto key = copy_text(name, "source_identity_key");
+    auto key = try_copy_string(name, kGraphProjectionPhase, "source_identity_key");
     if (!key) return platform::forward_error(key);
-    auto text = copy_text(value, "source_identity_value");
+    auto text = try_copy_string(value, kGraphProjectionPhase, "source_identity_value");
     if (!text) return platform::forward_error(text);
     entries.emplace_back(std::move(*key), GraphSourceIdentityValue(std::move(*text)));
   }
@@ -188,7 +176,7 @@ DesignResult<std::string> derive_graph_row_id(GraphIdentityState& state, StableI
 
 DesignResult<JsonValue> try_clone_json_value(const JsonValue& value) {
   if (value.is_string()) {
-    auto copy = copy_text(value.as_string(), "source_identity_json_string");
+    auto copy = try_copy_string(value.as_string(), kGraphProjectionPhase, "source_identity_json_string");
     if (!copy) return platform::forward_error(copy);
     return JsonValue::string(std::move(*copy));
   }
@@ -200,7 +188,7 @@ DesignResult<JsonValue> try_clone_json_value(const JsonValue& value) {
   if (value.is_object()) {
     JsonValue copy = JsonValue::object();
     for (const auto& [name, member] : value.as_object()) {
-      auto key = copy_text(name, "source_identity_json_key");
+      auto key = try_copy_string(name, kGraphProjectionPhase, "source_identity_json_key");
       if (!key) return platform::forward_error(key);
       auto inner = try_clone_json_value(member);
       if (!inner) return platform::forward_error(inner);

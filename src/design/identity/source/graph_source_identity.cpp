@@ -7,6 +7,7 @@
 
 #include "platform/fallible_alloc.hpp"
 #include "core/unicode_text.hpp"
+#include "design/budget.hpp"
 #include "design/identity/canonical_json.hpp"
 #include "platform/forward_error.hpp"
 
@@ -23,7 +24,15 @@ DesignError identity_contract(std::string_view reason) {
   return DesignError{DesignError::Contract{kSourceIdentitySchema, std::string(reason)}};
 }
 
-DesignError normalized_overflow() { return arithmetic_overflow(kGraphIdentityPhase, "normalized_identity", "checked_add"); }
+constexpr std::string_view kIdentityCount = "normalized_identity";
+
+DesignError normalized_overflow() { return arithmetic_overflow(kGraphIdentityPhase, kIdentityCount, "checked_add"); }
+
+// The identity's texts, each held to the ceiling on one text and charged to `total`.
+GeneratedTexts identity_texts(const project::DesignLimits& limits, std::uint64_t& total) {
+  return {total, limits.generated_string_bytes, limits.total_generated_string_bytes,
+          {kGraphIdentityPhase, kIdentityCount}};
+}
 
 bool is_zero(const JsonValue& number) { return number.as_number().to_double() == 0; }
 
@@ -123,30 +132,15 @@ class Normalizer {
 
   // Members and sequence entries seen, against total_cross_references.
   DesignResult<void> see(std::uint64_t count) {
-    if (__builtin_add_overflow(cross_references_, count, &cross_references_)) return std::unexpected(normalized_overflow());
-    if (cross_references_ > limits_.total_cross_references) {
-      return std::unexpected(limit_exceeded(kGraphIdentityPhase, "total_cross_references", cross_references_,
-                                            limits_.total_cross_references));
-    }
-    return {};
+    return add_to_total(cross_references_, count,
+                        {.phase = kGraphIdentityPhase,
+                         .resource = "total_cross_references",
+                         .overflow_resource = kIdentityCount,
+                         .limit = limits_.total_cross_references});
   }
 
   DesignResult<std::string> charged_copy(std::string_view text, std::string_view resource) {
-    if (text.size() > limits_.generated_string_bytes) {
-      return std::unexpected(limit_exceeded(kGraphIdentityPhase, "generated_string_bytes", text.size(),
-                                            limits_.generated_string_bytes));
-    }
-    if (__builtin_add_overflow(string_bytes_, text.size(), &string_bytes_)) return std::unexpected(normalized_overflow());
-    if (string_bytes_ > limits_.total_generated_string_bytes) {
-      return std::unexpected(limit_exceeded(kGraphIdentityPhase, "total_generated_string_bytes", string_bytes_,
-                                            limits_.total_generated_string_bytes));
-    }
-    std::string copy;
-    if (!platform::try_reserve(copy, text.size())) {
-      return std::unexpected(allocation_failed(kGraphIdentityPhase, resource, text.size()));
-    }
-    copy.assign(text);
-    return copy;
+    return identity_texts(limits_, string_bytes_).copy(text, resource);
   }
 
   const project::DesignLimits& limits_;
@@ -165,22 +159,7 @@ bool is_present(const JsonValue& value) {
 
 // Adds a text's length to the pin identity's running total, both held to their ceilings.
 DesignResult<void> charge_pin_text(std::uint64_t length, std::uint64_t& total, const project::DesignLimits& limits) {
-  if (length > limits.generated_string_bytes) {
-    return std::unexpected(limit_exceeded(kGraphIdentityPhase, "generated_string_bytes", length, limits.generated_string_bytes));
-  }
-  if (__builtin_add_overflow(total, length, &total)) return std::unexpected(normalized_overflow());
-  if (total > limits.total_generated_string_bytes) {
-    return std::unexpected(limit_exceeded(kGraphIdentityPhase, "total_generated_string_bytes", total,
-                                          limits.total_generated_string_bytes));
-  }
-  return {};
-}
-
-DesignResult<std::string> copy_pin_text(std::string_view text, std::string_view resource) {
-  std::string copy;
-  if (!platform::try_reserve(copy, text.size())) return std::unexpected(allocation_failed(kGraphIdentityPhase, resource, text.size()));
-  copy.assign(text);
-  return copy;
+  return identity_texts(limits, total).charge(length);
 }
 
 }  // namespace
@@ -217,7 +196,7 @@ DesignResult<JsonValue> build_pin_source_identity(std::string_view component_sou
     if (!validated) return platform::forward_error(validated);
     std::uint64_t total = 0;
     if (auto charged = charge_pin_text(pin_uid.size(), total, limits); !charged) return std::unexpected(charged.error());
-    auto copy = copy_pin_text(pin_uid, "pin_source_uid");
+    auto copy = try_copy_string(pin_uid, kGraphIdentityPhase, "pin_source_uid");
     if (!copy) return platform::forward_error(copy);
     return JsonValue::object({{std::string(kSourceUuidKey), JsonValue::string(std::move(*copy))}});
   }
@@ -232,16 +211,16 @@ DesignResult<JsonValue> build_pin_source_identity(std::string_view component_sou
     if (auto charged = charge_pin_text(length, total, limits); !charged) return std::unexpected(charged.error());
   }
   const std::uint64_t ordinal = part_id && *part_id >= 2 ? static_cast<std::uint64_t>(*part_id) : 1;
-  auto designator = copy_pin_text(pin_designator, "pin_designator");
+  auto designator = try_copy_string(pin_designator, kGraphIdentityPhase, "pin_designator");
   if (!designator) return platform::forward_error(designator);
-  auto name = copy_pin_text(pin_name, "pin_name");
+  auto name = try_copy_string(pin_name, kGraphIdentityPhase, "pin_name");
   if (!name) return platform::forward_error(name);
   const JsonValue pin = JsonValue::array({JsonValue::string("pin"), JsonValue::unsigned_integer(ordinal),
                                           JsonValue::string(std::move(*designator)), JsonValue::string(std::move(*name))});
   auto pin_text = render_canonical_json(pin, limits);
   if (!pin_text) return platform::forward_error(pin_text);
   if (auto charged = charge_pin_text(pin_text->size(), total, limits); !charged) return std::unexpected(charged.error());
-  auto uid = copy_pin_text(component_uid, "component_source_uid");
+  auto uid = try_copy_string(component_uid, kGraphIdentityPhase, "component_source_uid");
   if (!uid) return platform::forward_error(uid);
   return JsonValue::object({{std::string(kSourceUuidKey), JsonValue::string(std::move(*uid))},
                             {std::string(kSourceSubobjectKey), JsonValue::string(std::move(*pin_text))}});

@@ -117,16 +117,10 @@ DesignResult<std::string> concatenate_formula_parts(const std::vector<FormulaPar
 
 DesignResult<std::string> copy_display_text(std::string_view text, std::string_view resource,
                                             std::uint64_t text_ceiling, std::uint64_t total_ceiling) {
-  if (text.size() > text_ceiling) {
-    return std::unexpected(limit_exceeded(kFormulaPhase, "generated_string_bytes", text.size(), text_ceiling));
-  }
-  if (text.size() > total_ceiling) {
-    return std::unexpected(limit_exceeded(kFormulaPhase, "total_generated_string_bytes", text.size(), total_ceiling));
-  }
-  std::string out;
-  if (!platform::try_reserve(out, text.size())) return std::unexpected(allocation_failed(kFormulaPhase, resource, text.size()));
-  out.assign(text);
-  return out;
+  // A text alone against the total: nothing is kept running here.
+  std::uint64_t alone = 0;
+  return GeneratedTexts{alone, text_ceiling, total_ceiling, {kFormulaPhase, "total_generated_string_bytes"}}.copy(
+      text, resource);
 }
 
 DesignResult<std::string> evaluate_component_formula(std::string_view text, ParameterList rows,
