@@ -49,10 +49,6 @@ class SignalBytes {
   std::uint64_t retained_;
 };
 
-DesignResult<std::string> copy_signal(std::string_view text, std::string_view resource) {
-  return try_copy_string(text, kComponentsPhase, resource);
-}
-
 // Pins of parts that are not placed, taken from the last part's symbol in its display mode.
 DesignResult<void> infer_missing_part_pins(std::vector<ManagedPin>& pins,
                                            const std::unordered_set<std::int32_t>& seen_parts,
@@ -165,13 +161,13 @@ DesignResult<void> share_common_signals(std::vector<ManagedPin>& pins, SignalByt
   }
   for (const auto& [pin, representative] : assignments) {
     if (!pins[representative].global_signal) return std::unexpected(representative_absent());
-    auto copy = copy_signal(*pins[representative].global_signal, "component_common_pin_signal");
+    auto copy = try_copy_string(*pins[representative].global_signal, kComponentsPhase, "component_common_pin_signal");
     if (!copy) return platform::forward_error(copy);
     pins[pin].global_signal = std::move(*copy);
   }
   for (const std::size_t pin : fallback) {
     if (!pins[pin].local_signal) return std::unexpected(fallback_absent());
-    auto copy = copy_signal(*pins[pin].local_signal, "component_local_pin_signal");
+    auto copy = try_copy_string(*pins[pin].local_signal, kComponentsPhase, "component_local_pin_signal");
     if (!copy) return platform::forward_error(copy);
     pins[pin].global_signal = std::move(*copy);
   }

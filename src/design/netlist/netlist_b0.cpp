@@ -46,10 +46,6 @@ struct RowPath {
 
 DesignError contract(const RowPath& path, std::string_view message) { return contract(path.text(), message); }
 
-DesignResult<std::string> copy(std::string_view text, std::string_view resource) {
-  return try_copy_string(text, kRowsPhase, resource);
-}
-
 
 template <class Container>
 DesignResult<void> reserve_rows(Container& container, std::uint64_t count, std::string_view resource) {
@@ -116,7 +112,7 @@ DesignResult<NetlistSourcePage> check_source_page(const NetlistSourcePage& page)
   for (const auto& [target, source] : {std::pair{&copied.physical_document_id, &page.physical_document_id},
                                        std::pair{&copied.source_sheet_file, &page.source_sheet_file}}) {
     if (!*source) continue;
-    auto text = copy(**source, "netlist_b0_nullable_string");
+    auto text = try_copy_string(**source, kRowsPhase, "netlist_b0_nullable_string");
     if (!text) return platform::forward_error(text);
     *target = std::move(*text);
   }
@@ -147,7 +143,7 @@ DesignResult<std::vector<std::string>> sorted_unique_strings(const std::vector<s
   std::vector<std::string> copied;
   if (auto r = reserve_rows(copied, texts.size(), resource); !r) return platform::forward_error(r);
   for (const std::string& text : texts) {
-    auto c = copy(text, resource);
+    auto c = try_copy_string(text, kRowsPhase, resource);
     if (!c) return platform::forward_error(c);
     copied.push_back(std::move(*c));
   }
@@ -254,9 +250,9 @@ DesignResult<ResolvedReference> resolve_component_reference(std::string_view com
     own_designator = designator;
   }
   ResolvedReference resolved;
-  auto copied_id = copy(id, "netlist_b0_reference_id");
+  auto copied_id = try_copy_string(id, kRowsPhase, "netlist_b0_reference_id");
   if (!copied_id) return platform::forward_error(copied_id);
-  auto copied_designator = copy(own_designator, "netlist_b0_reference_designator");
+  auto copied_designator = try_copy_string(own_designator, kRowsPhase, "netlist_b0_reference_designator");
   if (!copied_designator) return platform::forward_error(copied_designator);
   resolved.component_id = std::move(*copied_id);
   resolved.designator = std::move(*copied_designator);
@@ -312,11 +308,12 @@ DesignResult<std::vector<out::NetlistComponent>> build_netlist_b0_components(con
     if (component.designator.empty()) return std::unexpected(contract(path.member("designator"), kEmptyIdentity));
     out::NetlistComponent row;
     if (component.component_id.empty()) {
-      auto transient = copy(fmt::format("rich-component:{}", i), "netlist_b0_transient_component_id");
+      auto transient =
+          try_copy_string(fmt::format("rich-component:{}", i), kRowsPhase, "netlist_b0_transient_component_id");
       if (!transient) return platform::forward_error(transient);
       row.component_id = std::move(*transient);
     } else {
-      auto id = copy(component.component_id, "netlist_b0_component_id");
+      auto id = try_copy_string(component.component_id, kRowsPhase, "netlist_b0_component_id");
       if (!id) return platform::forward_error(id);
       row.component_id = std::move(*id);
     }
@@ -331,7 +328,7 @@ DesignResult<std::vector<out::NetlistComponent>> build_netlist_b0_components(con
     for (const auto& [target, source] : {std::pair{&held.logical_designator, &component.logical_designator},
                                          std::pair{&held.physical_designator, &component.physical_designator}}) {
       if (!*source) continue;
-      auto text = copy(**source, "netlist_b0_nullable_string");
+      auto text = try_copy_string(**source, kRowsPhase, "netlist_b0_nullable_string");
       if (!text) return platform::forward_error(text);
       *target = std::move(*text);
     }
@@ -353,9 +350,9 @@ DesignResult<std::vector<out::NetlistComponent>> build_netlist_b0_components(con
       if (!value.is_string()) {
         return std::unexpected(contract(path.member("parameters"), "parameter values must be strings"));
       }
-      auto copied_name = copy(name, "netlist_b0_parameter_name");
+      auto copied_name = try_copy_string(name, kRowsPhase, "netlist_b0_parameter_name");
       if (!copied_name) return platform::forward_error(copied_name);
-      auto copied_value = copy(value.as_string(), "netlist_b0_parameter_value");
+      auto copied_value = try_copy_string(value.as_string(), kRowsPhase, "netlist_b0_parameter_value");
       if (!copied_value) return platform::forward_error(copied_value);
       parameters.emplace_back(std::move(*copied_name), core::JsonValue::string(std::move(*copied_value)));
     }
@@ -414,9 +411,9 @@ DesignResult<std::vector<out::NetlistEndpoint>> build_endpoints(const NetlistMod
       auto reference = resolve_component_reference(endpoint.component_id, endpoint.designator, index, path);
       if (!reference) return platform::forward_error(reference);
       if (endpoint.pin.empty()) return std::unexpected(contract(path.member("pin"), kEmptyIdentity));
-      auto pin = copy(endpoint.pin, "netlist_b0_endpoint_pin");
+      auto pin = try_copy_string(endpoint.pin, kRowsPhase, "netlist_b0_endpoint_pin");
       if (!pin) return platform::forward_error(pin);
-      auto pin_name = copy(endpoint.pin_name, "netlist_b0_endpoint_pin_name");
+      auto pin_name = try_copy_string(endpoint.pin_name, kRowsPhase, "netlist_b0_endpoint_pin_name");
       if (!pin_name) return platform::forward_error(pin_name);
       row.component_id = std::move(reference->component_id);
       row.designator = std::move(reference->designator);

@@ -6,6 +6,7 @@
 #include "platform/fallible_alloc.hpp"
 #include "core/unicode_text.hpp"
 #include "design/allocation_site.hpp"
+#include "design/budget.hpp"
 #include "design/project/project_documents.hpp"
 #include "design/source_identity.hpp"
 #include "platform/forward_error.hpp"
@@ -39,7 +40,7 @@ DesignResult<LineFields> read_fields(std::string_view line) {
       if (core::ascii_equal_ignore_case(key, "sheetnumber")) slot = &fields.sheetnumber;
       if (core::ascii_equal_ignore_case(key, "sourcedocument")) slot = &fields.sourcedocument;
       if (slot) {
-        auto copy = copy_structure_field_value(value, "structure_field_value");
+        auto copy = try_copy_string(value, kSavedStructurePhase, "structure_field_value");
         if (!copy) return platform::forward_error(copy);
         *slot = std::move(*copy);
       }
@@ -56,13 +57,6 @@ std::string_view last_component(std::string_view path) {
 }
 
 }  // namespace
-
-DesignResult<std::string> copy_structure_field_value(std::string_view value, std::string_view resource) {
-  std::string copy;
-  if (!platform::try_reserve(copy, value.size())) return std::unexpected(allocation_failed(kSavedStructurePhase, resource, value.size()));
-  copy.assign(value);
-  return copy;
-}
 
 std::optional<std::string> normalize_saved_structure_path(std::string_view value) {
   const std::string_view name = last_component(core::trim_unicode_white_space(value));

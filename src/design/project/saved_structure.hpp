@@ -35,7 +35,4 @@ std::optional<std::string> normalize_saved_structure_path(std::string_view value
 // case, or, for an identity without a folder, the only one whose file name equals it.
 const ProjectDocument* find_saved_structure_document(const std::vector<ProjectDocument>& documents, std::string_view path);
 
-// A copy of a recognised value; a failed allocation is reported under `resource`.
-DesignResult<std::string> copy_structure_field_value(std::string_view value, std::string_view resource);
-
 }  // namespace norvex::design::project

@@ -1,5 +1,6 @@
 #include "design/compiled_design/netlist_parts/netlist_nets.hpp"
 
+#include "design/budget.hpp"
 #include <array>
 
 #include "core/unicode_text.hpp"
@@ -115,10 +116,6 @@ DesignResult<void> walk_net_aliases(const CompiledNetRow& net, std::string_view 
   return {};
 }
 
-DesignResult<std::string> copy_text(std::string_view text, std::string_view resource) {
-  return try_copy_string(text, kNetlistPhase, resource);
-}
-
 
 struct PreflightVisitor {
   NetlistBudget& budget;
@@ -152,7 +149,7 @@ struct BuildVisitor {
     return push_item(graphical.pins, std::move(row), kNetlistPhase, "graphical_pins");
   }
   DesignResult<void> artifact(GraphicalKind kind, std::string_view id) {
-    auto copy = copy_text(id, "graphical_artifact_id");
+    auto copy = try_copy_string(id, kNetlistPhase, "graphical_artifact_id");
     if (!copy) return platform::forward_error(copy);
     return push_item(graphical_list(graphical, kind), std::move(*copy), kNetlistPhase, "graphical_artifacts");
   }
@@ -351,7 +348,7 @@ DesignResult<NetlistModelNet> build_netlist_net(const CompiledNetRow& net, const
   // Aliases.
   if (auto walked = walk_net_aliases(net, "net_alias_dedupe",
                                      [&](std::string_view alias) -> DesignResult<void> {
-                                       auto copy = copy_text(alias, "net_alias");
+                                       auto copy = try_copy_string(alias, kNetlistPhase, "net_alias");
                                        if (!copy) return platform::forward_error(copy);
                                        return push_item(row.aliases, std::move(*copy), kNetlistPhase, "net_aliases");
                                      });
@@ -390,7 +387,7 @@ DesignResult<NetlistModelNet> build_netlist_net(const CompiledNetRow& net, const
     return platform::forward_error(reserved);
   }
   for (const std::string& sheet : net.physical_document_ids) {
-    auto copied = copy_text(sheet, "source_sheets");
+    auto copied = try_copy_string(sheet, kNetlistPhase, "source_sheets");
     if (!copied) return platform::forward_error(copied);
     row.source_sheets.push_back(std::move(*copied));
   }

@@ -4,6 +4,7 @@
 
 #include "core/unicode_text.hpp"
 #include "design/allocation_site.hpp"
+#include "design/budget.hpp"
 #include "design/local_aggregate/range/bus_range.hpp"
 #include "platform/forward_error.hpp"
 
@@ -46,10 +47,6 @@ std::uint64_t requested_key(const AggregateItem& item, const AggregateEndpointRe
   key.index(path.size());
   for (auto step = path.rbegin(); step != path.rend(); ++step) key.text(step->entry_name);
   return key.value();
-}
-
-DesignResult<std::string> endpoint_copy(std::string_view text, std::string_view resource) {
-  return try_copy_string(text, kLocalAggregatePhase, resource);
 }
 
 constexpr local_scalar::EndpointCoordinate kNoCoordinate{local_scalar::kNoPosition, 0, 0};
@@ -269,23 +266,23 @@ DesignResult<void> append_aggregate_endpoint(LocalNet& net, EndpointIdAllocator&
       return room;
     }
     for (auto step = path.rbegin(); step != path.rend(); ++step) {
-      auto entry = endpoint_copy(step->entry_name, "endpoint_harness_entry_path_value");
+      auto entry = try_copy_string(step->entry_name, kLocalAggregatePhase, "endpoint_harness_entry_path_value");
       if (!entry) return platform::forward_error(entry);
       source.harness_entries_path.push_back(std::move(*entry));
     }
   }
-  auto occurrence = endpoint_copy(item.source_occurrence_id, "endpoint_source_occurrence_id");
+  auto occurrence = try_copy_string(item.source_occurrence_id, kLocalAggregatePhase, "endpoint_source_occurrence_id");
   if (!occurrence) return platform::forward_error(occurrence);
   source.occurrence_id = std::move(*occurrence);
   DesignResult<std::string> parent = std::string();
   if (request.role == "net_label") {
-    parent = endpoint_copy(item.parent_document_name, "endpoint_parent_document_name");
+    parent = try_copy_string(item.parent_document_name, kLocalAggregatePhase, "endpoint_parent_document_name");
   } else if (request.role != "harness_port") {
     const bool bus = request.role == "bus_member" || request.role == "bus_entry_member";
     if (request.typed_member) {
       parent = harness_entry_parent_name(request.name);
     } else if (!bus) {
-      parent = endpoint_copy(item.parent_document_name, "endpoint_parent_document_name");
+      parent = try_copy_string(item.parent_document_name, kLocalAggregatePhase, "endpoint_parent_document_name");
     }
   }
   if (!parent) return platform::forward_error(parent);
@@ -302,7 +299,7 @@ DesignResult<void> append_aggregate_endpoint(LocalNet& net, EndpointIdAllocator&
         std::tuple{&endpoint.endpoint_object_id, std::string_view(item.object_id), std::string_view("endpoint_object_id")},
         std::tuple{&endpoint.endpoint_name, request.name, std::string_view("endpoint_name")},
         std::tuple{&endpoint.endpoint_source_sheet, request.source_sheet, std::string_view("endpoint_source_sheet")}}) {
-    auto copy = endpoint_copy(text, resource);
+    auto copy = try_copy_string(text, kLocalAggregatePhase, resource);
     if (!copy) return platform::forward_error(copy);
     *target = std::move(*copy);
   }

@@ -15,10 +15,6 @@ SlotMode slot_mode(MemberSlot slot) {
   return *slot >= kPlainRangeSlot - 1 ? SlotMode::PlainRange : SlotMode::Path;
 }
 
-DesignResult<std::string> charged(AggregateCompileState& state, std::string_view text) {
-  return copy_generated_string(state, text);
-}
-
 }  // namespace
 
 std::int64_t scalar_name_rank(const AggregateCompileState& state, AggregateItemKind kind) {
@@ -63,14 +59,15 @@ DesignResult<SignalHarnessNameCandidate> build_signal_harness_name_candidate(
   auto position = checked_add(provider_item, 1, kLocalAggregatePhase, "aggregate_expansion");
   if (!position) return platform::forward_error(position);
   SignalHarnessNameCandidate candidate;
-  auto read = charged(state, member_name);
+  auto read = copy_generated_string(state, member_name);
   if (!read) return platform::forward_error(read);
   const SlotMode mode = slot_mode(slot);
   if (mode == SlotMode::Path) {
-    read = charged(state, provider.name);
+    read = copy_generated_string(state, provider.name);
     if (!read) return platform::forward_error(read);
     for (auto segment = path.rbegin(); segment != path.rend(); ++segment) {
-      read = read->empty() ? charged(state, *segment) : join_generated_string(state, *read, '.', *segment);
+      read = read->empty() ? copy_generated_string(state, *segment)
+                           : join_generated_string(state, *read, '.', *segment);
       if (!read) return platform::forward_error(read);
     }
   }
@@ -84,9 +81,9 @@ DesignResult<SignalHarnessNameCandidate> build_signal_harness_name_candidate(
     const std::string_view prefix = range->prefix;
     const std::string_view rest = member_name.starts_with(prefix) ? member_name.substr(prefix.size())
                                                                   : std::string_view(*read).substr(prefix.size());
-    auto copied_prefix = charged(state, prefix);
+    auto copied_prefix = copy_generated_string(state, prefix);
     if (!copied_prefix) return platform::forward_error(copied_prefix);
-    auto copied_rest = charged(state, rest);
+    auto copied_rest = copy_generated_string(state, rest);
     if (!copied_rest) return platform::forward_error(copied_rest);
     candidate.prefix = std::move(*copied_prefix);
     candidate.rest = std::move(*copied_rest);
@@ -94,7 +91,7 @@ DesignResult<SignalHarnessNameCandidate> build_signal_harness_name_candidate(
     candidate.low_bound = std::min(range->first, range->last);
     candidate.is_range = true;
   } else {
-    auto copied_prefix = charged(state, member_name);
+    auto copied_prefix = copy_generated_string(state, member_name);
     if (!copied_prefix) return platform::forward_error(copied_prefix);
     candidate.prefix = std::move(*copied_prefix);
   }
@@ -105,7 +102,7 @@ DesignResult<SignalHarnessNameCandidate> build_signal_harness_name_candidate(
                                      std::pair{&candidate.source_identity, source_identity},
                                      std::pair{&candidate.document_name, std::string_view(state.source->sheet)},
                                      std::pair{&candidate.key_text, key_text}}) {
-    auto copy = charged(state, text);
+    auto copy = copy_generated_string(state, text);
     if (!copy) return platform::forward_error(copy);
     *target = std::move(*copy);
   }
@@ -116,7 +113,7 @@ DesignResult<SignalHarnessNameCandidate> build_signal_harness_name_candidate(
     return platform::forward_error(room);
   }
   for (const std::string& segment : path) {
-    auto copy = charged(state, segment);
+    auto copy = copy_generated_string(state, segment);
     if (!copy) return platform::forward_error(copy);
     candidate.harness_entries_path.push_back(std::move(*copy));
   }

@@ -52,10 +52,6 @@ class Counting {
   CountRule bytes_;
 };
 
-DesignResult<std::string> copy_resolved(std::string_view text) {
-  return try_copy_string(text, kLocalAggregatePhase, "resolved_harness_string");
-}
-
 // The walk over one merged definition, with an explicit stack. Without `build` it only counts;
 // with it, it also makes the leaves (the counts then repeat those of the counting walk).
 template <bool kBuild>
@@ -157,16 +153,16 @@ class Walk {
     if (auto counted = counting_.bytes(path_bytes_); !counted) return counted;
     for (const StepView& step : path_) {
       if constexpr (kBuild) {
-        auto entry_name = copy_resolved(step.entry_name);
+        auto entry_name = try_copy_string(step.entry_name, kLocalAggregatePhase, "resolved_harness_string");
         if (!entry_name) return platform::forward_error(entry_name);
-        auto definition_type = copy_resolved(step.definition_type);
+        auto definition_type = try_copy_string(step.definition_type, kLocalAggregatePhase, "resolved_harness_string");
         if (!definition_type) return platform::forward_error(definition_type);
         made.path.push_back({std::move(*entry_name), std::move(*definition_type)});
       }
     }
     if (auto counted = counting_.bytes(source_identity.size()); !counted) return counted;
     if constexpr (kBuild) {
-      auto identity = copy_resolved(source_identity);
+      auto identity = try_copy_string(source_identity, kLocalAggregatePhase, "resolved_harness_string");
       if (!identity) return platform::forward_error(identity);
       made.source_identity = std::move(*identity);
       return push_item(*leaves_, std::move(made), kLocalAggregatePhase, "resolved_harness_leaves");
@@ -218,10 +214,10 @@ DesignResult<void> count_definition_texts(Counting& counting, const HarnessDefin
 
 DesignResult<ResolvedHarnessDefinition> copy_definition(const HarnessDefinition& definition) {
   ResolvedHarnessDefinition out;
-  auto type_name = copy_resolved(definition.type_name);
+  auto type_name = try_copy_string(definition.type_name, kLocalAggregatePhase, "resolved_harness_string");
   if (!type_name) return platform::forward_error(type_name);
   out.type_name = std::move(*type_name);
-  auto identity = copy_resolved(definition.source_identity);
+  auto identity = try_copy_string(definition.source_identity, kLocalAggregatePhase, "resolved_harness_string");
   if (!identity) return platform::forward_error(identity);
   out.source_identity = std::move(*identity);
   if (auto room = reserve_items(out.entries, definition.entries.size(), kLocalAggregatePhase, "resolved_harness_entries");
@@ -230,15 +226,15 @@ DesignResult<ResolvedHarnessDefinition> copy_definition(const HarnessDefinition&
   }
   for (const HarnessDefinitionEntry& entry : definition.entries) {
     HarnessDefinitionEntry copy;
-    auto name = copy_resolved(entry.name);
+    auto name = try_copy_string(entry.name, kLocalAggregatePhase, "resolved_harness_string");
     if (!name) return platform::forward_error(name);
     copy.name = std::move(*name);
     if (entry.nested_type) {
-      auto nested = copy_resolved(*entry.nested_type);
+      auto nested = try_copy_string(*entry.nested_type, kLocalAggregatePhase, "resolved_harness_string");
       if (!nested) return platform::forward_error(nested);
       copy.nested_type = std::move(*nested);
     }
-    auto source = copy_resolved(entry.source_identity);
+    auto source = try_copy_string(entry.source_identity, kLocalAggregatePhase, "resolved_harness_string");
     if (!source) return platform::forward_error(source);
     copy.source_identity = std::move(*source);
     out.entries.push_back(std::move(copy));
