@@ -171,11 +171,7 @@ class Flattener {
       } else if (relation.kind != ScalarRelationKind::PowerRelative) {
         continue;
       }
-      auto first = find_physical_net(relation.first);
-      if (!first) return platform::forward_error(first);
-      auto second = find_physical_net(relation.second);
-      if (!second) return platform::forward_error(second);
-      if (auto r = add(*first, *second, kind); !r) return r;
+      if (auto r = add_relation(relation, kind); !r) return r;
     }
     return {};
   }
@@ -183,13 +179,18 @@ class Flattener {
   DesignResult<void> collect_scalar(ScalarRelationKind wanted, MergeKind kind) {
     for (const ScalarRelation& relation : scalars_) {
       if (relation.kind != wanted) continue;
-      auto first = find_physical_net(relation.first);
-      if (!first) return platform::forward_error(first);
-      auto second = find_physical_net(relation.second);
-      if (!second) return platform::forward_error(second);
-      if (auto r = add(*first, *second, kind); !r) return r;
+      if (auto r = add_relation(relation, kind); !r) return r;
     }
     return {};
+  }
+
+  // The merge of the two physical nets a relation names.
+  DesignResult<void> add_relation(const ScalarRelation& relation, MergeKind kind) {
+    auto first = find_physical_net(relation.first);
+    if (!first) return platform::forward_error(first);
+    auto second = find_physical_net(relation.second);
+    if (!second) return platform::forward_error(second);
+    return add(*first, *second, kind);
   }
 
   // Harness entries of one sheet occurrence that share occurrence, member and path are one
