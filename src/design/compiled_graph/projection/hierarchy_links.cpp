@@ -48,30 +48,25 @@ class Linker {
   DesignResult<std::string> name(std::string_view text) {
     auto length = simple_lowercase_length(text, kGraphProjectionPhase, "hierarchy_terminal_name");
     if (!length) return platform::forward_error(length);
-    if (*length > state_.limits.generated_string_bytes) {
-      return std::unexpected(
-          limit_exceeded(kGraphProjectionPhase, "generated_string_bytes", *length, state_.limits.generated_string_bytes));
+    RunningCount charged = state_.string_budget;
+    if (auto checked =
+            charge_text(charged, *length, {state_.limits.generated_string_bytes, "generated_string_bytes", {}});
+        !checked) {
+      return platform::forward_error(checked);
     }
-    auto total = state_.string_budget.after(*length);
-    if (!total) return platform::forward_error(total);
     auto lowered = simple_lowercase_with_limit(text, kGraphProjectionPhase, "hierarchy_terminal_name",
                                                state_.limits.generated_string_bytes);
     if (!lowered) return lowered;
-    state_.string_budget.used = *total;
+    state_.string_budget.used = charged.used;
     return lowered;
   }
 
   DesignResult<void> count_test() {
-    std::uint64_t next = 0;
-    if (__builtin_add_overflow(state_.candidate_test_count, 1, &next)) {
-      return std::unexpected(projection_parts::projection_count_overflow());
-    }
-    if (next > state_.limits.name_resolution_candidate_tests) {
-      return std::unexpected(limit_exceeded(kGraphProjectionPhase, "name_resolution_candidate_tests", next,
-                                            state_.limits.name_resolution_candidate_tests));
-    }
-    state_.candidate_test_count = next;
-    return {};
+    return add_to_total(state_.candidate_test_count, 1,
+                        {.phase = kGraphProjectionPhase,
+                         .resource = "name_resolution_candidate_tests",
+                         .overflow_resource = "projection_count",
+                         .limit = state_.limits.name_resolution_candidate_tests});
   }
 
   // The id of the one candidate whose name is in the set; nothing for none or several.
