@@ -626,8 +626,10 @@ class ModelBudget {
   explicit ModelBudget(const project::DesignLimits& limits) : limits_(limits) {}
 
   DesignResult<void> text(std::string_view text) {
-    if (text.size() > limits_.generated_string_bytes) {
-      return std::unexpected(limit_exceeded(kModelPhase, "generated_string_bytes", text.size(), limits_.generated_string_bytes));
+    if (auto checked = check_text_length(text.size(), limits_.generated_string_bytes, kModelPhase,
+                                         "generated_string_bytes");
+        !checked) {
+      return checked;
     }
     return add(texts_, text.size(), "total_generated_string_bytes");
   }
