@@ -1,6 +1,7 @@
 #include "design/compilation/net_naming_facts.hpp"
 
 #include "design/compilation/native/native_reserve.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::compilation {
 
