@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <expected>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -32,6 +33,16 @@ auto allocating_step(Body&& body, Refused&& refused) -> decltype(body()) {
     return std::unexpected(std::forward<Refused>(refused)());
   }
   return std::move(*result);
+}
+
+// Room for `count` elements, or AllocationFailed {phase, resource, count} held in `Wrap`: the
+// variant of a caller's error type that carries a design error (the compile command's
+// preparation and realization report their own refusals so, as they report their steps').
+template <class Wrap, class Container>
+std::expected<void, Wrap> reserve_items_as(Container& container, std::uint64_t count, std::string_view phase,
+                                           std::string_view resource) {
+  if (platform::try_reserve(container, count)) return {};
+  return std::unexpected(Wrap{allocation_failed(phase, resource, count)});
 }
 
 // Runs `body(site)` and turns a failed allocation inside it into AllocationFailed with the

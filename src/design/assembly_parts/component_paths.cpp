@@ -25,6 +25,7 @@ using FirstByText = std::unordered_map<std::string_view, std::size_t, StringHash
 template <class Rows, class Text>
 FirstByText first_by(const Rows& rows, Text&& text) {
   FirstByText index;
+  // Runs inside the caller's checked step, which reports a refusal of any of the index's growth.
   index.reserve(rows.size());
   for (std::size_t i = 0; i < rows.size(); ++i) index.try_emplace(text(rows[i]), i);
   return index;
@@ -143,12 +144,18 @@ DesignResult<ComponentPathsResult> resolve_component_paths(const ComponentPathsI
     if (!indexed) return platform::forward_error(indexed);
     annotations = std::move(*indexed);
   }
-  HierarchyIndexes indexes{
-      first_by(input.logical.documents, [](const auto& d) -> std::string_view { return d.logical_document_id; }),
-      first_by(input.logical.sheet_symbols, [](const auto& s) -> std::string_view { return s.logical_sheet_symbol_id; }),
-      first_by(documents, [](const auto& d) -> std::string_view { return d.id; }),
-      first_by(input.physical.rows.sheet_symbols,
-               [](const auto& s) -> std::string_view { return s.child_physical_document_id; })};
+  HierarchyIndexes indexes;
+  if (!platform::try_allocating([&] {
+        indexes = HierarchyIndexes{
+            first_by(input.logical.documents, [](const auto& d) -> std::string_view { return d.logical_document_id; }),
+            first_by(input.logical.sheet_symbols,
+                     [](const auto& s) -> std::string_view { return s.logical_sheet_symbol_id; }),
+            first_by(documents, [](const auto& d) -> std::string_view { return d.id; }),
+            first_by(input.physical.rows.sheet_symbols,
+                     [](const auto& s) -> std::string_view { return s.child_physical_document_id; })};
+      })) {
+    return std::unexpected(allocation_failed(kPathsPhase, "component_path_indexes", documents.size()));
+  }
 
   // The pins of each component, counted once per document.
   std::vector<std::vector<std::int64_t>> pin_counts(input.sheet_inputs.size());

@@ -13,6 +13,7 @@
 #include "core/stage_probe.hpp"
 #include "core/unicode_text.hpp"
 #include "design/assembly_parts/compiler.hpp"
+#include "design/compilation/native/native_reserve.hpp"
 #include "design/compilation/native/native_compilation.hpp"
 #include "design/design_error.hpp"
 #include "design/prepared_design/narrowed_limits.hpp"
@@ -66,20 +67,30 @@ std::unexpected<NativeCompilationError> entry_limits_failure(project::SchematicC
       NativeCompilationError{NativeCompilationError::Contract{compile_errors::GraphContractError::framing(std::move(error))}});
 }
 
+// Room for `count` rows of the context, or the refusal as the compilation's input error.
 template <class Rows>
-std::vector<DiagnosedRow> diagnosed_rows(const Rows& rows) {
-  std::vector<DiagnosedRow> out;
-  out.reserve(rows.size());
+NativeCompilationResult<void> reserve_context_rows(Rows& rows, std::uint64_t count, std::string_view resource) {
+  return reserve_native_rows(rows, count, "native_compilation_context", resource);
+}
+
+template <class Rows>
+NativeCompilationResult<void> diagnosed_rows(const Rows& rows, std::vector<DiagnosedRow>& out) {
+  if (auto reserved = reserve_context_rows(out, rows.size(), "diagnosed_rows"); !reserved) {
+    return platform::forward_error(reserved);
+  }
   for (const auto& row : rows) out.push_back({row.id, row.diagnostics});
-  return out;
+  return {};
 }
 
 // The compiled design's component rows as the compilation states them, the canonical proofs of
 // its components and terminals, and every row's diagnostics.
-void fill_component_and_terminal_proofs(const prepared_design::PreparedDesign& prepared,
-                                        NativeCompilationContext& context) {
+NativeCompilationResult<void> fill_component_and_terminal_proofs(const prepared_design::PreparedDesign& prepared,
+                                                                 NativeCompilationContext& context) {
   const compiled_design::CompiledDesign& design = prepared.compiled_design;
-  context.public_components.reserve(design.components.size());
+  if (auto reserved = reserve_context_rows(context.public_components, design.components.size(), "public_components");
+      !reserved) {
+    return platform::forward_error(reserved);
+  }
   for (const auto& row : design.components) {
     PublicComponentRow component;
     component.key = row.id;
@@ -90,7 +101,11 @@ void fill_component_and_terminal_proofs(const prepared_design::PreparedDesign& p
     component.description = row.description;
     component.library_ref = row.lib_reference;
     component.footprint = row.footprint;
-    component.parameters.reserve(row.parameters.size());
+    if (auto reserved = reserve_context_rows(component.parameters, row.parameters.size(),
+                                             "public_component_parameters");
+        !reserved) {
+      return platform::forward_error(reserved);
+    }
     for (const auto& parameter : row.parameters) component.parameters.emplace_back(parameter.name, parameter.value);
     component.component_kind = row.component_kind;
     component.component_kind_value = row.component_kind_value;
@@ -109,11 +124,19 @@ void fill_component_and_terminal_proofs(const prepared_design::PreparedDesign& p
   for (const auto& [key, terminal] : identities.terminals) {
     context.terminal_proofs.insert_or_assign(terminal, TerminalProof{key.component_key, key.pin});
   }
-  context.logical_documents_diagnosed = diagnosed_rows(design.logical_documents);
-  context.physical_documents_diagnosed = diagnosed_rows(design.physical_documents);
-  context.sheet_symbols_diagnosed = diagnosed_rows(design.sheet_symbols);
-  context.components_diagnosed = diagnosed_rows(design.components);
-  context.nets_diagnosed = diagnosed_rows(design.nets);
+  if (auto rows = diagnosed_rows(design.logical_documents, context.logical_documents_diagnosed); !rows) {
+    return platform::forward_error(rows);
+  }
+  if (auto rows = diagnosed_rows(design.physical_documents, context.physical_documents_diagnosed); !rows) {
+    return platform::forward_error(rows);
+  }
+  if (auto rows = diagnosed_rows(design.sheet_symbols, context.sheet_symbols_diagnosed); !rows) {
+    return platform::forward_error(rows);
+  }
+  if (auto rows = diagnosed_rows(design.components, context.components_diagnosed); !rows) {
+    return platform::forward_error(rows);
+  }
+  return diagnosed_rows(design.nets, context.nets_diagnosed);
 }
 
 // The component bodies and terminal pins the partitions traced to their records, and the bodies
@@ -127,13 +150,21 @@ NativeCompilationResult<void> fill_source_rows(const prepared_design::PreparedDe
     return found == document_paths.end() ? nullptr : &found->second;
   };
   const prepared_parent_interface::TerminalPartitions& partitions = prepared.terminal_partitions;
-  context.retained_selectors.reserve(partitions.component_sources.size());
+  if (auto reserved = reserve_context_rows(context.retained_selectors, partitions.component_sources.size(),
+                                           "retained_selectors");
+      !reserved) {
+    return platform::forward_error(reserved);
+  }
   for (const auto& row : partitions.component_sources) {
     const std::string_view* path = path_of(row.logical_document_id);
     if (path == nullptr) return entry_selection_failure("retained component document unavailable");
     context.retained_selectors.push_back({row.component_key, row.physical_document_id, std::string(*path), row.handle});
   }
-  context.terminal_source_rows.reserve(partitions.terminal_members.size());
+  if (auto reserved = reserve_context_rows(context.terminal_source_rows, partitions.terminal_members.size(),
+                                           "terminal_source_rows");
+      !reserved) {
+    return platform::forward_error(reserved);
+  }
   for (const auto& row : partitions.terminal_members) {
     const std::string_view* path = path_of(row.member.logical_document_id);
     if (path == nullptr) return entry_selection_failure("terminal source document unavailable");
@@ -143,7 +174,11 @@ NativeCompilationResult<void> fill_source_rows(const prepared_design::PreparedDe
       prepared.graphics_capture->compiler.prepared_source_evidence();
   if (evidence == nullptr) return {};
   std::vector<ComponentBodyEvidence> bodies;
-  bodies.reserve(evidence->prepared_component_bodies.size());
+  if (auto reserved = reserve_context_rows(bodies, evidence->prepared_component_bodies.size(),
+                                           "component_body_evidence");
+      !reserved) {
+    return platform::forward_error(reserved);
+  }
   for (const auto& body : evidence->prepared_component_bodies) {
     const std::string_view* path = path_of(body.prepared_logical_key);
     if (path == nullptr) return entry_selection_failure("retained component body document unavailable");
@@ -224,7 +259,9 @@ NativeCompilationResult<NativeCompilationContext> build_native_context(const pre
     if (!collected) return entry_input_failure(std::move(collected.error()));
     selectors = std::move(*collected);
   }
-  context.source_selectors.reserve(selectors.size());
+  if (auto reserved = reserve_context_rows(context.source_selectors, selectors.size(), "source_selectors"); !reserved) {
+    return platform::forward_error(reserved);
+  }
   for (auto& selector : selectors) {
     const auto owner = context.document_owners.find(selector.source_key.document_path);
     if (owner == context.document_owners.end()) return entry_selection_failure("source selector document owner unavailable");
@@ -232,19 +269,31 @@ NativeCompilationResult<NativeCompilationContext> build_native_context(const pre
     selector.source_key.document_path = owner->second;
     context.source_selectors.push_back({std::move(loaded_path), selector.handle, std::move(selector.source_key)});
   }
-  fill_component_and_terminal_proofs(prepared, context);
+  if (auto filled = fill_component_and_terminal_proofs(prepared, context); !filled) {
+    return platform::forward_error(filled);
+  }
   if (auto filled = fill_source_rows(prepared, context); !filled) return platform::forward_error(filled);
 
   // What the realization of the schematic reads: the documents behind the views, the physical
   // documents and compiled nets of the prepared design with its canonical nets, and the graph,
   // page metadata, realized page contexts and limits the compiler kept.
-  context.source_views.reserve(views.size());
+  if (auto reserved = reserve_context_rows(context.source_views, views.size(), "source_views"); !reserved) {
+    return platform::forward_error(reserved);
+  }
   for (const auto& view : views) context.source_views.push_back(source_view_records(view));
-  context.physical_documents.reserve(prepared.compiled_design.physical_documents.size());
+  if (auto reserved = reserve_context_rows(context.physical_documents,
+                                           prepared.compiled_design.physical_documents.size(), "physical_documents");
+      !reserved) {
+    return platform::forward_error(reserved);
+  }
   for (const auto& row : prepared.compiled_design.physical_documents) {
     context.physical_documents.push_back({row.id, row.source_path});
   }
-  context.compiled_nets.reserve(prepared.compiled_design.nets.size());
+  if (auto reserved = reserve_context_rows(context.compiled_nets, prepared.compiled_design.nets.size(),
+                                           "compiled_nets");
+      !reserved) {
+    return platform::forward_error(reserved);
+  }
   if (owned != nullptr) {
     // Nothing above reads these rows again.
     for (auto& net : owned->compiled_design.nets) {

@@ -32,9 +32,13 @@ DesignResult<void> charge_key(VariationIndex& index, std::uint64_t length) {
                                 index.limits.total_generated_string_bytes});
 }
 
-std::string pair_key(std::string_view logical_id_key, std::string_view designator_key) {
+DesignResult<std::string> pair_key(std::string_view logical_id_key, std::string_view designator_key) {
   std::string key;
-  key.reserve(logical_id_key.size() + designator_key.size() + 1);
+  if (auto reserved = reserve_items(key, logical_id_key.size() + designator_key.size() + 1, kVariationPhase,
+                                    "variant_index_key");
+      !reserved) {
+    return platform::forward_error(reserved);
+  }
   key.append(logical_id_key).push_back('\0');
   key.append(designator_key);
   return key;
@@ -95,11 +99,12 @@ DesignResult<VariationIndex> build_variation_index(const std::vector<project::Ma
           if (!logical) return platform::forward_error(logical);
           auto designator = name_key(variation_field(variations[v], "Designator"), limits, "variant_index_designator");
           if (!designator) return platform::forward_error(designator);
-          std::string key = pair_key(*logical, *designator);
-          if (index.designators.contains(key)) continue;
+          auto key = pair_key(*logical, *designator);
+          if (!key) return platform::forward_error(key);
+          if (index.designators.contains(*key)) continue;
           if (auto charged = charge_key(index, logical->size()); !charged) return platform::forward_error(charged);
           if (auto charged = charge_key(index, designator->size()); !charged) return platform::forward_error(charged);
-          index.designators.emplace(std::move(key), v);
+          index.designators.emplace(std::move(*key), v);
         }
         return {};
       },
@@ -128,7 +133,9 @@ DesignResult<const project::ManagedVariation*> find_component_variation(const Va
   if (auto counted = count_test(candidate_tests, index.limits); !counted) return platform::forward_error(counted);
   auto designator_key = name_key(designator, index.limits, "variant_lookup_designator");
   if (!designator_key) return platform::forward_error(designator_key);
-  const auto found = index.designators.find(pair_key(*logical_key, *designator_key));
+  auto key = pair_key(*logical_key, *designator_key);
+  if (!key) return platform::forward_error(key);
+  const auto found = index.designators.find(*key);
   if (found == index.designators.end()) return static_cast<const project::ManagedVariation*>(nullptr);
   return &(*index.variations)[found->second];
 }

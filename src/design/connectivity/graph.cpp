@@ -43,6 +43,7 @@ PinPlaces place_pins(std::span<const ConnectivityPoint> pins) {
     if (pins[a].y != pins[b].y) return pins[a].y < pins[b].y;
     return a < b;
   });
+  // Runs inside the graph's checked step, which reports a refusal of this growth.
   places.runs.reserve(pins.size());
   for (std::uint32_t k = 0; k < places.by_position.size();) {
     const ConnectivityPoint& p = pins[places.by_position[k]];

@@ -5,6 +5,7 @@
 
 #include "design/allocation_site.hpp"
 #include "platform/fallible_alloc.hpp"
+#include "design/budget.hpp"
 #include "design/compiled_design/component_parameters.hpp"
 #include "design/compiled_design/netlist_parts/compiled_design_netlist.hpp"
 #include "design/components_parts/variation_index.hpp"
@@ -228,7 +229,9 @@ DesignResult<std::vector<DesignComponent>> build_design_b0_compiled_components(
     const std::string_view sheet = file_name_of(*files, c->physical_document_id);
     JsonValue::Array nets;
     if (const auto found = component_nets.find(*key); found != component_nets.end()) {
-      nets.reserve(found->second.size());
+      if (auto reserved = reserve_items(nets, found->second.size(), kDesignB0Phase, "component_nets"); !reserved) {
+        return platform::forward_error(reserved);
+      }
       for (const std::string_view name : found->second) nets.push_back(json_text(name));
     }
     auto classification = classify_design_component(*key, c->pin_count);
@@ -236,7 +239,10 @@ DesignResult<std::vector<DesignComponent>> build_design_b0_compiled_components(
     auto parameters = compiled_design::dedupe_component_parameters(c->parameters);
     if (!parameters) return std::unexpected(invariant_failed(kDesignB0Phase, std::string(parameters.error())));
     std::vector<SortedJsonObject::Entry> parameter_entries;
-    parameter_entries.reserve(parameters->size());
+    if (auto reserved = reserve_items(parameter_entries, parameters->size(), kDesignB0Phase, "component_parameters");
+        !reserved) {
+      return platform::forward_error(reserved);
+    }
     for (const auto& [name, value] : *parameters) parameter_entries.emplace_back(std::string(name), json_text(value));
 
     DesignComponent row;

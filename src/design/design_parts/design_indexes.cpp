@@ -4,6 +4,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "design/budget.hpp"
 #include "design/design_parts/design_b0_format.hpp"
 #include "design/seeded_hash.hpp"
 #include "platform/fallible_alloc.hpp"
@@ -67,7 +68,9 @@ DesignResult<DesignIndexes> build_design_indexes(std::span<const DesignComponent
 
   std::vector<json_output::StringMap::Entry> single;
   std::vector<json_output::StringListMap::Entry> all;
-  all.reserve(svg_index.size());
+  if (auto reserved = reserve_items(all, svg_index.size(), kDesignB0Phase, "svg_index"); !reserved) {
+    return platform::forward_error(reserved);
+  }
   for (auto& [svg, designators] : svg_index) {
     auto unique = unique_sorted_strings(std::move(designators));
     if (!unique) return platform::forward_error(unique);
@@ -93,7 +96,10 @@ DesignResult<DesignIndexes> build_design_indexes(std::span<const DesignComponent
   });
   if (!indexed) return std::unexpected(allocation_failed(kDesignB0Phase, "component_to_nets", 1));
   std::vector<json_output::StringListMap::Entry> component_nets;
-  component_nets.reserve(designator_nets.size());
+  if (auto reserved = reserve_items(component_nets, designator_nets.size(), kDesignB0Phase, "component_to_nets");
+      !reserved) {
+    return platform::forward_error(reserved);
+  }
   for (const auto& [designator, names] : designator_nets) {
     auto unique = unique_sorted_strings(sorted_texts(names));
     if (!unique) return platform::forward_error(unique);

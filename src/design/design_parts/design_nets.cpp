@@ -1,9 +1,12 @@
 #include "design/design_parts/design_nets.hpp"
 
+#include <expected>
+#include <optional>
 #include <unordered_map>
 #include <variant>
 
 #include "platform/fallible_alloc.hpp"
+#include "design/budget.hpp"
 #include "design/compiled_design/netlist_parts/compiled_design_netlist.hpp"
 #include "design/design_parts/design_b0_format.hpp"
 #include "design/design_parts/flat_design_nets.hpp"
@@ -47,13 +50,18 @@ DesignResult<void> enrich_legacy_row(JsonValue& row, const CompiledNetRow& flat)
   auto merged = merge_net_aliases(net_name, aliases, *sources);
   if (!merged) return platform::forward_error(merged);
   JsonValue::Array values;
-  values.reserve(merged->size());
+  if (auto reserved = reserve_items(values, merged->size(), kDesignB0Phase, "net_aliases"); !reserved) {
+    return platform::forward_error(reserved);
+  }
   for (std::string& alias : *merged) values.push_back(JsonValue::string(std::move(alias)));
   row.set_member("aliases", JsonValue::array(std::move(values)));
   if (sources->size() >= 2) {
-    auto json = json_output::design_name_sources_to_json_value(*sources);
-    if (!json) return std::unexpected(design_b0_conversion_error(json.error().message));
-    row.set_member("name_sources", std::move(*json));
+    std::optional<std::expected<JsonValue, json_output::SinkError>> json;
+    if (!platform::try_allocating([&] { json.emplace(json_output::design_name_sources_to_json_value(*sources)); })) {
+      return std::unexpected(allocation_failed(kDesignB0Phase, "net_name_sources", sources->size()));
+    }
+    if (!*json) return std::unexpected(design_b0_conversion_error(json->error().message));
+    row.set_member("name_sources", std::move(**json));
   }
   return {};
 }

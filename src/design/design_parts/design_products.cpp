@@ -1,5 +1,6 @@
 #include "design/design_parts/design_products.hpp"
 
+#include "design/budget.hpp"
 #include "design/compiled_design/compiled_design_limits.hpp"
 #include "design/compiled_design/netlist_parts/compiled_design_netlist.hpp"
 #include "design/design_parts/compile_section.hpp"
@@ -35,7 +36,9 @@ DesignResult<DesignProject> design_project(const source::LoadedDesign& loaded) {
   auto parameters = project::project_parameter_rows(project);
   if (!parameters) return platform::forward_error(parameters);
   std::vector<SortedJsonObject::Entry> entries;
-  entries.reserve(parameters->size());
+  if (auto reserved = reserve_items(entries, parameters->size(), kDesignB0Phase, "project_parameters"); !reserved) {
+    return platform::forward_error(reserved);
+  }
   for (const auto& row : *parameters) entries.emplace_back(row.name, core::JsonValue::string(row.value));
   record.parameters = SortedJsonObject::from_entries(std::move(entries));
   const auto current = design_section_current_variant(project);

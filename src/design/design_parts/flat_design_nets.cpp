@@ -7,6 +7,7 @@
 
 #include "platform/fallible_alloc.hpp"
 #include "core/unicode_text.hpp"
+#include "design/budget.hpp"
 #include "design/design_parts/design_b0_format.hpp"
 #include "design/design_parts/net_name_sources.hpp"
 #include "design/seeded_hash.hpp"
@@ -21,9 +22,11 @@ using core::JsonValue;
 using compiled_design::CompiledNetEndpoint;
 using compiled_design::CompiledNetItem;
 
-JsonValue text_array(std::span<const std::string> texts) {
+DesignResult<JsonValue> text_array(std::span<const std::string> texts) {
   JsonValue::Array values;
-  values.reserve(texts.size());
+  if (auto reserved = reserve_items(values, texts.size(), kDesignB0Phase, "text_values"); !reserved) {
+    return platform::forward_error(reserved);
+  }
   for (const std::string& text : texts) values.push_back(JsonValue::string(text));
   return JsonValue::array(std::move(values));
 }
@@ -84,24 +87,32 @@ DesignResult<SortedJsonObject> build_graphical_object_placements(std::span<const
     }
   }
   JsonValue::Array pin_values;
-  pin_values.reserve(pin_rows.size());
+  if (auto reserved = reserve_items(pin_values, pin_rows.size(), kDesignB0Phase, "graphical_object_pins"); !reserved) {
+    return platform::forward_error(reserved);
+  }
   for (const Pin& pin : pin_rows) {
     pin_values.push_back(JsonValue::object(
         {{"designator", json_text(pin.designator)}, {"pin", json_text(pin.pin)}, {"svg_id", json_text(pin.svg_id)}}));
   }
   std::stable_sort(pin_values.begin(), pin_values.end(), stage_rules::design_b0_pin_row_less);
   std::vector<SortedJsonObject::Entry> members;
-  members.reserve(6);
+  if (auto reserved = reserve_items(members, 6, kDesignB0Phase, "graphical_object_placements"); !reserved) {
+    return platform::forward_error(reserved);
+  }
   members.emplace_back("pins", JsonValue::array(std::move(pin_values)));
   constexpr std::string_view kNames[4] = {"labels", "power_ports", "ports", "sheet_entries"};
   for (int i = 0; i < 4; ++i) {
     auto unique = unique_sorted_strings(std::move(lists[i].ids));
     if (!unique) return platform::forward_error(unique);
-    members.emplace_back(std::string(kNames[i]), text_array(*unique));
+    auto values = text_array(*unique);
+    if (!values) return platform::forward_error(values);
+    members.emplace_back(std::string(kNames[i]), std::move(*values));
   }
   auto unique = unique_sorted_strings(std::move(object_ids.ids));
   if (!unique) return platform::forward_error(unique);
-  members.emplace_back("object_ids", text_array(*unique));
+  auto object_values = text_array(*unique);
+  if (!object_values) return platform::forward_error(object_values);
+  members.emplace_back("object_ids", std::move(*object_values));
   return SortedJsonObject::from_entries(std::move(members));
 }
 
@@ -165,10 +176,14 @@ DesignResult<DesignNet> build_flat_design_net(const compiled_design::CompiledNet
   })) {
     return std::unexpected(design_b0_allocation("unique_strings", endpoint_ids.size() + 1));
   }
+  auto endpoint_values = text_array(endpoint_ids);
+  if (!endpoint_values) return platform::forward_error(endpoint_values);
+  auto document_values = text_array(net.physical_document_ids);
+  if (!document_values) return platform::forward_error(document_values);
   row.additional_properties = SortedJsonObject::from_entries({
-      {"endpoint_ids", text_array(endpoint_ids)},
+      {"endpoint_ids", std::move(*endpoint_values)},
       {"id", json_text(net.id)},
-      {"physical_document_ids", text_array(net.physical_document_ids)},
+      {"physical_document_ids", std::move(*document_values)},
       {"single_pin", JsonValue::boolean(net.single_pin)},
       {"terminal_count", JsonValue::unsigned_integer(net.terminals.size())},
   });

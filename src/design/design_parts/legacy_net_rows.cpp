@@ -4,6 +4,7 @@
 #include <numeric>
 
 #include "platform/fallible_alloc.hpp"
+#include "design/budget.hpp"
 #include "design/design_parts/design_b0_format.hpp"
 #include "design/json_input/legacy_endpoint_order.hpp"
 #include "design/netlist/netlist_fragments.hpp"
@@ -18,11 +19,13 @@ using core::JsonValue;
 using compiled_design::NetlistModelNet;
 using compiled_design::NetlistPinType;
 
-JsonValue text_list(std::vector<std::string> texts) {
+DesignResult<JsonValue> text_list(std::vector<std::string> texts) {
   std::sort(texts.begin(), texts.end());
   texts.erase(std::unique(texts.begin(), texts.end()), texts.end());
   JsonValue::Array values;
-  values.reserve(texts.size());
+  if (auto reserved = reserve_items(values, texts.size(), kDesignB0Phase, "legacy_net_texts"); !reserved) {
+    return platform::forward_error(reserved);
+  }
   for (std::string& text : texts) values.push_back(JsonValue::string(std::move(text)));
   return JsonValue::array(std::move(values));
 }
@@ -44,7 +47,10 @@ DesignResult<JsonValue> legacy_row(const NetlistModelNet& net) {
   std::stable_sort(terminals.begin(), terminals.end(),
                    [](const auto* a, const auto* b) { return stage_rules::design_b0_terminal_less(*a, *b); });
   JsonValue::Array terminal_rows;
-  terminal_rows.reserve(terminals.size());
+  if (auto reserved = reserve_items(terminal_rows, terminals.size(), kDesignB0Phase, "legacy_net_terminals");
+      !reserved) {
+    return platform::forward_error(reserved);
+  }
   for (const auto* t : terminals) {
     terminal_rows.push_back(JsonValue::object({{"designator", JsonValue::string(t->designator)},
                                                {"pin", JsonValue::string(t->pin)},
@@ -53,7 +59,10 @@ DesignResult<JsonValue> legacy_row(const NetlistModelNet& net) {
   }
 
   JsonValue::Array endpoints;
-  endpoints.reserve(net.endpoints.size());
+  if (auto reserved = reserve_items(endpoints, net.endpoints.size(), kDesignB0Phase, "legacy_net_endpoints");
+      !reserved) {
+    return platform::forward_error(reserved);
+  }
   for (const auto& endpoint : net.endpoints) {
     auto value = netlist::write_netlist_endpoints(endpoint);
     if (!value) return platform::forward_error(value);
@@ -65,13 +74,17 @@ DesignResult<JsonValue> legacy_row(const NetlistModelNet& net) {
       std::size_t position;
     };
     std::vector<Keyed> keyed;
-    keyed.reserve(endpoints.size());
+    if (auto reserved = reserve_items(keyed, endpoints.size(), kDesignB0Phase, "legacy_endpoint_order"); !reserved) {
+      return platform::forward_error(reserved);
+    }
     for (std::size_t i = 0; i < endpoints.size(); ++i) keyed.push_back({json_input::LegacyEndpointSortKey::of(endpoints[i]), i});
     std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
       return json_input::LegacyEndpointSortKey::is_less(a.key, a.position, b.key, b.position);
     });
     JsonValue::Array kept;
-    kept.reserve(endpoints.size());
+    if (auto reserved = reserve_items(kept, endpoints.size(), kDesignB0Phase, "legacy_net_endpoints"); !reserved) {
+      return platform::forward_error(reserved);
+    }
     for (const Keyed& k : keyed) {
       if (!kept.empty() && same_legacy_endpoint(kept.back(), endpoints[k.position])) continue;
       kept.push_back(std::move(endpoints[k.position]));
@@ -82,21 +95,33 @@ DesignResult<JsonValue> legacy_row(const NetlistModelNet& net) {
   auto graphical = netlist::write_netlist_graphical_links(net.graphical);
   if (!graphical) return platform::forward_error(graphical);
   JsonValue::Object row;
-  row.reserve(9);
+  if (auto reserved = reserve_items(row, 9, kDesignB0Phase, "legacy_net_rows"); !reserved) {
+    return platform::forward_error(reserved);
+  }
   row.emplace_back("uid", JsonValue::string(net.uid));
   row.emplace_back("name", JsonValue::string(net.name));
   row.emplace_back("auto_named", JsonValue::boolean(net.auto_named));
-  row.emplace_back("source_sheets", text_list(net.source_sheets));
+  auto source_sheets = text_list(net.source_sheets);
+  if (!source_sheets) return platform::forward_error(source_sheets);
+  row.emplace_back("source_sheets", std::move(*source_sheets));
   row.emplace_back("terminals", JsonValue::array(std::move(terminal_rows)));
   row.emplace_back("graphical", std::move(*graphical));
-  row.emplace_back("aliases", text_list(net.aliases));
+  auto aliases = text_list(net.aliases);
+  if (!aliases) return platform::forward_error(aliases);
+  row.emplace_back("aliases", std::move(*aliases));
   row.emplace_back("endpoints", JsonValue::array(std::move(endpoints)));
   if (!net.hierarchy_paths.empty()) {
     JsonValue::Array paths;
-    paths.reserve(net.hierarchy_paths.size());
+    if (auto reserved = reserve_items(paths, net.hierarchy_paths.size(), kDesignB0Phase, "legacy_net_hierarchy_paths");
+        !reserved) {
+      return platform::forward_error(reserved);
+    }
     for (const auto& path : net.hierarchy_paths) {
       JsonValue::Array levels;
-      levels.reserve(path.size());
+      if (auto reserved = reserve_items(levels, path.size(), kDesignB0Phase, "legacy_net_hierarchy_levels");
+          !reserved) {
+        return platform::forward_error(reserved);
+      }
       for (const auto& level : path) levels.push_back(hierarchy_level(level));
       paths.push_back(JsonValue::array(std::move(levels)));
     }

@@ -17,6 +17,7 @@ std::string name_source_key(std::span<const std::string_view, 6> parts) {
   std::string key;
   std::size_t length = 5;
   for (const std::string_view part : parts) length += part.size();
+  // Runs inside the caller's checked step, which reports a refusal of any growth of the list.
   key.reserve(length);
   for (std::size_t i = 0; i < parts.size(); ++i) {
     if (i) key.push_back('\xff');
@@ -55,18 +56,22 @@ DesignResult<std::vector<DesignNameSource>> collect_net_name_sources(const compi
   })) {
     return std::unexpected(allocation_failed(kDesignB0Phase, "name_sources", n));
   }
-  list.push(net.name, "winner", "compiled_net");
-  list.push(net.original_name.value_or(""), "alias", "original_name");
-  list.push(net.override_name.value_or(""), "alias", "override_name");
-  for (const std::string& alias : net.aliases) list.push(alias, "alias", "compiled_alias");
-  for (const auto& item : net.items) {
-    list.push(item.name, "candidate", item.kind.empty() ? std::string_view("net_item") : std::string_view(item.kind),
-              item.physical_document_id, item.object_id, item.element_id.empty() ? item.object_id : item.element_id);
-  }
-  for (const auto& endpoint : net.endpoints) {
-    list.push(endpoint.name, "candidate",
-              endpoint.role.empty() ? std::string_view("endpoint") : std::string_view(endpoint.role), {},
-              endpoint.object_id, endpoint.element_id.empty() ? endpoint.object_id : endpoint.element_id);
+  if (!platform::try_allocating([&] {
+    list.push(net.name, "winner", "compiled_net");
+    list.push(net.original_name.value_or(""), "alias", "original_name");
+    list.push(net.override_name.value_or(""), "alias", "override_name");
+    for (const std::string& alias : net.aliases) list.push(alias, "alias", "compiled_alias");
+    for (const auto& item : net.items) {
+      list.push(item.name, "candidate", item.kind.empty() ? std::string_view("net_item") : std::string_view(item.kind),
+                item.physical_document_id, item.object_id, item.element_id.empty() ? item.object_id : item.element_id);
+    }
+    for (const auto& endpoint : net.endpoints) {
+      list.push(endpoint.name, "candidate",
+                endpoint.role.empty() ? std::string_view("endpoint") : std::string_view(endpoint.role), {},
+                endpoint.object_id, endpoint.element_id.empty() ? endpoint.object_id : endpoint.element_id);
+    }
+  })) {
+    return std::unexpected(allocation_failed(kDesignB0Phase, "name_sources", n));
   }
   return std::move(list.sources);
 }

@@ -6,6 +6,7 @@
 
 #include "platform/fallible_alloc.hpp"
 #include "core/unicode_text.hpp"
+#include "design/budget.hpp"
 #include "design/design_parts/design_b0_format.hpp"
 #include "design/logical_hierarchy/document_parameters.hpp"
 #include "design/project/project_variants.hpp"
@@ -80,7 +81,9 @@ DesignResult<std::vector<json_output::StringMap>> build_variant_rows(const std::
   }
   for (const project::VariantRow& entry : entries) {
     std::vector<json_output::StringMap::Entry> fields;
-    fields.reserve(entry.size() + 1);
+    if (auto reserved = reserve_items(fields, entry.size() + 1, kDesignB0Phase, "variant_fields"); !reserved) {
+      return platform::forward_error(reserved);
+    }
     for (const project::VariantField& field : entry) fields.emplace_back(field.name, field.value);
     json_output::StringMap map = json_output::StringMap::from_entries(std::move(fields));
     if (normalise) {

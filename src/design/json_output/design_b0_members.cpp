@@ -47,6 +47,7 @@ core::JsonValue maps_value(const std::vector<SortedJsonObject>& maps) {
 
 std::expected<core::JsonValue, SinkError> design_name_sources_to_json_value(const std::vector<DesignNameSource>& sources) {
   core::JsonValue::Array items;
+  // The design's net rows run this as a checked step, which reports a refusal of its growth.
   items.reserve(sources.size());
   for (const DesignNameSource& source : sources) {
     Object members;

@@ -58,6 +58,7 @@ void add_named_item_endpoint(LocalNet& net, const NamedItem& item) {
   if (item.element_id.empty()) return;
   const std::string_view role = kind_name(item.kind);
   LocalEndpoint endpoint;
+  // Runs inside the local scalar compile's checked step, which reports a refusal of this growth.
   endpoint.endpoint_id.reserve(role.size() + 1 + item.element_id.size());
   endpoint.endpoint_id.append(role).append(":").append(item.element_id);
   endpoint.endpoint_role = std::string(role);

@@ -7,6 +7,7 @@
 
 #include "platform/fallible_alloc.hpp"
 #include "core/unicode_text.hpp"
+#include "design/budget.hpp"
 #include "design/logical_hierarchy/sheet_symbol_extract.hpp"
 #include "design/naming/name_key.hpp"
 #include "design/naming/name_order.hpp"
@@ -367,7 +368,9 @@ DesignResult<LogicalSymbolTable> compile_logical_hierarchy(std::span<const std::
   }
 
   StemIndex stems;
-  stems.reserve(keys.size());
+  if (auto reserved = reserve_items(stems, keys.size(), kLogicalPhase, "file_stem_index"); !reserved) {
+    return platform::forward_error(reserved);
+  }
   for (std::uint64_t d = 0; d < keys.size(); ++d) stems.try_emplace(keys[d].file_stem_key, d);
 
   for (std::uint64_t d = 0; d < documents.size(); ++d) {

@@ -85,9 +85,7 @@ DesignResult<RetainedChildPositions> collect_retained_child_positions(
   }
   next.assign(sheet_symbol_count, 0);
   RetainedChildPositions positions;
-  try {
-    positions.reserve(retained);
-  } catch (const std::exception&) {
+  if (!platform::try_reserve(positions, retained)) {
     return std::unexpected(allocation_failed(kPhysicalPhase, "retained_child_metadata", retained));
   }
   for (const auto& edge : edges) {

@@ -115,7 +115,9 @@ DesignResult<std::vector<std::uint8_t>> ambiguous_paths(const RoomContext& conte
     std::size_t path;
   };
   std::vector<Named> named;
-  named.reserve(paths.size());
+  if (auto reserved = reserve_items(named, paths.size(), kPhysicalPhase, "named_room_paths"); !reserved) {
+    return platform::forward_error(reserved);
+  }
   for (std::size_t p = 0; p < paths.size(); ++p) {
     if (paths[p].empty()) continue;
     auto entry = entry_at(context, paths[p].back().entry);

@@ -19,6 +19,7 @@ bool name_less(const annotation::AnnotationNetNameOverride* a, const annotation:
 }  // namespace
 
 NetNameAnnotationIndex::NetNameAnnotationIndex(std::span<const annotation::AnnotationNetNameOverride> annotations) {
+  // Built inside the stage's checked step, which reports a refusal of the index's growth.
   last_per_name_.reserve(annotations.size());
   // From the last to the first, so that a stable sort keeps the last of each name in front.
   for (auto at = annotations.rbegin(); at != annotations.rend(); ++at) last_per_name_.push_back(&*at);

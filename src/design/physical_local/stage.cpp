@@ -1,11 +1,13 @@
 #include "design/physical_local/stage.hpp"
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "design/budget.hpp"
 #include "design/physical_local/designator_format.hpp"
 #include "design/physical_local/generated_strings.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::design::physical_local {
@@ -84,8 +86,17 @@ DesignResult<PhysicalLocalStageResult> run_physical_local_stage(const PhysicalLo
   if (!list) return platform::forward_error(list);
   auto power_names = collect_local_power_names(input.nets, limits.endpoints);
   if (!power_names) return platform::forward_error(power_names);
-  const LocalPowerNameIndex power_index(*power_names);
-  const NetNameAnnotationIndex annotations(input.options.net_name_annotations);
+  std::optional<LocalPowerNameIndex> power_index_built;
+  std::optional<NetNameAnnotationIndex> annotations_built;
+  if (!platform::try_allocating([&] {
+        power_index_built.emplace(*power_names);
+        annotations_built.emplace(input.options.net_name_annotations);
+      })) {
+    return std::unexpected(allocation_failed(kPhysicalLocalPhase, "physical_local_name_indexes",
+                                             power_names->size() + input.options.net_name_annotations.size()));
+  }
+  const LocalPowerNameIndex& power_index = *power_index_built;
+  const NetNameAnnotationIndex& annotations = *annotations_built;
   const NameSourceHierarchy hierarchy{input.logical.sheet_symbols, &input.physical, &*first_children};
 
   PhysicalLocalStageResult result{std::move(*list)};

@@ -109,6 +109,7 @@ DesignResult<std::vector<LocalPowerName>> collect_local_power_names(std::span<co
 }
 
 LocalPowerNameIndex::LocalPowerNameIndex(std::span<const LocalPowerName> names) {
+  // Built inside the stage's checked step, which reports a refusal of the index's growth.
   sorted_.reserve(names.size());
   for (const LocalPowerName& name : names) sorted_.push_back({name.logical_document_index, name.name, 0});
   // Positions within each document follow list order.

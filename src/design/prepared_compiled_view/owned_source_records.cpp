@@ -10,10 +10,12 @@
 #include <unordered_set>
 #include <utility>
 
+#include "design/design_error.hpp"
 #include "design/prepared_compiled_view/source_locator_key.hpp"
 #include "design/source/source_ignore.hpp"
 #include "sch/fields/raw_fields.hpp"
 #include "sch/record/record_common.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::design::prepared_compiled_view {
@@ -62,7 +64,8 @@ DocumentLocators::DocumentLocators(const SchDocument& document) {
   std::optional<ObjectHandle> root;
   std::uint64_t top_level_count = 0;
   std::unordered_map<ObjectHandle, std::uint64_t, ObjectHandleHash> child_counts;
-  // Sized once for every record, so that the tables do not grow step by step on a large sheet.
+  // Sized once for every record, so that the tables do not grow step by step on a large sheet;
+  // the tables are built inside the caller's checked step, which reports a refusal.
   const std::size_t records = document.in(Warehouse::FileHeader).records.size() + document.in(Warehouse::Additional).records.size();
   table_.reserve(records);
   order_.reserve(records);
@@ -191,7 +194,13 @@ DesignResult<std::vector<OwnedSourceRecord>> collect_owned_source_records(std::s
   for (const LogicalSourceDocument& logical : documents) {
     if (logical.source_view >= views.size()) continue;
     const source::SourceView& view = views[logical.source_view];
-    DocumentLocators locators(*view.document);
+    std::optional<DocumentLocators> built;
+    if (!platform::try_allocating([&] { built.emplace(*view.document); })) {
+      const std::uint64_t records = view.document->in(Warehouse::FileHeader).records.size() +
+                                    view.document->in(Warehouse::Additional).records.size();
+      return std::unexpected(allocation_failed("prepared_design", "document_source_locators", records));
+    }
+    DocumentLocators& locators = *built;
     for (const ObjectHandle& handle : locators.order()) {
       if (view.source_ignore != nullptr && view.source_ignore->excludes(handle)) continue;
       auto located = locators.resolve(handle);

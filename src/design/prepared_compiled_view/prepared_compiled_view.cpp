@@ -9,6 +9,7 @@
 #include <string_view>
 #include <utility>
 
+#include "design/budget.hpp"
 #include "design/json_output/source_keys.hpp"
 #include "design/json_output/view_members.hpp"
 #include "design/prepared_compiled_view/owned_source_index.hpp"
@@ -177,7 +178,11 @@ std::vector<jo::PageOccurrence> pages(const compiled_design::CompiledDesign& des
 DesignResult<std::vector<OwnedSourceRecord>> collect_design_source_records(const compiled_design::CompiledDesign& design,
                                                                            std::span<const source::SourceView> views) {
   std::vector<LogicalSourceDocument> documents;
-  documents.reserve(design.logical_documents.size());
+  if (auto reserved = reserve_items(documents, design.logical_documents.size(), "prepared_design",
+                                    "logical_source_documents");
+      !reserved) {
+    return platform::forward_error(reserved);
+  }
   for (const auto& logical : design.logical_documents) {
     // A negative ordinal names no source view, like one past the last.
     const std::size_t view = logical.ordinal < 0 ? std::numeric_limits<std::size_t>::max() : static_cast<std::size_t>(logical.ordinal);

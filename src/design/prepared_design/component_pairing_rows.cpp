@@ -14,6 +14,7 @@ std::vector<assembly_parts::ComponentPairingRow> derive_component_pairings(
   for (const auto& row : partitions.terminal_members) members[row.member.component_key].push_back(&row);
 
   std::vector<assembly_parts::ComponentPairingRow> rows;
+  // The preparation runs this as a checked step, which reports a refusal of the rows' growth.
   rows.reserve(design.components.size());
   for (const compiled_design::CompiledComponentRow& component : design.components) {
     assembly_parts::ComponentPairingRow row;

@@ -52,6 +52,7 @@ compiled_graph::StructuralGraphC0 build_prepared_structural_graph(
     const prepared_parent_interface::TerminalPartitions& partitions, prepared_source_trace::PreparedSourceTrace& trace) {
   compiled_graph::StructuralDefinition definition;
   definition.id = std::string(label);
+  // The preparation runs this as a checked step, which reports a refusal of the graph's growth.
   definition.instances.reserve(identities.components.size());
   for (const auto& [component, identity] : identities.components) {
     definition.instances.push_back(json_output::StructuralInstance{identity, std::nullopt});

@@ -8,6 +8,8 @@
 
 #include "core/stage_probe.hpp"
 #include "core/unicode_text.hpp"
+#include "design/allocation_site.hpp"
+#include "design/budget.hpp"
 #include "design/compiled_view/view_admission.hpp"
 #include "design/json_output/source_keys.hpp"
 #include "design/json_output/view_members.hpp"
@@ -119,7 +121,11 @@ std::optional<std::expected<ProjectMetadata, DesignError>> project_metadata_of(c
   if (!rows) return platform::forward_error(rows);
   ProjectMetadata metadata;
   metadata.name = path_text(project_path.filename());
-  metadata.parameters.reserve(rows->size());
+  if (auto reserved = reserve_items(metadata.parameters, rows->size(), "prepared_design",
+                                    "project_metadata_parameters");
+      !reserved) {
+    return platform::forward_error(reserved);
+  }
   for (auto& row : *rows) metadata.parameters.emplace_back(std::move(row.name), std::move(row.value));
   return metadata;
 }
@@ -324,9 +330,19 @@ PreparedDesignResult<PreparedDesign> file_prepare(PreparedDesign design, assembl
 
   CapturedCompiledDocuments documents;
   documents.auto_sheet_numbering = design.compiled_design.options.auto_sheet_numbering;
-  documents.logical_document_ids.reserve(design.compiled_design.logical_documents.size());
+  if (auto reserved = reserve_items_as<PreparedDesignError::Compile>(documents.logical_document_ids,
+                                                                     design.compiled_design.logical_documents.size(),
+                                                                     "prepared_design", "captured_logical_documents");
+      !reserved) {
+    return platform::forward_error(reserved);
+  }
   for (const auto& row : design.compiled_design.logical_documents) documents.logical_document_ids.push_back(row.id);
-  documents.physical_documents.reserve(design.compiled_design.physical_documents.size());
+  if (auto reserved = reserve_items_as<PreparedDesignError::Compile>(documents.physical_documents,
+                                                                     design.compiled_design.physical_documents.size(),
+                                                                     "prepared_design", "captured_physical_documents");
+      !reserved) {
+    return platform::forward_error(reserved);
+  }
   for (const auto& row : design.compiled_design.physical_documents) {
     documents.physical_documents.emplace_back(row.id, row.logical_document_id);
   }

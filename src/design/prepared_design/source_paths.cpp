@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/unicode_text.hpp"
+#include "design/allocation_site.hpp"
 #include "platform/files.hpp"
 #include "platform/forward_error.hpp"
 
@@ -24,7 +25,12 @@ compile_errors::PreparedDesignResult<ResolvedSourcePath> resolve_schematic_sourc
 compile_errors::PreparedDesignResult<std::vector<ResolvedSourcePath>> resolve_schematic_sources(
     std::span<const std::string> recorded_paths, const std::filesystem::path& project_folder) {
   std::vector<ResolvedSourcePath> resolved;
-  resolved.reserve(recorded_paths.size());
+  if (auto reserved = reserve_items_as<compile_errors::PreparedDesignError::Compile>(resolved, recorded_paths.size(),
+                                                                                     "prepared_design",
+                                                                                     "resolved_source_paths");
+      !reserved) {
+    return platform::forward_error(reserved);
+  }
   for (const std::string& recorded : recorded_paths) {
     auto path = resolve_schematic_source(recorded, project_folder);
     if (!path) return platform::forward_error(path);

@@ -11,6 +11,7 @@
 #include "core/bytes.hpp"
 #include "core/json_read/row_reader.hpp"
 #include "core/unicode_text.hpp"
+#include "design/budget.hpp"
 #include "design/compiled_view/validation/source_key_checks.hpp"
 #include "design/json_input/source_key_readers.hpp"
 #include "design/json_output/json_sinks.hpp"
@@ -130,11 +131,17 @@ SchematicGraphicsResult<RawSourceMap> Collection::run() {
   const std::uint64_t count = usable_length(file_header) + usable_length(additional);
   if (count > limits_.max_graphical_links) return std::unexpected(graphics_relationships_limit_error());
 
-  entries_.reserve(count);
+  if (auto reserved = reserve_items(entries_, count, "prepared_graphics", "raw_source_entries"); !reserved) {
+    return std::unexpected(SchematicGraphicsError{SchematicGraphicsError::SourceEvidence{std::move(reserved.error())}});
+  }
   std::unordered_map<ObjectHandle, std::uint64_t, SeededHandleHash> by_handle;
-  by_handle.reserve(count);
+  if (auto reserved = reserve_items(by_handle, count, "prepared_graphics", "raw_source_handles"); !reserved) {
+    return std::unexpected(SchematicGraphicsError{SchematicGraphicsError::SourceEvidence{std::move(reserved.error())}});
+  }
   std::vector<std::optional<ObjectHandle>> owners;
-  owners.reserve(count);
+  if (auto reserved = reserve_items(owners, count, "prepared_graphics", "raw_source_owners"); !reserved) {
+    return std::unexpected(SchematicGraphicsError{SchematicGraphicsError::SourceEvidence{std::move(reserved.error())}});
+  }
   for (const auto* list : {&file_header, &additional}) {
     const std::size_t length = usable_length(*list);
     for (std::size_t i = 0; i < length; ++i) {

@@ -5,6 +5,7 @@
 #include <set>
 #include <utility>
 
+#include "design/budget.hpp"
 #include "design/prepared_identity/identity_text.hpp"
 #include "design/source/source_fields.hpp"
 #include "sch/record/record_common.hpp"
@@ -21,6 +22,7 @@ using prepared_parent_interface::TerminalPartitions;
 using prepared_parent_interface::TerminalKey;
 
 constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
+constexpr std::string_view kPhase = "prepared_design";
 
 template <class Rows>
 std::map<std::string_view, std::size_t, std::less<>> first_position_by_id(const Rows& rows) {
@@ -245,9 +247,11 @@ struct BodyText {
 
 // The component's identity over its body texts, sorted by their bytes, each entering the
 // hashed array as a string of its own.
-std::string component_identity(const OccurrenceTree& tree, const std::vector<BodyText>& bodies) {
+DesignResult<std::string> component_identity(const OccurrenceTree& tree, const std::vector<BodyText>& bodies) {
   std::vector<std::string> texts;
-  texts.reserve(bodies.size());
+  if (auto reserved = reserve_items(texts, bodies.size(), kPhase, "component_body_texts"); !reserved) {
+    return platform::forward_error(reserved);
+  }
   for (const BodyText& body : bodies) texts.push_back(tree.body_text(body.node, body.body_source));
   std::sort(texts.begin(), texts.end());
   IdentityTextWriter value;
@@ -307,7 +311,9 @@ DesignResult<PreparedSourceIdentities> build_prepared_source_identities(const Co
       result.coverage_gaps.emplace_back(kComponentBodyGap);
       continue;
     }
-    result.components.emplace(std::string(component), component_identity(tree, texts));
+    auto identity = component_identity(tree, texts);
+    if (!identity) return platform::forward_error(identity);
+    result.components.emplace(std::string(component), std::move(*identity));
   }
 
   // Nets and their terminals.
@@ -320,7 +326,9 @@ DesignResult<PreparedSourceIdentities> build_prepared_source_identities(const Co
       continue;
     }
     std::vector<std::string> identities;
-    identities.reserve(terminals.size());
+    if (auto reserved = reserve_items(identities, terminals.size(), kPhase, "net_terminal_identities"); !reserved) {
+      return platform::forward_error(reserved);
+    }
     for (const TerminalKey& key : terminals) {
       auto [entry, added] = result.terminals.try_emplace(key);
       if (added) {

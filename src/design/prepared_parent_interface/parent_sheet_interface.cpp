@@ -208,7 +208,9 @@ DesignResult<bool> ParentSheetInterface::row_agrees(const Row& row) {
   if (expected_paths != source_paths) return false;
 
   std::vector<stage_rules::HarnessLinkRow> links;
-  links.reserve(row.projections.size());
+  if (auto reserved = reserve_items(links, row.projections.size(), "prepared_design", "harness_link_rows"); !reserved) {
+    return platform::forward_error(reserved);
+  }
   for (const auto& projection : row.projections) {
     links.push_back({projection.parent_net, projection.child_net, projection.link, projection.child_uid});
   }

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "design/budget.hpp"
 #include "design/compiled_design/harness_linked_flat_net.hpp"
 #include "design/prepared_parent_interface/flat_net_membership.hpp"
 #include "design/prepared_parent_interface/parent_sheet_interface.hpp"
@@ -75,7 +76,10 @@ DesignResult<DocumentComponents> document_components(const source::SourceView& v
     const auto& unique_id = item->record->common().unique_id;
     if (unique_id.has_value()) component.unique_id = unique_id.view();
     component.handle = item->handle;
-    component.pins.reserve(binding.pins.size());
+    if (auto reserved = reserve_items(component.pins, binding.pins.size(), "prepared_design", "component_pins");
+        !reserved) {
+      return platform::forward_error(reserved);
+    }
     for (const source::SourceField& pin : binding.pins) {
       const auto identity = pin_identities->find(pin.handle);
       component.pins.push_back({pin.handle, identity == pin_identities->end() ? std::string() : identity->second});
@@ -190,12 +194,19 @@ DesignResult<TerminalPartitions> build_terminal_partitions(const CompiledDesign&
   }
 
   // The result's two long lists are sized once, at most a row per body and per flat terminal.
-  result.component_sources.reserve(evidence.prepared_component_bodies.size());
+  if (auto reserved = reserve_items(result.component_sources, evidence.prepared_component_bodies.size(),
+                                    "prepared_design", "component_sources");
+      !reserved) {
+    return platform::forward_error(reserved);
+  }
   std::size_t flat_terminals = 0;
   for (const CompiledNetRow& net : design.nets) {
     if (net.scope == "compiled_flat") flat_terminals += net.terminals.size();
   }
-  result.terminal_members.reserve(flat_terminals);
+  if (auto reserved = reserve_items(result.terminal_members, flat_terminals, "prepared_design", "terminal_members");
+      !reserved) {
+    return platform::forward_error(reserved);
+  }
 
   std::map<std::pair<std::string_view, HandlePair>, std::vector<PinCandidate>> candidates;
   for (const auto& body : evidence.prepared_component_bodies) {

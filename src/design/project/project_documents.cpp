@@ -33,7 +33,8 @@ bool starts_with_ignoring_ascii_case(std::string_view text, std::string_view pre
 
 // Keeps a copy of `text` in `blocks` and returns it. Texts are packed into large blocks so that
 // keeping one costs no allocation of its own, and a block never grows past the capacity it was
-// given, so what it holds never moves.
+// given, so what it holds never moves. Runs inside the project reader's checked step, which
+// reports a refusal of a block.
 std::string_view keep_text(std::vector<std::string>& blocks, std::string_view text) {
   constexpr std::size_t kBlockBytes = 64 * 1024;
   if (text.empty()) return {};

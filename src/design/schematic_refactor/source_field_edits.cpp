@@ -5,6 +5,7 @@
 #include <tuple>
 #include <utility>
 
+#include "design/budget.hpp"
 #include "design/prepared_compiled_view/owned_source_records.hpp"
 #include "design/prepared_source_trace/naming_carriers.hpp"
 #include "design/project/design_limits.hpp"
@@ -67,7 +68,9 @@ SourceEditResult<std::vector<ObjectHandle>> check_source_field_edits(const SchDo
   auto located = check_and_locate_source_field_edits(document, edits);
   if (!located) return platform::forward_error(located);
   std::vector<ObjectHandle> handles;
-  handles.reserve(located->size());
+  if (auto reserved = reserve_items(handles, located->size(), "schematic_refactor", "edited_handles"); !reserved) {
+    return std::unexpected(SourceEditError::preparation(std::move(reserved.error())));
+  }
   for (const LocatedSourceFieldEdit& edit : *located) handles.push_back(edit.handle);
   return handles;
 }
@@ -113,7 +116,9 @@ SourceEditResult<std::vector<LocatedSourceFieldEdit>> check_and_locate_source_fi
 
   std::set<std::tuple<std::string_view, std::string_view, std::string_view, std::string_view>> seen;
   std::vector<LocatedSourceFieldEdit> located;
-  located.reserve(edits.size());
+  if (auto reserved = reserve_items(located, edits.size(), "schematic_refactor", "located_edits"); !reserved) {
+    return std::unexpected(SourceEditError::preparation(std::move(reserved.error())));
+  }
   for (const SourceFieldEdit& edit : edits) {
     if (edit.object_uid.empty() || edit.new_value.empty()) {
       return std::unexpected(rejected("Source UID and new value must be nonempty strings"));
@@ -166,7 +171,10 @@ SourceEditResult<std::size_t> apply_schematic_object_edits(SchDocument& document
     return std::unexpected(SourceEditError::document(std::move(error)));
   };
   std::vector<sch::schdoc::RecordReplacement> replacements;
-  replacements.reserve(located->size());
+  if (auto reserved = reserve_items(replacements, located->size(), "schematic_refactor", "record_replacements");
+      !reserved) {
+    return std::unexpected(SourceEditError::preparation(std::move(reserved.error())));
+  }
   for (std::size_t i = 0; i < located->size(); ++i) {
     const sch::schdoc::HandleLocation place = (*located)[i].location;
     const SchRecord& before = document.in(place.warehouse).records[place.position];

@@ -3,6 +3,7 @@
 #include "platform/fallible_alloc.hpp"
 #include "core/unicode_text.hpp"
 #include "design/allocation_site.hpp"
+#include "design/budget.hpp"
 #include "design/project/prjpcb.hpp"
 #include "sch/components/components_kinds.hpp"
 #include "sch/primitives/primitives_kinds.hpp"
@@ -185,7 +186,9 @@ DesignResult<std::vector<SheetSymbolFields>> bind_sheet_symbol_fields(const SchD
                              SchRecordVariant::FileName});
   if (!bound) return platform::forward_error(bound);
   std::vector<SheetSymbolFields> out;
-  out.reserve(bound->size());
+  if (auto reserved = reserve_items(out, bound->size(), kFieldBindingPhase, "sheet_symbol_fields"); !reserved) {
+    return platform::forward_error(reserved);
+  }
   for (BoundObject& b : *bound) {
     out.push_back({b.object, b.ordinal, std::move(b.entries), b.name, b.file_name, b.entry_count});
   }
@@ -199,7 +202,9 @@ DesignResult<std::vector<HarnessConnectorFields>> bind_harness_connector_fields(
                              std::nullopt});
   if (!bound) return platform::forward_error(bound);
   std::vector<HarnessConnectorFields> out;
-  out.reserve(bound->size());
+  if (auto reserved = reserve_items(out, bound->size(), kFieldBindingPhase, "harness_connector_fields"); !reserved) {
+    return platform::forward_error(reserved);
+  }
   for (BoundObject& b : *bound) out.push_back({b.object, b.ordinal, std::move(b.entries), b.name, b.entry_count});
   return out;
 }

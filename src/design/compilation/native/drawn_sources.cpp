@@ -4,6 +4,7 @@
 
 #include "core/overloaded.hpp"
 #include "core/unicode_text.hpp"
+#include "design/compilation/native/native_reserve.hpp"
 #include "design/compilation/native/known_components.hpp"
 #include "design/compilation/native/realization_state.hpp"
 #include "design/compilation/realized_source_index.hpp"
@@ -87,7 +88,9 @@ core::JsonValue identity_value(const jo::GraphSourceIdentityValue& value) {
 NativeCompilationResult<std::string> pin_identity_text(const jo::GraphSourceIdentity& identity,
                                                        const project::DesignLimits& limits) {
   core::JsonValue::Object members;
-  members.reserve(identity.size());
+  if (auto reserved = reserve_native_rows(members, identity.size(), kPhase, "pin_identity_members"); !reserved) {
+    return platform::forward_error(reserved);
+  }
   for (const auto& [name, value] : identity) members.emplace_back(name, identity_value(value));
   auto text = identity::render_canonical_json(core::JsonValue::object(std::move(members)), limits);
   if (!text) return std::unexpected(NativeCompilationError{NativeCompilationError::Input{std::move(text.error())}});
@@ -109,17 +112,22 @@ std::optional<K> admitted_role_kind(std::string_view role, jo::ContactRole& out)
   return std::nullopt;
 }
 
-jo::AuthoredComponent authored_facts(const source::ComponentFields& component) {
+NativeCompilationResult<jo::AuthoredComponent> authored_facts(const source::ComponentFields& component) {
   jo::AuthoredComponent authored;
   std::vector<std::pair<std::string, std::string>> pairs;
-  pairs.reserve(component.parameters.size());
+  if (auto reserved = reserve_native_rows(pairs, component.parameters.size(), kPhase, "authored_parameters");
+      !reserved) {
+    return platform::forward_error(reserved);
+  }
   for (const source::SourceField& field : component.parameters) {
     const auto* parameter = field.record->get_if<SchRecordVariant::Parameter>();
     if (parameter == nullptr) continue;
     pairs.emplace_back(std::string(std::string_view(parameter->name.value)), std::string(std::string_view(parameter->text.value)));
     if (naming::compare_ignore_case(pairs.back().first, "Value") == 0) authored.value = pairs.back().second;
   }
-  authored.parameters = parameters_by_name(std::move(pairs));
+  auto parameters = parameters_by_name(std::move(pairs));
+  if (!parameters) return platform::forward_error(parameters);
+  authored.parameters = std::move(*parameters);
   const auto* record = component.component.record->get_if<SchRecordVariant::Component>();
   bool described = false;
   for (const auto& [name, value] : authored.parameters) {
@@ -246,7 +254,10 @@ NativeCompilationResult<RecordLocator> drawn_source_owner(const RealizationState
 NativeCompilationResult<std::vector<jo::SchematicBody>> realize_drawn_bodies(
     RealizationState& state, const compiled_graph::CompiledSchematicGraph& graph) {
   std::vector<jo::SchematicBody> bodies;
-  bodies.reserve(graph.component_occurrences.size());
+  if (auto reserved = reserve_native_rows(bodies, graph.component_occurrences.size(), kPhase, "schematic_bodies");
+      !reserved) {
+    return platform::forward_error(reserved);
+  }
   for (const jo::GraphComponentOccurrence& c : graph.component_occurrences) {
     auto physical = realized_physical_context(state, c.page_occurrence_ref);
     if (!physical) return platform::forward_error(physical);
@@ -269,8 +280,10 @@ NativeCompilationResult<std::vector<jo::SchematicBody>> realize_drawn_bodies(
     if (!part) return platform::forward_error(part);
     auto display_mode = compile_errors::native_int32("schematic_body.display_mode", c.body_style);
     if (!display_mode) return platform::forward_error(display_mode);
+    auto authored = authored_facts(component);
+    if (!authored) return platform::forward_error(authored);
     bodies.push_back(jo::SchematicBody{c.id, c.page_occurrence_ref, std::move(*source), std::move(*binding), *part,
-                                       *display_mode, authored_facts(component)});
+                                       *display_mode, std::move(*authored)});
   }
   return bodies;
 }
@@ -279,7 +292,10 @@ NativeCompilationResult<std::vector<jo::SchematicContact>> realize_contacts(
     const RealizationState& state, const compiled_graph::CompiledSchematicGraph& graph,
     std::vector<jo::LocalIssue>& issues) {
   std::vector<jo::SchematicContact> contacts;
-  contacts.reserve(graph.terminal_occurrences.size());
+  if (auto reserved = reserve_native_rows(contacts, graph.terminal_occurrences.size(), kPhase, "schematic_contacts");
+      !reserved) {
+    return platform::forward_error(reserved);
+  }
   for (const jo::GraphTerminalOccurrence& t : graph.terminal_occurrences) {
     jo::ContactRole role{};
     const auto kind = admitted_role_kind(t.role, role);

@@ -4,6 +4,7 @@
 #include <set>
 #include <unordered_map>
 
+#include "design/compilation/native/native_reserve.hpp"
 #include "design/compilation/native/known_components.hpp"
 #include "design/seeded_hash.hpp"
 #include "platform/forward_error.hpp"
@@ -52,7 +53,11 @@ compile_errors::NativeCompilationResult<std::vector<jo::CompilationTerminal>> bu
     d.types.insert(electrical_type_name(pin->second->electrical_type));
   }
   std::vector<jo::CompilationTerminal> terminals;
-  terminals.reserve(context.design_definition.terminals.size());
+  if (auto reserved = reserve_native_rows(terminals, context.design_definition.terminals.size(), "native_compilation",
+                                          "engineering_terminals");
+      !reserved) {
+    return platform::forward_error(reserved);
+  }
   const Description none;
   for (const auto& terminal : context.design_definition.terminals) {
     const auto proof = context.terminal_proofs.find(terminal.id);

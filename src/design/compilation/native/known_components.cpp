@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "design/compilation/native/native_reserve.hpp"
 #include "design/compilation/native/realization_state.hpp"
 #include "design/id_index.hpp"
 #include "design/seeded_hash.hpp"
@@ -30,10 +31,12 @@ std::string selector_key(std::string_view component, std::string_view physical, 
 
 }  // namespace
 
-jo::StringMap parameters_by_name(std::vector<std::pair<std::string, std::string>> pairs) {
+NativeCompilationResult<jo::StringMap> parameters_by_name(std::vector<std::pair<std::string, std::string>> pairs) {
   std::stable_sort(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   std::vector<std::pair<std::string, std::string>> kept;
-  kept.reserve(pairs.size());
+  if (auto reserved = reserve_native_rows(kept, pairs.size(), "native_compilation", "parameters_by_name"); !reserved) {
+    return platform::forward_error(reserved);
+  }
   for (auto& pair : pairs) {
     if (!kept.empty() && kept.back().first == pair.first) {
       kept.back().second = std::move(pair.second);
@@ -51,10 +54,12 @@ NativeCompilationError selection_failure(std::string_view text) {
 NativeCompilationResult<jo::KnownComponent> build_known_component(const PublicComponentRow& row) {
   auto kind_value = compile_errors::native_int32("component_kind_value", row.component_kind_value);
   if (!kind_value) return platform::forward_error(kind_value);
+  auto parameters = parameters_by_name(row.parameters);
+  if (!parameters) return platform::forward_error(parameters);
   jo::KnownComponent c;
   c.base = jo::KnownComponentBase{row.designator,  row.logical_designator, row.value,
                                   row.description, row.library_ref,        row.footprint,
-                                  parameters_by_name(row.parameters), true};
+                                  std::move(*parameters), true};
   c.includes_in_netlist = row.include_in_netlist;
   c.includes_in_bom = !row.exclude_from_bom;
   c.native = jo::NativeComponentAttributes{row.component_kind,       *kind_value,
@@ -75,7 +80,11 @@ NativeCompilationResult<std::vector<jo::CompilationInstance>> build_known_instan
     proved.insert_or_assign(instance, row->second);
   }
   std::vector<jo::CompilationInstance> instances;
-  instances.reserve(context.design_definition.instances.size());
+  if (auto reserved = reserve_native_rows(instances, context.design_definition.instances.size(), "native_compilation",
+                                          "known_instances");
+      !reserved) {
+    return platform::forward_error(reserved);
+  }
   for (const auto& instance : context.design_definition.instances) {
     const auto row = proved.find(instance.id);
     if (row == proved.end()) {
@@ -104,7 +113,10 @@ NativeCompilationResult<std::vector<const SourceViewRecords*>> source_views_of_d
   const auto& rows = context.logical_documents;
   const FirstIdIndex first_row(rows, [](const LogicalDocumentRow& row) -> const std::string& { return row.document_path; });
   std::vector<const SourceViewRecords*> views;
-  views.reserve(rows.size());
+  if (auto reserved = reserve_native_rows(views, rows.size(), "native_compilation", "document_source_views");
+      !reserved) {
+    return platform::forward_error(reserved);
+  }
   for (const LogicalDocumentRow& row : rows) {
     const LogicalDocumentRow& first = rows[*first_row.find(row.document_path)];
     if (first.source_view >= context.source_views.size()) {

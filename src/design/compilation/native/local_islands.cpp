@@ -59,6 +59,7 @@ std::vector<json_output::LocalIsland> realize_local_islands(
   }
 
   std::vector<json_output::LocalIsland> islands;
+  // Runs inside the realization's checked step, which reports a refusal of any of its growth.
   islands.reserve(graph.local_net_occurrences.size());
   for (const compiled_graph::GraphLocalNetOccurrence& local : graph.local_net_occurrences) {
     std::string_view compiled_net;

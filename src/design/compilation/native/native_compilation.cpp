@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "core/stage_probe.hpp"
+#include "design/compilation/native/native_reserve.hpp"
 #include "design/compilation/compilation_validation.hpp"
 #include "design/compilation/native/engineering_terminals.hpp"
 #include "design/compilation/native/known_components.hpp"
@@ -53,7 +54,10 @@ compile_errors::NativeCompilationResult<ValidatedCompilation> run_native_compila
                                                             row.override_name, row.origin});
   }
   std::vector<jo::CompilationNet> nets;
-  nets.reserve(prepared.nets.size());
+  if (auto reserved = reserve_native_rows(nets, prepared.nets.size(), "native_compilation", "compilation_nets");
+      !reserved) {
+    return platform::forward_error(reserved);
+  }
   for (const auto& net : prepared.nets) nets.push_back({net.id, net.name, net.members, std::nullopt});
   auto named = prepared_net_naming_facts(nets, facts);
   if (!named) return platform::forward_error(named);
@@ -66,7 +70,9 @@ compile_errors::NativeCompilationResult<ValidatedCompilation> run_native_compila
   auto variants = variant_facts(context.project);
   if (!variants) return platform::forward_error(variants);
   d.variants = std::move(*variants);
-  d.source = std::variant<jo::CompilationDesignSource, jo::SystemSource>(design_source_facts(context));
+  auto source = design_source_facts(context);
+  if (!source) return platform::forward_error(source);
+  d.source = std::variant<jo::CompilationDesignSource, jo::SystemSource>(std::move(*source));
   auto boards = board_facts(context.entry_folder, context.project);
   if (!boards) return platform::forward_error(boards);
   d.boards = std::move(*boards);

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "core/unicode_text.hpp"
+#include "design/compilation/native/native_reserve.hpp"
 #include "design/compilation/native/known_components.hpp"
 #include "design/id_index.hpp"
 #include "design/project/project_documents.hpp"
@@ -21,9 +22,14 @@ compile_errors::NativeCompilationResult<jo::CompilationProject> project_facts(st
     auto rows = project::project_parameter_rows(*project);
     if (!rows) return std::unexpected(compile_errors::NativeCompilationError{compile_errors::NativeCompilationError::Input{std::move(rows.error())}});
     std::vector<std::pair<std::string, std::string>> pairs;
-    pairs.reserve(rows->size());
+    if (auto reserved = reserve_native_rows(pairs, rows->size(), "compilation_facts", "project_parameters");
+        !reserved) {
+      return platform::forward_error(reserved);
+    }
     for (auto& row : *rows) pairs.emplace_back(std::move(row.name), std::move(row.value));
-    facts.parameters = parameters_by_name(std::move(pairs));
+    auto parameters = parameters_by_name(std::move(pairs));
+    if (!parameters) return platform::forward_error(parameters);
+    facts.parameters = std::move(*parameters);
   }
   const std::string name = std::filesystem::path(entry_path).filename().string();
   if (!name.empty()) {
@@ -41,7 +47,10 @@ compile_errors::NativeCompilationResult<std::vector<jo::CompilationVariant>> var
   if (!project) return variants;
   auto listed = project::project_variant_list(*project);
   if (!listed) return std::unexpected(compile_errors::NativeCompilationError{compile_errors::NativeCompilationError::Input{std::move(listed.error())}});
-  variants.reserve(listed->size());
+  if (auto reserved = reserve_native_rows(variants, listed->size(), "compilation_facts", "compilation_variants");
+      !reserved) {
+    return platform::forward_error(reserved);
+  }
   for (const auto& v : *listed) variants.push_back({v.description, {}, {}, {{std::nullopt, std::string(kBaseOnlyVariant)}}});
   return variants;
 }
@@ -54,20 +63,32 @@ void append_diagnostic_rows(std::vector<jo::NativeDiagnostic>& rows, std::string
   }
 }
 
-jo::CompilationDesignSource design_source_facts(const NativeCompilationContext& context) {
+compile_errors::NativeCompilationResult<jo::CompilationDesignSource> design_source_facts(
+    const NativeCompilationContext& context) {
   const auto& view = std::get<jo::DesignSource>(*context.design_definition.source);
   jo::CompilationDesignSource source;
   source.entry_path = view.project_path;
   source.compile_context = view.compile_context;
   const auto& graph = view.schematic_graph;
-  source.fields.reserve(graph.fields.size());
+  if (auto reserved = reserve_native_rows(source.fields, graph.fields.size(), "compilation_facts", "authored_fields");
+      !reserved) {
+    return platform::forward_error(reserved);
+  }
   for (const auto& field : graph.fields) {
     jo::CompilationAuthoredField copy{field.source_key, field.field, field.raw_value, {}};
-    copy.contexts.reserve(field.contexts.size());
+    if (auto reserved = reserve_native_rows(copy.contexts, field.contexts.size(), "compilation_facts",
+                                            "authored_field_contexts");
+        !reserved) {
+      return platform::forward_error(reserved);
+    }
     for (const auto& c : field.contexts) copy.contexts.push_back({c.physical_document_key, c.net_ref, c.effective_value, c.removed});
     source.fields.push_back(std::move(copy));
   }
-  source.source_bindings.reserve(graph.source_bindings.size());
+  if (auto reserved = reserve_native_rows(source.source_bindings, graph.source_bindings.size(), "compilation_facts",
+                                          "source_bindings");
+      !reserved) {
+    return platform::forward_error(reserved);
+  }
   for (const auto& b : graph.source_bindings) {
     source.source_bindings.push_back({b.source_key, b.physical_document_key, b.targets, b.issues});
   }

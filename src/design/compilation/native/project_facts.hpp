@@ -25,7 +25,8 @@ compile_errors::NativeCompilationResult<std::vector<json_output::CompilationVari
 
 // The design source: the prepared view's entry path, compile context, fields, bindings and
 // naming gaps, and the compile's diagnostics as rows naming their owners.
-json_output::CompilationDesignSource design_source_facts(const NativeCompilationContext& context);
+compile_errors::NativeCompilationResult<json_output::CompilationDesignSource> design_source_facts(
+    const NativeCompilationContext& context);
 
 void append_diagnostic_rows(std::vector<json_output::NativeDiagnostic>& rows, std::string_view owner_kind,
                             const std::string* owner_id, const std::vector<DesignDiagnostic>& diagnostics);

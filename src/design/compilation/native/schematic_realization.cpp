@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "design/allocation_site.hpp"
+#include "design/compilation/native/native_reserve.hpp"
 #include "design/compilation/native/known_components.hpp"
 #include "design/compilation/native/local_islands.hpp"
 #include "design/compilation/native/pin_graphical_identities.hpp"
@@ -73,7 +75,11 @@ NativeCompilationResult<std::vector<jo::SchematicPage>> realize_pages(const Real
   for (const auto& h : graph.hierarchy_occurrences) parents[h.child_unit_occurrence_ref].push_back(&h);
 
   std::vector<jo::SchematicPage> pages;
-  pages.reserve(graph.page_occurrences.size());
+  if (auto reserved = reserve_native_rows(pages, graph.page_occurrences.size(), "schematic_realization",
+                                          "schematic_pages");
+      !reserved) {
+    return platform::forward_error(reserved);
+  }
   for (const jo::GraphPageOccurrence& page : graph.page_occurrences) {
     auto physical = realized_physical_context(state, page.id);
     if (!physical) return platform::forward_error(physical);
@@ -107,11 +113,15 @@ NativeCompilationResult<std::vector<jo::SchematicPage>> realize_pages(const Real
   return pages;
 }
 
-std::vector<jo::HierarchyContactLink> hierarchy_links(const compiled_graph::CompiledSchematicGraph& graph,
-                                                      const std::vector<jo::SchematicContact>& contacts,
-                                                      std::vector<jo::LocalIssue>& issues) {
+NativeCompilationResult<std::vector<jo::HierarchyContactLink>> hierarchy_links(
+    const compiled_graph::CompiledSchematicGraph& graph, const std::vector<jo::SchematicContact>& contacts,
+    std::vector<jo::LocalIssue>& issues) {
   std::unordered_set<std::string_view, StringHash, std::equal_to<>> contact_ids;
-  contact_ids.reserve(contacts.size());
+  if (auto reserved = reserve_native_rows(contact_ids, contacts.size(), "schematic_realization",
+                                          "hierarchy_contact_ids");
+      !reserved) {
+    return platform::forward_error(reserved);
+  }
   for (const auto& contact : contacts) contact_ids.insert(contact.id);
   std::set<std::pair<std::string_view, std::string_view>> linked;
   std::vector<jo::HierarchyContactLink> links;
@@ -143,7 +153,11 @@ NativeCompilationResult<jo::CompilationSchematic> realize_native_schematic(const
   PhysicalIndex physical;
   for (const auto& document : context.physical_documents) physical.insert_or_assign(document.id, &document);
   if (auto built = build_pin_states(state); !built) return platform::forward_error(built);
-  state.retained_sources.reserve(context.source_selectors.size());
+  if (auto reserved = reserve_native_rows(state.retained_sources, context.source_selectors.size(),
+                                          "schematic_realization", "retained_sources");
+      !reserved) {
+    return platform::forward_error(reserved);
+  }
   for (const auto& row : context.source_selectors) state.retained_sources.try_emplace({row.document_path, row.locator}, &row);
   for (const auto& binding : source.schematic_graph.source_bindings) {
     state.canonical_targets.insert_or_assign(claim_text(source_key_text(binding.source_key), binding.physical_document_key),
@@ -167,9 +181,16 @@ NativeCompilationResult<jo::CompilationSchematic> realize_native_schematic(const
   if (!contacts) return platform::forward_error(contacts);
   schematic.contacts = std::move(*contacts);
 
-  schematic.local_islands =
-      realize_local_islands(context.compiled_nets, context.canonical_net_proofs, graph, schematic.contacts);
-  schematic.hierarchy_links = hierarchy_links(graph, schematic.contacts, schematic.issues);
+  if (!platform::try_allocating([&] {
+        schematic.local_islands =
+            realize_local_islands(context.compiled_nets, context.canonical_net_proofs, graph, schematic.contacts);
+      })) {
+    return std::unexpected(NativeCompilationError::Input{
+        allocation_failed("schematic_realization", "local_islands", graph.local_net_occurrences.size())});
+  }
+  auto links = hierarchy_links(graph, schematic.contacts, schematic.issues);
+  if (!links) return platform::forward_error(links);
+  schematic.hierarchy_links = std::move(*links);
   return schematic;
 }
 

@@ -57,9 +57,12 @@ std::string_view string_member(const core::JsonValue& object, std::string_view n
 }
 
 // The views of a JSON array of strings.
-std::vector<std::string_view> texts_of(const core::JsonValue& array) {
+DesignResult<std::vector<std::string_view>> texts_of(const core::JsonValue& array) {
   std::vector<std::string_view> out;
-  out.reserve(array.as_array().size());
+  if (auto reserved = reserve_items(out, array.as_array().size(), kHierarchyPhase, "bundle_identity_texts");
+      !reserved) {
+    return platform::forward_error(reserved);
+  }
   for (const core::JsonValue& text : array.as_array()) out.push_back(text.as_string());
   return out;
 }
@@ -106,7 +109,9 @@ DesignResult<void> push_harness_bundle_link(HierarchyBuildContext& context, core
   if (!child_all) return fail(std::move(child_all.error()));
   std::vector<std::string_view> every;
   for (const core::JsonValue* list : {&*parent_ids, &*child_ids, &*parent_all, &*child_all}) {
-    for (std::string_view text : texts_of(*list)) every.push_back(text);
+    auto texts = texts_of(*list);
+    if (!texts) return fail(std::move(texts.error()));
+    for (std::string_view text : *texts) every.push_back(text);
   }
   auto bundle_ids = unique_hierarchy_strings_from_views(context, every);
   if (!bundle_ids) return fail(std::move(bundle_ids.error()));
@@ -292,7 +297,8 @@ DesignResult<core::JsonValue> build_harness_bundle_links(HierarchyBuildContext& 
   const std::string_view mode = context.design.options.effective_hierarchy_mode;
   if (mode != "FLAT" && mode != "GLOBAL") return rows;
   std::vector<const CompiledPhysicalDocumentRow*> pages;
-  if (auto r = reserve_items(pages, context.design.physical_documents.size(), kHierarchyPhase, "hierarchy_sort_rows"); !r) {
+  if (auto r = reserve_items(pages, context.design.physical_documents.size(), kHierarchyPhase, "hierarchy_sort_rows");
+      !r) {
     return platform::forward_error(r);
   }
   for (const CompiledPhysicalDocumentRow& page : context.design.physical_documents) pages.push_back(&page);

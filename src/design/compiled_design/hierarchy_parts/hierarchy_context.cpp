@@ -87,7 +87,10 @@ DesignResult<core::JsonValue> hierarchy_numbered_string(HierarchyBuildContext& c
   std::string digits = std::to_string(number);
   if (digits.size() < 4) digits.insert(0, 4 - digits.size(), '0');
   std::string text;
-  text.reserve(prefix.size() + digits.size());
+  if (auto reserved = reserve_items(text, prefix.size() + digits.size(), kHierarchyPhase, "hierarchy_numbered_string");
+      !reserved) {
+    return platform::forward_error(reserved);
+  }
   text.append(prefix).append(digits);
   return hierarchy_string(context, text);
 }

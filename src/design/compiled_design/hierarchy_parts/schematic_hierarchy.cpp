@@ -398,7 +398,9 @@ Result<PathLevel> path_level(HierarchyBuildContext& context, const CompiledPhysi
   }
   const bool channel = is_channel_instance(indexes, document);
   core::JsonValue::Object members;
-  members.reserve(6);
+  if (auto reserved = reserve_items(members, 6, kHierarchyPhase, "hierarchy_path_level"); !reserved) {
+    return platform::forward_error(reserved);
+  }
   auto uid_text = hierarchy_string(context, uid);
   if (!uid_text) return platform::forward_error(uid_text);
   members.emplace_back("sheet_symbol_uid", std::move(*uid_text));
@@ -508,7 +510,9 @@ DesignResult<core::JsonValue> build_schematic_hierarchy_json(const CompiledDesig
   const CompiledDesignOptions& options = design.options;
   // The empty document is counted once; each row then adds exactly its own text.
   core::JsonValue::Object members;
-  members.reserve(10);
+  if (auto reserved = reserve_items(members, 10, kHierarchyPhase, "hierarchy_document"); !reserved) {
+    return platform::forward_error(reserved);
+  }
   members.emplace_back("schema", core::JsonValue::string(std::string(kHierarchySchema)));
   members.emplace_back("requested_scope", core::JsonValue::string(options.hierarchy_mode));
   members.emplace_back("effective_scope", core::JsonValue::string(options.effective_hierarchy_mode));

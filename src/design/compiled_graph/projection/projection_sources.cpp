@@ -5,6 +5,7 @@
 #include "design/allocation_site.hpp"
 #include "platform/fallible_alloc.hpp"
 #include "core/unicode_text.hpp"
+#include "design/budget.hpp"
 #include "design/compiled_graph/projection_parts/projection_budget.hpp"
 #include "design/source/loader.hpp"
 #include "design/source/source_fields.hpp"
@@ -127,7 +128,11 @@ DesignResult<ProjectionSourceView> view_of(const source::SourceView& source) {
     c.uid = std::string(*uid);
     c.current_part_id = component->current_part_id.value;
     c.display_mode = component->extras().display_mode.value;
-    c.pins.reserve(fields.pins.size());
+    if (auto reserved = reserve_items(c.pins, fields.pins.size(), projection_parts::kGraphProjectionPhase,
+                                      "source_component_pins");
+        !reserved) {
+      return platform::forward_error(reserved);
+    }
     for (const source::SourceField& pin_field : fields.pins) {
       const auto* pin = pin_field.record->get_if<SchRecordVariant::Pin>();
       const auto identity = identities->find(pin_field.handle);
@@ -144,7 +149,11 @@ DesignResult<ProjectionSourceView> view_of(const source::SourceView& source) {
       c.pins.push_back(std::move(p));
     }
     if (const auto records = owned.find(fields.component.handle); records != owned.end()) {
-      c.owned_records.reserve(records->second.size());
+      if (auto reserved = reserve_items(c.owned_records, records->second.size(),
+                                        projection_parts::kGraphProjectionPhase, "component_owned_drawing_elements");
+          !reserved) {
+        return platform::forward_error(reserved);
+      }
       for (const sch::SchRecord* r : records->second) c.owned_records.push_back(owned_record(*r));
     }
     view.components.push_back(std::move(c));
@@ -152,7 +161,11 @@ DesignResult<ProjectionSourceView> view_of(const source::SourceView& source) {
 
   auto symbols = source::bind_sheet_symbol_fields(document, ignore);
   if (!symbols) return platform::forward_error(symbols);
-  view.sheet_symbols.reserve(symbols->size());
+  if (auto reserved = reserve_items(view.sheet_symbols, symbols->size(), projection_parts::kGraphProjectionPhase,
+                                    "source_sheet_symbols");
+      !reserved) {
+    return platform::forward_error(reserved);
+  }
   for (const source::SheetSymbolFields& fields : *symbols) {
     SourceSheetSymbol symbol;
     if (const auto* record = fields.symbol.record->get_if<SchRecordVariant::SheetSymbol>()) {

@@ -101,7 +101,10 @@ DesignResult<LocalNetReferenceIndex> project_local_net_occurrences(
       auto members = text_array(by_terminals ? std::move(refs) : std::move(selectors));
       if (!members) return platform::forward_error(members);
       core::JsonValue topology = core::JsonValue::object();
-      topology.as_object().reserve(2);
+      if (auto reserved = reserve_items(topology.as_object(), 2, kGraphProjectionPhase, "local_net_topology");
+          !reserved) {
+        return platform::forward_error(reserved);
+      }
       topology.as_object().emplace_back(by_terminals ? "terminal_occurrence_refs" : "graphical_selectors",
                                         std::move(*members));
       topology.as_object().emplace_back("page_occurrence_ref", core::JsonValue::string(page));

@@ -158,7 +158,9 @@ DesignResult<std::string> allocate_governed_graph_row_id(GraphIdentityState& sta
   auto refs = normalized_owner_refs(owner_refs, *valid);
   if (!refs) return platform::forward_error(refs);
   JsonValue governed = JsonValue::object();
-  governed.as_object().reserve(2);
+  if (auto reserved = reserve_items(governed.as_object(), 2, kGraphIdentityPhase, "governed_identity"); !reserved) {
+    return platform::forward_error(reserved);
+  }
   governed.as_object().emplace_back("source_identity", std::move(selection));
   governed.as_object().emplace_back("owner_refs", std::move(*refs));
   return allocate_stable_identity(state.identity_allocator, kind, object_type, governed, state.string_budget);

@@ -115,9 +115,11 @@ class ProjectMerge {
     return {};
   }
 
-  std::vector<HarnessDefinition> take() {
+  DesignResult<std::vector<HarnessDefinition>> take() {
     std::vector<HarnessDefinition> out;
-    out.reserve(definitions_.size());
+    if (auto r = reserve_items(out, definitions_.size(), kLocalAggregatePhase, "project_harness_definitions"); !r) {
+      return platform::forward_error(r);
+    }
     for (WorkingDefinition& w : definitions_) {
       HarnessDefinition definition{std::move(w.type_name), {}, std::move(w.source_identity), w.preferred};
       for (std::size_t i = 0; i < w.entries.size(); ++i) {
@@ -273,8 +275,9 @@ DesignResult<ProjectHarnessMerge> merge_project_harness_definitions(
     }
     result.per_provider.push_back(std::move(resolved->definitions));
   }
-  const std::vector<HarnessDefinition> merged = merge.take();
-  auto resolved = local_aggregate::resolve_harness_definitions(merged, limits);
+  auto merged = merge.take();
+  if (!merged) return platform::forward_error(merged);
+  auto resolved = local_aggregate::resolve_harness_definitions(*merged, limits);
   if (!resolved) return platform::forward_error(resolved);
   if (auto r = add_counters(merge.counters, resolved->counters); !r) return platform::forward_error(r);
   result.project_definitions = std::move(resolved->definitions);

@@ -4,6 +4,7 @@
 
 #include "core/unicode_text.hpp"
 #include "design/allocation_site.hpp"
+#include "design/budget.hpp"
 #include "design/local_scalar/trace/pin_naming.hpp"
 #include "platform/forward_error.hpp"
 
@@ -162,7 +163,9 @@ DesignResult<void> trace_hidden_pins(LocalScalarContext& context, UnionFind& uni
   const std::int64_t rank = pin_name_rank(context.options);
   for (const auto& [key, entries] : groups) {
     std::vector<ConnectivityPoint> roots;
-    roots.reserve(entries.size());
+    if (auto reserved = reserve_items(roots, entries.size(), kLocalScalarPhase, "hidden_pin_roots"); !reserved) {
+      return platform::forward_error(reserved);
+    }
     for (const auto& entry : entries) roots.push_back(entry.first);
     if (auto joined = join_points(union_find, roots); !joined) return joined;
     NetNameCandidate choice{NameSourceKind::HiddenPin, entries.front().second,

@@ -32,9 +32,13 @@ DesignError estimate_overflow() {
 // documents instead of by a walk over every symbol for every sheet symbol of every document.
 using SymbolByOccurrence = std::unordered_map<std::string, std::size_t, StringHash, std::equal_to<>>;
 
-std::string occurrence_key(std::string_view owner, std::string_view occurrence) {
+DesignResult<std::string> occurrence_key(std::string_view owner, std::string_view occurrence) {
   std::string key;
-  key.reserve(owner.size() + 1 + occurrence.size());
+  if (auto reserved = reserve_items(key, owner.size() + 1 + occurrence.size(), kSourcesPhase,
+                                    "component_parameter_symbol_key");
+      !reserved) {
+    return platform::forward_error(reserved);
+  }
   key.append(owner).push_back('\0');
   key.append(occurrence);
   return key;
@@ -49,7 +53,9 @@ DesignResult<SymbolByOccurrence> index_symbols(const logical_hierarchy::LogicalH
   }
   for (std::size_t i = 0; i < hierarchy.sheet_symbols.size(); ++i) {
     const logical_hierarchy::LogicalSheetSymbol& symbol = hierarchy.sheet_symbols[i];
-    index.try_emplace(occurrence_key(symbol.logical_document_id, symbol.source_occurrence_id), i);
+    auto key = occurrence_key(symbol.logical_document_id, symbol.source_occurrence_id);
+    if (!key) return platform::forward_error(key);
+    index.try_emplace(std::move(*key), i);
   }
   return index;
 }
@@ -72,7 +78,9 @@ DesignResult<SymbolOwners> sheet_symbol_owners(const std::vector<source::SheetSy
       identity = "sheet_symbol:";
       append_decimal(identity, bound.symbol_ordinal);
     }
-    const auto found = by_occurrence.find(occurrence_key(document_id, identity));
+    auto key = occurrence_key(document_id, identity);
+    if (!key) return platform::forward_error(key);
+    const auto found = by_occurrence.find(*key);
     if (found == by_occurrence.end()) continue;
     owners.emplace(bound.symbol.handle, hierarchy.sheet_symbols[found->second].logical_sheet_symbol_id);
   }
