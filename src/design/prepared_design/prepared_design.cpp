@@ -153,9 +153,15 @@ PreparedDesignResult<PreparedDesign> assemble_prepared_rows(const assembly_parts
   auto view = core::run_stage("prepared_compiled_view", [&]() -> DesignResult<compilation::CompiledViewC0> {
     auto records = prepared_compiled_view::collect_design_source_records(design, views);
     if (!records) return platform::forward_error(records);
-    auto built = prepared_compiled_view::build_prepared_compiled_view(design, views, *records, source_trace.carrier_fields,
-                                                                      identities, partitions, definitions.front(),
-                                                                      source_trace.naming_gaps);
+    compilation::CompiledViewC0 built;
+    if (!platform::try_allocating([&] {
+          built = prepared_compiled_view::build_prepared_compiled_view(design, views, *records, source_trace.carrier_fields,
+                                                                       identities, partitions, definitions.front(),
+                                                                       source_trace.naming_gaps);
+        })) {
+      return std::unexpected(allocation_failed("prepared_design", "prepared_compiled_view",
+                                               design.components.size() + identities.terminals.size()));
+    }
     if (keep_source_records) kept_records = std::move(*records);
     return built;
   });
