@@ -51,7 +51,7 @@ TEST(CompileProject, WrittenProjectOpensItsCompileAndItsFlatNetsArePublished) {
   const WrittenCompile written(dir.path());
   const Compiler& compiler = written.compiler;
   const CompileRun& run = written.run;
-  EXPECT_EQ(run.state.steps[0], CompileStep::HierarchyExtraction);
+  EXPECT_EQ(run.state.steps[0], CompileStep::CompileOptions);
   const HierarchyExtraction& extraction = run.state.extraction;
   // The project's differential pair suffixes reach the options of the local compile.
   ASSERT_TRUE(run.state.physical_local_options.has_value());
@@ -146,8 +146,9 @@ TEST(CompileProject, WrittenProjectOpensItsCompileAndItsFlatNetsArePublished) {
 
   // The public design: the physical documents by file name (the channels before the top), each with its
   // components; R1's two parts are one component row; the flat nets follow the local ones.
-  ASSERT_GT(run.state.steps.size(), 17u);
-  EXPECT_EQ(run.state.steps[17], CompileStep::PublicDesign);
+  const auto public_design = static_cast<std::size_t>(CompileStep::PublicDesign) - 1;
+  ASSERT_GT(run.state.steps.size(), public_design);
+  EXPECT_EQ(run.state.steps[public_design], CompileStep::PublicDesign);
   ASSERT_EQ(compiled.logical_documents.size(), 3u);
   EXPECT_EQ(compiled.logical_documents[0].component_source_count, 2);
   EXPECT_EQ(compiled.logical_documents[1].component_source_count, 1);

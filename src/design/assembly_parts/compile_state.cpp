@@ -6,7 +6,15 @@ namespace norvex::design::assembly_parts {
 
 namespace {
 constexpr std::array<std::string_view, kCompileStepCount> kStageNames = {
-    "extract_hierarchy",
+    "resolve_project_options",
+    "compile_logical_hierarchy",
+    "build_physical_hierarchy",
+    "extract_local_sources",
+    "assign_multipart_designators",
+    "build_document_aggregates",
+    "resolve_effective_net_scope",
+    "compile_local_nets",
+    "resolve_component_paths",
     "prepared_component_bodies",
     "active_source_pins",
     "prepared_repeat_keys",

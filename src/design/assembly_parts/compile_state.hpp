@@ -65,9 +65,17 @@ struct HierarchyExtraction {
   std::vector<DesignDiagnostic> diagnostics;
 };
 
-// The steps of a compile, in the order they run.
+// The steps of a compile, in the order they run. The first nine are the hierarchy extraction.
 enum class CompileStep : std::uint8_t {
-  HierarchyExtraction = 1,
+  CompileOptions = 1,
+  LogicalHierarchy,
+  PhysicalHierarchy,
+  SheetInputs,
+  MultipartDesignators,
+  DocumentAggregates,
+  EffectiveNetScope,
+  LocalNets,
+  ComponentPaths,
   PreparedComponentBodies,
   ActiveSourcePins,
   PreparedRepeatKeys,
@@ -93,7 +101,7 @@ enum class CompileStep : std::uint8_t {
   CompileDiagnostics,
   StageResult,
 };
-inline constexpr std::size_t kCompileStepCount = 25;
+inline constexpr std::size_t kCompileStepCount = 33;
 
 // The name of a step's stage.
 std::string_view compile_step_stage(CompileStep step);

@@ -103,8 +103,8 @@ class Compiler {
   std::optional<std::vector<ComponentPairingRow>> component_pairings_;
 };
 
-// The sequencer as a stage runner: a run that stops at a step whose stage is not available
-// fails with UnsupportedFeature {"compile stage <name> is not available"}.
+// Every step of the compile in order, each row let go once no later step reads it; the first
+// error of a step ends the run and is returned unchanged.
 DesignResult<StageResult> run_all_compile_stages(const Compiler& compiler, bool allow_device_sheet_editing);
 
 }  // namespace norvex::design::assembly_parts

@@ -4,22 +4,21 @@
 #include <limits>
 #include <new>
 
+#include "design/assembly_parts/compiler.hpp"
 #include "design/assembly_parts/component_paths.hpp"
 #include "design/assembly_parts/interface_sheet_symbols.hpp"
 #include "design/assembly_parts/local_compile/local_compile.hpp"
 #include "design/assembly_parts/multipart_designators.hpp"
-#include "design/sheet_inputs/sources/local_sources.hpp"
+#include "design/sheet_inputs/sheet_inputs.hpp"
 #include "design/budget.hpp"
 #include "design/inter_sheet_aggregate/inter_sheet_aggregate.hpp"
+#include "design/inter_sheet_scalar/inter_sheet_scalar.hpp"
 #include "design/local_aggregate/extract/sheet_masks.hpp"
 #include "design/local_scalar/compiler_parts/sheet_entry_point.hpp"
-#include "design/logical_hierarchy/compiler.hpp"
-#include "design/logical_hierarchy/cycle.hpp"
-#include "design/logical_hierarchy/document_parameters.hpp"
-#include "design/logical_hierarchy/top_level.hpp"
+#include "design/logical_hierarchy/logical_hierarchy.hpp"
 #include "design/naming/name_key.hpp"
 #include "design/naming/name_order.hpp"
-#include "design/physical_hierarchy/channels.hpp"
+#include "design/physical_hierarchy/physical_hierarchy.hpp"
 #include "design/project/project_parameters.hpp"
 #include "design/source/source_fields.hpp"
 #include "design/source/source_records.hpp"
@@ -300,16 +299,25 @@ DesignResult<LogicalDocumentRecords> build_logical_documents(const std::vector<L
   return records;
 }
 
-DesignResult<HierarchyExtraction> extract_hierarchy(const source::LoadedDesign& design,
-                                                    bool allow_device_sheet_editing) {
-  HierarchyExtraction extraction;
-  const std::uint64_t mode = design.effective_hierarchy_mode;
+namespace {
+
+// The steps after the logical hierarchy read the options it was built under.
+DesignResult<const project::ProjectOptions*> resolved_options(const HierarchyExtraction& extraction) {
+  if (!extraction.options) return std::unexpected(compiler_assembly_invariant("assembly project options are absent"));
+  return &*extraction.options;
+}
+
+}  // namespace
+
+DesignResult<void> resolve_compile_options(const ExtractionSource& source, HierarchyExtraction& extraction) {
+  const source::LoadedDesign& design = source.design;
   if (design.project) {
-    auto options = project::resolve_project_options(*design.project, hierarchy_mode_name(mode), allow_device_sheet_editing);
+    auto options = project::resolve_project_options(*design.project, hierarchy_mode_name(design.effective_hierarchy_mode),
+                                                    source.allow_device_sheet_editing);
     if (!options) return platform::forward_error(options);
     extraction.options = std::move(*options);
   } else {
-    extraction.options = default_project_options(allow_device_sheet_editing);
+    extraction.options = default_project_options(source.allow_device_sheet_editing);
   }
   if (design.annotation_state) {
     auto state = annotation::annotation_state_from_file(*design.annotation_state);
@@ -320,7 +328,12 @@ DesignResult<HierarchyExtraction> extract_hierarchy(const source::LoadedDesign& 
     absent.status = "absent";
     extraction.annotation_state = std::move(absent);
   }
+  return {};
+}
 
+DesignResult<void> extract_logical_hierarchy(const ExtractionSource& source, HierarchyExtraction& extraction) {
+  const source::LoadedDesign& design = source.design;
+  const std::uint64_t mode = design.effective_hierarchy_mode;
   auto sources = gather_logical_document_sources(design);
   if (!sources) return platform::forward_error(sources);
   std::optional<std::string> saved_top_level;
@@ -386,21 +399,40 @@ DesignResult<HierarchyExtraction> extract_hierarchy(const source::LoadedDesign& 
   }
   hierarchy.sheet_symbols = std::move(table->logical_sheet_symbols);
   hierarchy.generated_string_bytes = counts.generated_string_bytes.used;
+  return {};
+}
 
+DesignResult<void> extract_physical_hierarchy(const ExtractionSource& source, HierarchyExtraction& extraction) {
+  auto options = resolved_options(extraction);
+  if (!options) return platform::forward_error(options);
+  const source::LoadedDesign& design = source.design;
   const auto* sheet_numbers = design.annotation_state ? &design.annotation_state->sheet_numbers : nullptr;
-  auto physical = physical_hierarchy::build_physical_hierarchy(hierarchy, *extraction.options, sheet_numbers, *limits);
+  auto physical = physical_hierarchy::build_physical_hierarchy(extraction.logical_hierarchy, **options, sheet_numbers,
+                                                               extraction.limits);
   if (!physical) return platform::forward_error(physical);
   extraction.physical_hierarchy = std::move(*physical);
-  auto local_sources = sources::extract_local_sources(design, hierarchy, *limits);
+  return {};
+}
+
+DesignResult<void> extract_sheet_inputs(const ExtractionSource& source, HierarchyExtraction& extraction) {
+  auto local_sources = sources::extract_local_sources(source.design, extraction.logical_hierarchy, extraction.limits);
   if (!local_sources) return platform::forward_error(local_sources);
   extraction.sheet_inputs = std::move(*local_sources);
-  auto multipart = assign_multipart_designators(extraction.sheet_inputs, limits->generated_string_bytes,
-                                                limits->total_generated_string_bytes);
+  return {};
+}
+
+DesignResult<void> extract_multipart_designators(const ExtractionSource&, HierarchyExtraction& extraction) {
+  const project::DesignLimits& limits = extraction.limits;
+  auto multipart = assign_multipart_designators(extraction.sheet_inputs, limits.generated_string_bytes,
+                                                limits.total_generated_string_bytes);
   if (!multipart) return platform::forward_error(multipart);
   extraction.multipart_designators = std::move(multipart->designators);
+  return {};
+}
 
+DesignResult<void> extract_document_aggregates(const ExtractionSource&, HierarchyExtraction& extraction) {
   auto model = build_aggregate_builder_input(extraction.logical_hierarchy, extraction.physical_hierarchy.rows,
-                                             extraction.sheet_inputs, *limits);
+                                             extraction.sheet_inputs, extraction.limits);
   if (!model) return platform::forward_error(model);
   for (const auto& binding : model->harness_repeat_bindings) {
     if (auto r = push_item(extraction.harness_repeat_bindings,
@@ -412,21 +444,37 @@ DesignResult<HierarchyExtraction> extract_hierarchy(const source::LoadedDesign& 
     }
   }
   extraction.aggregate_model = std::move(*model);
+  return {};
+}
 
-  {
-    auto interfaces = collect_interface_sheet_symbols(hierarchy, extraction.sheet_inputs);
-    if (!interfaces) return platform::forward_error(interfaces);
-    auto scope = inter_sheet_scalar::validation::resolve_effective_net_scope(extraction.physical_hierarchy.rows,
-                                                                            *interfaces, mode, *limits);
-    if (!scope) return platform::forward_error(scope);
-    extraction.net_scope = std::move(*scope);
+DesignResult<void> extract_effective_net_scope(const ExtractionSource& source, HierarchyExtraction& extraction) {
+  auto interfaces = collect_interface_sheet_symbols(extraction.logical_hierarchy, extraction.sheet_inputs);
+  if (!interfaces) return platform::forward_error(interfaces);
+  auto scope = inter_sheet_scalar::validation::resolve_effective_net_scope(
+      extraction.physical_hierarchy.rows, *interfaces, source.design.effective_hierarchy_mode, extraction.limits);
+  if (!scope) return platform::forward_error(scope);
+  extraction.net_scope = std::move(*scope);
+  return {};
+}
+
+DesignResult<void> extract_local_nets(const ExtractionSource&, HierarchyExtraction& extraction) {
+  auto options = resolved_options(extraction);
+  if (!options) return platform::forward_error(options);
+  if (!extraction.aggregate_model) {
+    return std::unexpected(compiler_assembly_invariant("inter-sheet aggregate model is absent"));
   }
-
   auto local = local_compile::compile_local_nets({extraction.logical_hierarchy, extraction.sheet_inputs,
-                                                  extraction.multipart_designators, *extraction.options, *limits,
+                                                  extraction.multipart_designators, **options, extraction.limits,
                                                   &*extraction.aggregate_model});
   if (!local) return platform::forward_error(local);
   extraction.local_compile = std::move(*local);
+  return {};
+}
+
+DesignResult<void> extract_component_paths(const ExtractionSource& source, HierarchyExtraction& extraction) {
+  auto options = resolved_options(extraction);
+  if (!options) return platform::forward_error(options);
+  const source::LoadedDesign& design = source.design;
   std::optional<ComponentParameters> project_parameters;
   if (design.project) {
     auto rows = project::project_parameter_rows(*design.project);
@@ -436,12 +484,13 @@ DesignResult<HierarchyExtraction> extract_hierarchy(const source::LoadedDesign& 
   }
   auto paths = resolve_component_paths({extraction.logical_hierarchy, extraction.physical_hierarchy,
                                         extraction.sheet_inputs, extraction.multipart_designators,
-                                        extraction.options->channel_designator_format,
+                                        (*options)->channel_designator_format,
                                         project_parameters ? &*project_parameters : nullptr,
-                                        design.annotation_state ? &*design.annotation_state : nullptr, *limits});
+                                        design.annotation_state ? &*design.annotation_state : nullptr,
+                                        extraction.limits});
   if (!paths) return platform::forward_error(paths);
   extraction.component_paths = std::move(*paths);
-  return extraction;
+  return {};
 }
 
 }  // namespace norvex::design::assembly_parts

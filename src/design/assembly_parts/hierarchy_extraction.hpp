@@ -48,10 +48,47 @@ struct LogicalDocumentRecords {
 DesignResult<LogicalDocumentRecords> build_logical_documents(const std::vector<LogicalDocumentSource>& sources,
                                                              logical_hierarchy::LogicalCounts& counts);
 
-// The first stage of a compile: options and annotation state, the logical documents, the
-// logical and physical hierarchies, the local sources of every document and the multipart
-// designators, read from the loaded design without changing it.
-DesignResult<HierarchyExtraction> extract_hierarchy(const source::LoadedDesign& design,
-                                                    bool allow_device_sheet_editing);
+// What every step of the hierarchy extraction reads besides what the steps before it extracted:
+// the loaded design, never changed, and the caller's switch that allows device sheet editing.
+struct ExtractionSource {
+  const source::LoadedDesign& design;
+  bool allow_device_sheet_editing = false;
+};
+
+// The steps of the hierarchy extraction, the first of the compile's steps; the sequencer runs
+// them in this order, each on the extraction the steps before it filled, and the first error ends
+// the compile.
+
+// The project's options (the defaults without a project) and the annotation state.
+DesignResult<void> resolve_compile_options(const ExtractionSource& source, HierarchyExtraction& extraction);
+
+// Gathers every schematic source, validates the limits and keeps them, checks the document and
+// sheet-symbol counts, then builds the logical documents and the logical hierarchy: the sheet
+// symbols, the cycle check (its cut cycles go to the diagnostics), the top-level document, the
+// documents off the main path and the managed hierarchy edges.
+DesignResult<void> extract_logical_hierarchy(const ExtractionSource& source, HierarchyExtraction& extraction);
+
+// The physical hierarchy of the logical one, with the annotation file's sheet numbers.
+DesignResult<void> extract_physical_hierarchy(const ExtractionSource& source, HierarchyExtraction& extraction);
+
+// The local sources of every logical document (`sheet_inputs`).
+DesignResult<void> extract_sheet_inputs(const ExtractionSource& source, HierarchyExtraction& extraction);
+
+// The designators of components split into several parts.
+DesignResult<void> extract_multipart_designators(const ExtractionSource& source, HierarchyExtraction& extraction);
+
+// The aggregate model of the buses and harnesses that cross sheets, and the harness repeat
+// bindings it carries.
+DesignResult<void> extract_document_aggregates(const ExtractionSource& source, HierarchyExtraction& extraction);
+
+// The interface sheet symbols checked against the ports of their sheets, and the effective net
+// identifier scope; the interface sheet symbols are dropped after it.
+DesignResult<void> extract_effective_net_scope(const ExtractionSource& source, HierarchyExtraction& extraction);
+
+// The local nets of every logical document.
+DesignResult<void> extract_local_nets(const ExtractionSource& source, HierarchyExtraction& extraction);
+
+// The component rows with their paths, from the project's parameters and the annotation file.
+DesignResult<void> extract_component_paths(const ExtractionSource& source, HierarchyExtraction& extraction);
 
 }  // namespace norvex::design::assembly_parts

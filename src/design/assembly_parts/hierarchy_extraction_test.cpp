@@ -1,4 +1,6 @@
 #include "design/assembly_parts/hierarchy_extraction.hpp"
+#include "design/assembly_parts/compiler.hpp"
+#include "design/assembly_parts/sequencer.hpp"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +24,8 @@ source::LoadedDesign loaded(std::vector<std::pair<std::string, sch::schdoc::SchD
   return design;
 }
 
-TEST(HierarchyExtraction, SingleSheetsWithoutProjectTakeTheDefaultOptions) {
+// A parent sheet placing one child three times, the third placement under a compile mask.
+source::LoadedDesign parent_and_child() {
   SheetAuthor parent;
   const std::size_t symbol = parent.sheet_symbol(Mils{1000, 1000}, 400, 300, "SYM1", "child.SchDoc");
   parent.sheet_entry(symbol, "CLK", 0, 1);
@@ -31,7 +34,11 @@ TEST(HierarchyExtraction, SingleSheetsWithoutProjectTakeTheDefaultOptions) {
   parent.compile_mask(Mils{4900, 0}, Mils{6000, 2000});
   SheetAuthor child;
   child.port("CLK", Mils{100, 100}, 50, false);
-  const source::LoadedDesign design = loaded({{"parent.SchDoc", parent.document()}, {"child.SchDoc", child.document()}});
+  return loaded({{"parent.SchDoc", parent.document()}, {"child.SchDoc", child.document()}});
+}
+
+TEST(HierarchyExtraction, SingleSheetsWithoutProjectTakeTheDefaultOptions) {
+  const source::LoadedDesign design = parent_and_child();
 
   const auto sources = gather_logical_document_sources(design).value();
   ASSERT_EQ(sources[0].sheet_symbols.size(), 3u);
@@ -55,6 +62,46 @@ TEST(HierarchyExtraction, SingleSheetsWithoutProjectTakeTheDefaultOptions) {
   EXPECT_EQ(*extraction.net_scope->scope, inter_sheet_scalar::EffectiveNetScope::Global);
   EXPECT_TRUE(extraction.aggregate_model.has_value());
   EXPECT_EQ(extraction.local_compile.documents.size(), 2u);
+}
+
+// The sequencer's extraction steps run one at a time, each on the state the one before left,
+// give what the extraction run as a whole gives: nothing of a step lives outside the state.
+TEST(HierarchyExtraction, StepsRunOneAtATimeGiveTheWholeExtraction) {
+  const HierarchyExtraction whole = extract_hierarchy(parent_and_child(), false).value();
+  const Compiler compiler = Compiler::from_loader(parent_and_child()).value();
+  CompileState state;
+  for (std::size_t n = 1; n <= static_cast<std::size_t>(CompileStep::ComponentPaths); ++n) {
+    const auto step = static_cast<CompileStep>(n);
+    auto ran = run_compile_step(step, compiler, false, state);
+    ASSERT_TRUE(ran.has_value()) << compile_step_stage(step) << ": " << ran.error().structured();
+  }
+  const HierarchyExtraction& stepped = state.extraction;
+  ASSERT_TRUE(stepped.options && stepped.annotation_state);
+  EXPECT_EQ(stepped.options->effective_hierarchy_mode, whole.options->effective_hierarchy_mode);
+  EXPECT_EQ(stepped.annotation_state->status, whole.annotation_state->status);
+  ASSERT_EQ(stepped.logical_hierarchy.documents.size(), whole.logical_hierarchy.documents.size());
+  for (std::size_t i = 0; i < whole.logical_hierarchy.documents.size(); ++i) {
+    EXPECT_EQ(stepped.logical_hierarchy.documents[i].logical_document_id,
+              whole.logical_hierarchy.documents[i].logical_document_id);
+  }
+  EXPECT_EQ(stepped.logical_hierarchy.sheet_symbols.size(), whole.logical_hierarchy.sheet_symbols.size());
+  EXPECT_EQ(stepped.logical_hierarchy.top_level_document_id, whole.logical_hierarchy.top_level_document_id);
+  ASSERT_EQ(stepped.physical_hierarchy.rows.documents.size(), whole.physical_hierarchy.rows.documents.size());
+  for (std::size_t i = 0; i < whole.physical_hierarchy.rows.documents.size(); ++i) {
+    EXPECT_EQ(stepped.physical_hierarchy.rows.documents[i].id, whole.physical_hierarchy.rows.documents[i].id);
+  }
+  EXPECT_EQ(stepped.sheet_inputs.size(), whole.sheet_inputs.size());
+  EXPECT_EQ(stepped.multipart_designators.local_multipart_designators.size(),
+            whole.multipart_designators.local_multipart_designators.size());
+  ASSERT_TRUE(stepped.aggregate_model && stepped.net_scope && stepped.net_scope->scope);
+  EXPECT_EQ(*stepped.net_scope->scope, *whole.net_scope->scope);
+  EXPECT_EQ(stepped.local_compile.logical_net_counts, whole.local_compile.logical_net_counts);
+  ASSERT_EQ(stepped.component_paths.component_occurrence_rows.size(), whole.component_paths.component_occurrence_rows.size());
+  for (std::size_t i = 0; i < whole.component_paths.component_occurrence_rows.size(); ++i) {
+    EXPECT_EQ(stepped.component_paths.component_occurrence_rows[i].component_id,
+              whole.component_paths.component_occurrence_rows[i].component_id);
+  }
+  EXPECT_EQ(stepped.limits.generated_string_bytes, whole.limits.generated_string_bytes);
 }
 
 TEST(HierarchyExtraction, LogicalDocumentIdentifiersAreChargedBeforeTheyAreMade) {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "core/testing_corpus.hpp"
-#include "design/assembly_parts/hierarchy_extraction.hpp"
+#include "design/assembly_parts/sequencer.hpp"
 #include "design/assembly_parts/interface_sheet_symbols.hpp"
 #include "design/inter_sheet_aggregate/builder_parts/aggregate_builder.hpp"
 #include "design/inter_sheet_scalar/validation/interface_validation.hpp"

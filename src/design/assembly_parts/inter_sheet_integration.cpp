@@ -9,10 +9,7 @@
 #include "design/budget.hpp"
 #include "design/fallible_sort.hpp"
 #include "design/inter_sheet_aggregate/inter_sheet_aggregate.hpp"
-#include "design/inter_sheet_scalar/compiler_parts/link_set.hpp"
-#include "design/inter_sheet_scalar/compiler_parts/merge_candidates.hpp"
-#include "design/inter_sheet_scalar/compiler_parts/parent_linking.hpp"
-#include "design/inter_sheet_scalar/net_scope.hpp"
+#include "design/inter_sheet_scalar/inter_sheet_scalar.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::design::assembly_parts {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <new>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,7 +36,8 @@ namespace {
 constexpr std::string_view kSequencerPhase = "compiler_assembly";
 
 struct StepContext {
-  const Compiler& compiler;
+  // The compiler's loaded design, only read; none for a compiler that holds no design.
+  const source::LoadedDesign* design;
   bool allow_device_sheet_editing;
   CompileState& state;
 };
@@ -47,13 +49,11 @@ const project::DesignLimits& step_limits(const CompileState& state) {
   return state.validated_limits ? *state.validated_limits : state.extraction.limits;
 }
 
-DesignResult<void> run_hierarchy_extraction(StepContext& context) {
-  const source::LoadedDesign* design = context.compiler.loaded_design();
-  if (design == nullptr) return std::unexpected(compiler_assembly_invariant("compiler has no loaded design"));
-  auto extraction = extract_hierarchy(*design, context.allow_device_sheet_editing);
-  if (!extraction) return platform::forward_error(extraction);
-  context.state.extraction = std::move(*extraction);
-  return {};
+// One step of the hierarchy extraction, on the extraction the steps before it filled.
+template <DesignResult<void> (*Extract)(const ExtractionSource&, HierarchyExtraction&)>
+DesignResult<void> run_extraction_step(StepContext& context) {
+  if (context.design == nullptr) return std::unexpected(compiler_assembly_invariant("compiler has no loaded design"));
+  return Extract({*context.design, context.allow_device_sheet_editing}, context.state.extraction);
 }
 
 evidence::PreparedEvidenceInput evidence_input(const CompileState& state) {
@@ -305,7 +305,7 @@ DesignResult<void> run_physical_component_interfaces(StepContext& context) {
 // The public rows of the compiled design, from everything the steps before left in the state.
 DesignResult<void> run_public_design(StepContext& context) {
   CompileState& state = context.state;
-  const source::LoadedDesign* design = context.compiler.loaded_design();
+  const source::LoadedDesign* design = context.design;
   if (design == nullptr) return std::unexpected(compiler_assembly_invariant("compiler has no loaded design"));
   auto compiled = assemble_public_design(*design, state, step_limits(state));
   if (!compiled) return platform::forward_error(compiled);
@@ -318,7 +318,8 @@ DesignResult<void> run_assembly_options(StepContext& context) {
   if (!state.extraction.options) {
     return std::unexpected(compiler_assembly_invariant("assembly project options are absent"));
   }
-  auto options = build_physical_local_options(*context.compiler.loaded_design(), *state.extraction.options,
+  if (context.design == nullptr) return std::unexpected(compiler_assembly_invariant("compiler has no loaded design"));
+  auto options = build_physical_local_options(*context.design, *state.extraction.options,
                                               std::move(state.extraction.harness_repeat_bindings));
   state.extraction.harness_repeat_bindings.clear();
   if (!options) return platform::forward_error(options);
@@ -339,7 +340,7 @@ DesignResult<void> run_second_limit_validation(StepContext& context) {
 DesignResult<void> run_parent_interface_rows(StepContext& context) {
   CompileState& state = context.state;
   const HierarchyExtraction& extraction = state.extraction;
-  const source::LoadedDesign* design = context.compiler.loaded_design();
+  const source::LoadedDesign* design = context.design;
   if (design == nullptr) return std::unexpected(compiler_assembly_invariant("compiler has no loaded design"));
   if (!extraction.aggregate_model) {
     return std::unexpected(compiler_assembly_invariant("inter-sheet aggregate model is absent"));
@@ -451,7 +452,7 @@ DesignResult<compiled_graph::projection::RealizedPageSheetNumbers> projection_sh
 DesignResult<void> run_schematic_graph_projection(StepContext& context) {
   CompileState& state = context.state;
   if (!state.compiled_design) return std::unexpected(compiler_assembly_invariant("compiled design is absent"));
-  const source::LoadedDesign* design = context.compiler.loaded_design();
+  const source::LoadedDesign* design = context.design;
   if (design == nullptr) return std::unexpected(compiler_assembly_invariant("compiler has no loaded design"));
   auto bodies = projection_component_bodies(state.extraction.component_paths);
   if (!bodies) return platform::forward_error(bodies);
@@ -489,9 +490,18 @@ DesignResult<void> run_final_string_check(StepContext& context) {
   return {};
 }
 
-// Every step in order with the function that runs it, or none while its stage is not available.
+// Every step in order with the function that runs it. The hierarchy extraction's steps come
+// first; a run of them alone is `extract_hierarchy`.
 constexpr std::array<std::pair<CompileStep, StepFunction>, kCompileStepCount> kSteps = {{
-    {CompileStep::HierarchyExtraction, &run_hierarchy_extraction},
+    {CompileStep::CompileOptions, &run_extraction_step<&resolve_compile_options>},
+    {CompileStep::LogicalHierarchy, &run_extraction_step<&extract_logical_hierarchy>},
+    {CompileStep::PhysicalHierarchy, &run_extraction_step<&extract_physical_hierarchy>},
+    {CompileStep::SheetInputs, &run_extraction_step<&extract_sheet_inputs>},
+    {CompileStep::MultipartDesignators, &run_extraction_step<&extract_multipart_designators>},
+    {CompileStep::DocumentAggregates, &run_extraction_step<&extract_document_aggregates>},
+    {CompileStep::EffectiveNetScope, &run_extraction_step<&extract_effective_net_scope>},
+    {CompileStep::LocalNets, &run_extraction_step<&extract_local_nets>},
+    {CompileStep::ComponentPaths, &run_extraction_step<&extract_component_paths>},
     {CompileStep::PreparedComponentBodies, &run_prepared_component_bodies},
     {CompileStep::ActiveSourcePins, &run_active_source_pins},
     {CompileStep::PreparedRepeatKeys, &run_prepared_repeat_keys},
@@ -552,6 +562,10 @@ void release_spent_rows(CompileStep step, CompileState& state) {
   }
 }
 
+// The hierarchy extraction's steps: the first of the table, up to the component paths.
+constexpr std::size_t kExtractionStepCount = static_cast<std::size_t>(CompileStep::ComponentPaths);
+static_assert(kSteps[kExtractionStepCount - 1].first == CompileStep::ComponentPaths);
+
 // Every step in order on a new state; `release_spent`: rows are let go once no later step reads
 // them, for a caller that keeps only the result.
 DesignResult<CompileRun> run_steps(const Compiler& compiler, bool allow_device_sheet_editing, bool release_spent) {
@@ -560,7 +574,7 @@ DesignResult<CompileRun> run_steps(const Compiler& compiler, bool allow_device_s
   if (auto reserved = reserve_items(state.steps, kCompileStepCount, kSequencerPhase, "compile_steps"); !reserved) {
     return platform::forward_error(reserved);
   }
-  StepContext context{compiler, allow_device_sheet_editing, state};
+  StepContext context{compiler.loaded_design(), allow_device_sheet_editing, state};
   for (const auto& [step, function] : kSteps) {
     const core::StageScope measured(compile_step_stage(step));
     if (auto ran = function(context); !ran) return platform::forward_error(ran);
@@ -589,11 +603,22 @@ DesignResult<CompileRun> run_steps(const Compiler& compiler, bool allow_device_s
 
 DesignResult<void> run_compile_step(CompileStep step, const Compiler& compiler, bool allow_device_sheet_editing,
                                     CompileState& state) {
-  StepContext context{compiler, allow_device_sheet_editing, state};
+  StepContext context{compiler.loaded_design(), allow_device_sheet_editing, state};
   for (const auto& [listed, function] : kSteps) {
     if (listed == step) return function(context);
   }
   return std::unexpected(compiler_assembly_invariant("unknown compile step"));
+}
+
+DesignResult<HierarchyExtraction> extract_hierarchy(const source::LoadedDesign& design,
+                                                    bool allow_device_sheet_editing) {
+  CompileState state;
+  StepContext context{&design, allow_device_sheet_editing, state};
+  for (const auto& [step, function] : std::span(kSteps).first<kExtractionStepCount>()) {
+    const core::StageScope measured(compile_step_stage(step));
+    if (auto ran = function(context); !ran) return platform::forward_error(ran);
+  }
+  return std::move(state.extraction);
 }
 
 DesignResult<CompileRun> run_compile_stages(const Compiler& compiler, bool allow_device_sheet_editing) {

@@ -3,6 +3,7 @@
 
 #include "design/assembly_parts/compile_state.hpp"
 #include "design/design_error.hpp"
+#include "design/source/loaded_design.hpp"
 
 namespace norvex::design::assembly_parts {
 
@@ -18,6 +19,11 @@ struct CompileRun {
 // The first error of any step ends the run and is returned unchanged; nothing of the run is
 // kept. The compiler is only read.
 DesignResult<CompileRun> run_compile_stages(const Compiler& compiler, bool allow_device_sheet_editing);
+
+// The hierarchy extraction alone: the first steps of the table, in order, on a new state whose
+// extraction is handed back. The first error ends it and is returned unchanged.
+DesignResult<HierarchyExtraction> extract_hierarchy(const source::LoadedDesign& design,
+                                                    bool allow_device_sheet_editing);
 
 // Runs one step on a state that earlier steps, or a test, made ready. The step is not recorded.
 DesignResult<void> run_compile_step(CompileStep step, const Compiler& compiler, bool allow_device_sheet_editing,

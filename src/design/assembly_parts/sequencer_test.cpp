@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -109,6 +110,30 @@ TEST(ClosingSteps, ReadThePublishedOptionsAndJoinTheGraphDiagnostics) {
     auto refused = run_compile_step(step, compiler, false, bare);
     ASSERT_FALSE(refused.has_value());
     EXPECT_EQ(refused.error().structured(), compiler_assembly_invariant("compiled design is absent").structured());
+  }
+}
+
+// The extraction's later steps read what its first steps made: on a state that lacks it they
+// are refused, never run on an absent value.
+TEST(ExtractionSteps, RefuseAStateWithoutTheirInputs) {
+  const Compiler compiler = empty_compiler();
+  struct Case {
+    CompileStep step;
+    bool with_options;
+    std::string_view message;
+  };
+  for (const Case& c : {Case{CompileStep::PhysicalHierarchy, false, "assembly project options are absent"},
+                        Case{CompileStep::LocalNets, false, "assembly project options are absent"},
+                        Case{CompileStep::ComponentPaths, false, "assembly project options are absent"},
+                        Case{CompileStep::LocalNets, true, "inter-sheet aggregate model is absent"}}) {
+    CompileState state;
+    if (c.with_options) {
+      ASSERT_TRUE(run_compile_step(CompileStep::CompileOptions, compiler, false, state).has_value());
+    }
+    auto refused = run_compile_step(c.step, compiler, false, state);
+    ASSERT_FALSE(refused.has_value()) << compile_step_stage(c.step);
+    EXPECT_EQ(refused.error().structured(), compiler_assembly_invariant(c.message).structured())
+        << compile_step_stage(c.step);
   }
 }
 

@@ -1,5 +1,6 @@
 #include "design/compilation_entry/compile_entry.hpp"
 
+#include <array>
 #include <map>
 #include <string_view>
 
@@ -333,18 +334,41 @@ NativeCompilationResult<ValidatedCompilation> run_native_compilation(const prepa
   return compilation::run_native_compilation(*context, contract_limits);
 }
 
-NativeCompilationResult<ValidatedCompilation> compile_entry_file(const fs::path& input,
-                                                                 const project::DesignLimits& design_limits,
-                                                                 const project::ContractLimits& contract_limits,
-                                                                 sch::RowBodies pictures) {
-  if (auto checked = project::validate_design_limits(design_limits); !checked) return entry_input_failure(std::move(checked.error()));
-  if (auto checked = project::validate_contract_limits(contract_limits); !checked) return entry_limits_failure(checked.error());
+namespace {
+
+// What the compile command's steps hand each other, from the file named on the command line to
+// its validated compilation.
+struct EntryRoad {
+  const fs::path& input;
+  const project::DesignLimits& design_limits;
+  const project::ContractLimits& contract_limits;
+  sch::RowBodies pictures;
+  fs::path canonical;
+  fs::path root;
+  std::string_view kind;
+  std::optional<source::LoadedDesign> loaded;
+  std::optional<assembly_parts::Compiler> compiler;
+  std::optional<prepared_design::PreparedDesign> prepared;
+  std::optional<NativeCompilationContext> context;
+  std::optional<ValidatedCompilation> compilation;
+};
+
+using EntryStep = NativeCompilationResult<void> (*)(EntryRoad&);
+
+// The limits checked, then the input's final path, its folder as the project root and its kind.
+NativeCompilationResult<void> resolve_entry_input(EntryRoad& road) {
+  if (auto checked = project::validate_design_limits(road.design_limits); !checked) {
+    return entry_input_failure(std::move(checked.error()));
+  }
+  if (auto checked = project::validate_contract_limits(road.contract_limits); !checked) {
+    return entry_limits_failure(checked.error());
+  }
   // The final path is taken from the file system without opening the file, so that a FIFO or
   // a device given as input never blocks the command.
-  auto canonical = platform::canonical_path(input);
+  auto canonical = platform::canonical_path(road.input);
   if (!canonical) {
     return entry_input_failure(
-        DesignError{DesignError::Io{"resolve compilation input", core::utf8_lossy(input.native()), canonical.error()}});
+        DesignError{DesignError::Io{"resolve compilation input", core::utf8_lossy(road.input.native()), canonical.error()}});
   }
   const fs::path folder = canonical->parent_path();
   if (folder.empty()) return entry_selection_failure("compilation entry folder unavailable");
@@ -356,22 +380,82 @@ NativeCompilationResult<ValidatedCompilation> compile_entry_file(const fs::path&
   }
   auto kind = compilation_input_kind(file_name.native());
   if (!kind) return platform::forward_error(kind);
-  auto loaded = core::run_stage("load", [&] {
-    return *kind == "schdoc" ? source::load_native_schematics(*root, file_name.native(), design_limits, pictures)
-                             : source::load_native_project_whole(*root, file_name.native(), design_limits, pictures);
-  });
+  road.canonical = std::move(*canonical);
+  road.root = std::move(*root);
+  road.kind = *kind;
+  return {};
+}
+
+// A schematic alone or the whole project, by the input's kind.
+NativeCompilationResult<void> load_entry(EntryRoad& road) {
+  const fs::path file_name = road.canonical.filename();
+  auto loaded = road.kind == "schdoc"
+                    ? source::load_native_schematics(road.root, file_name.native(), road.design_limits, road.pictures)
+                    : source::load_native_project_whole(road.root, file_name.native(), road.design_limits, road.pictures);
   if (!loaded) return entry_input_failure(std::move(loaded.error()));
-  auto compiler = assembly_parts::Compiler::from_loader(std::move(*loaded));
+  road.loaded = std::move(*loaded);
+  return {};
+}
+
+NativeCompilationResult<void> make_compiler(EntryRoad& road) {
+  auto compiler = assembly_parts::Compiler::from_loader(std::move(*road.loaded));
+  road.loaded.reset();
   if (!compiler) return entry_input_failure(std::move(compiler.error()));
-  auto prepared = core::run_stage("preparation", [&] {
-    return prepared_design::build_prepared_design(std::move(*compiler), *canonical, "design", contract_limits);
-  });
+  road.compiler = std::move(*compiler);
+  return {};
+}
+
+NativeCompilationResult<void> prepare_entry(EntryRoad& road) {
+  auto prepared =
+      prepared_design::build_prepared_design(std::move(*road.compiler), road.canonical, "design", road.contract_limits);
+  road.compiler.reset();
   if (!prepared) return std::unexpected(NativeCompilationError::preparation(std::move(prepared.error())));
-  // The prepared design ends here, so the context takes over its rows.
-  auto context = core::run_stage("native_compilation_context", [&] { return build_native_context(*prepared, &*prepared); });
+  road.prepared = std::move(*prepared);
+  return {};
+}
+
+// The prepared design ends here, so the context takes over its rows.
+NativeCompilationResult<void> build_entry_context(EntryRoad& road) {
+  auto context = build_native_context(*road.prepared, &*road.prepared);
+  road.prepared.reset();
   if (!context) return platform::forward_error(context);
-  const core::StageScope stage("native_compilation");
-  return compilation::run_native_compilation(*context, contract_limits);
+  road.context = std::move(*context);
+  return {};
+}
+
+NativeCompilationResult<void> realize_entry(EntryRoad& road) {
+  auto compilation = compilation::run_native_compilation(*road.context, road.contract_limits);
+  road.context.reset();
+  if (!compilation) return platform::forward_error(compilation);
+  road.compilation = std::move(*compilation);
+  return {};
+}
+
+// The compile command's steps in order, each a named stage: the input, its load, the compiler,
+// the preparation against its files (the compile and the preparation's own steps,
+// `prepared_design/`), the context of the native compilation, and the compilation realized and
+// validated (`compilation/native/`).
+constexpr std::array<std::pair<std::string_view, EntryStep>, 6> kEntrySteps = {{
+    {"entry_input", &resolve_entry_input},
+    {"load", &load_entry},
+    {"compiler", &make_compiler},
+    {"preparation", &prepare_entry},
+    {"native_compilation_context", &build_entry_context},
+    {"native_compilation", &realize_entry},
+}};
+
+}  // namespace
+
+NativeCompilationResult<ValidatedCompilation> compile_entry_file(const fs::path& input,
+                                                                 const project::DesignLimits& design_limits,
+                                                                 const project::ContractLimits& contract_limits,
+                                                                 sch::RowBodies pictures) {
+  EntryRoad road{input, design_limits, contract_limits, pictures};
+  for (const auto& [stage, step] : kEntrySteps) {
+    const core::StageScope measured(stage);
+    if (auto ran = step(road); !ran) return platform::forward_error(ran);
+  }
+  return std::move(*road.compilation);
 }
 
 compile_errors::SourceExportResult<std::vector<source_document_export::SchematicTextRecord>>

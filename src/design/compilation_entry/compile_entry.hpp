@@ -1,8 +1,9 @@
 #pragma once
 
-// The road from one SchDoc or PrjPcb on disk to its checked compilation: the limits checked,
-// the input resolved, loaded by its kind, prepared against its files, then realized as one
-// Design definition and validated.
+// The compile command's road from one SchDoc or PrjPcb on disk to its checked compilation, run
+// as a table of named steps: the limits checked and the input resolved, loaded by its kind, its
+// compiler made, the design prepared against its files, then realized as one Design definition
+// and validated.
 
 #include <filesystem>
 #include <map>
@@ -37,13 +38,12 @@ compile_errors::NativeCompilationResult<std::string_view> compilation_input_kind
 
 // The context of a prepared design's native compilation, from a design prepared against its
 // files: its source selectors, Design definition, entry path and folder, project, logical
-// documents, document owner table and the handle on its owned loader. The rows that come from
-// the prepared design's partition and proofs are left empty until the preparation makes them.
+// documents, document owner table and the handle on its owned loader, the component rows with
+// the proofs of its components, terminals and nets, and the source rows its partitions traced.
 compile_errors::NativeCompilationResult<NativeCompilationContext> native_compilation_context(
     const prepared_design::PreparedDesign& prepared);
 
-// The context of the prepared design, then its realization; until the preparation makes the
-// rows the stages read from the partition and proofs, it ends after the context.
+// The context of the prepared design, then its realization, validated under the limits.
 compile_errors::NativeCompilationResult<ValidatedCompilation> run_native_compilation(
     const prepared_design::PreparedDesign& prepared, const project::ContractLimits& contract_limits);
 

@@ -2,8 +2,10 @@
 
 #include "design/prepared_design/component_pairing_rows.hpp"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <variant>
 
 #include "core/stage_probe.hpp"
@@ -22,6 +24,7 @@
 #include "design/project/project_parameters.hpp"
 #include "design/source/loader.hpp"
 #include "design/source/native_loader.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "platform/files.hpp"
 #include "platform/invariant.hpp"
 #include "platform/forward_error.hpp"
@@ -156,9 +159,15 @@ PreparedDesignResult<PreparedDesign> assemble_prepared_rows(const assembly_parts
   auto view = core::run_stage("prepared_compiled_view", [&]() -> DesignResult<compilation::CompiledViewC0> {
     auto records = prepared_compiled_view::collect_design_source_records(design, views);
     if (!records) return platform::forward_error(records);
-    auto built = prepared_compiled_view::build_prepared_compiled_view(design, views, *records, source_trace.carrier_fields,
-                                                                      identities, partitions, definitions.front(),
-                                                                      source_trace.naming_gaps);
+    compilation::CompiledViewC0 built;
+    if (!platform::try_allocating([&] {
+          built = prepared_compiled_view::build_prepared_compiled_view(design, views, *records, source_trace.carrier_fields,
+                                                                       identities, partitions, definitions.front(),
+                                                                       source_trace.naming_gaps);
+        })) {
+      return std::unexpected(allocation_failed("prepared_design", "prepared_compiled_view",
+                                               design.components.size() + identities.terminals.size()));
+    }
     if (keep_source_records) kept_records = std::move(*records);
     return built;
   });
@@ -185,7 +194,9 @@ PreparedDesignResult<PreparedDesign> assemble_prepared_rows(const assembly_parts
   PreparedDesign prepared;
   prepared.structural_graph = std::move(structural_graph);
   prepared.source_trace = std::move(source_trace);
-  prepared.component_pairings = derive_component_pairings(design, partitions);
+  if (!platform::try_allocating([&] { prepared.component_pairings = derive_component_pairings(design, partitions); })) {
+    return std::unexpected(design_error(allocation_failed("prepared_design", "component_pairings", design.components.size())));
+  }
   prepared.document_source_identities = std::move(identities);
   prepared.terminal_partitions = std::move(partitions);
   prepared.compiled_view = std::move(*admitted);
@@ -196,48 +207,127 @@ PreparedDesignResult<PreparedDesign> assemble_prepared_rows(const assembly_parts
   return prepared;
 }
 
-// The compile and the preparation of its design; `hand_over` moves the compiled design from the
-// compiler into the prepared design instead of copying it, for a compiler that is consumed, and
-// keeps the owned source records for the native compilation of its file.
-PreparedDesignResult<PreparedDesign> compile_and_prepare(assembly_parts::Compiler& compiler, std::string_view label,
-                                                         const project::ContractLimits& contract_limits, bool hand_over) {
-  auto compiled = core::run_stage("sequencer", [&] { return compiler.compile(true, false); });
+// What the preparation's steps hand each other, from the compile to the prepared design.
+// `hand_over` moves the compiled design from the compiler into the prepared design instead of
+// copying it, for a compiler that the file preparation consumes, and keeps the owned source
+// records for the native compilation of its file; `project_path` is that file (none: the design
+// is not file-prepared).
+struct Preparation {
+  assembly_parts::Compiler& compiler;
+  std::string_view label;
+  const project::ContractLimits& contract_limits;
+  bool hand_over = false;
+  const fs::path* project_path = nullptr;
+  std::vector<source::SourceView> views;
+  std::optional<prepared_parent_interface::TerminalPartitions> partitions;
+  std::optional<prepared_identity::PreparedSourceIdentities> identities;
+  std::optional<prepared_source_trace::PreparedSourceTrace> trace;
+  std::optional<compiled_graph::IndexedStructuralGraph> graph;
+  std::optional<PreparedDesign> prepared;
+};
+
+using PreparationStep = PreparedDesignResult<void> (*)(Preparation&);
+
+// The compile, once more even when the compiler holds a design, and the source views of its
+// documents in compile order.
+PreparedDesignResult<void> compile_design(Preparation& run) {
+  assembly_parts::Compiler& compiler = run.compiler;
+  auto compiled = compiler.compile(true, false);
   if (!compiled) return std::unexpected(design_error(std::move(compiled.error())));
   if (compiler.compiled_design() == nullptr) return std::unexpected(message("compiled design unavailable"));
   if (compiler.loaded_design() == nullptr) return std::unexpected(message("prepared source loader unavailable"));
   if (compiler.prepared_source_evidence() == nullptr) return std::unexpected(message("prepared source evidence unavailable"));
-  const compiled_design::CompiledDesign& design = *compiler.compiled_design();
-  const assembly_parts::evidence::PreparedSourceEvidence& evidence = *compiler.prepared_source_evidence();
   const source::LoadedDesign& loaded = *compiler.loaded_design();
-  const std::vector<source::SourceView> views = source::collect_source_views(loaded.compile_order, loaded);
+  run.views = source::collect_source_views(loaded.compile_order, loaded);
+  return {};
+}
 
-  auto partitions = core::run_stage("terminal_partitions", [&] {
-    return prepared_parent_interface::build_terminal_partitions(design, views, evidence);
-  });
+PreparedDesignResult<void> partition_terminals(Preparation& run) {
+  auto partitions = prepared_parent_interface::build_terminal_partitions(
+      *run.compiler.compiled_design(), run.views, *run.compiler.prepared_source_evidence());
   if (!partitions) return std::unexpected(design_error(std::move(partitions.error())));
-  auto identities = core::run_stage("prepared_identity", [&] {
-    return prepared_identity::build_document_source_identities(design, views, evidence, *partitions);
-  });
-  if (!identities) return std::unexpected(design_error(std::move(identities.error())));
-  auto trace = core::run_stage("prepared_source_trace", [&] {
-    return prepared_source_trace::build_prepared_source_trace(design, views, identities->nets);
-  });
-  if (!trace) return std::unexpected(design_error(std::move(trace.error())));
-  auto graph = core::run_stage("structural_graph", [&] {
-    return compiled_graph::render_structural_graph_c0_json(
-        build_prepared_structural_graph(label, design.nets, *identities, *partitions, *trace), contract_limits);
-  });
-  if (!graph) return std::unexpected(PreparedDesignError{PreparedDesignError::Graph{std::move(graph.error())}});
+  run.partitions = std::move(*partitions);
+  return {};
+}
 
-  auto prepared = assemble_prepared_rows(compiler, design, views, std::move(*partitions), std::move(*identities),
-                                         std::move(*trace), std::move(*graph), contract_limits, hand_over);
-  if (!prepared) return prepared;
-  if (hand_over) {
-    prepared->compiled_design = std::move(*compiler.release_compiled_design());
+PreparedDesignResult<void> identify_sources(Preparation& run) {
+  auto identities = prepared_identity::build_document_source_identities(
+      *run.compiler.compiled_design(), run.views, *run.compiler.prepared_source_evidence(), *run.partitions);
+  if (!identities) return std::unexpected(design_error(std::move(identities.error())));
+  run.identities = std::move(*identities);
+  return {};
+}
+
+PreparedDesignResult<void> trace_sources(Preparation& run) {
+  auto trace = prepared_source_trace::build_prepared_source_trace(*run.compiler.compiled_design(), run.views,
+                                                                   run.identities->nets);
+  if (!trace) return std::unexpected(design_error(std::move(trace.error())));
+  run.trace = std::move(*trace);
+  return {};
+}
+
+PreparedDesignResult<void> admit_structural_graph(Preparation& run) {
+  const auto& nets = run.compiler.compiled_design()->nets;
+  compiled_graph::StructuralGraphC0 built;
+  if (!platform::try_allocating(
+          [&] { built = build_prepared_structural_graph(run.label, nets, *run.identities, *run.partitions, *run.trace); })) {
+    return std::unexpected(design_error(allocation_failed("prepared_design", "structural_graph", nets.size())));
+  }
+  auto graph = compiled_graph::render_structural_graph_c0_json(std::move(built), run.contract_limits);
+  if (!graph) return std::unexpected(PreparedDesignError{PreparedDesignError::Graph{std::move(graph.error())}});
+  run.graph = std::move(*graph);
+  return {};
+}
+
+// The compiled view built and admitted, the documents' identities and loaded paths, and the
+// compiled design moved or copied in.
+PreparedDesignResult<void> assemble_design(Preparation& run) {
+  const compiled_design::CompiledDesign& design = *run.compiler.compiled_design();
+  auto prepared = assemble_prepared_rows(run.compiler, design, run.views, std::move(*run.partitions),
+                                         std::move(*run.identities), std::move(*run.trace), std::move(*run.graph),
+                                         run.contract_limits, run.hand_over);
+  if (!prepared) return platform::forward_error(prepared);
+  if (run.hand_over) {
+    prepared->compiled_design = std::move(*run.compiler.release_compiled_design());
   } else {
     prepared->compiled_design = design;
   }
-  return prepared;
+  run.prepared = std::move(*prepared);
+  return {};
+}
+
+PreparedDesignResult<PreparedDesign> file_prepare(PreparedDesign design, assembly_parts::Compiler compiler,
+                                                  const fs::path& project_path, const project::ContractLimits& contract_limits,
+                                                  bool admitted_here);
+
+// The prepared design tied to its files; the compiler moves into its capture.
+PreparedDesignResult<void> prepare_files(Preparation& run) {
+  auto prepared = file_prepare(std::move(*run.prepared), std::move(run.compiler), *run.project_path,
+                               run.contract_limits, true);
+  if (!prepared) return platform::forward_error(prepared);
+  run.prepared = std::move(*prepared);
+  return {};
+}
+
+// The preparation's steps in order, each a named stage. A design that is not tied to its files
+// ends before the last.
+constexpr std::array<std::pair<std::string_view, PreparationStep>, 7> kPreparationSteps = {{
+    {"sequencer", &compile_design},
+    {"terminal_partitions", &partition_terminals},
+    {"prepared_identity", &identify_sources},
+    {"prepared_source_trace", &trace_sources},
+    {"structural_graph", &admit_structural_graph},
+    {"prepared_design_assembly", &assemble_design},
+    {"file_preparation", &prepare_files},
+}};
+
+PreparedDesignResult<PreparedDesign> run_preparation(Preparation& run) {
+  const std::size_t steps = run.project_path == nullptr ? kPreparationSteps.size() - 1 : kPreparationSteps.size();
+  for (const auto& [stage, step] : std::span(kPreparationSteps).first(steps)) {
+    const core::StageScope measured(stage);
+    if (auto ran = step(run); !ran) return platform::forward_error(ran);
+  }
+  return std::move(*run.prepared);
 }
 
 }  // namespace
@@ -258,7 +348,8 @@ PreparedDesignResult<PreparedDesign> assemble_prepared_design(const assembly_par
 
 PreparedDesignResult<PreparedDesign> compile_prepared_design(assembly_parts::Compiler& compiler, std::string_view label,
                                                              const project::ContractLimits& contract_limits) {
-  return compile_and_prepare(compiler, label, contract_limits, false);
+  Preparation run{compiler, label, contract_limits};
+  return run_preparation(run);
 }
 
 namespace {
@@ -366,12 +457,10 @@ PreparedDesignResult<PreparedDesign> build_prepared_design(assembly_parts::Compi
                                                            std::string_view label,
                                                            const project::ContractLimits& contract_limits) {
   if (project_path.parent_path().empty()) return std::unexpected(message("project folder unavailable"));
-  // The compiler moves into the capture below, which keeps only the few documents' facts of its
-  // compiled design that the drawing reads.
-  auto prepared = compile_and_prepare(compiler, label, contract_limits, true);
-  if (!prepared) return platform::forward_error(prepared);
-  const core::StageScope stage("file_preparation");
-  return file_prepare(std::move(*prepared), std::move(compiler), project_path, contract_limits, true);
+  // The compiler moves into the capture of the last step, which keeps only the few documents'
+  // facts of its compiled design that the drawing reads.
+  Preparation run{compiler, label, contract_limits, true, &project_path};
+  return run_preparation(run);
 }
 
 PreparedDesignResult<PreparedDesign> prepare_project_design(const fs::path& project_path, std::string_view label,

@@ -5,7 +5,7 @@
 
 #include "core/testing_corpus.hpp"
 #include "design/assembly_parts/corpus_compiler_test_support.hpp"
-#include "design/assembly_parts/hierarchy_extraction.hpp"
+#include "design/assembly_parts/sequencer.hpp"
 #include "design/source/loader.hpp"
 #include "design/prepared_identity/prepared_identity.hpp"
 #include "design/source/native_loader.hpp"

@@ -1,5 +1,6 @@
 #include "design/assembly_parts/local_compile/local_compile.hpp"
 
+#include <limits>
 #include <memory>
 #include <new>
 #include <unordered_map>
@@ -12,8 +13,7 @@
 #include "design/local_aggregate/local_aggregate.hpp"
 #include "design/local_aggregate/harness_definition/resolution.hpp"
 #include "design/local_aggregate/range/bus_range.hpp"
-#include "design/local_scalar/compiler_parts/compiler.hpp"
-#include "design/local_scalar/compiler_parts/identities.hpp"
+#include "design/local_scalar/local_scalar.hpp"
 #include "design/naming/name_key.hpp"
 #include "design/naming/name_order.hpp"
 #include "platform/fallible_alloc.hpp"
