@@ -180,45 +180,67 @@ SourceRenderResult<void> ContactSurface::insert_at(std::uint64_t node_index, std
   return budget.credit(taken.capacity * 8);
 }
 
+std::uint64_t ContactPointIndex::KeyHash::operator()(const Key& k) const {
+  std::uint64_t h = mix_hash(k.point, k.key.segment.slot);
+  h = mix_hash(h, k.key.segment.from);
+  h = mix_hash(h, k.key.segment.to);
+  return mix_hash(h, k.key.mark);
+}
+
 SourceRenderResult<void> ContactPointIndex::insert(std::int64_t x, std::int64_t y, const SegmentIdentity& segment,
                                                    std::uint8_t mark, std::uint64_t width, ContactBudget& budget) {
   const ContactPoint point{x, y};
   const PointKey key{segment, mark};
-  auto it = points_.find(point);
-  if (it != points_.end()) {
-    if (it->second.keys.contains(key)) return {};
-    if (auto ok = it->second.charge.reserve_one(budget); !ok) return ok;
-    it->second.keys.emplace(key, width);
-    it->second.charge.inserted();
+  if (const std::uint32_t id = points_.find(point); id != points_.kAbsent) {
+    if (keys_.find(Key{id, key}) != keys_.kAbsent) return {};
+    Entry& entry = entries_[id];
+    if (auto ok = entry.charge.reserve_one(budget); !ok) return ok;
+    if (!keys_.add(Key{id, key})) return std::unexpected(contact_budget_error());
+    ++entry.keys;
+    entry.max_width = std::max(entry.max_width, width);
+    entry.charge.inserted();
     return {};
   }
   Entry entry;
   if (auto ok = entry.charge.reserve_one(budget); !ok) return ok;
-  entry.keys.emplace(key, width);
+  entry.keys = 1;
+  entry.max_width = width;
   entry.charge.inserted();
   if (auto ok = outer_.reserve_one(budget); !ok) return ok;
-  points_.emplace(point, std::move(entry));
+  if (!platform::try_emplace_back(entries_, entry)) return std::unexpected(contact_budget_error());
+  const auto added = points_.add(point);
+  if (!added || !keys_.add(Key{added->first, key})) {
+    entries_.pop_back();
+    return std::unexpected(contact_budget_error());
+  }
   outer_.inserted();
   return {};
 }
 
 struct PointIndexAccess {
-  static std::map<ContactPoint, ContactPointIndex::Entry>& points(ContactPointIndex& index) { return index.points_; }
+  static const std::vector<ContactPoint>& points(const ContactPointIndex& index) { return index.points_.keys(); }
+  static std::vector<ContactPointIndex::Entry>& entries(ContactPointIndex& index) { return index.entries_; }
+  static void clear(ContactPointIndex& index) { index = ContactPointIndex{}; }
 };
 
 SourceRenderResult<JunctionMap> collapse_point_index(ContactPointIndex&& index, HashCharge& charge,
                                                      ContactBudget& budget) {
+  const auto& points = PointIndexAccess::points(index);
+  auto& entries = PointIndexAccess::entries(index);
+  std::vector<std::uint32_t> order;
+  if (!platform::try_reserve(order, points.size())) return std::unexpected(contact_budget_error());
+  for (std::uint32_t i = 0; i < points.size(); ++i) order.push_back(i);
+  std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return points[a] < points[b]; });
   JunctionMap sites;
-  for (auto& [point, entry] : PointIndexAccess::points(index)) {
-    JunctionSite site;
-    for (const auto& [key, width] : entry.keys) site.max_width = std::max(site.max_width, width);
-    site.count = entry.keys.size();
+  for (std::uint32_t i : order) {
+    ContactPointIndex::Entry& entry = entries[i];
     if (auto ok = charge.reserve_one(budget); !ok) return std::unexpected(ok.error());
-    sites.emplace(point, site);
+    // Points come in order, so each site goes in at the end.
+    sites.emplace_hint(sites.end(), points[i], JunctionSite{entry.max_width, entry.keys, false});
     charge.inserted();
     if (auto ok = entry.charge.release(budget); !ok) return std::unexpected(ok.error());
   }
-  PointIndexAccess::points(index).clear();
+  PointIndexAccess::clear(index);
   return sites;
 }
 
