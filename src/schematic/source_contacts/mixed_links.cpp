@@ -53,25 +53,29 @@ struct PieceIndex {
     surface->build_query_grid();
     return {};
   }
-  // The pieces whose box holds the point, in table order.
-  std::vector<std::pair<std::uint64_t, std::uint64_t>> pieces_at(ContactPoint p) const {
-    std::vector<std::pair<std::uint64_t, std::uint64_t>> out;
+  // The pieces whose box holds the point, in table order. The answer lives until the next query.
+  const std::vector<std::pair<std::uint64_t, std::uint64_t>>& pieces_at(ContactPoint p) {
+    found_pieces.clear();
     surface->query(ContactBox{p.x, p.y, p.x, p.y}, [&](std::uint64_t b) {
-      out.push_back(pieces[b]);
+      found_pieces.push_back(pieces[b]);
       return true;
     });
-    std::sort(out.begin(), out.end());
-    return out;
+    std::sort(found_pieces.begin(), found_pieces.end());
+    return found_pieces;
   }
-  // The connections with a corner at the point or a piece through its box, in table order.
-  std::vector<std::uint64_t> connections_at(ContactPoint p) const {
-    std::vector<std::uint64_t> out;
-    for (const CornerRow& corner : corners.at(p)) out.push_back(corner.connection);
-    for (const auto& [c, k] : pieces_at(p)) out.push_back(c);
-    std::sort(out.begin(), out.end());
-    out.erase(std::unique(out.begin(), out.end()), out.end());
-    return out;
+  // The connections with a corner at the point or a piece through its box, in table order. The
+  // answer lives until the next query.
+  const std::vector<std::uint64_t>& connections_at(ContactPoint p) {
+    found_connections.clear();
+    for (const CornerRow& corner : corners.at(p)) found_connections.push_back(corner.connection);
+    for (const auto& [c, k] : pieces_at(p)) found_connections.push_back(c);
+    std::sort(found_connections.begin(), found_connections.end());
+    found_connections.erase(std::unique(found_connections.begin(), found_connections.end()), found_connections.end());
+    return found_connections;
   }
+  // The last answers, kept so that a walk over every vertex allocates once.
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> found_pieces;
+  std::vector<std::uint64_t> found_connections;
 };
 
 SourceRenderResult<void> register_middle_point(Run& run, const ContactConnection& s, const ContactSegment& segment,

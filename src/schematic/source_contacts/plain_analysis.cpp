@@ -850,35 +850,31 @@ SourceRenderResult<void> check_part_link_sections(const Plain& c, const LabelSec
     if (!join) return std::unexpected(join.error());
     if (!*join) return std::unexpected(refusal(section.slot, "unqualified_part_core_owner_association_order"));
   }
-  // Each wire-vertex point once, where it is first met.
-  std::vector<std::uint8_t> seen;
-  if (!platform::try_allocating([&] { seen.assign(c.vertex_sites.rows().size(), 0); })) {
-    return std::unexpected(contact_budget_error());
-  }
-  for (Slot s = 0; s < c.d.slot_count(); ++s) {
-    if (!c.in_scope(s) || !c.wire(s)) continue;
-    for (const ContactPoint& p : c.geometry.of(s)) {
-      const VertexSiteRow* site = c.vertex_sites.find(p);
-      if (site == nullptr) return std::unexpected(contact_invalid("admitted connection vertex identity"));
-      std::uint8_t& met = seen[c.vertex_sites.place(site)];
-      if (met != 0) continue;
-      met = 1;
-      std::map<Slot, std::pair<std::uint64_t, std::uint64_t>> chosen;
-      std::optional<Slot> refused;
-      auto scan = c.segments_through(p, [&](std::uint64_t k, bool inside) -> SourceRenderResult<bool> {
-        if (!inside) return true;
-        const SegmentIdentity& seg = c.segments.items[k];
-        auto [it, fresh] = chosen.try_emplace(seg.slot, seg.from, seg.to);
-        if (!fresh && it->second != std::make_pair(seg.from, seg.to)) {
-          refused = seg.slot;
-          return false;
-        }
-        return true;
-      });
-      if (!scan) return scan;
-      if (refused) return std::unexpected(refusal(*refused, "unqualified_part_link_section_first_choice"));
+  // Each wire-vertex point once. The walk goes in point order; what it refuses is what a walk in
+  // slot order would meet first: the failure whose point's first vertex comes first.
+  std::optional<std::pair<std::pair<Slot, std::uint64_t>, SourceRenderError>> first_failure;
+  for (const VertexSiteRow& site : c.vertex_sites.rows()) {
+    const std::pair<Slot, std::uint64_t> met{site.wire_slot, site.vertex};
+    if (first_failure && first_failure->first < met) continue;
+    std::map<Slot, std::pair<std::uint64_t, std::uint64_t>> chosen;
+    std::optional<Slot> refused;
+    auto scan = c.segments_through(site.point, [&](std::uint64_t k, bool inside) -> SourceRenderResult<bool> {
+      if (!inside) return true;
+      const SegmentIdentity& seg = c.segments.items[k];
+      auto [it, fresh] = chosen.try_emplace(seg.slot, seg.from, seg.to);
+      if (!fresh && it->second != std::make_pair(seg.from, seg.to)) {
+        refused = seg.slot;
+        return false;
+      }
+      return true;
+    });
+    if (!scan) {
+      first_failure.emplace(met, scan.error());
+    } else if (refused) {
+      first_failure.emplace(met, refusal(*refused, "unqualified_part_link_section_first_choice"));
     }
   }
+  if (first_failure) return std::unexpected(first_failure->second);
   return {};
 }
 

@@ -103,7 +103,9 @@ inline void mark_first_occurrences(std::span<const ContactPoint> points, std::ve
   }
 }
 
-// Distinct keys numbered 0, 1, ... in the order they were added, found by open addressing.
+// Distinct keys numbered 0, 1, ... in the order they were added, found by open addressing. Each
+// slot keeps part of its key's hash beside the number, so a probe reads a key only when the
+// hashes agree: adding a new key reads none.
 template <class Key, class Hash>
 class FlatKeyIndex {
  public:
@@ -111,46 +113,56 @@ class FlatKeyIndex {
 
   std::uint32_t find(const Key& key) const {
     if (slots_.empty()) return kAbsent;
-    for (std::uint64_t at = Hash{}(key) & mask_;; at = (at + 1) & mask_) {
-      const std::uint32_t s = slots_[at];
+    const std::uint64_t h = Hash{}(key);
+    for (std::uint64_t at = h & mask_;; at = (at + 1) & mask_) {
+      const std::uint64_t s = slots_[at];
       if (s == 0) return kAbsent;
-      if (keys_[s - 1] == key) return s - 1;
+      if ((s >> 32) == (h >> 32) && keys_[(s & 0xffffffffu) - 1] == key) return static_cast<std::uint32_t>((s & 0xffffffffu) - 1);
     }
   }
   // The key's number and whether it is new; nothing when memory is refused (the index is then
   // unchanged).
   std::optional<std::pair<std::uint32_t, bool>> add(const Key& key) {
-    if (const std::uint32_t id = find(key); id != kAbsent) return std::pair{id, false};
     if (keys_.size() >= kAbsent - 1) return std::nullopt;
     if ((keys_.size() + 1) * 2 > slots_.size() && !grow()) return std::nullopt;
+    const std::uint64_t h = Hash{}(key);
+    std::uint64_t at = h & mask_;
+    for (;; at = (at + 1) & mask_) {
+      const std::uint64_t s = slots_[at];
+      if (s == 0) break;
+      if ((s >> 32) == (h >> 32) && keys_[(s & 0xffffffffu) - 1] == key) {
+        return std::pair{static_cast<std::uint32_t>((s & 0xffffffffu) - 1), false};
+      }
+    }
     if (!platform::try_emplace_back(keys_, key)) return std::nullopt;
-    const auto id = static_cast<std::uint32_t>(keys_.size() - 1);
-    place(key, id);
-    return std::pair{id, true};
+    slots_[at] = slot_of(h, keys_.size() - 1);
+    return std::pair{static_cast<std::uint32_t>(keys_.size() - 1), true};
   }
   // The keys in the order they were added.
   const std::vector<Key>& keys() const { return keys_; }
   std::uint64_t size() const { return keys_.size(); }
 
  private:
-  void place(const Key& key, std::uint32_t id) {
-    std::uint64_t at = Hash{}(key) & mask_;
-    while (slots_[at] != 0) at = (at + 1) & mask_;
-    slots_[at] = id + 1;
-  }
+  static std::uint64_t slot_of(std::uint64_t h, std::uint64_t id) { return (h >> 32 << 32) | (id + 1); }
   bool grow() {
     const std::uint64_t size = slots_.empty() ? 16 : slots_.size() * 2;
-    std::vector<std::uint32_t> grown;
-    if (!platform::try_reserve(grown, size)) return false;
+    std::vector<std::uint64_t> grown;
+    if (!platform::try_reserve(grown, size) || !platform::try_reserve(keys_, size / 2)) return false;
     grown.assign(size, 0);
-    if (!platform::try_reserve(keys_, size / 2)) return false;
+    const std::uint64_t mask = size - 1;
+    for (std::uint64_t id = 0; id < keys_.size(); ++id) {
+      const std::uint64_t h = Hash{}(keys_[id]);
+      std::uint64_t at = h & mask;
+      while (grown[at] != 0) at = (at + 1) & mask;
+      grown[at] = slot_of(h, id);
+    }
     slots_ = std::move(grown);
-    mask_ = size - 1;
-    for (std::uint32_t id = 0; id < keys_.size(); ++id) place(keys_[id], id);
+    mask_ = mask;
     return true;
   }
   std::vector<Key> keys_;
-  std::vector<std::uint32_t> slots_;  // 0 empty, else the key's number plus one
+  // 0 empty, else the high half of the key's hash above its number plus one.
+  std::vector<std::uint64_t> slots_;
   std::uint64_t mask_ = 0;
 };
 

@@ -189,31 +189,26 @@ std::uint64_t ContactPointIndex::KeyHash::operator()(const Key& k) const {
 
 SourceRenderResult<void> ContactPointIndex::insert(std::int64_t x, std::int64_t y, const SegmentIdentity& segment,
                                                    std::uint8_t mark, std::uint64_t width, ContactBudget& budget) {
+  // One probe of each index: a point or key is entered before it is charged. A refused charge
+  // ends the analysis, so the index is not read again after one.
   const ContactPoint point{x, y};
   const PointKey key{segment, mark};
-  if (const std::uint32_t id = points_.find(point); id != points_.kAbsent) {
-    if (keys_.find(Key{id, key}) != keys_.kAbsent) return {};
-    Entry& entry = entries_[id];
-    if (auto ok = entry.charge.reserve_one(budget); !ok) return ok;
-    if (!keys_.add(Key{id, key})) return std::unexpected(contact_budget_error());
-    ++entry.keys;
-    entry.max_width = std::max(entry.max_width, width);
-    entry.charge.inserted();
-    return {};
-  }
-  Entry entry;
+  const auto at = points_.add(point);
+  if (!at) return std::unexpected(contact_budget_error());
+  const auto [id, fresh_point] = *at;
+  if (fresh_point && !platform::try_emplace_back(entries_, Entry{})) return std::unexpected(contact_budget_error());
+  const auto added = keys_.add(Key{id, key});
+  if (!added) return std::unexpected(contact_budget_error());
+  if (!added->second) return {};
+  Entry& entry = entries_[id];
   if (auto ok = entry.charge.reserve_one(budget); !ok) return ok;
-  entry.keys = 1;
-  entry.max_width = width;
+  ++entry.keys;
+  entry.max_width = std::max(entry.max_width, width);
   entry.charge.inserted();
-  if (auto ok = outer_.reserve_one(budget); !ok) return ok;
-  if (!platform::try_emplace_back(entries_, entry)) return std::unexpected(contact_budget_error());
-  const auto added = points_.add(point);
-  if (!added || !keys_.add(Key{added->first, key})) {
-    entries_.pop_back();
-    return std::unexpected(contact_budget_error());
+  if (fresh_point) {
+    if (auto ok = outer_.reserve_one(budget); !ok) return ok;
+    outer_.inserted();
   }
-  outer_.inserted();
   return {};
 }
 
@@ -227,16 +222,17 @@ SourceRenderResult<JunctionMap> collapse_point_index(ContactPointIndex&& index, 
                                                      ContactBudget& budget) {
   const auto& points = PointIndexAccess::points(index);
   auto& entries = PointIndexAccess::entries(index);
-  std::vector<std::uint32_t> order;
+  // Points are distinct, so sorting them with their numbers gives the point order.
+  std::vector<std::pair<ContactPoint, std::uint32_t>> order;
   if (!platform::try_reserve(order, points.size())) return std::unexpected(contact_budget_error());
-  for (std::uint32_t i = 0; i < points.size(); ++i) order.push_back(i);
-  std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return points[a] < points[b]; });
+  for (std::uint32_t i = 0; i < points.size(); ++i) order.emplace_back(points[i], i);
+  std::sort(order.begin(), order.end());
   JunctionMap sites;
-  for (std::uint32_t i : order) {
+  for (const auto& [point, i] : order) {
     ContactPointIndex::Entry& entry = entries[i];
     if (auto ok = charge.reserve_one(budget); !ok) return std::unexpected(ok.error());
     // Points come in order, so each site goes in at the end.
-    sites.emplace_hint(sites.end(), points[i], JunctionSite{entry.max_width, entry.keys, false});
+    sites.emplace_hint(sites.end(), point, JunctionSite{entry.max_width, entry.keys, false});
     charge.inserted();
     if (auto ok = entry.charge.release(budget); !ok) return std::unexpected(ok.error());
   }
