@@ -11,20 +11,20 @@
 #include <benchmark/benchmark.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "allocation_tracking.hpp"
 #include "design/local_scalar/compiler_parts/compiler.hpp"
 #include "peak_memory.hpp"
-#include "sch/schdoc/schdoc_reader.hpp"
 #include "sch/schdoc/schdoc_test_support.hpp"
+#include "schematic/source_contacts/contact_sheet_test_support.hpp"
 #include "schematic/source_contacts/source_contacts.hpp"
 
 namespace {
 
 namespace ls = norvex::design::local_scalar;
-namespace sd = norvex::schematic::source_document;
 using norvex::design::netlist::ConnectivityPoint;
 
 constexpr std::int64_t kColumns = 200;
@@ -34,48 +34,9 @@ struct Layout {
   std::int64_t y(std::int64_t k) const { return 10 + (k / kColumns) * 40; }
 };
 
-// The sheet as our SchDoc reader gives it: components and their pins first, then the wires,
-// then the labels.
-struct PlainSheet {
-  norvex::sch::schdoc::SchDocument parsed;
-  sd::SourceDocument document;
-};
-
-// The parsed records as an imported document: every record admitted and attached, owners as
-// written.
-PlainSheet parsed_sheet(const std::vector<std::string>& records, const std::vector<std::int64_t>& owners) {
-  PlainSheet sheet{norvex::sch::schdoc::testing::read_schdoc(
-                       {{"FileHeader", norvex::sch::schdoc::testing::warehouse(records)}}),
-                   {}};
-  const auto& kept = sheet.parsed.in(norvex::sch::schdoc::Warehouse::FileHeader).records;
-  const std::uint64_t n = kept.size();
-  sd::SourceDocument& d = sheet.document;
-  d.document = &sheet.parsed;
-  for (const auto& r : kept) d.records.push_back(&r);
-  d.index.records = d.records;
-  d.index.owners.resize(n);
-  d.index.children.resize(n);
-  d.index.keys.resize(n);
-  for (std::uint64_t s = 1; s < n; ++s) {
-    d.index.owners[s] = sd::OptionalSlot::of(static_cast<sd::Slot>(owners[s]));
-    d.index.children[static_cast<std::uint64_t>(owners[s])].push_back(s);
-  }
-  d.owners = d.index.owners;
-  d.children = d.index.children;
-  d.attached.assign(n, 1);
-  d.admitted.assign(n, 1);
-  d.template_member.assign(n, 0);
-  d.role.assign(n, sd::SourceItemRole::Ordinary);
-  for (auto* table : {&d.component_comment, &d.component_designator, &d.harness_type, &d.sheet_name, &d.file_name}) {
-    table->resize(n);
-  }
-  d.field_sizes.resize(n);
-  d.entry_anchors.resize(n);
-  d.pin_net_text.resize(n);
-  d.sheet.width = 2147483647;
-  d.sheet.height = 2147483647;
-  return sheet;
-}
+// The sheet as our SchDoc reader gives it, handed over as an imported document.
+using PlainSheet = std::unique_ptr<norvex::schematic::source_contacts::testing::ContactSheet>;
+using norvex::schematic::source_contacts::testing::contact_sheet;
 
 PlainSheet plain_sheet(std::int64_t wires) {
   const Layout layout{wires};
@@ -104,7 +65,7 @@ PlainSheet plain_sheet(std::int64_t wires) {
                       std::to_string(layout.x(k) + 20) + "|Location.Y=" + std::to_string(layout.y(k)));
     owners.push_back(0);
   }
-  return parsed_sheet(records, owners);
+  return contact_sheet(records, owners);
 }
 
 // A mixed sheet of `connections` wires and buses: per bus a bus entry on it, a wire from the
@@ -147,7 +108,7 @@ PlainSheet mixed_sheet(std::int64_t connections) {
       add("|RECORD=25|OwnerIndex=0|Text=N" + n(k) + "|Location.X=" + n(x + 30) + "|Location.Y=" + n(y - 20), 0);
     }
   }
-  return parsed_sheet(records, owners);
+  return contact_sheet(records, owners);
 }
 
 // The scalar part of the mixed sheet (its wires, pins and net labels) for the compile.
@@ -227,10 +188,10 @@ void report(benchmark::State& state, const norvex::bench::AllocationScope& scope
 // its analysis runs, so one analysis outside the measure leaves them as the import would.
 void BM_PlainSourceContacts(benchmark::State& state) {
   const PlainSheet sheet = plain_sheet(state.range(0));
-  benchmark::DoNotOptimize(norvex::schematic::source_contacts::build_source_contacts(sheet.document, 2147483647, 2147483647));
+  benchmark::DoNotOptimize(norvex::schematic::source_contacts::build_source_contacts(sheet->document, 2147483647, 2147483647));
   for (auto _ : state) {
     norvex::bench::AllocationScope scope;
-    auto contacts = norvex::schematic::source_contacts::build_source_contacts(sheet.document, 2147483647, 2147483647);
+    auto contacts = norvex::schematic::source_contacts::build_source_contacts(sheet->document, 2147483647, 2147483647);
     if (!contacts) {
       state.SkipWithError(contacts.error().message().c_str());
       return;
@@ -260,11 +221,11 @@ BENCHMARK(BM_PlainLocalScalarNets)->Arg(20000)->Arg(80000)->Unit(benchmark::kMil
 void BM_MixedSourceContacts(benchmark::State& state) {
   const PlainSheet sheet = mixed_sheet(state.range(0));
   benchmark::DoNotOptimize(
-      norvex::schematic::source_contacts::build_mixed_source_contacts(sheet.document, 2147483647, 2147483647));
+      norvex::schematic::source_contacts::build_mixed_source_contacts(sheet->document, 2147483647, 2147483647));
   for (auto _ : state) {
     norvex::bench::AllocationScope scope;
     auto contacts =
-        norvex::schematic::source_contacts::build_mixed_source_contacts(sheet.document, 2147483647, 2147483647);
+        norvex::schematic::source_contacts::build_mixed_source_contacts(sheet->document, 2147483647, 2147483647);
     if (!contacts) {
       state.SkipWithError(contacts.error().message().c_str());
       return;

@@ -132,9 +132,8 @@ SourceRenderResult<ContactOwner> isolate_end(Run& run, PartEndpoint& end, Contac
 // The ends at a label's point: attached ones bring their direct join, a lone unattached one
 // gets its own contact when the label touches nothing else.
 SourceRenderResult<void> ends_at_label(Run& run, ContactPoint p, std::vector<ContactOwner>& touched) {
-  auto group = run.groups.find(p);
-  if (group == run.groups.end()) return {};
-  for (std::uint64_t index : group->second) {
+  for (const Run::GroupRow& member : run.groups.at(p)) {
+    const std::uint64_t index = member.end;
     PartEndpoint& e = run.ends.items[index];
     if (e.kind == 6) continue;
     if (!e.physical_owner.is_none()) {

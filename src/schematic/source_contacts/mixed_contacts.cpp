@@ -7,6 +7,7 @@
 #include <limits>
 #include <set>
 
+#include "platform/fallible_alloc.hpp"
 #include "sch/components/component_record.hpp"
 #include "sch/components/harness_connector.hpp"
 #include "sch/components/signal_harness.hpp"
@@ -37,14 +38,14 @@ constexpr std::string_view kPinChoice = "unqualified_mixed_physical_pin_first_ch
 
 SourceRenderResult<void> ConnectionFinder::build(std::span<const ContactConnection> connections, std::int32_t width,
                                                  std::int32_t height, ContactBudget& budget) {
+  std::vector<CornerRow> corner_rows;
   for (std::uint64_t i = 0; i < connections.size(); ++i) {
     const ContactConnection& c = connections[i];
     if (c.closed) continue;
     const ContactVertex* previous = nullptr;
     for (const ContactVertex& v : c.path.vertices.items) {
       if (v.on_segment != 0) continue;
-      auto& at = corners_[ContactPoint{v.x, v.y}];
-      if (at.empty() || at.back() != i) at.push_back(i);
+      if (!platform::try_emplace_back(corner_rows, CornerRow{{v.x, v.y}, i})) return std::unexpected(contact_budget_error());
       if (previous != nullptr) {
         boxes_.push_back({std::min(previous->x, v.x), std::min(previous->y, v.y), std::max(previous->x, v.x),
                           std::max(previous->y, v.y)});
@@ -53,6 +54,7 @@ SourceRenderResult<void> ConnectionFinder::build(std::span<const ContactConnecti
       previous = &v;
     }
   }
+  corners_.assign(std::move(corner_rows));
   auto surface = ContactSurface::create(width, height, &boxes_, budget);
   if (!surface) return std::unexpected(surface.error());
   surface_ = std::move(*surface);
@@ -65,7 +67,7 @@ SourceRenderResult<void> ConnectionFinder::build(std::span<const ContactConnecti
 
 std::vector<std::uint64_t> ConnectionFinder::near(ContactPoint p) const {
   std::vector<std::uint64_t> out;
-  if (auto it = corners_.find(p); it != corners_.end()) out = it->second;
+  for (const CornerRow& corner : corners_.at(p)) out.push_back(corner.connection);
   if (surface_) {
     surface_->query(ContactBox{p.x, p.y, p.x, p.y}, [&](std::uint64_t k) {
       out.push_back(owner_[k]);
@@ -344,23 +346,36 @@ SourceRenderResult<void> check_entry_projection(const Run& run) {
 // Step 4: at most two visible ends share a point.
 SourceRenderResult<void> group_points(Run& run) {
   auto& ends = run.ends.items;
+  // Each visible end's place among the ends at its point; then the ends in order, as they came:
+  // a first end opens its group, a third is refused.
+  std::vector<Run::GroupRow> rows;
+  std::vector<std::uint8_t> place;
+  if (!platform::try_reserve(rows, ends.size()) || !platform::try_reserve(place, ends.size())) {
+    return std::unexpected(contact_budget_error());
+  }
+  place.assign(ends.size(), 0);
+  for (std::uint64_t i = 0; i < ends.size(); ++i) {
+    if (!ends[i].hidden) rows.push_back({ContactPoint{ends[i].x, ends[i].y}, i});
+  }
+  std::stable_sort(rows.begin(), rows.end(),
+                   [](const Run::GroupRow& a, const Run::GroupRow& b) { return a.point < b.point; });
+  for (std::uint64_t k = 1; k < rows.size(); ++k) {
+    if (rows[k].point == rows[k - 1].point) place[rows[k].end] = place[rows[k - 1].end] == 0 ? 1 : 2;
+  }
   for (std::uint64_t i = 0; i < ends.size(); ++i) {
     const PartEndpoint& e = ends[i];
     if (e.hidden) continue;
     auto slice = end_names_slice(run.d, e);
     if (!slice) return std::unexpected(slice.error());
-    const ContactPoint p{e.x, e.y};
-    auto it = run.groups.find(p);
-    if (it == run.groups.end()) {
+    if (place[i] == 0) {
       if (auto ok = run.group_charge.reserve_one(run.budget); !ok) return ok;
-      it = run.groups.emplace(p, std::vector<std::uint64_t>{}).first;
       run.group_charge.inserted();
-      run.group_order.push_back(p);
+      if (!platform::try_emplace_back(run.group_order, ContactPoint{e.x, e.y})) return std::unexpected(contact_budget_error());
     }
-    if (it->second.size() == 2) return std::unexpected(refuse(e.owner_slot, "unqualified_mixed_multi_peer_first_choice"));
+    if (place[i] == 2) return std::unexpected(refuse(e.owner_slot, "unqualified_mixed_multi_peer_first_choice"));
     if (auto ok = run.budget.charge(8); !ok) return ok;
-    it->second.push_back(i);
   }
+  run.groups.assign(std::move(rows));
   return {};
 }
 
@@ -369,10 +384,10 @@ SourceRenderResult<void> group_points(Run& run) {
 SourceRenderResult<void> join_pairs(Run& run) {
   auto& ends = run.ends.items;
   for (const ContactPoint& p : run.group_order) {
-    const auto& members = run.groups.at(p);
-    if (members.size() != 2 || ends[members[0]].kind == 6 || ends[members[1]].kind == 6) continue;
-    PartEndpoint& a = ends[members[0]];
-    PartEndpoint& b = ends[members[1]];
+    const auto members = run.groups.at(p);
+    if (members.size() != 2 || ends[members[0].end].kind == 6 || ends[members[1].end].kind == 6) continue;
+    PartEndpoint& a = ends[members[0].end];
+    PartEndpoint& b = ends[members[1].end];
     const ContactOwner owner = ContactOwner::pair(a.identity(), b.identity());
     const bool harness = endpoint_is_harness_side(run.d, a.kind, a.slot) || endpoint_is_harness_side(run.d, b.kind, b.slot);
     auto join = synthetic_connection(owner, p, harness ? 2 : 0, run.budget);

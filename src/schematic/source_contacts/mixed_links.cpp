@@ -7,6 +7,7 @@
 #include <set>
 #include <tuple>
 
+#include "platform/fallible_alloc.hpp"
 #include "sch/components/harness_entry.hpp"
 #include "sch/primitives/port_records.hpp"
 #include "schematic/source_contacts/bus_signals.hpp"
@@ -20,7 +21,7 @@ using V = sch::SchRecordVariant;
 
 // Every corner of every connection and every piece of the open ones, found by point.
 struct PieceIndex {
-  std::map<ContactPoint, std::vector<std::uint64_t>> corners;
+  CornerTable corners;
   std::vector<ContactBox> boxes;
   // (connection, index in its attached list) of each box.
   std::vector<std::pair<std::uint64_t, std::uint64_t>> pieces;
@@ -28,11 +29,11 @@ struct PieceIndex {
 
   SourceRenderResult<void> build(const Run& run, ContactBudget& budget) {
     const auto& cs = run.connections.items;
+    std::vector<CornerRow> corner_rows;
     for (std::uint64_t i = 0; i < cs.size(); ++i) {
       for (const ContactVertex& v : cs[i].path.vertices.items) {
         if (v.on_segment != 0) continue;
-        auto& at = corners[ContactPoint{v.x, v.y}];
-        if (at.empty() || at.back() != i) at.push_back(i);
+        if (!platform::try_emplace_back(corner_rows, CornerRow{{v.x, v.y}, i})) return std::unexpected(contact_budget_error());
       }
       if (cs[i].closed) continue;
       for (std::uint64_t k = 0; k < cs[i].attached.size(); ++k) {
@@ -42,6 +43,7 @@ struct PieceIndex {
         pieces.emplace_back(i, k);
       }
     }
+    corners.assign(std::move(corner_rows));
     auto created = ContactSurface::create(run.width, run.height, &boxes, budget);
     if (!created) return std::unexpected(created.error());
     surface = std::move(*created);
@@ -51,25 +53,29 @@ struct PieceIndex {
     surface->build_query_grid();
     return {};
   }
-  // The pieces whose box holds the point, in table order.
-  std::vector<std::pair<std::uint64_t, std::uint64_t>> pieces_at(ContactPoint p) const {
-    std::vector<std::pair<std::uint64_t, std::uint64_t>> out;
+  // The pieces whose box holds the point, in table order. The answer lives until the next query.
+  const std::vector<std::pair<std::uint64_t, std::uint64_t>>& pieces_at(ContactPoint p) {
+    found_pieces.clear();
     surface->query(ContactBox{p.x, p.y, p.x, p.y}, [&](std::uint64_t b) {
-      out.push_back(pieces[b]);
+      found_pieces.push_back(pieces[b]);
       return true;
     });
-    std::sort(out.begin(), out.end());
-    return out;
+    std::sort(found_pieces.begin(), found_pieces.end());
+    return found_pieces;
   }
-  // The connections with a corner at the point or a piece through its box, in table order.
-  std::vector<std::uint64_t> connections_at(ContactPoint p) const {
-    std::vector<std::uint64_t> out;
-    if (auto it = corners.find(p); it != corners.end()) out = it->second;
-    for (const auto& [c, k] : pieces_at(p)) out.push_back(c);
-    std::sort(out.begin(), out.end());
-    out.erase(std::unique(out.begin(), out.end()), out.end());
-    return out;
+  // The connections with a corner at the point or a piece through its box, in table order. The
+  // answer lives until the next query.
+  const std::vector<std::uint64_t>& connections_at(ContactPoint p) {
+    found_connections.clear();
+    for (const CornerRow& corner : corners.at(p)) found_connections.push_back(corner.connection);
+    for (const auto& [c, k] : pieces_at(p)) found_connections.push_back(c);
+    std::sort(found_connections.begin(), found_connections.end());
+    found_connections.erase(std::unique(found_connections.begin(), found_connections.end()), found_connections.end());
+    return found_connections;
   }
+  // The last answers, kept so that a walk over every vertex allocates once.
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> found_pieces;
+  std::vector<std::uint64_t> found_connections;
 };
 
 SourceRenderResult<void> register_middle_point(Run& run, const ContactConnection& s, const ContactSegment& segment,
@@ -126,7 +132,7 @@ SourceRenderResult<void> resolve_mixed_links(Run& run) {
 
   // Touching pairs of one kind, each found from a vertex of one on the other; merged in pair
   // order, the later group appended to the earlier one.
-  std::set<std::pair<std::uint64_t, std::uint64_t>> pairs;
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> pairs;
   for (std::uint64_t a = 0; a < n; ++a) {
     for (const ContactVertex& v : cs[a].path.vertices.items) {
       const ContactPoint p{v.x, v.y};
@@ -134,10 +140,14 @@ SourceRenderResult<void> resolve_mixed_links(Run& run) {
         if (b == a || cs[b].kind != cs[a].kind) continue;
         auto on = endpoint_on_connection(cs[b], p.x, p.y, true);
         if (!on) return std::unexpected(on.error());
-        if (*on) pairs.emplace(std::min(a, b), std::max(a, b));
+        if (*on && !platform::try_emplace_back(pairs, std::min(a, b), std::max(a, b))) {
+          return std::unexpected(contact_budget_error());
+        }
       }
     }
   }
+  std::sort(pairs.begin(), pairs.end());
+  pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
   if (auto ok = run.budget.charge(n * (24 + 8)); !ok) return ok;
   LinkGroups groups(n);
   for (const auto& [d, u] : pairs) {

@@ -31,7 +31,7 @@ class ConnectionFinder {
   std::vector<ContactBox> boxes_;
   std::vector<std::uint64_t> owner_;
   std::optional<ContactSurface> surface_;
-  std::map<ContactPoint, std::vector<std::uint64_t>> corners_;
+  CornerTable corners_;
 };
 
 // An owner as an ordered value, equal exactly when `same_contact_owner` holds.
@@ -49,8 +49,12 @@ struct Run {
   BudgetedList<PartEndpointRange, 24> ranges;
   BudgetedList<ContactConnection, 160> connections;
   BudgetedList<BlanketActor, 184> blankets;
-  // Visible ends by point, the points in the order first met.
-  std::map<ContactPoint, std::vector<std::uint64_t>> groups;
+  // Visible ends by point (two at most a point), the points in the order first met.
+  struct GroupRow {
+    ContactPoint point;
+    std::uint64_t end = 0;
+  };
+  SortedPointRows<GroupRow> groups;
   std::vector<ContactPoint> group_order;
   HashCharge group_charge{40};
   // The buses under each bus-entry end, by end index.

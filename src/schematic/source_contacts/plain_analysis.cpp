@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 
+#include "platform/fallible_alloc.hpp"
 #include "sch/components/component_record.hpp"
 #include "sch/pins/pin.hpp"
 #include "sch/primitives/connectivity_records.hpp"
@@ -16,6 +17,7 @@
 #include "sch/primitives/wire_records.hpp"
 #include "sch/record/record_common.hpp"
 #include "schematic/source_contacts/contact_geometry.hpp"
+#include "schematic/source_contacts/point_table.hpp"
 #include "schematic/source_contacts/port_scalar_witness.hpp"
 #include "schematic/source_contacts/source_contacts.hpp"
 
@@ -30,6 +32,15 @@ constexpr std::string_view kTopology = "unqualified_part_contact_topology";
 
 SourceRenderError refusal(Slot slot, std::string_view reason = kTopology) { return contact_refusal(slot, reason); }
 
+// A point where in-scope wire vertices lie: the first wire and vertex there (in slot, then
+// vertex order) and whether every vertex there is of that wire.
+struct VertexSiteRow {
+  ContactPoint point;
+  Slot wire_slot = 0;
+  std::uint64_t vertex = 0;
+  bool unique = true;
+};
+
 // Everything the stages share: the document, the one point accessor, the lists and trees.
 struct Plain {
   const SourceDocument& d;
@@ -43,9 +54,12 @@ struct Plain {
   std::vector<ContactBox> identity_boxes;
   std::optional<ContactSurface> identity_surface;
   ContactPointIndex index;
-  // In-scope wires with exactly one vertex, and every in-scope wire vertex, by point.
-  std::set<ContactPoint> single_vertex_wires;
-  std::set<ContactPoint> wire_vertices;
+  // The points of in-scope wires with exactly one vertex, and of every in-scope wire vertex.
+  SortedPoints single_vertex_wires;
+  SortedPointRows<VertexSiteRow> vertex_sites;
+  // Reused by the walks over each wire's vertices.
+  std::vector<std::uint8_t> first_vertex;
+  std::vector<std::uint32_t> vertex_scratch;
 
   const sch::SchRecord* record(Slot s) const { return d.record(s); }
   bool in_scope(Slot s) const { return record_in_scope(&d, s); }
@@ -177,8 +191,11 @@ SourceRenderResult<void> admit_families(const Plain& c, bool part_flag) {
 }
 
 // Stage 7: identities, segments and the point index's run keys.
-SourceRenderResult<void> collect_identities(Plain& c) {
+SourceRenderResult<void> collect_identities(Plain& c, std::uint64_t points) {
   const std::uint64_t n = c.d.slot_count();
+  std::vector<VertexSiteRow> vertices;
+  std::vector<PointRow> single;
+  if (!platform::try_reserve(vertices, points)) return std::unexpected(contact_budget_error());
   for (Slot s = 0; s < n; ++s) {
     if (!c.in_scope(s)) continue;
     if (c.manual_junction(s)) {
@@ -188,10 +205,14 @@ SourceRenderResult<void> collect_identities(Plain& c) {
     } else if (c.wire(s)) {
       const auto vs = c.geometry.of(s);
       if (vs.empty()) continue;
-      if (vs.size() == 1) c.single_vertex_wires.insert(vs[0]);
+      if (vs.size() == 1 && !platform::try_emplace_back(single, PointRow{vs[0]})) {
+        return std::unexpected(contact_budget_error());
+      }
       std::uint64_t run = 0;
       for (std::uint64_t v = 0; v < vs.size(); ++v) {
-        c.wire_vertices.insert(vs[v]);
+        if (!platform::try_emplace_back(vertices, VertexSiteRow{vs[v], s, v, true})) {
+          return std::unexpected(contact_budget_error());
+        }
         if (auto ok = c.identities.push({0, v, s}, c.budget); !ok) return ok;
         if (v >= 1) {
           if (auto ok = c.segments.push({v - 1, v, s}, c.budget); !ok) return ok;
@@ -205,6 +226,20 @@ SourceRenderResult<void> collect_identities(Plain& c) {
       }
     }
   }
+  c.single_vertex_wires.assign(std::move(single));
+  // One row per point: its first vertex, and whether another wire has a vertex there.
+  std::stable_sort(vertices.begin(), vertices.end(),
+                   [](const VertexSiteRow& a, const VertexSiteRow& b) { return a.point < b.point; });
+  std::uint64_t kept = 0;
+  for (std::uint64_t i = 0; i < vertices.size(); ++i) {
+    if (kept > 0 && vertices[kept - 1].point == vertices[i].point) {
+      if (vertices[i].wire_slot != vertices[kept - 1].wire_slot) vertices[kept - 1].unique = false;
+      continue;
+    }
+    vertices[kept++] = vertices[i];
+  }
+  vertices.resize(kept);
+  c.vertex_sites.assign(std::move(vertices));
   for (Slot s = 0; s < n; ++s) {
     if (c.in_scope(s) && c.counting_label(s)) {
       if (auto ok = c.identities.push({2, 0, s}, c.budget); !ok) return ok;
@@ -308,15 +343,12 @@ struct Topology {
   BudgetedList<SharedWireEnd, 64> shared_wire_ends;
 };
 
+// The visible ends at one point: the first, and the second when two share it.
 struct EndSite {
+  ContactPoint point;
   bool shared = false;
   std::uint64_t first = 0;
   std::uint64_t second = 0;
-};
-struct VertexSite {
-  bool unique = true;
-  Slot wire_slot = 0;
-  std::uint64_t vertex = 0;
 };
 struct WireAttachment {
   bool inside_segment = false;
@@ -456,64 +488,79 @@ SourceRenderResult<std::optional<PartContactTopology>> build_part_contact_topolo
   if (auto ok = collect_ends(c, t, budget); !ok) return std::unexpected(ok.error());
   auto& ends = t.ends.items;
 
-  // End sites in creation order.
+  // End sites in creation order. Each visible end's place among the ends at its point, then
+  // the ends taken in order as they came: a first end opens a site, a second shares it, a third
+  // is refused.
   std::vector<ContactPoint> site_order;
-  std::map<ContactPoint, EndSite> sites;
+  SortedPointRows<EndSite> sites;
   HashCharge site_charge(40);
-  for (std::uint64_t i = 0; i < ends.size(); ++i) {
-    if (ends[i].hidden) continue;
-    const ContactPoint p{ends[i].x, ends[i].y};
-    auto it = sites.find(p);
-    if (it == sites.end()) {
-      if (auto ok = site_charge.reserve_one(budget); !ok) return std::unexpected(ok.error());
-      sites.emplace(p, EndSite{false, i, 0});
-      site_charge.inserted();
-      site_order.push_back(p);
-    } else if (!it->second.shared) {
-      it->second.shared = true;
-      it->second.second = i;
-    } else {
-      return std::unexpected(refusal(ends[i].owner_slot));
+  {
+    std::vector<EndSite> rows;
+    std::vector<std::uint8_t> place;
+    if (!platform::try_reserve(rows, ends.size()) || !platform::try_reserve(place, ends.size())) {
+      return std::unexpected(contact_budget_error());
     }
+    place.assign(ends.size(), 0);
+    for (std::uint64_t i = 0; i < ends.size(); ++i) {
+      if (!ends[i].hidden) rows.push_back({ContactPoint{ends[i].x, ends[i].y}, false, i, 0});
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const EndSite& a, const EndSite& b) { return a.point < b.point; });
+    std::uint64_t kept = 0;
+    for (std::uint64_t k = 0; k < rows.size(); ++k) {
+      if (kept > 0 && rows[kept - 1].point == rows[k].point) {
+        EndSite& site = rows[kept - 1];
+        place[rows[k].first] = site.shared ? 2 : 1;
+        if (!site.shared) {
+          site.shared = true;
+          site.second = rows[k].first;
+        }
+        continue;
+      }
+      rows[kept++] = rows[k];
+    }
+    rows.resize(kept);
+    for (std::uint64_t i = 0; i < ends.size(); ++i) {
+      if (ends[i].hidden) continue;
+      if (place[i] == 2) return std::unexpected(refusal(ends[i].owner_slot));
+      if (place[i] == 1) continue;
+      if (auto ok = site_charge.reserve_one(budget); !ok) return std::unexpected(ok.error());
+      site_charge.inserted();
+      if (!platform::try_emplace_back(site_order, ContactPoint{ends[i].x, ends[i].y})) {
+        return std::unexpected(contact_budget_error());
+      }
+    }
+    sites.assign(std::move(rows));
   }
 
   // Labels on ends, first pass.
   for (Slot s = 0; s < n; ++s) {
     if (!c.in_scope(s) || !(c.counting_label(s) || c.is(s, V::ParameterSet) || c.active_no_erc(s))) continue;
     auto it = sites.find(c.geometry.at(s));
-    if (it == sites.end()) continue;
-    const PartEndpoint& first = ends[it->second.first];
+    if (it == nullptr) continue;
+    const PartEndpoint& first = ends[it->first];
     if (label_wire_contact(c, s, first, sections)) continue;
-    auto touched = point_touches_connection(c, it->first);
+    auto touched = point_touches_connection(c, it->point);
     if (!touched) return std::unexpected(touched.error());
-    if (!*touched && !it->second.shared && c.active_no_erc(s) && first.kind == 0) continue;
+    if (!*touched && !it->shared && c.active_no_erc(s) && first.kind == 0) continue;
     return std::unexpected(refusal(s));
   }
 
-  // Wire vertex sites.
-  std::map<ContactPoint, VertexSite> vertex_sites;
+  // Wire vertex sites, one per point, charged as they are counted.
   HashCharge vertex_charge(40);
-  for (Slot s = 0; s < n; ++s) {
-    if (!c.in_scope(s) || !c.wire(s)) continue;
-    const auto vs = c.geometry.of(s);
-    for (std::uint64_t v = 0; v < vs.size(); ++v) {
-      auto it = vertex_sites.find(vs[v]);
-      if (it == vertex_sites.end()) {
-        if (auto ok = vertex_charge.reserve_one(budget); !ok) return std::unexpected(ok.error());
-        vertex_sites.emplace(vs[v], VertexSite{true, s, v});
-        vertex_charge.inserted();
-      } else if (it->second.unique && it->second.wire_slot != s) {
-        it->second.unique = false;
-      }
-    }
+  for (std::uint64_t k = 0; k < c.vertex_sites.rows().size(); ++k) {
+    if (auto ok = vertex_charge.reserve_one(budget); !ok) return std::unexpected(ok.error());
+    vertex_charge.inserted();
   }
+  const auto& vertex_sites = c.vertex_sites;
 
   // Resolution of each end site, in creation order.
-  std::map<Slot, std::vector<WireAttachment>> attachments;
+  // The ends attached to each wire: rows in the order attached, and per wire slot how many so far.
+  std::vector<std::pair<Slot, WireAttachment>> attachments;
+  std::vector<std::uint32_t> attached_to;
   HashCharge attachment_charge(32);
   std::uint64_t attachment_bytes = 0;
   for (const ContactPoint& p : site_order) {
-    const EndSite site = sites.at(p);
+    const EndSite site = *sites.find(p);
     PartEndpoint& first = ends[site.first];
     std::vector<Slot> connections;
     std::optional<Slot> inside_wire;
@@ -579,9 +626,9 @@ SourceRenderResult<std::optional<PartContactTopology>> build_part_contact_topolo
 
     std::optional<Slot> c1;
     if (!connections.empty()) c1 = connections[0];
-    if (auto vs = vertex_sites.find(p); vs != vertex_sites.end()) {
-      if (!vs->second.unique || (c1 && *c1 != vs->second.wire_slot)) return std::unexpected(refusal(first.owner_slot));
-      c1 = vs->second.wire_slot;
+    if (const VertexSiteRow* vs = vertex_sites.find(p)) {
+      if (!vs->unique || (c1 && *c1 != vs->wire_slot)) return std::unexpected(refusal(first.owner_slot));
+      c1 = vs->wire_slot;
     }
     if (site.shared && (first.kind == 2 || ends[site.second].kind == 2)) {
       return std::unexpected(refusal(first.owner_slot));
@@ -606,21 +653,25 @@ SourceRenderResult<std::optional<PartContactTopology>> build_part_contact_topolo
       if (*inside_wire != *c1) return std::unexpected(refusal(first.owner_slot));
       attachment.inside_segment = true;
     } else {
-      auto vs = vertex_sites.find(p);
-      if (vs == vertex_sites.end() || !vs->second.unique || vs->second.wire_slot != *c1) {
+      const VertexSiteRow* vs = vertex_sites.find(p);
+      if (vs == nullptr || !vs->unique || vs->wire_slot != *c1) {
         return std::unexpected(refusal(first.owner_slot));
       }
-      attachment.vertex = vs->second.vertex;
+      attachment.vertex = vs->vertex;
     }
-    auto [it, fresh] = attachments.try_emplace(*c1);
-    if (fresh) {
+    if (attached_to.empty() && !platform::try_allocating([&] { attached_to.assign(n, 0); })) {
+      return std::unexpected(contact_budget_error());
+    }
+    const std::uint64_t before = attached_to[*c1];
+    if (before == 0) {
       if (auto ok = attachment_charge.reserve_one(budget); !ok) return std::unexpected(ok.error());
       attachment_charge.inserted();
     }
-    auto grown = grow_list_capacity(it->second.size(), it->second.size(), 1, 24, budget);
+    auto grown = grow_list_capacity(before, before, 1, 24, budget);
     if (!grown) return std::unexpected(grown.error());
     attachment_bytes += 24;
-    it->second.push_back(attachment);
+    if (!platform::try_emplace_back(attachments, *c1, attachment)) return std::unexpected(contact_budget_error());
+    ++attached_to[*c1];
   }
 
   // Labels on ends, second pass.
@@ -632,11 +683,11 @@ SourceRenderResult<std::optional<PartContactTopology>> build_part_contact_topolo
     if (!c.in_scope(s)) continue;
     if (!(c.counting_label(s) || c.is(s, V::ParameterSet))) continue;
     auto it = sites.find(c.geometry.at(s));
-    if (it == sites.end()) continue;
-    const PartEndpoint& first = ends[it->second.first];
+    if (it == nullptr) continue;
+    const PartEndpoint& first = ends[it->first];
     const auto contact = label_wire_contact(c, s, first, sections);
     // Attached to that wire, or joined directly to another end that the wire also reaches.
-    const bool joined = it->second.shared && first.physical_owner.is_pair();
+    const bool joined = it->shared && first.physical_owner.is_pair();
     if (!contact || (!joined && !in_shared(first) &&
                      (first.physical_owner.is_none() || !(first.physical_owner == *contact)))) {
       return std::unexpected(refusal(s));
@@ -647,13 +698,13 @@ SourceRenderResult<std::optional<PartContactTopology>> build_part_contact_topolo
   for (Slot s = 0; s < n; ++s) {
     if (!c.in_scope(s) || !c.active_no_erc(s)) continue;
     auto it = sites.find(c.geometry.at(s));
-    if (it == sites.end()) continue;
-    auto touched = point_touches_connection(c, it->first);
+    if (it == nullptr) continue;
+    auto touched = point_touches_connection(c, it->point);
     if (!touched) return std::unexpected(touched.error());
-    PartEndpoint& first = ends[it->second.first];
+    PartEndpoint& first = ends[it->first];
     // A marker on an end that a wire reaches marks that wire's point (accepted above).
     if (*touched && label_wire_contact(c, s, first, sections)) continue;
-    if (*touched || it->second.shared || !visible_pin_end(c, first)) return std::unexpected(refusal(s));
+    if (*touched || it->shared || !visible_pin_end(c, first)) return std::unexpected(refusal(s));
     auto section = std::lower_bound(sections.begin(), sections.end(), s,
                                     [](const LabelSection& l, Slot v) { return l.slot < v; });
     if (section == sections.end() || section->slot != s) {
@@ -661,9 +712,9 @@ SourceRenderResult<std::optional<PartContactTopology>> build_part_contact_topolo
     }
     if (!first.physical_owner.is_none() || !section->contacts.empty()) return std::unexpected(refusal(s));
     const ContactOwner owner = ContactOwner::isolated(first.identity());
-    auto path = ContactPath::make_single_point(owner, it->first.x, it->first.y, budget);
+    auto path = ContactPath::make_single_point(owner, it->point.x, it->point.y, budget);
     if (!path) return std::unexpected(path.error());
-    auto claimed = path->claim_at_point(it->first.x, it->first.y, first.identity(), budget);
+    auto claimed = path->claim_at_point(it->point.x, it->point.y, first.identity(), budget);
     if (!claimed) return std::unexpected(claimed.error());
     if (!*claimed) return std::unexpected(contact_invalid("native isolated NoErc NetEmpty pin did not connect"));
     first.physical_owner = owner;
@@ -672,18 +723,25 @@ SourceRenderResult<std::optional<PartContactTopology>> build_part_contact_topolo
     if (auto ok = t.junction_paths.push(std::move(*path), budget); !ok) return std::unexpected(ok.error());
   }
 
-  // Wire paths.
+  // Wire paths, each claiming its attached ends in the order attached.
+  std::stable_sort(attachments.begin(), attachments.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  auto next_attachment = attachments.begin();
   for (Slot s = 0; s < n; ++s) {
     if (!c.in_scope(s) || !c.wire(s) || c.geometry.count(s) == 0) continue;
     auto path = ContactPath::from_points(ContactOwner::of_slot(ContactOwner::kWire, s), c.geometry.of(s), budget);
     if (!path) return std::unexpected(path.error());
-    if (auto it = attachments.find(s); it != attachments.end()) {
-      for (const auto& a : it->second) {
+    while (next_attachment != attachments.end() && next_attachment->first < s) ++next_attachment;
+    auto last_attachment = next_attachment;
+    while (last_attachment != attachments.end() && last_attachment->first == s) ++last_attachment;
+    const std::span<const std::pair<Slot, WireAttachment>> attached(next_attachment, last_attachment);
+    if (!attached.empty()) {
+      for (const auto& [wire, a] : attached) {
         if (a.inside_segment) continue;
         const PartEndpoint& e = ends[a.endpoint];
         if (auto ok = path->claim_regular_junction(a.vertex, e.x, e.y, e.identity()); !ok) return std::unexpected(ok.error());
       }
-      for (const auto& a : it->second) {
+      for (const auto& [wire, a] : attached) {
         if (!a.inside_segment) continue;
         const PartEndpoint& e = ends[a.endpoint];
         auto claimed = path->claim_at_point(e.x, e.y, e.identity(), budget);
@@ -722,15 +780,20 @@ SourceRenderResult<void> check_manual_junction_topology(const Plain& c, const Pa
   if (first == n) return {};
   constexpr std::string_view kReason = "unqualified_manual_junction_contact_topology";
   if (c.tolerance != 0 || topology == nullptr) return std::unexpected(refusal(first, kReason));
-  std::set<ContactPoint> taken;
+  std::vector<PointRow> taken_points;
   for (const auto& e : topology->endpoints) {
-    if (!e.hidden) taken.insert({e.x, e.y});
-  }
-  for (Slot s = 0; s < n; ++s) {
-    if (c.in_scope(s) && (c.counting_label(s) || c.is(s, V::ParameterSet) || c.active_no_erc(s))) {
-      taken.insert(c.geometry.at(s));
+    if (!e.hidden && !platform::try_emplace_back(taken_points, PointRow{{e.x, e.y}})) {
+      return std::unexpected(contact_budget_error());
     }
   }
+  for (Slot s = 0; s < n; ++s) {
+    if (c.in_scope(s) && (c.counting_label(s) || c.is(s, V::ParameterSet) || c.active_no_erc(s)) &&
+        !platform::try_emplace_back(taken_points, PointRow{c.geometry.at(s)})) {
+      return std::unexpected(contact_budget_error());
+    }
+  }
+  SortedPoints taken;
+  taken.assign(std::move(taken_points));
   for (Slot s = first; s < n; ++s) {
     if (!c.in_scope(s) || !c.manual_junction(s)) continue;
     const ContactPoint p = c.geometry.at(s);
@@ -787,27 +850,31 @@ SourceRenderResult<void> check_part_link_sections(const Plain& c, const LabelSec
     if (!join) return std::unexpected(join.error());
     if (!*join) return std::unexpected(refusal(section.slot, "unqualified_part_core_owner_association_order"));
   }
-  std::set<ContactPoint> seen;
-  for (Slot s = 0; s < c.d.slot_count(); ++s) {
-    if (!c.in_scope(s) || !c.wire(s)) continue;
-    for (const ContactPoint& p : c.geometry.of(s)) {
-      if (!seen.insert(p).second) continue;
-      std::map<Slot, std::pair<std::uint64_t, std::uint64_t>> chosen;
-      std::optional<Slot> refused;
-      auto scan = c.segments_through(p, [&](std::uint64_t k, bool inside) -> SourceRenderResult<bool> {
-        if (!inside) return true;
-        const SegmentIdentity& seg = c.segments.items[k];
-        auto [it, fresh] = chosen.try_emplace(seg.slot, seg.from, seg.to);
-        if (!fresh && it->second != std::make_pair(seg.from, seg.to)) {
-          refused = seg.slot;
-          return false;
-        }
-        return true;
-      });
-      if (!scan) return scan;
-      if (refused) return std::unexpected(refusal(*refused, "unqualified_part_link_section_first_choice"));
+  // Each wire-vertex point once. The walk goes in point order; what it refuses is what a walk in
+  // slot order would meet first: the failure whose point's first vertex comes first.
+  std::optional<std::pair<std::pair<Slot, std::uint64_t>, SourceRenderError>> first_failure;
+  for (const VertexSiteRow& site : c.vertex_sites.rows()) {
+    const std::pair<Slot, std::uint64_t> met{site.wire_slot, site.vertex};
+    if (first_failure && first_failure->first < met) continue;
+    std::map<Slot, std::pair<std::uint64_t, std::uint64_t>> chosen;
+    std::optional<Slot> refused;
+    auto scan = c.segments_through(site.point, [&](std::uint64_t k, bool inside) -> SourceRenderResult<bool> {
+      if (!inside) return true;
+      const SegmentIdentity& seg = c.segments.items[k];
+      auto [it, fresh] = chosen.try_emplace(seg.slot, seg.from, seg.to);
+      if (!fresh && it->second != std::make_pair(seg.from, seg.to)) {
+        refused = seg.slot;
+        return false;
+      }
+      return true;
+    });
+    if (!scan) {
+      first_failure.emplace(met, scan.error());
+    } else if (refused) {
+      first_failure.emplace(met, refusal(*refused, "unqualified_part_link_section_first_choice"));
     }
   }
+  if (first_failure) return std::unexpected(first_failure->second);
   return {};
 }
 
@@ -850,9 +917,11 @@ SourceRenderResult<void> register_source_pin_windows(const Plain& c, const PartC
 }
 
 SourceRenderResult<void> register_vertex_crossings(Plain& c, Slot w) {
-  std::set<ContactPoint> handled;
-  for (const ContactPoint& p : c.geometry.of(w)) {
-    if (!handled.insert(p).second) continue;
+  const auto vs = c.geometry.of(w);
+  mark_first_occurrences(vs, c.first_vertex, c.vertex_scratch);
+  for (std::uint64_t v = 0; v < vs.size(); ++v) {
+    if (c.first_vertex[v] == 0) continue;
+    const ContactPoint p = vs[v];
     std::set<Slot> wires_here;
     std::vector<std::uint64_t> found;
     std::optional<SourceRenderError> failure;
@@ -945,7 +1014,7 @@ SourceRenderResult<SourceContacts> build_source_contacts(const SourceDocument& d
   // Near points were pulled together when the sheet was read; from here on contacts are exact.
   c.tolerance = 0;
 
-  if (auto ok = collect_identities(c); !ok) return std::unexpected(ok.error());
+  if (auto ok = collect_identities(c, points); !ok) return std::unexpected(ok.error());
   if (auto ok = build_segment_surface(c, width, height); !ok) return std::unexpected(ok.error());
 
   auto sections = build_label_sections(c);
@@ -988,7 +1057,7 @@ SourceRenderResult<SourceContacts> build_source_contacts(const SourceDocument& d
             !(b->physical_owner == owner)) {
           return std::unexpected(contact_invalid("native pair selected empty links differ"));
         }
-        if (c.wire_vertices.contains(ContactPoint{a->x, a->y})) {
+        if (c.vertex_sites.contains(ContactPoint{a->x, a->y})) {
           if (auto ok = add_pin_identities(owner.first, 6); !ok) return std::unexpected(ok.error());
         }
       }
@@ -1058,15 +1127,25 @@ SourceRenderResult<SourceContacts> build_source_contacts(const SourceDocument& d
   auto sites = collapse_point_index(std::move(c.index), site_charge, c.budget);
   if (!sites) return std::unexpected(sites.error());
   if (*topology) {
+    // The visible ends counted in point order, walking the sites beside them. Every failure
+    // here is the same budget refusal, so the order the ends are counted in changes nothing.
+    std::vector<ContactPoint> end_points;
     for (const auto& e : (*topology)->endpoints) {
-      if (e.hidden) continue;
-      auto [it, fresh] = sites->try_emplace(ContactPoint{e.x, e.y}, JunctionSite{0, 0, false});
-      if (fresh) {
+      if (!e.hidden && !platform::try_emplace_back(end_points, ContactPoint{e.x, e.y})) {
+        return std::unexpected(contact_budget_error());
+      }
+    }
+    std::sort(end_points.begin(), end_points.end());
+    auto at = sites->begin();
+    for (const ContactPoint& p : end_points) {
+      while (at != sites->end() && at->first < p) ++at;
+      if (at == sites->end() || at->first != p) {
         if (auto ok = site_charge.reserve_one(c.budget); !ok) return std::unexpected(ok.error());
+        at = sites->emplace_hint(at, p, JunctionSite{0, 0, false});
         site_charge.inserted();
       }
-      if (it->second.count == std::numeric_limits<std::uint64_t>::max()) return std::unexpected(contact_budget_error());
-      ++it->second.count;
+      if (at->second.count == std::numeric_limits<std::uint64_t>::max()) return std::unexpected(contact_budget_error());
+      ++at->second.count;
     }
   }
   for (Slot s = 0; s < n; ++s) {

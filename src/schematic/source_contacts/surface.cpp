@@ -180,45 +180,63 @@ SourceRenderResult<void> ContactSurface::insert_at(std::uint64_t node_index, std
   return budget.credit(taken.capacity * 8);
 }
 
+std::uint64_t ContactPointIndex::KeyHash::operator()(const Key& k) const {
+  std::uint64_t h = mix_hash(k.point, k.key.segment.slot);
+  h = mix_hash(h, k.key.segment.from);
+  h = mix_hash(h, k.key.segment.to);
+  return mix_hash(h, k.key.mark);
+}
+
 SourceRenderResult<void> ContactPointIndex::insert(std::int64_t x, std::int64_t y, const SegmentIdentity& segment,
                                                    std::uint8_t mark, std::uint64_t width, ContactBudget& budget) {
+  // One probe of each index: a point or key is entered before it is charged. A refused charge
+  // ends the analysis, so the index is not read again after one.
   const ContactPoint point{x, y};
   const PointKey key{segment, mark};
-  auto it = points_.find(point);
-  if (it != points_.end()) {
-    if (it->second.keys.contains(key)) return {};
-    if (auto ok = it->second.charge.reserve_one(budget); !ok) return ok;
-    it->second.keys.emplace(key, width);
-    it->second.charge.inserted();
-    return {};
-  }
-  Entry entry;
+  const auto at = points_.add(point);
+  if (!at) return std::unexpected(contact_budget_error());
+  const auto [id, fresh_point] = *at;
+  if (fresh_point && !platform::try_emplace_back(entries_, Entry{})) return std::unexpected(contact_budget_error());
+  const auto added = keys_.add(Key{id, key});
+  if (!added) return std::unexpected(contact_budget_error());
+  if (!added->second) return {};
+  Entry& entry = entries_[id];
   if (auto ok = entry.charge.reserve_one(budget); !ok) return ok;
-  entry.keys.emplace(key, width);
+  ++entry.keys;
+  entry.max_width = std::max(entry.max_width, width);
   entry.charge.inserted();
-  if (auto ok = outer_.reserve_one(budget); !ok) return ok;
-  points_.emplace(point, std::move(entry));
-  outer_.inserted();
+  if (fresh_point) {
+    if (auto ok = outer_.reserve_one(budget); !ok) return ok;
+    outer_.inserted();
+  }
   return {};
 }
 
 struct PointIndexAccess {
-  static std::map<ContactPoint, ContactPointIndex::Entry>& points(ContactPointIndex& index) { return index.points_; }
+  static const std::vector<ContactPoint>& points(const ContactPointIndex& index) { return index.points_.keys(); }
+  static std::vector<ContactPointIndex::Entry>& entries(ContactPointIndex& index) { return index.entries_; }
+  static void clear(ContactPointIndex& index) { index = ContactPointIndex{}; }
 };
 
 SourceRenderResult<JunctionMap> collapse_point_index(ContactPointIndex&& index, HashCharge& charge,
                                                      ContactBudget& budget) {
+  const auto& points = PointIndexAccess::points(index);
+  auto& entries = PointIndexAccess::entries(index);
+  // Points are distinct, so sorting them with their numbers gives the point order.
+  std::vector<std::pair<ContactPoint, std::uint32_t>> order;
+  if (!platform::try_reserve(order, points.size())) return std::unexpected(contact_budget_error());
+  for (std::uint32_t i = 0; i < points.size(); ++i) order.emplace_back(points[i], i);
+  std::sort(order.begin(), order.end());
   JunctionMap sites;
-  for (auto& [point, entry] : PointIndexAccess::points(index)) {
-    JunctionSite site;
-    for (const auto& [key, width] : entry.keys) site.max_width = std::max(site.max_width, width);
-    site.count = entry.keys.size();
+  for (const auto& [point, i] : order) {
+    ContactPointIndex::Entry& entry = entries[i];
     if (auto ok = charge.reserve_one(budget); !ok) return std::unexpected(ok.error());
-    sites.emplace(point, site);
+    // Points come in order, so each site goes in at the end.
+    sites.emplace_hint(sites.end(), point, JunctionSite{entry.max_width, entry.keys, false});
     charge.inserted();
     if (auto ok = entry.charge.release(budget); !ok) return std::unexpected(ok.error());
   }
-  PointIndexAccess::points(index).clear();
+  PointIndexAccess::clear(index);
   return sites;
 }
 

@@ -3,8 +3,8 @@
 // The spatial structures of one contact analysis: the region quadtree over boxes
 // (`ContactSurface`), the index of the wire pieces meeting at each point (`ContactPointIndex`)
 // and its collapsed form, the junction sites the painters place dots on (`JunctionMap`).
-// Ordered maps keep every walk in point order, so nothing depends on hash order; the charges
-// follow the hash layout the accounting models.
+// The junction sites are walked in point order, so nothing drawn depends on hash order; the
+// charges follow the hash layout the accounting models.
 
 #include <algorithm>
 #include <cstdint>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "schematic/source_contacts/connection.hpp"
+#include "schematic/source_contacts/point_table.hpp"
 #include "schematic/source_contacts/storage.hpp"
 
 namespace norvex::schematic::source_contacts {
@@ -187,16 +188,29 @@ class ContactPointIndex {
  public:
   SourceRenderResult<void> insert(std::int64_t x, std::int64_t y, const SegmentIdentity& segment, std::uint8_t mark,
                                   std::uint64_t width, ContactBudget& budget);
+  // A point's distinct keys: how many, the widest first-recorded width, and the account of the
+  // point's own key table.
   struct Entry {
-    std::map<PointKey, std::uint64_t> keys;
+    std::uint64_t keys = 0;
+    std::uint64_t max_width = 0;
     HashCharge charge{40};
   };
-  const std::map<ContactPoint, Entry>& points() const { return points_; }
-  bool empty() const { return points_.empty(); }
+  bool empty() const { return points_.size() == 0; }
 
  private:
   friend struct PointIndexAccess;
-  std::map<ContactPoint, Entry> points_;
+  struct Key {
+    std::uint32_t point = 0;
+    PointKey key;
+    friend bool operator==(const Key&, const Key&) = default;
+  };
+  struct KeyHash {
+    std::uint64_t operator()(const Key& k) const;
+  };
+  // Points and their entries in the order first recorded; the keys seen at each point.
+  FlatKeyIndex<ContactPoint, ContactPointHash> points_;
+  std::vector<Entry> entries_;
+  FlatKeyIndex<Key, KeyHash> keys_;
   HashCharge outer_{64};
 };
 

@@ -169,6 +169,41 @@ TEST(ContactPointIndex, AKeyRecordedTwiceCountsOnceAndKeepsItsWidth) {
   EXPECT_EQ(sites->at({7, 5}), (JunctionSite{1, 1, false}));
 }
 
+TEST(ContactPointIndex, SitesComeInPointOrderWhateverTheOrderOfInserts) {
+  struct Insert {
+    std::int64_t x, y;
+    SegmentIdentity segment;
+    std::uint8_t mark;
+    std::uint64_t width;
+  };
+  // Points of equal x, a point past the others at each end, and one point met by six keys (its
+  // own key table outgrows its first buckets), one of them recorded twice.
+  const std::vector<Insert> inserts{
+      {5, 9, {0, 1, 3}, 1, 1},  {5, 1, {0, 1, 4}, 1, 0},  {-3, 7, {1, 2, 3}, 1, 2}, {5, 9, {0, 1, 4}, 1, 3},
+      {5, 9, {0, 1, 4}, 0, 0},  {5, 9, {0, 1, 3}, 1, 2},  {5, 9, {2, 3, 9}, 1, 0},  {5, 9, {2, 3, 9}, 0, 0},
+      {5, 9, {0, 2, 9}, 1, 2},  {-9, 9, {0, 1, 8}, 1, 0}, {9, -9, {0, 1, 8}, 1, 0}, {5, 5, {0, 1, 3}, 0, 1},
+  };
+  const JunctionMap expected{{{-9, 9}, {0, 1, false}}, {{-3, 7}, {2, 1, false}}, {{5, 1}, {0, 1, false}},
+                             {{5, 5}, {1, 1, false}},  {{5, 9}, {3, 6, false}},  {{9, -9}, {0, 1, false}}};
+  std::vector<std::uint64_t> used;
+  for (const bool reversed : {false, true}) {
+    ContactBudget budget;
+    ContactPointIndex index;
+    for (std::size_t k = 0; k < inserts.size(); ++k) {
+      const Insert& i = inserts[reversed ? inserts.size() - 1 - k : k];
+      ASSERT_TRUE(index.insert(i.x, i.y, i.segment, i.mark, i.width, budget).has_value());
+    }
+    HashCharge charge(40);
+    auto sites = collapse_point_index(std::move(index), charge, budget);
+    ASSERT_TRUE(sites.has_value());
+    EXPECT_EQ(*sites, expected) << reversed;
+    used.push_back(budget.used);
+  }
+  // What is charged depends on how many points and keys there are, not on their order.
+  EXPECT_EQ(used[0], used[1]);
+  EXPECT_GT(used[0], 0u);
+}
+
 TEST(ContactPath, ClaimsCornersInsidePiecesAndSinglePoints) {
   ContactBudget budget;
   const ContactOwner wire = ContactOwner::of_slot(ContactOwner::kWire, 4);

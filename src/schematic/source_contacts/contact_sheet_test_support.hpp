@@ -1,0 +1,27 @@
+#pragma once
+
+// Sheets for the contact analysis written as record texts, handed over as an imported document
+// without the import: every record admitted and attached, owners as written. For tests and
+// benchmarks whose sheets the import would refuse or take too long to write.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "sch/schdoc/schdoc_reader.hpp"
+#include "schematic/source_document/source_document.hpp"
+
+namespace norvex::schematic::source_contacts::testing {
+
+struct ContactSheet {
+  sch::schdoc::SchDocument parsed;
+  source_document::SourceDocument document;  // points into `parsed`
+};
+
+// The records, the sheet header first; `owners` holds each record's owner slot (-1 for the
+// header). Throws when the records do not parse.
+std::unique_ptr<ContactSheet> contact_sheet(const std::vector<std::string>& records,
+                                            const std::vector<std::int64_t>& owners);
+
+}  // namespace norvex::schematic::source_contacts::testing

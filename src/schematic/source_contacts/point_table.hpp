@@ -1,0 +1,169 @@
+#pragma once
+
+// The lookup tables of one contact analysis keyed by point (or by a point and more): a table of
+// rows sorted once and then bisected, for what is complete before it is read, and a flat hash
+// index numbering keys in the order they were added, for what grows while it is read. Neither
+// is ever walked in hash order: the index's keys are walked in the order they came, and every
+// walk in point order sorts first, so no result depends on hash order or addresses. Both are
+// working memory, outside the contact budget; the tables they replace are charged as before.
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "platform/fallible_alloc.hpp"
+#include "schematic/source_contacts/connection.hpp"
+
+namespace norvex::schematic::source_contacts {
+
+inline std::uint64_t mix_hash(std::uint64_t h, std::uint64_t v) {
+  h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+  h ^= h >> 31;
+  h *= 0xbf58476d1ce4e5b9ULL;
+  return h ^ (h >> 29);
+}
+
+struct ContactPointHash {
+  std::uint64_t operator()(const ContactPoint& p) const {
+    return mix_hash(mix_hash(0, static_cast<std::uint64_t>(p.x)), static_cast<std::uint64_t>(p.y));
+  }
+};
+
+// Rows (`point` first) sorted by point, rows of one point in the order they were given.
+template <class Row>
+class SortedPointRows {
+ public:
+  void assign(std::vector<Row> rows) {
+    std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.point < b.point; });
+    rows_ = std::move(rows);
+  }
+  // The rows at the point, in the order given.
+  std::span<const Row> at(ContactPoint p) const {
+    auto [from, to] = std::equal_range(rows_.begin(), rows_.end(), p, Less{});
+    return {rows_.data() + (from - rows_.begin()), static_cast<std::size_t>(to - from)};
+  }
+  // The first row at the point, or null.
+  const Row* find(ContactPoint p) const {
+    auto it = std::lower_bound(rows_.begin(), rows_.end(), p, Less{});
+    return it != rows_.end() && it->point == p ? &*it : nullptr;
+  }
+  bool contains(ContactPoint p) const { return find(p) != nullptr; }
+  // The place of a row in the table (for per-row marks kept beside it).
+  std::uint64_t place(const Row* row) const { return static_cast<std::uint64_t>(row - rows_.data()); }
+  std::span<const Row> rows() const { return rows_; }
+  std::span<Row> rows() { return rows_; }
+
+ private:
+  struct Less {
+    bool operator()(const Row& r, const ContactPoint& p) const { return r.point < p; }
+    bool operator()(const ContactPoint& p, const Row& r) const { return p < r.point; }
+  };
+  std::vector<Row> rows_;
+};
+
+struct PointRow {
+  ContactPoint point;
+};
+using SortedPoints = SortedPointRows<PointRow>;
+
+// A corner of a connection (by table index) at a point.
+struct CornerRow {
+  ContactPoint point;
+  std::uint64_t connection = 0;
+};
+using CornerTable = SortedPointRows<CornerRow>;
+
+// Marks the first vertex of each point of a vertex list (1) and its repeats (0). `scratch` is
+// kept by the caller so that a walk over many lists allocates once.
+inline void mark_first_occurrences(std::span<const ContactPoint> points, std::vector<std::uint8_t>& first,
+                                   std::vector<std::uint32_t>& scratch) {
+  first.assign(points.size(), 1);
+  // Short lists, the usual wire, compare directly.
+  if (points.size() <= 16) {
+    for (std::size_t i = 1; i < points.size(); ++i) {
+      for (std::size_t j = 0; j < i; ++j) {
+        if (points[j] == points[i]) {
+          first[i] = 0;
+          break;
+        }
+      }
+    }
+    return;
+  }
+  scratch.resize(points.size());
+  for (std::uint32_t i = 0; i < scratch.size(); ++i) scratch[i] = i;
+  std::sort(scratch.begin(), scratch.end(), [&](std::uint32_t a, std::uint32_t b) {
+    return points[a] < points[b] || (points[a] == points[b] && a < b);
+  });
+  for (std::size_t k = 1; k < scratch.size(); ++k) {
+    if (points[scratch[k]] == points[scratch[k - 1]]) first[scratch[k]] = 0;
+  }
+}
+
+// Distinct keys numbered 0, 1, ... in the order they were added, found by open addressing. Each
+// slot keeps part of its key's hash beside the number, so a probe reads a key only when the
+// hashes agree: adding a new key reads none.
+template <class Key, class Hash>
+class FlatKeyIndex {
+ public:
+  static constexpr std::uint32_t kAbsent = 0xffffffffu;
+
+  std::uint32_t find(const Key& key) const {
+    if (slots_.empty()) return kAbsent;
+    const std::uint64_t h = Hash{}(key);
+    for (std::uint64_t at = h & mask_;; at = (at + 1) & mask_) {
+      const std::uint64_t s = slots_[at];
+      if (s == 0) return kAbsent;
+      if ((s >> 32) == (h >> 32) && keys_[(s & 0xffffffffu) - 1] == key) return static_cast<std::uint32_t>((s & 0xffffffffu) - 1);
+    }
+  }
+  // The key's number and whether it is new; nothing when memory is refused (the index is then
+  // unchanged).
+  std::optional<std::pair<std::uint32_t, bool>> add(const Key& key) {
+    if (keys_.size() >= kAbsent - 1) return std::nullopt;
+    if ((keys_.size() + 1) * 2 > slots_.size() && !grow()) return std::nullopt;
+    const std::uint64_t h = Hash{}(key);
+    std::uint64_t at = h & mask_;
+    for (;; at = (at + 1) & mask_) {
+      const std::uint64_t s = slots_[at];
+      if (s == 0) break;
+      if ((s >> 32) == (h >> 32) && keys_[(s & 0xffffffffu) - 1] == key) {
+        return std::pair{static_cast<std::uint32_t>((s & 0xffffffffu) - 1), false};
+      }
+    }
+    if (!platform::try_emplace_back(keys_, key)) return std::nullopt;
+    slots_[at] = slot_of(h, keys_.size() - 1);
+    return std::pair{static_cast<std::uint32_t>(keys_.size() - 1), true};
+  }
+  // The keys in the order they were added.
+  const std::vector<Key>& keys() const { return keys_; }
+  std::uint64_t size() const { return keys_.size(); }
+
+ private:
+  static std::uint64_t slot_of(std::uint64_t h, std::uint64_t id) { return (h >> 32 << 32) | (id + 1); }
+  bool grow() {
+    const std::uint64_t size = slots_.empty() ? 16 : slots_.size() * 2;
+    std::vector<std::uint64_t> grown;
+    if (!platform::try_reserve(grown, size) || !platform::try_reserve(keys_, size / 2)) return false;
+    grown.assign(size, 0);
+    const std::uint64_t mask = size - 1;
+    for (std::uint64_t id = 0; id < keys_.size(); ++id) {
+      const std::uint64_t h = Hash{}(keys_[id]);
+      std::uint64_t at = h & mask;
+      while (grown[at] != 0) at = (at + 1) & mask;
+      grown[at] = slot_of(h, id);
+    }
+    slots_ = std::move(grown);
+    mask_ = mask;
+    return true;
+  }
+  std::vector<Key> keys_;
+  // 0 empty, else the high half of the key's hash above its number plus one.
+  std::vector<std::uint64_t> slots_;
+  std::uint64_t mask_ = 0;
+};
+
+}  // namespace norvex::schematic::source_contacts
