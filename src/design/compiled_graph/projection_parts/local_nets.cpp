@@ -60,6 +60,18 @@ struct BucketKeyHash {
   }
 };
 
+struct DigestKey {
+  std::uint32_t pages;
+  std::uint64_t digest;
+  bool operator==(const DigestKey&) const = default;
+};
+struct DigestKeyHash {
+  std::size_t operator()(const DigestKey& key) const {
+    const std::uint64_t words[2] = {key.pages, key.digest};
+    return hash_words(words);
+  }
+};
+
 // The evidence of a net: one key per terminal, per endpoint with a drawing element and per
 // item with one.
 DesignResult<void> collect_evidence(GraphProjectionState& state, const CompiledNetRow& net, TextSet& evidence) {
@@ -97,9 +109,72 @@ DesignResult<void> collect_evidence(GraphProjectionState& state, const CompiledN
   return {};
 }
 
+// Whether two evidence sets hold the same keys.
+bool same_evidence(const TextSet& a, const TextSet& b) {
+  return &a == &b || (a.size() == b.size() && std::ranges::all_of(a, [&](const std::string& k) { return b.contains(k); }));
+}
+
+// The evidence sets of the candidates, one group per distinct set on the same pages, numbered in
+// the order their first candidates come.
+struct EvidenceGroups {
+  std::vector<std::uint32_t> page_group_of;  // per candidate
+  std::vector<std::uint32_t> group_of;       // per candidate
+  std::vector<std::uint32_t> first;          // per group: the position of its first candidate
+};
+
+DesignResult<EvidenceGroups> group_evidence(const std::vector<const CompiledNetRow*>& candidates,
+                                            const std::vector<const TextSet*>& evidence) {
+  constexpr std::uint32_t kNone = UINT32_MAX;
+  EvidenceGroups groups;
+  std::unordered_map<const std::vector<std::string>*, std::uint32_t, PageListHash, PageListEqual> page_groups;
+  // (page group, order-free digest of the keys) -> the latest group with it; each group names
+  // the one before it with the same digest.
+  std::unordered_map<DigestKey, std::uint32_t, DigestKeyHash> latest_with_digest;
+  std::vector<std::uint32_t> earlier_with_digest;
+  if (!platform::try_allocating([&] {
+    groups.page_group_of.resize(candidates.size());
+    groups.group_of.resize(candidates.size());
+    page_groups.reserve(candidates.size());
+    latest_with_digest.reserve(candidates.size());
+  })) {
+    return std::unexpected(projection_allocation("local_net_redundancy_index", candidates.size()));
+  }
+  for (std::size_t p = 0; p < candidates.size(); ++p) {
+    const TextSet& mine = *evidence[p];
+    std::uint64_t digest = mine.size();
+    for (const std::string& key : mine) {
+      const std::uint64_t word = hash_bytes(key);
+      digest += hash_words(std::span<const std::uint64_t>(&word, 1));
+    }
+    if (!platform::try_allocating([&] {
+      const std::uint32_t page_group = page_groups.try_emplace(&candidates[p]->physical_document_ids,
+                                                               static_cast<std::uint32_t>(page_groups.size()))
+                                           .first->second;
+      groups.page_group_of[p] = page_group;
+      const auto slot = latest_with_digest.try_emplace(DigestKey{page_group, digest}, kNone).first;
+      std::uint32_t group = slot->second;
+      while (group != kNone && !same_evidence(*evidence[groups.first[group]], mine)) group = earlier_with_digest[group];
+      if (group == kNone) {
+        group = static_cast<std::uint32_t>(groups.first.size());
+        groups.first.push_back(static_cast<std::uint32_t>(p));
+        earlier_with_digest.push_back(slot->second);
+        slot->second = group;
+      }
+      groups.group_of[p] = group;
+    })) {
+      return std::unexpected(projection_allocation("local_net_redundancy_index", 1));
+    }
+  }
+  return groups;
+}
+
 // The flag of every candidate: true when another candidate of the same pages covers its
-// evidence. Each net is compared only with the nets of its smallest bucket, and the number of
-// comparisons is charged to the candidate-test ceiling before they are made.
+// evidence. The candidates with one evidence set on the same pages are one group: each but the
+// first is covered by that first, the one candidate its group yields. The first of a group is
+// compared only with the other groups of its smallest bucket, a bucket holding each group that
+// has the key once; a group of another set of no more keys cannot cover it. The candidates
+// yielded, times the net's evidence count, are charged to the candidate-test ceiling before any
+// is compared.
 DesignResult<std::vector<bool>> redundancy_flags(GraphProjectionState& state,
                                                  const std::vector<const CompiledNetRow*>& candidates,
                                                  const std::vector<const TextSet*>& evidence, std::uint64_t& tests) {
@@ -113,24 +188,21 @@ DesignResult<std::vector<bool>> redundancy_flags(GraphProjectionState& state,
         limit_exceeded(kGraphProjectionPhase, "local_net_redundancy_index_entries", *entry_count, ceiling));
   }
 
-  std::unordered_map<const std::vector<std::string>*, std::uint32_t, PageListHash, PageListEqual> page_groups;
-  std::vector<std::uint32_t> group_of(candidates.size());
+  auto groups = group_evidence(candidates, evidence);
+  if (!groups) return platform::forward_error(groups);
   std::unordered_map<BucketKey, std::vector<std::uint32_t>, BucketKeyHash> buckets;
   if (!platform::try_allocating([&] {
-    page_groups.reserve(candidates.size());
     buckets.reserve(*entry_count);
   })) {
     return std::unexpected(projection_allocation("local_net_redundancy_index", *entry_count));
   }
-  for (std::size_t p = 0; p < candidates.size(); ++p) {
+  for (std::uint32_t g = 0; g < groups->first.size(); ++g) {
+    const std::uint32_t p = groups->first[g];
     if (!platform::try_allocating([&] {
-      group_of[p] = page_groups.try_emplace(&candidates[p]->physical_document_ids,
-                                            static_cast<std::uint32_t>(page_groups.size()))
-                        .first->second;
       for (const std::string& key : *evidence[p]) {
-        std::vector<std::uint32_t>& bucket = buckets[BucketKey{group_of[p], key}];
+        std::vector<std::uint32_t>& bucket = buckets[BucketKey{groups->page_group_of[p], key}];
         if (bucket.capacity() == 0) bucket.reserve(4);
-        bucket.push_back(static_cast<std::uint32_t>(p));
+        bucket.push_back(g);
       }
     })) {
       return std::unexpected(projection_allocation("local_net_redundancy_bucket", 1));
@@ -148,29 +220,30 @@ DesignResult<std::vector<bool>> redundancy_flags(GraphProjectionState& state,
       flags.push_back(true);
       continue;
     }
+    const std::uint32_t group = groups->group_of[i];
+    const bool first = groups->first[group] == i;
     const std::vector<std::uint32_t>* smallest = nullptr;
-    for (const std::string& key : mine) {
-      const std::vector<std::uint32_t>& bucket = buckets.find(BucketKey{group_of[i], key})->second;
-      if (smallest == nullptr || bucket.size() < smallest->size()) smallest = &bucket;
+    if (first) {
+      for (const std::string& key : mine) {
+        const std::vector<std::uint32_t>& bucket = buckets.find(BucketKey{groups->page_group_of[i], key})->second;
+        if (smallest == nullptr || bucket.size() < smallest->size()) smallest = &bucket;
+      }
     }
+    const std::uint64_t yielded = first ? smallest->size() - 1 : 1;
     std::uint64_t product = 0;
-    if (__builtin_mul_overflow(static_cast<std::uint64_t>(smallest->size() - 1), mine.size(), &product) ||
-        __builtin_add_overflow(total, product, &total)) {
+    if (__builtin_mul_overflow(yielded, mine.size(), &product) || __builtin_add_overflow(total, product, &total)) {
       return std::unexpected(projection_count_overflow());
     }
     if (total > ceiling) {
       return std::unexpected(limit_exceeded(kGraphProjectionPhase, "local_net_redundancy_candidate_tests", total, ceiling));
     }
-    bool redundant = false;
-    for (const std::uint32_t j : *smallest) {
-      if (j == i) continue;
-      const TextSet& theirs = *evidence[j];
-      if (mine.size() > theirs.size()) continue;
-      const bool covered = std::all_of(mine.begin(), mine.end(), [&](const std::string& k) { return theirs.contains(k); });
-      if (covered && (j < i || mine.size() < theirs.size())) {
-        redundant = true;
-        break;
-      }
+    bool redundant = !first;
+    for (std::size_t k = 0; first && k < smallest->size() && !redundant; ++k) {
+      const std::uint32_t other = (*smallest)[k];
+      if (other == group) continue;
+      const TextSet& theirs = *evidence[groups->first[other]];
+      if (mine.size() >= theirs.size()) continue;
+      redundant = std::ranges::all_of(mine, [&](const std::string& key) { return theirs.contains(key); });
     }
     flags.push_back(redundant);
   }
