@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <tuple>
 
 #include "design/allocation_site.hpp"
 #include "design/budget.hpp"
@@ -60,18 +61,6 @@ struct BucketKeyHash {
   }
 };
 
-struct DigestKey {
-  std::uint32_t pages;
-  std::uint64_t digest;
-  bool operator==(const DigestKey&) const = default;
-};
-struct DigestKeyHash {
-  std::size_t operator()(const DigestKey& key) const {
-    const std::uint64_t words[2] = {key.pages, key.digest};
-    return hash_words(words);
-  }
-};
-
 // The evidence of a net: one key per terminal, per endpoint with a drawing element and per
 // item with one.
 DesignResult<void> collect_evidence(GraphProjectionState& state, const CompiledNetRow& net, TextSet& evidence) {
@@ -114,65 +103,76 @@ bool same_evidence(const TextSet& a, const TextSet& b) {
   return &a == &b || (a.size() == b.size() && std::ranges::all_of(a, [&](const std::string& k) { return b.contains(k); }));
 }
 
-// The evidence sets of the candidates, one group per distinct set on the same pages, numbered in
-// the order their first candidates come.
+// For every candidate, the page group of its pages and the position of the first candidate with
+// the same evidence on the same pages (its own when it is the first). Candidates are ordered by
+// page group and an order-free digest of their keys, so that only sets of equal digest are
+// compared.
 struct EvidenceGroups {
-  std::vector<std::uint32_t> page_group_of;  // per candidate
-  std::vector<std::uint32_t> group_of;       // per candidate
-  std::vector<std::uint32_t> first;          // per group: the position of its first candidate
+  std::vector<std::uint32_t> page_group_of;
+  std::vector<std::uint32_t> first_of;
 };
 
 DesignResult<EvidenceGroups> group_evidence(const std::vector<const CompiledNetRow*>& candidates,
                                             const std::vector<const TextSet*>& evidence) {
-  constexpr std::uint32_t kNone = UINT32_MAX;
   EvidenceGroups groups;
   std::unordered_map<const std::vector<std::string>*, std::uint32_t, PageListHash, PageListEqual> page_groups;
-  // (page group, order-free digest of the keys) -> the latest group with it; each group names
-  // the one before it with the same digest.
-  std::unordered_map<DigestKey, std::uint32_t, DigestKeyHash> latest_with_digest;
-  std::vector<std::uint32_t> earlier_with_digest;
+  std::vector<std::uint64_t> digests;
+  std::vector<std::uint32_t> order;
+  std::vector<std::uint32_t> firsts;  // of the run of equal digests being walked
   if (!platform::try_allocating([&] {
     groups.page_group_of.resize(candidates.size());
-    groups.group_of.resize(candidates.size());
+    groups.first_of.resize(candidates.size());
     page_groups.reserve(candidates.size());
-    latest_with_digest.reserve(candidates.size());
+    digests.resize(candidates.size());
+    order.resize(candidates.size());
+    for (std::size_t p = 0; p < candidates.size(); ++p) {
+      groups.page_group_of[p] = page_groups.try_emplace(&candidates[p]->physical_document_ids,
+                                                        static_cast<std::uint32_t>(page_groups.size()))
+                                    .first->second;
+    }
   })) {
     return std::unexpected(projection_allocation("local_net_redundancy_index", candidates.size()));
   }
   for (std::size_t p = 0; p < candidates.size(); ++p) {
-    const TextSet& mine = *evidence[p];
-    std::uint64_t digest = mine.size();
-    for (const std::string& key : mine) {
+    std::uint64_t digest = evidence[p]->size();
+    for (const std::string& key : *evidence[p]) {
       const std::uint64_t word = hash_bytes(key);
       digest += hash_words(std::span<const std::uint64_t>(&word, 1));
     }
-    if (!platform::try_allocating([&] {
-      const std::uint32_t page_group = page_groups.try_emplace(&candidates[p]->physical_document_ids,
-                                                               static_cast<std::uint32_t>(page_groups.size()))
-                                           .first->second;
-      groups.page_group_of[p] = page_group;
-      const auto slot = latest_with_digest.try_emplace(DigestKey{page_group, digest}, kNone).first;
-      std::uint32_t group = slot->second;
-      while (group != kNone && !same_evidence(*evidence[groups.first[group]], mine)) group = earlier_with_digest[group];
-      if (group == kNone) {
-        group = static_cast<std::uint32_t>(groups.first.size());
-        groups.first.push_back(static_cast<std::uint32_t>(p));
-        earlier_with_digest.push_back(slot->second);
-        slot->second = group;
+    digests[p] = digest;
+    order[p] = static_cast<std::uint32_t>(p);
+  }
+  std::ranges::sort(order, [&](std::uint32_t a, std::uint32_t b) {
+    return std::tie(groups.page_group_of[a], digests[a], a) < std::tie(groups.page_group_of[b], digests[b], b);
+  });
+  for (std::size_t at = 0; at < order.size();) {
+    const std::uint32_t head = order[at];
+    firsts.clear();
+    for (; at < order.size() && groups.page_group_of[order[at]] == groups.page_group_of[head] &&
+           digests[order[at]] == digests[head];
+         ++at) {
+      const std::uint32_t p = order[at];
+      const auto same = std::ranges::find_if(firsts, [&](std::uint32_t f) { return same_evidence(*evidence[f], *evidence[p]); });
+      if (same != firsts.end()) {
+        groups.first_of[p] = *same;
+        continue;
       }
-      groups.group_of[p] = group;
-    })) {
-      return std::unexpected(projection_allocation("local_net_redundancy_index", 1));
+      if (!platform::try_allocating([&] {
+        firsts.push_back(p);
+      })) {
+        return std::unexpected(projection_allocation("local_net_redundancy_index", 1));
+      }
+      groups.first_of[p] = p;
     }
   }
   return groups;
 }
 
 // The flag of every candidate: true when another candidate of the same pages covers its
-// evidence. The candidates with one evidence set on the same pages are one group: each but the
-// first is covered by that first, the one candidate its group yields. The first of a group is
-// compared only with the other groups of its smallest bucket, a bucket holding each group that
-// has the key once; a group of another set of no more keys cannot cover it. The candidates
+// evidence. Candidates with one evidence set on the same pages are one group, and each but the
+// first is covered by that first, the one candidate its group yields. A bucket holds the first
+// of every group with its key; the first of a group is compared only with the others of its
+// smallest bucket, and one of another set with no more keys cannot cover it. The candidates
 // yielded, times the net's evidence count, are charged to the candidate-test ceiling before any
 // is compared.
 DesignResult<std::vector<bool>> redundancy_flags(GraphProjectionState& state,
@@ -196,13 +196,13 @@ DesignResult<std::vector<bool>> redundancy_flags(GraphProjectionState& state,
   })) {
     return std::unexpected(projection_allocation("local_net_redundancy_index", *entry_count));
   }
-  for (std::uint32_t g = 0; g < groups->first.size(); ++g) {
-    const std::uint32_t p = groups->first[g];
+  for (std::uint32_t p = 0; p < candidates.size(); ++p) {
+    if (groups->first_of[p] != p) continue;
     if (!platform::try_allocating([&] {
       for (const std::string& key : *evidence[p]) {
         std::vector<std::uint32_t>& bucket = buckets[BucketKey{groups->page_group_of[p], key}];
         if (bucket.capacity() == 0) bucket.reserve(4);
-        bucket.push_back(g);
+        bucket.push_back(p);
       }
     })) {
       return std::unexpected(projection_allocation("local_net_redundancy_bucket", 1));
@@ -220,8 +220,7 @@ DesignResult<std::vector<bool>> redundancy_flags(GraphProjectionState& state,
       flags.push_back(true);
       continue;
     }
-    const std::uint32_t group = groups->group_of[i];
-    const bool first = groups->first[group] == i;
+    const bool first = groups->first_of[i] == i;
     const std::vector<std::uint32_t>* smallest = nullptr;
     if (first) {
       for (const std::string& key : mine) {
@@ -240,8 +239,8 @@ DesignResult<std::vector<bool>> redundancy_flags(GraphProjectionState& state,
     bool redundant = !first;
     for (std::size_t k = 0; first && k < smallest->size() && !redundant; ++k) {
       const std::uint32_t other = (*smallest)[k];
-      if (other == group) continue;
-      const TextSet& theirs = *evidence[groups->first[other]];
+      if (other == i) continue;
+      const TextSet& theirs = *evidence[other];
       if (mine.size() >= theirs.size()) continue;
       redundant = std::ranges::all_of(mine, [&](const std::string& key) { return theirs.contains(key); });
     }
