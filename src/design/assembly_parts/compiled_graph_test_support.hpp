@@ -14,6 +14,7 @@
 #include "design/assembly_parts/compiler.hpp"
 #include "design/assembly_parts/design_b0_output.hpp"
 #include "design/compiled_graph/graph_validation.hpp"
+#include "design/design_parts/design_b0_format.hpp"
 #include "design/design_parts/design_b0_graph.hpp"
 
 namespace norvex::design::assembly_parts {
@@ -80,6 +81,15 @@ inline void expect_stable_validated_graph(Compiler& compiler, Compiler& other) {
   ASSERT_TRUE(copy.has_value()) << copy.error().structured();
   EXPECT_EQ(copy->graph, graph);
   EXPECT_EQ(copy->physical_page_metadata, metadata);
+
+  // The document's typed copy, made directly, is what the pair's own text reads back as.
+  const std::uint64_t length = design_parts::measure_design_b0_graph_pair(graph, metadata, UINT64_MAX).value();
+  const auto direct = design_parts::convert_compiled_schematic_graph(graph, metadata, length);
+  const auto read_back = design_parts::read_back_compiled_schematic_graph(graph, metadata, length);
+  ASSERT_TRUE(direct.has_value()) << direct.error().structured();
+  ASSERT_TRUE(read_back.has_value()) << read_back.error().structured();
+  EXPECT_EQ(direct->graph, read_back->graph);
+  EXPECT_EQ(direct->physical_page_metadata, read_back->physical_page_metadata);
 }
 
 }  // namespace norvex::design::assembly_parts

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "design/design_parts/design_b0_graph.hpp"
 #include "design/design_parts/design_test_support.hpp"
 
@@ -106,6 +108,67 @@ TEST(DesignB0Format, TheGraphReadsBackStrictly) {
        }) {
     EXPECT_EQ(pair_outcome(c.text), c.result) << c.text;
   }
+}
+
+// The direct copy must be what the pair's text reads back as, value or error; the cases are
+// the values a text does not carry unchanged, and an ordinary pair.
+TEST(DesignB0Format, TheGraphCopyIsWhatItsTextReadsBack) {
+  using Identity = json_output::GraphSourceIdentity;
+  const auto identity = [](std::string name, json_output::GraphSourceIdentityValue value) {
+    return Identity::from_entries({{std::move(name), std::move(value)}});
+  };
+  struct Case {
+    std::string_view name;
+    std::function<void(compiled_graph::CompiledSchematicGraph&, std::vector<PhysicalPageMetadata>&)> change;
+    bool converts;
+  };
+  const std::vector<Case> cases = {
+      {"ordinary", [&](auto& g, auto&) { g.component_occurrences[0].source_identity = identity("uid", std::string("u1")); }, true},
+      {"list of texts and flags",
+       [&](auto& g, auto&) {
+         g.page_occurrences[0].source_identity =
+             identity("path", std::vector<JsonValue>{JsonValue::string("a"), JsonValue::boolean(true), JsonValue()});
+       },
+       true},
+      {"row text not UTF-8", [](auto& g, auto&) { g.component_occurrences[0].display_designator = "R\xff" "1"; }, false},
+      {"identity name not UTF-8", [&](auto& g, auto&) { g.unit_occurrences[0].source_identity = identity("\xc3(", std::string("x")); }, false},
+      {"page row text not UTF-8", [](auto&, auto& rows) { rows[0].room_name = "\xed\xa0\x80"; }, false},
+      {"unsigned number comes back as an integer",
+       [&](auto& g, auto&) { g.graphical_artifact_links[0].source_identity = identity("n", core::JsonNumber::from_unsigned(7)); },
+       true},
+      {"fraction",
+       [&](auto& g, auto&) { g.graphical_artifact_links[0].source_identity = identity("n", core::JsonNumber::from_float(0.5)); },
+       true},
+      {"number in a list",
+       [&](auto& g, auto&) { g.page_occurrences[0].source_identity = identity("l", std::vector<JsonValue>{JsonValue::integer(3)}); },
+       true},
+  };
+  for (const Case& c : cases) {
+    compiled_graph::CompiledSchematicGraph graph = testing::sample_graph();
+    std::vector<PhysicalPageMetadata> rows = {{"PO", "/P0", 0, "", "", "", "", ""}};
+    c.change(graph, rows);
+    const std::uint64_t length = measure_design_b0_graph_pair(graph, rows, UINT64_MAX).value();
+    const auto direct = convert_compiled_schematic_graph(graph, rows, length);
+    const auto text = read_back_compiled_schematic_graph(graph, rows, length);
+    ASSERT_EQ(direct.has_value(), c.converts) << c.name;
+    ASSERT_EQ(text.has_value(), c.converts) << c.name;
+    if (c.converts) {
+      EXPECT_EQ(direct->graph, text->graph) << c.name;
+      EXPECT_EQ(direct->physical_page_metadata, text->physical_page_metadata) << c.name;
+    } else {
+      EXPECT_EQ(direct.error().structured(), text.error().structured()) << c.name;
+      EXPECT_NE(direct.error().structured().find("at line 1 column"), std::string::npos) << c.name;
+    }
+    EXPECT_EQ(convert_compiled_schematic_graph(graph, rows, length - 1).error().structured(),
+              "LimitExceeded { phase: \"design_b0\", resource: \"json_output_bytes\", actual: " + std::to_string(length) +
+                  ", limit: " + std::to_string(length - 1) + ", source_identity: None }")
+        << c.name;
+  }
+  // The text turns the unsigned number into a 64-bit integer, and so does the copy.
+  compiled_graph::CompiledSchematicGraph graph = testing::sample_graph();
+  graph.graphical_artifact_links[0].source_identity = identity("n", core::JsonNumber::from_unsigned(7));
+  const auto copy = convert_compiled_schematic_graph(graph, std::vector<PhysicalPageMetadata>{}, UINT64_MAX).value();
+  EXPECT_EQ(std::get<std::int64_t>(*copy.graph.graphical_artifact_links[0].source_identity.find("n")), 7);
 }
 
 TEST(DesignB0Format, TheHierarchyReadsItsTenMembersStrictly) {

@@ -21,10 +21,17 @@ DesignResult<SchematicHierarchy> schematic_hierarchy_from_json_value(core::JsonV
 DesignResult<SchematicHierarchy> schematic_hierarchy_from_design(const compiled_design::CompiledDesign& design,
                                                                  const project::DesignLimits& limits);
 
-// Typed copies of a graph and its page metadata rows, made by writing the pair as one compact
-// text of exactly its measured length and reading that text back.
+// Typed copies of a graph and its page metadata rows, exactly what their compact text would
+// read back as: the pair is measured under the limit (its compact text may be no longer), and
+// copied directly when every text is well-formed UTF-8 and every source identity value has the
+// one form its text reads back as; otherwise the text is written and read back, for the
+// reader's value or its error.
 DesignResult<compiled_graph::projection_parts::GraphPair> convert_compiled_schematic_graph(
     const compiled_graph::CompiledSchematicGraph& graph, std::span<const PhysicalPageMetadata> rows, std::uint64_t limit);
+
+// The pair written as one compact text of the given measured length and read back.
+DesignResult<compiled_graph::projection_parts::GraphPair> read_back_compiled_schematic_graph(
+    const compiled_graph::CompiledSchematicGraph& graph, std::span<const PhysicalPageMetadata> rows, std::uint64_t length);
 
 // Reads a graph pair text; the reader's failure as its message with its place.
 DesignResult<compiled_graph::projection_parts::GraphPair> read_compiled_schematic_graph_pair(std::string_view text);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <tuple>
 
 #include "design/allocation_site.hpp"
 #include "design/budget.hpp"
@@ -97,9 +98,83 @@ DesignResult<void> collect_evidence(GraphProjectionState& state, const CompiledN
   return {};
 }
 
+// Whether two evidence sets hold the same keys.
+bool same_evidence(const TextSet& a, const TextSet& b) {
+  return &a == &b || (a.size() == b.size() && std::ranges::all_of(a, [&](const std::string& k) { return b.contains(k); }));
+}
+
+// For every candidate, the page group of its pages and the position of the first candidate with
+// the same evidence on the same pages (its own when it is the first). Candidates are ordered by
+// page group and an order-free digest of their keys, so that only sets of equal digest are
+// compared.
+struct EvidenceGroups {
+  std::vector<std::uint32_t> page_group_of;
+  std::vector<std::uint32_t> first_of;
+};
+
+DesignResult<EvidenceGroups> group_evidence(const std::vector<const CompiledNetRow*>& candidates,
+                                            const std::vector<const TextSet*>& evidence) {
+  EvidenceGroups groups;
+  std::unordered_map<const std::vector<std::string>*, std::uint32_t, PageListHash, PageListEqual> page_groups;
+  std::vector<std::uint64_t> digests;
+  std::vector<std::uint32_t> order;
+  std::vector<std::uint32_t> firsts;  // of the run of equal digests being walked
+  if (!platform::try_allocating([&] {
+    groups.page_group_of.resize(candidates.size());
+    groups.first_of.resize(candidates.size());
+    page_groups.reserve(candidates.size());
+    digests.resize(candidates.size());
+    order.resize(candidates.size());
+    for (std::size_t p = 0; p < candidates.size(); ++p) {
+      groups.page_group_of[p] = page_groups.try_emplace(&candidates[p]->physical_document_ids,
+                                                        static_cast<std::uint32_t>(page_groups.size()))
+                                    .first->second;
+    }
+  })) {
+    return std::unexpected(projection_allocation("local_net_redundancy_index", candidates.size()));
+  }
+  for (std::size_t p = 0; p < candidates.size(); ++p) {
+    std::uint64_t digest = evidence[p]->size();
+    for (const std::string& key : *evidence[p]) {
+      const std::uint64_t word = hash_bytes(key);
+      digest += hash_words(std::span<const std::uint64_t>(&word, 1));
+    }
+    digests[p] = digest;
+    order[p] = static_cast<std::uint32_t>(p);
+  }
+  std::ranges::sort(order, [&](std::uint32_t a, std::uint32_t b) {
+    return std::tie(groups.page_group_of[a], digests[a], a) < std::tie(groups.page_group_of[b], digests[b], b);
+  });
+  for (std::size_t at = 0; at < order.size();) {
+    const std::uint32_t head = order[at];
+    firsts.clear();
+    for (; at < order.size() && groups.page_group_of[order[at]] == groups.page_group_of[head] &&
+           digests[order[at]] == digests[head];
+         ++at) {
+      const std::uint32_t p = order[at];
+      const auto same = std::ranges::find_if(firsts, [&](std::uint32_t f) { return same_evidence(*evidence[f], *evidence[p]); });
+      if (same != firsts.end()) {
+        groups.first_of[p] = *same;
+        continue;
+      }
+      if (!platform::try_allocating([&] {
+        firsts.push_back(p);
+      })) {
+        return std::unexpected(projection_allocation("local_net_redundancy_index", 1));
+      }
+      groups.first_of[p] = p;
+    }
+  }
+  return groups;
+}
+
 // The flag of every candidate: true when another candidate of the same pages covers its
-// evidence. Each net is compared only with the nets of its smallest bucket, and the number of
-// comparisons is charged to the candidate-test ceiling before they are made.
+// evidence. Candidates with one evidence set on the same pages are one group, and each but the
+// first is covered by that first, the one candidate its group yields. A bucket holds the first
+// of every group with its key; the first of a group is compared only with the others of its
+// smallest bucket, and one of another set with no more keys cannot cover it. The candidates
+// yielded, times the net's evidence count, are charged to the candidate-test ceiling before any
+// is compared.
 DesignResult<std::vector<bool>> redundancy_flags(GraphProjectionState& state,
                                                  const std::vector<const CompiledNetRow*>& candidates,
                                                  const std::vector<const TextSet*>& evidence, std::uint64_t& tests) {
@@ -113,24 +188,21 @@ DesignResult<std::vector<bool>> redundancy_flags(GraphProjectionState& state,
         limit_exceeded(kGraphProjectionPhase, "local_net_redundancy_index_entries", *entry_count, ceiling));
   }
 
-  std::unordered_map<const std::vector<std::string>*, std::uint32_t, PageListHash, PageListEqual> page_groups;
-  std::vector<std::uint32_t> group_of(candidates.size());
+  auto groups = group_evidence(candidates, evidence);
+  if (!groups) return platform::forward_error(groups);
   std::unordered_map<BucketKey, std::vector<std::uint32_t>, BucketKeyHash> buckets;
   if (!platform::try_allocating([&] {
-    page_groups.reserve(candidates.size());
     buckets.reserve(*entry_count);
   })) {
     return std::unexpected(projection_allocation("local_net_redundancy_index", *entry_count));
   }
-  for (std::size_t p = 0; p < candidates.size(); ++p) {
+  for (std::uint32_t p = 0; p < candidates.size(); ++p) {
+    if (groups->first_of[p] != p) continue;
     if (!platform::try_allocating([&] {
-      group_of[p] = page_groups.try_emplace(&candidates[p]->physical_document_ids,
-                                            static_cast<std::uint32_t>(page_groups.size()))
-                        .first->second;
       for (const std::string& key : *evidence[p]) {
-        std::vector<std::uint32_t>& bucket = buckets[BucketKey{group_of[p], key}];
+        std::vector<std::uint32_t>& bucket = buckets[BucketKey{groups->page_group_of[p], key}];
         if (bucket.capacity() == 0) bucket.reserve(4);
-        bucket.push_back(static_cast<std::uint32_t>(p));
+        bucket.push_back(p);
       }
     })) {
       return std::unexpected(projection_allocation("local_net_redundancy_bucket", 1));
@@ -148,29 +220,29 @@ DesignResult<std::vector<bool>> redundancy_flags(GraphProjectionState& state,
       flags.push_back(true);
       continue;
     }
+    const bool first = groups->first_of[i] == i;
     const std::vector<std::uint32_t>* smallest = nullptr;
-    for (const std::string& key : mine) {
-      const std::vector<std::uint32_t>& bucket = buckets.find(BucketKey{group_of[i], key})->second;
-      if (smallest == nullptr || bucket.size() < smallest->size()) smallest = &bucket;
+    if (first) {
+      for (const std::string& key : mine) {
+        const std::vector<std::uint32_t>& bucket = buckets.find(BucketKey{groups->page_group_of[i], key})->second;
+        if (smallest == nullptr || bucket.size() < smallest->size()) smallest = &bucket;
+      }
     }
+    const std::uint64_t yielded = first ? smallest->size() - 1 : 1;
     std::uint64_t product = 0;
-    if (__builtin_mul_overflow(static_cast<std::uint64_t>(smallest->size() - 1), mine.size(), &product) ||
-        __builtin_add_overflow(total, product, &total)) {
+    if (__builtin_mul_overflow(yielded, mine.size(), &product) || __builtin_add_overflow(total, product, &total)) {
       return std::unexpected(projection_count_overflow());
     }
     if (total > ceiling) {
       return std::unexpected(limit_exceeded(kGraphProjectionPhase, "local_net_redundancy_candidate_tests", total, ceiling));
     }
-    bool redundant = false;
-    for (const std::uint32_t j : *smallest) {
-      if (j == i) continue;
-      const TextSet& theirs = *evidence[j];
-      if (mine.size() > theirs.size()) continue;
-      const bool covered = std::all_of(mine.begin(), mine.end(), [&](const std::string& k) { return theirs.contains(k); });
-      if (covered && (j < i || mine.size() < theirs.size())) {
-        redundant = true;
-        break;
-      }
+    bool redundant = !first;
+    for (std::size_t k = 0; first && k < smallest->size() && !redundant; ++k) {
+      const std::uint32_t other = (*smallest)[k];
+      if (other == i) continue;
+      const TextSet& theirs = *evidence[other];
+      if (mine.size() >= theirs.size()) continue;
+      redundant = std::ranges::all_of(mine, [&](const std::string& key) { return theirs.contains(key); });
     }
     flags.push_back(redundant);
   }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <set>
 
 #include "design/compiled_graph/projection_parts/projection_test_support.hpp"
@@ -134,24 +136,79 @@ TEST(LocalNets, ComparisonsAreChargedBeforeTheyAreMade) {
   ASSERT_TRUE(measured.run());
   EXPECT_EQ(measured.state.candidate_test_count, 4u);
 
-  // Five nets of one key: each is charged four comparisons, 20 in all, though the first
-  // comparison of each already decides it.
+  // Five nets of one key: the first stands for the other four, and each of them yields that
+  // one candidate alone, 4 comparisons in all.
   std::vector<CompiledNetRow> same;
   for (int i = 0; i < 5; ++i) same.push_back(local_net("S" + std::to_string(i), "d", {}, {"k"}));
+  Projection five(same);
+  ASSERT_TRUE(five.run());
+  EXPECT_EQ(five.row_names(), std::vector<std::string>{"S0@Pd0"});
+  EXPECT_EQ(five.state.candidate_test_count, 4u);
+
+  // Every pair of five keys: each net's smallest bucket holds four nets, so each is charged three
+  // comparisons for each of its two keys, 60 in all over 20 index entries, though none covers
+  // another.
+  std::vector<CompiledNetRow> pairs;
+  for (char a = 'a'; a < 'e'; ++a) {
+    for (char b = static_cast<char>(a + 1); b <= 'e'; ++b) {
+      pairs.push_back(local_net(std::string{a, b}, "d", {}, {std::string(1, a), std::string(1, b)}));
+    }
+  }
   project::DesignLimits limits;
-  limits.name_resolution_candidate_tests = 20;
-  Projection exact(same, limits);
+  limits.name_resolution_candidate_tests = 60;
+  Projection exact(pairs, limits);
   ASSERT_TRUE(exact.run());
-  EXPECT_EQ(exact.row_names(), std::vector<std::string>{"S0@Pd0"});
-  limits.name_resolution_candidate_tests = 19;
-  Projection over(same, limits);
+  EXPECT_EQ(exact.stage.linked_nets.size(), 10u);
+  limits.name_resolution_candidate_tests = 59;
+  Projection over(pairs, limits);
   EXPECT_EQ(over.run().error().structured(),
-            R"(LimitExceeded { phase: "compiled_schematic_graph_projection", resource: "local_net_redundancy_candidate_tests", actual: 20, limit: 19, source_identity: None })");
+            R"(LimitExceeded { phase: "compiled_schematic_graph_projection", resource: "local_net_redundancy_candidate_tests", actual: 60, limit: 59, source_identity: None })");
 
   limits.name_resolution_candidate_tests = 13;  // 14 evidence keys in all
   Projection too_many(nets, limits);
   EXPECT_EQ(too_many.run().error().structured(),
             R"(LimitExceeded { phase: "compiled_schematic_graph_projection", resource: "local_net_redundancy_index_entries", actual: 14, limit: 13, source_identity: None })");
+}
+
+TEST(LocalNets, TheSearchYieldsCandidatesLinearlyInTheMembersOfOneBus) {
+  // Every member of a bus holds the bus's drawing elements and nothing else: each is covered by
+  // the first, and the comparisons charged grow with the members, not with their pairs.
+  for (const int members : {1000, 2000}) {
+    std::vector<CompiledNetRow> nets;
+    for (int i = 0; i < members; ++i) nets.push_back(local_net("D" + std::to_string(i), "d", {}, {"bus", "label", "port"}));
+    Projection p(nets);
+    ASSERT_TRUE(p.run());
+    EXPECT_EQ(p.row_names(), std::vector<std::string>{"D0@Pd0"});
+    EXPECT_EQ(p.state.candidate_test_count, 3u * (members - 1));
+  }
+}
+
+// The nets left are those of the rule itself, over every pair: a net goes when another net of
+// its page holds all of its evidence and more, or the same and comes earlier.
+TEST(LocalNets, TheNetsLeftAreThoseNoOtherNetCovers) {
+  std::mt19937 random(7);
+  std::vector<CompiledNetRow> nets;
+  std::vector<std::set<std::string>> evidence;
+  for (int i = 0; i < 300; ++i) {
+    std::vector<std::string> items;
+    const int count = static_cast<int>(random() % 4);
+    for (int k = 0; k < count; ++k) items.push_back("e" + std::to_string(random() % 6));
+    nets.push_back(local_net("N" + std::to_string(i), random() % 2 ? "d1" : "d2", {}, items));
+    evidence.emplace_back(items.begin(), items.end());
+  }
+  std::vector<std::string> expected;
+  for (std::size_t i = 0; i < nets.size(); ++i) {
+    bool covered = evidence[i].empty();
+    for (std::size_t j = 0; j < nets.size() && !covered; ++j) {
+      covered = j != i && nets[j].physical_document_ids == nets[i].physical_document_ids &&
+                std::ranges::includes(evidence[j], evidence[i]) && (j < i || evidence[i].size() < evidence[j].size());
+    }
+    if (!covered) expected.push_back(nets[i].id);
+  }
+  Projection p(nets);
+  ASSERT_TRUE(p.run());
+  EXPECT_EQ(p.stage.linked_nets, expected);
+  EXPECT_GT(expected.size(), 10u);
 }
 
 TEST(LocalNets, ABusMemberOfSeveralPagesIsRefusedEvenWhenRedundant) {
