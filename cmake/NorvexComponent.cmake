@@ -21,7 +21,8 @@
 # NORVEX_UNITY=ON compiles the sources of each library, test binary and the benchmarks in
 # batches of NORVEX_UNITY_BATCH_SIZE files, each batch one translation unit: the common headers
 # are parsed once per batch instead of once per source. Sources keep their file-local names
-# distinct so that any of them can share a batch.
+# distinct so that any of them can share a batch: two same-named helpers with different
+# parameters do not clash there but become overloads, and a call may take the other file's.
 #
 # Batches hide a missing include: an earlier source of the batch has already brought it in.
 # NORVEX_INCLUDE_CHECK=ON adds, for each component, norvex_<NAME>_include_check: each library
@@ -37,10 +38,10 @@ set(NORVEX_UNITY_BATCH_SIZE 16 CACHE STRING "Number of sources per batch when NO
 option(NORVEX_INCLUDE_CHECK "Check that every source and header of each component includes what it uses" OFF)
 set(NORVEX_TEST_FILES_PER_SHARD 40 CACHE STRING "Test sources per ctest entry of a component's test binary")
 set(norvex_pch_dir ${CMAKE_CURRENT_LIST_DIR}/pch)
-# The sanitized test build compiles the libraries (and the test helpers) at -O1, the level the
-# address sanitizer is meant for: the tests spend most of their time inside library code, which
-# runs several times faster so, while the test sources, run once each, stay at -O0, the cheaper
-# compile. Assertions stay (no NDEBUG) and frame pointers stay for the sanitizers' stacks.
+# The sanitized test build compiles the libraries and the test helpers at -O1, the level the
+# address sanitizer is meant for: the tests spend most of their run time in library code, which
+# runs two to four times faster so. The test sources, most lines run once, stay at -O0, which
+# compiles cheaper. Assertions (no NDEBUG) and frame pointers stay for the sanitizers' reports.
 set(norvex_library_optimisation)
 if(NORVEX_SANITIZE)
   set(norvex_library_optimisation $<$<CONFIG:Debug>:-O1>)
