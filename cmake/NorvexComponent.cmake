@@ -21,7 +21,8 @@
 # NORVEX_UNITY=ON compiles the sources of each library, test binary and the benchmarks in
 # batches of NORVEX_UNITY_BATCH_SIZE files, each batch one translation unit: the common headers
 # are parsed once per batch instead of once per source. Sources keep their file-local names
-# distinct so that any of them can share a batch.
+# distinct so that any of them can share a batch: two same-named helpers with different
+# parameters do not clash there but become overloads, and a call may take the other file's.
 #
 # Batches hide a missing include: an earlier source of the batch has already brought it in.
 # NORVEX_INCLUDE_CHECK=ON adds, for each component, norvex_<NAME>_include_check: each library
@@ -33,10 +34,18 @@
 # beside each other instead of one binary running alone at the end.
 option(NORVEX_PCH "Precompile the common headers of each component" ON)
 option(NORVEX_UNITY "Compile the sources of each target in batches, one translation unit each" OFF)
-set(NORVEX_UNITY_BATCH_SIZE 8 CACHE STRING "Number of sources per batch when NORVEX_UNITY is ON")
+set(NORVEX_UNITY_BATCH_SIZE 16 CACHE STRING "Number of sources per batch when NORVEX_UNITY is ON")
 option(NORVEX_INCLUDE_CHECK "Check that every source and header of each component includes what it uses" OFF)
 set(NORVEX_TEST_FILES_PER_SHARD 40 CACHE STRING "Test sources per ctest entry of a component's test binary")
 set(norvex_pch_dir ${CMAKE_CURRENT_LIST_DIR}/pch)
+# The sanitized test build compiles the libraries and the test helpers at -O1, the level the
+# address sanitizer is meant for: the tests spend most of their run time in library code, which
+# runs two to four times faster so. The test sources, most lines run once, stay at -O0, which
+# compiles cheaper. Assertions (no NDEBUG) and frame pointers stay for the sanitizers' reports.
+set(norvex_library_optimisation)
+if(NORVEX_SANITIZE)
+  set(norvex_library_optimisation $<$<CONFIG:Debug>:-O1>)
+endif()
 
 function(norvex_precompile target header)
   if(NORVEX_PCH)
@@ -103,6 +112,8 @@ function(norvex_include_check name sources)
   if(NORVEX_PCH)
     target_precompile_headers(${target} REUSE_FROM norvex_${name})
   endif()
+  # The library's flags, which its precompiled headers were made with.
+  target_compile_options(${target} PRIVATE ${norvex_library_optimisation})
   # Test helpers among the headers need GoogleTest and what the component's tests are given,
   # also where a component adds to that after this call.
   target_link_libraries(${target} PRIVATE norvex_${name} GTest::gtest GTest::gmock)
@@ -137,6 +148,7 @@ function(norvex_component name)
   add_library(norvex_${name} STATIC ${lib_sources})
   target_include_directories(norvex_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(norvex_${name} PUBLIC ${ARG_DEPENDS})
+  target_compile_options(norvex_${name} PRIVATE ${norvex_library_optimisation})
   norvex_precompile(norvex_${name} norvex_common.hpp)
   norvex_unity(norvex_${name})
 
@@ -146,6 +158,7 @@ function(norvex_component name)
     add_library(${support_library} STATIC EXCLUDE_FROM_ALL ${support_sources})
     # Helpers may check as they build a fixture, so whatever links them links the test framework.
     target_link_libraries(${support_library} PUBLIC norvex_${name} GTest::gtest)
+    target_compile_options(${support_library} PRIVATE ${norvex_library_optimisation})
     norvex_unity(${support_library})
   endif()
 

@@ -42,7 +42,7 @@ namespace {
 namespace fs = std::filesystem;
 using V = sch::SchRecordVariant;
 
-std::vector<Slot> owner_chain(const SourceDocument& model, Slot slot) {
+std::vector<Slot> text_owner_chain(const SourceDocument& model, Slot slot) {
   std::vector<Slot> chain = {slot};
   for (Slot at = slot; at < model.owners.size() && model.owners[at].present && model.owners[at].slot != 0;) {
     at = model.owners[at].slot;
@@ -167,7 +167,7 @@ TEST(NativeTextsRealProject, EveryPinLabelFrameNoteAndDesignatorDrawsAndValidate
       const std::string& name = *family;
       PaintSink sink = *PaintSink::set_header(paint_ir::testing::letter_header());
       ASSERT_TRUE(sink.begin_group(paint_ir::PaintGroupKind::Root, paint_ir::PaintPass::Ordinary, std::nullopt));
-      const std::vector<Slot> chain = owner_chain(*model, slot);
+      const std::vector<Slot> chain = text_owner_chain(*model, slot);
       for (const Slot group : chain) {
         ASSERT_TRUE(begin_source_group(group, view.source_links, view_slot_count(view), sink)) << slot;
       }
@@ -208,7 +208,7 @@ TEST(NativeTextsRealProject, EachSheetsTextsDrawAsOnePage) {
     ASSERT_TRUE(sink.begin_group(paint_ir::PaintGroupKind::Root, paint_ir::PaintPass::Ordinary, std::nullopt));
     for (Slot slot = 1; slot < model->slot_count(); ++slot) {
       if (!text_family(*model, slot)) continue;
-      const std::vector<Slot> chain = owner_chain(*model, slot);
+      const std::vector<Slot> chain = text_owner_chain(*model, slot);
       for (const Slot group : chain) ASSERT_TRUE(begin_source_group(group, view.source_links, view_slot_count(view), sink));
       const sch::SchRecord& record = *model->record(slot);
       const auto painted = paint_text_item(slot, record, owning_component(*model, slot), view, fonts, sink);

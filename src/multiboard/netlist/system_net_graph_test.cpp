@@ -19,7 +19,7 @@ using namespace mbsdoc::testing;
 using namespace netlist::testing;
 using project::ChildJoinReason;
 
-ObjectId id(std::vector<std::int32_t> path) { return {"SYS", std::move(path)}; }
+ObjectId path_id(std::vector<std::int32_t> path) { return {"SYS", std::move(path)}; }
 
 project::NetGraphPin keyed_pin(ObjectId pin, ObjectId module, std::optional<std::string> net) {
   project::NetGraphPin row;
@@ -38,14 +38,14 @@ project::NetGraphPin keyed_pin(ObjectId pin, ObjectId module, std::optional<std:
 }
 
 TEST(NetlistClosure, LinksChainAndSharedBoardNetsJoinWithinOneModuleOnly) {
-  const ObjectId a = id({1, 1, 1}), b = id({1, 1, 2}), c = id({1, 1, 3}), d = id({1, 1, 4});
+  const ObjectId a = path_id({1, 1, 1}), b = path_id({1, 1, 2}), c = path_id({1, 1, 3}), d = path_id({1, 1, 4});
   std::vector<project::NetGraphPin> pins(4);
   for (std::size_t i = 0; i < 4; ++i) pins[i].pin_id = std::vector{d, c, b, a}[i];
   std::vector<project::NetGraphLink> links(2);
-  links[0].id = id({9, 1});
+  links[0].id = path_id({9, 1});
   links[0].members = {a, b, c};
   links[0].name = "L";
-  links[1].id = id({9, 2});
+  links[1].id = path_id({9, 2});
   links[1].members = {c, d};
   links[1].name = "L";
   auto nets = close_system_nets(pins, links, {});
@@ -56,9 +56,9 @@ TEST(NetlistClosure, LinksChainAndSharedBoardNetsJoinWithinOneModuleOnly) {
 
   // Two pins of one module on one named board net: one net with the key once. The same net
   // through a second module stays apart; an unnamed board net joins nothing.
-  const ObjectId m1 = id({1}), m2 = id({2});
-  std::vector<project::NetGraphPin> keyed = {keyed_pin(id({1, 5, 1}), m1, "SIG"), keyed_pin(id({1, 5, 2}), m1, "SIG"),
-                                             keyed_pin(id({2, 5, 1}), m2, "SIG"), keyed_pin(id({2, 5, 2}), m2, std::nullopt)};
+  const ObjectId m1 = path_id({1}), m2 = path_id({2});
+  std::vector<project::NetGraphPin> keyed = {keyed_pin(path_id({1, 5, 1}), m1, "SIG"), keyed_pin(path_id({1, 5, 2}), m1, "SIG"),
+                                             keyed_pin(path_id({2, 5, 1}), m2, "SIG"), keyed_pin(path_id({2, 5, 2}), m2, std::nullopt)};
   project::ChildNetFacts facts;
   facts.label = "B/B.PrjPcb";
   facts.net_key = "N1";
@@ -69,7 +69,7 @@ TEST(NetlistClosure, LinksChainAndSharedBoardNetsJoinWithinOneModuleOnly) {
   EXPECT_EQ(nets[0].pins.size(), 2u);
   ASSERT_EQ(nets[0].child_net_keys.size(), 1u);
   EXPECT_EQ(nets[0].child_net_keys[0].module_id, m1);
-  EXPECT_EQ(nets[1].pins, std::vector{id({2, 5, 1})});
+  EXPECT_EQ(nets[1].pins, std::vector{path_id({2, 5, 1})});
   ASSERT_EQ(nets[1].names.size(), 2u);
   EXPECT_EQ(nets[1].names[0].name, "SIG");
   EXPECT_EQ(nets[1].names[1].name, "SIG_LABEL");
@@ -181,7 +181,7 @@ Json connector_module(std::int64_t module, std::initializer_list<Json> pins) {
 
 project::ModuleResolution resolved_to_power(std::int32_t module) {
   project::ModuleResolution resolution;
-  resolution.module_id = id({module});
+  resolution.module_id = path_id({module});
   prjmbd::PrjMbdMember member;
   member.normalized_path = "Power/Power.PrjPcb";
   member.resolved_path = "/w/Power/Power.PrjPcb";

@@ -14,7 +14,7 @@ using pcb::testing::record;
 
 // Frames that decode: a Pad with a 118-byte main payload, a Via, a Text with a code-page string
 // and a wide-string index, a Region with a three-vertex contour.
-std::string pad(std::uint16_t net) {
+std::string pad_on_net(std::uint16_t net) {
   Payload main(118);
   main.put<std::uint8_t>(0, 1).put<std::uint16_t>(3, net).put<std::uint16_t>(7, 2);
   return record(2, {"\x02" "A1", std::string(1, '\0'), "\x04|&|0", std::string(1, '\0'), main, ""});
@@ -41,12 +41,12 @@ PcbDocument board(std::initializer_list<std::pair<std::string, std::string>> str
 std::string header(std::uint32_t count) { return pcb::testing::u32(count); }
 
 TEST(DocumentIterators, PadsSkipOtherKindsAndKeepTheirSectionPositions) {
-  const PcbDocument document = board({{"Pads6/Header", header(3)}, {"Pads6/Data", pad(7) + track() + pad(9)}});
+  const PcbDocument document = board({{"Pads6/Header", header(3)}, {"Pads6/Data", pad_on_net(7) + track() + pad_on_net(9)}});
   std::optional<PcbError> slot;
   DocumentPadIter pads(document, slot);
   std::vector<std::uint64_t> offsets;
   while (auto p = next_document_pad(pads)) offsets.push_back(p->source.byte_offset);
-  EXPECT_EQ(offsets, (std::vector<std::uint64_t>{0, pad(7).size() + track().size()}));
+  EXPECT_EQ(offsets, (std::vector<std::uint64_t>{0, pad_on_net(7).size() + track().size()}));
   EXPECT_FALSE(slot);
   EXPECT_FALSE(next_document_pad(pads));
 }

@@ -61,12 +61,12 @@ TEST(PowerPortPainter, StandardFiguresTurnWithTheOrientation) {
   EXPECT_FALSE(is_bus_power_text("D[0]..7"));
 }
 
-struct Fixture {
+struct PowerPortFixture {
   testing::ContactPage page{testing::TestPage::make({})};
   sch::FontTable font_table;
   FontRegistry fonts = FontRegistry::with_native_frame(font_table);
   PaintSink sink = testing::test_sink();
-  Fixture() {
+  PowerPortFixture() {
     page.page->owned[0]->get_if<V::Sheet>()->area_color.value = 0xFFFFFF;
     (void)sink.begin_group(paint_ir::PaintGroupKind::Root, paint_ir::PaintPass::Ordinary, std::nullopt);
   }
@@ -103,7 +103,7 @@ TEST(PowerPortPainter, FigureThenTextThenStem) {
            {"hidden text draws none", 2, 1, false, {"line", "line"}},
            {"four lines, text below", 4, 3, true, {"line", "line", "line", "line", "text", "line"}},
        }) {
-    Fixture f;
+    PowerPortFixture f;
     const Slot slot = f.power(c.style, c.orientation, c.shown, "VCC");
     ASSERT_EQ(render_outcome(paint_power_port(f.page.page->document, slot, f.page.page->view, f.fonts, f.sink)), "")
         << c.name;
@@ -114,7 +114,7 @@ TEST(PowerPortPainter, FigureThenTextThenStem) {
 }
 
 TEST(PowerPortPainter, Refusals) {
-  Fixture f;
+  PowerPortFixture f;
   const Slot custom = f.power(0, 0, true, "GND", true);
   EXPECT_EQ(render_outcome(paint_power_port(f.page.page->document, custom, f.page.page->view, f.fonts, f.sink)),
             "source custom Power prepaint state is absent");
