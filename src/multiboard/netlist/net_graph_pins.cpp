@@ -97,12 +97,12 @@ std::optional<ObjectId> SnapshotNameResolver::harness_far_end(const mbsdoc::Logi
 const LogicalPin* SnapshotNameResolver::next_pin(const LogicalPin& pin, bool& routed) {
   routed = false;
   const auto& graph = document_.graph;
-  const mbsdoc::LogicalEntry* entry = mbsdoc::find_entry_of_pin(graph, mbsdoc::format_object_id(pin.id));
+  const mbsdoc::LogicalEntry* entry = mbsdoc::find_entry_of_pin(graph, mbsdoc::object_id_key_text(pin.id));
   if (entry == nullptr) return nullptr;
   if (entry->is_connection_entry && entry->is_system) {
     if (const auto far = harness_far_end(*entry, pin.id)) {
       routed = true;
-      return mbsdoc::find_pin_by_key(graph, mbsdoc::format_object_id(*far));
+      return mbsdoc::find_pin_by_key(graph, mbsdoc::object_id_key_text(*far));
     }
   }
   const auto entries = entries_connections_.find(entry->id);
@@ -116,12 +116,12 @@ const LogicalPin* SnapshotNameResolver::next_pin(const LogicalPin& pin, bool& ro
       if (*end && **end != pin.id) others.push_back(**end);
     }
     if (others.size() != 1) return nullptr;
-    const mbsdoc::LogicalEntry* other_entry = mbsdoc::find_entry_of_pin(graph, mbsdoc::format_object_id(others[0]));
+    const mbsdoc::LogicalEntry* other_entry = mbsdoc::find_entry_of_pin(graph, mbsdoc::object_id_key_text(others[0]));
     if (other_entry == nullptr || !other_entry->is_inter_connection) return nullptr;
     const auto far = harness_far_end(*other_entry, others[0]);
     if (!far) return nullptr;
     routed = true;
-    return mbsdoc::find_pin_by_key(graph, mbsdoc::format_object_id(*far));
+    return mbsdoc::find_pin_by_key(graph, mbsdoc::object_id_key_text(*far));
   }
   return nullptr;
 }
@@ -179,7 +179,7 @@ project::NetGraphLink build_link(const LogicalPhysicalConnection& physical, cons
   for (const auto* end : {&pair.pin1.pin, &pair.pin2.pin}) {
     if (!*end) continue;
     link.members.push_back(**end);
-    if (const LogicalPin* pin = mbsdoc::find_pin_by_key(graph, mbsdoc::format_object_id(**end))) {
+    if (const LogicalPin* pin = mbsdoc::find_pin_by_key(graph, mbsdoc::object_id_key_text(**end))) {
       if (auto name = resolver.resolve(*pin)) names.push_back(std::move(*name));
     }
   }
@@ -212,7 +212,7 @@ std::vector<project::EntryCoverage> entry_coverage(const mbsdoc::LogicalGraph& g
                                                    const std::unordered_set<ObjectId, mbsdoc::ObjectIdHash>& linked) {
   std::vector<project::EntryCoverage> rows;
   for (const ObjectId& id : entry_ids) {
-    const mbsdoc::LogicalEntry* entry = mbsdoc::find_entry_by_key(graph, mbsdoc::format_object_id(id));
+    const mbsdoc::LogicalEntry* entry = mbsdoc::find_entry_by_key(graph, mbsdoc::object_id_key_text(id));
     if (entry == nullptr) continue;
     project::EntryCoverage row{entry->id, 0, entry->pins.size()};
     for (const ObjectId& pin : entry->pins) row.linked_pins += linked.contains(pin) ? 1 : 0;
@@ -231,7 +231,7 @@ void emit_pins(const Owner& owner, const mbsdoc::LogicalGraph& graph, SnapshotNa
       row.pin_id = pin.id;
       row.owner_id = owner.id;
       if (const auto links = pin_links.find(pin.id); links != pin_links.end()) row.links = links->second;
-      if (const mbsdoc::LogicalEntry* entry = mbsdoc::find_entry_of_pin(graph, mbsdoc::format_object_id(pin.id))) {
+      if (const mbsdoc::LogicalEntry* entry = mbsdoc::find_entry_of_pin(graph, mbsdoc::object_id_key_text(pin.id))) {
         row.entry_id = entry->id;
       }
       row.pin_number = pin.number;
