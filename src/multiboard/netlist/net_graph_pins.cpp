@@ -126,21 +126,32 @@ const LogicalPin* SnapshotNameResolver::next_pin(const LogicalPin& pin, bool& ro
   return nullptr;
 }
 
+std::size_t SnapshotNameResolver::state_of(const ObjectId& pin) {
+  const auto [position, entered] = pins_.intern(pin);
+  if (entered) states_.emplace_back();
+  return position;
+}
+
+const SnapshotNameResolver::PinState* SnapshotNameResolver::known_state(const ObjectId& pin) const {
+  const auto position = pins_.find(pin);
+  return position && states_[*position].known ? &states_[*position] : nullptr;
+}
+
 std::optional<std::string> SnapshotNameResolver::resolve(const LogicalPin& start) {
-  if (!memo_.contains(start.id)) {
+  if (known_state(start.id) == nullptr) {
     std::vector<ObjectId> chain;
     std::unordered_set<ObjectId, mbsdoc::ObjectIdHash> visited;
     std::optional<std::string> result;
     bool looped = false;
     const LogicalPin* pin = &start;
     while (true) {
-      if (const auto known = memo_.find(pin->id); known != memo_.end()) {
-        result = known->second;
-        looped = cycle_pins_.contains(pin->id);
+      if (const PinState* known = known_state(pin->id)) {
+        result = known->name;
+        looped = known->cycle;
         break;
       }
       if (!has_stored_name(*pin)) {
-        memo_.emplace(pin->id, std::nullopt);
+        states_[state_of(pin->id)].known = true;
         break;
       }
       if (visited.contains(pin->id)) {
@@ -151,7 +162,9 @@ std::optional<std::string> SnapshotNameResolver::resolve(const LogicalPin& start
       const LogicalPin* next = next_pin(*pin, routed);
       if (next == nullptr) {
         result = stored_pin_name(*pin);
-        memo_.insert_or_assign(pin->id, result);
+        PinState& state = states_[state_of(pin->id)];
+        state.known = true;
+        state.name = result;
         break;
       }
       visited.insert(pin->id);
@@ -159,13 +172,18 @@ std::optional<std::string> SnapshotNameResolver::resolve(const LogicalPin& start
       pin = next;
     }
     for (const ObjectId& id : chain) {
-      if (looped) cycle_pins_.insert(id);
-      memo_.insert_or_assign(id, result);
+      PinState& state = states_[state_of(id)];
+      state.cycle = state.cycle || looped;
+      state.known = true;
+      state.name = result;
     }
   }
-  if (cycle_pins_.contains(start.id) && reported_.insert(start.id).second) report_list_.push_back(start.id);
-  const auto found = memo_.find(start.id);
-  return found == memo_.end() ? std::nullopt : found->second;
+  PinState& state = states_[state_of(start.id)];
+  if (state.cycle && !state.reported) {
+    state.reported = true;
+    report_list_.push_back(start.id);
+  }
+  return state.known ? state.name : std::nullopt;
 }
 
 namespace {

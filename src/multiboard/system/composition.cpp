@@ -201,7 +201,7 @@ SystemCommandResult<project::SystemComposition> compose_boards(const project::Sy
   std::string pin_texts;
   std::vector<std::size_t> pin_text_end(pins.size());
   for (std::size_t i = 0; i < pins.size(); ++i) {
-    pin_texts += mbsdoc::format_object_id(pins[i].pin_id);
+    pin_texts += mbsdoc::object_id_key_text(pins[i].pin_id);
     pin_text_end[i] = pin_texts.size();
   }
   const auto pin_text = [&](std::size_t i) {

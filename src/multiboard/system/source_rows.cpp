@@ -180,7 +180,7 @@ jo::SystemSource project_system_sources(const project::MultiboardProject& projec
     row.pin_name = pin.pin_name;
     row.snapshot_name = pin.snapshot_name;
     row.resolved_snapshot_name = pin.resolved_snapshot_name;
-    const std::string pin_key = mbsdoc::format_object_id(pin.pin_id);
+    const std::string_view pin_key = mbsdoc::object_id_key_text(pin.pin_id);
     row.child_binding = child_binding(endpoint_of(pin_key), owner);
     if (const std::string* net = net_of(pin_key)) {
       row.system_net_binding = jo::ExactNet{*net};
@@ -209,7 +209,7 @@ jo::SystemSource project_system_sources(const project::MultiboardProject& projec
       row.physical_connection_source_key = physical_key;
       row.system_net_binding = jo::Unresolved{"Native link has no admitted canonical System membership"};
       for (const ObjectId& pin : link->members) {
-        if (const std::string* net = net_of(mbsdoc::format_object_id(pin))) {
+        if (const std::string* net = net_of(mbsdoc::object_id_key_text(pin))) {
           row.system_net_binding = jo::ExactNet{*net};
           break;
         }
