@@ -96,7 +96,7 @@ void report_pins_of_several_entries(LogicalReadContext& context) {
   }
 }
 
-void add_object_link(std::unordered_map<std::string, std::vector<ObjectId>>& links, const ObjectId& key,
+void add_object_link(KeyTextMap<std::vector<ObjectId>>& links, const ObjectId& key,
                      const ObjectId& value) {
   links[format_object_id(key)].push_back(value);
 }

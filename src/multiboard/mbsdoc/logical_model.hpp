@@ -7,7 +7,9 @@
 
 #include <cstdint>
 #include <optional>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <unordered_map>
 #include <utility>
@@ -286,6 +288,15 @@ struct PinPairPlace {
   std::size_t physical_connection;
 };
 
+// The hasher of the id maps: the standard hash of the key text, which also finds a stored key
+// by a view of it, so that a lookup copies no key.
+struct KeyTextHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+template <class Value>
+using KeyTextMap = std::unordered_map<std::string, Value, KeyTextHash, std::equal_to<>>;
+
 struct LogicalGraph {
   std::string scope;
   std::vector<LogicalParameter> parameters;
@@ -300,15 +311,15 @@ struct LogicalGraph {
   bool complete = true;
 
   // Id maps by key text; only looked up, never walked in hash order.
-  std::unordered_map<std::string, std::size_t> module_index;
-  std::unordered_map<std::string, std::size_t> connection_index;
-  std::unordered_map<std::string, ComponentPlace> component_index;
-  std::unordered_map<std::string, PinPlace> pin_index;
-  std::unordered_map<std::string, EntryPlace> entry_index;
-  std::unordered_map<std::string, PinPairPlace> pin_pair_index;
-  std::unordered_map<std::string, std::vector<ObjectId>> pin_pair_links;
-  std::unordered_map<std::string, std::vector<ObjectId>> entry_links;
-  std::unordered_map<std::string, ObjectId> entry_of_pin;
+  KeyTextMap<std::size_t> module_index;
+  KeyTextMap<std::size_t> connection_index;
+  KeyTextMap<ComponentPlace> component_index;
+  KeyTextMap<PinPlace> pin_index;
+  KeyTextMap<EntryPlace> entry_index;
+  KeyTextMap<PinPairPlace> pin_pair_index;
+  KeyTextMap<std::vector<ObjectId>> pin_pair_links;
+  KeyTextMap<std::vector<ObjectId>> entry_links;
+  KeyTextMap<ObjectId> entry_of_pin;
 };
 
 // All entries connections of a connection: entries_connections, then the inter-connected

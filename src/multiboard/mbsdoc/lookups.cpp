@@ -9,7 +9,7 @@ namespace {
 
 template <class Map>
 const typename Map::mapped_type* find_in(const Map& map, std::string_view key) {
-  const auto found = map.find(std::string(key));
+  const auto found = map.find(key);
   return found == map.end() ? nullptr : &found->second;
 }
 

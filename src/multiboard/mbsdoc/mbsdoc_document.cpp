@@ -43,15 +43,15 @@ MbsDocument load_mbsdoc(std::string_view bytes, const std::optional<std::string>
 }
 
 const LogicalModule* find_module(const MbsDocument& document, const ObjectId& id) {
-  return find_module_by_key(document.graph, format_object_id(id));
+  return find_module_by_key(document.graph, object_id_key_text(id));
 }
 
 const LogicalConnection* find_connection(const MbsDocument& document, const ObjectId& id) {
-  return find_connection_by_key(document.graph, format_object_id(id));
+  return find_connection_by_key(document.graph, object_id_key_text(id));
 }
 
 const LogicalComponent* find_component(const MbsDocument& document, const ObjectId& id) {
-  return find_component_by_key(document.graph, format_object_id(id));
+  return find_component_by_key(document.graph, object_id_key_text(id));
 }
 
 }  // namespace norvex::multiboard::mbsdoc

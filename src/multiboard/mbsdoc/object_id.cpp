@@ -13,13 +13,29 @@ std::size_t ObjectIdHash::operator()(const ObjectId& id) const {
   return h;
 }
 
-std::string format_object_id(const ObjectId& id) {
-  std::string out = id.scope;
+namespace {
+
+void append_object_id(std::string& out, const ObjectId& id) {
+  out.append(id.scope);
   for (std::int32_t n : id.id_path) {
     out.push_back('\\');
     out.append(core::json_integer_text(n).view());
   }
+}
+
+}  // namespace
+
+std::string format_object_id(const ObjectId& id) {
+  std::string out;
+  append_object_id(out, id);
   return out;
+}
+
+std::string_view object_id_key_text(const ObjectId& id) {
+  thread_local std::string buffer;
+  buffer.clear();
+  append_object_id(buffer, id);
+  return buffer;
 }
 
 std::optional<ObjectId> parent_object_id(const ObjectId& id) {

@@ -26,6 +26,9 @@ struct ObjectIdHash {
 
 // The scope, then a backslash and the decimal id for each id of the path: sys\4\-2\17.
 std::string format_object_id(const ObjectId& id);
+// The same text in a buffer of the calling thread, replaced by the next call: for lookups by
+// key text, which need the text only for the moment and would otherwise allocate it each time.
+std::string_view object_id_key_text(const ObjectId& id);
 // The owner: the path without its last id; none for fewer than two ids.
 std::optional<ObjectId> parent_object_id(const ObjectId& id);
 ObjectId child_object_id(const ObjectId& owner, std::int32_t id);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <unordered_set>
 #include <utility>
@@ -56,35 +57,68 @@ std::uint64_t candidate_hash(const NetNameCandidate& candidate) {
   return h;
 }
 
-// The name candidates of every net in one table keyed by (net, candidate), so that a net of
-// many pins drops repeats by one lookup each, and the many nets of one pin cost no table each.
-class CandidateLists {
+// The name candidates of the net being filled, each kept once. Repeats are found among this
+// net's own candidates only, so what is read stays small and close: a short list is scanned by
+// hash, and only a net of many candidates gets a table of its own. A table shared by all nets
+// grew with the system and turned every lookup into a cache miss.
+class NetCandidates {
  public:
-  void add(ClosedNet& net, NetNameCandidate candidate) {
-    const std::uint64_t hash = spread_hash(candidate_hash(candidate) ^ net.index);
-    const std::size_t next = kept_.size();
-    const auto [at, entered] = index_.insert(
-        hash, next,
-        [&](std::size_t at) { return kept_[at].net == net.index && net.names[kept_[at].name] == candidate; },
-        [&](std::size_t at) { return at == next ? hash : kept_[at].hash; });
-    if (!entered) return;
-    kept_.push_back({net.index, net.names.size(), hash});
-    net.names.push_back(std::move(candidate));
+  void start(ClosedNet& net) {
+    net_ = &net;
+    hashes_.clear();
+    if (indexed_) {
+      index_ = PositionSlots();
+      indexed_ = false;
+    }
+  }
+
+  void add(NetNameCandidate candidate) {
+    const std::uint64_t hash = candidate_hash(candidate);
+    std::vector<NetNameCandidate>& names = net_->names;
+    const auto is_key = [&](std::size_t at) { return hashes_[at] == hash && names[at] == candidate; };
+    const auto hash_at = [&](std::size_t at) { return at == hashes_.size() ? hash : hashes_[at]; };
+    if (!indexed_) {
+      for (std::size_t at = 0; at < hashes_.size(); ++at) {
+        if (is_key(at)) return;
+      }
+      if (hashes_.size() >= kScanned) {
+        index_.reserve(hashes_.size() * 2, hash_at);
+        for (std::size_t at = 0; at < hashes_.size(); ++at) index_.insert(hashes_[at], at, [](std::size_t) { return false; }, hash_at);
+        indexed_ = true;
+      }
+    } else if (!index_.insert(hash, hashes_.size(), is_key, hash_at).second) {
+      return;
+    }
+    hashes_.push_back(hash);
+    names.push_back(std::move(candidate));
   }
 
  private:
-  struct Kept {
-    std::uint64_t net;
-    std::size_t name;
-    std::uint64_t hash;
-  };
-  std::vector<Kept> kept_;
+  static constexpr std::size_t kScanned = 16;
+  ClosedNet* net_ = nullptr;
+  std::vector<std::uint64_t> hashes_;
   PositionSlots index_;
+  bool indexed_ = false;
 };
 
-struct Group {
-  std::vector<std::size_t> pins;
-  std::vector<std::size_t> links;
+// Members of numbered groups laid out group after group in one list, each group's members in
+// the order they were given: two passes over (member, group) rows instead of a list per group.
+struct GroupedMembers {
+  std::vector<std::size_t> start;  // group g's members are members[start[g], start[g + 1])
+  std::vector<std::size_t> members;
+
+  GroupedMembers(std::span<const std::size_t> group_of_member, std::size_t groups) : start(groups + 1, 0) {
+    for (const std::size_t g : group_of_member) {
+      if (g != kNone) ++start[g + 1];
+    }
+    for (std::size_t g = 0; g < groups; ++g) start[g + 1] += start[g];
+    members.resize(start[groups]);
+    std::vector<std::size_t> next(start.begin(), start.end() - 1);
+    for (std::size_t m = 0; m < group_of_member.size(); ++m) {
+      if (group_of_member[m] != kNone) members[next[group_of_member[m]]++] = m;
+    }
+  }
+  std::span<const std::size_t> of(std::size_t g) const { return {members.data() + start[g], start[g + 1] - start[g]}; }
 };
 
 }  // namespace
@@ -115,24 +149,35 @@ std::vector<ClosedNet> close_system_nets(std::span<const NetGraphPin> pins, std:
         hash_of_facts);
   }
 
-  // 2. Links; the position of each link's first pin is kept for step 5.
+  // 2. Every pin's id is entered first, in pin order, so that later steps reach a pin's class
+  // through its index instead of a lookup of its id. A class exists only for ids a link or a
+  // board-net key enters; the others are marked so.
   project::ObjectIdUnionFind sets;
   sets.reserve(pins.size());
+  std::vector<std::size_t> position_of_pin(pins.size());
+  for (std::size_t i = 0; i < pins.size(); ++i) position_of_pin[i] = sets.position_of(pins[i].pin_id);
+  std::vector<char> entered(pins.size(), 0);
+  const auto enter = [&](std::size_t position) {
+    if (position < entered.size()) entered[position] = 1;
+  };
+
+  // 3. Links; the position of each link's first pin is kept for step 6.
   std::vector<std::size_t> first_of_link(links.size(), kNone);
   for (std::size_t l = 0; l < links.size(); ++l) {
     const std::vector<ObjectId>& members = links[l].members;
     if (members.empty()) continue;
     std::size_t previous = sets.position_of(members[0]);
+    enter(previous);
     first_of_link[l] = previous;
-    if (members.size() == 1) sets.join_positions(previous, previous);
     for (std::size_t i = 1; i < members.size(); ++i) {
       const std::size_t next = sets.position_of(members[i]);
+      enter(next);
       sets.join_positions(previous, next);
       previous = next;
     }
   }
 
-  // 3. Shared board nets: each keyed pin joins the first pin of its key, its representative.
+  // 4. Shared board nets: each keyed pin joins the first pin of its key, its representative.
   // A key is named by its representative's pin index from here on.
   std::vector<const project::ChildNetJoin*> joins(pins.size(), nullptr);
   std::vector<std::size_t> representative(pins.size(), kNone);
@@ -146,50 +191,53 @@ std::vector<ClosedNet> close_system_nets(std::span<const NetGraphPin> pins, std:
     const auto [first, fresh] = representatives.insert(
         key_hash(*join), i, [&](std::size_t at) { return same_key(*joins[at], *join); }, hash_of_pin_key);
     representative[i] = first;
-    sets.join(pins[i].pin_id, pins[first].pin_id);
+    enter(position_of_pin[i]);
+    enter(position_of_pin[first]);
+    sets.join_positions(position_of_pin[i], position_of_pin[first]);
   }
 
-  // 4. Groups of pins, in the order of their first pin; a class is found by its root's position.
-  std::vector<Group> groups;
+  // 5. Groups of pins, in the order of their first pin; a class is found by its root's position.
+  std::size_t group_count = 0;
   std::vector<std::size_t> group_of_root(sets.size(), kNone);
+  std::vector<std::size_t> group_of_pin(pins.size(), kNone);
   for (std::size_t i = 0; i < pins.size(); ++i) {
-    const auto position = sets.find_position(pins[i].pin_id);
-    if (!position) continue;
-    std::size_t& group = group_of_root[sets.root(*position)];
-    if (group == kNone) {
-      group = groups.size();
-      groups.emplace_back();
-    }
-    groups[group].pins.push_back(i);
+    if (!entered[position_of_pin[i]]) continue;
+    std::size_t& group = group_of_root[sets.root(position_of_pin[i])];
+    if (group == kNone) group = group_count++;
+    group_of_pin[i] = group;
   }
-  // 5.
+  // 6.
+  std::vector<std::size_t> group_of_link(links.size(), kNone);
   for (std::size_t l = 0; l < links.size(); ++l) {
-    if (first_of_link[l] == kNone) continue;
-    const std::size_t group = group_of_root[sets.root(first_of_link[l])];
-    if (group != kNone) groups[group].links.push_back(l);
+    if (first_of_link[l] != kNone) group_of_link[l] = group_of_root[sets.root(first_of_link[l])];
   }
+  const GroupedMembers group_pins(group_of_pin, group_count);
+  const GroupedMembers group_links(group_of_link, group_count);
 
-  // 6, 7.
-  nets.reserve(groups.size());
+  // 7, 8.
+  nets.reserve(group_count);
   std::vector<std::size_t> key_seen_in(pins.size(), kNone);
-  CandidateLists names;
-  for (const Group& group : groups) {
+  NetCandidates names;
+  for (std::size_t g = 0; g < group_count; ++g) {
     ClosedNet& net = nets.emplace_back();
-    net.index = nets.size() - 1;
-    net.pins.reserve(group.pins.size());
-    for (const std::size_t i : group.pins) {
+    net.index = g;
+    names.start(net);
+    const std::span<const std::size_t> net_pins = group_pins.of(g);
+    const std::span<const std::size_t> net_links = group_links.of(g);
+    net.pins.reserve(net_pins.size());
+    for (const std::size_t i : net_pins) {
       net.pins.push_back(pins[i].pin_id);
-      if (joins[i] == nullptr || key_seen_in[representative[i]] == net.index) continue;
-      key_seen_in[representative[i]] = net.index;
+      if (joins[i] == nullptr || key_seen_in[representative[i]] == g) continue;
+      key_seen_in[representative[i]] = g;
       net.child_net_keys.push_back(ChildNetKey{joins[i]->module_id, *joins[i]->member_path, *joins[i]->net_key});
     }
-    net.links.reserve(group.links.size());
-    for (const std::size_t i : group.links) {
+    net.links.reserve(net_links.size());
+    for (const std::size_t i : net_links) {
       net.links.push_back(links[i].id);
-      if (links[i].name) names.add(net, {*links[i].name, NetNameCandidate::Link{links[i].id, links[i].name_flag}});
+      if (links[i].name) names.add({*links[i].name, NetNameCandidate::Link{links[i].id, links[i].name_flag}});
     }
-    for (const std::size_t i : group.pins) {
-      if (pins[i].snapshot_name) names.add(net, {*pins[i].snapshot_name, NetNameCandidate::Pin{pins[i].pin_id}});
+    for (const std::size_t i : net_pins) {
+      if (pins[i].snapshot_name) names.add({*pins[i].snapshot_name, NetNameCandidate::Pin{pins[i].pin_id}});
     }
     for (std::size_t k = 0; k < net.child_net_keys.size(); ++k) {
       const ChildNetKey& key = net.child_net_keys[k];
@@ -198,9 +246,9 @@ std::vector<ClosedNet> close_system_nets(std::span<const NetGraphPin> pins, std:
       });
       if (!found) continue;
       const ChildNetFacts& facts = child_nets[*found];
-      names.add(net, {facts.net_name, NetNameCandidate::ChildNet{facts.label, facts.net_key}});
+      names.add({facts.net_name, NetNameCandidate::ChildNet{facts.label, facts.net_key}});
       for (const project::NetNameSource& source : facts.name_sources) {
-        names.add(net, {source.name, NetNameCandidate::NameSource{facts.label, source.document, source.object_id, source.kind}});
+        names.add({source.name, NetNameCandidate::NameSource{facts.label, source.document, source.object_id, source.kind}});
       }
     }
   }

@@ -8,7 +8,7 @@ std::vector<PinCoverage> component_pin_coverage(const mbsdoc::LogicalGraph& grap
                                                 const std::unordered_set<ObjectId, mbsdoc::ObjectIdHash>& pins) {
   std::vector<PinCoverage> rows;
   for (const ObjectId& id : components) {
-    const mbsdoc::LogicalComponent* component = mbsdoc::find_component_by_key(graph, mbsdoc::format_object_id(id));
+    const mbsdoc::LogicalComponent* component = mbsdoc::find_component_by_key(graph, mbsdoc::object_id_key_text(id));
     if (component == nullptr) continue;
     PinCoverage row{component->id, 0, component->pins.size()};
     for (const mbsdoc::LogicalPin& pin : component->pins) row.pins_in_set += pins.contains(pin.id) ? 1 : 0;
@@ -43,7 +43,7 @@ std::vector<EndNetName> end_net_names(std::span<const mbsdoc::LogicalPhysicalCon
     std::optional<std::string> joined;
     for (const mbsdoc::PinPairEnd* end : {&item->pin_pair->pin1, &item->pin_pair->pin2}) {
       if (!end->pin) continue;
-      const mbsdoc::LogicalPin* pin = mbsdoc::find_pin_by_key(graph, mbsdoc::format_object_id(*end->pin));
+      const mbsdoc::LogicalPin* pin = mbsdoc::find_pin_by_key(graph, mbsdoc::object_id_key_text(*end->pin));
       if (pin == nullptr) continue;
       const std::optional<std::string> name = net_name_of(pin->id);
       if (!name) continue;

@@ -97,12 +97,12 @@ std::optional<ObjectId> SnapshotNameResolver::harness_far_end(const mbsdoc::Logi
 const LogicalPin* SnapshotNameResolver::next_pin(const LogicalPin& pin, bool& routed) {
   routed = false;
   const auto& graph = document_.graph;
-  const mbsdoc::LogicalEntry* entry = mbsdoc::find_entry_of_pin(graph, mbsdoc::format_object_id(pin.id));
+  const mbsdoc::LogicalEntry* entry = mbsdoc::find_entry_of_pin(graph, mbsdoc::object_id_key_text(pin.id));
   if (entry == nullptr) return nullptr;
   if (entry->is_connection_entry && entry->is_system) {
     if (const auto far = harness_far_end(*entry, pin.id)) {
       routed = true;
-      return mbsdoc::find_pin_by_key(graph, mbsdoc::format_object_id(*far));
+      return mbsdoc::find_pin_by_key(graph, mbsdoc::object_id_key_text(*far));
     }
   }
   const auto entries = entries_connections_.find(entry->id);
@@ -116,31 +116,42 @@ const LogicalPin* SnapshotNameResolver::next_pin(const LogicalPin& pin, bool& ro
       if (*end && **end != pin.id) others.push_back(**end);
     }
     if (others.size() != 1) return nullptr;
-    const mbsdoc::LogicalEntry* other_entry = mbsdoc::find_entry_of_pin(graph, mbsdoc::format_object_id(others[0]));
+    const mbsdoc::LogicalEntry* other_entry = mbsdoc::find_entry_of_pin(graph, mbsdoc::object_id_key_text(others[0]));
     if (other_entry == nullptr || !other_entry->is_inter_connection) return nullptr;
     const auto far = harness_far_end(*other_entry, others[0]);
     if (!far) return nullptr;
     routed = true;
-    return mbsdoc::find_pin_by_key(graph, mbsdoc::format_object_id(*far));
+    return mbsdoc::find_pin_by_key(graph, mbsdoc::object_id_key_text(*far));
   }
   return nullptr;
 }
 
+std::size_t SnapshotNameResolver::state_of(const ObjectId& pin) {
+  const auto [position, entered] = pins_.intern(pin);
+  if (entered) states_.emplace_back();
+  return position;
+}
+
+const SnapshotNameResolver::PinState* SnapshotNameResolver::known_state(const ObjectId& pin) const {
+  const auto position = pins_.find(pin);
+  return position && states_[*position].known ? &states_[*position] : nullptr;
+}
+
 std::optional<std::string> SnapshotNameResolver::resolve(const LogicalPin& start) {
-  if (!memo_.contains(start.id)) {
+  if (known_state(start.id) == nullptr) {
     std::vector<ObjectId> chain;
     std::unordered_set<ObjectId, mbsdoc::ObjectIdHash> visited;
     std::optional<std::string> result;
     bool looped = false;
     const LogicalPin* pin = &start;
     while (true) {
-      if (const auto known = memo_.find(pin->id); known != memo_.end()) {
-        result = known->second;
-        looped = cycle_pins_.contains(pin->id);
+      if (const PinState* known = known_state(pin->id)) {
+        result = known->name;
+        looped = known->cycle;
         break;
       }
       if (!has_stored_name(*pin)) {
-        memo_.emplace(pin->id, std::nullopt);
+        states_[state_of(pin->id)].known = true;
         break;
       }
       if (visited.contains(pin->id)) {
@@ -151,7 +162,9 @@ std::optional<std::string> SnapshotNameResolver::resolve(const LogicalPin& start
       const LogicalPin* next = next_pin(*pin, routed);
       if (next == nullptr) {
         result = stored_pin_name(*pin);
-        memo_.insert_or_assign(pin->id, result);
+        PinState& state = states_[state_of(pin->id)];
+        state.known = true;
+        state.name = result;
         break;
       }
       visited.insert(pin->id);
@@ -159,13 +172,18 @@ std::optional<std::string> SnapshotNameResolver::resolve(const LogicalPin& start
       pin = next;
     }
     for (const ObjectId& id : chain) {
-      if (looped) cycle_pins_.insert(id);
-      memo_.insert_or_assign(id, result);
+      PinState& state = states_[state_of(id)];
+      state.cycle = state.cycle || looped;
+      state.known = true;
+      state.name = result;
     }
   }
-  if (cycle_pins_.contains(start.id) && reported_.insert(start.id).second) report_list_.push_back(start.id);
-  const auto found = memo_.find(start.id);
-  return found == memo_.end() ? std::nullopt : found->second;
+  PinState& state = states_[state_of(start.id)];
+  if (state.cycle && !state.reported) {
+    state.reported = true;
+    report_list_.push_back(start.id);
+  }
+  return state.known ? state.name : std::nullopt;
 }
 
 namespace {
@@ -179,7 +197,7 @@ project::NetGraphLink build_link(const LogicalPhysicalConnection& physical, cons
   for (const auto* end : {&pair.pin1.pin, &pair.pin2.pin}) {
     if (!*end) continue;
     link.members.push_back(**end);
-    if (const LogicalPin* pin = mbsdoc::find_pin_by_key(graph, mbsdoc::format_object_id(**end))) {
+    if (const LogicalPin* pin = mbsdoc::find_pin_by_key(graph, mbsdoc::object_id_key_text(**end))) {
       if (auto name = resolver.resolve(*pin)) names.push_back(std::move(*name));
     }
   }
@@ -212,7 +230,7 @@ std::vector<project::EntryCoverage> entry_coverage(const mbsdoc::LogicalGraph& g
                                                    const std::unordered_set<ObjectId, mbsdoc::ObjectIdHash>& linked) {
   std::vector<project::EntryCoverage> rows;
   for (const ObjectId& id : entry_ids) {
-    const mbsdoc::LogicalEntry* entry = mbsdoc::find_entry_by_key(graph, mbsdoc::format_object_id(id));
+    const mbsdoc::LogicalEntry* entry = mbsdoc::find_entry_by_key(graph, mbsdoc::object_id_key_text(id));
     if (entry == nullptr) continue;
     project::EntryCoverage row{entry->id, 0, entry->pins.size()};
     for (const ObjectId& pin : entry->pins) row.linked_pins += linked.contains(pin) ? 1 : 0;
@@ -231,7 +249,7 @@ void emit_pins(const Owner& owner, const mbsdoc::LogicalGraph& graph, SnapshotNa
       row.pin_id = pin.id;
       row.owner_id = owner.id;
       if (const auto links = pin_links.find(pin.id); links != pin_links.end()) row.links = links->second;
-      if (const mbsdoc::LogicalEntry* entry = mbsdoc::find_entry_of_pin(graph, mbsdoc::format_object_id(pin.id))) {
+      if (const mbsdoc::LogicalEntry* entry = mbsdoc::find_entry_of_pin(graph, mbsdoc::object_id_key_text(pin.id))) {
         row.entry_id = entry->id;
       }
       row.pin_number = pin.number;

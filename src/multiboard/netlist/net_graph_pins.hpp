@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "multiboard/mbsdoc/mbsdoc_document.hpp"
+#include "multiboard/project/object_id_table.hpp"
 #include "multiboard/project/system_records.hpp"
 
 namespace norvex::multiboard::netlist {
@@ -38,9 +39,18 @@ class SnapshotNameResolver {
   const mbsdoc::MbsDocument& document_;
   const EntriesConnectionMap& entries_connections_;
   std::unordered_map<mbsdoc::ObjectId, IdMap, mbsdoc::ObjectIdHash> far_ends_;
-  std::unordered_map<mbsdoc::ObjectId, std::optional<std::string>, mbsdoc::ObjectIdHash> memo_;
-  std::unordered_set<mbsdoc::ObjectId, mbsdoc::ObjectIdHash> cycle_pins_;
-  std::unordered_set<mbsdoc::ObjectId, mbsdoc::ObjectIdHash> reported_;
+  // What is known of each pin a walk passed, by the pin's position in pins_: every system pin
+  // has one, and a node map per pin cost a node and a copy of its id.
+  struct PinState {
+    std::optional<std::string> name;
+    bool known = false;     // the walk's answer is in name
+    bool cycle = false;     // its chain returns to itself
+    bool reported = false;  // in the report list
+  };
+  std::size_t state_of(const mbsdoc::ObjectId& pin);
+  const PinState* known_state(const mbsdoc::ObjectId& pin) const;
+  project::ObjectIdTable pins_;
+  std::vector<PinState> states_;
   std::vector<mbsdoc::ObjectId> report_list_;
 };
 

@@ -76,7 +76,7 @@ ChildNetJoin ChildJoinContext::unresolved_pin(ChildNetJoin join, ChildJoinReason
 
 ChildNetJoin ChildJoinContext::join(const project::NetGraphPin& pin) {
   const auto& graph = document_.graph;
-  const mbsdoc::LogicalPin* record = mbsdoc::find_pin_by_key(graph, mbsdoc::format_object_id(pin.pin_id));
+  const mbsdoc::LogicalPin* record = mbsdoc::find_pin_by_key(graph, mbsdoc::object_id_key_text(pin.pin_id));
   const auto parent = mbsdoc::parent_object_id(pin.pin_id);
   const mbsdoc::LogicalComponent* connector = parent ? mbsdoc::find_component(document_, *parent) : nullptr;
   const auto child = children_.find(pin.owner_id);
@@ -151,7 +151,7 @@ project::SystemNetGraph build_system_net_graph(const mbsdoc::MbsDocument* docume
   bool all_joined = true;
   graph.pins = std::move(raw.pins);
   for (project::NetGraphPin& pin : graph.pins) {
-    if (mbsdoc::find_module_by_key(document->graph, mbsdoc::format_object_id(pin.owner_id)) == nullptr) continue;
+    if (mbsdoc::find_module_by_key(document->graph, mbsdoc::object_id_key_text(pin.owner_id)) == nullptr) continue;
     pin.child_join = context.join(pin);
     all_joined = all_joined && !pin.child_join->unresolved;
   }

@@ -76,6 +76,37 @@ TEST(NetlistClosure, LinksChainAndSharedBoardNetsJoinWithinOneModuleOnly) {
   EXPECT_EQ(nets[1].index, 1u);
 }
 
+// Thirty modules' pins on one board net, chained by links into one system net: every module's
+// key reaches the same board-net facts, so the board net's two names come thirty times, after
+// more distinct candidates than a short list holds.
+TEST(NetlistClosure, ManyNameCandidatesOfOneNetAreKeptOnceInFirstOrder) {
+  std::vector<project::NetGraphPin> pins;
+  std::vector<project::NetGraphLink> links;
+  std::vector<std::string> expected;
+  for (std::int32_t m = 1; m <= 30; ++m) {
+    pins.push_back(keyed_pin(id({m, 5, 1}), id({m}), "SIG"));
+    pins.back().snapshot_name = "S" + std::to_string(m);
+    expected.push_back("S" + std::to_string(m));
+    if (m > 1) {
+      links.emplace_back();
+      links.back().id = id({90, m});
+      links.back().members = {id({m - 1, 5, 1}), id({m, 5, 1})};
+    }
+  }
+  expected.insert(expected.end(), {"SIG", "SIG_LABEL"});
+  project::ChildNetFacts facts;
+  facts.label = "B/B.PrjPcb";
+  facts.net_key = "N1";
+  facts.net_name = "SIG";
+  facts.name_sources = {{"SIG_LABEL", "L1", "OBJ", project::NameSourceKind::net_label}};
+  const auto nets = close_system_nets(pins, links, std::vector{facts});
+  ASSERT_EQ(nets.size(), 1u);
+  EXPECT_EQ(nets[0].child_net_keys.size(), 30u);
+  std::vector<std::string> names;
+  for (const project::NetNameCandidate& candidate : nets[0].names) names.push_back(candidate.name);
+  EXPECT_EQ(names, expected);
+}
+
 TEST(NetlistClosure, ClosureGroupsKeepTheFirstEndpointOfEachMemberKey) {
   project::SystemEndpoint joined;
   joined.pin_key = "SYS\\1\\2\\3";

@@ -185,10 +185,14 @@ SystemCommandResult<project::SystemComposition> compose_boards(const project::Sy
     }
   }
 
-  // 3. Linked objects in one class.
+  // 3. Linked objects in one class. The pins' ids are entered first, in pin order, so that a
+  // pin reaches its class through its index; the positions below the pins' count are pins.
   const std::span<const project::NetGraphPin> pins = net_graph.pins;
   project::ObjectIdUnionFind sets;
   sets.reserve(pins.size());
+  std::vector<std::size_t> position_of_pin(pins.size());
+  for (std::size_t i = 0; i < pins.size(); ++i) position_of_pin[i] = sets.position_of(pins[i].pin_id);
+  const std::size_t pin_positions = sets.size();
   for (const project::NetGraphLink& link : net_graph.links) {
     for (std::size_t k = 0; k + 1 < link.members.size(); ++k) sets.join(link.members[k], link.members[k + 1]);
   }
@@ -197,7 +201,7 @@ SystemCommandResult<project::SystemComposition> compose_boards(const project::Sy
   std::string pin_texts;
   std::vector<std::size_t> pin_text_end(pins.size());
   for (std::size_t i = 0; i < pins.size(); ++i) {
-    pin_texts += mbsdoc::format_object_id(pins[i].pin_id);
+    pin_texts += mbsdoc::object_id_key_text(pins[i].pin_id);
     pin_text_end[i] = pin_texts.size();
   }
   const auto pin_text = [&](std::size_t i) {
@@ -230,7 +234,7 @@ SystemCommandResult<project::SystemComposition> compose_boards(const project::Sy
     const PairView pair{*endpoint.instance_id, *child_net};
     const std::uint64_t hash = pair_hash(pair);
     const auto found = record_of_pair.find(hash, [&](std::size_t at) { return records[at].pair == pair; });
-    const std::size_t position = sets.position_of(pins[*pin].pin_id);
+    const std::size_t position = position_of_pin[*pin];
     if (!found) {
       records.push_back({pair, position});
       record_of_pair.insert(hash, records.size() - 1, [](std::size_t) { return false; }, hash_of_record);
@@ -272,10 +276,6 @@ SystemCommandResult<project::SystemComposition> compose_boards(const project::Sy
   // 10. The board nets of each joined group: every closure net adds its board nets to the
   // groups of its net-graph pins' roots, in closure-net order. One pass over the closure nets
   // instead of one per group; each (group, board net) is kept once, at its first occurrence.
-  std::vector<char> is_pin(sets.size(), 0);
-  for (const project::NetGraphPin& pin : pins) {
-    if (const auto position = sets.find_position(pin.pin_id)) is_pin[*position] = 1;
-  }
   std::vector<std::vector<ChildNetKey>> board_nets(groups.size());
   struct Kept {
     std::size_t group;
@@ -290,7 +290,7 @@ SystemCommandResult<project::SystemComposition> compose_boards(const project::Sy
     reached.clear();
     for (const ObjectId& object : closed.pins) {
       const auto position = sets.find_position(object);
-      if (!position || !is_pin[*position]) continue;
+      if (!position || *position >= pin_positions) continue;
       const std::size_t group = group_of_root[sets.root(*position)];
       if (group == kNone || std::ranges::find(reached, group) != reached.end()) continue;
       reached.push_back(group);

@@ -33,6 +33,8 @@ struct SelectorView {
       : document_path(key.document_path), kind(key.object_kind), owner_path(key.owner_path) {}
   SelectorView(const NativeSourceSelector& selector)  // NOLINT: likewise
       : document_path(selector.document_path), kind(selector.object_kind), owner_path(selector.owner_path) {}
+  SelectorView(const NativeSourceView& view)  // NOLINT: likewise
+      : document_path(view.document_path), kind(view.object_kind), owner_path(view.owner_path) {}
   bool operator==(const SelectorView& other) const {
     return kind == other.kind && std::ranges::equal(owner_path, other.owner_path) && document_path == other.document_path;
   }
@@ -88,14 +90,27 @@ jo::LocalIssue system_source_issue(const jo::SystemSourceKey& key, std::string_v
   return {jo::CompiledSourceKey{key}, std::string(reason)};
 }
 
-std::uint64_t source_selector_hash(std::string_view document_path, jo::SystemObjectKind kind,
-                                   std::span<const std::int32_t> owner_path) {
-  std::uint64_t h = project::spread_hash(std::hash<std::string_view>{}(document_path) ^ static_cast<std::uint64_t>(kind));
+std::uint64_t source_selector_hash(std::string_view, jo::SystemObjectKind kind, std::span<const std::int32_t> owner_path) {
+  std::uint64_t h = project::spread_hash(0x51ed27b3c4a9f061ULL ^ static_cast<std::uint64_t>(kind));
   for (const std::int32_t n : owner_path) h = project::spread_hash(h ^ static_cast<std::uint32_t>(n)) + 0x9e3779b97f4a7c15ULL;
   return project::spread_hash(h ^ owner_path.size());
 }
 
 void admit_native_sources(jo::SystemSource& source, const PinAncestors& ancestors) {
+  std::vector<std::optional<NativeSourceView>> owners;
+  owners.reserve(source.pins.size());
+  for (const jo::SystemPin& pin : source.pins) {
+    const auto ancestor = ancestors.find(pin.source_key);
+    if (ancestor == ancestors.end()) {
+      owners.emplace_back();
+    } else {
+      owners.push_back(NativeSourceView{ancestor->second.document_path, ancestor->second.object_kind, ancestor->second.owner_path});
+    }
+  }
+  admit_native_sources_by_row(source, owners);
+}
+
+void admit_native_sources_by_row(jo::SystemSource& source, std::span<const std::optional<NativeSourceView>> pin_owners) {
   // A selector shared by two rows is ambiguous; the issues go in selector order, each on the key.
   std::vector<NativeSourceSelector> colliding;
   {
@@ -135,9 +150,11 @@ void admit_native_sources(jo::SystemSource& source, const PinAncestors& ancestor
     return depends(row.source_key, owners.contains(row.owner_source_key));
   });
   const SelectorSet entries = SelectorSet::of_keys(source.entries);
+  std::size_t pin_row = 0;
   filter(source.pins, [&](const jo::SystemPin& row) {
-    const auto ancestor = ancestors.find(row.source_key);
-    return depends(row.source_key, ancestor != ancestors.end() && owners.contains(ancestor->second));
+    const std::size_t at = pin_row++;
+    const bool owned = at < pin_owners.size() && pin_owners[at] && owners.contains(*pin_owners[at]);
+    return depends(row.source_key, owned);
   });
   for (jo::SystemPin& pin : source.pins) {
     if (pin.entry_source_key && !entries.contains(*pin.entry_source_key)) {

@@ -8,6 +8,7 @@
 
 #include <compare>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -37,7 +38,9 @@ struct NativeSourceSelector {
 NativeSourceSelector native_source_selector(const jo::SystemSourceKey& key);
 jo::LocalIssue system_source_issue(const jo::SystemSourceKey& key, std::string_view reason);
 
-// Of the document path, the kind and the owner path, as a key's and a selector's are one.
+// Of the kind and the owner path, as a key's and a selector's are one. The document path takes
+// no part: every row of one system source carries the same one, and hashing that long text per
+// lookup was a good part of the admission's time. Equality still compares it.
 std::uint64_t source_selector_hash(std::string_view document_path, jo::SystemObjectKind kind,
                                    std::span<const std::int32_t> owner_path);
 // Selectors hashed and compared by their parts, so that a source key finds its selector
@@ -60,5 +63,15 @@ struct NativeSourceSelectorEqual {
 using PinAncestors =
     std::unordered_map<NativeSourceSelector, NativeSourceSelector, NativeSourceSelectorHash, NativeSourceSelectorEqual>;
 void admit_native_sources(jo::SystemSource& source, const PinAncestors& ancestors);
+
+// A selector's three parts seen where they are stored.
+struct NativeSourceView {
+  std::string_view document_path;
+  jo::SystemObjectKind object_kind = jo::SystemObjectKind::Module;
+  std::span<const std::int32_t> owner_path;
+};
+// The same with the owner of each pin row given beside it, in pin-row order (none: no owner),
+// so that a builder that knows each pin's owner copies no selector and builds no map.
+void admit_native_sources_by_row(jo::SystemSource& source, std::span<const std::optional<NativeSourceView>> pin_owners);
 
 }  // namespace norvex::multiboard::system

@@ -75,23 +75,48 @@ jo::SystemSource project_system_sources(const project::MultiboardProject& projec
   for (const jo::StructuralInstance& instance : instances) instance_ids.insert(instance.id);
   std::unordered_map<ObjectId, const project::ModuleResolution*, mbsdoc::ObjectIdHash> resolution_of;
   for (const project::ModuleResolution& resolution : resolutions) resolution_of.try_emplace(resolution.module_id, &resolution);
-  std::unordered_map<std::string_view, const project::SystemEndpoint*> endpoint_of;
-  for (const project::SystemEndpoint& endpoint : endpoints) endpoint_of.try_emplace(endpoint.pin_key, &endpoint);
-  std::unordered_map<ObjectId, const project::NetGraphLink*, mbsdoc::ObjectIdHash> link_of;
-  for (const project::NetGraphLink& link : net_graph.links) link_of.try_emplace(link.id, &link);
+  const auto text_hash = [](std::string_view text) { return project::spread_hash(std::hash<std::string_view>{}(text)); };
+  // Endpoints and links are many, one per pin and per pin pair: they are found through tables of
+  // positions rather than node maps.
+  const auto hash_of_endpoint = [&](std::size_t at) { return text_hash(endpoints[at].pin_key); };
+  project::PositionSlots endpoint_index;
+  endpoint_index.reserve(endpoints.size(), hash_of_endpoint);
+  for (std::size_t e = 0; e < endpoints.size(); ++e) {
+    const std::string_view key = endpoints[e].pin_key;
+    endpoint_index.insert(hash_of_endpoint(e), e, [&](std::size_t at) { return endpoints[at].pin_key == key; }, hash_of_endpoint);
+  }
+  const auto endpoint_of = [&](std::string_view key) -> const project::SystemEndpoint* {
+    const auto found = endpoint_index.find(text_hash(key), [&](std::size_t at) { return endpoints[at].pin_key == key; });
+    return found ? &endpoints[*found] : nullptr;
+  };
+  project::ObjectIdTable link_ids;
+  link_ids.reserve(net_graph.links.size());
+  std::vector<const project::NetGraphLink*> link_at;
+  link_at.reserve(net_graph.links.size());
+  for (const project::NetGraphLink& link : net_graph.links) {
+    if (link_ids.intern(link.id).second) link_at.push_back(&link);
+  }
+  const auto link_of = [&](const ObjectId& id) -> const project::NetGraphLink* {
+    const auto found = link_ids.find(id);
+    return found ? link_at[*found] : nullptr;
+  };
 
-  std::unordered_map<ObjectId, OwnerKind, mbsdoc::ObjectIdHash> owners;
-  std::unordered_set<ObjectId, mbsdoc::ObjectIdHash> entries;
+  project::ObjectIdTable owners;
+  std::vector<OwnerKind> owner_kinds;
+  const auto add_owner = [&](const ObjectId& id, OwnerKind kind) {
+    if (owners.intern(id).second) owner_kinds.push_back(kind);
+  };
+  project::ObjectIdTable entries;
   const auto append_entries = [&](const std::vector<mbsdoc::LogicalEntry>& list, SystemObjectKind owner_kind,
                                   const ObjectId& owner) {
     for (const mbsdoc::LogicalEntry& entry : list) {
-      entries.insert(entry.id);
+      entries.intern(entry.id);
       source.entries.push_back({system_source_key(document_path, SystemObjectKind::Entry, entry.id),
                                 system_source_key(document_path, owner_kind, owner), entry_designator(entry)});
     }
   };
   for (const mbsdoc::LogicalModule& module : graph.modules) {
-    owners.emplace(module.id, OwnerKind::module);
+    add_owner(module.id, OwnerKind::module);
     jo::InstanceBinding binding;
     const std::string instance = project::system_identity_uuid("instance", mbsdoc::format_object_id(module.id));
     if (instance_ids.contains(instance)) {
@@ -112,7 +137,7 @@ jo::SystemSource project_system_sources(const project::MultiboardProject& projec
     append_entries(module.entries, SystemObjectKind::Module, module.id);
   }
   for (const mbsdoc::LogicalConnection& connection : graph.connections) {
-    owners.emplace(connection.id, OwnerKind::connection);
+    add_owner(connection.id, OwnerKind::connection);
     source.connections.push_back(
         {system_source_key(document_path, SystemObjectKind::Connection, connection.id), connection.designator});
     append_entries(connection.entries, SystemObjectKind::Connection, connection.id);
@@ -123,13 +148,11 @@ jo::SystemSource project_system_sources(const project::MultiboardProject& projec
   std::vector<const std::pair<const std::string, std::string>*> net_rows;
   net_rows.reserve(endpoint_nets.size());
   for (const auto& row : endpoint_nets) net_rows.push_back(&row);
-  const auto text_hash = [](std::string_view text) { return project::spread_hash(std::hash<std::string_view>{}(text)); };
   const auto hash_of_net_row = [&](std::size_t at) { return text_hash(net_rows[at]->first); };
   project::PositionSlots net_index;
   net_index.reserve(net_rows.size(), hash_of_net_row);
   for (std::size_t i = 0; i < net_rows.size(); ++i) net_index.insert(hash_of_net_row(i), i, [](std::size_t) { return false; }, hash_of_net_row);
-  const auto net_of = [&](const ObjectId& pin) -> const std::string* {
-    const std::string key = mbsdoc::format_object_id(pin);
+  const auto net_of = [&](std::string_view key) -> const std::string* {
     const auto found = net_index.find(text_hash(key), [&](std::size_t at) { return net_rows[at]->first == key; });
     return found ? &net_rows[*found]->second : nullptr;
   };
@@ -141,23 +164,25 @@ jo::SystemSource project_system_sources(const project::MultiboardProject& projec
   const auto has_pin_path = [&](const std::vector<std::int32_t>& path) {
     return pin_paths.find(path_hash(path), [&](std::size_t at) { return net_graph.pins[at].pin_id.id_path == path; }).has_value();
   };
-  PinAncestors ancestors;
-  ancestors.reserve(net_graph.pins.size());
+  // The owner of each pin row, beside it; the views point into the net graph and document_path.
+  std::vector<std::optional<NativeSourceView>> pin_owners;
+  pin_owners.reserve(net_graph.pins.size());
   for (const project::NetGraphPin& pin : net_graph.pins) {
-    const auto owner = owners.find(pin.owner_id);
-    if (owner == owners.end()) continue;
+    const auto owner_position = owners.find(pin.owner_id);
+    if (!owner_position) continue;
+    const OwnerKind owner = owner_kinds[*owner_position];
     jo::SystemPin row;
     row.source_key = system_source_key(document_path, SystemObjectKind::Pin, pin.pin_id);
-    if (pin.entry_id && entries.contains(*pin.entry_id)) {
+    if (pin.entry_id && entries.find(*pin.entry_id)) {
       row.entry_source_key = system_source_key(document_path, SystemObjectKind::Entry, *pin.entry_id);
     }
     row.pin_number = pin.pin_number;
     row.pin_name = pin.pin_name;
     row.snapshot_name = pin.snapshot_name;
     row.resolved_snapshot_name = pin.resolved_snapshot_name;
-    const auto endpoint = endpoint_of.find(mbsdoc::format_object_id(pin.pin_id));
-    row.child_binding = child_binding(endpoint == endpoint_of.end() ? nullptr : endpoint->second, owner->second);
-    if (const std::string* net = net_of(pin.pin_id)) {
+    const std::string_view pin_key = mbsdoc::object_id_key_text(pin.pin_id);
+    row.child_binding = child_binding(endpoint_of(pin_key), owner);
+    if (const std::string* net = net_of(pin_key)) {
       row.system_net_binding = jo::ExactNet{*net};
     } else {
       row.system_net_binding = jo::Unresolved{"Native pin has no admitted canonical System membership"};
@@ -165,9 +190,8 @@ jo::SystemSource project_system_sources(const project::MultiboardProject& projec
     const std::size_t index = static_cast<std::size_t>(&pin - net_graph.pins.data());
     pin_paths.insert(hash_of_pin_path(index), index, [&](std::size_t at) { return net_graph.pins[at].pin_id.id_path == pin.pin_id.id_path; },
                      hash_of_pin_path);
-    const auto owner_kind = owner->second == OwnerKind::module ? SystemObjectKind::Module : SystemObjectKind::Connection;
-    ancestors.insert_or_assign(native_source_selector(row.source_key),
-                               native_source_selector(system_source_key(document_path, owner_kind, pin.owner_id)));
+    const auto owner_kind = owner == OwnerKind::module ? SystemObjectKind::Module : SystemObjectKind::Connection;
+    pin_owners.push_back(NativeSourceView{document_path, owner_kind, pin.owner_id.id_path});
     source.pins.push_back(std::move(row));
   }
 
@@ -178,14 +202,14 @@ jo::SystemSource project_system_sources(const project::MultiboardProject& projec
           system_source_key(document_path, SystemObjectKind::PhysicalConnection, physical->id);
       source.physical_connections.push_back({physical_key, connection_key});
       if (!physical->pin_pair) continue;
-      const auto link = link_of.find(physical->pin_pair->id);
-      if (link == link_of.end()) continue;
+      const project::NetGraphLink* link = link_of(physical->pin_pair->id);
+      if (link == nullptr) continue;
       jo::SystemLink row;
       row.source_key = system_source_key(document_path, SystemObjectKind::PinPair, physical->pin_pair->id);
       row.physical_connection_source_key = physical_key;
       row.system_net_binding = jo::Unresolved{"Native link has no admitted canonical System membership"};
-      for (const ObjectId& pin : link->second->members) {
-        if (const std::string* net = net_of(pin)) {
+      for (const ObjectId& pin : link->members) {
+        if (const std::string* net = net_of(mbsdoc::object_id_key_text(pin))) {
           row.system_net_binding = jo::ExactNet{*net};
           break;
         }
@@ -203,15 +227,15 @@ jo::SystemSource project_system_sources(const project::MultiboardProject& projec
           row.endpoints.emplace_back(jo::UnresolvedEndpoint{end->number, "Native pin source projection is unavailable"});
         }
       }
-      row.defined_name = link->second->defined_name;
-      row.derived_name = link->second->derived_name;
+      row.defined_name = link->defined_name;
+      row.derived_name = link->derived_name;
       source.links.push_back(std::move(row));
     }
   }
   if (!graph.virtual_modules.empty() || !graph.placeable_components.empty()) {
     source.issues.push_back({std::nullopt, "Virtual/placeable source projection is unavailable"});
   }
-  admit_native_sources(source, ancestors);
+  admit_native_sources_by_row(source, pin_owners);
   return source;
 }
 
