@@ -26,11 +26,9 @@ inline compiled_design::CompiledDesign projection_design_of(const CompileState& 
                                    .ordinal = static_cast<std::int64_t>(document.ordinal)});
   }
   StringBudget budget;
-  const auto documents = build_public_physical_documents(state.extraction.physical_hierarchy, budget).value();
-  for (const auto& row : documents) d.physical_documents.push_back(compiled_physical_row(row).value());
-  const auto symbols =
+  d.physical_documents = build_public_physical_documents(state.extraction.physical_hierarchy, budget).value();
+  d.physical_sheet_symbols =
       build_public_physical_sheet_symbols(state.extraction.physical_hierarchy.rows.sheet_symbols, budget).value();
-  for (const auto& row : symbols) d.physical_sheet_symbols.push_back(compiled_physical_symbol(row));
   for (const auto& part : state.extraction.component_paths.collapsed_component_rows) {
     compiled_design::CompiledComponentRow r;
     r.id = part.component_id;

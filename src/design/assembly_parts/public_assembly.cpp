@@ -48,57 +48,6 @@ struct BudgetCopier {
 
 }  // namespace
 
-DesignResult<compiled_design::CompiledPhysicalDocumentRow> compiled_physical_row(PublicPhysicalDocumentRow row) {
-  compiled_design::CompiledPhysicalDocumentRow out;
-  out.id = std::move(row.id);
-  out.logical_document_id = std::move(row.logical_document_id);
-  out.source_path = std::move(row.source_path);
-  out.file_name = std::move(row.file_name);
-  out.ordinal = row.ordinal;
-  out.physical_instance_path = std::move(row.physical_instance_path);
-  out.physical_instance_unique_id = std::move(row.physical_instance_unique_id);
-  out.channel_index = row.channel_index;
-  out.channel_prefix = std::move(row.channel_prefix);
-  out.channel_alpha = std::move(row.channel_alpha);
-  out.room_name = std::move(row.room_name);
-  out.parent_id = std::move(row.parent_id);
-  out.parent_sheet_symbol_id = std::move(row.parent_sheet_symbol_id);
-  out.child_ids = std::move(row.child_ids);
-  out.component_ids = std::move(row.component_ids);
-  out.sheet_number = std::move(row.sheet_number);
-  out.document_number = std::move(row.document_number);
-  out.physical_room_name = std::move(row.physical_room_name);
-  // The member number of the repeat range that placed this instance; the parent sheet interface
-  // and the hierarchy's channels compare against it. A plain placement has none.
-  out.repeat_value = row.channel_key;
-  // The physical hierarchy records no diagnostics of its own documents, so the row has none.
-  if (!row.diagnostics.empty()) {
-    return std::unexpected(invariant_failed(kAssemblyPhase, "physical document diagnostics have no public form"));
-  }
-  return out;
-}
-
-compiled_design::CompiledPhysicalSheetSymbolRow compiled_physical_symbol(PublicPhysicalSheetSymbolRow row) {
-  compiled_design::CompiledPhysicalSheetSymbolRow out;
-  out.id = std::move(row.id);
-  out.logical_sheet_symbol_id = std::move(row.logical_sheet_symbol_id);
-  out.owner_logical_document_id = std::move(row.owner_logical_document_id);
-  out.owner_physical_document_id = std::move(row.owner_physical_document_id);
-  out.source_object_id = std::move(row.source_object_id);
-  out.logical_designator = std::move(row.logical_designator);
-  out.physical_designator = std::move(row.physical_designator);
-  out.sheet_symbol_file_name = std::move(row.sheet_symbol_file_name);
-  // An unresolved child has no document id or path; the public row says so with an absent text.
-  if (!row.child_logical_document_id.empty()) out.child_logical_document_id = std::move(row.child_logical_document_id);
-  if (!row.child_source_path.empty()) out.child_source_path = std::move(row.child_source_path);
-  out.child_physical_document_id = std::move(row.child_physical_document_id);
-  out.child_physical_instance_path = std::move(row.child_physical_instance_path);
-  out.child_physical_instance_unique_id = std::move(row.child_physical_instance_unique_id);
-  out.child_channel_index = row.child_channel_index;
-  out.entry_count = row.entry_count;
-  return out;
-}
-
 namespace {
 
 // Kind codes of components that a bill of materials leaves out: graphical, net tie without
@@ -332,16 +281,7 @@ DesignResult<compiled_design::CompiledDesign> assemble_public_design(const sourc
   if (auto ordered = order_public_physical_documents(*physical_rows, physical.rows.documents); !ordered) {
     return platform::forward_error(ordered);
   }
-  if (auto reserved = reserve_items(compiled.physical_documents, physical_rows->size(), kAssemblyPhase,
-                                    "public_physical_documents");
-      !reserved) {
-    return platform::forward_error(reserved);
-  }
-  for (PublicPhysicalDocumentRow& row : *physical_rows) {
-    auto converted = compiled_physical_row(std::move(row));
-    if (!converted) return platform::forward_error(converted);
-    compiled.physical_documents.push_back(std::move(*converted));
-  }
+  compiled.physical_documents = std::move(*physical_rows);
 
   auto logical_rows = build_public_logical_documents(logical.documents, extraction.sheet_inputs,
                                                      extraction.local_compile.logical_net_counts, budget);
@@ -354,14 +294,7 @@ DesignResult<compiled_design::CompiledDesign> assemble_public_design(const sourc
 
   auto physical_symbols = build_public_physical_sheet_symbols(physical.rows.sheet_symbols, budget);
   if (!physical_symbols) return platform::forward_error(physical_symbols);
-  if (auto reserved = reserve_items(compiled.physical_sheet_symbols, physical_symbols->size(), kAssemblyPhase,
-                                    "public_physical_sheet_symbols");
-      !reserved) {
-    return platform::forward_error(reserved);
-  }
-  for (PublicPhysicalSheetSymbolRow& row : *physical_symbols) {
-    compiled.physical_sheet_symbols.push_back(compiled_physical_symbol(std::move(row)));
-  }
+  compiled.physical_sheet_symbols = std::move(*physical_symbols);
 
   // The net rows read the component rows, so these come first.
   auto components = build_public_component_rows(extraction.component_paths.collapsed_component_rows, budget);

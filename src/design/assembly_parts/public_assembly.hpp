@@ -19,11 +19,6 @@ namespace norvex::design::assembly_parts {
 
 // The compiled design a compile publishes, assembled from the state its stages left.
 
-// A physical document and a placed sheet symbol as the compiled design holds them. A document
-// row carrying diagnostics is a broken invariant: the hierarchy records none of its own.
-DesignResult<compiled_design::CompiledPhysicalDocumentRow> compiled_physical_row(PublicPhysicalDocumentRow row);
-compiled_design::CompiledPhysicalSheetSymbolRow compiled_physical_symbol(PublicPhysicalSheetSymbolRow row);
-
 // One row per logical document, in order: its texts, its ports and harness bundles from the
 // document's aggregate source (the one at the same position), its counts as signed numbers.
 // A document without an aggregate source, or beyond the net counts, has none of them.

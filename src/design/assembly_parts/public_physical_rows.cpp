@@ -30,6 +30,13 @@ class Copier {
     }
     target = std::move(*copy);
   }
+  // A text that the row holds as absent when empty; the empty text is still put through the
+  // budget, so the charges and their checks are those of a plain text.
+  void text_or_absent(std::optional<std::string>& target, const std::string& text, std::string_view resource) {
+    std::string owned;
+    this->text(owned, text, resource);
+    if (result_ && !owned.empty()) target = std::move(owned);
+  }
   void optional(std::optional<std::string>& target, const std::optional<std::string>& text, std::string_view resource) {
     if (!result_) return;
     auto copy = copy_optional_string_with_budget(budget_, text, resource);
@@ -104,7 +111,7 @@ DesignResult<std::vector<PublicPhysicalDocumentRow>> build_public_physical_docum
     copy.optional(row.channel_prefix, document.channel_prefix, "public_channel_prefix");
     copy.optional(row.channel_alpha, document.channel_alpha, "public_channel_alpha");
     copy.text(row.room_name, document.room_name_source, "public_room_name");
-    row.channel_key = document.channel_value;
+    row.repeat_value = document.channel_value;
     row.last_level_index = last_level_index(hierarchy, document.ordinal);
     copy.optional(row.parent_id, document.parent_id, "public_physical_parent_id");
     copy.optional(row.parent_sheet_symbol_id, document.parent_sheet_symbol_id, "public_physical_parent_symbol_id");
@@ -141,8 +148,9 @@ DesignResult<std::vector<PublicPhysicalSheetSymbolRow>> build_public_physical_sh
     copy.text(row.logical_designator, symbol.logical_designator, "public_physical_symbol_logical_designator");
     copy.text(row.physical_designator, symbol.physical_designator, "public_physical_symbol_physical_designator");
     copy.text(row.sheet_symbol_file_name, symbol.sheet_symbol_file_name, "public_physical_symbol_file_name");
-    copy.text(row.child_logical_document_id, symbol.child_logical_document_id, "public_physical_symbol_child_logical_id");
-    copy.text(row.child_source_path, symbol.child_source_path, "public_physical_symbol_child_path");
+    copy.text_or_absent(row.child_logical_document_id, symbol.child_logical_document_id,
+                        "public_physical_symbol_child_logical_id");
+    copy.text_or_absent(row.child_source_path, symbol.child_source_path, "public_physical_symbol_child_path");
     copy.text(row.child_physical_document_id, symbol.child_physical_document_id,
               "public_physical_symbol_child_physical_id");
     copy.text(row.child_physical_instance_path, symbol.child_physical_instance_path,

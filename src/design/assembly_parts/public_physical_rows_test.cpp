@@ -17,6 +17,7 @@ TEST(PublicPhysicalRows, DocumentsAreCopiedWithTheirLastLevelIndex) {
   channel.id = "P1";
   channel.ordinal = 1;
   channel.parent_id = "P0";
+  channel.channel_value = 2;
   physical_hierarchy::PhysicalDocument beyond = top;
   beyond.id = "P2";
   beyond.ordinal = 7;
@@ -31,6 +32,8 @@ TEST(PublicPhysicalRows, DocumentsAreCopiedWithTheirLastLevelIndex) {
   EXPECT_EQ(rows[0].last_level_index, std::nullopt);  // a path without levels
   EXPECT_EQ(rows[1].last_level_index, 3);
   EXPECT_EQ(rows[2].last_level_index, std::nullopt);  // no occurrence at its ordinal
+  EXPECT_EQ(rows[1].repeat_value, 2);  // the channel key, read by the parent sheet interface
+  EXPECT_FALSE(rows[0].repeat_value.has_value());
   EXPECT_EQ(rows[1].parent_id, "P0");
   EXPECT_FALSE(rows[0].parent_id.has_value());
   EXPECT_EQ(rows[1].physical_room_name, "ROOM");
@@ -52,6 +55,29 @@ TEST(PublicPhysicalRows, SheetSymbolEntryCountIsSigned) {
   symbol.entry_count += 1;
   EXPECT_FALSE(build_public_physical_sheet_symbols({symbol}, budget).has_value());
   EXPECT_TRUE(build_public_physical_sheet_symbols({}, budget).value().empty());
+}
+
+TEST(PublicPhysicalRows, AnUnresolvedChildHasNoDocumentIdOrPath) {
+  physical_hierarchy::PhysicalSheetSymbol resolved;
+  resolved.id = "S1";
+  resolved.child_logical_document_id = "L";
+  resolved.child_source_path = "C.SchDoc";
+  physical_hierarchy::PhysicalSheetSymbol unresolved;
+  unresolved.id = "S2";
+  StringBudget budget;
+  const auto rows = build_public_physical_sheet_symbols({resolved, unresolved}, budget).value();
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].child_logical_document_id, "L");
+  EXPECT_EQ(rows[0].child_source_path, "C.SchDoc");
+  EXPECT_FALSE(rows[1].child_logical_document_id.has_value());
+  EXPECT_FALSE(rows[1].child_source_path.has_value());
+  EXPECT_EQ(budget.generated_string_bytes, 2u + 1 + 8 + 2);
+
+  // The child path is charged in field order: a ceiling it alone passes refuses it.
+  StringBudget tight;
+  tight.limits.total_generated_string_bytes = 2 + 1 + 7;
+  EXPECT_EQ(build_public_physical_sheet_symbols({resolved}, tight).error().structured(),
+            limit_exceeded("compiler_assembly", "total_generated_string_bytes", 11, 10).structured());
 }
 
 }  // namespace

@@ -92,10 +92,13 @@ struct CompiledPhysicalDocumentRow {
   std::optional<std::string> document_number;
   std::string physical_room_name;
   std::vector<DesignDiagnostic> diagnostics;
-  // Not written by the compiled design model: the repeat value of a channel instance and the
-  // position the document sorts at among the instances of its logical document.
+  // Not written by the compiled design model: the repeat value of a channel instance (the
+  // physical hierarchy's channel key), the position the document sorts at among the instances
+  // of its logical document, and the index of the last level of its occurrence's path when not
+  // negative. The assembly builds this row once and hands it on whole.
   std::optional<std::int64_t> repeat_value;
   std::optional<std::int64_t> sort_order;
+  std::optional<std::int64_t> last_level_index;
   bool operator==(const CompiledPhysicalDocumentRow&) const = default;
 };
 
