@@ -5,7 +5,7 @@
 #include <variant>
 
 #include "core/json_writer.hpp"
-#include "design/json_output/view_members.hpp"
+#include "design/json_output/view_member_types.hpp"
 
 namespace norvex::cli::review_documents::testing {
 

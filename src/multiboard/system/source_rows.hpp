@@ -11,8 +11,8 @@
 #include <span>
 #include <string>
 
-#include "design/json_output/system_source.hpp"
-#include "design/json_output/view_members.hpp"
+#include "design/json_output/system_source_types.hpp"
+#include "design/json_output/view_member_types.hpp"
 #include "multiboard/project/system_records.hpp"
 
 namespace norvex::multiboard::system {

@@ -25,6 +25,7 @@
 #include "cli/extension.hpp"
 #include "core/fuzz_input_file.hpp"
 #include "core/unicode_text.hpp"
+#include "design/assembly_parts/compiler.hpp"
 #include "design/project/design_limits.hpp"
 #include "design/source/native_loader.hpp"
 

@@ -16,10 +16,17 @@
 #include "cli/commands/design_review/review_error.hpp"
 #include "design/compilation/compilation_c0.hpp"
 #include "design/compile_errors/review_errors.hpp"
-#include "design/prepared_graphics/producer.hpp"
 #include "design/project/schematic_contract.hpp"
 #include "design/source_document_export/source_document_export.hpp"
-#include "multiboard/project/system_records.hpp"
+#include "multiboard/prjmbd/prjmbd_project.hpp"
+
+namespace norvex::design::prepared_graphics {
+struct PreparedSchematicGraphics;
+}  // namespace norvex::design::prepared_graphics
+
+namespace norvex::multiboard::project {
+struct PreparedSystem;
+}  // namespace norvex::multiboard::project
 
 namespace norvex::cli::design_review {
 

@@ -14,6 +14,8 @@
 #include "cli/commands/design_review/validation/review_validation.hpp"
 #include "cli/console.hpp"
 #include "core/unicode_text.hpp"
+#include "design/prepared_graphics/producer.hpp"
+#include "multiboard/project/system_records.hpp"
 #include "platform/invariant.hpp"
 
 namespace norvex::cli::design_review {

@@ -18,7 +18,11 @@
 #include "cli/commands/inspect/system_net_inspection.hpp"
 #include "cli/refactor/template/grouped_system_nets.hpp"
 #include "multiboard/mbsdoc/logical_model.hpp"
-#include "multiboard/project/system_records.hpp"
+
+namespace norvex::multiboard::project {
+struct PreparedChildDefinition;
+struct PreparedSystem;
+}  // namespace norvex::multiboard::project
 
 namespace norvex::cli::inspect {
 

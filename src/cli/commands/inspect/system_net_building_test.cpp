@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "multiboard/project/system_records.hpp"
+
 namespace norvex::cli::inspect {
 namespace {
 

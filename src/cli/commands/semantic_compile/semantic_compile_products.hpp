@@ -6,8 +6,11 @@
 
 #include "cli/commands/semantic_compile/semantic_compile_arguments.hpp"
 #include "cli/commands/semantic_compile/semantic_compile_error.hpp"
-#include "design/assembly_parts/compiler.hpp"
 #include "design/compiled_design/summary.hpp"
+
+namespace norvex::design::assembly_parts {
+class Compiler;
+}  // namespace norvex::design::assembly_parts
 
 namespace norvex::cli::semantic_compile {
 

@@ -7,6 +7,7 @@
 #include "cli/refactor/source/admitted_compile.hpp"
 #include "cli/refactor/source/path_rules.hpp"
 #include "cli/refactor/source/preflight_recheck.hpp"
+#include "design/prepared_design/prepared_design.hpp"
 
 namespace norvex::cli::refactor {
 

@@ -12,7 +12,10 @@
 
 #include "cli/refactor/csv_input/field_map_resolution.hpp"
 #include "cli/refactor/source/admitted_project.hpp"
-#include "design/prepared_design/prepared_design.hpp"
+
+namespace norvex::design::prepared_design {
+struct PreparedDesign;
+}  // namespace norvex::design::prepared_design
 
 namespace norvex::cli::refactor {
 

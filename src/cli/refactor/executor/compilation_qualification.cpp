@@ -5,6 +5,7 @@
 
 #include "cli/refactor/csv_input/field_map_resolution.hpp"
 #include "design/compiled_design/summary.hpp"
+#include "design/prepared_design/prepared_design.hpp"
 
 namespace norvex::cli::refactor {
 

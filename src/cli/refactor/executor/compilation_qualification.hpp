@@ -10,7 +10,10 @@
 
 #include "cli/refactor/net_partitions.hpp"
 #include "cli/refactor/refactor_error.hpp"
-#include "design/prepared_design/prepared_design.hpp"
+
+namespace norvex::design::prepared_design {
+struct PreparedDesign;
+}  // namespace norvex::design::prepared_design
 
 namespace norvex::cli::refactor {
 

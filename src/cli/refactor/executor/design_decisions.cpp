@@ -12,6 +12,7 @@
 #include "cli/review_documents/compact_texts.hpp"
 #include "design/compiled_graph/structural/instantiated_net_terminals.hpp"
 #include "design/compiled_view/queries/net_explanation.hpp"
+#include "design/prepared_design/prepared_design.hpp"
 
 namespace norvex::cli::refactor {
 

@@ -15,7 +15,10 @@
 #include "cli/refactor/field_map_plan.hpp"
 #include "cli/refactor/input/rename_proposal.hpp"
 #include "cli/refactor/refactor_error.hpp"
-#include "design/prepared_design/prepared_design.hpp"
+
+namespace norvex::design::prepared_design {
+struct PreparedDesign;
+}  // namespace norvex::design::prepared_design
 
 namespace norvex::cli::refactor {
 

@@ -12,6 +12,7 @@
 #include "cli/refactor/validation/authored_field_readback.hpp"
 #include "cli/refactor/validation/canonical_net_decisions.hpp"
 #include "core/record_encoding.hpp"
+#include "design/prepared_design/prepared_design.hpp"
 #include "design/schematic_refactor/source_field_edits.hpp"
 #include "platform/forward_error.hpp"
 #include "platform/invariant.hpp"

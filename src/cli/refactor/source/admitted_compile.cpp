@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "design/assembly_parts/compiler.hpp"
+#include "design/prepared_design/prepared_design.hpp"
 #include "design/project/design_limits.hpp"
 #include "design/project/schematic_contract.hpp"
 #include "design/source/loader.hpp"

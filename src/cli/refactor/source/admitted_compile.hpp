@@ -13,7 +13,10 @@
 
 #include "cli/refactor/refactor_error.hpp"
 #include "cli/refactor/source/admitted_project.hpp"
-#include "design/prepared_design/prepared_design.hpp"
+
+namespace norvex::design::prepared_design {
+struct PreparedDesign;
+}  // namespace norvex::design::prepared_design
 
 namespace norvex::cli::refactor {
 

@@ -7,6 +7,7 @@
 #include "cli/refactor/source/preflight_recheck.hpp"
 #include "core/testing_corpus.hpp"
 #include "core/testing_temp_dir.hpp"
+#include "design/prepared_design/prepared_design.hpp"
 
 namespace norvex::cli::refactor {
 namespace {

@@ -4,6 +4,7 @@
 #include <tuple>
 
 #include "cli/refactor/csv_input/field_map_resolution.hpp"
+#include "design/prepared_design/prepared_design.hpp"
 
 namespace norvex::cli::refactor {
 

@@ -15,7 +15,10 @@
 #include "design/compiled_view/view_document/compiled_view_c0.hpp"
 #include "design/design_diagnostic.hpp"
 #include "design/design_model/compiled_design.hpp"
-#include "design/prepared_design/prepared_design.hpp"
+
+namespace norvex::design::prepared_design {
+struct PreparedDesign;
+}  // namespace norvex::design::prepared_design
 
 namespace norvex::cli::refactor {
 

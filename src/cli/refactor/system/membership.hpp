@@ -20,7 +20,11 @@
 
 #include "cli/refactor/refactor_error.hpp"
 #include "cli/refactor/source/path_rules.hpp"
-#include "multiboard/project/system_records.hpp"
+
+namespace norvex::multiboard::project {
+struct PreparedChildDefinition;
+struct PreparedSystem;
+}  // namespace norvex::multiboard::project
 
 namespace norvex::cli::refactor::system {
 

@@ -22,7 +22,10 @@
 #include "cli/refactor/refactor_error.hpp"
 #include "cli/refactor/system/system_admission.hpp"
 #include "design/compiled_view/view_document/compiled_view_c0.hpp"
-#include "multiboard/project/system_records.hpp"
+
+namespace norvex::multiboard::project {
+struct PreparedSystem;
+}  // namespace norvex::multiboard::project
 
 namespace norvex::cli::refactor::system {
 

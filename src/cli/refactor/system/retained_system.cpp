@@ -1,6 +1,7 @@
 #include "cli/refactor/system/retained_system.hpp"
 
 #include "multiboard/mbsdoc/logical_model.hpp"
+#include "multiboard/project/system_records.hpp"
 
 namespace norvex::cli::refactor::system {
 

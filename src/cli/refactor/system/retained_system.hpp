@@ -11,7 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "multiboard/project/system_records.hpp"
+#include "multiboard/mbsdoc/object_id.hpp"
+
+namespace norvex::multiboard::project {
+struct PreparedSystem;
+}  // namespace norvex::multiboard::project
 
 namespace norvex::cli::refactor::system {
 

@@ -17,10 +17,13 @@
 #include <vector>
 
 #include "cli/refactor/refactor_error.hpp"
-#include "design/json_output/system_source.hpp"
+#include "design/json_output/system_source_types.hpp"
 #include "multiboard/diagnostics/diagnostics.hpp"
 #include "multiboard/mbsdoc/mbsdoc_document.hpp"
-#include "multiboard/project/system_records.hpp"
+
+namespace norvex::multiboard::project {
+struct PreparedSystem;
+}  // namespace norvex::multiboard::project
 
 namespace norvex::cli::refactor::system {
 

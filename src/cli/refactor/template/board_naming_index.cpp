@@ -4,6 +4,7 @@
 #include <tuple>
 
 #include "cli/refactor/template/record_kind_names.hpp"
+#include "multiboard/project/system_records.hpp"
 #include "platform/files.hpp"
 
 namespace norvex::cli::refactor::template_output {

@@ -16,9 +16,12 @@
 #include <vector>
 
 #include "cli/refactor/refactor_error.hpp"
-#include "design/json_output/view_members.hpp"
+#include "design/json_output/view_member_types.hpp"
 #include "design/prepared_source_trace/prepared_source_trace.hpp"
-#include "multiboard/project/system_records.hpp"
+
+namespace norvex::multiboard::project {
+struct PreparedChildDefinition;
+}  // namespace norvex::multiboard::project
 
 namespace norvex::cli::refactor::template_output {
 

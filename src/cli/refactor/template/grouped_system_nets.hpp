@@ -20,7 +20,11 @@
 #include "cli/refactor/refactor_error.hpp"
 #include "cli/review_documents/rename_template_records.hpp"
 #include "multiboard/mbsdoc/logical_model.hpp"
-#include "multiboard/project/system_records.hpp"
+
+namespace norvex::multiboard::project {
+struct PreparedSystem;
+struct SystemEndpoint;
+}  // namespace norvex::multiboard::project
 
 namespace norvex::cli::refactor::template_output {
 

@@ -8,6 +8,7 @@
 #include "cli/refactor/input/parse_document.hpp"
 #include "cli/refactor/template/template_json.hpp"
 #include "core/testing_temp_dir.hpp"
+#include "multiboard/project/system_records.hpp"
 #include "platform/files.hpp"
 
 namespace norvex::cli::refactor::template_output {

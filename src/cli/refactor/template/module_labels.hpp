@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "design/json_output/view_members.hpp"
+#include "design/json_output/view_member_types.hpp"
 
 namespace norvex::cli::refactor::template_output {
 

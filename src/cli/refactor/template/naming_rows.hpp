@@ -24,7 +24,7 @@
 #include "cli/refactor/template/board_naming_index.hpp"
 #include "cli/refactor/template/module_labels.hpp"
 #include "cli/review_documents/rename_template_records.hpp"
-#include "design/json_output/view_members.hpp"
+#include "design/json_output/view_member_types.hpp"
 
 namespace norvex::cli::refactor::template_output {
 

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "core/testing_temp_dir.hpp"
+#include "multiboard/project/system_records.hpp"
 #include "platform/files.hpp"
 
 namespace norvex::cli::refactor::template_output {

@@ -1,6 +1,7 @@
 #include "cli/refactor/template/record_kind_names.hpp"
 
 #include "core/json_writer.hpp"
+#include "design/json_output/source_keys.hpp"
 
 namespace norvex::cli::refactor::template_output {
 

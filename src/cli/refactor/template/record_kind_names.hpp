@@ -8,7 +8,7 @@
 #include <string>
 
 #include "cli/refactor/refactor_error.hpp"
-#include "design/json_output/source_keys.hpp"
+#include "design/json_output/source_key_types.hpp"
 
 namespace norvex::cli::refactor::template_output {
 

@@ -1,6 +1,6 @@
 #include "cli/commands/design_review/documents/review_manifest.hpp"
 
-#include "design/json_output/source_keys.hpp"
+#include "design/json_output/source_key_types.hpp"
 
 namespace norvex::cli::design_review::documents {
 

@@ -5,6 +5,7 @@
 #include "cli/commands/design_review/documents/paint_bindings_reader.hpp"
 #include "cli/commands/design_review/natural_root.hpp"
 #include "core/sha256.hpp"
+#include "design/prepared_graphics/producer.hpp"
 
 namespace norvex::cli::design_review::graphics {
 

@@ -15,8 +15,11 @@
 #include "cli/commands/design_review/publication/review_publication.hpp"
 #include "cli/commands/design_review/review_plan.hpp"
 #include "design/compile_errors/review_errors.hpp"
-#include "design/prepared_graphics/producer.hpp"
 #include "design/project/schematic_contract.hpp"
+
+namespace norvex::design::prepared_graphics {
+struct PreparedSchematicGraphics;
+}  // namespace norvex::design::prepared_graphics
 
 namespace norvex::cli::design_review::graphics {
 
