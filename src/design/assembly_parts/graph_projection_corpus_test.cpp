@@ -13,7 +13,7 @@
 #include "design/assembly_parts/corpus_compiler_test_support.hpp"
 #include "design/assembly_parts/graph_projection_test_support.hpp"
 #include "design/assembly_parts/sequencer.hpp"
-#include "design/compiled_graph/projection/compile_projection.hpp"
+#include "design/compiled_graph/compiled_graph.hpp"
 #include "design/source/native_loader.hpp"
 
 namespace norvex::design::assembly_parts {

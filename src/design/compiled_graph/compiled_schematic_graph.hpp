@@ -1,10 +1,13 @@
 #pragma once
 
+#include <string_view>
 #include <vector>
 
 #include "design/json_output/graph_row_types.hpp"
 
 namespace norvex::design::compiled_graph {
+
+inline constexpr std::string_view kCompiledSchematicGraphA0Schema = "norvex_tembly.compiled_schematic_graph.a0";
 
 using json_output::GraphComponentOccurrence;
 using json_output::GraphGraphicalArtifactLink;
@@ -20,7 +23,8 @@ using json_output::GraphUnitOccurrence;
 // The compiled schematic graph: the units and pages of the design as defined and as placed, the
 // components, local nets and terminals of every placed page, the bindings of terminals across
 // the hierarchy and the links into the drawings, each collection in the graph's order. The
-// schema, type, identity namespace and artifact key are constants of its writer.
+// schema is the constant above; the type, identity namespace and artifact key are constants of
+// its writer.
 struct CompiledSchematicGraph {
   std::vector<GraphUnitDefinition> unit_definitions;
   std::vector<GraphPageDefinition> page_definitions;

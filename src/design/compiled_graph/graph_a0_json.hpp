@@ -9,8 +9,6 @@
 
 namespace norvex::design::compiled_graph {
 
-inline constexpr std::string_view kCompiledSchematicGraphA0Schema = "norvex_tembly.compiled_schematic_graph.a0";
-
 // The graph as one compact object: the three constants, then the ten collections in order,
 // each row as its writer makes it. One writer runs on every sink, so the design b0 output's
 // count of the graph is the length of the text written afterwards.

@@ -13,6 +13,7 @@
 #include "core/json.hpp"
 #include "design/design_model/compiled_design.hpp"
 #include "design/design_error.hpp"
+#include "design/json_output/hierarchy_row_types.hpp"
 #include "design/project/design_limits.hpp"
 #include "design/seeded_hash.hpp"
 
@@ -24,7 +25,7 @@ namespace norvex::design::compiled_design::hierarchy_parts {
 // exactly as it grows, and lists of identities count their cross references.
 
 inline constexpr std::string_view kHierarchyPhase = "schematic_hierarchy";
-inline constexpr std::string_view kHierarchySchema = "norvex_tembly.schematic_hierarchy.a1";
+inline constexpr std::string_view kHierarchySchema = json_output::kSchematicHierarchySchema;
 
 template <class Row>
 using RowIndex = std::unordered_map<std::string_view, const Row*, StringHash, std::equal_to<>>;

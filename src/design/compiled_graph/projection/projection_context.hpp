@@ -15,6 +15,7 @@
 #include "design/compiled_graph/projection_parts/projection_state.hpp"
 #include "design/design_diagnostic.hpp"
 #include "design/design_error.hpp"
+#include "design/identity/stable_identity.hpp"
 #include "design/json_output/graph_row_types.hpp"
 #include "design/project/design_limits.hpp"
 
@@ -26,8 +27,8 @@ using projection_parts::TextPairMap;
 using projection_parts::TextPairSet;
 using projection_parts::TextSet;
 
-inline constexpr std::string_view kGraphSchema = "norvex_tembly.compiled_schematic_graph.a0";
-inline constexpr std::string_view kIdentityNamespace = "sch.compiled_schematic_graph.a0";
+inline constexpr std::string_view kGraphSchema = kCompiledSchematicGraphA0Schema;
+inline constexpr std::string_view kIdentityNamespace = identity::kGraphNamespace;
 
 // A refusal of the graph's contract.
 inline DesignError graph_contract(std::string reason) {

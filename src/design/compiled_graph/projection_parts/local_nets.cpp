@@ -6,6 +6,7 @@
 
 #include "design/allocation_site.hpp"
 #include "design/budget.hpp"
+#include "design/compiled_graph/compiled_schematic_graph.hpp"
 #include "design/compiled_graph/projection_parts/projection_budget.hpp"
 #include "platform/fallible_alloc.hpp"
 #include "platform/forward_error.hpp"
@@ -16,10 +17,8 @@ namespace {
 
 using compiled_design::CompiledNetRow;
 
-constexpr std::string_view kPageSchema = "norvex_tembly.compiled_schematic_graph.a0";
-
 DesignError one_page_contract() {
-  return DesignError{DesignError::Contract{kPageSchema, "physical-local nets must belong to exactly one physical page"}};
+  return DesignError{DesignError::Contract{kCompiledSchematicGraphA0Schema, "physical-local nets must belong to exactly one physical page"}};
 }
 
 std::string_view element_key(std::string_view element_id, std::string_view object_id) {

@@ -16,9 +16,7 @@ namespace {
 
 using core::JsonValue;
 
-constexpr std::string_view kGraphSchema = "sch.compiled_schematic_graph.a0";
-
-DesignError graph_contract(std::string reason) { return DesignError{DesignError::Contract{kGraphSchema, std::move(reason)}}; }
+DesignError graph_contract(std::string reason) { return DesignError{DesignError::Contract{kGraphNamespace, std::move(reason)}}; }
 
 DesignError projection_allocation(std::string_view resource, std::uint64_t requested) {
   return allocation_failed(kGraphProjectionPhase, resource, requested);

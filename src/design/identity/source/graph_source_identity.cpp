@@ -9,6 +9,7 @@
 #include "core/unicode_text.hpp"
 #include "design/budget.hpp"
 #include "design/identity/canonical_json.hpp"
+#include "design/identity/stable_identity.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::design::identity::source {
@@ -18,10 +19,8 @@ namespace {
 using core::JsonValue;
 using Member = std::pair<std::string, JsonValue>;
 
-constexpr std::string_view kSourceIdentitySchema = "sch.compiled_schematic_graph.a0";
-
 DesignError identity_contract(std::string_view reason) {
-  return DesignError{DesignError::Contract{kSourceIdentitySchema, std::string(reason)}};
+  return DesignError{DesignError::Contract{kGraphNamespace, std::string(reason)}};
 }
 
 constexpr std::string_view kIdentityCount = "normalized_identity";
