@@ -114,10 +114,11 @@ SourceRenderResult<void> prove_directive_wire_join(Run& run, Slot s, ContactPoin
 }
 
 // An unattached end under a label with nothing else gets a contact of its own.
-SourceRenderResult<ContactOwner> isolate_end(Run& run, PartEndpoint& end, ContactPoint p) {
+SourceRenderResult<ContactOwner> isolate_end(Run& run, std::uint64_t index, ContactPoint p) {
+  PartEndpoint& end = run.ends.items[index];
   std::uint8_t kind = 0;
   if (end.slot >= run.d.slot_count() && end.kind != 7) return std::unexpected(contact_invalid("native mixed pin source kind differs"));
-  auto slice = end_names_slice(run.d, end);
+  auto slice = run.end_names_slice(index);
   if (!slice) return std::unexpected(slice.error());
   if (*slice) kind = 1;
   else if (endpoint_is_harness_side(run.d, end.kind, end.slot)) kind = 2;
@@ -143,7 +144,7 @@ SourceRenderResult<void> ends_at_label(Run& run, ContactPoint p, std::vector<Con
         if (auto ok = push_unique_descriptor(touched, (*linked)->path.owner, run.budget); !ok) return ok;
       }
     } else if (touched.empty()) {
-      auto owner = isolate_end(run, e, p);
+      auto owner = isolate_end(run, index, p);
       if (!owner) return std::unexpected(owner.error());
       if (auto ok = push_unique_descriptor(touched, *owner, run.budget); !ok) return ok;
     }

@@ -141,10 +141,14 @@ SourceRenderResult<ContactConnection> synthetic_connection(const ContactOwner& o
   return c;
 }
 
-SourceRenderResult<bool> end_names_slice(const SourceDocument& d, const PartEndpoint& end) {
+SourceRenderResult<bool> Run::end_names_slice(std::uint64_t index) {
+  const PartEndpoint& end = ends.items[index];
+  if (index < end_slices.size() && end_slices[index] != 0) return end_slices[index] == 2;
   auto text = contact_source_text(d, end.kind, end.slot);
   if (!text) return std::unexpected(text.error());
-  return bus_signal_slice(end.slot, *text);
+  auto slice = bus_signal_slice(end.slot, *text);
+  if (slice && index < end_slices.size()) end_slices[index] = *slice ? 2 : 1;
+  return slice;
 }
 
 SourceRenderResult<void> add_bus_entry_of_bus(Run& run, Slot bus_slot, const ContactIdentity& entry) {
@@ -350,10 +354,12 @@ SourceRenderResult<void> group_points(Run& run) {
   // a first end opens its group, a third is refused.
   std::vector<Run::GroupRow> rows;
   std::vector<std::uint8_t> place;
-  if (!platform::try_reserve(rows, ends.size()) || !platform::try_reserve(place, ends.size())) {
+  if (!platform::try_reserve(rows, ends.size()) || !platform::try_reserve(place, ends.size()) ||
+      !platform::try_reserve(run.end_slices, ends.size())) {
     return std::unexpected(contact_budget_error());
   }
   place.assign(ends.size(), 0);
+  run.end_slices.assign(ends.size(), 0);
   for (std::uint64_t i = 0; i < ends.size(); ++i) {
     if (!ends[i].hidden) rows.push_back({ContactPoint{ends[i].x, ends[i].y}, i});
   }
@@ -365,7 +371,7 @@ SourceRenderResult<void> group_points(Run& run) {
   for (std::uint64_t i = 0; i < ends.size(); ++i) {
     const PartEndpoint& e = ends[i];
     if (e.hidden) continue;
-    auto slice = end_names_slice(run.d, e);
+    auto slice = run.end_names_slice(i);
     if (!slice) return std::unexpected(slice.error());
     if (place[i] == 0) {
       if (auto ok = run.group_charge.reserve_one(run.budget); !ok) return ok;
@@ -549,9 +555,10 @@ SourceRenderResult<void> register_path_arrays(Run& run, const ContactConnection&
 
 SourceRenderResult<void> count_ends(Run& run, JunctionMap& sites, HashCharge& site_charge, JunctionMap& middle,
                                     HashCharge& middle_charge) {
-  for (const PartEndpoint& e : run.ends.items) {
+  for (std::uint64_t i = 0; i < run.ends.size(); ++i) {
+    const PartEndpoint& e = run.ends.items[i];
     if (e.hidden || e.kind == 6) continue;
-    auto aggregate = endpoint_is_aggregate(run, e);
+    auto aggregate = endpoint_is_aggregate(run, i);
     if (!aggregate) return std::unexpected(aggregate.error());
     JunctionMap& map = *aggregate ? middle : sites;
     HashCharge& charge = *aggregate ? middle_charge : site_charge;

@@ -234,9 +234,10 @@ SourceRenderResult<void> collect_pin_middle_sources(Run& run) {
   const auto& cs = run.connections.items;
   PieceIndex index;
   if (auto ok = index.build(run, run.budget); !ok) return ok;
-  for (const PartEndpoint& e : run.ends.items) {
+  for (std::uint64_t i = 0; i < run.ends.size(); ++i) {
+    const PartEndpoint& e = run.ends.items[i];
     if (e.hidden || e.kind > 2) continue;
-    auto slice = end_names_slice(run.d, e);
+    auto slice = run.end_names_slice(i);
     if (!slice) return std::unexpected(slice.error());
     bool aggregate = *slice;
     if (!aggregate && e.kind == 2) aggregate = endpoint_is_harness_side(run.d, 2, e.slot);
@@ -261,8 +262,9 @@ SourceRenderResult<void> collect_pin_middle_sources(Run& run) {
   return {};
 }
 
-SourceRenderResult<bool> endpoint_is_aggregate(const Run& run, const PartEndpoint& e) {
-  auto slice = end_names_slice(run.d, e);
+SourceRenderResult<bool> endpoint_is_aggregate(Run& run, std::uint64_t at) {
+  const PartEndpoint& e = run.ends.items[at];
+  auto slice = run.end_names_slice(at);
   if (!slice) return std::unexpected(slice.error());
   if (*slice) return true;
   if (e.kind == 5) return true;
@@ -280,7 +282,6 @@ SourceRenderResult<bool> endpoint_is_aggregate(const Run& run, const PartEndpoin
   // A port's two ends sit side by side in the end list.
   const auto& ends = run.ends.items;
   const PartEndpoint* other = nullptr;
-  const std::uint64_t at = static_cast<std::uint64_t>(&e - ends.data());
   for (std::uint64_t k : {at + 1, at - 1}) {
     if (at < ends.size() && k < ends.size() && ends[k].kind == 2 && ends[k].slot == e.slot && ends[k].port_end == 1 - e.port_end) {
       other = &ends[k];

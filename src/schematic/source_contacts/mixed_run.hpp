@@ -56,6 +56,9 @@ struct Run {
   };
   SortedPointRows<GroupRow> groups;
   std::vector<ContactPoint> group_order;
+  // Whether each end's text names a bus slice, by end index, as first read: 0 not read yet,
+  // 1 no, 2 yes. Several steps ask it of the same end.
+  std::vector<std::uint8_t> end_slices;
   HashCharge group_charge{40};
   // The buses under each bus-entry end, by end index.
   std::map<std::uint64_t, std::vector<ContactOwner>> end_buses;
@@ -88,6 +91,10 @@ struct Run {
     return &connections.items[it->second];
   }
 
+  // Whether the end at `index` names a bus slice. Its record text is read on the first question
+  // only; a refused read is never kept, so asking again refuses again.
+  SourceRenderResult<bool> end_names_slice(std::uint64_t index);
+
   bool in_scope(Slot s) const { return record_in_scope(&d, s); }
   bool is(Slot s, sch::SchRecordVariant v) const { return d.is_kind(s, v); }
   bool top_level(Slot s) const { return d.index.is_root(s); }
@@ -110,8 +117,6 @@ SourceRenderResult<ContactConnection> synthetic_connection(const ContactOwner& o
                                                            std::uint8_t kind, ContactBudget& budget);
 // Appends a bus-entry end to the entries of the bus at `bus_slot`.
 SourceRenderResult<void> add_bus_entry_of_bus(Run& run, Slot bus_slot, const ContactIdentity& entry);
-// Whether the end's text names a bus slice.
-SourceRenderResult<bool> end_names_slice(const SourceDocument& document, const PartEndpoint& end);
 
 // The pins of the component at a slot as ends.
 SourceRenderResult<void> collect_part_endpoints(Run& run, Slot component);
@@ -124,6 +129,7 @@ SourceRenderResult<void> attach_plain_labels(Run& run);
 SourceRenderResult<void> resolve_mixed_links(Run& run);
 SourceRenderResult<void> collect_segment_sources(Run& run);
 SourceRenderResult<void> collect_pin_middle_sources(Run& run);
-SourceRenderResult<bool> endpoint_is_aggregate(const Run& run, const PartEndpoint& end);
+// Whether the end at `index` of the run's ends counts with the bus layer.
+SourceRenderResult<bool> endpoint_is_aggregate(Run& run, std::uint64_t index);
 
 }  // namespace norvex::schematic::source_contacts::mixed

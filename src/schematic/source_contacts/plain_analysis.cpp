@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <span>
 
 #include "platform/fallible_alloc.hpp"
 #include "sch/components/component_record.hpp"
@@ -31,6 +32,22 @@ constexpr std::uint64_t kGeometryPointLimit = 500000;
 constexpr std::string_view kTopology = "unqualified_part_contact_topology";
 
 SourceRenderError refusal(Slot slot, std::string_view reason = kTopology) { return contact_refusal(slot, reason); }
+
+// The ends that are shared wire ends, sorted once, so that each end is looked up by bisection
+// rather than by walking every shared end.
+class SharedEndSet {
+ public:
+  SourceRenderResult<void> build(std::span<const SharedWireEnd> shared) {
+    if (!platform::try_reserve(ends_, shared.size())) return std::unexpected(contact_budget_error());
+    for (const SharedWireEnd& s : shared) ends_.push_back(s.end);
+    std::sort(ends_.begin(), ends_.end());
+    return {};
+  }
+  bool contains(const ContactIdentity& end) const { return std::binary_search(ends_.begin(), ends_.end(), end); }
+
+ private:
+  std::vector<ContactIdentity> ends_;
+};
 
 // A point where in-scope wire vertices lie: the first wire and vertex there (in slot, then
 // vertex order) and whether every vertex there is of that wire.
@@ -675,10 +692,9 @@ SourceRenderResult<std::optional<PartContactTopology>> build_part_contact_topolo
   }
 
   // Labels on ends, second pass.
-  auto in_shared = [&](const PartEndpoint& e) {
-    return std::any_of(t.shared_wire_ends.items.begin(), t.shared_wire_ends.items.end(),
-                       [&](const SharedWireEnd& s) { return s.end == e.identity(); });
-  };
+  SharedEndSet shared_ends;
+  if (auto ok = shared_ends.build(t.shared_wire_ends.items); !ok) return std::unexpected(ok.error());
+  auto in_shared = [&](const PartEndpoint& e) { return shared_ends.contains(e.identity()); };
   for (Slot s = 0; s < n; ++s) {
     if (!c.in_scope(s)) continue;
     if (!(c.counting_label(s) || c.is(s, V::ParameterSet))) continue;
@@ -880,11 +896,10 @@ SourceRenderResult<void> check_part_link_sections(const Plain& c, const LabelSec
 
 SourceRenderResult<void> register_source_pin_windows(const Plain& c, const PartContactTopology& topology,
                                                      ContactPointIndex& index, ContactBudget& budget) {
+  SharedEndSet shared_ends;
+  if (auto ok = shared_ends.build(topology.shared_wire_ends); !ok) return ok;
   for (const auto& e : topology.endpoints) {
-    if (std::any_of(topology.shared_wire_ends.begin(), topology.shared_wire_ends.end(),
-                    [&](const SharedWireEnd& s) { return s.end == e.identity(); })) {
-      continue;
-    }
+    if (shared_ends.contains(e.identity())) continue;
     if (e.kind != 0 || e.hidden || e.physical_owner.kind != ContactOwner::kWire) continue;
     const Slot w = e.physical_owner.slot;
     const auto& wires = topology.wire_segments;

@@ -91,5 +91,19 @@ TEST(PlainContactOrder, RefusalsNameTheFirstOffendingEndInSlotOrder) {
   }
 }
 
+TEST(PlainSharedWireEnds, ALabelOnAnEndWhereTwoWiresEndIsTakenByThatEnd) {
+  const std::string label_n = "|RECORD=25|OwnerIndex=0|Location.X=100|Location.Y=0|Text=N";
+  const std::string label_m = "|RECORD=25|OwnerIndex=0|Location.X=300|Location.Y=0|Text=M";
+  auto contacts = analyse({wire({{300, 0}, {400, 0}}), wire({{300, 0}, {300, 100}}), power(300, 0),  // 1-3
+                           wire({{0, 0}, {100, 0}}), wire({{100, 0}, {100, 100}}), power(100, 0),    // 4-6
+                           label_n, label_m});
+  ASSERT_TRUE(contacts.has_value()) << contacts.error().structured();
+  ASSERT_TRUE(contacts->topology.has_value());
+  std::vector<std::pair<Slot, std::vector<std::pair<Slot, std::uint64_t>>>> shared;
+  for (const SharedWireEnd& s : contacts->topology->shared_wire_ends) shared.emplace_back(s.end.slot, s.wires);
+  EXPECT_EQ(shared, (std::vector<std::pair<Slot, std::vector<std::pair<Slot, std::uint64_t>>>>{
+                        {3, {{1, 0}, {2, 0}}}, {6, {{4, 1}, {5, 0}}}}));
+}
+
 }  // namespace
 }  // namespace norvex::schematic::source_contacts

@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "sch/schdoc/schdoc_test_support.hpp"
+#include "schematic/source_contacts/contact_sheet_test_support.hpp"
+#include "schematic/source_contacts/source_contacts.hpp"
+
+namespace norvex::schematic::source_contacts {
+namespace {
+
+constexpr std::int32_t kExtent = 2147483647;
+
+ContactPoint at(std::int64_t x, std::int64_t y) { return ContactPoint{x * 100000, y * 100000}; }
+
+std::string pin(int x, int y, const std::string& name) {
+  return "|RECORD=2|OwnerIndex=2|OwnerPartId=1|Location.X=" + std::to_string(x) + "|Location.Y=" + std::to_string(y) +
+         "|PinLength=0|Name=" + name;
+}
+std::string port(int x, int y, const std::string& name) {
+  return "|RECORD=18|OwnerIndex=0|Location.X=" + std::to_string(x) + "|Location.Y=" + std::to_string(y) +
+         "|Width=50|Height=10|Style=0|FontID=1|Name=" + name;
+}
+std::string label(int x, int y, const std::string& text) {
+  return "|RECORD=25|OwnerIndex=0|Location.X=" + std::to_string(x) + "|Location.Y=" + std::to_string(y) +
+         "|Text=" + text;
+}
+
+// A sheet with a bus (so that it is mixed), a component at slot 2 owning `pins`, then `rest`.
+SourceRenderResult<SourceContacts> analyse(const std::vector<std::string>& pins, const std::vector<std::string>& rest) {
+  std::vector<std::string> all{std::string(sch::schdoc::testing::kSheet),
+                               "|RECORD=26|OwnerIndex=0|LocationCount=2|X1=0|Y1=900|X2=100|Y2=900",
+                               "|RECORD=1|OwnerIndex=0|Location.X=0|Location.Y=0|CurrentPartId=1|DisplayModeCount=1"};
+  std::vector<std::int64_t> owners{-1, 0, 0};
+  for (const std::string& p : pins) {
+    all.push_back(p);
+    owners.push_back(2);
+  }
+  for (const std::string& r : rest) {
+    all.push_back(r);
+    owners.push_back(0);
+  }
+  const auto sheet = testing::contact_sheet(all, owners);
+  return build_mixed_source_contacts(sheet->document, kExtent, kExtent);
+}
+
+std::vector<ContactPoint> points_of(const JunctionMap& map) {
+  std::vector<ContactPoint> out;
+  for (const auto& [p, site] : map) out.push_back(p);
+  return out;
+}
+
+// Several steps ask of each end whether its text names a bus slice; every answer must be the
+// end's own, wherever its neighbours in the end list stand.
+TEST(MixedEnds, EachEndIsCountedByItsOwnText) {
+  auto contacts = analyse({pin(10, 10, "A"), pin(30, 10, "D[0..3]"), pin(50, 10, "B"), pin(70, 10, "E[1..2]")},
+                          {port(400, 300, "X[1..2]"), port(600, 300, "Y"), label(10, 10, "N"), label(30, 10, "M")});
+  ASSERT_TRUE(contacts.has_value()) << contacts.error().structured();
+  // The bus's ends, the slice pins and both ends of the slice port count with the bus layer.
+  EXPECT_EQ(points_of(contacts->middle_contacts),
+            (std::vector<ContactPoint>{at(0, 900), at(30, 10), at(70, 10), at(100, 900), at(400, 300), at(450, 300)}));
+  EXPECT_EQ(points_of(contacts->junction_sites),
+            (std::vector<ContactPoint>{at(10, 10), at(50, 10), at(600, 300), at(650, 300)}));
+  // A label alone on an end gives the end a contact of its own, of the bus layer for the slice pin.
+  ASSERT_TRUE(contacts->mixed.has_value());
+  std::map<Slot, std::uint8_t> isolated;
+  for (const ContactConnection& c : contacts->mixed->connections) {
+    if (c.path.owner.kind == 14) isolated[c.path.owner.first.slot] = c.kind;
+  }
+  EXPECT_EQ(isolated, (std::map<Slot, std::uint8_t>{{3, 0}, {4, 1}}));
+}
+
+TEST(MixedEnds, ABadSliceInAnEndsTextIsRefusedWithThatEnd) {
+  struct Case {
+    std::vector<std::string> pins;
+    std::vector<std::string> rest;
+    Slot slot;
+    std::string_view reason;
+  };
+  const Case cases[] = {
+      // The good pin first: its answer must not stand for the bad one.
+      {{pin(10, 10, "D[0..3]"), pin(30, 10, "D[\xEF\xBC\x90..3]")}, {}, 4, "unqualified_native_bus_integer_culture"},
+      {{pin(10, 10, "A")}, {port(400, 300, "X[1..\xC3\xA9]")}, 4, "unqualified_native_bus_integer_culture"},
+  };
+  for (const Case& k : cases) {
+    auto contacts = analyse(k.pins, k.rest);
+    ASSERT_FALSE(contacts.has_value()) << k.slot;
+    const auto* refusal = std::get_if<SourceRenderError::UnsupportedAppearance>(&contacts.error().kind);
+    ASSERT_NE(refusal, nullptr) << contacts.error().structured();
+    EXPECT_EQ(refusal->reason, k.reason);
+    EXPECT_EQ(refusal->slot, k.slot);
+  }
+}
+
+}  // namespace
+}  // namespace norvex::schematic::source_contacts
