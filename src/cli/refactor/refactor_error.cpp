@@ -1,10 +1,21 @@
 #include "cli/refactor/refactor_error.hpp"
 
+#include <utility>
+
 #include "core/error_text.hpp"
 #include "core/overloaded.hpp"
 #include "core/unicode_text.hpp"
 
 namespace norvex::cli::refactor {
+
+RefactorError::RefactorError(Rejected error) : kind_(std::move(error)) {}
+RefactorError::RefactorError(Upstream error) : kind_(std::move(error)) {}
+RefactorError::RefactorError(UnverifiedOutput error) : kind_(std::move(error)) {}
+RefactorError::RefactorError(const RefactorError& other) = default;
+RefactorError::RefactorError(RefactorError&& other) noexcept = default;
+RefactorError& RefactorError::operator=(const RefactorError& other) = default;
+RefactorError& RefactorError::operator=(RefactorError&& other) noexcept = default;
+RefactorError::~RefactorError() = default;
 
 RefactorError RefactorError::unverified_output(std::filesystem::path directory, RefactorError source) {
   return RefactorError(

@@ -30,6 +30,15 @@ class RefactorError {
     std::shared_ptr<const RefactorError> source;  // never null
   };
 
+  // Copying, moving and destroying the error are defined once, in refactor_error.cpp: every
+  // refactor and inspect step returns it, and each source that made these inline would
+  // instantiate and emit the variant's machinery again.
+  RefactorError(const RefactorError& other);
+  RefactorError(RefactorError&& other) noexcept;
+  RefactorError& operator=(const RefactorError& other);
+  RefactorError& operator=(RefactorError&& other) noexcept;
+  ~RefactorError();
+
   static RefactorError rejected(std::string_view message) { return RefactorError(Rejected{std::string(message)}); }
   // Any error of another component that offers message() and structured().
   template <class Error>
@@ -53,7 +62,10 @@ class RefactorError {
   const RefactorError* source() const;
 
  private:
-  explicit RefactorError(std::variant<Rejected, Upstream, UnverifiedOutput> kind) : kind_(std::move(kind)) {}
+  // One constructor for each form, so that making an error does not make a variant first.
+  explicit RefactorError(Rejected error);
+  explicit RefactorError(Upstream error);
+  explicit RefactorError(UnverifiedOutput error);
   std::variant<Rejected, Upstream, UnverifiedOutput> kind_;
 };
 

@@ -4,6 +4,8 @@
 
 #include <cerrno>
 #include <string>
+#include <type_traits>
+#include <utility>
 
 #include "design/project/schematic_contract.hpp"
 
@@ -53,6 +55,24 @@ TEST(RefactorError, OnlyUnverifiedOutputNamesItsSource) {
 TEST(RefactorError, ADirectoryThatIsNotUtf8ShowsReplacementCharacters) {
   const auto staged = RefactorError::unverified_output(std::string("/o\xFF"), RefactorError::rejected("x"));
   EXPECT_EQ(staged.message(), "x; isolated output remains unverified: /o\xEF\xBF\xBD");
+}
+
+// Copying, moving and destroying the error are out of line: a copy is whole (its source too),
+// assigning over an error replaces its form, and the moves cannot throw, so that a growing
+// vector of errors moves them instead of copying.
+TEST(RefactorError, CopiesAndMovesKeepTheWholeError) {
+  static_assert(std::is_nothrow_move_constructible_v<RefactorError> && std::is_nothrow_move_assignable_v<RefactorError>);
+  const auto staged = RefactorError::unverified_output("/o", RefactorError::rejected("x"));
+  auto assigned = RefactorError::rejected("y");
+  assigned = staged;
+  EXPECT_EQ(assigned.structured(), staged.structured());
+  ASSERT_NE(assigned.source(), nullptr);
+  EXPECT_EQ(assigned.source()->message(), "x");
+  auto moved = std::move(assigned);
+  EXPECT_EQ(moved.structured(), R"(UnverifiedOutput { directory: "/o", source: Rejected("x") })");
+  moved = RefactorError::rejected("z");
+  EXPECT_TRUE(moved.is_rejected());
+  EXPECT_EQ(moved.source(), nullptr);
 }
 
 }  // namespace

@@ -1,9 +1,45 @@
 #include "design/compile_errors/product_errors.hpp"
 
+#include <utility>
+
 #include "core/error_text.hpp"
 #include "core/overloaded.hpp"
 
 namespace norvex::design::compile_errors {
+
+SourceExportError::SourceExportError(UnavailableOwnership error) : kind(std::move(error)) {}
+SourceExportError::SourceExportError(UnknownDocument error) : kind(std::move(error)) {}
+SourceExportError::SourceExportError(AmbiguousDocument error) : kind(std::move(error)) {}
+SourceExportError::SourceExportError(Schematic error) : kind(std::move(error)) {}
+SourceExportError::SourceExportError(Contract error) : kind(std::move(error)) {}
+SourceExportError::SourceExportError(const SourceExportError& other) = default;
+SourceExportError::SourceExportError(SourceExportError&& other) noexcept = default;
+SourceExportError& SourceExportError::operator=(const SourceExportError& other) = default;
+SourceExportError& SourceExportError::operator=(SourceExportError&& other) noexcept = default;
+SourceExportError::~SourceExportError() = default;
+
+template <class Alternative>
+  requires kIsAlternativeOf<Alternative, SchematicGraphicsError::Kind>
+SchematicGraphicsError::SchematicGraphicsError(Alternative error) : kind(std::move(error)) {}
+template SchematicGraphicsError::SchematicGraphicsError(SchematicGraphicsError::UnavailableOwnership error);
+template SchematicGraphicsError::SchematicGraphicsError(SchematicGraphicsError::UnknownPage error);
+template SchematicGraphicsError::SchematicGraphicsError(SchematicGraphicsError::Relationship error);
+template SchematicGraphicsError::SchematicGraphicsError(SchematicGraphicsError::Source error);
+template SchematicGraphicsError::SchematicGraphicsError(SchematicGraphicsError::Preparation error);
+template SchematicGraphicsError::SchematicGraphicsError(SchematicGraphicsError::Contract error);
+template SchematicGraphicsError::SchematicGraphicsError(SchematicGraphicsError::Framing error);
+template SchematicGraphicsError::SchematicGraphicsError(SchematicGraphicsError::SourceEvidence error);
+template SchematicGraphicsError::SchematicGraphicsError(SchematicGraphicsError::ProjectMetadata error);
+template SchematicGraphicsError::SchematicGraphicsError(SchematicGraphicsError::SourceMetadata error);
+template SchematicGraphicsError::SchematicGraphicsError(SchematicGraphicsError::Unsupported error);
+template SchematicGraphicsError::SchematicGraphicsError(SchematicGraphicsError::Paint error);
+template SchematicGraphicsError::SchematicGraphicsError(SchematicGraphicsError::Svg error);
+SchematicGraphicsError::SchematicGraphicsError(Kind error_kind) : kind(std::move(error_kind)) {}
+SchematicGraphicsError::SchematicGraphicsError(const SchematicGraphicsError& other) = default;
+SchematicGraphicsError::SchematicGraphicsError(SchematicGraphicsError&& other) noexcept = default;
+SchematicGraphicsError& SchematicGraphicsError::operator=(const SchematicGraphicsError& other) = default;
+SchematicGraphicsError& SchematicGraphicsError::operator=(SchematicGraphicsError&& other) noexcept = default;
+SchematicGraphicsError::~SchematicGraphicsError() = default;
 
 std::string SourceExportError::message() const {
   return std::visit(

@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <variant>
 
 #include "design/compile_errors/compile_errors.hpp"
@@ -12,6 +13,16 @@
 #include "schematic/svg/svg_render_error.hpp"
 
 namespace norvex::design::compile_errors {
+
+// Making (one constructor for each alternative), copying, moving and destroying each error are
+// defined once, in product_errors.cpp: every page-drawing result carries these errors, and each
+// source that made these inline would instantiate and emit the variant's machinery again.
+
+// Whether T is one of the alternatives of the variant V.
+template <class T, class V>
+inline constexpr bool kIsAlternativeOf = false;
+template <class T, class... Alternatives>
+inline constexpr bool kIsAlternativeOf<T, std::variant<Alternatives...>> = (std::is_same_v<T, Alternatives> || ...);
 
 // The export of one schematic source document of a prepared design.
 struct SourceExportError {
@@ -30,6 +41,17 @@ struct SourceExportError {
     project::SchematicContractError error;
   };
   std::variant<UnavailableOwnership, UnknownDocument, AmbiguousDocument, Schematic, Contract> kind;
+
+  SourceExportError(UnavailableOwnership error);
+  SourceExportError(UnknownDocument error);
+  SourceExportError(AmbiguousDocument error);
+  SourceExportError(Schematic error);
+  SourceExportError(Contract error);
+  SourceExportError(const SourceExportError& other);
+  SourceExportError(SourceExportError&& other) noexcept;
+  SourceExportError& operator=(const SourceExportError& other);
+  SourceExportError& operator=(SourceExportError&& other) noexcept;
+  ~SourceExportError();
 
   std::string message() const;
   std::string structured() const;
@@ -80,9 +102,22 @@ struct SchematicGraphicsError {
   struct Svg {
     schematic::svg::SvgRenderError error;
   };
-  std::variant<UnavailableOwnership, UnknownPage, Relationship, Source, Preparation, Contract, Framing, SourceEvidence,
-               ProjectMetadata, SourceMetadata, Unsupported, Paint, Svg>
-      kind;
+  using Kind = std::variant<UnavailableOwnership, UnknownPage, Relationship, Source, Preparation, Contract, Framing,
+                            SourceEvidence, ProjectMetadata, SourceMetadata, Unsupported, Paint, Svg>;
+  Kind kind;
+
+  // One constructor for each alternative (instantiated for each in product_errors.cpp), so that
+  // making an error does not make a variant; and one from the variant whole, which keeps
+  // `SchematicGraphicsError{{}}` the first alternative, as it is for a plain aggregate.
+  template <class Alternative>
+    requires kIsAlternativeOf<Alternative, Kind>
+  SchematicGraphicsError(Alternative error);
+  SchematicGraphicsError(Kind error_kind);
+  SchematicGraphicsError(const SchematicGraphicsError& other);
+  SchematicGraphicsError(SchematicGraphicsError&& other) noexcept;
+  SchematicGraphicsError& operator=(const SchematicGraphicsError& other);
+  SchematicGraphicsError& operator=(SchematicGraphicsError&& other) noexcept;
+  ~SchematicGraphicsError();
 
   std::string message() const;
   std::string structured() const;

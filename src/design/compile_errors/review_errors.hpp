@@ -13,6 +13,9 @@
 
 namespace norvex::design::compile_errors {
 
+// Making (one constructor for each alternative), copying, moving and destroying each error are
+// defined once, in review_errors.cpp, so that its variant is not instantiated again in every user.
+
 // The graphics of a design-review bundle: of its Design, of its System, or of anything else
 // the bundle needs around them.
 struct ReviewGraphicsError {
@@ -26,6 +29,15 @@ struct ReviewGraphicsError {
     std::shared_ptr<const core::CarriedError> error;
   };
   std::variant<Design, System, Context> kind;
+
+  ReviewGraphicsError(Design error);
+  ReviewGraphicsError(System error);
+  ReviewGraphicsError(Context error);
+  ReviewGraphicsError(const ReviewGraphicsError& other);
+  ReviewGraphicsError(ReviewGraphicsError&& other) noexcept;
+  ReviewGraphicsError& operator=(const ReviewGraphicsError& other);
+  ReviewGraphicsError& operator=(ReviewGraphicsError&& other) noexcept;
+  ~ReviewGraphicsError();
 
   template <class Error>
   static ReviewGraphicsError context(const Error& error) {
@@ -49,6 +61,15 @@ struct SourceEditError {
     std::shared_ptr<const sch::SchError> error;
   };
   std::variant<InvalidSelector, Preparation, Document> kind;
+
+  SourceEditError(InvalidSelector error);
+  SourceEditError(Preparation error);
+  SourceEditError(Document error);
+  SourceEditError(const SourceEditError& other);
+  SourceEditError(SourceEditError&& other) noexcept;
+  SourceEditError& operator=(const SourceEditError& other);
+  SourceEditError& operator=(SourceEditError&& other) noexcept;
+  ~SourceEditError();
 
   static SourceEditError preparation(DesignError error) {
     return {Preparation{std::make_shared<const DesignError>(std::move(error))}};

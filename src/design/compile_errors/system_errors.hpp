@@ -12,6 +12,9 @@
 
 namespace norvex::design::compile_errors {
 
+// Making (one constructor for each alternative), copying, moving and destroying each error are
+// defined once, in system_errors.cpp, so that its variant is not instantiated again in every user.
+
 // A step of a multi-board command that failed: reading a file, a product that breaks its
 // contract, a board project that could not be prepared, or something the step needs missing.
 struct SystemCommandError {
@@ -28,6 +31,16 @@ struct SystemCommandError {
     std::string text;
   };
   std::variant<Io, Graph, Prepared, Selection> kind;
+
+  SystemCommandError(Io error);
+  SystemCommandError(Graph error);
+  SystemCommandError(Prepared error);
+  SystemCommandError(Selection error);
+  SystemCommandError(const SystemCommandError& other);
+  SystemCommandError(SystemCommandError&& other) noexcept;
+  SystemCommandError& operator=(const SystemCommandError& other);
+  SystemCommandError& operator=(SystemCommandError&& other) noexcept;
+  ~SystemCommandError();
 
   static SystemCommandError prepared(PreparedDesignError error) {
     return {Prepared{std::make_shared<const PreparedDesignError>(std::move(error))}};
@@ -50,6 +63,14 @@ struct SystemCompilationError {
   };
   std::variant<Contract, Child> kind;
 
+  SystemCompilationError(Contract error);
+  SystemCompilationError(Child error);
+  SystemCompilationError(const SystemCompilationError& other);
+  SystemCompilationError(SystemCompilationError&& other) noexcept;
+  SystemCompilationError& operator=(const SystemCompilationError& other);
+  SystemCompilationError& operator=(SystemCompilationError&& other) noexcept;
+  ~SystemCompilationError();
+
   std::string message() const;
   std::string structured() const;
 };
@@ -69,6 +90,16 @@ struct SystemGraphicsError {
     SchematicGraphicsError source;
   };
   std::variant<SystemDrawingUnsupported, Compilation, Context, Child> kind;
+
+  SystemGraphicsError(SystemDrawingUnsupported error);
+  SystemGraphicsError(Compilation error);
+  SystemGraphicsError(Context error);
+  SystemGraphicsError(Child error);
+  SystemGraphicsError(const SystemGraphicsError& other);
+  SystemGraphicsError(SystemGraphicsError&& other) noexcept;
+  SystemGraphicsError& operator=(const SystemGraphicsError& other);
+  SystemGraphicsError& operator=(SystemGraphicsError&& other) noexcept;
+  ~SystemGraphicsError();
 
   std::string message() const;
   std::string structured() const;

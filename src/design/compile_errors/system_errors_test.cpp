@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <type_traits>
+#include <utility>
+#include <vector>
 
 namespace norvex::design::compile_errors {
 namespace {
@@ -106,6 +109,37 @@ TEST(SchematicGraphicsError, DrawingFailuresCarryTheirPrefixedMessages) {
   const SchematicGraphicsError svg{SchematicGraphicsError::Svg{{schematic::svg::SvgRenderError::InvalidPoint{12}}}};
   EXPECT_EQ(svg.message(), "schematic Paint IR SVG render error: InvalidPoint(12)");
   EXPECT_EQ(svg.structured(), "Svg(InvalidPoint(12))");
+}
+
+// The errors are copied, moved and destroyed out of line: a copy or a move keeps the very
+// alternative (two of them hold the same inner error), and the moves cannot throw, so that a
+// growing vector of errors moves them instead of copying.
+TEST(SchematicGraphicsError, CopiesAndMovesKeepTheAlternative) {
+  static_assert(std::is_nothrow_move_constructible_v<SourceExportError> &&
+                std::is_nothrow_move_assignable_v<SourceExportError> &&
+                std::is_nothrow_move_constructible_v<SchematicGraphicsError> &&
+                std::is_nothrow_move_assignable_v<SchematicGraphicsError> &&
+                std::is_nothrow_move_constructible_v<SystemCommandError> &&
+                std::is_nothrow_move_constructible_v<SystemCompilationError> &&
+                std::is_nothrow_move_constructible_v<SystemGraphicsError> &&
+                std::is_nothrow_move_constructible_v<ReviewGraphicsError> &&
+                std::is_nothrow_move_constructible_v<SourceEditError>);
+  const schematic::SourceRenderError render{schematic::SourceRenderError::Limit{"too many commands"}};
+  const SchematicGraphicsError paint{SchematicGraphicsError::Paint{render}};
+  // Empty braces make the first alternative, as they did when the error was a plain aggregate.
+  EXPECT_EQ(SchematicGraphicsError{{}}.structured(), "UnavailableOwnership");
+  SchematicGraphicsError copy{SchematicGraphicsError::Unsupported{render}};
+  copy = paint;
+  EXPECT_EQ(copy.structured(), "Paint(Limit { reason: \"too many commands\" })");
+  std::vector<SchematicGraphicsError> errors;
+  for (int i = 0; i < 9; ++i) errors.push_back(i % 2 == 0 ? paint : SchematicGraphicsError{SchematicGraphicsError::Unsupported{render}});
+  SchematicGraphicsError moved = std::move(errors.back());
+  EXPECT_EQ(moved.structured(), paint.structured());
+  EXPECT_EQ(errors[1].structured(), "Unsupported(Limit { reason: \"too many commands\" })");
+  const SourceEditError edit = SourceEditError::preparation(kLimit);
+  SourceEditError assigned{SourceEditError::InvalidSelector{"x"}};
+  assigned = edit;
+  EXPECT_EQ(assigned.structured(), edit.structured());
 }
 
 }  // namespace

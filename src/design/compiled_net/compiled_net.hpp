@@ -17,6 +17,10 @@ namespace norvex::design::compiled_net {
 // so a copy is deep and two nets never share a buffer; the only shared values are the two static
 // texts (`scope` and `hierarchy_match_kind`), which are constants of the program. An optional
 // text is absent or present, and a present text may be empty: the stages keep the two apart.
+//
+// The net and its rows are made, copied, moved and destroyed out of line, in compiled_net_copy.cpp:
+// every later stage holds lists of them, and each source that made these inline would emit every
+// member's construction and destruction again.
 
 inline constexpr std::string_view kLogicalLocalScope = "logical_local";
 inline constexpr std::string_view kPhysicalLocalScope = "physical_local";
@@ -52,6 +56,14 @@ struct CompiledTerminal {
   std::uint64_t object_key = 0;
   std::int64_t part_index = 0;
   std::uint32_t carried_code = 0;
+
+  CompiledTerminal();
+  CompiledTerminal(const CompiledTerminal& other);
+  CompiledTerminal(CompiledTerminal&& other) noexcept;
+  CompiledTerminal& operator=(const CompiledTerminal& other);
+  CompiledTerminal& operator=(CompiledTerminal&& other) noexcept;
+  ~CompiledTerminal();
+
   bool operator==(const CompiledTerminal&) const = default;
 };
 
@@ -75,6 +87,14 @@ struct CompiledEndpoint {
   std::uint64_t object_key = 0;
   std::uint64_t component_key = 0;  // 0: none
   std::uint64_t owner_key = 0;
+
+  CompiledEndpoint();
+  CompiledEndpoint(const CompiledEndpoint& other);
+  CompiledEndpoint(CompiledEndpoint&& other) noexcept;
+  CompiledEndpoint& operator=(const CompiledEndpoint& other);
+  CompiledEndpoint& operator=(CompiledEndpoint&& other) noexcept;
+  ~CompiledEndpoint();
+
   bool operator==(const CompiledEndpoint&) const = default;
 };
 
@@ -97,6 +117,14 @@ struct CompiledNetItem {
   std::uint64_t owner_key = 0;
   bool removed = false;
   bool in_harness = false;
+
+  CompiledNetItem();
+  CompiledNetItem(const CompiledNetItem& other);
+  CompiledNetItem(CompiledNetItem&& other) noexcept;
+  CompiledNetItem& operator=(const CompiledNetItem& other);
+  CompiledNetItem& operator=(CompiledNetItem&& other) noexcept;
+  ~CompiledNetItem();
+
   bool operator==(const CompiledNetItem&) const = default;
 };
 
@@ -119,6 +147,14 @@ struct HarnessNameCandidate {
   CompiledNameSource name_source;
   std::vector<std::string> harness_candidate_path;
   CandidateCarriedValue carried_value{};
+
+  HarnessNameCandidate();
+  HarnessNameCandidate(const HarnessNameCandidate& other);
+  HarnessNameCandidate(HarnessNameCandidate&& other) noexcept;
+  HarnessNameCandidate& operator=(const HarnessNameCandidate& other);
+  HarnessNameCandidate& operator=(HarnessNameCandidate&& other) noexcept;
+  ~HarnessNameCandidate();
+
   bool operator==(const HarnessNameCandidate&) const = default;
 };
 
@@ -176,6 +212,14 @@ struct CompiledNet {
   bool auto_named = false;
   bool single_pin = false;
   bool bus_entry_member = false;
+
+  CompiledNet();
+  CompiledNet(const CompiledNet& other);
+  CompiledNet(CompiledNet&& other) noexcept;
+  CompiledNet& operator=(const CompiledNet& other);
+  CompiledNet& operator=(CompiledNet&& other) noexcept;
+  ~CompiledNet();
+
   bool operator==(const CompiledNet&) const = default;
 };
 

@@ -11,6 +11,43 @@
 
 namespace norvex::design::compiled_net {
 
+// The plain copies, moves and destructions of the compiled net and its rows, defined once for
+// every stage (compiled_net.hpp says why).
+CompiledTerminal::CompiledTerminal() = default;
+CompiledTerminal::CompiledTerminal(const CompiledTerminal& other) = default;
+CompiledTerminal::CompiledTerminal(CompiledTerminal&& other) noexcept = default;
+CompiledTerminal& CompiledTerminal::operator=(const CompiledTerminal& other) = default;
+CompiledTerminal& CompiledTerminal::operator=(CompiledTerminal&& other) noexcept = default;
+CompiledTerminal::~CompiledTerminal() = default;
+
+CompiledEndpoint::CompiledEndpoint() = default;
+CompiledEndpoint::CompiledEndpoint(const CompiledEndpoint& other) = default;
+CompiledEndpoint::CompiledEndpoint(CompiledEndpoint&& other) noexcept = default;
+CompiledEndpoint& CompiledEndpoint::operator=(const CompiledEndpoint& other) = default;
+CompiledEndpoint& CompiledEndpoint::operator=(CompiledEndpoint&& other) noexcept = default;
+CompiledEndpoint::~CompiledEndpoint() = default;
+
+CompiledNetItem::CompiledNetItem() = default;
+CompiledNetItem::CompiledNetItem(const CompiledNetItem& other) = default;
+CompiledNetItem::CompiledNetItem(CompiledNetItem&& other) noexcept = default;
+CompiledNetItem& CompiledNetItem::operator=(const CompiledNetItem& other) = default;
+CompiledNetItem& CompiledNetItem::operator=(CompiledNetItem&& other) noexcept = default;
+CompiledNetItem::~CompiledNetItem() = default;
+
+HarnessNameCandidate::HarnessNameCandidate() = default;
+HarnessNameCandidate::HarnessNameCandidate(const HarnessNameCandidate& other) = default;
+HarnessNameCandidate::HarnessNameCandidate(HarnessNameCandidate&& other) noexcept = default;
+HarnessNameCandidate& HarnessNameCandidate::operator=(const HarnessNameCandidate& other) = default;
+HarnessNameCandidate& HarnessNameCandidate::operator=(HarnessNameCandidate&& other) noexcept = default;
+HarnessNameCandidate::~HarnessNameCandidate() = default;
+
+CompiledNet::CompiledNet() = default;
+CompiledNet::CompiledNet(const CompiledNet& other) = default;
+CompiledNet::CompiledNet(CompiledNet&& other) noexcept = default;
+CompiledNet& CompiledNet::operator=(const CompiledNet& other) = default;
+CompiledNet& CompiledNet::operator=(CompiledNet&& other) noexcept = default;
+CompiledNet::~CompiledNet() = default;
+
 namespace {
 
 // One copy in progress: the first refused reservation is kept and every later step is skipped,

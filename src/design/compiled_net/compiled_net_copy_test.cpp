@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "design/compiled_net/compiled_net_test_support.hpp"
@@ -56,6 +58,31 @@ TEST(CompiledNetCopy, CopiesEveryFieldDeeplyAndKeepsAbsentApartFromEmpty) {
   EXPECT_TRUE((*copies)[0].override_name->empty());
   ASSERT_TRUE((*copies)[0].name_source->name_source_bus_prefix.has_value());
   EXPECT_NE((*copies)[0].net_id.data(), nets[0].net_id.data());
+}
+
+// A net's own copy, move and assignment are defined out of line with the defaults: they keep
+// every field, a new net has the defaults, and the moves of the net, its rows and the local
+// records cannot throw, so that a growing list of them moves instead of copying.
+TEST(CompiledNet, PlainCopiesAndMovesKeepEveryField) {
+  static_assert(std::is_nothrow_move_constructible_v<CompiledNet> && std::is_nothrow_move_assignable_v<CompiledNet> &&
+                std::is_nothrow_move_constructible_v<CompiledTerminal> &&
+                std::is_nothrow_move_constructible_v<CompiledEndpoint> &&
+                std::is_nothrow_move_constructible_v<CompiledNetItem> &&
+                std::is_nothrow_move_constructible_v<HarnessNameCandidate> &&
+                std::is_nothrow_move_constructible_v<local_scalar::NetNameSource> &&
+                std::is_nothrow_move_constructible_v<local_scalar::LocalEndpoint> &&
+                std::is_nothrow_move_constructible_v<local_scalar::LocalNet>);
+  const CompiledNet sample = testing::sample_compiled_net();
+  CompiledNet copy;
+  copy = sample;
+  EXPECT_EQ(copy, sample);
+  CompiledNet moved = std::move(copy);
+  EXPECT_EQ(moved, sample);
+  moved = CompiledNet{};
+  EXPECT_EQ(moved.scope, kLogicalLocalScope);
+  EXPECT_FALSE(moved.single_pin);
+  EXPECT_EQ(moved.bus_range, CompiledBusRange{});
+  EXPECT_TRUE(moved.terminals.empty());
 }
 
 TEST(CompiledNetCopy, EmptyListNeedsNoMemory) {

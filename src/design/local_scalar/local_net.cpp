@@ -2,6 +2,27 @@
 
 namespace norvex::design::local_scalar {
 
+NetNameSource::NetNameSource() = default;
+NetNameSource::NetNameSource(const NetNameSource& other) = default;
+NetNameSource::NetNameSource(NetNameSource&& other) noexcept = default;
+NetNameSource& NetNameSource::operator=(const NetNameSource& other) = default;
+NetNameSource& NetNameSource::operator=(NetNameSource&& other) noexcept = default;
+NetNameSource::~NetNameSource() = default;
+
+LocalEndpoint::LocalEndpoint() = default;
+LocalEndpoint::LocalEndpoint(const LocalEndpoint& other) = default;
+LocalEndpoint::LocalEndpoint(LocalEndpoint&& other) noexcept = default;
+LocalEndpoint& LocalEndpoint::operator=(const LocalEndpoint& other) = default;
+LocalEndpoint& LocalEndpoint::operator=(LocalEndpoint&& other) noexcept = default;
+LocalEndpoint::~LocalEndpoint() = default;
+
+LocalNet::LocalNet() = default;
+LocalNet::LocalNet(const LocalNet& other) = default;
+LocalNet::LocalNet(LocalNet&& other) noexcept = default;
+LocalNet& LocalNet::operator=(const LocalNet& other) = default;
+LocalNet& LocalNet::operator=(LocalNet&& other) noexcept = default;
+LocalNet::~LocalNet() = default;
+
 std::uint8_t name_source_kind_rank(std::string_view kind) {
   static constexpr std::string_view kRanked[] = {"pin",  "net_label",  "offsheet_connector",
                                                  "port", "power_port", "sheet_entry"};

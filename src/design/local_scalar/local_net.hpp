@@ -13,6 +13,9 @@ namespace norvex::design::local_scalar {
 
 // The local nets of a sheet: what the scalar compile builds, the aggregate stages extend and the
 // later stages of the compile read.
+// The name source, the endpoint and the net are made, copied, moved and destroyed out of line,
+// in local_net.cpp: most stages of the compile hold them, and each source that made these inline
+// would emit every member's construction and destruction again.
 
 // The record that names a net.
 struct NetNameSource {
@@ -41,6 +44,14 @@ struct NetNameSource {
   bool no_channel_format = false;
   // 0 automatic pin name, 1 hidden net name of a pin, 2 to 6 a named item of kind 0 to 4.
   std::uint8_t source_kind = 0;
+
+  NetNameSource();
+  NetNameSource(const NetNameSource& other);
+  NetNameSource(NetNameSource&& other) noexcept;
+  NetNameSource& operator=(const NetNameSource& other);
+  NetNameSource& operator=(NetNameSource&& other) noexcept;
+  ~NetNameSource();
+
   bool operator==(const NetNameSource&) const = default;
 };
 
@@ -93,6 +104,14 @@ struct LocalEndpoint {
   EndpointCoordinate x;
   EndpointCoordinate y;
   std::uint32_t electrical_type = 0;
+
+  LocalEndpoint();
+  LocalEndpoint(const LocalEndpoint& other);
+  LocalEndpoint(LocalEndpoint&& other) noexcept;
+  LocalEndpoint& operator=(const LocalEndpoint& other);
+  LocalEndpoint& operator=(LocalEndpoint&& other) noexcept;
+  ~LocalEndpoint();
+
   bool operator==(const LocalEndpoint&) const = default;
 };
 
@@ -195,6 +214,13 @@ struct LocalNet {
     return wire_uids.size() + junction_ids.size() + net_label_ids.size() + power_port_ids.size() + port_ids.size() +
            sheet_entry_ids.size() + pin_links.size();
   }
+
+  LocalNet();
+  LocalNet(const LocalNet& other);
+  LocalNet(LocalNet&& other) noexcept;
+  LocalNet& operator=(const LocalNet& other);
+  LocalNet& operator=(LocalNet&& other) noexcept;
+  ~LocalNet();
 };
 
 struct LocalNetEntry {

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <initializer_list>
 #include <string>
+#include <type_traits>
 
 #include "cli/commands/semantic_compile/semantic_compile_arguments.hpp"
 #include "cli/commands/semantic_compile/semantic_compile_error.hpp"
@@ -116,6 +117,8 @@ TEST(SemanticCompileSummary, OneCompactLine) {
 
 TEST(SemanticCompileError, MessagesAndForms) {
   using E = SemanticCompileError;
+  // Its moves are out of line and must stay unable to throw, or a vector of errors would copy.
+  static_assert(std::is_nothrow_move_constructible_v<E> && std::is_nothrow_move_assignable_v<E>);
   struct Case {
     E error;
     const char* message;

@@ -1,11 +1,26 @@
 #include "cli/commands/semantic_compile/semantic_compile_error.hpp"
 
+#include <utility>
+
 #include <fmt/format.h>
 
 #include "core/error_text.hpp"
 #include "core/overloaded.hpp"
 
 namespace norvex::cli::semantic_compile {
+
+SemanticCompileError::SemanticCompileError(CompileFailed error) : kind(std::move(error)) {}
+SemanticCompileError::SemanticCompileError(Io error) : kind(std::move(error)) {}
+SemanticCompileError::SemanticCompileError(InputNameNotUnicode error) : kind(std::move(error)) {}
+SemanticCompileError::SemanticCompileError(InputOutsideRoot error) : kind(std::move(error)) {}
+SemanticCompileError::SemanticCompileError(OutputExists error) : kind(std::move(error)) {}
+SemanticCompileError::SemanticCompileError(TemporaryNameExhausted error) : kind(std::move(error)) {}
+SemanticCompileError::SemanticCompileError(OutputAllocation error) : kind(std::move(error)) {}
+SemanticCompileError::SemanticCompileError(const SemanticCompileError& other) = default;
+SemanticCompileError::SemanticCompileError(SemanticCompileError&& other) noexcept = default;
+SemanticCompileError& SemanticCompileError::operator=(const SemanticCompileError& other) = default;
+SemanticCompileError& SemanticCompileError::operator=(SemanticCompileError&& other) noexcept = default;
+SemanticCompileError::~SemanticCompileError() = default;
 
 std::string SemanticCompileError::message() const {
   return std::visit(

@@ -27,6 +27,22 @@ struct SemanticCompileError {
                OutputAllocation>
       kind;
 
+  // Making (one constructor for each alternative), copying, moving and destroying the error are
+  // defined once, in semantic_compile_error.cpp, so that its variant is not instantiated again in
+  // every user.
+  SemanticCompileError(CompileFailed error);
+  SemanticCompileError(Io error);
+  SemanticCompileError(InputNameNotUnicode error);
+  SemanticCompileError(InputOutsideRoot error);
+  SemanticCompileError(OutputExists error);
+  SemanticCompileError(TemporaryNameExhausted error);
+  SemanticCompileError(OutputAllocation error);
+  SemanticCompileError(const SemanticCompileError& other);
+  SemanticCompileError(SemanticCompileError&& other) noexcept;
+  SemanticCompileError& operator=(const SemanticCompileError& other);
+  SemanticCompileError& operator=(SemanticCompileError&& other) noexcept;
+  ~SemanticCompileError();
+
   std::string message() const;
   std::string structured() const;
 };
