@@ -84,13 +84,13 @@ TEST(NetlistClosure, ManyNameCandidatesOfOneNetAreKeptOnceInFirstOrder) {
   std::vector<project::NetGraphLink> links;
   std::vector<std::string> expected;
   for (std::int32_t m = 1; m <= 30; ++m) {
-    pins.push_back(keyed_pin(id({m, 5, 1}), id({m}), "SIG"));
+    pins.push_back(keyed_pin(path_id({m, 5, 1}), path_id({m}), "SIG"));
     pins.back().snapshot_name = "S" + std::to_string(m);
     expected.push_back("S" + std::to_string(m));
     if (m > 1) {
       links.emplace_back();
-      links.back().id = id({90, m});
-      links.back().members = {id({m - 1, 5, 1}), id({m, 5, 1})};
+      links.back().id = path_id({90, m});
+      links.back().members = {path_id({m - 1, 5, 1}), path_id({m, 5, 1})};
     }
   }
   expected.insert(expected.end(), {"SIG", "SIG_LABEL"});
