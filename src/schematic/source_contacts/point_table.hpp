@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/position_slots.hpp"
 #include "platform/fallible_alloc.hpp"
 #include "schematic/source_contacts/connection.hpp"
 
@@ -103,39 +104,30 @@ inline void mark_first_occurrences(std::span<const ContactPoint> points, std::ve
   }
 }
 
-// Distinct keys numbered 0, 1, ... in the order they were added, found by open addressing. Each
-// slot keeps part of its key's hash beside the number, so a probe reads a key only when the
-// hashes agree: adding a new key reads none.
+// Distinct keys numbered 0, 1, ... in the order they were added, found through the core table of
+// positions: a probe reads a key only when part of its hash agrees, so adding a new key reads
+// none.
 template <class Key, class Hash>
 class FlatKeyIndex {
  public:
   static constexpr std::uint32_t kAbsent = 0xffffffffu;
 
   std::uint32_t find(const Key& key) const {
-    if (slots_.empty()) return kAbsent;
-    const std::uint64_t h = Hash{}(key);
-    for (std::uint64_t at = h & mask_;; at = (at + 1) & mask_) {
-      const std::uint64_t s = slots_[at];
-      if (s == 0) return kAbsent;
-      if ((s >> 32) == (h >> 32) && keys_[(s & 0xffffffffu) - 1] == key) return static_cast<std::uint32_t>((s & 0xffffffffu) - 1);
-    }
+    const auto found = slots_.find(Hash{}(key), [&](std::size_t at) { return keys_[at] == key; });
+    return found ? static_cast<std::uint32_t>(*found) : kAbsent;
   }
   // The key's number and whether it is new; nothing when memory is refused (the index is then
   // unchanged).
   std::optional<std::pair<std::uint32_t, bool>> add(const Key& key) {
     if (keys_.size() >= kAbsent - 1) return std::nullopt;
-    if ((keys_.size() + 1) * 2 > slots_.size() && !grow()) return std::nullopt;
     const std::uint64_t h = Hash{}(key);
-    std::uint64_t at = h & mask_;
-    for (;; at = (at + 1) & mask_) {
-      const std::uint64_t s = slots_[at];
-      if (s == 0) break;
-      if ((s >> 32) == (h >> 32) && keys_[(s & 0xffffffffu) - 1] == key) {
-        return std::pair{static_cast<std::uint32_t>((s & 0xffffffffu) - 1), false};
-      }
-    }
+    const auto is_key = [&](std::size_t at) { return keys_[at] == key; };
+    if (const auto found = slots_.find(h, is_key)) return std::pair{static_cast<std::uint32_t>(*found), false};
     if (!platform::try_emplace_back(keys_, key)) return std::nullopt;
-    slots_[at] = slot_of(h, keys_.size() - 1);
+    if (!slots_.try_insert(h, keys_.size() - 1, is_key, [&](std::size_t at) { return Hash{}(keys_[at]); })) {
+      keys_.pop_back();
+      return std::nullopt;
+    }
     return std::pair{static_cast<std::uint32_t>(keys_.size() - 1), true};
   }
   // The keys in the order they were added.
@@ -143,27 +135,8 @@ class FlatKeyIndex {
   std::uint64_t size() const { return keys_.size(); }
 
  private:
-  static std::uint64_t slot_of(std::uint64_t h, std::uint64_t id) { return (h >> 32 << 32) | (id + 1); }
-  bool grow() {
-    const std::uint64_t size = slots_.empty() ? 16 : slots_.size() * 2;
-    std::vector<std::uint64_t> grown;
-    if (!platform::try_reserve(grown, size) || !platform::try_reserve(keys_, size / 2)) return false;
-    grown.assign(size, 0);
-    const std::uint64_t mask = size - 1;
-    for (std::uint64_t id = 0; id < keys_.size(); ++id) {
-      const std::uint64_t h = Hash{}(keys_[id]);
-      std::uint64_t at = h & mask;
-      while (grown[at] != 0) at = (at + 1) & mask;
-      grown[at] = slot_of(h, id);
-    }
-    slots_ = std::move(grown);
-    mask_ = mask;
-    return true;
-  }
   std::vector<Key> keys_;
-  // 0 empty, else the high half of the key's hash above its number plus one.
-  std::vector<std::uint64_t> slots_;
-  std::uint64_t mask_ = 0;
+  core::PositionSlots slots_;
 };
 
 }  // namespace norvex::schematic::source_contacts
