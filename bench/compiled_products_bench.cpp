@@ -16,6 +16,7 @@
 #include "design/compiled_design/hierarchy_parts/schematic_hierarchy.hpp"
 #include "design/compiled_design/model/model_document.hpp"
 #include "design/compiled_design/netlist_parts/compiled_design_netlist.hpp"
+#include "design/design_parts/design_b0_graph.hpp"
 #include "design/netlist/netlist_b0.hpp"
 #include "design/project/project_test_support.hpp"
 #include "product_bench_support.hpp"
@@ -130,5 +131,33 @@ void BM_HierarchyRepeat(benchmark::State& state) {
   state.counters["text_MB"] = static_cast<double>(text_bytes) / 1e6;
 }
 BENCHMARK(BM_HierarchyRepeat)->Arg(4096)->Arg(16384)->Arg(65536)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The typed hierarchy record the design product carries, of the same repeated sheet: built
+// directly (road 1), or built as the JSON value and read from it (road 0), the two compared in
+// one run.
+void BM_HierarchyRecord(benchmark::State& state) {
+  const cd::CompiledDesign design = repeated_design(state.range(0));
+  const bool direct = state.range(1) != 0;
+  for (auto _ : state) {
+    const AllocationScope scope;
+    if (direct) {
+      auto record = norvex::design::design_parts::schematic_hierarchy_from_design(design, {});
+      if (!ok_or_skip(state, record)) return;
+      report_heap(state, scope);
+      benchmark::DoNotOptimize(record);
+    } else {
+      auto document = cd::hierarchy_parts::build_schematic_hierarchy_json(design, {});
+      if (!ok_or_skip(state, document)) return;
+      auto record = norvex::design::design_parts::schematic_hierarchy_from_json_value(std::move(*document));
+      if (!ok_or_skip(state, record)) return;
+      report_heap(state, scope);
+      benchmark::DoNotOptimize(record);
+    }
+  }
+}
+BENCHMARK(BM_HierarchyRecord)
+    ->ArgsProduct({{16384, 65536}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 
 }  // namespace

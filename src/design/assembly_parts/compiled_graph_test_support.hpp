@@ -13,6 +13,7 @@
 #include "core/json.hpp"
 #include "design/assembly_parts/compiler.hpp"
 #include "design/assembly_parts/design_b0_output.hpp"
+#include "design/compiled_design/hierarchy_parts/schematic_hierarchy.hpp"
 #include "design/compiled_graph/graph_validation.hpp"
 #include "design/design_parts/design_b0_format.hpp"
 #include "design/design_parts/design_b0_graph.hpp"
@@ -34,6 +35,25 @@ inline void expect_stable_validated_graph(Compiler& compiler, Compiler& other) {
   const auto valid = compiled_graph::validate_compiled_schematic_graph(graph);
   ASSERT_TRUE(valid.has_value()) << valid.error().structured();
   EXPECT_EQ(graph.page_occurrences.size(), design.physical_documents.size());
+
+  // The hierarchy record built directly is what the hierarchy's JSON value reads back as.
+  {
+    const auto direct = design_parts::schematic_hierarchy_from_design(design, {});
+    ASSERT_TRUE(direct.has_value()) << direct.error().structured();
+    auto value = compiled_design::hierarchy_parts::build_schematic_hierarchy_json(design, {});
+    ASSERT_TRUE(value.has_value()) << value.error().structured();
+    const auto read = design_parts::schematic_hierarchy_from_json_value(std::move(*value));
+    ASSERT_TRUE(read.has_value()) << read.error().structured();
+    EXPECT_EQ(direct->requested_scope, read->requested_scope);
+    EXPECT_EQ(direct->effective_scope, read->effective_scope);
+    EXPECT_EQ(direct->documents, read->documents);
+    EXPECT_EQ(direct->sheet_symbols, read->sheet_symbols);
+    EXPECT_EQ(direct->hierarchy_paths, read->hierarchy_paths);
+    EXPECT_EQ(direct->channels, read->channels);
+    EXPECT_EQ(direct->links, read->links);
+    EXPECT_EQ(direct->harness_bundle_links, read->harness_bundle_links);
+    EXPECT_EQ(direct->unresolved, read->unresolved);
+  }
 
   // One context per page occurrence, each on a physical document of the design and with what
   // the page graphics told of its sheet number.

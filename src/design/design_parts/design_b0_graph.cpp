@@ -126,9 +126,10 @@ DesignResult<SchematicHierarchy> schematic_hierarchy_from_json_value(JsonValue v
 
 DesignResult<SchematicHierarchy> schematic_hierarchy_from_design(const compiled_design::CompiledDesign& design,
                                                                  const project::DesignLimits& limits) {
-  auto value = compiled_design::hierarchy_parts::build_schematic_hierarchy_json(design, limits);
-  if (!value) return platform::forward_error(value);
-  return schematic_hierarchy_from_json_value(std::move(*value));
+  auto built = compiled_design::hierarchy_parts::build_schematic_hierarchy(design, limits);
+  if (!built) return platform::forward_error(built);
+  if (built->unreadable) return std::unexpected(design_b0_conversion_error(*built->unreadable));
+  return std::move(built->record);
 }
 
 DesignResult<compiled_graph::projection_parts::GraphPair> read_compiled_schematic_graph_pair(std::string_view text) {

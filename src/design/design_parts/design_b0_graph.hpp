@@ -17,7 +17,8 @@ namespace norvex::design::design_parts {
 // the ten members by exact name (an object) or by position (an array), "harness_bundle_links"
 // alone may be missing.
 DesignResult<SchematicHierarchy> schematic_hierarchy_from_json_value(core::JsonValue value);
-// The hierarchy of a compiled design under the limits, built and read.
+// The hierarchy of a compiled design under the limits, built as the typed record directly: the
+// value, or the error, that reading the builder's JSON value gives.
 DesignResult<SchematicHierarchy> schematic_hierarchy_from_design(const compiled_design::CompiledDesign& design,
                                                                  const project::DesignLimits& limits);
 

@@ -35,7 +35,9 @@ struct EndpointRow {
   const HarnessBundleEndpoint* endpoint;
 };
 
-std::optional<std::int64_t> signed_member(const core::JsonValue& object, std::string_view name) {
+// Members of a link's side, a JSON object or a typed row's member map.
+template <class Side>
+std::optional<std::int64_t> signed_member(const Side& object, std::string_view name) {
   const core::JsonValue* value = object.find(name);
   if (value == nullptr || !value->is_number()) return std::nullopt;
   const core::JsonNumber& number = value->as_number();
@@ -51,7 +53,8 @@ std::optional<std::int64_t> signed_member(const core::JsonValue& object, std::st
   return std::nullopt;
 }
 
-std::string_view string_member(const core::JsonValue& object, std::string_view name, std::string_view otherwise = {}) {
+template <class Side>
+std::string_view string_member(const Side& object, std::string_view name, std::string_view otherwise = {}) {
   const core::JsonValue* value = object.find(name);
   return value != nullptr && value->is_string() ? std::string_view(value->as_string()) : otherwise;
 }
@@ -92,8 +95,8 @@ const std::vector<std::string>& harness_connector_ids_of(const EndpointSide& sid
   return side.endpoint->harness_connector_ids;
 }
 
-template <class Parent>
-DesignResult<void> push_harness_bundle_link(HierarchyBuildContext& context, core::JsonValue& rows, std::string_view name,
+template <class Form, class Parent>
+DesignResult<void> push_harness_bundle_link(HierarchyBuildContext& context, BundleLinkRows<Form>& rows, std::string_view name,
                                             std::string_view topology, const Parent& parent, const EndpointSide& child) {
   constexpr bool kLinkParent = std::is_same_v<Parent, LinkSide>;
   const auto fail = [](DesignError error) { return std::unexpected(std::move(error)); };
@@ -184,10 +187,10 @@ DesignResult<void> push_harness_bundle_link(HierarchyBuildContext& context, core
     if (!object) return fail(std::move(object.error()));
     parent_object = std::move(*object);
   }
-  if (auto room = reserve_more(rows.as_array(), 1, kHierarchyPhase, "harness_bundle_links"); !room) {
+  if (auto room = reserve_more(row_storage(rows), 1, kHierarchyPhase, "harness_bundle_links"); !room) {
     return fail(std::move(room.error()));
   }
-  auto id = hierarchy_numbered_string(context, "harness-bundle-link-", rows.as_array().size() + 1);
+  auto id = hierarchy_numbered_string(context, "harness-bundle-link-", row_storage(rows).size() + 1);
   if (!id) return fail(std::move(id.error()));
   auto topology_text = hierarchy_string(context, topology);
   if (!topology_text) return fail(std::move(topology_text.error()));
@@ -203,18 +206,30 @@ DesignResult<void> push_harness_bundle_link(HierarchyBuildContext& context, core
       {"signal_harness_ids", std::move(lists[1])},
       {"harness_connector_ids", std::move(lists[2])},
   });
-  core::JsonValue row = json_object_from_pairs({
-      {"id", std::move(*id)},
-      {"kind", core::JsonValue::string("harness_bundle")},
-      {"topology", std::move(*topology_text)},
-      {"name", std::move(*name_text)},
-      {"parent", std::move(parent_object)},
-      {"child", std::move(*child_object)},
-      {"bundle", std::move(bundle)},
-      {"match_kind", core::JsonValue::string("harness_bundle")},
-      {"metadata", core::JsonValue::object()},
-  });
-  return push_hierarchy_row(context, rows, std::move(row), "harness_bundle_links");
+  if constexpr (Form::kTyped) {
+    json_output::HarnessBundleLink row;
+    row.id = take_text(std::move(*id));
+    row.topology = take_text(std::move(*topology_text));
+    row.name = take_text(std::move(*name_text));
+    row.parent = member_map(std::move(parent_object));
+    row.child = member_map(std::move(*child_object));
+    row.bundle = member_map(std::move(bundle));
+    row.match_kind = "harness_bundle";
+    return push_hierarchy_row(context, rows, std::move(row), "harness_bundle_links");
+  } else {
+    core::JsonValue row = json_object_from_pairs({
+        {"id", std::move(*id)},
+        {"kind", core::JsonValue::string("harness_bundle")},
+        {"topology", std::move(*topology_text)},
+        {"name", std::move(*name_text)},
+        {"parent", std::move(parent_object)},
+        {"child", std::move(*child_object)},
+        {"bundle", std::move(bundle)},
+        {"match_kind", core::JsonValue::string("harness_bundle")},
+        {"metadata", core::JsonValue::object()},
+    });
+    return push_hierarchy_row(context, rows, std::move(row), "harness_bundle_links");
+  }
 }
 
 // A harness link's ends: the parent sheet's and child sheet's indexes, the parent's sheet
@@ -230,7 +245,9 @@ struct LinkKey {
 
 }  // namespace
 
-DesignResult<core::JsonValue> build_harness_bundle_links(HierarchyBuildContext& context, const core::JsonValue& links) {
+template <class Form>
+DesignResult<BundleLinkRows<Form>> build_harness_bundle_links(HierarchyBuildContext& context,
+                                                              const LinkRows<Form>& links) {
   const HierarchyIndexes& indexes = context.indexes;
   // The bundle ends of every sheet by the case key of their names; the keys in byte order.
   std::map<std::string, std::vector<EndpointRow>, std::less<>> name_index;
@@ -246,13 +263,13 @@ DesignResult<core::JsonValue> build_harness_bundle_links(HierarchyBuildContext& 
       }
     }
   }
-  core::JsonValue rows = core::JsonValue::array();
+  BundleLinkRows<Form> rows = empty_rows<Form, json_output::HarnessBundleLink>();
   std::set<LinkKey> made;
-  for (const core::JsonValue& link : links.as_array()) {
-    if (!link.is_object() || string_member(link, "match_kind") != "harness_name") continue;
-    const core::JsonValue* parent = link.find("parent");
-    const core::JsonValue* child = link.find("child");
-    if (parent == nullptr || child == nullptr || !parent->is_object() || !child->is_object()) continue;
+  for (const auto& link : link_rows(links)) {
+    if (link_match_kind(link) != "harness_name") continue;
+    const auto* parent = link_side(link, "parent");
+    const auto* child = link_side(link, "child");
+    if (!is_side(parent) || !is_side(child)) continue;
     const std::string_view entry = core::trim_unicode_white_space(string_member(*parent, "sheet_entry_name"));
     const std::string_view name = string_member(*parent, "name", entry);
     const std::string_view child_name = string_member(*child, "name", name);
@@ -287,7 +304,7 @@ DesignResult<core::JsonValue> build_harness_bundle_links(HierarchyBuildContext& 
     if (!first) continue;
     const LinkSide side{signed_member(*parent, "sheet_index"), signed_member(*parent, "compiled_sheet_index"), name,
                         string_member(*parent, "object_id"), string_member(*parent, "sheet_symbol_id")};
-    if (auto pushed = push_harness_bundle_link(context, rows, name, "hierarchical", side,
+    if (auto pushed = push_harness_bundle_link<Form>(context, rows, name, "hierarchical", side,
                                                EndpointSide{match->document, page->second, match->endpoint});
         !pushed) {
       return platform::forward_error(pushed);
@@ -318,7 +335,8 @@ DesignResult<core::JsonValue> build_harness_bundle_links(HierarchyBuildContext& 
         if (candidate.document->id != page->logical_document_id) continue;
         const EndpointSide current{candidate.document, page, candidate.endpoint};
         if (previous) {
-          if (auto pushed = push_harness_bundle_link(context, rows, previous->endpoint->name, "flat", *previous, current);
+          if (auto pushed = push_harness_bundle_link<Form>(context, rows, previous->endpoint->name, "flat", *previous,
+                                                      current);
               !pushed) {
             return platform::forward_error(pushed);
           }
@@ -329,5 +347,10 @@ DesignResult<core::JsonValue> build_harness_bundle_links(HierarchyBuildContext& 
   }
   return rows;
 }
+
+template DesignResult<BundleLinkRows<JsonValueRows>> build_harness_bundle_links<JsonValueRows>(
+    HierarchyBuildContext&, const LinkRows<JsonValueRows>&);
+template DesignResult<BundleLinkRows<TypedRows>> build_harness_bundle_links<TypedRows>(HierarchyBuildContext&,
+                                                                                       const LinkRows<TypedRows>&);
 
 }  // namespace norvex::design::compiled_design::hierarchy_parts

@@ -3,12 +3,13 @@
 
 namespace norvex::design::compiled_design::hierarchy_parts {
 
-DesignResult<core::JsonValue> build_hierarchy_channels(HierarchyBuildContext& context,
-                                                       const HierarchyPathIndex& path_index) {
+template <class Form>
+DesignResult<ChannelRows<Form>> build_hierarchy_channels(HierarchyBuildContext& context,
+                                                         const HierarchyPathIndex& path_index) {
   auto order = managed_hierarchy_path_order(context.design, context.indexes);
   if (!order) return platform::forward_error(order);
   const HierarchyIndexes& indexes = context.indexes;
-  core::JsonValue rows = core::JsonValue::array();
+  ChannelRows<Form> rows = empty_rows<Form, json_output::HierarchyChannel>();
   for (const CompiledPhysicalDocumentRow* document : *order) {
     if (!document->parent_id || !is_channel_instance(indexes, *document)) continue;
     const CompiledSheetSymbolRow* symbol = nullptr;
@@ -30,7 +31,7 @@ DesignResult<core::JsonValue> build_hierarchy_channels(HierarchyBuildContext& co
     std::optional<std::int64_t> repeat_value;
     if (symbol != nullptr && symbol->is_repeat && symbol->repeat_start) repeat_value = document->repeat_value;
 
-    auto id = hierarchy_numbered_string(context, "channel-", rows.as_array().size() + 1);
+    auto id = hierarchy_numbered_string(context, "channel-", row_storage(rows).size() + 1);
     if (!id) return platform::forward_error(id);
     const std::string_view symbol_text = symbol != nullptr ? std::string_view(symbol->source_object_id)
                                          : document->parent_sheet_symbol_id
@@ -62,26 +63,53 @@ DesignResult<core::JsonValue> build_hierarchy_channels(HierarchyBuildContext& co
       if (!text) return platform::forward_error(text);
       texts[i] = std::move(*text);
     }
-    core::JsonValue row = json_object_from_pairs({
-        {"id", std::move(*id)},
-        {"sheet_symbol_id", std::move(texts[0])},
-        {"parent_sheet_index", integer_or_null(parent_sheet_index)},
-        {"child_sheet_index", integer_or_null(child_sheet_index)},
-        {"compiled_child_sheet_index", core::JsonValue::integer(document->ordinal)},
-        {"instance_index", core::JsonValue::integer(document->channel_index)},
-        {"channel_name", std::move(texts[1])},
-        {"channel_prefix", std::move(texts[2])},
-        {"channel_index", std::move(texts[3])},
-        {"channel_alpha", std::move(texts[4])},
-        {"repeat_value", integer_or_null(repeat_value)},
-        {"repeat_entry_ports", core::JsonValue::array()},
-        {"hierarchy_path_id", std::move(texts[5])},
-    });
-    if (auto pushed = push_hierarchy_row(context, rows, std::move(row), "hierarchy_channels"); !pushed) {
-      return platform::forward_error(pushed);
+    if constexpr (Form::kTyped) {
+      json_output::HierarchyChannel row;
+      row.id = take_text(std::move(*id));
+      row.sheet_symbol_id = take_text(std::move(texts[0]));
+      row.parent_sheet_index = required_index(context, parent_sheet_index);
+      row.child_sheet_index = required_index(context, child_sheet_index);
+      row.compiled_child_sheet_index.emplace(document->ordinal);
+      row.instance_index = document->channel_index;
+      row.channel_name = take_text(std::move(texts[1]));
+      row.hierarchy_path_id = take_text(std::move(texts[5]));
+      row.additional_properties = member_map(json_object_from_pairs({
+          {"channel_prefix", std::move(texts[2])},
+          {"channel_index", std::move(texts[3])},
+          {"channel_alpha", std::move(texts[4])},
+          {"repeat_value", integer_or_null(repeat_value)},
+          {"repeat_entry_ports", core::JsonValue::array()},
+      }));
+      if (auto pushed = push_hierarchy_row(context, rows, std::move(row), "hierarchy_channels"); !pushed) {
+        return platform::forward_error(pushed);
+      }
+    } else {
+      core::JsonValue row = json_object_from_pairs({
+          {"id", std::move(*id)},
+          {"sheet_symbol_id", std::move(texts[0])},
+          {"parent_sheet_index", integer_or_null(parent_sheet_index)},
+          {"child_sheet_index", integer_or_null(child_sheet_index)},
+          {"compiled_child_sheet_index", core::JsonValue::integer(document->ordinal)},
+          {"instance_index", core::JsonValue::integer(document->channel_index)},
+          {"channel_name", std::move(texts[1])},
+          {"channel_prefix", std::move(texts[2])},
+          {"channel_index", std::move(texts[3])},
+          {"channel_alpha", std::move(texts[4])},
+          {"repeat_value", integer_or_null(repeat_value)},
+          {"repeat_entry_ports", core::JsonValue::array()},
+          {"hierarchy_path_id", std::move(texts[5])},
+      });
+      if (auto pushed = push_hierarchy_row(context, rows, std::move(row), "hierarchy_channels"); !pushed) {
+        return platform::forward_error(pushed);
+      }
     }
   }
   return rows;
 }
+
+template DesignResult<ChannelRows<JsonValueRows>> build_hierarchy_channels<JsonValueRows>(HierarchyBuildContext&,
+                                                                                          const HierarchyPathIndex&);
+template DesignResult<ChannelRows<TypedRows>> build_hierarchy_channels<TypedRows>(HierarchyBuildContext&,
+                                                                                  const HierarchyPathIndex&);
 
 }  // namespace norvex::design::compiled_design::hierarchy_parts

@@ -4,9 +4,11 @@
 #include <new>
 #include <unordered_set>
 
+#include "core/json_read/row_reader.hpp"
 #include "core/unicode_text.hpp"
 #include "design/allocation_site.hpp"
 #include "design/budget.hpp"
+#include "design/json_output/hierarchy_rows.hpp"
 #include "design/json_output/json_members.hpp"
 #include "design/json_output/json_sinks.hpp"
 #include "design/naming/name_key.hpp"
@@ -39,6 +41,14 @@ DesignResult<std::string> charged_text(HierarchyBuildContext& context, std::stri
 
 DesignError counter_error(const json_output::HierarchyByteCounter& counter) {
   return DesignError{DesignError::Serialization{kHierarchySchema, std::string(counter.failure())}};
+}
+
+// The document's size with one more row of `size` bytes (and the comma before it).
+DesignResult<std::uint64_t> total_with_row(const HierarchyBuildContext& context, std::uint64_t size, bool first) {
+  auto with_comma = checked_add(size, first ? 0 : 1, kHierarchyPhase, "json_output_bytes");
+  if (!with_comma) return platform::forward_error(with_comma);
+  return total_after(context.output_byte_total, *with_comma,
+                     CountRule{kHierarchyPhase, "json_output_bytes", "json_output_bytes", context.limits.json_output_bytes});
 }
 
 }  // namespace
@@ -158,10 +168,7 @@ DesignResult<void> push_hierarchy_row(HierarchyBuildContext& context, core::Json
   auto size = hierarchy_json_size(row);
   if (!size) return platform::forward_error(size);
   core::JsonValue::Array& list = rows.as_array();
-  auto with_comma = checked_add(*size, list.empty() ? 0 : 1, kHierarchyPhase, "json_output_bytes");
-  if (!with_comma) return platform::forward_error(with_comma);
-  auto total = total_after(context.output_byte_total, *with_comma,
-                           CountRule{kHierarchyPhase, "json_output_bytes", "json_output_bytes", context.limits.json_output_bytes});
+  auto total = total_with_row(context, *size, list.empty());
   if (!total) return platform::forward_error(total);
   if (auto room = reserve_more(list, 1, kHierarchyPhase, resource); !room) {
     return std::unexpected(allocation_failed(kHierarchyPhase, resource, 1));
@@ -169,6 +176,70 @@ DesignResult<void> push_hierarchy_row(HierarchyBuildContext& context, core::Json
   context.output_byte_total = *total;
   list.push_back(std::move(row));
   return {};
+}
+
+namespace {
+
+bool write_row(json_output::HierarchyByteCounter& counter, const json_output::JsonMemberMap& row) {
+  return json_output::write_json_map(counter, row);
+}
+template <class Row>
+bool write_row(json_output::HierarchyByteCounter& counter, const Row& row) {
+  return json_output::write_json(counter, row);
+}
+
+}  // namespace
+
+template <class Row>
+DesignResult<void> push_hierarchy_row(HierarchyBuildContext& context, std::vector<Row>& rows, Row row,
+                                      std::string_view resource) {
+  // The row's written text has the members its JSON value would have, so the document's size
+  // grows by the same bytes in either form.
+  json_output::HierarchyByteCounter counter;
+  if (!write_row(counter, row)) return std::unexpected(counter_error(counter));
+  auto total = total_with_row(context, counter.count(), rows.empty());
+  if (!total) return platform::forward_error(total);
+  if (auto room = reserve_more(rows, 1, kHierarchyPhase, resource); !room) {
+    return std::unexpected(allocation_failed(kHierarchyPhase, resource, 1));
+  }
+  context.output_byte_total = *total;
+  rows.push_back(std::move(row));
+  return {};
+}
+
+template DesignResult<void> push_hierarchy_row(HierarchyBuildContext&, std::vector<json_output::HierarchyDocument>&,
+                                               json_output::HierarchyDocument, std::string_view);
+template DesignResult<void> push_hierarchy_row(HierarchyBuildContext&, std::vector<json_output::HierarchySheetSymbol>&,
+                                               json_output::HierarchySheetSymbol, std::string_view);
+template DesignResult<void> push_hierarchy_row(HierarchyBuildContext&, std::vector<json_output::HierarchyPathRecord>&,
+                                               json_output::HierarchyPathRecord, std::string_view);
+template DesignResult<void> push_hierarchy_row(HierarchyBuildContext&, std::vector<json_output::HierarchyChannel>&,
+                                               json_output::HierarchyChannel, std::string_view);
+template DesignResult<void> push_hierarchy_row(HierarchyBuildContext&, std::vector<json_output::HierarchyLink>&,
+                                               json_output::HierarchyLink, std::string_view);
+template DesignResult<void> push_hierarchy_row(HierarchyBuildContext&, std::vector<json_output::HarnessBundleLink>&,
+                                               json_output::HarnessBundleLink, std::string_view);
+template DesignResult<void> push_hierarchy_row(HierarchyBuildContext&, std::vector<json_output::JsonMemberMap>&,
+                                               json_output::JsonMemberMap, std::string_view);
+
+json_output::JsonMemberMap member_map(core::JsonValue object) {
+  return json_output::JsonMemberMap::from_entries(std::move(object.as_object()));
+}
+
+std::string take_text(core::JsonValue&& text) {
+  // The value is ours and goes away with this call: its text is moved, not copied.
+  return std::move(const_cast<std::string&>(text.as_string()));
+}
+
+std::int64_t required_index(HierarchyBuildContext& context, std::optional<std::int64_t> index) {
+  if (index) return *index;
+  if (!context.unreadable) {
+    core::json_read::ReadContext read;
+    core::JsonValue null;
+    std::int64_t ignored = 0;
+    if (!core::json_read::read_value(null, ignored, read)) context.unreadable = read.error().text();
+  }
+  return 0;
 }
 
 core::JsonValue json_object_from_pairs(std::initializer_list<std::pair<std::string_view, core::JsonValue>> pairs) {

@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -53,7 +54,49 @@ struct HierarchyBuildContext {
   std::uint64_t harness_member_expansion_total = 0;
   std::uint64_t unresolved_total = 0;
   std::uint64_t output_byte_total = 0;
+  // Typed rows only: why the first member the typed record cannot hold (a null index where an
+  // integer is required) would fail to read, in the reader's words; the build goes on, so that
+  // every charge and limit is checked as it would be before the document was read.
+  std::optional<std::string> unreadable;
 };
+
+// The two forms the document's rows are built in by the one set of builders: the typed record
+// the design product carries, and a JSON value whose members keep their build order.
+struct JsonValueRows {
+  static constexpr bool kTyped = false;
+};
+struct TypedRows {
+  static constexpr bool kTyped = true;
+};
+
+// The rows of one list of the document: a JSON array, or the typed rows.
+template <class Form, class Row>
+using HierarchyRows = std::conditional_t<Form::kTyped, std::vector<Row>, core::JsonValue>;
+
+inline std::vector<core::JsonValue>& row_storage(core::JsonValue& rows) { return rows.as_array(); }
+template <class Row>
+std::vector<Row>& row_storage(std::vector<Row>& rows) {
+  return rows;
+}
+template <class Form, class Row>
+HierarchyRows<Form, Row> empty_rows() {
+  if constexpr (Form::kTyped) {
+    return {};
+  } else {
+    return core::JsonValue::array();
+  }
+}
+
+// A member object of a typed row: its members in ascending name order, a name given twice
+// keeping its last value, as the record holds an object it reads.
+json_output::JsonMemberMap member_map(core::JsonValue object);
+
+// The text a JSON string holds, moved out of it for a typed row.
+std::string take_text(core::JsonValue&& text);
+
+// An index the typed record requires: its value, or for a missing one 0 and the reader's
+// refusal of a null noted in the context.
+std::int64_t required_index(HierarchyBuildContext& context, std::optional<std::int64_t> index);
 
 // How links and the document name a sheet symbol: its source object id, else its own id.
 std::string_view symbol_key(const CompiledSheetSymbolRow& symbol);
@@ -86,6 +129,10 @@ inline DesignResult<core::JsonValue> unique_hierarchy_strings_from_views(Hierarc
 
 // Counts a row's compact text (and the comma before it) into the document's size, then appends it.
 DesignResult<void> push_hierarchy_row(HierarchyBuildContext& context, core::JsonValue& rows, core::JsonValue row,
+                                      std::string_view resource);
+// The same for a typed row, counted by the text it is written as.
+template <class Row>
+DesignResult<void> push_hierarchy_row(HierarchyBuildContext& context, std::vector<Row>& rows, Row row,
                                       std::string_view resource);
 
 // An object of the pairs in their order.

@@ -27,8 +27,9 @@ const CompiledNetItem* find_unique_link_item(const std::vector<CompiledNetItem>&
   return found;
 }
 
-DesignResult<core::JsonValue> build_hierarchy_links(HierarchyBuildContext& context, const HierarchyPathIndex& path_index) {
-  core::JsonValue rows = core::JsonValue::array();
+template <class Form>
+DesignResult<LinkRows<Form>> build_hierarchy_links(HierarchyBuildContext& context, const HierarchyPathIndex& path_index) {
+  LinkRows<Form> rows = empty_rows<Form, json_output::HierarchyLink>();
   if (!is_hierarchical_scope(context.design.options.effective_hierarchy_mode)) return rows;
   const HierarchyIndexes& indexes = context.indexes;
   std::vector<const CompiledPhysicalDocumentRow*> candidates;
@@ -100,10 +101,10 @@ DesignResult<core::JsonValue> build_hierarchy_links(HierarchyBuildContext& conte
 
     auto entry_key = hierarchy_joined_string(context, s, entry_name);
     if (!entry_key) return platform::forward_error(entry_key);
-    if (auto room = reserve_more(rows.as_array(), 1, kHierarchyPhase, "hierarchy_links"); !room) {
+    if (auto room = reserve_more(row_storage(rows), 1, kHierarchyPhase, "hierarchy_links"); !room) {
       return platform::forward_error(room);
     }
-    auto id = hierarchy_numbered_string(context, "hier-link-", rows.as_array().size() + 1);
+    auto id = hierarchy_numbered_string(context, "hier-link-", row_storage(rows).size() + 1);
     if (!id) return platform::forward_error(id);
     const auto logical_ordinal = [&](const CompiledPhysicalDocumentRow& document) -> std::optional<std::int64_t> {
       const auto found = indexes.logical_document_index.find(document.logical_document_id);
@@ -142,23 +143,46 @@ DesignResult<core::JsonValue> build_hierarchy_links(HierarchyBuildContext& conte
     const bool channel = is_channel_instance(indexes, *child);
     auto channel_name = hierarchy_string(context, channel ? std::string_view(child->room_name) : std::string_view());
     if (!channel_name) return platform::forward_error(channel_name);
-    core::JsonValue row = json_object_from_pairs({
-        {"id", std::move(*id)},
-        {"kind", core::JsonValue::string("sheet_entry_to_port")},
-        {"parent", std::move(parent_side)},
-        {"child", std::move(child_side)},
-        {"match_kind", core::JsonValue::string(std::string(match_kind))},
-        {"hierarchy_path_id", std::move(*path_id)},
-        {"channel_index", channel ? core::JsonValue::integer(child->channel_index) : core::JsonValue()},
-        {"channel_name", std::move(*channel_name)},
-        {"repeat_value", integer_or_null(child->repeat_value)},
-        {"metadata", core::JsonValue::object()},
-    });
-    if (auto pushed = push_hierarchy_row(context, rows, std::move(row), "hierarchy_links"); !pushed) {
-      return platform::forward_error(pushed);
+    if constexpr (Form::kTyped) {
+      json_output::HierarchyLink row;
+      row.id = take_text(std::move(*id));
+      row.kind = "sheet_entry_to_port";
+      row.parent = member_map(std::move(parent_side));
+      row.child = member_map(std::move(child_side));
+      row.match_kind = match_kind;
+      row.hierarchy_path_id = take_text(std::move(*path_id));
+      row.additional_properties = member_map(json_object_from_pairs({
+          {"channel_index", channel ? core::JsonValue::integer(child->channel_index) : core::JsonValue()},
+          {"channel_name", std::move(*channel_name)},
+          {"repeat_value", integer_or_null(child->repeat_value)},
+      }));
+      if (auto pushed = push_hierarchy_row(context, rows, std::move(row), "hierarchy_links"); !pushed) {
+        return platform::forward_error(pushed);
+      }
+    } else {
+      core::JsonValue row = json_object_from_pairs({
+          {"id", std::move(*id)},
+          {"kind", core::JsonValue::string("sheet_entry_to_port")},
+          {"parent", std::move(parent_side)},
+          {"child", std::move(child_side)},
+          {"match_kind", core::JsonValue::string(std::string(match_kind))},
+          {"hierarchy_path_id", std::move(*path_id)},
+          {"channel_index", channel ? core::JsonValue::integer(child->channel_index) : core::JsonValue()},
+          {"channel_name", std::move(*channel_name)},
+          {"repeat_value", integer_or_null(child->repeat_value)},
+          {"metadata", core::JsonValue::object()},
+      });
+      if (auto pushed = push_hierarchy_row(context, rows, std::move(row), "hierarchy_links"); !pushed) {
+        return platform::forward_error(pushed);
+      }
     }
   }
   return rows;
 }
+
+template DesignResult<LinkRows<JsonValueRows>> build_hierarchy_links<JsonValueRows>(HierarchyBuildContext&,
+                                                                                    const HierarchyPathIndex&);
+template DesignResult<LinkRows<TypedRows>> build_hierarchy_links<TypedRows>(HierarchyBuildContext&,
+                                                                            const HierarchyPathIndex&);
 
 }  // namespace norvex::design::compiled_design::hierarchy_parts

@@ -14,10 +14,9 @@ namespace {
 
 using KeySet = std::unordered_set<std::string, StringHash, std::equal_to<>>;
 
-std::string_view text_at(const core::JsonValue& row, std::string_view object, std::string_view member) {
-  const core::JsonValue* side = row.find(object);
-  if (side == nullptr) return {};
-  const core::JsonValue* value = side->find(member);
+template <class Link>
+std::string_view text_at(const Link& row, std::string_view object, std::string_view member) {
+  const core::JsonValue* value = side_member(link_side(row, object), member);
   return value != nullptr && value->is_string() ? std::string_view(value->as_string()) : std::string_view();
 }
 
@@ -46,15 +45,27 @@ DesignResult<void> insert_key(KeySet& set, std::string key, std::string_view res
   return {};
 }
 
+// Unresolved rows are plain objects: in the typed record, their members in name order.
+template <class Form>
+DesignResult<void> push_unresolved(HierarchyBuildContext& context, UnresolvedRows<Form>& rows, core::JsonValue row) {
+  if constexpr (Form::kTyped) {
+    return push_hierarchy_row(context, rows, member_map(std::move(row)), "hierarchy_unresolved");
+  } else {
+    return push_hierarchy_row(context, rows, std::move(row), "hierarchy_unresolved");
+  }
+}
+
 }  // namespace
 
-DesignResult<core::JsonValue> build_hierarchy_unresolved(HierarchyBuildContext& context, const core::JsonValue& links) {
-  core::JsonValue rows = core::JsonValue::array();
+template <class Form>
+DesignResult<UnresolvedRows<Form>> build_hierarchy_unresolved(HierarchyBuildContext& context,
+                                                              const LinkRows<Form>& links) {
+  UnresolvedRows<Form> rows = empty_rows<Form, json_output::JsonMemberMap>();
   if (!is_hierarchical_scope(context.design.options.effective_hierarchy_mode)) return rows;
   const HierarchyIndexes& indexes = context.indexes;
 
   std::unordered_map<std::string, KeySet, StringHash, std::equal_to<>> linked;
-  for (const core::JsonValue& link : links.as_array()) {
+  for (const auto& link : link_rows(links)) {
     const std::string_view symbol = text_at(link, "parent", "sheet_symbol_id");
     auto key = hierarchy_case_key(context, text_at(link, "parent", "sheet_entry_name"));
     if (!key) return platform::forward_error(key);
@@ -98,7 +109,7 @@ DesignResult<core::JsonValue> build_hierarchy_unresolved(HierarchyBuildContext& 
           {"sheet_symbol_id", std::move(*id)},
           {"child_filename", std::move(*file)},
       });
-      if (auto pushed = push_hierarchy_row(context, rows, std::move(row), "hierarchy_unresolved"); !pushed) {
+      if (auto pushed = push_unresolved<Form>(context, rows, std::move(row)); !pushed) {
         return platform::forward_error(pushed);
       }
       continue;
@@ -140,12 +151,17 @@ DesignResult<core::JsonValue> build_hierarchy_unresolved(HierarchyBuildContext& 
           {"entry_name", std::move(texts[1])},
           {"port_name", std::move(texts[2])},
       });
-      if (auto pushed = push_hierarchy_row(context, rows, std::move(row), "hierarchy_unresolved"); !pushed) {
+      if (auto pushed = push_unresolved<Form>(context, rows, std::move(row)); !pushed) {
         return platform::forward_error(pushed);
       }
     }
   }
   return rows;
 }
+
+template DesignResult<UnresolvedRows<JsonValueRows>> build_hierarchy_unresolved<JsonValueRows>(
+    HierarchyBuildContext&, const LinkRows<JsonValueRows>&);
+template DesignResult<UnresolvedRows<TypedRows>> build_hierarchy_unresolved<TypedRows>(HierarchyBuildContext&,
+                                                                                       const LinkRows<TypedRows>&);
 
 }  // namespace norvex::design::compiled_design::hierarchy_parts

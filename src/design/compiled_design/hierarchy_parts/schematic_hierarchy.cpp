@@ -201,7 +201,28 @@ Result<std::array<core::JsonValue, N>> hierarchy_strings(HierarchyBuildContext& 
   return out;
 }
 
-Result<core::JsonValue> build_documents(HierarchyBuildContext& context) {
+// A list of integers of the JSON form as the typed record holds it.
+Result<std::vector<std::int64_t>> typed_indices(const core::JsonValue& list) {
+  std::vector<std::int64_t> out;
+  if (auto r = reserve_items(out, list.as_array().size(), kHierarchyPhase, "child_sheet_indices"); !r) {
+    return platform::forward_error(r);
+  }
+  for (const core::JsonValue& index : list.as_array()) out.push_back(*index.as_i64());
+  return out;
+}
+
+// A list of objects of the JSON form as the typed record's member maps.
+Result<std::vector<json_output::JsonMemberMap>> member_maps(core::JsonValue list, std::string_view resource) {
+  std::vector<json_output::JsonMemberMap> out;
+  if (auto r = reserve_items(out, list.as_array().size(), kHierarchyPhase, resource); !r) {
+    return platform::forward_error(r);
+  }
+  for (core::JsonValue& object : list.as_array()) out.push_back(member_map(std::move(object)));
+  return out;
+}
+
+template <class Form>
+Result<HierarchyRows<Form, json_output::HierarchyDocument>> build_documents(HierarchyBuildContext& context) {
   const auto& documents = context.design.logical_documents;
   std::vector<const CompiledLogicalDocumentRow*> sorted;
   if (auto r = reserve_items(sorted, documents.size(), kHierarchyPhase, "hierarchy_sort_rows"); !r) {
@@ -209,23 +230,32 @@ Result<core::JsonValue> build_documents(HierarchyBuildContext& context) {
   }
   for (const CompiledLogicalDocumentRow& document : documents) sorted.push_back(&document);
   std::ranges::stable_sort(sorted, {}, &CompiledLogicalDocumentRow::ordinal);
-  core::JsonValue rows = core::JsonValue::array();
-  if (auto r = reserve_items(rows.as_array(), documents.size(), kHierarchyPhase, "hierarchy_documents"); !r) {
+  auto rows = empty_rows<Form, json_output::HierarchyDocument>();
+  if (auto r = reserve_items(row_storage(rows), documents.size(), kHierarchyPhase, "hierarchy_documents"); !r) {
     return platform::forward_error(r);
   }
   for (const CompiledLogicalDocumentRow* document : sorted) {
     auto texts = hierarchy_strings<2>(context, {document->file_name, document->source_path});
     if (!texts) return platform::forward_error(texts);
-    core::JsonValue row = json_object_from_pairs({
-        {"sheet_index", core::JsonValue::integer(document->ordinal)},
-        {"filename", std::move((*texts)[0])},
-        {"path", std::move((*texts)[1])},
-        {"is_top_level", core::JsonValue::boolean(document->is_top_level_candidate)},
-        {"metadata", core::JsonValue::object()},
-    });
-    if (auto r = push_hierarchy_row(context, rows, std::move(row), "hierarchy_documents"); !r) {
-      return platform::forward_error(r);
+    Result<void> pushed;
+    if constexpr (Form::kTyped) {
+      json_output::HierarchyDocument row;
+      row.sheet_index = document->ordinal;
+      row.filename = take_text(std::move((*texts)[0]));
+      row.path = take_text(std::move((*texts)[1]));
+      row.is_top_level = document->is_top_level_candidate;
+      pushed = push_hierarchy_row(context, rows, std::move(row), "hierarchy_documents");
+    } else {
+      core::JsonValue row = json_object_from_pairs({
+          {"sheet_index", core::JsonValue::integer(document->ordinal)},
+          {"filename", std::move((*texts)[0])},
+          {"path", std::move((*texts)[1])},
+          {"is_top_level", core::JsonValue::boolean(document->is_top_level_candidate)},
+          {"metadata", core::JsonValue::object()},
+      });
+      pushed = push_hierarchy_row(context, rows, std::move(row), "hierarchy_documents");
     }
+    if (!pushed) return platform::forward_error(pushed);
   }
   return rows;
 }
@@ -305,10 +335,11 @@ Result<core::JsonValue> repeat_object(HierarchyBuildContext& context, const Comp
   });
 }
 
-Result<core::JsonValue> build_sheet_symbols(HierarchyBuildContext& context) {
+template <class Form>
+Result<HierarchyRows<Form, json_output::HierarchySheetSymbol>> build_sheet_symbols(HierarchyBuildContext& context) {
   const auto& symbols = context.design.sheet_symbols;
-  core::JsonValue rows = core::JsonValue::array();
-  if (auto r = reserve_items(rows.as_array(), symbols.size(), kHierarchyPhase, "hierarchy_sheet_symbols"); !r) {
+  auto rows = empty_rows<Form, json_output::HierarchySheetSymbol>();
+  if (auto r = reserve_items(row_storage(rows), symbols.size(), kHierarchyPhase, "hierarchy_sheet_symbols"); !r) {
     return platform::forward_error(r);
   }
   for (const CompiledSheetSymbolRow& symbol : symbols) {
@@ -321,19 +352,35 @@ Result<core::JsonValue> build_sheet_symbols(HierarchyBuildContext& context) {
     if (!texts) return platform::forward_error(texts);
     auto repeat = repeat_object(context, symbol);
     if (!repeat) return platform::forward_error(repeat);
-    core::JsonValue row = json_object_from_pairs({
-        {"id", std::move((*texts)[0])},
-        {"parent_sheet_index", integer_or_null(parent_index)},
-        {"designator", std::move((*texts)[1])},
-        {"child_filename", std::move((*texts)[2])},
-        {"child_sheet_indices", std::move(*children)},
-        {"repeat", std::move(*repeat)},
-        {"entries", std::move(*entries)},
-        {"metadata", core::JsonValue::object()},
-    });
-    if (auto r = push_hierarchy_row(context, rows, std::move(row), "hierarchy_sheet_symbols"); !r) {
-      return platform::forward_error(r);
+    Result<void> pushed;
+    if constexpr (Form::kTyped) {
+      json_output::HierarchySheetSymbol row;
+      row.id = take_text(std::move((*texts)[0]));
+      row.parent_sheet_index = required_index(context, parent_index);
+      row.designator = take_text(std::move((*texts)[1]));
+      row.child_filename = take_text(std::move((*texts)[2]));
+      auto indices = typed_indices(*children);
+      if (!indices) return platform::forward_error(indices);
+      row.child_sheet_indices = std::move(*indices);
+      row.repeat = member_map(std::move(*repeat));
+      auto maps = member_maps(std::move(*entries), "hierarchy_sheet_entries");
+      if (!maps) return platform::forward_error(maps);
+      row.entries = std::move(*maps);
+      pushed = push_hierarchy_row(context, rows, std::move(row), "hierarchy_sheet_symbols");
+    } else {
+      core::JsonValue row = json_object_from_pairs({
+          {"id", std::move((*texts)[0])},
+          {"parent_sheet_index", integer_or_null(parent_index)},
+          {"designator", std::move((*texts)[1])},
+          {"child_filename", std::move((*texts)[2])},
+          {"child_sheet_indices", std::move(*children)},
+          {"repeat", std::move(*repeat)},
+          {"entries", std::move(*entries)},
+          {"metadata", core::JsonValue::object()},
+      });
+      pushed = push_hierarchy_row(context, rows, std::move(row), "hierarchy_sheet_symbols");
     }
+    if (!pushed) return platform::forward_error(pushed);
   }
   return rows;
 }
@@ -426,13 +473,15 @@ Result<PathLevel> path_level(HierarchyBuildContext& context, const CompiledPhysi
   return PathLevel{core::JsonValue::object(std::move(members)), !designator.empty() ? designator : file};
 }
 
-Result<core::JsonValue> build_hierarchy_paths(HierarchyBuildContext& context, HierarchyPathIndex& path_index) {
+template <class Form>
+Result<HierarchyRows<Form, json_output::HierarchyPathRecord>> build_hierarchy_paths(HierarchyBuildContext& context,
+                                                                                    HierarchyPathIndex& path_index) {
   auto order = managed_hierarchy_path_order(context.design, context.indexes);
   if (!order) return platform::forward_error(order);
   const std::uint64_t placed = static_cast<std::uint64_t>(
       std::ranges::count_if(*order, [](const CompiledPhysicalDocumentRow* row) { return row->parent_id.has_value(); }));
-  core::JsonValue rows = core::JsonValue::array();
-  if (auto r = reserve_items(rows.as_array(), placed, kHierarchyPhase, "hierarchy_paths"); !r) {
+  auto rows = empty_rows<Form, json_output::HierarchyPathRecord>();
+  if (auto r = reserve_items(row_storage(rows), placed, kHierarchyPhase, "hierarchy_paths"); !r) {
     return platform::forward_error(r);
   }
   if (!platform::try_allocating([&] {
@@ -458,7 +507,7 @@ Result<core::JsonValue> build_hierarchy_paths(HierarchyBuildContext& context, Hi
       levels.push_back(std::move(level->level));
       shown.push_back(level->part);
     }
-    auto id = hierarchy_numbered_string(context, "path-", rows.as_array().size() + 1);
+    auto id = hierarchy_numbered_string(context, "path-", row_storage(rows).size() + 1);
     if (!id) return platform::forward_error(id);
     if (!platform::try_allocating([&] {
       path_index.insert_or_assign(std::string_view(document->id), id->as_string());
@@ -478,15 +527,28 @@ Result<core::JsonValue> build_hierarchy_paths(HierarchyBuildContext& context, Hi
     if (!path) return platform::forward_error(path);
     auto unique_id_path = hierarchy_string(context, document->physical_instance_unique_id);
     if (!unique_id_path) return platform::forward_error(unique_id_path);
-    core::JsonValue row = json_object_from_pairs({
-        {"id", std::move(*id)},
-        {"levels", core::JsonValue::array(std::move(levels))},
-        {"path", std::move(*path)},
-        {"unique_id_path", std::move(*unique_id_path)},
-    });
-    if (auto r = push_hierarchy_row(context, rows, std::move(row), "hierarchy_paths"); !r) {
-      return platform::forward_error(r);
+    Result<void> pushed;
+    if constexpr (Form::kTyped) {
+      json_output::HierarchyPathRecord row;
+      row.id = take_text(std::move(*id));
+      auto maps = member_maps(core::JsonValue::array(std::move(levels)), "hierarchy_levels");
+      if (!maps) return platform::forward_error(maps);
+      row.levels = std::move(*maps);
+      row.additional_properties = member_map(json_object_from_pairs({
+          {"path", std::move(*path)},
+          {"unique_id_path", std::move(*unique_id_path)},
+      }));
+      pushed = push_hierarchy_row(context, rows, std::move(row), "hierarchy_paths");
+    } else {
+      core::JsonValue row = json_object_from_pairs({
+          {"id", std::move(*id)},
+          {"levels", core::JsonValue::array(std::move(levels))},
+          {"path", std::move(*path)},
+          {"unique_id_path", std::move(*unique_id_path)},
+      });
+      pushed = push_hierarchy_row(context, rows, std::move(row), "hierarchy_paths");
     }
+    if (!pushed) return platform::forward_error(pushed);
   }
   return rows;
 }
@@ -496,8 +558,15 @@ constexpr std::string_view kArrayMembers[] = {"documents", "sheet_symbols", "hie
 
 }  // namespace
 
-DesignResult<core::JsonValue> build_schematic_hierarchy_json(const CompiledDesign& design,
-                                                             const project::DesignLimits& limits) {
+namespace {
+
+// The document in either form: the JSON value, or the typed record with what it could not hold.
+template <class Form>
+using HierarchyDocumentOf = std::conditional_t<Form::kTyped, HierarchyRecordBuild, core::JsonValue>;
+
+template <class Form>
+DesignResult<HierarchyDocumentOf<Form>> build_hierarchy_document(const CompiledDesign& design,
+                                                                 const project::DesignLimits& limits) {
   auto validated = project::validate_design_limits(limits);
   if (!validated) return platform::forward_error(validated);
   if (auto r = check_row_counts(design, *validated); !r) return platform::forward_error(r);
@@ -524,32 +593,62 @@ DesignResult<core::JsonValue> build_schematic_hierarchy_json(const CompiledDesig
   HierarchyBuildContext context{design, std::move(*indexes), *validated};
   context.output_byte_total = *empty_size;
   HierarchyPathIndex path_index;
-  auto documents = build_documents(context);
+  auto documents = build_documents<Form>(context);
   if (!documents) return platform::forward_error(documents);
-  auto symbols = build_sheet_symbols(context);
+  auto symbols = build_sheet_symbols<Form>(context);
   if (!symbols) return platform::forward_error(symbols);
-  auto paths = build_hierarchy_paths(context, path_index);
+  auto paths = build_hierarchy_paths<Form>(context, path_index);
   if (!paths) return platform::forward_error(paths);
-  auto channels = build_hierarchy_channels(context, path_index);
+  auto channels = build_hierarchy_channels<Form>(context, path_index);
   if (!channels) return platform::forward_error(channels);
-  auto links = build_hierarchy_links(context, path_index);
+  auto links = build_hierarchy_links<Form>(context, path_index);
   if (!links) return platform::forward_error(links);
-  auto bundles = build_harness_bundle_links(context, *links);
+  auto bundles = build_harness_bundle_links<Form>(context, *links);
   if (!bundles) return platform::forward_error(bundles);
-  auto unresolved = build_hierarchy_unresolved(context, *links);
+  auto unresolved = build_hierarchy_unresolved<Form>(context, *links);
   if (!unresolved) return platform::forward_error(unresolved);
   auto scopes = hierarchy_strings<2>(context, {options.hierarchy_mode, options.effective_hierarchy_mode});
   if (!scopes) return platform::forward_error(scopes);
 
-  core::JsonValue::Object& out = document.as_object();
-  out[1].second = std::move((*scopes)[0]);
-  out[2].second = std::move((*scopes)[1]);
-  core::JsonValue* arrays[] = {&*documents, &*symbols, &*paths, &*channels, &*links, &*bundles, &*unresolved};
-  for (std::size_t i = 0; i < std::size(arrays); ++i) out[3 + i].second = std::move(*arrays[i]);
-  if (auto measured = measure_schematic_hierarchy(document, validated->json_output_bytes); !measured) {
-    return platform::forward_error(measured);
+  if constexpr (Form::kTyped) {
+    // Every row was counted into the size as it was appended, so the record's text is exactly
+    // output_byte_total long and already held to the limit.
+    HierarchyRecordBuild built;
+    json_output::SchematicHierarchy& record = built.record;
+    record.requested_scope = take_text(std::move((*scopes)[0]));
+    record.effective_scope = take_text(std::move((*scopes)[1]));
+    record.documents = std::move(*documents);
+    record.sheet_symbols = std::move(*symbols);
+    record.hierarchy_paths = std::move(*paths);
+    record.channels = std::move(*channels);
+    record.links = std::move(*links);
+    record.harness_bundle_links = std::move(*bundles);
+    record.unresolved = std::move(*unresolved);
+    built.unreadable = std::move(context.unreadable);
+    return built;
+  } else {
+    core::JsonValue::Object& out = document.as_object();
+    out[1].second = std::move((*scopes)[0]);
+    out[2].second = std::move((*scopes)[1]);
+    core::JsonValue* arrays[] = {&*documents, &*symbols, &*paths, &*channels, &*links, &*bundles, &*unresolved};
+    for (std::size_t i = 0; i < std::size(arrays); ++i) out[3 + i].second = std::move(*arrays[i]);
+    if (auto measured = measure_schematic_hierarchy(document, validated->json_output_bytes); !measured) {
+      return platform::forward_error(measured);
+    }
+    return document;
   }
-  return document;
+}
+
+}  // namespace
+
+DesignResult<core::JsonValue> build_schematic_hierarchy_json(const CompiledDesign& design,
+                                                             const project::DesignLimits& limits) {
+  return build_hierarchy_document<JsonValueRows>(design, limits);
+}
+
+DesignResult<HierarchyRecordBuild> build_schematic_hierarchy(const CompiledDesign& design,
+                                                             const project::DesignLimits& limits) {
+  return build_hierarchy_document<TypedRows>(design, limits);
 }
 
 }  // namespace norvex::design::compiled_design::hierarchy_parts
