@@ -242,12 +242,6 @@ std::int64_t required_index(HierarchyBuildContext& context, std::optional<std::i
   return 0;
 }
 
-core::JsonValue json_object_from_pairs(std::initializer_list<std::pair<std::string_view, core::JsonValue>> pairs) {
-  core::JsonValue::Object members;
-  members.reserve(pairs.size());
-  for (const auto& [name, value] : pairs) members.emplace_back(std::string(name), value);
-  return core::JsonValue::object(std::move(members));
-}
 
 bool is_channel_instance(const HierarchyIndexes& indexes, const CompiledPhysicalDocumentRow& document) {
   if (document.parent_sheet_symbol_id) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
@@ -135,8 +136,15 @@ template <class Row>
 DesignResult<void> push_hierarchy_row(HierarchyBuildContext& context, std::vector<Row>& rows, Row row,
                                       std::string_view resource);
 
-// An object of the pairs in their order.
-core::JsonValue json_object_from_pairs(std::initializer_list<std::pair<std::string_view, core::JsonValue>> pairs);
+// An object of the pairs in their order, their values moved in.
+using HierarchyMember = std::pair<std::string_view, core::JsonValue>;
+template <std::size_t N>
+core::JsonValue json_object_from_pairs(HierarchyMember (&&pairs)[N]) {
+  core::JsonValue::Object members;
+  members.reserve(N);
+  for (auto& [name, value] : pairs) members.emplace_back(std::string(name), std::move(value));
+  return core::JsonValue::object(std::move(members));
+}
 
 // Whether a physical document is one of several instances of its sheet (a channel).
 bool is_channel_instance(const HierarchyIndexes& indexes, const CompiledPhysicalDocumentRow& document);
