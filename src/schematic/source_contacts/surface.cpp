@@ -181,30 +181,48 @@ SourceRenderResult<void> ContactSurface::insert_at(std::uint64_t node_index, std
 }
 
 std::uint64_t ContactPointIndex::KeyHash::operator()(const Key& k) const {
-  std::uint64_t h = mix_hash(k.point, k.key.segment.slot);
-  h = mix_hash(h, k.key.segment.from);
-  h = mix_hash(h, k.key.segment.to);
-  return mix_hash(h, k.key.mark);
+  std::uint64_t h = mix_hash(k.point, k.slot);
+  h = mix_hash(h, k.from | std::uint64_t{k.to} << 32);
+  return mix_hash(h, k.mark);
+}
+
+HashCharge ContactPointIndex::Entry::charge() const {
+  HashCharge charge(40);
+  charge.items = keys;
+  charge.capacity = room;
+  return charge;
+}
+
+void ContactPointIndex::Entry::keep(const HashCharge& charge) {
+  keys = static_cast<std::uint32_t>(charge.items);
+  room = static_cast<std::uint32_t>(charge.capacity);
 }
 
 SourceRenderResult<void> ContactPointIndex::insert(std::int64_t x, std::int64_t y, const SegmentIdentity& segment,
                                                    std::uint8_t mark, std::uint64_t width, ContactBudget& budget) {
+  constexpr std::uint64_t kWide = std::uint64_t{1} << 32;
+  if (segment.slot >= kWide || segment.from >= kWide || segment.to >= kWide) {
+    return std::unexpected(contact_budget_error());
+  }
   // One probe of each index: a point or key is entered before it is charged. A refused charge
   // ends the analysis, so the index is not read again after one.
   const ContactPoint point{x, y};
-  const PointKey key{segment, mark};
   const auto at = points_.add(point);
   if (!at) return std::unexpected(contact_budget_error());
   const auto [id, fresh_point] = *at;
   if (fresh_point && !platform::try_emplace_back(entries_, Entry{})) return std::unexpected(contact_budget_error());
-  const auto added = keys_.add(Key{id, key});
+  const Key key{id, static_cast<std::uint32_t>(segment.slot), static_cast<std::uint32_t>(segment.from),
+                static_cast<std::uint32_t>(segment.to), mark};
+  const auto added = keys_.add(key);
   if (!added) return std::unexpected(contact_budget_error());
   if (!added->second) return {};
   Entry& entry = entries_[id];
-  if (auto ok = entry.charge.reserve_one(budget); !ok) return ok;
-  ++entry.keys;
+  HashCharge charge = entry.charge();
+  if (auto ok = charge.reserve_one(budget); !ok) return ok;
   entry.max_width = std::max(entry.max_width, width);
-  entry.charge.inserted();
+  charge.inserted();
+  if (charge.items >= kWide || charge.capacity >= kWide) return std::unexpected(contact_budget_error());
+  entry.keep(charge);
   if (fresh_point) {
     if (auto ok = outer_.reserve_one(budget); !ok) return ok;
     outer_.inserted();
@@ -227,17 +245,19 @@ SourceRenderResult<JunctionMap> collapse_point_index(ContactPointIndex&& index, 
   if (!platform::try_reserve(order, points.size())) return std::unexpected(contact_budget_error());
   for (std::uint32_t i = 0; i < points.size(); ++i) order.emplace_back(points[i], i);
   std::sort(order.begin(), order.end());
-  JunctionMap sites;
+  JunctionMap::container sites;
+  if (!platform::try_reserve(sites, order.size())) return std::unexpected(contact_budget_error());
   for (const auto& [point, i] : order) {
     ContactPointIndex::Entry& entry = entries[i];
     if (auto ok = charge.reserve_one(budget); !ok) return std::unexpected(ok.error());
     // Points come in order, so each site goes in at the end.
-    sites.emplace_hint(sites.end(), point, JunctionSite{entry.max_width, entry.keys, false});
+    sites.emplace_back(point, JunctionSite{entry.max_width, entry.keys, false});
     charge.inserted();
-    if (auto ok = entry.charge.release(budget); !ok) return std::unexpected(ok.error());
+    HashCharge keys = entry.charge();
+    if (auto ok = keys.release(budget); !ok) return std::unexpected(ok.error());
   }
   PointIndexAccess::clear(index);
-  return sites;
+  return JunctionMap::from_sorted(std::move(sites));
 }
 
 }  // namespace norvex::schematic::source_contacts

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <map>
 #include <vector>
 
 #include "schematic/source_contacts/connection.hpp"
@@ -176,32 +175,34 @@ void ContactSurface::tree_query(const ContactBox& q, Visit&& visit) const {
   }
 }
 
-// A key of the point index: a segment and its mark (1 at the ends of a piece, 0 for the
-// crossed segment of a T-contact).
-struct PointKey {
-  SegmentIdentity segment;
-  std::uint8_t mark = 0;
-  friend auto operator<=>(const PointKey&, const PointKey&) = default;
-};
-
+// The wire pieces meeting at each point. A key is a segment and its mark (1 at the ends of a
+// piece, 0 for the crossed segment of a T-contact).
 class ContactPointIndex {
  public:
   SourceRenderResult<void> insert(std::int64_t x, std::int64_t y, const SegmentIdentity& segment, std::uint8_t mark,
                                   std::uint64_t width, ContactBudget& budget);
-  // A point's distinct keys: how many, the widest first-recorded width, and the account of the
-  // point's own key table.
+  // A point's distinct keys: how many, the widest first-recorded width, and the room its own
+  // key table has as the accounting models it (a `HashCharge` of 40-byte entries, kept small).
   struct Entry {
-    std::uint64_t keys = 0;
     std::uint64_t max_width = 0;
-    HashCharge charge{40};
+    std::uint32_t keys = 0;
+    std::uint32_t room = 0;
+    HashCharge charge() const;
+    void keep(const HashCharge& charge);
   };
   bool empty() const { return points_.size() == 0; }
 
  private:
   friend struct PointIndexAccess;
+  // A key at a point in 32-bit fields: slots and vertex sequences stay far below 2^32, since
+  // the budget holds a sheet's vertices to about a million; a larger value is refused as the
+  // budget refuses.
   struct Key {
     std::uint32_t point = 0;
-    PointKey key;
+    std::uint32_t slot = 0;
+    std::uint32_t from = 0;
+    std::uint32_t to = 0;
+    std::uint8_t mark = 0;
     friend bool operator==(const Key&, const Key&) = default;
   };
   struct KeyHash {
@@ -221,7 +222,7 @@ struct JunctionSite {
   friend bool operator==(const JunctionSite&, const JunctionSite&) = default;
 };
 
-using JunctionMap = std::map<ContactPoint, JunctionSite>;
+using JunctionMap = SortedPointMap<JunctionSite>;
 
 // The collapsed index (consumed), charged at 40 bytes an entry; `charge` keeps the map's account.
 SourceRenderResult<JunctionMap> collapse_point_index(ContactPointIndex&& index, HashCharge& charge,
