@@ -645,6 +645,13 @@ SourceRenderResult<SourceContacts> build_mixed_source_contacts(const SourceDocum
   }
   if (auto ok = check_blanket_actors(run.blankets.items, d); !ok) return std::unexpected(ok.error());
 
+  // Nearly every point of the two indexes is a corner of a wire (or of a bus or harness).
+  std::uint64_t corners[2] = {0, 0};
+  for (const ContactConnection& c : run.connections.items) {
+    if (c.present) corners[c.path.owner.kind == ContactOwner::kWire ? 0 : 1] += c.path.vertices.size();
+  }
+  run.wire_index.reserve_points(corners[0]);
+  run.other_index.reserve_points(corners[1]);
   for (ContactConnection& c : run.connections.items) {
     if (!c.present) continue;
     if (auto ok = mixed::register_path_arrays(run, c); !ok) return std::unexpected(ok.error());

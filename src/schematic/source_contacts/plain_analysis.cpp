@@ -1030,6 +1030,8 @@ SourceRenderResult<SourceContacts> build_source_contacts(const SourceDocument& d
   }
   // Near points were pulled together when the sheet was read; from here on contacts are exact.
   c.tolerance = 0;
+  // Nearly every point of the index is a wire vertex.
+  c.index.reserve_points(points);
 
   if (auto ok = collect_identities(c, points); !ok) return std::unexpected(ok.error());
   if (auto ok = build_segment_surface(c, width, height); !ok) return std::unexpected(ok.error());

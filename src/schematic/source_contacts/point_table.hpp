@@ -230,6 +230,12 @@ class FlatKeyIndex {
     }
     return std::pair{static_cast<std::uint32_t>(keys_.size() - 1), true};
   }
+  // Room for this many keys without growing; false, the index unchanged, when memory is refused.
+  bool reserve(std::uint64_t keys) {
+    if (keys >= kAbsent - 1) return false;
+    return platform::try_reserve(keys_, keys) &&
+           platform::try_allocating([&] { slots_.reserve(keys, [&](std::size_t at) { return Hash{}(keys_[at]); }); });
+  }
   // The keys in the order they were added.
   const std::vector<Key>& keys() const { return keys_; }
   std::uint64_t size() const { return keys_.size(); }

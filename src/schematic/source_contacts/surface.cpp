@@ -198,13 +198,41 @@ void ContactPointIndex::Entry::keep(const HashCharge& charge) {
   room = static_cast<std::uint32_t>(charge.capacity);
 }
 
+void ContactPointIndex::reserve_points(std::uint64_t points) {
+  if (points_.reserve(points)) static_cast<void>(platform::try_reserve(entries_, points));
+}
+
+std::optional<bool> ContactPointIndex::enter(Entry& entry, const Key& key) {
+  if (entry.keys < kListedKeys) {
+    for (std::uint32_t k = entry.last_key; k != kNoKey; k = previous_[k]) {
+      if (listed_[k] == key) return false;
+    }
+    if (entry.keys + 1 < kListedKeys) {
+      if (listed_.size() >= kNoKey || !platform::try_emplace_back(listed_, key)) return std::nullopt;
+      if (!platform::try_emplace_back(previous_, entry.last_key)) {
+        listed_.pop_back();
+        return std::nullopt;
+      }
+      entry.last_key = static_cast<std::uint32_t>(listed_.size() - 1);
+      return true;
+    }
+    // The point outgrows its list: its keys move to the index.
+    for (std::uint32_t k = entry.last_key; k != kNoKey; k = previous_[k]) {
+      if (!many_.add(listed_[k])) return std::nullopt;
+    }
+  }
+  const auto added = many_.add(key);
+  if (!added) return std::nullopt;
+  return added->second;
+}
+
 SourceRenderResult<void> ContactPointIndex::insert(std::int64_t x, std::int64_t y, const SegmentIdentity& segment,
                                                    std::uint8_t mark, std::uint64_t width, ContactBudget& budget) {
   constexpr std::uint64_t kWide = std::uint64_t{1} << 32;
   if (segment.slot >= kWide || segment.from >= kWide || segment.to >= kWide) {
     return std::unexpected(contact_budget_error());
   }
-  // One probe of each index: a point or key is entered before it is charged. A refused charge
+  // One probe of the points: a point or key is entered before it is charged. A refused charge
   // ends the analysis, so the index is not read again after one.
   const ContactPoint point{x, y};
   const auto at = points_.add(point);
@@ -213,10 +241,10 @@ SourceRenderResult<void> ContactPointIndex::insert(std::int64_t x, std::int64_t 
   if (fresh_point && !platform::try_emplace_back(entries_, Entry{})) return std::unexpected(contact_budget_error());
   const Key key{id, static_cast<std::uint32_t>(segment.slot), static_cast<std::uint32_t>(segment.from),
                 static_cast<std::uint32_t>(segment.to), mark};
-  const auto added = keys_.add(key);
-  if (!added) return std::unexpected(contact_budget_error());
-  if (!added->second) return {};
   Entry& entry = entries_[id];
+  const auto fresh_key = enter(entry, key);
+  if (!fresh_key) return std::unexpected(contact_budget_error());
+  if (!*fresh_key) return {};
   HashCharge charge = entry.charge();
   if (auto ok = charge.reserve_one(budget); !ok) return ok;
   entry.max_width = std::max(entry.max_width, width);

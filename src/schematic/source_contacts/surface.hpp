@@ -181,19 +181,28 @@ class ContactPointIndex {
  public:
   SourceRenderResult<void> insert(std::int64_t x, std::int64_t y, const SegmentIdentity& segment, std::uint8_t mark,
                                   std::uint64_t width, ContactBudget& budget);
-  // A point's distinct keys: how many, the widest first-recorded width, and the room its own
-  // key table has as the accounting models it (a `HashCharge` of 40-byte entries, kept small).
+  // A point's distinct keys: how many, the widest first-recorded width, the room its own key
+  // table has as the accounting models it (a `HashCharge` of 40-byte entries, kept small), and
+  // the last key recorded there.
   struct Entry {
     std::uint64_t max_width = 0;
     std::uint32_t keys = 0;
     std::uint32_t room = 0;
+    std::uint32_t last_key = kNoKey;
     HashCharge charge() const;
     void keep(const HashCharge& charge);
   };
   bool empty() const { return points_.size() == 0; }
+  // Room for about this many points, so that the index does not grow step by step; a hint,
+  // ignored when its memory is refused.
+  void reserve_points(std::uint64_t points);
 
  private:
   friend struct PointIndexAccess;
+  static constexpr std::uint32_t kNoKey = 0xffffffffu;
+  // A point keeps its first keys in a list walked on each insert there; from this many on, they
+  // are found through the index of keys instead.
+  static constexpr std::uint32_t kListedKeys = 8;
   // A key at a point in 32-bit fields: slots and vertex sequences stay far below 2^32, since
   // the budget holds a sheet's vertices to about a million; a larger value is refused as the
   // budget refuses.
@@ -208,10 +217,16 @@ class ContactPointIndex {
   struct KeyHash {
     std::uint64_t operator()(const Key& k) const;
   };
-  // Points and their entries in the order first recorded; the keys seen at each point.
+  // Whether the key is new at its point, entering it; nothing when memory is refused.
+  std::optional<bool> enter(Entry& entry, const Key& key);
+  // Points and their entries in the order first recorded.
   FlatKeyIndex<ContactPoint, ContactPointHash> points_;
   std::vector<Entry> entries_;
-  FlatKeyIndex<Key, KeyHash> keys_;
+  // The listed keys, each with the key listed before it at its point.
+  std::vector<Key> listed_;
+  std::vector<std::uint32_t> previous_;
+  // Every key of the points with many.
+  FlatKeyIndex<Key, KeyHash> many_;
   HashCharge outer_{64};
 };
 

@@ -204,6 +204,32 @@ TEST(ContactPointIndex, SitesComeInPointOrderWhateverTheOrderOfInserts) {
   EXPECT_GT(used[0], 0u);
 }
 
+TEST(ContactPointIndex, CountsEachKeyOnceAtAPointMetByManyKeys) {
+  // Thirty keys at one point, each recorded again after every later one came, so that repeats
+  // are met both while the point lists its keys and after it has outgrown the list; a second
+  // point meets the same segments. The charge is that of thirty fresh keys at one point and
+  // three at the other, entered once each.
+  ContactBudget budget, fresh_only;
+  ContactPointIndex index, once;
+  for (std::uint64_t k = 0; k < 30; ++k) {
+    const SegmentIdentity segment{k % 3, k % 3 + 1, 100 + k / 3};
+    ASSERT_TRUE(index.insert(0, 0, segment, k % 2, k, budget).has_value());
+    ASSERT_TRUE(once.insert(0, 0, segment, k % 2, k, fresh_only).has_value());
+    for (std::uint64_t j = 0; j <= k; ++j) {
+      ASSERT_TRUE(index.insert(0, 0, {j % 3, j % 3 + 1, 100 + j / 3}, j % 2, 99, budget).has_value());
+    }
+    if (k < 3) {
+      ASSERT_TRUE(index.insert(7, 7, segment, k % 2, 1, budget).has_value());
+      ASSERT_TRUE(once.insert(7, 7, segment, k % 2, 1, fresh_only).has_value());
+    }
+  }
+  EXPECT_EQ(budget.used, fresh_only.used);
+  HashCharge charge(40);
+  auto sites = collapse_point_index(std::move(index), charge, budget);
+  ASSERT_TRUE(sites.has_value());
+  EXPECT_EQ(*sites, (JunctionMap{{{0, 0}, {29, 30, false}}, {{7, 7}, {1, 3, false}}}));
+}
+
 TEST(ContactPath, ClaimsCornersInsidePiecesAndSinglePoints) {
   ContactBudget budget;
   const ContactOwner wire = ContactOwner::of_slot(ContactOwner::kWire, 4);
