@@ -54,6 +54,10 @@ class ContactGeometry {
     return std::span<const ContactPoint>(points_).subspan(offsets_[slot], offsets_[slot + 1] - offsets_[slot]);
   }
   std::uint64_t count(source_document::Slot slot) const { return of(slot).size(); }
+  // Where a slot's points start among all points, and how many there are: per-point tables
+  // beside the geometry are indexed so.
+  std::uint64_t first(source_document::Slot slot) const { return slot < offsets_.size() ? offsets_[slot] : points_.size(); }
+  std::uint64_t total() const { return points_.size(); }
   // The first point of a slot (its Location, a pin's hotspot, a port's end 0).
   ContactPoint at(source_document::Slot slot, std::uint64_t index = 0) const { return of(slot)[index]; }
   bool snapped() const { return snapped_; }

@@ -56,6 +56,7 @@ struct VertexSiteRow {
   Slot wire_slot = 0;
   std::uint64_t vertex = 0;
   bool unique = true;
+  std::uint32_t position = 0;  // the vertex's place among the geometry's points
 };
 
 // Everything the stages share: the document, the one point accessor, the lists and trees.
@@ -74,9 +75,25 @@ struct Plain {
   // The points of in-scope wires with exactly one vertex, and of every in-scope wire vertex.
   SortedPoints single_vertex_wires;
   SortedPointRows<VertexSiteRow> vertex_sites;
+  // Per geometry point of an in-scope wire, its row in `vertex_sites`: the point index numbers
+  // the sites of wire vertices so, and finds them without hashing.
+  std::vector<std::uint32_t> vertex_site;
   // Reused by the walks over each wire's vertices.
   std::vector<std::uint8_t> first_vertex;
   std::vector<std::uint32_t> vertex_scratch;
+
+  std::uint32_t site_of(Slot wire_slot, std::uint64_t vertex) const {
+    return vertex_site[geometry.first(wire_slot) + vertex];
+  }
+  // An insert into the point index at a point that may or may not be a wire vertex.
+  SourceRenderResult<void> index_at(ContactPoint p, const SegmentIdentity& segment, std::uint8_t mark,
+                                    std::uint64_t width) {
+    if (const VertexSiteRow* row = vertex_sites.find(p)) {
+      return index.insert_at_site(static_cast<std::uint32_t>(vertex_sites.place(row)), p.x, p.y, segment, mark, width,
+                                  budget);
+    }
+    return index.insert(p.x, p.y, segment, mark, width, budget);
+  }
 
   // The record itself, for what the slot facts do not hold.
   const sch::SchRecord* record(Slot s) const { return d.record(s); }
@@ -209,9 +226,38 @@ SourceRenderResult<void> admit_families(const Plain& c, bool part_flag) {
 // Stage 7: identities, segments and the point index's run keys.
 SourceRenderResult<void> collect_identities(Plain& c, std::uint64_t points) {
   const std::uint64_t n = c.d.slot_count();
+  // Every in-scope wire vertex by point, one row per point: its first vertex (in slot, then
+  // vertex order), whether another wire has a vertex there, and each vertex's row.
   std::vector<VertexSiteRow> vertices;
   std::vector<PointRow> single;
-  if (!platform::try_reserve(vertices, points)) return std::unexpected(contact_budget_error());
+  if (!platform::try_reserve(vertices, points) ||
+      !platform::try_allocating([&] { c.vertex_site.assign(c.geometry.total(), 0); })) {
+    return std::unexpected(contact_budget_error());
+  }
+  for (Slot s = 0; s < n; ++s) {
+    if (!c.in_scope(s) || c.manual_junction(s) || !c.wire(s)) continue;
+    const auto vs = c.geometry.of(s);
+    for (std::uint64_t v = 0; v < vs.size(); ++v) {
+      vertices.push_back(VertexSiteRow{vs[v], s, v, true, static_cast<std::uint32_t>(c.geometry.first(s) + v)});
+    }
+  }
+  std::stable_sort(vertices.begin(), vertices.end(),
+                   [](const VertexSiteRow& a, const VertexSiteRow& b) { return a.point < b.point; });
+  std::uint64_t kept = 0;
+  for (std::uint64_t i = 0; i < vertices.size(); ++i) {
+    const std::uint32_t position = vertices[i].position;
+    if (kept > 0 && vertices[kept - 1].point == vertices[i].point) {
+      if (vertices[i].wire_slot != vertices[kept - 1].wire_slot) vertices[kept - 1].unique = false;
+      c.vertex_site[position] = static_cast<std::uint32_t>(kept - 1);
+      continue;
+    }
+    c.vertex_site[position] = static_cast<std::uint32_t>(kept);
+    vertices[kept++] = vertices[i];
+  }
+  vertices.resize(kept);
+  c.vertex_sites.assign(std::move(vertices));
+  if (!c.index.use_sites(kept)) return std::unexpected(contact_budget_error());
+
   for (Slot s = 0; s < n; ++s) {
     if (!c.in_scope(s)) continue;
     if (c.manual_junction(s)) {
@@ -226,16 +272,18 @@ SourceRenderResult<void> collect_identities(Plain& c, std::uint64_t points) {
       }
       std::uint64_t run = 0;
       for (std::uint64_t v = 0; v < vs.size(); ++v) {
-        if (!platform::try_emplace_back(vertices, VertexSiteRow{vs[v], s, v, true})) {
-          return std::unexpected(contact_budget_error());
-        }
         if (auto ok = c.identities.push({0, v, s}, c.budget); !ok) return ok;
         if (v >= 1) {
           if (auto ok = c.segments.push({v - 1, v, s}, c.budget); !ok) return ok;
           if (vs[v] != vs[v - 1]) {
             const SegmentIdentity key{run, v, s};
-            if (auto ok = c.index.insert(vs[run].x, vs[run].y, key, 1, c.wire_width(s), c.budget); !ok) return ok;
-            if (auto ok = c.index.insert(vs[v].x, vs[v].y, key, 1, c.wire_width(s), c.budget); !ok) return ok;
+            const std::uint64_t width = c.wire_width(s);
+            if (auto ok = c.index.insert_at_site(c.site_of(s, run), vs[run].x, vs[run].y, key, 1, width, c.budget); !ok) {
+              return ok;
+            }
+            if (auto ok = c.index.insert_at_site(c.site_of(s, v), vs[v].x, vs[v].y, key, 1, width, c.budget); !ok) {
+              return ok;
+            }
             run = v;
           }
         }
@@ -243,19 +291,6 @@ SourceRenderResult<void> collect_identities(Plain& c, std::uint64_t points) {
     }
   }
   c.single_vertex_wires.assign(std::move(single));
-  // One row per point: its first vertex, and whether another wire has a vertex there.
-  std::stable_sort(vertices.begin(), vertices.end(),
-                   [](const VertexSiteRow& a, const VertexSiteRow& b) { return a.point < b.point; });
-  std::uint64_t kept = 0;
-  for (std::uint64_t i = 0; i < vertices.size(); ++i) {
-    if (kept > 0 && vertices[kept - 1].point == vertices[i].point) {
-      if (vertices[i].wire_slot != vertices[kept - 1].wire_slot) vertices[kept - 1].unique = false;
-      continue;
-    }
-    vertices[kept++] = vertices[i];
-  }
-  vertices.resize(kept);
-  c.vertex_sites.assign(std::move(vertices));
   for (Slot s = 0; s < n; ++s) {
     if (c.in_scope(s) && c.counting_label(s)) {
       if (auto ok = c.identities.push({2, 0, s}, c.budget); !ok) return ok;
@@ -902,8 +937,7 @@ SourceRenderResult<void> check_part_link_sections(const Plain& c, const LabelSec
   return {};
 }
 
-SourceRenderResult<void> register_source_pin_windows(const Plain& c, const PartContactTopology& topology,
-                                                     ContactPointIndex& index, ContactBudget& budget) {
+SourceRenderResult<void> register_source_pin_windows(Plain& c, const PartContactTopology& topology) {
   SharedEndSet shared_ends;
   if (auto ok = shared_ends.build(topology.shared_wire_ends); !ok) return ok;
   for (const auto& e : topology.endpoints) {
@@ -933,8 +967,8 @@ SourceRenderResult<void> register_source_pin_windows(const Plain& c, const PartC
       return std::unexpected(contact_invalid("native middle-array junction owner differs"));
     }
     const SegmentIdentity key{s.from_sequence, s.to_sequence, w};
-    if (auto ok = index.insert(e.x, e.y, key, 1, c.wire_width(w), budget); !ok) return ok;
-    if (auto ok = index.insert(e.x, e.y, key, 0, c.wire_width(w), budget); !ok) return ok;
+    if (auto ok = c.index_at({e.x, e.y}, key, 1, c.wire_width(w)); !ok) return ok;
+    if (auto ok = c.index_at({e.x, e.y}, key, 0, c.wire_width(w)); !ok) return ok;
   }
   return {};
 }
@@ -964,7 +998,9 @@ SourceRenderResult<void> register_vertex_crossings(Plain& c, Slot w) {
       const SegmentIdentity seg = c.segments.items[k];
       if (!c.wire(seg.slot)) return std::unexpected(contact_invalid("admitted connection vertex identity"));
       for (std::uint8_t mark : {std::uint8_t{1}, std::uint8_t{0}}) {
-        if (auto ok = c.index.insert(p.x, p.y, seg, mark, c.wire_width(seg.slot), c.budget); !ok) return ok;
+        if (auto ok = c.index.insert_at_site(c.site_of(w, v), p.x, p.y, seg, mark, c.wire_width(seg.slot), c.budget); !ok) {
+          return ok;
+        }
       }
     }
   }
@@ -981,7 +1017,8 @@ SourceRenderResult<void> register_segment_crossings(Plain& c, Slot w) {
                         std::max(ga.max_y, gb.max_y)};
     }();
     std::set<std::tuple<Slot, std::int64_t, std::int64_t>> recorded;
-    std::vector<ContactPoint> hits;
+    // The wire vertices inside the piece, and their sites.
+    std::vector<std::pair<ContactPoint, std::uint32_t>> hits;
     std::optional<SourceRenderError> failure;
     c.identity_surface->query(box, [&](std::uint64_t k) {
       const SurfaceIdentity& id = c.identities.items[k];
@@ -991,14 +1028,14 @@ SourceRenderResult<void> register_segment_crossings(Plain& c, Slot w) {
         failure = inside.error();
         return false;
       }
-      if (*inside && id.tag == 0 && recorded.emplace(id.slot, p.x, p.y).second) hits.push_back(p);
+      if (*inside && id.tag == 0 && recorded.emplace(id.slot, p.x, p.y).second) hits.emplace_back(p, c.site_of(id.slot, id.index));
       return true;
     });
     if (failure) return std::unexpected(*failure);
     const SegmentIdentity seg{i - 1, i, w};
-    for (const ContactPoint& p : hits) {
+    for (const auto& [p, site] : hits) {
       for (std::uint8_t mark : {std::uint8_t{1}, std::uint8_t{0}}) {
-        if (auto ok = c.index.insert(p.x, p.y, seg, mark, c.wire_width(w), c.budget); !ok) return ok;
+        if (auto ok = c.index.insert_at_site(site, p.x, p.y, seg, mark, c.wire_width(w), c.budget); !ok) return ok;
       }
     }
   }
@@ -1030,8 +1067,6 @@ SourceRenderResult<SourceContacts> build_source_contacts(const SourceDocument& d
   }
   // Near points were pulled together when the sheet was read; from here on contacts are exact.
   c.tolerance = 0;
-  // Nearly every point of the index is a wire vertex.
-  c.index.reserve_points(points);
 
   if (auto ok = collect_identities(c, points); !ok) return std::unexpected(ok.error());
   if (auto ok = build_segment_surface(c, width, height); !ok) return std::unexpected(ok.error());
@@ -1139,7 +1174,7 @@ SourceRenderResult<SourceContacts> build_source_contacts(const SourceDocument& d
     if (auto ok = register_segment_crossings(c, s); !ok) return std::unexpected(ok.error());
   }
   if (*topology) {
-    if (auto ok = register_source_pin_windows(c, **topology, c.index, c.budget); !ok) return std::unexpected(ok.error());
+    if (auto ok = register_source_pin_windows(c, **topology); !ok) return std::unexpected(ok.error());
   }
 
   HashCharge site_charge(40);

@@ -199,7 +199,24 @@ void ContactPointIndex::Entry::keep(const HashCharge& charge) {
 }
 
 void ContactPointIndex::reserve_points(std::uint64_t points) {
-  if (points_.reserve(points)) static_cast<void>(platform::try_reserve(entries_, points));
+  if (points_.reserve(points)) {
+    static_cast<void>(platform::try_reserve(entries_, points) && platform::try_reserve(entry_points_, points) &&
+                      platform::try_reserve(entry_of_point_, points));
+  }
+}
+
+bool ContactPointIndex::use_sites(std::uint64_t count) {
+  if (count >= kNoKey) return false;
+  return platform::try_allocating([&] { entry_of_site_.assign(count, kNoKey); });
+}
+
+std::optional<std::uint32_t> ContactPointIndex::add_entry(ContactPoint point) {
+  if (entries_.size() >= kNoKey || !platform::try_emplace_back(entries_, Entry{})) return std::nullopt;
+  if (!platform::try_emplace_back(entry_points_, point)) {
+    entries_.pop_back();
+    return std::nullopt;
+  }
+  return static_cast<std::uint32_t>(entries_.size() - 1);
 }
 
 std::optional<bool> ContactPointIndex::enter(Entry& entry, const Key& key) {
@@ -228,17 +245,39 @@ std::optional<bool> ContactPointIndex::enter(Entry& entry, const Key& key) {
 
 SourceRenderResult<void> ContactPointIndex::insert(std::int64_t x, std::int64_t y, const SegmentIdentity& segment,
                                                    std::uint8_t mark, std::uint64_t width, ContactBudget& budget) {
-  constexpr std::uint64_t kWide = std::uint64_t{1} << 32;
-  if (segment.slot >= kWide || segment.from >= kWide || segment.to >= kWide) {
-    return std::unexpected(contact_budget_error());
-  }
   // One probe of the points: a point or key is entered before it is charged. A refused charge
   // ends the analysis, so the index is not read again after one.
   const ContactPoint point{x, y};
   const auto at = points_.add(point);
   if (!at) return std::unexpected(contact_budget_error());
-  const auto [id, fresh_point] = *at;
-  if (fresh_point && !platform::try_emplace_back(entries_, Entry{})) return std::unexpected(contact_budget_error());
+  const auto [number, fresh_point] = *at;
+  if (fresh_point) {
+    const auto entry = add_entry(point);
+    if (!entry || !platform::try_emplace_back(entry_of_point_, *entry)) return std::unexpected(contact_budget_error());
+  }
+  return insert_into(entry_of_point_[number], fresh_point, segment, mark, width, budget);
+}
+
+SourceRenderResult<void> ContactPointIndex::insert_at_site(std::uint32_t site, std::int64_t x, std::int64_t y,
+                                                           const SegmentIdentity& segment, std::uint8_t mark,
+                                                           std::uint64_t width, ContactBudget& budget) {
+  if (site >= entry_of_site_.size()) return std::unexpected(contact_invalid("native junction site is absent"));
+  const bool fresh_point = entry_of_site_[site] == kNoKey;
+  if (fresh_point) {
+    const auto entry = add_entry(ContactPoint{x, y});
+    if (!entry) return std::unexpected(contact_budget_error());
+    entry_of_site_[site] = *entry;
+  }
+  return insert_into(entry_of_site_[site], fresh_point, segment, mark, width, budget);
+}
+
+SourceRenderResult<void> ContactPointIndex::insert_into(std::uint32_t id, bool fresh_point,
+                                                        const SegmentIdentity& segment, std::uint8_t mark,
+                                                        std::uint64_t width, ContactBudget& budget) {
+  constexpr std::uint64_t kWide = std::uint64_t{1} << 32;
+  if (segment.slot >= kWide || segment.from >= kWide || segment.to >= kWide) {
+    return std::unexpected(contact_budget_error());
+  }
   const Key key{id, static_cast<std::uint32_t>(segment.slot), static_cast<std::uint32_t>(segment.from),
                 static_cast<std::uint32_t>(segment.to), mark};
   Entry& entry = entries_[id];
@@ -259,7 +298,7 @@ SourceRenderResult<void> ContactPointIndex::insert(std::int64_t x, std::int64_t 
 }
 
 struct PointIndexAccess {
-  static const std::vector<ContactPoint>& points(const ContactPointIndex& index) { return index.points_.keys(); }
+  static const std::vector<ContactPoint>& points(const ContactPointIndex& index) { return index.entry_points_; }
   static std::vector<ContactPointIndex::Entry>& entries(ContactPointIndex& index) { return index.entries_; }
   static void clear(ContactPointIndex& index) { index = ContactPointIndex{}; }
 };

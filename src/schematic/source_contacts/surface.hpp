@@ -192,10 +192,18 @@ class ContactPointIndex {
     HashCharge charge() const;
     void keep(const HashCharge& charge);
   };
-  bool empty() const { return points_.size() == 0; }
+  bool empty() const { return entries_.empty(); }
   // Room for about this many points, so that the index does not grow step by step; a hint,
   // ignored when its memory is refused.
   void reserve_points(std::uint64_t points);
+  // Sites numbered 0 to count - 1 by the caller, each standing for one point that no insert
+  // through the other form names: their inserts find the point by its number, not by hashing.
+  // False when the memory is refused.
+  bool use_sites(std::uint64_t count);
+  // `insert` at the point of a numbered site.
+  SourceRenderResult<void> insert_at_site(std::uint32_t site, std::int64_t x, std::int64_t y,
+                                          const SegmentIdentity& segment, std::uint8_t mark, std::uint64_t width,
+                                          ContactBudget& budget);
 
  private:
   friend struct PointIndexAccess;
@@ -219,9 +227,18 @@ class ContactPointIndex {
   };
   // Whether the key is new at its point, entering it; nothing when memory is refused.
   std::optional<bool> enter(Entry& entry, const Key& key);
-  // Points and their entries in the order first recorded.
-  FlatKeyIndex<ContactPoint, ContactPointHash> points_;
+  // A new entry for the point, its number; nothing when memory is refused.
+  std::optional<std::uint32_t> add_entry(ContactPoint point);
+  // The insert at the point of an entry, `fresh_point` when it was just made.
+  SourceRenderResult<void> insert_into(std::uint32_t entry, bool fresh_point, const SegmentIdentity& segment,
+                                       std::uint8_t mark, std::uint64_t width, ContactBudget& budget);
+  // The entries in the order first recorded and the point of each; the points named by value
+  // (their entry by their number in `points_`) and the numbered sites' entries.
   std::vector<Entry> entries_;
+  std::vector<ContactPoint> entry_points_;
+  FlatKeyIndex<ContactPoint, ContactPointHash> points_;
+  std::vector<std::uint32_t> entry_of_point_;
+  std::vector<std::uint32_t> entry_of_site_;
   // The listed keys, each with the key listed before it at its point.
   std::vector<Key> listed_;
   std::vector<std::uint32_t> previous_;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace norvex::schematic::source_contacts {
@@ -202,6 +203,42 @@ TEST(ContactPointIndex, SitesComeInPointOrderWhateverTheOrderOfInserts) {
   // What is charged depends on how many points and keys there are, not on their order.
   EXPECT_EQ(used[0], used[1]);
   EXPECT_GT(used[0], 0u);
+}
+
+TEST(ContactPointIndex, NumberedSitesAnswerAndChargeAsPointsNamedByValue) {
+  struct Insert {
+    std::int64_t x, y;
+    SegmentIdentity segment;
+    std::uint8_t mark;
+    std::uint64_t width;
+  };
+  // Two points met again and again, and one point (5, 5) that is no numbered site.
+  const std::vector<Insert> inserts{{0, 0, {0, 1, 3}, 1, 1}, {9, 0, {0, 1, 3}, 1, 2}, {0, 0, {0, 1, 3}, 1, 5},
+                                    {0, 0, {0, 1, 3}, 0, 3}, {5, 5, {1, 2, 4}, 0, 1}, {9, 0, {2, 3, 4}, 1, 7},
+                                    {0, 0, {2, 3, 4}, 1, 1}, {5, 5, {1, 2, 4}, 0, 9}};
+  const auto site_of = [](const Insert& i) -> std::optional<std::uint32_t> {
+    if (i.x == 0) return 1;
+    if (i.x == 9) return 0;
+    return std::nullopt;
+  };
+  ContactBudget by_value, by_site;
+  ContactPointIndex plain, numbered;
+  ASSERT_TRUE(numbered.use_sites(2));
+  for (const Insert& i : inserts) {
+    ASSERT_TRUE(plain.insert(i.x, i.y, i.segment, i.mark, i.width, by_value).has_value());
+    const auto site = site_of(i);
+    ASSERT_TRUE((site ? numbered.insert_at_site(*site, i.x, i.y, i.segment, i.mark, i.width, by_site)
+                      : numbered.insert(i.x, i.y, i.segment, i.mark, i.width, by_site))
+                    .has_value());
+  }
+  EXPECT_EQ(by_site.used, by_value.used);
+  EXPECT_FALSE(numbered.insert_at_site(2, 1, 1, {0, 1, 3}, 1, 1, by_site).has_value());
+  HashCharge plain_charge(40), numbered_charge(40);
+  auto expected = collapse_point_index(std::move(plain), plain_charge, by_value);
+  auto sites = collapse_point_index(std::move(numbered), numbered_charge, by_site);
+  ASSERT_TRUE(expected.has_value() && sites.has_value());
+  EXPECT_EQ(*sites, *expected);
+  EXPECT_EQ(*sites, (JunctionMap{{{0, 0}, {3, 3, false}}, {{5, 5}, {1, 1, false}}, {{9, 0}, {7, 2, false}}}));
 }
 
 TEST(ContactPointIndex, CountsEachKeyOnceAtAPointMetByManyKeys) {
