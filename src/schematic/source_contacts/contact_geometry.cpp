@@ -1,9 +1,11 @@
 #include "schematic/source_contacts/contact_geometry.hpp"
 
+#include <algorithm>
 #include <limits>
 #include <map>
 #include <unordered_map>
 
+#include "platform/fallible_alloc.hpp"
 #include "sch/components/component_record.hpp"
 #include "sch/components/signal_harness.hpp"
 #include "sch/pins/pin.hpp"
@@ -86,10 +88,34 @@ SourceRenderResult<ContactGeometry> ContactGeometry::read(const SourceDocument& 
   const std::uint64_t n = d.slot_count();
   std::vector<std::uint64_t> offsets(n + 1, 0);
   std::vector<ContactPoint> points;
-  std::vector<Slot> owner_of;  // the slot of each point
+  std::vector<SlotFacts> facts(n);
+  std::uint64_t limited = 0;
   for (Slot s = 0; s < n; ++s) {
     offsets[s] = points.size();
     const sch::SchRecord& r = *d.records[s];
+    SlotFacts& f = facts[s];
+    f.kind = r.variant();
+    const bool scope = record_in_scope(&d, s);
+    const bool owned = s < d.index.owners.size() && d.index.owners[s].present;
+    f.flags = static_cast<std::uint8_t>((scope ? SlotFacts::kInScope : 0) | (owned ? SlotFacts::kHasOwner : 0) |
+                                        (d.index.is_root(s) ? SlotFacts::kRootOwned : 0));
+    if (const auto* wire = r.get_if<V::Wire>()) {
+      f.width = static_cast<std::uint8_t>(std::max<std::int8_t>(wire->line_width, 0));
+      if (scope) limited += wire->vertices.size();
+    } else if (const auto* bus = r.get_if<V::Bus>()) {
+      f.width = static_cast<std::uint8_t>(std::max<std::int8_t>(bus->line_width, 0));
+    } else if (const auto* junction = r.get_if<V::Junction>()) {
+      if (junction->locked.value) {
+        f.flags |= SlotFacts::kLocked;
+        if (scope && owned) limited += 2;
+      }
+    } else if (const auto* label = r.get_if<V::NetLabel>()) {
+      if (!trimmed_label_text(label->text.value.view()).empty()) f.flags |= SlotFacts::kLabelText;
+    } else if (const auto* marker = r.get_if<V::NoErc>()) {
+      if (marker->is_active.value) f.flags |= SlotFacts::kActive;
+    } else if (const auto* pin = r.get_if<V::Pin>()) {
+      if (pin->is_hidden.value) f.flags |= SlotFacts::kHiddenPin;
+    }
     if (const auto* vertices = vertex_list(r)) {
       for (const auto& v : *vertices) points.push_back(widen(v));
     } else if (const auto* pin = r.get_if<V::Pin>()) {
@@ -111,11 +137,12 @@ SourceRenderResult<ContactGeometry> ContactGeometry::read(const SourceDocument& 
         default: break;
       }
     }
-    owner_of.resize(points.size(), s);
   }
   offsets[n] = points.size();
 
   ContactGeometry out;
+  out.facts_ = std::move(facts);
+  out.limited_points_ = limited;
   if (!snap) {
     out.offsets_ = std::move(offsets);
     out.points_ = std::move(points);
@@ -123,6 +150,9 @@ SourceRenderResult<ContactGeometry> ContactGeometry::read(const SourceDocument& 
   }
   out.snapped_ = true;
   const std::int64_t t = kProximityTolerance;
+  std::vector<Slot> owner_of;  // the slot of each point
+  if (!platform::try_reserve(owner_of, points.size())) return std::unexpected(contact_budget_error());
+  for (Slot s = 0; s < n; ++s) owner_of.resize(offsets[s + 1], s);
   std::vector<std::uint8_t> joining(points.size(), 0);
   for (Slot s = 0; s < n; ++s) {
     if (!joins(d, s)) continue;

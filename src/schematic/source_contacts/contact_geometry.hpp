@@ -25,6 +25,23 @@ namespace norvex::schematic::source_contacts {
 
 inline constexpr std::uint32_t kProximityTolerance = 20000;
 
+// What the passes of an analysis ask of each record again and again, read with its points so
+// that a pass over the slots reads three bytes a slot rather than the record behind it.
+struct SlotFacts {
+  static constexpr std::uint8_t kInScope = 1;        // admitted and not a template member
+  static constexpr std::uint8_t kHasOwner = 2;
+  static constexpr std::uint8_t kRootOwned = 4;      // owned by the sheet
+  static constexpr std::uint8_t kLocked = 8;         // a locked junction
+  static constexpr std::uint8_t kLabelText = 16;     // a net label with text
+  static constexpr std::uint8_t kActive = 32;        // an active No-ERC marker
+  static constexpr std::uint8_t kHiddenPin = 64;     // a pin marked hidden
+  sch::SchRecordVariant kind{};
+  std::uint8_t flags = 0;
+  std::uint8_t width = 0;  // a wire's or bus's line width, 0 when negative
+
+  bool has(std::uint8_t flag) const { return (flags & flag) != 0; }
+};
+
 class ContactGeometry {
  public:
   // The points as stored; on a sheet with the proximity setting, pulled together first (the
@@ -37,11 +54,29 @@ class ContactGeometry {
     return std::span<const ContactPoint>(points_).subspan(offsets_[slot], offsets_[slot + 1] - offsets_[slot]);
   }
   std::uint64_t count(source_document::Slot slot) const { return of(slot).size(); }
+  // Where a slot's points start among all points, and how many there are: per-point tables
+  // beside the geometry are indexed so.
+  std::uint64_t first(source_document::Slot slot) const { return slot < offsets_.size() ? offsets_[slot] : points_.size(); }
+  std::uint64_t total() const { return points_.size(); }
   // The first point of a slot (its Location, a pin's hotspot, a port's end 0).
   ContactPoint at(source_document::Slot slot, std::uint64_t index = 0) const { return of(slot)[index]; }
   bool snapped() const { return snapped_; }
+  // The facts of a slot (of the record as stored, before any points were pulled together);
+  // past the last slot: no record, no flags.
+  SlotFacts facts(source_document::Slot slot) const {
+    return slot < facts_.size() ? facts_[slot] : SlotFacts{sch::SchRecordVariant{}, 0, 0};
+  }
+  bool in_scope(source_document::Slot slot) const { return facts(slot).has(SlotFacts::kInScope); }
+  bool is(source_document::Slot slot, sch::SchRecordVariant kind) const {
+    return slot < facts_.size() && facts_[slot].kind == kind;
+  }
+  // The vertices of in-scope wires as stored and two a locked, owned junction: what the
+  // analysis's point limit counts.
+  std::uint64_t limited_points() const { return limited_points_; }
 
  private:
+  std::vector<SlotFacts> facts_;
+  std::uint64_t limited_points_ = 0;
   std::vector<std::uint64_t> offsets_;
   std::vector<ContactPoint> points_;
   bool snapped_ = false;

@@ -32,12 +32,8 @@ SourceRenderResult<void> check_hidden_pin_name(const SourceDocument& d, Slot slo
 }
 
 bool directive_record(const Run& run, Slot s) {
-  const SourceDocument& d = run.d;
-  if (const auto* label = d.record(s)->get_if<V::NetLabel>()) {
-    return !trimmed_label_text(label->text.value.view()).empty();
-  }
-  if (const auto* marker = d.record(s)->get_if<V::NoErc>()) return marker->is_active.value;
-  return run.is(s, V::ParameterSet);
+  const SlotFacts f = run.geometry.facts(s);
+  return f.has(SlotFacts::kLabelText) || f.has(SlotFacts::kActive) || f.kind == V::ParameterSet;
 }
 
 // The connections under a point, owners in table order, without duplicates.

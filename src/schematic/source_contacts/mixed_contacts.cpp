@@ -65,8 +65,9 @@ SourceRenderResult<void> ConnectionFinder::build(std::span<const ContactConnecti
   return {};
 }
 
-std::vector<std::uint64_t> ConnectionFinder::near(ContactPoint p) const {
-  std::vector<std::uint64_t> out;
+std::span<const std::uint64_t> ConnectionFinder::near(ContactPoint p) {
+  std::vector<std::uint64_t>& out = found_;
+  out.clear();
   for (const CornerRow& corner : corners_.at(p)) out.push_back(corner.connection);
   if (surface_) {
     surface_->query(ContactBox{p.x, p.y, p.x, p.y}, [&](std::uint64_t k) {
@@ -86,6 +87,17 @@ IdentityKey identity_key(const ContactIdentity& id) {
   return {id.tag, id.slot, ended ? id.end : std::uint8_t{0}, 0, 0, 0};
 }
 }  // namespace
+
+std::uint64_t OwnerKeyHash::operator()(const OwnerKey& key) const {
+  const auto identity = [](std::uint64_t h, const IdentityKey& id) {
+    h = mix_hash(h, std::get<0>(id) | std::uint64_t{std::get<2>(id)} << 8);
+    h = mix_hash(h, std::get<1>(id));
+    h = mix_hash(h, std::get<3>(id));
+    return mix_hash(h, static_cast<std::uint32_t>(std::get<4>(id)) | std::uint64_t{static_cast<std::uint32_t>(std::get<5>(id))} << 32);
+  };
+  const std::uint64_t h = mix_hash(std::get<0>(key), std::get<1>(key));
+  return identity(identity(h, std::get<2>(key)), std::get<3>(key));
+}
 
 OwnerKey owner_key(const ContactOwner& o) {
   if (o.is_pair()) return {o.kind, 0, identity_key(o.first), identity_key(o.second)};
@@ -152,13 +164,18 @@ SourceRenderResult<bool> Run::end_names_slice(std::uint64_t index) {
 }
 
 SourceRenderResult<void> add_bus_entry_of_bus(Run& run, Slot bus_slot, const ContactIdentity& entry) {
-  auto [at, fresh] = run.bus_entries_at.try_emplace(bus_slot, run.bus_entries_of_bus.size());
-  if (fresh) {
+  auto& at = run.bus_entries_at;
+  if (at.empty() && !platform::try_allocating([&] { at.assign(run.d.slot_count(), Run::kNoEntries); })) {
+    return std::unexpected(contact_budget_error());
+  }
+  if (bus_slot >= at.size()) return std::unexpected(contact_invalid("native BusEntry Bus is absent"));
+  if (at[bus_slot] == Run::kNoEntries) {
+    at[bus_slot] = run.bus_entries_of_bus.size();
     if (auto ok = run.budget.charge(32); !ok) return ok;
     run.bus_entries_of_bus.push_back({bus_slot, {}});
   }
   if (auto ok = run.budget.charge(32); !ok) return ok;
-  run.bus_entries_of_bus[at->second].entries.push_back(entry);
+  run.bus_entries_of_bus[at[bus_slot]].entries.push_back(entry);
   return {};
 }
 
@@ -210,8 +227,8 @@ SourceRenderResult<void> admit(Run& run) {
   const SourceDocument& d = run.d;
   for (Slot s = 0; s < d.slot_count(); ++s) {
     if (!run.in_scope(s)) continue;
-    const sch::SchRecord& r = *d.record(s);
-    switch (r.variant()) {
+    const sch::SchRecord& r = *d.record(s);  // read only by the kinds that need more than the facts
+    switch (run.geometry.facts(s).kind) {
       case V::Component:
         if (!run.top_level(s)) return std::unexpected(refuse(s, kPartOwner));
         if (auto ok = check_mixed_core_identity(d, s); !ok) return ok;
@@ -272,14 +289,14 @@ SourceRenderResult<void> admit(Run& run) {
         if (!run.top_level(s)) return std::unexpected(refuse(s, kPhysicalOwner));
         if (auto ok = witness(s, r); !ok) return ok;
         if (auto ok = check_mixed_core_identity(d, s); !ok) return ok;
-        const auto width = static_cast<std::uint64_t>(std::max<std::int8_t>(r.get_if<V::Bus>()->line_width, 0));
+        const std::uint64_t width = run.geometry.facts(s).width;
         if (auto ok = append_connection(run, s, ContactOwner::kBus, 1, width); !ok) return ok;
         break;
       }
       case V::Wire: {
         if (!run.top_level(s)) return std::unexpected(refuse(s, kPhysicalOwner));
         if (auto ok = check_mixed_core_identity(d, s); !ok) return ok;
-        const auto width = static_cast<std::uint64_t>(std::max<std::int8_t>(r.get_if<V::Wire>()->line_width, 0));
+        const std::uint64_t width = run.geometry.facts(s).width;
         if (auto ok = append_connection(run, s, ContactOwner::kWire, 0, width); !ok) return ok;
         break;
       }
@@ -409,8 +426,8 @@ bool directive_at(const Run& run, ContactPoint p) {
   const SourceDocument& d = run.d;
   for (Slot s = 0; s < d.slot_count(); ++s) {
     if (!run.in_scope(s)) continue;
-    const bool directive = run.is(s, V::NetLabel) || run.is(s, V::ParameterSet) ||
-                           (run.is(s, V::NoErc) && d.record(s)->get_if<V::NoErc>()->is_active.value);
+    const bool directive =
+        run.is(s, V::NetLabel) || run.is(s, V::ParameterSet) || run.geometry.facts(s).has(SlotFacts::kActive);
     if (directive && run.geometry.at(s) == p) return true;
   }
   return false;
@@ -477,6 +494,8 @@ SourceRenderResult<void> attach_to_connections(Run& run) {
     if (e.hidden) continue;
     const ContactPoint p{e.x, e.y};
     std::vector<std::uint64_t> hits;
+    // The buses under a bus-entry end.
+    std::vector<ContactOwner> buses;
     for (std::uint64_t k : run.finder.near(p)) {
       const ContactConnection& c = run.connections.items[k];
       if (c.closed || (e.kind == 0 && c.kind != 0)) continue;
@@ -484,7 +503,7 @@ SourceRenderResult<void> attach_to_connections(Run& run) {
         auto on = point_on_connection_path(c, p.x, p.y);
         if (!on) return std::unexpected(on.error());
         if (*on) {
-          if (auto ok = push_unique_descriptor(run.end_buses[i], c.path.owner, run.budget); !ok) return ok;
+          if (auto ok = push_unique_descriptor(buses, c.path.owner, run.budget); !ok) return ok;
         }
         continue;
       }
@@ -505,7 +524,6 @@ SourceRenderResult<void> attach_to_connections(Run& run) {
       if (auto ok = attach_endpoint(e, run.connections.items[hits[0]], run.budget); !ok) return ok;
     }
     if (e.kind == 6 && hits.size() < 2) {
-      const auto& buses = run.end_buses[i];
       for (const ContactOwner& bus : buses) {
         if (bus.kind != ContactOwner::kBus) return std::unexpected(contact_invalid("native BusEntry Bus kind differs"));
         if (auto ok = add_bus_entry_of_bus(run, bus.slot, e.identity()); !ok) return ok;
@@ -528,11 +546,10 @@ bool sheet_has_directives(const Run& run) {
 
 // Step 9: the pieces of every connection into the two indexes.
 SourceRenderResult<void> register_path_arrays(Run& run, const ContactConnection& c) {
-  const sch::SchRecord* r = run.d.record(c.slot);
   std::uint8_t owner_kind = 0;
-  if (r != nullptr && r->variant() == V::Wire) owner_kind = ContactOwner::kWire;
-  else if (r != nullptr && r->variant() == V::Bus) owner_kind = ContactOwner::kBus;
-  else if (r != nullptr && r->variant() == V::SignalHarness) owner_kind = ContactOwner::kSignalHarness;
+  if (run.is(c.slot, V::Wire)) owner_kind = ContactOwner::kWire;
+  else if (run.is(c.slot, V::Bus)) owner_kind = ContactOwner::kBus;
+  else if (run.is(c.slot, V::SignalHarness)) owner_kind = ContactOwner::kSignalHarness;
   else return std::unexpected(contact_invalid("native physical array source differs"));
   if (!same_contact_owner(c.path.owner, ContactOwner::of_slot(owner_kind, c.slot))) {
     return std::unexpected(contact_invalid("native physical array identity differs"));
@@ -555,6 +572,12 @@ SourceRenderResult<void> register_path_arrays(Run& run, const ContactConnection&
 
 SourceRenderResult<void> count_ends(Run& run, JunctionMap& sites, HashCharge& site_charge, JunctionMap& middle,
                                     HashCharge& middle_charge) {
+  // The sites the ends open, per layer in the order opened; merged into the maps at the end.
+  struct Opened {
+    FlatKeyIndex<ContactPoint, ContactPointHash> points;
+    std::vector<JunctionSite> sites;
+  };
+  Opened opened[2];
   for (std::uint64_t i = 0; i < run.ends.size(); ++i) {
     const PartEndpoint& e = run.ends.items[i];
     if (e.hidden || e.kind == 6) continue;
@@ -562,13 +585,32 @@ SourceRenderResult<void> count_ends(Run& run, JunctionMap& sites, HashCharge& si
     if (!aggregate) return std::unexpected(aggregate.error());
     JunctionMap& map = *aggregate ? middle : sites;
     HashCharge& charge = *aggregate ? middle_charge : site_charge;
-    auto [it, fresh] = map.try_emplace(ContactPoint{e.x, e.y}, JunctionSite{0, 0, false});
-    if (fresh) {
-      if (auto ok = charge.reserve_one(run.budget); !ok) return ok;
-      charge.inserted();
+    Opened& layer = opened[*aggregate ? 1 : 0];
+    const ContactPoint p{e.x, e.y};
+    JunctionSite* site = nullptr;
+    if (auto it = map.find(p); it != map.end()) {
+      site = &it->second;
+    } else {
+      const auto added = layer.points.add(p);
+      if (!added) return std::unexpected(contact_budget_error());
+      if (added->second) {
+        if (auto ok = charge.reserve_one(run.budget); !ok) return ok;
+        if (!platform::try_emplace_back(layer.sites, JunctionSite{0, 0, false})) return std::unexpected(contact_budget_error());
+        charge.inserted();
+      }
+      site = &layer.sites[added->first];
     }
-    if (it->second.count == std::numeric_limits<std::uint64_t>::max()) return std::unexpected(contact_budget_error());
-    ++it->second.count;
+    if (site->count == std::numeric_limits<std::uint64_t>::max()) return std::unexpected(contact_budget_error());
+    ++site->count;
+  }
+  for (int layer = 0; layer < 2; ++layer) {
+    JunctionMap::container rows;
+    if (!platform::try_reserve(rows, opened[layer].sites.size())) return std::unexpected(contact_budget_error());
+    for (std::uint64_t k = 0; k < opened[layer].sites.size(); ++k) {
+      rows.emplace_back(opened[layer].points.keys()[k], opened[layer].sites[k]);
+    }
+    std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    if (!(layer == 0 ? sites : middle).merge_sorted(rows)) return std::unexpected(contact_budget_error());
   }
   return {};
 }
@@ -603,6 +645,13 @@ SourceRenderResult<SourceContacts> build_mixed_source_contacts(const SourceDocum
   }
   if (auto ok = check_blanket_actors(run.blankets.items, d); !ok) return std::unexpected(ok.error());
 
+  // Nearly every point of the two indexes is a corner of a wire (or of a bus or harness).
+  std::uint64_t corners[2] = {0, 0};
+  for (const ContactConnection& c : run.connections.items) {
+    if (c.present) corners[c.path.owner.kind == ContactOwner::kWire ? 0 : 1] += c.path.vertices.size();
+  }
+  run.wire_index.reserve_points(corners[0]);
+  run.other_index.reserve_points(corners[1]);
   for (ContactConnection& c : run.connections.items) {
     if (!c.present) continue;
     if (auto ok = mixed::register_path_arrays(run, c); !ok) return std::unexpected(ok.error());

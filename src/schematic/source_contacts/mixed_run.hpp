@@ -4,8 +4,8 @@
 // links, actors and directives). Only the analysis's own files include it.
 
 #include <cstdint>
-#include <map>
 #include <optional>
+#include <span>
 #include <tuple>
 #include <vector>
 
@@ -24,10 +24,11 @@ class ConnectionFinder {
   SourceRenderResult<void> build(std::span<const ContactConnection> connections, std::int32_t width,
                                  std::int32_t height, ContactBudget& budget);
   // The connections (not closed) with a corner at the point or a piece whose box holds it, in
-  // table order.
-  std::vector<std::uint64_t> near(ContactPoint p) const;
+  // table order; valid until the next call, which reuses the buffer.
+  std::span<const std::uint64_t> near(ContactPoint p);
 
  private:
+  std::vector<std::uint64_t> found_;
   std::vector<ContactBox> boxes_;
   std::vector<std::uint64_t> owner_;
   std::optional<ContactSurface> surface_;
@@ -38,6 +39,9 @@ class ConnectionFinder {
 using IdentityKey = std::tuple<std::uint8_t, std::uint64_t, std::uint8_t, std::uint64_t, std::int32_t, std::int32_t>;
 using OwnerKey = std::tuple<std::uint8_t, std::uint64_t, IdentityKey, IdentityKey>;
 OwnerKey owner_key(const ContactOwner& owner);
+struct OwnerKeyHash {
+  std::uint64_t operator()(const OwnerKey& key) const;
+};
 
 struct Run {
   const SourceDocument& d;
@@ -60,12 +64,12 @@ struct Run {
   // 1 no, 2 yes. Several steps ask it of the same end.
   std::vector<std::uint8_t> end_slices;
   HashCharge group_charge{40};
-  // The buses under each bus-entry end, by end index.
-  std::map<std::uint64_t, std::vector<ContactOwner>> end_buses;
   BudgetedList<BusEntryBuses, 56> bus_entry_buses;
   std::vector<BusEntriesOfBus> bus_entries_of_bus;
-  // Where each bus's entry list sits in `bus_entries_of_bus`.
-  std::map<Slot, std::uint64_t> bus_entries_at;
+  // Where each bus's entry list sits in `bus_entries_of_bus`, by bus slot (kNoEntries for a
+  // bus without one); sized on the first entry.
+  static constexpr std::uint64_t kNoEntries = ~std::uint64_t{0};
+  std::vector<std::uint64_t> bus_entries_at;
   BudgetedList<SharedWireEnd, 64> shared_wire_ends;
   BudgetedList<GeneratedBusEntry, 88> generated;
   std::vector<std::vector<std::uint64_t>> link_groups;
@@ -74,31 +78,36 @@ struct Run {
   ContactPointIndex other_index;
   // Over the present connections' paths as read; filled before the joins.
   ConnectionFinder finder;
-  // The first connection of each path owner.
-  std::map<OwnerKey, std::uint64_t> first_of_owner;
+  // The path owners met, and the first connection of each (by the owner's number).
+  FlatKeyIndex<OwnerKey, OwnerKeyHash> owners_met;
+  std::vector<std::uint64_t> first_of_owner;
 
   SourceRenderResult<void> add_connection(ContactConnection c) {
     const OwnerKey key = owner_key(c.path.owner);
     if (auto ok = connections.push(std::move(c), budget); !ok) return ok;
-    first_of_owner.try_emplace(key, connections.size() - 1);
+    const auto added = owners_met.add(key);
+    if (!added) return std::unexpected(contact_budget_error());
+    if (added->second && !platform::try_emplace_back(first_of_owner, connections.size() - 1)) {
+      return std::unexpected(contact_budget_error());
+    }
     return {};
   }
   // The first connection whose path owner is the owner; InvalidSource "native linked
   // connection is absent" without one.
   SourceRenderResult<const ContactConnection*> linked(const ContactOwner& owner) const {
-    auto it = first_of_owner.find(owner_key(owner));
-    if (it == first_of_owner.end()) return std::unexpected(contact_invalid("native linked connection is absent"));
-    return &connections.items[it->second];
+    const std::uint32_t at = owners_met.find(owner_key(owner));
+    if (at == owners_met.kAbsent) return std::unexpected(contact_invalid("native linked connection is absent"));
+    return &connections.items[first_of_owner[at]];
   }
 
   // Whether the end at `index` names a bus slice. Its record text is read on the first question
   // only; a refused read is never kept, so asking again refuses again.
   SourceRenderResult<bool> end_names_slice(std::uint64_t index);
 
-  bool in_scope(Slot s) const { return record_in_scope(&d, s); }
-  bool is(Slot s, sch::SchRecordVariant v) const { return d.is_kind(s, v); }
-  bool top_level(Slot s) const { return d.index.is_root(s); }
-  bool has_owner(Slot s) const { return s < d.index.owners.size() && d.index.owners[s].present; }
+  bool in_scope(Slot s) const { return geometry.in_scope(s); }
+  bool is(Slot s, sch::SchRecordVariant v) const { return geometry.is(s, v); }
+  bool top_level(Slot s) const { return geometry.facts(s).has(SlotFacts::kRootOwned); }
+  bool has_owner(Slot s) const { return geometry.facts(s).has(SlotFacts::kHasOwner); }
   Slot owner(Slot s) const { return d.index.owners[s].slot; }
 };
 

@@ -56,6 +56,7 @@ struct VertexSiteRow {
   Slot wire_slot = 0;
   std::uint64_t vertex = 0;
   bool unique = true;
+  std::uint32_t position = 0;  // the vertex's place among the geometry's points
 };
 
 // Everything the stages share: the document, the one point accessor, the lists and trees.
@@ -74,28 +75,44 @@ struct Plain {
   // The points of in-scope wires with exactly one vertex, and of every in-scope wire vertex.
   SortedPoints single_vertex_wires;
   SortedPointRows<VertexSiteRow> vertex_sites;
+  // Per geometry point of an in-scope wire, its row in `vertex_sites`: the point index numbers
+  // the sites of wire vertices so, and finds them without hashing.
+  std::vector<std::uint32_t> vertex_site;
   // Reused by the walks over each wire's vertices.
   std::vector<std::uint8_t> first_vertex;
   std::vector<std::uint32_t> vertex_scratch;
 
+  std::uint32_t site_of(Slot wire_slot, std::uint64_t vertex) const {
+    return vertex_site[geometry.first(wire_slot) + vertex];
+  }
+  // An insert into the point index at a point that may or may not be a wire vertex.
+  SourceRenderResult<void> index_at(ContactPoint p, const SegmentIdentity& segment, std::uint8_t mark,
+                                    std::uint64_t width) {
+    if (const VertexSiteRow* row = vertex_sites.find(p)) {
+      return index.insert_at_site(static_cast<std::uint32_t>(vertex_sites.place(row)), p.x, p.y, segment, mark, width,
+                                  budget);
+    }
+    return index.insert(p.x, p.y, segment, mark, width, budget);
+  }
+
+  // The record itself, for what the slot facts do not hold.
   const sch::SchRecord* record(Slot s) const { return d.record(s); }
-  bool in_scope(Slot s) const { return record_in_scope(&d, s); }
-  bool is(Slot s, V v) const { return d.is_kind(s, v); }
-  bool owned_by_root(Slot s) const { return d.index.is_root(s); }
-  bool has_owner(Slot s) const { return s < d.index.owners.size() && d.index.owners[s].present; }
+  bool in_scope(Slot s) const { return geometry.in_scope(s); }
+  bool is(Slot s, V v) const { return geometry.is(s, v); }
+  bool owned_by_root(Slot s) const { return geometry.facts(s).has(SlotFacts::kRootOwned); }
+  bool has_owner(Slot s) const { return geometry.facts(s).has(SlotFacts::kHasOwner); }
   Slot owner(Slot s) const { return d.index.owners[s].slot; }
   bool owner_is(Slot s, V v) const { return has_owner(s) && is(owner(s), v); }
   bool manual_junction(Slot s) const {
-    return is(s, V::Junction) && record(s)->get_if<V::Junction>()->locked.value && has_owner(s);
+    const SlotFacts f = geometry.facts(s);
+    return f.kind == V::Junction && f.has(SlotFacts::kLocked) && f.has(SlotFacts::kHasOwner);
   }
-  bool counting_label(Slot s) const {
-    return is(s, V::NetLabel) && !trimmed_label_text(record(s)->get_if<V::NetLabel>()->text.value.view()).empty();
-  }
-  bool active_no_erc(Slot s) const { return is(s, V::NoErc) && record(s)->get_if<V::NoErc>()->is_active.value; }
-  std::uint64_t wire_width(Slot s) const {
-    const auto* w = record(s)->get_if<V::Wire>();
-    return w ? static_cast<std::uint64_t>(std::max<std::int8_t>(w->line_width, 0)) : 0;
-  }
+  bool counting_label(Slot s) const { return geometry.facts(s).has(SlotFacts::kLabelText); }
+  bool active_no_erc(Slot s) const { return geometry.facts(s).has(SlotFacts::kActive); }
+  // A directive whose point takes part: a net label with text, a parameter set or an active
+  // No-ERC marker.
+  bool directive(Slot s) const { return counting_label(s) || is(s, V::ParameterSet) || active_no_erc(s); }
+  std::uint64_t wire_width(Slot s) const { return wire(s) ? geometry.facts(s).width : 0; }
   bool wire(Slot s) const { return is(s, V::Wire); }
 
   ContactPoint identity_point(const SurfaceIdentity& id) const {
@@ -154,10 +171,9 @@ SourceRenderResult<void> admit_families(const Plain& c, bool part_flag) {
   const SourceDocument& d = c.d;
   for (Slot s = 0; s < d.slot_count(); ++s) {
     if (!c.in_scope(s)) continue;
-    const sch::SchRecord& r = *c.record(s);
     const bool tag1_component = c.owner_is(s, V::Component);
     bool admitted = false;
-    switch (r.variant()) {
+    switch (c.geometry.facts(s).kind) {
       case V::Sheet: admitted = s == 0; break;
       case V::Component: admitted = part_flag && c.owned_by_root(s); break;
       case V::Pin: case V::ImplementationList: case V::Implementation: admitted = part_flag && tag1_component; break;
@@ -168,7 +184,7 @@ SourceRenderResult<void> admit_families(const Plain& c, bool part_flag) {
         break;
       case V::Image: admitted = c.has_owner(s) && (c.owned_by_root(s) || (part_flag && tag1_component)); break;
       case V::NetLabel: {
-        const std::string_view text = trimmed_label_text(r.get_if<V::NetLabel>()->text.value.view());
+        const std::string_view text = trimmed_label_text(c.record(s)->get_if<V::NetLabel>()->text.value.view());
         const auto open = text.find('[');
         if (open != std::string_view::npos) {
           const std::string_view rest = text.substr(open + 1);
@@ -181,7 +197,7 @@ SourceRenderResult<void> admit_families(const Plain& c, bool part_flag) {
         break;
       }
       case V::Port:
-        if (auto ok = check_port_contact_support(s, r); !ok) return ok;
+        if (auto ok = check_port_contact_support(s, *c.record(s)); !ok) return ok;
         admitted = c.owned_by_root(s);
         break;
       case V::PowerPort: admitted = part_flag && c.owned_by_root(s); break;
@@ -189,11 +205,11 @@ SourceRenderResult<void> admit_families(const Plain& c, bool part_flag) {
       case V::TextFrame: admitted = c.owned_by_root(s) || (part_flag && tag1_component); break;
       case V::Note: case V::CompileMask: case V::Blanket: admitted = c.owned_by_root(s); break;
       case V::Junction:
-        admitted = r.get_if<V::Junction>()->locked.value ? c.owned_by_root(s) : !c.has_owner(s);
+        admitted = c.geometry.facts(s).has(SlotFacts::kLocked) ? c.owned_by_root(s) : !c.has_owner(s);
         break;
       case V::NoErc: case V::Wire: case V::ParameterSet: admitted = c.owned_by_root(s); break;
       case V::Parameter:
-        admitted = c.has_owner(s) && !r.get_if<V::Parameter>()->image_parameter &&
+        admitted = c.has_owner(s) && !c.record(s)->get_if<V::Parameter>()->image_parameter &&
                    (c.owned_by_root(s) || c.owner_is(s, V::ParameterSet) || c.owner_is(s, V::Implementation) ||
                     (part_flag && (tag1_component || c.owner_is(s, V::Pin))));
         break;
@@ -210,9 +226,38 @@ SourceRenderResult<void> admit_families(const Plain& c, bool part_flag) {
 // Stage 7: identities, segments and the point index's run keys.
 SourceRenderResult<void> collect_identities(Plain& c, std::uint64_t points) {
   const std::uint64_t n = c.d.slot_count();
+  // Every in-scope wire vertex by point, one row per point: its first vertex (in slot, then
+  // vertex order), whether another wire has a vertex there, and each vertex's row.
   std::vector<VertexSiteRow> vertices;
   std::vector<PointRow> single;
-  if (!platform::try_reserve(vertices, points)) return std::unexpected(contact_budget_error());
+  if (!platform::try_reserve(vertices, points) ||
+      !platform::try_allocating([&] { c.vertex_site.assign(c.geometry.total(), 0); })) {
+    return std::unexpected(contact_budget_error());
+  }
+  for (Slot s = 0; s < n; ++s) {
+    if (!c.in_scope(s) || c.manual_junction(s) || !c.wire(s)) continue;
+    const auto vs = c.geometry.of(s);
+    for (std::uint64_t v = 0; v < vs.size(); ++v) {
+      vertices.push_back(VertexSiteRow{vs[v], s, v, true, static_cast<std::uint32_t>(c.geometry.first(s) + v)});
+    }
+  }
+  std::stable_sort(vertices.begin(), vertices.end(),
+                   [](const VertexSiteRow& a, const VertexSiteRow& b) { return a.point < b.point; });
+  std::uint64_t kept = 0;
+  for (std::uint64_t i = 0; i < vertices.size(); ++i) {
+    const std::uint32_t position = vertices[i].position;
+    if (kept > 0 && vertices[kept - 1].point == vertices[i].point) {
+      if (vertices[i].wire_slot != vertices[kept - 1].wire_slot) vertices[kept - 1].unique = false;
+      c.vertex_site[position] = static_cast<std::uint32_t>(kept - 1);
+      continue;
+    }
+    c.vertex_site[position] = static_cast<std::uint32_t>(kept);
+    vertices[kept++] = vertices[i];
+  }
+  vertices.resize(kept);
+  c.vertex_sites.assign(std::move(vertices));
+  if (!c.index.use_sites(kept)) return std::unexpected(contact_budget_error());
+
   for (Slot s = 0; s < n; ++s) {
     if (!c.in_scope(s)) continue;
     if (c.manual_junction(s)) {
@@ -227,16 +272,18 @@ SourceRenderResult<void> collect_identities(Plain& c, std::uint64_t points) {
       }
       std::uint64_t run = 0;
       for (std::uint64_t v = 0; v < vs.size(); ++v) {
-        if (!platform::try_emplace_back(vertices, VertexSiteRow{vs[v], s, v, true})) {
-          return std::unexpected(contact_budget_error());
-        }
         if (auto ok = c.identities.push({0, v, s}, c.budget); !ok) return ok;
         if (v >= 1) {
           if (auto ok = c.segments.push({v - 1, v, s}, c.budget); !ok) return ok;
           if (vs[v] != vs[v - 1]) {
             const SegmentIdentity key{run, v, s};
-            if (auto ok = c.index.insert(vs[run].x, vs[run].y, key, 1, c.wire_width(s), c.budget); !ok) return ok;
-            if (auto ok = c.index.insert(vs[v].x, vs[v].y, key, 1, c.wire_width(s), c.budget); !ok) return ok;
+            const std::uint64_t width = c.wire_width(s);
+            if (auto ok = c.index.insert_at_site(c.site_of(s, run), vs[run].x, vs[run].y, key, 1, width, c.budget); !ok) {
+              return ok;
+            }
+            if (auto ok = c.index.insert_at_site(c.site_of(s, v), vs[v].x, vs[v].y, key, 1, width, c.budget); !ok) {
+              return ok;
+            }
             run = v;
           }
         }
@@ -244,19 +291,6 @@ SourceRenderResult<void> collect_identities(Plain& c, std::uint64_t points) {
     }
   }
   c.single_vertex_wires.assign(std::move(single));
-  // One row per point: its first vertex, and whether another wire has a vertex there.
-  std::stable_sort(vertices.begin(), vertices.end(),
-                   [](const VertexSiteRow& a, const VertexSiteRow& b) { return a.point < b.point; });
-  std::uint64_t kept = 0;
-  for (std::uint64_t i = 0; i < vertices.size(); ++i) {
-    if (kept > 0 && vertices[kept - 1].point == vertices[i].point) {
-      if (vertices[i].wire_slot != vertices[kept - 1].wire_slot) vertices[kept - 1].unique = false;
-      continue;
-    }
-    vertices[kept++] = vertices[i];
-  }
-  vertices.resize(kept);
-  c.vertex_sites.assign(std::move(vertices));
   for (Slot s = 0; s < n; ++s) {
     if (c.in_scope(s) && c.counting_label(s)) {
       if (auto ok = c.identities.push({2, 0, s}, c.budget); !ok) return ok;
@@ -291,12 +325,18 @@ SourceRenderResult<void> build_segment_surface(Plain& c, std::int32_t w, std::in
 // The wires and junctions under each label, parameter set and active No-ERC marker.
 SourceRenderResult<LabelSections> build_label_sections(Plain& c) {
   BudgetedList<LabelSection, 32> sections;
+  // Per slot the last label (by its number from 1) that met it, so that no label keeps a set.
+  std::vector<std::uint64_t> seen_by;
+  std::uint64_t label = 0;
   for (Slot s = 0; s < c.d.slot_count(); ++s) {
-    if (!c.in_scope(s) || !(c.counting_label(s) || c.is(s, V::ParameterSet) || c.active_no_erc(s))) continue;
+    if (!c.in_scope(s) || !c.directive(s)) continue;
+    if (seen_by.empty() && !platform::try_allocating([&] { seen_by.assign(c.d.slot_count(), 0); })) {
+      return std::unexpected(contact_budget_error());
+    }
     const ContactPoint p = c.geometry.at(s);
     LabelSection section{s, {}};
     BudgetedList<ContactOwner, 64> contacts;
-    std::set<Slot> seen;
+    ++label;
     HashCharge seen_charge(8);
     std::optional<SourceRenderError> failure;
     c.segments_near(p, c.tolerance, [&](std::uint64_t k) {
@@ -307,12 +347,12 @@ SourceRenderResult<LabelSections> build_label_sections(Plain& c) {
         failure = on.error();
         return false;
       }
-      if (!*on || seen.contains(seg.slot)) return true;
+      if (!*on || seen_by[seg.slot] == label) return true;
       if (auto ok = seen_charge.reserve_one(c.budget); !ok) {
         failure = ok.error();
         return false;
       }
-      seen.insert(seg.slot);
+      seen_by[seg.slot] = label;
       seen_charge.inserted();
       ContactOwner owner;
       if (c.wire(seg.slot)) {
@@ -417,13 +457,14 @@ SourceRenderResult<void> collect_ends(const Plain& c, Topology& t, ContactBudget
   const SourceDocument& d = c.d;
   for (Slot s = 0; s < d.slot_count(); ++s) {
     if (!c.in_scope(s)) continue;
-    const sch::SchRecord& r = *c.record(s);
+    const V kind = c.geometry.facts(s).kind;
     const bool top = c.owned_by_root(s);
-    if (top && d.role_of(s) == source_document::SourceItemRole::Ordinary && r.variant() != V::Parameter &&
-        !implementation_family(r.variant())) {
+    if (top && d.role_of(s) == source_document::SourceItemRole::Ordinary && kind != V::Parameter &&
+        !implementation_family(kind)) {
       if (auto ok = check_core_identity(c, s); !ok) return ok;
     }
-    if (!top) continue;
+    if (!top || !(kind == V::PowerPort || kind == V::Component || kind == V::Port)) continue;
+    const sch::SchRecord& r = *c.record(s);
     const std::uint64_t first = t.ends.size();
     if (const auto* power = r.get_if<V::PowerPort>()) {
       if (auto ok = check_bus_signal_name(s, power->text.value.view()); !ok) return ok;
@@ -486,7 +527,7 @@ SourceRenderResult<bool> point_touches_connection(const Plain& c, ContactPoint p
 }
 
 bool visible_pin_end(const Plain& c, const PartEndpoint& e) {
-  return e.kind == 0 && !e.hidden && !c.record(e.slot)->get_if<V::Pin>()->is_hidden.value;
+  return e.kind == 0 && !e.hidden && !c.geometry.facts(e.slot).has(SlotFacts::kHiddenPin);
 }
 
 SourceRenderResult<std::optional<PartContactTopology>> build_part_contact_topology(const Plain& c,
@@ -551,7 +592,7 @@ SourceRenderResult<std::optional<PartContactTopology>> build_part_contact_topolo
 
   // Labels on ends, first pass.
   for (Slot s = 0; s < n; ++s) {
-    if (!c.in_scope(s) || !(c.counting_label(s) || c.is(s, V::ParameterSet) || c.active_no_erc(s))) continue;
+    if (!c.in_scope(s) || !c.directive(s)) continue;
     auto it = sites.find(c.geometry.at(s));
     if (it == nullptr) continue;
     const PartEndpoint& first = ends[it->first];
@@ -576,10 +617,12 @@ SourceRenderResult<std::optional<PartContactTopology>> build_part_contact_topolo
   std::vector<std::uint32_t> attached_to;
   HashCharge attachment_charge(32);
   std::uint64_t attachment_bytes = 0;
+  // The wires through each site, reused from site to site.
+  std::vector<Slot> connections;
   for (const ContactPoint& p : site_order) {
     const EndSite site = *sites.find(p);
     PartEndpoint& first = ends[site.first];
-    std::vector<Slot> connections;
+    connections.clear();
     std::optional<Slot> inside_wire;
     bool inside_taken = false;
     std::optional<SourceRenderError> refused;
@@ -803,7 +846,7 @@ SourceRenderResult<void> check_manual_junction_topology(const Plain& c, const Pa
     }
   }
   for (Slot s = 0; s < n; ++s) {
-    if (c.in_scope(s) && (c.counting_label(s) || c.is(s, V::ParameterSet) || c.active_no_erc(s)) &&
+    if (c.in_scope(s) && c.directive(s) &&
         !platform::try_emplace_back(taken_points, PointRow{c.geometry.at(s)})) {
       return std::unexpected(contact_budget_error());
     }
@@ -894,8 +937,7 @@ SourceRenderResult<void> check_part_link_sections(const Plain& c, const LabelSec
   return {};
 }
 
-SourceRenderResult<void> register_source_pin_windows(const Plain& c, const PartContactTopology& topology,
-                                                     ContactPointIndex& index, ContactBudget& budget) {
+SourceRenderResult<void> register_source_pin_windows(Plain& c, const PartContactTopology& topology) {
   SharedEndSet shared_ends;
   if (auto ok = shared_ends.build(topology.shared_wire_ends); !ok) return ok;
   for (const auto& e : topology.endpoints) {
@@ -925,8 +967,8 @@ SourceRenderResult<void> register_source_pin_windows(const Plain& c, const PartC
       return std::unexpected(contact_invalid("native middle-array junction owner differs"));
     }
     const SegmentIdentity key{s.from_sequence, s.to_sequence, w};
-    if (auto ok = index.insert(e.x, e.y, key, 1, c.wire_width(w), budget); !ok) return ok;
-    if (auto ok = index.insert(e.x, e.y, key, 0, c.wire_width(w), budget); !ok) return ok;
+    if (auto ok = c.index_at({e.x, e.y}, key, 1, c.wire_width(w)); !ok) return ok;
+    if (auto ok = c.index_at({e.x, e.y}, key, 0, c.wire_width(w)); !ok) return ok;
   }
   return {};
 }
@@ -956,7 +998,9 @@ SourceRenderResult<void> register_vertex_crossings(Plain& c, Slot w) {
       const SegmentIdentity seg = c.segments.items[k];
       if (!c.wire(seg.slot)) return std::unexpected(contact_invalid("admitted connection vertex identity"));
       for (std::uint8_t mark : {std::uint8_t{1}, std::uint8_t{0}}) {
-        if (auto ok = c.index.insert(p.x, p.y, seg, mark, c.wire_width(seg.slot), c.budget); !ok) return ok;
+        if (auto ok = c.index.insert_at_site(c.site_of(w, v), p.x, p.y, seg, mark, c.wire_width(seg.slot), c.budget); !ok) {
+          return ok;
+        }
       }
     }
   }
@@ -973,7 +1017,8 @@ SourceRenderResult<void> register_segment_crossings(Plain& c, Slot w) {
                         std::max(ga.max_y, gb.max_y)};
     }();
     std::set<std::tuple<Slot, std::int64_t, std::int64_t>> recorded;
-    std::vector<ContactPoint> hits;
+    // The wire vertices inside the piece, and their sites.
+    std::vector<std::pair<ContactPoint, std::uint32_t>> hits;
     std::optional<SourceRenderError> failure;
     c.identity_surface->query(box, [&](std::uint64_t k) {
       const SurfaceIdentity& id = c.identities.items[k];
@@ -983,14 +1028,14 @@ SourceRenderResult<void> register_segment_crossings(Plain& c, Slot w) {
         failure = inside.error();
         return false;
       }
-      if (*inside && id.tag == 0 && recorded.emplace(id.slot, p.x, p.y).second) hits.push_back(p);
+      if (*inside && id.tag == 0 && recorded.emplace(id.slot, p.x, p.y).second) hits.emplace_back(p, c.site_of(id.slot, id.index));
       return true;
     });
     if (failure) return std::unexpected(*failure);
     const SegmentIdentity seg{i - 1, i, w};
-    for (const ContactPoint& p : hits) {
+    for (const auto& [p, site] : hits) {
       for (std::uint8_t mark : {std::uint8_t{1}, std::uint8_t{0}}) {
-        if (auto ok = c.index.insert(p.x, p.y, seg, mark, c.wire_width(w), c.budget); !ok) return ok;
+        if (auto ok = c.index.insert_at_site(site, p.x, p.y, seg, mark, c.wire_width(w), c.budget); !ok) return ok;
       }
     }
   }
@@ -1006,25 +1051,19 @@ SourceRenderResult<SourceContacts> build_source_contacts(const SourceDocument& d
   if (n == 0 || !d.is_kind(0, V::Sheet)) return std::unexpected(contact_invalid("contact root is not a sheet"));
   if (!d.index.owners.empty() && d.index.owners[0].present) return std::unexpected(contact_invalid("contact root has an owner"));
 
-  bool part_flag = false;
-  for (Slot s = 0; s < n && !part_flag; ++s) {
-    part_flag = record_in_scope(&d, s) &&
-                (d.is_kind(s, V::Component) || d.is_kind(s, V::PowerPort) || d.is_kind(s, V::Port));
-  }
   const bool proximity = d.records[0]->get_if<V::Sheet>()->display_unit.value != 0;
   auto geometry = ContactGeometry::read(d, proximity, kTopology);
   if (!geometry) return std::unexpected(geometry.error());
   Plain c{d, std::move(*geometry), {}};
+  bool part_flag = false;
+  for (Slot s = 0; s < n && !part_flag; ++s) {
+    part_flag = c.in_scope(s) && (c.is(s, V::Component) || c.is(s, V::PowerPort) || c.is(s, V::Port));
+  }
   if (auto ok = admit_families(c, part_flag); !ok) return std::unexpected(ok.error());
 
-  std::uint64_t points = 0;
-  for (Slot s = 0; s < n; ++s) {
-    if (!c.in_scope(s)) continue;
-    if (c.manual_junction(s)) points += 2;
-    if (c.wire(s)) points += d.records[s]->get_if<V::Wire>()->vertices.size();
-    if (points > kGeometryPointLimit) {
-      return std::unexpected(SourceRenderError{SourceRenderError::Limit{"geometry_point_limit"}});
-    }
+  const std::uint64_t points = c.geometry.limited_points();
+  if (points > kGeometryPointLimit) {
+    return std::unexpected(SourceRenderError{SourceRenderError::Limit{"geometry_point_limit"}});
   }
   // Near points were pulled together when the sheet was read; from here on contacts are exact.
   c.tolerance = 0;
@@ -1135,7 +1174,7 @@ SourceRenderResult<SourceContacts> build_source_contacts(const SourceDocument& d
     if (auto ok = register_segment_crossings(c, s); !ok) return std::unexpected(ok.error());
   }
   if (*topology) {
-    if (auto ok = register_source_pin_windows(c, **topology, c.index, c.budget); !ok) return std::unexpected(ok.error());
+    if (auto ok = register_source_pin_windows(c, **topology); !ok) return std::unexpected(ok.error());
   }
 
   HashCharge site_charge(40);
@@ -1151,17 +1190,26 @@ SourceRenderResult<SourceContacts> build_source_contacts(const SourceDocument& d
       }
     }
     std::sort(end_points.begin(), end_points.end());
+    // The sites the ends open come in point order too: gathered apart, merged in once.
+    JunctionMap::container opened;
     auto at = sites->begin();
     for (const ContactPoint& p : end_points) {
       while (at != sites->end() && at->first < p) ++at;
-      if (at == sites->end() || at->first != p) {
+      JunctionSite* site = nullptr;
+      if (at != sites->end() && at->first == p) {
+        site = &at->second;
+      } else if (!opened.empty() && opened.back().first == p) {
+        site = &opened.back().second;
+      } else {
         if (auto ok = site_charge.reserve_one(c.budget); !ok) return std::unexpected(ok.error());
-        at = sites->emplace_hint(at, p, JunctionSite{0, 0, false});
+        if (!platform::try_emplace_back(opened, p, JunctionSite{0, 0, false})) return std::unexpected(contact_budget_error());
         site_charge.inserted();
+        site = &opened.back().second;
       }
-      if (at->second.count == std::numeric_limits<std::uint64_t>::max()) return std::unexpected(contact_budget_error());
-      ++at->second.count;
+      if (site->count == std::numeric_limits<std::uint64_t>::max()) return std::unexpected(contact_budget_error());
+      ++site->count;
     }
+    if (!sites->merge_sorted(opened)) return std::unexpected(contact_budget_error());
   }
   for (Slot s = 0; s < n; ++s) {
     if (!c.in_scope(s) || !c.manual_junction(s)) continue;

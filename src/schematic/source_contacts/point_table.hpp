@@ -9,8 +9,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <initializer_list>
+#include <iterator>
 #include <optional>
 #include <span>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -63,6 +66,103 @@ class SortedPointRows {
     bool operator()(const ContactPoint& p, const Row& r) const { return p < r.point; }
   };
   std::vector<Row> rows_;
+};
+
+// A map from points to values held as one array sorted by point, with the interface of an
+// ordered map: lookups bisect, a walk goes in point order, and building it from points that come
+// in order appends. An insert elsewhere moves the later entries, which suits small tables; a
+// large one is built in order (or merged from sorted parts).
+template <class Value>
+class SortedPointMap {
+ public:
+  using key_type = ContactPoint;
+  using mapped_type = Value;
+  using value_type = std::pair<ContactPoint, Value>;
+  using container = std::vector<value_type>;
+  using iterator = typename container::iterator;
+  using const_iterator = typename container::const_iterator;
+  using size_type = std::size_t;
+
+  SortedPointMap() = default;
+  // Entries in any order; of equal points the first is kept, as an ordered map keeps it.
+  template <class It>
+  SortedPointMap(It first, It last) : rows_(first, last) {
+    std::stable_sort(rows_.begin(), rows_.end(), [](const value_type& a, const value_type& b) { return a.first < b.first; });
+    rows_.erase(std::unique(rows_.begin(), rows_.end(), [](const value_type& a, const value_type& b) { return a.first == b.first; }),
+                rows_.end());
+  }
+  SortedPointMap(std::initializer_list<value_type> rows) : SortedPointMap(rows.begin(), rows.end()) {}
+  // Rows already sorted by point, each point once.
+  static SortedPointMap from_sorted(container rows) {
+    SortedPointMap map;
+    map.rows_ = std::move(rows);
+    return map;
+  }
+
+  iterator begin() { return rows_.begin(); }
+  iterator end() { return rows_.end(); }
+  const_iterator begin() const { return rows_.begin(); }
+  const_iterator end() const { return rows_.end(); }
+  size_type size() const { return rows_.size(); }
+  bool empty() const { return rows_.empty(); }
+
+  iterator lower_bound(const ContactPoint& p) {
+    return std::lower_bound(rows_.begin(), rows_.end(), p, [](const value_type& r, const ContactPoint& v) { return r.first < v; });
+  }
+  const_iterator lower_bound(const ContactPoint& p) const {
+    return std::lower_bound(rows_.begin(), rows_.end(), p, [](const value_type& r, const ContactPoint& v) { return r.first < v; });
+  }
+  iterator find(const ContactPoint& p) {
+    auto it = lower_bound(p);
+    return it != rows_.end() && it->first == p ? it : rows_.end();
+  }
+  const_iterator find(const ContactPoint& p) const {
+    auto it = lower_bound(p);
+    return it != rows_.end() && it->first == p ? it : rows_.end();
+  }
+  bool contains(const ContactPoint& p) const { return find(p) != rows_.end(); }
+  size_type count(const ContactPoint& p) const { return contains(p) ? 1 : 0; }
+  Value& at(const ContactPoint& p) {
+    auto it = find(p);
+    if (it == rows_.end()) throw std::out_of_range("no entry at the point");
+    return it->second;
+  }
+  const Value& at(const ContactPoint& p) const {
+    auto it = find(p);
+    if (it == rows_.end()) throw std::out_of_range("no entry at the point");
+    return it->second;
+  }
+  template <class... Args>
+  std::pair<iterator, bool> try_emplace(const ContactPoint& p, Args&&... args) {
+    auto it = lower_bound(p);
+    if (it != rows_.end() && it->first == p) return {it, false};
+    return {rows_.emplace(it, p, Value(std::forward<Args>(args)...)), true};
+  }
+  // Inserts at the hint when the point belongs there, else where it belongs; an entry already
+  // at the point is kept.
+  iterator emplace_hint(const_iterator hint, const ContactPoint& p, Value value) {
+    const bool after = hint == rows_.begin() || std::prev(hint)->first < p;
+    const bool before = hint == rows_.end() || p < hint->first;
+    if (after && before) return rows_.emplace(hint, p, std::move(value));
+    return try_emplace(p, std::move(value)).first;
+  }
+  Value& operator[](const ContactPoint& p) { return try_emplace(p).first->second; }
+  // Adds rows sorted by point, none at a point the map holds; false, the map unchanged, when
+  // memory is refused.
+  bool merge_sorted(const container& more) {
+    if (more.empty()) return true;
+    container merged;
+    if (!platform::try_reserve(merged, rows_.size() + more.size())) return false;
+    std::merge(rows_.begin(), rows_.end(), more.begin(), more.end(), std::back_inserter(merged),
+               [](const value_type& a, const value_type& b) { return a.first < b.first; });
+    rows_ = std::move(merged);
+    return true;
+  }
+
+  friend bool operator==(const SortedPointMap&, const SortedPointMap&) = default;
+
+ private:
+  container rows_;
 };
 
 struct PointRow {
@@ -129,6 +229,12 @@ class FlatKeyIndex {
       return std::nullopt;
     }
     return std::pair{static_cast<std::uint32_t>(keys_.size() - 1), true};
+  }
+  // Room for this many keys without growing; false, the index unchanged, when memory is refused.
+  bool reserve(std::uint64_t keys) {
+    if (keys >= kAbsent - 1) return false;
+    return platform::try_reserve(keys_, keys) &&
+           platform::try_allocating([&] { slots_.reserve(keys, [&](std::size_t at) { return Hash{}(keys_[at]); }); });
   }
   // The keys in the order they were added.
   const std::vector<Key>& keys() const { return keys_; }

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
+#include <stdexcept>
 
 namespace norvex::schematic::source_contacts {
 namespace {
@@ -72,6 +74,59 @@ TEST(FlatKeyIndex, NumbersKeysInTheOrderFirstAddedThroughManyGrowths) {
   EXPECT_EQ(index.find({1000000, 1000000}), index.kAbsent);
   const FlatKeyIndex<ContactPoint, ContactPointHash> empty;
   EXPECT_EQ(empty.find({0, 0}), index.kAbsent);
+}
+
+TEST(SortedPointMap, AnswersAsAnOrderedMapThroughEveryWayOfFilling) {
+  const auto same_entry = [](const auto& a, const auto& b) { return a.first == b.first && a.second == b.second; };
+  // Points that come back, points of equal x and negative points; each way of adding an entry
+  // is done to both maps in the same order.
+  std::map<ContactPoint, int> oracle;
+  SortedPointMap<int> map;
+  std::uint64_t state = 99;
+  for (int i = 0; i < 600; ++i) {
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    const auto r = static_cast<std::int64_t>(state >> 33);
+    const ContactPoint p{r % 7 - 3, (r / 7) % 11 - 5};
+    switch (i % 3) {
+      case 0: {
+        const auto [it, fresh] = map.try_emplace(p, i);
+        const auto [expected, expected_fresh] = oracle.try_emplace(p, i);
+        EXPECT_EQ(fresh, expected_fresh);
+        EXPECT_EQ(it->second, expected->second);
+        break;
+      }
+      case 1:
+        map[p] += i;
+        oracle[p] += i;
+        break;
+      default: {
+        // A hint that is right, and one that is not.
+        const auto hint = i % 2 == 0 ? map.lower_bound(p) : map.begin();
+        EXPECT_EQ(map.emplace_hint(hint, p, i)->second, oracle.emplace_hint(oracle.lower_bound(p), p, i)->second);
+      }
+    }
+  }
+  ASSERT_EQ(map.size(), oracle.size());
+  EXPECT_TRUE(std::equal(map.begin(), map.end(), oracle.begin(), oracle.end(), same_entry));
+  for (const auto& [p, v] : oracle) EXPECT_EQ(map.at(p), v);
+  EXPECT_EQ(map.find({50, 50}), map.end());
+  EXPECT_THROW(map.at({50, 50}), std::out_of_range);
+
+  // Built from entries out of order, the first of equal points kept, as the ordered map keeps it.
+  const std::vector<std::pair<ContactPoint, int>> given{{{2, 1}, 0}, {{-1, 4}, 1}, {{2, 1}, 2}, {{2, 0}, 3}};
+  const SortedPointMap<int> built(given.begin(), given.end());
+  const std::map<ContactPoint, int> expected(given.begin(), given.end());
+  EXPECT_TRUE(std::equal(built.begin(), built.end(), expected.begin(), expected.end(), same_entry));
+
+  // Merging sorted rows at new points gives the map that inserting them would.
+  SortedPointMap<int> merged = built;
+  ASSERT_TRUE(merged.merge_sorted({{{-5, 0}, 7}, {{2, -1}, 8}, {{9, 9}, 9}}));
+  SortedPointMap<int> inserted = built;
+  for (const auto& [p, v] : std::vector<std::pair<ContactPoint, int>>{{{9, 9}, 9}, {{-5, 0}, 7}, {{2, -1}, 8}}) {
+    inserted[p] = v;
+  }
+  EXPECT_EQ(merged, inserted);
+  EXPECT_NE(merged, built);
 }
 
 TEST(MarkFirstOccurrences, MarksTheFirstOfEachPointInShortAndLongLists) {

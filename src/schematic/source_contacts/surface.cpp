@@ -181,30 +181,115 @@ SourceRenderResult<void> ContactSurface::insert_at(std::uint64_t node_index, std
 }
 
 std::uint64_t ContactPointIndex::KeyHash::operator()(const Key& k) const {
-  std::uint64_t h = mix_hash(k.point, k.key.segment.slot);
-  h = mix_hash(h, k.key.segment.from);
-  h = mix_hash(h, k.key.segment.to);
-  return mix_hash(h, k.key.mark);
+  std::uint64_t h = mix_hash(k.point, k.slot);
+  h = mix_hash(h, k.from | std::uint64_t{k.to} << 32);
+  return mix_hash(h, k.mark);
+}
+
+HashCharge ContactPointIndex::Entry::charge() const {
+  HashCharge charge(40);
+  charge.items = keys;
+  charge.capacity = room;
+  return charge;
+}
+
+void ContactPointIndex::Entry::keep(const HashCharge& charge) {
+  keys = static_cast<std::uint32_t>(charge.items);
+  room = static_cast<std::uint32_t>(charge.capacity);
+}
+
+void ContactPointIndex::reserve_points(std::uint64_t points) {
+  if (points_.reserve(points)) {
+    static_cast<void>(platform::try_reserve(entries_, points) && platform::try_reserve(entry_points_, points) &&
+                      platform::try_reserve(entry_of_point_, points));
+  }
+}
+
+bool ContactPointIndex::use_sites(std::uint64_t count) {
+  if (count >= kNoKey) return false;
+  return platform::try_allocating([&] { entry_of_site_.assign(count, kNoKey); });
+}
+
+std::optional<std::uint32_t> ContactPointIndex::add_entry(ContactPoint point) {
+  if (entries_.size() >= kNoKey || !platform::try_emplace_back(entries_, Entry{})) return std::nullopt;
+  if (!platform::try_emplace_back(entry_points_, point)) {
+    entries_.pop_back();
+    return std::nullopt;
+  }
+  return static_cast<std::uint32_t>(entries_.size() - 1);
+}
+
+std::optional<bool> ContactPointIndex::enter(Entry& entry, const Key& key) {
+  if (entry.keys < kListedKeys) {
+    for (std::uint32_t k = entry.last_key; k != kNoKey; k = previous_[k]) {
+      if (listed_[k] == key) return false;
+    }
+    if (entry.keys + 1 < kListedKeys) {
+      if (listed_.size() >= kNoKey || !platform::try_emplace_back(listed_, key)) return std::nullopt;
+      if (!platform::try_emplace_back(previous_, entry.last_key)) {
+        listed_.pop_back();
+        return std::nullopt;
+      }
+      entry.last_key = static_cast<std::uint32_t>(listed_.size() - 1);
+      return true;
+    }
+    // The point outgrows its list: its keys move to the index.
+    for (std::uint32_t k = entry.last_key; k != kNoKey; k = previous_[k]) {
+      if (!many_.add(listed_[k])) return std::nullopt;
+    }
+  }
+  const auto added = many_.add(key);
+  if (!added) return std::nullopt;
+  return added->second;
 }
 
 SourceRenderResult<void> ContactPointIndex::insert(std::int64_t x, std::int64_t y, const SegmentIdentity& segment,
                                                    std::uint8_t mark, std::uint64_t width, ContactBudget& budget) {
-  // One probe of each index: a point or key is entered before it is charged. A refused charge
+  // One probe of the points: a point or key is entered before it is charged. A refused charge
   // ends the analysis, so the index is not read again after one.
   const ContactPoint point{x, y};
-  const PointKey key{segment, mark};
   const auto at = points_.add(point);
   if (!at) return std::unexpected(contact_budget_error());
-  const auto [id, fresh_point] = *at;
-  if (fresh_point && !platform::try_emplace_back(entries_, Entry{})) return std::unexpected(contact_budget_error());
-  const auto added = keys_.add(Key{id, key});
-  if (!added) return std::unexpected(contact_budget_error());
-  if (!added->second) return {};
+  const auto [number, fresh_point] = *at;
+  if (fresh_point) {
+    const auto entry = add_entry(point);
+    if (!entry || !platform::try_emplace_back(entry_of_point_, *entry)) return std::unexpected(contact_budget_error());
+  }
+  return insert_into(entry_of_point_[number], fresh_point, segment, mark, width, budget);
+}
+
+SourceRenderResult<void> ContactPointIndex::insert_at_site(std::uint32_t site, std::int64_t x, std::int64_t y,
+                                                           const SegmentIdentity& segment, std::uint8_t mark,
+                                                           std::uint64_t width, ContactBudget& budget) {
+  if (site >= entry_of_site_.size()) return std::unexpected(contact_invalid("native junction site is absent"));
+  const bool fresh_point = entry_of_site_[site] == kNoKey;
+  if (fresh_point) {
+    const auto entry = add_entry(ContactPoint{x, y});
+    if (!entry) return std::unexpected(contact_budget_error());
+    entry_of_site_[site] = *entry;
+  }
+  return insert_into(entry_of_site_[site], fresh_point, segment, mark, width, budget);
+}
+
+SourceRenderResult<void> ContactPointIndex::insert_into(std::uint32_t id, bool fresh_point,
+                                                        const SegmentIdentity& segment, std::uint8_t mark,
+                                                        std::uint64_t width, ContactBudget& budget) {
+  constexpr std::uint64_t kWide = std::uint64_t{1} << 32;
+  if (segment.slot >= kWide || segment.from >= kWide || segment.to >= kWide) {
+    return std::unexpected(contact_budget_error());
+  }
+  const Key key{id, static_cast<std::uint32_t>(segment.slot), static_cast<std::uint32_t>(segment.from),
+                static_cast<std::uint32_t>(segment.to), mark};
   Entry& entry = entries_[id];
-  if (auto ok = entry.charge.reserve_one(budget); !ok) return ok;
-  ++entry.keys;
+  const auto fresh_key = enter(entry, key);
+  if (!fresh_key) return std::unexpected(contact_budget_error());
+  if (!*fresh_key) return {};
+  HashCharge charge = entry.charge();
+  if (auto ok = charge.reserve_one(budget); !ok) return ok;
   entry.max_width = std::max(entry.max_width, width);
-  entry.charge.inserted();
+  charge.inserted();
+  if (charge.items >= kWide || charge.capacity >= kWide) return std::unexpected(contact_budget_error());
+  entry.keep(charge);
   if (fresh_point) {
     if (auto ok = outer_.reserve_one(budget); !ok) return ok;
     outer_.inserted();
@@ -213,7 +298,7 @@ SourceRenderResult<void> ContactPointIndex::insert(std::int64_t x, std::int64_t 
 }
 
 struct PointIndexAccess {
-  static const std::vector<ContactPoint>& points(const ContactPointIndex& index) { return index.points_.keys(); }
+  static const std::vector<ContactPoint>& points(const ContactPointIndex& index) { return index.entry_points_; }
   static std::vector<ContactPointIndex::Entry>& entries(ContactPointIndex& index) { return index.entries_; }
   static void clear(ContactPointIndex& index) { index = ContactPointIndex{}; }
 };
@@ -227,17 +312,19 @@ SourceRenderResult<JunctionMap> collapse_point_index(ContactPointIndex&& index, 
   if (!platform::try_reserve(order, points.size())) return std::unexpected(contact_budget_error());
   for (std::uint32_t i = 0; i < points.size(); ++i) order.emplace_back(points[i], i);
   std::sort(order.begin(), order.end());
-  JunctionMap sites;
+  JunctionMap::container sites;
+  if (!platform::try_reserve(sites, order.size())) return std::unexpected(contact_budget_error());
   for (const auto& [point, i] : order) {
     ContactPointIndex::Entry& entry = entries[i];
     if (auto ok = charge.reserve_one(budget); !ok) return std::unexpected(ok.error());
     // Points come in order, so each site goes in at the end.
-    sites.emplace_hint(sites.end(), point, JunctionSite{entry.max_width, entry.keys, false});
+    sites.emplace_back(point, JunctionSite{entry.max_width, entry.keys, false});
     charge.inserted();
-    if (auto ok = entry.charge.release(budget); !ok) return std::unexpected(ok.error());
+    HashCharge keys = entry.charge();
+    if (auto ok = keys.release(budget); !ok) return std::unexpected(ok.error());
   }
   PointIndexAccess::clear(index);
-  return sites;
+  return JunctionMap::from_sorted(std::move(sites));
 }
 
 }  // namespace norvex::schematic::source_contacts

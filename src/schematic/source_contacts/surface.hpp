@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <map>
 #include <vector>
 
 #include "schematic/source_contacts/connection.hpp"
@@ -176,41 +175,75 @@ void ContactSurface::tree_query(const ContactBox& q, Visit&& visit) const {
   }
 }
 
-// A key of the point index: a segment and its mark (1 at the ends of a piece, 0 for the
-// crossed segment of a T-contact).
-struct PointKey {
-  SegmentIdentity segment;
-  std::uint8_t mark = 0;
-  friend auto operator<=>(const PointKey&, const PointKey&) = default;
-};
-
+// The wire pieces meeting at each point. A key is a segment and its mark (1 at the ends of a
+// piece, 0 for the crossed segment of a T-contact).
 class ContactPointIndex {
  public:
   SourceRenderResult<void> insert(std::int64_t x, std::int64_t y, const SegmentIdentity& segment, std::uint8_t mark,
                                   std::uint64_t width, ContactBudget& budget);
-  // A point's distinct keys: how many, the widest first-recorded width, and the account of the
-  // point's own key table.
+  // A point's distinct keys: how many, the widest first-recorded width, the room its own key
+  // table has as the accounting models it (a `HashCharge` of 40-byte entries, kept small), and
+  // the last key recorded there.
   struct Entry {
-    std::uint64_t keys = 0;
     std::uint64_t max_width = 0;
-    HashCharge charge{40};
+    std::uint32_t keys = 0;
+    std::uint32_t room = 0;
+    std::uint32_t last_key = kNoKey;
+    HashCharge charge() const;
+    void keep(const HashCharge& charge);
   };
-  bool empty() const { return points_.size() == 0; }
+  bool empty() const { return entries_.empty(); }
+  // Room for about this many points, so that the index does not grow step by step; a hint,
+  // ignored when its memory is refused.
+  void reserve_points(std::uint64_t points);
+  // Sites numbered 0 to count - 1 by the caller, each standing for one point that no insert
+  // through the other form names: their inserts find the point by its number, not by hashing.
+  // False when the memory is refused.
+  bool use_sites(std::uint64_t count);
+  // `insert` at the point of a numbered site.
+  SourceRenderResult<void> insert_at_site(std::uint32_t site, std::int64_t x, std::int64_t y,
+                                          const SegmentIdentity& segment, std::uint8_t mark, std::uint64_t width,
+                                          ContactBudget& budget);
 
  private:
   friend struct PointIndexAccess;
+  static constexpr std::uint32_t kNoKey = 0xffffffffu;
+  // A point keeps its first keys in a list walked on each insert there; from this many on, they
+  // are found through the index of keys instead.
+  static constexpr std::uint32_t kListedKeys = 8;
+  // A key at a point in 32-bit fields: slots and vertex sequences stay far below 2^32, since
+  // the budget holds a sheet's vertices to about a million; a larger value is refused as the
+  // budget refuses.
   struct Key {
     std::uint32_t point = 0;
-    PointKey key;
+    std::uint32_t slot = 0;
+    std::uint32_t from = 0;
+    std::uint32_t to = 0;
+    std::uint8_t mark = 0;
     friend bool operator==(const Key&, const Key&) = default;
   };
   struct KeyHash {
     std::uint64_t operator()(const Key& k) const;
   };
-  // Points and their entries in the order first recorded; the keys seen at each point.
-  FlatKeyIndex<ContactPoint, ContactPointHash> points_;
+  // Whether the key is new at its point, entering it; nothing when memory is refused.
+  std::optional<bool> enter(Entry& entry, const Key& key);
+  // A new entry for the point, its number; nothing when memory is refused.
+  std::optional<std::uint32_t> add_entry(ContactPoint point);
+  // The insert at the point of an entry, `fresh_point` when it was just made.
+  SourceRenderResult<void> insert_into(std::uint32_t entry, bool fresh_point, const SegmentIdentity& segment,
+                                       std::uint8_t mark, std::uint64_t width, ContactBudget& budget);
+  // The entries in the order first recorded and the point of each; the points named by value
+  // (their entry by their number in `points_`) and the numbered sites' entries.
   std::vector<Entry> entries_;
-  FlatKeyIndex<Key, KeyHash> keys_;
+  std::vector<ContactPoint> entry_points_;
+  FlatKeyIndex<ContactPoint, ContactPointHash> points_;
+  std::vector<std::uint32_t> entry_of_point_;
+  std::vector<std::uint32_t> entry_of_site_;
+  // The listed keys, each with the key listed before it at its point.
+  std::vector<Key> listed_;
+  std::vector<std::uint32_t> previous_;
+  // Every key of the points with many.
+  FlatKeyIndex<Key, KeyHash> many_;
   HashCharge outer_{64};
 };
 
@@ -221,7 +254,7 @@ struct JunctionSite {
   friend bool operator==(const JunctionSite&, const JunctionSite&) = default;
 };
 
-using JunctionMap = std::map<ContactPoint, JunctionSite>;
+using JunctionMap = SortedPointMap<JunctionSite>;
 
 // The collapsed index (consumed), charged at 40 bytes an entry; `charge` keeps the map's account.
 SourceRenderResult<JunctionMap> collapse_point_index(ContactPointIndex&& index, HashCharge& charge,

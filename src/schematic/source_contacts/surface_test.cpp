@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace norvex::schematic::source_contacts {
@@ -202,6 +203,68 @@ TEST(ContactPointIndex, SitesComeInPointOrderWhateverTheOrderOfInserts) {
   // What is charged depends on how many points and keys there are, not on their order.
   EXPECT_EQ(used[0], used[1]);
   EXPECT_GT(used[0], 0u);
+}
+
+TEST(ContactPointIndex, NumberedSitesAnswerAndChargeAsPointsNamedByValue) {
+  struct Insert {
+    std::int64_t x, y;
+    SegmentIdentity segment;
+    std::uint8_t mark;
+    std::uint64_t width;
+  };
+  // Two points met again and again, and one point (5, 5) that is no numbered site.
+  const std::vector<Insert> inserts{{0, 0, {0, 1, 3}, 1, 1}, {9, 0, {0, 1, 3}, 1, 2}, {0, 0, {0, 1, 3}, 1, 5},
+                                    {0, 0, {0, 1, 3}, 0, 3}, {5, 5, {1, 2, 4}, 0, 1}, {9, 0, {2, 3, 4}, 1, 7},
+                                    {0, 0, {2, 3, 4}, 1, 1}, {5, 5, {1, 2, 4}, 0, 9}};
+  const auto site_of = [](const Insert& i) -> std::optional<std::uint32_t> {
+    if (i.x == 0) return 1;
+    if (i.x == 9) return 0;
+    return std::nullopt;
+  };
+  ContactBudget by_value, by_site;
+  ContactPointIndex plain, numbered;
+  ASSERT_TRUE(numbered.use_sites(2));
+  for (const Insert& i : inserts) {
+    ASSERT_TRUE(plain.insert(i.x, i.y, i.segment, i.mark, i.width, by_value).has_value());
+    const auto site = site_of(i);
+    ASSERT_TRUE((site ? numbered.insert_at_site(*site, i.x, i.y, i.segment, i.mark, i.width, by_site)
+                      : numbered.insert(i.x, i.y, i.segment, i.mark, i.width, by_site))
+                    .has_value());
+  }
+  EXPECT_EQ(by_site.used, by_value.used);
+  EXPECT_FALSE(numbered.insert_at_site(2, 1, 1, {0, 1, 3}, 1, 1, by_site).has_value());
+  HashCharge plain_charge(40), numbered_charge(40);
+  auto expected = collapse_point_index(std::move(plain), plain_charge, by_value);
+  auto sites = collapse_point_index(std::move(numbered), numbered_charge, by_site);
+  ASSERT_TRUE(expected.has_value() && sites.has_value());
+  EXPECT_EQ(*sites, *expected);
+  EXPECT_EQ(*sites, (JunctionMap{{{0, 0}, {3, 3, false}}, {{5, 5}, {1, 1, false}}, {{9, 0}, {7, 2, false}}}));
+}
+
+TEST(ContactPointIndex, CountsEachKeyOnceAtAPointMetByManyKeys) {
+  // Thirty keys at one point, each recorded again after every later one came, so that repeats
+  // are met both while the point lists its keys and after it has outgrown the list; a second
+  // point meets the same segments. The charge is that of thirty fresh keys at one point and
+  // three at the other, entered once each.
+  ContactBudget budget, fresh_only;
+  ContactPointIndex index, once;
+  for (std::uint64_t k = 0; k < 30; ++k) {
+    const SegmentIdentity segment{k % 3, k % 3 + 1, 100 + k / 3};
+    ASSERT_TRUE(index.insert(0, 0, segment, k % 2, k, budget).has_value());
+    ASSERT_TRUE(once.insert(0, 0, segment, k % 2, k, fresh_only).has_value());
+    for (std::uint64_t j = 0; j <= k; ++j) {
+      ASSERT_TRUE(index.insert(0, 0, {j % 3, j % 3 + 1, 100 + j / 3}, j % 2, 99, budget).has_value());
+    }
+    if (k < 3) {
+      ASSERT_TRUE(index.insert(7, 7, segment, k % 2, 1, budget).has_value());
+      ASSERT_TRUE(once.insert(7, 7, segment, k % 2, 1, fresh_only).has_value());
+    }
+  }
+  EXPECT_EQ(budget.used, fresh_only.used);
+  HashCharge charge(40);
+  auto sites = collapse_point_index(std::move(index), charge, budget);
+  ASSERT_TRUE(sites.has_value());
+  EXPECT_EQ(*sites, (JunctionMap{{{0, 0}, {29, 30, false}}, {{7, 7}, {1, 3, false}}}));
 }
 
 TEST(ContactPath, ClaimsCornersInsidePiecesAndSinglePoints) {
