@@ -13,13 +13,6 @@ namespace norvex::design::compiled_net {
 
 // The plain copies, moves and destructions of the compiled net and its rows, defined once for
 // every stage (compiled_net.hpp says why).
-CompiledTerminal::CompiledTerminal() = default;
-CompiledTerminal::CompiledTerminal(const CompiledTerminal& other) = default;
-CompiledTerminal::CompiledTerminal(CompiledTerminal&& other) noexcept = default;
-CompiledTerminal& CompiledTerminal::operator=(const CompiledTerminal& other) = default;
-CompiledTerminal& CompiledTerminal::operator=(CompiledTerminal&& other) noexcept = default;
-CompiledTerminal::~CompiledTerminal() = default;
-
 CompiledEndpoint::CompiledEndpoint() = default;
 CompiledEndpoint::CompiledEndpoint(const CompiledEndpoint& other) = default;
 CompiledEndpoint::CompiledEndpoint(CompiledEndpoint&& other) noexcept = default;
