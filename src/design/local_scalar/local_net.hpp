@@ -17,20 +17,9 @@ namespace norvex::design::local_scalar {
 // in local_net.cpp: most stages of the compile hold them, and each source that made these inline
 // would emit every member's construction and destruction again.
 
-// The record that names a net.
-struct NetNameSource {
-  std::string name_source_raw;
-  std::string name_source_element_id;
-  std::string name_source_schematic_id;
-  std::string name_source_link_id;
-  std::vector<std::string> name_source_hierarchy_path;
-  std::string name_source_base;
-  std::string name_source_diff;
-  std::string name_source_bus_suffix;
-  std::optional<std::string> name_source_bus_prefix;
-  std::string name_source_pin_designator;
-  std::string name_source_component_uid;
-  std::string name_source_pin_uid;
+// The numbers and flags of the record that names a net: every stage that copies the record
+// copies these whole, and charges its texts one by one.
+struct NameSourceFacts {
   std::uint64_t position = 0;  // the naming source's object id
   std::int64_t rank = 0;
   std::uint64_t naming_depth = 0;
@@ -44,6 +33,23 @@ struct NetNameSource {
   bool no_channel_format = false;
   // 0 automatic pin name, 1 hidden net name of a pin, 2 to 6 a named item of kind 0 to 4.
   std::uint8_t source_kind = 0;
+  bool operator==(const NameSourceFacts&) const = default;
+};
+
+// The record that names a net.
+struct NetNameSource : NameSourceFacts {
+  std::string name_source_raw;
+  std::string name_source_element_id;
+  std::string name_source_schematic_id;
+  std::string name_source_link_id;
+  std::vector<std::string> name_source_hierarchy_path;
+  std::string name_source_base;
+  std::string name_source_diff;
+  std::string name_source_bus_suffix;
+  std::optional<std::string> name_source_bus_prefix;
+  std::string name_source_pin_designator;
+  std::string name_source_component_uid;
+  std::string name_source_pin_uid;
 
   NetNameSource();
   NetNameSource(const NetNameSource& other);
