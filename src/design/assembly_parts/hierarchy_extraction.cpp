@@ -393,10 +393,9 @@ DesignResult<void> extract_logical_hierarchy(const ExtractionSource& source, Hie
   auto edges = logical_hierarchy::build_managed_hierarchy_edges(graph->hierarchy_edges.size());
   if (!edges) return platform::forward_error(edges);
   hierarchy.managed_edges = std::move(*edges);
-  for (const logical_hierarchy::HierarchyEdge& edge : graph->hierarchy_edges) {
-    hierarchy.managed_edges.push_back(
-        {edge.parent_document, edge.child_document, edge.sheet_symbol, edge.member_count, edge.cyclic});
-  }
+  // Room for every edge is reserved, so the copies do not allocate.
+  hierarchy.managed_edges.insert(hierarchy.managed_edges.end(), graph->hierarchy_edges.begin(),
+                                 graph->hierarchy_edges.end());
   hierarchy.sheet_symbols = std::move(table->logical_sheet_symbols);
   hierarchy.generated_string_bytes = counts.generated_string_bytes.used;
   return {};

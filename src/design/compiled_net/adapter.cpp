@@ -5,6 +5,7 @@
 
 #include "core/unicode_text.hpp"
 #include "design/budget.hpp"
+#include "design/compiled_net/name_source_copy.hpp"
 #include "design/compiled_net/net_items.hpp"
 #include "platform/forward_error.hpp"
 
@@ -18,6 +19,17 @@ DesignResult<std::uint64_t> add_count(std::uint64_t a, std::uint64_t b) {
   if (a + b < a) return std::unexpected(identifier_count_overflow());
   return a + b;
 }
+
+// The adaptation names the compiled member it makes.
+constexpr NameSourceTextResources kAdaptedNameSourceTexts{"compiled_name_source_raw_name",
+    "compiled_name_source_element_id", "compiled_name_source_schematic_id", "compiled_name_source_connection_link_id",
+    "compiled_name_source_hierarchy_path", "compiled_name_source_base_name",
+    "compiled_name_source_differential_pair_suffix", "compiled_name_source_bus_signal_suffix",
+    "compiled_name_source_bus_prefix_full_name", "compiled_name_source_pin_designator",
+    "compiled_name_source_component_uid", "compiled_name_source_pin_uid"};
+constexpr HarnessCandidateResources kAdaptedCandidateTexts{"compiled_harness_candidate_actual_type",
+    "compiled_harness_candidate_value", "compiled_harness_candidate_full_name",
+    "compiled_harness_candidate_source_value", kAdaptedNameSourceTexts, "compiled_harness_candidate_path"};
 
 // Copies texts of the adaptation one after another; after the first failure the later copies
 // are skipped and that failure is kept.
@@ -40,37 +52,6 @@ struct AdapterCopies {
       return;
     }
     target = std::move(*copy);
-  }
-  void name_source(CompiledNameSource& target, const CompiledNameSource& source) {
-    target = CompiledNameSource{};
-    text(target.name_source_raw, source.name_source_raw, "compiled_name_source_raw_name");
-    text(target.name_source_element_id, source.name_source_element_id, "compiled_name_source_element_id");
-    text(target.name_source_schematic_id, source.name_source_schematic_id, "compiled_name_source_schematic_id");
-    text(target.name_source_link_id, source.name_source_link_id, "compiled_name_source_connection_link_id");
-    texts(target.name_source_hierarchy_path, source.name_source_hierarchy_path,
-          "compiled_name_source_hierarchy_path");
-    text(target.name_source_base, source.name_source_base, "compiled_name_source_base_name");
-    text(target.name_source_diff, source.name_source_diff, "compiled_name_source_differential_pair_suffix");
-    text(target.name_source_bus_suffix, source.name_source_bus_suffix, "compiled_name_source_bus_signal_suffix");
-    if (source.name_source_bus_prefix) {
-      text(target.name_source_bus_prefix.emplace(), *source.name_source_bus_prefix,
-           "compiled_name_source_bus_prefix_full_name");
-    }
-    text(target.name_source_pin_designator, source.name_source_pin_designator, "compiled_name_source_pin_designator");
-    text(target.name_source_component_uid, source.name_source_component_uid, "compiled_name_source_component_uid");
-    text(target.name_source_pin_uid, source.name_source_pin_uid, "compiled_name_source_pin_uid");
-    target.position = source.position;
-    target.rank = source.rank;
-    target.naming_depth = source.naming_depth;
-    target.component_object_id = source.component_object_id;
-    target.pin_object_id = source.pin_object_id;
-    target.fixed_name = source.fixed_name;
-    target.derived_bus_prefix = source.derived_bus_prefix;
-    target.repeated_document = source.repeated_document;
-    target.pin_named = source.pin_named;
-    target.single_occurrence_naming = source.single_occurrence_naming;
-    target.no_channel_format = source.no_channel_format;
-    target.source_kind = source.source_kind;
   }
 };
 
@@ -95,10 +76,10 @@ DesignResult<std::vector<CompiledTerminal>> compile_terminals(const LogicalLocal
     copy.text(terminal.terminal_component_uid, local.terminal_component_uid, "compiled_terminal_component_uid");
     copy.text(terminal.terminal_pin_uid, local.terminal_pin_uid, "compiled_terminal_pin_uid");
     if (!copy.result) return std::unexpected(std::move(copy.result.error()));
-    terminal.component_key = local.component_object_id;
-    terminal.object_key = local.pin_object_id;
-    terminal.part_index = local.owner_part_id;
-    terminal.carried_code = local.electrical_type;
+    terminal.component_key = local.component_key;
+    terminal.object_key = local.object_key;
+    terminal.part_index = local.part_index;
+    terminal.carried_code = local.carried_code;
     terminals.push_back(std::move(terminal));
   }
   return terminals;
@@ -375,7 +356,9 @@ DesignResult<AdaptedNet> adapt_logical_compiled_nets(const LocalNetAdaptationInp
     copied.merge_source_kind = merge.merge_source_kind;
     out.scalar_merge_name_sources.push_back(std::move(copied));
   }
-  if (copy.result && net.name_source) copy.name_source(out.name_source.emplace(), *net.name_source);
+  if (copy.result && net.name_source) {
+    copy_name_source(out.name_source.emplace(), *net.name_source, kAdaptedNameSourceTexts, copy);
+  }
   const auto candidates = input.signal_harness_name_candidates;
   if (copy.result) {
     if (auto room = reserve_items(out.harness_name_candidates, candidates.size(), kAdapter,
@@ -387,17 +370,7 @@ DesignResult<AdaptedNet> adapt_logical_compiled_nets(const LocalNetAdaptationInp
   for (const HarnessNameCandidate& candidate : candidates) {
     if (!copy.result) break;
     HarnessNameCandidate copied;
-    copied.bus_member_index = candidate.bus_member_index;
-    copy.text(copied.harness_candidate_actual_type, candidate.harness_candidate_actual_type,
-              "compiled_harness_candidate_actual_type");
-    copy.text(copied.harness_candidate_value, candidate.harness_candidate_value, "compiled_harness_candidate_value");
-    copy.text(copied.harness_candidate_full_name, candidate.harness_candidate_full_name,
-              "compiled_harness_candidate_full_name");
-    copy.text(copied.harness_candidate_source_value, candidate.harness_candidate_source_value,
-              "compiled_harness_candidate_source_value");
-    copy.name_source(copied.name_source, candidate.name_source);
-    copy.texts(copied.harness_candidate_path, candidate.harness_candidate_path, "compiled_harness_candidate_path");
-    copied.carried_value = candidate.carried_value;
+    copy_harness_candidate(copied, candidate, kAdaptedCandidateTexts, copy);
     out.harness_name_candidates.push_back(std::move(copied));
   }
   copy.texts(out.aliases, net.net_aliases, "compiled_aliases");

@@ -22,8 +22,8 @@ local_scalar::LocalTerminal local_terminal(std::string designator, std::string p
   local_scalar::LocalTerminal t;
   t.terminal_designator = std::move(designator);
   t.terminal_pin = std::move(pin);
-  t.component_object_id = 11;
-  t.pin_object_id = 12;
+  t.component_key = 11;
+  t.object_key = 12;
   return t;
 }
 

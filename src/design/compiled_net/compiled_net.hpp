@@ -18,9 +18,10 @@ namespace norvex::design::compiled_net {
 // texts (`scope` and `hierarchy_match_kind`), which are constants of the program. An optional
 // text is absent or present, and a present text may be empty: the stages keep the two apart.
 //
-// The net and its rows are made, copied, moved and destroyed out of line, in compiled_net_copy.cpp:
-// every later stage holds lists of them, and each source that made these inline would emit every
-// member's construction and destruction again.
+// The net and its rows (but the terminal, the local compile's plain record) are made, copied,
+// moved and destroyed out of line, in compiled_net_copy.cpp: every later stage holds lists of
+// them, and each source that made these inline would emit every member's construction and
+// destruction again.
 
 inline constexpr std::string_view kLogicalLocalScope = "logical_local";
 inline constexpr std::string_view kPhysicalLocalScope = "physical_local";
@@ -45,39 +46,13 @@ struct EndpointLocation {
 using EndpointCarriedValue = std::array<std::uint64_t, 4>;
 using CandidateCarriedValue = std::array<std::uint64_t, 2>;
 
-struct CompiledTerminal {
-  std::string terminal_id;
-  std::string terminal_designator;
-  std::string terminal_pin;
-  std::string terminal_pin_name;
-  std::string terminal_component_uid;
-  std::string terminal_pin_uid;
-  std::uint64_t component_key = 0;  // 0: no component
-  std::uint64_t object_key = 0;
-  std::int64_t part_index = 0;
-  std::uint32_t carried_code = 0;
+// A component pin on a net: the local compile's terminal record, under the compiled net's
+// identifier.
+using CompiledTerminal = local_scalar::LocalTerminal;
 
-  CompiledTerminal();
-  CompiledTerminal(const CompiledTerminal& other);
-  CompiledTerminal(CompiledTerminal&& other) noexcept;
-  CompiledTerminal& operator=(const CompiledTerminal& other);
-  CompiledTerminal& operator=(CompiledTerminal&& other) noexcept;
-  ~CompiledTerminal();
-
-  bool operator==(const CompiledTerminal&) const = default;
-};
-
-struct CompiledEndpoint {
-  std::string endpoint_id;
-  std::string endpoint_role;
-  std::string endpoint_element_id;
-  std::string endpoint_object_id;
-  std::string endpoint_name;
-  std::string endpoint_parent_id;
-  std::string endpoint_designator;
-  std::string endpoint_pin;
-  std::string endpoint_pin_name;
-  std::string endpoint_source_sheet;
+// An endpoint of a compiled net: the local endpoint's texts with its occurrence and where it is
+// reached from.
+struct CompiledEndpoint : local_scalar::EndpointTexts {
   std::string endpoint_occurrence_id;
   std::vector<std::string> endpoint_path;  // the harness entries the endpoint is reached through
   EndpointCarriedValue carried_value{};

@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "design/compiled_net/name_source_copy.hpp"
 #include "platform/fallible_alloc.hpp"
 #include "platform/forward_error.hpp"
 
@@ -13,13 +14,6 @@ namespace norvex::design::compiled_net {
 
 // The plain copies, moves and destructions of the compiled net and its rows, defined once for
 // every stage (compiled_net.hpp says why).
-CompiledTerminal::CompiledTerminal() = default;
-CompiledTerminal::CompiledTerminal(const CompiledTerminal& other) = default;
-CompiledTerminal::CompiledTerminal(CompiledTerminal&& other) noexcept = default;
-CompiledTerminal& CompiledTerminal::operator=(const CompiledTerminal& other) = default;
-CompiledTerminal& CompiledTerminal::operator=(CompiledTerminal&& other) noexcept = default;
-CompiledTerminal::~CompiledTerminal() = default;
-
 CompiledEndpoint::CompiledEndpoint() = default;
 CompiledEndpoint::CompiledEndpoint(const CompiledEndpoint& other) = default;
 CompiledEndpoint::CompiledEndpoint(CompiledEndpoint&& other) noexcept = default;
@@ -49,6 +43,15 @@ CompiledNet& CompiledNet::operator=(CompiledNet&& other) noexcept = default;
 CompiledNet::~CompiledNet() = default;
 
 namespace {
+
+// A copy names the member it copies.
+constexpr NameSourceTextResources kCopiedNameSourceTexts{"name_source_raw", "name_source_element_id",
+    "name_source_schematic_id", "name_source_link_id", "name_source_hierarchy_path", "name_source_base",
+    "name_source_diff", "name_source_bus_suffix", "name_source_bus_prefix", "name_source_pin_designator",
+    "name_source_component_uid", "name_source_pin_uid"};
+constexpr HarnessCandidateResources kCopiedCandidateTexts{"harness_candidate_actual_type", "harness_candidate_value",
+    "harness_candidate_full_name", "harness_candidate_source_value", kCopiedNameSourceTexts,
+    "harness_candidate_path"};
 
 // One copy in progress: the first refused reservation is kept and every later step is skipped,
 // so the copy reads as one pass over the fields in their order.
@@ -171,44 +174,6 @@ class NetCopier {
     out.owner_key = in.owner_key;
   }
 
-  void name_source(CompiledNameSource& out, const CompiledNameSource& in) {
-    text(out.name_source_raw, in.name_source_raw, "name_source_raw");
-    text(out.name_source_element_id, in.name_source_element_id, "name_source_element_id");
-    text(out.name_source_schematic_id, in.name_source_schematic_id, "name_source_schematic_id");
-    text(out.name_source_link_id, in.name_source_link_id, "name_source_link_id");
-    texts(out.name_source_hierarchy_path, in.name_source_hierarchy_path, "name_source_hierarchy_path");
-    text(out.name_source_base, in.name_source_base, "name_source_base");
-    text(out.name_source_diff, in.name_source_diff, "name_source_diff");
-    text(out.name_source_bus_suffix, in.name_source_bus_suffix, "name_source_bus_suffix");
-    optional_text(out.name_source_bus_prefix, in.name_source_bus_prefix, "name_source_bus_prefix");
-    text(out.name_source_pin_designator, in.name_source_pin_designator, "name_source_pin_designator");
-    text(out.name_source_component_uid, in.name_source_component_uid, "name_source_component_uid");
-    text(out.name_source_pin_uid, in.name_source_pin_uid, "name_source_pin_uid");
-    out.position = in.position;
-    out.rank = in.rank;
-    out.naming_depth = in.naming_depth;
-    out.component_object_id = in.component_object_id;
-    out.pin_object_id = in.pin_object_id;
-    out.fixed_name = in.fixed_name;
-    out.derived_bus_prefix = in.derived_bus_prefix;
-    out.repeated_document = in.repeated_document;
-    out.pin_named = in.pin_named;
-    out.single_occurrence_naming = in.single_occurrence_naming;
-    out.no_channel_format = in.no_channel_format;
-    out.source_kind = in.source_kind;
-  }
-
-  void candidate(HarnessNameCandidate& out, const HarnessNameCandidate& in) {
-    out.bus_member_index = in.bus_member_index;
-    text(out.harness_candidate_actual_type, in.harness_candidate_actual_type, "harness_candidate_actual_type");
-    text(out.harness_candidate_value, in.harness_candidate_value, "harness_candidate_value");
-    text(out.harness_candidate_full_name, in.harness_candidate_full_name, "harness_candidate_full_name");
-    text(out.harness_candidate_source_value, in.harness_candidate_source_value, "harness_candidate_source_value");
-    name_source(out.name_source, in.name_source);
-    texts(out.harness_candidate_path, in.harness_candidate_path, "harness_candidate_path");
-    out.carried_value = in.carried_value;
-  }
-
   void hierarchy(CompiledNetHierarchy& out, const CompiledNetHierarchy& in) {
     text(out.hierarchy_parent_entry, in.hierarchy_parent_entry, "hierarchy_parent_entry");
     text(out.hierarchy_link_name, in.hierarchy_link_name, "hierarchy_link_name");
@@ -232,9 +197,13 @@ class NetCopier {
               text(o.scalar_merge_name, i.scalar_merge_name, "scalar_merge_name");
               o.merge_source_kind = i.merge_source_kind;
             });
-    if (in.name_source && !failed()) name_source(out.name_source.emplace(), *in.name_source);
+    if (in.name_source && !failed()) {
+      copy_name_source(out.name_source.emplace(), *in.name_source, kCopiedNameSourceTexts, *this);
+    }
     records(out.harness_name_candidates, in.harness_name_candidates, "harness_name_candidates",
-            [this](HarnessNameCandidate& o, const HarnessNameCandidate& i) { candidate(o, i); });
+            [this](HarnessNameCandidate& o, const HarnessNameCandidate& i) {
+              copy_harness_candidate(o, i, kCopiedCandidateTexts, *this);
+            });
     texts(out.aliases, in.aliases, "aliases");
     records(out.terminals, in.terminals, "terminals",
             [this](CompiledTerminal& o, const CompiledTerminal& i) { terminal(o, i); });

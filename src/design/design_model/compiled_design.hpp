@@ -10,6 +10,7 @@
 #include "core/sorted_name_map.hpp"
 #include "design/annotation/annotation_file.hpp"
 #include "design/design_diagnostic.hpp"
+#include "design/design_model/physical_common.hpp"
 #include "design/project/project_options.hpp"
 
 namespace norvex::design::compiled_design {
@@ -72,24 +73,12 @@ struct CompiledLogicalDocumentRow {
   bool operator==(const CompiledLogicalDocumentRow&) const = default;
 };
 
-struct CompiledPhysicalDocumentRow {
-  std::string id;
-  std::string logical_document_id;
-  std::string source_path;
-  std::string file_name;
+// A physical document: the members it has in the physical hierarchy too, and these.
+struct CompiledPhysicalDocumentRow : PhysicalDocumentCommon {
   std::int64_t ordinal = 0;
   std::string physical_instance_path;
   std::string physical_instance_unique_id;
-  std::int64_t channel_index = 0;
-  std::optional<std::string> channel_prefix;
-  std::optional<std::string> channel_alpha;
-  std::string room_name;
-  std::optional<std::string> parent_id;
-  std::optional<std::string> parent_sheet_symbol_id;
-  std::vector<std::string> child_ids;
-  std::vector<std::string> component_ids;
-  std::optional<std::string> sheet_number;
-  std::optional<std::string> document_number;
+  std::string room_name;  // the room name the physical hierarchy took its value from
   std::string physical_room_name;
   std::vector<DesignDiagnostic> diagnostics;
   // Not written by the compiled design model: the repeat value of a channel instance (the
@@ -133,21 +122,11 @@ struct CompiledSheetSymbolRow {
   bool operator==(const CompiledSheetSymbolRow&) const = default;
 };
 
-struct CompiledPhysicalSheetSymbolRow {
-  std::string id;
-  std::string logical_sheet_symbol_id;
-  std::string owner_logical_document_id;
-  std::string owner_physical_document_id;
-  std::string source_object_id;
-  std::string logical_designator;
-  std::string physical_designator;
-  std::string sheet_symbol_file_name;
-  std::optional<std::string> child_logical_document_id;
+// A sheet symbol placed in a physical document: the members it has in the physical hierarchy
+// too, and these.
+struct CompiledPhysicalSheetSymbolRow : PhysicalSheetSymbolCommon {
+  std::optional<std::string> child_logical_document_id;  // absent when unresolved
   std::optional<std::string> child_source_path;
-  std::string child_physical_document_id;
-  std::string child_physical_instance_path;
-  std::string child_physical_instance_unique_id;
-  std::int64_t child_channel_index = 0;
   std::int64_t entry_count = 0;
   bool operator==(const CompiledPhysicalSheetSymbolRow&) const = default;
 };

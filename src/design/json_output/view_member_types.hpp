@@ -13,6 +13,7 @@
 #include <variant>
 #include <vector>
 
+#include "design/compile_options.hpp"
 #include "design/json_output/source_key_types.hpp"
 #include "design/json_output/system_source_types.hpp"
 
@@ -63,27 +64,8 @@ struct StructuralNet {
 
 // ---- Compile context and net naming
 
-struct KnownCompileContext {
-  std::string hierarchy_mode;
-  std::int32_t hierarchy_mode_value = 0;
-  std::string effective_hierarchy_mode;
-  bool allow_port_net_names = false;
-  bool allow_sheet_entry_net_names = false;
-  bool netlist_single_pin_nets = false;
-  bool append_sheet_number_to_local_nets = false;
-  bool power_port_names_take_priority = false;
-  bool name_nets_hierarchically = false;
-  bool auto_sheet_numbering = false;
-  bool allow_device_sheet_editing = false;
-  std::string channel_designator_format;
-  std::int32_t channel_room_naming_style = 0;
-  std::string channel_room_level_separator;
-  bool new_indexing_of_sheet_symbols = false;
-  bool reorder_documents_on_compile = false;
-  bool push_eco_to_annotation_file = false;
-  std::vector<std::string> deferred_options;
-  bool operator==(const KnownCompileContext&) const = default;
-};
+// The compile options a design source was compiled with.
+using KnownCompileContext = CompileOptionValues;
 struct UnavailableCompileContext {
   std::string reason;
   bool operator==(const UnavailableCompileContext&) const = default;

@@ -17,20 +17,9 @@ namespace norvex::design::local_scalar {
 // in local_net.cpp: most stages of the compile hold them, and each source that made these inline
 // would emit every member's construction and destruction again.
 
-// The record that names a net.
-struct NetNameSource {
-  std::string name_source_raw;
-  std::string name_source_element_id;
-  std::string name_source_schematic_id;
-  std::string name_source_link_id;
-  std::vector<std::string> name_source_hierarchy_path;
-  std::string name_source_base;
-  std::string name_source_diff;
-  std::string name_source_bus_suffix;
-  std::optional<std::string> name_source_bus_prefix;
-  std::string name_source_pin_designator;
-  std::string name_source_component_uid;
-  std::string name_source_pin_uid;
+// The numbers and flags of the record that names a net: every stage that copies the record
+// copies these whole, and charges its texts one by one.
+struct NameSourceFacts {
   std::uint64_t position = 0;  // the naming source's object id
   std::int64_t rank = 0;
   std::uint64_t naming_depth = 0;
@@ -44,6 +33,23 @@ struct NetNameSource {
   bool no_channel_format = false;
   // 0 automatic pin name, 1 hidden net name of a pin, 2 to 6 a named item of kind 0 to 4.
   std::uint8_t source_kind = 0;
+  bool operator==(const NameSourceFacts&) const = default;
+};
+
+// The record that names a net.
+struct NetNameSource : NameSourceFacts {
+  std::string name_source_raw;
+  std::string name_source_element_id;
+  std::string name_source_schematic_id;
+  std::string name_source_link_id;
+  std::vector<std::string> name_source_hierarchy_path;
+  std::string name_source_base;
+  std::string name_source_diff;
+  std::string name_source_bus_suffix;
+  std::optional<std::string> name_source_bus_prefix;
+  std::string name_source_pin_designator;
+  std::string name_source_component_uid;
+  std::string name_source_pin_uid;
 
   NetNameSource();
   NetNameSource(const NetNameSource& other);
@@ -55,6 +61,8 @@ struct NetNameSource {
   bool operator==(const NetNameSource&) const = default;
 };
 
+// A component pin on a net. The compiled nets hold the same record (`CompiledTerminal`), re-rooted
+// under their own identifiers; the numbers the local compile attaches pass through them unchanged.
 struct LocalTerminal {
   std::string terminal_id;
   std::string terminal_designator;
@@ -62,10 +70,10 @@ struct LocalTerminal {
   std::string terminal_pin_name;
   std::string terminal_component_uid;
   std::string terminal_pin_uid;
-  std::uint64_t component_object_id = 0;
-  std::uint64_t pin_object_id = 0;
-  std::int64_t owner_part_id = 0;
-  std::uint32_t electrical_type = 0;
+  std::uint64_t component_key = 0;  // the component's source object id; 0: no component
+  std::uint64_t object_key = 0;     // the pin's source object id
+  std::int64_t part_index = 0;      // the pin's owner part
+  std::uint32_t carried_code = 0;   // the pin's electrical type
   bool operator==(const LocalTerminal&) const = default;
 };
 
@@ -87,9 +95,9 @@ struct EndpointCoordinate {
 };
 inline constexpr std::uint8_t kNoPosition = 2;
 
-struct LocalEndpoint {
-  std::optional<std::uint64_t> member_index;
-  std::optional<std::uint64_t> repeat_value;
+// The texts of an endpoint: what the local compile found and every later stage carries, the
+// compiled nets' endpoints (`CompiledEndpoint`) included.
+struct EndpointTexts {
   std::string endpoint_id;
   std::string endpoint_role;
   std::string endpoint_element_id;
@@ -100,6 +108,12 @@ struct LocalEndpoint {
   std::string endpoint_pin;
   std::string endpoint_pin_name;
   std::string endpoint_source_sheet;
+  bool operator==(const EndpointTexts&) const = default;
+};
+
+struct LocalEndpoint : EndpointTexts {
+  std::optional<std::uint64_t> member_index;
+  std::optional<std::uint64_t> repeat_value;
   std::optional<std::string> endpoint_occurrence_id;  // unset until a later stage fills it
   EndpointCoordinate x;
   EndpointCoordinate y;

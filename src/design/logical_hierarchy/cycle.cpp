@@ -75,7 +75,7 @@ DesignResult<HierarchyGraph> build_edges(const std::vector<LogicalDocument>& doc
             __builtin_add_overflow(graph.hierarchy_child_counts[p], *weight, &graph.hierarchy_child_counts[p])) {
           return std::unexpected(logical_count_overflow());
         }
-        graph.hierarchy_edges.push_back({p, s, c, *weight, false});
+        graph.hierarchy_edges.push_back({p, c, s, *weight, false});
       }
     }
     graph.hierarchy_edge_ranges.push_back({first_edge, graph.hierarchy_edges.size()});

@@ -133,10 +133,8 @@ inline DesignResult<BuiltHierarchy> build_logical(const std::vector<DocumentSpec
   auto edges = build_managed_hierarchy_edges(built.graph.hierarchy_edges.size());
   if (!edges) return platform::forward_error(edges);
   hierarchy.managed_edges = std::move(*edges);
-  for (const auto& edge : built.graph.hierarchy_edges) {
-    hierarchy.managed_edges.push_back(
-        {edge.parent_document, edge.child_document, edge.sheet_symbol, edge.member_count, edge.cyclic});
-  }
+  hierarchy.managed_edges.insert(hierarchy.managed_edges.end(), built.graph.hierarchy_edges.begin(),
+                                 built.graph.hierarchy_edges.end());
   hierarchy.sheet_symbols = built.table.logical_sheet_symbols;
   hierarchy.generated_string_bytes = built.counts.generated_string_bytes.used;
   return built;

@@ -127,8 +127,8 @@ struct LogicalSymbolTable {
 // number of instances it stands for.
 struct HierarchyEdge {
   std::uint64_t parent_document = 0;
-  std::uint64_t sheet_symbol = 0;
   std::uint64_t child_document = 0;
+  std::uint64_t sheet_symbol = 0;
   std::uint64_t member_count = 0;
   bool cyclic = false;
   bool operator==(const HierarchyEdge&) const = default;
@@ -143,15 +143,8 @@ struct HierarchyGraph {
   std::vector<IndexRange> hierarchy_edge_ranges;
 };
 
-// The links as the later stages read them, one per hierarchy edge in the same order.
-struct ManagedHierarchyEdge {
-  std::uint64_t parent_document = 0;
-  std::uint64_t child_document = 0;
-  std::uint64_t sheet_symbol = 0;
-  std::uint64_t member_count = 0;
-  bool cyclic = false;
-  bool operator==(const ManagedHierarchyEdge&) const = default;
-};
+// The links as the later stages read them: the hierarchy edges, in the same order.
+using ManagedHierarchyEdge = HierarchyEdge;
 
 // What the physical hierarchy reads of the logical one: the documents (with the top-level
 // candidates flagged), the sheet symbols, the managed links, the documents the top-level

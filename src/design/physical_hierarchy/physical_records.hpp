@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "design/budget.hpp"
+#include "design/design_model/physical_common.hpp"
 
 namespace norvex::design::physical_hierarchy {
 
@@ -99,46 +100,23 @@ inline DesignError physical_invariant(std::string reason) {
 inline constexpr std::string_view kMissingSymbolReason = "physical entry references a missing logical sheet symbol";
 inline constexpr std::string_view kPathEndReason = "physical occurrence path does not end at its logical document";
 
-// One physical document, as the compiled design publishes it.
-struct PhysicalDocument {
+// One physical document, as the compiled design publishes it: the members its row there has too,
+// and these.
+struct PhysicalDocument : compiled_design::PhysicalDocumentCommon {
   std::optional<std::int64_t> channel_value;
-  std::string id;
-  std::string logical_document_id;
-  std::string source_path;
-  std::string file_name;
   std::string instance_path;
   std::string instance_unique_id;
   std::string room_name_source;
-  std::vector<std::string> child_ids;
-  std::vector<std::string> component_ids;
   std::string room_name;
-  std::optional<std::string> channel_prefix;
-  std::optional<std::string> channel_alpha;
-  std::optional<std::string> parent_id;
-  std::optional<std::string> parent_sheet_symbol_id;
-  std::optional<std::string> sheet_number;
-  std::optional<std::string> document_number;
   std::uint64_t ordinal = 0;
-  std::int64_t channel_index = 0;
   bool operator==(const PhysicalDocument&) const = default;
 };
 
-// One sheet symbol as placed in one physical document.
-struct PhysicalSheetSymbol {
-  std::string id;
-  std::string logical_sheet_symbol_id;
-  std::string owner_logical_document_id;
-  std::string owner_physical_document_id;
-  std::string source_object_id;
-  std::string logical_designator;
-  std::string physical_designator;
-  std::string sheet_symbol_file_name;
-  std::string child_logical_document_id;
+// One sheet symbol as placed in one physical document: the members its compiled row has too, and
+// these.
+struct PhysicalSheetSymbol : compiled_design::PhysicalSheetSymbolCommon {
+  std::string child_logical_document_id;  // empty when unresolved
   std::string child_source_path;
-  std::string child_physical_document_id;
-  std::string child_physical_instance_path;
-  std::string child_physical_instance_unique_id;
-  std::int64_t child_channel_index = 0;
   std::uint64_t entry_count = 0;
   bool operator==(const PhysicalSheetSymbol&) const = default;
 };

@@ -109,17 +109,9 @@ DesignResult<std::optional<compiled_net::CompiledNameSource>> project_physical_n
   std::optional<compiled_net::CompiledNameSource> result;
   if (source == nullptr) return result;
   compiled_net::CompiledNameSource& out = result.emplace();
-  out.position = source->position;
-  out.rank = source->rank;
-  out.component_object_id = source->component_object_id;
-  out.pin_object_id = source->pin_object_id;
-  out.fixed_name = source->fixed_name;
-  out.derived_bus_prefix = source->derived_bus_prefix;
-  out.pin_named = source->pin_named;
-  out.single_occurrence_naming = source->single_occurrence_naming;
-  out.no_channel_format = source->no_channel_format;
-  out.source_kind = source->source_kind;
-  // The hierarchy path, the depth and the repeated flag are the occurrence's own (below).
+  // The hierarchy path, the depth and the repeated flag are the occurrence's own: set below over
+  // the logical net's.
+  static_cast<local_scalar::NameSourceFacts&>(out) = *source;
   FieldCopier copy(kPhysicalLocalPhase);
   copy(out.name_source_raw, source->name_source_raw, "physical_name_source_raw_name");
   copy(out.name_source_element_id, source->name_source_element_id, "physical_name_source_element_id");

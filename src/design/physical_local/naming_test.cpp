@@ -130,7 +130,17 @@ TEST(PhysicalNameSources, ProjectTheSourceIntoTheOccurrence) {
   CompiledNameSource clk = named("CLK_p");
   clk.name_source_base = "ignored";
   clk.name_source_hierarchy_path = {"logical"};
+  // The logical net's depth is not the occurrence's; its other facts pass over unchanged.
+  clk.naming_depth = 9;
+  clk.position = 5;
+  clk.rank = -2;
+  clk.source_kind = 3;
+  clk.derived_bus_prefix = true;
   auto projected = project(clk);
+  EXPECT_EQ(projected->position, 5u);
+  EXPECT_EQ(projected->rank, -2);
+  EXPECT_EQ(projected->source_kind, 3u);
+  EXPECT_TRUE(projected->derived_bus_prefix);
   EXPECT_EQ(projected->name_source_base, "CLK");
   EXPECT_EQ(projected->name_source_diff, "_p");
   EXPECT_EQ(projected->name_source_schematic_id, "CHILD");

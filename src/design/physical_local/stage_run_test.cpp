@@ -78,7 +78,7 @@ TEST(PhysicalLocalStage, RunsOnTheHierarchyOfARepeatedSheet) {
   local_scalar::LocalTerminal terminal;
   terminal.terminal_designator = "R1";
   terminal.terminal_pin = "1";
-  terminal.component_object_id = 1;
+  terminal.component_key = 1;
   local.terminals = {terminal};
   local_scalar::LocalEndpoint entry;
   entry.endpoint_id = "E";

@@ -77,7 +77,7 @@ DesignResult<StageInputs> channel_design(std::uint64_t channels, std::uint64_t n
       local_scalar::LocalTerminal terminal;
       terminal.terminal_designator = "R" + std::to_string(key);
       terminal.terminal_pin = std::to_string(p + 1);
-      terminal.component_object_id = key;
+      terminal.component_key = key;
       local.terminals.push_back(terminal);
       local_scalar::LocalEndpoint endpoint;
       endpoint.endpoint_id = "pin-" + std::to_string(key) + "-" + std::to_string(p + 1);

@@ -97,26 +97,8 @@ void traced_naming_gaps(const OwnedSourceIndex& owned, const compiled_design::Co
 }
 
 jo::KnownCompileContext compile_context(const compiled_design::CompiledDesignOptions& options) {
-  jo::KnownCompileContext c;
-  c.hierarchy_mode = options.hierarchy_mode;
-  c.hierarchy_mode_value = options.hierarchy_mode_value;
-  c.effective_hierarchy_mode = options.effective_hierarchy_mode;
-  c.allow_port_net_names = options.allow_port_net_names;
-  c.allow_sheet_entry_net_names = options.allow_sheet_entry_net_names;
-  c.netlist_single_pin_nets = options.netlist_single_pin_nets;
-  c.append_sheet_number_to_local_nets = options.append_sheet_number_to_local_nets;
-  c.power_port_names_take_priority = options.power_port_names_take_priority;
-  c.name_nets_hierarchically = options.name_nets_hierarchically;
-  c.auto_sheet_numbering = options.auto_sheet_numbering;
-  c.allow_device_sheet_editing = options.allow_device_sheet_editing;
-  c.channel_designator_format = options.channel_designator_format;
-  c.channel_room_naming_style = options.channel_room_naming_style;
-  c.channel_room_level_separator = options.channel_room_level_separator;
-  c.new_indexing_of_sheet_symbols = options.new_indexing_of_sheet_symbols;
-  c.reorder_documents_on_compile = options.reorder_documents_on_compile;
-  c.push_eco_to_annotation_file = options.push_eco_to_annotation_file;
-  c.deferred_options = options.deferred_options;
-  return c;
+  // The compile context is the options without where each came from.
+  return static_cast<const CompileOptionValues&>(options);
 }
 
 std::vector<jo::ComponentInfo> components(const compiled_design::CompiledDesign& design,

@@ -115,19 +115,13 @@ DesignResult<ProjectOptions> resolve_project_options(const PrjPcbProject& projec
     options.option_sources.emplace("allow_device_sheet_editing", "compile_argument");
     options.option_sources.emplace("effective_hierarchy_mode", "derived");
 
-    options.hierarchy_mode = hierarchy_mode_name(raw->hierarchy_mode_value);
-    options.hierarchy_mode_value = raw->hierarchy_mode_value;
+    // The options the project file sets pass over as they were read; moving them allocates
+    // nothing.
+    static_cast<ProjectFileOptions&>(options) = std::move(static_cast<ProjectFileOptions&>(*raw));
+    options.hierarchy_mode = hierarchy_mode_name(options.hierarchy_mode_value);
     site.mark("effective_hierarchy_mode", effective_hierarchy_mode.size());
     options.effective_hierarchy_mode = effective_hierarchy_mode;
-    options.allow_port_net_names = raw->allow_port_net_names;
-    options.allow_sheet_entry_net_names = raw->allow_sheet_entry_net_names;
-    options.netlist_single_pin_nets = raw->netlist_single_pin_nets;
-    options.append_sheet_number_to_local_nets = raw->append_sheet_number_to_local_nets;
-    options.power_port_names_take_priority = raw->power_port_names_take_priority;
-    options.name_nets_hierarchically = raw->name_nets_hierarchically;
-    options.auto_sheet_numbering = raw->auto_sheet_numbering;
     options.allow_device_sheet_editing = allow_device_sheet_editing;
-    options.channel_designator_format = std::move(raw->channel_designator_format);
     options.channel_room_naming_style = integer_option(project, "ChannelRoomNamingStyle");
     for (std::string_view key : {"ChannelRoomLevelSeperator", "ChannelRoomLevelSeparator"}) {
       const ProjectEntry* entry = design_option(project, key);

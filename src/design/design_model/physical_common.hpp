@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace norvex::design::compiled_design {
+
+// What a physical document and a sheet symbol placed in one are in the physical hierarchy and in
+// the compiled design alike: each stage's row holds these members once and adds its own. The
+// compiled design's rows take them over from the hierarchy's, member by member and charged.
+
+struct PhysicalDocumentCommon {
+  std::string id;
+  std::string logical_document_id;
+  std::string source_path;
+  std::string file_name;
+  std::int64_t channel_index = 0;
+  std::optional<std::string> channel_prefix;
+  std::optional<std::string> channel_alpha;
+  std::optional<std::string> parent_id;
+  std::optional<std::string> parent_sheet_symbol_id;
+  std::vector<std::string> child_ids;
+  std::vector<std::string> component_ids;
+  std::optional<std::string> sheet_number;
+  std::optional<std::string> document_number;
+  bool operator==(const PhysicalDocumentCommon&) const = default;
+};
+
+struct PhysicalSheetSymbolCommon {
+  std::string id;
+  std::string logical_sheet_symbol_id;
+  std::string owner_logical_document_id;
+  std::string owner_physical_document_id;
+  std::string source_object_id;
+  std::string logical_designator;
+  std::string physical_designator;
+  std::string sheet_symbol_file_name;
+  std::string child_physical_document_id;
+  std::string child_physical_instance_path;
+  std::string child_physical_instance_unique_id;
+  std::int64_t child_channel_index = 0;
+  bool operator==(const PhysicalSheetSymbolCommon&) const = default;
+};
+
+}  // namespace norvex::design::compiled_design
