@@ -3,10 +3,10 @@
 // The definitions of the compilation c0 and everything inside them: instances with their known
 // components, terminals with pins, nets with their naming, project, variants, the design source
 // (or a system source), the realized schematic, boards and the definition's issues; and the
-// document's top-level issues. Written in one pass, members in a fixed order, a member marked
-// optional left out when absent and one typed "string or null" always written.
-// The writers alone; the types are in compilation_row_types.hpp, which a user that only builds or
-// reads them includes instead.
+// document's top-level issues. Written in one pass, members in the order each row's description
+// below lists them, a member marked optional left out when absent and one typed "string or null"
+// always written. The writers alone; the types are in compilation_row_types.hpp, which a user
+// that only builds or reads them includes instead.
 
 #include <cstdint>
 #include <optional>
@@ -18,6 +18,8 @@
 #include "core/json_number.hpp"
 #include "design/json_output/compilation_row_types.hpp"
 #include "design/json_output/json_members.hpp"
+#include "design/json_output/row_fields.hpp"
+#include "design/json_output/row_writer.hpp"
 #include "design/json_output/source_keys.hpp"
 #include "design/json_output/system_source.hpp"
 #include "design/json_output/view_members.hpp"
@@ -37,241 +39,219 @@ bool write_json(Sink& sink, CoverageArea area) {
   return write_string(sink, enum_name(area, kCoverageAreaNames));
 }
 
-template <class Sink>
-bool write_json(Sink& sink, const NativeComponentAttributes& a) {
-  JsonObjectOut<Sink> o(sink);
-  return o.open() && o.str("component_kind", a.component_kind) &&
-         o.integer("component_kind_value", a.component_kind_value) && o.str("design_item_id", a.design_item_id) &&
-         o.str("annotation_state", a.annotation_state) && o.boolean("annotation_locked", a.annotation_locked) &&
-         o.integer("declared_pin_count", a.declared_pin_count) &&
-         o.integer("declared_all_pin_count", a.declared_all_pin_count) &&
-         o.integer("declared_subpart_count", a.declared_subpart_count) && o.close();
+// ---- The members of each row in their JSON order
+
+constexpr auto describe(RowOf<NativeComponentAttributes>) {
+  using R = NativeComponentAttributes;
+  return row_fields("NativeComponentAttributes", field("component_kind", &R::component_kind),
+                    field("component_kind_value", &R::component_kind_value),
+                    field("design_item_id", &R::design_item_id), field("annotation_state", &R::annotation_state),
+                    field("annotation_locked", &R::annotation_locked),
+                    field("declared_pin_count", &R::declared_pin_count),
+                    field("declared_all_pin_count", &R::declared_all_pin_count),
+                    field("declared_subpart_count", &R::declared_subpart_count));
 }
-template <class Sink>
-bool write_json(Sink& sink, const KnownComponentBase& b) {
-  JsonObjectOut<Sink> o(sink);
-  return o.open() && o.str("designator", b.designator) && o.str("logical_designator", b.logical_designator) &&
-         o.str("value", b.value) && o.str("description", b.description) && o.str("library_ref", b.library_ref) &&
-         o.str("footprint", b.footprint) && o.string_map("parameters", b.parameters) && o.boolean("fitted", b.fitted) &&
-         o.close();
+constexpr auto describe(RowOf<KnownComponentBase>) {
+  using R = KnownComponentBase;
+  return row_fields("KnownComponentBase", field("designator", &R::designator),
+                    field("logical_designator", &R::logical_designator), field("value", &R::value),
+                    field("description", &R::description), field("library_ref", &R::library_ref),
+                    field("footprint", &R::footprint), field("parameters", &R::parameters), field("fitted", &R::fitted));
 }
-template <class Sink>
-bool write_json(Sink& sink, const KnownComponent& c) {
-  JsonObjectOut<Sink> o(sink);
-  return o.open() && o.field("base", c.base) && o.boolean("includes_in_netlist", c.includes_in_netlist) &&
-         o.boolean("includes_in_bom", c.includes_in_bom) && (!c.native || o.field("norvex", *c.native)) && o.close();
+constexpr auto describe(RowOf<KnownComponent>) {
+  using R = KnownComponent;
+  return row_fields("KnownComponent", field("base", &R::base), field("includes_in_netlist", &R::includes_in_netlist),
+                    field("includes_in_bom", &R::includes_in_bom), omitted("norvex", &R::native));
 }
 
-template <class Sink>
-bool write_json(Sink& sink, const CompilationInstance& i) {
-  JsonObjectOut<Sink> o(sink);
-  return o.open() && o.str("id", i.id) && o.omitted_str("definition_ref", i.definition_ref) &&
-         (!i.component || o.field("component", *i.component)) && o.close();
+constexpr auto describe(RowOf<CompilationInstance>) {
+  using R = CompilationInstance;
+  return row_fields("CompilationInstance", field("id", &R::id), omitted("definition_ref", &R::definition_ref),
+                    omitted("component", &R::component));
 }
-template <class Sink>
-bool write_json(Sink& sink, const CompilationPin& p) {
-  JsonObjectOut<Sink> o(sink);
-  return o.open() && o.str("hardware_designation", p.hardware_designation) && o.nullable_str("pin_name", p.pin_name) &&
-         o.nullable_str("electrical_type", p.electrical_type) && o.close();
+constexpr auto describe(RowOf<CompilationPin>) {
+  using R = CompilationPin;
+  return row_fields("CompilationPin", field("hardware_designation", &R::hardware_designation),
+                    nullable("pin_name", &R::pin_name), nullable("electrical_type", &R::electrical_type));
 }
-template <class Sink>
-bool write_json(Sink& sink, const CompilationTerminal& t) {
-  JsonObjectOut<Sink> o(sink);
-  return o.open() && o.str("id", t.id) && o.omitted_str("instance_ref", t.instance_ref) &&
-         (!t.pin || o.field("pin", *t.pin)) && o.close();
+constexpr auto describe(RowOf<CompilationTerminal>) {
+  using R = CompilationTerminal;
+  return row_fields("CompilationTerminal", field("id", &R::id), omitted("instance_ref", &R::instance_ref),
+                    omitted("pin", &R::pin));
 }
-template <class Sink>
-bool write_json(Sink& sink, const CompilationNetNaming& n) {
-  JsonObjectOut<Sink> o(sink);
-  return o.open() && o.boolean("auto_named", n.auto_named) && o.str_array("aliases", n.aliases) &&
-         o.nullable_str("original_name", n.original_name) && o.nullable_str("override_name", n.override_name) &&
-         o.field("origin", n.origin) && o.close();
+constexpr auto describe(RowOf<CompilationNetNaming>) {
+  using R = CompilationNetNaming;
+  return row_fields("CompilationNetNaming", field("auto_named", &R::auto_named), field("aliases", &R::aliases),
+                    nullable("original_name", &R::original_name), nullable("override_name", &R::override_name),
+                    field("origin", &R::origin));
 }
-template <class Sink>
-bool write_json(Sink& sink, const CompilationNet& n) {
-  JsonObjectOut<Sink> o(sink);
-  return o.open() && o.str("id", n.id) && o.omitted_str("name", n.name) && o.list("members", n.members) &&
-         (!n.naming || o.field("naming", *n.naming)) && o.close();
+constexpr auto describe(RowOf<CompilationNet>) {
+  using R = CompilationNet;
+  return row_fields("CompilationNet", field("id", &R::id), omitted("name", &R::name), field("members", &R::members),
+                    omitted("naming", &R::naming));
 }
-template <class Sink>
-bool write_json(Sink& sink, const CompilationProject& p) {
-  JsonObjectOut<Sink> o(sink);
-  return o.open() && o.nullable_str("name", p.name) && o.nullable_str("entry_path", p.entry_path) &&
-         o.string_map("parameters", p.parameters) && o.close();
+constexpr auto describe(RowOf<CompilationProject>) {
+  using R = CompilationProject;
+  return row_fields("CompilationProject", nullable("name", &R::name), nullable("entry_path", &R::entry_path),
+                    field("parameters", &R::parameters));
 }
-template <class Sink>
-bool write_json(Sink& sink, const VariantChange& c) {
-  JsonObjectOut<Sink> o(sink);
-  return o.open() && o.str("instance_ref", c.instance_ref) && (!c.fitted || o.boolean("fitted", *c.fitted)) &&
-         o.omitted_str("value", c.value) && o.omitted_str("footprint", c.footprint) &&
-         (!c.parameters || o.string_map("parameters", *c.parameters)) && o.close();
+constexpr auto describe(RowOf<VariantChange>) {
+  using R = VariantChange;
+  return row_fields("VariantChange", field("instance_ref", &R::instance_ref), omitted("fitted", &R::fitted),
+                    omitted("value", &R::value), omitted("footprint", &R::footprint),
+                    omitted("parameters", &R::parameters));
 }
-template <class Sink>
-bool write_json(Sink& sink, const CompilationVariant& v) {
-  JsonObjectOut<Sink> o(sink);
-  return o.open() && o.str("name", v.name) && o.string_map("parameters", v.parameters) && o.list("changes", v.changes) &&
-         o.list("issues", v.issues) && o.close();
+constexpr auto describe(RowOf<CompilationVariant>) {
+  using R = CompilationVariant;
+  return row_fields("CompilationVariant", field("name", &R::name), field("parameters", &R::parameters),
+                    field("changes", &R::changes), field("issues", &R::issues));
 }
 
-template <class Sink>
-bool write_json(Sink& sink, const CompilationFieldContext& c) {
-  JsonObjectOut<Sink> o(sink);
-  return o.open() && o.str("physical_document_key", c.physical_document_key) && o.str("net_ref", c.net_ref) &&
-         o.str("effective_value", c.effective_value) && o.boolean("removed", c.removed) && o.close();
+constexpr auto describe(RowOf<CompilationFieldContext>) {
+  using R = CompilationFieldContext;
+  return row_fields("CompilationFieldContext", field("physical_document_key", &R::physical_document_key),
+                    field("net_ref", &R::net_ref), field("effective_value", &R::effective_value),
+                    field("removed", &R::removed));
 }
-template <class Sink>
-bool write_json(Sink& sink, const CompilationAuthoredField& f) {
-  JsonObjectOut<Sink> o(sink);
-  return o.open() && o.field("source_key", f.source_key) && o.field("field", f.field) &&
-         o.str("raw_value", f.raw_value) && o.list("contexts", f.contexts) && o.close();
+constexpr auto describe(RowOf<CompilationAuthoredField>) {
+  using R = CompilationAuthoredField;
+  return row_fields("CompilationAuthoredField", field("source_key", &R::source_key), field("field", &R::field),
+                    field("raw_value", &R::raw_value), field("contexts", &R::contexts));
 }
-template <class Sink>
-bool write_json(Sink& sink, const CompilationSourceBinding& b) {
-  JsonObjectOut<Sink> o(sink);
-  return o.open() && o.field("source_key", b.source_key) && o.str("physical_document_key", b.physical_document_key) &&
-         o.list("targets", b.targets) && o.list("issues", b.issues) && o.close();
+constexpr auto describe(RowOf<CompilationSourceBinding>) {
+  using R = CompilationSourceBinding;
+  return row_fields("CompilationSourceBinding", field("source_key", &R::source_key),
+                    field("physical_document_key", &R::physical_document_key), field("targets", &R::targets),
+                    field("issues", &R::issues));
 }
-template <class Sink>
-bool write_json(Sink& sink, const NativeDiagnostic& d) {
-  JsonObjectOut<Sink> o(sink);
-  return o.open() && o.str("severity", d.severity) && o.str("code", d.code) && o.str("message", d.message) &&
-         o.str("native_owner_kind", d.native_owner_kind) && o.nullable_str("native_owner_key", d.native_owner_key) &&
-         o.nullable_str("native_source_key", d.native_source_key) && o.close();
+constexpr auto describe(RowOf<NativeDiagnostic>) {
+  using R = NativeDiagnostic;
+  return row_fields("NativeDiagnostic", field("severity", &R::severity), field("code", &R::code),
+                    field("message", &R::message), field("native_owner_kind", &R::native_owner_kind),
+                    nullable("native_owner_key", &R::native_owner_key),
+                    nullable("native_source_key", &R::native_source_key));
 }
-template <class Sink>
-bool write_json(Sink& sink, const CompilationDesignSource& s) {
-  JsonObjectOut<Sink> o(sink);
-  return o.open() && o.str("kind", "design") && o.str("entry_path", s.entry_path) &&
-         o.field("compile_context", s.compile_context) && o.list("fields", s.fields) &&
-         o.list("source_bindings", s.source_bindings) && o.list("naming_gaps", s.naming_gaps) &&
-         o.list("diagnostics", s.diagnostics) && o.close();
+constexpr auto describe(RowOf<CompilationDesignSource>) {
+  using R = CompilationDesignSource;
+  return row_fields("CompilationDesignSource", constant("kind", "design"), field("entry_path", &R::entry_path),
+                    field("compile_context", &R::compile_context), field("fields", &R::fields),
+                    field("source_bindings", &R::source_bindings), field("naming_gaps", &R::naming_gaps),
+                    field("diagnostics", &R::diagnostics));
 }
 
-template <class Sink>
-bool write_json(Sink& sink, const PageParent& p) {
-  JsonObjectOut<Sink> o(sink);
-  return o.open() && o.str("page_ref", p.page_ref) && o.field("sheet_symbol", p.sheet_symbol) && o.close();
+constexpr auto describe(RowOf<PageParent>) {
+  using R = PageParent;
+  return row_fields("PageParent", field("page_ref", &R::page_ref), field("sheet_symbol", &R::sheet_symbol));
 }
-template <class Sink>
-bool write_json(Sink& sink, const NativePageAttributes& a) {
-  JsonObjectOut<Sink> o(sink);
-  return o.open() && o.str("physical_instance_path", a.physical_instance_path) &&
-         o.integer("channel_index", a.channel_index) && o.str("channel_prefix", a.channel_prefix) &&
-         o.str("channel_alpha", a.channel_alpha) && o.str("room_name", a.room_name) &&
-         o.str("physical_room_name", a.physical_room_name) && o.str("document_number", a.document_number) && o.close();
+constexpr auto describe(RowOf<NativePageAttributes>) {
+  using R = NativePageAttributes;
+  return row_fields("NativePageAttributes", field("physical_instance_path", &R::physical_instance_path),
+                    field("channel_index", &R::channel_index), field("channel_prefix", &R::channel_prefix),
+                    field("channel_alpha", &R::channel_alpha), field("room_name", &R::room_name),
+                    field("physical_room_name", &R::physical_room_name),
+                    field("document_number", &R::document_number));
 }
-template <class Sink>
-bool write_json(Sink& sink, const SchematicPage& p) {
-  JsonObjectOut<Sink> o(sink);
-  return o.open() && o.str("id", p.id) && o.str("document_path", p.document_path) &&
-         o.str("physical_document_key", p.physical_document_key) && o.str("display_name", p.display_name) &&
-         o.str("sheet_number", p.sheet_number) && o.integer("instance_order", p.instance_order) &&
-         (!p.parent || o.field("parent", *p.parent)) && (!p.native || o.field("norvex", *p.native)) && o.close();
+constexpr auto describe(RowOf<SchematicPage>) {
+  using R = SchematicPage;
+  return row_fields("SchematicPage", field("id", &R::id), field("document_path", &R::document_path),
+                    field("physical_document_key", &R::physical_document_key),
+                    field("display_name", &R::display_name), field("sheet_number", &R::sheet_number),
+                    field("instance_order", &R::instance_order), omitted("parent", &R::parent),
+                    omitted("norvex", &R::native));
 }
-template <class Sink>
-bool write_json(Sink& sink, const AuthoredComponent& a) {
-  JsonObjectOut<Sink> o(sink);
-  return o.open() && o.str("designator", a.designator) && o.str("value", a.value) &&
-         o.str("description", a.description) && o.str("library_ref", a.library_ref) && o.str("footprint", a.footprint) &&
-         o.string_map("parameters", a.parameters) && o.close();
+constexpr auto describe(RowOf<AuthoredComponent>) {
+  using R = AuthoredComponent;
+  return row_fields("AuthoredComponent", field("designator", &R::designator), field("value", &R::value),
+                    field("description", &R::description), field("library_ref", &R::library_ref),
+                    field("footprint", &R::footprint), field("parameters", &R::parameters));
 }
-template <class Sink>
-bool write_json(Sink& sink, const SchematicBody& b) {
-  JsonObjectOut<Sink> o(sink);
-  return o.open() && o.str("id", b.id) && o.str("page_ref", b.page_ref) && o.field("source", b.source) &&
-         o.field("instance_binding", b.instance_binding) && o.integer("part", b.part) &&
-         o.integer("display_mode", b.display_mode) && o.field("authored", b.authored) && o.close();
+constexpr auto describe(RowOf<SchematicBody>) {
+  using R = SchematicBody;
+  return row_fields("SchematicBody", field("id", &R::id), field("page_ref", &R::page_ref),
+                    field("source", &R::source), field("instance_binding", &R::instance_binding),
+                    field("part", &R::part), field("display_mode", &R::display_mode),
+                    field("authored", &R::authored));
 }
-template <class Sink>
-bool write_json(Sink& sink, const ExactTerminal& t) {
-  JsonObjectOut<Sink> o(sink);
-  return o.open() && o.str("status", "exact") && o.str("terminal_ref", t.terminal_ref) && o.close();
+constexpr auto describe(RowOf<ExactTerminal>) {
+  return row_fields("ExactTerminal", constant("status", "exact"), field("terminal_ref", &ExactTerminal::terminal_ref));
 }
-template <class Sink>
-bool write_json(Sink& sink, const SchematicContact& c) {
-  JsonObjectOut<Sink> o(sink);
-  return o.open() && o.str("id", c.id) && o.str("page_ref", c.page_ref) && o.field("source", c.source) &&
-         o.omitted_str("body_ref", c.body_ref) && o.field("role", c.role) && o.str("name", c.name) &&
-         o.str("hardware_designation", c.hardware_designation) && o.field("terminal_binding", c.terminal_binding) &&
-         o.close();
+constexpr auto describe(RowOf<SchematicContact>) {
+  using R = SchematicContact;
+  return row_fields("SchematicContact", field("id", &R::id), field("page_ref", &R::page_ref),
+                    field("source", &R::source), omitted("body_ref", &R::body_ref), field("role", &R::role),
+                    field("name", &R::name), field("hardware_designation", &R::hardware_designation),
+                    field("terminal_binding", &R::terminal_binding));
 }
-template <class Sink>
-bool write_json(Sink& sink, const LocalIsland& i) {
-  JsonObjectOut<Sink> o(sink);
-  return o.open() && o.str("id", i.id) && o.str("page_ref", i.page_ref) && o.str("name", i.name) &&
-         o.str("qualified_name", i.qualified_name) && o.str_array("aliases", i.aliases) &&
-         o.str_array("contact_refs", i.contact_refs) && o.field("net_binding", i.net_binding) && o.close();
+constexpr auto describe(RowOf<LocalIsland>) {
+  using R = LocalIsland;
+  return row_fields("LocalIsland", field("id", &R::id), field("page_ref", &R::page_ref), field("name", &R::name),
+                    field("qualified_name", &R::qualified_name), field("aliases", &R::aliases),
+                    field("contact_refs", &R::contact_refs), field("net_binding", &R::net_binding));
 }
-template <class Sink>
-bool write_json(Sink& sink, const HierarchyContactLink& l) {
-  JsonObjectOut<Sink> o(sink);
-  return o.open() && o.str("parent_contact_ref", l.parent_contact_ref) &&
-         o.str("child_contact_ref", l.child_contact_ref) && o.close();
+constexpr auto describe(RowOf<HierarchyContactLink>) {
+  using R = HierarchyContactLink;
+  return row_fields("HierarchyContactLink", field("parent_contact_ref", &R::parent_contact_ref),
+                    field("child_contact_ref", &R::child_contact_ref));
 }
-template <class Sink>
-bool write_json(Sink& sink, const CompilationSchematic& s) {
-  JsonObjectOut<Sink> o(sink);
-  return o.open() && o.list("pages", s.pages) && o.list("bodies", s.bodies) && o.list("contacts", s.contacts) &&
-         o.list("local_islands", s.local_islands) && o.list("hierarchy_links", s.hierarchy_links) &&
-         o.list("issues", s.issues) && o.close();
+constexpr auto describe(RowOf<CompilationSchematic>) {
+  using R = CompilationSchematic;
+  return row_fields("CompilationSchematic", field("pages", &R::pages), field("bodies", &R::bodies),
+                    field("contacts", &R::contacts), field("local_islands", &R::local_islands),
+                    field("hierarchy_links", &R::hierarchy_links), field("issues", &R::issues));
 }
 
-template <class Sink>
-bool write_json(Sink& sink, const BoardPlacement& p) {
-  JsonObjectOut<Sink> o(sink);
-  return o.open() && o.str("designator", p.designator) && o.str("value", p.value) && o.str("footprint", p.footprint) &&
-         o.str("description", p.description) && o.string_map("parameters", p.parameters) && o.str("layer", p.layer) &&
-         o.number("center_x", p.center_x) && o.number("center_y", p.center_y) && o.number("rotation", p.rotation) &&
-         o.field("instance_binding", p.instance_binding) && o.close();
+constexpr auto describe(RowOf<BoardPlacement>) {
+  using R = BoardPlacement;
+  return row_fields("BoardPlacement", field("designator", &R::designator), field("value", &R::value),
+                    field("footprint", &R::footprint), field("description", &R::description),
+                    field("parameters", &R::parameters), field("layer", &R::layer), field("center_x", &R::center_x),
+                    field("center_y", &R::center_y), field("rotation", &R::rotation),
+                    field("instance_binding", &R::instance_binding));
 }
-template <class Sink>
-bool write_json(Sink& sink, const UnavailableBoard& b) {
-  JsonObjectOut<Sink> o(sink);
-  return o.open() && o.str("status", "unavailable") && o.str("document_path", b.document_path) &&
-         o.str("reason", b.reason) && o.close();
+constexpr auto describe(RowOf<UnavailableBoard>) {
+  using R = UnavailableBoard;
+  return row_fields("UnavailableBoard", constant("status", "unavailable"), field("document_path", &R::document_path),
+                    field("reason", &R::reason));
 }
-template <class Sink>
-bool write_json(Sink& sink, const AvailableBoard& b) {
-  JsonObjectOut<Sink> o(sink);
-  return o.open() && o.str("status", "available") && o.str("document_path", b.document_path) &&
-         o.str("units", "mm") && o.field("position_mode", b.position_mode) && o.list("placements", b.placements) &&
-         o.list("issues", b.issues) && o.close();
+constexpr auto describe(RowOf<AvailableBoard>) {
+  using R = AvailableBoard;
+  return row_fields("AvailableBoard", constant("status", "available"), field("document_path", &R::document_path),
+                    constant("units", "mm"), field("position_mode", &R::position_mode),
+                    field("placements", &R::placements), field("issues", &R::issues));
 }
-template <class Sink>
-bool write_json(Sink& sink, const SourceBody& b) {
-  JsonObjectOut<Sink> o(sink);
-  return o.open() && o.str("physical_document_key", b.physical_document_key) && o.field("source", b.source) &&
-         o.close();
+constexpr auto describe(RowOf<SourceBody>) {
+  using R = SourceBody;
+  return row_fields("SourceBody", field("physical_document_key", &R::physical_document_key),
+                    field("source", &R::source));
 }
-template <class Sink>
-bool write_json(Sink& sink, const CoverageIssue& i) {
-  JsonObjectOut<Sink> o(sink);
-  return o.open() && o.str("kind", "coverage") && o.field("area", i.area) && o.str("reason", i.reason) && o.close();
+constexpr auto describe(RowOf<CoverageIssue>) {
+  using R = CoverageIssue;
+  return row_fields("CoverageIssue", constant("kind", "coverage"), field("area", &R::area),
+                    field("reason", &R::reason));
 }
-template <class Sink>
-bool write_json(Sink& sink, const ComponentAdmissionIssue& i) {
-  JsonObjectOut<Sink> o(sink);
-  return o.open() && o.str("kind", "component_admission") && o.str("reason", i.reason) &&
-         o.str("physical_document_key", i.physical_document_key) && o.list("source_bodies", i.source_bodies) &&
-         o.field("known_component", i.known_component) && o.close();
+constexpr auto describe(RowOf<ComponentAdmissionIssue>) {
+  using R = ComponentAdmissionIssue;
+  return row_fields("ComponentAdmissionIssue", constant("kind", "component_admission"), field("reason", &R::reason),
+                    field("physical_document_key", &R::physical_document_key),
+                    field("source_bodies", &R::source_bodies), field("known_component", &R::known_component));
 }
 
-template <class Sink>
-bool write_json(Sink& sink, const CompilationDefinition& d) {
-  JsonObjectOut<Sink> o(sink);
-  return o.open() && o.str("id", d.id) && o.str("kind", d.system ? "system" : "design") &&
-         o.list("instances", d.instances) && o.list("terminals", d.terminals) && o.list("nets", d.nets) &&
-         (!d.project || o.field("project", *d.project)) && o.nullable_str("selected_variant", d.selected_variant) &&
-         o.list("variants", d.variants) && (!d.source || o.field("source", *d.source)) &&
-         (!d.schematic || o.field("schematic", *d.schematic)) && o.list("boards", d.boards) &&
-         o.list("issues", d.issues) && o.close();
+constexpr auto describe(RowOf<CompilationDefinition>) {
+  using R = CompilationDefinition;
+  constexpr auto kind = [](auto& o, std::string_view name, const R& d) {
+    return o.str(name, d.system ? "system" : "design");
+  };
+  return row_fields("CompilationDefinition", field("id", &R::id), computed<R>("kind", kind),
+                    field("instances", &R::instances), field("terminals", &R::terminals), field("nets", &R::nets),
+                    omitted("project", &R::project), nullable("selected_variant", &R::selected_variant),
+                    field("variants", &R::variants), omitted("source", &R::source),
+                    omitted("schematic", &R::schematic), field("boards", &R::boards), field("issues", &R::issues));
 }
 
-template <class Sink>
-bool write_json(Sink& sink, const CompilationIssue& i) {
-  JsonObjectOut<Sink> o(sink);
-  return o.open() && (!i.source || o.field("source", *i.source)) && (!i.target || o.field("target", *i.target)) &&
-         o.omitted_str("realized_page_ref", i.realized_page_ref) && o.str("reason", i.reason) && o.close();
+constexpr auto describe(RowOf<CompilationIssue>) {
+  using R = CompilationIssue;
+  return row_fields("CompilationIssue", omitted("source", &R::source), omitted("target", &R::target),
+                    omitted("realized_page_ref", &R::realized_page_ref), field("reason", &R::reason));
 }
 
 }  // namespace norvex::design::json_output

@@ -14,6 +14,8 @@
 #include "design/json_output/json_members.hpp"
 #include "design/json_output/json_sinks.hpp"
 #include "design/json_output/paint_members.hpp"
+#include "design/json_output/row_fields.hpp"
+#include "design/json_output/row_writer.hpp"
 
 namespace norvex::design::json_output {
 
@@ -42,117 +44,96 @@ using schematic::paint_ir::PushClip;
 using schematic::paint_ir::PushTransform;
 using PolygonPaint = schematic::paint_ir::FilledPaint;
 
-namespace paint_command_detail {
-
 template <class Sink>
-bool point_list(JsonObjectOut<Sink>& o, std::string_view name, const PointList& points) {
-  return o.key(name) &&
-         write_array(o.sink(), points, [](Sink& s, const NumberList& p) {
-           return write_array(s, p, [](Sink& t, double v) { return write_double(t, v); });
-         });
+bool write_json(Sink& sink, GroupRole v) {
+  return write_string(sink, enum_name(v, kGroupRoleNames));
+}
+template <class Sink>
+bool write_json(Sink& sink, FillRule v) {
+  return write_string(sink, enum_name(v, kFillRuleNames));
 }
 
-template <class Sink>
-bool figures(JsonObjectOut<Sink>& o, const std::vector<PointList>& list) {
-  return o.key("figures_mil") && write_array(o.sink(), list, [](Sink& s, const PointList& figure) {
-           return write_array(s, figure, [](Sink& t, const NumberList& p) {
-             return write_array(t, p, [](Sink& u, double v) { return write_double(u, v); });
-           });
-         });
-}
+// ---- The members of each command kind, "kind" first; the command adds "extensions" after them
 
-template <class Sink>
-bool write_members(JsonObjectOut<Sink>& o, const BeginGroup& c) {
-  return o.str("kind", "begin_group") && o.str("occurrence_id", c.occurrence_id) && o.str("name", c.name) &&
-         o.str("role", enum_name(c.role, kGroupRoleNames)) && o.field("paint_pass", c.paint_pass) &&
-         o.nullable_f64_array("bounds_mil", c.bounds_mil) && write_paint_source_field(o, c.source);
+constexpr auto describe(RowOf<BeginGroup>) {
+  using R = BeginGroup;
+  return row_fields("BeginGroup", constant("kind", "begin_group"), field("occurrence_id", &R::occurrence_id),
+                    field("name", &R::name), field("role", &R::role), field("paint_pass", &R::paint_pass),
+                    nullable("bounds_mil", &R::bounds_mil), nullable("source", &R::source));
 }
-template <class Sink>
-bool write_members(JsonObjectOut<Sink>& o, const EndGroup& c) {
-  return o.str("kind", "end_group") && o.str("occurrence_id", c.occurrence_id);
+constexpr auto describe(RowOf<EndGroup>) {
+  return row_fields("EndGroup", constant("kind", "end_group"), field("occurrence_id", &EndGroup::occurrence_id));
 }
-template <class Sink>
-bool write_members(JsonObjectOut<Sink>& o, const PushTransform& c) {
-  return o.str("kind", "push_transform") && o.f64_array("transform", c.transform);
+constexpr auto describe(RowOf<PushTransform>) {
+  return row_fields("PushTransform", constant("kind", "push_transform"), field("transform", &PushTransform::transform));
 }
-template <class Sink>
-bool write_members(JsonObjectOut<Sink>& o, const PopTransform&) {
-  return o.str("kind", "pop_transform");
+constexpr auto describe(RowOf<PopTransform>) { return row_fields("PopTransform", constant("kind", "pop_transform")); }
+constexpr auto describe(RowOf<PushClip>) {
+  return row_fields("PushClip", constant("kind", "push_clip"), field("rect_mil", &PushClip::rect_mil));
 }
-template <class Sink>
-bool write_members(JsonObjectOut<Sink>& o, const PushClip& c) {
-  return o.str("kind", "push_clip") && o.f64_array("rect_mil", c.rect_mil);
+constexpr auto describe(RowOf<PopClip>) { return row_fields("PopClip", constant("kind", "pop_clip")); }
+constexpr auto describe(RowOf<DrawLines>) {
+  using R = DrawLines;
+  return row_fields("DrawLines", constant("kind", "draw_lines"), field("points_mil", &R::points_mil),
+                    field("stroke", &R::stroke), nullable("source", &R::source));
 }
-template <class Sink>
-bool write_members(JsonObjectOut<Sink>& o, const PopClip&) {
-  return o.str("kind", "pop_clip");
+constexpr auto describe(RowOf<DrawArc>) {
+  using R = DrawArc;
+  return row_fields("DrawArc", constant("kind", "draw_arc"), field("center_mil", &R::center_mil),
+                    field("width_mil", &R::width_mil), field("height_mil", &R::height_mil),
+                    field("start_degree", &R::start_degree), field("sweep_degree", &R::sweep_degree),
+                    field("stroke", &R::stroke), nullable("source", &R::source));
 }
-template <class Sink>
-bool write_members(JsonObjectOut<Sink>& o, const DrawLines& c) {
-  return o.str("kind", "draw_lines") && point_list(o, "points_mil", c.points_mil) && o.field("stroke", c.stroke) &&
-         write_paint_source_field(o, c.source);
+constexpr auto describe(RowOf<DrawEllipse>) {
+  using R = DrawEllipse;
+  return row_fields("DrawEllipse", constant("kind", "draw_ellipse"), field("center_mil", &R::center_mil),
+                    field("width_mil", &R::width_mil), field("height_mil", &R::height_mil),
+                    field("paint", &R::paint), nullable("source", &R::source));
 }
-template <class Sink>
-bool write_members(JsonObjectOut<Sink>& o, const DrawArc& c) {
-  return o.str("kind", "draw_arc") && o.f64_array("center_mil", c.center_mil) && o.f64("width_mil", c.width_mil) &&
-         o.f64("height_mil", c.height_mil) && o.f64("start_degree", c.start_degree) &&
-         o.f64("sweep_degree", c.sweep_degree) && o.field("stroke", c.stroke) && write_paint_source_field(o, c.source);
+// A polygon set's fill carries its fill rule; its stroke is the plain stroke paint.
+constexpr auto describe(RowOf<PolygonFill>) {
+  using R = PolygonFill;
+  return row_fields("PolygonFill", constant("kind", "fill"), field("brush", &R::brush),
+                    field("fill_rule", &R::fill_rule));
 }
-template <class Sink>
-bool write_members(JsonObjectOut<Sink>& o, const DrawEllipse& c) {
-  return o.str("kind", "draw_ellipse") && o.f64_array("center_mil", c.center_mil) && o.f64("width_mil", c.width_mil) &&
-         o.f64("height_mil", c.height_mil) && o.field("paint", c.paint) && write_paint_source_field(o, c.source);
+constexpr auto describe(RowOf<DrawPolygons>) {
+  using R = DrawPolygons;
+  return row_fields("DrawPolygons", constant("kind", "draw_polygons"), field("figures_mil", &R::figures_mil),
+                    field("paint", &R::paint), nullable("source", &R::source));
 }
-template <class Sink>
-bool write_polygon_paint(JsonObjectOut<Sink>& o, const PolygonPaint& paint) {
-  if (const auto* stroke = std::get_if<StrokePaint>(&paint)) return o.field("paint", *stroke);
-  const PolygonFill& fill = std::get<PolygonFill>(paint);
-  if (!o.key("paint")) return false;
-  JsonObjectOut<Sink> p(o.sink());
-  return p.open() && p.str("kind", "fill") && p.field("brush", fill.brush) &&
-         p.str("fill_rule", enum_name(fill.fill_rule, kFillRuleNames)) && p.close();
+constexpr auto describe(RowOf<DrawRoundedRectangle>) {
+  using R = DrawRoundedRectangle;
+  return row_fields("DrawRoundedRectangle", constant("kind", "draw_rounded_rectangle"),
+                    field("rect_mil", &R::rect_mil), field("radius_x_mil", &R::radius_x_mil),
+                    field("radius_y_mil", &R::radius_y_mil), field("paint", &R::paint),
+                    nullable("source", &R::source));
 }
-template <class Sink>
-bool write_members(JsonObjectOut<Sink>& o, const DrawPolygons& c) {
-  return o.str("kind", "draw_polygons") && figures(o, c.figures_mil) && write_polygon_paint(o, c.paint) &&
-         write_paint_source_field(o, c.source);
+constexpr auto describe(RowOf<PaintFont>) {
+  using R = PaintFont;
+  return row_fields("PaintFont", field("family", &R::family), nullable("localized_family", &R::localized_family),
+                    field("size_mil", &R::size_mil), field("rotation_degree", &R::rotation_degree),
+                    field("line_space_ratio", &R::line_space_ratio), field("bold", &R::bold),
+                    field("italic", &R::italic), field("underline", &R::underline),
+                    field("strikeout", &R::strikeout), nullable("fixed_device_size_px", &R::fixed_device_size_px),
+                    field("extensions", &R::extensions));
 }
-template <class Sink>
-bool write_members(JsonObjectOut<Sink>& o, const DrawRoundedRectangle& c) {
-  return o.str("kind", "draw_rounded_rectangle") && o.f64_array("rect_mil", c.rect_mil) &&
-         o.f64("radius_x_mil", c.radius_x_mil) && o.f64("radius_y_mil", c.radius_y_mil) && o.field("paint", c.paint) &&
-         write_paint_source_field(o, c.source);
+constexpr auto describe(RowOf<DrawText>) {
+  using R = DrawText;
+  return row_fields("DrawText", constant("kind", "draw_text"), field("anchor_mil", &R::anchor_mil),
+                    field("text", &R::text), field("font", &R::font), field("brush", &R::brush),
+                    nullable("source", &R::source));
 }
-template <class Sink>
-bool write_font(JsonObjectOut<Sink>& o, const PaintFont& f) {
-  if (!o.key("font")) return false;
-  JsonObjectOut<Sink> p(o.sink());
-  return p.open() && p.str("family", f.family) && p.nullable_str("localized_family", f.localized_family) &&
-         p.f64("size_mil", f.size_mil) && p.f64("rotation_degree", f.rotation_degree) &&
-         p.f64("line_space_ratio", f.line_space_ratio) && p.boolean("bold", f.bold) && p.boolean("italic", f.italic) &&
-         p.boolean("underline", f.underline) && p.boolean("strikeout", f.strikeout) &&
-         p.nullable_f64("fixed_device_size_px", f.fixed_device_size_px) && p.json_map("extensions", f.extensions) &&
-         p.close();
+constexpr auto describe(RowOf<DrawImage>) {
+  using R = DrawImage;
+  return row_fields("DrawImage", constant("kind", "draw_image"), field("destination_mil", &R::destination_mil),
+                    field("source_pixel", &R::source_pixel), field("opacity", &R::opacity),
+                    field("resource_id", &R::resource_id), nullable("source", &R::source));
 }
-template <class Sink>
-bool write_members(JsonObjectOut<Sink>& o, const DrawText& c) {
-  return o.str("kind", "draw_text") && o.f64_array("anchor_mil", c.anchor_mil) && o.str("text", c.text) &&
-         write_font(o, c.font) && o.field("brush", c.brush) && write_paint_source_field(o, c.source);
-}
-template <class Sink>
-bool write_members(JsonObjectOut<Sink>& o, const DrawImage& c) {
-  return o.str("kind", "draw_image") && o.f64_array("destination_mil", c.destination_mil) &&
-         o.f64_array("source_pixel", c.source_pixel) && o.f64("opacity", c.opacity) &&
-         o.str("resource_id", c.resource_id) && write_paint_source_field(o, c.source);
-}
-
-}  // namespace paint_command_detail
 
 template <class Sink>
 bool write_json(Sink& sink, const PaintCommand& command) {
   JsonObjectOut<Sink> o(sink);
-  return o.open() &&
-         std::visit([&](const auto& kind) { return paint_command_detail::write_members(o, kind); }, command.kind) &&
+  return o.open() && std::visit([&](const auto& kind) { return write_row_fields(o, kind); }, command.kind) &&
          o.json_map("extensions", command.extensions) && o.close();
 }
 
