@@ -3,15 +3,14 @@
 #include <string_view>
 
 #include "design/compiled_graph/compiled_schematic_graph.hpp"
-#include "design/compiled_graph/graph_a0_fields.hpp"
 #include "design/json_output/graph_rows.hpp"
 #include "design/json_output/json_sinks.hpp"
 
 namespace norvex::design::compiled_graph {
 
-// The graph as one compact object, as graph_a0_fields.hpp lists its members, each row as its
-// writer makes it. One writer runs on every sink, so the design b0 output's
-// count of the graph is the length of the text written afterwards.
+// The graph as one compact object, as compiled_schematic_graph.hpp lists its members, each row
+// as its writer makes it. One writer runs on every sink, so the design b0 output's count of the
+// graph is the length of the text written afterwards.
 template <class Sink>
 bool write_compiled_schematic_graph(Sink& sink, const CompiledSchematicGraph& graph) {
   return json_output::write_json(sink, graph);

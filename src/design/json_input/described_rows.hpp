@@ -10,6 +10,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <tuple>
 #include <utility>
@@ -87,6 +88,18 @@ bool read_field(In& in, Row&, const design::json_output::ConstantField& f, ReadC
 }
 
 }  // namespace described_rows_detail
+
+// An enumeration by the names its values have, a value of several forms by its own name.
+template <class E>
+  requires design::json_output::NamedEnum<E>
+struct JsonEnum<E> {
+  static constexpr std::span<const std::string_view> names = value_names(design::json_output::RowOf<E>{});
+};
+template <class V>
+  requires design::json_output::NamedForms<V>
+struct JsonUntagged<V> {
+  static constexpr std::string_view name = forms_name(design::json_output::RowOf<V>{});
+};
 
 template <class Row>
   requires design::json_output::DescribedRow<Row>

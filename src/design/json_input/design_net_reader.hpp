@@ -4,13 +4,12 @@
 // run: objects only, every member the types do not model kept as the row's additional
 // properties so that it reaches the product unchanged, and no null for any member, the
 // optional ones included (an optional member is absent or of its form). The members are those of
-// the rows' descriptions (json_output/design_b0_member_fields.hpp).
+// the rows' descriptions (json_output/design_b0_member_types.hpp).
 
 #include <expected>
 
 #include "core/json_read/row_reader.hpp"
 #include "design/json_input/described_rows.hpp"
-#include "design/json_output/design_b0_member_fields.hpp"
 #include "design/json_output/design_b0_member_types.hpp"
 
 namespace norvex::design::json_input {

@@ -1,54 +1,13 @@
 #pragma once
 
 // How the source keys, locators, statuses, bindings, issue ends and graph source identities are
-// read back: each record's members come from its description (json_output/source_key_fields.hpp);
+// read back: each record's members come from its description (json_output/source_key_types.hpp);
 // the engine of core/json_read gives both forms and every failure text. Here are the names, the
 // forms of several kinds and the source identities.
 
 #include "core/json_read/row_reader.hpp"
 #include "design/json_input/described_rows.hpp"
-#include "design/json_output/source_key_fields.hpp"
 #include "design/json_output/source_key_types.hpp"
-
-namespace norvex::core::json_read {
-
-template <>
-struct JsonEnum<design::json_output::SchematicObjectKind> {
-  static constexpr std::span<const std::string_view> names = design::json_output::kSchematicObjectKindNames;
-};
-template <>
-struct JsonEnum<design::json_output::SystemObjectKind> {
-  static constexpr std::span<const std::string_view> names = design::json_output::kSystemObjectKindNames;
-};
-template <>
-struct JsonEnum<design::json_output::SourceBindingStatus> {
-  static constexpr std::span<const std::string_view> names = design::json_output::kSourceBindingStatusNames;
-};
-
-template <>
-struct JsonUntagged<design::json_output::OwnedSourceLocator> {
-  static constexpr std::string_view name = "OwnedSourceLocator";
-};
-
-template <>
-struct JsonUntagged<design::json_output::CompiledSourceKey> {
-  static constexpr std::string_view name = "CompiledSourceKey";
-};
-
-template <>
-struct JsonUntagged<design::json_output::InstanceBinding> {
-  static constexpr std::string_view name = "InstanceBinding";
-};
-template <>
-struct JsonUntagged<design::json_output::NetBinding> {
-  static constexpr std::string_view name = "NetBinding";
-};
-template <>
-struct JsonUntagged<design::json_output::ChildBinding> {
-  static constexpr std::string_view name = "ChildBinding";
-};
-
-}  // namespace norvex::core::json_read
 
 namespace norvex::design::json_input {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 // The writers of the members of the design b0 document that are records of their own: each as
-// design_b0_member_fields.hpp lists its members, and the lookup indexes.
+// design_b0_member_types.hpp lists its members, and the lookup indexes.
 // The writers alone; the types are in design_b0_member_types.hpp, which a user that only builds or
 // reads them includes instead.
 
@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "core/json.hpp"
-#include "design/json_output/design_b0_member_fields.hpp"
 #include "design/json_output/design_b0_member_types.hpp"
 #include "design/json_output/json_members.hpp"
 #include "design/json_output/json_sinks.hpp"

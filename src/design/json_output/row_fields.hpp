@@ -12,6 +12,7 @@
 // The name is the one a reader's failure texts give the row ("struct R with 3 elements").
 // Types and constant builders only: no writer or reader is parsed by an includer.
 
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -111,6 +112,23 @@ template <class... Lists>
 constexpr auto row_fields_from(std::string_view name, Lists... lists) {
   return std::apply([&](auto... fields) { return row_fields(name, fields...); }, std::tuple_cat(lists...));
 }
+
+// The name of an enumeration's value among its names in value order; a value past them has the
+// last name.
+template <class Enum, std::size_t N>
+constexpr std::string_view enum_name(Enum value, const std::string_view (&names)[N]) {
+  const auto index = static_cast<std::size_t>(value);
+  return names[index < N ? index : N - 1];
+}
+
+// An enumeration written and read as the name of its value: `value_names(RowOf<E>)` gives its
+// names in value order.
+template <class E>
+concept NamedEnum = requires { value_names(RowOf<E>{}); };
+// A value of several forms, told apart by their members: `forms_name(RowOf<V>)` is the name a
+// reader's failure gives it when no form reads.
+template <class V>
+concept NamedForms = requires { forms_name(RowOf<V>{}); };
 
 template <class Row>
 concept DescribedRow = requires { describe(RowOf<Row>{}); };

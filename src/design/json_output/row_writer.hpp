@@ -46,6 +46,12 @@ inline constexpr bool is_name_map<core::SortedNameMap<T>> = true;
 template <class Sink, DescribedRow Row>
 bool write_json(Sink& sink, const Row& row);
 
+// An enumeration by the name of its value.
+template <class Sink, NamedEnum E>
+bool write_json(Sink& sink, E value) {
+  return write_string(sink, enum_name(value, value_names(RowOf<E>{})));
+}
+
 // One value by its type; an optional inside a member is null when absent, a variant is the form
 // it holds.
 template <class Sink, class T>

@@ -2,7 +2,7 @@
 
 // The writers of the small values every design product points back into the sources with:
 // source keys, locators, binding statuses, observed bindings, issue ends and graph source
-// identities. The records are written as source_key_fields.hpp lists their members; here are
+// identities. The records are written as source_key_types.hpp lists their members; here are
 // the names, the forms of several kinds and the source identities. The types are in
 // source_key_types.hpp, which a user that only builds or reads them includes instead.
 
@@ -16,23 +16,10 @@
 
 #include "design/json_output/json_members.hpp"
 #include "design/json_output/row_writer.hpp"
-#include "design/json_output/source_key_fields.hpp"
 #include "design/json_output/source_key_types.hpp"
 
 namespace norvex::design::json_output {
 
-template <class Sink>
-bool write_json(Sink& sink, SchematicObjectKind kind) {
-  return write_string(sink, schematic_object_kind_name(kind));
-}
-template <class Sink>
-bool write_json(Sink& sink, SystemObjectKind kind) {
-  return write_string(sink, enum_name(kind, kSystemObjectKindNames));
-}
-template <class Sink>
-bool write_json(Sink& sink, SourceBindingStatus status) {
-  return write_string(sink, enum_name(status, kSourceBindingStatusNames));
-}
 
 // A value of several forms: the form it holds.
 template <class Sink, class... Forms>

@@ -1,7 +1,7 @@
 #pragma once
 
 // The writer of the members of the compiled view c0 (and of the ones the compilation c0 shares
-// with it): each record as view_member_fields.hpp lists its members; here are the names. The
+// with it): each record as view_member_types.hpp lists its members; here are the names. The
 // types are in view_member_types.hpp, which a user that only builds or reads them includes
 // instead.
 
@@ -11,19 +11,10 @@
 #include "design/json_output/row_writer.hpp"
 #include "design/json_output/source_keys.hpp"
 #include "design/json_output/system_source.hpp"
-#include "design/json_output/view_member_fields.hpp"
 #include "design/json_output/view_member_types.hpp"
 
 namespace norvex::design::json_output {
 
-template <class Sink>
-bool write_json(Sink& sink, SourceFieldName field) {
-  return write_string(sink, enum_name(field, kSourceFieldNames));
-}
-template <class Sink>
-bool write_json(Sink& sink, NamingOriginKind kind) {
-  return write_string(sink, enum_name(kind, kNamingOriginKindNames));
-}
 
 // The compile options of any record holding them under their names, into an open object (the
 // compiled design's options add their own members after them).

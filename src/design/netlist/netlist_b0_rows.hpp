@@ -1,9 +1,10 @@
 #pragma once
 
-// The netlist b0 document: components with their source pages and parameters, and nets with
-// their terminals, graphical members, aliases, endpoints and hierarchy paths. Every member is
-// always written; an absent value is null. Measured on a NetlistByteCounter and written into a
-// buffer of the counted size by the same writer.
+// The writer of the netlist b0 document (its types are in netlist_b0_types.hpp): components with
+// their source pages and parameters, and nets with their terminals, graphical members, aliases,
+// endpoints and hierarchy paths, each row as its description below lists its members. Every
+// member is always written; an absent value is null. Measured on a NetlistByteCounter and
+// written into a buffer of the counted size by the same writer.
 
 #include <cstdint>
 #include <optional>
@@ -11,66 +12,12 @@
 #include <string_view>
 #include <vector>
 
-#include "design/design_model/compiled_design.hpp"
-#include "design/design_model/netlist_model.hpp"
 #include "design/json_output/json_members.hpp"
 #include "design/json_output/row_fields.hpp"
 #include "design/json_output/row_writer.hpp"
-#include "design/netlist/netlist_contract.hpp"
+#include "design/netlist/netlist_b0_types.hpp"
 
 namespace norvex::design::json_output {
-
-inline constexpr std::string_view kNetlistB0Schema = netlist::kNetlistSchema;
-
-// The rows the netlist b0 shares with the compiled design's netlist, under their names there.
-using compiled_design::netlist_pin_type_name;
-using compiled_design::NetlistComponent;
-using compiled_design::NetlistGraphical;
-using compiled_design::NetlistGraphicalPin;
-using compiled_design::NetlistHierarchyLevel;
-using compiled_design::NetlistPinType;
-using compiled_design::NetlistTerminal;
-// The page a row comes from: {"physical_document_id", "source_sheet_file"}, each null when absent.
-using SourcePage = compiled_design::NetlistSourcePage;
-// A location in the source's own units: {"x", "y", "units": "norvex_coord"}.
-using ConnectionPoint = compiled_design::ConnectionPoint;
-
-// One endpoint as the netlist b0 document gives it: its identity texts always, the pin facts
-// each null when absent.
-struct NetlistEndpoint {
-  std::string endpoint_id;
-  std::string role;
-  std::string element_id;
-  std::string object_id;
-  std::string name;
-  std::optional<SourcePage> source_page;
-  std::optional<std::string> component_id;
-  std::optional<std::string> designator;
-  std::optional<std::string> pin;
-  std::optional<std::string> pin_name;
-  std::optional<NetlistPinType> pin_type;
-  std::optional<ConnectionPoint> connection_point;
-  bool operator==(const NetlistEndpoint&) const = default;
-};
-
-struct NetlistNet {
-  std::string uid;
-  std::string name;
-  bool auto_named = false;
-  std::vector<SourcePage> source_pages;
-  std::vector<NetlistTerminal> terminals;
-  NetlistGraphical graphical;
-  std::vector<std::string> aliases;
-  std::vector<NetlistEndpoint> endpoints;
-  std::vector<compiled_design::NetlistHierarchyPath> hierarchy_paths;
-  bool operator==(const NetlistNet&) const = default;
-};
-
-struct NetlistB0 {
-  std::vector<NetlistComponent> components;
-  std::vector<NetlistNet> nets;
-  bool operator==(const NetlistB0&) const = default;
-};
 
 template <class Sink>
 bool write_json(Sink& sink, NetlistPinType type) {

@@ -2,15 +2,14 @@
 
 // How the compiled schematic graph and its physical page metadata are read back from the
 // two-element array [graph, [page metadata rows]] its writer makes: every member of the graph's
-// description (graph_a0_fields.hpp) required, the three header members only with their own
-// texts, unknown and repeated members refused, each row list by its row's reader.
+// description (compiled_schematic_graph.hpp) required, the three header members only with their
+// own texts, unknown and repeated members refused, each row list by its row's reader.
 
 #include <utility>
 #include <vector>
 
 #include "core/json_read/row_reader.hpp"
 #include "design/compiled_graph/compiled_schematic_graph.hpp"
-#include "design/compiled_graph/graph_a0_fields.hpp"
 #include "design/json_input/graph_row_readers.hpp"
 
 namespace norvex::design::compiled_graph::projection_parts {
