@@ -4,7 +4,8 @@
 // locators, binding statuses, observed bindings, issue ends and graph source identities, with
 // their JSON forms. A value of several forms carries no tag of its own: its form shows in its
 // literal "kind" or "status" member and its member set.
-// The types alone, for the stages that build and read them; source_keys.hpp writes them.
+// The types and the members of their JSON forms, for the stages that build and read them;
+// source_keys.hpp writes them and json_input/source_key_readers.hpp reads them.
 
 #include <cstdint>
 #include <string>
@@ -16,6 +17,7 @@
 #include "core/json_number.hpp"
 #include "core/sorted_name_map.hpp"
 #include "schematic/paint_ir/paint_ir.hpp"
+#include "design/json_output/row_fields.hpp"
 
 namespace norvex::design::json_output {
 
@@ -32,13 +34,6 @@ enum class SourceBindingStatus : std::uint8_t { Exact, Partial, Unresolved, Ambi
 inline constexpr std::string_view kSourceBindingStatusNames[] = {"exact", "partial", "unresolved", "ambiguous",
                                                                  "not_applicable"};
 
-// The name of an enumeration value from its table; an index past the table gives the last name
-// (no value is ever outside its table).
-template <class Enum, std::size_t N>
-std::string_view enum_name(Enum value, const std::string_view (&names)[N]) {
-  const auto index = static_cast<std::size_t>(value);
-  return names[index < N ? index : N - 1];
-}
 inline std::string_view schematic_object_kind_name(SchematicObjectKind kind) {
   return enum_name(kind, kSchematicObjectKindNames);
 }
@@ -168,5 +163,107 @@ struct QueryIssue {
 using GraphSourceIdentityValue = std::variant<std::string, std::int64_t, core::JsonNumber, bool, std::vector<core::JsonValue>>;
 // Written in ascending byte order of the names.
 using GraphSourceIdentity = core::SortedNameMap<GraphSourceIdentityValue>;
+
+// ---- The members of the JSON form of each record, in their order (row_fields.hpp)
+
+constexpr auto describe(RowOf<PersistedUidLocator>) {
+  using R = PersistedUidLocator;
+  return row_fields("PersistedUidLocator", constant("kind", "persisted_uid"),
+                    nullable("owner_source_key", &R::owner_source_key, "NullableSourceKey"),
+                    field("record_kind", &R::record_kind), field("unique_id", &R::unique_id));
+}
+constexpr auto describe(RowOf<SourceOrdinalLocator>) {
+  using R = SourceOrdinalLocator;
+  return row_fields("SourceOrdinalLocator", constant("kind", "source_ordinal"),
+                    nullable("owner_source_key", &R::owner_source_key, "NullableSourceKey"),
+                    field("record_kind", &R::record_kind), field("source_ordinal", &R::source_ordinal));
+}
+
+constexpr auto describe(RowOf<SchematicSourceKey>) {
+  using R = SchematicSourceKey;
+  return row_fields("SchematicSourceKey", constant("kind", "schematic"), field("document_path", &R::document_path),
+                    field("locator", &R::locator));
+}
+constexpr auto describe(RowOf<SystemSourceKey>) {
+  using R = SystemSourceKey;
+  return row_fields("SystemSourceKey", constant("kind", "system"), field("document_path", &R::document_path),
+                    field("object_kind", &R::object_kind), field("owner_path", &R::owner_path));
+}
+constexpr auto describe(RowOf<SystemDrawingSourceKey>) {
+  using R = SystemDrawingSourceKey;
+  return row_fields("SystemDrawingSourceKey", constant("kind", "system_drawing"),
+                    field("document_path", &R::document_path), field("page_member", &R::page_member),
+                    field("item_id", &R::item_id));
+}
+
+// {"status", "reason"}: the statuses without a target.
+constexpr auto describe(RowOf<Unresolved>) {
+  return row_fields("Unresolved", constant("status", "unresolved"), field("reason", &Unresolved::reason));
+}
+constexpr auto describe(RowOf<Ambiguous>) {
+  return row_fields("Ambiguous", constant("status", "ambiguous"), field("reason", &Ambiguous::reason));
+}
+constexpr auto describe(RowOf<NotApplicable>) {
+  return row_fields("NotApplicable", constant("status", "not_applicable"), field("reason", &NotApplicable::reason));
+}
+constexpr auto describe(RowOf<ExactInstance>) {
+  return row_fields("ExactInstance", constant("status", "exact"), field("instance_ref", &ExactInstance::instance_ref));
+}
+constexpr auto describe(RowOf<ExactNet>) {
+  return row_fields("ExactNet", constant("status", "exact"), field("net_ref", &ExactNet::net_ref));
+}
+constexpr auto describe(RowOf<ChildTerminalTarget>) {
+  using R = ChildTerminalTarget;
+  return row_fields("ChildTerminalTarget", field("instance_path", &R::instance_path),
+                    field("terminal_ref", &R::terminal_ref));
+}
+constexpr auto describe(RowOf<ExactChildTerminal>) {
+  return row_fields("ExactChildTerminal", constant("status", "exact"), field("target", &ExactChildTerminal::target));
+}
+
+constexpr auto describe(RowOf<ObservedExact>) {
+  return row_fields("ObservedExact", constant("status", "exact"), field("source_key", &ObservedExact::source_key));
+}
+// The two misses share their members and differ in their status.
+constexpr auto observed_miss_fields(std::string_view name, std::string_view status) {
+  using R = ObservedMiss;
+  return row_fields(name, constant("status", status), field("document_path", &R::document_path),
+                    field("record_kind", &R::record_kind),
+                    nullable("observed_unique_id", &R::observed_unique_id),
+                    field("reason", &R::reason));
+}
+constexpr auto describe(RowOf<ObservedUnavailable>) {
+  return observed_miss_fields("ObservedUnavailable", "unavailable");
+}
+constexpr auto describe(RowOf<ObservedAmbiguous>) { return observed_miss_fields("ObservedAmbiguous", "ambiguous"); }
+
+constexpr auto describe(RowOf<SourceOccurrence>) {
+  using R = SourceOccurrence;
+  return row_fields("SourceOccurrence", field("instance_path", &R::instance_path), field("source_key", &R::source_key));
+}
+constexpr auto describe(RowOf<NetOccurrence>) {
+  using R = NetOccurrence;
+  return row_fields("NetOccurrence", field("instance_path", &R::instance_path), field("net_ref", &R::net_ref));
+}
+
+constexpr auto describe(RowOf<LocalIssue>) {
+  using R = LocalIssue;
+  return row_fields("LocalIssue", omitted("source_key", &R::source_key), field("reason", &R::reason));
+}
+constexpr auto describe(RowOf<QueryIssue>) {
+  using R = QueryIssue;
+  return row_fields("QueryIssue", omitted("source", &R::source), omitted("target", &R::target),
+                    omitted("page_ref", &R::page_ref), field("reason", &R::reason));
+}
+
+// The names of the enumerations and of the values of several forms.
+constexpr const auto& value_names(RowOf<SchematicObjectKind>) { return kSchematicObjectKindNames; }
+constexpr const auto& value_names(RowOf<SystemObjectKind>) { return kSystemObjectKindNames; }
+constexpr const auto& value_names(RowOf<SourceBindingStatus>) { return kSourceBindingStatusNames; }
+constexpr std::string_view forms_name(RowOf<OwnedSourceLocator>) { return "OwnedSourceLocator"; }
+constexpr std::string_view forms_name(RowOf<CompiledSourceKey>) { return "CompiledSourceKey"; }
+constexpr std::string_view forms_name(RowOf<InstanceBinding>) { return "InstanceBinding"; }
+constexpr std::string_view forms_name(RowOf<NetBinding>) { return "NetBinding"; }
+constexpr std::string_view forms_name(RowOf<ChildBinding>) { return "ChildBinding"; }
 
 }  // namespace norvex::design::json_output

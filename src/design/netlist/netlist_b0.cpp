@@ -14,6 +14,7 @@
 #include "core/unicode_text.hpp"
 #include "design/budget.hpp"
 #include "design/json_output/json_sinks.hpp"
+#include "design/netlist/netlist_b0_rows.hpp"
 #include "design/seeded_hash.hpp"
 #include "platform/fallible_alloc.hpp"
 #include "platform/forward_error.hpp"

@@ -5,7 +5,7 @@
 
 #include "design/design_model/netlist_model.hpp"
 #include "design/design_error.hpp"
-#include "design/netlist/netlist_b0_rows.hpp"
+#include "design/netlist/netlist_b0_types.hpp"
 #include "design/project/design_limits.hpp"
 
 namespace norvex::design::netlist {

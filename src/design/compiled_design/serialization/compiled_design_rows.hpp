@@ -11,6 +11,8 @@
 #include "design/design_model/compiled_design.hpp"
 #include "design/compiled_design/component_parameters.hpp"
 #include "design/json_output/json_members.hpp"
+#include "design/json_output/row_fields.hpp"
+#include "design/json_output/row_writer.hpp"
 #include "design/netlist/netlist_b0_rows.hpp"
 #include "design/json_output/view_members.hpp"
 
@@ -28,146 +30,152 @@ using compiled_design::CompiledSheetSymbolRow;
 using compiled_design::ComponentParameter;
 
 template <class Sink>
-bool write_connection_point_field(JsonObjectOut<Sink>& o, const std::optional<ConnectionPoint>& point) {
-  return point ? o.field("connection_point", *point) : (o.key("connection_point") && write_null(o.sink()));
-}
-
-template <class Sink>
 bool write_diagnostics_field(JsonObjectOut<Sink>& o, const std::vector<DesignDiagnostic>& diagnostics) {
   return o.key("diagnostics") && write_diagnostics(o.sink(), diagnostics);
 }
 
-template <class Sink>
-bool write_json(Sink& sink, const CompiledLogicalDocumentRow& r) {
-  JsonObjectOut<Sink> o(sink);
-  return o.open() && o.str("id", r.id) && o.str("source_path", r.source_path) && o.str("file_name", r.file_name) &&
-         o.integer("ordinal", r.ordinal) && o.boolean("is_top_level_candidate", r.is_top_level_candidate) &&
-         o.str_array("sheet_symbol_ids", r.sheet_symbol_ids) &&
-         o.str_array("parent_sheet_symbol_ids", r.parent_sheet_symbol_ids) &&
-         o.integer("component_source_count", r.component_source_count) &&
-         o.integer("local_net_count", r.local_net_count) && write_diagnostics_field(o, r.diagnostics) && o.close();
-}
-
-template <class Sink>
-bool write_json(Sink& sink, const CompiledPhysicalDocumentRow& r) {
-  JsonObjectOut<Sink> o(sink);
-  return o.open() && o.str("id", r.id) && o.str("logical_document_id", r.logical_document_id) &&
-         o.str("source_path", r.source_path) && o.str("file_name", r.file_name) && o.integer("ordinal", r.ordinal) &&
-         o.str("physical_instance_path", r.physical_instance_path) &&
-         o.str("physical_instance_unique_id", r.physical_instance_unique_id) &&
-         o.integer("channel_index", r.channel_index) && o.nullable_str("channel_prefix", r.channel_prefix) &&
-         o.nullable_str("channel_alpha", r.channel_alpha) && o.str("room_name", r.room_name) &&
-         o.nullable_str("parent_id", r.parent_id) && o.nullable_str("parent_sheet_symbol_id", r.parent_sheet_symbol_id) &&
-         o.str_array("child_ids", r.child_ids) && o.str_array("component_ids", r.component_ids) &&
-         o.nullable_str("sheet_number", r.sheet_number) && o.nullable_str("document_number", r.document_number) &&
-         o.str("physical_room_name", r.physical_room_name) && write_diagnostics_field(o, r.diagnostics) && o.close();
-}
-
-template <class Sink>
-bool write_json(Sink& sink, const CompiledSheetSymbolRow& r) {
-  JsonObjectOut<Sink> o(sink);
-  return o.open() && o.str("id", r.id) && o.str("logical_document_id", r.logical_document_id) &&
-         o.str("source_object_id", r.source_object_id) && o.str("designator", r.designator) &&
-         o.str("child_filename", r.child_filename) &&
-         o.nullable_str("child_logical_document_id", r.child_logical_document_id) &&
-         o.nullable_str("child_source_path", r.child_source_path) && o.str("child_match_kind", r.child_match_kind) &&
-         o.str_array("child_candidate_logical_document_ids", r.child_candidate_logical_document_ids) &&
-         o.str_array("child_physical_document_ids", r.child_physical_document_ids) && o.boolean("is_repeat", r.is_repeat) &&
-         o.nullable_str("repeat_prefix", r.repeat_prefix) && o.nullable_i64("repeat_start", r.repeat_start) &&
-         o.nullable_i64("repeat_end", r.repeat_end) && o.integer("entry_count", r.entry_count) &&
-         write_diagnostics_field(o, r.diagnostics) && o.close();
-}
-
-template <class Sink>
-bool write_json(Sink& sink, const CompiledPhysicalSheetSymbolRow& r) {
-  JsonObjectOut<Sink> o(sink);
-  return o.open() && o.str("id", r.id) && o.str("logical_sheet_symbol_id", r.logical_sheet_symbol_id) &&
-         o.str("owner_logical_document_id", r.owner_logical_document_id) &&
-         o.str("owner_physical_document_id", r.owner_physical_document_id) &&
-         o.str("source_object_id", r.source_object_id) && o.str("logical_designator", r.logical_designator) &&
-         o.str("physical_designator", r.physical_designator) &&
-         o.str("sheet_symbol_file_name", r.sheet_symbol_file_name) &&
-         o.nullable_str("child_logical_document_id", r.child_logical_document_id) &&
-         o.nullable_str("child_source_path", r.child_source_path) &&
-         o.str("child_physical_document_id", r.child_physical_document_id) &&
-         o.str("child_physical_instance_path", r.child_physical_instance_path) &&
-         o.str("child_physical_instance_unique_id", r.child_physical_instance_unique_id) &&
-         o.integer("child_channel_index", r.child_channel_index) && o.integer("entry_count", r.entry_count) && o.close();
-}
-
 // A component's "parameters": one member per name, at its first place with its last value. The
-// de-duplication is done in each pass and released at once; its failure fails the pass.
+// de-duplication is done in each pass, before the key, and released at once; its failure fails
+// the pass.
 template <class Sink>
-bool write_parameters_field(JsonObjectOut<Sink>& o, std::span<const ComponentParameter> parameters) {
+bool write_parameters_field(JsonObjectOut<Sink>& o, std::string_view name,
+                            std::span<const ComponentParameter> parameters) {
   auto pairs = compiled_design::dedupe_component_parameters(parameters);
   if (!pairs) return o.sink().fail(pairs.error());
-  if (!o.key("parameters")) return false;
+  if (!o.key(name)) return false;
   JsonObjectOut<Sink> object(o.sink());
   if (!object.open(pairs->empty())) return false;
-  for (const auto& [name, value] : *pairs) {
-    if (!object.str(name, value)) return false;
+  for (const auto& [key, value] : *pairs) {
+    if (!object.str(key, value)) return false;
   }
   return object.close();
 }
 
-template <class Sink>
-bool write_json(Sink& sink, const CompiledComponentRow& r) {
-  JsonObjectOut<Sink> o(sink);
-  return o.open() && o.str("id", r.id) && o.str("logical_document_id", r.logical_document_id) &&
-         o.str("physical_document_id", r.physical_document_id) && o.str("source_object_id", r.source_object_id) &&
-         o.str("source_unique_id_path", r.source_unique_id_path) && o.str("logical_designator", r.logical_designator) &&
-         o.str("physical_designator", r.physical_designator) && o.str("display_designator", r.display_designator) &&
-         o.str("lib_reference", r.lib_reference) && o.str("design_item_id", r.design_item_id) &&
-         o.str("footprint", r.footprint) && o.str("component_kind", r.component_kind) &&
-         o.integer("component_kind_value", r.component_kind_value) &&
-         o.boolean("include_in_netlist", r.include_in_netlist) && o.boolean("exclude_from_bom", r.exclude_from_bom) &&
-         o.str("value", r.value) && o.str("description", r.description) && write_parameters_field(o, r.parameters) &&
-         o.integer("pin_count", r.pin_count) && o.integer("all_pin_count", r.all_pin_count) &&
-         o.integer("part_count", r.part_count) && o.integer("current_part_id", r.current_part_id) &&
-         o.str("annotation_state", r.annotation_state) && o.boolean("annotation_locked", r.annotation_locked) &&
-         write_diagnostics_field(o, r.diagnostics) && o.close();
+// ---- The members of each row in their JSON order; members a row holds for the stages and the
+// compiled design model does not write are not listed.
+
+constexpr auto describe(RowOf<CompiledLogicalDocumentRow>) {
+  using R = CompiledLogicalDocumentRow;
+  return row_fields("CompiledLogicalDocumentRow", field("id", &R::id), field("source_path", &R::source_path),
+                    field("file_name", &R::file_name), field("ordinal", &R::ordinal),
+                    field("is_top_level_candidate", &R::is_top_level_candidate),
+                    field("sheet_symbol_ids", &R::sheet_symbol_ids),
+                    field("parent_sheet_symbol_ids", &R::parent_sheet_symbol_ids),
+                    field("component_source_count", &R::component_source_count),
+                    field("local_net_count", &R::local_net_count), field("diagnostics", &R::diagnostics));
 }
 
-template <class Sink>
-bool write_json(Sink& sink, const CompiledNetTerminal& t) {
-  JsonObjectOut<Sink> o(sink);
-  return o.open() && o.str("id", t.id) && o.str("designator", t.designator) && o.str("pin", t.pin) &&
-         o.str("pin_name", t.pin_name) && o.str("pin_type", t.pin_type) && o.close();
+constexpr auto describe(RowOf<CompiledPhysicalDocumentRow>) {
+  using R = CompiledPhysicalDocumentRow;
+  return row_fields("CompiledPhysicalDocumentRow", field("id", &R::id),
+                    field("logical_document_id", &R::logical_document_id), field("source_path", &R::source_path),
+                    field("file_name", &R::file_name), field("ordinal", &R::ordinal),
+                    field("physical_instance_path", &R::physical_instance_path),
+                    field("physical_instance_unique_id", &R::physical_instance_unique_id),
+                    field("channel_index", &R::channel_index), nullable("channel_prefix", &R::channel_prefix),
+                    nullable("channel_alpha", &R::channel_alpha), field("room_name", &R::room_name),
+                    nullable("parent_id", &R::parent_id),
+                    nullable("parent_sheet_symbol_id", &R::parent_sheet_symbol_id),
+                    field("child_ids", &R::child_ids), field("component_ids", &R::component_ids),
+                    nullable("sheet_number", &R::sheet_number), nullable("document_number", &R::document_number),
+                    field("physical_room_name", &R::physical_room_name), field("diagnostics", &R::diagnostics));
 }
 
-template <class Sink>
-bool write_json(Sink& sink, const CompiledNetEndpoint& e) {
-  JsonObjectOut<Sink> o(sink);
-  return o.open() && o.str("id", e.id) && o.str("role", e.role) && o.str("element_id", e.element_id) &&
-         o.str("object_id", e.object_id) && o.str("name", e.name) && o.str("parent_id", e.parent_id) &&
-         o.str("designator", e.designator) && o.str("pin", e.pin) && o.str("pin_name", e.pin_name) &&
-         write_connection_point_field(o, e.connection_point) && o.close();
+constexpr auto describe(RowOf<CompiledSheetSymbolRow>) {
+  using R = CompiledSheetSymbolRow;
+  return row_fields("CompiledSheetSymbolRow", field("id", &R::id),
+                    field("logical_document_id", &R::logical_document_id),
+                    field("source_object_id", &R::source_object_id), field("designator", &R::designator),
+                    field("child_filename", &R::child_filename),
+                    nullable("child_logical_document_id", &R::child_logical_document_id),
+                    nullable("child_source_path", &R::child_source_path),
+                    field("child_match_kind", &R::child_match_kind),
+                    field("child_candidate_logical_document_ids", &R::child_candidate_logical_document_ids),
+                    field("child_physical_document_ids", &R::child_physical_document_ids),
+                    field("is_repeat", &R::is_repeat), nullable("repeat_prefix", &R::repeat_prefix),
+                    nullable("repeat_start", &R::repeat_start), nullable("repeat_end", &R::repeat_end),
+                    field("entry_count", &R::entry_count), field("diagnostics", &R::diagnostics));
 }
 
-template <class Sink>
-bool write_json(Sink& sink, const CompiledNetItem& i) {
-  JsonObjectOut<Sink> o(sink);
-  return o.open() && o.str("id", i.id) && o.str("kind", i.kind) && o.str("name", i.name) &&
-         o.str("parent_id", i.parent_id) && o.str("element_id", i.element_id) && o.str("object_id", i.object_id) &&
-         o.str("designator", i.designator) && o.str("pin", i.pin) && o.str("pin_name", i.pin_name) &&
-         o.str("physical_document_id", i.physical_document_id) && write_connection_point_field(o, i.connection_point) &&
-         o.boolean("removed", i.removed) && o.boolean("inferred_from_harness", i.inferred_from_harness) && o.close();
+constexpr auto describe(RowOf<CompiledPhysicalSheetSymbolRow>) {
+  using R = CompiledPhysicalSheetSymbolRow;
+  return row_fields("CompiledPhysicalSheetSymbolRow", field("id", &R::id),
+                    field("logical_sheet_symbol_id", &R::logical_sheet_symbol_id),
+                    field("owner_logical_document_id", &R::owner_logical_document_id),
+                    field("owner_physical_document_id", &R::owner_physical_document_id),
+                    field("source_object_id", &R::source_object_id),
+                    field("logical_designator", &R::logical_designator),
+                    field("physical_designator", &R::physical_designator),
+                    field("sheet_symbol_file_name", &R::sheet_symbol_file_name),
+                    nullable("child_logical_document_id", &R::child_logical_document_id),
+                    nullable("child_source_path", &R::child_source_path),
+                    field("child_physical_document_id", &R::child_physical_document_id),
+                    field("child_physical_instance_path", &R::child_physical_instance_path),
+                    field("child_physical_instance_unique_id", &R::child_physical_instance_unique_id),
+                    field("child_channel_index", &R::child_channel_index), field("entry_count", &R::entry_count));
 }
 
-template <class Sink>
-bool write_json(Sink& sink, const CompiledNetRow& n) {
-  JsonObjectOut<Sink> o(sink);
-  return o.open() && o.str("id", n.id) && o.str("name", n.name) && o.nullable_str("original_name", n.original_name) &&
-         o.nullable_str("override_name", n.override_name) && o.str("scope", n.scope) &&
-         o.nullable_str("logical_document_id", n.logical_document_id) &&
-         o.str_array("physical_document_ids", n.physical_document_ids) && o.boolean("auto_named", n.auto_named) &&
-         o.boolean("single_pin", n.single_pin) && o.str_array("aliases", n.aliases) &&
-         o.str_array("terminal_ids", n.terminal_ids) && o.list("terminals", n.terminals) &&
-         o.str_array("endpoint_ids", n.endpoint_ids) && o.list("endpoints", n.endpoints) &&
-         o.str_array("item_ids", n.item_ids) && o.list("items", n.items) &&
-         o.str_array("source_net_ids", n.source_net_ids) && o.str("parent_net_id", n.parent_net_id) &&
-         o.str("child_net_id", n.child_net_id) && o.str_array("link_ids", n.link_ids) &&
-         write_diagnostics_field(o, n.diagnostics) && o.close();
+constexpr auto describe(RowOf<CompiledComponentRow>) {
+  using R = CompiledComponentRow;
+  constexpr auto parameters = [](auto& o, std::string_view name, const R& r) {
+    return write_parameters_field(o, name, r.parameters);
+  };
+  return row_fields("CompiledComponentRow", field("id", &R::id), field("logical_document_id", &R::logical_document_id),
+                    field("physical_document_id", &R::physical_document_id),
+                    field("source_object_id", &R::source_object_id),
+                    field("source_unique_id_path", &R::source_unique_id_path),
+                    field("logical_designator", &R::logical_designator),
+                    field("physical_designator", &R::physical_designator),
+                    field("display_designator", &R::display_designator), field("lib_reference", &R::lib_reference),
+                    field("design_item_id", &R::design_item_id), field("footprint", &R::footprint),
+                    field("component_kind", &R::component_kind),
+                    field("component_kind_value", &R::component_kind_value),
+                    field("include_in_netlist", &R::include_in_netlist),
+                    field("exclude_from_bom", &R::exclude_from_bom), field("value", &R::value),
+                    field("description", &R::description), computed<R>("parameters", parameters),
+                    field("pin_count", &R::pin_count), field("all_pin_count", &R::all_pin_count),
+                    field("part_count", &R::part_count), field("current_part_id", &R::current_part_id),
+                    field("annotation_state", &R::annotation_state),
+                    field("annotation_locked", &R::annotation_locked), field("diagnostics", &R::diagnostics));
+}
+
+constexpr auto describe(RowOf<CompiledNetTerminal>) {
+  using R = CompiledNetTerminal;
+  return row_fields("CompiledNetTerminal", field("id", &R::id), field("designator", &R::designator),
+                    field("pin", &R::pin), field("pin_name", &R::pin_name), field("pin_type", &R::pin_type));
+}
+
+constexpr auto describe(RowOf<CompiledNetEndpoint>) {
+  using R = CompiledNetEndpoint;
+  return row_fields("CompiledNetEndpoint", field("id", &R::id), field("role", &R::role),
+                    field("element_id", &R::element_id), field("object_id", &R::object_id), field("name", &R::name),
+                    field("parent_id", &R::parent_id), field("designator", &R::designator), field("pin", &R::pin),
+                    field("pin_name", &R::pin_name), nullable("connection_point", &R::connection_point));
+}
+
+constexpr auto describe(RowOf<CompiledNetItem>) {
+  using R = CompiledNetItem;
+  return row_fields("CompiledNetItem", field("id", &R::id), field("kind", &R::kind), field("name", &R::name),
+                    field("parent_id", &R::parent_id), field("element_id", &R::element_id),
+                    field("object_id", &R::object_id), field("designator", &R::designator), field("pin", &R::pin),
+                    field("pin_name", &R::pin_name), field("physical_document_id", &R::physical_document_id),
+                    nullable("connection_point", &R::connection_point), field("removed", &R::removed),
+                    field("inferred_from_harness", &R::inferred_from_harness));
+}
+
+constexpr auto describe(RowOf<CompiledNetRow>) {
+  using R = CompiledNetRow;
+  return row_fields("CompiledNetRow", field("id", &R::id), field("name", &R::name),
+                    nullable("original_name", &R::original_name), nullable("override_name", &R::override_name),
+                    field("scope", &R::scope), nullable("logical_document_id", &R::logical_document_id),
+                    field("physical_document_ids", &R::physical_document_ids), field("auto_named", &R::auto_named),
+                    field("single_pin", &R::single_pin), field("aliases", &R::aliases),
+                    field("terminal_ids", &R::terminal_ids), field("terminals", &R::terminals),
+                    field("endpoint_ids", &R::endpoint_ids), field("endpoints", &R::endpoints),
+                    field("item_ids", &R::item_ids), field("items", &R::items),
+                    field("source_net_ids", &R::source_net_ids), field("parent_net_id", &R::parent_net_id),
+                    field("child_net_id", &R::child_net_id), field("link_ids", &R::link_ids),
+                    field("diagnostics", &R::diagnostics));
 }
 
 // The options a compile ran with: the compile-option members, where each came from, and the
@@ -188,14 +196,17 @@ bool write_project_options_object(Sink& sink, const compiled_design::CompiledDes
 }
 
 // The annotation state in its declared order, the path null when absent.
+constexpr auto describe(RowOf<annotation::AnnotationState>) {
+  using R = annotation::AnnotationState;
+  return row_fields("AnnotationState", field("status", &R::status), nullable("path", &R::path),
+                    field("designator_record_count", &R::designator_record_count),
+                    field("sheet_number_record_count", &R::sheet_number_record_count),
+                    field("net_name_override_count", &R::net_name_override_count),
+                    field("diagnostics", &R::diagnostics));
+}
 template <class Sink>
 bool write_annotation_state_object(Sink& sink, const annotation::AnnotationState& a) {
-  JsonObjectOut<Sink> o(sink);
-  return o.open() && o.str("status", a.status) && o.nullable_str("path", a.path) &&
-         o.integer("designator_record_count", a.designator_record_count) &&
-         o.integer("sheet_number_record_count", a.sheet_number_record_count) &&
-         o.integer("net_name_override_count", a.net_name_override_count) && write_diagnostics_field(o, a.diagnostics) &&
-         o.close();
+  return write_json(sink, a);
 }
 
 // "source_path": the text or null.

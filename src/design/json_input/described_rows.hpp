@@ -1,0 +1,127 @@
+#pragma once
+
+// The one reader of every described row (json_output/row_fields.hpp): the row's member names and
+// optional members come from its description, and each member is read by its type (through
+// core::json_read::read_value), a left-out member as present-if-there, a null-when-absent one as
+// its kind or null (else the mismatch of the wrapper the description names), a constant member
+// only with its text; a row's extra members are what a document value holds beyond its named
+// ones. core::json_read's engine gives both forms and every failure text.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <tuple>
+#include <utility>
+
+#include "core/json_read/row_reader.hpp"
+#include "design/json_output/row_fields.hpp"
+
+namespace norvex::core::json_read {
+
+// A member's value by its type. A type read by a function of its own gets an overload of this in
+// this namespace, which the reader finds through the ReadContext argument.
+template <class In, class T>
+bool read_field_value(In&& in, T& out, ReadContext& ctx) {
+  return read_value(in, out, ctx);
+}
+
+namespace described_rows_detail {
+
+template <class Field>
+constexpr bool is_left_out(const Field&) {
+  return false;
+}
+template <class Row, class T>
+constexpr bool is_left_out(const design::json_output::OptionalField<Row, T>& f) {
+  return f.absent == design::json_output::WhenAbsent::LeftOut;
+}
+template <class Field>
+constexpr bool names_its_null_form(const Field&) {
+  return true;
+}
+template <class Row, class T>
+constexpr bool names_its_null_form(const design::json_output::OptionalField<Row, T>& f) {
+  return f.absent == design::json_output::WhenAbsent::LeftOut || !f.null_form.empty();
+}
+
+// A row's extra members come last in its description and are no member of its own: the engine
+// sets them aside itself when it reads a document value.
+template <class Field>
+inline constexpr bool is_extra = false;
+template <class Row, class Map>
+inline constexpr bool is_extra<design::json_output::ExtraFields<Row, Map>> = true;
+template <class Tuple>
+constexpr std::size_t named_count() {
+  constexpr std::size_t n = std::tuple_size_v<Tuple>;
+  if constexpr (n > 0 && is_extra<std::tuple_element_t<n - 1, Tuple>>) return n - 1;
+  else return n;
+}
+
+template <class Tuple, std::size_t... I>
+constexpr auto member_names(const Tuple& t, std::index_sequence<I...>) {
+  return std::array<std::string_view, sizeof...(I)>{std::get<I>(t).name...};
+}
+template <class Tuple, std::size_t... I>
+constexpr std::uint64_t left_out_mask(const Tuple& t, std::index_sequence<I...>) {
+  return ((is_left_out(std::get<I>(t)) ? std::uint64_t{1} << I : 0) | ... | 0);
+}
+template <class Tuple, std::size_t... I>
+constexpr bool every_null_form_named(const Tuple& t, std::index_sequence<I...>) {
+  return (names_its_null_form(std::get<I>(t)) && ...);
+}
+
+template <class In, class Row, class Owner, class T>
+bool read_field(In& in, Row& row, const design::json_output::Field<Owner, T>& f, ReadContext& ctx) {
+  return read_field_value(in, row.*f.member, ctx);
+}
+template <class In, class Row, class Owner, class T>
+bool read_field(In& in, Row& row, const design::json_output::OptionalField<Owner, T>& f, ReadContext& ctx) {
+  if (f.absent == design::json_output::WhenAbsent::LeftOut) return read_field_value(in, (row.*f.member).emplace(), ctx);
+  return read_nullable(in, row.*f.member, f.null_form, ctx,
+                       [](auto& value, T& out, ReadContext& c) { return read_field_value(value, out, c); });
+}
+template <class In, class Row>
+bool read_field(In& in, Row&, const design::json_output::ConstantField& f, ReadContext& ctx) {
+  return read_constant_tag(in, f.text, ctx);
+}
+
+}  // namespace described_rows_detail
+
+// An enumeration by the names its values have, a value of several forms by its own name.
+template <class E>
+  requires design::json_output::NamedEnum<E>
+struct JsonEnum<E> {
+  static constexpr std::span<const std::string_view> names = value_names(design::json_output::RowOf<E>{});
+};
+template <class V>
+  requires design::json_output::NamedForms<V>
+struct JsonUntagged<V> {
+  static constexpr std::string_view name = forms_name(design::json_output::RowOf<V>{});
+};
+
+template <class Row>
+  requires design::json_output::DescribedRow<Row>
+struct JsonRow<Row> {
+  static constexpr const auto& kFields = design::json_output::kRowFields<Row>.fields;
+  static constexpr std::size_t kCount = described_rows_detail::named_count<std::remove_cvref_t<decltype(kFields)>>();
+  static_assert(kCount <= 64, "a row reader keeps one bit per member");
+  static_assert(described_rows_detail::every_null_form_named(kFields, std::make_index_sequence<kCount>{}),
+                "a member read as null or its kind names the wrapper its failures give");
+  static constexpr auto kMembers = described_rows_detail::member_names(kFields, std::make_index_sequence<kCount>{});
+  static constexpr RowShape shape{design::json_output::kRowFields<Row>.name, kMembers,
+                                  described_rows_detail::left_out_mask(kFields, std::make_index_sequence<kCount>{})};
+
+  template <class In>
+  static bool member(In& in, std::size_t i, Row& row, ReadContext& ctx) {
+    return [&]<std::size_t... I>(std::index_sequence<I...>) {
+      bool read = false;
+      static_cast<void>(
+          ((i == I && (read = described_rows_detail::read_field(in, row, std::get<I>(kFields), ctx), true)) || ...));
+      return read;
+    }(std::make_index_sequence<kCount>{});
+  }
+};
+
+}  // namespace norvex::core::json_read

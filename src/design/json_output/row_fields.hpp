@@ -1,0 +1,139 @@
+#pragma once
+
+// The members of a row's JSON form, described once: each member's name, where its value lives in
+// the row and what an absent value looks like, in the order they are written. The writer
+// (row_writer.hpp) and the reader (json_input/described_rows.hpp) walk the same description, so
+// a row's key order, its optional members and its reader's member list cannot drift apart.
+//
+// A row type R describes itself with a function that argument-dependent lookup finds:
+//   constexpr auto describe(RowOf<R>) {
+//     return row_fields("R", constant("type", "tag"), field("id", &R::id), omitted("note", &R::note));
+//   }
+// The name is the one a reader's failure texts give the row ("struct R with 3 elements").
+// Types and constant builders only: no writer or reader is parsed by an includer.
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <tuple>
+
+namespace norvex::design::json_output {
+
+// The argument describe() is looked up by; its namespace is this one whatever the row's.
+template <class Row>
+struct RowOf {};
+
+// A member always written and required, of its type's JSON form.
+template <class Row, class T>
+struct Field {
+  std::string_view name;
+  T Row::*member;
+};
+
+// How an absent optional member shows: left out (and then optional to a reader), or null.
+enum class WhenAbsent { LeftOut, Null };
+
+template <class Row, class T>
+struct OptionalField {
+  std::string_view name;
+  std::optional<T> Row::*member;
+  WhenAbsent absent;
+  // For a null-when-absent member: the wrapper a reader names when the value is neither null nor
+  // of its kind ("NullableText").
+  std::string_view null_form;
+};
+
+// A member whose value is always the same text (a row's tag); a reader requires that text.
+struct ConstantField {
+  std::string_view name;
+  std::string_view text;
+};
+
+// A member that `write(object, name, row)` writes whole, key included, from the whole row (a
+// value derived from several members, or one whose preparation can fail before its key is
+// written); only a row that is never read back has one.
+template <class Row, class Write>
+struct ComputedField {
+  std::string_view name;
+  Write write;
+};
+
+// The members a row keeps beyond its own, written after them in ascending name order; a name
+// equal to one of `known` fails the row before any of them is written. Only a row that is never
+// read back by this reader has them (a reader of document values sets them aside itself).
+template <class Row, class Map>
+struct ExtraFields {
+  Map Row::*member;
+  std::span<const std::string_view> known;
+};
+
+template <class... Fields>
+struct RowFields {
+  std::string_view name;
+  std::tuple<Fields...> fields;
+};
+
+template <class Row, class T>
+constexpr Field<Row, T> field(std::string_view name, T Row::*member) {
+  return {name, member};
+}
+template <class Row, class T>
+constexpr OptionalField<Row, T> omitted(std::string_view name, std::optional<T> Row::*member) {
+  return {name, member, WhenAbsent::LeftOut, {}};
+}
+template <class Row, class T>
+constexpr OptionalField<Row, T> nullable(std::string_view name, std::optional<T> Row::*member,
+                                         std::string_view null_form = {}) {
+  return {name, member, WhenAbsent::Null, null_form};
+}
+constexpr ConstantField constant(std::string_view name, std::string_view text) { return {name, text}; }
+template <class Row, class Write>
+constexpr ComputedField<Row, Write> computed(std::string_view name, Write write) {
+  return {name, write};
+}
+
+template <class Row, class Map>
+constexpr ExtraFields<Row, Map> extra(Map Row::*member, std::span<const std::string_view> known) {
+  return {member, known};
+}
+
+template <class... Fields>
+constexpr RowFields<Fields...> row_fields(std::string_view name, Fields... fields) {
+  return {name, std::tuple<Fields...>(fields...)};
+}
+
+// A run of members several rows share, and a row described by such runs in order.
+template <class... Fields>
+constexpr std::tuple<Fields...> field_list(Fields... fields) {
+  return std::tuple<Fields...>(fields...);
+}
+template <class... Lists>
+constexpr auto row_fields_from(std::string_view name, Lists... lists) {
+  return std::apply([&](auto... fields) { return row_fields(name, fields...); }, std::tuple_cat(lists...));
+}
+
+// The name of an enumeration's value among its names in value order; a value past them has the
+// last name.
+template <class Enum, std::size_t N>
+constexpr std::string_view enum_name(Enum value, const std::string_view (&names)[N]) {
+  const auto index = static_cast<std::size_t>(value);
+  return names[index < N ? index : N - 1];
+}
+
+// An enumeration written and read as the name of its value: `value_names(RowOf<E>)` gives its
+// names in value order.
+template <class E>
+concept NamedEnum = requires { value_names(RowOf<E>{}); };
+// A value of several forms, told apart by their members: `forms_name(RowOf<V>)` is the name a
+// reader's failure gives it when no form reads.
+template <class V>
+concept NamedForms = requires { forms_name(RowOf<V>{}); };
+
+template <class Row>
+concept DescribedRow = requires { describe(RowOf<Row>{}); };
+
+template <DescribedRow Row>
+inline constexpr auto kRowFields = describe(RowOf<Row>{});
+
+}  // namespace norvex::design::json_output

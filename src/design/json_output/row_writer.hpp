@@ -1,0 +1,129 @@
+#pragma once
+
+// The one writer of every described row (row_fields.hpp): an object with the row's members in
+// their described order, each value written by its type (texts, booleans, integers, doubles,
+// numbers, JSON values, the two maps, lists of any of them, diagnostics, and any other type by
+// its own write_json), an absent optional member left out or written as null as described.
+// Rows are compact; the pieces a sink receives are those of the member writers of
+// json_members.hpp, so a counter and a buffer see the same lengths.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <type_traits>
+#include <variant>
+#include <vector>
+
+#include "core/json.hpp"
+#include "core/json_number.hpp"
+#include "core/sorted_name_map.hpp"
+#include "design/design_diagnostic.hpp"
+#include "design/json_output/json_members.hpp"
+#include "design/json_output/row_fields.hpp"
+
+namespace norvex::design::json_output {
+
+namespace row_writer_detail {
+template <class T>
+inline constexpr bool is_vector = false;
+template <class T>
+inline constexpr bool is_vector<std::vector<T>> = true;
+template <class T>
+inline constexpr bool is_optional = false;
+template <class T>
+inline constexpr bool is_optional<std::optional<T>> = true;
+template <class T>
+inline constexpr bool is_variant = false;
+template <class... Forms>
+inline constexpr bool is_variant<std::variant<Forms...>> = true;
+template <class T>
+inline constexpr bool is_name_map = false;
+template <class T>
+inline constexpr bool is_name_map<core::SortedNameMap<T>> = true;
+}  // namespace row_writer_detail
+
+template <class Sink, DescribedRow Row>
+bool write_json(Sink& sink, const Row& row);
+
+// An enumeration by the name of its value.
+template <class Sink, NamedEnum E>
+bool write_json(Sink& sink, E value) {
+  return write_string(sink, enum_name(value, value_names(RowOf<E>{})));
+}
+
+// One value by its type; an optional inside a member is null when absent, a variant is the form
+// it holds.
+template <class Sink, class T>
+bool write_value(Sink& sink, const T& value) {
+  if constexpr (std::is_same_v<T, std::string>) {
+    return write_string(sink, value);
+  } else if constexpr (std::is_same_v<T, bool>) {
+    return write_bool(sink, value);
+  } else if constexpr (std::is_integral_v<T>) {
+    return write_integer(sink, value);
+  } else if constexpr (std::is_same_v<T, double>) {
+    return write_double(sink, value);
+  } else if constexpr (std::is_same_v<T, core::JsonNumber>) {
+    return write_number(sink, value);
+  } else if constexpr (std::is_same_v<T, core::JsonValue>) {
+    return write_json_value(sink, value);
+  } else if constexpr (row_writer_detail::is_name_map<T>) {
+    // Any map of names (texts, JSON values, lists, source identity values): its names in order.
+    JsonObjectOut<Sink> object(sink);
+    if (!object.open(value.empty())) return false;
+    for (const auto& [name, member] : value) {
+      if (!object.key(name) || !write_value(sink, member)) return false;
+    }
+    return object.close();
+  } else if constexpr (row_writer_detail::is_optional<T>) {
+    return value ? write_value(sink, *value) : write_null(sink);
+  } else if constexpr (row_writer_detail::is_variant<T>) {
+    return std::visit([&](const auto& form) { return write_value(sink, form); }, value);
+  } else if constexpr (std::is_same_v<T, DesignDiagnostic>) {
+    return write_diagnostic(sink, value);
+  } else if constexpr (row_writer_detail::is_vector<T>) {
+    return write_array(sink, value, [](Sink& s, const auto& element) { return write_value(s, element); });
+  } else {
+    return write_json(sink, value);
+  }
+}
+
+// A member's value lives in the row or in a base it shares with other rows.
+template <class Sink, class Row, class Owner, class T>
+bool write_row_field(JsonObjectOut<Sink>& o, const Row& row, const Field<Owner, T>& f) {
+  return o.key(f.name) && write_value(o.sink(), row.*f.member);
+}
+template <class Sink, class Row, class Owner, class T>
+bool write_row_field(JsonObjectOut<Sink>& o, const Row& row, const OptionalField<Owner, T>& f) {
+  const std::optional<T>& value = row.*f.member;
+  if (!value) return f.absent == WhenAbsent::LeftOut || (o.key(f.name) && write_null(o.sink()));
+  return o.key(f.name) && write_value(o.sink(), *value);
+}
+template <class Sink, class Row>
+bool write_row_field(JsonObjectOut<Sink>& o, const Row&, const ConstantField& f) {
+  return o.str(f.name, f.text);
+}
+template <class Sink, class Row, class Owner, class Map>
+bool write_row_field(JsonObjectOut<Sink>& o, const Row& row, const ExtraFields<Owner, Map>& f) {
+  return o.additional_properties(row.*f.member, f.known);
+}
+template <class Sink, class Row, class Owner, class Write>
+bool write_row_field(JsonObjectOut<Sink>& o, const Row& row, const ComputedField<Owner, Write>& f) {
+  return f.write(o, f.name, row);
+}
+
+// The members of a described row into an object already open (for a writer that adds members of
+// its own around them).
+template <class Sink, DescribedRow Row>
+bool write_row_fields(JsonObjectOut<Sink>& o, const Row& row) {
+  return std::apply([&](const auto&... f) { return (write_row_field(o, row, f) && ...); }, kRowFields<Row>.fields);
+}
+
+template <class Sink, DescribedRow Row>
+bool write_json(Sink& sink, const Row& row) {
+  JsonObjectOut<Sink> o(sink);
+  return o.open() && write_row_fields(o, row) && o.close();
+}
+
+}  // namespace norvex::design::json_output
