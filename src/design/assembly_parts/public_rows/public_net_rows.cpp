@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "design/budget.hpp"
+#include "design/id_index.hpp"
 #include "platform/fallible_alloc.hpp"
 #include "platform/forward_error.hpp"
 
@@ -16,7 +17,6 @@ constexpr std::string_view kRowPhase = "compiler_assembly";
 constexpr std::string_view kPhysicalNetMark = ":physical_net:";
 constexpr std::string_view kSourceLabelTail = ":source:net_label";
 
-using IdPositions = std::unordered_map<std::string_view, std::uint64_t, StringHash, std::equal_to<>>;
 
 // A stored point as the row publishes it: absent, or each coordinate's value, or 1 and 0 for a
 // set and a clear flag.
@@ -28,15 +28,6 @@ std::optional<compiled_design::ConnectionPoint> published_point(
     return c.value;
   };
   return compiled_design::ConnectionPoint{coordinate(location->x), coordinate(location->y)};
-}
-
-DesignResult<void> index_positions(IdPositions& positions, std::string_view id, std::uint64_t position) {
-  if (!platform::try_allocating([&] {
-    positions.try_emplace(id, position);
-  })) {
-    return std::unexpected(allocation_failed(kRowPhase, "public_net_id_positions", 1));
-  }
-  return {};
 }
 
 // The five item lists of a net, in the order a row gathers them.
@@ -71,47 +62,41 @@ DesignResult<std::vector<GatheredItem>> ordered_items(const compiled_net::Compil
     for (std::size_t k = 0; k < lists[tag]->size(); ++k) items.push_back({&(*lists[tag])[k], tag, k});
   }
   if (net.scope == compiled_net::kCompiledFlatScope) return items;
-  IdPositions terminals;
-  IdPositions endpoints;
-  IdPositions gathered;
-  for (std::uint64_t i = 0; i < net.terminals.size(); ++i) {
-    if (auto done = index_positions(terminals, net.terminals[i].terminal_id, i); !done) return std::unexpected(done.error());
-  }
-  for (std::uint64_t i = 0; i < net.endpoints.size(); ++i) {
-    if (auto done = index_positions(endpoints, net.endpoints[i].endpoint_id, i); !done) return std::unexpected(done.error());
-  }
-  for (std::uint64_t i = 0; i < items.size(); ++i) {
-    if (auto done = index_positions(gathered, items[i].item->item_id, i); !done) return std::unexpected(done.error());
-  }
   const bool link = net.scope == "inter_sheet_link";
-  IdPositions sources;
-  if (link) {
-    for (std::uint64_t i = 0; i < net.source_net_ids.size(); ++i) {
-      if (auto done = index_positions(sources, net.source_net_ids[i], i); !done) return std::unexpected(done.error());
-    }
+  FirstIdIndex terminals;
+  FirstIdIndex endpoints;
+  FirstIdIndex gathered;
+  FirstIdIndex sources;
+  if (!platform::try_allocating([&] {
+        terminals = FirstIdIndex(net.terminals, [](const auto& t) -> const std::string& { return t.terminal_id; });
+        endpoints = FirstIdIndex(net.endpoints, [](const auto& e) -> const std::string& { return e.endpoint_id; });
+        gathered = FirstIdIndex(items, [](const GatheredItem& g) -> const std::string& { return g.item->item_id; });
+        if (link) sources = FirstIdIndex(net.source_net_ids, [](const std::string& s) -> const std::string& { return s; });
+      })) {
+    return std::unexpected(allocation_failed(kRowPhase, "public_net_id_positions", 1));
   }
   using Key = std::array<std::uint64_t, 3>;
   const auto key_of = [&](const GatheredItem& entry) -> Key {
     const std::string_view id = entry.item->item_id;
     std::uint64_t category = 2;
     std::uint64_t position = std::numeric_limits<std::uint64_t>::max();
-    if (const auto t = terminals.find(id); t != terminals.end()) {
+    if (const auto t = terminals.find(id)) {
       category = 0;
-      position = t->second;
-    } else if (const auto e = endpoints.find(id); e != endpoints.end()) {
+      position = *t;
+    } else if (const auto e = endpoints.find(id)) {
       category = 1;
-      position = e->second;
-    } else if (const auto g = gathered.find(id); g != gathered.end()) {
-      position = g->second;
+      position = *e;
+    } else if (const auto g = gathered.find(id)) {
+      position = *g;
     }
     if (!link) return {category, position, 0};
     if (id.size() >= kSourceLabelTail.size() && id.substr(id.size() - kSourceLabelTail.size()) == kSourceLabelTail) {
       category = 3;
     }
     std::uint64_t rank = net.source_net_ids.size();
-    if (const auto s = sources.find(id); s != sources.end()) rank = std::min(rank, s->second);
+    if (const auto s = sources.find(id)) rank = std::min<std::uint64_t>(rank, *s);
     for (std::size_t at = id.find(':'); at != std::string_view::npos; at = id.find(':', at + 1)) {
-      if (const auto s = sources.find(id.substr(0, at)); s != sources.end()) rank = std::min(rank, s->second);
+      if (const auto s = sources.find(id.substr(0, at))) rank = std::min<std::uint64_t>(rank, *s);
     }
     return {rank, category, position};
   };
