@@ -4,13 +4,17 @@
 // the list from its start would, in constant time. Built once over a list that does not change
 // while the index is used; it holds views of the list's ids.
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
+#include <vector>
 
 #include "design/seeded_hash.hpp"
 
@@ -23,23 +27,66 @@ class FirstIdIndex {
   // `id_of(row)` gives the id of each row of `rows`; a repeated id keeps its first position.
   template <class Rows, class IdOf>
   FirstIdIndex(const Rows& rows, IdOf&& id_of) {
-    positions_.reserve(std::size(rows));
+    reserve(std::size(rows));
     std::size_t position = 0;
-    for (const auto& row : rows) positions_.try_emplace(std::string_view(id_of(row)), position++);
+    for (const auto& row : rows) insert(std::string_view(id_of(row)), position++);
   }
 
   std::optional<std::size_t> find(std::string_view id) const {
-    const auto found = positions_.find(id);
-    if (found == positions_.end()) return std::nullopt;
-    return found->second;
+    if (slots_.empty()) return std::nullopt;
+    const std::uint64_t hash = hash_bytes(id);
+    for (std::size_t at = hash & (slots_.size() - 1);; at = (at + 1) & (slots_.size() - 1)) {
+      const Slot& slot = slots_[at];
+      if (slot.position == kEmpty) return std::nullopt;
+      if (slot.hash == hash && slot.id == id) return slot.position;
+    }
   }
-  bool contains(std::string_view id) const { return positions_.contains(id); }
-  std::size_t size() const { return positions_.size(); }
+  bool contains(std::string_view id) const { return find(id).has_value(); }
+  std::size_t size() const { return size_; }
   // Enters an id at a position unless it has one already.
-  void insert(std::string_view id, std::size_t position) { positions_.try_emplace(id, position); }
+  void insert(std::string_view id, std::size_t position) {
+    if (2 * (size_ + 1) > slots_.size()) grow(size_ + 1);
+    place(id, hash_bytes(id), position);
+  }
 
  private:
-  std::unordered_map<std::string_view, std::size_t, StringHash, std::equal_to<>> positions_;
+  // The ids sit in one array, probed in turn from their hash, which is never more than half
+  // full: a look-up touches a slot or two, and the index makes one allocation per growth
+  // rather than one per id.
+  struct Slot {
+    std::string_view id;
+    std::size_t position;
+    std::uint64_t hash;
+  };
+  static constexpr std::size_t kEmpty = std::numeric_limits<std::size_t>::max();
+
+  void reserve(std::size_t count) {
+    if (2 * count > slots_.size()) grow(count);
+  }
+  // Room for `count` ids, the slots a power of two.
+  void grow(std::size_t count) {
+    std::size_t capacity = std::max<std::size_t>(16, slots_.size());
+    while (capacity < 2 * count) capacity *= 2;
+    std::vector<Slot> old = std::exchange(slots_, std::vector<Slot>(capacity, Slot{{}, kEmpty, 0}));
+    size_ = 0;
+    for (const Slot& slot : old) {
+      if (slot.position != kEmpty) place(slot.id, slot.hash, slot.position);
+    }
+  }
+  void place(std::string_view id, std::uint64_t hash, std::size_t position) {
+    for (std::size_t at = hash & (slots_.size() - 1);; at = (at + 1) & (slots_.size() - 1)) {
+      Slot& slot = slots_[at];
+      if (slot.position == kEmpty) {
+        slot = {id, position, hash};
+        ++size_;
+        return;
+      }
+      if (slot.hash == hash && slot.id == id) return;
+    }
+  }
+
+  std::vector<Slot> slots_;
+  std::size_t size_ = 0;
 };
 
 // The same for keys made for the look-up (such as the JSON text of a source key): the index

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+#include <vector>
+
 namespace norvex::design::assembly_parts {
 namespace {
 
@@ -19,6 +23,47 @@ TEST(AssemblyBudget, TextsAreCheckedAgainstBothCeilingsBeforeTheyAreCopied) {
   EXPECT_EQ(budget.generated_string_bytes, 4u);  // the first text of the list stays charged
   EXPECT_EQ(copy_string_with_budget(budget, "f", "field").value(), "f");
   EXPECT_EQ(budget.generated_string_bytes, 5u);
+}
+
+// A text its owner gives up moves instead of being copied, and is charged and refused exactly as
+// its copy: each step below runs on two budgets, one copying and one taking.
+TEST(AssemblyBudget, TextsGivenUpAreChargedAndRefusedAsTheirCopies) {
+  using Texts = std::vector<std::string>;
+  const std::vector<Texts> steps = {{"abc"}, {"abcd"}, {}, {"", "a"}, {"b", "cd", "e"}, {"f"}, {"g"}};
+  StringBudget copied;
+  StringBudget taken;
+  for (StringBudget* budget : {&copied, &taken}) {
+    budget->limits.generated_string_bytes = 3;
+    budget->limits.total_generated_string_bytes = 7;
+  }
+  for (const Texts& texts : steps) {
+    auto copy = copy_strings_with_budget(copied, texts, "list");
+    auto take = public_rows::take_strings_with_budget(taken, Texts(texts));
+    ASSERT_EQ(copy.has_value(), take.has_value()) << texts.size();
+    if (copy) {
+      EXPECT_EQ(*copy, *take);
+    } else {
+      EXPECT_EQ(copy.error().structured(), take.error().structured());
+    }
+    EXPECT_EQ(copied.generated_string_bytes, taken.generated_string_bytes);
+    if (texts.size() != 1) continue;
+    auto one = copy_string_with_budget(copied, texts[0], "field");
+    auto given = public_rows::take_string_with_budget(taken, std::string(texts[0]));
+    ASSERT_EQ(one.has_value(), given.has_value()) << texts[0];
+    if (one) {
+      EXPECT_EQ(*one, *given);
+    } else {
+      EXPECT_EQ(one.error().structured(), given.error().structured());
+    }
+    auto optional = copy_optional_string_with_budget(copied, texts[0], "field");
+    auto optional_given = public_rows::take_optional_string_with_budget(taken, texts[0]);
+    ASSERT_EQ(optional.has_value(), optional_given.has_value()) << texts[0];
+    if (optional) EXPECT_EQ(*optional, *optional_given);
+    EXPECT_EQ(copied.generated_string_bytes, taken.generated_string_bytes) << texts[0];
+  }
+  // The ceiling was reached on the way, so the table showed refusals as well as charges.
+  EXPECT_EQ(copied.generated_string_bytes, 7u);
+  EXPECT_EQ(public_rows::take_optional_string_with_budget(taken, std::nullopt).value(), std::nullopt);
 }
 
 }  // namespace

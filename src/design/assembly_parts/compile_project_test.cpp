@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/testing_expected.hpp"
@@ -205,6 +207,23 @@ TEST(CompileProject, WrittenProjectsPhysicalLocalNetsProjectIntoItsSchematicGrap
   EXPECT_EQ(g.local_net_occurrences.size(), 23u + 2u);
   EXPECT_EQ(g.hierarchy_terminal_bindings.size(), 8u);
   EXPECT_TRUE(output->diagnostics.empty());
+}
+
+// The compiler's own run lets go of each row once no later step reads it, and its public net rows
+// take the texts of the nets it lets go instead of copying them; on a project with channels,
+// harness links and repeated leaves it hands over what a run keeping every row does.
+TEST(CompileProject, WrittenProjectCompiledKeepingOnlyItsResultHandsOverWhatAFullRunDoes) {
+  testing::ScopedTempDir dir;
+  const WrittenCompile written(dir.path());
+  const StageResult& full = written.run.result;
+  auto kept = run_all_compile_stages(written.compiler, false);
+  ASSERT_TRUE(kept.has_value()) << kept.error().structured();
+  EXPECT_TRUE(kept->compiled_design == full.compiled_design);
+  EXPECT_TRUE(kept->schematic_graph == full.schematic_graph);
+  EXPECT_EQ(kept->stage_generated_string_bytes, full.stage_generated_string_bytes);
+  std::set<std::string_view> scopes;
+  for (const auto& net : kept->compiled_design.nets) scopes.insert(net.scope);
+  EXPECT_EQ(scopes, (std::set<std::string_view>{"compiled_flat", "logical_local", "physical_local"}));
 }
 
 // The whole compile of the written project: its graph validates, is the same on every compile and

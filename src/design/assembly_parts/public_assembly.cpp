@@ -30,22 +30,6 @@ DesignResult<std::int64_t> public_count(std::uint64_t value) {
   return static_cast<std::int64_t>(value);
 }
 
-// Copies texts into their fields through the budget; the first failure is kept and every later
-// copy is skipped.
-struct BudgetCopier {
-  public_rows::AssemblyBudget& budget;
-  DesignResult<void> result{};
-  void operator()(std::string& target, std::string_view text, std::string_view resource) {
-    if (!result) return;
-    auto copy = public_rows::copy_string_with_budget(budget, text, resource);
-    if (!copy) {
-      result = platform::forward_error(copy);
-      return;
-    }
-    target = std::move(*copy);
-  }
-};
-
 }  // namespace
 
 namespace {
@@ -83,7 +67,7 @@ DesignResult<std::vector<compiled_design::CompiledLogicalDocumentRow>> build_pub
         row.ports.push_back({std::move(*name), true});
       }
     }
-    BudgetCopier copy{budget};
+    public_rows::BudgetTexts copy{budget};
     copy(row.id, document.logical_document_id, "public_logical_document_id");
     copy(row.source_path, document.source_path, "public_logical_source_path");
     copy(row.file_name, document.file_name, "public_logical_file_name");
@@ -124,7 +108,7 @@ DesignResult<std::vector<compiled_design::CompiledComponentRow>> build_public_co
   }
   for (const components_parts::ComponentPartRow& row : rows) {
     compiled_design::CompiledComponentRow component;
-    BudgetCopier copy{budget};
+    public_rows::BudgetTexts copy{budget};
     copy(component.id, row.component_id, "public_component_id");
     copy(component.logical_document_id, row.logical_document_id, "public_component_logical_id");
     copy(component.physical_document_id, row.physical_document_id, "public_component_physical_id");
@@ -258,7 +242,8 @@ DesignResult<std::vector<compiled_design::CompiledLinkGroup>> build_public_link_
 
 DesignResult<compiled_design::CompiledDesign> assemble_public_design(const source::LoadedDesign& design,
                                                                      CompileState& state,
-                                                                     const project::DesignLimits& limits) {
+                                                                     const project::DesignLimits& limits,
+                                                                     bool take_spent) {
   HierarchyExtraction& extraction = state.extraction;
   if (!state.flattened || !state.inter_sheet) {
     return std::unexpected(compiler_assembly_invariant("flattened connectivity is absent"));
@@ -302,10 +287,17 @@ DesignResult<compiled_design::CompiledDesign> assemble_public_design(const sourc
   compiled.components = std::move(*components);
   auto component_index = build_public_component_index(extraction.component_paths);
   if (!component_index) return platform::forward_error(component_index);
-  const flattened::FlatConnectivity& flat = *state.flattened;
-  auto nets = public_rows::build_public_net_rows({extraction.local_compile.logical_local_nets, state.physical_local_nets,
-                                                  flat.published_nets, {}, compiled.components, *component_index},
-                                                 budget);
+  flattened::FlatConnectivity& flat = *state.flattened;
+  auto nets = take_spent ? public_rows::take_public_net_rows(
+                               public_rows::SpentNetRowsInput{extraction.local_compile.logical_local_nets,
+                                                              state.physical_local_nets, flat.published_nets, {},
+                                                              compiled.components, *component_index},
+                               budget)
+                         : public_rows::build_public_net_rows(
+                               public_rows::PublicNetRowsInput{extraction.local_compile.logical_local_nets,
+                                                               state.physical_local_nets, flat.published_nets, {},
+                                                               compiled.components, *component_index},
+                               budget);
   if (!nets) return platform::forward_error(nets);
   compiled.nets = std::move(nets->rows);
   auto link_groups = build_public_link_groups(flat.represented_harness_traces, budget);

@@ -46,9 +46,12 @@ DesignResult<std::vector<compiled_design::CompiledLinkGroup>> build_public_link_
 // Every public row of the compiled design, its summary and diagnostics, its schema and source
 // path; the options and annotation state are moved out of the state, nothing else of it
 // changes. The first error ends the assembly and the state keeps its options unless the
-// annotation state was the missing piece.
+// annotation state was the missing piece. `take_spent`: the state's logical local nets and
+// flat nets are dropped after this step, so their texts move into the net rows instead of being
+// copied (charged all the same) and each of those nets is emptied once its row is built.
 DesignResult<compiled_design::CompiledDesign> assemble_public_design(const source::LoadedDesign& design,
                                                                      CompileState& state,
-                                                                     const project::DesignLimits& limits);
+                                                                     const project::DesignLimits& limits,
+                                                                     bool take_spent = false);
 
 }  // namespace norvex::design::assembly_parts

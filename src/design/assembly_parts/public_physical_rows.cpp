@@ -18,57 +18,38 @@ DesignResult<std::int64_t> signed_count(std::uint64_t value) {
   return static_cast<std::int64_t>(value);
 }
 
+// The row's texts through the one budget of the public rows, and its counts as signed numbers;
+// the first failure is kept and every later field is skipped.
 class Copier {
  public:
-  explicit Copier(StringBudget& budget) : budget_(budget) {}
-  void text(std::string& target, const std::string& text, std::string_view resource) {
-    if (!result_) return;
-    auto copy = copy_string_with_budget(budget_, text, resource);
-    if (!copy) {
-      result_ = platform::forward_error(copy);
-      return;
-    }
-    target = std::move(*copy);
-  }
+  explicit Copier(StringBudget& budget) : texts_{budget} {}
+  void text(std::string& target, const std::string& text, std::string_view resource) { texts_(target, text, resource); }
   // A text that the row holds as absent when empty; the empty text is still put through the
   // budget, so the charges and their checks are those of a plain text.
   void text_or_absent(std::optional<std::string>& target, const std::string& text, std::string_view resource) {
     std::string owned;
     this->text(owned, text, resource);
-    if (result_ && !owned.empty()) target = std::move(owned);
+    if (texts_.result && !owned.empty()) target = std::move(owned);
   }
   void optional(std::optional<std::string>& target, const std::optional<std::string>& text, std::string_view resource) {
-    if (!result_) return;
-    auto copy = copy_optional_string_with_budget(budget_, text, resource);
-    if (!copy) {
-      result_ = platform::forward_error(copy);
-      return;
-    }
-    target = std::move(*copy);
+    texts_.take(target, text, resource);
   }
   void list(std::vector<std::string>& target, const std::vector<std::string>& texts, std::string_view resource) {
-    if (!result_) return;
-    auto copy = copy_strings_with_budget(budget_, texts, resource);
-    if (!copy) {
-      result_ = platform::forward_error(copy);
-      return;
-    }
-    target = std::move(*copy);
+    texts_.take(target, texts, resource);
   }
   void count(std::int64_t& target, std::uint64_t value) {
-    if (!result_) return;
+    if (!texts_.result) return;
     auto number = signed_count(value);
     if (!number) {
-      result_ = platform::forward_error(number);
+      texts_.result = platform::forward_error(number);
       return;
     }
     target = *number;
   }
-  const DesignResult<void>& result() const { return result_; }
+  const DesignResult<void>& result() const { return texts_.result; }
 
  private:
-  StringBudget& budget_;
-  DesignResult<void> result_;
+  public_rows::BudgetTexts texts_;
 };
 
 // The index of the last level of the path a document's occurrence names, when not negative.

@@ -38,6 +38,9 @@ struct StepContext {
   const source::LoadedDesign* design;
   bool allow_device_sheet_editing;
   CompileState& state;
+  // The rows no later step reads are let go (see release_spent_rows), so a step may take over
+  // the rows it is the last to read rather than copy them.
+  bool release_spent = false;
 };
 
 using StepFunction = DesignResult<void> (*)(StepContext&);
@@ -305,7 +308,7 @@ DesignResult<void> run_public_design(StepContext& context) {
   CompileState& state = context.state;
   const source::LoadedDesign* design = context.design;
   if (design == nullptr) return std::unexpected(compiler_assembly_invariant("compiler has no loaded design"));
-  auto compiled = assemble_public_design(*design, state, step_limits(state));
+  auto compiled = assemble_public_design(*design, state, step_limits(state), context.release_spent);
   if (!compiled) return platform::forward_error(compiled);
   state.compiled_design = std::move(*compiled);
   return {};
@@ -532,6 +535,10 @@ constexpr std::array<std::pair<CompileStep, StepFunction>, kCompileStepCount> kS
 void release_spent_rows(CompileStep step, CompileState& state) {
   HierarchyExtraction& extraction = state.extraction;
   switch (step) {
+    case CompileStep::LocalNets:
+      // Every later step reads the compiled nets, none the documents' connectivity they came from.
+      extraction.local_compile.documents = {};
+      break;
     case CompileStep::ManagedPinItems:
       state.component_duplicate_pin_ids = {};
       state.duplicate_publication_terminal_ids = {};
@@ -540,8 +547,10 @@ void release_spent_rows(CompileStep step, CompileState& state) {
       state.component_signal_indexes.reset();
       break;
     case CompileStep::PublicDesign:
+      // The public rows took the texts of the flat and logical local nets.
       state.flattened.reset();
       state.sheet_entry_symbol_rows = {};
+      extraction.local_compile = {};
       break;
     case CompileStep::ParentInterfaceRows:
       state.physical_local_nets = {};
@@ -549,7 +558,6 @@ void release_spent_rows(CompileStep step, CompileState& state) {
       state.physical_local_options.reset();
       extraction.sheet_inputs = {};
       extraction.multipart_designators = {};
-      extraction.local_compile = {};
       extraction.harness_repeat_bindings = {};
       extraction.aggregate_model.reset();
       extraction.net_scope.reset();
@@ -572,7 +580,7 @@ DesignResult<CompileRun> run_steps(const Compiler& compiler, bool allow_device_s
   if (auto reserved = reserve_items(state.steps, kCompileStepCount, kSequencerPhase, "compile_steps"); !reserved) {
     return platform::forward_error(reserved);
   }
-  StepContext context{compiler.loaded_design(), allow_device_sheet_editing, state};
+  StepContext context{compiler.loaded_design(), allow_device_sheet_editing, state, release_spent};
   for (const auto& [step, function] : kSteps) {
     const core::StageScope measured(compile_step_stage(step));
     if (auto ran = function(context); !ran) return platform::forward_error(ran);

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "design/design_error.hpp"
@@ -28,5 +29,46 @@ DesignResult<std::optional<std::string>> copy_optional_string_with_budget(Assemb
 DesignResult<std::vector<std::string>> copy_strings_with_budget(AssemblyBudget& budget,
                                                                 const std::vector<std::string>& texts,
                                                                 std::string_view resource);
+
+// The same charges, in the same order and with the same refusals, for texts whose owner gives
+// them up: they move into the result instead of being copied. A ceiling never depends on
+// whether a text was copied or moved, so the limits and their texts stay those of the copies.
+DesignResult<std::string> take_string_with_budget(AssemblyBudget& budget, std::string&& text);
+DesignResult<std::optional<std::string>> take_optional_string_with_budget(AssemblyBudget& budget,
+                                                                          std::optional<std::string>&& text);
+DesignResult<std::vector<std::string>> take_strings_with_budget(AssemblyBudget& budget,
+                                                                std::vector<std::string>&& texts);
+
+// Copies texts into their fields through the budget, or moves them there when they are a
+// mutable text of a row the caller gives up (`take`); the first failure is kept and every later
+// text is skipped.
+struct BudgetTexts {
+  AssemblyBudget& budget;
+  DesignResult<void> result{};
+
+  void operator()(std::string& target, std::string_view text, std::string_view resource);
+  // `Text` is std::string or std::optional<std::string> or std::vector<std::string>, const when
+  // the row stays with its caller.
+  template <class Text>
+  void take(std::remove_const_t<Text>& target, Text& text, std::string_view resource) {
+    if (!result) return;
+    auto taken = take_or_copy(text, resource);
+    if (!taken) {
+      result = std::unexpected(std::move(taken.error()));
+      return;
+    }
+    target = std::move(*taken);
+  }
+
+ private:
+  DesignResult<std::string> take_or_copy(const std::string& text, std::string_view resource);
+  DesignResult<std::string> take_or_copy(std::string& text, std::string_view resource);
+  DesignResult<std::optional<std::string>> take_or_copy(const std::optional<std::string>& text,
+                                                        std::string_view resource);
+  DesignResult<std::optional<std::string>> take_or_copy(std::optional<std::string>& text, std::string_view resource);
+  DesignResult<std::vector<std::string>> take_or_copy(const std::vector<std::string>& texts,
+                                                      std::string_view resource);
+  DesignResult<std::vector<std::string>> take_or_copy(std::vector<std::string>& texts, std::string_view resource);
+};
 
 }  // namespace norvex::design::assembly_parts::public_rows

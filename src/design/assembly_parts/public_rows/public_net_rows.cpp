@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "design/budget.hpp"
+#include "design/id_index.hpp"
 #include "platform/fallible_alloc.hpp"
 #include "platform/forward_error.hpp"
 
@@ -16,7 +17,6 @@ constexpr std::string_view kRowPhase = "compiler_assembly";
 constexpr std::string_view kPhysicalNetMark = ":physical_net:";
 constexpr std::string_view kSourceLabelTail = ":source:net_label";
 
-using IdPositions = std::unordered_map<std::string_view, std::uint64_t, StringHash, std::equal_to<>>;
 
 // A stored point as the row publishes it: absent, or each coordinate's value, or 1 and 0 for a
 // set and a clear flag.
@@ -30,37 +30,22 @@ std::optional<compiled_design::ConnectionPoint> published_point(
   return compiled_design::ConnectionPoint{coordinate(location->x), coordinate(location->y)};
 }
 
-struct Copier {
-  AssemblyBudget& budget;
-  DesignResult<void> result;
-  void operator()(std::string& target, std::string_view text, std::string_view resource) {
-    if (!result) return;
-    auto copy = copy_string_with_budget(budget, text, resource);
-    if (!copy) {
-      result = platform::forward_error(copy);
-      return;
-    }
-    target = std::move(*copy);
-  }
-};
-
-DesignResult<void> index_positions(IdPositions& positions, std::string_view id, std::uint64_t position) {
-  if (!platform::try_allocating([&] {
-    positions.try_emplace(id, position);
-  })) {
-    return std::unexpected(allocation_failed(kRowPhase, "public_net_id_positions", 1));
-  }
-  return {};
+// The five item lists of a net, in the order a row gathers them.
+template <class Net>
+auto item_lists(Net& net) {
+  return std::array{&net.active_items, &net.removed_items, &net.removed_harness_entries, &net.lines,
+                    &net.graphical_artifacts};
 }
 
+// An item of a net: its list (the list's position in item_lists) and its place in that list.
 struct GatheredItem {
   const compiled_net::CompiledNetItem* item = nullptr;
   std::uint8_t tag = 0;
+  std::size_t position = 0;
 };
 
 DesignResult<std::vector<GatheredItem>> ordered_items(const compiled_net::CompiledNet& net) {
-  const std::array<const std::vector<compiled_net::CompiledNetItem>*, 5> lists = {
-      &net.active_items, &net.removed_items, &net.removed_harness_entries, &net.lines, &net.graphical_artifacts};
+  const auto lists = item_lists(net);
   std::uint64_t total = 0;
   for (const auto* list : lists) {
     if (__builtin_add_overflow(total, list->size(), &total)) {
@@ -74,50 +59,44 @@ DesignResult<std::vector<GatheredItem>> ordered_items(const compiled_net::Compil
     return platform::forward_error(reserved);
   }
   for (std::uint8_t tag = 0; tag < lists.size(); ++tag) {
-    for (const compiled_net::CompiledNetItem& item : *lists[tag]) items.push_back({&item, tag});
+    for (std::size_t k = 0; k < lists[tag]->size(); ++k) items.push_back({&(*lists[tag])[k], tag, k});
   }
   if (net.scope == compiled_net::kCompiledFlatScope) return items;
-  IdPositions terminals;
-  IdPositions endpoints;
-  IdPositions gathered;
-  for (std::uint64_t i = 0; i < net.terminals.size(); ++i) {
-    if (auto done = index_positions(terminals, net.terminals[i].terminal_id, i); !done) return std::unexpected(done.error());
-  }
-  for (std::uint64_t i = 0; i < net.endpoints.size(); ++i) {
-    if (auto done = index_positions(endpoints, net.endpoints[i].endpoint_id, i); !done) return std::unexpected(done.error());
-  }
-  for (std::uint64_t i = 0; i < items.size(); ++i) {
-    if (auto done = index_positions(gathered, items[i].item->item_id, i); !done) return std::unexpected(done.error());
-  }
   const bool link = net.scope == "inter_sheet_link";
-  IdPositions sources;
-  if (link) {
-    for (std::uint64_t i = 0; i < net.source_net_ids.size(); ++i) {
-      if (auto done = index_positions(sources, net.source_net_ids[i], i); !done) return std::unexpected(done.error());
-    }
+  FirstIdIndex terminals;
+  FirstIdIndex endpoints;
+  FirstIdIndex gathered;
+  FirstIdIndex sources;
+  if (!platform::try_allocating([&] {
+        terminals = FirstIdIndex(net.terminals, [](const auto& t) -> const std::string& { return t.terminal_id; });
+        endpoints = FirstIdIndex(net.endpoints, [](const auto& e) -> const std::string& { return e.endpoint_id; });
+        gathered = FirstIdIndex(items, [](const GatheredItem& g) -> const std::string& { return g.item->item_id; });
+        if (link) sources = FirstIdIndex(net.source_net_ids, [](const std::string& s) -> const std::string& { return s; });
+      })) {
+    return std::unexpected(allocation_failed(kRowPhase, "public_net_id_positions", 1));
   }
   using Key = std::array<std::uint64_t, 3>;
   const auto key_of = [&](const GatheredItem& entry) -> Key {
     const std::string_view id = entry.item->item_id;
     std::uint64_t category = 2;
     std::uint64_t position = std::numeric_limits<std::uint64_t>::max();
-    if (const auto t = terminals.find(id); t != terminals.end()) {
+    if (const auto t = terminals.find(id)) {
       category = 0;
-      position = t->second;
-    } else if (const auto e = endpoints.find(id); e != endpoints.end()) {
+      position = *t;
+    } else if (const auto e = endpoints.find(id)) {
       category = 1;
-      position = e->second;
-    } else if (const auto g = gathered.find(id); g != gathered.end()) {
-      position = g->second;
+      position = *e;
+    } else if (const auto g = gathered.find(id)) {
+      position = *g;
     }
     if (!link) return {category, position, 0};
     if (id.size() >= kSourceLabelTail.size() && id.substr(id.size() - kSourceLabelTail.size()) == kSourceLabelTail) {
       category = 3;
     }
     std::uint64_t rank = net.source_net_ids.size();
-    if (const auto s = sources.find(id); s != sources.end()) rank = std::min(rank, s->second);
+    if (const auto s = sources.find(id)) rank = std::min<std::uint64_t>(rank, *s);
     for (std::size_t at = id.find(':'); at != std::string_view::npos; at = id.find(':', at + 1)) {
-      if (const auto s = sources.find(id.substr(0, at)); s != sources.end()) rank = std::min(rank, s->second);
+      if (const auto s = sources.find(id.substr(0, at))) rank = std::min<std::uint64_t>(rank, *s);
     }
     return {rank, category, position};
   };
@@ -157,15 +136,23 @@ std::string_view public_pin_type(std::uint32_t code) {
   return code < kTypes.size() ? kTypes[code] : std::string_view("UNKNOWN");
 }
 
-DesignResult<compiled_design::CompiledNetRow> build_public_net_row(
-    const compiled_net::CompiledNet& net, std::span<const compiled_design::CompiledComponentRow> components,
+namespace {
+
+// The row of `net`, its texts copied when `Net` is const and moved out of the net otherwise
+// (each charged either way). The items are put in order first, while every id they are sorted
+// by is still in the net.
+template <class Net>
+DesignResult<compiled_design::CompiledNetRow> public_net_row(
+    Net& net, std::span<const compiled_design::CompiledComponentRow> components,
     const PublicComponentIndex& component_index, AssemblyBudget& budget) {
+  auto items = ordered_items(net);
+  if (!items) return platform::forward_error(items);
   compiled_design::CompiledNetRow row;
-  Copier copy{budget, {}};
+  BudgetTexts copy{budget};
   if (auto reserved = reserve_items(row.terminals, net.terminals.size(), kRowPhase, "public_net_terminals"); !reserved) {
     return platform::forward_error(reserved);
   }
-  for (const compiled_net::CompiledTerminal& terminal : net.terminals) {
+  for (auto& terminal : net.terminals) {
     compiled_design::CompiledNetTerminal out;
     const std::string_view id = terminal.terminal_id;
     if (const std::size_t mark = id.find(kPhysicalNetMark); mark != std::string_view::npos) {
@@ -179,13 +166,13 @@ DesignResult<compiled_design::CompiledNetRow> build_public_net_row(
         }
       }
     }
-    copy(out.id, terminal.terminal_id, "public_terminal_id");
-    copy(out.designator, terminal.terminal_designator, "public_terminal_designator");
-    copy(out.pin, terminal.terminal_pin, "public_terminal_pin");
-    copy(out.pin_name, terminal.terminal_pin_name, "public_terminal_pin_name");
+    copy.take(out.id, terminal.terminal_id, "public_terminal_id");
+    copy.take(out.designator, terminal.terminal_designator, "public_terminal_designator");
+    copy.take(out.pin, terminal.terminal_pin, "public_terminal_pin");
+    copy.take(out.pin_name, terminal.terminal_pin_name, "public_terminal_pin_name");
     copy(out.pin_type, public_pin_type(terminal.carried_code), "public_terminal_pin_type");
-    copy(out.component_uid, terminal.terminal_component_uid, "public_terminal_component_uid");
-    copy(out.pin_uid, terminal.terminal_pin_uid, "public_terminal_pin_uid");
+    copy.take(out.component_uid, terminal.terminal_component_uid, "public_terminal_component_uid");
+    copy.take(out.pin_uid, terminal.terminal_pin_uid, "public_terminal_pin_uid");
     if (!copy.result) return std::unexpected(copy.result.error());
     out.occurrence_key = terminal.component_key;
     out.carried_first = terminal.object_key;
@@ -196,43 +183,43 @@ DesignResult<compiled_design::CompiledNetRow> build_public_net_row(
   if (auto reserved = reserve_items(row.endpoints, net.endpoints.size(), kRowPhase, "public_net_endpoints"); !reserved) {
     return platform::forward_error(reserved);
   }
-  for (const compiled_net::CompiledEndpoint& endpoint : net.endpoints) {
+  for (auto& endpoint : net.endpoints) {
     compiled_design::CompiledNetEndpoint out;
-    copy(out.id, endpoint.endpoint_id, "public_endpoint_id");
-    copy(out.role, endpoint.endpoint_role == "harness_power" ? std::string_view("power_port")
-                                                             : std::string_view(endpoint.endpoint_role),
-         "public_endpoint_role");
-    copy(out.element_id, endpoint.endpoint_element_id, "public_endpoint_element_id");
-    copy(out.object_id, endpoint.endpoint_object_id, "public_endpoint_object_id");
-    copy(out.name, endpoint.endpoint_name, "public_endpoint_name");
-    copy(out.parent_id, endpoint.endpoint_parent_id, "public_endpoint_parent_id");
-    copy(out.designator, endpoint.endpoint_designator, "public_endpoint_designator");
-    copy(out.pin, endpoint.endpoint_pin, "public_endpoint_pin");
-    copy(out.pin_name, endpoint.endpoint_pin_name, "public_endpoint_pin_name");
+    copy.take(out.id, endpoint.endpoint_id, "public_endpoint_id");
+    if (endpoint.endpoint_role == "harness_power") {
+      copy(out.role, "power_port", "public_endpoint_role");
+    } else {
+      copy.take(out.role, endpoint.endpoint_role, "public_endpoint_role");
+    }
+    copy.take(out.element_id, endpoint.endpoint_element_id, "public_endpoint_element_id");
+    copy.take(out.object_id, endpoint.endpoint_object_id, "public_endpoint_object_id");
+    copy.take(out.name, endpoint.endpoint_name, "public_endpoint_name");
+    copy.take(out.parent_id, endpoint.endpoint_parent_id, "public_endpoint_parent_id");
+    copy.take(out.designator, endpoint.endpoint_designator, "public_endpoint_designator");
+    copy.take(out.pin, endpoint.endpoint_pin, "public_endpoint_pin");
+    copy.take(out.pin_name, endpoint.endpoint_pin_name, "public_endpoint_pin_name");
     if (!copy.result) return std::unexpected(copy.result.error());
     out.connection_point = published_point(endpoint.location);
     row.endpoints.push_back(std::move(out));
   }
-  auto items = ordered_items(net);
-  if (!items) return platform::forward_error(items);
   if (auto reserved = reserve_items(row.items, std::max<std::uint64_t>(items->size(), 4), kRowPhase, "public_net_items",
                                     items->size());
       !reserved) {
     return platform::forward_error(reserved);
   }
   for (const GatheredItem& entry : *items) {
-    const compiled_net::CompiledNetItem& item = *entry.item;
+    auto& item = (*item_lists(net)[entry.tag])[entry.position];
     compiled_design::CompiledNetItem out;
-    copy(out.id, item.item_id, "public_item_id");
-    copy(out.kind, item.item_kind, "public_item_kind");
-    copy(out.name, item.item_name, "public_item_name");
-    copy(out.parent_id, item.item_parent_id, "public_item_parent_id");
-    copy(out.element_id, item.item_element_id, "public_item_element_id");
-    copy(out.object_id, item.item_object_id, "public_item_object_id");
-    copy(out.designator, item.item_designator, "public_item_designator");
-    copy(out.pin, item.item_pin, "public_item_pin");
-    copy(out.pin_name, item.item_pin_name, "public_item_pin_name");
-    copy(out.physical_document_id, item.item_physical_document, "public_item_physical_document_id");
+    copy.take(out.id, item.item_id, "public_item_id");
+    copy.take(out.kind, item.item_kind, "public_item_kind");
+    copy.take(out.name, item.item_name, "public_item_name");
+    copy.take(out.parent_id, item.item_parent_id, "public_item_parent_id");
+    copy.take(out.element_id, item.item_element_id, "public_item_element_id");
+    copy.take(out.object_id, item.item_object_id, "public_item_object_id");
+    copy.take(out.designator, item.item_designator, "public_item_designator");
+    copy.take(out.pin, item.item_pin, "public_item_pin");
+    copy.take(out.pin_name, item.item_pin_name, "public_item_pin_name");
+    copy.take(out.physical_document_id, item.item_physical_document, "public_item_physical_document_id");
     if (!copy.result) return std::unexpected(copy.result.error());
     out.connection_point = published_point(item.location);
     out.removed = item.removed;
@@ -251,50 +238,49 @@ DesignResult<compiled_design::CompiledNetRow> build_public_net_row(
   if (!item_ids) return platform::forward_error(item_ids);
   row.item_ids = std::move(*item_ids);
   if (net.hierarchy) {
+    auto& hierarchy = *net.hierarchy;
     compiled_design::CompiledNetHierarchyLink link;
-    copy(link.parent_entry, net.hierarchy->hierarchy_parent_entry, "public_hierarchy_parent_entry");
-    copy(link.link_name, net.hierarchy->hierarchy_link_name, "public_hierarchy_link_name");
-    copy(link.child_name, net.hierarchy->hierarchy_child_name, "public_hierarchy_child_name");
-    if (!copy.result) return std::unexpected(copy.result.error());
-    auto children = copy_strings_with_budget(budget, net.hierarchy->hierarchy_child_ids, "public_hierarchy_child_ids");
-    if (!children) return platform::forward_error(children);
-    link.child_ids = std::move(*children);
-    copy(link.match_kind, net.hierarchy->hierarchy_match_kind, "public_hierarchy_match_kind");
+    copy.take(link.parent_entry, hierarchy.hierarchy_parent_entry, "public_hierarchy_parent_entry");
+    copy.take(link.link_name, hierarchy.hierarchy_link_name, "public_hierarchy_link_name");
+    copy.take(link.child_name, hierarchy.hierarchy_child_name, "public_hierarchy_child_name");
+    copy.take(link.child_ids, hierarchy.hierarchy_child_ids, "public_hierarchy_child_ids");
+    copy(link.match_kind, hierarchy.hierarchy_match_kind, "public_hierarchy_match_kind");
     if (!copy.result) return std::unexpected(copy.result.error());
     row.hierarchy_link = std::move(link);
   }
-  copy(row.id, net.net_id, "public_net_id");
-  copy(row.name, net.net_name, "public_net_name");
-  if (!copy.result) return std::unexpected(copy.result.error());
-  for (auto [target, text, resource] :
-       {std::tuple{&row.original_name, &net.original_name, std::string_view("public_net_original_name")},
-        std::tuple{&row.override_name, &net.override_name, std::string_view("public_net_override_name")}}) {
-    auto copied = copy_optional_string_with_budget(budget, *text, resource);
-    if (!copied) return platform::forward_error(copied);
-    *target = std::move(*copied);
-  }
+  copy.take(row.id, net.net_id, "public_net_id");
+  copy.take(row.name, net.net_name, "public_net_name");
+  copy.take(row.original_name, net.original_name, "public_net_original_name");
+  copy.take(row.override_name, net.override_name, "public_net_override_name");
   copy(row.scope, net.scope, "public_net_scope");
+  copy.take(row.logical_document_id, net.logical_document_id, "public_net_logical_document_id");
+  copy.take(row.physical_document_ids, net.physical_documents, "public_net_physical_document_ids");
+  copy.take(row.aliases, net.aliases, "public_net_aliases");
+  copy.take(row.source_net_ids, net.source_net_ids, "public_net_source_ids");
+  copy.take(row.parent_net_id, net.parent_net_id, "public_net_parent_id");
+  copy.take(row.child_net_id, net.child_net_id, "public_net_child_id");
+  copy.take(row.link_ids, net.link_ids, "public_net_link_ids");
   if (!copy.result) return std::unexpected(copy.result.error());
-  auto logical = copy_optional_string_with_budget(budget, net.logical_document_id, "public_net_logical_document_id");
-  if (!logical) return platform::forward_error(logical);
-  row.logical_document_id = std::move(*logical);
-  for (auto [target, texts, resource] :
-       {std::tuple{&row.physical_document_ids, &net.physical_documents,
-                   std::string_view("public_net_physical_document_ids")},
-        std::tuple{&row.aliases, &net.aliases, std::string_view("public_net_aliases")},
-        std::tuple{&row.source_net_ids, &net.source_net_ids, std::string_view("public_net_source_ids")}}) {
-    auto copied = copy_strings_with_budget(budget, *texts, resource);
-    if (!copied) return platform::forward_error(copied);
-    *target = std::move(*copied);
-  }
-  copy(row.parent_net_id, net.parent_net_id, "public_net_parent_id");
-  copy(row.child_net_id, net.child_net_id, "public_net_child_id");
-  if (!copy.result) return std::unexpected(copy.result.error());
-  auto links = copy_strings_with_budget(budget, net.link_ids, "public_net_link_ids");
-  if (!links) return platform::forward_error(links);
-  row.link_ids = std::move(*links);
   row.auto_named = net.auto_named;
   row.single_pin = net.single_pin;
+  return row;
+}
+
+}  // namespace
+
+DesignResult<compiled_design::CompiledNetRow> build_public_net_row(
+    const compiled_net::CompiledNet& net, std::span<const compiled_design::CompiledComponentRow> components,
+    const PublicComponentIndex& component_index, AssemblyBudget& budget) {
+  return public_net_row(net, components, component_index, budget);
+}
+
+DesignResult<compiled_design::CompiledNetRow> build_public_net_row(
+    compiled_net::CompiledNet&& net, std::span<const compiled_design::CompiledComponentRow> components,
+    const PublicComponentIndex& component_index, AssemblyBudget& budget) {
+  auto row = public_net_row(net, components, component_index, budget);
+  // What the row did not take goes now rather than with the net's list, so that a list given up
+  // shrinks as its rows are built.
+  net = compiled_net::CompiledNet{};
   return row;
 }
 

@@ -36,5 +36,10 @@ std::string_view public_pin_type(std::uint32_t code);
 DesignResult<compiled_design::CompiledNetRow> build_public_net_row(
     const compiled_net::CompiledNet& net, std::span<const compiled_design::CompiledComponentRow> components,
     const PublicComponentIndex& component_index, AssemblyBudget& budget);
+// The same row from a net its caller gives up: the net's texts move into the row, each charged
+// as its copy would be, and the net is left empty.
+DesignResult<compiled_design::CompiledNetRow> build_public_net_row(
+    compiled_net::CompiledNet&& net, std::span<const compiled_design::CompiledComponentRow> components,
+    const PublicComponentIndex& component_index, AssemblyBudget& budget);
 
 }  // namespace norvex::design::assembly_parts::public_rows

@@ -125,5 +125,53 @@ TEST(PublicNetRows, TerminalsAndEndpointsArePublished) {
   EXPECT_EQ(budget.generated_string_bytes, expected);
 }
 
+// A net its caller gives up yields the row the copy does, charged alike: the items are sorted
+// by their ids before any text leaves the net, and a refusal comes at the same text.
+TEST(PublicNetRows, ANetGivenUpYieldsTheCopiedRowAndItsCharges) {
+  compiled_net::CompiledNet link;
+  link.net_id = "S1:link";
+  link.net_name = "DATA_0123456789_long_enough_to_live_on_the_heap";
+  link.original_name = "data";
+  link.scope = "inter_sheet_link";
+  link.logical_document_id = "L1";
+  link.physical_documents = {"P1", "P2"};
+  link.aliases = {"D0"};
+  link.source_net_ids = {"S1", "S2"};
+  link.parent_net_id = "S1";
+  link.child_net_id = "S2";
+  link.link_ids = {"K1"};
+  link.terminals.resize(1);
+  link.terminals[0].terminal_id = "S2:terminal:with_a_heap_sized_identity";
+  link.terminals[0].terminal_designator = "U1";
+  link.endpoints.resize(2);
+  link.endpoints[0].endpoint_id = "S1:label";
+  link.endpoints[0].endpoint_role = "harness_power";
+  link.endpoints[1].endpoint_id = "S2:entry";
+  link.endpoints[1].endpoint_role = "sheet_entry";
+  link.active_items = {item("S2:terminal:with_a_heap_sized_identity"), item("S9:y"), item("S1:label"),
+                       item("S1:z:source:net_label")};
+  link.lines = {item("S2:entry", 3)};
+  link.hierarchy = compiled_net::CompiledNetHierarchy{"entry", "DATA", "data", {"S2"}, "harness_name"};
+  for (const std::uint64_t total : {std::uint64_t{100'000}, std::uint64_t{120}}) {
+    AssemblyBudget copied;
+    AssemblyBudget taken;
+    copied.limits.total_generated_string_bytes = taken.limits.total_generated_string_bytes = total;
+    auto copy = build_public_net_row(link, {}, {}, copied);
+    compiled_net::CompiledNet given = link;
+    auto moved = build_public_net_row(std::move(given), {}, {}, taken);
+    ASSERT_EQ(copy.has_value(), moved.has_value()) << total;
+    EXPECT_EQ(copy.has_value(), total > 1000);  // the smaller ceiling is reached among the items
+    if (copy) {
+      EXPECT_TRUE(*copy == *moved);
+      EXPECT_EQ(item_ids(*moved), (std::vector<std::string>{"S1:label", "S1:z:source:net_label",
+                                                            "S2:terminal:with_a_heap_sized_identity", "S2:entry",
+                                                            "S9:y"}));
+    } else {
+      EXPECT_EQ(copy.error().structured(), moved.error().structured());
+    }
+    EXPECT_EQ(copied.generated_string_bytes, taken.generated_string_bytes) << total;
+  }
+}
+
 }  // namespace
 }  // namespace norvex::design::assembly_parts::public_rows

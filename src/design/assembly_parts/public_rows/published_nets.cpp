@@ -1,6 +1,8 @@
 #include "design/assembly_parts/public_rows/published_nets.hpp"
 
 #include <map>
+#include <type_traits>
+#include <utility>
 #include <set>
 #include <unordered_map>
 
@@ -108,7 +110,10 @@ DesignResult<std::uint64_t> check_total_within_limit(std::uint64_t a, std::uint6
   return total;
 }
 
-DesignResult<PublicNetRows> build_public_net_rows(const PublicNetRowsInput& input, AssemblyBudget& budget) {
+namespace {
+
+template <class Net>
+DesignResult<PublicNetRows> public_net_rows(const NetRowLists<Net>& input, AssemblyBudget& budget) {
   const project::DesignLimits& limits = budget.limits;
   auto bases = structural_bases(input.physical_local_nets, limits);
   if (!bases) return platform::forward_error(bases);
@@ -154,13 +159,20 @@ DesignResult<PublicNetRows> build_public_net_rows(const PublicNetRowsInput& inpu
       !reserved) {
     return platform::forward_error(reserved);
   }
-  const auto publish_row = [&](const compiled_net::CompiledNet& net) -> DesignResult<void> {
-    auto row = build_public_net_row(net, input.components, input.component_index, budget);
+  // A net of a list the caller gives up is handed over as such, so its texts move into the row.
+  const auto publish_row = [&]<class Listed>(Listed& net) -> DesignResult<void> {
+    auto row = [&] {
+      if constexpr (std::is_const_v<Listed>) {
+        return build_public_net_row(net, input.components, input.component_index, budget);
+      } else {
+        return build_public_net_row(std::move(net), input.components, input.component_index, budget);
+      }
+    }();
     if (!row) return platform::forward_error(row);
     out.rows.push_back(std::move(*row));
     return {};
   };
-  for (const compiled_net::CompiledNet& net : input.logical_local_nets) {
+  for (Net& net : input.logical_local_nets) {
     if (auto done = publish_row(net); !done) return std::unexpected(done.error());
   }
   for (std::size_t i = 0; i < input.physical_local_nets.size(); ++i) {
@@ -168,11 +180,21 @@ DesignResult<PublicNetRows> build_public_net_rows(const PublicNetRowsInput& inpu
     if (auto done = publish_row(input.physical_local_nets[i]); !done) return std::unexpected(done.error());
   }
   for (const auto list : {input.first_flat_list, input.second_flat_list}) {
-    for (const compiled_net::CompiledNet& net : list) {
+    for (Net& net : list) {
       if (auto done = publish_row(net); !done) return std::unexpected(done.error());
     }
   }
   return out;
+}
+
+}  // namespace
+
+DesignResult<PublicNetRows> build_public_net_rows(const PublicNetRowsInput& input, AssemblyBudget& budget) {
+  return public_net_rows(input, budget);
+}
+
+DesignResult<PublicNetRows> take_public_net_rows(const SpentNetRowsInput& input, AssemblyBudget& budget) {
+  return public_net_rows(input, budget);
 }
 
 }  // namespace norvex::design::assembly_parts::public_rows

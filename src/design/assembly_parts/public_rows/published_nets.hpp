@@ -14,14 +14,21 @@ namespace norvex::design::assembly_parts::public_rows {
 // both starts a ranged net label and is the inner name of a REPEAT sheet entry, and the net
 // carries a label of that base name and such a sheet entry.
 
-struct PublicNetRowsInput {
-  std::span<const compiled_net::CompiledNet> logical_local_nets;
+// `Net` is const when the caller keeps every list; otherwise the logical local nets and the two
+// flat lists are the caller's to give up: their texts move into the rows (each charged as its
+// copy would be) and each net is emptied once its row is built, the lists keeping their lengths.
+// The physical-local nets are always copied: later steps read them.
+template <class Net>
+struct NetRowLists {
+  std::span<Net> logical_local_nets;
   std::span<const compiled_net::CompiledNet> physical_local_nets;
-  std::span<const compiled_net::CompiledNet> first_flat_list;
-  std::span<const compiled_net::CompiledNet> second_flat_list;
+  std::span<Net> first_flat_list;
+  std::span<Net> second_flat_list;
   std::span<const compiled_design::CompiledComponentRow> components;
   const PublicComponentIndex& component_index;
 };
+using PublicNetRowsInput = NetRowLists<const compiled_net::CompiledNet>;
+using SpentNetRowsInput = NetRowLists<compiled_net::CompiledNet>;
 
 struct PublicNetRows {
   std::vector<compiled_design::CompiledNetRow> rows;
@@ -29,6 +36,8 @@ struct PublicNetRows {
 };
 
 DesignResult<PublicNetRows> build_public_net_rows(const PublicNetRowsInput& input, AssemblyBudget& budget);
+// The same rows from lists the caller gives up (see NetRowLists).
+DesignResult<PublicNetRows> take_public_net_rows(const SpentNetRowsInput& input, AssemblyBudget& budget);
 
 // The sum of four counts within a ceiling: ArithmeticOverflow or LimitExceeded
 // {"compiler_assembly", resource}.
