@@ -81,7 +81,7 @@ const LogicalEntry* find_entry_by_key(const LogicalGraph& graph, std::string_vie
 const LogicalEntry* find_entry_of_pin(const LogicalGraph& graph, std::string_view pin_key) {
   const ObjectId* entry = find_in(graph.entry_of_pin, pin_key);
   if (entry == nullptr) return nullptr;
-  return find_entry_by_key(graph, format_object_id(*entry));
+  return find_entry_by_key(graph, object_id_key_text(*entry));
 }
 
 const LogicalPinPair* find_connection_pin_target(const LogicalGraph& graph, std::string_view pin_pair_key) {

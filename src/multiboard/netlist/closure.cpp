@@ -7,6 +7,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "multiboard/netlist/grouped_members.hpp"
 #include "multiboard/project/object_id_table.hpp"
 #include "multiboard/project/position_slots.hpp"
 
@@ -24,7 +25,7 @@ using project::PositionSlots;
 using project::spread_hash;
 using mbsdoc::ObjectId;
 
-constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+constexpr std::size_t kNone = GroupedMembers::kNoGroup;
 
 std::uint64_t combine(std::uint64_t seed, std::string_view text) {
   return spread_hash(seed ^ (std::hash<std::string_view>{}(text) + 0x9e3779b97f4a7c15ULL));
@@ -99,26 +100,6 @@ class NetCandidates {
   std::vector<std::uint64_t> hashes_;
   PositionSlots index_;
   bool indexed_ = false;
-};
-
-// Members of numbered groups laid out group after group in one list, each group's members in
-// the order they were given: two passes over (member, group) rows instead of a list per group.
-struct GroupedMembers {
-  std::vector<std::size_t> start;  // group g's members are members[start[g], start[g + 1])
-  std::vector<std::size_t> members;
-
-  GroupedMembers(std::span<const std::size_t> group_of_member, std::size_t groups) : start(groups + 1, 0) {
-    for (const std::size_t g : group_of_member) {
-      if (g != kNone) ++start[g + 1];
-    }
-    for (std::size_t g = 0; g < groups; ++g) start[g + 1] += start[g];
-    members.resize(start[groups]);
-    std::vector<std::size_t> next(start.begin(), start.end() - 1);
-    for (std::size_t m = 0; m < group_of_member.size(); ++m) {
-      if (group_of_member[m] != kNone) members[next[group_of_member[m]]++] = m;
-    }
-  }
-  std::span<const std::size_t> of(std::size_t g) const { return {members.data() + start[g], start[g + 1] - start[g]}; }
 };
 
 }  // namespace

@@ -1,9 +1,12 @@
 #include "multiboard/netlist/net_graph_pins.hpp"
 
 #include <algorithm>
+#include <optional>
+#include <span>
 #include <utility>
 
 #include "multiboard/mbsdoc/lookups.hpp"
+#include "multiboard/netlist/grouped_members.hpp"
 
 namespace norvex::multiboard::netlist {
 
@@ -132,29 +135,28 @@ std::size_t SnapshotNameResolver::state_of(const ObjectId& pin) {
   return position;
 }
 
-const SnapshotNameResolver::PinState* SnapshotNameResolver::known_state(const ObjectId& pin) const {
-  const auto position = pins_.find(pin);
-  return position && states_[*position].known ? &states_[*position] : nullptr;
-}
-
+// A walk goes by positions: each pin it reaches is looked up once, and a pin met twice in one
+// walk is seen by the walk number it carries instead of a set of id copies.
 std::optional<std::string> SnapshotNameResolver::resolve(const LogicalPin& start) {
-  if (known_state(start.id) == nullptr) {
-    std::vector<ObjectId> chain;
-    std::unordered_set<ObjectId, mbsdoc::ObjectIdHash> visited;
+  const std::size_t first = state_of(start.id);
+  if (!states_[first].known) {
+    const std::size_t walk = ++walks_;
+    chain_.clear();
     std::optional<std::string> result;
     bool looped = false;
     const LogicalPin* pin = &start;
+    std::size_t at = first;
     while (true) {
-      if (const PinState* known = known_state(pin->id)) {
-        result = known->name;
-        looped = known->cycle;
+      if (states_[at].known) {
+        result = states_[at].name;
+        looped = states_[at].cycle;
         break;
       }
       if (!has_stored_name(*pin)) {
-        states_[state_of(pin->id)].known = true;
+        states_[at].known = true;
         break;
       }
-      if (visited.contains(pin->id)) {
+      if (states_[at].walk == walk) {
         looped = true;
         break;
       }
@@ -162,23 +164,23 @@ std::optional<std::string> SnapshotNameResolver::resolve(const LogicalPin& start
       const LogicalPin* next = next_pin(*pin, routed);
       if (next == nullptr) {
         result = stored_pin_name(*pin);
-        PinState& state = states_[state_of(pin->id)];
-        state.known = true;
-        state.name = result;
+        states_[at].known = true;
+        states_[at].name = result;
         break;
       }
-      visited.insert(pin->id);
-      chain.push_back(pin->id);
+      states_[at].walk = walk;
+      chain_.push_back(at);
       pin = next;
+      at = state_of(pin->id);
     }
-    for (const ObjectId& id : chain) {
-      PinState& state = states_[state_of(id)];
+    for (const std::size_t position : chain_) {
+      PinState& state = states_[position];
       state.cycle = state.cycle || looped;
       state.known = true;
       state.name = result;
     }
   }
-  PinState& state = states_[state_of(start.id)];
+  PinState& state = states_[first];
   if (state.cycle && !state.reported) {
     state.reported = true;
     report_list_.push_back(start.id);
@@ -239,16 +241,48 @@ std::vector<project::EntryCoverage> entry_coverage(const mbsdoc::LogicalGraph& g
   return rows;
 }
 
+// The links of each linked pin, in link order, a pin named twice by one link taking it twice:
+// the pins' ids are entered once in a table of positions and the links laid out by position,
+// instead of a node, an id copy and a list per pin.
+class PinLinks {
+ public:
+  explicit PinLinks(std::span<const project::NetGraphLink> links) : links_(links) {
+    std::vector<std::size_t> position_of_row;
+    for (std::size_t l = 0; l < links.size(); ++l) {
+      for (const ObjectId& pin : links[l].members) {
+        position_of_row.push_back(pins_.intern(pin).first);
+        link_of_row_.push_back(l);
+      }
+    }
+    grouped_.emplace(position_of_row, pins_.size());
+  }
+
+  std::vector<ObjectId> of(const ObjectId& pin) const {
+    std::vector<ObjectId> ids;
+    const auto position = pins_.find(pin);
+    if (!position) return ids;
+    const std::span<const std::size_t> rows = grouped_->of(*position);
+    ids.reserve(rows.size());
+    for (const std::size_t row : rows) ids.push_back(links_[link_of_row_[row]].id);
+    return ids;
+  }
+
+ private:
+  std::span<const project::NetGraphLink> links_;
+  project::ObjectIdTable pins_;
+  std::vector<std::size_t> link_of_row_;
+  std::optional<GroupedMembers> grouped_;
+};
+
 template <typename Owner>
 void emit_pins(const Owner& owner, const mbsdoc::LogicalGraph& graph, SnapshotNameResolver& resolver,
-               const std::unordered_map<ObjectId, std::vector<ObjectId>, mbsdoc::ObjectIdHash>& pin_links,
-               std::vector<project::NetGraphPin>& out) {
+               const PinLinks& pin_links, std::vector<project::NetGraphPin>& out) {
   for (const mbsdoc::LogicalComponent& component : owner.components) {
     for (const LogicalPin& pin : component.pins) {
       project::NetGraphPin row;
       row.pin_id = pin.id;
       row.owner_id = owner.id;
-      if (const auto links = pin_links.find(pin.id); links != pin_links.end()) row.links = links->second;
+      row.links = pin_links.of(pin.id);
       if (const mbsdoc::LogicalEntry* entry = mbsdoc::find_entry_of_pin(graph, mbsdoc::object_id_key_text(pin.id))) {
         row.entry_id = entry->id;
       }
@@ -296,10 +330,7 @@ NetGraphPins build_net_graph_pins(const mbsdoc::MbsDocument& document) {
     result.connections.push_back({connection.id, entry_coverage(graph, entry_ids, linked)});
   }
 
-  std::unordered_map<ObjectId, std::vector<ObjectId>, mbsdoc::ObjectIdHash> pin_links;
-  for (const project::NetGraphLink& link : result.links) {
-    for (const ObjectId& pin : link.members) pin_links[pin].push_back(link.id);
-  }
+  const PinLinks pin_links(result.links);
   for (const auto& owner : graph.modules) emit_pins(owner, graph, resolver, pin_links, result.pins);
   for (const auto& owner : graph.virtual_modules) emit_pins(owner, graph, resolver, pin_links, result.pins);
   for (const auto& owner : graph.placeable_components) emit_pins(owner, graph, resolver, pin_links, result.pins);

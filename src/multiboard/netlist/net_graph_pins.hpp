@@ -43,14 +43,17 @@ class SnapshotNameResolver {
   // has one, and a node map per pin cost a node and a copy of its id.
   struct PinState {
     std::optional<std::string> name;
+    std::size_t walk = 0;   // the last walk that passed it
     bool known = false;     // the walk's answer is in name
     bool cycle = false;     // its chain returns to itself
     bool reported = false;  // in the report list
   };
   std::size_t state_of(const mbsdoc::ObjectId& pin);
-  const PinState* known_state(const mbsdoc::ObjectId& pin) const;
   project::ObjectIdTable pins_;
   std::vector<PinState> states_;
+  // The positions the current walk passed, and the walk's number (walks count from 1).
+  std::vector<std::size_t> chain_;
+  std::size_t walks_ = 0;
   std::vector<mbsdoc::ObjectId> report_list_;
 };
 

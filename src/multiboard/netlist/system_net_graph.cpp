@@ -14,14 +14,6 @@ namespace {
 using project::ChildJoinReason;
 using project::ChildNetJoin;
 
-std::string claim_key(const ObjectId& module, std::size_t component, std::string_view pin_source_id) {
-  std::string key = mbsdoc::format_object_id(module);
-  key.push_back('\0');
-  key.append(std::to_string(component)).push_back('\0');
-  key.append(pin_source_id);
-  return key;
-}
-
 std::string quoted_or_none(const std::optional<std::string>& text) { return text ? "'" + *text + "'" : "None"; }
 
 MultiboardDiagnostic diagnostic(MultiboardCode code, std::string message) {
@@ -33,6 +25,19 @@ MultiboardDiagnostic diagnostic(MultiboardCode code, std::string message) {
 }
 
 }  // namespace
+
+bool ChildJoinContext::AddressPairs::insert(const void* first, const void* second) {
+  const auto hash_of = [](const std::pair<const void*, const void*>& key) {
+    return project::spread_hash(std::hash<const void*>{}(key.first) ^ (std::hash<const void*>{}(key.second) * 0x9e3779b97f4a7c15ULL));
+  };
+  keys_.emplace_back(first, second);
+  const std::size_t fresh = keys_.size() - 1;
+  const bool entered = slots_.insert(
+      hash_of(keys_[fresh]), fresh, [&](std::size_t at) { return at != fresh && keys_[at] == keys_[fresh]; },
+      [&](std::size_t at) { return hash_of(keys_[at]); }).second;
+  if (!entered) keys_.pop_back();
+  return entered;
+}
 
 ChildJoinContext::ChildJoinContext(const mbsdoc::MbsDocument& document, ChildCompileLookup& lookup,
                                    std::span<const ChildProjectRef> children)
@@ -104,7 +109,7 @@ ChildNetJoin ChildJoinContext::join(const project::NetGraphPin& pin) {
   const std::string pin_source = join.pin_source_id.value_or(std::string());
   const auto net = index->pin_nets.find(ChildPinKey{paired->second, pin_source});
   if (net == index->pin_nets.end()) return unresolved_pin(std::move(join), ChildJoinReason::pin_not_found);
-  if (!claimed_.insert(claim_key(pin.owner_id, paired->second, pin_source)).second) {
+  if (!claimed_.insert(&pairing->second, &*net)) {
     return unresolved_pin(std::move(join), ChildJoinReason::pin_not_found);
   }
 
@@ -125,10 +130,7 @@ ChildNetJoin ChildJoinContext::join(const project::NetGraphPin& pin) {
   }
   if (facts != index->net_facts.end()) {
     join.net_key = facts->second.net_key;
-    std::string seen = facts->second.label;
-    seen.push_back('\0');
-    seen.append(facts->second.net_key);
-    if (seen_nets_.insert(std::move(seen)).second) child_nets.push_back(facts->second);
+    if (seen_nets_.insert(&facts->second, nullptr)) child_nets.push_back(facts->second);
   }
   join.net_name = std::move(child_name);
   join.unresolved = false;

@@ -10,13 +10,14 @@
 #include <span>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "multiboard/mbsdoc/mbsdoc_document.hpp"
 #include "multiboard/netlist/child_compile_lookup.hpp"
 #include "multiboard/netlist/child_join_index.hpp"
 #include "multiboard/netlist/closure_steps.hpp"
+#include "multiboard/project/position_slots.hpp"
 #include "multiboard/project/system_records.hpp"
 
 namespace norvex::multiboard::netlist {
@@ -41,8 +42,18 @@ class ChildJoinContext {
   std::unordered_map<ObjectId, const ChildProjectRef*, mbsdoc::ObjectIdHash> children_;
   std::unordered_map<std::string, std::optional<ChildJoinIndex>> compile_cache_;
   std::unordered_map<ObjectId, ConnectorPairing, mbsdoc::ObjectIdHash> pairings_;
-  std::unordered_set<std::string> claimed_;
-  std::unordered_set<std::string> seen_nets_;
+  // Pairs of addresses kept once: a board pin claimed is its module's pairing and its row in the
+  // board's pin index, a board net listed is its facts; no key text is built per system pin.
+  class AddressPairs {
+   public:
+    bool insert(const void* first, const void* second);
+
+   private:
+    std::vector<std::pair<const void*, const void*>> keys_;
+    project::PositionSlots slots_;
+  };
+  AddressPairs claimed_;
+  AddressPairs seen_nets_;
 };
 
 project::SystemNetGraph build_system_net_graph(const mbsdoc::MbsDocument* document,

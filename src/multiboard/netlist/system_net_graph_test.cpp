@@ -179,6 +179,19 @@ TEST(NetGraphPins, NamesFollowHarnessFarEndsAndLoopsAreReportedOncePerPin) {
   EXPECT_EQ(rows.connections[0].entries[0].linked_pins, 1u);
 }
 
+TEST(NetGraphPins, EachPinListsTheLinksThatNameItInLinkOrder) {
+  const mbsdoc::MbsDocument document = load(harness_system());
+  const NetGraphPins rows = build_net_graph_pins(document);
+  ASSERT_EQ(rows.links.size(), 3u);
+  std::map<std::string, std::vector<ObjectId>> links_of;
+  for (const auto& pin : rows.pins) links_of[mbsdoc::format_object_id(pin.pin_id)] = pin.links;
+  // 511 ends the pin-to-pin pair and starts the harness's internal one; 513 and 612 end one each.
+  EXPECT_EQ(links_of.at("SYS\\5\\51\\511"), (std::vector{rows.links[0].id, rows.links[1].id}));
+  EXPECT_EQ(links_of.at("SYS\\2\\21\\211"), (std::vector{rows.links[0].id}));
+  EXPECT_EQ(links_of.at("SYS\\5\\51\\513"), (std::vector{rows.links[1].id}));
+  EXPECT_EQ(links_of.at("SYS\\6\\61\\612"), (std::vector{rows.links[2].id}));
+}
+
 TEST(SimpleUppercaseText, MapsOneCharacterToOne) {
   const std::pair<const char*, const char*> cases[] = {
       {"connector", "CONNECTOR"},

@@ -1,17 +1,14 @@
 #include "multiboard/system/composition.hpp"
 
-#include <fmt/format.h>
-
 #include <algorithm>
 #include <compare>
 #include <limits>
 #include <map>
 #include <optional>
+#include <span>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 
-#include "multiboard/netlist/closure_steps.hpp"
 #include "multiboard/project/object_id_table.hpp"
 #include "multiboard/project/position_slots.hpp"
 #include "multiboard/project/system_identity.hpp"
@@ -60,7 +57,6 @@ std::uint64_t key_hash(const ChildNetKey& key) {
 // A group's pairs are gathered as they come and put in order once, when its net is made: most
 // groups hold one pair, and an ordered set per group costs a node and its traffic for each.
 struct Group {
-  std::optional<std::size_t> root;
   std::vector<PairView> pairs;
 };
 
@@ -103,30 +99,74 @@ struct TextPrefix {
   auto operator<=>(const TextPrefix&) const = default;
 };
 
+// The bytes all keys share at their start, so that the prefixes below begin where keys differ.
+std::size_t common_prefix_size(std::span<const std::string_view> keys) {
+  if (keys.empty()) return 0;
+  std::size_t size = keys.front().size();
+  for (const std::string_view key : keys) {
+    size = std::min(size, key.size());
+    size = static_cast<std::size_t>(std::mismatch(key.begin(), key.begin() + static_cast<std::ptrdiff_t>(size), keys.front().begin()).first -
+                                    key.begin());
+  }
+  return size;
+}
+
 // An ordered map filled from rows in the order a loop of insert_or_assign would see them: the
 // last row of each key wins. Sorting once and appending at the end saves a search of the tree
-// per row; the sort compares inline prefixes, since the keys' own bytes lie scattered on the
-// heap and a comparison that reads them is a cache miss at a system's size.
-template <class Value>
-void fill_in_key_order(std::map<std::string, Value, std::less<>>& map, std::vector<std::pair<std::string, Value>> rows) {
+// per row. The keys are views into texts laid out back to back, and the map's own keys and
+// values are made only when they are appended, in key order: made earlier, each append would
+// read a key written long before, somewhere in a heap far larger than the cache. The sort
+// compares inline prefixes taken after the bytes every key shares, so only ties read the texts;
+// the texts the next appends read are fetched ahead.
+template <class Value, class PrefetchValue, class MakeValue>
+void fill_in_key_order(std::map<std::string, Value, std::less<>>& map, std::span<const std::string_view> keys,
+                       PrefetchValue prefetch_value, MakeValue make_value) {
   struct Entry {
     TextPrefix prefix;
     std::size_t row;
   };
+  const std::size_t shared = common_prefix_size(keys);
   std::vector<Entry> order;
-  order.reserve(rows.size());
-  for (std::size_t i = 0; i < rows.size(); ++i) order.push_back({TextPrefix(rows[i].first), i});
+  order.reserve(keys.size());
+  for (std::size_t i = 0; i < keys.size(); ++i) order.push_back({TextPrefix(keys[i].substr(shared)), i});
   std::sort(order.begin(), order.end(), [&](const Entry& a, const Entry& b) {
     if (a.prefix != b.prefix) return a.prefix < b.prefix;
-    const int compared = rows[a.row].first.compare(rows[b.row].first);
+    const int compared = keys[a.row].compare(keys[b.row]);
     return compared < 0 || (compared == 0 && a.row < b.row);
   });
+  constexpr std::size_t kAhead = 8;
   for (std::size_t k = 0; k < order.size(); ++k) {
-    const std::string& key = rows[order[k].row].first;
-    if (k + 1 < order.size() && order[k + 1].prefix == order[k].prefix && rows[order[k + 1].row].first == key) continue;
-    map.insert_or_assign(map.end(), std::move(rows[order[k].row].first), std::move(rows[order[k].row].second));
+    if (k + kAhead < order.size()) {
+      __builtin_prefetch(keys[order[k + kAhead].row].data());
+      prefetch_value(order[k + kAhead].row);
+    }
+    const std::string_view key = keys[order[k].row];
+    if (k + 1 < order.size() && order[k + 1].prefix == order[k].prefix && keys[order[k + 1].row] == key) continue;
+    map.insert_or_assign(map.end(), std::string(key), make_value(order[k].row));
   }
 }
+
+// Texts laid out back to back, each reached by its position.
+class PackedTexts {
+ public:
+  void push_back(std::string_view text) {
+    bytes_ += text;
+    ends_.push_back(bytes_.size());
+  }
+  std::size_t size() const { return ends_.size(); }
+  std::string_view operator[](std::size_t i) const {
+    const std::size_t begin = i == 0 ? 0 : ends_[i - 1];
+    return std::string_view(bytes_).substr(begin, ends_[i] - begin);
+  }
+  void reserve(std::size_t texts, std::size_t bytes) {
+    ends_.reserve(texts);
+    bytes_.reserve(bytes);
+  }
+
+ private:
+  std::string bytes_;
+  std::vector<std::size_t> ends_;
+};
 
 }  // namespace
 
@@ -198,16 +238,10 @@ SystemCommandResult<project::SystemComposition> compose_boards(const project::Sy
   }
   // 4. Pins by key text; a later pin of the same key replaces the earlier, so the pins are
   // entered from the last and the first entered of a key stays.
-  std::string pin_texts;
-  std::vector<std::size_t> pin_text_end(pins.size());
-  for (std::size_t i = 0; i < pins.size(); ++i) {
-    pin_texts += mbsdoc::object_id_key_text(pins[i].pin_id);
-    pin_text_end[i] = pin_texts.size();
-  }
-  const auto pin_text = [&](std::size_t i) {
-    const std::size_t begin = i == 0 ? 0 : pin_text_end[i - 1];
-    return std::string_view(pin_texts).substr(begin, pin_text_end[i] - begin);
-  };
+  PackedTexts pin_texts;
+  pin_texts.reserve(pins.size(), 0);
+  for (const project::NetGraphPin& pin : pins) pin_texts.push_back(mbsdoc::object_id_key_text(pin.pin_id));
+  const auto pin_text = [&](std::size_t i) { return pin_texts[i]; };
   const auto hash_of_pin = [&](std::size_t i) { return text_hash(pin_text(i)); };
   project::PositionSlots pin_index;
   pin_index.reserve(pins.size(), hash_of_pin);
@@ -250,7 +284,7 @@ SystemCommandResult<project::SystemComposition> compose_boards(const project::Sy
     const std::size_t root = sets.root(record.pin);
     if (group_of_root[root] == kNone) {
       group_of_root[root] = groups.size();
-      groups.push_back({root, {}});
+      groups.push_back({});
     }
     groups[group_of_root[root]].pairs.push_back(record.pair);
   }
@@ -262,7 +296,7 @@ SystemCommandResult<project::SystemComposition> compose_boards(const project::Sy
       for (const StructuralNet& net : definition.nets) {
         const PairView pair{instance.id, net.id};
         if (record_of_pair.find(pair_hash(pair), [&](std::size_t at) { return records[at].pair == pair; })) continue;
-        groups.push_back({std::nullopt, {pair}});
+        groups.push_back({{pair}});
       }
     }
   }
@@ -316,28 +350,40 @@ SystemCommandResult<project::SystemComposition> compose_boards(const project::Sy
     system_definition.instances.push_back(
         StructuralInstance{instance.id, std::string(boards[instance.child_index].definition_id)});
   }
-  std::unordered_map<std::size_t, std::string> net_of_root;
-  net_of_root.reserve(records.size());
   system_definition.nets.reserve(groups.size());
-  std::vector<std::pair<std::string, std::vector<ChildNetKey>>> net_rows;
-  net_rows.reserve(groups.size());
-  for (std::size_t g = 0; g < groups.size(); ++g) {
-    Group& group = groups[g];
+  PackedTexts net_ids;
+  net_ids.reserve(groups.size(), groups.size() * 36);
+  for (Group& group : groups) {
     put_in_order(group.pairs);
-    std::string net_id = project::system_identity_uuid("net", pair_key_text(group.pairs));
-    if (group.root) net_of_root.emplace(*group.root, net_id);
-    net_rows.emplace_back(net_id, std::move(board_nets[g]));
     StructuralNet net;
-    net.id = std::move(net_id);
+    net.id = project::system_identity_uuid("net", pair_key_text(group.pairs));
+    net_ids.push_back(net.id);
     net.members.reserve(group.pairs.size());
     for (const auto& [instance, child_net] : group.pairs) {
       net.members.push_back(StructuralMember{StructuralChildNetMember{std::string(instance), std::string(child_net)}});
     }
     system_definition.nets.push_back(std::move(net));
   }
-  fill_in_key_order(composition.net_board_nets, std::move(net_rows));
-  // 11. The system net of every pin whose class became a net; the last of one key wins.
-  fill_in_key_order(composition.pin_nets, netlist::endpoint_closure_names(pins, sets, net_of_root));
+  std::vector<std::string_view> keys;
+  keys.reserve(std::max(groups.size(), pins.size()));
+  for (std::size_t g = 0; g < groups.size(); ++g) keys.push_back(net_ids[g]);
+  fill_in_key_order(
+      composition.net_board_nets, keys, [&](std::size_t g) { __builtin_prefetch(&board_nets[g]); },
+      [&](std::size_t g) { return std::move(board_nets[g]); });
+  // 11. The system net of every pin whose class became a net; the last of one key wins. Only the
+  // groups of step 6 have a root, so a root with a group is a class that became a net.
+  keys.clear();
+  std::vector<std::size_t> net_of_row;
+  net_of_row.reserve(pins.size());
+  for (std::size_t i = 0; i < pins.size(); ++i) {
+    const std::size_t group = group_of_root[sets.root(position_of_pin[i])];
+    if (group == kNone) continue;
+    keys.push_back(pin_text(i));
+    net_of_row.push_back(group);
+  }
+  fill_in_key_order(
+      composition.pin_nets, keys, [&](std::size_t row) { __builtin_prefetch(net_ids[net_of_row[row]].data()); },
+      [&](std::size_t row) { return std::string(net_ids[net_of_row[row]]); });
 
   StructuralGraphC0& graph = composition.structural_graph;
   graph.root_definition_ref = "system";
