@@ -22,7 +22,8 @@
 # batches of NORVEX_UNITY_BATCH_SIZE files, each batch one translation unit: the common headers
 # are parsed once per batch instead of once per source. Sources keep their file-local names
 # distinct so that any of them can share a batch: two same-named helpers with different
-# parameters do not clash there but become overloads, and a call may take the other file's.
+# parameters do not clash there but become overloads, and a call may take the other file's:
+# scripts/batch-names (the ctest entry unity_batch_names) fails on such pairs in any batch.
 #
 # Batches hide a missing include: an earlier source of the batch has already brought it in.
 # NORVEX_INCLUDE_CHECK=ON adds, for each component, norvex_<NAME>_include_check: each library

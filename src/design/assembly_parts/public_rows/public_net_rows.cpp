@@ -30,7 +30,7 @@ std::optional<compiled_design::ConnectionPoint> published_point(
   return compiled_design::ConnectionPoint{coordinate(location->x), coordinate(location->y)};
 }
 
-struct Copier {
+struct NetRowCopier {
   AssemblyBudget& budget;
   DesignResult<void> result;
   void operator()(std::string& target, std::string_view text, std::string_view resource) {
@@ -161,7 +161,7 @@ DesignResult<compiled_design::CompiledNetRow> build_public_net_row(
     const compiled_net::CompiledNet& net, std::span<const compiled_design::CompiledComponentRow> components,
     const PublicComponentIndex& component_index, AssemblyBudget& budget) {
   compiled_design::CompiledNetRow row;
-  Copier copy{budget, {}};
+  NetRowCopier copy{budget, {}};
   if (auto reserved = reserve_items(row.terminals, net.terminals.size(), kRowPhase, "public_net_terminals"); !reserved) {
     return platform::forward_error(reserved);
   }
