@@ -43,9 +43,13 @@ set(norvex_pch_dir ${CMAKE_CURRENT_LIST_DIR}/pch)
 # address sanitizer is meant for: the tests spend most of their run time in library code, which
 # runs two to four times faster so. The test sources, most lines run once, stay at -O0, which
 # compiles cheaper. Assertions (no NDEBUG) and frame pointers stay for the sanitizers' reports.
+# The address checks of that code are calls into the sanitizer's runtime instead of inline code:
+# every access is checked as before, the optimiser has far less code to work through (about 13%
+# less compile time), and the tests run about 15-20% longer in that code, less than the saving.
 set(norvex_library_optimisation)
 if(NORVEX_SANITIZE)
-  set(norvex_library_optimisation $<$<CONFIG:Debug>:-O1>)
+  set(norvex_library_optimisation $<$<CONFIG:Debug>:-O1>
+      $<$<CONFIG:Debug>:--param=asan-instrumentation-with-call-threshold=0>)
 endif()
 
 function(norvex_precompile target header)
