@@ -24,7 +24,7 @@ namespace {
 using local_aggregate::testing::Mils;
 using local_aggregate::testing::SheetAuthor;
 
-compiled_net::CompiledNet net_on(std::string id, std::string document, std::string role, std::string path_head) {
+compiled_net::CompiledNet interface_net_on(std::string id, std::string document, std::string role, std::string path_head) {
   compiled_net::CompiledNet net;
   net.net_id = std::move(id);
   net.physical_documents = {std::move(document)};
@@ -85,7 +85,7 @@ HarnessSheet harness_sheet() {
   state.extraction.aggregate_model.emplace();
   state.extraction.aggregate_model->harness_relations = {relation, elsewhere};
   state.inter_sheet.emplace();
-  state.physical_local_nets = {net_on("parent", "T", "harness_entry", "BUS"), net_on("whole", "T", "sheet_entry", "")};
+  state.physical_local_nets = {interface_net_on("parent", "T", "harness_entry", "BUS"), interface_net_on("whole", "T", "sheet_entry", "")};
   state.stage_generated_string_bytes = 100;
   return {*Compiler::from_loader(std::move(design)), std::move(state)};
 }

@@ -10,7 +10,7 @@
 namespace norvex::design::assembly_parts {
 namespace {
 
-local_aggregate::AggregateItem item(local_aggregate::AggregateItemKind kind, std::string name) {
+local_aggregate::AggregateItem aggregate_item(local_aggregate::AggregateItemKind kind, std::string name) {
   local_aggregate::AggregateItem out;
   out.kind = kind;
   out.name = std::move(name);
@@ -30,8 +30,8 @@ logical_hierarchy::LogicalDocument document(std::string id, std::uint64_t ordina
 TEST(PublicLogicalDocuments, CarryPortsInItemOrderAndTheirCounts) {
   using Kind = local_aggregate::AggregateItemKind;
   std::vector<sources::SheetInput> inputs(2);
-  inputs[0].local_aggregate_source.items = {item(Kind::Port, "B"), item(Kind::NetLabel, "N"),
-                                            item(Kind::SheetEntry, "E"), item(Kind::Port, "")};
+  inputs[0].local_aggregate_source.items = {aggregate_item(Kind::Port, "B"), aggregate_item(Kind::NetLabel, "N"),
+                                            aggregate_item(Kind::SheetEntry, "E"), aggregate_item(Kind::Port, "")};
   const std::vector<logical_hierarchy::LogicalDocument> documents = {document("L0", 0, 3), document("L1", 1, 0)};
   const std::vector<std::uint64_t> net_counts = {7};  // the second document has no count
   public_rows::AssemblyBudget budget;

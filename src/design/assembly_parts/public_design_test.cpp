@@ -53,7 +53,7 @@ TEST(PublicPhysicalDocuments, TheTopLevelDocumentIsTheFirstToRealizeIt) {
   EXPECT_EQ(find_physical_document_for_logical(documents, "L9"), nullptr);
 }
 
-local_aggregate::AggregateItem item(local_aggregate::AggregateItemKind kind, std::string name, std::string parent) {
+local_aggregate::AggregateItem parented_item(local_aggregate::AggregateItemKind kind, std::string name, std::string parent) {
   local_aggregate::AggregateItem made;
   made.kind = kind;
   made.name = name;
@@ -98,9 +98,9 @@ struct Hierarchy {
     using Kind = local_aggregate::AggregateItemKind;
     sources::SheetInput input;
     input.local_aggregate_source.items = {
-        item(Kind::SheetEntry, "A", "occ-7"),          item(Kind::Port, "P", "7"),
-        item(Kind::SheetEntry, "H", "7"),              item(Kind::SheetEntry, "Z", "elsewhere"),
-        item(Kind::SheetEntry, "C", "L0:sheet_symbol:7")};
+        parented_item(Kind::SheetEntry, "A", "occ-7"),          parented_item(Kind::Port, "P", "7"),
+        parented_item(Kind::SheetEntry, "H", "7"),              parented_item(Kind::SheetEntry, "Z", "elsewhere"),
+        parented_item(Kind::SheetEntry, "C", "L0:sheet_symbol:7")};
     inputs.push_back(std::move(input));
 
     for (const char* child : {"P1", "P2"}) {

@@ -21,7 +21,7 @@ using schematic::PaintSink;
 using schematic::paint_ir::PaintGroupKind;
 using schematic::paint_ir::PaintRecordKind;
 
-std::string written(const PaintIrDocument& document) {
+std::string written_document(const PaintIrDocument& document) {
   auto buffer = JsonByteVec::growable();
   EXPECT_TRUE(write_json(buffer, document));
   return buffer.bytes();
@@ -152,7 +152,7 @@ TEST(PaintIrDocumentRoundTrip, SinkDocumentsValidateAndCountWhatIsWritten) {
     ASSERT_FALSE(document.commands.empty());
     const auto valid = pv::validate_paint_ir_document(document, pv::PaintResourceIndex(document.resources));
     ASSERT_TRUE(valid.has_value()) << seed << ": " << valid.error().path << " " << valid.error().reason;
-    const std::string text = written(document);
+    const std::string text = written_document(document);
     EXPECT_EQ(canonical_bytes(document), testing::canonical_text_of(text).size()) << seed;
     const auto read = testing::read_paint_ir_document(text);
     ASSERT_TRUE(read.has_value()) << read.error();
@@ -208,7 +208,7 @@ TEST(PaintIrDocumentRoundTrip, SingleFieldCorruptionsAreRefusedAtTheirPath) {
     EXPECT_EQ(result.error().path, c.path);
   }
   // The reader refuses members out of order and unknown ones.
-  std::string text = written(document);
+  std::string text = written_document(document);
   EXPECT_FALSE(testing::read_paint_ir_document(text.substr(0, text.size() - 1) + ",\"extra\":1}").has_value());
   const std::size_t profile = text.find("\"profile\"");
   const std::size_t source_kind = text.find("\"source_kind\"");
@@ -277,7 +277,7 @@ TEST(PaintIrCanonicalCount, EveryValueFormCountsWhatTheOracleWrites) {
   PaintIrDocument document;
   document.resources = {resource, resource};
   document.commands = {{PopClip{}, {}}};
-  EXPECT_EQ(canonical_bytes(document), testing::canonical_text_of(written(document)).size());
+  EXPECT_EQ(canonical_bytes(document), testing::canonical_text_of(written_document(document)).size());
 }
 
 }  // namespace

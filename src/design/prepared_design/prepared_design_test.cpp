@@ -31,7 +31,7 @@ using testing::WrittenProject;
 namespace fs = std::filesystem;
 namespace jo = json_output;
 
-std::string failure_of(PreparedDesignResult<PreparedDesign> result) {
+std::string design_failure_of(PreparedDesignResult<PreparedDesign> result) {
   return result ? std::string("(prepared)") : result.error().message();
 }
 
@@ -87,7 +87,7 @@ TEST(FilePreparation, TwoLoadedSourcesOfOneFileShareItsEntryAndADeletedSheetFail
   // A sheet deleted after loading cannot be tied to a file.
   WrittenProject other;
   fs::remove(other.sheet_b);
-  EXPECT_EQ(failure_of(file_prepare_design(compiled_result(), std::move(other.compiler), other.project, {})),
+  EXPECT_EQ(design_failure_of(file_prepare_design(compiled_result(), std::move(other.compiler), other.project, {})),
             "cannot resolve schematic source: No such file or directory (os error 2)");
 }
 
@@ -123,7 +123,7 @@ TEST(FilePreparation, RefusesWhatCannotBeTiedToItsFiles) {
     PreparedDesign design = compiled_result();
     c.change(design);
     auto compiler = c.keep_compiler ? std::move(written.compiler) : assembly_parts::Compiler{};
-    EXPECT_EQ(failure_of(file_prepare_design(std::move(design), std::move(compiler), written.project, {})), c.expected)
+    EXPECT_EQ(design_failure_of(file_prepare_design(std::move(design), std::move(compiler), written.project, {})), c.expected)
         << c.name;
   }
 }
@@ -213,7 +213,7 @@ TEST(PreparedAssembly, AViewBeyondTheLimitsIsAContractFailure) {
 
 TEST(ProjectPreparation, AMissingProjectFailsBeforeAnythingIsReadAndAWrittenOneIsPreparedFromItsFiles) {
   norvex::testing::ScopedTempDir dir;
-  EXPECT_EQ(failure_of(prepare_project_design(dir.path() / "none.PrjPcb", "design", {}, {})),
+  EXPECT_EQ(design_failure_of(prepare_project_design(dir.path() / "none.PrjPcb", "design", {}, {})),
             "cannot resolve project: No such file or directory (os error 2)");
 
   WrittenProject written;

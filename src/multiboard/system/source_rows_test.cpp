@@ -18,7 +18,7 @@ namespace jo = design::json_output;
 
 Json pin(std::int64_t id) { return obj({{"id", num(id)}, {"name", str("P")}}); }
 
-project::SystemEndpoint endpoint(std::string key, std::optional<design::EndpointResolution> join) {
+project::SystemEndpoint joined_endpoint(std::string key, std::optional<design::EndpointResolution> join) {
   project::SystemEndpoint row;
   row.pin_key = std::move(key);
   row.instance_id = "I";
@@ -65,10 +65,10 @@ TEST(SystemSourceRows, BindingsTellEachCaseApart) {
   graph.links = raw.links;
   using K = design::EndpointReasonKind;
   const std::vector<project::SystemEndpoint> endpoints = {
-      endpoint("SYS\\1\\11\\111", join(K::Membership, std::nullopt, "T1")),
-      endpoint("SYS\\1\\11\\112", join(K::Ambiguous, std::nullopt)),
-      endpoint("SYS\\1\\11\\113", join(K::PinSource, "")),
-      endpoint("SYS\\5\\51\\511", join(K::Membership, std::nullopt, "T9")),
+      joined_endpoint("SYS\\1\\11\\111", join(K::Membership, std::nullopt, "T1")),
+      joined_endpoint("SYS\\1\\11\\112", join(K::Ambiguous, std::nullopt)),
+      joined_endpoint("SYS\\1\\11\\113", join(K::PinSource, "")),
+      joined_endpoint("SYS\\5\\51\\511", join(K::Membership, std::nullopt, "T9")),
   };
   const std::vector<jo::StructuralInstance> instances = {{project::system_identity_uuid("instance", "SYS\\1"), "B"}};
   const std::map<std::string, std::string, std::less<>> nets = {{"SYS\\5\\51\\511", "net-w"}};

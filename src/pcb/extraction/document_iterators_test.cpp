@@ -30,7 +30,7 @@ std::string region(std::uint8_t layer) {
   core::append_le<std::uint32_t>(payload, 0);
   return record(11, {payload});
 }
-std::string track() { return record(4, {Payload(45)}); }
+std::string plain_track() { return record(4, {Payload(45)}); }
 
 PcbDocument board(std::initializer_list<std::pair<std::string, std::string>> streams) {
   auto document = parse_pcbdoc(pcb::testing::inventory_of(streams));
@@ -41,12 +41,12 @@ PcbDocument board(std::initializer_list<std::pair<std::string, std::string>> str
 std::string header(std::uint32_t count) { return pcb::testing::u32(count); }
 
 TEST(DocumentIterators, PadsSkipOtherKindsAndKeepTheirSectionPositions) {
-  const PcbDocument document = board({{"Pads6/Header", header(3)}, {"Pads6/Data", pad_on_net(7) + track() + pad_on_net(9)}});
+  const PcbDocument document = board({{"Pads6/Header", header(3)}, {"Pads6/Data", pad_on_net(7) + plain_track() + pad_on_net(9)}});
   std::optional<PcbError> slot;
   DocumentPadIter pads(document, slot);
   std::vector<std::uint64_t> offsets;
   while (auto p = next_document_pad(pads)) offsets.push_back(p->source.byte_offset);
-  EXPECT_EQ(offsets, (std::vector<std::uint64_t>{0, pad_on_net(7).size() + track().size()}));
+  EXPECT_EQ(offsets, (std::vector<std::uint64_t>{0, pad_on_net(7).size() + plain_track().size()}));
   EXPECT_FALSE(slot);
   EXPECT_FALSE(next_document_pad(pads));
 }

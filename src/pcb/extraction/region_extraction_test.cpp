@@ -46,7 +46,7 @@ std::string contour_head(K layer, std::uint16_t owner, std::uint16_t net, std::s
 }
 
 // A Region: a 20 mil square around (x, y) mils as binary64 vertices, then `trailing`.
-std::string region(K layer, std::uint16_t owner, std::string_view properties, std::int32_t x, std::int32_t y,
+std::string owned_region(K layer, std::uint16_t owner, std::string_view properties, std::int32_t x, std::int32_t y,
                    std::uint16_t net = kNone, std::string_view trailing = "") {
   std::string payload = contour_head(layer, owner, net, properties);
   core::append_le<std::uint32_t>(payload, 4);
@@ -79,7 +79,7 @@ std::string shape_based(K layer, std::uint16_t owner, std::string_view propertie
 }
 
 // A 10 mil Pad at (x, y) mils owned by `owner`, which stands in its fifth subrecord.
-std::string pad(K layer, std::uint16_t owner, std::int32_t x, std::int32_t y, std::uint32_t drill = 0) {
+std::string owned_pad(K layer, std::uint16_t owner, std::int32_t x, std::int32_t y, std::uint32_t drill = 0) {
   primitives::SourceFreePad source;
   source.designator = "1";
   source.layer = *encode_legacy_layer(PcbLayer::of(layer));
@@ -167,7 +167,7 @@ FootprintPlacement placed_at(std::int32_t x_mils, bool mirrored) {
 
 TEST(RegionExtraction, ShapeBasedRegionsStandInOnlyForAComponentWithoutRegions) {
   RegionBoard board;
-  board.regions = {region(K::Top, 0, "|NAME=r", 500, 50, 5)};
+  board.regions = {owned_region(K::Top, 0, "|NAME=r", 500, 50, 5)};
   board.shape_based_regions = {shape_based(K::Top, 0, "|NAME=s0", 500, 50, 6),
                                shape_based(K::Top, 1, "|NAME=s1", 700, 50, 7)};
   board.parse();
@@ -221,8 +221,8 @@ TEST(RegionExtraction, ACopyOfAPadShapeOnALayerThePadHasNoShapeOnIsLeftOut) {
   };
   for (const Case& c : cases) {
     RegionBoard board;
-    board.pads = {pad(K::Top, 0, 100, 50), pad(K::Top, 0, 200, 50), pad(K::Top, 0, 300, 50), pad(K::Top, 1, 400, 50)};
-    board.regions = {region(c.layer, 0, "|PADINDEX=" + c.padindex, 800, 50)};
+    board.pads = {owned_pad(K::Top, 0, 100, 50), owned_pad(K::Top, 0, 200, 50), owned_pad(K::Top, 0, 300, 50), owned_pad(K::Top, 1, 400, 50)};
+    board.regions = {owned_region(c.layer, 0, "|PADINDEX=" + c.padindex, 800, 50)};
     board.parse();
     // The third and fourth Pads have shapes on Top and TopSolder only.
     for (std::size_t p : {2, 3}) board.shapes.per_pad[p] = {{0, byte_of(K::Top), {}}, {0, byte_of(K::TopSolder), {}}};
@@ -242,11 +242,11 @@ TEST(RegionExtraction, ACopyOfAPadShapeOnALayerThePadHasNoShapeOnIsLeftOut) {
 // no component.
 RegionBoard custom_shape_board() {
   RegionBoard board;
-  board.pads = {pad(K::Top, 0, 100, 50), pad(K::Top, 0, 300, 50, 30 * kMil)};
-  board.regions = {region(K::Top, 0, "|NAME=plain", 500, 50),
-                   region(K::Top, 0, std::string("|PADINDEX=17|NAME=x\0", 20), 300, 50),
-                   region(K::Top, 0, "|PADINDEX=1", 100, 50),
-                   region(K::TopSolder, kNone, "|PADINDEX=1|NAME=solder", 100, 50)};
+  board.pads = {owned_pad(K::Top, 0, 100, 50), owned_pad(K::Top, 0, 300, 50, 30 * kMil)};
+  board.regions = {owned_region(K::Top, 0, "|NAME=plain", 500, 50),
+                   owned_region(K::Top, 0, std::string("|PADINDEX=17|NAME=x\0", 20), 300, 50),
+                   owned_region(K::Top, 0, "|PADINDEX=1", 100, 50),
+                   owned_region(K::TopSolder, kNone, "|PADINDEX=1|NAME=solder", 100, 50)};
   board.shape_based_regions = {shape_based(K::Top, 0, "|NAME=sb", 300, 50)};
   board.custom_shapes = {property_record("|PRIMITIVEINDEX=1")};
   board.parse();

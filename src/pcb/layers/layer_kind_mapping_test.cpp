@@ -8,14 +8,14 @@ namespace norvex::pcb {
 namespace {
 
 using namespace std::string_literals;
-using Entry = MechanicalLayerKindEntry;
+using KindEntry = MechanicalLayerKindEntry;
 using Kind = MechanicalLayerKind;
 
 TEST(LayerKindMapping, StreamBytes) {
   const auto empty = encode_layer_kind_mapping({});
   ASSERT_TRUE(empty);
   EXPECT_EQ(*empty, "\x08\0\0\0" "1\0.\0" "0\0\0\0" "\0\0\0\0" "\0\0\0\0"s);
-  const Entry two[] = {{1, Kind::AssemblyTop}, {17, Kind::CourtyardTop}};
+  const KindEntry two[] = {{1, Kind::AssemblyTop}, {17, Kind::CourtyardTop}};
   const auto mapped = encode_layer_kind_mapping(two);
   ASSERT_TRUE(mapped);
   ASSERT_EQ(mapped->size(), 36u);
@@ -30,7 +30,7 @@ TEST(LayerKindMapping, StreamBytes) {
 
 TEST(LayerKindMapping, EntriesAreCheckedLayerFirst) {
   struct Case {
-    Entry entry;
+    KindEntry entry;
     const char* message;
   };
   for (const Case& c : std::initializer_list<Case>{
@@ -38,7 +38,7 @@ TEST(LayerKindMapping, EntriesAreCheckedLayerFirst) {
            {{33, Kind::Unknown}, "mechanical layer number must be in range 1..32: 33"},
            {{5, Kind::Unknown}, "unknown mechanical-layer kinds cannot be authored"},
        }) {
-    const Entry entries[] = {{1, Kind::Board}, c.entry};
+    const KindEntry entries[] = {{1, Kind::Board}, c.entry};
     const auto failed = encode_layer_kind_mapping(entries);
     ASSERT_FALSE(failed);
     EXPECT_EQ(failed.error().kind(), PcbErrorKind::InvalidValue);
@@ -60,7 +60,7 @@ const std::string kRegistry =
 
 TEST(LayerKindMapping, KindsAreWrittenIntoEveryRegistryRow) {
   std::string text = kRegistry;
-  const Entry entries[] = {{1, Kind::Board}, {17, Kind::Body3DTop}};
+  const KindEntry entries[] = {{1, Kind::Board}, {17, Kind::Body3DTop}};
   ASSERT_TRUE(author_mechanical_layer_kinds(text, entries, true, 9));
   EXPECT_EQ(text,
             "|LAYER57MECHENABLED=TRUE|LAYER57MECHKIND=Board|XLAYER58MECHKIND=no"
@@ -72,7 +72,7 @@ TEST(LayerKindMapping, KindsAreWrittenIntoEveryRegistryRow) {
             "|V9_CACHE_LAYER8_LAYERID=16908305|V9_CACHE_LAYER8_MECHENABLED=TRUE|V9_CACHE_LAYER8_MECHKIND=3DBodyTop"
             "|LAYERSET5FLIPBOARD=FALSE|ROUTETOOLPATHLAYER=MECHANICAL9");
   // A second authoring replaces the values in place.
-  const Entry again[] = {{1, Kind::Sheet}};
+  const KindEntry again[] = {{1, Kind::Sheet}};
   ASSERT_TRUE(author_mechanical_layer_kinds(text, again, false, 0));
   EXPECT_NE(text.find("|LAYER57MECHKIND=Sheet|XLAYER58"), std::string::npos);
   EXPECT_NE(text.find("|LAYER_V8_3MECHKIND=Sheet|"), std::string::npos);
@@ -81,12 +81,12 @@ TEST(LayerKindMapping, KindsAreWrittenIntoEveryRegistryRow) {
 
 TEST(LayerKindMapping, MissingRowsAndAnchorsAreErrors) {
   std::string text = "|LAYER57MECHENABLED=TRUE";
-  const Entry first[] = {{1, Kind::Board}};
+  const KindEntry first[] = {{1, Kind::Board}};
   EXPECT_EQ(author_mechanical_layer_kinds(text, first, false, 0).error().detail().message,
             "mechanical layer registry row not found for saved layer id 16908289");
   EXPECT_EQ(text, "|LAYER57MECHENABLED=TRUE|LAYER57MECHKIND=Board");
   std::string no_v7 = kRegistry;
-  const Entry seventeen[] = {{18, Kind::Board}};
+  const KindEntry seventeen[] = {{18, Kind::Board}};
   EXPECT_EQ(author_mechanical_layer_kinds(no_v7, seventeen, false, 0).error().detail().message,
             "mechanical layer registry row not found for saved layer id 16908306");
   std::string no_anchor = "|LAYER_V8_1LAYERIDX=1|LAYER_V8_2LAYERID=16908290";

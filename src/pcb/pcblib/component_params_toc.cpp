@@ -22,7 +22,7 @@ std::unexpected<PcbError> toc_failure(std::string_view message) {
   return std::unexpected(make_pcb_error(PcbErrorKind::InvalidValue, std::move(context), message));
 }
 
-std::string lookup(std::string_view text, std::string_view key, std::string_view fallback) {
+std::string field_or(std::string_view text, std::string_view key, std::string_view fallback) {
   PropertyPairIter iter(text, PropertyTrim::Raw);
   const auto value = find_property_bytes(iter, key);
   return value ? core::decode_windows_1252(*value) : std::string(fallback);
@@ -81,8 +81,8 @@ PcbResult<std::string> rebuild_component_params_toc(std::span<const PcbLibFootpr
   if (const auto& parameters = footprint.parameters_record(); parameters && *parameters) {
     std::string_view text = (*parameters)->record.payload;
     while (!text.empty() && text.back() == '\0') text.remove_suffix(1);
-    height = lookup(text, "HEIGHT", "0mil");
-    description = lookup(text, "DESCRIPTION", "");
+    height = field_or(text, "HEIGHT", "0mil");
+    description = field_or(text, "DESCRIPTION", "");
   }
   if (height.size() >= 3 && height.ends_with("mil")) height.resize(height.size() - 3);
 

@@ -11,7 +11,7 @@ using testing::frame_stream;
 using testing::Payload;
 using testing::record;
 
-std::string patterned(std::size_t size, int seed) {
+std::string patterned_bytes(std::size_t size, int seed) {
   std::string out(size, '\0');
   for (std::size_t i = 0; i < size; ++i) out[i] = static_cast<char>(seed + 13 * i);
   return out;
@@ -41,7 +41,7 @@ PadPrimitive decode(const testing::FramedStream& stream) {
 
 TEST(PadRecord, DecodesEverySubrecordAndWritesBackUnchanged) {
   for (std::size_t by_layer : {0u, 596u, 651u, 700u}) {
-    const std::string source = pad_record(patterned(118, 3), patterned(by_layer, 5));
+    const std::string source = pad_record(patterned_bytes(118, 3), patterned_bytes(by_layer, 5));
     auto stream = frame_stream(source, "Pads6");
     PadPrimitive pad = decode(stream);
     EXPECT_EQ(pad.designator(), "A1");
@@ -118,7 +118,7 @@ TEST(PadRecord, ADesignatorLongerThanItsSubrecordStopsAtTheSubrecordEnd) {
 }
 
 TEST(PadRecord, ASavedLayerIdentityGrowsA114ByteMainPayloadTo118) {
-  const std::string by_layer = patterned(596, 9);
+  const std::string by_layer = patterned_bytes(596, 9);
   const std::string source = pad_record(main_payload(114).str(), by_layer);
   auto stream = frame_stream(source, "Pads6");
   PadPrimitive pad = decode(stream);
@@ -154,7 +154,7 @@ TEST(PadRecord, ASavedLayerIdentityGrowsA114ByteMainPayloadTo118) {
 }
 
 TEST(PadRecord, ChangedLayerFlagsReframeTheByLayerPayload) {
-  const std::string by_layer = patterned(596, 9);
+  const std::string by_layer = patterned_bytes(596, 9);
   const std::string source = pad_record(main_payload(118).str(), by_layer);
   auto stream = frame_stream(source, "Pads6");
   PadPrimitive pad = decode(stream);
@@ -194,20 +194,20 @@ TEST(PadRecord, ChangedLayerFlagsReframeTheByLayerPayload) {
   EXPECT_EQ(made[596 + 31], 1);
 
   // A by-layer payload of a length no rule re-frames is refused, not overrun.
-  auto odd_stream = frame_stream(pad_record(main_payload(118).str(), patterned(300, 1)), "Pads6");
+  auto odd_stream = frame_stream(pad_record(main_payload(118).str(), patterned_bytes(300, 1)), "Pads6");
   PadPrimitive odd = decode(odd_stream);
   odd.layer_flags[0] = true;
   auto refused = serialize_source_backed_pad(odd);
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().detail().message, "Pad by-layer payload of 300 bytes cannot hold edited layer flags");
   // A longer one keeps its bytes after the flags.
-  auto long_stream = frame_stream(pad_record(main_payload(118).str(), patterned(700, 1)), "Pads6");
+  auto long_stream = frame_stream(pad_record(main_payload(118).str(), patterned_bytes(700, 1)), "Pads6");
   PadPrimitive long_pad = decode(long_stream);
   long_pad.layer_flags[0] = !long_pad.layer_flags[0];
   auto kept = serialize_source_backed_pad(long_pad);
   ASSERT_TRUE(kept);
   EXPECT_EQ(kept->size(), long_stream.data->size());
-  EXPECT_EQ(kept->substr(long_pad.source.by_layer_offset + 628), patterned(700, 1).substr(628));
+  EXPECT_EQ(kept->substr(long_pad.source.by_layer_offset + 628), patterned_bytes(700, 1).substr(628));
 }
 
 TEST(PadRecord, LayerAndKindErrors) {

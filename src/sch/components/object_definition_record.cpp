@@ -32,7 +32,7 @@ TrackedBool read_lenient_flag(const RawFields& fields, std::string_view key) {
 
 
 // Text rule: the twin goes, the key is set in place or added in the record's key style.
-void write_text(const ObjectDefinitionRecord& record, RawFields& out, std::string_view key,
+void write_definition_text(const ObjectDefinitionRecord& record, RawFields& out, std::string_view key,
                 const TrackedText& text) {
   if (record.from_record && !changed(text)) return;
   if (!text.value.empty()) {
@@ -121,13 +121,13 @@ RawFields write_object_definition_record(const ObjectDefinitionRecord& record) {
                                   {"RevisionGUID", &record.revision_guid},
                                   {"SourceLibraryName", &record.source_library_name},
                                   {"TargetFileName", &record.target_file_name}}) {
-    write_text(record, out, key, *text);
+    write_definition_text(record, out, key, *text);
   }
   write_flag(record, out, "NotUseDBTableName", !record.use_db_table_name.value,
              !record.use_db_table_name.value_as_read);
   write_flag(record, out, "NotUseLibraryName", !record.use_library_name.value,
              !record.use_library_name.value_as_read);
-  write_text(record, out, "VaultGUID", record.vault_guid);
+  write_definition_text(record, out, "VaultGUID", record.vault_guid);
   write_integer(record, out, "OwnerIndex", record.common.owner_index, record.common.owner_index_as_read);
   write_flag(record, out, "IsNotAccesible", record.common.is_not_accessible, record.common.is_not_accessible_as_read);
   write_flag(record, out, "OwnerIndexAdditionalList", record.owner_index_additional_list.value,
@@ -135,7 +135,7 @@ RawFields write_object_definition_record(const ObjectDefinitionRecord& record) {
   write_integer(record, out, "IndexInSheet", record.common.index_in_sheet().value_or(0),
                 record.common.index_in_sheet_as_read().value_or(0));
   write_flag(record, out, "IgnoreOnLoad", record.ignore_on_load.value, record.ignore_on_load.value_as_read);
-  write_text(record, out, "WiringDiagramOriginUniqueId", record.wiring_diagram_origin_unique_id);
+  write_definition_text(record, out, "WiringDiagramOriginUniqueId", record.wiring_diagram_origin_unique_id);
   write_flag(record, out, "IsSchematicBlockObject", record.is_schematic_block_object.value,
              record.is_schematic_block_object.value_as_read);
   write_text_field(out, "UniqueIDInReuseBlock", record.unique_id_in_reuse_block, !record.from_record);

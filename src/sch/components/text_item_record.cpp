@@ -23,7 +23,7 @@ constexpr std::array<std::string_view, 8> kTemplateKeyOrder = {
     "RECORD", "OwnerIndex", "IsNotAccesible", "IndexInSheet", "OwnerPartId", "OwnerPartDisplayMode",
     "GraphicallyLocked", "FileName"};
 
-SchResult<void> check_ranges(const TextItemRecord& record) {
+SchResult<void> check_text_item_ranges(const TextItemRecord& record) {
   if (auto ok = check_through("Orientation", record.orientation.value, 3); !ok) return ok;
   if (auto ok = check_through("Justification", record.justification.value, 8); !ok) return ok;
   if (auto ok = check_through("TextHorzAnchor", record.text_horz_anchor.value, 3); !ok) return ok;
@@ -74,7 +74,7 @@ SchResult<TextItemRecord> parse_text_item_record(const RawFields& input) {
   record.justification = read_i64_field(fields, "Justification");
   record.text_horz_anchor = read_i64_field(fields, "TextHorzAnchor");
   record.text_vert_anchor = read_i64_field(fields, "TextVertAnchor");
-  if (auto ok = check_ranges(record); !ok) return std::unexpected(ok.error());
+  if (auto ok = check_text_item_ranges(record); !ok) return std::unexpected(ok.error());
 
   auto common = parse_record_common(fields);
   if (!common) return std::unexpected(common.error());
@@ -92,7 +92,7 @@ SchResult<TextItemRecord> parse_text_item_record(const RawFields& input) {
 }
 
 SchResult<RawFields> write_text_item_record(const TextItemRecord& record, std::uint8_t record_number) {
-  if (auto ok = check_ranges(record); !ok) return std::unexpected(ok.error());
+  if (auto ok = check_text_item_ranges(record); !ok) return std::unexpected(ok.error());
   const bool force = !record.from_record;
   RawFields out = write_record_common(record.common, record_number);
   remove_text_key(out, "URL");

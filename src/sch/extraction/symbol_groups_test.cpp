@@ -9,7 +9,7 @@ namespace {
 
 using testing::read_document;
 
-std::string describe(const std::vector<SymbolGroup>& groups) {
+std::string describe_groups(const std::vector<SymbolGroup>& groups) {
   std::string out;
   for (const SymbolGroup& group : groups) {
     out += group.key + ":";
@@ -34,7 +34,7 @@ TEST(SymbolGroups, KeyChoiceExclusionAndOrder) {
           "|RECORD=1|OwnerIndex=0",
       },
       {"|RECORD=1|OwnerIndex=0|LibReference=l8|DesignItemId=RES", "|RECORD=1|OwnerIndex=0|LibReference=ZZZ"});
-  EXPECT_EQ(describe(group_components_by_symbol(document)),
+  EXPECT_EQ(describe_groups(group_components_by_symbol(document)),
             "RES:l1,l8, \xCE\xA9X:l2, CAP:CAP, **:**, cap:cap, ZZZ:ZZZ, ");
 }
 

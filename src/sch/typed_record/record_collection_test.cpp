@@ -10,7 +10,7 @@
 namespace norvex::sch {
 namespace {
 
-SchRecord parsed(FieldList pairs) { return parse_schematic_record(RawFields::from_pairs(std::move(pairs))).value(); }
+SchRecord parsed_pairs(FieldList pairs) { return parse_schematic_record(RawFields::from_pairs(std::move(pairs))).value(); }
 
 bool is_eight_letters(const std::optional<std::string>& id) {
   if (!id || id->size() != 8) return false;
@@ -22,10 +22,10 @@ bool is_eight_letters(const std::optional<std::string>& id) {
 
 TEST(RecordCollection, AddedRecordsGetFreeUniqueIds) {
   RecordCollection collection;
-  ASSERT_TRUE(collection.add_record(parsed({{"RECORD", "4"}, {"UniqueID", "KEEPMEAA"}})));
+  ASSERT_TRUE(collection.add_record(parsed_pairs({{"RECORD", "4"}, {"UniqueID", "KEEPMEAA"}})));
   EXPECT_EQ(collection.records()[0].common().unique_id, "KEEPMEAA");
   for (const char* id : {"$$$", "", "KEEPMEAA"}) {
-    ASSERT_TRUE(collection.add_record(parsed({{"RECORD", "4"}, {"UniqueID", id}})));
+    ASSERT_TRUE(collection.add_record(parsed_pairs({{"RECORD", "4"}, {"UniqueID", id}})));
     const auto& added = collection.records().back().common().unique_id;
     EXPECT_TRUE(is_eight_letters(added)) << id;
     EXPECT_NE(added, "KEEPMEAA");
@@ -37,9 +37,9 @@ TEST(RecordCollection, AddedRecordsGetFreeUniqueIds) {
 TEST(RecordCollection, SharedComponentIdsOnlyWhenAllowed) {
   for (bool allow : {false, true}) {
     RecordCollection collection(allow, false);
-    ASSERT_TRUE(collection.add_record(parsed({{"RECORD", "1"}, {"UniqueID", "SAMESAME"}})));
-    ASSERT_TRUE(collection.add_record(parsed({{"RECORD", "1"}, {"UniqueID", "SAMESAME"}})));
-    ASSERT_TRUE(collection.add_record(parsed({{"RECORD", "4"}, {"UniqueID", "SAMESAME"}})));
+    ASSERT_TRUE(collection.add_record(parsed_pairs({{"RECORD", "1"}, {"UniqueID", "SAMESAME"}})));
+    ASSERT_TRUE(collection.add_record(parsed_pairs({{"RECORD", "1"}, {"UniqueID", "SAMESAME"}})));
+    ASSERT_TRUE(collection.add_record(parsed_pairs({{"RECORD", "4"}, {"UniqueID", "SAMESAME"}})));
     EXPECT_EQ(collection.records()[1].common().unique_id == "SAMESAME", allow);
     EXPECT_NE(collection.records()[2].common().unique_id, "SAMESAME");
   }
@@ -48,7 +48,7 @@ TEST(RecordCollection, SharedComponentIdsOnlyWhenAllowed) {
 TEST(RecordCollection, RecordJoinsOneCollectionUntilFreed) {
   RecordCollection a;
   RecordCollection b;
-  ASSERT_TRUE(a.add_record(parsed({{"RECORD", "4"}})));
+  ASSERT_TRUE(a.add_record(parsed_pairs({{"RECORD", "4"}})));
   SchRecord taken = a.records()[0].clone();
   const std::string refused =
       R"(InvalidValue { operation: "attach schematic record", field: "record", reason: "record is already attached to a managed collection" })";
@@ -61,7 +61,7 @@ TEST(RecordCollection, RecordJoinsOneCollectionUntilFreed) {
 TEST(RecordCollection, TakenRecordLeavesFreeAndItsIdentityReusable) {
   RecordCollection collection;
   for (const char* id : {"FIRSTAAA", "MIDDLEAA", "LASTAAAA"}) {
-    ASSERT_TRUE(collection.add_record(parsed({{"RECORD", "4"}, {"UniqueID", id}})));
+    ASSERT_TRUE(collection.add_record(parsed_pairs({{"RECORD", "4"}, {"UniqueID", id}})));
   }
   collection.set_changed(false);
   auto taken = collection.take_record(1);
@@ -71,14 +71,14 @@ TEST(RecordCollection, TakenRecordLeavesFreeAndItsIdentityReusable) {
   EXPECT_TRUE(collection.changed());
   ASSERT_EQ(collection.size(), 2u);
   EXPECT_EQ(collection.records()[1].common().unique_id, "LASTAAAA");
-  ASSERT_TRUE(collection.add_record(parsed({{"RECORD", "4"}, {"UniqueID", "MIDDLEAA"}})));
+  ASSERT_TRUE(collection.add_record(parsed_pairs({{"RECORD", "4"}, {"UniqueID", "MIDDLEAA"}})));
   EXPECT_EQ(collection.records()[2].common().unique_id, "MIDDLEAA");
   EXPECT_FALSE(collection.take_record(3));
 }
 
 TEST(RecordCollection, RefusedAddLeavesTheCollectionAsItWas) {
   RecordCollection collection;
-  SchRecord bad = parsed({{"RECORD", "4"}});
+  SchRecord bad = parsed_pairs({{"RECORD", "4"}});
   bad.common_mut().kept_fields.set("Text", std::string("a\0b", 3));
   EXPECT_FALSE(collection.add_record(std::move(bad)));
   EXPECT_EQ(collection.size(), 0u);
@@ -87,7 +87,7 @@ TEST(RecordCollection, RefusedAddLeavesTheCollectionAsItWas) {
 
 TEST(RecordCollection, AttachingARecordJustReadLeavesItAsRead) {
   RecordCollection collection;
-  ASSERT_TRUE(collection.attach(parsed({{"RECORD", "4"}, {"Text", "a"}})));
+  ASSERT_TRUE(collection.attach(parsed_pairs({{"RECORD", "4"}, {"Text", "a"}})));
   const SchRecord& member = collection.records().front();
   EXPECT_TRUE(member.common().identity_lock);
   EXPECT_NE(member.common().collection_token, nullptr);
@@ -97,24 +97,24 @@ TEST(RecordCollection, AttachingARecordJustReadLeavesItAsRead) {
 TEST(RecordCollection, MembersThatNoLongerEncodeBlockAdditions) {
   // An attached record is taken as it is; the next addition proves it writable.
   RecordCollection attached;
-  SchRecord bad = parsed({{"RECORD", "4"}});
+  SchRecord bad = parsed_pairs({{"RECORD", "4"}});
   bad.common_mut().kept_fields.set("Text", std::string("a\0b", 3));
   ASSERT_TRUE(attached.attach(bad.clone()));
-  EXPECT_FALSE(attached.add_record(parsed({{"RECORD", "4"}})));
+  EXPECT_FALSE(attached.add_record(parsed_pairs({{"RECORD", "4"}})));
   EXPECT_EQ(attached.size(), 1u);
 
   // A member edited in place is proven again too.
   RecordCollection edited;
-  ASSERT_TRUE(edited.add_record(parsed({{"RECORD", "4"}})));
+  ASSERT_TRUE(edited.add_record(parsed_pairs({{"RECORD", "4"}})));
   edited.record_mut(0).common_mut().kept_fields.set("Text", std::string("a\0b", 3));
-  EXPECT_FALSE(edited.add_record(parsed({{"RECORD", "4"}})));
+  EXPECT_FALSE(edited.add_record(parsed_pairs({{"RECORD", "4"}})));
   EXPECT_FALSE(edited.check_replacement(0, edited.records()[0]));
-  EXPECT_TRUE(edited.check_replacement(0, parsed({{"RECORD", "4"}})));
+  EXPECT_TRUE(edited.check_replacement(0, parsed_pairs({{"RECORD", "4"}})));
 }
 
 TEST(RecordCollection, AssignsOwnerIndicesUntilOneIsOutOfRange) {
   RecordCollection collection;
-  for (int i = 0; i < 3; ++i) ASSERT_TRUE(collection.add_record(parsed({{"RECORD", "4"}})));
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(collection.add_record(parsed_pairs({{"RECORD", "4"}})));
   const std::uint64_t indices[] = {5, 2147483648ull, 7};
   EXPECT_EQ(collection.assign_owner_indices(indices).error().structured(),
             R"(InvalidValue { operation: "record-metadata-width", field: "OwnerIndex", reason: "expected a value in [-2147483648, 2147483647], got 2147483648" })");
@@ -129,15 +129,15 @@ TEST(RecordCollection, AssignsOwnerIndicesUntilOneIsOutOfRange) {
 
 TEST(RecordCollection, AttachedEditsKeepKindIdentityAndToken) {
   RecordCollection collection;
-  ASSERT_TRUE(collection.add_record(parsed({{"RECORD", "4"}})));
-  ASSERT_TRUE(collection.add_record(parsed({{"RECORD", "4"}})));
+  ASSERT_TRUE(collection.add_record(parsed_pairs({{"RECORD", "4"}})));
+  ASSERT_TRUE(collection.add_record(parsed_pairs({{"RECORD", "4"}})));
   const SchRecord& member = collection.records()[0];
   const auto check = [&](const SchRecord& edited) {
     return RecordCollection::check_attached_edit(edited, member.record_number(), member.common().unique_id,
                                                  member.common().collection_token);
   };
   EXPECT_TRUE(check(member.clone()));
-  SchRecord note = parsed({{"RECORD", "209"}});
+  SchRecord note = parsed_pairs({{"RECORD", "209"}});
   note.common_mut().identity_lock = true;
   EXPECT_EQ(std::get<SchError::InvalidValue>(check(note).error().kind).reason,
             "record kind cannot change during an attached edit");
@@ -166,7 +166,7 @@ TEST(RecordCollection, StorageNamesCollideIgnoringCase) {
 }
 
 TEST(RecordCollection, JsonFieldsFollowTheKeptOrder) {
-  SchRecord record = parsed({{"RECORD", "4"}, {"UNHANDLED0", ""}, {"OwnerIndex", "2"}, {"Text", "x"}});
+  SchRecord record = parsed_pairs({{"RECORD", "4"}, {"UNHANDLED0", ""}, {"OwnerIndex", "2"}, {"Text", "x"}});
   record.common_mut().owner_index = 5;
   auto fields = record_json_fields(record);
   ASSERT_TRUE(fields);

@@ -18,7 +18,7 @@ namespace {
 namespace jo = json_output;
 using K = jo::SchematicObjectKind;
 
-jo::SchematicSourceKey key_of(K kind, std::string uid) {
+jo::SchematicSourceKey source_key_of(K kind, std::string uid) {
   return jo::SchematicSourceKey{"a.SchDoc", jo::PersistedUidLocator{std::nullopt, kind, std::move(uid)}};
 }
 
@@ -50,7 +50,7 @@ NativeCompilationContext small_context() {
   c.realized_page_contexts = &sheet.pages;
   c.logical_documents = {{"/p/a.SchDoc", 0}};
   c.document_owners = {{"/p/a.SchDoc", "a.SchDoc"}};
-  c.source_selectors = {{"/p/a.SchDoc", c1, key_of(K::Component, "UC1")}, {"/p/a.SchDoc", c2, key_of(K::Component, "UC2")}};
+  c.source_selectors = {{"/p/a.SchDoc", c1, source_key_of(K::Component, "UC1")}, {"/p/a.SchDoc", c2, source_key_of(K::Component, "UC2")}};
   c.design_definition.id = "design";
   c.design_definition.instances = {{"U1", std::nullopt}};
   c.design_definition.terminals = {{"T1", "U1"}};
@@ -101,7 +101,7 @@ TEST(NativeCompilation, RealizesAValidatedDesignDefinition) {
   EXPECT_EQ(admission.reason, "Compiled component has no admitted canonical source identity");
   // Both evidence items name one record, retained: one exact body.
   ASSERT_EQ(admission.source_bodies.size(), 1u);
-  EXPECT_EQ(admission.source_bodies[0].source, (jo::ObservedSourceBinding{jo::ObservedExact{key_of(K::Component, "UC2")}}));
+  EXPECT_EQ(admission.source_bodies[0].source, (jo::ObservedSourceBinding{jo::ObservedExact{source_key_of(K::Component, "UC2")}}));
 
   const jo::KnownComponent& part = *d.instances.at(0).component;
   EXPECT_EQ(part.base.parameters, jo::StringMap::from_entries({{"A", "2"}, {"b", "3"}}));

@@ -6,7 +6,7 @@
 namespace norvex::design::inter_sheet_aggregate::builder_parts {
 namespace {
 
-DesignResult<void> raise(std::uint64_t& counter, std::uint64_t n, std::uint64_t limit, std::string_view resource) {
+DesignResult<void> raise_counter(std::uint64_t& counter, std::uint64_t n, std::uint64_t limit, std::string_view resource) {
   return add_to_total(
       counter, n, {.phase = kBuilderPhase, .resource = resource, .overflow_resource = kBuilderCount, .limit = limit});
 }
@@ -14,16 +14,16 @@ DesignResult<void> raise(std::uint64_t& counter, std::uint64_t n, std::uint64_t 
 }  // namespace
 
 DesignResult<void> AggregateBuilderBudget::cross_reference(std::uint64_t n) {
-  return raise(cross_references, n, limits.total_cross_references, "total_cross_references");
+  return raise_counter(cross_references, n, limits.total_cross_references, "total_cross_references");
 }
 DesignResult<void> AggregateBuilderBudget::name_test(std::uint64_t n) {
-  return raise(name_resolution_tests, n, limits.name_resolution_candidate_tests, "name_resolution_candidate_tests");
+  return raise_counter(name_resolution_tests, n, limits.name_resolution_candidate_tests, "name_resolution_candidate_tests");
 }
 DesignResult<void> AggregateBuilderBudget::harness_member_expansion() {
-  return raise(harness_member_expansions, 1, limits.total_harness_member_expansions, "total_harness_member_expansions");
+  return raise_counter(harness_member_expansions, 1, limits.total_harness_member_expansions, "total_harness_member_expansions");
 }
 DesignResult<void> AggregateBuilderBudget::channel_expansion() {
-  return raise(channel_expansions, 1, limits.total_channel_expansions, "total_channel_expansions");
+  return raise_counter(channel_expansions, 1, limits.total_channel_expansions, "total_channel_expansions");
 }
 
 DesignResult<std::string> copy_generated_string(AggregateBuilderBudget& budget, std::string_view text) {

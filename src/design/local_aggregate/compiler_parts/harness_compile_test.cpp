@@ -43,7 +43,7 @@ ResolvedHarnessLeaf leaf(std::vector<std::string> path, std::optional<std::strin
   return out;
 }
 
-ResolvedHarnessDefinition definition(std::string type, std::vector<ResolvedHarnessLeaf> leaves) {
+ResolvedHarnessDefinition harness_type_definition(std::string type, std::vector<ResolvedHarnessLeaf> leaves) {
   ResolvedHarnessDefinition out;
   out.type_name = std::move(type);
   out.leaves = std::move(leaves);
@@ -162,7 +162,7 @@ struct Expansion {
 TEST(HarnessMembers, ACarrierNamesItsMembersAndFallbackCarriersShareThem) {
   Expansion run({testing::item(AggregateItemKind::SheetEntry, "H", {pt(0, 0)}, "SEH", "oH"),
                  testing::item(AggregateItemKind::SheetEntry, "h", {pt(0, 5)}, "SEh", "oh")});
-  const ResolvedHarnessDefinition type = definition("T", {leaf({"DATA"}, "DATA3")});
+  const ResolvedHarnessDefinition type = harness_type_definition("T", {leaf({"DATA"}, "DATA3")});
   AggregateCompileState state = run.sheet.state();
   for (const std::uint64_t i : {0u, 1u}) {
     const auto expanded = expand_harness_members(state, run.sheet.nets, i, run.sheet.source.items[i], type,
@@ -189,7 +189,7 @@ TEST(HarnessMembers, ACarrierNamesItsMembersAndFallbackCarriersShareThem) {
 TEST(HarnessMembers, WithoutFallbackEveryCarrierGetsItsOwnMemberNets) {
   Expansion run({testing::item(AggregateItemKind::Port, "", {pt(0, 0)}, "P1", "oP1"),
                  testing::item(AggregateItemKind::Port, "", {pt(0, 5)}, "P2", "oP2")});
-  const ResolvedHarnessDefinition type = definition("T", {leaf({"DATA"}, "DATA3"), leaf({"CLK"})});
+  const ResolvedHarnessDefinition type = harness_type_definition("T", {leaf({"DATA"}, "DATA3"), leaf({"CLK"})});
   AggregateCompileState state = run.sheet.state();
   for (const std::uint64_t i : {0u, 1u}) {
     ASSERT_TRUE(expand_harness_members(state, run.sheet.nets, i, run.sheet.source.items[i], type, {}, run.members));
@@ -263,7 +263,7 @@ TEST(HarnessMembers, ADottedTraceMustLeadToOneScalarNet) {
   for (const char* id : {"LD1", "LD2"}) {
     sheet.nets.push_back(testing::net(std::string("N") + id, {testing::endpoint("net_label", "H.DATA", id, id)}));
   }
-  const std::vector<ResolvedHarnessDefinition> definitions{definition("T", {leaf({"DATA"})})};
+  const std::vector<ResolvedHarnessDefinition> definitions{harness_type_definition("T", {leaf({"DATA"})})};
   auto context = build_connected_harness_context(sheet.source, definitions, {}, {});
   ASSERT_TRUE(context) << context.error().structured();
   const std::vector<std::uint8_t> roles = sheet.roles();
@@ -471,7 +471,7 @@ TEST(TypedInterfaces, ARequestNamingTwoTypedPortsWithoutAnObjectExpandsNeither) 
     sheet.source.items.push_back(testing::item(AggregateItemKind::Port, "p", {pt(0, 50)}, "PB", "oPB", "T"));
     sheet.source.items.back().object_id = "OB";
     sheet.nets.push_back(testing::net("N", {testing::endpoint("port", "P", "X", with_object ? "ob" : "")}));
-    const std::vector<ResolvedHarnessDefinition> definitions{definition("t", {leaf({"DATA"})})};
+    const std::vector<ResolvedHarnessDefinition> definitions{harness_type_definition("t", {leaf({"DATA"})})};
     ConnectedHarnessContext context;
     ConnectedMemberContext members = members_of(context);
     AggregateCompileState state = sheet.state();
@@ -556,10 +556,10 @@ TEST(TypedInterfaces, TheProjectTracesTypedPortsAndStandsInForTypedSheetEntries)
   sheet.source.items.push_back(testing::item(AggregateItemKind::SheetEntry, "S", {pt(0, 50)}, "SE", "se:0", "Bus"));
   sheet.nets.push_back(testing::net("N", {testing::endpoint("sheet_entry", "s", "SE")}));
   InterSheetAggregateModel model;
-  model.project_harness_definitions = {definition("Cable", {leaf({"DATA"})})};
+  model.project_harness_definitions = {harness_type_definition("Cable", {leaf({"DATA"})})};
   model.inferred_port_harness_types = {{"child", "port:0", "cable"}};
   model.traced_typed_port_occurrences = {{"child", "port:0", "CABLE"}};
-  model.fallback_sheet_entry_definitions.push_back({"child", "se:0", definition("Bus", {leaf({"A"}), leaf({"B"})})});
+  model.fallback_sheet_entry_definitions.push_back({"child", "se:0", harness_type_definition("Bus", {leaf({"A"}), leaf({"B"})})});
   ConnectedHarnessContext context;
   ConnectedMemberContext members = members_of(context);
   AggregateCompileState state = sheet.state();

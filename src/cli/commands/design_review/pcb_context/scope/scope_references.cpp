@@ -13,9 +13,9 @@ namespace {
 namespace tables = core::unicode_tables;
 using documents::RuleScopeFunction;
 
-bool is_ascii_letter(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool is_ascii_letter_point(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-bool is_identifier_start(char32_t c) { return is_ascii_letter(c) || c == '_' || tables::is_alphabetic_16_0(c); }
+bool is_identifier_start(char32_t c) { return is_ascii_letter_point(c) || c == '_' || tables::is_alphabetic_16_0(c); }
 
 bool is_identifier_part(char32_t c) {
   if (is_identifier_start(c) || (c >= '0' && c <= '9')) return true;
