@@ -10,6 +10,7 @@
 
 #include "platform/fallible_alloc.hpp"
 #include "design/design_error.hpp"
+#include "design/limits.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::design {
@@ -136,6 +137,29 @@ struct GeneratedTexts {
   // An owned text joined from `pieces`; an overflow of its length is the overflow of the total.
   DesignResult<std::string> join(std::initializer_list<std::string_view> pieces,
                                  std::string_view resource = "generated_string_bytes") const;
+};
+
+// The budget record of one run of a stage: a copy of the compile's ceilings and the counts the
+// run has spent, each named for the ceiling it is held to. The stage charges a count with the
+// rules above under its own phase and resource names; a count only grows, and is written only
+// when its charge passes. A stage's budget (the compiled nets', the public rows', the aggregate
+// builder's, the netlist's and its aliases', the bill of materials') is this record under its own name.
+struct StageBudget {
+  project::DesignLimits limits;
+  std::uint64_t total_generated_string_bytes_used = 0;
+  std::uint64_t name_resolution_candidate_tests_used = 0;
+  std::uint64_t geometric_candidate_tests_used = 0;
+  std::uint64_t total_cross_references_used = 0;
+  std::uint64_t total_harness_member_expansions_used = 0;
+  std::uint64_t total_channel_expansions_used = 0;
+  std::uint64_t total_source_field_pairs_used = 0;
+  std::uint64_t graphical_artifact_links_used = 0;
+
+  // The run's generated texts: the ceiling on one text, then the running total.
+  GeneratedTexts texts(const GeneratedTextNames& names) {
+    return {total_generated_string_bytes_used, limits.generated_string_bytes, limits.total_generated_string_bytes,
+            names};
+  }
 };
 
 // GeneratedTexts over `total`, for the callers that hold the ceilings apart.

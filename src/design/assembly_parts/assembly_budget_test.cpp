@@ -20,9 +20,9 @@ TEST(AssemblyBudget, TextsAreCheckedAgainstBothCeilingsBeforeTheyAreCopied) {
   EXPECT_EQ(copy_string_with_budget(budget, "", "field").value(), "");
   EXPECT_EQ(copy_strings_with_budget(budget, {"a", "bcd", "e"}, "list").error().structured(),
             limit_exceeded("compiler_assembly", "total_generated_string_bytes", 7, 5).structured());
-  EXPECT_EQ(budget.generated_string_bytes, 4u);  // the first text of the list stays charged
+  EXPECT_EQ(budget.total_generated_string_bytes_used, 4u);  // the first text of the list stays charged
   EXPECT_EQ(copy_string_with_budget(budget, "f", "field").value(), "f");
-  EXPECT_EQ(budget.generated_string_bytes, 5u);
+  EXPECT_EQ(budget.total_generated_string_bytes_used, 5u);
 }
 
 // A text its owner gives up moves instead of being copied, and is charged and refused exactly as

@@ -1,6 +1,6 @@
 #include "design/assembly_parts/compiler.hpp"
 
-#include "design/compiled_design/bom/schematic_bom.hpp"
+#include "design/compiled_design/compiled_design.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::design::assembly_parts {

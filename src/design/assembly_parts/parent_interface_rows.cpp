@@ -105,7 +105,7 @@ class RowBuilder {
   RowBuilder(const ParentInterfaceInput& input, ParentIndexes& indexes, ParentInterfaceTotals& totals)
       : input_(input), indexes_(indexes), totals_(totals) {
     budget_.limits = input.limits;
-    budget_.generated_string_bytes = totals.generated_string_bytes;
+    budget_.total_generated_string_bytes_used = totals.generated_string_bytes;
   }
 
   DesignResult<void> run() {
@@ -132,7 +132,7 @@ class RowBuilder {
         }
       }
     }
-    totals_.generated_string_bytes = budget_.generated_string_bytes;
+    totals_.generated_string_bytes = budget_.total_generated_string_bytes_used;
     return {};
   }
 

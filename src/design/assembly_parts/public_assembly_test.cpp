@@ -48,7 +48,7 @@ TEST(PublicLogicalDocuments, CarryPortsInItemOrderAndTheirCounts) {
   EXPECT_TRUE((*rows)[1].ports.empty());
   EXPECT_EQ((*rows)[1].local_net_count, 0);
   EXPECT_EQ((*rows)[1].ordinal, 1);
-  EXPECT_GT(budget.generated_string_bytes, 0u);
+  EXPECT_GT(budget.total_generated_string_bytes_used, 0u);
 }
 
 TEST(PublicLogicalDocuments, RefuseCountsBeyondSignedRange) {
@@ -163,7 +163,7 @@ TEST(PublicLinkGroups, KeepEachRepresentedHarnessTraceWithItsMembers) {
       {"compiled_net:4:E", "compiled_net:0:S", {"D"}, {}},
   };
   EXPECT_EQ(*groups, expected);
-  EXPECT_GT(budget.generated_string_bytes, 0u);
+  EXPECT_GT(budget.total_generated_string_bytes_used, 0u);
 
   public_rows::AssemblyBudget tight;
   tight.limits.total_generated_string_bytes = 30;

@@ -135,7 +135,7 @@ TEST(PublicSheetSymbols, CarryTheEntriesAndChildPagesThatNameThem) {
   EXPECT_TRUE(plain.entries.empty());
   EXPECT_TRUE(plain.child_physical_document_ids.empty());
   EXPECT_EQ(plain.repeat_start, std::nullopt);
-  EXPECT_GT(budget.generated_string_bytes, 0u);
+  EXPECT_GT(budget.total_generated_string_bytes_used, 0u);
 }
 
 TEST(PublicSheetSymbols, RefuseAMissingOwnerAndNumbersBeyondInt64) {

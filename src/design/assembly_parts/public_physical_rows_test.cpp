@@ -37,7 +37,7 @@ TEST(PublicPhysicalRows, DocumentsAreCopiedWithTheirLastLevelIndex) {
   EXPECT_EQ(rows[1].parent_id, "P0");
   EXPECT_FALSE(rows[0].parent_id.has_value());
   EXPECT_EQ(rows[1].physical_room_name, "ROOM");
-  EXPECT_EQ(budget.generated_string_bytes, 3u * (2 + 4) + 2);
+  EXPECT_EQ(budget.total_generated_string_bytes_used, 3u * (2 + 4) + 2);
 
   hierarchy.rows.documents[2].ordinal = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) + 1;
   StringBudget again;
@@ -71,7 +71,7 @@ TEST(PublicPhysicalRows, AnUnresolvedChildHasNoDocumentIdOrPath) {
   EXPECT_EQ(rows[0].child_source_path, "C.SchDoc");
   EXPECT_FALSE(rows[1].child_logical_document_id.has_value());
   EXPECT_FALSE(rows[1].child_source_path.has_value());
-  EXPECT_EQ(budget.generated_string_bytes, 2u + 1 + 8 + 2);
+  EXPECT_EQ(budget.total_generated_string_bytes_used, 2u + 1 + 8 + 2);
 
   // The child path is charged in field order: a ceiling it alone passes refuses it.
   StringBudget tight;

@@ -18,7 +18,7 @@
 #include "design/assembly_parts/public_assembly.hpp"
 #include "design/assembly_parts/sheet_entry_symbols.hpp"
 #include "design/assembly_parts/evidence/prepared_evidence_builders.hpp"
-#include "design/compiled_design/compiled_design_limits.hpp"
+#include "design/compiled_design/compiled_design.hpp"
 #include "design/compiled_graph/compiled_graph.hpp"
 #include "design/compiled_net/compiled_net_copy.hpp"
 #include "design/components_parts/components_parts.hpp"

@@ -17,6 +17,7 @@
 #include "design/compilation/compilation.hpp"
 #include "design/compilation/native/native_reserve.hpp"
 #include "design/design_error.hpp"
+#include "design/prepared_design/graphics_capture.hpp"
 #include "design/prepared_design/narrowed_limits.hpp"
 #include "design/prepared_compiled_view/owned_source_records.hpp"
 #include "design/source/loader.hpp"

@@ -17,6 +17,7 @@
 #include "core/testing_temp_dir.hpp"
 #include "design/compiled_view/view_admission.hpp"
 #include "design/compiled_view/view_document/view_test_support.hpp"
+#include "design/prepared_design/graphics_capture.hpp"
 #include "design/prepared_design/narrowed_limits.hpp"
 #include "design/prepared_design/prepared_design_test_support.hpp"
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "design/compiled_design/compiled_design.hpp"
 #include "design/design_model/compiled_design.hpp"
 #include "design/design_error.hpp"
 
@@ -24,7 +25,5 @@ struct CompiledDesignSummary {
   bool has_warnings = false;
   bool operator==(const CompiledDesignSummary&) const = default;
 };
-
-DesignResult<CompiledDesignSummary> summarize_compiled_design_model(const CompiledDesign& design);
 
 }  // namespace norvex::design::compiled_design

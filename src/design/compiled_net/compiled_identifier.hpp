@@ -6,8 +6,8 @@
 #include <string_view>
 #include <variant>
 
+#include "design/budget.hpp"
 #include "design/design_error.hpp"
-#include "design/project/design_limits.hpp"
 
 namespace norvex::design::compiled_net {
 
@@ -15,11 +15,7 @@ inline constexpr std::string_view kCompiledNetAdapterPhase = "compiled_net_adapt
 
 // What the compiled-net stages may spend: the compile's ceilings and the two running counters
 // carried from net to net, generated text bytes and name-resolution candidate tests.
-struct CompiledNetBudget {
-  project::DesignLimits limits;
-  std::uint64_t total_generated_string_bytes_used = 0;
-  std::uint64_t name_resolution_candidate_tests_used = 0;
-};
+using CompiledNetBudget = StageBudget;
 
 // One part of an identifier: a text copied byte for byte, or a number written in decimal.
 using IdentifierPart = std::variant<std::string_view, std::uint64_t>;

@@ -1,7 +1,7 @@
 #include "design/design_parts/compile_section.hpp"
 
 #include "platform/fallible_alloc.hpp"
-#include "design/compiled_design/compiled_design_limits.hpp"
+#include "design/compiled_design/compiled_design.hpp"
 #include "design/compiled_design/summary.hpp"
 #include "design/design_parts/design_b0_format.hpp"
 #include "platform/forward_error.hpp"

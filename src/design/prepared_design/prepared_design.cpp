@@ -17,6 +17,7 @@
 #include "design/json_output/view_members.hpp"
 #include "design/prepared_compiled_view/prepared_compiled_view.hpp"
 #include "design/prepared_design/document_identities.hpp"
+#include "design/prepared_design/graphics_capture.hpp"
 #include "design/prepared_design/identified_nets.hpp"
 #include "design/prepared_design/source_paths.hpp"
 #include "design/prepared_parent_interface/terminal_partitions.hpp"

@@ -11,7 +11,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -19,7 +18,6 @@
 #include <vector>
 
 #include "design/assembly_parts/component_pairing.hpp"
-#include "design/assembly_parts/compiler.hpp"
 #include "design/compiled_view/view_document/validated_view.hpp"
 #include "design/compile_errors/compile_errors.hpp"
 #include "design/design_model/compiled_design.hpp"
@@ -32,9 +30,11 @@
 #include "design/project/design_limits.hpp"
 #include "design/project/schematic_contract.hpp"
 #include "design/source/loaded_design.hpp"
-#include "platform/file_time.hpp"
-#include "platform/os_error.hpp"
 #include "sch/storage/auxiliary_stream.hpp"
+
+namespace norvex::design::assembly_parts {
+class Compiler;
+}  // namespace norvex::design::assembly_parts
 
 namespace norvex::design::prepared_design {
 
@@ -48,35 +48,8 @@ inline constexpr std::string_view kRegistrationUnavailable = "source document re
 using assembly_parts::ComponentPairingPin;
 using assembly_parts::ComponentPairingRow;
 
-// The project's name (its file name) and its parameters in project order.
-struct ProjectMetadata {
-  std::string name;
-  std::vector<std::pair<std::string, std::string>> parameters;
-};
-
-// What the drawing of a page reads of the compiled design of the captured compile, which the
-// compiler hands over to the prepared design rather than keeping a second copy: whether sheets
-// are numbered automatically, the logical documents' ids, and each physical document's id with
-// its logical document's id, in the compiled design's order.
-struct CapturedCompiledDocuments {
-  bool auto_sheet_numbering = false;
-  std::vector<std::string> logical_document_ids;
-  std::vector<std::pair<std::string, std::string>> physical_documents;
-};
-
-// What the drawing of the sources needs later, captured once after the compile and then only
-// read: the compiler with its loaded sources, the project's metadata (none without a project,
-// or the error met reading its parameters), which loaded sources each document path owns and
-// when each of those files was last written (or why that could not be read), and the documents
-// of the compiled design.
-struct PreparedGraphicsCapture {
-  assembly_parts::Compiler compiler;
-  std::optional<std::expected<ProjectMetadata, DesignError>> project_metadata;
-  std::map<std::string, std::expected<platform::FileTime, platform::IoError>, std::less<>> modified_times;
-  std::map<std::string, std::set<std::uint64_t>, std::less<>> owned_documents;
-  std::map<std::string, std::string, std::less<>> source_documents;
-  std::optional<CapturedCompiledDocuments> compiled_documents;
-};
+// What the drawing of the pages reads later of the compile (graphics_capture.hpp).
+struct PreparedGraphicsCapture;
 
 struct PreparedDesign {
   compiled_graph::IndexedStructuralGraph structural_graph;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/testing_temp_dir.hpp"
+#include "design/assembly_parts/compiler.hpp"
 #include "design/compiled_view/view_admission.hpp"
 #include "design/compiled_view/view_document/view_test_support.hpp"
 #include "design/prepared_design/prepared_design.hpp"

@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "design/prepared_design/graphics_capture.hpp"
 #include "design/prepared_design/narrowed_limits.hpp"
 #include "design/source/loaded_design.hpp"
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "design/prepared_design/graphics_capture.hpp"
 #include "design/prepared_design/prepared_design_test_support.hpp"
 
 namespace norvex::design::prepared_design {

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "design/compiled_graph/projection/projection_context.hpp"
+#include "design/prepared_design/graphics_capture.hpp"
 #include "design/prepared_design/prepared_design.hpp"
 #include "design/prepared_graphics/graphics_failures.hpp"
 #include "design/project/schematic_contract.hpp"

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "design/json_output/paint_bindings.hpp"
+#include "design/json_output/paint_binding_types.hpp"
 #include "design/prepared_graphics/raw_sources.hpp"
 #include "schematic/paint_ir/paint_ir.hpp"
 

@@ -7,6 +7,7 @@
 #include "core/sha256.hpp"
 #include "design/compile_errors/contract_failures.hpp"
 #include "design/json_output/json_sinks.hpp"
+#include "design/json_output/paint_bindings.hpp"
 #include "design/json_output/paint_command.hpp"
 #include "design/prepared_graphics/checker.hpp"
 #include "platform/forward_error.hpp"

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "design/json_output/paint_bindings.hpp"
+#include "design/json_output/paint_binding_types.hpp"
 #include "design/prepared_graphics/raw_sources.hpp"
 #include "design/project/schematic_contract.hpp"
 #include "schematic/paint_ir/paint_ir.hpp"

@@ -8,6 +8,7 @@
 #include "core/stage_probe.hpp"
 #include "design/compilation/instance_path_resolution.hpp"
 #include "design/compilation_entry/compile_entry.hpp"
+#include "design/prepared_design/graphics_capture.hpp"
 #include "design/prepared_design/narrowed_limits.hpp"
 #include "design/prepared_graphics/capture.hpp"
 #include "design/prepared_graphics/paint_json.hpp"

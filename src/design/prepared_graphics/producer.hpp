@@ -15,7 +15,7 @@
 #include <string_view>
 
 #include "design/compilation/compilation_c0.hpp"
-#include "design/json_output/paint_bindings.hpp"
+#include "design/json_output/paint_binding_types.hpp"
 #include "design/prepared_design/narrowed_limits.hpp"
 #include "design/prepared_design/prepared_design.hpp"
 #include "design/prepared_graphics/checker.hpp"

@@ -5,6 +5,7 @@
 #include "cli/commands/design_review/review_arguments.hpp"
 #include "cli/preparation_progress.hpp"
 #include "design/compilation_entry/compile_entry.hpp"
+#include "design/prepared_design/graphics_capture.hpp"
 #include "design/project/design_limits.hpp"
 #include "multiboard/system/accessors.hpp"
 #include "multiboard/system/graphics.hpp"

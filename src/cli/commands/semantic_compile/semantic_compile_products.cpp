@@ -7,8 +7,8 @@
 
 #include "platform/fallible_alloc.hpp"
 #include "design/assembly_parts/design_b0_output.hpp"
-#include "design/compiled_design/model/model_document.hpp"
-#include "design/compiled_design/netlist_parts/compiled_design_netlist.hpp"
+#include "design/compiled_design/compiled_design.hpp"
+#include "design/design_model/netlist_model.hpp"
 #include "design/netlist/netlist_b0.hpp"
 #include "design/project/design_limits.hpp"
 

@@ -9,8 +9,7 @@ namespace {
 constexpr std::string_view kAssemblyBudgetPhase = "compiler_assembly";
 
 GeneratedTexts assembly_texts(AssemblyBudget& budget) {
-  return {budget.generated_string_bytes, budget.limits.generated_string_bytes,
-          budget.limits.total_generated_string_bytes, {kAssemblyBudgetPhase, "total_generated_string_bytes"}};
+  return budget.texts({kAssemblyBudgetPhase, "total_generated_string_bytes"});
 }
 
 }  // namespace

@@ -63,7 +63,7 @@ TEST(HarnessBundles, FollowTheHarnessesFromTheConnectorToThePortTheyReach) {
   EXPECT_EQ(bundle.harness_connector_ids, (std::vector<std::string>{"C1"}));
   EXPECT_EQ(bundle.member_names, (std::vector<std::string>{"A", "B"}));
   EXPECT_TRUE(bundle.is_bundle_endpoint);
-  EXPECT_GT(budget.generated_string_bytes, 0u);
+  EXPECT_GT(budget.total_generated_string_bytes_used, 0u);
 }
 
 TEST(HarnessBundles, ConnectOnlyWhatTheSheetReallyJoins) {

@@ -122,7 +122,7 @@ TEST(PublicNetRows, TerminalsAndEndpointsArePublished) {
   for (const auto& e : row->endpoints) expected += 2 * e.id.size() + e.role.size();
   for (const auto& i : row->items) expected += 2 * i.id.size() + i.kind.size();
   expected += row->id.size() + row->scope.size();
-  EXPECT_EQ(budget.generated_string_bytes, expected);
+  EXPECT_EQ(budget.total_generated_string_bytes_used, expected);
 }
 
 // A net its caller gives up yields the row the copy does, charged alike: the items are sorted

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "design/compiled_design/compiled_design.hpp"
 #include "design/design_model/compiled_design.hpp"
 #include "design/design_error.hpp"
 #include "design/json_output/member_maps.hpp"
@@ -58,13 +59,5 @@ DesignResult<SchematicBomA0> validate_schematic_bom(SchematicBomA0 document, con
 DesignResult<std::string> render_schematic_bom_a0_json(const SchematicBomA0& document,
                                                        const project::DesignLimits& limits);
 
-// The document of the design and variant: rows built under the bill of materials' budgets.
-DesignResult<SchematicBomA0> build_schematic_bom(const CompiledDesign& design, const project::PrjPcbProject* project,
-                                                 std::optional<std::string_view> variant,
-                                                 const project::DesignLimits& limits);
-DesignResult<std::string> build_and_render_schematic_bom(const CompiledDesign& design,
-                                                         const project::PrjPcbProject* project,
-                                                         std::optional<std::string_view> variant,
-                                                         const project::DesignLimits& limits);
 
 }  // namespace norvex::design::compiled_design::bom

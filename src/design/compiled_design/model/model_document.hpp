@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/json_text_reader.hpp"
+#include "design/compiled_design/compiled_design.hpp"
 #include "design/design_model/compiled_design.hpp"
 #include "design/compiled_design/summary.hpp"
 #include "design/design_error.hpp"
@@ -11,12 +12,6 @@
 
 namespace norvex::design::compiled_design::model {
 
-// The compiled design model, "norvex_tembly.sch.compiled_design_model.b0": the complete JSON
-// form of a finished compile. The design is checked against its limits, the text is counted,
-// written into a buffer of exactly that size, read back and checked against the model's
-// contract before it is handed out; the caller gets the whole text or one error.
-DesignResult<std::string> render_compiled_design_model_b0_json(const CompiledDesign& design, bool include_debug,
-                                                               const project::DesignLimits& limits);
 
 // The document's view of a design: the design, its summary, and whether "debug" is written.
 struct CompiledDesignModelB0 {

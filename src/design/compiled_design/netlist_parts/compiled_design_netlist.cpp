@@ -121,7 +121,7 @@ DesignResult<void> build_resolution_context(const CompiledDesign& design, const 
   })) {
     return std::unexpected(allocation_failed(kNetlistPhase, "source_page_index", design.physical_documents.size()));
   }
-  AliasBudget aliases{limits.generated_string_bytes, limits.total_generated_string_bytes, 0};
+  AliasBudget aliases{limits};
   for (const CompiledComponentRow& component : design.components) {
     if (component.display_designator.empty()) continue;
     if (auto registered = register_designator_aliases(
@@ -186,26 +186,26 @@ DesignResult<void> preflight_netlist(const CompiledDesign& design, const std::ve
                                   std::string_view(c.physical_document_id), std::string_view(c.value),
                                   std::string_view(c.footprint), std::string_view(c.lib_reference),
                                   std::string_view(c.description)}) {
-      if (auto charged = budget.charge_text(text); !charged) return charged;
+      if (auto charged = charge_netlist_text(budget, text); !charged) return charged;
     }
     auto parameters = dedupe_component_parameters(c.parameters);
     if (!parameters) return std::unexpected(allocation_failed(kNetlistPhase, "component_parameters", c.parameters.size()));
     for (const ParameterPair& pair : *parameters) {
-      if (auto charged = budget.charge_text(pair.name); !charged) return charged;
-      if (auto charged = budget.charge_text(pair.value); !charged) return charged;
+      if (auto charged = charge_netlist_text(budget, pair.name); !charged) return charged;
+      if (auto charged = charge_netlist_text(budget, pair.value); !charged) return charged;
     }
   }
   for (const CompiledNetRow* net : kept) {
     auto indexes = build_net_terminal_indexes(*net, context);
     if (!indexes) return platform::forward_error(indexes);
-    if (auto charged = budget.charge_text(net->name); !charged) return charged;
-    if (auto charged = budget.charge_text(net->id); !charged) return charged;
+    if (auto charged = charge_netlist_text(budget, net->name); !charged) return charged;
+    if (auto charged = charge_netlist_text(budget, net->id); !charged) return charged;
     for (const std::string& sheet : net->physical_document_ids) {
-      if (auto charged = budget.charge_text(sheet); !charged) return charged;
+      if (auto charged = charge_netlist_text(budget, sheet); !charged) return charged;
     }
     DesignatorPinSet pairs;
     for (const CompiledNetTerminal& terminal : net->terminals) {
-      if (auto charged = budget.charge_resolution(); !charged) return charged;
+      if (auto charged = charge_netlist_resolution(budget); !charged) return charged;
       const std::string_view designator = resolve_terminal_designator(context, terminal);
       const std::string_view component = resolve_terminal_component_id(context, terminal, designator);
       bool first = false;
@@ -216,12 +216,12 @@ DesignResult<void> preflight_netlist(const CompiledDesign& design, const std::ve
       for (std::string_view text : {component, designator, std::string_view(terminal.pin),
                                     std::string_view(terminal.pin_name), std::string_view(terminal.component_uid),
                                     std::string_view(terminal.pin_uid)}) {
-        if (auto charged = budget.charge_text(text); !charged) return charged;
+        if (auto charged = charge_netlist_text(budget, text); !charged) return charged;
       }
     }
     if (auto charged = preflight_net_aliases(*net, budget); !charged) return charged;
     for (const CompiledNetEndpoint& endpoint : net->endpoints) {
-      if (auto charged = budget.charge_resolution(); !charged) return charged;
+      if (auto charged = charge_netlist_resolution(budget); !charged) return charged;
       const std::string_view designator = resolve_endpoint_designator(context, *indexes, endpoint);
       const std::string_view component =
           endpoint.role == "pin" ? resolve_endpoint_component_id(context, *indexes, endpoint, designator)
@@ -230,7 +230,7 @@ DesignResult<void> preflight_netlist(const CompiledDesign& design, const std::ve
                                     std::string_view(endpoint.element_id), std::string_view(endpoint.object_id),
                                     std::string_view(endpoint.name), component, designator,
                                     std::string_view(endpoint.pin), std::string_view(endpoint.pin_name)}) {
-        if (auto charged = budget.charge_text(text); !charged) return charged;
+        if (auto charged = charge_netlist_text(budget, text); !charged) return charged;
       }
     }
     if (auto charged = preflight_graphical_artifact_links(*net, context, *indexes, budget); !charged) return charged;
@@ -384,7 +384,7 @@ DesignResult<CompiledDesignNetlist> build_compiled_design_netlist(const Compiled
   if (auto built = build_resolution_context(design, limits, context); !built) {
     return platform::forward_error(built);
   }
-  NetlistBudget budget(limits);
+  NetlistBudget budget{limits};
   if (auto charged = preflight_netlist(design, kept, context, budget); !charged) {
     return platform::forward_error(charged);
   }

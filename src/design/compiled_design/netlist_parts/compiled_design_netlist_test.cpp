@@ -75,6 +75,14 @@ NetlistResolutionContext context_of(const CompiledDesign& design) {
   return context;
 }
 
+// A budget whose two text ceilings are `per_text` and `total`.
+AliasBudget alias_budget(std::uint64_t per_text, std::uint64_t total) {
+  AliasBudget budget;
+  budget.limits.generated_string_bytes = per_text;
+  budget.limits.total_generated_string_bytes = total;
+  return budget;
+}
+
 TEST(NetlistResolution, PartSuffixesCountInBijectiveBase26) {
   struct Case { std::uint64_t part; const char* suffix; };
   for (const Case& c : std::initializer_list<Case>{
@@ -88,16 +96,16 @@ TEST(NetlistResolution, PartAliasesResolveWithoutRegardToCase) {
   design.components.push_back(component("c1", "P1", "U1"));
   design.components[0].part_count = 3;
   NetlistResolutionContext context = context_of(design);
-  AliasBudget budget{100, 100, 0};
+  AliasBudget budget = alias_budget(100, 100);
   ASSERT_TRUE(register_designator_aliases(context, design.components[0], {"U1", "U1"}, ResolverTarget::Primary, budget));
   ASSERT_TRUE(register_designator_aliases(context, design.components[0], {"U1"}, ResolverTarget::Secondary, budget));
-  EXPECT_EQ(budget.alias_bytes, 9u);
+  EXPECT_EQ(budget.total_generated_string_bytes_used, 9u);
   EXPECT_TRUE(context.secondary.empty());
   EXPECT_EQ(resolve_plain_designator(context, "u1b"), "U1");
   EXPECT_EQ(resolve_plain_designator(context, "U1D"), "U1D");
 
-  budget.total_generated_string_bytes = 8;
-  budget.alias_bytes = 0;
+  budget.limits.total_generated_string_bytes = 8;
+  budget.total_generated_string_bytes_used = 0;
   NetlistResolutionContext fresh = context_of(design);
   EXPECT_EQ(register_designator_aliases(fresh, design.components[0], {"U1"}, ResolverTarget::Primary, budget)
                 .error()
@@ -110,7 +118,7 @@ TEST(NetlistResolution, AmbiguousNamesResolveToThemselves) {
   design.components.push_back(component("a1", "P1", "A1", "", "R7"));
   design.components.push_back(component("a2", "P1", "A2", "", "R7"));
   NetlistResolutionContext context = context_of(design);
-  AliasBudget budget{100, 100, 0};
+  AliasBudget budget = alias_budget(100, 100);
   for (const auto& c : design.components) {
     ASSERT_TRUE(register_designator_aliases(context, c, {c.physical_designator, c.display_designator},
                                             ResolverTarget::Primary, budget));

@@ -119,18 +119,18 @@ DesignResult<void> walk_net_aliases(const CompiledNetRow& net, std::string_view 
 
 struct PreflightVisitor {
   NetlistBudget& budget;
-  DesignResult<void> before_pin() { return budget.charge_resolution(); }
+  DesignResult<void> before_pin() { return charge_netlist_resolution(budget); }
   DesignResult<void> pin(std::string_view component, std::string_view designator, std::string_view pin,
                          std::string_view svg_id) {
-    if (auto added = budget.graphical_links.add(1); !added) return added;
+    if (auto added = charge_graphical_links(budget, 1); !added) return added;
     for (std::string_view text : {component, designator, pin, svg_id}) {
-      if (auto charged = budget.charge_text(text); !charged) return charged;
+      if (auto charged = charge_netlist_text(budget, text); !charged) return charged;
     }
     return {};
   }
   DesignResult<void> artifact(GraphicalKind, std::string_view id) {
-    if (auto added = budget.graphical_links.add(1); !added) return added;
-    return budget.charge_text(id);
+    if (auto added = charge_graphical_links(budget, 1); !added) return added;
+    return charge_netlist_text(budget, id);
   }
 };
 
@@ -173,18 +173,25 @@ std::size_t ExactDesignatorPinHash::operator()(const DesignatorPinKey& key) cons
   return hash_words(words);
 }
 
-NetlistBudget::NetlistBudget(const project::DesignLimits& limits)
-    : texts{CountRule{kNetlistPhase, "total_generated_string_bytes", "total_generated_string_bytes",
-                      limits.total_generated_string_bytes}},
-      resolution_tests{CountRule{kNetlistPhase, "name_resolution_candidate_tests", "name_resolution_candidate_tests",
-                                 limits.name_resolution_candidate_tests}},
-      graphical_links{CountRule{kNetlistPhase, "graphical_artifact_links", "graphical_artifact_links",
-                                limits.graphical_artifact_links}},
-      generated_string_bytes(limits.generated_string_bytes) {}
+namespace {
+CountRule netlist_rule(std::string_view resource, std::uint64_t limit) { return {kNetlistPhase, resource, resource, limit}; }
+}  // namespace
 
-DesignResult<void> NetlistBudget::charge_text(std::string_view text) {
-  return ::norvex::design::charge_text(texts, text.size(),
-                                       TextCharge{generated_string_bytes, "generated_string_bytes", {}});
+DesignResult<void> charge_netlist_text(NetlistBudget& budget, std::string_view text) {
+  RunningCount texts{netlist_rule("total_generated_string_bytes", budget.limits.total_generated_string_bytes),
+                     budget.total_generated_string_bytes_used};
+  auto charged = ::norvex::design::charge_text(
+      texts, text.size(), TextCharge{budget.limits.generated_string_bytes, "generated_string_bytes", {}});
+  budget.total_generated_string_bytes_used = texts.used;
+  return charged;
+}
+DesignResult<void> charge_netlist_resolution(NetlistBudget& budget) {
+  return add_to_total(budget.name_resolution_candidate_tests_used, 2,
+                      netlist_rule("name_resolution_candidate_tests", budget.limits.name_resolution_candidate_tests));
+}
+DesignResult<void> charge_graphical_links(NetlistBudget& budget, std::uint64_t links) {
+  return add_to_total(budget.graphical_artifact_links_used, links,
+                      netlist_rule("graphical_artifact_links", budget.limits.graphical_artifact_links));
 }
 
 bool any_endpoint_names_net(const std::vector<CompiledNetEndpoint>& endpoints) {
@@ -263,7 +270,7 @@ DesignResult<void> preflight_graphical_artifact_links(const CompiledNetRow& net,
 }
 
 DesignResult<void> preflight_net_aliases(const CompiledNetRow& net, NetlistBudget& budget) {
-  return walk_net_aliases(net, "net_alias_preflight", [&](std::string_view alias) { return budget.charge_text(alias); });
+  return walk_net_aliases(net, "net_alias_preflight", [&](std::string_view alias) { return charge_netlist_text(budget, alias); });
 }
 
 DesignResult<NetlistModelNet> build_netlist_net(const CompiledNetRow& net, const NetlistResolutionContext& context,

@@ -54,17 +54,11 @@ std::string_view resolve_endpoint_component_id(const NetlistResolutionContext& c
 
 // The running budgets of one netlist build: the texts it will copy, the name resolution tests
 // and the graphical links it will make, all charged before any row is built.
-struct NetlistBudget {
-  RunningCount texts;
-  RunningCount resolution_tests;
-  RunningCount graphical_links;
-  std::uint64_t generated_string_bytes = 0;
-
-  explicit NetlistBudget(const project::DesignLimits& limits);
-  DesignResult<void> charge_text(std::string_view text);
-  // A designator's resolution counts as two tests.
-  DesignResult<void> charge_resolution() { return resolution_tests.add(2); }
-};
+using NetlistBudget = StageBudget;
+DesignResult<void> charge_netlist_text(NetlistBudget& budget, std::string_view text);
+// A designator's resolution counts as two tests.
+DesignResult<void> charge_netlist_resolution(NetlistBudget& budget);
+DesignResult<void> charge_graphical_links(NetlistBudget& budget, std::uint64_t links);
 
 // Charges what build_netlist_net will make of the net's graphical evidence.
 DesignResult<void> preflight_graphical_artifact_links(const CompiledNetRow& net, const NetlistResolutionContext& context,

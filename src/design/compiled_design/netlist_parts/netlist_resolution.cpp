@@ -86,7 +86,7 @@ DesignResult<void> register_designator_aliases(NetlistResolutionContext& context
       }
       auto length = checked_add(name.size(), suffix.size(), kNetlistPhase, "component_part_alias");
       if (!length) return platform::forward_error(length);
-      if (auto checked = check_text_length(*length, budget.generated_string_bytes, kNetlistPhase, "generated_string_bytes");
+      if (auto checked = check_text_length(*length, budget.limits.generated_string_bytes, kNetlistPhase, "generated_string_bytes");
           !checked) {
         return checked;
       }
@@ -99,11 +99,11 @@ DesignResult<void> register_designator_aliases(NetlistResolutionContext& context
         enter_unique(found->second, display);
         continue;
       }
-      if (auto charged = add_to_total(budget.alias_bytes, *length,
+      if (auto charged = add_to_total(budget.total_generated_string_bytes_used, *length,
                                       {.phase = kNetlistPhase,
                                        .resource = "total_generated_string_bytes",
                                        .overflow_resource = "designator_resolver_alias_bytes",
-                                       .limit = budget.total_generated_string_bytes});
+                                       .limit = budget.limits.total_generated_string_bytes});
           !charged) {
         return charged;
       }

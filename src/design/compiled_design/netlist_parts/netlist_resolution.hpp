@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "design/budget.hpp"
 #include "design/design_model/compiled_design.hpp"
 #include "design/design_model/netlist_model.hpp"
 #include "design/design_error.hpp"
@@ -90,11 +91,7 @@ struct NetlistResolutionContext {
 };
 
 // The ceilings and the shared total part aliases are charged to.
-struct AliasBudget {
-  std::uint64_t generated_string_bytes = 0;
-  std::uint64_t total_generated_string_bytes = 0;
-  std::uint64_t alias_bytes = 0;
-};
+using AliasBudget = StageBudget;
 
 enum class ResolverTarget { Primary, Secondary };
 

@@ -6,7 +6,7 @@
 #include "platform/fallible_alloc.hpp"
 #include "core/unicode_text.hpp"
 #include "design/budget.hpp"
-#include "design/compiled_design/compiled_design_limits.hpp"
+#include "design/design_model/compiled_design.hpp"
 #include "design/compiled_graph/projection_parts/hierarchy_occurrences.hpp"
 #include "design/compiled_graph/projection_parts/projection_budget.hpp"
 #include "design/identity/source/graph_source_identity.hpp"

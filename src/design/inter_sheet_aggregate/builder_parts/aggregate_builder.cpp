@@ -69,7 +69,7 @@ DesignResult<ConnectedHierarchySheets> build_connected_hierarchy_sheets(
     const AggregateSheetIndex& sheet_index,
     const std::vector<local_aggregate::ResolvedHarnessDefinition>& project_definitions, AggregateBuilderBudget& budget,
     std::vector<local_aggregate::ConnectedHarnessContext>& contexts) {
-  if (auto r = budget.cross_reference(sheet_index.size()); !r) return platform::forward_error(r);
+  if (auto r = charge_cross_references(budget, sheet_index.size()); !r) return platform::forward_error(r);
   ConnectedHierarchySheets sheets;
   if (auto room = reserve_items(sheets, sheet_index.size(), kBuilderPhase, "connected_hierarchy_sheets"); !room) {
     return platform::forward_error(room);
@@ -78,15 +78,15 @@ DesignResult<ConnectedHierarchySheets> build_connected_hierarchy_sheets(
     return platform::forward_error(room);
   }
   for (const auto& [identity, aggregate] : sheet_index) {
-    const local_aggregate::AggregateCounters counters{budget.geometric_tests, budget.name_resolution_tests,
-                                                      budget.cross_references, budget.generated_string_bytes};
+    const local_aggregate::AggregateCounters counters{budget.geometric_candidate_tests_used, budget.name_resolution_candidate_tests_used,
+                                                      budget.total_cross_references_used, budget.total_generated_string_bytes_used};
     auto context =
         local_aggregate::build_connected_harness_context(*aggregate, project_definitions, budget.limits, counters);
     if (!context) return platform::forward_error(context);
-    budget.geometric_tests = context->counters.geometric_candidate_tests;
-    budget.name_resolution_tests = context->counters.name_resolution_candidate_tests;
-    budget.cross_references = context->counters.total_cross_references;
-    budget.generated_string_bytes = context->counters.total_generated_string_bytes;
+    budget.geometric_candidate_tests_used = context->counters.geometric_candidate_tests;
+    budget.name_resolution_candidate_tests_used = context->counters.name_resolution_candidate_tests;
+    budget.total_cross_references_used = context->counters.total_cross_references;
+    budget.total_generated_string_bytes_used = context->counters.total_generated_string_bytes;
     contexts.push_back(std::move(*context));
     sheets.emplace_back(identity, &contexts.back());
   }
@@ -144,14 +144,11 @@ DesignResult<InterSheetAggregateModel> build_inter_sheet_aggregate(
             [](const auto& a, const auto& b) { return a.first < b.first; });
 
   AggregateBuilderBudget budget{.limits = limits,
-                                .name_resolution_tests = 0,
-                                .geometric_tests = 0,
-                                .cross_references = merged->counters.nested_type_visits,
-                                .harness_member_expansions = merged->counters.leaf_count,
-                                .channel_expansions = 0,
-                                .generated_string_bytes = merged->counters.string_bytes};
-  if (budget.generated_string_bytes > limits.total_generated_string_bytes) {
-    return std::unexpected(limit_exceeded(kBuilderPhase, "total_generated_string_bytes", budget.generated_string_bytes,
+                                .total_generated_string_bytes_used = merged->counters.string_bytes,
+                                .total_cross_references_used = merged->counters.nested_type_visits,
+                                .total_harness_member_expansions_used = merged->counters.leaf_count};
+  if (budget.total_generated_string_bytes_used > limits.total_generated_string_bytes) {
+    return std::unexpected(limit_exceeded(kBuilderPhase, "total_generated_string_bytes", budget.total_generated_string_bytes_used,
                                           limits.total_generated_string_bytes));
   }
 
@@ -186,8 +183,8 @@ DesignResult<InterSheetAggregateModel> build_inter_sheet_aggregate(
   if (!bindings) return platform::forward_error(bindings);
   model.harness_repeat_bindings = std::move(*bindings);
   model.project_harness_definitions = std::move(merged->project_definitions);
-  model.name_resolution_candidate_tests = budget.name_resolution_tests;
-  model.generated_string_bytes = budget.generated_string_bytes;
+  model.name_resolution_candidate_tests = budget.name_resolution_candidate_tests_used;
+  model.generated_string_bytes = budget.total_generated_string_bytes_used;
   return model;
 }
 

@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
+#include "design/budget.hpp"
 #include "design/design_error.hpp"
 #include "design/local_aggregate/extract/aggregate_source.hpp"
 #include "design/local_aggregate/harness_definition/resolution.hpp"
-#include "design/project/design_limits.hpp"
 
 namespace norvex::design::inter_sheet_aggregate::builder_parts {
 
@@ -21,21 +21,13 @@ namespace norvex::design::inter_sheet_aggregate::builder_parts {
 inline constexpr std::string_view kBuilderPhase = "inter_sheet_aggregate_builder";
 inline constexpr std::string_view kBuilderCount = "builder_count";
 
-struct AggregateBuilderBudget {
-  project::DesignLimits limits;
-  std::uint64_t name_resolution_tests = 0;
-  std::uint64_t geometric_tests = 0;
-  std::uint64_t cross_references = 0;
-  std::uint64_t harness_member_expansions = 0;
-  std::uint64_t channel_expansions = 0;
-  std::uint64_t generated_string_bytes = 0;
+using AggregateBuilderBudget = StageBudget;
 
-  // Each raises its counter by `n` against its ceiling; a counter is written only when it passes.
-  DesignResult<void> cross_reference(std::uint64_t n = 1);
-  DesignResult<void> name_test(std::uint64_t n = 1);
-  DesignResult<void> harness_member_expansion();
-  DesignResult<void> channel_expansion();
-};
+// Each raises its counter by `n` against its ceiling; a counter is written only when it passes.
+DesignResult<void> charge_cross_references(AggregateBuilderBudget& budget, std::uint64_t n = 1);
+DesignResult<void> charge_name_tests(AggregateBuilderBudget& budget, std::uint64_t n = 1);
+DesignResult<void> charge_harness_member_expansion(AggregateBuilderBudget& budget);
+DesignResult<void> charge_channel_expansion(AggregateBuilderBudget& budget);
 
 // An owned copy of a text charged to the budget: refused above generated_string_bytes, then
 // against the running total of total_generated_string_bytes.

@@ -24,7 +24,7 @@ TEST(AggregateBuilderBudget, TextsAreBoundedAloneAndInTotal) {
   EXPECT_EQ(copy_generated_string(budget, "f").error().structured(),
             "LimitExceeded { phase: \"inter_sheet_aggregate_builder\", resource: \"total_generated_string_bytes\", "
             "actual: 6, limit: 5, source_identity: None }");
-  EXPECT_EQ(budget.generated_string_bytes, 5u);
+  EXPECT_EQ(budget.total_generated_string_bytes_used, 5u);
 }
 
 TEST(AggregateBuilderBudget, SortedLookupComparesBytes) {
@@ -51,7 +51,7 @@ TEST(HarnessRelationList, OneRelationPerEntryAndLeafGathersEveryMeeting) {
   ASSERT_TRUE(list.add_harness_relation(budget, "S", "C", entry, {}, indexed));
   ASSERT_TRUE(list.add_harness_relation(budget, "s", "C", entry, {}, plain));
   ASSERT_EQ(relations.size(), 3u);
-  EXPECT_EQ(budget.harness_member_expansions, 3u);
+  EXPECT_EQ(budget.total_harness_member_expansions_used, 3u);
   EXPECT_EQ(relations[0].entries_path, (std::vector<std::string>{"C", "B", "A"}));
   EXPECT_EQ(relations[0].leaf_name, "C");
   ASSERT_EQ(relations[0].occurrences.size(), 2u);
@@ -75,14 +75,14 @@ TEST(HarnessTypeGroups, OneGroupPerTypeIgnoringCaseEachPortOnce) {
   EXPECT_EQ(groups.groups()[0].type_name, "POWER");
   ASSERT_EQ(groups.groups()[0].occurrences.size(), 2u);
   EXPECT_EQ(groups.groups()[0].occurrences[1].harness_type, "Power");  // the type it came with
-  EXPECT_EQ(budget.name_resolution_tests, 3u);
+  EXPECT_EQ(budget.name_resolution_candidate_tests_used, 3u);
   // Copying three occurrences costs three cross references and all twelve texts.
   std::vector<HarnessInterfaceOccurrence> three(3, {"T", "occ", "name", "obj"});
-  const std::uint64_t before = budget.generated_string_bytes;
-  const std::uint64_t references = budget.cross_references;
+  const std::uint64_t before = budget.total_generated_string_bytes_used;
+  const std::uint64_t references = budget.total_cross_references_used;
   ASSERT_TRUE(copy_harness_interface_occurrences(budget, three));
-  EXPECT_EQ(budget.cross_references - references, 3u);
-  EXPECT_EQ(budget.generated_string_bytes - before, 3u * (1 + 3 + 4 + 3));
+  EXPECT_EQ(budget.total_cross_references_used - references, 3u);
+  EXPECT_EQ(budget.total_generated_string_bytes_used - before, 3u * (1 + 3 + 4 + 3));
 }
 
 }  // namespace

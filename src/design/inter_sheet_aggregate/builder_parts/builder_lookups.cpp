@@ -67,8 +67,8 @@ DesignResult<const ItemPositions*> charged_ports_named(AggregateBuilderBudget& b
   if (!index) return platform::forward_error(index);
   const ItemPositions& ports = (*index)->ports_named(name);
   const std::uint64_t charged = std::max<std::uint64_t>(ports.size(), 1);
-  if (auto r = budget.cross_reference(charged); !r) return platform::forward_error(r);
-  if (auto r = budget.name_test(charged); !r) return platform::forward_error(r);
+  if (auto r = charge_cross_references(budget, charged); !r) return platform::forward_error(r);
+  if (auto r = charge_name_tests(budget, charged); !r) return platform::forward_error(r);
   return &ports;
 }
 
@@ -78,7 +78,7 @@ DesignResult<const ItemPositions*> charged_entries_owned_by(AggregateBuilderBudg
   auto index = lookups.of(sheet);
   if (!index) return platform::forward_error(index);
   const ItemPositions& entries = (*index)->entries_owned_by(owner_key);
-  if (auto r = budget.cross_reference(std::max<std::uint64_t>(entries.size(), 1)); !r) {
+  if (auto r = charge_cross_references(budget, std::max<std::uint64_t>(entries.size(), 1)); !r) {
     return platform::forward_error(r);
   }
   return &entries;

@@ -89,7 +89,7 @@ class EntryRelations {
   };
 
   DesignResult<const local_aggregate::ConnectedHarnessContext*> connected(std::string_view identity) {
-    if (auto r = budget_.cross_reference(); !r) return platform::forward_error(r);
+    if (auto r = charge_cross_references(budget_); !r) return platform::forward_error(r);
     const auto* const* found = find_sorted_entry(inputs_.connected, identity);
     return found ? *found : nullptr;
   }
@@ -145,7 +145,7 @@ class EntryRelations {
       }
       relation.ports.push_back(std::move(occurrence));
     }
-    if (auto r = budget_.cross_reference(); !r) return r;
+    if (auto r = charge_cross_references(budget_); !r) return r;
     if (auto r = copy_generated_fields(budget_, {{&relation.symbol_id, pair.symbol.logical_sheet_symbol_id},
                                                  {&relation.child_document_id, pair.child_id},
                                                  {&relation.object_id, entry.object_id},
@@ -165,7 +165,7 @@ class EntryRelations {
   DesignResult<void> typed_rule(const Pair& pair, const AggregateItem& entry) {
     const std::string_view type = entry.harness_type;
     const std::string_view name = entry_match_name(pair.symbol, entry.name);
-    if (auto r = budget_.name_test(); !r) return r;
+    if (auto r = charge_name_tests(budget_); !r) return r;
     if (const ResolvedHarnessDefinition* d = inputs_.project_types.find(type)) {
       std::vector<HarnessInterfaceOccurrence> occurrences;
       auto ports = charged_ports_named(budget_, lookups_, pair.child, name);
@@ -198,7 +198,7 @@ class EntryRelations {
         if (auto r = groups.add(budget_, port.harness_type, port); !r) return r;
       }
       const ItemPositions& rows = fallback_.port_types.inferred_rows.rows_of(pair.child_id, port.source_occurrence_id);
-      if (auto r = budget_.cross_reference(std::max<std::uint64_t>(rows.size(), 1)); !r) return r;
+      if (auto r = charge_cross_references(budget_, std::max<std::uint64_t>(rows.size(), 1)); !r) return r;
       for (const std::uint32_t row : rows) {
         if (auto r = groups.add(budget_, fallback_.port_types.inferred[row].harness_type, port); !r) return r;
       }
@@ -207,11 +207,11 @@ class EntryRelations {
     for (const HarnessTypeGroup& group : groups.groups()) {
       const ResolvedHarnessDefinition* d = nullptr;
       if (local) {
-        if (auto r = budget_.name_test(); !r) return r;
+        if (auto r = charge_name_tests(budget_); !r) return r;
         d = find_local(**local, group.type_name);
       }
       if (!d) {
-        if (auto r = budget_.name_test(); !r) return r;
+        if (auto r = charge_name_tests(budget_); !r) return r;
         d = inputs_.project_types.find(group.type_name);
       }
       if (!d) continue;
@@ -222,7 +222,7 @@ class EntryRelations {
       }
       std::vector<std::string> signatures;
       for (const HarnessLeaf& leaf : d->leaves) {
-        if (auto r = budget_.cross_reference(); !r) return r;
+        if (auto r = charge_cross_references(budget_); !r) return r;
         std::string signature;
         if (!platform::try_allocating([&] {
           signature = leaf_signature(pair.symbol.logical_document_id, entry.source_occurrence_id, leaf);
@@ -287,12 +287,12 @@ class EntryRelations {
         return std::unexpected(allocation_failed(kBuilderPhase, "harness_leaf_index", 1));
       }
     }
-    if (auto r = budget_.cross_reference(); !r) return platform::forward_error(r);
+    if (auto r = charge_cross_references(budget_); !r) return platform::forward_error(r);
     const auto found = index->find(LeafKey{&leaf});
     if (found == index->end()) return nullptr;
     // The path of the leaf found is compared element by element.
-    if (auto r = budget_.cross_reference(leaf.path.size()); !r) return platform::forward_error(r);
-    if (auto r = budget_.name_test(leaf.path.size()); !r) return platform::forward_error(r);
+    if (auto r = charge_cross_references(budget_, leaf.path.size()); !r) return platform::forward_error(r);
+    if (auto r = charge_name_tests(budget_, leaf.path.size()); !r) return platform::forward_error(r);
     return found->second;
   }
 
@@ -302,7 +302,7 @@ class EntryRelations {
     if (!*d || (*d)->leaves.empty()) return {};
     const std::string_view name = entry_match_name(pair.symbol, entry.name);
     for (const HarnessLeaf& leaf : (*d)->leaves) {
-      if (auto r = budget_.cross_reference(); !r) return r;
+      if (auto r = charge_cross_references(budget_); !r) return r;
       auto ports = charged_ports_named(budget_, lookups_, pair.child, name);
       if (!ports) return platform::forward_error(ports);
       for (const std::uint32_t p : **ports) {
@@ -313,7 +313,7 @@ class EntryRelations {
         auto matched = matching_leaf(**d2, leaf);
         if (!matched) return platform::forward_error(matched);
         if (!*matched) continue;
-        if (auto r = budget_.cross_reference(); !r) return r;
+        if (auto r = charge_cross_references(budget_); !r) return r;
         auto occurrence = make_harness_interface_occurrence(budget_, (*d2)->type_name, port);
         if (!occurrence) return platform::forward_error(occurrence);
         const std::vector<HarnessInterfaceOccurrence> one{std::move(*occurrence)};
@@ -342,7 +342,7 @@ class EntryRelations {
 DesignResult<const ResolvedHarnessDefinition*> connected_harness_definition_of(
     AggregateBuilderBudget& budget, const local_aggregate::ConnectedHarnessContext& context, std::size_t item,
     bool typed) {
-  if (auto r = budget.cross_reference(); !r) return platform::forward_error(r);
+  if (auto r = charge_cross_references(budget); !r) return platform::forward_error(r);
   if (typed || item >= context.interface_components.size()) return nullptr;
   const std::vector<std::uint64_t>& components = context.interface_components[item];
   if (components.size() != 1) return nullptr;

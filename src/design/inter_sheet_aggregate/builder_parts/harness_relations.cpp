@@ -49,7 +49,7 @@ DesignResult<void> HarnessRelationList::add_harness_relation(AggregateBuilderBud
                                                              const local_aggregate::HarnessLeaf& leaf) {
   const std::optional<std::string_view> leaf_name = harness_leaf_name(leaf);
   if (!leaf_name) return {};
-  if (auto r = budget.cross_reference(); !r) return r;
+  if (auto r = charge_cross_references(budget); !r) return r;
   std::string key;
   if (!platform::try_allocating([&] {
     key = relation_key(symbol_id, child_document_id, entry.source_occurrence_id, leaf);
@@ -59,7 +59,7 @@ DesignResult<void> HarnessRelationList::add_harness_relation(AggregateBuilderBud
   if (const auto found = by_key_.find(key); found != by_key_.end()) {
     HarnessRelation& relation = relations_[found->second];
     for (const HarnessInterfaceOccurrence& o : occurrences) {
-      if (auto r = budget.cross_reference(); !r) return r;
+      if (auto r = charge_cross_references(budget); !r) return r;
       std::string held_key;
       if (!platform::try_allocating([&] {
         held_key = occurrence_key(found->second, o.source_occurrence_id);
@@ -94,8 +94,8 @@ DesignResult<void> HarnessRelationList::add_harness_relation(AggregateBuilderBud
     return {};
   }
 
-  if (auto r = budget.harness_member_expansion(); !r) return r;
-  if (auto r = budget.cross_reference(); !r) return r;
+  if (auto r = charge_harness_member_expansion(budget); !r) return r;
+  if (auto r = charge_cross_references(budget); !r) return r;
   HarnessRelation relation;
   relation.leaf_index = leaf.member_index;
   const std::uint64_t depth = leaf.path.size();

@@ -33,7 +33,7 @@ DesignResult<void> push_harness_interface_occurrence(std::vector<HarnessInterfac
 
 DesignResult<void> HarnessTypeGroups::add(AggregateBuilderBudget& budget, std::string_view harness_type,
                                           const local_aggregate::AggregateItem& port) {
-  if (auto r = budget.name_test(); !r) return r;
+  if (auto r = charge_name_tests(budget); !r) return r;
   std::size_t group = 0;
   if (const auto found = by_name_.find(harness_type); found != by_name_.end()) {
     group = found->second;
@@ -49,7 +49,7 @@ DesignResult<void> HarnessTypeGroups::add(AggregateBuilderBudget& budget, std::s
     }
     group = groups_.size() - 1;
   }
-  if (auto r = budget.cross_reference(); !r) return r;
+  if (auto r = charge_cross_references(budget); !r) return r;
   if (members_[group].contains(port.source_occurrence_id)) return {};
   auto occurrence = make_harness_interface_occurrence(budget, harness_type, port);
   if (!occurrence) return platform::forward_error(occurrence);
@@ -69,7 +69,7 @@ DesignResult<std::vector<HarnessInterfaceOccurrence>> copy_harness_interface_occ
     return platform::forward_error(room);
   }
   for (const HarnessInterfaceOccurrence& o : occurrences) {
-    if (auto r = budget.cross_reference(); !r) return platform::forward_error(r);
+    if (auto r = charge_cross_references(budget); !r) return platform::forward_error(r);
     HarnessInterfaceOccurrence c;
     if (auto r = copy_generated_fields(budget, {{&c.harness_type, o.harness_type},
                                                 {&c.source_occurrence_id, o.source_occurrence_id},

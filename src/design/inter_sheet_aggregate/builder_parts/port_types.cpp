@@ -15,9 +15,9 @@ using local_aggregate::AggregateItemKind;
 DesignResult<void> record_port_type(std::vector<PortHarnessTypeRecord>& list, PortTypeRows& rows,
                                     std::string_view list_resource, AggregateBuilderBudget& budget,
                                     std::string_view document, std::string_view port, std::string_view type) {
-  if (auto r = budget.cross_reference(); !r) return r;
+  if (auto r = charge_cross_references(budget); !r) return r;
   for (const std::uint32_t position : rows.rows_of(document, port)) {
-    if (auto r = budget.name_test(); !r) return r;
+    if (auto r = charge_name_tests(budget); !r) return r;
     if (naming::compare_ignore_case(list[position].harness_type, type) == 0) return {};
   }
   PortHarnessTypeRecord row;
@@ -65,7 +65,7 @@ DesignResult<void> infer_port_harness_types(PortTypeLists& lists, AggregateBuild
         const AggregateItem& entry = (*parent)->items[e];
         const std::string_view type = entry.harness_type;
         if (type.empty()) continue;
-        if (auto r = budget.name_test(); !r) return r;
+        if (auto r = charge_name_tests(budget); !r) return r;
         if (!project_types.find(type)) continue;
         const std::string_view name = entry_match_name(symbol, entry.name);
         auto ports = charged_ports_named(budget, lookups, **child, name);
@@ -74,7 +74,7 @@ DesignResult<void> infer_port_harness_types(PortTypeLists& lists, AggregateBuild
           const AggregateItem& port = (*child)->items[p];
           bool same_type = false;
           if (!port.harness_type.empty()) {
-            if (auto r = budget.name_test(); !r) return r;
+            if (auto r = charge_name_tests(budget); !r) return r;
             same_type = naming::compare_ignore_case(port.harness_type, type) == 0;
           }
           if (!same_type) {
@@ -105,7 +105,7 @@ DesignResult<void> complete_occurrence_harness_types(std::vector<HarnessRelation
       bool disagree = false;
       for (const auto& [list, rows] :
            {std::pair{&lists.inferred, &lists.inferred_rows}, std::pair{&lists.traced, &lists.traced_rows}}) {
-        if (auto r = budget.cross_reference(); !r) return r;
+        if (auto r = charge_cross_references(budget); !r) return r;
         for (const std::uint32_t position :
              rows->rows_of(relation.child_document_id, occurrence.source_occurrence_id)) {
           const std::string_view type = (*list)[position].harness_type;
@@ -114,7 +114,7 @@ DesignResult<void> complete_occurrence_harness_types(std::vector<HarnessRelation
             held = type;
             continue;
           }
-          if (auto r = budget.name_test(); !r) return r;
+          if (auto r = charge_name_tests(budget); !r) return r;
           if (naming::compare_ignore_case(*held, type) != 0) {
             disagree = true;
             break;

@@ -93,7 +93,7 @@ DesignResult<std::vector<HarnessRepeatBinding>> build_harness_repeat_bindings(
       const local_aggregate::AggregateItem& entry = (*sheet)->items[e];
       if (entry.harness_type.empty()) {
         if (harness_relations.empty()) continue;
-        if (auto r = budget.cross_reference(); !r) return platform::forward_error(r);
+        if (auto r = charge_cross_references(budget); !r) return platform::forward_error(r);
         if (!related.contains(
                 {(*symbol)->logical_sheet_symbol_id, (*child)->logical_document_id, entry.source_occurrence_id})) {
           continue;
@@ -119,7 +119,7 @@ DesignResult<std::vector<HarnessRepeatBinding>> build_harness_repeat_bindings(
                                               rows.back().repeat_values.size() + 1, per_symbol));
       }
     } else {
-      if (auto r = budget.cross_reference(); !r) return platform::forward_error(r);
+      if (auto r = charge_cross_references(budget); !r) return platform::forward_error(r);
       HarnessRepeatBinding binding;
       if (auto r = copy_generated_fields(
               budget, {{&binding.parent_occurrence_id, event.owner}, {&binding.entry_occurrence_id, event.entry}});
@@ -132,7 +132,7 @@ DesignResult<std::vector<HarnessRepeatBinding>> build_harness_repeat_bindings(
       rows.push_back(std::move(binding));
       if (per_symbol == 0) return std::unexpected(limit_exceeded(kBuilderPhase, "repeat_members_per_symbol", 1, 0));
     }
-    if (auto r = budget.channel_expansion(); !r) return platform::forward_error(r);
+    if (auto r = charge_channel_expansion(budget); !r) return platform::forward_error(r);
     if (auto room = reserve_more(rows.back().repeat_values, 1, kBuilderPhase, "harness_repeat_values"); !room) {
       return std::unexpected(allocation_failed(kBuilderPhase, "harness_repeat_values", 1));
     }

@@ -12,6 +12,7 @@
 #include "cli/commands/design_review/documents/documents_test_support.hpp"
 #include "core/testing_corpus.hpp"
 #include "design/compilation_entry/compile_entry.hpp"
+#include "design/prepared_design/graphics_capture.hpp"
 
 namespace norvex::cli::design_review::documents {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "core/json_read/row_reader.hpp"
 #include "design/json_input/source_key_readers.hpp"
-#include "design/json_output/paint_bindings.hpp"
+#include "design/json_output/paint_binding_types.hpp"
 
 namespace norvex::core::json_read {
 

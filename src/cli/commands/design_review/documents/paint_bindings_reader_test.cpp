@@ -8,6 +8,7 @@
 
 #include "cli/commands/design_review/documents/documents_test_support.hpp"
 #include "design/json_output/json_sinks.hpp"
+#include "design/json_output/paint_bindings.hpp"
 
 namespace norvex::cli::design_review::documents {
 namespace {

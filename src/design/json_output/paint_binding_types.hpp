@@ -1,0 +1,43 @@
+#pragma once
+
+// The paint bindings of one drawn schematic page ("norvex_tembly.paint_bindings.c0"): the page
+// they belong to, the digest of its drawing-command document, and for each occurrence drawn the
+// sources it is bound to with the problems met while binding. Written compactly by the drawing
+// road; the review bundle reads it back.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "design/json_output/source_key_types.hpp"
+
+namespace norvex::design::json_output {
+
+inline constexpr std::string_view kPaintBindingsSchema = "norvex_tembly.paint_bindings.c0";
+
+struct PaintBindingScope {
+  std::vector<std::string> instance_path;
+  std::string document_path;
+  std::optional<std::string> page_ref;     // written as null when the page has none
+  std::optional<std::string> page_member;  // left out when there is none
+  bool operator==(const PaintBindingScope&) const = default;
+};
+
+struct PaintOccurrenceBinding {
+  std::string occurrence_id;
+  SourceBindingStatus source_binding_status = SourceBindingStatus::Exact;
+  std::vector<CompiledSourceKey> source_keys;
+  std::vector<LocalIssue> issues;
+  bool operator==(const PaintOccurrenceBinding&) const = default;
+};
+
+struct PaintBindingsC0 {
+  std::string paint_sha256;  // hexadecimal digest of the page's drawing-command document
+  PaintBindingScope scope;
+  std::vector<PaintOccurrenceBinding> bindings;
+  std::vector<QueryIssue> issues;
+  bool operator==(const PaintBindingsC0&) const = default;
+};
+
+}  // namespace norvex::design::json_output
