@@ -169,7 +169,7 @@ TEST(PublicNetRows, ANetGivenUpYieldsTheCopiedRowAndItsCharges) {
     } else {
       EXPECT_EQ(copy.error().structured(), moved.error().structured());
     }
-    EXPECT_EQ(copied.generated_string_bytes, taken.generated_string_bytes) << total;
+    EXPECT_EQ(copied.total_generated_string_bytes_used, taken.total_generated_string_bytes_used) << total;
   }
 }
 

@@ -15,7 +15,8 @@ DesignResult<void> raise_counter(std::uint64_t& counter, std::uint64_t n, std::u
 }  // namespace
 
 DesignResult<void> charge_cross_references(AggregateBuilderBudget& budget, std::uint64_t n) {
-  return raise_counter(budget.total_cross_references_used, n, budget.limits.total_cross_references, "total_cross_references");
+  return raise_counter(budget.total_cross_references_used, n, budget.limits.total_cross_references,
+                       "total_cross_references");
 }
 DesignResult<void> charge_name_tests(AggregateBuilderBudget& budget, std::uint64_t n) {
   return raise_counter(budget.name_resolution_candidate_tests_used, n, budget.limits.name_resolution_candidate_tests,
