@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <expected>
 #include <string>
 #include <string_view>
@@ -35,15 +36,15 @@ inline GraphContractError limited_write_failure(const json_output::LimitedJsonBu
 
 // Proves that a document fits the input ceiling and is sound JSON: `write(buffer)` writes it
 // under max_input_bytes ("input_too_large"), then the strict reader reads it back under the same
-// limits. The text is dropped either way.
+// limits. The text is dropped either way; its length is the result.
 template <class Write>
-GraphContractResult<void> prove_input_document(const project::ContractLimits& limits, Write&& write) {
+GraphContractResult<std::uint64_t> prove_input_document(const project::ContractLimits& limits, Write&& write) {
   json_output::LimitedJsonBuffer buffer(limits.max_input_bytes);
   if (!write(buffer)) return std::unexpected(limited_write_failure(buffer, "input_too_large"));
   if (auto strict = project::validate_strict_json(buffer.bytes(), limits); !strict) {
     return std::unexpected(GraphContractError::framing(std::move(strict.error())));
   }
-  return {};
+  return buffer.bytes().size();
 }
 
 }  // namespace norvex::design::compile_errors

@@ -1,7 +1,10 @@
 #include "design/compiled_view/view_admission.hpp"
 
+#include <algorithm>
 #include <utility>
 
+#include "core/json_writer.hpp"
+#include "core/text_decoders.hpp"
 #include "design/compile_errors/contract_failures.hpp"
 #include "design/compiled_graph/structural/structural_graph.hpp"
 #include "design/compiled_view/validation/view_validation.hpp"
@@ -29,40 +32,91 @@ compiled_graph::StructuralGraphC0 structural_graph_of(const CompiledViewC0& view
 // The view's own validation, over its structural graph once that passed its gate.
 compile_errors::GraphContractResult<ValidatedCompiledView> validate_with_graph(CompiledViewC0 view,
                                                                                 compiled_graph::IndexedStructuralGraph graph,
-                                                                                const project::ContractLimits& limits) {
-  ValidatedCompiledView admitted{std::move(view), std::move(graph), limits, {}};
+                                                                                const project::ContractLimits& limits,
+                                                                                std::uint64_t text_bytes) {
+  ValidatedCompiledView admitted{std::move(view), std::move(graph), limits, {}, text_bytes};
   build_definition_net_indexes(admitted);
   if (auto valid = compiled_view::validate_compiled_view(admitted); !valid) return std::unexpected(valid.error());
   return admitted;
 }
 
+// The view's text under the input ceiling, re-read strictly: its length.
+compile_errors::GraphContractResult<std::uint64_t> prove_view_text(const CompiledViewC0& view,
+                                                                   const project::ContractLimits& limits) {
+  return compile_errors::prove_input_document(
+      limits, [&](json_output::LimitedJsonBuffer& buffer) { return write_compiled_view_c0(buffer, view); });
+}
+
+compile_errors::GraphContractResult<ValidatedCompiledView> check_with_text(CompiledViewC0 view,
+                                                                           const project::ContractLimits& limits,
+                                                                           std::uint64_t text_bytes) {
+  auto graph = compiled_graph::render_structural_graph_c0_json(structural_graph_of(view), limits);
+  if (!graph) return platform::forward_error(graph);
+  return validate_with_graph(std::move(view), std::move(*graph), limits, text_bytes);
+}
+
+// The length of a string as the writer renders it, quotes left out.
+std::uint64_t rendered_string_bytes(std::string_view text) {
+  struct Counter {
+    std::uint64_t bytes = 0;
+    bool write(std::string_view piece) {
+      bytes += piece.size();
+      return true;
+    }
+  } counter;
+  core::write_json_string_body(counter, text);
+  return counter.bytes;
+}
+
 }  // namespace
+
+void ViewTextChange::replace(std::string_view before, std::string_view after) {
+  if (before == after) return;
+  removed_ += rendered_string_bytes(before);
+  const std::uint64_t added = rendered_string_bytes(after);
+  added_ += added;
+  longest_added_ = std::max(longest_added_, added);
+  if (added_utf8_ && core::find_utf8_error(after)) added_utf8_ = false;
+}
+
+std::optional<std::uint64_t> ViewTextChange::proved_bytes(const project::ContractLimits& limits) const {
+  // A rendered string is at least as long as its decoded bytes, and the whole text at least as
+  // long as all its strings, so the string ceilings hold when these lengths fit them.
+  if (proved_bytes_ == 0 || proved_limits_ != limits || !added_utf8_ || removed_ > proved_bytes_) return std::nullopt;
+  const std::uint64_t bytes = proved_bytes_ - removed_ + added_;
+  if (bytes > limits.max_input_bytes || bytes > limits.max_total_string_bytes ||
+      longest_added_ > limits.max_string_bytes) {
+    return std::nullopt;
+  }
+  return bytes;
+}
 
 compile_errors::GraphContractResult<ValidatedCompiledView> render_compiled_view_c0_json(
     CompiledViewC0 view, const project::ContractLimits& limits) {
   auto checked = project::validate_contract_limits(limits);
   if (!checked) return std::unexpected(GraphContractError::framing(std::move(checked.error())));
-  auto proved = compile_errors::prove_input_document(
-      *checked, [&](json_output::LimitedJsonBuffer& buffer) { return write_compiled_view_c0(buffer, view); });
+  auto proved = prove_view_text(view, *checked);
   if (!proved) return platform::forward_error(proved);
-  return check_compiled_view_c0(std::move(view), *checked);
+  return check_with_text(std::move(view), *checked, *proved);
 }
 
 compile_errors::GraphContractResult<ValidatedCompiledView> check_compiled_view_c0(
     CompiledViewC0 view, const project::ContractLimits& limits) {
-  auto graph = compiled_graph::render_structural_graph_c0_json(structural_graph_of(view), limits);
-  if (!graph) return platform::forward_error(graph);
-  return validate_with_graph(std::move(view), std::move(*graph), limits);
+  return check_with_text(std::move(view), limits, 0);
 }
 
 compile_errors::GraphContractResult<ValidatedCompiledView> readmit_compiled_view_sources(
-    CompiledViewC0 view, compiled_graph::IndexedStructuralGraph structural_graph, const project::ContractLimits& limits) {
+    CompiledViewC0 view, compiled_graph::IndexedStructuralGraph structural_graph, const project::ContractLimits& limits,
+    const ViewTextChange& change) {
   auto checked = project::validate_contract_limits(limits);
   if (!checked) return std::unexpected(GraphContractError::framing(std::move(checked.error())));
-  auto proved = compile_errors::prove_input_document(
-      *checked, [&](json_output::LimitedJsonBuffer& buffer) { return write_compiled_view_c0(buffer, view); });
-  if (!proved) return platform::forward_error(proved);
-  return validate_with_graph(std::move(view), std::move(structural_graph), *checked);
+  std::optional<std::uint64_t> text_bytes = change.proved_bytes(*checked);
+  if (!text_bytes) {
+    auto proved = prove_view_text(view, *checked);
+    if (!proved) return platform::forward_error(proved);
+    text_bytes = *proved;
+  }
+  return validate_with_graph(std::move(view), std::move(structural_graph), *checked, *text_bytes);
 }
 
 compile_errors::GraphContractResult<ValidatedCompiledView> parse_compiled_view_c0_json(

@@ -5,6 +5,8 @@
 // from a document. Both end in the same check: the view's structural graph through its gate,
 // then the view's own validation.
 
+#include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "design/compiled_view/view_document/compiled_view_c0.hpp"
@@ -20,11 +22,40 @@ compile_errors::GraphContractResult<ValidatedCompiledView> render_compiled_view_
 compile_errors::GraphContractResult<ValidatedCompiledView> check_compiled_view_c0(CompiledViewC0 view,
                                                                                    const project::ContractLimits& limits);
 
+// What replacing some texts of an admitted view did to its rendered text: enough to tell,
+// without rendering the view again, that the changed text still passes the strict reader. The
+// texts are strings of the view's rows, never member names, so no count of values, elements or
+// members changes and no key can repeat; only the length, the new texts' UTF-8 and their sizes
+// are new.
+class ViewTextChange {
+ public:
+  ViewTextChange() = default;
+  // Changes of a view admitted as `admitted`.
+  explicit ViewTextChange(const ValidatedCompiledView& admitted)
+      : proved_bytes_(admitted.text_bytes), proved_limits_(admitted.limits) {}
+
+  // One string of the view replaced: `before` by `after`.
+  void replace(std::string_view before, std::string_view after);
+
+  // The changed text's length when it is sure to pass the strict reader under `limits`.
+  std::optional<std::uint64_t> proved_bytes(const project::ContractLimits& limits) const;
+
+ private:
+  std::uint64_t proved_bytes_ = 0;
+  project::ContractLimits proved_limits_;
+  std::uint64_t removed_ = 0;
+  std::uint64_t added_ = 0;
+  std::uint64_t longest_added_ = 0;
+  bool added_utf8_ = true;
+};
+
 // Admits again a view that was admitted with `structural_graph` and then changed only in its
-// definitions' sources: its text is rendered and re-read and the view validated again, while
-// the structural graph, which reads none of the sources, is kept as that admission proved it.
+// definitions' sources: the view is validated again, while the structural graph, which reads
+// none of the sources, is kept as that admission proved it. Its text is rendered and re-read
+// unless `change` (every replaced string of the view) proves it passes.
 compile_errors::GraphContractResult<ValidatedCompiledView> readmit_compiled_view_sources(
-    CompiledViewC0 view, compiled_graph::IndexedStructuralGraph structural_graph, const project::ContractLimits& limits);
+    CompiledViewC0 view, compiled_graph::IndexedStructuralGraph structural_graph, const project::ContractLimits& limits,
+    const ViewTextChange& change = {});
 
 compile_errors::GraphContractResult<ValidatedCompiledView> parse_compiled_view_c0_json(
     std::string_view bytes, const project::ContractLimits& limits);

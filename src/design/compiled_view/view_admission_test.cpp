@@ -101,5 +101,71 @@ TEST(CompiledViewAdmission, ReadmitsChangedSourcesOverTheFirstGraph) {
   }
 }
 
+
+// A readmission told which strings were replaced proves the new text from the first admission's
+// length and the new strings alone. Where that proof holds, the length is the rendered text's;
+// where it cannot (a ceiling reached, a new string not UTF-8 or past the string ceiling, other
+// limits), the text is rendered and re-read, so the outcome is always a fresh admission's.
+TEST(CompiledViewAdmission, ReadmissionProvesOnlyTheReplacedTexts) {
+  struct Case {
+    const char* name;
+    std::string path;  // the new path of every page, field and binding
+    std::uint64_t ceiling_slack;
+    std::uint64_t string_ceiling;
+    bool other_limits;
+    bool proved;
+    bool admitted;
+  };
+  const std::uint64_t plain = project::ContractLimits{}.max_string_bytes;
+  const Case cases[] = {
+      {"plain paths", "/work/a.SchDoc", 1024, plain, false, true, true},
+      {"paths written with escapes", "C:\\work\\\"a\"\x01.SchDoc", 1024, plain, false, true, true},
+      {"a shorter path", "a", 0, plain, false, true, true},
+      {"past the byte ceiling", std::string(2048, 'p'), 1024, plain, false, false, false},
+      {"not UTF-8", "/work/\xC3(.SchDoc", 1024, plain, false, false, false},
+      {"past the string ceiling", std::string(120, 'p'), 1 << 20, 100, false, false, false},
+      {"under other limits", "/work/a.SchDoc", 1024, plain, true, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    project::ContractLimits first_limits;
+    first_limits.max_string_bytes = c.string_ceiling;
+    first_limits.max_input_bytes = testing::view_text(testing::small_view()).size() + c.ceiling_slack;
+    project::ContractLimits limits = first_limits;
+    if (c.other_limits) limits.max_nets -= 1;
+    auto first = render_compiled_view_c0_json(testing::small_view(), first_limits);
+    ASSERT_TRUE(first) << first.error().message();
+    EXPECT_EQ(first->text_bytes, testing::view_text(testing::small_view()).size());
+
+    ViewTextChange change(*first);
+    CompiledViewC0 changed = first->view;
+    auto& source = testing::design_source(changed);
+    const auto replace = [&](std::string& text) {
+      change.replace(text, c.path);
+      text = c.path;
+    };
+    for (auto& page : source.schematic_graph.pages) replace(page.document_path);
+    for (auto& field : source.schematic_graph.fields) replace(field.source_key.document_path);
+    for (auto& binding : source.schematic_graph.source_bindings) replace(binding.source_key.document_path);
+    replace(std::get<json_output::KnownNamingOrigin>(source.net_naming[0].origin).winning_field->source_key.document_path);
+
+    const auto proved = change.proved_bytes(limits);
+    ASSERT_EQ(proved.has_value(), c.proved);
+    if (proved) EXPECT_EQ(*proved, testing::view_text(changed).size());
+
+    const auto fresh = render_compiled_view_c0_json(changed, limits);
+    const auto again = readmit_compiled_view_sources(changed, std::move(first->structural_graph), limits, change);
+    ASSERT_EQ(fresh.has_value(), c.admitted) << (fresh ? "" : fresh.error().message());
+    ASSERT_EQ(again.has_value(), c.admitted);
+    if (c.admitted) {
+      EXPECT_EQ(again->view, changed);
+      EXPECT_EQ(again->text_bytes, testing::view_text(changed).size());
+      EXPECT_EQ(again->text_bytes, fresh->text_bytes);
+    } else {
+      EXPECT_EQ(again.error().message(), fresh.error().message());
+    }
+  }
+}
+
 }  // namespace
 }  // namespace norvex::design::compilation

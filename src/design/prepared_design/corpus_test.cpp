@@ -6,6 +6,7 @@
 #include <string>
 #include <variant>
 
+#include "core/testing_corpus.hpp"
 #include "design/assembly_parts/corpus_compiler_test_support.hpp"
 #include "design/compiled_view/view_document/view_test_support.hpp"
 #include "design/prepared_design/prepared_design.hpp"
@@ -33,6 +34,18 @@ TEST(PreparedDesignCorpus, TheRealProjectIsPreparedWithTheSameAdmittedViewOnEver
     text = compilation::testing::view_text(view);
   }
   EXPECT_EQ(texts[0], texts[1]);
+}
+
+// Every path of the real project's view is rewritten to its file's canonical path; the
+// readmission proves the new text from the replaced paths, so the length it keeps must be the
+// rendered view's.
+TEST(PreparedDesignCorpus, TheRealProjectsFilePreparedViewKeepsItsTextLength) {
+  const auto project = norvex::testing::corpus_project_folder() / norvex::testing::kCorpusProjectFile;
+  auto prepared = prepare_project_design(project, "design", {}, {});
+  ASSERT_TRUE(prepared.has_value()) << prepared.error().message();
+  const auto& source = std::get<json_output::DesignSource>(*prepared->compiled_view.view.definitions.at(0).source);
+  EXPECT_FALSE(source.schematic_graph.fields.empty());
+  EXPECT_EQ(prepared->compiled_view.text_bytes, compilation::testing::view_text(prepared->compiled_view.view).size());
 }
 
 }  // namespace

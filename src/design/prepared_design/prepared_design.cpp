@@ -63,7 +63,8 @@ void rewrite_own_path(std::string& path, const PathMap& resolved) {
 
 class ViewPathRewriter {
  public:
-  explicit ViewPathRewriter(const PathMap& resolved) : resolved_(resolved) {}
+  // Every path it replaces is noted in `change`.
+  ViewPathRewriter(const PathMap& resolved, compilation::ViewTextChange& change) : resolved_(resolved), change_(change) {}
 
   // The winning field of a net's naming names a field row of the graph, so it moves with it:
   // rewriting the rows alone would leave every authored name pointing at no field.
@@ -105,6 +106,7 @@ class ViewPathRewriter {
   bool path(std::string& document_path) {
     auto registered = registered_document_path(resolved_, document_path);
     if (!registered) return false;
+    change_.replace(document_path, *registered);
     document_path = std::move(*registered);
     return true;
   }
@@ -115,6 +117,7 @@ class ViewPathRewriter {
   }
 
   const PathMap& resolved_;
+  compilation::ViewTextChange& change_;
 };
 
 std::optional<std::expected<ProjectMetadata, DesignError>> project_metadata_of(const assembly_parts::Compiler& compiler,
@@ -372,14 +375,17 @@ PreparedDesignResult<PreparedDesign> file_prepare(PreparedDesign design, assembl
 
   // The admitted view is replaced by the one admitted below, and the design is dropped if that
   // fails, so its rows move rather than copy.
+  compilation::ViewTextChange change(design.compiled_view);
   compilation::CompiledViewC0 view = std::move(design.compiled_view.view);
   compiled_graph::IndexedStructuralGraph structural_graph = std::move(design.compiled_view.structural_graph);
   platform::check_invariant(!view.definitions.empty(), "a prepared compiled view has no definition");
   auto& source = view.definitions.front().source;
   if (source) {
     if (auto* design_source = std::get_if<jo::DesignSource>(&*source)) {
-      design_source->project_path = path_text(project_path);
-      ViewPathRewriter rewriter(*resolved);
+      std::string entry_path = path_text(project_path);
+      change.replace(design_source->project_path, entry_path);
+      design_source->project_path = std::move(entry_path);
+      ViewPathRewriter rewriter(*resolved, change);
       if (auto rewritten = rewriter.rewrite(design_source->schematic_graph); !rewritten) {
         return platform::forward_error(rewritten);
       }
@@ -390,7 +396,7 @@ PreparedDesignResult<PreparedDesign> file_prepare(PreparedDesign design, assembl
   }
   auto admitted = core::run_stage("file_prepared_view_admission", [&] {
     return admitted_here ? compilation::readmit_compiled_view_sources(std::move(view), std::move(structural_graph),
-                                                                      contract_limits)
+                                                                      contract_limits, change)
                          : compilation::render_compiled_view_c0_json(std::move(view), contract_limits);
   });
   if (!admitted) return std::unexpected(PreparedDesignError{PreparedDesignError::Graph{std::move(admitted.error())}});

@@ -31,6 +31,9 @@ struct ValidatedCompiledView {
   compiled_graph::IndexedStructuralGraph structural_graph;
   project::ContractLimits limits;
   std::vector<DefinitionNetIndex> net_index;  // one per definition, same positions
+  // The length of the view's text as its admission rendered and re-read it under `limits`; 0
+  // when the view came from a document, whose own text may be laid out otherwise.
+  std::uint64_t text_bytes = 0;
 
   // The position of the definition with that id; definition ids are unique in an admitted view,
   // so it is also the first with that id.
