@@ -45,7 +45,7 @@ TEST(AssemblyBudget, TextsGivenUpAreChargedAndRefusedAsTheirCopies) {
     } else {
       EXPECT_EQ(copy.error().structured(), take.error().structured());
     }
-    EXPECT_EQ(copied.generated_string_bytes, taken.generated_string_bytes);
+    EXPECT_EQ(copied.total_generated_string_bytes_used, taken.total_generated_string_bytes_used);
     if (texts.size() != 1) continue;
     auto one = copy_string_with_budget(copied, texts[0], "field");
     auto given = public_rows::take_string_with_budget(taken, std::string(texts[0]));
@@ -59,10 +59,10 @@ TEST(AssemblyBudget, TextsGivenUpAreChargedAndRefusedAsTheirCopies) {
     auto optional_given = public_rows::take_optional_string_with_budget(taken, texts[0]);
     ASSERT_EQ(optional.has_value(), optional_given.has_value()) << texts[0];
     if (optional) EXPECT_EQ(*optional, *optional_given);
-    EXPECT_EQ(copied.generated_string_bytes, taken.generated_string_bytes) << texts[0];
+    EXPECT_EQ(copied.total_generated_string_bytes_used, taken.total_generated_string_bytes_used) << texts[0];
   }
   // The ceiling was reached on the way, so the table showed refusals as well as charges.
-  EXPECT_EQ(copied.generated_string_bytes, 7u);
+  EXPECT_EQ(copied.total_generated_string_bytes_used, 7u);
   EXPECT_EQ(public_rows::take_optional_string_with_budget(taken, std::nullopt).value(), std::nullopt);
 }
 
