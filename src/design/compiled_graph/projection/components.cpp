@@ -147,9 +147,8 @@ DesignResult<ComponentLookups> project_component_occurrences(ProjectionContext& 
     }
     const auto pages = state.physical_page_occurrences.find(body.physical_document_id);
     if (pages == state.physical_page_occurrences.end()) continue;
-    auto page_ids = projection_parts::try_copy_string_list(pages->second, "component_page_occurrences");
-    if (!page_ids) return fail(std::move(page_ids.error()));
-    for (const std::string& page : *page_ids) {
+    // Read in place: the component rows and their links add no page occurrence.
+    for (const std::string& page : pages->second) {
       auto source_identity =
           identity::source::source_identity_from_pairs({{identity::source::kSourceUuidKey, body.source_uid}});
       if (!source_identity) return fail(std::move(source_identity.error()));

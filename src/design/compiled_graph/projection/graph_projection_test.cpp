@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "design/compiled_graph/graph_a0_json.hpp"
@@ -74,6 +76,72 @@ TEST(GraphProjection, ProjectsAChildPlacedTwiceIntoAValidGraphWithStableIds) {
   ASSERT_TRUE(second);
   EXPECT_EQ(text_of(first->graph), text_of(second->graph));
   EXPECT_EQ(first->physical_page_metadata, second->physical_page_metadata);
+}
+
+// Every drawn element of a page occurrence is linked once, to what stands for it on that page:
+// a pin's own drawing and a port to their terminal, a wire to its local net (however often the
+// net lists it), an element two nets share to the page itself. The child's port is linked on
+// each page occurrence of the child.
+TEST(GraphProjection, LinksEachDrawnElementOnceToWhatStandsForItOnItsPage) {
+  auto fixture = placed_twice();
+  const auto drawn = [](std::string kind, std::string element) {
+    CompiledNetItem item;
+    item.kind = std::move(kind);
+    item.element_id = std::move(element);
+    return item;
+  };
+  const CompiledNetItem wire = drawn("wire", "W1");
+  const CompiledNetItem junction = drawn("junction", "J1");
+  const CompiledNetItem other_wire = drawn("wire", "W9");
+  auto& top = fixture.design.nets[0];
+  top.endpoints.push_back(testing::endpoint("port", "PORTT", "P"));
+  top.items = {wire, wire, junction};
+  fixture.design.nets.push_back(testing::local_net("N3", "D0", {}, {}));
+  fixture.design.nets.back().items = {junction, other_wire};
+
+  const auto out = project_compiled_schematic_graph(fixture.input());
+  ASSERT_TRUE(out) << out.error().structured();
+  const CompiledSchematicGraph& g = out->graph;
+  // (page occurrence, element) -> the target's type and the page of the row it names.
+  std::map<std::pair<std::string, std::string>, std::pair<std::string, std::string>> linked;
+  for (const auto& link : g.graphical_artifact_links) {
+    std::string target_page;
+    if (link.target_type == "sch.terminal_occurrence") {
+      target_page = std::ranges::find(g.terminal_occurrences, link.target_ref, &json_output::GraphTerminalOccurrence::id)
+                        ->page_occurrence_ref;
+    } else if (link.target_type == "sch.local_net_occurrence") {
+      target_page = std::ranges::find(g.local_net_occurrences, link.target_ref,
+                                      &json_output::GraphLocalNetOccurrence::id)
+                        ->page_occurrence_ref;
+    } else if (link.target_type == "sch.component_occurrence") {
+      target_page = std::ranges::find(g.component_occurrences, link.target_ref,
+                                      &json_output::GraphComponentOccurrence::id)
+                        ->page_occurrence_ref;
+    } else if (link.target_type == "sch.page_occurrence") {
+      target_page = link.target_ref;
+    } else {
+      target_page = link.page_occurrence_ref;  // a sheet symbol's link to what it places
+    }
+    EXPECT_EQ(target_page, link.page_occurrence_ref) << link.element_id;
+    EXPECT_TRUE(linked.try_emplace({link.page_occurrence_ref, link.element_id}, link.target_type, target_page).second)
+        << "linked twice: " << link.element_id;
+  }
+  const struct {
+    std::size_t page;
+    const char* element;
+    const char* target_type;
+  } cases[] = {
+      {0, "PUIDR1", "sch.terminal_occurrence"},  {0, "PORTT", "sch.terminal_occurrence"},
+      {0, "W1", "sch.local_net_occurrence"},     {0, "W9", "sch.local_net_occurrence"},
+      {0, "J1", "sch.page_occurrence"},          {0, "GR1", "sch.component_occurrence"},
+      {1, "PORT1", "sch.terminal_occurrence"},   {2, "PORT1", "sch.terminal_occurrence"},
+      {1, "PUIDR2", "sch.terminal_occurrence"},  {2, "PUIDR2", "sch.terminal_occurrence"},
+  };
+  for (const auto& c : cases) {
+    const auto found = linked.find({g.page_occurrences[c.page].id, c.element});
+    ASSERT_NE(found, linked.end()) << c.element << " on page " << c.page;
+    EXPECT_EQ(found->second.first, c.target_type) << c.element << " on page " << c.page;
+  }
 }
 
 TEST(GraphProjection, HoldsRealizedPageContextsToTheCrossReferenceCeiling) {

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "core/position_slots.hpp"
 #include "design/compiled_graph/projection/projection_context.hpp"
 #include "design/compiled_graph/projection_parts/local_net_rows.hpp"
 #include "design/compiled_graph/projection_parts/local_nets.hpp"
@@ -51,9 +54,23 @@ class GraphTerminalStage final : public projection_parts::LocalNetTerminalStage 
       const projection_parts::LocalNetReferenceIndex& local_net_reference_index) override;
 
  private:
+  // A drawn element of a page occurrence and the terminal row that stands for it, the last one
+  // named for it. The page is that row's own, so the key holds no text of its own; the element
+  // is a view into the compiled design or the source views, which outlive the stage.
+  struct TerminalPageElement {
+    std::size_t terminal = 0;  // position in the graph's terminal occurrences
+    std::string_view element;
+  };
+  DesignResult<void> index_terminal_page_element(const GraphProjectionState& state, std::string_view page,
+                                                 std::string_view element, std::size_t terminal);
+  // The id of the terminal that stands for the element on the page, if one does.
+  std::optional<std::string_view> terminal_for_page_element(const GraphProjectionState& state, std::string_view page,
+                                                            std::string_view element) const;
+
   const ComponentLookups& lookups_;
   std::span<const ComponentBody> bodies_;
-  TextPairMap<std::string> terminal_page_elements_;  // (page occurrence, drawn element) -> terminal
+  std::vector<TerminalPageElement> terminal_page_elements_;
+  core::PositionSlots terminal_page_element_slots_;  // (page occurrence, drawn element) -> entry
 };
 
 // The drawn element that stands for an endpoint, or the empty text.

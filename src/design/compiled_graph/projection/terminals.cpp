@@ -127,10 +127,57 @@ std::string_view endpoint_drawing_owner(const CompiledNetEndpoint& endpoint) {
 }
 
 DesignResult<void> GraphTerminalStage::reserve_terminal_page_elements(std::uint64_t scalar_local_nets) {
-  if (!platform::try_reserve(terminal_page_elements_, scalar_local_nets)) {
+  // Reserved before the first entry, so the table has nothing to refile yet.
+  const bool empty = terminal_page_element_slots_.size() == 0;
+  if (!platform::try_reserve(terminal_page_elements_, scalar_local_nets) ||
+      (empty && !platform::try_allocating([&] {
+        terminal_page_element_slots_.reserve(scalar_local_nets, [](std::size_t) { return std::uint64_t{0}; });
+      }))) {
     return std::unexpected(projection_allocation("terminal_page_element_index", scalar_local_nets));
   }
   return {};
+}
+
+DesignResult<void> GraphTerminalStage::index_terminal_page_element(const GraphProjectionState& state,
+                                                                   std::string_view page, std::string_view element,
+                                                                   std::size_t terminal) {
+  const auto& terminals = state.graph.terminal_occurrences;
+  const auto hash_at = [&](std::size_t p) {
+    const TerminalPageElement& entry = terminal_page_elements_[p];
+    return projection_parts::text_pair_slot_hash(terminals[entry.terminal].page_occurrence_ref, entry.element);
+  };
+  const auto is_key = [&](std::size_t p) {
+    const TerminalPageElement& entry = terminal_page_elements_[p];
+    return entry.element == element && terminals[entry.terminal].page_occurrence_ref == page;
+  };
+  const auto refused = [] { return std::unexpected(projection_allocation("terminal_page_element_index", 1)); };
+  const std::size_t next = terminal_page_elements_.size();
+  if (next == terminal_page_elements_.capacity() &&
+      !platform::try_reserve(terminal_page_elements_, std::max<std::size_t>(next * 2, 4))) {
+    return refused();
+  }
+  const auto placed = terminal_page_element_slots_.try_insert(projection_parts::text_pair_slot_hash(page, element), next,
+                                                              is_key, hash_at);
+  if (!placed) return refused();
+  if (placed->second) {
+    terminal_page_elements_.push_back({terminal, element});
+  } else {
+    terminal_page_elements_[placed->first].terminal = terminal;
+  }
+  return {};
+}
+
+std::optional<std::string_view> GraphTerminalStage::terminal_for_page_element(const GraphProjectionState& state,
+                                                                              std::string_view page,
+                                                                              std::string_view element) const {
+  const auto& terminals = state.graph.terminal_occurrences;
+  const auto found = terminal_page_element_slots_.find(
+      projection_parts::text_pair_slot_hash(page, element), [&](std::size_t p) {
+        const TerminalPageElement& entry = terminal_page_elements_[p];
+        return entry.element == element && terminals[entry.terminal].page_occurrence_ref == page;
+      });
+  if (!found) return std::nullopt;
+  return std::string_view(terminals[terminal_page_elements_[*found].terminal].id);
 }
 
 DesignResult<std::vector<std::uint64_t>> GraphTerminalStage::project_net_page_terminal_occurrences(
@@ -209,7 +256,6 @@ DesignResult<std::vector<std::uint64_t>> GraphTerminalStage::project_net_page_te
     auto id = identity::source::allocate_governed_graph_row_id(state, identity::StableIdentityKind::TerminalOccurrence,
                                                                kTerminalType, *source_identity, owners);
     if (!id) return fail(std::move(id.error()));
-    const std::string row_id = *id;
     if (auto appended = append_terminal(state, positions,
                                         {std::move(*id), page, std::string_view(component->second), "component_pin",
                                          terminal.pin_name, terminal.pin, {"logical_pin_unresolved"},
@@ -220,11 +266,12 @@ DesignResult<std::vector<std::uint64_t>> GraphTerminalStage::project_net_page_te
     // The pin's own drawing, when its record names one, stands for this terminal.
     const std::string_view pin_uid = match->unique_id ? std::string_view(*match->unique_id) : std::string_view();
     if (!pin_uid.empty()) {
-      if (!platform::try_allocating([&] {
-        terminal_page_elements_.insert_or_assign(TextPair{std::string(page), std::string(pin_uid)}, row_id);
-      })) {
-        return fail(projection_allocation("terminal_page_element_index", 1));
+      // The row just appended; the links touch no terminal row, so its id stays where it is.
+      const std::size_t row = state.graph.terminal_occurrences.size() - 1;
+      if (auto indexed = index_terminal_page_element(state, page, pin_uid, row); !indexed) {
+        return fail(std::move(indexed.error()));
       }
+      const std::string_view row_id = state.graph.terminal_occurrences[row].id;
       if (auto linked = projection_parts::project_graphical_artifact_link(state, page, kTerminalType, row_id, pin_uid);
           !linked) {
         return fail(std::move(linked.error()));
@@ -249,7 +296,6 @@ DesignResult<std::vector<std::uint64_t>> GraphTerminalStage::project_net_page_te
     auto id = identity::source::allocate_governed_graph_row_id(state, identity::StableIdentityKind::TerminalOccurrence,
                                                                kTerminalType, *source_identity, owners);
     if (!id) return fail(std::move(id.error()));
-    const std::string row_id = *id;
     const bool sheet_entry = role == "sheet_entry";
     const std::initializer_list<std::string_view> entry_diagnostics = {"design_net_unresolved",
                                                                        "hierarchy_terminal_binding_unresolved"};
@@ -261,10 +307,9 @@ DesignResult<std::vector<std::uint64_t>> GraphTerminalStage::project_net_page_te
       return fail(std::move(appended.error()));
     }
     if (const std::string_view owner = endpoint_drawing_owner(endpoint); !owner.empty()) {
-      if (!platform::try_allocating([&] {
-        terminal_page_elements_.insert_or_assign(TextPair{std::string(page), std::string(owner)}, row_id);
-      })) {
-        return fail(projection_allocation("terminal_page_element_index", 1));
+      if (auto indexed = index_terminal_page_element(state, page, owner, state.graph.terminal_occurrences.size() - 1);
+          !indexed) {
+        return fail(std::move(indexed.error()));
       }
     }
   }
@@ -274,44 +319,49 @@ DesignResult<std::vector<std::uint64_t>> GraphTerminalStage::project_net_page_te
 DesignResult<void> GraphTerminalStage::project_local_net_drawing_links(
     GraphProjectionState& state, std::span<const CompiledNetRow* const> nets, const TextPairSet& aggregate_elements,
     const projection_parts::LocalNetReferenceIndex& local_nets) {
-  using Pair = std::pair<std::string, std::string>;
-  TextPairMap<Pair> targets;
-  TextPairSet emitted;
-  const std::size_t existing = state.graph.graphical_artifact_links.size();
-  if (!platform::try_reserve(targets, existing)) return std::unexpected(projection_allocation("drawing_target_index", existing));
-  if (!platform::try_reserve(emitted, existing)) return std::unexpected(projection_allocation("emitted_drawing_selectors", existing));
-  if (!platform::try_allocating([&] {
-    for (const auto& link : state.graph.graphical_artifact_links) {
-      targets.insert_or_assign(TextPair{link.page_occurrence_ref, link.element_id}, Pair{link.target_type, link.target_ref});
-      emitted.insert(TextPair{link.page_occurrence_ref, link.element_id});
+  // Every (page occurrence, element) drawn so far is linked once: the first link of a pair
+  // stands, a later drawing of the same pair adds none. Every link the walk adds has the page and
+  // element it was asked for, so the table of drawn pairs is the links list itself, found by
+  // position; it holds no text.
+  auto& links = state.graph.graphical_artifact_links;
+  const auto hash_at = [&](std::size_t p) {
+    return projection_parts::text_pair_slot_hash(links[p].page_occurrence_ref, links[p].element_id);
+  };
+  const auto drawn_pair = [&](std::string_view page, std::string_view element) {
+    return [&links, page, element](std::size_t p) {
+      return links[p].element_id == element && links[p].page_occurrence_ref == page;
+    };
+  };
+  core::PositionSlots drawn;
+  const std::size_t existing = links.size();
+  if (!platform::try_allocating([&] { drawn.reserve(existing, hash_at); })) {
+    return std::unexpected(projection_allocation("drawing_target_index", existing));
+  }
+  for (std::size_t p = 0; p < existing; ++p) {
+    const std::uint64_t hash = hash_at(p);
+    if (!drawn.try_insert(hash, p, drawn_pair(links[p].page_occurrence_ref, links[p].element_id), hash_at)) {
+      return std::unexpected(projection_allocation("drawing_target_index", 1));
     }
-  })) {
-    return std::unexpected(projection_allocation("drawing_target_index", 1));
   }
   const auto visit = [&](std::string_view document, std::string_view page, const std::string* local_net,
                          std::string_view element, std::string_view owner) -> DesignResult<void> {
     if (owner.empty() || state.component_owned_drawings.contains(TextPairView(document, owner))) return {};
-    Pair chosen;
+    std::pair<std::string_view, std::string_view> chosen;
     if (aggregate_elements.contains(TextPairView(document, element)) ||
         aggregate_elements.contains(TextPairView(document, owner))) {
-      chosen = {"sch.page_occurrence", std::string(page)};
+      chosen = {"sch.page_occurrence", page};
     } else if (local_net) {
-      const auto terminal = terminal_page_elements_.find(TextPairView(page, owner));
-      chosen = terminal != terminal_page_elements_.end() ? Pair{std::string(kTerminalType), terminal->second}
-                                                         : Pair{"sch.local_net_occurrence", *local_net};
+      const auto terminal = terminal_for_page_element(state, page, owner);
+      chosen = terminal ? std::pair{kTerminalType, *terminal}
+                        : std::pair{std::string_view("sch.local_net_occurrence"), std::string_view(*local_net)};
     } else {
       return {};
     }
-    bool emit = false;
-    if (!platform::try_allocating([&] {
-          const auto held = targets.try_emplace(TextPair{std::string(page), std::string(owner)}, chosen).first;
-          if (held->second != chosen || emitted.contains(TextPairView(page, owner))) return;
-          emitted.insert(TextPair{std::string(page), std::string(owner)});
-          emit = true;
-        })) {
-      return std::unexpected(projection_allocation("emitted_drawing_selectors", 1));
-    }
-    if (!emit) return {};
+    // The new link takes the next position; the table refiles only positions already listed.
+    const auto placed = drawn.try_insert(projection_parts::text_pair_slot_hash(page, owner), links.size(),
+                                         drawn_pair(page, owner), hash_at);
+    if (!placed) return std::unexpected(projection_allocation("emitted_drawing_selectors", 1));
+    if (!placed->second) return {};
     return projection_parts::project_graphical_artifact_link(state, page, chosen.first, chosen.second, owner);
   };
   for (const CompiledNetRow* net : nets) {
@@ -319,9 +369,8 @@ DesignResult<void> GraphTerminalStage::project_local_net_drawing_links(
     const std::string& document = net->physical_document_ids.front();
     const auto pages = state.physical_page_occurrences.find(document);
     if (pages == state.physical_page_occurrences.end()) return std::unexpected(projection_parts::local_net_page_absent());
-    auto page_list = projection_parts::try_copy_string_list(pages->second, "drawing_page_occurrences");
-    if (!page_list) return platform::forward_error(page_list);
-    for (const std::string& page : *page_list) {
+    // Read in place: the walk adds links only, never a page occurrence.
+    for (const std::string& page : pages->second) {
       const auto local = local_nets.find(TextPairView(net->id, page));
       const std::string* local_net = local == local_nets.end() ? nullptr : &local->second;
       for (const auto& endpoint : net->endpoints) {

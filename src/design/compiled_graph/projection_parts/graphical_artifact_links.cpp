@@ -1,5 +1,8 @@
 #include "design/compiled_graph/projection_parts/graphical_artifact_links.hpp"
 
+#include <string>
+#include <utility>
+
 #include "design/budget.hpp"
 #include "design/compiled_graph/projection_parts/projection_budget.hpp"
 #include "platform/forward_error.hpp"
@@ -15,11 +18,16 @@ DesignResult<void> project_graphical_artifact_link(GraphProjectionState& state, 
                                                    std::string_view target_type, std::string_view target_ref,
                                                    std::string_view element_id) {
   using core::JsonValue;
-  const JsonValue topology = JsonValue::object({{"page_occurrence_ref", JsonValue::string(std::string(page_occurrence_ref))},
-                                                {"target_type", JsonValue::string(std::string(target_type))},
-                                                {"target_ref", JsonValue::string(std::string(target_ref))},
-                                                {"artifact_key", JsonValue::string(std::string(kArtifactKey))},
-                                                {"element_id", JsonValue::string(std::string(element_id))}});
+  // Built member by member: a braced list would make every text twice, once in the list and
+  // once in the copy the object takes of it.
+  JsonValue::Object members;
+  members.reserve(5);
+  members.emplace_back("page_occurrence_ref", JsonValue::string(std::string(page_occurrence_ref)));
+  members.emplace_back("target_type", JsonValue::string(std::string(target_type)));
+  members.emplace_back("target_ref", JsonValue::string(std::string(target_ref)));
+  members.emplace_back("artifact_key", JsonValue::string(std::string(kArtifactKey)));
+  members.emplace_back("element_id", JsonValue::string(std::string(element_id)));
+  const JsonValue topology = JsonValue::object(std::move(members));
   auto id = identity::source::derive_graph_row_id(state, identity::StableIdentityKind::GraphicalArtifactLink, kLinkType, topology);
   if (!id) return platform::forward_error(id);
   auto& links = state.graph.graphical_artifact_links;

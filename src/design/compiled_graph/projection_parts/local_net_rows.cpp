@@ -46,9 +46,8 @@ DesignResult<LocalNetReferenceIndex> project_local_net_occurrences(
     if (pages_found == state.physical_page_occurrences.end()) {
       return std::unexpected(invariant_failed(kGraphProjectionPhase, "physical-local net page is absent"));
     }
-    auto pages = try_copy_string_list(pages_found->second, "local_net_page_occurrences");
-    if (!pages) return platform::forward_error(pages);
-    for (const std::string& page : *pages) {
+    // Read in place: the local net rows add no page occurrence.
+    for (const std::string& page : pages_found->second) {
       const auto found = terminal_net_page_index.find(TextPairView(net->id, page));
       if (found == terminal_net_page_index.end()) {
         return std::unexpected(invariant_failed(kGraphProjectionPhase, "terminal candidate set is absent"));

@@ -404,9 +404,8 @@ DesignResult<LocalNetPages> project_local_nets(GraphProjectionState& state, cons
     const std::string& document = net->physical_document_ids.front();
     const auto found = state.physical_page_occurrences.find(document);
     if (found == state.physical_page_occurrences.end()) return std::unexpected(local_net_page_absent());
-    auto page_list = try_copy_string_list(found->second, "net_page_occurrences");
-    if (!page_list) return platform::forward_error(page_list);
-    for (const std::string& page : *page_list) {
+    // Read in place: the terminal rows add no page occurrence.
+    for (const std::string& page : found->second) {
       auto positions =
           terminal_stage.project_net_page_terminal_occurrences(state, *net, document, page, aggregate_elements);
       if (!positions) return platform::forward_error(positions);

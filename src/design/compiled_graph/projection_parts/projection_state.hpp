@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/json.hpp"
+#include "core/position_slots.hpp"
 #include "design/design_model/compiled_design.hpp"
 #include "design/compiled_graph/compiled_schematic_graph.hpp"
 #include "design/design_diagnostic.hpp"
@@ -50,6 +51,12 @@ struct TextPairEqual {
   }
 };
 using TextPairSet = std::unordered_set<TextPair, TextPairHash, TextPairEqual>;
+
+// The hash of a pair of texts for a table of positions, whose slot and tag want spread bits.
+inline std::uint64_t text_pair_slot_hash(std::string_view first, std::string_view second) {
+  const std::uint64_t words[2] = {hash_bytes(first), hash_bytes(second)};
+  return core::spread_hash(hash_words(words));
+}
 template <class Value>
 using TextPairMap = std::unordered_map<TextPair, Value, TextPairHash, TextPairEqual>;
 
