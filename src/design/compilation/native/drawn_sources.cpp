@@ -2,6 +2,7 @@
 #include <utility>
 #include <variant>
 
+#include "core/json_writer.hpp"
 #include "core/overloaded.hpp"
 #include "core/unicode_text.hpp"
 #include "design/compilation/native/native_reserve.hpp"
@@ -9,6 +10,7 @@
 #include "design/compilation/native/realization_state.hpp"
 #include "design/compilation/realized_source_index.hpp"
 #include "design/identity/canonical_json.hpp"
+#include "design/json_output/source_keys.hpp"
 #include "design/naming/name_order.hpp"
 #include "sch/components/component_record.hpp"
 #include "sch/components/implementation_records.hpp"
@@ -50,7 +52,7 @@ std::optional<std::string> observed(std::string_view unique_id) {
 }
 
 std::span<const RecordLocator> uid_candidates(const PinGraphicalIdentities& pins, K kind, std::string_view unique_id) {
-  const auto found = pins.records_by_uid.find(RecordUidKey{kind, std::string(unique_id)});
+  const auto found = pins.records_by_uid.find(RecordUidView{kind, unique_id});
   if (found == pins.records_by_uid.end()) return {};
   return found->second;
 }
@@ -59,14 +61,19 @@ K locator_kind(const jo::OwnedSourceLocator& locator) {
   return std::visit([](const auto& l) { return l.record_kind; }, locator);
 }
 
-// Of the targets, the ids of one form.
+// Of the targets, how many have one form, and the id of the first of them.
+struct TargetIds {
+  const std::string* first = nullptr;
+  std::size_t count = 0;
+};
 template <class Target>
-std::vector<const std::string*> target_ids(std::span<const jo::LocalElectricalTarget> targets) {
-  std::vector<const std::string*> ids;
+TargetIds target_ids(std::span<const jo::LocalElectricalTarget> targets) {
+  TargetIds ids;
   for (const auto& target : targets) {
     if (const auto* t = std::get_if<Target>(&target)) {
-      if constexpr (std::is_same_v<Target, jo::LocalInstanceTarget>) ids.push_back(&t->instance_ref);
-      else ids.push_back(&t->terminal_ref);
+      if (ids.count++ > 0) continue;
+      if constexpr (std::is_same_v<Target, jo::LocalInstanceTarget>) ids.first = &t->instance_ref;
+      else ids.first = &t->terminal_ref;
     }
   }
   return ids;
@@ -83,19 +90,75 @@ core::JsonValue identity_value(const jo::GraphSourceIdentityValue& value) {
                     value);
 }
 
+}  // namespace
+
 // The canonical text of a pin terminal's source identity: the text its source pin is grouped
-// under in the document's pin identity state.
+// under in the document's pin identity state. The identity's members are already in byte order
+// of their unique names, so the text is measured and written from them in place; only a value
+// that is not a text becomes a JSON value first. With no depth for the member values the general
+// rendering gives its own refusal.
 NativeCompilationResult<std::string> pin_identity_text(const jo::GraphSourceIdentity& identity,
                                                        const project::DesignLimits& limits) {
-  core::JsonValue::Object members;
-  if (auto reserved = reserve_native_rows(members, identity.size(), kPhase, "pin_identity_members"); !reserved) {
-    return platform::forward_error(reserved);
+  const auto refused = [](DesignError error) {
+    return std::unexpected(NativeCompilationError{NativeCompilationError::Input{std::move(error)}});
+  };
+  if (limits.json_recursion_depth < 1) {
+    core::JsonValue::Object members;
+    if (auto reserved = reserve_native_rows(members, identity.size(), kPhase, "pin_identity_members"); !reserved) {
+      return platform::forward_error(reserved);
+    }
+    for (const auto& [name, value] : identity) members.emplace_back(name, identity_value(value));
+    auto text = identity::render_canonical_json(core::JsonValue::object(std::move(members)), limits);
+    if (!text) return refused(std::move(text.error()));
+    return std::move(*text);
   }
-  for (const auto& [name, value] : identity) members.emplace_back(name, identity_value(value));
-  auto text = identity::render_canonical_json(core::JsonValue::object(std::move(members)), limits);
-  if (!text) return std::unexpected(NativeCompilationError{NativeCompilationError::Input{std::move(text.error())}});
+  if (auto validated = project::validate_design_limits(limits); !validated) return refused(std::move(validated.error()));
+  constexpr std::uint64_t kMemberDepth = 1;
+  identity::CanonicalByteCounter counter(limits.json_recursion_depth);
+  const std::size_t count = identity.size();
+  // Braces, the commas between members and a colon per member.
+  if (auto added = counter.add(2 + (count > 0 ? 2 * count - 1 : 0)); !added) return refused(std::move(added.error()));
+  for (const auto& [name, value] : identity) {
+    if (auto measured = counter.measure_string(name); !measured) return refused(std::move(measured.error()));
+    const auto* text = std::get_if<std::string>(&value);
+    auto measured = text ? counter.measure_string(*text) : counter.measure_value(identity_value(value), kMemberDepth);
+    if (!measured) return refused(std::move(measured.error()));
+  }
+  const std::uint64_t length = counter.byte_count();
+  for (const std::uint64_t limit : {limits.generated_string_bytes, limits.total_generated_string_bytes,
+                                    limits.json_output_bytes}) {
+    if (length > limit) {
+      return refused(limit_exceeded(identity::kGraphIdentityPhase, "generated_string_bytes", length, limit));
+    }
+  }
+  auto buffer = identity::reserve_canonical_text(length);
+  if (!buffer) return refused(std::move(buffer.error()));
+  identity::CanonicalJsonWriter writer(std::move(*buffer), length, limits.json_recursion_depth);
+  if (count == 0) {
+    if (auto written = writer.write_raw("{}"); !written) return refused(std::move(written.error()));
+  } else {
+    if (count > length) {
+      return refused(invariant_failed(identity::kGraphIdentityPhase,
+                                      "canonical object member count exceeds admitted output bytes"));
+    }
+    bool first = true;
+    for (const auto& [name, value] : identity) {
+      if (auto written = writer.write_raw(first ? "{" : ","); !written) return refused(std::move(written.error()));
+      first = false;
+      if (auto written = writer.write_string(name); !written) return refused(std::move(written.error()));
+      if (auto written = writer.write_raw(":"); !written) return refused(std::move(written.error()));
+      const auto* text = std::get_if<std::string>(&value);
+      auto written = text ? writer.write_string(*text) : writer.write_value(identity_value(value), kMemberDepth);
+      if (!written) return refused(std::move(written.error()));
+    }
+    if (auto written = writer.write_raw("}"); !written) return refused(std::move(written.error()));
+  }
+  auto text = std::move(writer).finish();
+  if (!text) return refused(std::move(text.error()));
   return std::move(*text);
 }
+
+namespace {
 
 std::optional<K> admitted_role_kind(std::string_view role, jo::ContactRole& out) {
   static constexpr std::pair<jo::ContactRole, K> kRoles[] = {{jo::ContactRole::ComponentPin, K::Pin},
@@ -221,7 +284,14 @@ std::span<const jo::LocalElectricalTarget> canonical_targets_for(const Realizati
                                                                  const jo::ObservedSourceBinding& evidence) {
   const auto* exact = std::get_if<jo::ObservedExact>(&evidence);
   if (exact == nullptr) return {};
-  const auto found = state.canonical_targets.find(claim_text(source_key_text(exact->source_key), physical_document_key));
+  // The claim text as claim_text(source_key_text(...)) gives it, written into the realization's
+  // one look-up text instead of two texts of its own per look-up.
+  std::string& claim = state.claim_scratch;
+  claim.clear();
+  core::JsonStringSink sink{claim};
+  jo::write_json(sink, exact->source_key);
+  claim.append(physical_document_key);
+  const auto found = state.canonical_targets.find(claim);
   if (found == state.canonical_targets.end()) return {};
   return *found->second;
 }
@@ -230,8 +300,8 @@ NativeCompilationResult<jo::InstanceBinding> bind_body_instance(const Realizatio
                                                                 std::string_view physical_document_key,
                                                                 const jo::ObservedSourceBinding& evidence) {
   const auto ids = target_ids<jo::LocalInstanceTarget>(canonical_targets_for(state, physical_document_key, evidence));
-  if (ids.size() > 1) return std::unexpected(selection_failure("precise body source has contradictory canonical targets"));
-  if (ids.size() == 1) return jo::ExactInstance{*ids.front()};
+  if (ids.count > 1) return std::unexpected(selection_failure("precise body source has contradictory canonical targets"));
+  if (ids.count == 1) return jo::ExactInstance{*ids.first};
   return jo::Unresolved{std::string(kBodyWithoutInstance)};
 }
 
@@ -239,8 +309,8 @@ NativeCompilationResult<jo::ContactTerminalBinding> bind_contact_terminal(const 
                                                                           std::string_view physical_document_key,
                                                                           const jo::ObservedSourceBinding& evidence) {
   const auto ids = target_ids<jo::LocalTerminalTarget>(canonical_targets_for(state, physical_document_key, evidence));
-  if (ids.size() > 1) return std::unexpected(selection_failure("precise pin source has contradictory canonical targets"));
-  if (ids.size() == 1) return jo::ExactTerminal{*ids.front()};
+  if (ids.count > 1) return std::unexpected(selection_failure("precise pin source has contradictory canonical targets"));
+  if (ids.count == 1) return jo::ExactTerminal{*ids.first};
   return jo::Unresolved{std::string(kContactWithoutTerminal)};
 }
 
@@ -265,7 +335,7 @@ NativeCompilationResult<std::vector<jo::SchematicBody>> realize_drawn_bodies(
     const std::string_view uid = source_uuid_member(c.source_identity);
     auto pins = pin_state_of(state, document_path);
     if (!pins) return platform::forward_error(pins);
-    const auto keyed = (*pins)->components_by_key.find(ComponentIdentityKey{std::string(uid), c.unit, c.body_style});
+    const auto keyed = (*pins)->components_by_key.find(ComponentIdentityView{uid, c.unit, c.body_style});
     if (keyed == (*pins)->components_by_key.end() || keyed->second.size() != 1) {
       return std::unexpected(selection_failure("drawn body has no unique retained source component"));
     }
@@ -324,18 +394,17 @@ NativeCompilationResult<std::vector<jo::SchematicContact>> realize_contacts(
       }
       auto pins = pin_state_of(state, document_path);
       if (!pins) return platform::forward_error(pins);
-      std::vector<RecordLocator> candidates;
+      // Only whether one, none or several pins of the group match, and the one.
+      std::optional<RecordLocator> candidate;
+      std::size_t candidates = 0;
       if (const auto group = (*pins)->pin_identity_groups.find(*text); group != (*pins)->pin_identity_groups.end()) {
         for (const GraphicalIdentityPin& pin : group->second) {
-          if (!owner || (pin.has_owner && pin.owner == *owner)) candidates.push_back(pin.pin);
+          if (owner && !(pin.has_owner && pin.owner == *owner)) continue;
+          if (candidates++ == 0) candidate = pin.pin;
         }
       }
-      auto source = candidates.size() < 2
-                        ? select_retained_source(state, document_path, K::Pin, uid,
-                                                 candidates.empty() ? std::nullopt
-                                                                    : std::optional<RecordLocator>(candidates.front()),
-                                                 owner)
-                        : ambiguous_source_evidence(state, document_path, K::Pin, uid);
+      auto source = candidates < 2 ? select_retained_source(state, document_path, K::Pin, uid, candidate, owner)
+                                   : ambiguous_source_evidence(state, document_path, K::Pin, uid);
       if (!source) return platform::forward_error(source);
       auto binding = bind_contact_terminal(state, (*physical)->id, *source);
       if (!binding) return platform::forward_error(binding);

@@ -87,7 +87,14 @@ DesignResult<PinGraphicalIdentities> build_pin_graphical_identities(const SchDoc
       state.pin_owners.emplace(handle, *owner);
     }
     if (const auto kind = prepared_compiled_view::locatable_kind(record.variant())) {
-      state.records_by_uid[RecordUidKey{*kind, std::string(unique_id_of(record))}].push_back(handle);
+      // A key text is made only for a UniqueID not seen before.
+      const RecordUidView key{*kind, unique_id_of(record)};
+      auto at = state.records_by_uid.lower_bound(key);
+      if (at == state.records_by_uid.end() || state.records_by_uid.key_comp()(key, at->first)) {
+        at = state.records_by_uid.emplace_hint(at, RecordUidKey{key.kind, std::string(key.unique_id)},
+                                               std::vector<ObjectHandle>{});
+      }
+      at->second.push_back(handle);
     }
   });
 
@@ -102,20 +109,21 @@ DesignResult<PinGraphicalIdentities> build_pin_graphical_identities(const SchDoc
     pins.emplace_back(&record, handle);
   });
 
-  std::unordered_map<ObjectHandle, std::optional<std::string>, ObjectHandleHash> pin_uids;
+  // Views of texts the document owns; it outlives the state's build.
+  std::unordered_map<ObjectHandle, std::optional<std::string_view>, ObjectHandleHash> pin_uids;
   if (!platform::try_reserve(pin_uids, pins.size())) {
     return std::unexpected(allocation_failed(kPinIdentityPhase, kResource, pins.size()));
   }
   for (const auto& [record, handle] : pins) {
     const sch::OptionalText& uid = record->common().unique_id;
-    pin_uids.emplace(handle, uid ? std::optional<std::string>(std::string(*uid)) : std::nullopt);
+    pin_uids.emplace(handle, uid ? std::optional<std::string_view>(std::string_view(*uid)) : std::nullopt);
   }
   auto owned = source::collect_pin_owned_parameters(document, ignore);
   if (!owned) return platform::forward_error(owned);
   for (const source::PinOwnedParameter& p : *owned) {
     const auto* parameter = p.parameter->get_if<SchRecordVariant::Parameter>();
     if (parameter == nullptr || !project::equal_ignoring_case(parameter->name.value, "PinUniqueId")) continue;
-    if (const auto it = pin_uids.find(p.pin); it != pin_uids.end()) it->second = std::string(parameter->text.value);
+    if (const auto it = pin_uids.find(p.pin); it != pin_uids.end()) it->second = std::string_view(parameter->text.value);
   }
 
   for (const auto& [record, handle] : pins) {
@@ -126,7 +134,7 @@ DesignResult<PinGraphicalIdentities> build_pin_graphical_identities(const SchDoc
         component_uid = unique_id_of(*c->second);
       }
     }
-    const std::optional<std::string>& pin_uid = pin_uids.at(handle);
+    const std::optional<std::string_view> pin_uid = pin_uids.at(handle);
     if (blank(component_uid) && (!pin_uid || blank(*pin_uid))) {
       state.issues.push_back(json_output::LocalIssue{std::nullopt, std::string(kPinWithoutGraphicalIdentity)});
       continue;
@@ -138,7 +146,7 @@ DesignResult<PinGraphicalIdentities> build_pin_graphical_identities(const SchDoc
     if (const auto p = record->common().owner_part_id()) part = *p;
     auto identity = identity::source::build_pin_source_identity(
         component_uid, part, designator, name,
-        pin_uid ? std::optional<std::string_view>(*pin_uid) : std::nullopt, limits);
+        pin_uid, limits);
     if (!identity) return platform::forward_error(identity);
     auto text = identity::render_canonical_json(*identity, limits);
     if (!text) return platform::forward_error(text);

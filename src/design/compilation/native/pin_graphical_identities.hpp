@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -38,6 +40,32 @@ struct RecordUidKey {
   auto operator<=>(const RecordUidKey&) const = default;
 };
 
+// The keys above as views, and the order of the keys that also compares them with views, so that
+// a look-up by a text the document already owns builds no key text of its own.
+struct ComponentIdentityView {
+  std::string_view unique_id;
+  std::int64_t part = 1;
+  std::int64_t display_mode = 0;
+};
+struct RecordUidView {
+  json_output::SchematicObjectKind kind = json_output::SchematicObjectKind::Line;
+  std::string_view unique_id;
+};
+struct IdentityKeyLess {
+  using is_transparent = void;
+  template <class A, class B>
+    requires requires(const A& a, const B& b) { a.part; b.part; }
+  bool operator()(const A& a, const B& b) const {
+    return std::tuple(std::string_view(a.unique_id), a.part, a.display_mode) <
+           std::tuple(std::string_view(b.unique_id), b.part, b.display_mode);
+  }
+  template <class A, class B>
+    requires requires(const A& a, const B& b) { a.kind; b.kind; }
+  bool operator()(const A& a, const B& b) const {
+    return std::tuple(a.kind, std::string_view(a.unique_id)) < std::tuple(b.kind, std::string_view(b.unique_id));
+  }
+};
+
 struct GraphicalIdentityPin {
   bool has_owner = false;
   sch::schdoc::ObjectHandle owner;  // meaningful only with an owner
@@ -47,8 +75,8 @@ struct GraphicalIdentityPin {
 
 struct PinGraphicalIdentities {
   std::vector<source::ComponentFields> components;
-  std::map<ComponentIdentityKey, std::vector<std::size_t>> components_by_key;
-  std::map<RecordUidKey, std::vector<sch::schdoc::ObjectHandle>> records_by_uid;
+  std::map<ComponentIdentityKey, std::vector<std::size_t>, IdentityKeyLess> components_by_key;
+  std::map<RecordUidKey, std::vector<sch::schdoc::ObjectHandle>, IdentityKeyLess> records_by_uid;
   std::unordered_map<sch::schdoc::ObjectHandle, sch::schdoc::ObjectHandle, sch::schdoc::ObjectHandleHash> pin_owners;
   std::map<std::string, std::vector<GraphicalIdentityPin>, std::less<>> pin_identity_groups;
   std::vector<json_output::LocalIssue> issues;

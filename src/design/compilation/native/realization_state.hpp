@@ -49,11 +49,19 @@ struct RealizationState {
   std::unordered_map<std::string_view, const PhysicalDocumentRow*, StringHash, std::equal_to<>> realized_contexts;
   // Component occurrence id -> the locator of the component its drawn body was realized from.
   std::unordered_map<std::string_view, RecordLocator, StringHash, std::equal_to<>> body_owners;
+  // The text each look-up of canonical targets writes its claim into; only a look-up's scratch.
+  mutable std::string claim_scratch;
 };
 
 // The text of the identity's "sch.source_key.source_uuid" member when it holds a string; empty
 // otherwise.
 std::string_view source_uuid_member(const json_output::GraphSourceIdentity& identity);
+
+// The canonical text of a pin terminal's source identity, the text its source pin is grouped
+// under in the document's pin identity state: that of the identity as a JSON object, with the
+// same refusals.
+compile_errors::NativeCompilationResult<std::string> pin_identity_text(const json_output::GraphSourceIdentity& identity,
+                                                                       const project::DesignLimits& limits);
 
 // The physical document a page occurrence realizes, or "realized physical context absent".
 compile_errors::NativeCompilationResult<const PhysicalDocumentRow*> realized_physical_context(

@@ -6,10 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "design/identity/canonical_json.hpp"
 #include "design/identity/source/graph_source_identity.hpp"
 #include "design/source/source_ignore.hpp"
 #include "design/compilation/native/native_compilation.hpp"
 #include "design/compilation/native/native_test_support.hpp"
+#include "design/compilation/native/realization_state.hpp"
 
 namespace norvex::design::compilation {
 namespace {
@@ -361,6 +363,60 @@ TEST(SchematicRealization, ADesignWithoutPagesKeepsOnlyTheCarriedIssues) {
   EXPECT_TRUE(realized->local_islands.empty());
   EXPECT_TRUE(realized->hierarchy_links.empty());
   EXPECT_EQ(realized->issues, d.source.schematic_graph.issues);
+}
+
+// A pin terminal's identity text is the canonical text of the identity as a JSON object, and a
+// limit refuses it the same way, for every form of member value.
+TEST(SchematicRealization, APinIdentityTextIsTheCanonicalTextOfItsIdentity) {
+  using Entry = jo::GraphSourceIdentity::Entry;
+  const std::vector<core::JsonValue> nested = {core::JsonValue::array({core::JsonValue::integer(1)})};
+  const std::vector<std::vector<Entry>> identities = {
+      {},
+      {{"sch.source_key.source_uuid", std::string("ABC")}},
+      {{"z", std::string("tab\t \"quoted\" \xC3\xA9")}, {"a", std::int64_t{-7}}, {"m", true}},
+      {{"f", core::JsonNumber::from_float(0.0001)}, {"l", std::vector<core::JsonValue>{core::JsonValue::string("x")}}},
+      {{"deep", nested}, {"b", false}},
+  };
+  const auto limited = [](auto set) {
+    project::DesignLimits limits;
+    set(limits);
+    return limits;
+  };
+  const std::vector<project::DesignLimits> limit_sets = {
+      {},
+      limited([](project::DesignLimits& l) { l.json_recursion_depth = 1; }),
+      limited([](project::DesignLimits& l) { l.json_recursion_depth = 0; }),
+      limited([](project::DesignLimits& l) { l.generated_string_bytes = 12; }),
+      limited([](project::DesignLimits& l) { l.json_output_bytes = 2; }),
+  };
+  for (const auto& entries : identities) {
+    const auto identity = jo::GraphSourceIdentity::from_entries(entries);
+    core::JsonValue::Object members;
+    for (const auto& [name, value] : identity) {
+      members.emplace_back(name, std::visit([](const auto& v) {
+                             using V = std::decay_t<decltype(v)>;
+                             if constexpr (std::is_same_v<V, std::string>) return core::JsonValue::string(v);
+                             else if constexpr (std::is_same_v<V, std::int64_t>) return core::JsonValue::integer(v);
+                             else if constexpr (std::is_same_v<V, core::JsonNumber>) return core::JsonValue::number(v);
+                             else if constexpr (std::is_same_v<V, bool>) return core::JsonValue::boolean(v);
+                             else return core::JsonValue::array(v);
+                           }, value));
+    }
+    const core::JsonValue object = core::JsonValue::object(std::move(members));
+    for (std::size_t l = 0; l < limit_sets.size(); ++l) {
+      SCOPED_TRACE(::testing::Message() << "identity of " << entries.size() << " members, limits " << l);
+      const auto expected = identity::render_canonical_json(object, limit_sets[l]);
+      const auto text = pin_identity_text(identity, limit_sets[l]);
+      ASSERT_EQ(text.has_value(), expected.has_value());
+      if (expected) {
+        EXPECT_EQ(*text, *expected);
+      } else {
+        const auto* input = std::get_if<compile_errors::NativeCompilationError::Input>(&text.error().kind);
+        ASSERT_NE(input, nullptr);
+        EXPECT_EQ(input->error.structured(), expected.error().structured());
+      }
+    }
+  }
 }
 
 }  // namespace
