@@ -77,38 +77,8 @@ struct MixedLayout {
 };
 
 PlainSheet mixed_sheet(std::int64_t connections) {
-  const MixedLayout layout;
-  const std::int64_t units = connections / 2;
-  std::vector<std::string> records{std::string(norvex::sch::schdoc::testing::kSheet)};
-  std::vector<std::int64_t> owners{-1};
-  const auto add = [&](std::string record, std::int64_t owner) {
-    records.push_back(std::move(record));
-    owners.push_back(owner);
-  };
-  const auto n = [](std::int64_t v) { return std::to_string(v); };
-  std::int64_t component = 0;
-  for (std::int64_t k = 0; k < units; ++k) {
-    const std::int64_t x = layout.x(k), y = layout.y(k);
-    add("|RECORD=26|OwnerIndex=0|LocationCount=2|X1=" + n(x) + "|Y1=" + n(y) + "|X2=" + n(x + 60) + "|Y2=" + n(y), 0);
-    add("|RECORD=37|OwnerIndex=0|Location.X=" + n(x + 20) + "|Location.Y=" + n(y) + "|Corner.X=" + n(x + 30) +
-            "|Corner.Y=" + n(y - 10),
-        0);
-    add("|RECORD=27|OwnerIndex=0|LocationCount=2|X1=" + n(x + 30) + "|Y1=" + n(y - 10) + "|X2=" + n(x + 30) +
-            "|Y2=" + n(y - 30),
-        0);
-    if (k % 2 == 0) {
-      add("|RECORD=1|OwnerIndex=0|CurrentPartId=1|DisplayModeCount=1|Location.X=" + n(x), 0);
-      component = static_cast<std::int64_t>(records.size()) - 1;
-    }
-    add("|RECORD=2|OwnerIndex=" + n(component) + "|OwnerPartId=1|PinLength=0|Name=" + n(k % 2 + 1) +
-            "|Location.X=" + n(x + 30) + "|Location.Y=" + n(y - 30),
-        component);
-    if (k % 10 == 0) {
-      add("|RECORD=25|OwnerIndex=0|Text=D" + n(k) + "[0..7]|Location.X=" + n(x + 50) + "|Location.Y=" + n(y), 0);
-      add("|RECORD=25|OwnerIndex=0|Text=N" + n(k) + "|Location.X=" + n(x + 30) + "|Location.Y=" + n(y - 20), 0);
-    }
-  }
-  return contact_sheet(records, owners);
+  return norvex::schematic::source_contacts::testing::bus_entry_rows(
+      {.units = connections / 2, .columns = kColumns, .label_every = 10, .bent = false});
 }
 
 // The scalar part of the mixed sheet (its wires, pins and net labels) for the compile.

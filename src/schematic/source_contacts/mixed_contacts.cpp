@@ -620,6 +620,11 @@ SourceRenderResult<void> count_ends(Run& run, JunctionMap& sites, HashCharge& si
 
 SourceRenderResult<SourceContacts> build_mixed_source_contacts(const SourceDocument& d, std::int32_t width,
                                                                std::int32_t height) {
+  return mixed::build_mixed_source_contacts_within(d, width, height, kContactByteLimit);
+}
+
+SourceRenderResult<SourceContacts> mixed::build_mixed_source_contacts_within(const SourceDocument& d, std::int32_t width,
+                                                                            std::int32_t height, std::uint64_t byte_limit) {
   using V = sch::SchRecordVariant;
   if (auto ok = check_document_contact_context(d); !ok) return std::unexpected(ok.error());
   const std::uint64_t n = d.slot_count();
@@ -633,6 +638,7 @@ SourceRenderResult<SourceContacts> build_mixed_source_contacts(const SourceDocum
   auto geometry = ContactGeometry::read(d, (unit & ~std::int64_t{6}) != 0, "unqualified_mixed_contact_proximity");
   if (!geometry) return std::unexpected(geometry.error());
   mixed::Run run{d, std::move(*geometry), width, height};
+  run.budget.limit = byte_limit;
 
   if (auto ok = mixed::admit(run); !ok) return std::unexpected(ok.error());
   if (auto ok = mixed::check_entry_projection(run); !ok) return std::unexpected(ok.error());

@@ -19,65 +19,6 @@ namespace {
 
 using V = sch::SchRecordVariant;
 
-// Every corner of every connection and every piece of the open ones, found by point.
-struct PieceIndex {
-  CornerTable corners;
-  std::vector<ContactBox> boxes;
-  // (connection, index in its attached list) of each box.
-  std::vector<std::pair<std::uint64_t, std::uint64_t>> pieces;
-  std::optional<ContactSurface> surface;
-
-  SourceRenderResult<void> build(const Run& run, ContactBudget& budget) {
-    const auto& cs = run.connections.items;
-    std::vector<CornerRow> corner_rows;
-    for (std::uint64_t i = 0; i < cs.size(); ++i) {
-      for (const ContactVertex& v : cs[i].path.vertices.items) {
-        if (v.on_segment != 0) continue;
-        if (!platform::try_emplace_back(corner_rows, CornerRow{{v.x, v.y}, i})) return std::unexpected(contact_budget_error());
-      }
-      if (cs[i].closed) continue;
-      for (std::uint64_t k = 0; k < cs[i].attached.size(); ++k) {
-        const ContactSegment& s = cs[i].attached[k];
-        boxes.push_back({std::min(s.from_x, s.to_x), std::min(s.from_y, s.to_y), std::max(s.from_x, s.to_x),
-                         std::max(s.from_y, s.to_y)});
-        pieces.emplace_back(i, k);
-      }
-    }
-    corners.assign(std::move(corner_rows));
-    auto created = ContactSurface::create(run.width, run.height, &boxes, budget);
-    if (!created) return std::unexpected(created.error());
-    surface = std::move(*created);
-    for (std::uint64_t b = 0; b < boxes.size(); ++b) {
-      if (auto ok = surface->insert(b, budget); !ok) return ok;
-    }
-    surface->build_query_grid();
-    return {};
-  }
-  // The pieces whose box holds the point, in table order. The answer lives until the next query.
-  const std::vector<std::pair<std::uint64_t, std::uint64_t>>& pieces_at(ContactPoint p) {
-    found_pieces.clear();
-    surface->query(ContactBox{p.x, p.y, p.x, p.y}, [&](std::uint64_t b) {
-      found_pieces.push_back(pieces[b]);
-      return true;
-    });
-    std::sort(found_pieces.begin(), found_pieces.end());
-    return found_pieces;
-  }
-  // The connections with a corner at the point or a piece through its box, in table order. The
-  // answer lives until the next query.
-  const std::vector<std::uint64_t>& connections_at(ContactPoint p) {
-    found_connections.clear();
-    for (const CornerRow& corner : corners.at(p)) found_connections.push_back(corner.connection);
-    for (const auto& [c, k] : pieces_at(p)) found_connections.push_back(c);
-    std::sort(found_connections.begin(), found_connections.end());
-    found_connections.erase(std::unique(found_connections.begin(), found_connections.end()), found_connections.end());
-    return found_connections;
-  }
-  // The last answers, kept so that a walk over every vertex allocates once.
-  std::vector<std::pair<std::uint64_t, std::uint64_t>> found_pieces;
-  std::vector<std::uint64_t> found_connections;
-};
-
 SourceRenderResult<void> register_middle_point(Run& run, const ContactConnection& s, const ContactSegment& segment,
                                                ContactPoint p) {
   const ContactOwner& owner = s.path.owner;
@@ -124,10 +65,71 @@ struct LinkGroups {
 
 }  // namespace
 
+SourceRenderResult<void> PieceIndex::build(const Run& run, ContactBudget& budget) {
+  const auto& cs = run.connections.items;
+  std::vector<CornerRow> corner_rows;
+  for (std::uint64_t i = 0; i < cs.size(); ++i) {
+    for (const ContactVertex& v : cs[i].path.vertices.items) {
+      if (v.on_segment != 0) continue;
+      if (!platform::try_emplace_back(corner_rows, CornerRow{{v.x, v.y}, i})) return std::unexpected(contact_budget_error());
+    }
+    if (cs[i].closed) continue;
+    for (std::uint64_t k = 0; k < cs[i].attached.size(); ++k) {
+      const ContactSegment& s = cs[i].attached[k];
+      boxes_.push_back({std::min(s.from_x, s.to_x), std::min(s.from_y, s.to_y), std::max(s.from_x, s.to_x),
+                        std::max(s.from_y, s.to_y)});
+      pieces_.emplace_back(i, k);
+    }
+  }
+  corners_.assign(std::move(corner_rows));
+  charge_ = BuildCharge::begin(budget);
+  if (auto ok = build_surface(surface_, run, budget); !ok) return ok;
+  charge_.end(budget);
+  surface_->build_query_grid();
+  return {};
+}
+
+SourceRenderResult<void> PieceIndex::build_surface(std::optional<ContactSurface>& surface, const Run& run,
+                                                   ContactBudget& budget) const {
+  auto created = ContactSurface::create(run.width, run.height, &boxes_, budget);
+  if (!created) return std::unexpected(created.error());
+  surface = std::move(*created);
+  for (std::uint64_t b = 0; b < boxes_.size(); ++b) {
+    if (auto ok = surface->insert(b, budget); !ok) return ok;
+  }
+  return {};
+}
+
+SourceRenderResult<void> PieceIndex::charge_again(const Run& run, ContactBudget& budget) const {
+  if (charge_.charge_again(budget)) return {};
+  // Near the limit only a build tells what it charges, and where it is refused.
+  std::optional<ContactSurface> again;
+  return build_surface(again, run, budget);
+}
+
+const std::vector<std::pair<std::uint64_t, std::uint64_t>>& PieceIndex::pieces_at(ContactPoint p) {
+  found_pieces_.clear();
+  surface_->query(ContactBox{p.x, p.y, p.x, p.y}, [&](std::uint64_t b) {
+    found_pieces_.push_back(pieces_[b]);
+    return true;
+  });
+  std::sort(found_pieces_.begin(), found_pieces_.end());
+  return found_pieces_;
+}
+
+const std::vector<std::uint64_t>& PieceIndex::connections_at(ContactPoint p) {
+  found_connections_.clear();
+  for (const CornerRow& corner : corners_.at(p)) found_connections_.push_back(corner.connection);
+  for (const auto& [c, k] : pieces_at(p)) found_connections_.push_back(c);
+  std::sort(found_connections_.begin(), found_connections_.end());
+  found_connections_.erase(std::unique(found_connections_.begin(), found_connections_.end()), found_connections_.end());
+  return found_connections_;
+}
+
 SourceRenderResult<void> resolve_mixed_links(Run& run) {
   auto& cs = run.connections.items;
   const std::uint64_t n = cs.size();
-  PieceIndex index;
+  PieceIndex& index = run.pieces;
   if (auto ok = index.build(run, run.budget); !ok) return ok;
 
   // Touching pairs of one kind, each found from a vertex of one on the other; merged in pair
@@ -209,8 +211,8 @@ SourceRenderResult<void> resolve_mixed_links(Run& run) {
 
 SourceRenderResult<void> collect_segment_sources(Run& run) {
   const auto& cs = run.connections.items;
-  PieceIndex index;
-  if (auto ok = index.build(run, run.budget); !ok) return ok;
+  PieceIndex& index = run.pieces;
+  if (auto ok = index.charge_again(run, run.budget); !ok) return ok;
   for (std::uint64_t q = 0; q < cs.size(); ++q) {
     for (const ContactVertex& v : cs[q].path.vertices.items) {
       if (v.on_segment != 0) continue;
@@ -232,8 +234,8 @@ SourceRenderResult<void> collect_segment_sources(Run& run) {
 
 SourceRenderResult<void> collect_pin_middle_sources(Run& run) {
   const auto& cs = run.connections.items;
-  PieceIndex index;
-  if (auto ok = index.build(run, run.budget); !ok) return ok;
+  PieceIndex& index = run.pieces;
+  if (auto ok = index.charge_again(run, run.budget); !ok) return ok;
   for (std::uint64_t i = 0; i < run.ends.size(); ++i) {
     const PartEndpoint& e = run.ends.items[i];
     if (e.hidden || e.kind > 2) continue;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "schematic/source_contacts/contact_geometry.hpp"
@@ -33,6 +34,36 @@ class ConnectionFinder {
   std::vector<std::uint64_t> owner_;
   std::optional<ContactSurface> surface_;
   CornerTable corners_;
+};
+
+struct Run;
+
+// Every corner of every connection and every piece of the open ones, found by point. Built once,
+// for the links; the two later steps that read its pieces (which nothing changes in between)
+// charge the budget what building it again would, as they did when each built its own.
+class PieceIndex {
+ public:
+  SourceRenderResult<void> build(const Run& run, ContactBudget& budget);
+  // The charge of one more build of the pieces' surface, refused where that build would be.
+  SourceRenderResult<void> charge_again(const Run& run, ContactBudget& budget) const;
+  // The pieces whose box holds the point, as (connection, index in its attached list), in table
+  // order. The answer lives until the next query.
+  const std::vector<std::pair<std::uint64_t, std::uint64_t>>& pieces_at(ContactPoint p);
+  // The connections with a corner at the point (as the corners stood when it was built) or a
+  // piece through its box, in table order. The answer lives until the next query.
+  const std::vector<std::uint64_t>& connections_at(ContactPoint p);
+
+ private:
+  SourceRenderResult<void> build_surface(std::optional<ContactSurface>& surface, const Run& run,
+                                         ContactBudget& budget) const;
+  CornerTable corners_;
+  std::vector<ContactBox> boxes_;
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> pieces_;
+  std::optional<ContactSurface> surface_;
+  BuildCharge charge_;
+  // The last answers, kept so that a walk over every vertex allocates once.
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> found_pieces_;
+  std::vector<std::uint64_t> found_connections_;
 };
 
 // An owner as an ordered value, equal exactly when `same_contact_owner` holds.
@@ -81,6 +112,8 @@ struct Run {
   // The path owners met, and the first connection of each (by the owner's number).
   FlatKeyIndex<OwnerKey, OwnerKeyHash> owners_met;
   std::vector<std::uint64_t> first_of_owner;
+  // Built by the links over the connections' pieces; read again by the middle contacts.
+  PieceIndex pieces;
 
   SourceRenderResult<void> add_connection(ContactConnection c) {
     const OwnerKey key = owner_key(c.path.owner);
@@ -138,6 +171,10 @@ SourceRenderResult<void> attach_plain_labels(Run& run);
 SourceRenderResult<void> resolve_mixed_links(Run& run);
 SourceRenderResult<void> collect_segment_sources(Run& run);
 SourceRenderResult<void> collect_pin_middle_sources(Run& run);
+// The analysis under a contact budget of `byte_limit` bytes (the public entry's is
+// kContactByteLimit), so that tests can find the least budget a sheet needs.
+SourceRenderResult<SourceContacts> build_mixed_source_contacts_within(const SourceDocument& document, std::int32_t width,
+                                                                      std::int32_t height, std::uint64_t byte_limit);
 // Whether the end at `index` of the run's ends counts with the bus layer.
 SourceRenderResult<bool> endpoint_is_aggregate(Run& run, std::uint64_t index);
 

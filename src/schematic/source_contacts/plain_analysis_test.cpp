@@ -10,9 +10,9 @@
 namespace norvex::schematic::source_contacts {
 namespace {
 
-constexpr std::int32_t kExtent = 2147483647;
+constexpr std::int32_t kPlainExtent = 2147483647;
 
-ContactPoint at(std::int64_t x, std::int64_t y) { return ContactPoint{x * 100000, y * 100000}; }
+ContactPoint plain_point(std::int64_t x, std::int64_t y) { return ContactPoint{x * 100000, y * 100000}; }
 
 std::string power(int x, int y) {
   return "|RECORD=17|OwnerIndex=0|Location.X=" + std::to_string(x) + "|Location.Y=" + std::to_string(y) + "|Text=GND";
@@ -34,7 +34,7 @@ SourceRenderResult<SourceContacts> analyse(const std::vector<std::string>& recor
   std::vector<std::int64_t> owners(all.size(), 0);
   owners[0] = -1;
   const auto sheet = testing::contact_sheet(all, owners);
-  return build_source_contacts(sheet->document, kExtent, kExtent);
+  return build_source_contacts(sheet->document, kPlainExtent, kPlainExtent);
 }
 
 TEST(PlainContactOrder, EndsAndWiresMeetingAtPointsOfEqualXGiveTheirSitesInPointOrder) {
@@ -45,10 +45,10 @@ TEST(PlainContactOrder, EndsAndWiresMeetingAtPointsOfEqualXGiveTheirSitesInPoint
                            wire({{0, 100}, {0, 200}}, 2),       // 4: W2
                            power(100, 100)});                   // 5
   ASSERT_TRUE(contacts.has_value()) << contacts.error().structured();
-  const JunctionMap expected{{at(0, 0), {0, 1, false}},
-                             {at(0, 100), {2, 3, false}},
-                             {at(0, 200), {2, 2, false}},
-                             {at(100, 100), {1, 2, false}}};
+  const JunctionMap expected{{plain_point(0, 0), {0, 1, false}},
+                             {plain_point(0, 100), {2, 3, false}},
+                             {plain_point(0, 200), {2, 2, false}},
+                             {plain_point(100, 100), {1, 2, false}}};
   EXPECT_EQ(contacts->junction_sites, expected);
   ASSERT_TRUE(contacts->topology.has_value());
   std::vector<std::pair<Slot, ContactOwner>> owners;

@@ -30,7 +30,29 @@ SourceRenderResult<void> ContactBudget::exchange(std::uint64_t bytes, std::uint6
   const std::uint64_t charged = used + bytes;
   if (charged > limit || released > charged) return std::unexpected(contact_budget_error());
   used = charged - released;
+  if (charged > high_water) high_water = charged;
   return {};
+}
+
+BuildCharge BuildCharge::begin(ContactBudget& budget) {
+  budget.high_water = budget.used;
+  return BuildCharge{budget.used, budget.used, 0, false};
+}
+
+void BuildCharge::end(const ContactBudget& budget) {
+  if (budget.used < start || budget.high_water < budget.used) return;
+  high_water = budget.high_water;
+  net = budget.used - start;
+  recorded = true;
+}
+
+bool BuildCharge::charge_again(ContactBudget& budget) const {
+  // Shifted up by `shift`, every charge of the build still fits (each stood at most at the high
+  // water), and a list that grew exactly then finds less headroom now, so grows exactly again.
+  if (!recorded || budget.used < start || budget.used > budget.limit || high_water > budget.limit) return false;
+  const std::uint64_t shift = budget.used - start;
+  if (shift > budget.limit - high_water) return false;
+  return budget.charge(net).has_value();
 }
 
 SourceRenderResult<void> ContactBudget::credit(std::uint64_t bytes) {

@@ -25,6 +25,9 @@ SourceRenderError contact_budget_error();
 struct ContactBudget {
   std::uint64_t used = 0;
   std::uint64_t limit = kContactByteLimit;
+  // The most the budget has stood at while a charge was made (the new allocation counted before
+  // the old one is credited), since `BuildCharge::begin` last set it.
+  std::uint64_t high_water = 0;
 
   // Charges `bytes` (the whole new allocation) and credits `released`, or fails with nothing
   // changed.
@@ -32,6 +35,26 @@ struct ContactBudget {
   SourceRenderResult<void> charge(std::uint64_t bytes) { return exchange(bytes, 0); }
   // A credit larger than the charge so far is a broken account.
   SourceRenderResult<void> credit(std::uint64_t bytes);
+};
+
+// What one build of a structure charged, so that a later step needing the same structure again
+// charges what building it again would, without building it: from `start` the build raised the
+// budget by `net` and never stood above `high_water`.
+struct BuildCharge {
+  std::uint64_t start = 0;
+  std::uint64_t high_water = 0;
+  std::uint64_t net = 0;
+  bool recorded = false;
+
+  // Around the build, nothing else charged between the two calls.
+  static BuildCharge begin(ContactBudget& budget);
+  void end(const ContactBudget& budget);
+  // A build from the budget's present state meets every charge the recorded one met, each
+  // growth choosing what it chose then, when the budget has moved up by no more than the
+  // headroom above the recorded high water: then the charge is made and true returned. Closer
+  // to the limit (where lists grow exactly and a charge may be refused) nothing is charged and
+  // false says that only building it again tells.
+  bool charge_again(ContactBudget& budget) const;
 };
 
 // The list rule: the capacity a list of `length` elements (capacity `capacity`) takes for

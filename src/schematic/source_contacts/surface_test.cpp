@@ -136,6 +136,59 @@ TEST(ContactBudget, ListsDoubleWhileTheHeadroomAllowsThenGrowExactly) {
   EXPECT_EQ(budget.used, 500u);
 }
 
+// A surface over the boxes built on the budget; false when a charge is refused.
+bool build_surface_on(ContactBudget& budget, const std::vector<ContactBox>& boxes) {
+  auto surface = ContactSurface::create(1000, 1000, &boxes, budget);
+  if (!surface) return false;
+  for (std::uint64_t i = 0; i < boxes.size(); ++i) {
+    if (!surface->insert(i, budget)) return false;
+  }
+  return true;
+}
+
+// A step that needs a structure an earlier step built charges what building it again would:
+// at every limit, from far above what it needs down to where lists grow exactly and the build is
+// refused, the charge made again passes exactly when a build passes and leaves the budget where
+// the build leaves it. So does it after a first build that itself grew exactly near its limit.
+TEST(BuildCharge, ChargingAgainPassesAndCostsExactlyAsBuildingAgain) {
+  std::vector<ContactBox> boxes;
+  for (int i = 0; i < 60; ++i) boxes.push_back({(i % 12) * 80, (i / 12) * 150, (i % 12) * 80 + 40, (i / 12) * 150});
+  ContactBudget probe;
+  ASSERT_TRUE(build_surface_on(probe, boxes));
+  std::uint64_t refused = 0, least = probe.used * 4;
+  while (least - refused > 1) {
+    ContactBudget b{0, refused + (least - refused) / 2};
+    (build_surface_on(b, boxes) ? least : refused) = b.limit;
+  }
+  ASSERT_LT(least, probe.high_water);  // the least budget makes the first build grow exactly
+  for (const std::uint64_t first_limit : {kContactByteLimit, least}) {
+    ContactBudget first{0, first_limit};
+    BuildCharge record = BuildCharge::begin(first);
+    ASSERT_TRUE(build_surface_on(first, boxes));
+    record.end(first);
+    const std::uint64_t start = first.used + 100;
+    std::uint64_t charged_again = 0, built_again = 0;
+    for (std::uint64_t limit = start; limit <= start + (record.high_water - record.start) + 64; ++limit) {
+      ContactBudget built{start, limit}, charged{start, limit};
+      const bool build_passes = build_surface_on(built, boxes);
+      bool charge_passes = record.charge_again(charged);
+      if (charge_passes) {
+        ++charged_again;
+      } else {
+        ++built_again;
+        ASSERT_EQ(charged.used, start) << limit;
+        charge_passes = build_surface_on(charged, boxes);
+      }
+      ASSERT_EQ(charge_passes, build_passes) << first_limit << " " << limit;
+      if (build_passes) {
+        ASSERT_EQ(charged.used, built.used) << first_limit << " " << limit;
+      }
+    }
+    EXPECT_GT(charged_again, 0u);
+    EXPECT_GT(built_again, 0u);
+  }
+}
+
 TEST(ContactBudget, HashTablesAreChargedByTheirBucketLayout) {
   EXPECT_EQ(hash_table_allocation_bytes(1, 40), 4u * 40 + 4 + 16);
   EXPECT_EQ(hash_table_allocation_bytes(7, 40), 8u * 40 + 8 + 16);
