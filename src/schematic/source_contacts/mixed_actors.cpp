@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "platform/fallible_alloc.hpp"
 #include "sch/components/component_record.hpp"
 #include "sch/pins/pin.hpp"
 #include "sch/primitives/connectivity_records.hpp"
@@ -68,15 +69,24 @@ SourceRenderResult<void> prove_directive_wire_join(Run& run, Slot s, ContactPoin
   if (!run.has_owner(s)) return std::unexpected(contact_invalid("native directive owner is absent"));
   const Slot root = run.owner(s);
   if (!run.is(root, V::Sheet) || run.has_owner(root)) return std::unexpected(contact_invalid("native directive root differs"));
-  for (const PartEndpoint& e : run.ends.items) {
-    if (ContactPoint{e.x, e.y} == p) return refused();
+  if (!run.join_obstacles) {
+    Run::JoinObstacles obstacles;
+    std::vector<PointRow> points;
+    for (const PartEndpoint& e : run.ends.items) {
+      if (!platform::try_emplace_back(points, PointRow{{e.x, e.y}})) return std::unexpected(contact_budget_error());
+    }
+    for (Slot k = 0; k < d.slot_count(); ++k) {
+      if (!run.in_scope(k)) continue;
+      if (run.is(k, V::Blanket)) obstacles.blanket = true;
+      const bool obstacle = run.is(k, V::Junction) || (run.is(k, V::Wire) && run.geometry.count(k) == 1);
+      if (obstacle && !platform::try_emplace_back(points, PointRow{run.geometry.at(k)})) {
+        return std::unexpected(contact_budget_error());
+      }
+    }
+    obstacles.points.assign(std::move(points));
+    run.join_obstacles = std::move(obstacles);
   }
-  for (Slot k = 0; k < d.slot_count(); ++k) {
-    if (!run.in_scope(k)) continue;
-    if (run.is(k, V::Blanket)) return refused();
-    if (run.is(k, V::Junction) && run.geometry.at(k) == p) return refused();
-    if (run.is(k, V::Wire) && run.geometry.count(k) == 1 && run.geometry.at(k) == p) return refused();
-  }
+  if (run.join_obstacles->blanket || run.join_obstacles->points.contains(p)) return refused();
   for (const ContactOwner& o : t) {
     if (!run.is(o.slot, V::Wire)) return std::unexpected(contact_invalid("native directive Wire source differs"));
     if (!run.in_scope(o.slot) || !run.has_owner(o.slot) || run.owner(o.slot) != root) {

@@ -422,26 +422,34 @@ SourceRenderResult<void> join_pairs(Run& run) {
   return {};
 }
 
-bool directive_at(const Run& run, ContactPoint p) {
-  const SourceDocument& d = run.d;
-  for (Slot s = 0; s < d.slot_count(); ++s) {
-    if (!run.in_scope(s)) continue;
-    const bool directive =
-        run.is(s, V::NetLabel) || run.is(s, V::ParameterSet) || run.geometry.facts(s).has(SlotFacts::kActive);
-    if (directive && run.geometry.at(s) == p) return true;
+SourceRenderResult<bool> directive_at(Run& run, ContactPoint p) {
+  if (!run.directive_points) {
+    std::vector<PointRow> points;
+    for (Slot s = 0; s < run.d.slot_count(); ++s) {
+      if (!run.in_scope(s)) continue;
+      const bool directive =
+          run.is(s, V::NetLabel) || run.is(s, V::ParameterSet) || run.geometry.facts(s).has(SlotFacts::kActive);
+      if (directive && !platform::try_emplace_back(points, PointRow{run.geometry.at(s)})) {
+        return std::unexpected(contact_budget_error());
+      }
+    }
+    run.directive_points.emplace().assign(std::move(points));
   }
-  return false;
+  return run.directive_points->contains(p);
 }
 
 // A visible pin end on which two or more wires end at their own corners, nothing else there.
-SourceRenderResult<SharedWireEnd> prove_shared_wire_end(const Run& run, const PartEndpoint& end,
+SourceRenderResult<SharedWireEnd> prove_shared_wire_end(Run& run, const PartEndpoint& end,
                                                         const std::vector<std::uint64_t>& hits) {
   const auto refused = [&] { return std::unexpected(refuse(end.owner_slot, kPinChoice)); };
   const ContactPoint p{end.x, end.y};
   const sch::SchRecord* r = run.d.record(end.slot);
   const auto* pin = r ? r->get_if<V::Pin>() : nullptr;
   if (end.kind != 0 || end.hidden || !end.physical_owner.is_none() || pin == nullptr || pin->is_hidden.value) return refused();
-  if (run.groups.at(p).size() != 1 || directive_at(run, p)) return refused();
+  if (run.groups.at(p).size() != 1) return refused();
+  auto directive = directive_at(run, p);
+  if (!directive) return std::unexpected(directive.error());
+  if (*directive) return refused();
   SharedWireEnd shared;
   shared.end = end.identity();
   for (std::uint64_t index : hits) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,63 @@ TEST(MixedEnds, ABadSliceInAnEndsTextIsRefusedWithThatEnd) {
     EXPECT_EQ(refusal->reason, k.reason);
     EXPECT_EQ(refusal->slot, k.slot);
   }
+}
+
+std::string wire_through(const std::vector<std::pair<int, int>>& points) {
+  std::string r = "|RECORD=27|OwnerIndex=0|LocationCount=" + std::to_string(points.size());
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    r += "|X" + std::to_string(i + 1) + "=" + std::to_string(points[i].first) + "|Y" + std::to_string(i + 1) + "=" +
+         std::to_string(points[i].second);
+  }
+  return r;
+}
+
+// Wires meeting at a corner join there through a parameter set, or end together on a pin, only
+// when nothing else stands at that point: each case puts one more thing at the corner or beside it.
+TEST(MixedEnds, WiresJoinAtACornerOnlyWhenNothingElseStandsThere) {
+  const std::vector<std::string> corner{wire_through({{0, 0}, {100, 0}}), wire_through({{100, 0}, {100, 100}})};
+  const auto with = [&](std::vector<std::string> more) {
+    more.insert(more.begin(), corner.begin(), corner.end());
+    return more;
+  };
+  const std::string set_at_corner = "|RECORD=43|OwnerIndex=0|Location.X=100|Location.Y=0|Name=C";
+  struct Case {
+    std::vector<std::string> pins;
+    std::vector<std::string> rest;
+    std::uint64_t shared_ends;     // on success
+    std::optional<Slot> slot;      // refused with
+    std::string_view reason;
+  };
+  constexpr std::string_view kSection = "unqualified_mixed_directive_section_order";
+  constexpr std::string_view kPin = "unqualified_mixed_physical_pin_first_choice";
+  const Case cases[] = {
+      {{}, with({set_at_corner}), 0, {}, ""},
+      {{}, with({set_at_corner, wire_through({{100, 0}})}), 0, 5, kSection},
+      {{}, with({set_at_corner, wire_through({{300, 0}})}), 0, {}, ""},
+      {{pin(100, 0, "A")}, corner, 1, {}, ""},
+      {{pin(100, 0, "A")}, with({label(100, 0, "N")}), 0, 2, kPin},
+      {{pin(100, 0, "A")}, with({label(300, 0, "N")}), 1, {}, ""},
+      {{pin(100, 0, "A")}, with({"|RECORD=43|OwnerIndex=0|Location.X=100|Location.Y=0|Name=C"}), 0, 2, kPin},
+  };
+  for (const Case& k : cases) {
+    auto contacts = analyse(k.pins, k.rest);
+    if (!k.slot) {
+      ASSERT_TRUE(contacts.has_value()) << k.rest.back() << ": " << contacts.error().structured();
+      EXPECT_EQ(contacts->topology->shared_wire_ends.size(), k.shared_ends) << k.rest.back();
+      continue;
+    }
+    ASSERT_FALSE(contacts.has_value()) << k.rest.back();
+    const auto* refusal = std::get_if<SourceRenderError::UnsupportedAppearance>(&contacts.error().kind);
+    ASSERT_NE(refusal, nullptr) << contacts.error().structured();
+    EXPECT_EQ(refusal->reason, k.reason);
+    EXPECT_EQ(refusal->slot, *k.slot);
+  }
+  // The parameter set alone at the corner joins both wires.
+  auto joined = analyse({}, with({set_at_corner}));
+  ASSERT_TRUE(joined.has_value());
+  ASSERT_EQ(joined->slot_contacts.size(), 1u);
+  EXPECT_EQ(joined->slot_contacts[0].contacts,
+            (std::vector<ContactOwner>{ContactOwner::of_slot(ContactOwner::kWire, 3), ContactOwner::of_slot(ContactOwner::kWire, 4)}));
 }
 
 }  // namespace

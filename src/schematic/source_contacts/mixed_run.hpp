@@ -114,6 +114,16 @@ struct Run {
   std::vector<std::uint64_t> first_of_owner;
   // Built by the links over the connections' pieces; read again by the middle contacts.
   PieceIndex pieces;
+  // Built on first use, so that a sheet with many directives or shared ends does not walk every
+  // slot for each: the points a directive joining wires must not stand on (every end, in-scope
+  // junctions and wires of one vertex) and whether a blanket is in scope; the points of in-scope
+  // directives.
+  struct JoinObstacles {
+    bool blanket = false;
+    SortedPoints points;
+  };
+  std::optional<JoinObstacles> join_obstacles;
+  std::optional<SortedPoints> directive_points;
 
   SourceRenderResult<void> add_connection(ContactConnection c) {
     const OwnerKey key = owner_key(c.path.owner);
