@@ -549,16 +549,23 @@ SourceRenderResult<std::optional<PartContactTopology>> build_part_contact_topolo
   // End sites in creation order. Each visible end's place among the ends at its point, then
   // the ends taken in order as they came: a first end opens a site, a second shares it, a third
   // is refused.
-  std::vector<ContactPoint> site_order;
+  // The sites by their rows' numbers in point order, and per site the row of the wire vertices
+  // at its point (kNoRow for none), matched once by walking both tables in point order.
+  constexpr std::uint32_t kNoRow = 0xffffffffu;
+  std::vector<std::uint32_t> site_order;
+  std::vector<std::uint32_t> vertex_row_of_site;
   SortedPointRows<EndSite> sites;
   HashCharge site_charge(40);
   {
     std::vector<EndSite> rows;
     std::vector<std::uint8_t> place;
-    if (!platform::try_reserve(rows, ends.size()) || !platform::try_reserve(place, ends.size())) {
+    std::vector<std::uint32_t> row_of_end;
+    if (!platform::try_reserve(rows, ends.size()) || !platform::try_reserve(place, ends.size()) ||
+        !platform::try_reserve(row_of_end, ends.size())) {
       return std::unexpected(contact_budget_error());
     }
     place.assign(ends.size(), 0);
+    row_of_end.assign(ends.size(), kNoRow);
     for (std::uint64_t i = 0; i < ends.size(); ++i) {
       if (!ends[i].hidden) rows.push_back({ContactPoint{ends[i].x, ends[i].y}, false, i, 0});
     }
@@ -568,12 +575,14 @@ SourceRenderResult<std::optional<PartContactTopology>> build_part_contact_topolo
       if (kept > 0 && rows[kept - 1].point == rows[k].point) {
         EndSite& site = rows[kept - 1];
         place[rows[k].first] = site.shared ? 2 : 1;
+        row_of_end[rows[k].first] = static_cast<std::uint32_t>(kept - 1);
         if (!site.shared) {
           site.shared = true;
           site.second = rows[k].first;
         }
         continue;
       }
+      row_of_end[rows[k].first] = static_cast<std::uint32_t>(kept);
       rows[kept++] = rows[k];
     }
     rows.resize(kept);
@@ -583,10 +592,18 @@ SourceRenderResult<std::optional<PartContactTopology>> build_part_contact_topolo
       if (place[i] == 1) continue;
       if (auto ok = site_charge.reserve_one(budget); !ok) return std::unexpected(ok.error());
       site_charge.inserted();
-      if (!platform::try_emplace_back(site_order, ContactPoint{ends[i].x, ends[i].y})) {
-        return std::unexpected(contact_budget_error());
-      }
+      if (!platform::try_emplace_back(site_order, row_of_end[i])) return std::unexpected(contact_budget_error());
     }
+    if (!platform::try_reserve(vertex_row_of_site, rows.size())) return std::unexpected(contact_budget_error());
+    const auto vertex_rows = c.vertex_sites.rows();
+    std::uint64_t v = 0;
+    for (const EndSite& row : rows) {
+      while (v < vertex_rows.size() && vertex_rows[v].point < row.point) ++v;
+      vertex_row_of_site.push_back(v < vertex_rows.size() && vertex_rows[v].point == row.point
+                                       ? static_cast<std::uint32_t>(v)
+                                       : kNoRow);
+    }
+    // Already in point order, so the rows keep their numbers.
     sites.assign(std::move(rows));
   }
 
@@ -619,8 +636,11 @@ SourceRenderResult<std::optional<PartContactTopology>> build_part_contact_topolo
   std::uint64_t attachment_bytes = 0;
   // The wires through each site, reused from site to site.
   std::vector<Slot> connections;
-  for (const ContactPoint& p : site_order) {
-    const EndSite site = *sites.find(p);
+  for (const std::uint32_t row : site_order) {
+    const EndSite site = sites.rows()[row];
+    const ContactPoint p = site.point;
+    const VertexSiteRow* vertex_site =
+        vertex_row_of_site[row] == kNoRow ? nullptr : &vertex_sites.rows()[vertex_row_of_site[row]];
     PartEndpoint& first = ends[site.first];
     connections.clear();
     std::optional<Slot> inside_wire;
@@ -633,8 +653,8 @@ SourceRenderResult<std::optional<PartContactTopology>> build_part_contact_topolo
         // A pin end inside any piece of a wire is a T-contact; real sheets place pins inside
         // later pieces as well as the first.
         const bool window = a != b;
-        if (!(visible_pin_end(c, first) && !site.shared && window && !inside_taken &&
-              !vertex_sites.contains(p) && c.wire(seg.slot))) {
+        if (!(visible_pin_end(c, first) && !site.shared && window && !inside_taken && vertex_site == nullptr &&
+              c.wire(seg.slot))) {
           refused = refusal(first.owner_slot);
           return false;
         }
@@ -686,7 +706,7 @@ SourceRenderResult<std::optional<PartContactTopology>> build_part_contact_topolo
 
     std::optional<Slot> c1;
     if (!connections.empty()) c1 = connections[0];
-    if (const VertexSiteRow* vs = vertex_sites.find(p)) {
+    if (const VertexSiteRow* vs = vertex_site) {
       if (!vs->unique || (c1 && *c1 != vs->wire_slot)) return std::unexpected(refusal(first.owner_slot));
       c1 = vs->wire_slot;
     }
@@ -713,7 +733,7 @@ SourceRenderResult<std::optional<PartContactTopology>> build_part_contact_topolo
       if (*inside_wire != *c1) return std::unexpected(refusal(first.owner_slot));
       attachment.inside_segment = true;
     } else {
-      const VertexSiteRow* vs = vertex_sites.find(p);
+      const VertexSiteRow* vs = vertex_site;
       if (vs == nullptr || !vs->unique || vs->wire_slot != *c1) {
         return std::unexpected(refusal(first.owner_slot));
       }
