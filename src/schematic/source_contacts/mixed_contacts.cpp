@@ -685,6 +685,7 @@ SourceRenderResult<SourceContacts> mixed::build_mixed_source_contacts_within(con
   }
   if (auto ok = mixed::collect_segment_sources(run); !ok) return std::unexpected(ok.error());
   if (auto ok = mixed::collect_pin_middle_sources(run); !ok) return std::unexpected(ok.error());
+  run.pieces = mixed::PieceIndex{};  // its last reader is done
 
   HashCharge site_charge(40), middle_charge(40);
   auto sites = collapse_point_index(std::move(run.wire_index), site_charge, run.budget);
