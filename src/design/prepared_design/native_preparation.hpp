@@ -10,11 +10,9 @@
 namespace norvex::design::prepared_design {
 
 // `build_prepared_design` for a caller that only runs the native compilation of the design:
-// the compiled design keeps of each net its id, names, source nets, links and diagnostics (its
-// terminals, endpoints, id lists, hierarchy links and the link groups are let go before the
-// compiled view is built, which reads none of them; its items, aliases and documents once the
-// view is built, before its admission) and the prepared design keeps no structural graph of
-// its own.
+// once the compiled view is built, before its admission, the compiled design keeps of each net
+// its id, source nets, links and diagnostics alone and no link group, and the prepared design
+// keeps no structural graph of its own.
 PreparedDesignResult<PreparedDesign> build_prepared_design_for_native_compilation(
     assembly_parts::Compiler compiler, const std::filesystem::path& project_path, std::string_view label,
     const project::ContractLimits& contract_limits);

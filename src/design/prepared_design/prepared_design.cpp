@@ -148,32 +148,22 @@ PreparedDesignResult<std::string> registered_document_path(const PathMap& regist
 
 namespace {
 
-// A design prepared for its native compilation alone lets go of its net rows in two turns: the
-// member rows of the nets, each pin in them as terminal, item and id, are the largest part of
-// the design. Of each net the native compilation reads its id, source nets, links and
-// diagnostics; the compiled view also its items, aliases, names and documents.
-
-// What neither the compiled view nor the native compilation reads: the nets' terminals,
-// endpoints, id lists and hierarchy links, and the design's link groups.
-void drop_rows_the_view_does_not_read(compiled_design::CompiledDesign& design) {
-  for (compiled_design::CompiledNetRow& net : design.nets) {
-    net.terminal_ids = {};
-    net.terminals = {};
-    net.endpoint_ids = {};
-    net.endpoints = {};
-    net.item_ids = {};
-    net.hierarchy_link.reset();
+// Of each net the native compilation reads its id, source nets, links and diagnostics, and no
+// link group; the member rows of the nets, each pin in them as terminal, item and id, are the
+// largest part of the design and nothing after the compiled view reads them. The kept members
+// move into new rows and the old rows go whole, in order: letting go of members row by row
+// leaves the heap in millions of scattered holes that every later step pays for.
+void keep_rows_native_compilation_reads(compiled_design::CompiledDesign& design) {
+  std::vector<compiled_design::CompiledNetRow> kept(design.nets.size());
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    compiled_design::CompiledNetRow& net = design.nets[i];
+    kept[i].id = std::move(net.id);
+    kept[i].source_net_ids = std::move(net.source_net_ids);
+    kept[i].link_ids = std::move(net.link_ids);
+    kept[i].diagnostics = std::move(net.diagnostics);
   }
+  design.nets = std::move(kept);
   design.link_groups = {};
-}
-
-// What only the compiled view reads of the nets, once it is built.
-void drop_rows_only_the_view_reads(compiled_design::CompiledDesign& design) {
-  for (compiled_design::CompiledNetRow& net : design.nets) {
-    net.aliases = {};
-    net.physical_document_ids = {};
-    net.items = {};
-  }
 }
 
 // Everything of the prepared design but its copy of the compiled design, which the caller sets.
@@ -206,7 +196,9 @@ PreparedDesignResult<PreparedDesign> assemble_prepared_rows(const assembly_parts
     if (native_only != nullptr) {
       // The view was the last to read these; letting them go here keeps them out of the
       // admission's peak.
-      drop_rows_only_the_view_reads(*native_only);
+      if (!platform::try_allocating([&] { keep_rows_native_compilation_reads(*native_only); })) {
+        return std::unexpected(allocation_failed("prepared_design", "native_compilation_nets", native_only->nets.size()));
+      }
       structural_graph = {};
     }
     return built;
@@ -328,8 +320,6 @@ PreparedDesignResult<void> assemble_design(Preparation& run) {
   // compilation alone can let go of its rows as soon as their last reader has run.
   std::optional<compiled_design::CompiledDesign> owned;
   if (run.hand_over) owned = std::move(*run.compiler.release_compiled_design());
-  // The structural graph was the last reader of the rows the view does not read.
-  if (owned && run.native_only) drop_rows_the_view_does_not_read(*owned);
   const compiled_design::CompiledDesign& design = owned ? *owned : *run.compiler.compiled_design();
   auto prepared = assemble_prepared_rows(run.compiler, design, run.views, std::move(*run.partitions),
                                          std::move(*run.identities), std::move(*run.trace), std::move(*run.graph),
