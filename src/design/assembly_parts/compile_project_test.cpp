@@ -210,8 +210,10 @@ TEST(CompileProject, WrittenProjectsPhysicalLocalNetsProjectIntoItsSchematicGrap
 }
 
 // The compiler's own run lets go of each row once no later step reads it, and its public net rows
-// take the texts of the nets it lets go instead of copying them; on a project with channels,
-// harness links and repeated leaves it hands over what a run keeping every row does.
+// take the texts of the nets it lets go instead of copying them (of the physical-local nets the
+// terminals and items alone, whose endpoints the parent interfaces read afterwards); on a project
+// with channels, harness links and repeated leaves it hands over what a run keeping every row
+// does.
 TEST(CompileProject, WrittenProjectCompiledKeepingOnlyItsResultHandsOverWhatAFullRunDoes) {
   testing::ScopedTempDir dir;
   const WrittenCompile written(dir.path());
@@ -221,6 +223,9 @@ TEST(CompileProject, WrittenProjectCompiledKeepingOnlyItsResultHandsOverWhatAFul
   EXPECT_TRUE(kept->compiled_design == full.compiled_design);
   EXPECT_TRUE(kept->schematic_graph == full.schematic_graph);
   EXPECT_EQ(kept->stage_generated_string_bytes, full.stage_generated_string_bytes);
+  EXPECT_FALSE(full.prepared_source_evidence.parent_interface_rows.empty());
+  EXPECT_TRUE(kept->prepared_source_evidence.parent_interface_rows ==
+              full.prepared_source_evidence.parent_interface_rows);
   std::set<std::string_view> scopes;
   for (const auto& net : kept->compiled_design.nets) scopes.insert(net.scope);
   EXPECT_EQ(scopes, (std::set<std::string_view>{"compiled_flat", "logical_local", "physical_local"}));

@@ -50,10 +50,11 @@ DesignResult<std::reference_wrapper<const compiled_design::CompiledDesign>> Comp
   if (!next_generation) return platform::forward_error(next_generation);
   GeneratedStringBudget budget{generated_string_budget_.rule};
   if (auto charged = budget.add(*total); !charged) return platform::forward_error(charged);
-  // Everything that can fail has run: the new products replace the old ones together.
+  // Everything that can fail has run: the new products replace the old ones together. The
+  // physical component interfaces are the compile's own result, checked and charged by it; no
+  // reader of a compiler takes them, so they go with the staged result.
   generated_string_budget_ = budget;
   compiled_design_ = std::move(staged->compiled_design);
-  physical_component_interfaces_ = std::move(staged->physical_component_interfaces);
   prepared_source_evidence_ = std::move(staged->prepared_source_evidence);
   compiled_schematic_graph_ = std::move(staged->schematic_graph);
   physical_page_metadata_ = std::move(staged->physical_page_metadata);

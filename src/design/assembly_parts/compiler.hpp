@@ -63,9 +63,6 @@ class Compiler {
   const compiled_design::CompiledDesign* compiled_design() const {
     return compiled_design_ ? &*compiled_design_ : nullptr;
   }
-  const std::vector<components_parts::PhysicalComponentInterfaceRecord>* physical_component_interfaces() const {
-    return physical_component_interfaces_ ? &*physical_component_interfaces_ : nullptr;
-  }
   const evidence::PreparedSourceEvidence* prepared_source_evidence() const {
     return prepared_source_evidence_ ? &*prepared_source_evidence_ : nullptr;
   }
@@ -95,7 +92,6 @@ class Compiler {
   std::uint64_t compile_generation_ = 0;
   std::optional<bool> compiled_with_device_sheet_editing_;
   std::optional<compiled_design::CompiledDesign> compiled_design_;
-  std::optional<std::vector<components_parts::PhysicalComponentInterfaceRecord>> physical_component_interfaces_;
   std::optional<evidence::PreparedSourceEvidence> prepared_source_evidence_;
   std::optional<compiled_graph::CompiledSchematicGraph> compiled_schematic_graph_;
   std::optional<std::vector<json_output::PhysicalPageMetadata>> physical_page_metadata_;

@@ -276,6 +276,9 @@ DesignResult<compiled_design::CompiledDesign> assemble_public_design(const sourc
   auto symbols = build_public_sheet_symbols(logical, extraction.sheet_inputs, physical.rows.sheet_symbols, budget);
   if (!symbols) return platform::forward_error(symbols);
   compiled.sheet_symbols = std::move(*symbols);
+  // The sheet symbols were the extracted sources' last reader: a caller that gives up what is
+  // spent has them let go before the net rows, the largest part of the design, are built.
+  if (take_spent) extraction.sheet_inputs = {};
 
   auto physical_symbols = build_public_physical_sheet_symbols(physical.rows.sheet_symbols, budget);
   if (!physical_symbols) return platform::forward_error(physical_symbols);

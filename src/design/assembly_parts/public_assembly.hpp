@@ -48,7 +48,8 @@ DesignResult<std::vector<compiled_design::CompiledLinkGroup>> build_public_link_
 // changes. The first error ends the assembly and the state keeps its options unless the
 // annotation state was the missing piece. `take_spent`: the state's logical local nets and
 // flat nets are dropped after this step, so their texts move into the net rows instead of being
-// copied (charged all the same) and each of those nets is emptied once its row is built.
+// copied (charged all the same) and each of those nets is emptied once its row is built; the
+// state's extracted sources are let go once the sheet symbols, their last reader, are built.
 DesignResult<compiled_design::CompiledDesign> assemble_public_design(const source::LoadedDesign& design,
                                                                      CompileState& state,
                                                                      const project::DesignLimits& limits,

@@ -457,6 +457,9 @@ DesignResult<void> run_schematic_graph_projection(StepContext& context) {
   if (design == nullptr) return std::unexpected(compiler_assembly_invariant("compiler has no loaded design"));
   auto bodies = projection_component_bodies(state.extraction.component_paths);
   if (!bodies) return platform::forward_error(bodies);
+  // The bodies were the component rows' last reader: a caller that keeps only the result lets
+  // them go before the projection, the compile's largest step, runs.
+  if (context.release_spent) state.extraction.component_paths = {};
   auto numbers = projection_sheet_numbers(state.prepared_page_graphics);
   if (!numbers) return platform::forward_error(numbers);
   const project::DesignLimits& limits = step_limits(state);
@@ -547,7 +550,8 @@ void release_spent_rows(CompileStep step, CompileState& state) {
       state.component_signal_indexes.reset();
       break;
     case CompileStep::PublicDesign:
-      // The public rows took the texts of the flat and logical local nets.
+      // The public rows took the texts of the flat and logical local nets; the extracted sources
+      // were let go within the step (see assemble_public_design).
       state.flattened.reset();
       state.sheet_entry_symbol_rows = {};
       extraction.local_compile = {};
@@ -556,7 +560,6 @@ void release_spent_rows(CompileStep step, CompileState& state) {
       state.physical_local_nets = {};
       state.inter_sheet.reset();
       state.physical_local_options.reset();
-      extraction.sheet_inputs = {};
       extraction.multipart_designators = {};
       extraction.harness_repeat_bindings = {};
       extraction.aggregate_model.reset();

@@ -19,6 +19,7 @@
 #include "design/design_error.hpp"
 #include "design/prepared_design/graphics_capture.hpp"
 #include "design/prepared_design/narrowed_limits.hpp"
+#include "design/prepared_design/native_preparation.hpp"
 #include "design/prepared_compiled_view/owned_source_records.hpp"
 #include "design/source/loader.hpp"
 #include "design/source/native_loader.hpp"
@@ -408,7 +409,8 @@ NativeCompilationResult<void> make_compiler(EntryRoad& road) {
 
 NativeCompilationResult<void> prepare_entry(EntryRoad& road) {
   auto prepared =
-      prepared_design::build_prepared_design(std::move(*road.compiler), road.canonical, "design", road.contract_limits);
+      prepared_design::build_prepared_design_for_native_compilation(std::move(*road.compiler), road.canonical, "design",
+                                                                    road.contract_limits);
   road.compiler.reset();
   if (!prepared) return std::unexpected(NativeCompilationError::preparation(std::move(prepared.error())));
   road.prepared = std::move(*prepared);

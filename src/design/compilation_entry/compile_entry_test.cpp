@@ -13,8 +13,10 @@
 #include <variant>
 #include <vector>
 
+#include "core/testing_corpus.hpp"
 #include "core/testing_frames.hpp"
 #include "core/testing_temp_dir.hpp"
+#include "design/compilation/compilation_validation.hpp"
 #include "design/compiled_view/view_admission.hpp"
 #include "design/compiled_view/view_document/view_test_support.hpp"
 #include "design/prepared_design/graphics_capture.hpp"
@@ -321,6 +323,29 @@ TEST(NativeCompilation, ChecksItsLimitsFirstAndMakesNoCompilationFromPartOfItsSt
   EXPECT_EQ(failure_of(run_native_compilation(prepared, loose)), "invalid_limits at /max_output_bytes: limit exceeds default");
   // A prepared design whose rows are not of its own compile makes no compilation.
   EXPECT_FALSE(run_native_compilation(prepared, {}).has_value());
+}
+
+// The compile command prepares its design for the native compilation alone, which lets go of
+// the net rows nothing after the compiled view reads: its compilation is, byte for byte, the one
+// the fully prepared design of the same project gives.
+TEST(CompilationEntry, ADesignPreparedForItsCompilationAloneCompilesAsAFullyPreparedOne) {
+  prepared_design::testing::WrittenProject written;
+  const fs::path projects[] = {written.project,
+                               norvex::testing::corpus_project_folder() / norvex::testing::kCorpusProjectFile};
+  for (const fs::path& project : projects) {
+    auto full = prepared_design::prepare_project_design(project, "design", {}, {});
+    ASSERT_TRUE(full.has_value()) << project << ": " << full.error().message();
+    EXPECT_FALSE(full->compiled_design.nets.empty()) << project;
+    auto from_full = run_native_compilation(*full, {});
+    ASSERT_TRUE(from_full.has_value()) << project << ": " << from_full.error().message();
+    auto from_entry = compile_entry_file(project, {}, {});
+    ASSERT_TRUE(from_entry.has_value()) << project << ": " << from_entry.error().message();
+    auto full_text = render_compilation_c0_output(from_full->compilation, {});
+    ASSERT_TRUE(full_text.has_value()) << project << ": " << full_text.error().message();
+    auto entry_text = render_compilation_c0_output(from_entry->compilation, {});
+    ASSERT_TRUE(entry_text.has_value()) << project << ": " << entry_text.error().message();
+    EXPECT_EQ(*entry_text, *full_text) << project;
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/json_writer.hpp"
+#include "core/stage_probe.hpp"
 #include "core/text_decoders.hpp"
 #include "design/compile_errors/contract_failures.hpp"
 #include "design/compiled_graph/structural/structural_graph.hpp"
@@ -50,8 +51,11 @@ compile_errors::GraphContractResult<std::uint64_t> prove_view_text(const Compile
 compile_errors::GraphContractResult<ValidatedCompiledView> check_with_text(CompiledViewC0 view,
                                                                            const project::ContractLimits& limits,
                                                                            std::uint64_t text_bytes) {
-  auto graph = compiled_graph::render_structural_graph_c0_json(structural_graph_of(view), limits);
+  auto graph = core::run_stage("compiled_view_structural_graph", [&] {
+    return compiled_graph::render_structural_graph_c0_json(structural_graph_of(view), limits);
+  });
   if (!graph) return platform::forward_error(graph);
+  const core::StageScope validated("compiled_view_validation");
   return validate_with_graph(std::move(view), std::move(*graph), limits, text_bytes);
 }
 
@@ -95,7 +99,7 @@ compile_errors::GraphContractResult<ValidatedCompiledView> render_compiled_view_
     CompiledViewC0 view, const project::ContractLimits& limits) {
   auto checked = project::validate_contract_limits(limits);
   if (!checked) return std::unexpected(GraphContractError::framing(std::move(checked.error())));
-  auto proved = prove_view_text(view, *checked);
+  auto proved = core::run_stage("compiled_view_text", [&] { return prove_view_text(view, *checked); });
   if (!proved) return platform::forward_error(proved);
   return check_with_text(std::move(view), *checked, *proved);
 }

@@ -1,4 +1,5 @@
 #include "design/prepared_design/prepared_design.hpp"
+#include "design/prepared_design/native_preparation.hpp"
 
 #include "design/prepared_design/component_pairing_rows.hpp"
 
@@ -147,6 +148,24 @@ PreparedDesignResult<std::string> registered_document_path(const PathMap& regist
 
 namespace {
 
+// Of each net the native compilation reads its id, source nets, links and diagnostics, and no
+// link group; the member rows of the nets, each pin in them as terminal, item and id, are the
+// largest part of the design and nothing after the compiled view reads them. The kept members
+// move into new rows and the old rows go whole, in order: letting go of members row by row
+// leaves the heap in millions of scattered holes that every later step pays for.
+void keep_rows_native_compilation_reads(compiled_design::CompiledDesign& design) {
+  std::vector<compiled_design::CompiledNetRow> kept(design.nets.size());
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    compiled_design::CompiledNetRow& net = design.nets[i];
+    kept[i].id = std::move(net.id);
+    kept[i].source_net_ids = std::move(net.source_net_ids);
+    kept[i].link_ids = std::move(net.link_ids);
+    kept[i].diagnostics = std::move(net.diagnostics);
+  }
+  design.nets = std::move(kept);
+  design.link_groups = {};
+}
+
 // Everything of the prepared design but its copy of the compiled design, which the caller sets.
 PreparedDesignResult<PreparedDesign> assemble_prepared_rows(const assembly_parts::Compiler& compiler,
                                                             const compiled_design::CompiledDesign& design,
@@ -156,7 +175,8 @@ PreparedDesignResult<PreparedDesign> assemble_prepared_rows(const assembly_parts
                                                             prepared_source_trace::PreparedSourceTrace source_trace,
                                                             compiled_graph::IndexedStructuralGraph structural_graph,
                                                             const project::ContractLimits& contract_limits,
-                                                            bool keep_source_records) {
+                                                            bool keep_source_records,
+                                                            compiled_design::CompiledDesign* native_only = nullptr) {
   const auto& definitions = structural_graph.graph().definitions;
   platform::check_invariant(definitions.size() == 1, "a prepared structural graph has one definition");
   std::optional<std::vector<prepared_compiled_view::OwnedSourceRecord>> kept_records;
@@ -173,6 +193,14 @@ PreparedDesignResult<PreparedDesign> assemble_prepared_rows(const assembly_parts
                                                design.components.size() + identities.terminals.size()));
     }
     if (keep_source_records) kept_records = std::move(*records);
+    if (native_only != nullptr) {
+      // The view was the last to read these; letting them go here keeps them out of the
+      // admission's peak.
+      if (!platform::try_allocating([&] { keep_rows_native_compilation_reads(*native_only); })) {
+        return std::unexpected(allocation_failed("prepared_design", "native_compilation_nets", native_only->nets.size()));
+      }
+      structural_graph = {};
+    }
     return built;
   });
   if (!view) return std::unexpected(design_error(std::move(view.error())));
@@ -222,6 +250,8 @@ struct Preparation {
   const project::ContractLimits& contract_limits;
   bool hand_over = false;
   const fs::path* project_path = nullptr;
+  // The design is prepared for its native compilation alone, which reads few of its rows.
+  bool native_only = false;
   std::vector<source::SourceView> views;
   std::optional<prepared_parent_interface::TerminalPartitions> partitions;
   std::optional<prepared_identity::PreparedSourceIdentities> identities;
@@ -286,13 +316,18 @@ PreparedDesignResult<void> admit_structural_graph(Preparation& run) {
 // The compiled view built and admitted, the documents' identities and loaded paths, and the
 // compiled design moved or copied in.
 PreparedDesignResult<void> assemble_design(Preparation& run) {
-  const compiled_design::CompiledDesign& design = *run.compiler.compiled_design();
+  // A design handed over leaves the compiler first, so that a preparation for the native
+  // compilation alone can let go of its rows as soon as their last reader has run.
+  std::optional<compiled_design::CompiledDesign> owned;
+  if (run.hand_over) owned = std::move(*run.compiler.release_compiled_design());
+  const compiled_design::CompiledDesign& design = owned ? *owned : *run.compiler.compiled_design();
   auto prepared = assemble_prepared_rows(run.compiler, design, run.views, std::move(*run.partitions),
                                          std::move(*run.identities), std::move(*run.trace), std::move(*run.graph),
-                                         run.contract_limits, run.hand_over);
+                                         run.contract_limits, run.hand_over,
+                                         owned && run.native_only ? &*owned : nullptr);
   if (!prepared) return platform::forward_error(prepared);
-  if (run.hand_over) {
-    prepared->compiled_design = std::move(*run.compiler.release_compiled_design());
+  if (owned) {
+    prepared->compiled_design = std::move(*owned);
   } else {
     prepared->compiled_design = design;
   }
@@ -467,6 +502,14 @@ PreparedDesignResult<PreparedDesign> build_prepared_design(assembly_parts::Compi
   // The compiler moves into the capture of the last step, which keeps only the few documents'
   // facts of its compiled design that the drawing reads.
   Preparation run{compiler, label, contract_limits, true, &project_path};
+  return run_preparation(run);
+}
+
+PreparedDesignResult<PreparedDesign> build_prepared_design_for_native_compilation(
+    assembly_parts::Compiler compiler, const fs::path& project_path, std::string_view label,
+    const project::ContractLimits& contract_limits) {
+  if (project_path.parent_path().empty()) return std::unexpected(message("project folder unavailable"));
+  Preparation run{compiler, label, contract_limits, true, &project_path, true};
   return run_preparation(run);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <utility>
 
 #include "design/budget.hpp"
 #include "design/id_index.hpp"
@@ -139,11 +140,12 @@ std::string_view public_pin_type(std::uint32_t code) {
 namespace {
 
 // The row of `net`, its texts copied when `Net` is const and moved out of the net otherwise
-// (each charged either way). The items are put in order first, while every id they are sorted
-// by is still in the net.
-template <class Net>
+// (each charged either way); `members` is the same net, through which its terminals and items
+// are read, so a caller may give up those alone. The items are put in order first, while every
+// id they are sorted by is still in the net.
+template <class Net, class Members>
 DesignResult<compiled_design::CompiledNetRow> public_net_row(
-    Net& net, std::span<const compiled_design::CompiledComponentRow> components,
+    Net& net, Members& members, std::span<const compiled_design::CompiledComponentRow> components,
     const PublicComponentIndex& component_index, AssemblyBudget& budget) {
   auto items = ordered_items(net);
   if (!items) return platform::forward_error(items);
@@ -152,7 +154,7 @@ DesignResult<compiled_design::CompiledNetRow> public_net_row(
   if (auto reserved = reserve_items(row.terminals, net.terminals.size(), kRowPhase, "public_net_terminals"); !reserved) {
     return platform::forward_error(reserved);
   }
-  for (auto& terminal : net.terminals) {
+  for (auto& terminal : members.terminals) {
     compiled_design::CompiledNetTerminal out;
     const std::string_view id = terminal.terminal_id;
     if (const std::size_t mark = id.find(kPhysicalNetMark); mark != std::string_view::npos) {
@@ -208,7 +210,7 @@ DesignResult<compiled_design::CompiledNetRow> public_net_row(
     return platform::forward_error(reserved);
   }
   for (const GatheredItem& entry : *items) {
-    auto& item = (*item_lists(net)[entry.tag])[entry.position];
+    auto& item = (*item_lists(members)[entry.tag])[entry.position];
     compiled_design::CompiledNetItem out;
     copy.take(out.id, item.item_id, "public_item_id");
     copy.take(out.kind, item.item_kind, "public_item_kind");
@@ -271,16 +273,25 @@ DesignResult<compiled_design::CompiledNetRow> public_net_row(
 DesignResult<compiled_design::CompiledNetRow> build_public_net_row(
     const compiled_net::CompiledNet& net, std::span<const compiled_design::CompiledComponentRow> components,
     const PublicComponentIndex& component_index, AssemblyBudget& budget) {
-  return public_net_row(net, components, component_index, budget);
+  return public_net_row(net, net, components, component_index, budget);
 }
 
 DesignResult<compiled_design::CompiledNetRow> build_public_net_row(
     compiled_net::CompiledNet&& net, std::span<const compiled_design::CompiledComponentRow> components,
     const PublicComponentIndex& component_index, AssemblyBudget& budget) {
-  auto row = public_net_row(net, components, component_index, budget);
+  auto row = public_net_row(net, net, components, component_index, budget);
   // What the row did not take goes now rather than with the net's list, so that a list given up
   // shrinks as its rows are built.
   net = compiled_net::CompiledNet{};
+  return row;
+}
+
+DesignResult<compiled_design::CompiledNetRow> build_public_net_row_taking_members(
+    compiled_net::CompiledNet& net, std::span<const compiled_design::CompiledComponentRow> components,
+    const PublicComponentIndex& component_index, AssemblyBudget& budget) {
+  auto row = public_net_row(std::as_const(net), net, components, component_index, budget);
+  net.terminals = {};
+  for (auto* list : item_lists(net)) *list = {};
   return row;
 }
 

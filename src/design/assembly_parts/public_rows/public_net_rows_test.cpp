@@ -125,9 +125,10 @@ TEST(PublicNetRows, TerminalsAndEndpointsArePublished) {
   EXPECT_EQ(budget.total_generated_string_bytes_used, expected);
 }
 
-// A net its caller gives up yields the row the copy does, charged alike: the items are sorted
-// by their ids before any text leaves the net, and a refusal comes at the same text.
-TEST(PublicNetRows, ANetGivenUpYieldsTheCopiedRowAndItsCharges) {
+// A net its caller gives up, whole or only its terminals and items, yields the row the copy
+// does, charged alike: the items are sorted by their ids before any text leaves the net, and a
+// refusal comes at the same text. A net that gave up its members keeps everything else.
+TEST(PublicNetRows, ANetOrItsMembersGivenUpYieldTheCopiedRowAndItsCharges) {
   compiled_net::CompiledNet link;
   link.net_id = "S1:link";
   link.net_name = "DATA_0123456789_long_enough_to_live_on_the_heap";
@@ -152,24 +153,32 @@ TEST(PublicNetRows, ANetGivenUpYieldsTheCopiedRowAndItsCharges) {
                        item("S1:z:source:net_label")};
   link.lines = {item("S2:entry", 3)};
   link.hierarchy = compiled_net::CompiledNetHierarchy{"entry", "DATA", "data", {"S2"}, "harness_name"};
-  for (const std::uint64_t total : {std::uint64_t{100'000}, std::uint64_t{120}}) {
-    AssemblyBudget copied;
-    AssemblyBudget taken;
-    copied.limits.total_generated_string_bytes = taken.limits.total_generated_string_bytes = total;
-    auto copy = build_public_net_row(link, {}, {}, copied);
-    compiled_net::CompiledNet given = link;
-    auto moved = build_public_net_row(std::move(given), {}, {}, taken);
-    ASSERT_EQ(copy.has_value(), moved.has_value()) << total;
-    EXPECT_EQ(copy.has_value(), total > 1000);  // the smaller ceiling is reached among the items
-    if (copy) {
-      EXPECT_TRUE(*copy == *moved);
-      EXPECT_EQ(item_ids(*moved), (std::vector<std::string>{"S1:label", "S1:z:source:net_label",
-                                                            "S2:terminal:with_a_heap_sized_identity", "S2:entry",
-                                                            "S9:y"}));
-    } else {
-      EXPECT_EQ(copy.error().structured(), moved.error().structured());
+  compiled_net::CompiledNet without_members = link;
+  without_members.terminals.clear();
+  without_members.active_items.clear();
+  without_members.lines.clear();
+  for (const bool whole : {true, false}) {
+    for (const std::uint64_t total : {std::uint64_t{100'000}, std::uint64_t{120}}) {
+      AssemblyBudget copied;
+      AssemblyBudget taken;
+      copied.limits.total_generated_string_bytes = taken.limits.total_generated_string_bytes = total;
+      auto copy = build_public_net_row(link, {}, {}, copied);
+      compiled_net::CompiledNet given = link;
+      auto moved = whole ? build_public_net_row(std::move(given), {}, {}, taken)
+                         : build_public_net_row_taking_members(given, {}, {}, taken);
+      ASSERT_EQ(copy.has_value(), moved.has_value()) << whole << " " << total;
+      EXPECT_EQ(copy.has_value(), total > 1000);  // the smaller ceiling is reached among the items
+      if (copy) {
+        EXPECT_TRUE(*copy == *moved) << whole;
+        EXPECT_EQ(item_ids(*moved), (std::vector<std::string>{"S1:label", "S1:z:source:net_label",
+                                                              "S2:terminal:with_a_heap_sized_identity", "S2:entry",
+                                                              "S9:y"}));
+        if (!whole) EXPECT_TRUE(given == without_members);
+      } else {
+        EXPECT_EQ(copy.error().structured(), moved.error().structured()) << whole;
+      }
+      EXPECT_EQ(copied.total_generated_string_bytes_used, taken.total_generated_string_bytes_used) << whole << total;
     }
-    EXPECT_EQ(copied.total_generated_string_bytes_used, taken.total_generated_string_bytes_used) << total;
   }
 }
 

@@ -177,7 +177,14 @@ DesignResult<PublicNetRows> public_net_rows(const NetRowLists<Net>& input, Assem
   }
   for (std::size_t i = 0; i < input.physical_local_nets.size(); ++i) {
     if (published[i] == 0) continue;
-    if (auto done = publish_row(input.physical_local_nets[i]); !done) return std::unexpected(done.error());
+    Net& net = input.physical_local_nets[i];
+    if constexpr (std::is_const_v<Net>) {
+      if (auto done = publish_row(net); !done) return std::unexpected(done.error());
+    } else {
+      auto row = build_public_net_row_taking_members(net, input.components, input.component_index, budget);
+      if (!row) return platform::forward_error(row);
+      out.rows.push_back(std::move(*row));
+    }
   }
   for (const auto list : {input.first_flat_list, input.second_flat_list}) {
     for (Net& net : list) {

@@ -17,11 +17,12 @@ namespace norvex::design::assembly_parts::public_rows {
 // `Net` is const when the caller keeps every list; otherwise the logical local nets and the two
 // flat lists are the caller's to give up: their texts move into the rows (each charged as its
 // copy would be) and each net is emptied once its row is built, the lists keeping their lengths.
-// The physical-local nets are always copied: later steps read them.
+// Of the physical-local nets, which later steps read, such a caller gives up the terminals and
+// items alone: those move into the rows and every other text is copied.
 template <class Net>
 struct NetRowLists {
   std::span<Net> logical_local_nets;
-  std::span<const compiled_net::CompiledNet> physical_local_nets;
+  std::span<Net> physical_local_nets;
   std::span<Net> first_flat_list;
   std::span<Net> second_flat_list;
   std::span<const compiled_design::CompiledComponentRow> components;
