@@ -40,8 +40,7 @@ LocalNet labelled_net(const std::string& name, const std::string& label_id, cons
   e.endpoint_element_id = label_id;
   e.endpoint_object_id = label_id;
   e.endpoint_name = name;
-  e.x = {2, 0, 0};
-  e.y = {2, 0, 0};
+  e.place() = {{2, 0, 0}, {2, 0, 0}};
   net.endpoints.push_back(std::move(e));
   net.net_items.emplace_back();
   net.wire_uids.push_back(wire);

@@ -154,7 +154,8 @@ class RowBuilder {
     append_decimal(occurrence, fields.symbol_ordinal);
     occurrence += ":entry:";
     append_decimal(occurrence, bound_entry.ordinal);
-    const auto found = indexes_.occurrences.find({symbol.logical_sheet_symbol_id, symbol.child_logical_document_id, occurrence});
+    const auto found = indexes_.occurrences.find(
+        {symbol.logical_sheet_symbol_id, physical_hierarchy::child_logical_id(symbol), occurrence});
     if (found == indexes_.occurrences.end()) return {};
     const auto* entry = bound_entry.field.record->get_if<sch::SchRecordVariant::SheetEntry>();
     const std::string_view entry_uid = entry->common.unique_id ? std::string_view(*entry->common.unique_id) : "";

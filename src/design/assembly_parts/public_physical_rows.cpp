@@ -24,13 +24,6 @@ class Copier {
  public:
   explicit Copier(StringBudget& budget) : texts_{budget} {}
   void text(std::string& target, const std::string& text, std::string_view resource) { texts_(target, text, resource); }
-  // A text that the row holds as absent when empty; the empty text is still put through the
-  // budget, so the charges and their checks are those of a plain text.
-  void text_or_absent(std::optional<std::string>& target, const std::string& text, std::string_view resource) {
-    std::string owned;
-    this->text(owned, text, resource);
-    if (texts_.result && !owned.empty()) target = std::move(owned);
-  }
   void optional(std::optional<std::string>& target, const std::optional<std::string>& text, std::string_view resource) {
     texts_.take(target, text, resource);
   }
@@ -129,9 +122,10 @@ DesignResult<std::vector<PublicPhysicalSheetSymbolRow>> build_public_physical_sh
     copy.text(row.logical_designator, symbol.logical_designator, "public_physical_symbol_logical_designator");
     copy.text(row.physical_designator, symbol.physical_designator, "public_physical_symbol_physical_designator");
     copy.text(row.sheet_symbol_file_name, symbol.sheet_symbol_file_name, "public_physical_symbol_file_name");
-    copy.text_or_absent(row.child_logical_document_id, symbol.child_logical_document_id,
-                        "public_physical_symbol_child_logical_id");
-    copy.text_or_absent(row.child_source_path, symbol.child_source_path, "public_physical_symbol_child_path");
+    // The hierarchy holds an empty child text as absent; an empty text charged nothing here.
+    copy.optional(row.child_logical_document_id, symbol.child_logical_document_id,
+                  "public_physical_symbol_child_logical_id");
+    copy.optional(row.child_source_path, symbol.child_source_path, "public_physical_symbol_child_path");
     copy.text(row.child_physical_document_id, symbol.child_physical_document_id,
               "public_physical_symbol_child_physical_id");
     copy.text(row.child_physical_instance_path, symbol.child_physical_instance_path,
@@ -139,7 +133,7 @@ DesignResult<std::vector<PublicPhysicalSheetSymbolRow>> build_public_physical_sh
     copy.text(row.child_physical_instance_unique_id, symbol.child_physical_instance_unique_id,
               "public_physical_symbol_child_instance_uid");
     row.child_channel_index = symbol.child_channel_index;
-    copy.count(row.entry_count, symbol.entry_count);
+    row.entry_count = symbol.entry_count;
     if (!copy.result()) return std::unexpected(copy.result().error());
     rows.push_back(std::move(row));
   }

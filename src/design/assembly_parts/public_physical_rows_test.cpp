@@ -45,15 +45,14 @@ TEST(PublicPhysicalRows, DocumentsAreCopiedWithTheirLastLevelIndex) {
             invariant_failed("compiler_assembly", "compiled count is outside Int64").structured());
 }
 
+// The hierarchy holds the count signed already (its range is checked where the row is built).
 TEST(PublicPhysicalRows, SheetSymbolEntryCountIsSigned) {
   physical_hierarchy::PhysicalSheetSymbol symbol;
   symbol.id = "S";
-  symbol.entry_count = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+  symbol.entry_count = std::numeric_limits<std::int64_t>::max();
   StringBudget budget;
   EXPECT_EQ(build_public_physical_sheet_symbols({symbol}, budget)->at(0).entry_count,
             std::numeric_limits<std::int64_t>::max());
-  symbol.entry_count += 1;
-  EXPECT_FALSE(build_public_physical_sheet_symbols({symbol}, budget).has_value());
   EXPECT_TRUE(build_public_physical_sheet_symbols({}, budget).value().empty());
 }
 

@@ -151,8 +151,8 @@ DesignResult<std::vector<CompiledEndpoint>> compile_endpoints(const LogicalLocal
     copy.text(out.endpoint_occurrence_id, occurrence.occurrence_id, "compiled_endpoint_source_occurrence_id");
     copy.texts(out.endpoint_path, occurrence.harness_entries_path, "compiled_endpoint_harness_entries_path");
     if (!copy.result) return copy.result;
-    out.carried_value = {e.electrical_type, 0, 0, 0};
-    out.location = EndpointLocation{e.x, e.y};
+    out.carried_value = e.carried_value;
+    out.location = e.location;
     out.bus_member_index = occurrence.member_index;
     out.repeat_value = occurrence.repeat_value;
     out.object_key = occurrence.object_id;

@@ -33,32 +33,25 @@ using CompiledNameSource = local_scalar::NetNameSource;
 // One scalar merge name of a net with the kind of object it came from.
 using ScalarMergeNameSource = local_scalar::ScalarMergeName;
 
-// Where the local compile placed a source object: two coordinates, each a tagged value. The
-// compiled nets compare and carry it, never read it.
-struct EndpointLocation {
-  local_scalar::EndpointCoordinate x;
-  local_scalar::EndpointCoordinate y;
-  bool operator==(const EndpointLocation&) const = default;
-};
-
-// Values the local compile attaches to its rows and that come out of the compiled nets
-// unchanged.
-using EndpointCarriedValue = std::array<std::uint64_t, 4>;
+// Where the local compile placed a source object, and the value it attaches to an endpoint: the
+// compiled nets compare and carry them, never read them.
+using EndpointLocation = local_scalar::EndpointLocation;
+using EndpointCarriedValue = local_scalar::EndpointCarriedValue;
+// The value the local compile attaches to a harness name candidate, carried unchanged.
 using CandidateCarriedValue = std::array<std::uint64_t, 2>;
 
 // A component pin on a net: the local compile's terminal record, under the compiled net's
 // identifier.
 using CompiledTerminal = local_scalar::LocalTerminal;
 
-// An endpoint of a compiled net: the local endpoint's texts with its occurrence and where it is
-// reached from.
-struct CompiledEndpoint : local_scalar::EndpointTexts {
+// An endpoint of a compiled net: the local endpoint (texts, carried value, place) with the
+// occurrence it stands at, taken from the local net's parallel `net_items` row. Unlike the local
+// record, a compiled endpoint made empty has no place.
+struct CompiledEndpoint : local_scalar::EndpointFacts {
   std::string endpoint_occurrence_id;
   std::vector<std::string> endpoint_path;  // the harness entries the endpoint is reached through
-  EndpointCarriedValue carried_value{};
   std::optional<std::uint64_t> bus_member_index;
   std::optional<std::uint64_t> repeat_value;
-  std::optional<EndpointLocation> location;
   std::uint64_t object_key = 0;
   std::uint64_t component_key = 0;  // 0: none
   std::uint64_t owner_key = 0;

@@ -122,15 +122,6 @@ struct CompiledSheetSymbolRow {
   bool operator==(const CompiledSheetSymbolRow&) const = default;
 };
 
-// A sheet symbol placed in a physical document: the members it has in the physical hierarchy
-// too, and these.
-struct CompiledPhysicalSheetSymbolRow : PhysicalSheetSymbolCommon {
-  std::optional<std::string> child_logical_document_id;  // absent when unresolved
-  std::optional<std::string> child_source_path;
-  std::int64_t entry_count = 0;
-  bool operator==(const CompiledPhysicalSheetSymbolRow&) const = default;
-};
-
 // One parameter of a component; a name may occur more than once in a component's list.
 struct ComponentParameter {
   std::string name;

@@ -63,12 +63,20 @@ struct NetlistTerminal {
   NetlistPinType pin_type = NetlistPinType::Passive;
 };
 
-struct NetlistEndpoint {
+// What names an endpoint in a netlist: the texts the compiled design's netlist and the netlist
+// b0 document's row (`json_output::NetlistEndpoint`) hold alike, always present.
+struct NetlistEndpointIdentity {
   std::string endpoint_id;
   std::string role;
   std::string element_id;
   std::string object_id;
   std::string name;
+  bool operator==(const NetlistEndpointIdentity&) const = default;
+};
+
+// An endpoint of the compiled design's netlist: its identity and the pin, place and page facts
+// the netlist documents are made from.
+struct NetlistEndpoint : NetlistEndpointIdentity {
   std::string designator;
   std::string component_id;
   std::string pin;

@@ -8,8 +8,9 @@
 namespace norvex::design::compiled_design {
 
 // What a physical document and a sheet symbol placed in one are in the physical hierarchy and in
-// the compiled design alike: each stage's row holds these members once and adds its own. The
-// compiled design's rows take them over from the hierarchy's, member by member and charged.
+// the compiled design alike: each stage's row holds these members once and adds its own (a
+// placed sheet symbol is one record in both). The compiled design's rows take them over from the
+// hierarchy's, member by member and charged.
 
 struct PhysicalDocumentCommon {
   std::string id;
@@ -42,6 +43,16 @@ struct PhysicalSheetSymbolCommon {
   std::string child_physical_instance_unique_id;
   std::int64_t child_channel_index = 0;
   bool operator==(const PhysicalSheetSymbolCommon&) const = default;
+};
+
+// A sheet symbol placed in a physical document, one record from the physical hierarchy that
+// builds it to the compiled design that publishes it: the compiled design's copy keeps every
+// member, so the hierarchy holds the child texts and the count in their published forms.
+struct CompiledPhysicalSheetSymbolRow : PhysicalSheetSymbolCommon {
+  std::optional<std::string> child_logical_document_id;  // absent when the child has none
+  std::optional<std::string> child_source_path;          // absent when empty
+  std::int64_t entry_count = 0;
+  bool operator==(const CompiledPhysicalSheetSymbolRow&) const = default;
 };
 
 }  // namespace norvex::design::compiled_design

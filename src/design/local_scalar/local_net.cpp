@@ -9,7 +9,7 @@ NetNameSource& NetNameSource::operator=(const NetNameSource& other) = default;
 NetNameSource& NetNameSource::operator=(NetNameSource&& other) noexcept = default;
 NetNameSource::~NetNameSource() = default;
 
-LocalEndpoint::LocalEndpoint() = default;
+LocalEndpoint::LocalEndpoint() { location.emplace(); }
 LocalEndpoint::LocalEndpoint(const LocalEndpoint& other) = default;
 LocalEndpoint::LocalEndpoint(LocalEndpoint&& other) noexcept = default;
 LocalEndpoint& LocalEndpoint::operator=(const LocalEndpoint& other) = default;
@@ -86,9 +86,8 @@ void add_named_item_endpoint(LocalNet& net, const NamedItem& item) {
   endpoint.endpoint_element_id = item.element_id;
   endpoint.endpoint_object_id = item.object_id.empty() ? item.element_id : item.object_id;
   endpoint.endpoint_name = item.name;
-  endpoint.x = {.value = item.anchor.x};
-  endpoint.y = {.value = item.anchor.y};
-  endpoint.electrical_type = kPassiveElectricalType;
+  endpoint.place() = {{.value = item.anchor.x}, {.value = item.anchor.y}};
+  endpoint.set_electrical_type(kPassiveElectricalType);
   net.endpoints.push_back(std::move(endpoint));
   LocalNetItem net_item;
   net_item.occurrence_id = item.source_occurrence;

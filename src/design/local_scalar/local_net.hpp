@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -111,14 +112,30 @@ struct EndpointTexts {
   bool operator==(const EndpointTexts&) const = default;
 };
 
-struct LocalEndpoint : EndpointTexts {
-  std::optional<std::uint64_t> member_index;
-  std::optional<std::uint64_t> repeat_value;
-  std::optional<std::string> endpoint_occurrence_id;  // unset until a later stage fills it
+// Where the local compile placed a source object: two coordinates, each a tagged value. Later
+// stages compare and carry it, never read it.
+struct EndpointLocation {
   EndpointCoordinate x;
   EndpointCoordinate y;
-  std::uint32_t electrical_type = 0;
+  bool operator==(const EndpointLocation&) const = default;
+};
 
+// The value the local compile attaches to an endpoint (the electrical type in the first word);
+// the compiled nets carry it unchanged and no stage reads it.
+using EndpointCarriedValue = std::array<std::uint64_t, 4>;
+
+// An endpoint as the local compile finds it: its texts, carried value and place. The compiled
+// nets' endpoint is this record with the occurrence it stands at (`CompiledEndpoint`). Where the
+// endpoint came from (occurrence, bus member, repeat value, harness path) is the net's parallel
+// `net_items` row, one per endpoint.
+struct EndpointFacts : EndpointTexts {
+  EndpointCarriedValue carried_value{};
+  std::optional<EndpointLocation> location;
+  bool operator==(const EndpointFacts&) const = default;
+};
+
+// A local endpoint always has a place: one without a position holds `kNoPosition` tags.
+struct LocalEndpoint : EndpointFacts {
   LocalEndpoint();
   LocalEndpoint(const LocalEndpoint& other);
   LocalEndpoint(LocalEndpoint&& other) noexcept;
@@ -127,6 +144,10 @@ struct LocalEndpoint : EndpointTexts {
   ~LocalEndpoint();
 
   bool operator==(const LocalEndpoint&) const = default;
+
+  EndpointLocation& place() { return *location; }
+  const EndpointLocation& place() const { return *location; }
+  void set_electrical_type(std::uint32_t type) { carried_value = {type, 0, 0, 0}; }
 };
 
 // The electrical type of a named item's endpoint: passive.

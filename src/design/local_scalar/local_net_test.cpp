@@ -59,9 +59,9 @@ TEST(LocalNetRecords, NamedItemsAddTheirIdsEndpointsAndNamingRecords) {
   EXPECT_EQ(net.endpoints[0].endpoint_id, "port:P1");
   EXPECT_EQ(net.endpoints[0].endpoint_role, "port");
   EXPECT_EQ(net.endpoints[0].endpoint_object_id, "OBJ");
-  EXPECT_EQ(net.endpoints[0].x.value, 12);
-  EXPECT_EQ(net.endpoints[0].y.value, 34);
-  EXPECT_EQ(net.endpoints[0].electrical_type, kPassiveElectricalType);
+  EXPECT_EQ(net.endpoints[0].place().x.value, 12);
+  EXPECT_EQ(net.endpoints[0].place().y.value, 34);
+  EXPECT_EQ(net.endpoints[0].carried_value, (EndpointCarriedValue{kPassiveElectricalType, 0, 0, 0}));
   ASSERT_EQ(net.net_items.size(), 1u);
   EXPECT_EQ(net.net_items[0].occurrence_id, "port:3");
   EXPECT_EQ(net.net_items[0].object_id, 1u);

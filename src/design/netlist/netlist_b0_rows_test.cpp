@@ -58,7 +58,7 @@ TEST(NetlistB0Json, CountedLengthEqualsWrittenLength) {
   terminal.pin_type = NetlistPinType::Power;
   net.terminals = {terminal};
   net.graphical.pins = {{"C1", "R1", "1", "svg"}};
-  net.endpoints.push_back({"e", "pin", "el", "ob", "n", SourcePage{}, "C1", "R1", "1", "~", NetlistPinType::Passive, ConnectionPoint{-2540, 0}});
+  net.endpoints.push_back({{"e", "pin", "el", "ob", "n"}, SourcePage{}, "C1", "R1", "1", "~", NetlistPinType::Passive, ConnectionPoint{-2540, 0}});
   net.hierarchy_paths = {{}, {NetlistHierarchyLevel{"s", "c", "d", "n", -1, 7}}};
   doc.nets.push_back(net);
   const std::string text = netlist_text(doc);

@@ -31,14 +31,9 @@ using SourcePage = compiled_design::NetlistSourcePage;
 // A location in the source's own units: {"x", "y", "units": "norvex_coord"}.
 using ConnectionPoint = compiled_design::ConnectionPoint;
 
-// One endpoint as the netlist b0 document gives it: its identity texts always, the pin facts
-// each null when absent.
-struct NetlistEndpoint {
-  std::string endpoint_id;
-  std::string role;
-  std::string element_id;
-  std::string object_id;
-  std::string name;
+// One endpoint as the netlist b0 document gives it: its identity texts always (the compiled
+// design's netlist holds the same), the page and pin facts each null when absent.
+struct NetlistEndpoint : compiled_design::NetlistEndpointIdentity {
   std::optional<SourcePage> source_page;
   std::optional<std::string> component_id;
   std::optional<std::string> designator;

@@ -10,13 +10,6 @@
 #include "design/physical_hierarchy/physical_records.hpp"
 #include "design/project/design_limits.hpp"
 
-namespace norvex::design::project {
-struct ProjectOptions;
-}
-namespace norvex::design::annotation {
-struct AnnotationSheetNumberRecord;
-}
-
 namespace norvex::design::physical_hierarchy {
 
 // Multiplies the logical hierarchy out into its physical hierarchy: every sheet symbol

@@ -2,6 +2,8 @@
 
 #include "core/unicode_tables/unicode_tables.hpp"
 #include "core/unicode_text.hpp"
+#include <limits>
+
 #include "design/budget.hpp"
 #include "platform/forward_error.hpp"
 
@@ -158,6 +160,10 @@ DesignResult<PhysicalSheetSymbol> build_physical_sheet_symbol(std::string id, co
   if (!working) return platform::forward_error(working);
 
   PhysicalSheetSymbol row;
+  const std::uint64_t entries = symbol.source_position.entry_count;
+  if (entries > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+    return std::unexpected(physical_invariant("sheet symbol entry count is outside Int64"));
+  }
   auto logical = copy_designator_text(*working, "physical_symbol_logical_designator", per_text_limit, budget);
   if (!logical) return platform::forward_error(logical);
   row.logical_designator = std::move(*logical);
@@ -173,6 +179,10 @@ DesignResult<PhysicalSheetSymbol> build_physical_sheet_symbol(std::string id, co
   if (!physical) return platform::forward_error(physical);
   row.physical_designator = std::move(*physical);
 
+  // The child's texts are charged as plain texts (an empty one charges nothing) and held absent
+  // when empty, as the compiled design publishes them.
+  std::string child_logical;
+  std::string child_path;
   if (auto copied = copy_charged_fields(
           budget,
           {{&row.logical_sheet_symbol_id, symbol.logical_sheet_symbol_id, "physical_symbol_logical_sheet_symbol_id"},
@@ -180,8 +190,8 @@ DesignResult<PhysicalSheetSymbol> build_physical_sheet_symbol(std::string id, co
            {&row.owner_physical_document_id, owner.id, "physical_symbol_owner_physical_document_id"},
            {&row.source_object_id, symbol.source_object_id, "physical_symbol_source_object_id"},
            {&row.sheet_symbol_file_name, child.file_name, "physical_symbol_file_name"},
-           {&row.child_logical_document_id, child.logical_document_id, "physical_symbol_child_logical_document_id"},
-           {&row.child_source_path, child.source_path, "physical_symbol_child_source_path"},
+           {&child_logical, child.logical_document_id, "physical_symbol_child_logical_document_id"},
+           {&child_path, child.source_path, "physical_symbol_child_source_path"},
            {&row.child_physical_document_id, child.id, "physical_symbol_child_physical_document_id"},
            {&row.child_physical_instance_path, child.instance_path, "physical_symbol_child_instance_path"},
            {&row.child_physical_instance_unique_id, child.instance_unique_id, "physical_symbol_child_unique_id"}},
@@ -189,9 +199,11 @@ DesignResult<PhysicalSheetSymbol> build_physical_sheet_symbol(std::string id, co
       !copied) {
     return platform::forward_error(copied);
   }
+  if (!child_logical.empty()) row.child_logical_document_id = std::move(child_logical);
+  if (!child_path.empty()) row.child_source_path = std::move(child_path);
   row.id = std::move(id);
   row.child_channel_index = child.channel_index;
-  row.entry_count = symbol.source_position.entry_count;
+  row.entry_count = static_cast<std::int64_t>(entries);
   return row;
 }
 

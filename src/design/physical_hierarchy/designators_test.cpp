@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace norvex::design::physical_hierarchy {
 namespace {
 
@@ -139,10 +141,46 @@ TEST(PhysicalSheetSymbolRow, Designators) {
     EXPECT_EQ(built->logical_designator, c.logical);
     EXPECT_EQ(built->physical_designator, c.physical);
     EXPECT_EQ(built->child_channel_index, 2);
-    EXPECT_EQ(built->entry_count, 3u);
+    EXPECT_EQ(built->entry_count, 3);
+    EXPECT_EQ(built->child_logical_document_id, "D2");
+    EXPECT_FALSE(built->child_source_path.has_value());  // the child's path is empty
     EXPECT_EQ(built->owner_physical_document_id, "physical:0:D1");
     EXPECT_EQ(built->child_physical_instance_path, "Top\\CH2");
   }
+}
+
+// The row is the compiled design's: its entry count is signed and its child texts absent when
+// empty, with the same charges as before.
+TEST(PhysicalSheetSymbolRow, EntryCountIsSignedAndEmptyChildTextsAbsent) {
+  SymbolRow row = symbol_row();
+  SheetSymbolDesignatorRequest request;
+  request.designator = "R17";
+  request.room_details = &row.owner_room;
+  row.child.source_path = "sub/Sub.SchDoc";
+  row.symbol.source_position.entry_count = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+  RunningCount budget = generated_text_total(UINT64_MAX, 0);
+  auto built = build_physical_sheet_symbol("id", row.owner, row.child, row.symbol, request, 64, budget);
+  ASSERT_TRUE(built) << built.error().structured();
+  EXPECT_EQ(built->entry_count, std::numeric_limits<std::int64_t>::max());
+  EXPECT_EQ(built->child_source_path, "sub/Sub.SchDoc");
+  const std::uint64_t charged = budget.used;
+
+  row.child.logical_document_id.clear();
+  row.child.source_path.clear();
+  RunningCount without = generated_text_total(UINT64_MAX, 0);
+  auto bare = build_physical_sheet_symbol("id", row.owner, row.child, row.symbol, request, 64, without);
+  ASSERT_TRUE(bare) << bare.error().structured();
+  EXPECT_FALSE(bare->child_logical_document_id.has_value());
+  EXPECT_FALSE(bare->child_source_path.has_value());
+  EXPECT_EQ(without.used, charged - 2 - 14);
+
+  row.symbol.source_position.entry_count += 1;
+  RunningCount again = generated_text_total(UINT64_MAX, 0);
+  auto refused = build_physical_sheet_symbol("id", row.owner, row.child, row.symbol, request, 64, again);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().structured(),
+            invariant_failed("physical_hierarchy", "sheet symbol entry count is outside Int64").structured());
+  EXPECT_EQ(again.used, 0u);
 }
 
 TEST(PhysicalSheetSymbolRow, ChargedCopyNeedsTheWholeLengthInTheBudget) {

@@ -9,6 +9,15 @@
 #include "design/budget.hpp"
 #include "design/design_model/physical_common.hpp"
 
+// The project's options and the annotation file's sheet numbers, which the hierarchy's stages
+// take by reference.
+namespace norvex::design::project {
+struct ProjectOptions;
+}
+namespace norvex::design::annotation {
+struct AnnotationSheetNumberRecord;
+}
+
 namespace norvex::design::physical_hierarchy {
 
 // The records of the physical hierarchy: every logical document multiplied out into one
@@ -112,14 +121,12 @@ struct PhysicalDocument : compiled_design::PhysicalDocumentCommon {
   bool operator==(const PhysicalDocument&) const = default;
 };
 
-// One sheet symbol as placed in one physical document: the members its compiled row has too, and
-// these.
-struct PhysicalSheetSymbol : compiled_design::PhysicalSheetSymbolCommon {
-  std::string child_logical_document_id;  // empty when unresolved
-  std::string child_source_path;
-  std::uint64_t entry_count = 0;
-  bool operator==(const PhysicalSheetSymbol&) const = default;
-};
+// One sheet symbol as placed in one physical document: the compiled design's row itself.
+using PhysicalSheetSymbol = compiled_design::CompiledPhysicalSheetSymbolRow;
+// The child's logical document id, empty when it has none.
+inline std::string_view child_logical_id(const PhysicalSheetSymbol& symbol) {
+  return symbol.child_logical_document_id ? std::string_view(*symbol.child_logical_document_id) : std::string_view();
+}
 
 // The published rows and the generated-string total after them.
 struct PhysicalRows {

@@ -11,10 +11,6 @@
 #include "design/physical_hierarchy/physical_records.hpp"
 #include "design/project/design_limits.hpp"
 
-namespace norvex::design::project {
-struct ProjectOptions;
-}
-
 namespace norvex::design::physical_hierarchy {
 
 // How the rows of a hierarchy mode are projected: "FLAT" and "GLOBAL" give one root row per

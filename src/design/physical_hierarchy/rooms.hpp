@@ -11,10 +11,6 @@
 #include "design/physical_hierarchy/physical_records.hpp"
 #include "design/project/design_limits.hpp"
 
-namespace norvex::design::project {
-struct ProjectOptions;
-}
-
 namespace norvex::design::physical_hierarchy {
 
 // One number written as ASCII decimal digits or as capital letters, held in a fixed buffer

@@ -32,8 +32,8 @@ struct SortEvidence {
 };
 
 std::pair<std::int64_t, std::int64_t> position_key(const local_scalar::LocalEndpoint& item) {
-  if (item.x.tag == local_scalar::kNoPosition || item.y.tag == local_scalar::kNoPosition) return {-9999, -9999};
-  return {item.x.value, item.y.value};
+  if (item.place().x.tag == local_scalar::kNoPosition || item.place().y.tag == local_scalar::kNoPosition) return {-9999, -9999};
+  return {item.place().x.value, item.place().y.value};
 }
 
 bool linked(const std::vector<std::string>& identities, std::string_view key) {

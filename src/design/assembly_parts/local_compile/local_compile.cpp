@@ -199,9 +199,8 @@ DesignResult<std::vector<LogicalLocalNet>> standalone_port_nets(const std::vecto
     item.endpoint_element_id = port.uid;
     item.endpoint_object_id = port.uid;
     item.endpoint_source_sheet = input.local_scalar_source.source_sheet;
-    item.x = {local_scalar::kNoPosition, 0, 0};
-    item.y = {local_scalar::kNoPosition, 0, 0};
-    item.electrical_type = local_scalar::kPassiveElectricalType;
+    item.place() = {{local_scalar::kNoPosition, 0, 0}, {local_scalar::kNoPosition, 0, 0}};
+    item.set_electrical_type(local_scalar::kPassiveElectricalType);
     net.endpoints.push_back(std::move(item));
     net.net_items.emplace_back();
     net.endpoint_count = 1;
@@ -384,8 +383,7 @@ DesignResult<void> attach_net_label_locations(std::vector<LogicalLocalNet>& nets
         }
       }
       if (!source || items[*source].points.empty()) continue;
-      endpoint.x = {0, 0, items[*source].points.front().x};
-      endpoint.y = {0, 0, items[*source].points.front().y};
+      endpoint.place() = {{0, 0, items[*source].points.front().x}, {0, 0, items[*source].points.front().y}};
     }
   }
   return {};

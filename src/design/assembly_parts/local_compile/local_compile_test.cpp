@@ -88,8 +88,7 @@ TEST(LocalCompile, NetLabelsTakeTheirAggregateLocation) {
   local_scalar::LocalEndpoint label;
   label.endpoint_role = "net_label";
   label.endpoint_element_id = "L1";
-  label.x = {local_scalar::kNoPosition, 0, 0};
-  label.y = {local_scalar::kNoPosition, 0, 0};
+  label.place() = {{local_scalar::kNoPosition, 0, 0}, {local_scalar::kNoPosition, 0, 0}};
   nets[0].endpoints = {label};
   nets[0].net_items.resize(1);
   local_aggregate::AggregateItem source;
@@ -98,8 +97,8 @@ TEST(LocalCompile, NetLabelsTakeTheirAggregateLocation) {
   source.source_occurrence_id = "net_label:0";
   source.points = {{12, 34, 5, 6}};
   ASSERT_TRUE(attach_net_label_locations(nets, {source}).has_value());
-  EXPECT_EQ(nets[0].endpoints[0].x, (local_scalar::EndpointCoordinate{0, 0, 12}));
-  EXPECT_EQ(nets[0].endpoints[0].y, (local_scalar::EndpointCoordinate{0, 0, 34}));
+  EXPECT_EQ(nets[0].endpoints[0].place().x, (local_scalar::EndpointCoordinate{0, 0, 12}));
+  EXPECT_EQ(nets[0].endpoints[0].place().y, (local_scalar::EndpointCoordinate{0, 0, 34}));
 
   auto ambiguous = attach_net_label_locations(nets, {source, source});
   ASSERT_FALSE(ambiguous.has_value());

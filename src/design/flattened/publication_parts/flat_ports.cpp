@@ -48,7 +48,7 @@ DesignResult<PlacedEntryNames> index_placed_entries(const PublicationContext& co
     }
     std::unordered_multimap<std::string_view, std::string_view, StringHash, std::equal_to<>> children;
     for (const auto& symbol : context.physical_sheet_symbols) {
-      children.emplace(symbol.logical_sheet_symbol_id, symbol.child_logical_document_id);
+      children.emplace(symbol.logical_sheet_symbol_id, physical_hierarchy::child_logical_id(symbol));
     }
     for (const SheetInterfaceEntry& entry : context.sheet_interface_entries) {
       std::string_view name = entry.name;

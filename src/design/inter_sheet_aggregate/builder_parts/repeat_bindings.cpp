@@ -80,7 +80,7 @@ DesignResult<std::vector<HarnessRepeatBinding>> build_harness_repeat_bindings(
     const PhysicalDocument* const* child = find_sorted_entry(*documents, row.child_physical_document_id);
     if (!child) return std::unexpected(binding_invariant("physical symbol names an unknown child document"));
     if ((*owner)->logical_document_id != row.owner_logical_document_id ||
-        (*child)->logical_document_id != row.child_logical_document_id ||
+        (*child)->logical_document_id != physical_hierarchy::child_logical_id(row) ||
         (*symbol)->logical_document_id != row.owner_logical_document_id) {
       return std::unexpected(binding_invariant("physical symbol logical and physical references must agree"));
     }

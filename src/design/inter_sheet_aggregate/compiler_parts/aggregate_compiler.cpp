@@ -157,7 +157,7 @@ class AggregateCompiler {
     }
     const PhysicalSheetSymbol& symbol = *symbol_found->second;
     if (symbol.owner_physical_document_id != parent.id || symbol.child_physical_document_id != child.id ||
-        child.logical_document_id != symbol.child_logical_document_id ||
+        child.logical_document_id != physical_hierarchy::child_logical_id(symbol) ||
         (*child.parent_sheet_symbol_id != symbol.id &&
          *child.parent_sheet_symbol_id != symbol.logical_sheet_symbol_id)) {
       return std::unexpected(aggregate_invariant("aggregate relation physical occurrence is inconsistent"));

@@ -30,7 +30,7 @@ DesignResult<void> merge_group(const std::vector<const PhysicalSheetSymbol*>& gr
   std::set<std::string_view> logical_children;
   std::set<std::string_view> physical_children;
   for (const PhysicalSheetSymbol* row : group) {
-    logical_children.insert(row->child_logical_document_id);
+    logical_children.insert(physical_hierarchy::child_logical_id(*row));
     physical_children.insert(row->child_physical_document_id);
   }
   if (logical_children.size() < 2) return {};

@@ -176,8 +176,9 @@ DesignResult<RetainedParents> index_retained_parent_symbols(const physical_hiera
       }
       const InterfaceSheetSymbol* symbol = found->second;
       if (symbol->masked || !physical_documents.contains(symbol->owner)) continue;
-      if (!taken.emplace(symbol->identity, row.child_logical_document_id).second) continue;
-      parents[row.child_logical_document_id].push_back(symbol);
+      const std::string_view child = physical_hierarchy::child_logical_id(row);
+      if (!taken.emplace(symbol->identity, child).second) continue;
+      parents[child].push_back(symbol);
     }
     return parents;
   });

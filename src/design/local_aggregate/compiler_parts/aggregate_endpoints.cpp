@@ -147,9 +147,10 @@ bool find_recorded_endpoint(const LocalNet& net, const EndpointIdAllocator& allo
       if (source.harness_entries_path[k] != request.typed_member->path[steps - 1 - k].entry_name) return;
     }
     if (request.use_connection_point) {
-      const bool endpoint_has = endpoint.x.tag == 0 && endpoint.y.tag == 0;
+      const local_scalar::EndpointLocation& place = endpoint.place();
+      const bool endpoint_has = place.x.tag == 0 && place.y.tag == 0;
       if (endpoint_has != !item.points.empty()) return;
-      if (endpoint_has && (endpoint.x.value != item.points.front().x || endpoint.y.value != item.points.front().y)) {
+      if (endpoint_has && (place.x.value != item.points.front().x || place.y.value != item.points.front().y)) {
         return;
       }
     }
@@ -304,13 +305,11 @@ DesignResult<void> append_aggregate_endpoint(LocalNet& net, EndpointIdAllocator&
     *target = std::move(*copy);
   }
   if (request.use_connection_point && !item.points.empty()) {
-    endpoint.x = {0, 0, item.points.front().x};
-    endpoint.y = {0, 0, item.points.front().y};
+    endpoint.place() = {{0, 0, item.points.front().x}, {0, 0, item.points.front().y}};
   } else {
-    endpoint.x = kNoCoordinate;
-    endpoint.y = kNoCoordinate;
+    endpoint.place() = {kNoCoordinate, kNoCoordinate};
   }
-  endpoint.electrical_type = local_scalar::kPassiveElectricalType;
+  endpoint.set_electrical_type(local_scalar::kPassiveElectricalType);
   net.endpoints.push_back(std::move(endpoint));
   net.net_items.push_back(std::move(source));
   return allocator.follow(net);

@@ -83,8 +83,8 @@ TEST(AggregateEndpoints, TypedIdentitiesSpellThePathFromTheLeafUp) {
                                 "typed_harness_interface:document:A:connector:3:entry:1:4:Lane4:Data:2:duplicate:1"}));
   const auto& first = typed.net.endpoints[0];
   EXPECT_EQ(first.endpoint_element_id, "Cable.Data.Lane");  // the name stands in for an empty object id
-  EXPECT_EQ(first.x.value, 12);
-  EXPECT_EQ(first.y.tag, 0);
+  EXPECT_EQ(first.place().x.value, 12);
+  EXPECT_EQ(first.place().y.tag, 0);
   EXPECT_EQ(typed.net.net_items[0].harness_entries_path, (std::vector<std::string>{"Lane", "Data"}));
   EXPECT_EQ(typed.net.net_items[0].parent_id, "{Cable}");
   EXPECT_EQ(typed_endpoint_id_length(item.source_occurrence_id.size(), leaf).value(),
@@ -111,7 +111,7 @@ TEST(AggregateEndpoints, ConnectionPointsAndTheEndpointCeiling) {
   pointless.append(item, request);
   pointless.append(item, request);
   EXPECT_EQ(pointless.net.endpoints.size(), 1u);
-  EXPECT_EQ(pointless.net.endpoints[0].x.tag, local_scalar::kNoPosition);
+  EXPECT_EQ(pointless.net.endpoints[0].place().x.tag, local_scalar::kNoPosition);
 
   Fixture full;
   full.state.endpoints.rule.limit = 1;

@@ -46,8 +46,7 @@ inline LocalEndpoint endpoint(std::string role, std::string name, std::string el
   e.endpoint_name = std::move(name);
   e.endpoint_element_id = std::move(element_id);
   e.endpoint_object_id = std::move(object_id);
-  e.x = {local_scalar::kNoPosition, 0, 0};
-  e.y = {local_scalar::kNoPosition, 0, 0};
+  e.place() = {{local_scalar::kNoPosition, 0, 0}, {local_scalar::kNoPosition, 0, 0}};
   return e;
 }
 

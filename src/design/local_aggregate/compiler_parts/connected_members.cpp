@@ -268,8 +268,9 @@ DesignResult<const LocalNetItem*> resolve_connected_scalar_anchor(const std::vec
   }
   const LocalEndpoint& e = row.endpoints[endpoint];
   // A harness entry's endpoint records no point of its own; one that does must be the entry's.
-  const bool has_point = e.x.tag == 0 && e.y.tag == 0;
-  const bool same_point = !has_point || (e.x.value == entry.point.x && e.y.value == entry.point.y);
+  const local_scalar::EndpointLocation& place = e.place();
+  const bool has_point = place.x.tag == 0 && place.y.tag == 0;
+  const bool same_point = !has_point || (place.x.value == entry.point.x && place.y.value == entry.point.y);
   if (e.endpoint_role != "harness_entry" || e.endpoint_object_id != entry.uid || !same_point) {
     return std::unexpected(netlist::netlist_contract_error("connected scalar anchor source occurrence changed"));
   }

@@ -139,7 +139,7 @@ TEST(SyntheticHarnessWires, AWireOfTwoOrMoreMembersBecomesANetNamedByTheWire) {
             (std::vector<std::string>{"harness_entry:W:0", "harness_entry:W:1", "port:W:2"}));
   EXPECT_EQ(testing::endpoint_roles(wire),
             (std::vector<std::string>{"harness_entry CableA.D0", "harness_entry CableA.D1", "port PX"}));
-  EXPECT_EQ(wire.endpoints[2].x.value, 9);  // where the port meets the wire
+  EXPECT_EQ(wire.endpoints[2].place().x.value, 9);  // where the port meets the wire
   EXPECT_EQ(wire.identity.substr(0, 19), "local-harness-wire-");
   // The provider offers each entry's member its name.
   ASSERT_FALSE(wire.signal_harness_name_candidates.empty());

@@ -47,9 +47,8 @@ DesignResult<void> append_harness_entry_endpoint(LocalNet& net, const AggregateC
     if (!copy) return platform::forward_error(copy);
     *target = std::move(*copy);
   }
-  endpoint.x = {local_scalar::kNoPosition, 0, 0};
-  endpoint.y = {local_scalar::kNoPosition, 0, 0};
-  endpoint.electrical_type = local_scalar::kPassiveElectricalType;
+  endpoint.place() = {{local_scalar::kNoPosition, 0, 0}, {local_scalar::kNoPosition, 0, 0}};
+  endpoint.set_electrical_type(local_scalar::kPassiveElectricalType);
   net.endpoints.push_back(std::move(endpoint));
   net.net_items.push_back(std::move(source));
   return allocator.follow(net);

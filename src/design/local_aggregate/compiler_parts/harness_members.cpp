@@ -424,9 +424,10 @@ DesignResult<void> record_typed_labels(AggregateCompileState& state, std::vector
       for (std::size_t e = 0; e < pairs; ++e) {
         const LocalEndpoint& endpoint = target.endpoints[e];
         const LocalNetItem& row = target.net_items[e];
-        if (endpoint.endpoint_role != "net_label" || endpoint.endpoint_name != *name || endpoint.x.tag != 0 ||
-            endpoint.y.tag != 0 || endpoint.x.value != label.points.front().x ||
-            endpoint.y.value != label.points.front().y || row.occurrence_id != label.source_occurrence_id ||
+        const local_scalar::EndpointLocation& place = endpoint.place();
+        if (endpoint.endpoint_role != "net_label" || endpoint.endpoint_name != *name || place.x.tag != 0 ||
+            place.y.tag != 0 || place.x.value != label.points.front().x ||
+            place.y.value != label.points.front().y || row.occurrence_id != label.source_occurrence_id ||
             row.member_index != leaf.member_index || row.harness_entries_path.size() != leaf.path.size()) {
           continue;
         }

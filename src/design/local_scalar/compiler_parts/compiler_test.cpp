@@ -269,10 +269,10 @@ TEST(ManagedOrder, NamesNaturallyThenBiggerNetsThenPlace) {
     LocalEndpoint endpoint;
     endpoint.endpoint_source_sheet = "A";
     if (at) {
-      endpoint.x.value = at->first;
-      endpoint.y.value = at->second;
+      endpoint.place().x.value = at->first;
+      endpoint.place().y.value = at->second;
     } else {
-      endpoint.x.tag = kNoPosition;
+      endpoint.place().x.tag = kNoPosition;
     }
     e.net.endpoints.push_back(endpoint);
     e.has_primary_endpoint = true;

@@ -230,9 +230,8 @@ DesignResult<void> build_net(LocalNet& net, LocalScalarContext& context, const L
     endpoint.endpoint_designator = component.designator;
     endpoint.endpoint_pin = pin.designator;
     endpoint.endpoint_pin_name = pin.name;
-    endpoint.x = {.value = pin.connection_point.x};
-    endpoint.y = {.value = pin.connection_point.y};
-    endpoint.electrical_type = pin.electrical_type;
+    endpoint.place() = {{.value = pin.connection_point.x}, {.value = pin.connection_point.y}};
+    endpoint.set_electrical_type(pin.electrical_type);
     net.endpoints.push_back(std::move(endpoint));
     LocalNetItem item;
     item.object_id = pin_id;

@@ -32,8 +32,8 @@ DesignResult<std::weak_ordering> compare_entries(const LocalNetEntry& a, const L
 }  // namespace
 
 std::pair<std::int64_t, std::int64_t> endpoint_position_key(const LocalEndpoint& endpoint) {
-  if (endpoint.x.tag == kNoPosition) return {-9999, -9999};
-  return {coordinate_key(endpoint.x), coordinate_key(endpoint.y)};
+  if (endpoint.place().x.tag == kNoPosition) return {-9999, -9999};
+  return {coordinate_key(endpoint.place().x), coordinate_key(endpoint.place().y)};
 }
 
 DesignResult<void> order_managed_local_nets(std::vector<LocalNetEntry>& local_nets, LocalScalarContext& context) {
