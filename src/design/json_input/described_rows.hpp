@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
-#include <tuple>
+#include <type_traits>
 #include <utility>
 
 #include "core/json_read/row_reader.hpp"
@@ -52,24 +52,24 @@ template <class Field>
 inline constexpr bool is_extra = false;
 template <class Row, class Map>
 inline constexpr bool is_extra<design::json_output::ExtraFields<Row, Map>> = true;
-template <class Tuple>
+template <class Members>
 constexpr std::size_t named_count() {
-  constexpr std::size_t n = std::tuple_size_v<Tuple>;
-  if constexpr (n > 0 && is_extra<std::tuple_element_t<n - 1, Tuple>>) return n - 1;
+  constexpr std::size_t n = design::json_output::field_count<Members>;
+  if constexpr (n > 0 && is_extra<design::json_output::field_type<n - 1, Members>>) return n - 1;
   else return n;
 }
 
-template <class Tuple, std::size_t... I>
-constexpr auto member_names(const Tuple& t, std::index_sequence<I...>) {
-  return std::array<std::string_view, sizeof...(I)>{std::get<I>(t).name...};
+template <class Members, std::size_t... I>
+constexpr auto member_names(const Members& t, std::index_sequence<I...>) {
+  return std::array<std::string_view, sizeof...(I)>{design::json_output::field_at<I>(t).name...};
 }
-template <class Tuple, std::size_t... I>
-constexpr std::uint64_t left_out_mask(const Tuple& t, std::index_sequence<I...>) {
-  return ((is_left_out(std::get<I>(t)) ? std::uint64_t{1} << I : 0) | ... | 0);
+template <class Members, std::size_t... I>
+constexpr std::uint64_t left_out_mask(const Members& t, std::index_sequence<I...>) {
+  return ((is_left_out(design::json_output::field_at<I>(t)) ? std::uint64_t{1} << I : 0) | ... | 0);
 }
-template <class Tuple, std::size_t... I>
-constexpr bool every_null_form_named(const Tuple& t, std::index_sequence<I...>) {
-  return (names_its_null_form(std::get<I>(t)) && ...);
+template <class Members, std::size_t... I>
+constexpr bool every_null_form_named(const Members& t, std::index_sequence<I...>) {
+  return (names_its_null_form(design::json_output::field_at<I>(t)) && ...);
 }
 
 template <class In, class Row, class Owner, class T>
@@ -118,7 +118,7 @@ struct JsonRow<Row> {
     return [&]<std::size_t... I>(std::index_sequence<I...>) {
       bool read = false;
       static_cast<void>(
-          ((i == I && (read = described_rows_detail::read_field(in, row, std::get<I>(kFields), ctx), true)) || ...));
+          ((i == I && (read = described_rows_detail::read_field(in, row, design::json_output::field_at<I>(kFields), ctx), true)) || ...));
       return read;
     }(std::make_index_sequence<kCount>{});
   }

@@ -16,7 +16,8 @@
 #include <optional>
 #include <span>
 #include <string_view>
-#include <tuple>
+#include <type_traits>
+#include <utility>
 
 namespace norvex::design::json_output {
 
@@ -68,10 +69,53 @@ struct ExtraFields {
   std::span<const std::string_view> known;
 };
 
+// The members of a row in order. An aggregate of one base per member rather than a std::tuple:
+// every described row builds one where its type is declared, so every source that includes a
+// row's type builds it, and a tuple's constrained constructors cost several times more to compile
+// for each member than these plain bases.
+namespace row_fields_detail {
+template <std::size_t I, class T>
+struct Slot {
+  T value;
+};
+template <class Indices, class... T>
+struct List;
+template <std::size_t... I, class... T>
+struct List<std::index_sequence<I...>, T...> : Slot<I, T>... {};
+}  // namespace row_fields_detail
+
+template <class... Fields>
+using FieldList = row_fields_detail::List<std::index_sequence_for<Fields...>, Fields...>;
+
+template <class... Fields>
+constexpr FieldList<Fields...> make_field_list(Fields... fields) {
+  return FieldList<Fields...>{{fields}...};
+}
+
+// The member at position I of a list.
+template <std::size_t I, class T>
+constexpr const T& field_at(const row_fields_detail::Slot<I, T>& slot) {
+  return slot.value;
+}
+
+template <class Members>
+inline constexpr std::size_t field_count = 0;
+template <class... Fields>
+inline constexpr std::size_t field_count<FieldList<Fields...>> = sizeof...(Fields);
+
+template <std::size_t I, class Members>
+using field_type = std::remove_cvref_t<decltype(field_at<I>(std::declval<const Members&>()))>;
+
+// `visit(member)` for each member in order while it gives true; whether all gave true.
+template <std::size_t... I, class... Fields, class Visit>
+constexpr bool all_fields(const row_fields_detail::List<std::index_sequence<I...>, Fields...>& list, Visit&& visit) {
+  return (visit(static_cast<const row_fields_detail::Slot<I, Fields>&>(list).value) && ...);
+}
+
 template <class... Fields>
 struct RowFields {
   std::string_view name;
-  std::tuple<Fields...> fields;
+  FieldList<Fields...> fields;
 };
 
 template <class Row, class T>
@@ -100,17 +144,37 @@ constexpr ExtraFields<Row, Map> extra(Map Row::*member, std::span<const std::str
 
 template <class... Fields>
 constexpr RowFields<Fields...> row_fields(std::string_view name, Fields... fields) {
-  return {name, std::tuple<Fields...>(fields...)};
+  return {name, make_field_list(fields...)};
 }
 
 // A run of members several rows share, and a row described by such runs in order.
 template <class... Fields>
-constexpr std::tuple<Fields...> field_list(Fields... fields) {
-  return std::tuple<Fields...>(fields...);
+constexpr FieldList<Fields...> field_list(Fields... fields) {
+  return make_field_list(fields...);
 }
+
+namespace row_fields_detail {
+template <std::size_t... I, class... A, std::size_t... J, class... B>
+constexpr auto joined(const List<std::index_sequence<I...>, A...>& a, const List<std::index_sequence<J...>, B...>& b) {
+  return make_field_list(static_cast<const Slot<I, A>&>(a).value..., static_cast<const Slot<J, B>&>(b).value...);
+}
+template <class Single>
+constexpr Single joined(const Single& list) {
+  return list;
+}
+template <class First, class Second, class... Rest>
+constexpr auto joined(const First& first, const Second& second, const Rest&... rest) {
+  return joined(joined(first, second), rest...);
+}
+template <std::size_t... I, class... Fields>
+constexpr RowFields<Fields...> row_of(std::string_view name, const List<std::index_sequence<I...>, Fields...>& list) {
+  return {name, list};
+}
+}  // namespace row_fields_detail
+
 template <class... Lists>
 constexpr auto row_fields_from(std::string_view name, Lists... lists) {
-  return std::apply([&](auto... fields) { return row_fields(name, fields...); }, std::tuple_cat(lists...));
+  return row_fields_detail::row_of(name, row_fields_detail::joined(lists...));
 }
 
 // The name of an enumeration's value among its names in value order; a value past them has the

@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <tuple>
 #include <type_traits>
 #include <variant>
 #include <vector>
@@ -117,7 +116,7 @@ bool write_row_field(JsonObjectOut<Sink>& o, const Row& row, const ComputedField
 // its own around them).
 template <class Sink, DescribedRow Row>
 bool write_row_fields(JsonObjectOut<Sink>& o, const Row& row) {
-  return std::apply([&](const auto&... f) { return (write_row_field(o, row, f) && ...); }, kRowFields<Row>.fields);
+  return all_fields(kRowFields<Row>.fields, [&](const auto& f) { return write_row_field(o, row, f); });
 }
 
 template <class Sink, DescribedRow Row>

@@ -5,8 +5,6 @@
 // types are in view_member_types.hpp, which a user that only builds or reads them includes
 // instead.
 
-#include <tuple>
-
 #include "design/json_output/json_members.hpp"
 #include "design/json_output/row_writer.hpp"
 #include "design/json_output/source_keys.hpp"
@@ -21,7 +19,7 @@ namespace norvex::design::json_output {
 template <class Sink, class Options>
 bool write_compile_option_members(JsonObjectOut<Sink>& o, const Options& c) {
   static constexpr auto kOptions = compile_option_fields<Options>();
-  return std::apply([&](const auto&... f) { return (write_row_field(o, c, f) && ...); }, kOptions);
+  return all_fields(kOptions, [&](const auto& f) { return write_row_field(o, c, f); });
 }
 
 }  // namespace norvex::design::json_output
