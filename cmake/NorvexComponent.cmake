@@ -39,7 +39,7 @@
 # ctest entries, <NAME>.1 ... <NAME>.N, each running one GoogleTest shard, so that they run
 # beside each other instead of one binary running alone at the end.
 option(NORVEX_PCH "Precompile the common headers of each component" ON)
-option(NORVEX_UNITY "Compile the sources of each target in batches, one translation unit each" OON)
+option(NORVEX_UNITY "Compile the sources of each target in batches, one translation unit each" ON)
 set(NORVEX_UNITY_BATCH_SIZE 16 CACHE STRING "Number of sources per batch when NORVEX_UNITY is ON")
 option(NORVEX_INCLUDE_CHECK "Check that every header of each component compiles alone" OFF)
 set(NORVEX_TEST_FILES_PER_SHARD 40 CACHE STRING "Test sources per ctest entry of a component's test binary")
