@@ -52,6 +52,9 @@ set(norvex_scripts_dir ${CMAKE_CURRENT_LIST_DIR}/../scripts)
 # The address checks of that code are calls into the sanitizer's runtime instead of inline code:
 # every access is checked as before, the optimiser has far less code to work through (about 13%
 # less compile time), and the tests run about 15-20% longer in that code, less than the saving.
+# -Og, or -O1 without its inter-procedural passes, points-to analysis and inlining of functions
+# called once, compile no cheaper (within 2% over three of the slowest batches): nearly all of
+# the cost is emitting the instantiated code, which every level does.
 set(norvex_library_optimisation)
 if(NORVEX_SANITIZE)
   set(norvex_library_optimisation $<$<CONFIG:Debug>:-O1>
