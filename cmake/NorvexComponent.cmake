@@ -16,29 +16,35 @@
 #
 # Build cost: each library and each test binary precompiles the common standard, fmt and (for
 # tests) GoogleTest headers once instead of parsing them again in every source.
-# NORVEX_PCH=OFF compiles every source on its own, as a check that each includes what it uses.
+# NORVEX_PCH=OFF builds without them: each unit then has only what it includes itself.
 #
-# NORVEX_UNITY=ON compiles the sources of each library, test binary and the benchmarks in
-# batches of NORVEX_UNITY_BATCH_SIZE files, each batch one translation unit: the common headers
-# are parsed once per batch instead of once per source. Sources keep their file-local names
-# distinct so that any of them can share a batch: two same-named helpers with different
-# parameters do not clash there but become overloads, and a call may take the other file's:
-# scripts/batch-names (the ctest entry unity_batch_names) fails on such pairs in any batch.
+# NORVEX_UNITY=ON (the default, and what every profile of scripts/setup uses) compiles the
+# sources of each library and test binary in batches of NORVEX_UNITY_BATCH_SIZE files, each batch
+# one translation unit: the common headers are parsed once per batch instead of once per source.
+# The batches depend only on the target's source list and the batch size, never on the build
+# type or the sanitizers, so the test build, the optimised program and the benchmarks' libraries
+# compile the same batches (NORVEX_UNITY=OFF compiles each source alone, which no check covers).
+# Sources keep their file-local names distinct so that any of them can share a batch: two
+# same-named helpers with different parameters do not clash there but become overloads, and a
+# call may take the other file's: scripts/batch-names (the ctest entry unity_batch_names) fails
+# on such pairs in any batch.
 #
-# Batches hide a missing include: an earlier source of the batch has already brought it in.
-# NORVEX_INCLUDE_CHECK=ON adds, for each component, norvex_<NAME>_include_check: each library
-# source on its own and each header alone, as a build file by file would compile them, but
-# parsed and checked only, not compiled to code (scripts/syntax-check): a fraction of the cost.
+# Batches hide a missing include, but only where every build has the same batch: a source that
+# compiles in its batch here compiles in every build. A header is different, as any new source
+# may include it first. NORVEX_INCLUDE_CHECK=ON adds, for each component,
+# norvex_<NAME>_include_check: each header of the component compiled alone once, parsed and
+# checked only, not compiled to code (scripts/syntax-check).
 #
 # A test binary of more than NORVEX_TEST_FILES_PER_SHARD test sources is registered as several
 # ctest entries, <NAME>.1 ... <NAME>.N, each running one GoogleTest shard, so that they run
 # beside each other instead of one binary running alone at the end.
 option(NORVEX_PCH "Precompile the common headers of each component" ON)
-option(NORVEX_UNITY "Compile the sources of each target in batches, one translation unit each" OFF)
+option(NORVEX_UNITY "Compile the sources of each target in batches, one translation unit each" ON)
 set(NORVEX_UNITY_BATCH_SIZE 16 CACHE STRING "Number of sources per batch when NORVEX_UNITY is ON")
-option(NORVEX_INCLUDE_CHECK "Check that every source and header of each component includes what it uses" OFF)
+option(NORVEX_INCLUDE_CHECK "Check that every header of each component compiles alone" OFF)
 set(NORVEX_TEST_FILES_PER_SHARD 40 CACHE STRING "Test sources per ctest entry of a component's test binary")
 set(norvex_pch_dir ${CMAKE_CURRENT_LIST_DIR}/pch)
+set(norvex_scripts_dir ${CMAKE_CURRENT_LIST_DIR}/../scripts)
 # The sanitized test build compiles the libraries and the test helpers at -O1, the level the
 # address sanitizer is meant for: the tests spend most of their run time in library code, which
 # runs two to four times faster so. The test sources, most lines run once, stay at -O0, which
@@ -46,6 +52,9 @@ set(norvex_pch_dir ${CMAKE_CURRENT_LIST_DIR}/pch)
 # The address checks of that code are calls into the sanitizer's runtime instead of inline code:
 # every access is checked as before, the optimiser has far less code to work through (about 13%
 # less compile time), and the tests run about 15-20% longer in that code, less than the saving.
+# -Og, or -O1 without its inter-procedural passes, points-to analysis and inlining of functions
+# called once, compile no cheaper (within 2% over three of the slowest batches): nearly all of
+# the cost is emitting the instantiated code, which every level does.
 set(norvex_library_optimisation)
 if(NORVEX_SANITIZE)
   set(norvex_library_optimisation $<$<CONFIG:Debug>:-O1>
@@ -67,53 +76,27 @@ function(norvex_unity target)
   endif()
 endfunction()
 
-# The component's library sources each on its own (but those a batch already compiles alone),
-# and every header of the component that no library source includes first (through a generated
-# source holding only its include): a source whose first include is its own header checks that
-# header alone too. All of them with the component's precompiled standard and fmt headers, as
-# the file-by-file build has them; each is parsed and checked, not compiled to code.
-function(norvex_include_check name sources)
+# Every header of the component alone, through a generated source holding only its include,
+# with the component's precompiled standard and fmt headers, as every build has them: parsed and
+# checked, not compiled to code. Sources are not checked alone: every build batches the same
+# sources in the same order, so a source that compiles in its batch here compiles in each.
+# ${name}_include_check_coverage checks that the check's units are exactly the headers on disk.
+function(norvex_include_check name)
   file(GLOB_RECURSE headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.hpp)
-  set(first_included)
-  foreach(source ${sources})
-    file(STRINGS ${source} first REGEX "^#include" LIMIT_COUNT 1)
-    if(first MATCHES "^#include \"([^\"]+)\"")
-      list(APPEND first_included ${PROJECT_SOURCE_DIR}/src/${CMAKE_MATCH_1})
-    endif()
-  endforeach()
-  # The first source of each batch is compiled with nothing before it but the precompiled
-  # headers, as the check would parse it: the library's own batch already checks it (CMake fills
-  # the batches in the order of the target's sources, which is this list's).
-  set(checked_sources)
-  set(index 0)
-  foreach(source ${sources})
-    if(NOT NORVEX_UNITY OR NOT index EQUAL 0)
-      list(APPEND checked_sources ${source})
-    endif()
-    math(EXPR index "(${index} + 1) % ${NORVEX_UNITY_BATCH_SIZE}")
-  endforeach()
-  if(NORVEX_UNITY)
-    # A test that the batches hold what this list assumes.
-    string(REPLACE ";" "\n" checked_text "${checked_sources}")
-    file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/include_check_sources.txt CONTENT "${checked_text}\n")
-    add_test(NAME ${name}_include_check_coverage
-             COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/scripts/include-check-coverage
-                     ${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/norvex_${name}.dir/Unity
-                     ${CMAKE_CURRENT_BINARY_DIR}/include_check_sources.txt)
-  endif()
   set(header_units)
   foreach(header ${headers})
-    if(header IN_LIST first_included)
-      continue()
-    endif()
     file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR}/src ${header})
     string(MAKE_C_IDENTIFIER ${relative} unit)
     set(unit_file ${CMAKE_CURRENT_BINARY_DIR}/include_check/${unit}.cpp)
     file(CONFIGURE OUTPUT ${unit_file} CONTENT "#include \"${relative}\"\n")
     list(APPEND header_units ${unit_file})
   endforeach()
+  add_test(NAME ${name}_include_check_coverage
+           COMMAND ${Python3_EXECUTABLE} ${norvex_scripts_dir}/include-check-coverage
+                   ${PROJECT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR}
+                   ${CMAKE_BINARY_DIR}/compile_commands.json norvex_${name}_include_check)
   set(target norvex_${name}_include_check)
-  add_library(${target} OBJECT ${checked_sources} ${header_units})
+  add_library(${target} OBJECT ${header_units})
   if(NORVEX_PCH)
     target_precompile_headers(${target} REUSE_FROM norvex_${name})
   endif()
@@ -132,7 +115,7 @@ function(norvex_include_check name sources)
   add_dependencies(${target} norvex_${name})
   set_target_properties(${target} PROPERTIES
     UNITY_BUILD OFF
-    CXX_COMPILER_LAUNCHER ${PROJECT_SOURCE_DIR}/scripts/syntax-check)
+    CXX_COMPILER_LAUNCHER ${norvex_scripts_dir}/syntax-check)
 endfunction()
 
 function(norvex_component name)
@@ -191,7 +174,7 @@ function(norvex_component name)
   endif()
 
   if(NORVEX_INCLUDE_CHECK)
-    norvex_include_check(${name} "${lib_sources}")
+    norvex_include_check(${name})
   endif()
   if(process_test_sources)
     add_executable(${name}_process_tests ${process_test_sources})
@@ -209,7 +192,7 @@ function(norvex_component name)
     set(folder_layer_scope --tests)
   endif()
   add_test(NAME ${name}_folder_layers
-           COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/scripts/include-graph ${folder_layer_scope}
+           COMMAND ${Python3_EXECUTABLE} ${norvex_scripts_dir}/include-graph ${folder_layer_scope}
                    ${CMAKE_CURRENT_SOURCE_DIR})
 
   foreach(fuzz_source ${fuzz_sources})
