@@ -143,10 +143,11 @@ DesignResult<std::string> allocate_governed_graph_row_id(GraphIdentityState& sta
                                                          std::span<const std::string> owner_refs) {
   auto object = identity_object(source_identity);
   if (!object) return platform::forward_error(object);
-  auto normalised = normalize_graph_source_identity(*object, state.limits);
-  if (!normalised) return platform::forward_error(normalised);
-  if (!normalised->is_object()) return std::unexpected(graph_contract("compiled schematic source identity must be an object"));
-  JsonValue selection = governed_members(*normalised, object_type);
+  auto normal_copy = normalize_graph_source_identity_unless_normal(*object, state.limits);
+  if (!normal_copy) return platform::forward_error(normal_copy);
+  const JsonValue& normalised = *normal_copy ? **normal_copy : *object;
+  if (!normalised.is_object()) return std::unexpected(graph_contract("compiled schematic source identity must be an object"));
+  JsonValue selection = governed_members(normalised, object_type);
   if (selection.as_object().empty()) {
     return std::unexpected(
         graph_contract(std::string(object_type) + " requires governed source identity for stable allocation"));
@@ -166,12 +167,13 @@ DesignResult<std::string> allocate_governed_graph_row_id(GraphIdentityState& sta
 
 DesignResult<std::string> derive_graph_row_id(GraphIdentityState& state, StableIdentityKind kind,
                                               std::string_view object_type, const core::JsonValue& topology) {
-  auto normalised = normalize_graph_source_identity(topology, state.limits);
-  if (!normalised) return platform::forward_error(normalised);
-  if (!normalised->is_object() || normalised->as_object().empty()) {
+  auto normal_copy = normalize_graph_source_identity_unless_normal(topology, state.limits);
+  if (!normal_copy) return platform::forward_error(normal_copy);
+  const JsonValue& normalised = *normal_copy ? **normal_copy : topology;
+  if (!normalised.is_object() || normalised.as_object().empty()) {
     return std::unexpected(graph_contract(std::string(object_type) + " derived identity must not be empty"));
   }
-  return allocate_stable_identity(state.identity_allocator, kind, object_type, *normalised, state.string_budget);
+  return allocate_stable_identity(state.identity_allocator, kind, object_type, normalised, state.string_budget);
 }
 
 DesignResult<JsonValue> try_clone_json_value(const JsonValue& value) {
