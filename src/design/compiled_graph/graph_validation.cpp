@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/position_slots.hpp"
 #include "platform/fallible_alloc.hpp"
 #include "design/compiled_graph/graph_a0_json.hpp"
 #include "design/seeded_hash.hpp"
@@ -44,7 +45,43 @@ struct RowEntry {
   RowKind kind;
   std::size_t position;
 };
-using RowIndex = std::unordered_map<std::string_view, RowEntry, StringHash, std::equal_to<>>;
+// A table from keys that are views into the graph's rows to values, in one list and one table
+// of positions: no node per row. Shaped as the standard map where the checks use it (find, end,
+// emplace, reserve); never walked.
+template <class Key, class Value, class Hash>
+class FlatViewMap {
+ public:
+  using Entry = std::pair<Key, Value>;
+  using size_type = std::size_t;
+  std::size_t max_size() const { return entries_.max_size(); }
+  void reserve(std::size_t n) {
+    entries_.reserve(n);
+    slots_.reserve(n, [&](std::size_t at) { return slot_hash(entries_[at].first); });
+  }
+  const Entry* end() const { return nullptr; }
+  const Entry* find(const Key& key) const {
+    const auto at = slots_.find(slot_hash(key), [&](std::size_t p) { return entries_[p].first == key; });
+    return at ? &entries_[*at] : nullptr;
+  }
+  // The entry of the key, and whether it was entered now with `value`.
+  std::pair<const Entry*, bool> try_emplace(const Key& key, const Value& value) {
+    // Listed first, so that a growing table finds every position it holds in the list.
+    entries_.emplace_back(key, value);
+    const auto [at, added] = slots_.insert(
+        slot_hash(key), entries_.size() - 1, [&](std::size_t p) { return entries_[p].first == key; },
+        [&](std::size_t p) { return slot_hash(entries_[p].first); });
+    if (!added) entries_.pop_back();
+    return {&entries_[at], added};
+  }
+  std::pair<const Entry*, bool> emplace(const Key& key, const Value& value) { return try_emplace(key, value); }
+
+ private:
+  static std::uint64_t slot_hash(const Key& key) { return core::spread_hash(Hash{}(key)); }
+  std::vector<Entry> entries_;
+  core::PositionSlots slots_;
+};
+
+using RowIndex = FlatViewMap<std::string_view, RowEntry, StringHash>;
 
 std::unexpected<DesignError> rule(std::string reason) {
   return std::unexpected(DesignError{DesignError::Contract{kCompiledSchematicGraphA0Schema, std::move(reason)}});
@@ -331,7 +368,7 @@ class Validator {
         return hash_words(words);
       }
     };
-    std::unordered_map<Pair, Pair, PairHash> selectors;
+    FlatViewMap<Pair, Pair, PairHash> selectors;
     if (!try_reserve(selectors, g_.graphical_artifact_links.size())) {
       return reservation("graphical_selector_index", g_.graphical_artifact_links.size());
     }
