@@ -15,6 +15,7 @@
 #include "core/position_slots.hpp"
 #include "platform/fallible_alloc.hpp"
 #include "design/compiled_graph/graph_a0_json.hpp"
+#include "design/id_index.hpp"
 #include "design/seeded_hash.hpp"
 
 namespace norvex::design::compiled_graph {
@@ -45,9 +46,9 @@ struct RowEntry {
   RowKind kind;
   std::size_t position;
 };
-// A table from keys that are views into the graph's rows to values, in one list and one table
-// of positions: no node per row. Shaped as the standard map where the checks use it (find, end,
-// emplace, reserve); never walked.
+// A table from pairs of views into the graph's rows to values, in one list and one table of
+// positions: no node per row. Shaped as the standard map where the checks use it (find, end,
+// try_emplace, reserve); never walked.
 template <class Key, class Value, class Hash>
 class FlatViewMap {
  public:
@@ -73,7 +74,6 @@ class FlatViewMap {
     if (!added) entries_.pop_back();
     return {&entries_[at], added};
   }
-  std::pair<const Entry*, bool> emplace(const Key& key, const Value& value) { return try_emplace(key, value); }
 
  private:
   static std::uint64_t slot_hash(const Key& key) { return core::spread_hash(Hash{}(key)); }
@@ -81,7 +81,17 @@ class FlatViewMap {
   core::PositionSlots slots_;
 };
 
-using RowIndex = FlatViewMap<std::string_view, RowEntry, StringHash>;
+// Every row by its id: the rows in graph order and the position of each id among them.
+struct RowIndex {
+  using Entry = std::pair<std::string_view, RowEntry>;
+  std::vector<Entry> rows;
+  FirstIdIndex ids;
+  const Entry* end() const { return nullptr; }
+  const Entry* find(std::string_view id) const {
+    const auto at = ids.find(id);
+    return at ? &rows[*at] : nullptr;
+  }
+};
 
 std::unexpected<DesignError> rule(std::string reason) {
   return std::unexpected(DesignError{DesignError::Contract{kCompiledSchematicGraphA0Schema, std::move(reason)}});
@@ -122,7 +132,7 @@ class Validator {
   bool index(const std::vector<Row>& rows, RowKind kind) {
     for (std::size_t i = 0; i < rows.size(); ++i) {
       if (rows[i].id.empty() || rows[i].source_identity.empty()) return false;
-      if (!index_.emplace(rows[i].id, RowEntry{kind, i}).second) return false;
+      index_.rows.emplace_back(rows[i].id, RowEntry{kind, i});  // room was reserved for every row
     }
     return true;
   }
@@ -133,7 +143,7 @@ class Validator {
                               g_.component_occurrences.size() + g_.local_net_occurrences.size() +
                               g_.terminal_occurrences.size() + g_.hierarchy_terminal_bindings.size() +
                               g_.graphical_artifact_links.size();
-    if (total > 0 && !try_reserve(index_, total)) return reservation("graph_row_index", total);
+    if (total > 0 && !try_reserve(index_.rows, total)) return reservation("graph_row_index", total);
     const bool unique = index(g_.unit_definitions, RowKind::UnitDefinition) &&
                         index(g_.page_definitions, RowKind::PageDefinition) &&
                         index(g_.unit_occurrences, RowKind::UnitOccurrence) &&
@@ -145,6 +155,14 @@ class Validator {
                         index(g_.hierarchy_terminal_bindings, RowKind::HierarchyTerminalBinding) &&
                         index(g_.graphical_artifact_links, RowKind::GraphicalArtifactLink);
     if (!unique) return rule("graph row IDs and source identities must be non-empty and IDs unique");
+    if (!platform::try_allocating([&] {
+      index_.ids = FirstIdIndex(index_.rows, [](const RowIndex::Entry& row) { return row.first; });
+    })) {
+      return reservation("graph_row_index", total);
+    }
+    if (index_.ids.size() != index_.rows.size()) {
+      return rule("graph row IDs and source identities must be non-empty and IDs unique");
+    }
     return {};
   }
 
