@@ -168,10 +168,10 @@ DesignResult<std::string> StableIdentityRegistry::allocate(StableIdentityKind ki
   auto text = std::move(writer).finish();
   if (!text) return platform::forward_error(text);
 
-  core::Sha256 digest = *prefix_digest_;
-  digest.update(*text);
+  digest_ = *prefix_digest_;
+  digest_.update(*text);
   scratch_ = std::move(*text);
-  const core::Sha256Digest full = digest.finish();
+  const core::Sha256Digest full = digest_.finish();
   const core::Uuid uuid = stable_identity_from_digest(full);
   const std::uint64_t hash = uuid_slot_hash(uuid);
   const auto is_uuid = [&](std::size_t position) { return allocated_[position].uuid == uuid; };

@@ -79,6 +79,7 @@ class StableIdentityRegistry {
   std::vector<Allocated> allocated_;
   core::PositionSlots allocated_slots_;  // uuid -> position in allocated_
   std::string scratch_;                  // the text being digested, its room kept from one to the next
+  core::Sha256 digest_;                  // the digest being taken, its state kept from one to the next
 };
 
 // The allocation as the projection names it.

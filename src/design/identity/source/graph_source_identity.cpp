@@ -259,10 +259,16 @@ JsonValue select_present_identity_members(const JsonValue& source_identity,
                                           std::initializer_list<std::string_view> keys) {
   JsonValue selected = JsonValue::object();
   for (const std::string_view key : keys) {
-    const JsonValue* value = source_identity.find(key);
-    if (value != nullptr && is_present(*value)) selected.as_object().emplace_back(std::string(key), *value);
+    if (identity_member_present(source_identity, key)) {
+      selected.as_object().emplace_back(std::string(key), *source_identity.find(key));
+    }
   }
   return selected;
+}
+
+bool identity_member_present(const JsonValue& source_identity, std::string_view key) {
+  const JsonValue* value = source_identity.find(key);
+  return value != nullptr && is_present(*value);
 }
 
 DesignResult<JsonValue> build_pin_source_identity(std::string_view component_source_uid,

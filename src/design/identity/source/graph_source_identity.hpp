@@ -38,6 +38,8 @@ DesignResult<std::optional<core::JsonValue>> normalize_graph_source_identity_unl
 // in the order of the keys.
 core::JsonValue select_present_identity_members(const core::JsonValue& source_identity,
                                                 std::initializer_list<std::string_view> keys);
+// Whether the identity object has the member and it is present.
+bool identity_member_present(const core::JsonValue& source_identity, std::string_view key);
 
 // The source identity of a compiled schematic pin: its own trimmed UID when it has one;
 // otherwise its component's UID with the pin text ["pin", part ordinal, designator, name] in
