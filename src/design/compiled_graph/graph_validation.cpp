@@ -12,8 +12,10 @@
 #include <utility>
 #include <vector>
 
+#include "core/position_slots.hpp"
 #include "platform/fallible_alloc.hpp"
 #include "design/compiled_graph/graph_a0_json.hpp"
+#include "design/id_index.hpp"
 #include "design/seeded_hash.hpp"
 
 namespace norvex::design::compiled_graph {
@@ -44,7 +46,52 @@ struct RowEntry {
   RowKind kind;
   std::size_t position;
 };
-using RowIndex = std::unordered_map<std::string_view, RowEntry, StringHash, std::equal_to<>>;
+// A table from pairs of views into the graph's rows to values, in one list and one table of
+// positions: no node per row. Shaped as the standard map where the checks use it (find, end,
+// try_emplace, reserve); never walked.
+template <class Key, class Value, class Hash>
+class FlatViewMap {
+ public:
+  using Entry = std::pair<Key, Value>;
+  using size_type = std::size_t;
+  std::size_t max_size() const { return entries_.max_size(); }
+  void reserve(std::size_t n) {
+    entries_.reserve(n);
+    slots_.reserve(n, [&](std::size_t at) { return slot_hash(entries_[at].first); });
+  }
+  const Entry* end() const { return nullptr; }
+  const Entry* find(const Key& key) const {
+    const auto at = slots_.find(slot_hash(key), [&](std::size_t p) { return entries_[p].first == key; });
+    return at ? &entries_[*at] : nullptr;
+  }
+  // The entry of the key, and whether it was entered now with `value`.
+  std::pair<const Entry*, bool> try_emplace(const Key& key, const Value& value) {
+    // Listed first, so that a growing table finds every position it holds in the list.
+    entries_.emplace_back(key, value);
+    const auto [at, added] = slots_.insert(
+        slot_hash(key), entries_.size() - 1, [&](std::size_t p) { return entries_[p].first == key; },
+        [&](std::size_t p) { return slot_hash(entries_[p].first); });
+    if (!added) entries_.pop_back();
+    return {&entries_[at], added};
+  }
+
+ private:
+  static std::uint64_t slot_hash(const Key& key) { return core::spread_hash(Hash{}(key)); }
+  std::vector<Entry> entries_;
+  core::PositionSlots slots_;
+};
+
+// Every row by its id: the rows in graph order and the position of each id among them.
+struct RowIndex {
+  using Entry = std::pair<std::string_view, RowEntry>;
+  std::vector<Entry> rows;
+  FirstIdIndex ids;
+  const Entry* end() const { return nullptr; }
+  const Entry* find(std::string_view id) const {
+    const auto at = ids.find(id);
+    return at ? &rows[*at] : nullptr;
+  }
+};
 
 std::unexpected<DesignError> rule(std::string reason) {
   return std::unexpected(DesignError{DesignError::Contract{kCompiledSchematicGraphA0Schema, std::move(reason)}});
@@ -85,7 +132,7 @@ class Validator {
   bool index(const std::vector<Row>& rows, RowKind kind) {
     for (std::size_t i = 0; i < rows.size(); ++i) {
       if (rows[i].id.empty() || rows[i].source_identity.empty()) return false;
-      if (!index_.emplace(rows[i].id, RowEntry{kind, i}).second) return false;
+      index_.rows.emplace_back(rows[i].id, RowEntry{kind, i});  // room was reserved for every row
     }
     return true;
   }
@@ -96,7 +143,7 @@ class Validator {
                               g_.component_occurrences.size() + g_.local_net_occurrences.size() +
                               g_.terminal_occurrences.size() + g_.hierarchy_terminal_bindings.size() +
                               g_.graphical_artifact_links.size();
-    if (total > 0 && !try_reserve(index_, total)) return reservation("graph_row_index", total);
+    if (total > 0 && !try_reserve(index_.rows, total)) return reservation("graph_row_index", total);
     const bool unique = index(g_.unit_definitions, RowKind::UnitDefinition) &&
                         index(g_.page_definitions, RowKind::PageDefinition) &&
                         index(g_.unit_occurrences, RowKind::UnitOccurrence) &&
@@ -108,6 +155,14 @@ class Validator {
                         index(g_.hierarchy_terminal_bindings, RowKind::HierarchyTerminalBinding) &&
                         index(g_.graphical_artifact_links, RowKind::GraphicalArtifactLink);
     if (!unique) return rule("graph row IDs and source identities must be non-empty and IDs unique");
+    if (!platform::try_allocating([&] {
+      index_.ids = FirstIdIndex(index_.rows, [](const RowIndex::Entry& row) { return row.first; });
+    })) {
+      return reservation("graph_row_index", total);
+    }
+    if (index_.ids.size() != index_.rows.size()) {
+      return rule("graph row IDs and source identities must be non-empty and IDs unique");
+    }
     return {};
   }
 
@@ -331,7 +386,7 @@ class Validator {
         return hash_words(words);
       }
     };
-    std::unordered_map<Pair, Pair, PairHash> selectors;
+    FlatViewMap<Pair, Pair, PairHash> selectors;
     if (!try_reserve(selectors, g_.graphical_artifact_links.size())) {
       return reservation("graphical_selector_index", g_.graphical_artifact_links.size());
     }

@@ -13,6 +13,7 @@ namespace norvex::design::identity {
 namespace {
 
 using core::JsonValue;
+using Member = SortedMembers::Member;
 
 DesignError canonical_overflow(std::string_view resource) {
   return arithmetic_overflow(kGraphIdentityPhase, resource, "checked_add");
@@ -105,20 +106,24 @@ NumberText number_text(const JsonValue& value) {
 
 // --- Objects ------------------------------------------------------------------------------
 
-using Member = std::pair<std::string, JsonValue>;
-
-// The members of an object in ascending byte order of their names, as references.
-DesignResult<std::vector<const Member*>> sorted_members(const JsonValue::Object& object) {
-  std::vector<const Member*> members;
-  if (!platform::try_reserve(members, object.size())) {
-    return std::unexpected(allocation_failed(kGraphIdentityPhase, "json_object_members", object.size()));
-  }
-  for (const Member& member : object) members.push_back(&member);
-  std::sort(members.begin(), members.end(), [](const Member* a, const Member* b) { return a->first < b->first; });
-  return members;
-}
-
 }  // namespace
+
+DesignResult<SortedMembers> SortedMembers::of(const JsonValue::Object& object, std::string_view resource) {
+  SortedMembers sorted;
+  const auto by_name = [](const Member* a, const Member* b) { return a->first < b->first; };
+  if (object.size() <= kInline) {
+    for (const Member& member : object) sorted.inline_[sorted.size_++] = &member;
+    std::sort(sorted.inline_.begin(), sorted.inline_.begin() + static_cast<std::ptrdiff_t>(sorted.size_), by_name);
+    return sorted;
+  }
+  if (!platform::try_reserve(sorted.heap_, object.size())) {
+    return std::unexpected(allocation_failed(kGraphIdentityPhase, resource, object.size()));
+  }
+  for (const Member& member : object) sorted.heap_.push_back(&member);
+  std::sort(sorted.heap_.begin(), sorted.heap_.end(), by_name);
+  sorted.size_ = sorted.heap_.size();
+  return sorted;
+}
 
 DesignResult<void> CanonicalByteCounter::add(std::uint64_t bytes) {
   if (__builtin_add_overflow(byte_count_, bytes, &byte_count_)) {
@@ -212,16 +217,17 @@ DesignResult<void> CanonicalJsonWriter::write_value(const JsonValue& value, std:
   if (count > admitted_bytes_) {
     return std::unexpected(invariant_failed(kGraphIdentityPhase, "canonical object member count exceeds admitted output bytes"));
   }
-  auto members = sorted_members(value.as_object());
-  if (!members) return platform::forward_error(members);
+  auto sorted = SortedMembers::of(value.as_object(), "json_object_members");
+  if (!sorted) return platform::forward_error(sorted);
+  const auto members = sorted->members();
   if (auto written = write_raw("{"); !written) return written;
-  for (std::size_t i = 0; i < members->size(); ++i) {
+  for (std::size_t i = 0; i < members.size(); ++i) {
     if (i > 0) {
       if (auto written = write_raw(","); !written) return written;
     }
-    if (auto written = write_string((*members)[i]->first); !written) return written;
+    if (auto written = write_string(members[i]->first); !written) return written;
     if (auto written = write_raw(":"); !written) return written;
-    if (auto written = write_value((*members)[i]->second, *inner); !written) return written;
+    if (auto written = write_value(members[i]->second, *inner); !written) return written;
   }
   return write_raw("}");
 }

@@ -1,8 +1,12 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "core/json.hpp"
 #include "design/design_error.hpp"
@@ -19,6 +23,26 @@ namespace norvex::design::identity {
 // deeper than its container; a depth above the limit fails.
 
 inline constexpr std::string_view kGraphIdentityPhase = "graph_identity";
+
+// The members of an object in ascending byte order of their names, as references. An identity
+// object has a handful of members, so up to kInline of them are ordered in place and only a
+// larger object takes a list of its own (a failed one is AllocationFailed {graph identity
+// phase, resource, members}).
+class SortedMembers {
+ public:
+  using Member = std::pair<std::string, core::JsonValue>;
+  static constexpr std::size_t kInline = 16;
+
+  static DesignResult<SortedMembers> of(const core::JsonValue::Object& object, std::string_view resource);
+  std::span<const Member* const> members() const {
+    return heap_.empty() ? std::span<const Member* const>(inline_.data(), size_) : std::span<const Member* const>(heap_);
+  }
+
+ private:
+  std::array<const Member*, kInline> inline_{};
+  std::vector<const Member*> heap_;
+  std::size_t size_ = 0;
+};
 
 // The measuring pass: the length of the canonical text, without building it.
 class CanonicalByteCounter {

@@ -21,6 +21,17 @@ TEST(CanonicalJson, SortsMembersAtEveryLevelAndKeepsArrays) {
   EXPECT_EQ(render(" [ true , false , null , {} , [] ] "), "[true,false,null,{},[]]");
 }
 
+TEST(CanonicalJson, SortsObjectsOfAnySize) {
+  // Small objects are ordered in place, larger ones in a list of their own: both in name order.
+  for (const int members : {1, 2, 15, 16, 17, 40}) {
+    std::string json = "{";
+    std::string sorted = "{";
+    for (int i = members; i >= 1; --i) json += (i == members ? "\"k" : ",\"k") + std::to_string(100 + i) + "\":" + std::to_string(i);
+    for (int i = 1; i <= members; ++i) sorted += (i == 1 ? "\"k" : ",\"k") + std::to_string(100 + i) + "\":" + std::to_string(i);
+    EXPECT_EQ(render(json + "}"), sorted + "}") << members;
+  }
+}
+
 TEST(CanonicalJson, WritesNumbersInTheirFixedLayout) {
   struct Case { const char* in; const char* out; };
   for (const Case& c : std::initializer_list<Case>{

@@ -1,5 +1,6 @@
 #include "design/identity/stable_identity.hpp"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -54,6 +55,13 @@ DesignResult<void> in_order(Step&&... step) {
   return result;
 }
 
+// The slot hash of an identity: its last bytes come straight from a digest.
+std::uint64_t uuid_slot_hash(const core::Uuid& uuid) {
+  std::uint64_t word = 0;
+  std::memcpy(&word, uuid.data() + 8, sizeof word);
+  return core::spread_hash(word);
+}
+
 DesignError contract_error(std::string_view reason) {
   return DesignError{DesignError::Contract{kGraphNamespace, std::string(reason)}};
 }
@@ -68,13 +76,6 @@ core::Uuid stable_identity_from_digest(const core::Sha256Digest& digest) {
   uuid[8] = static_cast<std::uint8_t>(0x80 | (digest[2] & 0x3F));
   std::memcpy(uuid.data() + 9, digest.data() + 3, 7);
   return uuid;
-}
-
-std::size_t StableIdentityRegistry::UuidHash::operator()(const core::Uuid& uuid) const {
-  // The last bytes come straight from a digest.
-  std::uint64_t word = 0;
-  std::memcpy(&word, uuid.data() + 8, sizeof word);
-  return static_cast<std::size_t>(word);
 }
 
 DesignResult<StableIdentityRegistry> StableIdentityRegistry::create(core::JsonValue design_scope,
@@ -150,7 +151,8 @@ DesignResult<std::string> StableIdentityRegistry::allocate(StableIdentityKind ki
   auto used = total_after(generated_text.used, width, total_rule);
   if (!used) return platform::forward_error(used);
 
-  std::string buffer;
+  std::string buffer = std::move(scratch_);
+  buffer.clear();
   if (!platform::try_reserve(buffer, rest)) {
     return std::unexpected(allocation_failed(kGraphIdentityPhase, "generated_string_bytes", width));
   }
@@ -166,12 +168,16 @@ DesignResult<std::string> StableIdentityRegistry::allocate(StableIdentityKind ki
   auto text = std::move(writer).finish();
   if (!text) return platform::forward_error(text);
 
-  core::Sha256 digest = *prefix_digest_;
-  digest.update(*text);
-  const core::Uuid uuid = stable_identity_from_digest(digest.finish());
-  if (const auto found = allocated_.find(uuid); found != allocated_.end()) {
-    return std::unexpected(contract_error(found->second == *text ? "duplicate stable schematic identity address"
-                                                                 : "stable schematic identity digest collision"));
+  digest_ = *prefix_digest_;
+  digest_.update(*text);
+  scratch_ = std::move(*text);
+  const core::Sha256Digest full = digest_.finish();
+  const core::Uuid uuid = stable_identity_from_digest(full);
+  const std::uint64_t hash = uuid_slot_hash(uuid);
+  const auto is_uuid = [&](std::size_t position) { return allocated_[position].uuid == uuid; };
+  if (const auto found = allocated_slots_.find(hash, is_uuid)) {
+    return std::unexpected(contract_error(allocated_[*found].digest == full ? "duplicate stable schematic identity address"
+                                                                          : "stable schematic identity digest collision"));
   }
   std::string rendered;
   if (!platform::try_allocating([&] {
@@ -179,11 +185,15 @@ DesignResult<std::string> StableIdentityRegistry::allocate(StableIdentityKind ki
   })) {
     return std::unexpected(allocation_failed(kGraphIdentityPhase, "rendered_identity_bytes", 36));
   }
-  if (!platform::try_allocating([&] {
-    allocated_.emplace(uuid, std::move(*text));
-  })) {
+  if (allocated_.size() == allocated_.capacity() &&
+      !platform::try_reserve(allocated_, std::max<std::size_t>(16, allocated_.size() * 2))) {
     return std::unexpected(allocation_failed(kGraphIdentityPhase, "allocated_identities", count));
   }
+  const auto hash_at = [&](std::size_t position) { return uuid_slot_hash(allocated_[position].uuid); };
+  if (!allocated_slots_.try_insert(hash, allocated_.size(), is_uuid, hash_at)) {
+    return std::unexpected(allocation_failed(kGraphIdentityPhase, "allocated_identities", count));
+  }
+  allocated_.push_back({uuid, full});
   counts_[slot] = count;
   generated_text.used = *used;
   return rendered;

@@ -5,9 +5,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 #include "core/json.hpp"
+#include "core/position_slots.hpp"
 #include "core/sha256.hpp"
 #include "core/uuid.hpp"
 #include "design/design_error.hpp"
@@ -60,18 +61,25 @@ class StableIdentityRegistry {
 
   DesignResult<void> prepare_prefix();
 
-  struct UuidHash {
-    std::size_t operator()(const core::Uuid& uuid) const;
+  // An identity handed out, with the whole digest of its text: two texts with one digest are
+  // the same text, so the digest tells a second allocation of one object from two objects whose
+  // identities meet without keeping the texts.
+  struct Allocated {
+    core::Uuid uuid{};
+    core::Sha256Digest digest{};
   };
 
   core::JsonValue design_scope_;
   project::DesignLimits limits_;
   std::array<std::uint64_t, kStableIdentityKinds> counts_{};
   // Every text begins with the same bytes up to the identity object: they are rendered and
-  // digested once, and each entry keeps only what follows them.
+  // digested once, and each allocation writes and digests only what follows them.
   std::optional<std::string> prefix_;
   std::optional<core::Sha256> prefix_digest_;
-  std::unordered_map<core::Uuid, std::string, UuidHash> allocated_;
+  std::vector<Allocated> allocated_;
+  core::PositionSlots allocated_slots_;  // uuid -> position in allocated_
+  std::string scratch_;                  // the text being digested, its room kept from one to the next
+  core::Sha256 digest_;                  // the digest being taken, its state kept from one to the next
 };
 
 // The allocation as the projection names it.

@@ -47,6 +47,24 @@ TEST(StableIdentity, EveryIdentityHasTheFixedPrefixAndVariant) {
   EXPECT_EQ(seen.size(), 200u);
 }
 
+TEST(StableIdentity, EveryIdentityHandedOutIsRefusedAgainAfterTheRegistryGrew) {
+  Fixture f;
+  constexpr int kCount = 3000;
+  for (int i = 0; i < kCount; ++i) {
+    ASSERT_TRUE(f.allocate(StableIdentityKind::TerminalOccurrence, "sch.terminal_occurrence",
+                           "{\"n\":" + std::to_string(i) + "}"));
+  }
+  const auto budget = f.budget.used;
+  for (int i = 0; i < kCount; ++i) {
+    const auto again = f.allocate(StableIdentityKind::TerminalOccurrence, "sch.terminal_occurrence",
+                                  "{ \"n\" : " + std::to_string(i) + " }");
+    ASSERT_FALSE(again.has_value()) << i;
+    EXPECT_NE(again.error().structured().find("duplicate stable schematic identity address"), std::string::npos) << i;
+  }
+  EXPECT_EQ(f.budget.used, budget);
+  EXPECT_EQ(f.registry.count(StableIdentityKind::TerminalOccurrence), static_cast<std::uint64_t>(kCount));
+}
+
 TEST(StableIdentity, RefusesASecondAllocationAndChangesNothing) {
   Fixture f;
   ASSERT_TRUE(f.allocate(StableIdentityKind::ComponentOccurrence, "sch.component_occurrence", R"({"u":"U1"})"));

@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <new>
+#include <span>
+#include <string>
 #include <tuple>
+#include <unordered_map>
+#include <utility>
 
 #include "design/allocation_site.hpp"
 #include "design/budget.hpp"
@@ -53,53 +57,87 @@ struct BucketKey {
   std::string_view evidence;
   bool operator==(const BucketKey&) const = default;
 };
-struct BucketKeyHash {
-  std::size_t operator()(const BucketKey& key) const {
-    const std::uint64_t words[2] = {key.pages, hash_bytes(key.evidence)};
-    return hash_words(words);
-  }
-};
-
-// The evidence of a net: one key per terminal, per endpoint with a drawing element and per
-// item with one.
-DesignResult<void> collect_evidence(GraphProjectionState& state, const CompiledNetRow& net, TextSet& evidence) {
-  constexpr std::string_view kResource = "physical_local_net_evidence";
-  const std::uint64_t sum = net.terminals.size() + net.endpoints.size() + net.items.size();
-  if (sum != 0) {
-    if (!platform::try_allocating([&] {
-      evidence.reserve(sum);
-    })) {
-      return std::unexpected(projection_allocation(kResource, sum));
-    }
-  }
-  for (const auto& t : net.terminals) {
-    auto key = join_projection_string(state,
-                                      {"terminal", kUnitSeparator, t.component_uid, kUnitSeparator, t.pin_uid,
-                                       kUnitSeparator, t.designator, kUnitSeparator, t.pin, kUnitSeparator, t.pin_name},
-                                      false, kResource);
-    if (!key) return platform::forward_error(key);
-    if (auto added = insert_into(evidence, std::move(*key), kResource); !added) return added;
-  }
-  for (const auto& e : net.endpoints) {
-    const std::string_view element = element_key(e.element_id, e.object_id);
-    if (element.empty()) continue;
-    auto key = join_projection_string(state, {"endpoint", kUnitSeparator, e.role, kUnitSeparator, element}, false, kResource);
-    if (!key) return platform::forward_error(key);
-    if (auto added = insert_into(evidence, std::move(*key), kResource); !added) return added;
-  }
-  for (const auto& item : net.items) {
-    const std::string_view element = element_key(item.element_id, item.object_id);
-    if (element.empty()) continue;
-    auto key = join_projection_string(state, {"artifact", kUnitSeparator, element}, false, kResource);
-    if (!key) return platform::forward_error(key);
-    if (auto added = insert_into(evidence, std::move(*key), kResource); !added) return added;
-  }
-  return {};
+std::uint64_t bucket_slot_hash(const BucketKey& key) {
+  const std::uint64_t words[2] = {key.pages, hash_bytes(key.evidence)};
+  return core::spread_hash(hash_words(words));
 }
 
+// The evidence of every candidate: one key per terminal, per endpoint with a drawing element
+// and per item with one. The keys are laid out back to back in one text; a candidate's set is
+// a run of views into it, each key once, in byte order, so that sets compare run against run.
+class EvidenceTable {
+ public:
+  static constexpr std::string_view kResource = "physical_local_net_evidence";
+
+  // Appends the keys of `net` as the next candidate's, each charged as generated text.
+  DesignResult<void> collect(GraphProjectionState& state, const CompiledNetRow& net) {
+    for (const auto& t : net.terminals) {
+      if (auto added = add(state, {"terminal", kUnitSeparator, t.component_uid, kUnitSeparator, t.pin_uid,
+                                   kUnitSeparator, t.designator, kUnitSeparator, t.pin, kUnitSeparator, t.pin_name});
+          !added) {
+        return added;
+      }
+    }
+    for (const auto& e : net.endpoints) {
+      const std::string_view element = element_key(e.element_id, e.object_id);
+      if (element.empty()) continue;
+      if (auto added = add(state, {"endpoint", kUnitSeparator, e.role, kUnitSeparator, element}); !added) return added;
+    }
+    for (const auto& item : net.items) {
+      const std::string_view element = element_key(item.element_id, item.object_id);
+      if (element.empty()) continue;
+      if (auto added = add(state, {"artifact", kUnitSeparator, element}); !added) return added;
+    }
+    if (!platform::try_allocating([&] {
+      runs_.emplace_back(run_start_, spans_.size());
+    })) {
+      return std::unexpected(projection_allocation(kResource, 1));
+    }
+    run_start_ = spans_.size();
+    return {};
+  }
+
+  // Once every candidate is collected: the views, and each run put in order without repeats.
+  DesignResult<void> finish() {
+    if (!platform::try_reserve(keys_, spans_.size())) return std::unexpected(projection_allocation(kResource, spans_.size()));
+    for (const auto& [offset, length] : spans_) keys_.push_back(std::string_view(text_).substr(offset, length));
+    spans_ = {};
+    for (auto& [begin, end] : runs_) {
+      const auto first = keys_.begin() + static_cast<std::ptrdiff_t>(begin);
+      std::sort(first, keys_.begin() + static_cast<std::ptrdiff_t>(end));
+      end = begin + static_cast<std::size_t>(std::unique(first, keys_.begin() + static_cast<std::ptrdiff_t>(end)) - first);
+    }
+    return {};
+  }
+
+  std::span<const std::string_view> keys(std::size_t candidate) const {
+    const auto [begin, end] = runs_[candidate];
+    return std::span<const std::string_view>(keys_).subspan(begin, end - begin);
+  }
+
+ private:
+  DesignResult<void> add(GraphProjectionState& state, std::initializer_list<std::string_view> parts) {
+    if (auto charged = charge_projection_string(state, parts); !charged) return charged;
+    if (!platform::try_allocating([&] {
+      const std::size_t offset = text_.size();
+      for (const std::string_view part : parts) text_.append(part);
+      spans_.emplace_back(offset, text_.size() - offset);
+    })) {
+      return std::unexpected(projection_allocation(kResource, 1));
+    }
+    return {};
+  }
+
+  std::string text_;
+  std::vector<std::pair<std::size_t, std::size_t>> spans_;  // (offset, length) of each key, as collected
+  std::vector<std::string_view> keys_;
+  std::vector<std::pair<std::size_t, std::size_t>> runs_;  // [begin, end) of each candidate's keys
+  std::size_t run_start_ = 0;
+};
+
 // Whether two evidence sets hold the same keys.
-bool same_evidence(const TextSet& a, const TextSet& b) {
-  return &a == &b || (a.size() == b.size() && std::ranges::all_of(a, [&](const std::string& k) { return b.contains(k); }));
+bool same_evidence(std::span<const std::string_view> a, std::span<const std::string_view> b) {
+  return std::ranges::equal(a, b);
 }
 
 // For every candidate, the page group of its pages and the position of the first candidate with
@@ -111,8 +149,16 @@ struct EvidenceGroups {
   std::vector<std::uint32_t> first_of;
 };
 
+// The evidence of candidate p is the set of candidate evidence_of[p] (a later net with the same
+// id stands for both).
+struct CandidateEvidence {
+  const EvidenceTable& table;
+  const std::vector<std::uint32_t>& evidence_of;
+  std::span<const std::string_view> operator()(std::size_t p) const { return table.keys(evidence_of[p]); }
+};
+
 DesignResult<EvidenceGroups> group_evidence(const std::vector<const CompiledNetRow*>& candidates,
-                                            const std::vector<const TextSet*>& evidence) {
+                                            const CandidateEvidence& evidence) {
   EvidenceGroups groups;
   std::unordered_map<const std::vector<std::string>*, std::uint32_t, PageListHash, PageListEqual> page_groups;
   std::vector<std::uint64_t> digests;
@@ -133,8 +179,9 @@ DesignResult<EvidenceGroups> group_evidence(const std::vector<const CompiledNetR
     return std::unexpected(projection_allocation("local_net_redundancy_index", candidates.size()));
   }
   for (std::size_t p = 0; p < candidates.size(); ++p) {
-    std::uint64_t digest = evidence[p]->size();
-    for (const std::string& key : *evidence[p]) {
+    const auto keys = evidence(p);
+    std::uint64_t digest = keys.size();
+    for (const std::string_view key : keys) {
       const std::uint64_t word = hash_bytes(key);
       digest += hash_words(std::span<const std::uint64_t>(&word, 1));
     }
@@ -151,7 +198,7 @@ DesignResult<EvidenceGroups> group_evidence(const std::vector<const CompiledNetR
            digests[order[at]] == digests[head];
          ++at) {
       const std::uint32_t p = order[at];
-      const auto same = std::ranges::find_if(firsts, [&](std::uint32_t f) { return same_evidence(*evidence[f], *evidence[p]); });
+      const auto same = std::ranges::find_if(firsts, [&](std::uint32_t f) { return same_evidence(evidence(f), evidence(p)); });
       if (same != firsts.end()) {
         groups.first_of[p] = *same;
         continue;
@@ -167,6 +214,79 @@ DesignResult<EvidenceGroups> group_evidence(const std::vector<const CompiledNetR
   return groups;
 }
 
+// The buckets of the redundancy search: for each (page group, key) of the first candidate of
+// every group, those firsts in candidate order, laid out back to back.
+class EvidenceBuckets {
+ public:
+  DesignResult<void> build(const std::vector<const CompiledNetRow*>& candidates, const CandidateEvidence& evidence,
+                           const EvidenceGroups& groups, std::uint64_t entry_count) {
+    std::vector<std::uint32_t> bucket_of_entry;
+    if (!platform::try_allocating([&] {
+      keys_.reserve(entry_count);
+      starts_.reserve(entry_count + 1);
+      bucket_of_entry.reserve(entry_count);
+      slots_.reserve(entry_count, [&](std::size_t b) { return bucket_slot_hash(keys_[b]); });
+    })) {
+      return std::unexpected(projection_allocation("local_net_redundancy_index", entry_count));
+    }
+    const auto hash_at = [&](std::size_t b) { return bucket_slot_hash(keys_[b]); };
+    for (std::uint32_t p = 0; p < candidates.size(); ++p) {
+      if (groups.first_of[p] != p) continue;
+      for (const std::string_view key : evidence(p)) {
+        const BucketKey bucket_key{groups.page_group_of[p], key};
+        std::size_t bucket = 0;
+        if (!platform::try_allocating([&] {
+          // Listed first, so that a growing table finds every position it holds in the list.
+          keys_.push_back(bucket_key);
+          const auto [at, added] = slots_.insert(bucket_slot_hash(bucket_key), keys_.size() - 1,
+                                                 [&](std::size_t b) { return keys_[b] == bucket_key; }, hash_at);
+          if (added) {
+            starts_.push_back(0);
+          } else {
+            keys_.pop_back();
+          }
+          bucket = at;
+          ++starts_[bucket];
+          bucket_of_entry.push_back(static_cast<std::uint32_t>(bucket));
+        })) {
+          return std::unexpected(projection_allocation("local_net_redundancy_bucket", 1));
+        }
+      }
+    }
+    // Counts become starts; the members are then filled in the same walk's order.
+    std::size_t start = 0;
+    for (std::size_t& entry : starts_) start += std::exchange(entry, start);
+    std::vector<std::size_t> filled;
+    if (!platform::try_allocating([&] {
+      starts_.push_back(start);
+      members_.resize(start);
+      filled.assign(starts_.begin(), starts_.end() - 1);
+    })) {
+      return std::unexpected(projection_allocation("local_net_redundancy_bucket", start));
+    }
+    std::size_t entry = 0;
+    for (std::uint32_t p = 0; p < candidates.size(); ++p) {
+      if (groups.first_of[p] != p) continue;
+      for (std::size_t k = 0; k < evidence(p).size(); ++k) members_[filled[bucket_of_entry[entry++]]++] = p;
+    }
+    return {};
+  }
+
+  // The firsts whose evidence holds the key on the pages; the key must be one of a first's.
+  std::span<const std::uint32_t> bucket(std::uint32_t pages, std::string_view key) const {
+    const BucketKey bucket_key{pages, key};
+    const std::size_t b =
+        *slots_.find(bucket_slot_hash(bucket_key), [&](std::size_t at) { return keys_[at] == bucket_key; });
+    return std::span<const std::uint32_t>(members_).subspan(starts_[b], starts_[b + 1] - starts_[b]);
+  }
+
+ private:
+  std::vector<BucketKey> keys_;
+  std::vector<std::size_t> starts_;
+  std::vector<std::uint32_t> members_;
+  core::PositionSlots slots_;
+};
+
 // The flag of every candidate: true when another candidate of the same pages covers its
 // evidence. Candidates with one evidence set on the same pages are one group, and each but the
 // first is covered by that first, the one candidate its group yields. A bucket holds the first
@@ -176,10 +296,10 @@ DesignResult<EvidenceGroups> group_evidence(const std::vector<const CompiledNetR
 // is compared.
 DesignResult<std::vector<bool>> redundancy_flags(GraphProjectionState& state,
                                                  const std::vector<const CompiledNetRow*>& candidates,
-                                                 const std::vector<const TextSet*>& evidence, std::uint64_t& tests) {
+                                                 const CandidateEvidence& evidence, std::uint64_t& tests) {
   const std::uint64_t ceiling = state.limits.name_resolution_candidate_tests;
   ProjectionSize entries;
-  for (const TextSet* set : evidence) entries.add(set->size());
+  for (std::size_t p = 0; p < candidates.size(); ++p) entries.add(evidence(p).size());
   auto entry_count = entries.result();
   if (!entry_count) return platform::forward_error(entry_count);
   if (*entry_count > ceiling) {
@@ -189,24 +309,8 @@ DesignResult<std::vector<bool>> redundancy_flags(GraphProjectionState& state,
 
   auto groups = group_evidence(candidates, evidence);
   if (!groups) return platform::forward_error(groups);
-  std::unordered_map<BucketKey, std::vector<std::uint32_t>, BucketKeyHash> buckets;
-  if (!platform::try_allocating([&] {
-    buckets.reserve(*entry_count);
-  })) {
-    return std::unexpected(projection_allocation("local_net_redundancy_index", *entry_count));
-  }
-  for (std::uint32_t p = 0; p < candidates.size(); ++p) {
-    if (groups->first_of[p] != p) continue;
-    if (!platform::try_allocating([&] {
-      for (const std::string& key : *evidence[p]) {
-        std::vector<std::uint32_t>& bucket = buckets[BucketKey{groups->page_group_of[p], key}];
-        if (bucket.capacity() == 0) bucket.reserve(4);
-        bucket.push_back(p);
-      }
-    })) {
-      return std::unexpected(projection_allocation("local_net_redundancy_bucket", 1));
-    }
-  }
+  EvidenceBuckets buckets;
+  if (auto built = buckets.build(candidates, evidence, *groups, *entry_count); !built) return platform::forward_error(built);
 
   std::vector<bool> flags;
   if (!platform::try_reserve(flags, std::max<std::size_t>(candidates.size(), 8))) {
@@ -214,20 +318,22 @@ DesignResult<std::vector<bool>> redundancy_flags(GraphProjectionState& state,
   }
   std::uint64_t total = 0;
   for (std::size_t i = 0; i < candidates.size(); ++i) {
-    const TextSet& mine = *evidence[i];
+    const auto mine = evidence(i);
     if (mine.empty()) {
       flags.push_back(true);
       continue;
     }
     const bool first = groups->first_of[i] == i;
-    const std::vector<std::uint32_t>* smallest = nullptr;
+    std::span<const std::uint32_t> smallest;
     if (first) {
-      for (const std::string& key : mine) {
-        const std::vector<std::uint32_t>& bucket = buckets.find(BucketKey{groups->page_group_of[i], key})->second;
-        if (smallest == nullptr || bucket.size() < smallest->size()) smallest = &bucket;
+      bool found = false;
+      for (const std::string_view key : mine) {
+        const auto bucket = buckets.bucket(groups->page_group_of[i], key);
+        if (!found || bucket.size() < smallest.size()) smallest = bucket;
+        found = true;
       }
     }
-    const std::uint64_t yielded = first ? smallest->size() - 1 : 1;
+    const std::uint64_t yielded = first ? smallest.size() - 1 : 1;
     std::uint64_t product = 0;
     if (__builtin_mul_overflow(yielded, mine.size(), &product) || __builtin_add_overflow(total, product, &total)) {
       return std::unexpected(projection_count_overflow());
@@ -236,12 +342,12 @@ DesignResult<std::vector<bool>> redundancy_flags(GraphProjectionState& state,
       return std::unexpected(limit_exceeded(kGraphProjectionPhase, "local_net_redundancy_candidate_tests", total, ceiling));
     }
     bool redundant = !first;
-    for (std::size_t k = 0; first && k < smallest->size() && !redundant; ++k) {
-      const std::uint32_t other = (*smallest)[k];
+    for (std::size_t k = 0; first && k < smallest.size() && !redundant; ++k) {
+      const std::uint32_t other = smallest[k];
       if (other == i) continue;
-      const TextSet& theirs = *evidence[other];
+      const auto theirs = evidence(other);
       if (mine.size() >= theirs.size()) continue;
-      redundant = std::ranges::all_of(mine, [&](const std::string& key) { return theirs.contains(key); });
+      redundant = std::ranges::includes(theirs, mine);
     }
     flags.push_back(redundant);
   }
@@ -259,17 +365,13 @@ DesignResult<void> register_aggregate_element(GraphProjectionState& state, Aggre
                                               std::string_view physical_document_id, std::string_view element_id,
                                               std::string_view net_id, bool harness_port) {
   if (element_id.empty()) return {};
-  auto document = join_projection_string(state, {physical_document_id}, false, "aggregate_physical_document_id");
-  if (!document) return platform::forward_error(document);
-  auto element = join_projection_string(state, {element_id}, false, "aggregate_element_id");
-  if (!element) return platform::forward_error(element);
+  if (auto charged = charge_projection_string(state, {physical_document_id}); !charged) return charged;
+  if (auto charged = charge_projection_string(state, {element_id}); !charged) return charged;
   if (!platform::try_allocating([&] {
-    auto found = index.find(TextPairView(*document, *element));
-    if (found == index.end()) {
-      found = index.try_emplace(TextPair{std::move(*document), std::move(*element)}).first;
-    }
+    const auto [found, added] = index.try_emplace(TextPairView(physical_document_id, element_id));
     AggregateElementEntry& entry = found->second;
-    if (!entry.net_ids.contains(net_id)) entry.net_ids.emplace(net_id);
+    if (added) entry.first_net_id = net_id;
+    entry.other_net = entry.other_net || entry.first_net_id != net_id;
     entry.harness_port = entry.harness_port || harness_port;
   })) {
     return std::unexpected(projection_allocation("aggregate_net_ids", 1));
@@ -311,25 +413,28 @@ DesignResult<LocalNetPages> project_local_nets(GraphProjectionState& state, cons
   }
 
   // The evidence of each candidate; a later net with the same id stands for both.
-  std::vector<TextSet> sets;
-  TextMap<std::size_t> evidence_by_id;
+  EvidenceTable table;
+  std::unordered_map<std::string_view, std::uint32_t, StringHash, std::equal_to<>> evidence_by_id;
+  std::vector<std::uint32_t> evidence_of;
   if (!platform::try_allocating([&] {
-    sets.resize(candidates.size());
     evidence_by_id.reserve(candidates.size());
+    evidence_of.resize(candidates.size());
   })) {
     return std::unexpected(projection_allocation("physical_local_evidence_index", candidates.size()));
   }
   for (std::size_t p = 0; p < candidates.size(); ++p) {
-    if (auto collected = collect_evidence(state, *candidates[p], sets[p]); !collected) {
-      return platform::forward_error(collected);
+    if (auto collected = table.collect(state, *candidates[p]); !collected) return platform::forward_error(collected);
+    if (!platform::try_allocating([&] {
+      evidence_by_id.insert_or_assign(std::string_view(candidates[p]->id), static_cast<std::uint32_t>(p));
+    })) {
+      return std::unexpected(projection_allocation("physical_local_evidence_index", 1));
     }
-    evidence_by_id.insert_or_assign(candidates[p]->id, p);
   }
-  std::vector<const TextSet*> evidence(candidates.size());
-  for (std::size_t p = 0; p < candidates.size(); ++p) evidence[p] = &sets[evidence_by_id.find(candidates[p]->id)->second];
+  if (auto finished = table.finish(); !finished) return platform::forward_error(finished);
+  for (std::size_t p = 0; p < candidates.size(); ++p) evidence_of[p] = evidence_by_id.find(candidates[p]->id)->second;
 
   std::uint64_t tests = 0;
-  auto flags = redundancy_flags(state, candidates, evidence, tests);
+  auto flags = redundancy_flags(state, candidates, CandidateEvidence{table, evidence_of}, tests);
   if (!flags) return platform::forward_error(flags);
   std::vector<const CompiledNetRow*> scalar;
   if (!platform::try_reserve(scalar, std::max<std::size_t>(candidates.size(), 4))) {
@@ -339,7 +444,6 @@ DesignResult<LocalNetPages> project_local_nets(GraphProjectionState& state, cons
     if (!(*flags)[p]) scalar.push_back(candidates[p]);
   }
   state.candidate_test_count = tests;
-  sets.clear();
   for (const CompiledNetRow* net : scalar) {
     if (net->physical_document_ids.size() != 1) return std::unexpected(one_page_contract());
   }
@@ -379,10 +483,8 @@ DesignResult<LocalNetPages> project_local_nets(GraphProjectionState& state, cons
     }
     if (!platform::try_allocating([&] {
       aggregate_elements.reserve(aggregate_elements.size() + index.size());
-      for (auto node = index.begin(); node != index.end();) {
-        const bool shared = node->second.harness_port || node->second.net_ids.size() >= 2;
-        auto taken = index.extract(node++);
-        if (shared) aggregate_elements.insert(std::move(taken.key()));
+      for (const auto& [key, entry] : index) {
+        if (entry.harness_port || entry.other_net) aggregate_elements.insert(TextPair{std::string(key.first), std::string(key.second)});
       }
     })) {
       return std::unexpected(projection_allocation("aggregate_element_result", index.size()));

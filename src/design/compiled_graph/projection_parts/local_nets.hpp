@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "design/design_model/compiled_design.hpp"
@@ -12,16 +13,20 @@
 
 namespace norvex::design::compiled_graph::projection_parts {
 
-// The nets of one drawing element of a page, and whether a harness port stands there.
+// Whether two or more nets touch one drawing element of a page (the first net and whether
+// another was met), and whether a harness port stands there.
 struct AggregateElementEntry {
-  TextSet net_ids;
+  std::string_view first_net_id;
+  bool other_net = false;
   bool harness_port = false;
 };
-using AggregateElementIndex = TextPairMap<AggregateElementEntry>;
+// Keyed by views of the (physical document, element) texts of the compiled design's nets.
+using AggregateElementIndex =
+    std::unordered_map<TextPairView, AggregateElementEntry, TextPairHash, TextPairEqual>;
 
-// Records that `net_id` touches the element (document, element) of a page; both texts are
-// copied as generated text (charged even when the pair is known already). An empty element id
-// records nothing.
+// Records that `net_id` touches the element (document, element) of a page. Both texts are
+// charged as generated text, each time, as the copies the index once took of them were; the
+// index reads them in place, so they must outlive it. An empty element id records nothing.
 DesignResult<void> register_aggregate_element(GraphProjectionState& state, AggregateElementIndex& index,
                                               std::string_view physical_document_id, std::string_view element_id,
                                               std::string_view net_id, bool harness_port);

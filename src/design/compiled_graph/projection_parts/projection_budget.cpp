@@ -288,9 +288,12 @@ DesignResult<std::vector<std::string>> try_single_string_list(std::string_view t
   return list;
 }
 
-DesignResult<std::string> join_projection_string(GraphProjectionState& state,
-                                                 std::initializer_list<std::string_view> parts,
-                                                 bool convert_backslashes, std::string_view resource) {
+namespace {
+
+// The length of the joined parts after the checks on one text and on the compile's total: the
+// total it would reach.
+DesignResult<std::pair<std::uint64_t, std::uint64_t>> checked_projection_string(
+    const GraphProjectionState& state, std::initializer_list<std::string_view> parts) {
   ProjectionSize length;
   for (const std::string_view part : parts) length.text(part);
   auto sum = length.result();
@@ -302,12 +305,29 @@ DesignResult<std::string> join_projection_string(GraphProjectionState& state,
   }
   auto total = total_after(state.string_budget.used, *sum, state.string_budget.rule);
   if (!total) return platform::forward_error(total);
-  auto text = reserve_text(*sum, kGraphProjectionPhase, resource);
+  return std::pair{*sum, *total};
+}
+
+}  // namespace
+
+DesignResult<std::string> join_projection_string(GraphProjectionState& state,
+                                                 std::initializer_list<std::string_view> parts,
+                                                 bool convert_backslashes, std::string_view resource) {
+  auto checked = checked_projection_string(state, parts);
+  if (!checked) return platform::forward_error(checked);
+  auto text = reserve_text(checked->first, kGraphProjectionPhase, resource);
   if (!text) return text;
   for (const std::string_view part : parts) text->append(part);
   if (convert_backslashes) std::replace(text->begin(), text->end(), '\\', '/');
-  state.string_budget.used = *total;
+  state.string_budget.used = checked->second;
   return text;
+}
+
+DesignResult<void> charge_projection_string(GraphProjectionState& state, std::initializer_list<std::string_view> parts) {
+  auto checked = checked_projection_string(state, parts);
+  if (!checked) return platform::forward_error(checked);
+  state.string_budget.used = checked->second;
+  return {};
 }
 
 DesignResult<void> push_graph_terminal_occurrence(std::vector<jo::GraphTerminalOccurrence>& terminals,

@@ -114,6 +114,9 @@ DesignResult<std::string> join_projection_string(GraphProjectionState& state,
                                                  std::initializer_list<std::string_view> parts,
                                                  bool convert_backslashes, std::string_view resource);
 
+// The checks and charge of such a text where the caller reads the parts in place instead.
+DesignResult<void> charge_projection_string(GraphProjectionState& state, std::initializer_list<std::string_view> parts);
+
 // Appends a terminal occurrence row and its position to the caller's positions.
 DesignResult<void> push_graph_terminal_occurrence(std::vector<json_output::GraphTerminalOccurrence>& terminals,
                                                   std::vector<std::uint64_t>& positions,

@@ -1,5 +1,6 @@
 #include "design/identity/source/graph_row_identity.hpp"
 
+#include <array>
 #include <new>
 #include <vector>
 
@@ -62,29 +63,63 @@ DesignResult<JsonValue> identity_object(const GraphSourceIdentity& identity) {
   return JsonValue::object(std::move(members));
 }
 
-// The governed members of a normalised source identity, by object type.
-JsonValue governed_members(const JsonValue& normalised, std::string_view object_type) {
+// The governed members of a normalised source identity, by object type, in the order they are
+// selected: at most two, and each present.
+struct GovernedKeys {
+  std::array<std::string_view, 2> keys{};
+  std::size_t count = 0;
+  void add(std::string_view key) { keys[count++] = key; }
+};
+
+GovernedKeys governed_keys(const JsonValue& normalised, std::string_view object_type) {
+  const auto present = [&](std::string_view key) { return identity_member_present(normalised, key); };
+  GovernedKeys governed;
   const auto first_truthy = [&] {
     for (const std::string_view key :
          {kSourceUuidKey, kCompiledNetKey, kSourcePathKey, kArtifactElementKey, kSourceRecordKey}) {
-      JsonValue selected = select_present_identity_members(normalised, {key});
-      if (!selected.as_object().empty()) return selected;
+      if (present(key)) {
+        governed.add(key);
+        break;
+      }
     }
-    return JsonValue::object();
+    return governed;
   };
   if (object_type == "sch.unit_occurrence") {
-    JsonValue path = select_present_identity_members(normalised, {kSourcePathKey});
-    return path.as_object().empty() ? first_truthy() : path;
+    if (!present(kSourcePathKey)) return first_truthy();
+    governed.add(kSourcePathKey);
+    return governed;
   }
   if (object_type == "sch.unit_definition" || object_type == "sch.page_definition") {
-    return select_present_identity_members(normalised, {kSourcePathKey, kSourceUuidKey});
+    for (const std::string_view key : {kSourcePathKey, kSourceUuidKey}) {
+      if (present(key)) governed.add(key);
+    }
+    return governed;
   }
   if (object_type == "sch.terminal_occurrence") {
-    if (select_present_identity_members(normalised, {kSourceUuidKey}).as_object().empty()) return JsonValue::object();
-    return select_present_identity_members(normalised, {kSourceUuidKey, kSourceSubobjectKey});
+    if (!present(kSourceUuidKey)) return governed;
+    governed.add(kSourceUuidKey);
+    if (present(kSourceSubobjectKey)) governed.add(kSourceSubobjectKey);
+    return governed;
   }
-  if (object_type == "sch.local_net_occurrence") return JsonValue::object();
+  if (object_type == "sch.local_net_occurrence") return governed;
   return first_truthy();
+}
+
+// The governed members taken out of a normalised identity the caller owns and no longer reads.
+DesignResult<JsonValue> take_governed_members(JsonValue& normalised, const GovernedKeys& governed) {
+  JsonValue selection = JsonValue::object();
+  if (auto reserved = reserve_items(selection.as_object(), governed.count, kGraphIdentityPhase, "governed_identity");
+      !reserved) {
+    return platform::forward_error(reserved);
+  }
+  for (std::size_t k = 0; k < governed.count; ++k) {
+    for (auto& member : normalised.as_object()) {
+      if (member.first != governed.keys[k]) continue;
+      selection.as_object().emplace_back(std::move(member.first), std::move(member.second));
+      break;
+    }
+  }
+  return selection;
 }
 
 DesignResult<JsonValue> normalized_owner_refs(std::span<const std::string> owner_refs,
@@ -143,11 +178,12 @@ DesignResult<std::string> allocate_governed_graph_row_id(GraphIdentityState& sta
                                                          std::span<const std::string> owner_refs) {
   auto object = identity_object(source_identity);
   if (!object) return platform::forward_error(object);
-  auto normalised = normalize_graph_source_identity(*object, state.limits);
-  if (!normalised) return platform::forward_error(normalised);
-  if (!normalised->is_object()) return std::unexpected(graph_contract("compiled schematic source identity must be an object"));
-  JsonValue selection = governed_members(*normalised, object_type);
-  if (selection.as_object().empty()) {
+  auto normal_copy = normalize_graph_source_identity_unless_normal(*object, state.limits);
+  if (!normal_copy) return platform::forward_error(normal_copy);
+  JsonValue& normalised = *normal_copy ? **normal_copy : *object;
+  if (!normalised.is_object()) return std::unexpected(graph_contract("compiled schematic source identity must be an object"));
+  const GovernedKeys keys = governed_keys(normalised, object_type);
+  if (keys.count == 0) {
     return std::unexpected(
         graph_contract(std::string(object_type) + " requires governed source identity for stable allocation"));
   }
@@ -159,19 +195,22 @@ DesignResult<std::string> allocate_governed_graph_row_id(GraphIdentityState& sta
   if (auto reserved = reserve_items(governed.as_object(), 2, kGraphIdentityPhase, "governed_identity"); !reserved) {
     return platform::forward_error(reserved);
   }
-  governed.as_object().emplace_back("source_identity", std::move(selection));
+  auto selection = take_governed_members(normalised, keys);
+  if (!selection) return platform::forward_error(selection);
+  governed.as_object().emplace_back("source_identity", std::move(*selection));
   governed.as_object().emplace_back("owner_refs", std::move(*refs));
   return allocate_stable_identity(state.identity_allocator, kind, object_type, governed, state.string_budget);
 }
 
 DesignResult<std::string> derive_graph_row_id(GraphIdentityState& state, StableIdentityKind kind,
                                               std::string_view object_type, const core::JsonValue& topology) {
-  auto normalised = normalize_graph_source_identity(topology, state.limits);
-  if (!normalised) return platform::forward_error(normalised);
-  if (!normalised->is_object() || normalised->as_object().empty()) {
+  auto normal_copy = normalize_graph_source_identity_unless_normal(topology, state.limits);
+  if (!normal_copy) return platform::forward_error(normal_copy);
+  const JsonValue& normalised = *normal_copy ? **normal_copy : topology;
+  if (!normalised.is_object() || normalised.as_object().empty()) {
     return std::unexpected(graph_contract(std::string(object_type) + " derived identity must not be empty"));
   }
-  return allocate_stable_identity(state.identity_allocator, kind, object_type, *normalised, state.string_budget);
+  return allocate_stable_identity(state.identity_allocator, kind, object_type, normalised, state.string_budget);
 }
 
 DesignResult<JsonValue> try_clone_json_value(const JsonValue& value) {

@@ -61,6 +61,13 @@ TEST(GraphRowIdentity, EachObjectTypeIsGovernedByItsOwnMembers) {
       {StableIdentityKind::UnitDefinition, "sch.unit_definition",
        identity_of({{kSourcePathKey, "a"}, {kSourceUuidKey, "U1"}}),
        identity_of({{kSourcePathKey, "a"}, {kSourceUuidKey, "U2"}}), "id"},
+      // A terminal by uuid and sub-object: another sub-object is another terminal.
+      {StableIdentityKind::TerminalOccurrence, "sch.terminal_occurrence",
+       identity_of({{kSourceUuidKey, "U1"}, {kSourceSubobjectKey, "1"}}),
+       identity_of({{kSourceUuidKey, "U1"}, {kSourceSubobjectKey, "2"}}), "id"},
+      {StableIdentityKind::TerminalOccurrence, "sch.terminal_occurrence",
+       identity_of({{kSourceUuidKey, "U1"}, {kSourceSubobjectKey, "1"}, {kSourcePathKey, "a"}}),
+       identity_of({{kSourceUuidKey, "U1"}, {kSourceSubobjectKey, "1"}, {kSourcePathKey, "b"}}), duplicate},
       // A terminal by uuid and sub-object, never by its path.
       {StableIdentityKind::TerminalOccurrence, "sch.terminal_occurrence",
        identity_of({{kSourceUuidKey, "U1"}, {kSourceSubobjectKey, "1"}}),

@@ -17,7 +17,7 @@ namespace norvex::design::identity::source {
 namespace {
 
 using core::JsonValue;
-using Member = std::pair<std::string, JsonValue>;
+using Member = SortedMembers::Member;
 
 DesignError identity_contract(std::string_view reason) {
   return DesignError{DesignError::Contract{kGraphNamespace, std::string(reason)}};
@@ -40,20 +40,12 @@ class Normalizer {
   explicit Normalizer(const project::DesignLimits& limits) : limits_(limits) {}
 
   DesignResult<JsonValue> object(const JsonValue::Object& source, std::uint64_t depth) {
-    if (depth > limits_.json_recursion_depth) {
-      return std::unexpected(limit_exceeded(kGraphIdentityPhase, "json_recursion_depth", depth, limits_.json_recursion_depth));
-    }
-    if (auto seen = see(source.size()); !seen) return platform::forward_error(seen);
-    std::vector<const Member*> members;
-    if (!platform::try_reserve(members, source.size())) {
-      return std::unexpected(allocation_failed(kGraphIdentityPhase, "normalized_identity_members", source.size()));
-    }
-    for (const Member& member : source) members.push_back(&member);
-    std::sort(members.begin(), members.end(), [](const Member* a, const Member* b) { return a->first < b->first; });
+    auto sorted = open_object(source, depth);
+    if (!sorted) return platform::forward_error(sorted);
 
     JsonValue result = JsonValue::object();
     std::unordered_map<std::string_view, std::size_t> positions;
-    for (const Member* member : members) {
+    for (const Member* member : sorted->members()) {
       const std::string_view key = core::trim_unicode_white_space(member->first);
       if (key.empty()) continue;
       auto value = member_value(member->second, depth);
@@ -75,7 +67,71 @@ class Normalizer {
     return result;
   }
 
+  // Whether normalisation would give back the same members, but perhaps in another order: every
+  // key trimmed, not empty and given once, and no member dropped or rewritten. Such an identity
+  // reads as its own normal form wherever members are found by name or written in key order.
+  bool normal_but_for_order(const JsonValue::Object& source, std::uint64_t depth) const {
+    if (depth > limits_.json_recursion_depth || source.size() > SortedMembers::kInline) return false;
+    auto sorted = SortedMembers::of(source, "normalized_identity_members");
+    if (!sorted) return false;
+    const Member* previous = nullptr;
+    for (const Member* member : sorted->members()) {
+      if (!is_trimmed_text(member->first) || (previous != nullptr && !(previous->first < member->first))) return false;
+      if (!normal_value(member->second, depth)) return false;
+      previous = member;
+    }
+    return true;
+  }
+
+  // The checks and charges that building the normal form of an identity for which
+  // normal_but_for_order holds makes, in the same order, without building it.
+  DesignResult<void> charge_normal(const JsonValue::Object& source, std::uint64_t depth) {
+    auto sorted = open_object(source, depth);
+    if (!sorted) return platform::forward_error(sorted);
+    for (const Member* member : sorted->members()) {
+      const JsonValue& value = member->second;
+      if (value.is_string()) {
+        if (auto charged = charge(value.as_string().size()); !charged) return charged;
+      } else if (value.is_object()) {
+        if (auto charged = charge_normal(value.as_object(), depth + 1); !charged) return charged;
+      } else if (value.is_array()) {
+        if (auto seen = see(value.as_array().size()); !seen) return platform::forward_error(seen);
+        for (const JsonValue& entry : value.as_array()) {
+          if (auto charged = charge(entry.as_string().size()); !charged) return charged;
+        }
+      }
+      if (auto charged = charge(member->first.size()); !charged) return charged;
+    }
+    return {};
+  }
+
  private:
+  // The checks every object of an identity meets first, then its members in key order.
+  DesignResult<SortedMembers> open_object(const JsonValue::Object& source, std::uint64_t depth) {
+    if (depth > limits_.json_recursion_depth) {
+      return std::unexpected(limit_exceeded(kGraphIdentityPhase, "json_recursion_depth", depth, limits_.json_recursion_depth));
+    }
+    if (auto seen = see(source.size()); !seen) return platform::forward_error(seen);
+    return SortedMembers::of(source, "normalized_identity_members");
+  }
+
+  static bool is_trimmed_text(std::string_view text) {
+    return !text.empty() && core::trim_unicode_white_space(text).size() == text.size();
+  }
+
+  bool normal_value(const JsonValue& value, std::uint64_t depth) const {
+    if (value.is_null()) return false;
+    if (value.is_bool() || value.is_number()) return true;
+    if (value.is_string()) return is_trimmed_text(value.as_string());
+    if (value.is_object()) {
+      return !value.as_object().empty() && depth < UINT64_MAX && normal_but_for_order(value.as_object(), depth + 1);
+    }
+    return std::ranges::all_of(value.as_array(),
+                               [](const JsonValue& entry) { return entry.is_string() && is_trimmed_text(entry.as_string()); });
+  }
+
+  DesignResult<void> charge(std::uint64_t length) { return identity_texts(limits_, string_bytes_).charge(length); }
+
   // The normalised value of a member, or nothing when the member is dropped.
   DesignResult<std::optional<JsonValue>> member_value(const JsonValue& value, std::uint64_t depth) {
     if (value.is_null()) return std::optional<JsonValue>{};
@@ -142,7 +198,7 @@ class Normalizer {
     return identity_texts(limits_, string_bytes_).copy(text, resource);
   }
 
-  const project::DesignLimits& limits_;
+  project::DesignLimits limits_;
   std::uint64_t cross_references_ = 0;
   std::uint64_t string_bytes_ = 0;
 };
@@ -163,25 +219,56 @@ DesignResult<void> charge_pin_text(std::uint64_t length, std::uint64_t& total, c
 
 }  // namespace
 
-DesignResult<JsonValue> normalize_graph_source_identity(const JsonValue& source_identity,
-                                                        const project::DesignLimits& limits) {
+namespace {
+
+// The normaliser of one identity, once the limits are valid and the identity is an object.
+DesignResult<Normalizer> normalizer_for(const JsonValue& source_identity, const project::DesignLimits& limits) {
   auto validated = project::validate_design_limits(limits);
   if (!validated) return platform::forward_error(validated);
   if (!source_identity.is_object()) {
     return std::unexpected(identity_contract("compiled schematic source identity must be an object"));
   }
-  Normalizer normalizer(*validated);
-  return normalizer.object(source_identity.as_object(), 0);
+  return Normalizer(*validated);
+}
+
+}  // namespace
+
+DesignResult<JsonValue> normalize_graph_source_identity(const JsonValue& source_identity,
+                                                        const project::DesignLimits& limits) {
+  auto normalizer = normalizer_for(source_identity, limits);
+  if (!normalizer) return platform::forward_error(normalizer);
+  return normalizer->object(source_identity.as_object(), 0);
+}
+
+DesignResult<std::optional<JsonValue>> normalize_graph_source_identity_unless_normal(const JsonValue& source_identity,
+                                                                                 const project::DesignLimits& limits) {
+  auto normalizer = normalizer_for(source_identity, limits);
+  if (!normalizer) return platform::forward_error(normalizer);
+  if (normalizer->normal_but_for_order(source_identity.as_object(), 0)) {
+    if (auto charged = normalizer->charge_normal(source_identity.as_object(), 0); !charged) {
+      return platform::forward_error(charged);
+    }
+    return std::optional<JsonValue>();
+  }
+  auto normalized = normalizer->object(source_identity.as_object(), 0);
+  if (!normalized) return platform::forward_error(normalized);
+  return std::optional<JsonValue>(std::move(*normalized));
 }
 
 JsonValue select_present_identity_members(const JsonValue& source_identity,
                                           std::initializer_list<std::string_view> keys) {
   JsonValue selected = JsonValue::object();
   for (const std::string_view key : keys) {
-    const JsonValue* value = source_identity.find(key);
-    if (value != nullptr && is_present(*value)) selected.as_object().emplace_back(std::string(key), *value);
+    if (identity_member_present(source_identity, key)) {
+      selected.as_object().emplace_back(std::string(key), *source_identity.find(key));
+    }
   }
   return selected;
+}
+
+bool identity_member_present(const JsonValue& source_identity, std::string_view key) {
+  const JsonValue* value = source_identity.find(key);
+  return value != nullptr && is_present(*value);
 }
 
 DesignResult<JsonValue> build_pin_source_identity(std::string_view component_source_uid,

@@ -28,10 +28,18 @@ inline constexpr std::string_view kSourcePathKey = "sch.source_key.source_path";
 DesignResult<core::JsonValue> normalize_graph_source_identity(const core::JsonValue& source_identity,
                                                               const project::DesignLimits& limits);
 
+// The same checks and charges, without a copy where none is needed: none when the identity is
+// already its own normal form but perhaps for the order of its members (which readers that find
+// members by name or write them in canonical order do not see), the normal form otherwise.
+DesignResult<std::optional<core::JsonValue>> normalize_graph_source_identity_unless_normal(
+    const core::JsonValue& source_identity, const project::DesignLimits& limits);
+
 // The listed members of an identity object that are present (not null, false, zero or empty),
 // in the order of the keys.
 core::JsonValue select_present_identity_members(const core::JsonValue& source_identity,
                                                 std::initializer_list<std::string_view> keys);
+// Whether the identity object has the member and it is present.
+bool identity_member_present(const core::JsonValue& source_identity, std::string_view key);
 
 // The source identity of a compiled schematic pin: its own trimmed UID when it has one;
 // otherwise its component's UID with the pin text ["pin", part ordinal, designator, name] in

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
+#include <vector>
+
+#include "design/identity/canonical_json.hpp"
 
 namespace norvex::design::identity::source {
 namespace {
@@ -48,6 +52,56 @@ TEST(GraphSourceIdentity, HoldsItsCountsToTheLimits) {
   limits = {};
   limits.generated_string_bytes = 2;
   EXPECT_NE(normalized(R"({"a":" xyz "})", limits).find("\"generated_string_bytes\", actual: 3, limit: 2"), std::string::npos);
+}
+
+// Read in place only when normalising would give the same members, perhaps in another order;
+// either way every check and charge is that of the normalisation, so the same limit trips at
+// the same count.
+TEST(GraphSourceIdentity, AnIdentityAlreadyNormalIsReadInPlaceWithTheSameChargesAndRefusals) {
+  struct Case {
+    const char* json;
+    bool in_place;
+  };
+  const std::initializer_list<Case> cases = {
+      {R"({"b":"x","a":"y"})", true},
+      {R"({"a":"x","b":{"d":"1","c":["p","q"]}})", true},
+      {R"({"a":1,"b":false,"c":[],"d":0.5})", true},
+      {R"({"a":{"b":{"c":"xy"}}})", true},
+      {R"({"a":" x"})", false},
+      {R"({" a":"x"})", false},
+      {R"({"a":null,"b":"x"})", false},
+      {R"({"a":"","b":"x"})", false},
+      {R"({"a":{},"b":"x"})", false},
+      {R"({"a":[1],"b":"x"})", false},
+      {R"({"a":[" p"]})", false},
+      {R"({"a":1," a":2})", false},
+      {R"({"a":{"b":null,"c":"x"}})", false},
+      {R"({"k01":"v","k02":"v","k03":"v","k04":"v","k05":"v","k06":"v","k07":"v","k08":"v","k09":"v",)"
+       R"("k10":"v","k11":"v","k12":"v","k13":"v","k14":"v","k15":"v","k16":"v","k17":"v"})",
+       false},
+  };
+  std::vector<project::DesignLimits> limit_sets(5);
+  limit_sets[1].total_generated_string_bytes = 3;
+  limit_sets[2].generated_string_bytes = 1;
+  limit_sets[3].total_cross_references = 2;
+  limit_sets[4].json_recursion_depth = 1;
+  for (const Case& c : cases) {
+    for (std::size_t l = 0; l < limit_sets.size(); ++l) {
+      const core::JsonValue source = parse_source(c.json);
+      auto full = normalize_graph_source_identity(source, limit_sets[l]);
+      auto lean = normalize_graph_source_identity_unless_normal(source, limit_sets[l]);
+      const std::string where = std::string(c.json) + " limits " + std::to_string(l);
+      if (!full) {
+        ASSERT_FALSE(lean.has_value()) << where;
+        EXPECT_EQ(lean.error().structured(), full.error().structured()) << where;
+        continue;
+      }
+      ASSERT_TRUE(lean.has_value()) << where << ": " << lean.error().structured();
+      EXPECT_EQ(!lean->has_value(), c.in_place) << where;
+      const core::JsonValue& read = lean->has_value() ? **lean : source;
+      EXPECT_EQ(render_canonical_json(read, {}).value(), render_canonical_json(*full, {}).value()) << where;
+    }
+  }
 }
 
 TEST(GraphSourceIdentity, SelectsThePresentMembers) {
