@@ -222,7 +222,7 @@ GraphContractResult<void> check_definition(const ValidatedCompilation& validated
   if (auto r = check_boards(d); !r) return r;
   const RealizedSourceIndex sources(def);
   if (auto r = check_definition_issues(d, sources); !r) return r;
-  if (def.schematic) return check_realized_schematic(validated, index, position);
+  if (def.schematic) return check_realized_schematic(validated, index, position, sources);
   return {};
 }
 

@@ -351,6 +351,8 @@ struct EntryRoad {
   std::optional<assembly_parts::Compiler> compiler;
   std::optional<prepared_design::PreparedDesign> prepared;
   std::optional<NativeCompilationContext> context;
+  // The prepared design's admitted view, its first definition handed to the context.
+  std::optional<ValidatedCompiledView> prepared_view;
   std::optional<ValidatedCompilation> compilation;
 };
 
@@ -418,6 +420,11 @@ NativeCompilationResult<void> prepare_entry(EntryRoad& road) {
 // The prepared design ends here, so the context takes over its rows.
 NativeCompilationResult<void> build_entry_context(EntryRoad& road) {
   auto context = build_native_context(*road.prepared, &*road.prepared);
+  if (context) {
+    road.prepared_view = std::move(road.prepared->compiled_view);
+    // Its net indexes see into the definition the context took; nothing reads them again.
+    road.prepared_view->net_index.clear();
+  }
   road.prepared.reset();
   if (!context) return platform::forward_error(context);
   road.context = std::move(*context);
@@ -425,8 +432,10 @@ NativeCompilationResult<void> build_entry_context(EntryRoad& road) {
 }
 
 NativeCompilationResult<void> realize_entry(EntryRoad& road) {
-  auto compilation = compilation::run_native_compilation(*road.context, road.contract_limits);
+  auto compilation = compilation::run_native_compilation(*road.context, road.contract_limits,
+                                                          road.prepared_view ? &*road.prepared_view : nullptr);
   road.context.reset();
+  road.prepared_view.reset();
   if (!compilation) return platform::forward_error(compilation);
   road.compilation = std::move(*compilation);
   return {};

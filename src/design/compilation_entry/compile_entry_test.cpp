@@ -13,6 +13,7 @@
 #include <variant>
 #include <vector>
 
+#include "core/testing_corpus.hpp"
 #include "core/testing_frames.hpp"
 #include "core/testing_temp_dir.hpp"
 #include "design/compiled_view/view_admission.hpp"
@@ -84,6 +85,28 @@ TEST(CompilationEntry, AWrittenSheetOrProjectCompilesToOneValidatedDesignKeeping
     ASSERT_NE(compiled->retained_sources, nullptr) << input;
     ASSERT_NE(compiled->retained_sources->capture, nullptr) << input;
     EXPECT_NE(compiled->retained_sources->capture->compiler.loaded_design(), nullptr) << input;
+  }
+}
+
+// The compile's view, whose admission may be the prepared view's taken over, is the view a fresh
+// admission makes of it: the same text length, structural graph and indexes.
+TEST(CompilationEntry, TheCompiledViewIsAdmittedAsAFreshAdmissionAdmitsIt) {
+  prepared_design::testing::WrittenProject written;
+  const fs::path real = norvex::testing::corpus_project_folder() / norvex::testing::kCorpusProjectFile;
+  for (const fs::path& input : {written.sheet_a, written.project, real}) {
+    auto compiled = compile_entry_file(input, {}, {});
+    ASSERT_TRUE(compiled.has_value()) << input << ": " << compiled.error().message();
+    const ValidatedCompiledView& view = compiled->view;
+    auto fresh = render_compiled_view_c0_json(view.view, view.limits);
+    ASSERT_TRUE(fresh.has_value()) << input << ": " << fresh.error().message();
+    EXPECT_EQ(view.limits, project::ContractLimits{}) << input;
+    EXPECT_EQ(view.text_bytes, fresh->text_bytes) << input;
+    EXPECT_EQ(view.structural_graph.graph(), fresh->structural_graph.graph()) << input;
+    ASSERT_EQ(view.net_index.size(), fresh->net_index.size()) << input;
+    for (std::size_t i = 0; i < view.net_index.size(); ++i) {
+      EXPECT_EQ(view.net_index[i].instance_nets, fresh->net_index[i].instance_nets) << input;
+      EXPECT_EQ(view.net_index[i].terminal_first_net.size(), fresh->net_index[i].terminal_first_net.size()) << input;
+    }
   }
 }
 
