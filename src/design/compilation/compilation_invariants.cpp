@@ -157,7 +157,7 @@ GraphContractResult<void> check_definition_issues(const IndexedDefinition& d, co
         return relationship_failure("duplicate exact component admission claim");
       }
       if (d.definition.schematic) {
-        for (std::size_t b : sources.exact_bodies(key_text)) {
+        for (std::size_t b : sources.exact_bodies(**key)) {
           const jo::SchematicBody& drawn = d.definition.schematic->bodies[b];
           auto page = find_realized_page(d, drawn.page_ref);
           if (!page) return std::unexpected(page.error());
@@ -168,7 +168,7 @@ GraphContractResult<void> check_definition_issues(const IndexedDefinition& d, co
         }
       }
       if (has_design_source(d.definition)) {
-        for (std::size_t b : sources.bindings(key_text, body.physical_document_key)) {
+        for (std::size_t b : sources.bindings(**key, body.physical_document_key)) {
           const auto& targets = sources.design().source_bindings[b].targets;
           if (std::any_of(targets.begin(), targets.end(),
                           [](const auto& t) { return std::holds_alternative<jo::LocalInstanceTarget>(t); })) {

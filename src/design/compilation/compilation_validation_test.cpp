@@ -3,10 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <functional>
+#include <iterator>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "design/compilation/compilation_test_support.hpp"
+#include "design/compilation/realized_source_index.hpp"
 #include "design/compiled_view/view_admission.hpp"
 
 namespace norvex::design::compilation {
@@ -295,6 +300,44 @@ TEST(CompilationValidation, TakesOverAnEarlierAdmissionOnlyOfTheSameViewUnderThe
   checked_pages.max_source_pages = 1;
   EXPECT_EQ(validate(small_compilation(), checked_pages),
             "collection_limit at /definitions: source pages count exceeds limit");
+}
+
+// The source index groups keys without writing them; two keys share a group exactly when their
+// texts are equal, an out-of-range record kind being written as the last kind's name.
+TEST(RealizedSourceIndex, GroupsKeysExactlyAsTheirTextsWould) {
+  const auto ordinal = [](std::optional<std::string> owner, K kind, std::int64_t at, std::string document = "a.SchDoc") {
+    return jo::SchematicSourceKey{std::move(document), jo::SourceOrdinalLocator{std::move(owner), kind, at}};
+  };
+  jo::SchematicSourceKey owned = record_key(K::Pin, "P1");
+  std::get<jo::PersistedUidLocator>(owned.locator).owner_source_key = "";
+  const std::vector<jo::SchematicSourceKey> keys = {
+      record_key(K::Pin, "P1"),
+      record_key(K::Pin, "P1", "b.SchDoc"),
+      record_key(K::Pin, "P2"),
+      record_key(K::Port, "P1"),
+      owned,
+      ordinal(std::nullopt, K::Pin, 1),
+      ordinal(std::nullopt, K::Pin, 2),
+      ordinal(std::string("P1"), K::Pin, 1),
+      ordinal(std::nullopt, static_cast<K>(250), 1),
+      ordinal(std::nullopt, static_cast<K>(251), 1),
+      ordinal(std::nullopt, static_cast<K>(std::size(jo::kSchematicObjectKindNames) - 1), 1),
+  };
+  for (const auto& a : keys) {
+    for (const auto& b : keys) {
+      const bool same_text = source_key_text(a) == source_key_text(b);
+      EXPECT_EQ(SourceKeyEqual{}(&a, &b), same_text) << source_key_text(a) << " / " << source_key_text(b);
+      if (same_text) EXPECT_EQ(SourceKeyHash{}(&a), SourceKeyHash{}(&b)) << source_key_text(a);
+    }
+  }
+  // Bindings are found by key and physical context together.
+  CompilationC0 c = small_compilation();
+  const RealizedSourceIndex index(design_definition(c));
+  EXPECT_EQ(index.bindings(record_key(K::Pin, "P1"), "PD1").size(), 1u);
+  EXPECT_TRUE(index.bindings(record_key(K::Pin, "P1"), "PD2").empty());
+  EXPECT_TRUE(index.bindings(record_key(K::Pin, "P1", "b.SchDoc"), "PD1").empty());
+  EXPECT_EQ(index.exact_bodies(record_key(K::Component, "C1")).size(), 1u);
+  EXPECT_TRUE(index.exact_bodies(record_key(K::Pin, "P1")).empty());
 }
 
 TEST(CompilationValidation, AnIssueOfASourcelessOwnerKeepsNoPage) {

@@ -153,7 +153,7 @@ class RealizedSchematicCheck {
     if (!key) return std::unexpected(key.error());
     if (!*key || !has_design_source(d_.definition)) return {};
     std::vector<const std::string*> candidates;
-    for (std::size_t b : sources_.bindings(source_key_text(**key), p.physical_document_key)) {
+    for (std::size_t b : sources_.bindings(**key, p.physical_document_key)) {
       for (const auto& target : sources_.design().source_bindings[b].targets) {
         if (kind == EntryKind::Body) {
           if (const auto* t = std::get_if<jo::LocalInstanceTarget>(&target)) candidates.push_back(&t->instance_ref);
@@ -224,21 +224,20 @@ class RealizedSchematicCheck {
   GraphContractResult<std::optional<std::vector<jo::NetOccurrence>>> active_interface_source_nets(
       const jo::SchematicSourceKey& key, std::string_view page_key) const {
     if (!has_design_source(d_.definition)) return std::nullopt;
-    const std::string key_text = source_key_text(key);
     std::vector<jo::NetOccurrence> nets;
     SeenTexts listed;
     bool matched = false;
     const auto list = [&](jo::NetOccurrence occurrence) {
       if (listed.insert(row_key_text(occurrence))) nets.push_back(std::move(occurrence));
     };
-    for (std::size_t f : sources_.fields(key_text)) {
+    for (std::size_t f : sources_.fields(key)) {
       for (const auto& context : sources_.design().fields[f].contexts) {
         if (context.physical_document_key != page_key) continue;
         matched = true;
         if (!context.removed) list({{}, context.net_ref});
       }
     }
-    for (std::size_t b : sources_.bindings(key_text, page_key)) {
+    for (std::size_t b : sources_.bindings(key, page_key)) {
       matched = true;
       for (const auto& target : sources_.design().source_bindings[b].targets) {
         auto derived = compiled_view::derive_target_nets(validated_.view, d_.definition.id, {}, target);
@@ -258,7 +257,7 @@ class RealizedSchematicCheck {
     auto nets = active_interface_source_nets(**key, island_page.physical_document_key);
     if (!nets) return std::unexpected(nets.error());
     if (!*nets) return {};
-    const bool bound = !sources_.bindings(source_key_text(**key), island_page.physical_document_key).empty();
+    const bool bound = !sources_.bindings(**key, island_page.physical_document_key).empty();
     if ((*nets)->empty() && !bound) return {};
     const std::string& net_ref = std::get<jo::ExactNet>(island.net_binding).net_ref;
     for (const auto& occurrence : **nets) {
