@@ -52,9 +52,7 @@ std::optional<std::string> observed(std::string_view unique_id) {
 }
 
 std::span<const RecordLocator> uid_candidates(const PinGraphicalIdentities& pins, K kind, std::string_view unique_id) {
-  const auto found = pins.records_by_uid.find(RecordUidView{kind, unique_id});
-  if (found == pins.records_by_uid.end()) return {};
-  return found->second;
+  return pins.records_with_uid(kind, unique_id);
 }
 
 K locator_kind(const jo::OwnedSourceLocator& locator) {
@@ -249,8 +247,8 @@ NativeCompilationResult<jo::ObservedSourceBinding> select_retained_source(const 
     std::size_t count = 0;
     for (const RecordLocator& candidate : uid_candidates(**pins, kind, unique_id)) {
       if (owner) {
-        const auto pin_owner = (*pins)->pin_owners.find(candidate);
-        if (pin_owner == (*pins)->pin_owners.end() || pin_owner->second != *owner) continue;
+        const RecordLocator* pin_owner = (*pins)->owner_of(candidate);
+        if (pin_owner == nullptr || *pin_owner != *owner) continue;
       }
       ++count;
     }

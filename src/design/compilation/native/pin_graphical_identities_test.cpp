@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -79,9 +80,11 @@ TEST(PinGraphicalIdentities, PinsTakeTheirIdentityFromTheComponentOrTheirOwnUid)
   EXPECT_EQ(b.state.issues[0].reason, kPinWithoutGraphicalIdentity);
   EXPECT_FALSE(b.state.issues[0].source_key.has_value());
 
-  EXPECT_EQ(b.state.pin_owners.at(record_at(b.document, 2)), record_at(b.document, 1));
-  EXPECT_EQ(b.state.pin_owners.at(record_at(b.document, 10)), record_at(b.document, 9));
-  EXPECT_FALSE(b.state.pin_owners.contains(record_at(b.document, 7)));
+  ASSERT_NE(b.state.owner_of(record_at(b.document, 2)), nullptr);
+  EXPECT_EQ(*b.state.owner_of(record_at(b.document, 2)), record_at(b.document, 1));
+  ASSERT_NE(b.state.owner_of(record_at(b.document, 10)), nullptr);
+  EXPECT_EQ(*b.state.owner_of(record_at(b.document, 10)), record_at(b.document, 9));
+  EXPECT_EQ(b.state.owner_of(record_at(b.document, 7)), nullptr);
 
   // Part 0 is indexed as part 1.
   const auto key = b.state.components_by_key.find(ComponentIdentityKey{"CU", 1, 0});
@@ -90,16 +93,20 @@ TEST(PinGraphicalIdentities, PinsTakeTheirIdentityFromTheComponentOrTheirOwnUid)
   EXPECT_EQ(b.state.components[key->second[0]].component.handle, record_at(b.document, 1));
 
   // Labels and parameters are not identity-bearing (the sheet record is); pins of one UID keep document order.
-  std::vector<RecordUidKey> keys;
-  for (const auto& [k, locators] : b.state.records_by_uid) keys.push_back(k);
-  for (const RecordUidKey& k : keys) {
+  const std::vector<RecordUidView>& keys = b.state.uid_keys;
+  ASSERT_EQ(keys.size(), b.state.uid_records.size());
+  for (const RecordUidView& k : keys) {
     EXPECT_TRUE(k.kind == SchematicObjectKind::Component || k.kind == SchematicObjectKind::Pin ||
                 k.kind == SchematicObjectKind::Sheet)
         << k.unique_id;
   }
-  EXPECT_EQ(b.state.records_by_uid.at(RecordUidKey{SchematicObjectKind::Pin, "LOOSE"}),
+  EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end(), IdentityKeyLess{}));
+  const auto loose = b.state.records_with_uid(SchematicObjectKind::Pin, "LOOSE");
+  EXPECT_EQ(std::vector<ObjectHandle>(loose.begin(), loose.end()),
             (std::vector<ObjectHandle>{record_at(b.document, 7), record_at(b.document, 8)}));
-  EXPECT_EQ(b.state.records_by_uid.at(RecordUidKey{SchematicObjectKind::Pin, ""}).size(), 3u);
+  EXPECT_EQ(b.state.records_with_uid(SchematicObjectKind::Pin, "").size(), 3u);
+  EXPECT_TRUE(b.state.records_with_uid(SchematicObjectKind::Pin, "ABSENT").empty());
+  EXPECT_EQ(b.state.records_with_uid(SchematicObjectKind::Component, "CU").size(), 1u);
   EXPECT_LT(keys.front().kind, keys.back().kind);
 }
 
