@@ -395,11 +395,9 @@ NativeCompilationResult<std::vector<jo::SchematicContact>> realize_contacts(
       // Only whether one, none or several pins of the group match, and the one.
       std::optional<RecordLocator> candidate;
       std::size_t candidates = 0;
-      if (const auto group = (*pins)->pin_identity_groups.find(*text); group != (*pins)->pin_identity_groups.end()) {
-        for (const GraphicalIdentityPin& pin : group->second) {
-          if (owner && !(pin.has_owner && pin.owner == *owner)) continue;
-          if (candidates++ == 0) candidate = pin.pin;
-        }
+      for (const GraphicalIdentityPin& pin : (*pins)->pins_with_identity(*text)) {
+        if (owner && !(pin.has_owner && pin.owner == *owner)) continue;
+        if (candidates++ == 0) candidate = pin.pin;
       }
       auto source = candidates < 2 ? select_retained_source(state, document_path, K::Pin, uid, candidate, owner)
                                    : ambiguous_source_evidence(state, document_path, K::Pin, uid);

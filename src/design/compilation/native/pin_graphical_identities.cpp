@@ -78,6 +78,13 @@ std::span<const ObjectHandle> PinGraphicalIdentities::records_with_uid(Schematic
                                                             static_cast<std::size_t>(last - first));
 }
 
+std::span<const GraphicalIdentityPin> PinGraphicalIdentities::pins_with_identity(std::string_view text) const {
+  const auto [first, last] = std::equal_range(pin_identity_texts.begin(), pin_identity_texts.end(), text,
+                                              [](std::string_view a, std::string_view b) { return a < b; });
+  return std::span<const GraphicalIdentityPin>(pin_identity_pins)
+      .subspan(static_cast<std::size_t>(first - pin_identity_texts.begin()), static_cast<std::size_t>(last - first));
+}
+
 const ObjectHandle* PinGraphicalIdentities::owner_of(const ObjectHandle& pin) const {
   const auto* row = row_of(pin_owners, pin);
   return row ? &row->second : nullptr;
@@ -173,6 +180,10 @@ DesignResult<PinGraphicalIdentities> build_pin_graphical_identities(const SchDoc
     }
   }
 
+  std::vector<std::pair<std::string, GraphicalIdentityPin>> grouped;
+  if (!platform::try_reserve(grouped, pins.size())) {
+    return std::unexpected(allocation_failed(kPinIdentityPhase, kResource, pins.size()));
+  }
   for (const auto& [record, handle] : pins) {
     const ObjectHandle* owner = state.owner_of(handle);
     std::string_view component_uid;
@@ -196,8 +207,16 @@ DesignResult<PinGraphicalIdentities> build_pin_graphical_identities(const SchDoc
     auto text = identity::render_canonical_json(*identity, limits);
     if (!text) return platform::forward_error(text);
     const bool has_owner = owner != nullptr;
-    state.pin_identity_groups[std::move(*text)].push_back(
-        GraphicalIdentityPin{has_owner, has_owner ? *owner : ObjectHandle{}, handle});
+    grouped.emplace_back(std::move(*text), GraphicalIdentityPin{has_owner, has_owner ? *owner : ObjectHandle{}, handle});
+  }
+  std::stable_sort(grouped.begin(), grouped.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  if (!platform::try_reserve(state.pin_identity_texts, grouped.size()) ||
+      !platform::try_reserve(state.pin_identity_pins, grouped.size())) {
+    return std::unexpected(allocation_failed(kPinIdentityPhase, kResource, grouped.size()));
+  }
+  for (auto& [text, pin] : grouped) {
+    state.pin_identity_texts.push_back(std::move(text));
+    state.pin_identity_pins.push_back(pin);
   }
   return state;
 }

@@ -88,8 +88,14 @@ struct PinGraphicalIdentities {
   std::vector<sch::schdoc::ObjectHandle> uid_records;
   // Each pin owned by a component, with that component, by pin handle.
   std::vector<std::pair<sch::schdoc::ObjectHandle, sch::schdoc::ObjectHandle>> pin_owners;
-  std::map<std::string, std::vector<GraphicalIdentityPin>, std::less<>> pin_identity_groups;
+  // The pins by the canonical text of their graphical identity: pin i has text
+  // pin_identity_texts[i].
+  std::vector<std::string> pin_identity_texts;
+  std::vector<GraphicalIdentityPin> pin_identity_pins;
   std::vector<json_output::LocalIssue> issues;
+
+  // The pins of one identity text, in document order.
+  std::span<const GraphicalIdentityPin> pins_with_identity(std::string_view text) const;
 
   // The records of one kind and UniqueID, in document order.
   std::span<const sch::schdoc::ObjectHandle> records_with_uid(json_output::SchematicObjectKind kind,

@@ -31,12 +31,26 @@ Built build(const std::vector<std::string>& records) {
   return b;
 }
 
+// The pins of each identity text, as the look-up by that text gives them, in text order.
+std::vector<std::vector<GraphicalIdentityPin>> identity_groups(const PinGraphicalIdentities& state) {
+  std::vector<std::vector<GraphicalIdentityPin>> out;
+  const std::vector<std::string>& texts = state.pin_identity_texts;
+  EXPECT_EQ(texts.size(), state.pin_identity_pins.size());
+  EXPECT_TRUE(std::is_sorted(texts.begin(), texts.end()));
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    if (i > 0 && texts[i] == texts[i - 1]) continue;
+    const auto pins = state.pins_with_identity(texts[i]);
+    out.emplace_back(pins.begin(), pins.end());
+  }
+  return out;
+}
+
 // The group each pin landed in, by record position; -1 for none.
 std::map<std::size_t, int> group_of(const Built& b, std::size_t records) {
   std::map<std::size_t, int> out;
   for (std::size_t i = 1; i <= records; ++i) out[i] = -1;
   int g = 0;
-  for (const auto& [text, pins] : b.state.pin_identity_groups) {
+  for (const auto& pins : identity_groups(b.state)) {
     for (const GraphicalIdentityPin& p : pins) {
       for (std::size_t i = 1; i <= records; ++i) {
         if (record_at(b.document, i) == p.pin) out[i] = g;
@@ -68,9 +82,10 @@ TEST(PinGraphicalIdentities, PinsTakeTheirIdentityFromTheComponentOrTheirOwnUid)
   EXPECT_EQ(groups.at(6), -1);
   EXPECT_EQ(groups.at(10), -1);
   EXPECT_EQ(groups.at(7), groups.at(8));
-  EXPECT_EQ(b.state.pin_identity_groups.size(), 3u);
+  EXPECT_EQ(identity_groups(b.state).size(), 3u);
+  EXPECT_TRUE(b.state.pins_with_identity("{}").empty());
   // Loose pins share one group in pin order and have no owner.
-  for (const auto& [text, pins] : b.state.pin_identity_groups) {
+  for (const auto& pins : identity_groups(b.state)) {
     if (pins.size() != 2) continue;
     EXPECT_EQ(pins[0], (GraphicalIdentityPin{false, {}, record_at(b.document, 7)}));
     EXPECT_EQ(pins[1], (GraphicalIdentityPin{false, {}, record_at(b.document, 8)}));
