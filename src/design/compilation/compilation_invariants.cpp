@@ -157,7 +157,7 @@ GraphContractResult<void> check_definition_issues(const IndexedDefinition& d, co
         return relationship_failure("duplicate exact component admission claim");
       }
       if (d.definition.schematic) {
-        for (std::size_t b : sources.exact_bodies(key_text)) {
+        for (std::size_t b : sources.exact_bodies(**key)) {
           const jo::SchematicBody& drawn = d.definition.schematic->bodies[b];
           auto page = find_realized_page(d, drawn.page_ref);
           if (!page) return std::unexpected(page.error());
@@ -168,7 +168,7 @@ GraphContractResult<void> check_definition_issues(const IndexedDefinition& d, co
         }
       }
       if (has_design_source(d.definition)) {
-        for (std::size_t b : sources.bindings(key_text, body.physical_document_key)) {
+        for (std::size_t b : sources.bindings(**key, body.physical_document_key)) {
           const auto& targets = sources.design().source_bindings[b].targets;
           if (std::any_of(targets.begin(), targets.end(),
                           [](const auto& t) { return std::holds_alternative<jo::LocalInstanceTarget>(t); })) {
@@ -222,7 +222,7 @@ GraphContractResult<void> check_definition(const ValidatedCompilation& validated
   if (auto r = check_boards(d); !r) return r;
   const RealizedSourceIndex sources(def);
   if (auto r = check_definition_issues(d, sources); !r) return r;
-  if (def.schematic) return check_realized_schematic(validated, index, position);
+  if (def.schematic) return check_realized_schematic(validated, index, position, sources);
   return {};
 }
 

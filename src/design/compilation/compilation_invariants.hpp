@@ -2,6 +2,7 @@
 
 #include "design/compilation/compilation_c0.hpp"
 #include "design/compilation/compilation_lookups.hpp"
+#include "design/compilation/realized_source_index.hpp"
 #include "design/compile_errors/compile_errors.hpp"
 
 namespace norvex::design::compilation {
@@ -12,9 +13,11 @@ namespace norvex::design::compilation {
 // schematic consistent, and issues naming owners that exist. The first violation is the answer.
 compile_errors::GraphContractResult<void> check_compilation_invariants(const ValidatedCompilation& validated);
 
-// The realized schematic of one definition (the definition at that position).
+// The realized schematic of one definition (the definition at that position), with the index of
+// that definition's sources its other checks used.
 compile_errors::GraphContractResult<void> check_realized_schematic(const ValidatedCompilation& validated,
                                                                    const CompilationIndex& index,
-                                                                   std::size_t definition);
+                                                                   std::size_t definition,
+                                                                   const RealizedSourceIndex& sources);
 
 }  // namespace norvex::design::compilation

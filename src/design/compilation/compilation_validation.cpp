@@ -1,6 +1,9 @@
 #include "design/compilation/compilation_validation.hpp"
 
+#include <algorithm>
+#include <tuple>
 #include <utility>
+#include <vector>
 
 #include "design/compilation/compilation_c0_writer.hpp"
 #include "design/compilation/compilation_invariants.hpp"
@@ -30,8 +33,75 @@ compile_errors::GraphContractResult<jo::QueryIssue> query_issue_from_compilation
   return query;
 }
 
+namespace {
+
+bool page_before(const jo::PageOccurrence* a, const jo::PageOccurrence* b) {
+  return std::tie(a->id, a->document_path, a->physical_document_key) <
+         std::tie(b->id, b->document_path, b->physical_document_key);
+}
+
+// The same pages, in any order.
+bool same_pages(const std::vector<jo::PageOccurrence>& a, const std::vector<jo::PageOccurrence>& b) {
+  if (a.size() != b.size()) return false;
+  if (a == b) return true;
+  std::vector<const jo::PageOccurrence*> x, y;
+  x.reserve(a.size());
+  y.reserve(b.size());
+  for (const auto& page : a) x.push_back(&page);
+  for (const auto& page : b) y.push_back(&page);
+  std::sort(x.begin(), x.end(), page_before);
+  std::sort(y.begin(), y.end(), page_before);
+  return std::equal(x.begin(), x.end(), y.begin(), [](const auto* p, const auto* q) { return *p == *q; });
+}
+
+// The same definition, the pages of its design source perhaps in another order. The derived
+// definition holds the admitted pages while the two are compared whole, so that every other
+// member counts.
+bool same_definition(jo::CompiledDefinition& derived, const jo::CompiledDefinition& admitted) {
+  auto* ours = derived.source ? std::get_if<jo::DesignSource>(&*derived.source) : nullptr;
+  const auto* theirs = admitted.source ? std::get_if<jo::DesignSource>(&*admitted.source) : nullptr;
+  if (ours == nullptr || theirs == nullptr) return derived == admitted;
+  if (!same_pages(ours->schematic_graph.pages, theirs->schematic_graph.pages)) return false;
+  std::vector<jo::PageOccurrence> pages = std::exchange(ours->schematic_graph.pages, theirs->schematic_graph.pages);
+  const bool same = derived == admitted;
+  ours->schematic_graph.pages = std::move(pages);
+  return same;
+}
+
+bool same_view(CompiledViewC0& derived, const EarlierViewAdmission& earlier) {
+  const CompiledViewC0& admitted = earlier.admitted->view;
+  if (derived.root_definition_ref != admitted.root_definition_ref || derived.issues != admitted.issues ||
+      derived.definitions.size() != admitted.definitions.size()) {
+    return false;
+  }
+  for (std::size_t i = 0; i < derived.definitions.size(); ++i) {
+    const jo::CompiledDefinition& other = i == 0 && earlier.first ? *earlier.first : admitted.definitions[i];
+    if (!same_definition(derived.definitions[i], other)) return false;
+  }
+  return true;
+}
+
+// The derived view admitted. When it is the view admitted earlier under these limits, up to the
+// order of its pages, that admission's proof of its text and its structural graph hold for it:
+// the text is the same strings in the same objects, only some array elements of one shape in
+// another order, so its length, its strings, its counts, its depth and its keys are the same, and
+// the graph reads no page. The view itself is validated again, as a fresh admission would.
+compile_errors::GraphContractResult<ValidatedCompiledView> admit_derived_view(CompiledViewC0 view,
+                                                                              const project::ContractLimits& limits,
+                                                                              const EarlierViewAdmission& earlier) {
+  if (earlier.admitted == nullptr || earlier.admitted->limits != limits || !same_view(view, earlier)) {
+    return render_compiled_view_c0_json(std::move(view), limits);
+  }
+  const ViewTextChange unchanged(*earlier.admitted);
+  return readmit_compiled_view_sources(std::move(view), std::move(earlier.admitted->structural_graph), limits,
+                                       unchanged);
+}
+
+}  // namespace
+
 compile_errors::GraphContractResult<ValidatedCompilation> validate_compilation(CompilationC0 compilation,
-                                                                               const project::ContractLimits& limits) {
+                                                                               const project::ContractLimits& limits,
+                                                                               EarlierViewAdmission earlier) {
   auto checked = project::validate_contract_limits(limits);
   if (!checked) return std::unexpected(GraphContractError::framing(std::move(checked.error())));
   auto proved = compile_errors::prove_input_document(
@@ -52,7 +122,7 @@ compile_errors::GraphContractResult<ValidatedCompilation> validate_compilation(C
       view.issues.push_back(std::move(*query));
     }
   }
-  auto admitted = render_compiled_view_c0_json(std::move(view), *checked);
+  auto admitted = admit_derived_view(std::move(view), *checked, earlier);
   if (!admitted) return platform::forward_error(admitted);
   ValidatedCompilation validated{std::move(compilation), std::move(*admitted), *checked, nullptr};
   if (auto invariants = check_compilation_invariants(validated); !invariants) {

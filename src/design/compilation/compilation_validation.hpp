@@ -14,9 +14,19 @@
 
 namespace norvex::design::compilation {
 
+// A compiled view admitted before: `admitted`, whose first definition may have been handed on
+// (then it is `first`). When the view a validation derives is that same view, its pages perhaps
+// listed in another order, and the limits are those it was admitted under, the validation takes
+// its structural graph over and its text stays proved (see validate_compilation).
+struct EarlierViewAdmission {
+  const json_output::CompiledDefinition* first = nullptr;
+  ValidatedCompiledView* admitted = nullptr;
+};
+
 // The retained-sources handle of the result is empty; its producer may set it.
 compile_errors::GraphContractResult<ValidatedCompilation> validate_compilation(CompilationC0 compilation,
-                                                                               const project::ContractLimits& limits);
+                                                                               const project::ContractLimits& limits,
+                                                                               EarlierViewAdmission earlier = {});
 
 // The text of a validated compilation under max_output_bytes ("output_too_large").
 compile_errors::GraphContractResult<std::string> render_compilation_c0_output(const CompilationC0& compilation,

@@ -3,9 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <functional>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <utility>
 
 #include "design/compilation/compilation_test_support.hpp"
+#include "design/compilation/realized_source_index.hpp"
+#include "design/compiled_view/view_admission.hpp"
 
 namespace norvex::design::compilation {
 namespace {
@@ -211,6 +218,12 @@ TEST(CompilationValidation, RefusesEachBrokenRule) {
        "hierarchy link requires source interfaces"},
       {"unknown link contact", [](auto& c) { realized(c).hierarchy_links = {{"K2", "K9"}}; },
        "child hierarchy contact unavailable"},
+      {"repeated page", [](auto& c) { realized(c).pages.push_back(realized(c).pages[1]); }, "duplicate realized page"},
+      {"unnamed body", [](auto& c) { realized(c).bodies[0].id = ""; }, "duplicate drawn body"},
+      {"repeated contact", [](auto& c) { realized(c).contacts[2].id = "K1"; }, "duplicate drawn contact"},
+      {"repeated island",
+       [](auto& c) { realized(c).local_islands.push_back({"L1", "PG2", "", "", {}, {}, jo::Unresolved{"open"}}); },
+       "duplicate local island"},
       {"issue on another document",
        [](auto& c) { c.issues[0].source->source_key = record_key(K::Pin, "P1", "b.SchDoc"); },
        "realized issue source/page ownership mismatch"},
@@ -225,6 +238,106 @@ TEST(CompilationValidation, RefusesEachBrokenRule) {
     c.mutate(compilation);
     EXPECT_EQ(validate(std::move(compilation)), c.message) << c.name;
   }
+}
+
+jo::DesignSource& view_source(CompiledViewC0& view) { return std::get<jo::DesignSource>(*view.definitions[0].source); }
+const jo::DesignSource& view_source(const CompiledViewC0& view) {
+  return std::get<jo::DesignSource>(*view.definitions[0].source);
+}
+
+// A view admitted before stands for the derived one only when it is that view (its pages in any
+// order) under the same limits; then its structural graph is taken over and its text stays
+// proved. Either way the validation ends as a fresh one does.
+TEST(CompilationValidation, TakesOverAnEarlierAdmissionOnlyOfTheSameViewUnderTheSameLimits) {
+  const ValidatedCompilation fresh = validate_compilation(small_compilation(), {}).value();
+  ASSERT_EQ(view_source(fresh.view.view).schematic_graph.pages.size(), 2u);
+  project::ContractLimits fewer_pages;
+  fewer_pages.max_source_pages = 1;
+  struct Case {
+    const char* name;
+    std::function<void(CompiledViewC0&)> change;
+    project::ContractLimits limits;
+    bool first_handed_on;
+    bool taken;
+  };
+  const std::vector<Case> cases = {
+      {"the same view", [](auto&) {}, {}, false, true},
+      {"its first definition handed on", [](auto&) {}, {}, true, true},
+      {"its pages in another order",
+       [](auto& v) {
+         auto& pages = view_source(v).schematic_graph.pages;
+         std::swap(pages[0], pages[1]);
+       },
+       {}, true, true},
+      {"a page of another document", [](auto& v) { view_source(v).schematic_graph.pages[1].document_path = "c.SchDoc"; },
+       {}, false, false},
+      {"a net named otherwise", [](auto& v) { v.definitions[0].nets[0].name = "NET2"; }, {}, true, false},
+      {"an issue told otherwise", [](auto& v) { v.issues[0].reason = "other"; }, {}, false, false},
+      {"fewer pages allowed than at the admission", [](auto&) {}, fewer_pages, false, false},
+  };
+  for (const Case& c : cases) {
+    CompiledViewC0 view = fresh.view.view;
+    c.change(view);
+    ValidatedCompiledView earlier = render_compiled_view_c0_json(std::move(view), {}).value();
+    jo::CompiledDefinition first;
+    if (c.first_handed_on) first = std::move(earlier.view.definitions[0]);
+    auto validated = validate_compilation(small_compilation(), c.limits,
+                                          {c.first_handed_on ? &first : nullptr, &earlier});
+    EXPECT_EQ(earlier.structural_graph.graph().definitions.empty(), c.taken) << c.name;
+    auto reference = validate_compilation(small_compilation(), c.limits);
+    ASSERT_EQ(validated.has_value(), reference.has_value()) << c.name;
+    if (!reference) {
+      EXPECT_EQ(validated.error().message(), reference.error().message()) << c.name;
+      continue;
+    }
+    EXPECT_EQ(validated->view.view, reference->view.view) << c.name;
+    EXPECT_EQ(validated->view.text_bytes, reference->view.text_bytes) << c.name;
+    EXPECT_EQ(validated->view.limits, reference->view.limits) << c.name;
+    EXPECT_EQ(validated->view.structural_graph.graph(), reference->view.structural_graph.graph()) << c.name;
+    EXPECT_EQ(validated->view.net_index.size(), reference->view.net_index.size()) << c.name;
+  }
+  project::ContractLimits checked_pages;
+  checked_pages.max_source_pages = 1;
+  EXPECT_EQ(validate(small_compilation(), checked_pages),
+            "collection_limit at /definitions: source pages count exceeds limit");
+}
+
+// The source index groups keys without writing them; two keys share a group exactly when their
+// texts are equal, an out-of-range record kind being written as the last kind's name.
+TEST(RealizedSourceIndex, GroupsKeysExactlyAsTheirTextsWould) {
+  const auto ordinal = [](std::optional<std::string> owner, K kind, std::int64_t at, std::string document = "a.SchDoc") {
+    return jo::SchematicSourceKey{std::move(document), jo::SourceOrdinalLocator{std::move(owner), kind, at}};
+  };
+  jo::SchematicSourceKey owned = record_key(K::Pin, "P1");
+  std::get<jo::PersistedUidLocator>(owned.locator).owner_source_key = "";
+  const std::vector<jo::SchematicSourceKey> keys = {
+      record_key(K::Pin, "P1"),
+      record_key(K::Pin, "P1", "b.SchDoc"),
+      record_key(K::Pin, "P2"),
+      record_key(K::Port, "P1"),
+      owned,
+      ordinal(std::nullopt, K::Pin, 1),
+      ordinal(std::nullopt, K::Pin, 2),
+      ordinal(std::string("P1"), K::Pin, 1),
+      ordinal(std::nullopt, static_cast<K>(250), 1),
+      ordinal(std::nullopt, static_cast<K>(251), 1),
+      ordinal(std::nullopt, static_cast<K>(std::size(jo::kSchematicObjectKindNames) - 1), 1),
+  };
+  for (const auto& a : keys) {
+    for (const auto& b : keys) {
+      const bool same_text = source_key_text(a) == source_key_text(b);
+      EXPECT_EQ(SourceKeyEqual{}(&a, &b), same_text) << source_key_text(a) << " / " << source_key_text(b);
+      if (same_text) EXPECT_EQ(SourceKeyHash{}(&a), SourceKeyHash{}(&b)) << source_key_text(a);
+    }
+  }
+  // Bindings are found by key and physical context together.
+  CompilationC0 c = small_compilation();
+  const RealizedSourceIndex index(design_definition(c));
+  EXPECT_EQ(index.bindings(record_key(K::Pin, "P1"), "PD1").size(), 1u);
+  EXPECT_TRUE(index.bindings(record_key(K::Pin, "P1"), "PD2").empty());
+  EXPECT_TRUE(index.bindings(record_key(K::Pin, "P1", "b.SchDoc"), "PD1").empty());
+  EXPECT_EQ(index.exact_bodies(record_key(K::Component, "C1")).size(), 1u);
+  EXPECT_TRUE(index.exact_bodies(record_key(K::Pin, "P1")).empty());
 }
 
 TEST(CompilationValidation, AnIssueOfASourcelessOwnerKeepsNoPage) {

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -32,14 +33,30 @@ K role_record_kind(jo::ContactRole role) {
 
 bool is_interface(jo::ContactRole role) { return role != jo::ContactRole::ComponentPin; }
 
+// Texts met before, held as views of the compilation's rows, which stay put while it is checked.
+class SeenRowTexts {
+ public:
+  // True when the text is new (and is now held).
+  bool insert(std::string_view text) {
+    if (seen_.contains(text)) return false;
+    seen_.insert(text, seen_.size());
+    return true;
+  }
+  bool contains(std::string_view text) const { return seen_.contains(text); }
+
+ private:
+  FirstIdIndex seen_;
+};
+
+// Every id present and none repeated: the index of the rows' first ids holds one id per row.
+template <class Rows>
+bool unique_nonempty_ids(const Rows& rows, const FirstIdIndex& ids) {
+  return ids.size() == rows.size() &&
+         std::none_of(rows.begin(), rows.end(), [](const auto& row) { return row.id.empty(); });
+}
 template <class Rows>
 bool unique_nonempty_ids(const Rows& rows) {
-  SeenTexts seen;
-  seen.reserve(rows.size());
-  for (const auto& row : rows) {
-    if (row.id.empty() || !seen.insert(row.id)) return false;
-  }
-  return true;
+  return unique_nonempty_ids(rows, FirstIdIndex(rows, [](const auto& row) -> const std::string& { return row.id; }));
 }
 
 // The binding's reason must be present, under the message of its status.
@@ -66,14 +83,15 @@ enum class EntryKind { Body, Contact };
 
 class RealizedSchematicCheck {
  public:
-  RealizedSchematicCheck(const ValidatedCompilation& validated, const CompilationIndex& index, std::size_t position)
+  RealizedSchematicCheck(const ValidatedCompilation& validated, const CompilationIndex& index, std::size_t position,
+                         const RealizedSourceIndex& sources)
       : validated_(validated), d_(indexed_definition(index, position)), schematic_(*d_.definition.schematic),
-        sources_(d_.definition) {}
+        sources_(sources) {}
 
   GraphContractResult<void> run() {
-    if (!unique_nonempty_ids(schematic_.pages)) return relationship_failure("duplicate realized page");
-    if (!unique_nonempty_ids(schematic_.bodies)) return relationship_failure("duplicate drawn body");
-    if (!unique_nonempty_ids(schematic_.contacts)) return relationship_failure("duplicate drawn contact");
+    if (!unique_nonempty_ids(schematic_.pages, d_.rows.pages)) return relationship_failure("duplicate realized page");
+    if (!unique_nonempty_ids(schematic_.bodies, d_.rows.bodies)) return relationship_failure("duplicate drawn body");
+    if (!unique_nonempty_ids(schematic_.contacts, d_.rows.contacts)) return relationship_failure("duplicate drawn contact");
     if (!unique_nonempty_ids(schematic_.local_islands)) return relationship_failure("duplicate local island");
     if (auto r = check_local_issues(d_.definition.system, schematic_.issues); !r) return r;
     if (auto r = check_pages(); !r) return r;
@@ -135,7 +153,7 @@ class RealizedSchematicCheck {
     if (!key) return std::unexpected(key.error());
     if (!*key || !has_design_source(d_.definition)) return {};
     std::vector<const std::string*> candidates;
-    for (std::size_t b : sources_.bindings(source_key_text(**key), p.physical_document_key)) {
+    for (std::size_t b : sources_.bindings(**key, p.physical_document_key)) {
       for (const auto& target : sources_.design().source_bindings[b].targets) {
         if (kind == EntryKind::Body) {
           if (const auto* t = std::get_if<jo::LocalInstanceTarget>(&target)) candidates.push_back(&t->instance_ref);
@@ -206,21 +224,20 @@ class RealizedSchematicCheck {
   GraphContractResult<std::optional<std::vector<jo::NetOccurrence>>> active_interface_source_nets(
       const jo::SchematicSourceKey& key, std::string_view page_key) const {
     if (!has_design_source(d_.definition)) return std::nullopt;
-    const std::string key_text = source_key_text(key);
     std::vector<jo::NetOccurrence> nets;
     SeenTexts listed;
     bool matched = false;
     const auto list = [&](jo::NetOccurrence occurrence) {
       if (listed.insert(row_key_text(occurrence))) nets.push_back(std::move(occurrence));
     };
-    for (std::size_t f : sources_.fields(key_text)) {
+    for (std::size_t f : sources_.fields(key)) {
       for (const auto& context : sources_.design().fields[f].contexts) {
         if (context.physical_document_key != page_key) continue;
         matched = true;
         if (!context.removed) list({{}, context.net_ref});
       }
     }
-    for (std::size_t b : sources_.bindings(key_text, page_key)) {
+    for (std::size_t b : sources_.bindings(key, page_key)) {
       matched = true;
       for (const auto& target : sources_.design().source_bindings[b].targets) {
         auto derived = compiled_view::derive_target_nets(validated_.view, d_.definition.id, {}, target);
@@ -240,7 +257,7 @@ class RealizedSchematicCheck {
     auto nets = active_interface_source_nets(**key, island_page.physical_document_key);
     if (!nets) return std::unexpected(nets.error());
     if (!*nets) return {};
-    const bool bound = !sources_.bindings(source_key_text(**key), island_page.physical_document_key).empty();
+    const bool bound = !sources_.bindings(**key, island_page.physical_document_key).empty();
     if ((*nets)->empty() && !bound) return {};
     const std::string& net_ref = std::get<jo::ExactNet>(island.net_binding).net_ref;
     for (const auto& occurrence : **nets) {
@@ -250,12 +267,12 @@ class RealizedSchematicCheck {
   }
 
   GraphContractResult<void> check_islands() {
-    SeenTexts claimed;
-    std::unordered_map<std::size_t, SeenTexts> net_terminals;
+    SeenRowTexts claimed;
+    std::unordered_map<std::size_t, SeenRowTexts> net_terminals;
     for (const jo::LocalIsland& island : schematic_.local_islands) {
       auto p = page(island.page_ref);
       if (!p) return std::unexpected(p.error());
-      SeenTexts refs;
+      SeenRowTexts refs;
       for (const std::string& ref : island.contact_refs) {
         if (ref.empty() || !refs.insert(ref)) return relationship_failure("duplicate island contact");
       }
@@ -264,7 +281,7 @@ class RealizedSchematicCheck {
           !r) {
         return r;
       }
-      const SeenTexts* members = nullptr;
+      const SeenRowTexts* members = nullptr;
       if (const auto* exact = std::get_if<jo::ExactNet>(&island.net_binding)) {
         auto net = find_net(d_, exact->net_ref);
         if (!net) return std::unexpected(net.error());
@@ -323,14 +340,15 @@ class RealizedSchematicCheck {
   const ValidatedCompilation& validated_;
   IndexedDefinition d_;
   const jo::CompilationSchematic& schematic_;
-  RealizedSourceIndex sources_;
+  const RealizedSourceIndex& sources_;
 };
 
 }  // namespace
 
 compile_errors::GraphContractResult<void> check_realized_schematic(const ValidatedCompilation& validated,
-                                                                   const CompilationIndex& index, std::size_t definition) {
-  return RealizedSchematicCheck(validated, index, definition).run();
+                                                                   const CompilationIndex& index, std::size_t definition,
+                                                                   const RealizedSourceIndex& sources) {
+  return RealizedSchematicCheck(validated, index, definition, sources).run();
 }
 
 }  // namespace norvex::design::compilation

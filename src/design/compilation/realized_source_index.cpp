@@ -1,5 +1,7 @@
 #include "design/compilation/realized_source_index.hpp"
 
+#include <cstdint>
+#include <type_traits>
 #include <variant>
 
 #include "design/json_output/source_keys.hpp"
@@ -22,6 +24,55 @@ std::string claim_text(std::string_view key_text, std::string_view physical_docu
   return text;
 }
 
+namespace {
+
+std::uint64_t mix(std::uint64_t seed, std::uint64_t value) {
+  return seed ^ (value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2));
+}
+
+// The parts of a locator its text is made of, the record kind by its written name.
+template <class Locator>
+std::uint64_t locator_hash(const Locator& locator) {
+  std::uint64_t h = hash_bytes(jo::schematic_object_kind_name(locator.record_kind));
+  h = mix(h, locator.owner_source_key ? hash_bytes(*locator.owner_source_key) + 1 : 0);
+  if constexpr (requires { locator.unique_id; }) {
+    return mix(h, hash_bytes(locator.unique_id));
+  } else {
+    return mix(h, static_cast<std::uint64_t>(locator.source_ordinal));
+  }
+}
+
+template <class Locator>
+bool same_locator(const Locator& a, const Locator& b) {
+  if (a.owner_source_key != b.owner_source_key) return false;
+  if (jo::schematic_object_kind_name(a.record_kind) != jo::schematic_object_kind_name(b.record_kind)) return false;
+  if constexpr (requires { a.unique_id; }) {
+    return a.unique_id == b.unique_id;
+  } else {
+    return a.source_ordinal == b.source_ordinal;
+  }
+}
+
+}  // namespace
+
+std::size_t SourceKeyHash::operator()(const jo::SchematicSourceKey* key) const {
+  const std::uint64_t h = std::visit([](const auto& locator) { return locator_hash(locator); }, key->locator);
+  return static_cast<std::size_t>(mix(mix(hash_bytes(key->document_path), key->locator.index()), h));
+}
+
+bool SourceKeyEqual::operator()(const jo::SchematicSourceKey* a, const jo::SchematicSourceKey* b) const {
+  if (a->document_path != b->document_path || a->locator.index() != b->locator.index()) return false;
+  return std::visit(
+      [&](const auto& locator) {
+        return same_locator(locator, std::get<std::decay_t<decltype(locator)>>(b->locator));
+      },
+      a->locator);
+}
+
+std::size_t RealizedSourceIndex::ClaimHash::operator()(const Claim& claim) const {
+  return static_cast<std::size_t>(mix(SourceKeyHash{}(claim.first), hash_bytes(claim.second)));
+}
+
 RealizedSourceIndex::RealizedSourceIndex(const jo::CompilationDefinition& definition) : design_(&empty_) {
   if (definition.schematic) {
     for (const jo::SchematicPage& page : definition.schematic->pages) {
@@ -31,24 +82,25 @@ RealizedSourceIndex::RealizedSourceIndex(const jo::CompilationDefinition& defini
     const auto& bodies = definition.schematic->bodies;
     for (std::size_t i = 0; i < bodies.size(); ++i) {
       if (const auto* exact = std::get_if<jo::ObservedExact>(&bodies[i].source)) {
-        exact_bodies_[source_key_text(exact->source_key)].push_back(i);
+        exact_bodies_[&exact->source_key].push_back(i);
       }
     }
   }
   if (definition.source) {
     if (const auto* design = std::get_if<jo::CompilationDesignSource>(&*definition.source)) {
       design_ = design;
+      bindings_.reserve(design->source_bindings.size());
       for (std::size_t i = 0; i < design->source_bindings.size(); ++i) {
         const auto& b = design->source_bindings[i];
-        bindings_[claim_text(source_key_text(b.source_key), b.physical_document_key)].push_back(i);
+        bindings_[Claim{&b.source_key, b.physical_document_key}].push_back(i);
       }
-      for (std::size_t i = 0; i < design->fields.size(); ++i) fields_[source_key_text(design->fields[i].source_key)].push_back(i);
+      for (std::size_t i = 0; i < design->fields.size(); ++i) fields_[&design->fields[i].source_key].push_back(i);
     }
   }
 }
 
-std::span<const std::size_t> RealizedSourceIndex::group(const Groups& groups, std::string_view key) {
-  const auto found = groups.find(key);
+std::span<const std::size_t> RealizedSourceIndex::group(const Groups& groups, const jo::SchematicSourceKey& key) {
+  const auto found = groups.find(&key);
   if (found == groups.end()) return {};
   return found->second;
 }
@@ -59,17 +111,19 @@ bool RealizedSourceIndex::pages_agree_on_document(std::string_view physical_docu
   return found == page_documents_.end() || (found->second.all_same && found->second.first == document_path);
 }
 
-std::span<const std::size_t> RealizedSourceIndex::exact_bodies(std::string_view key_text) const {
-  return group(exact_bodies_, key_text);
+std::span<const std::size_t> RealizedSourceIndex::exact_bodies(const jo::SchematicSourceKey& key) const {
+  return group(exact_bodies_, key);
 }
 
-std::span<const std::size_t> RealizedSourceIndex::bindings(std::string_view key_text,
+std::span<const std::size_t> RealizedSourceIndex::bindings(const jo::SchematicSourceKey& key,
                                                            std::string_view physical_document_key) const {
-  return group(bindings_, claim_text(key_text, physical_document_key));
+  const auto found = bindings_.find(Claim{&key, physical_document_key});
+  if (found == bindings_.end()) return {};
+  return found->second;
 }
 
-std::span<const std::size_t> RealizedSourceIndex::fields(std::string_view key_text) const {
-  return group(fields_, key_text);
+std::span<const std::size_t> RealizedSourceIndex::fields(const jo::SchematicSourceKey& key) const {
+  return group(fields_, key);
 }
 
 }  // namespace norvex::design::compilation

@@ -1,15 +1,17 @@
 #pragma once
 
 // Where a definition's realized rows and its design source meet the same source record: its
-// drawn bodies with exact evidence, its source bindings and authored fields, each grouped by the
-// text of their source key, and the document each physical context's pages lie on. Built once
-// per definition, so that each row's check looks its candidates up instead of scanning.
+// drawn bodies with exact evidence, its source bindings and authored fields, each grouped by
+// their source key (keys equal as their texts are, without making the texts), and the document
+// each physical context's pages lie on. Built once per definition, so that each row's check looks
+// its candidates up instead of scanning.
 
 #include <cstddef>
 #include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "design/json_output/compilation_row_types.hpp"
@@ -22,6 +24,15 @@ std::string source_key_text(const json_output::SchematicSourceKey& key);
 // A key text with a physical document key, as one text (a JSON object never prefixes another).
 std::string claim_text(std::string_view key_text, std::string_view physical_document_key);
 
+// Source keys equal as their texts are: every member the same, record kinds by their written
+// names. Keys are held by address, so the rows they point into must outlive the table.
+struct SourceKeyHash {
+  std::size_t operator()(const json_output::SchematicSourceKey* key) const;
+};
+struct SourceKeyEqual {
+  bool operator()(const json_output::SchematicSourceKey* a, const json_output::SchematicSourceKey* b) const;
+};
+
 class RealizedSourceIndex {
  public:
   explicit RealizedSourceIndex(const json_output::CompilationDefinition& definition);
@@ -31,23 +42,35 @@ class RealizedSourceIndex {
   // True when no page lies on that physical context, or every one of them has that document.
   bool pages_agree_on_document(std::string_view physical_document_key, std::string_view document_path) const;
   // Positions of the drawn bodies whose evidence is exact with that key, in body order.
-  std::span<const std::size_t> exact_bodies(std::string_view key_text) const;
+  std::span<const std::size_t> exact_bodies(const json_output::SchematicSourceKey& key) const;
   // Positions of the design source's bindings of that key on that physical context, in order.
-  std::span<const std::size_t> bindings(std::string_view key_text, std::string_view physical_document_key) const;
+  std::span<const std::size_t> bindings(const json_output::SchematicSourceKey& key,
+                                        std::string_view physical_document_key) const;
   // Positions of the design source's authored fields of that key, in order.
-  std::span<const std::size_t> fields(std::string_view key_text) const;
+  std::span<const std::size_t> fields(const json_output::SchematicSourceKey& key) const;
   // The design source (empty when the definition has none).
   const json_output::CompilationDesignSource& design() const { return *design_; }
 
  private:
-  using Groups = std::unordered_map<std::string, std::vector<std::size_t>, StringHash, std::equal_to<>>;
-  static std::span<const std::size_t> group(const Groups& groups, std::string_view key);
+  using Groups = std::unordered_map<const json_output::SchematicSourceKey*, std::vector<std::size_t>, SourceKeyHash,
+                                    SourceKeyEqual>;
+  using Claim = std::pair<const json_output::SchematicSourceKey*, std::string_view>;
+  struct ClaimHash {
+    std::size_t operator()(const Claim& claim) const;
+  };
+  struct ClaimEqual {
+    bool operator()(const Claim& a, const Claim& b) const {
+      return a.second == b.second && SourceKeyEqual{}(a.first, b.first);
+    }
+  };
+  static std::span<const std::size_t> group(const Groups& groups, const json_output::SchematicSourceKey& key);
   struct PageDocument {
     std::string_view first;
     bool all_same = true;
   };
   std::unordered_map<std::string_view, PageDocument, StringHash, std::equal_to<>> page_documents_;
-  Groups exact_bodies_, bindings_, fields_;
+  Groups exact_bodies_, fields_;
+  std::unordered_map<Claim, std::vector<std::size_t>, ClaimHash, ClaimEqual> bindings_;
   const json_output::CompilationDesignSource* design_ = nullptr;
   json_output::CompilationDesignSource empty_;
 };

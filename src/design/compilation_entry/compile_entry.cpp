@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <string>
+#include <type_traits>
 #include <utility>
 #include <variant>
 
@@ -76,44 +78,65 @@ NativeCompilationResult<void> reserve_context_rows(Rows& rows, std::uint64_t cou
   return reserve_native_rows(rows, count, "native_compilation_context", resource);
 }
 
+// Each row's id and diagnostics. Rows given as changeable are the caller's to give up: their
+// diagnostics move, and so do their ids when `take_ids` says nothing reads those again.
 template <class Rows>
-NativeCompilationResult<void> diagnosed_rows(const Rows& rows, std::vector<DiagnosedRow>& out) {
+NativeCompilationResult<void> diagnosed_rows(Rows& rows, std::vector<DiagnosedRow>& out, bool take_ids) {
+  constexpr bool take = !std::is_const_v<Rows>;
   if (auto reserved = reserve_context_rows(out, rows.size(), "diagnosed_rows"); !reserved) {
     return platform::forward_error(reserved);
   }
-  for (const auto& row : rows) out.push_back({row.id, row.diagnostics});
+  for (auto& row : rows) {
+    if constexpr (!take) {
+      out.push_back({row.id, row.diagnostics});
+    } else if (take_ids) {
+      out.push_back({std::move(row.id), std::move(row.diagnostics)});
+    } else {
+      out.push_back({row.id, std::move(row.diagnostics)});
+    }
+  }
   return {};
 }
 
+// A text of the prepared design: moved when the design is given as changeable (the caller's to
+// give up), copied otherwise.
+std::string taken(std::string& text) { return std::move(text); }
+std::string taken(const std::string& text) { return text; }
+
 // The compiled design's component rows as the compilation states them, the canonical proofs of
-// its components and terminals, and every row's diagnostics.
-NativeCompilationResult<void> fill_component_and_terminal_proofs(const prepared_design::PreparedDesign& prepared,
-                                                                 NativeCompilationContext& context) {
-  const compiled_design::CompiledDesign& design = prepared.compiled_design;
+// its components and terminals, and every row's diagnostics. A design given as changeable is the
+// caller's to give up: its rows move instead of being copied.
+template <class Prepared>
+NativeCompilationResult<void> fill_component_and_terminal_proofs(Prepared& prepared, NativeCompilationContext& context) {
+  constexpr bool take = !std::is_const_v<Prepared>;
+  auto& design = prepared.compiled_design;
   if (auto reserved = reserve_context_rows(context.public_components, design.components.size(), "public_components");
       !reserved) {
     return platform::forward_error(reserved);
   }
-  for (const auto& row : design.components) {
+  for (auto& row : design.components) {
     PublicComponentRow component;
+    // The diagnosed rows below read the id again.
     component.key = row.id;
-    component.physical_document_key = row.physical_document_id;
-    component.designator = row.display_designator;
-    component.logical_designator = row.logical_designator;
-    component.value = row.value;
-    component.description = row.description;
-    component.library_ref = row.lib_reference;
-    component.footprint = row.footprint;
+    component.physical_document_key = taken(row.physical_document_id);
+    component.designator = taken(row.display_designator);
+    component.logical_designator = taken(row.logical_designator);
+    component.value = taken(row.value);
+    component.description = taken(row.description);
+    component.library_ref = taken(row.lib_reference);
+    component.footprint = taken(row.footprint);
     if (auto reserved = reserve_context_rows(component.parameters, row.parameters.size(),
                                              "public_component_parameters");
         !reserved) {
       return platform::forward_error(reserved);
     }
-    for (const auto& parameter : row.parameters) component.parameters.emplace_back(parameter.name, parameter.value);
-    component.component_kind = row.component_kind;
+    for (auto& parameter : row.parameters) {
+      component.parameters.emplace_back(taken(parameter.name), taken(parameter.value));
+    }
+    component.component_kind = taken(row.component_kind);
     component.component_kind_value = row.component_kind_value;
-    component.design_item_id = row.design_item_id;
-    component.annotation_state = row.annotation_state;
+    component.design_item_id = taken(row.design_item_id);
+    component.annotation_state = taken(row.annotation_state);
     component.annotation_locked = row.annotation_locked;
     component.declared_pin_count = row.pin_count;
     component.declared_all_pin_count = row.all_pin_count;
@@ -122,56 +145,70 @@ NativeCompilationResult<void> fill_component_and_terminal_proofs(const prepared_
     component.exclude_from_bom = row.exclude_from_bom;
     context.public_components.push_back(std::move(component));
   }
-  const prepared_identity::PreparedSourceIdentities& identities = prepared.document_source_identities;
-  context.component_proofs = identities.components;
-  for (const auto& [key, terminal] : identities.terminals) {
-    context.terminal_proofs.insert_or_assign(terminal, TerminalProof{key.component_key, key.pin});
+  auto& identities = prepared.document_source_identities;
+  if constexpr (take) {
+    context.component_proofs = std::move(identities.components);
+    // In key order, as the copy below walks them, so that of two keys of one terminal the
+    // later still wins.
+    while (!identities.terminals.empty()) {
+      auto node = identities.terminals.extract(identities.terminals.begin());
+      context.terminal_proofs.insert_or_assign(
+          std::move(node.mapped()), TerminalProof{std::move(node.key().component_key), std::move(node.key().pin)});
+    }
+  } else {
+    context.component_proofs = identities.components;
+    for (const auto& [key, terminal] : identities.terminals) {
+      context.terminal_proofs.insert_or_assign(terminal, TerminalProof{key.component_key, key.pin});
+    }
   }
-  if (auto rows = diagnosed_rows(design.logical_documents, context.logical_documents_diagnosed); !rows) {
+  // The ids of logical and physical documents and of nets are read again after this.
+  if (auto rows = diagnosed_rows(design.logical_documents, context.logical_documents_diagnosed, false); !rows) {
     return platform::forward_error(rows);
   }
-  if (auto rows = diagnosed_rows(design.physical_documents, context.physical_documents_diagnosed); !rows) {
+  if (auto rows = diagnosed_rows(design.physical_documents, context.physical_documents_diagnosed, false); !rows) {
     return platform::forward_error(rows);
   }
-  if (auto rows = diagnosed_rows(design.sheet_symbols, context.sheet_symbols_diagnosed); !rows) {
+  if (auto rows = diagnosed_rows(design.sheet_symbols, context.sheet_symbols_diagnosed, true); !rows) {
     return platform::forward_error(rows);
   }
-  if (auto rows = diagnosed_rows(design.components, context.components_diagnosed); !rows) {
+  if (auto rows = diagnosed_rows(design.components, context.components_diagnosed, true); !rows) {
     return platform::forward_error(rows);
   }
-  return diagnosed_rows(design.nets, context.nets_diagnosed);
+  return diagnosed_rows(design.nets, context.nets_diagnosed, false);
 }
 
 // The component bodies and terminal pins the partitions traced to their records, and the bodies
 // the compile retained, each under the loaded path of its logical document.
-NativeCompilationResult<void> fill_source_rows(const prepared_design::PreparedDesign& prepared,
-                                               NativeCompilationContext& context) {
+template <class Prepared>
+NativeCompilationResult<void> fill_source_rows(Prepared& prepared, NativeCompilationContext& context) {
   std::map<std::string_view, std::string_view> document_paths;
   for (const auto& row : prepared.compiled_design.logical_documents) document_paths.try_emplace(row.id, row.source_path);
   const auto path_of = [&](std::string_view id) -> const std::string_view* {
     const auto found = document_paths.find(id);
     return found == document_paths.end() ? nullptr : &found->second;
   };
-  const prepared_parent_interface::TerminalPartitions& partitions = prepared.terminal_partitions;
+  auto& partitions = prepared.terminal_partitions;
   if (auto reserved = reserve_context_rows(context.retained_selectors, partitions.component_sources.size(),
                                            "retained_selectors");
       !reserved) {
     return platform::forward_error(reserved);
   }
-  for (const auto& row : partitions.component_sources) {
+  for (auto& row : partitions.component_sources) {
     const std::string_view* path = path_of(row.logical_document_id);
     if (path == nullptr) return entry_selection_failure("retained component document unavailable");
-    context.retained_selectors.push_back({row.component_key, row.physical_document_id, std::string(*path), row.handle});
+    context.retained_selectors.push_back(
+        {taken(row.component_key), taken(row.physical_document_id), std::string(*path), row.handle});
   }
   if (auto reserved = reserve_context_rows(context.terminal_source_rows, partitions.terminal_members.size(),
                                            "terminal_source_rows");
       !reserved) {
     return platform::forward_error(reserved);
   }
-  for (const auto& row : partitions.terminal_members) {
+  for (auto& row : partitions.terminal_members) {
     const std::string_view* path = path_of(row.member.logical_document_id);
     if (path == nullptr) return entry_selection_failure("terminal source document unavailable");
-    context.terminal_source_rows.push_back({std::string(*path), row.pin_handle, row.member.component_key, row.member.pin});
+    context.terminal_source_rows.push_back(
+        {std::string(*path), row.pin_handle, taken(row.member.component_key), taken(row.member.pin)});
   }
   const assembly_parts::evidence::PreparedSourceEvidence* evidence =
       prepared.graphics_capture->compiler.prepared_source_evidence();
@@ -272,10 +309,10 @@ NativeCompilationResult<NativeCompilationContext> build_native_context(const pre
     selector.source_key.document_path = owner->second;
     context.source_selectors.push_back({std::move(loaded_path), selector.handle, std::move(selector.source_key)});
   }
-  if (auto filled = fill_component_and_terminal_proofs(prepared, context); !filled) {
+  if (auto filled = owned ? fill_component_and_terminal_proofs(*owned, context) : fill_component_and_terminal_proofs(prepared, context); !filled) {
     return platform::forward_error(filled);
   }
-  if (auto filled = fill_source_rows(prepared, context); !filled) return platform::forward_error(filled);
+  if (auto filled = owned ? fill_source_rows(*owned, context) : fill_source_rows(prepared, context); !filled) return platform::forward_error(filled);
 
   // What the realization of the schematic reads: the documents behind the views, the physical
   // documents and compiled nets of the prepared design with its canonical nets, and the graph,
@@ -289,8 +326,14 @@ NativeCompilationResult<NativeCompilationContext> build_native_context(const pre
       !reserved) {
     return platform::forward_error(reserved);
   }
-  for (const auto& row : prepared.compiled_design.physical_documents) {
-    context.physical_documents.push_back({row.id, row.source_path});
+  if (owned != nullptr) {
+    for (auto& row : owned->compiled_design.physical_documents) {
+      context.physical_documents.push_back({std::move(row.id), std::move(row.source_path)});
+    }
+  } else {
+    for (const auto& row : prepared.compiled_design.physical_documents) {
+      context.physical_documents.push_back({row.id, row.source_path});
+    }
   }
   if (auto reserved = reserve_context_rows(context.compiled_nets, prepared.compiled_design.nets.size(),
                                            "compiled_nets");
@@ -352,6 +395,8 @@ struct EntryRoad {
   std::optional<assembly_parts::Compiler> compiler;
   std::optional<prepared_design::PreparedDesign> prepared;
   std::optional<NativeCompilationContext> context;
+  // The prepared design's admitted view, its first definition handed to the context.
+  std::optional<ValidatedCompiledView> prepared_view;
   std::optional<ValidatedCompilation> compilation;
 };
 
@@ -420,6 +465,11 @@ NativeCompilationResult<void> prepare_entry(EntryRoad& road) {
 // The prepared design ends here, so the context takes over its rows.
 NativeCompilationResult<void> build_entry_context(EntryRoad& road) {
   auto context = build_native_context(*road.prepared, &*road.prepared);
+  if (context) {
+    road.prepared_view = std::move(road.prepared->compiled_view);
+    // Its net indexes see into the definition the context took; nothing reads them again.
+    road.prepared_view->net_index.clear();
+  }
   road.prepared.reset();
   if (!context) return platform::forward_error(context);
   road.context = std::move(*context);
@@ -427,8 +477,10 @@ NativeCompilationResult<void> build_entry_context(EntryRoad& road) {
 }
 
 NativeCompilationResult<void> realize_entry(EntryRoad& road) {
-  auto compilation = compilation::run_native_compilation(*road.context, road.contract_limits);
+  auto compilation = compilation::run_native_compilation(*road.context, road.contract_limits,
+                                                          road.prepared_view ? &*road.prepared_view : nullptr);
   road.context.reset();
+  road.prepared_view.reset();
   if (!compilation) return platform::forward_error(compilation);
   road.compilation = std::move(*compilation);
   return {};

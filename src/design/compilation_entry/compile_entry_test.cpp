@@ -89,6 +89,56 @@ TEST(CompilationEntry, AWrittenSheetOrProjectCompilesToOneValidatedDesignKeeping
   }
 }
 
+// The compile's view, whose admission may be the prepared view's taken over, is the view a fresh
+// admission makes of it: the same text length, structural graph and indexes.
+TEST(CompilationEntry, TheCompiledViewIsAdmittedAsAFreshAdmissionAdmitsIt) {
+  prepared_design::testing::WrittenProject written;
+  const fs::path real = norvex::testing::corpus_project_folder() / norvex::testing::kCorpusProjectFile;
+  for (const fs::path& input : {written.sheet_a, written.project, real}) {
+    auto compiled = compile_entry_file(input, {}, {});
+    ASSERT_TRUE(compiled.has_value()) << input << ": " << compiled.error().message();
+    const ValidatedCompiledView& view = compiled->view;
+    auto fresh = render_compiled_view_c0_json(view.view, view.limits);
+    ASSERT_TRUE(fresh.has_value()) << input << ": " << fresh.error().message();
+    EXPECT_EQ(view.limits, project::ContractLimits{}) << input;
+    EXPECT_EQ(view.text_bytes, fresh->text_bytes) << input;
+    EXPECT_EQ(view.structural_graph.graph(), fresh->structural_graph.graph()) << input;
+    ASSERT_EQ(view.net_index.size(), fresh->net_index.size()) << input;
+    for (std::size_t i = 0; i < view.net_index.size(); ++i) {
+      EXPECT_EQ(view.net_index[i].instance_nets, fresh->net_index[i].instance_nets) << input;
+      EXPECT_EQ(view.net_index[i].terminal_first_net.size(), fresh->net_index[i].terminal_first_net.size()) << input;
+    }
+  }
+}
+
+// The compile hands the prepared design's rows to its context instead of copying them, as the
+// design ends there; a row read again after it gave it up would change the text. The compile of a
+// file prints what the compilation of a prepared design of that file, which copies, prints.
+TEST(CompilationEntry, TakingOverThePreparedDesignPrintsWhatCopyingItPrints) {
+  prepared_design::testing::WrittenProject written;
+  const fs::path real = norvex::testing::corpus_project_folder() / norvex::testing::kCorpusProjectFile;
+  for (const fs::path& input : {written.sheet_a, written.project, real}) {
+    const fs::path file = platform::canonical_path(input).value();
+    auto taking = compile_entry_file(file, {}, {});
+    ASSERT_TRUE(taking.has_value()) << input << ": " << taking.error().message();
+    auto loaded = file.extension() == ".SchDoc"
+                      ? source::load_native_schematics(file.parent_path(), file.filename().string(), {})
+                      : source::load_native_project_whole(file.parent_path(), file.filename().string(), {});
+    ASSERT_TRUE(loaded.has_value()) << input << ": " << loaded.error().structured();
+    auto compiler = assembly_parts::Compiler::from_loader(std::move(*loaded));
+    ASSERT_TRUE(compiler.has_value()) << input << ": " << compiler.error().message();
+    const auto prepared = prepared_design::build_prepared_design(std::move(*compiler), file, "design", {});
+    ASSERT_TRUE(prepared.has_value()) << input << ": " << prepared.error().message();
+    auto copying = run_native_compilation(*prepared, {});
+    ASSERT_TRUE(copying.has_value()) << input << ": " << copying.error().message();
+    auto taken_text = render_compilation_c0_output(taking->compilation, {});
+    auto copied_text = render_compilation_c0_output(copying->compilation, {});
+    ASSERT_TRUE(taken_text.has_value() && copied_text.has_value()) << input;
+    EXPECT_GT(taken_text->size(), 1000u) << input;
+    EXPECT_EQ(*taken_text, *copied_text) << input;
+  }
+}
+
 // A sheet whose first component is set aside on load (its pin with it), then two resistors whose
 // first pins meet the power port; R1's second pin stands alone. The document carries its own
 // unique id, so its components and terminals have source identities.

@@ -52,9 +52,7 @@ std::optional<std::string> observed(std::string_view unique_id) {
 }
 
 std::span<const RecordLocator> uid_candidates(const PinGraphicalIdentities& pins, K kind, std::string_view unique_id) {
-  const auto found = pins.records_by_uid.find(RecordUidView{kind, unique_id});
-  if (found == pins.records_by_uid.end()) return {};
-  return found->second;
+  return pins.records_with_uid(kind, unique_id);
 }
 
 K locator_kind(const jo::OwnedSourceLocator& locator) {
@@ -249,8 +247,8 @@ NativeCompilationResult<jo::ObservedSourceBinding> select_retained_source(const 
     std::size_t count = 0;
     for (const RecordLocator& candidate : uid_candidates(**pins, kind, unique_id)) {
       if (owner) {
-        const auto pin_owner = (*pins)->pin_owners.find(candidate);
-        if (pin_owner == (*pins)->pin_owners.end() || pin_owner->second != *owner) continue;
+        const RecordLocator* pin_owner = (*pins)->owner_of(candidate);
+        if (pin_owner == nullptr || *pin_owner != *owner) continue;
       }
       ++count;
     }
@@ -397,11 +395,9 @@ NativeCompilationResult<std::vector<jo::SchematicContact>> realize_contacts(
       // Only whether one, none or several pins of the group match, and the one.
       std::optional<RecordLocator> candidate;
       std::size_t candidates = 0;
-      if (const auto group = (*pins)->pin_identity_groups.find(*text); group != (*pins)->pin_identity_groups.end()) {
-        for (const GraphicalIdentityPin& pin : group->second) {
-          if (owner && !(pin.has_owner && pin.owner == *owner)) continue;
-          if (candidates++ == 0) candidate = pin.pin;
-        }
+      for (const GraphicalIdentityPin& pin : (*pins)->pins_with_identity(*text)) {
+        if (owner && !(pin.has_owner && pin.owner == *owner)) continue;
+        if (candidates++ == 0) candidate = pin.pin;
       }
       auto source = candidates < 2 ? select_retained_source(state, document_path, K::Pin, uid, candidate, owner)
                                    : ambiguous_source_evidence(state, document_path, K::Pin, uid);

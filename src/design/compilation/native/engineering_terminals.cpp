@@ -2,6 +2,8 @@
 
 #include <map>
 #include <set>
+#include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "design/compilation/native/native_reserve.hpp"
@@ -24,8 +26,9 @@ struct PinKeyHash {
   }
 };
 
+// The names are views of the pins' own names, which the context keeps.
 struct Description {
-  std::set<std::string> names;
+  std::set<std::string_view> names;
   std::set<std::string_view> types;
 };
 
@@ -40,6 +43,9 @@ compile_errors::NativeCompilationResult<std::vector<jo::CompilationTerminal>> bu
   std::unordered_map<std::pair<std::string_view, RecordLocator>, const SourceViewRecords::Pin*, PinKeyHash> pins;
   auto views = source_views_of_documents(context);
   if (!views) return platform::forward_error(views);
+  std::size_t pin_count = 0;
+  for (const SourceViewRecords* view : *views) pin_count += view->pins.size();
+  pins.reserve(pin_count);
   for (std::size_t i = 0; i < context.logical_documents.size(); ++i) {
     const std::string& path = context.logical_documents[i].document_path;
     for (const auto& pin : (*views)[i]->pins) pins.insert_or_assign({path, pin.locator}, &pin);
@@ -71,7 +77,7 @@ compile_errors::NativeCompilationResult<std::vector<jo::CompilationTerminal>> bu
                                         "Conflicting or unavailable source descriptions for canonical terminal " + terminal.id});
     }
     jo::CompilationPin pin{proof->second.pin_designator, std::nullopt, std::nullopt};
-    if (d.names.size() == 1) pin.pin_name = *d.names.begin();
+    if (d.names.size() == 1) pin.pin_name = std::string(*d.names.begin());
     if (d.types.size() == 1) pin.electrical_type = std::string(*d.types.begin());
     terminals.push_back({terminal.id, terminal.instance_ref, std::move(pin)});
   }

@@ -72,6 +72,7 @@ NativeCompilationResult<jo::KnownComponent> build_known_component(const PublicCo
 NativeCompilationResult<std::vector<jo::CompilationInstance>> build_known_instances(
     const NativeCompilationContext& context) {
   std::unordered_map<std::string_view, const PublicComponentRow*, StringHash, std::equal_to<>> rows;
+  rows.reserve(context.public_components.size());
   for (const auto& row : context.public_components) rows.insert_or_assign(row.key, &row);
   std::map<std::string_view, const PublicComponentRow*> proved;
   for (const auto& [key, instance] : context.component_proofs) {

@@ -18,7 +18,8 @@ namespace jo = json_output;
 using compile_errors::NativeCompilationError;
 
 compile_errors::NativeCompilationResult<ValidatedCompilation> run_native_compilation(
-    const NativeCompilationContext& context, const project::ContractLimits& limits) {
+    const NativeCompilationContext& context, const project::ContractLimits& limits,
+    ValidatedCompiledView* prepared_view) {
   if (auto checked = project::validate_contract_limits(limits); !checked) {
     return std::unexpected(NativeCompilationError{
         NativeCompilationError::Contract{compile_errors::GraphContractError::framing(std::move(checked.error()))}});
@@ -81,7 +82,9 @@ compile_errors::NativeCompilationResult<ValidatedCompilation> run_native_compila
   compilation.root_definition_ref = d.id;
   compilation.definitions.push_back(std::move(d));
   auto validated = core::run_stage("compilation_validation",
-                                   [&] { return validate_compilation(std::move(compilation), limits); });
+                                   [&] {
+    return validate_compilation(std::move(compilation), limits, {&context.design_definition, prepared_view});
+  });
   if (!validated) return std::unexpected(NativeCompilationError{NativeCompilationError::Contract{std::move(validated.error())}});
   validated->retained_sources = context.retained_sources;
   return std::move(*validated);

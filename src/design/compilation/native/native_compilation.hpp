@@ -20,8 +20,11 @@ inline constexpr std::string_view kOptionCoverageNote =
 
 // The prepared design realized as a compilation of one Design definition (its three coverage
 // notes first, then terminal notes and admission entries), validated under the limits, with
-// the owned loader's handle kept.
+// the owned loader's handle kept. `prepared_view`, when given, is the admitted prepared view
+// whose first definition the context holds as `design_definition`; the validation may take its
+// structural graph over (EarlierViewAdmission).
 compile_errors::NativeCompilationResult<ValidatedCompilation> run_native_compilation(
-    const NativeCompilationContext& context, const project::ContractLimits& limits);
+    const NativeCompilationContext& context, const project::ContractLimits& limits,
+    ValidatedCompiledView* prepared_view = nullptr);
 
 }  // namespace norvex::design::compilation

@@ -1,8 +1,8 @@
 #include "design/compilation/native/pin_graphical_identities.hpp"
 
+#include <algorithm>
 #include <optional>
 #include <string_view>
-#include <unordered_set>
 #include <utility>
 
 #include "platform/fallible_alloc.hpp"
@@ -49,7 +49,46 @@ void for_each_record(const SchDocument& document, Visit&& visit) {
   }
 }
 
+// The first row of `rows` (sorted by handle) whose handle is `handle`, or null.
+template <class Rows>
+auto* row_of(Rows& rows, const ObjectHandle& handle) {
+  const auto at = std::lower_bound(rows.begin(), rows.end(), handle,
+                                   [](const auto& row, const ObjectHandle& h) { return HandleLess{}(row.first, h); });
+  return at != rows.end() && at->first == handle ? &*at : nullptr;
+}
+
+// Sorts rows by handle; rows of one handle keep their order, so the first of them is the one a
+// look-up finds, as the first insertion would be in a map.
+template <class Row>
+void sort_by_handle(std::vector<Row>& rows) {
+  std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return HandleLess{}(a.first, b.first); });
+}
+
+bool sorted_contains(const std::vector<ObjectHandle>& handles, const ObjectHandle& handle) {
+  return std::binary_search(handles.begin(), handles.end(), handle, HandleLess{});
+}
+
 }  // namespace
+
+std::span<const ObjectHandle> PinGraphicalIdentities::records_with_uid(SchematicObjectKind kind,
+                                                                       std::string_view unique_id) const {
+  const auto [first, last] = std::equal_range(uid_keys.begin(), uid_keys.end(), RecordUidView{kind, unique_id},
+                                              IdentityKeyLess{});
+  return std::span<const ObjectHandle>(uid_records).subspan(static_cast<std::size_t>(first - uid_keys.begin()),
+                                                            static_cast<std::size_t>(last - first));
+}
+
+std::span<const GraphicalIdentityPin> PinGraphicalIdentities::pins_with_identity(std::string_view text) const {
+  const auto [first, last] = std::equal_range(pin_identity_texts.begin(), pin_identity_texts.end(), text,
+                                              [](std::string_view a, std::string_view b) { return a < b; });
+  return std::span<const GraphicalIdentityPin>(pin_identity_pins)
+      .subspan(static_cast<std::size_t>(first - pin_identity_texts.begin()), static_cast<std::size_t>(last - first));
+}
+
+const ObjectHandle* PinGraphicalIdentities::owner_of(const ObjectHandle& pin) const {
+  const auto* row = row_of(pin_owners, pin);
+  return row ? &row->second : nullptr;
+}
 
 DesignResult<PinGraphicalIdentities> build_pin_graphical_identities(const SchDocument& document,
                                                                     const source::SourceIgnore& ignore,
@@ -59,14 +98,14 @@ DesignResult<PinGraphicalIdentities> build_pin_graphical_identities(const SchDoc
   if (!components) return platform::forward_error(components);
   state.components = std::move(*components);
 
-  std::unordered_set<ObjectHandle, ObjectHandleHash> bound;
+  std::vector<ObjectHandle> bound;
   for (std::size_t i = 0; i < state.components.size(); ++i) {
     const source::ComponentFields& entry = state.components[i];
-    bound.insert(entry.component.handle);
-    for (const source::SourceField& f : entry.pins) bound.insert(f.handle);
-    for (const source::SourceField& f : entry.parameters) bound.insert(f.handle);
-    if (entry.designator) bound.insert(entry.designator->handle);
-    if (entry.implementation) bound.insert(entry.implementation->handle);
+    bound.push_back(entry.component.handle);
+    for (const source::SourceField& f : entry.pins) bound.push_back(f.handle);
+    for (const source::SourceField& f : entry.parameters) bound.push_back(f.handle);
+    if (entry.designator) bound.push_back(entry.designator->handle);
+    if (entry.implementation) bound.push_back(entry.implementation->handle);
 
     const sch::SchRecord& record = *entry.component.record;
     ComponentIdentityKey key{std::string(unique_id_of(record)), 1, 0};
@@ -77,26 +116,38 @@ DesignResult<PinGraphicalIdentities> build_pin_graphical_identities(const SchDoc
     state.components_by_key[std::move(key)].push_back(i);
   }
 
-  std::unordered_map<ObjectHandle, const sch::SchRecord*, ObjectHandleHash> component_records;
+  std::sort(bound.begin(), bound.end(), HandleLess{});
+
+  std::vector<std::pair<ObjectHandle, const sch::SchRecord*>> component_records;
   for_each_record(document, [&](const sch::SchRecord& record, const ObjectHandle& handle, const auto&) {
-    if (record.variant() == SchRecordVariant::Component) component_records.emplace(handle, &record);
+    if (record.variant() == SchRecordVariant::Component) component_records.emplace_back(handle, &record);
   });
+  sort_by_handle(component_records);
+  struct UidRow {
+    RecordUidView key;
+    ObjectHandle handle;
+  };
+  std::vector<UidRow> uid_rows;
   for_each_record(document, [&](const sch::SchRecord& record, const ObjectHandle& handle,
                                 const std::optional<ObjectHandle>& owner) {
-    if (record.variant() == SchRecordVariant::Pin && owner && component_records.contains(*owner)) {
-      state.pin_owners.emplace(handle, *owner);
+    if (record.variant() == SchRecordVariant::Pin && owner && row_of(component_records, *owner) != nullptr) {
+      state.pin_owners.emplace_back(handle, *owner);
     }
     if (const auto kind = prepared_compiled_view::locatable_kind(record.variant())) {
-      // A key text is made only for a UniqueID not seen before.
-      const RecordUidView key{*kind, unique_id_of(record)};
-      auto at = state.records_by_uid.lower_bound(key);
-      if (at == state.records_by_uid.end() || state.records_by_uid.key_comp()(key, at->first)) {
-        at = state.records_by_uid.emplace_hint(at, RecordUidKey{key.kind, std::string(key.unique_id)},
-                                               std::vector<ObjectHandle>{});
-      }
-      at->second.push_back(handle);
+      uid_rows.push_back({RecordUidView{*kind, unique_id_of(record)}, handle});
     }
   });
+  sort_by_handle(state.pin_owners);
+  std::stable_sort(uid_rows.begin(), uid_rows.end(),
+                   [](const UidRow& a, const UidRow& b) { return IdentityKeyLess{}(a.key, b.key); });
+  if (!platform::try_reserve(state.uid_keys, uid_rows.size()) ||
+      !platform::try_reserve(state.uid_records, uid_rows.size())) {
+    return std::unexpected(allocation_failed(kPinIdentityPhase, kResource, uid_rows.size()));
+  }
+  for (const UidRow& row : uid_rows) {
+    state.uid_keys.push_back(row.key);
+    state.uid_records.push_back(row.handle);
+  }
 
   // The admitted pins: not ignored, and not owned by a component that the binding left out.
   std::vector<std::pair<const sch::SchRecord*, ObjectHandle>> pins;
@@ -105,36 +156,41 @@ DesignResult<PinGraphicalIdentities> build_pin_graphical_identities(const SchDoc
         ignore.unattached.contains(handle)) {
       return;
     }
-    if (state.pin_owners.contains(handle) && !bound.contains(handle)) return;
+    if (state.owner_of(handle) != nullptr && !sorted_contains(bound, handle)) return;
     pins.emplace_back(&record, handle);
   });
 
   // Views of texts the document owns; it outlives the state's build.
-  std::unordered_map<ObjectHandle, std::optional<std::string_view>, ObjectHandleHash> pin_uids;
+  std::vector<std::pair<ObjectHandle, std::optional<std::string_view>>> pin_uids;
   if (!platform::try_reserve(pin_uids, pins.size())) {
     return std::unexpected(allocation_failed(kPinIdentityPhase, kResource, pins.size()));
   }
   for (const auto& [record, handle] : pins) {
     const sch::OptionalText& uid = record->common().unique_id;
-    pin_uids.emplace(handle, uid ? std::optional<std::string_view>(std::string_view(*uid)) : std::nullopt);
+    pin_uids.emplace_back(handle, uid ? std::optional<std::string_view>(std::string_view(*uid)) : std::nullopt);
   }
+  sort_by_handle(pin_uids);
   auto owned = source::collect_pin_owned_parameters(document, ignore);
   if (!owned) return platform::forward_error(owned);
   for (const source::PinOwnedParameter& p : *owned) {
     const auto* parameter = p.parameter->get_if<SchRecordVariant::Parameter>();
     if (parameter == nullptr || !project::equal_ignoring_case(parameter->name.value, "PinUniqueId")) continue;
-    if (const auto it = pin_uids.find(p.pin); it != pin_uids.end()) it->second = std::string_view(parameter->text.value);
+    if (auto* row = row_of(pin_uids, p.pin)) {
+      row->second = std::string_view(parameter->text.value);
+    }
   }
 
+  std::vector<std::pair<std::string, GraphicalIdentityPin>> grouped;
+  if (!platform::try_reserve(grouped, pins.size())) {
+    return std::unexpected(allocation_failed(kPinIdentityPhase, kResource, pins.size()));
+  }
   for (const auto& [record, handle] : pins) {
-    const auto owner = state.pin_owners.find(handle);
+    const ObjectHandle* owner = state.owner_of(handle);
     std::string_view component_uid;
-    if (owner != state.pin_owners.end()) {
-      if (const auto c = component_records.find(owner->second); c != component_records.end()) {
-        component_uid = unique_id_of(*c->second);
-      }
+    if (owner != nullptr) {
+      if (const auto* c = row_of(component_records, *owner)) component_uid = unique_id_of(*c->second);
     }
-    const std::optional<std::string_view> pin_uid = pin_uids.at(handle);
+    const std::optional<std::string_view> pin_uid = row_of(pin_uids, handle)->second;
     if (blank(component_uid) && (!pin_uid || blank(*pin_uid))) {
       state.issues.push_back(json_output::LocalIssue{std::nullopt, std::string(kPinWithoutGraphicalIdentity)});
       continue;
@@ -150,9 +206,17 @@ DesignResult<PinGraphicalIdentities> build_pin_graphical_identities(const SchDoc
     if (!identity) return platform::forward_error(identity);
     auto text = identity::render_canonical_json(*identity, limits);
     if (!text) return platform::forward_error(text);
-    const bool has_owner = owner != state.pin_owners.end();
-    state.pin_identity_groups[std::move(*text)].push_back(
-        GraphicalIdentityPin{has_owner, has_owner ? owner->second : ObjectHandle{}, handle});
+    const bool has_owner = owner != nullptr;
+    grouped.emplace_back(std::move(*text), GraphicalIdentityPin{has_owner, has_owner ? *owner : ObjectHandle{}, handle});
+  }
+  std::stable_sort(grouped.begin(), grouped.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  if (!platform::try_reserve(state.pin_identity_texts, grouped.size()) ||
+      !platform::try_reserve(state.pin_identity_pins, grouped.size())) {
+    return std::unexpected(allocation_failed(kPinIdentityPhase, kResource, grouped.size()));
+  }
+  for (auto& [text, pin] : grouped) {
+    state.pin_identity_texts.push_back(std::move(text));
+    state.pin_identity_pins.push_back(pin);
   }
   return state;
 }

@@ -9,10 +9,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <span>
 #include <string>
 #include <string_view>
 #include <tuple>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "design/design_error.hpp"
@@ -33,15 +34,10 @@ struct ComponentIdentityKey {
   auto operator<=>(const ComponentIdentityKey&) const = default;
 };
 
-// A record's kind and UniqueID (empty when none); ordered by the kind's code, then the text.
-struct RecordUidKey {
-  json_output::SchematicObjectKind kind = json_output::SchematicObjectKind::Line;
-  std::string unique_id;
-  auto operator<=>(const RecordUidKey&) const = default;
-};
-
-// The keys above as views, and the order of the keys that also compares them with views, so that
-// a look-up by a text the document already owns builds no key text of its own.
+// The key above as a view, and a record's kind and UniqueID (empty when none) as a view of the
+// document's text; the order of the keys, which also compares them with views, so that a look-up
+// by a text the document already owns builds no key text of its own. Record keys are ordered by
+// the kind's code, then the text.
 struct ComponentIdentityView {
   std::string_view unique_id;
   std::int64_t part = 1;
@@ -73,13 +69,39 @@ struct GraphicalIdentityPin {
   bool operator==(const GraphicalIdentityPin&) const = default;
 };
 
+// Handles ordered by document, then serial: the order of the state's flat tables.
+struct HandleLess {
+  bool operator()(const sch::schdoc::ObjectHandle& a, const sch::schdoc::ObjectHandle& b) const {
+    return a.document_id != b.document_id ? a.document_id < b.document_id : a.serial < b.serial;
+  }
+};
+
+// The keyed tables of records are flat: one row per record in two side-by-side lists sorted by key
+// (the rows of one key in document order), so that a document of many records costs a few lists
+// rather than a node and a list per record. The keys view the document's texts; the document
+// outlives the state.
 struct PinGraphicalIdentities {
   std::vector<source::ComponentFields> components;
   std::map<ComponentIdentityKey, std::vector<std::size_t>, IdentityKeyLess> components_by_key;
-  std::map<RecordUidKey, std::vector<sch::schdoc::ObjectHandle>, IdentityKeyLess> records_by_uid;
-  std::unordered_map<sch::schdoc::ObjectHandle, sch::schdoc::ObjectHandle, sch::schdoc::ObjectHandleHash> pin_owners;
-  std::map<std::string, std::vector<GraphicalIdentityPin>, std::less<>> pin_identity_groups;
+  // The identity-bearing records: record i has key uid_keys[i].
+  std::vector<RecordUidView> uid_keys;
+  std::vector<sch::schdoc::ObjectHandle> uid_records;
+  // Each pin owned by a component, with that component, by pin handle.
+  std::vector<std::pair<sch::schdoc::ObjectHandle, sch::schdoc::ObjectHandle>> pin_owners;
+  // The pins by the canonical text of their graphical identity: pin i has text
+  // pin_identity_texts[i].
+  std::vector<std::string> pin_identity_texts;
+  std::vector<GraphicalIdentityPin> pin_identity_pins;
   std::vector<json_output::LocalIssue> issues;
+
+  // The pins of one identity text, in document order.
+  std::span<const GraphicalIdentityPin> pins_with_identity(std::string_view text) const;
+
+  // The records of one kind and UniqueID, in document order.
+  std::span<const sch::schdoc::ObjectHandle> records_with_uid(json_output::SchematicObjectKind kind,
+                                                              std::string_view unique_id) const;
+  // The component owning a pin, or null.
+  const sch::schdoc::ObjectHandle* owner_of(const sch::schdoc::ObjectHandle& pin) const;
 };
 
 inline constexpr std::string_view kPinWithoutGraphicalIdentity =

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -30,12 +31,26 @@ Built build(const std::vector<std::string>& records) {
   return b;
 }
 
+// The pins of each identity text, as the look-up by that text gives them, in text order.
+std::vector<std::vector<GraphicalIdentityPin>> identity_groups(const PinGraphicalIdentities& state) {
+  std::vector<std::vector<GraphicalIdentityPin>> out;
+  const std::vector<std::string>& texts = state.pin_identity_texts;
+  EXPECT_EQ(texts.size(), state.pin_identity_pins.size());
+  EXPECT_TRUE(std::is_sorted(texts.begin(), texts.end()));
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    if (i > 0 && texts[i] == texts[i - 1]) continue;
+    const auto pins = state.pins_with_identity(texts[i]);
+    out.emplace_back(pins.begin(), pins.end());
+  }
+  return out;
+}
+
 // The group each pin landed in, by record position; -1 for none.
 std::map<std::size_t, int> group_of(const Built& b, std::size_t records) {
   std::map<std::size_t, int> out;
   for (std::size_t i = 1; i <= records; ++i) out[i] = -1;
   int g = 0;
-  for (const auto& [text, pins] : b.state.pin_identity_groups) {
+  for (const auto& pins : identity_groups(b.state)) {
     for (const GraphicalIdentityPin& p : pins) {
       for (std::size_t i = 1; i <= records; ++i) {
         if (record_at(b.document, i) == p.pin) out[i] = g;
@@ -67,9 +82,10 @@ TEST(PinGraphicalIdentities, PinsTakeTheirIdentityFromTheComponentOrTheirOwnUid)
   EXPECT_EQ(groups.at(6), -1);
   EXPECT_EQ(groups.at(10), -1);
   EXPECT_EQ(groups.at(7), groups.at(8));
-  EXPECT_EQ(b.state.pin_identity_groups.size(), 3u);
+  EXPECT_EQ(identity_groups(b.state).size(), 3u);
+  EXPECT_TRUE(b.state.pins_with_identity("{}").empty());
   // Loose pins share one group in pin order and have no owner.
-  for (const auto& [text, pins] : b.state.pin_identity_groups) {
+  for (const auto& pins : identity_groups(b.state)) {
     if (pins.size() != 2) continue;
     EXPECT_EQ(pins[0], (GraphicalIdentityPin{false, {}, record_at(b.document, 7)}));
     EXPECT_EQ(pins[1], (GraphicalIdentityPin{false, {}, record_at(b.document, 8)}));
@@ -79,9 +95,11 @@ TEST(PinGraphicalIdentities, PinsTakeTheirIdentityFromTheComponentOrTheirOwnUid)
   EXPECT_EQ(b.state.issues[0].reason, kPinWithoutGraphicalIdentity);
   EXPECT_FALSE(b.state.issues[0].source_key.has_value());
 
-  EXPECT_EQ(b.state.pin_owners.at(record_at(b.document, 2)), record_at(b.document, 1));
-  EXPECT_EQ(b.state.pin_owners.at(record_at(b.document, 10)), record_at(b.document, 9));
-  EXPECT_FALSE(b.state.pin_owners.contains(record_at(b.document, 7)));
+  ASSERT_NE(b.state.owner_of(record_at(b.document, 2)), nullptr);
+  EXPECT_EQ(*b.state.owner_of(record_at(b.document, 2)), record_at(b.document, 1));
+  ASSERT_NE(b.state.owner_of(record_at(b.document, 10)), nullptr);
+  EXPECT_EQ(*b.state.owner_of(record_at(b.document, 10)), record_at(b.document, 9));
+  EXPECT_EQ(b.state.owner_of(record_at(b.document, 7)), nullptr);
 
   // Part 0 is indexed as part 1.
   const auto key = b.state.components_by_key.find(ComponentIdentityKey{"CU", 1, 0});
@@ -90,16 +108,20 @@ TEST(PinGraphicalIdentities, PinsTakeTheirIdentityFromTheComponentOrTheirOwnUid)
   EXPECT_EQ(b.state.components[key->second[0]].component.handle, record_at(b.document, 1));
 
   // Labels and parameters are not identity-bearing (the sheet record is); pins of one UID keep document order.
-  std::vector<RecordUidKey> keys;
-  for (const auto& [k, locators] : b.state.records_by_uid) keys.push_back(k);
-  for (const RecordUidKey& k : keys) {
+  const std::vector<RecordUidView>& keys = b.state.uid_keys;
+  ASSERT_EQ(keys.size(), b.state.uid_records.size());
+  for (const RecordUidView& k : keys) {
     EXPECT_TRUE(k.kind == SchematicObjectKind::Component || k.kind == SchematicObjectKind::Pin ||
                 k.kind == SchematicObjectKind::Sheet)
         << k.unique_id;
   }
-  EXPECT_EQ(b.state.records_by_uid.at(RecordUidKey{SchematicObjectKind::Pin, "LOOSE"}),
+  EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end(), IdentityKeyLess{}));
+  const auto loose = b.state.records_with_uid(SchematicObjectKind::Pin, "LOOSE");
+  EXPECT_EQ(std::vector<ObjectHandle>(loose.begin(), loose.end()),
             (std::vector<ObjectHandle>{record_at(b.document, 7), record_at(b.document, 8)}));
-  EXPECT_EQ(b.state.records_by_uid.at(RecordUidKey{SchematicObjectKind::Pin, ""}).size(), 3u);
+  EXPECT_EQ(b.state.records_with_uid(SchematicObjectKind::Pin, "").size(), 3u);
+  EXPECT_TRUE(b.state.records_with_uid(SchematicObjectKind::Pin, "ABSENT").empty());
+  EXPECT_EQ(b.state.records_with_uid(SchematicObjectKind::Component, "CU").size(), 1u);
   EXPECT_LT(keys.front().kind, keys.back().kind);
 }
 
