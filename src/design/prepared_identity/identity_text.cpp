@@ -59,14 +59,14 @@ void append_identity_string_body(std::string& out, std::string_view utf8) {
 
 void IdentityTextWriter::element() {
   if (filled_.empty()) return;
-  if (filled_.back()) text_.push_back(',');
-  filled_.back() = true;
+  if (filled_.back() == '1') text_.push_back(',');
+  filled_.back() = '1';
 }
 
 IdentityTextWriter& IdentityTextWriter::open_array() {
   element();
   text_.push_back('[');
-  filled_.push_back(false);
+  filled_.push_back('0');
   return *this;
 }
 
@@ -104,6 +104,8 @@ std::string canonical_identity_text(const core::JsonValue& value) {
 
 std::string design_identity_uuid_of_text(std::string_view kind, std::string_view canonical_value) {
   IdentityTextWriter writer;
+  // The tag, scope and kind are short ASCII; only the value can be long.
+  writer.reserve(kIdentityTag.size() + kIdentityScope.size() + 2 * kind.size() + canonical_value.size() + 16);
   writer.open_array().string(kIdentityTag).string(kIdentityScope).string(kind).canonical(canonical_value).close_array();
   return core::format_uuid_hyphenated(core::name_based_uuid_v5(core::kUrlNamespace, writer.text()), false);
 }

@@ -31,6 +31,8 @@ class IdentityTextWriter {
   IdentityTextWriter& string(std::string_view utf8);
   // An element that is already canonical identity text (a nested value written earlier).
   IdentityTextWriter& canonical(std::string_view text);
+  // Room for a text of this many bytes, so that writing it grows the text once.
+  void reserve(std::size_t bytes) { text_.reserve(bytes); }
 
   const std::string& text() const { return text_; }
   std::string take() && { return std::move(text_); }
@@ -39,8 +41,9 @@ class IdentityTextWriter {
   void element();
 
   std::string text_;
-  // Per open array, whether it holds an element yet.
-  std::vector<bool> filled_;
+  // Per open array, '1' once it holds an element: a short string, so that the few levels an
+  // identity nests need no allocation of their own.
+  std::string filled_;
 };
 
 // The escaped form of a text in ASCII alone (core/json_ascii_text.hpp), without its quotation

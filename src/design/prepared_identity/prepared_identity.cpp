@@ -62,16 +62,30 @@ class OccurrenceTree {
   };
 
   std::size_t intern(std::size_t parent, std::string text) {
-    auto [it, added] = index_.try_emplace(std::pair{parent, text}, nodes_.size());
-    if (added) nodes_.push_back(Node{parent, std::move(text)});
-    return it->second;
+    // Looked up by a view first: a step met again costs no copy of its text.
+    const auto found = index_.lower_bound(StepView{parent, text});
+    if (found != index_.end() && found->first.first == parent && found->first.second == text) return found->second;
+    const std::size_t position = nodes_.size();
+    index_.emplace_hint(found, std::pair{parent, text}, position);
+    nodes_.push_back(Node{parent, std::move(text)});
+    return position;
   }
 
   std::string text(std::size_t node, const std::string_view* body_source) const {
     std::vector<std::size_t> path;
     std::size_t root = node;
-    for (; nodes_[root].parent != kNone; root = nodes_[root].parent) path.push_back(root);
-    std::string out = "[" + nodes_[root].text + ",[";
+    std::size_t bytes = 8;
+    for (; nodes_[root].parent != kNone; root = nodes_[root].parent) {
+      path.push_back(root);
+      bytes += nodes_[root].text.size() + 1;
+    }
+    bytes += nodes_[root].text.size();
+    if (body_source) bytes += body_source->size() + 4;
+    std::string out;
+    out.reserve(bytes);
+    out += '[';
+    out += nodes_[root].text;
+    out += ",[";
     for (auto step = path.rbegin(); step != path.rend(); ++step) {
       if (step != path.rbegin()) out.push_back(',');
       out += nodes_[*step].text;
@@ -86,8 +100,26 @@ class OccurrenceTree {
     return out;
   }
 
+  struct StepView {
+    std::size_t parent;
+    std::string_view text;
+  };
+  // Orders steps by parent, then by the step's bytes, whatever holds the text.
+  struct StepLess {
+    using is_transparent = void;
+    static StepView view(const std::pair<std::size_t, std::string>& step) { return {step.first, step.second}; }
+    static StepView view(const StepView& step) { return step; }
+    template <class A, class B>
+    bool operator()(const A& a, const B& b) const {
+      const StepView left = view(a);
+      const StepView right = view(b);
+      if (left.parent != right.parent) return left.parent < right.parent;
+      return left.text < right.text;
+    }
+  };
+
   std::vector<Node> nodes_;
-  std::map<std::pair<std::size_t, std::string>, std::size_t> index_;
+  std::map<std::pair<std::size_t, std::string>, std::size_t, StepLess> index_;
 };
 
 struct DocumentTables {
@@ -255,6 +287,9 @@ DesignResult<std::string> component_identity(const OccurrenceTree& tree, const s
   for (const BodyText& body : bodies) texts.push_back(tree.body_text(body.node, body.body_source));
   std::sort(texts.begin(), texts.end());
   IdentityTextWriter value;
+  std::size_t bytes = 2;
+  for (const std::string& text : texts) bytes += text.size() + text.size() / 4 + 3;
+  value.reserve(bytes);
   value.open_array();
   for (const std::string& text : texts) value.string(text);
   value.close_array();
@@ -325,7 +360,8 @@ DesignResult<PreparedSourceIdentities> build_prepared_source_identities(const Co
       result.coverage_gaps.emplace_back(kNetTerminalGap);
       continue;
     }
-    std::vector<std::string> identities;
+    // Views of the terminals' identities, which the result's map keeps in place.
+    std::vector<std::string_view> identities;
     if (auto reserved = reserve_items(identities, terminals.size(), kPhase, "net_terminal_identities"); !reserved) {
       return platform::forward_error(reserved);
     }
@@ -333,15 +369,20 @@ DesignResult<PreparedSourceIdentities> build_prepared_source_identities(const Co
       auto [entry, added] = result.terminals.try_emplace(key);
       if (added) {
         IdentityTextWriter value;
-        value.open_array().string(result.components.find(key.component_key)->second).string(key.pin).close_array();
+        const std::string& component = result.components.find(key.component_key)->second;
+        value.reserve(component.size() + key.pin.size() + 8);
+        value.open_array().string(component).string(key.pin).close_array();
         entry->second = design_identity_uuid_of_text("terminal", value.text());
       }
       identities.push_back(entry->second);
     }
     std::sort(identities.begin(), identities.end());
     IdentityTextWriter value;
+    std::size_t bytes = 2;
+    for (const std::string_view identity : identities) bytes += identity.size() + 3;
+    value.reserve(bytes);
     value.open_array();
-    for (const std::string& identity : identities) value.string(identity);
+    for (const std::string_view identity : identities) value.string(identity);
     value.close_array();
     result.nets.emplace(net, design_identity_uuid_of_text("net", value.text()));
   }

@@ -1,8 +1,10 @@
 #include "design/prepared_parent_interface/terminal_partitions.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <map>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -10,6 +12,7 @@
 
 #include "design/budget.hpp"
 #include "design/compiled_design/harness_linked_flat_net.hpp"
+#include "design/id_index.hpp"
 #include "design/prepared_parent_interface/flat_net_membership.hpp"
 #include "design/prepared_parent_interface/parent_sheet_interface.hpp"
 #include "design/source/source_fields.hpp"
@@ -28,7 +31,8 @@ using HandlePair = std::pair<std::uint64_t, std::uint64_t>;
 
 struct PinSource {
   ObjectHandle handle;
-  std::string pin_unique_id;
+  // A view of the document's pin identity state, kept beside its components.
+  std::string_view pin_unique_id;
 };
 
 // A bound component record of a source document.
@@ -38,8 +42,18 @@ struct ComponentSource {
   ObjectHandle handle;
 };
 
-// Component source ordinal to the bound component record there.
-using DocumentComponents = std::map<std::uint64_t, ComponentSource>;
+// Component source ordinal to the bound component record there, in ordinal order (the walk
+// hands them out rising), and the pin identities the pins' views point into.
+struct DocumentComponents {
+  std::vector<std::pair<std::uint64_t, ComponentSource>> by_ordinal;
+  source::PinIdentityState pin_identities;
+
+  const ComponentSource* find(std::uint64_t ordinal) const {
+    const auto found = std::lower_bound(by_ordinal.begin(), by_ordinal.end(), ordinal,
+                                        [](const auto& entry, std::uint64_t wanted) { return entry.first < wanted; });
+    return found == by_ordinal.end() || found->first != ordinal ? nullptr : &found->second;
+  }
+};
 
 // One component body that holds a pin record: the evidence row and the pin's place in its
 // component.
@@ -50,6 +64,47 @@ struct PinCandidate {
 };
 
 HandlePair handle_pair(const ObjectHandle& handle) { return {handle.document_id, handle.serial}; }
+
+// The pin records of every found body under the physical document it sits on and the pin's
+// handle, in one list ordered by that key and then by body order; a terminal looks its key up
+// in it instead of a tree holding a node and a list per pin.
+struct KeyedCandidate {
+  std::string_view physical_id;
+  HandlePair pin;
+  PinCandidate candidate;
+};
+
+class PinCandidates {
+ public:
+  explicit PinCandidates(std::vector<KeyedCandidate> entries) : entries_(std::move(entries)) {
+    std::stable_sort(entries_.begin(), entries_.end(), Less{});
+  }
+
+  std::span<const KeyedCandidate> find(std::string_view physical_id, HandlePair pin) const {
+    const auto [first, last] = std::equal_range(entries_.begin(), entries_.end(), Key{pin, physical_id}, Less{});
+    return {first, last};
+  }
+
+ private:
+  // The handle first: it tells pins apart in a word or two, the page's id only breaks ties.
+  struct Key {
+    HandlePair pin;
+    std::string_view physical_id;
+  };
+  struct Less {
+    static Key key(const KeyedCandidate& entry) { return {entry.pin, entry.physical_id}; }
+    static const Key& key(const Key& entry) { return entry; }
+    template <class A, class B>
+    bool operator()(const A& a, const B& b) const {
+      const Key& left = key(a);
+      const Key& right = key(b);
+      if (left.pin != right.pin) return left.pin < right.pin;
+      return left.physical_id < right.physical_id;
+    }
+  };
+
+  std::vector<KeyedCandidate> entries_;
+};
 
 // The bound component records of one source document under the ordinal the compile gives them:
 // every Component record counts, bound or not, FileHeader records first, and the compile
@@ -63,6 +118,7 @@ DesignResult<DocumentComponents> document_components(const source::SourceView& v
   for (std::size_t i = 0; i < bindings->size(); ++i) by_handle.insert_or_assign((*bindings)[i].component.handle, i);
 
   DocumentComponents components;
+  components.pin_identities = std::move(*pin_identities);
   std::uint64_t ordinal = 0;
   source::SourceRecordWalk walk(*view.document);
   while (const auto item = walk.next(false)) {
@@ -81,10 +137,11 @@ DesignResult<DocumentComponents> document_components(const source::SourceView& v
       return platform::forward_error(reserved);
     }
     for (const source::SourceField& pin : binding.pins) {
-      const auto identity = pin_identities->find(pin.handle);
-      component.pins.push_back({pin.handle, identity == pin_identities->end() ? std::string() : identity->second});
+      const auto identity = components.pin_identities.find(pin.handle);
+      component.pins.push_back(
+          {pin.handle, identity == components.pin_identities.end() ? std::string_view() : std::string_view(identity->second)});
     }
-    components.insert_or_assign(ordinal, std::move(component));
+    components.by_ordinal.emplace_back(ordinal, std::move(component));
   }
   return components;
 }
@@ -92,23 +149,26 @@ DesignResult<DocumentComponents> document_components(const source::SourceView& v
 class TerminalResolver {
  public:
   TerminalResolver(const CompiledDesign& design, const assembly_parts::evidence::PreparedSourceEvidence& evidence,
-                   const std::map<std::pair<std::string_view, HandlePair>, std::vector<PinCandidate>>& candidates)
-      : design_(design), evidence_(evidence), candidates_(candidates) {
-    for (std::size_t i = 0; i < design.physical_documents.size(); ++i) {
-      physical_.emplace(design.physical_documents[i].id, i);
-    }
-    for (std::size_t i = 0; i < design.logical_documents.size(); ++i) logical_.emplace(design.logical_documents[i].id, i);
-  }
+                   const PinCandidates& candidates)
+      : design_(design),
+        evidence_(evidence),
+        candidates_(candidates),
+        physical_(design.physical_documents, [](const auto& row) -> std::string_view { return row.id; }),
+        logical_(design.logical_documents, [](const auto& row) -> std::string_view { return row.id; }) {}
 
   // Resolves the net's terminals into the result; whether every one resolved.
-  bool resolve_net(const CompiledNetRow& net, TerminalPartitions& result, std::set<TerminalKey>& keys) const {
-    std::map<std::string_view, std::string_view> terminal_items;
+  bool resolve_net(const CompiledNetRow& net, TerminalPartitions& result, std::set<TerminalKey>& keys) {
+    // The page of each terminal item, the first item of an id winning: one list reused for
+    // every net, sorted by id.
+    terminal_items_.clear();
     for (const auto& item : net.items) {
-      if (item.kind == "terminal") terminal_items.try_emplace(item.id, item.physical_document_id);
+      if (item.kind == "terminal") terminal_items_.emplace_back(item.id, item.physical_document_id);
     }
+    std::stable_sort(terminal_items_.begin(), terminal_items_.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     bool complete = true;
     for (const CompiledNetTerminal& terminal : net.terminals) {
-      const std::string_view issue = resolve(net, terminal_items, terminal, result, keys);
+      const std::string_view issue = resolve(net, terminal, result, keys);
       if (issue.empty()) continue;
       result.issues.emplace_back(issue);
       complete = false;
@@ -118,11 +178,13 @@ class TerminalResolver {
 
  private:
   // The issue that stops the terminal, or nothing once its member row is added.
-  std::string_view resolve(const CompiledNetRow& net, const std::map<std::string_view, std::string_view>& terminal_items,
-                           const CompiledNetTerminal& terminal, TerminalPartitions& result,
+  std::string_view resolve(const CompiledNetRow& net, const CompiledNetTerminal& terminal, TerminalPartitions& result,
                            std::set<TerminalKey>& keys) const {
     std::string_view physical_id;
-    if (const auto item = terminal_items.find(terminal.id); item != terminal_items.end() && !item->second.empty()) {
+    const std::string_view terminal_id = terminal.id;
+    const auto item = std::lower_bound(terminal_items_.begin(), terminal_items_.end(), terminal_id,
+                                       [](const auto& entry, std::string_view id) { return entry.first < id; });
+    if (item != terminal_items_.end() && item->first == terminal_id && !item->second.empty()) {
       physical_id = item->second;
     } else if (net.physical_document_ids.size() == 1) {
       physical_id = net.physical_document_ids.front();
@@ -130,19 +192,20 @@ class TerminalResolver {
       return kTerminalOccurrenceUnavailable;
     }
     const auto physical = physical_.find(physical_id);
-    if (physical == physical_.end()) return kTerminalOccurrenceUnavailable;
-    const auto logical = logical_.find(design_.physical_documents[physical->second].logical_document_id);
-    if (logical == logical_.end()) return kTerminalOccurrenceUnavailable;
-    const std::int64_t ordinal = design_.logical_documents[logical->second].ordinal;
+    if (!physical) return kTerminalOccurrenceUnavailable;
+    const auto logical = logical_.find(design_.physical_documents[*physical].logical_document_id);
+    if (!logical) return kTerminalOccurrenceUnavailable;
+    const std::int64_t ordinal = design_.logical_documents[*logical].ordinal;
     if (ordinal < 0) return kTerminalOccurrenceUnavailable;
 
     const auto pin = evidence_.active_source_pins.find({static_cast<std::uint64_t>(ordinal), terminal.pin_source_ordinal});
     if (pin == evidence_.active_source_pins.end()) return kIncompleteTerminalSource;
-    const auto listed = candidates_.find({physical_id, handle_pair(pin->second)});
-    if (listed == candidates_.end()) return kIncompleteTerminalSource;
+    const auto listed = candidates_.find(physical_id, handle_pair(pin->second));
+    if (listed.empty()) return kIncompleteTerminalSource;
     const PinCandidate* chosen = nullptr;
     std::size_t matches = 0;
-    for (const PinCandidate& candidate : listed->second) {
+    for (const KeyedCandidate& keyed : listed) {
+      const PinCandidate& candidate = keyed.candidate;
       if (!terminal.component_uid.empty()) {
         if (candidate.source->unique_id != terminal.component_uid) continue;
         if (!terminal.pin_uid.empty() && candidate.pin->pin_unique_id != terminal.pin_uid) continue;
@@ -162,7 +225,7 @@ class TerminalResolver {
                                       chosen->body->prepared_logical_key,
                                       std::string(chosen->source->unique_id),
                                       chosen->source->handle,
-                                      chosen->pin->pin_unique_id,
+                                      std::string(chosen->pin->pin_unique_id),
                                       terminal.pin,
                                       terminal.pin_name};
     row.pin_handle = pin->second;
@@ -173,9 +236,10 @@ class TerminalResolver {
 
   const CompiledDesign& design_;
   const assembly_parts::evidence::PreparedSourceEvidence& evidence_;
-  const std::map<std::pair<std::string_view, HandlePair>, std::vector<PinCandidate>>& candidates_;
-  std::map<std::string_view, std::size_t, std::less<>> physical_;
-  std::map<std::string_view, std::size_t, std::less<>> logical_;
+  const PinCandidates& candidates_;
+  FirstIdIndex physical_;
+  FirstIdIndex logical_;
+  std::vector<std::pair<std::string_view, std::string_view>> terminal_items_;
 };
 
 }  // namespace
@@ -208,13 +272,11 @@ DesignResult<TerminalPartitions> build_terminal_partitions(const CompiledDesign&
     return platform::forward_error(reserved);
   }
 
-  std::map<std::pair<std::string_view, HandlePair>, std::vector<PinCandidate>> candidates;
+  std::vector<KeyedCandidate> keyed_candidates;
   for (const auto& body : evidence.prepared_component_bodies) {
     const ComponentSource* source = nullptr;
     if (const auto document = documents.find(body.prepared_logical_key); document != documents.end()) {
-      if (const auto found = document->second.find(body.component_source_ordinal); found != document->second.end()) {
-        source = &found->second;
-      }
+      source = document->second.find(body.component_source_ordinal);
     }
     if (source == nullptr) {
       result.unavailable_components.insert(body.prepared_component_key);
@@ -222,7 +284,7 @@ DesignResult<TerminalPartitions> build_terminal_partitions(const CompiledDesign&
       continue;
     }
     for (const PinSource& pin : source->pins) {
-      candidates[{body.prepared_physical_key, handle_pair(pin.handle)}].push_back({&body, source, &pin});
+      keyed_candidates.push_back({body.prepared_physical_key, handle_pair(pin.handle), {&body, source, &pin}});
     }
     result.component_sources.push_back({body.prepared_component_key, body.prepared_physical_key,
                                         body.prepared_logical_key, std::string(source->unique_id), source->handle});
@@ -230,7 +292,8 @@ DesignResult<TerminalPartitions> build_terminal_partitions(const CompiledDesign&
 
   const compiled_design::HarnessLinkedFlatNets label_recoveries(design);
   ParentSheetInterface parent_interfaces(design, views, evidence.parent_interface_rows);
-  const TerminalResolver resolver(design, evidence, candidates);
+  const PinCandidates candidates(std::move(keyed_candidates));
+  TerminalResolver resolver(design, evidence, candidates);
   for (const CompiledNetRow& net : design.nets) {
     if (net.scope != "compiled_flat" || compiled_design::is_label_recovery_net(label_recoveries, net)) continue;
     auto interface = parent_interfaces.is_parent_interface_net(net);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "design/compiled_design/harness_linked_flat_net.hpp"
+#include "design/id_index.hpp"
 #include "design/prepared_source_trace/naming_carriers.hpp"
 #include "design/source/source_ignore.hpp"
 #include "sch/fields/raw_fields.hpp"
@@ -123,15 +124,18 @@ class Tracer {
          PreparedSourceTrace& trace)
       : design_(design), fields_(fields), net_refs_(net_refs), trace_(trace) {
     // First physical document of each id; the positions of the fields of each (document, UniqueID),
-    // in authored order.
-    for (const auto& physical : design.physical_documents) pages_.try_emplace(physical.id, &physical.logical_document_id);
-    for (std::size_t at = 0; at < fields_.size(); ++at) {
-      by_source_[{fields_[at].document_key, fields_[at].field.unique_id}].push_back(at);
-    }
+    // in authored order, as one list sorted by UniqueID, then document.
+    pages_ = FirstIdIndex(design.physical_documents, [](const auto& row) -> std::string_view { return row.id; });
+    by_source_.reserve(fields_.size());
+    for (std::size_t at = 0; at < fields_.size(); ++at) by_source_.push_back(at);
+    std::stable_sort(by_source_.begin(), by_source_.end(), [this](std::size_t a, std::size_t b) {
+      return source_key(fields_[a]) < source_key(fields_[b]);
+    });
     // Nets by id, and the link groups whose own flat net is a recovered label net, by the net
-    // that receives their labels; both keep design order.
-    for (std::size_t at = 0; at < design.nets.size(); ++at) nets_by_id_[design.nets[at].id].push_back(at);
+    // that receives their labels; both keep design order. Only recovered label names read the
+    // nets by id, and there are none without link groups.
     if (!design.link_groups.empty()) {
+      for (std::size_t at = 0; at < design.nets.size(); ++at) nets_by_id_[design.nets[at].id].push_back(at);
       const compiled_design::HarnessLinkedFlatNets recovered(design);
       for (const auto& group : design.link_groups) {
         const auto own = nets_by_id_.find(group.net_id);
@@ -150,8 +154,7 @@ class Tracer {
     if (page.empty() && net.physical_document_ids.size() == 1) page = net.physical_document_ids.front();
     std::string_view document_key;
     if (!page.empty()) {
-      auto found = pages_.find(page);
-      if (found != pages_.end()) document_key = *found->second;
+      if (const auto found = pages_.find(page)) document_key = design_.physical_documents[*found].logical_document_id;
     } else if (net.logical_document_id) {
       document_key = *net.logical_document_id;
     }
@@ -160,13 +163,13 @@ class Tracer {
     std::size_t candidate_at = 0;
     std::size_t count = 0;
     if (!item_unique_id.empty()) {
-      auto found = by_source_.find(std::pair{document_key, item_unique_id});
-      if (found != by_source_.end()) {
-        for (std::size_t at : found->second) {
-          const auto& kind = fields_[at].field.record_kind;
-          if (std::find(accepted.begin(), accepted.end(), kind) == accepted.end()) continue;
-          if (count++ == 0) candidate_at = at;
-        }
+      const SourceKey wanted{item_unique_id, document_key};
+      const auto first = std::lower_bound(by_source_.begin(), by_source_.end(), wanted,
+                                          [this](std::size_t at, const SourceKey& key) { return source_key(fields_[at]) < key; });
+      for (auto found = first; found != by_source_.end() && source_key(fields_[*found]) == wanted; ++found) {
+        const auto& kind = fields_[*found].field.record_kind;
+        if (std::find(accepted.begin(), accepted.end(), kind) == accepted.end()) continue;
+        if (count++ == 0) candidate_at = *found;
       }
     }
     if (count == 0) return gap(net.id, document_key, item.kind, item_unique_id, "source field unavailable");
@@ -188,6 +191,10 @@ class Tracer {
   }
 
  private:
+  // UniqueID first: those differ within a byte or two, where document keys share long prefixes.
+  using SourceKey = std::pair<std::string_view, std::string_view>;
+  static SourceKey source_key(const AuthoredField& field) { return {field.field.unique_id, field.document_key}; }
+
   // The names the recovered label nets carried into this net give the label, each once: taken
   // only from links of the label's own object whose child net lies on the label's document and
   // page.
@@ -227,8 +234,8 @@ class Tracer {
   std::vector<AuthoredField>& fields_;
   const NetReferenceTable& net_refs_;
   PreparedSourceTrace& trace_;
-  std::map<std::string_view, const std::string*, std::less<>> pages_;
-  std::map<std::pair<std::string_view, std::string_view>, std::vector<std::size_t>> by_source_;
+  FirstIdIndex pages_;
+  std::vector<std::size_t> by_source_;
   std::map<std::string_view, std::vector<std::size_t>, std::less<>> nets_by_id_;
   std::map<std::string_view, std::vector<const compiled_design::CompiledLinkGroup*>, std::less<>>
       recoveries_by_target_;
