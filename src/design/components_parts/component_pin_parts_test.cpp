@@ -77,7 +77,9 @@ TEST(RawPinFields, ChargingInPlaceMatchesTheCopyingRead) {
     const auto charged = charge_raw_pin_fields(raw, charged_total, c.per_text, c.total + 2);
     const std::string label = std::string(c.uid) + "/" + std::string(c.name) + "/" + std::to_string(c.total);
     ASSERT_EQ(charged.has_value(), copied.has_value()) << label;
-    if (!copied) EXPECT_EQ(charged.error().structured(), copied.error().structured()) << label;
+    if (!copied) {
+      EXPECT_EQ(charged.error().structured(), copied.error().structured()) << label;
+    }
     EXPECT_EQ(charged_total, copied_total) << label;
   }
 }
