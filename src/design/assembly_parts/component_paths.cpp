@@ -208,11 +208,12 @@ DesignResult<ComponentPathsResult> resolve_component_paths(const ComponentPathsI
       row.design_item_id = component.design_item_id;
       row.footprint = component.footprint;
       row.kind_name = component_kind_name(component.component_kind);
-      row.value = part.parameters.display_value;
-      row.description = part.parameters.display_description;
-      row.parameters = part.parameters.evaluated;
+      // The projected part is read once: its own texts move into the row.
+      row.value = std::move(part.parameters.display_value);
+      row.description = std::move(part.parameters.display_description);
+      row.parameters = std::move(part.parameters.evaluated);
       row.designator_source = part.designator_source;
-      row.diagnostics = part.diagnostics;
+      row.diagnostics = std::move(part.diagnostics);
       row.kind_code = static_cast<std::uint64_t>(component.component_kind);
       row.pin_count = component.part_count >= 3 ? bound : counted;
       row.pin_count_bound = bound;

@@ -99,6 +99,22 @@ DesignResult<std::string> copy_pin_signal_name(std::string_view text, std::uint6
   return try_copy_string(text, kPinPartPhase, "component_pin_signal");
 }
 
+DesignResult<void> charge_raw_pin_fields(const local_scalar::RawPin& raw, std::uint64_t& retained_bytes,
+                                         std::uint64_t per_text_limit, std::uint64_t total_limit) {
+  for (const std::string_view text : {std::string_view(raw.uid), std::string_view(raw.name)}) {
+    if (text.empty()) continue;
+    if (auto charged = charge_signal(text.size(), retained_bytes, per_text_limit, total_limit); !charged) {
+      return platform::forward_error(charged);
+    }
+  }
+  for (const auto& [value, field] : {std::pair{raw.owner_part_id, "raw_pin_owner_part_id"},
+                                     std::pair{raw.connection_point.x, "raw_pin_location_x"},
+                                     std::pair{raw.connection_point.y, "raw_pin_location_y"}}) {
+    if (auto fits = to_int32(value, field); !fits) return platform::forward_error(fits);
+  }
+  return {};
+}
+
 DesignResult<ComponentRawPin> read_raw_pin_fields(const local_scalar::RawPin& raw, std::uint64_t& retained_bytes,
                                                  std::uint64_t per_text_limit, std::uint64_t total_limit) {
   ComponentRawPin pin;

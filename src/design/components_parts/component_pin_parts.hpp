@@ -63,6 +63,11 @@ DesignResult<ComponentPinPart> build_component_pin_parts(const ComponentPartOccu
 DesignResult<ComponentRawPin> read_raw_pin_fields(const local_scalar::RawPin& raw, std::uint64_t& retained_bytes,
                                                  std::uint64_t per_text_limit, std::uint64_t total_limit);
 
+// The charges and checks of `read_raw_pin_fields` without the copies, for a caller that reads
+// the pin in place: the same refusals in the same order, the same bytes added to `retained_bytes`.
+DesignResult<void> charge_raw_pin_fields(const local_scalar::RawPin& raw, std::uint64_t& retained_bytes,
+                                         std::uint64_t per_text_limit, std::uint64_t total_limit);
+
 // A copy of a pin-signal text charged to `retained_bytes`: LimitExceeded {"compiler_assembly",
 // "component_pin_signal_bytes"} above the per-text limit, then ArithmeticOverflow or
 // LimitExceeded {"compiler_assembly", "component_pin_signal_retained_bytes"} for the total.

@@ -50,5 +50,39 @@ TEST(RawPinFields, CopyTheSignalTextsAndRefuseValuesBeyondInt32) {
   }
 }
 
+// A definition's pins that are only counted are charged in place: every outcome and every byte
+// added to the running total must be those of the copying read.
+TEST(RawPinFields, ChargingInPlaceMatchesTheCopyingRead) {
+  struct Case {
+    std::string_view uid, name;
+    std::int64_t owner, y;
+    std::uint64_t per_text, total;
+  };
+  for (const Case& c : {Case{"UID7", "CLK", 2, 70, 100, 100}, Case{"", "CLK", 0, 0, 100, 100},
+                        Case{"UID7", "", 0, 0, 100, 100}, Case{"", "", 0, 0, 0, 0},
+                        Case{"UID-LONGER", "CLK", 0, 0, 4, 100}, Case{"UID7", "CLOCK", 0, 0, 4, 100},
+                        Case{"UID7", "CLK", 0, 0, 100, 9}, Case{"UID7", "CLK", 0, 0, 100, 6},
+                        Case{"UID7", "CLK", 0, 0, 100, 3}, Case{"UID7", "CLK", kBeyondInt32, 0, 100, 100},
+                        Case{"UID7", "CLK", 0, -kBeyondInt32 - 1, 100, 100},
+                        Case{"UID7", "CLK", kBeyondInt32, 0, 100, 6}}) {
+    local_scalar::RawPin raw;
+    raw.uid = c.uid;
+    raw.name = c.name;
+    raw.designator = "A12";
+    raw.owner_part_id = c.owner;
+    raw.connection_point = {5, c.y, 0, 0};
+    std::uint64_t copied_total = 2;
+    std::uint64_t charged_total = 2;
+    const auto copied = read_raw_pin_fields(raw, copied_total, c.per_text, c.total + 2);
+    const auto charged = charge_raw_pin_fields(raw, charged_total, c.per_text, c.total + 2);
+    const std::string label = std::string(c.uid) + "/" + std::string(c.name) + "/" + std::to_string(c.total);
+    ASSERT_EQ(charged.has_value(), copied.has_value()) << label;
+    if (!copied) {
+      EXPECT_EQ(charged.error().structured(), copied.error().structured()) << label;
+    }
+    EXPECT_EQ(charged_total, copied_total) << label;
+  }
+}
+
 }  // namespace
 }  // namespace norvex::design::components_parts

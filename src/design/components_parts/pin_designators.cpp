@@ -22,33 +22,32 @@ DesignResult<std::int64_t> as_count(std::uint64_t count) {
   return static_cast<std::int64_t>(count);
 }
 
-}  // namespace
-
-DesignResult<ComponentPinCounts> project_component_pin_counts(const ComponentPinDefinition& definition,
-                                                              std::span<const ComponentPinPart> parts,
-                                                              const project::DesignLimits& limits,
-                                                              std::uint64_t retained_signal_bytes,
-                                                              ComponentDuplicatePinIds& duplicates) {
-  std::uint64_t all_pins = 0;
-  if (definition.declared_all_pin_count >= 1) {
-    all_pins = static_cast<std::uint64_t>(definition.declared_all_pin_count);
-  } else {
-    if (definition.raw_pins.size() > limits.component_body_evidence) {
-      return std::unexpected(limit_exceeded(kComponentsPhase, "component_body_evidence", definition.raw_pins.size(),
-                                            limits.component_body_evidence));
-    }
-    std::unordered_set<std::string_view, StringHash, std::equal_to<>> designators;
-    if (!platform::try_allocating([&] {
-      designators.reserve(definition.raw_pins.size());
-      for (const ComponentRawPin& pin : definition.raw_pins) {
-        if (pin.owner_part_display_mode == definition.current_display_mode) designators.insert(pin.designator);
-      }
-    })) {
-      return std::unexpected(
-          allocation_failed(kComponentsPhase, "component_pin_designators", definition.raw_pins.size()));
-    }
-    all_pins = designators.size();
+// The declared count of all pins, or else the distinct designators of the pins in the current
+// display mode; read from the definition's own pins or from copies of them alike.
+template <class Pin>
+DesignResult<std::uint64_t> all_pins_of(std::span<const Pin> raw_pins, std::int64_t declared,
+                                        std::int64_t display_mode, const project::DesignLimits& limits) {
+  if (declared >= 1) return static_cast<std::uint64_t>(declared);
+  if (raw_pins.size() > limits.component_body_evidence) {
+    return std::unexpected(limit_exceeded(kComponentsPhase, "component_body_evidence", raw_pins.size(),
+                                          limits.component_body_evidence));
   }
+  std::unordered_set<std::string_view, StringHash, std::equal_to<>> designators;
+  if (!platform::try_allocating([&] {
+    designators.reserve(raw_pins.size());
+    for (const Pin& pin : raw_pins) {
+      if (pin.owner_part_display_mode == display_mode) designators.insert(pin.designator);
+    }
+  })) {
+    return std::unexpected(allocation_failed(kComponentsPhase, "component_pin_designators", raw_pins.size()));
+  }
+  return designators.size();
+}
+
+DesignResult<ComponentPinCounts> counts_from_evidence(std::uint64_t all_pins, std::span<const ComponentPinPart> parts,
+                                                      const project::DesignLimits& limits,
+                                                      std::uint64_t retained_signal_bytes,
+                                                      ComponentDuplicatePinIds& duplicates) {
   auto evidence = build_component_body_evidence(parts, limits, retained_signal_bytes);
   if (!evidence) return platform::forward_error(evidence);
   auto pin_count = as_count(evidence->pins.size());
@@ -69,6 +68,19 @@ DesignResult<ComponentPinCounts> project_component_pin_counts(const ComponentPin
     }
   }
   return ComponentPinCounts{*pin_count, *all_pin_count};
+}
+
+}  // namespace
+
+DesignResult<ComponentPinCounts> project_component_pin_counts(const ComponentPinDefinition& definition,
+                                                              std::span<const ComponentPinPart> parts,
+                                                              const project::DesignLimits& limits,
+                                                              std::uint64_t retained_signal_bytes,
+                                                              ComponentDuplicatePinIds& duplicates) {
+  auto all_pins = all_pins_of(definition.raw_pins, definition.declared_all_pin_count, definition.current_display_mode,
+                              limits);
+  if (!all_pins) return platform::forward_error(all_pins);
+  return counts_from_evidence(*all_pins, parts, limits, retained_signal_bytes, duplicates);
 }
 
 DesignResult<ComponentDuplicatePinIds> project_component_pin_designators(const ComponentPinDesignatorInput& input,
@@ -94,17 +106,14 @@ DesignResult<ComponentDuplicatePinIds> project_component_pin_designators(const C
   for (const CollapsedComponentPinRow& component : input.components) {
     auto definition = definition_of(component.primary_source);
     if (!definition) return platform::forward_error(definition);
+    // The definition's pins are only counted: read in place, charged as their copies were.
     std::uint64_t retained = 0;
-    std::vector<ComponentRawPin> raw_pins;
-    if (auto reserved = reserve_items(raw_pins, (*definition)->raw_pins.size(), kAssemblyPhase,
-                                      "component_raw_pin_projection");
-        !reserved) {
-      return platform::forward_error(reserved);
-    }
     for (const local_scalar::RawPin& raw : (*definition)->raw_pins) {
-      auto pin = read_raw_pin_fields(raw, retained, limits.generated_string_bytes, limits.total_generated_string_bytes);
-      if (!pin) return platform::forward_error(pin);
-      raw_pins.push_back(std::move(*pin));
+      if (auto charged = charge_raw_pin_fields(raw, retained, limits.generated_string_bytes,
+                                               limits.total_generated_string_bytes);
+          !charged) {
+        return platform::forward_error(charged);
+      }
     }
     std::vector<ComponentPinPart> parts;
     if (auto reserved = reserve_items(parts, component.sources.size(), kAssemblyPhase, "component_occupied_parts");
@@ -119,8 +128,10 @@ DesignResult<ComponentDuplicatePinIds> project_component_pin_designators(const C
       if (!part) return platform::forward_error(part);
       parts.push_back(std::move(*part));
     }
-    auto counts = project_component_pin_counts(
-        {raw_pins, (*definition)->all_pin_count, (*definition)->display_mode}, parts, limits, retained, duplicates);
+    auto all_pins = all_pins_of(std::span<const local_scalar::RawPin>((*definition)->raw_pins),
+                                (*definition)->all_pin_count, (*definition)->display_mode, limits);
+    if (!all_pins) return platform::forward_error(all_pins);
+    auto counts = counts_from_evidence(*all_pins, parts, limits, retained, duplicates);
     if (!counts) return platform::forward_error(counts);
     if (component.collapsed_row >= rows.size()) {
       return std::unexpected(invariant_failed(kAssemblyPhase, "component pin projection row is absent"));

@@ -54,8 +54,7 @@ struct PinFixture {
     components.push_back({{"P1", "U2", 0, 1}, {{"P1", "U2", 0, 1}}, 0});
     components.push_back({{"P1", "U3", 0, 2}, {}, 2});
   }
-  DesignResult<ComponentDuplicatePinIds> project() {
-    const project::DesignLimits limits;
+  DesignResult<ComponentDuplicatePinIds> project(const project::DesignLimits& limits = {}) {
     return project_component_pin_designators({{}, nullptr, components, sheets, documents, limits}, rows);
   }
 };
@@ -91,6 +90,28 @@ TEST(ComponentPinDesignators, RefuseComponentsNamingNoSheetDefinitionOrRow) {
     auto refused = fixture.project();
     ASSERT_FALSE(refused.has_value()) << c.reason;
     EXPECT_EQ(refused.error().structured(), invariant_failed("compiler_assembly", std::string(c.reason)).structured());
+  }
+}
+
+// The definition's own pins are only counted, yet their signal texts count against each
+// component's ceiling before its placed part's copies do.
+TEST(ComponentPinDesignators, ChargeTheDefinitionsPinTextsBeforeThePlacedParts) {
+  for (const auto& [total, refused_at] : {std::pair{std::uint64_t{20}, std::uint64_t{0}},
+                                         std::pair{std::uint64_t{19}, std::uint64_t{20}},
+                                         std::pair{std::uint64_t{9}, std::uint64_t{10}}}) {
+    PinFixture fixture;
+    fixture.sheets[0].local_scalar_source.components[0].raw_pins[0].uid = std::string(10, 'u');
+    project::DesignLimits limits;
+    limits.total_generated_string_bytes = total;
+    auto result = fixture.project(limits);
+    if (refused_at == 0) {
+      ASSERT_TRUE(result.has_value()) << result.error().structured();
+      EXPECT_EQ(fixture.rows[1].all_pin_count, 3);
+      continue;
+    }
+    ASSERT_FALSE(result.has_value()) << total;
+    EXPECT_EQ(result.error().structured(),
+              limit_exceeded("compiler_assembly", "component_pin_signal_retained_bytes", refused_at, total).structured());
   }
 }
 
