@@ -53,12 +53,13 @@ std::optional<Uuid> parse_uuid(std::string_view text) {
 
 std::string format_uuid_hyphenated(const Uuid& uuid, bool upper_case) {
   const char* digits = upper_case ? "0123456789ABCDEF" : "0123456789abcdef";
-  std::string out;
-  out.reserve(36);
+  // Written in place: the text is made for every identity of a large system.
+  std::string out(36, '-');
+  std::size_t at = 0;
   for (std::size_t i = 0; i < uuid.size(); ++i) {
-    if (i == 4 || i == 6 || i == 8 || i == 10) out.push_back('-');
-    out.push_back(digits[uuid[i] >> 4]);
-    out.push_back(digits[uuid[i] & 0x0F]);
+    if (i == 4 || i == 6 || i == 8 || i == 10) ++at;
+    out[at++] = digits[uuid[i] >> 4];
+    out[at++] = digits[uuid[i] & 0x0F];
   }
   return out;
 }

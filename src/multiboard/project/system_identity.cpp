@@ -11,8 +11,12 @@ namespace norvex::multiboard::project {
 std::string system_identity_uuid(std::string_view tag, std::string_view key) {
   // The name is only digested: built in the buffer's inline bytes, it costs no allocation for the
   // ordinary key.
+  constexpr std::string_view kPrefix = "norvex.system.c0:";
   fmt::memory_buffer name;
-  fmt::format_to(std::back_inserter(name), "norvex.system.c0:{}:{}", tag, key);
+  name.append(kPrefix);
+  name.append(tag);
+  name.push_back(':');
+  name.append(key);
   return core::format_uuid_hyphenated(
       core::name_based_uuid_v5(core::kUrlNamespace, std::string_view(name.data(), name.size())), false);
 }
