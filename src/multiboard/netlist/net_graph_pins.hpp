@@ -33,7 +33,8 @@ class SnapshotNameResolver {
  private:
   using IdMap = std::unordered_map<mbsdoc::ObjectId, mbsdoc::ObjectId, mbsdoc::ObjectIdHash>;
   const IdMap& far_ends_of(const mbsdoc::LogicalConnection& connection);
-  std::optional<mbsdoc::ObjectId> harness_far_end(const mbsdoc::LogicalEntry& entry, const mbsdoc::ObjectId& pin);
+  // The far pin, kept in far_ends_, or none.
+  const mbsdoc::ObjectId* harness_far_end(const mbsdoc::LogicalEntry& entry, const mbsdoc::ObjectId& pin);
   const mbsdoc::LogicalPin* next_pin(const mbsdoc::LogicalPin& pin, bool& routed);
 
   const mbsdoc::MbsDocument& document_;

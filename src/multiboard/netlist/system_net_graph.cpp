@@ -106,8 +106,8 @@ ChildNetJoin ChildJoinContext::join(const project::NetGraphPin& pin) {
   const auto paired = pairing->second.find(connector->id);
   if (paired == pairing->second.end()) return unresolved_pin(std::move(join), ChildJoinReason::component_not_found);
 
-  const std::string pin_source = join.pin_source_id.value_or(std::string());
-  const auto net = index->pin_nets.find(ChildPinKey{paired->second, pin_source});
+  const std::string_view pin_source = join.pin_source_id ? std::string_view(*join.pin_source_id) : std::string_view();
+  const auto net = index->pin_nets.find(ChildPinKeyView{paired->second, pin_source});
   if (net == index->pin_nets.end()) return unresolved_pin(std::move(join), ChildJoinReason::pin_not_found);
   if (!claimed_.insert(&pairing->second, &*net)) {
     return unresolved_pin(std::move(join), ChildJoinReason::pin_not_found);
