@@ -96,10 +96,12 @@ const ObjectId* SnapshotNameResolver::harness_far_end(const mbsdoc::LogicalEntry
 
 // The next pin of the chain from `pin`; `routed` tells whether a route applied at all, so that a
 // route whose far pin is missing ends the walk with the current pin's own name.
-const LogicalPin* SnapshotNameResolver::next_pin(const LogicalPin& pin, bool& routed) {
+const LogicalPin* SnapshotNameResolver::next_pin(const LogicalPin& pin, bool& routed,
+                                                 std::optional<const mbsdoc::LogicalEntry*> known_entry) {
   routed = false;
   const auto& graph = document_.graph;
-  const mbsdoc::LogicalEntry* entry = mbsdoc::find_entry_of_pin(graph, mbsdoc::object_id_key_text(pin.id));
+  const mbsdoc::LogicalEntry* entry =
+      known_entry ? *known_entry : mbsdoc::find_entry_of_pin(graph, mbsdoc::object_id_key_text(pin.id));
   if (entry == nullptr) return nullptr;
   if (entry->is_connection_entry && entry->is_system) {
     if (const ObjectId* far = harness_far_end(*entry, pin.id)) {
@@ -141,7 +143,8 @@ std::size_t SnapshotNameResolver::state_of(const ObjectId& pin) {
 
 // A walk goes by positions: each pin it reaches is looked up once, and a pin met twice in one
 // walk is seen by the walk number it carries instead of a set of id copies.
-std::optional<std::string> SnapshotNameResolver::resolve(const LogicalPin& start) {
+std::optional<std::string> SnapshotNameResolver::resolve(const LogicalPin& start,
+                                                         std::optional<const mbsdoc::LogicalEntry*> entry) {
   const std::size_t first = state_of(start.id);
   if (!states_[first].known) {
     const std::size_t walk = ++walks_;
@@ -165,7 +168,7 @@ std::optional<std::string> SnapshotNameResolver::resolve(const LogicalPin& start
         break;
       }
       bool routed = false;
-      const LogicalPin* next = next_pin(*pin, routed);
+      const LogicalPin* next = next_pin(*pin, routed, pin == &start ? entry : std::nullopt);
       if (next == nullptr) {
         result = stored_pin_name(*pin);
         states_[at].known = true;
@@ -298,13 +301,12 @@ void emit_pins(const Owner& owner, const mbsdoc::LogicalGraph& graph, SnapshotNa
       row.pin_id = pin.id;
       row.owner_id = owner.id;
       row.links = pin_links.of(pin.id);
-      if (const mbsdoc::LogicalEntry* entry = mbsdoc::find_entry_of_pin(graph, mbsdoc::object_id_key_text(pin.id))) {
-        row.entry_id = entry->id;
-      }
+      const mbsdoc::LogicalEntry* entry = mbsdoc::find_entry_of_pin(graph, mbsdoc::object_id_key_text(pin.id));
+      if (entry != nullptr) row.entry_id = entry->id;
       row.pin_number = pin.number;
       row.pin_name = pin.name;
       row.snapshot_name = stored_pin_name(pin);
-      row.resolved_snapshot_name = resolver.resolve(pin);
+      row.resolved_snapshot_name = resolver.resolve(pin, entry);
       out.push_back(std::move(row));
     }
   }

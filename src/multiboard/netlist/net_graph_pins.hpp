@@ -26,7 +26,9 @@ using EntriesConnectionMap =
 class SnapshotNameResolver {
  public:
   SnapshotNameResolver(const mbsdoc::MbsDocument& document, const EntriesConnectionMap& entries_connections);
-  std::optional<std::string> resolve(const mbsdoc::LogicalPin& pin);
+  // `entry`, when given, is the pin's entry already looked up (none: the pin has no entry).
+  std::optional<std::string> resolve(const mbsdoc::LogicalPin& pin,
+                                     std::optional<const mbsdoc::LogicalEntry*> entry = std::nullopt);
   // The pins whose chain loops, in the order they were first resolved.
   const std::vector<mbsdoc::ObjectId>& report_list() const { return report_list_; }
 
@@ -35,7 +37,8 @@ class SnapshotNameResolver {
   const IdMap& far_ends_of(const mbsdoc::LogicalConnection& connection);
   // The far pin, kept in far_ends_, or none.
   const mbsdoc::ObjectId* harness_far_end(const mbsdoc::LogicalEntry& entry, const mbsdoc::ObjectId& pin);
-  const mbsdoc::LogicalPin* next_pin(const mbsdoc::LogicalPin& pin, bool& routed);
+  const mbsdoc::LogicalPin* next_pin(const mbsdoc::LogicalPin& pin, bool& routed,
+                                     std::optional<const mbsdoc::LogicalEntry*> known_entry);
 
   const mbsdoc::MbsDocument& document_;
   const EntriesConnectionMap& entries_connections_;
