@@ -53,13 +53,11 @@ std::string_view object_id_key_text(const ObjectId& id) {
 
 std::optional<ObjectId> parent_object_id(const ObjectId& id) {
   if (id.id_path.size() < 2) return std::nullopt;
-  return ObjectId{id.scope, {id.id_path.begin(), id.id_path.end() - 1}};
+  return ObjectId{id.scope, ObjectIdPath(id.id_path.begin(), id.id_path.end() - 1)};
 }
 
 ObjectId child_object_id(const ObjectId& owner, std::int32_t id) {
-  ObjectId child{owner.scope, {}};
-  child.id_path.reserve(owner.id_path.size() + 1);
-  child.id_path = owner.id_path;
+  ObjectId child{owner.scope, owner.id_path};
   child.id_path.push_back(id);
   return child;
 }

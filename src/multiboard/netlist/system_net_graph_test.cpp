@@ -19,7 +19,7 @@ using namespace mbsdoc::testing;
 using namespace netlist::testing;
 using project::ChildJoinReason;
 
-ObjectId path_id(std::vector<std::int32_t> path) { return {"SYS", std::move(path)}; }
+ObjectId path_id(const std::vector<std::int32_t>& path) { return {"SYS", mbsdoc::ObjectIdPath(path.begin(), path.end())}; }
 
 project::NetGraphPin keyed_pin(ObjectId pin, ObjectId module, std::optional<std::string> net) {
   project::NetGraphPin row;
