@@ -23,8 +23,8 @@ class ObjectIdPath {
   using iterator = std::int32_t*;
   using const_iterator = const std::int32_t*;
 
-  // The deepest paths of a document (a harness's pin pairs under their connection) hold five
-  // ids; six fill the block the heap pointer takes anyway.
+  // The deepest path the reader makes holds four ids (a pin pair under its physical connection,
+  // entries connection and connection); six keep a margin and fill the object to 32 bytes.
   static constexpr std::size_t kInlineCount = 6;
 
   ObjectIdPath() noexcept {}
