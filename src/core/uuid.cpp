@@ -53,26 +53,36 @@ std::optional<Uuid> parse_uuid(std::string_view text) {
 
 std::string format_uuid_hyphenated(const Uuid& uuid, bool upper_case) {
   const char* digits = upper_case ? "0123456789ABCDEF" : "0123456789abcdef";
-  std::string out;
-  out.reserve(36);
+  // Written in place: the text is made for every identity of a large system.
+  std::string out(36, '-');
+  std::size_t at = 0;
   for (std::size_t i = 0; i < uuid.size(); ++i) {
-    if (i == 4 || i == 6 || i == 8 || i == 10) out.push_back('-');
-    out.push_back(digits[uuid[i] >> 4]);
-    out.push_back(digits[uuid[i] & 0x0F]);
+    if (i == 4 || i == 6 || i == 8 || i == 10) ++at;
+    out[at++] = digits[uuid[i] >> 4];
+    out[at++] = digits[uuid[i] & 0x0F];
   }
   return out;
 }
 
+// The plain context lives on the stack: the one-shot call and the opaque contexts look the
+// digest up and allocate on every call, which the many identities of a large system pay for.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+
 Uuid name_based_uuid_v5(const Uuid& name_space, std::string_view name) {
-  std::string input(name_space.begin(), name_space.end());
-  input.append(name);
+  SHA_CTX context;
+  SHA1_Init(&context);
+  SHA1_Update(&context, name_space.data(), name_space.size());
+  SHA1_Update(&context, name.data(), name.size());
   unsigned char digest[SHA_DIGEST_LENGTH];
-  SHA1(reinterpret_cast<const unsigned char*>(input.data()), input.size(), digest);
+  SHA1_Final(digest, &context);
   Uuid out{};
   for (std::size_t i = 0; i < out.size(); ++i) out[i] = digest[i];
   out[6] = static_cast<std::uint8_t>((out[6] & 0x0F) | 0x50);
   out[8] = static_cast<std::uint8_t>((out[8] & 0x3F) | 0x80);
   return out;
 }
+
+#pragma GCC diagnostic pop
 
 }  // namespace norvex::core

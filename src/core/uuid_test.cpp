@@ -24,11 +24,30 @@ TEST(Uuid, ReadsTheFourTextFormsAndRefusesOthers) {
             "0a1b2c3d-4e5f-6071-8293-a4b5c6d7e8f9");
 }
 
+// Known identities of both namespaces; the lengths put the digest's padding in the first block,
+// exactly at its end, in a second block, and the name across several blocks.
 TEST(Uuid, NameBasedVersionFiveHashesNamespaceAndName) {
   const auto dns = parse_uuid("6ba7b810-9dad-11d1-80b4-00c04fd430c8");
   ASSERT_TRUE(dns);
-  EXPECT_EQ(format_uuid_hyphenated(name_based_uuid_v5(*dns, "python.org"), false),
-            "886313e1-3b8a-5372-9b90-0c9aee199e5d");
+  struct Case {
+    Uuid name_space;
+    std::string name;
+    const char* uuid;
+  };
+  const Case cases[] = {
+      {*dns, "python.org", "886313e1-3b8a-5372-9b90-0c9aee199e5d"},
+      {kUrlNamespace, "http://python.org/", "4c565f0d-3f5a-5890-b41b-20cf47701c5e"},
+      {kUrlNamespace, "", "1b4db7eb-4057-5ddf-91e0-36dec72071f5"},
+      {kUrlNamespace, std::string(39, 'n'), "ffcd4927-c421-558e-a92c-9c9935bda703"},
+      {kUrlNamespace, std::string(40, 'n'), "2797109c-3d61-556d-a3cb-ba1eb6518b98"},
+      {kUrlNamespace, std::string(48, 'n'), "e397c279-edd4-54c7-babd-7630e29c8a35"},
+      {kUrlNamespace, std::string(55, 'x'), "d7c769b2-da3b-59fa-bdd6-2f3e8c5ed303"},
+      {kUrlNamespace, "norvex.system.c0:instance:sys\\1", "83e5a264-e7e5-5fdb-a837-5bab8c0bc4f7"},
+      {kUrlNamespace, "\xc3\x9c" "n\xc3\xaf" "c\xc3\xb8" "d\xc3\xa9/\xe2\x98\x83", "9510a08c-bb09-5ef8-9acf-51bd7baebeb9"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(format_uuid_hyphenated(name_based_uuid_v5(c.name_space, c.name), false), c.uuid) << c.name;
+  }
 }
 
 }  // namespace

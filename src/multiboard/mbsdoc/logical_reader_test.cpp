@@ -74,7 +74,7 @@ TEST(LogicalReader, IdsAreReadLenientlyAndTheRootRefusesFloats) {
   // Members id = 5 and ID = 0 give 5; id = 0 and ID = 5 give 5; id = 5 and ID = 6 give 6.
   for (const auto& [text, expected] : std::initializer_list<std::pair<const char*, int>>{
            {"{modules: [{id: 5, ID: 0}]}", 5}, {"{modules: [{id: 0, ID: 5}]}", 5}, {"{modules: [{id: 5, ID: 6}]}", 6}}) {
-    EXPECT_EQ(index_text(text).graph.modules[0].id.id_path, std::vector<std::int32_t>{expected}) << text;
+    EXPECT_EQ(index_text(text).graph.modules[0].id.id_path, ObjectIdPath{expected}) << text;
   }
 
   // The root object is the one place a float is not taken as a number.

@@ -1,9 +1,9 @@
 #include "multiboard/mbsdoc/object_id.hpp"
 
 #include <array>
+#include <charconv>
 #include <functional>
 
-#include "core/json_number.hpp"
 
 namespace norvex::multiboard::mbsdoc {
 
@@ -15,20 +15,33 @@ std::size_t ObjectIdHash::operator()(const ObjectId& id) const {
 
 namespace {
 
+// The ids are written into a small buffer of the stack and appended in one piece: key texts are
+// made for every lookup of a large system.
 void append_object_id(std::string& out, const ObjectId& id) {
   out.append(id.scope);
+  constexpr std::size_t kMostPerId = 12;  // a backslash, a sign and ten digits
+  std::array<char, 8 * kMostPerId> buffer;
+  char* at = buffer.data();
   for (std::int32_t n : id.id_path) {
-    out.push_back('\\');
-    out.append(core::json_integer_text(n).view());
+    if (at + kMostPerId > buffer.data() + buffer.size()) {
+      out.append(buffer.data(), at);
+      at = buffer.data();
+    }
+    *at++ = '\\';
+    at = std::to_chars(at, at + kMostPerId - 1, n).ptr;
   }
+  out.append(buffer.data(), at);
 }
 
 }  // namespace
 
 std::string format_object_id(const ObjectId& id) {
-  std::string out;
-  append_object_id(out, id);
-  return out;
+  // Made in a buffer first so that the text is allocated once at its size, or not at all when
+  // it is short.
+  thread_local std::string buffer;
+  buffer.clear();
+  append_object_id(buffer, id);
+  return buffer;
 }
 
 std::string_view object_id_key_text(const ObjectId& id) {
@@ -40,13 +53,11 @@ std::string_view object_id_key_text(const ObjectId& id) {
 
 std::optional<ObjectId> parent_object_id(const ObjectId& id) {
   if (id.id_path.size() < 2) return std::nullopt;
-  return ObjectId{id.scope, {id.id_path.begin(), id.id_path.end() - 1}};
+  return ObjectId{id.scope, ObjectIdPath(id.id_path.begin(), id.id_path.end() - 1)};
 }
 
 ObjectId child_object_id(const ObjectId& owner, std::int32_t id) {
-  ObjectId child{owner.scope, {}};
-  child.id_path.reserve(owner.id_path.size() + 1);
-  child.id_path = owner.id_path;
+  ObjectId child{owner.scope, owner.id_path};
   child.id_path.push_back(id);
   return child;
 }

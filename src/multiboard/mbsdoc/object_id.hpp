@@ -9,13 +9,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
+
+#include "multiboard/mbsdoc/object_id_path.hpp"
 
 namespace norvex::multiboard::mbsdoc {
 
 struct ObjectId {
   std::string scope;
-  std::vector<std::int32_t> id_path;
+  ObjectIdPath id_path;
 
   bool operator==(const ObjectId&) const = default;
 };

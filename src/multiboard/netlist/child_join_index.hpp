@@ -23,6 +23,8 @@ namespace norvex::multiboard::netlist {
 
 // Every character to its Unicode 16.0 simple uppercase mapping, one for one.
 std::string simple_uppercase_text(std::string_view text);
+// Whether the two texts are equal after simple upper-casing both, without building either.
+bool same_simple_uppercase(std::string_view a, std::string_view b);
 
 // The value of the first parameter whose name equals `name` after simple upper-casing both:
 // its value, or the empty text when it has none; none when no parameter has the name.
@@ -34,14 +36,28 @@ struct ChildPinKey {
   std::string pin_source_id;
   bool operator==(const ChildPinKey&) const = default;
 };
+// A key looked up without copying its text: every system pin's join asks for one.
+struct ChildPinKeyView {
+  std::size_t component = 0;
+  std::string_view pin_source_id;
+};
 struct ChildPinKeyHash {
+  using is_transparent = void;
   std::size_t operator()(const ChildPinKey& key) const;
+  std::size_t operator()(const ChildPinKeyView& key) const;
+};
+struct ChildPinKeyEqual {
+  using is_transparent = void;
+  template <class A, class B>
+  bool operator()(const A& a, const B& b) const {
+    return a.component == b.component && std::string_view(a.pin_source_id) == std::string_view(b.pin_source_id);
+  }
 };
 
 struct ChildJoinIndex {
   // document unique id -> component unique id -> component rows, ascending.
   std::unordered_map<std::string, std::unordered_map<std::string, std::vector<std::size_t>>> connector_components;
-  std::unordered_map<ChildPinKey, std::string, ChildPinKeyHash> pin_nets;
+  std::unordered_map<ChildPinKey, std::string, ChildPinKeyHash, ChildPinKeyEqual> pin_nets;
   std::unordered_map<std::string, project::ChildNetFacts> net_facts;
 };
 

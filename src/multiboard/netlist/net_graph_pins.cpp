@@ -86,24 +86,25 @@ const SnapshotNameResolver::IdMap& SnapshotNameResolver::far_ends_of(const Logic
   return slot->second;
 }
 
-std::optional<ObjectId> SnapshotNameResolver::harness_far_end(const mbsdoc::LogicalEntry& entry, const ObjectId& pin) {
+const ObjectId* SnapshotNameResolver::harness_far_end(const mbsdoc::LogicalEntry& entry, const ObjectId& pin) {
   const LogicalConnection* connection = connection_of_entry(document_, entry);
-  if (connection == nullptr || connection->kind != LogicalConnectionKind::harness) return std::nullopt;
+  if (connection == nullptr || connection->kind != LogicalConnectionKind::harness) return nullptr;
   const IdMap& ends = far_ends_of(*connection);
   const auto found = ends.find(pin);
-  if (found == ends.end()) return std::nullopt;
-  return found->second;
+  return found == ends.end() ? nullptr : &found->second;
 }
 
 // The next pin of the chain from `pin`; `routed` tells whether a route applied at all, so that a
 // route whose far pin is missing ends the walk with the current pin's own name.
-const LogicalPin* SnapshotNameResolver::next_pin(const LogicalPin& pin, bool& routed) {
+const LogicalPin* SnapshotNameResolver::next_pin(const LogicalPin& pin, bool& routed,
+                                                 std::optional<const mbsdoc::LogicalEntry*> known_entry) {
   routed = false;
   const auto& graph = document_.graph;
-  const mbsdoc::LogicalEntry* entry = mbsdoc::find_entry_of_pin(graph, mbsdoc::object_id_key_text(pin.id));
+  const mbsdoc::LogicalEntry* entry =
+      known_entry ? *known_entry : mbsdoc::find_entry_of_pin(graph, mbsdoc::object_id_key_text(pin.id));
   if (entry == nullptr) return nullptr;
   if (entry->is_connection_entry && entry->is_system) {
-    if (const auto far = harness_far_end(*entry, pin.id)) {
+    if (const ObjectId* far = harness_far_end(*entry, pin.id)) {
       routed = true;
       return mbsdoc::find_pin_by_key(graph, mbsdoc::object_id_key_text(*far));
     }
@@ -114,15 +115,20 @@ const LogicalPin* SnapshotNameResolver::next_pin(const LogicalPin& pin, bool& ro
     if (!physical.pin_pair) continue;
     const auto& pair = *physical.pin_pair;
     if (pair.pin1.pin != pin.id && pair.pin2.pin != pin.id) continue;
-    std::vector<ObjectId> others;
+    // The pair's other pin, by address: only a pair with exactly one leads on.
+    const ObjectId* other = nullptr;
+    std::size_t others = 0;
     for (const auto* end : {&pair.pin1.pin, &pair.pin2.pin}) {
-      if (*end && **end != pin.id) others.push_back(**end);
+      if (*end && **end != pin.id) {
+        other = &**end;
+        ++others;
+      }
     }
-    if (others.size() != 1) return nullptr;
-    const mbsdoc::LogicalEntry* other_entry = mbsdoc::find_entry_of_pin(graph, mbsdoc::object_id_key_text(others[0]));
+    if (others != 1) return nullptr;
+    const mbsdoc::LogicalEntry* other_entry = mbsdoc::find_entry_of_pin(graph, mbsdoc::object_id_key_text(*other));
     if (other_entry == nullptr || !other_entry->is_inter_connection) return nullptr;
-    const auto far = harness_far_end(*other_entry, others[0]);
-    if (!far) return nullptr;
+    const ObjectId* far = harness_far_end(*other_entry, *other);
+    if (far == nullptr) return nullptr;
     routed = true;
     return mbsdoc::find_pin_by_key(graph, mbsdoc::object_id_key_text(*far));
   }
@@ -137,7 +143,8 @@ std::size_t SnapshotNameResolver::state_of(const ObjectId& pin) {
 
 // A walk goes by positions: each pin it reaches is looked up once, and a pin met twice in one
 // walk is seen by the walk number it carries instead of a set of id copies.
-std::optional<std::string> SnapshotNameResolver::resolve(const LogicalPin& start) {
+std::optional<std::string> SnapshotNameResolver::resolve(const LogicalPin& start,
+                                                         std::optional<const mbsdoc::LogicalEntry*> entry) {
   const std::size_t first = state_of(start.id);
   if (!states_[first].known) {
     const std::size_t walk = ++walks_;
@@ -161,7 +168,7 @@ std::optional<std::string> SnapshotNameResolver::resolve(const LogicalPin& start
         break;
       }
       bool routed = false;
-      const LogicalPin* next = next_pin(*pin, routed);
+      const LogicalPin* next = next_pin(*pin, routed, pin == &start ? entry : std::nullopt);
       if (next == nullptr) {
         result = stored_pin_name(*pin);
         states_[at].known = true;
@@ -228,14 +235,25 @@ void collect_physical(const std::vector<LogicalEntriesConnection>& list, bool in
   }
 }
 
-std::vector<project::EntryCoverage> entry_coverage(const mbsdoc::LogicalGraph& graph, const std::vector<ObjectId>& entry_ids,
-                                                   const std::unordered_set<ObjectId, mbsdoc::ObjectIdHash>& linked) {
+// Ids held by address and compared by value: the sets of one connection point into the
+// document and its links instead of copying every id.
+struct IdByValueHash {
+  std::size_t operator()(const ObjectId* id) const { return mbsdoc::ObjectIdHash{}(*id); }
+};
+struct IdByValueEqual {
+  bool operator()(const ObjectId* a, const ObjectId* b) const { return *a == *b; }
+};
+using IdAddressSet = std::unordered_set<const ObjectId*, IdByValueHash, IdByValueEqual>;
+
+std::vector<project::EntryCoverage> entry_coverage(const mbsdoc::LogicalGraph& graph,
+                                                   const std::vector<const ObjectId*>& entry_ids,
+                                                   const IdAddressSet& linked) {
   std::vector<project::EntryCoverage> rows;
-  for (const ObjectId& id : entry_ids) {
-    const mbsdoc::LogicalEntry* entry = mbsdoc::find_entry_by_key(graph, mbsdoc::object_id_key_text(id));
+  for (const ObjectId* id : entry_ids) {
+    const mbsdoc::LogicalEntry* entry = mbsdoc::find_entry_by_key(graph, mbsdoc::object_id_key_text(*id));
     if (entry == nullptr) continue;
     project::EntryCoverage row{entry->id, 0, entry->pins.size()};
-    for (const ObjectId& pin : entry->pins) row.linked_pins += linked.contains(pin) ? 1 : 0;
+    for (const ObjectId& pin : entry->pins) row.linked_pins += linked.contains(&pin) ? 1 : 0;
     rows.push_back(std::move(row));
   }
   return rows;
@@ -283,13 +301,12 @@ void emit_pins(const Owner& owner, const mbsdoc::LogicalGraph& graph, SnapshotNa
       row.pin_id = pin.id;
       row.owner_id = owner.id;
       row.links = pin_links.of(pin.id);
-      if (const mbsdoc::LogicalEntry* entry = mbsdoc::find_entry_of_pin(graph, mbsdoc::object_id_key_text(pin.id))) {
-        row.entry_id = entry->id;
-      }
+      const mbsdoc::LogicalEntry* entry = mbsdoc::find_entry_of_pin(graph, mbsdoc::object_id_key_text(pin.id));
+      if (entry != nullptr) row.entry_id = entry->id;
       row.pin_number = pin.number;
       row.pin_name = pin.name;
       row.snapshot_name = stored_pin_name(pin);
-      row.resolved_snapshot_name = resolver.resolve(pin);
+      row.resolved_snapshot_name = resolver.resolve(pin, entry);
       out.push_back(std::move(row));
     }
   }
@@ -310,20 +327,24 @@ NetGraphPins build_net_graph_pins(const mbsdoc::MbsDocument& document) {
     if (connection.kind == LogicalConnectionKind::harness) {
       collect_physical(connection.connection_entries_connections, true, physical);
     }
-    std::unordered_set<ObjectId, mbsdoc::ObjectIdHash> linked;
+    // The members named here are the pin pairs' own ids, which outlive this connection's sets
+    // (result.links grows while they are taken).
+    IdAddressSet linked;
     for (const LogicalPhysicalConnection* item : physical) {
       if (!item->pin_pair) continue;
       result.links.push_back(build_link(*item, graph, resolver));
       result.links.back().connection_id = connection.id;
       result.links.back().kind = item->kind;
-      linked.insert(result.links.back().members.begin(), result.links.back().members.end());
+      for (const auto* end : {&item->pin_pair->pin1.pin, &item->pin_pair->pin2.pin}) {
+        if (*end) linked.insert(&**end);
+      }
     }
-    std::vector<ObjectId> entry_ids;
-    std::unordered_set<ObjectId, mbsdoc::ObjectIdHash> seen_entries;
+    std::vector<const ObjectId*> entry_ids;
+    IdAddressSet seen_entries;
     for (const auto* list : {&connection.entries_connections, &connection.inter_connected_entries_connections}) {
       for (const LogicalEntriesConnection& entries : *list) {
         for (const auto* entry : {&entries.entry1, &entries.entry2}) {
-          if (*entry && seen_entries.insert(**entry).second) entry_ids.push_back(**entry);
+          if (*entry && seen_entries.insert(&**entry).second) entry_ids.push_back(&**entry);
         }
       }
     }

@@ -26,15 +26,19 @@ using EntriesConnectionMap =
 class SnapshotNameResolver {
  public:
   SnapshotNameResolver(const mbsdoc::MbsDocument& document, const EntriesConnectionMap& entries_connections);
-  std::optional<std::string> resolve(const mbsdoc::LogicalPin& pin);
+  // `entry`, when given, is the pin's entry already looked up (none: the pin has no entry).
+  std::optional<std::string> resolve(const mbsdoc::LogicalPin& pin,
+                                     std::optional<const mbsdoc::LogicalEntry*> entry = std::nullopt);
   // The pins whose chain loops, in the order they were first resolved.
   const std::vector<mbsdoc::ObjectId>& report_list() const { return report_list_; }
 
  private:
   using IdMap = std::unordered_map<mbsdoc::ObjectId, mbsdoc::ObjectId, mbsdoc::ObjectIdHash>;
   const IdMap& far_ends_of(const mbsdoc::LogicalConnection& connection);
-  std::optional<mbsdoc::ObjectId> harness_far_end(const mbsdoc::LogicalEntry& entry, const mbsdoc::ObjectId& pin);
-  const mbsdoc::LogicalPin* next_pin(const mbsdoc::LogicalPin& pin, bool& routed);
+  // The far pin, kept in far_ends_, or none.
+  const mbsdoc::ObjectId* harness_far_end(const mbsdoc::LogicalEntry& entry, const mbsdoc::ObjectId& pin);
+  const mbsdoc::LogicalPin* next_pin(const mbsdoc::LogicalPin& pin, bool& routed,
+                                     std::optional<const mbsdoc::LogicalEntry*> known_entry);
 
   const mbsdoc::MbsDocument& document_;
   const EntriesConnectionMap& entries_connections_;

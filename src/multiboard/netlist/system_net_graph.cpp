@@ -1,5 +1,7 @@
 #include "multiboard/netlist/system_net_graph.hpp"
 
+#include <algorithm>
+#include <span>
 #include <utility>
 
 #include "multiboard/mbsdoc/lookups.hpp"
@@ -79,35 +81,64 @@ ChildNetJoin ChildJoinContext::unresolved_pin(ChildNetJoin join, ChildJoinReason
   return join;
 }
 
+// The connector a pin belongs to: the component whose id is the pin's without its last number.
+const mbsdoc::LogicalComponent* ChildJoinContext::connector_of(const ObjectId& pin) {
+  if (pin.id_path.size() < 2) return nullptr;
+  const std::span<const std::int32_t> parent_path(pin.id_path.data(), pin.id_path.size() - 1);
+  if (last_connector_.valid && last_connector_.id.scope == pin.scope &&
+      std::ranges::equal(last_connector_.id.id_path, parent_path)) {
+    return last_connector_.connector;
+  }
+  last_connector_.id.scope = pin.scope;
+  last_connector_.id.id_path.assign(parent_path.begin(), parent_path.end());
+  last_connector_.connector = mbsdoc::find_component(document_, last_connector_.id);
+  last_connector_.valid = true;
+  return last_connector_.connector;
+}
+
 ChildNetJoin ChildJoinContext::join(const project::NetGraphPin& pin) {
   const auto& graph = document_.graph;
   const mbsdoc::LogicalPin* record = mbsdoc::find_pin_by_key(graph, mbsdoc::object_id_key_text(pin.pin_id));
-  const auto parent = mbsdoc::parent_object_id(pin.pin_id);
-  const mbsdoc::LogicalComponent* connector = parent ? mbsdoc::find_component(document_, *parent) : nullptr;
-  const auto child = children_.find(pin.owner_id);
+  const mbsdoc::LogicalComponent* connector = connector_of(pin.pin_id);
+  LastModule& last = last_module_;
+  if (!last.valid || last.owner != pin.owner_id) {
+    last = LastModule{};
+    last.valid = true;
+    last.owner = pin.owner_id;
+    const auto child = children_.find(pin.owner_id);
+    if (child != children_.end()) last.child = child->second;
+  }
 
   ChildNetJoin join;
   join.pin_id = pin.pin_id;
   join.module_id = pin.owner_id;
-  if (child != children_.end()) join.member_path = child->second->member_path;
+  if (last.child != nullptr) join.member_path = last.child->member_path;
   if (connector != nullptr) join.component_source_id = find_parameter_value(connector->parameters, "SourceId");
   if (record != nullptr) join.pin_source_id = find_parameter_value(record->parameters, "SourceId");
-  if (child == children_.end()) return join;
+  if (last.child == nullptr) return join;
 
-  const ChildJoinIndex* index = compiled(*child->second);
+  if (!last.compiled) {
+    last.index = compiled(*last.child);
+    last.compiled = true;
+  }
+  const ChildJoinIndex* index = last.index;
   if (index == nullptr) {
     join.reason = ChildJoinReason::child_compile_failed;
     return join;
   }
-  const mbsdoc::LogicalModule* module = mbsdoc::find_module(document_, pin.owner_id);
+  if (!last.found) {
+    last.module = mbsdoc::find_module(document_, pin.owner_id);
+    last.found = true;
+  }
+  const mbsdoc::LogicalModule* module = last.module;
   if (connector == nullptr || module == nullptr) return unresolved_pin(std::move(join), ChildJoinReason::component_not_found);
   auto pairing = pairings_.find(module->id);
   if (pairing == pairings_.end()) pairing = pairings_.emplace(module->id, pair_module_connectors(module->components, *index)).first;
   const auto paired = pairing->second.find(connector->id);
   if (paired == pairing->second.end()) return unresolved_pin(std::move(join), ChildJoinReason::component_not_found);
 
-  const std::string pin_source = join.pin_source_id.value_or(std::string());
-  const auto net = index->pin_nets.find(ChildPinKey{paired->second, pin_source});
+  const std::string_view pin_source = join.pin_source_id ? std::string_view(*join.pin_source_id) : std::string_view();
+  const auto net = index->pin_nets.find(ChildPinKeyView{paired->second, pin_source});
   if (net == index->pin_nets.end()) return unresolved_pin(std::move(join), ChildJoinReason::pin_not_found);
   if (!claimed_.insert(&pairing->second, &*net)) {
     return unresolved_pin(std::move(join), ChildJoinReason::pin_not_found);
@@ -152,8 +183,15 @@ project::SystemNetGraph build_system_net_graph(const mbsdoc::MbsDocument* docume
 
   bool all_joined = true;
   graph.pins = std::move(raw.pins);
+  // Whether the owner is a module, asked once per run of pins of one owner.
+  const ObjectId* last_owner = nullptr;
+  bool owner_is_module = false;
   for (project::NetGraphPin& pin : graph.pins) {
-    if (mbsdoc::find_module_by_key(document->graph, mbsdoc::object_id_key_text(pin.owner_id)) == nullptr) continue;
+    if (last_owner == nullptr || *last_owner != pin.owner_id) {
+      owner_is_module = mbsdoc::find_module_by_key(document->graph, mbsdoc::object_id_key_text(pin.owner_id)) != nullptr;
+      last_owner = &pin.owner_id;
+    }
+    if (!owner_is_module) continue;
     pin.child_join = context.join(pin);
     all_joined = all_joined && !pin.child_join->unresolved;
   }

@@ -54,6 +54,26 @@ class ChildJoinContext {
   };
   AddressPairs claimed_;
   AddressPairs seen_nets_;
+  // Pins come module by module and connector by connector: what was looked up for the last
+  // module and connector serves the next pin of the same one. Each part is filled when a pin
+  // first needs it, as the lookups were.
+  struct LastModule {
+    bool valid = false;
+    ObjectId owner;
+    const ChildProjectRef* child = nullptr;
+    bool compiled = false;
+    const ChildJoinIndex* index = nullptr;
+    bool found = false;
+    const mbsdoc::LogicalModule* module = nullptr;
+  };
+  struct LastConnector {
+    bool valid = false;
+    ObjectId id;
+    const mbsdoc::LogicalComponent* connector = nullptr;
+  };
+  LastModule last_module_;
+  LastConnector last_connector_;
+  const mbsdoc::LogicalComponent* connector_of(const ObjectId& pin);
 };
 
 project::SystemNetGraph build_system_net_graph(const mbsdoc::MbsDocument* document,

@@ -19,7 +19,7 @@ using namespace mbsdoc::testing;
 using namespace netlist::testing;
 using project::ChildJoinReason;
 
-ObjectId path_id(std::vector<std::int32_t> path) { return {"SYS", std::move(path)}; }
+ObjectId path_id(const std::vector<std::int32_t>& path) { return {"SYS", mbsdoc::ObjectIdPath(path.begin(), path.end())}; }
 
 project::NetGraphPin keyed_pin(ObjectId pin, ObjectId module, std::optional<std::string> net) {
   project::NetGraphPin row;
@@ -202,6 +202,32 @@ TEST(SimpleUppercaseText, MapsOneCharacterToOne) {
       {"\u00e9t\u00e9", "\u00c9T\u00c9"},
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(simple_uppercase_text(in), out) << in;
+}
+
+// Parameter names are matched by this comparison: it must agree with the upper-cased texts,
+// including texts of different lengths in bytes and texts one of which is a prefix.
+TEST(SimpleUppercaseText, ComparesTwoTextsAsTheirUppercaseForms) {
+  struct Case {
+    const char* a;
+    const char* b;
+    bool same;
+  };
+  const Case cases[] = {
+      {"SourceId", "sourceid", true},
+      {"SourceId", "SourceIds", false},
+      {"SourceIds", "SourceId", false},
+      {"", "", true},
+      {"s\u0131ze", "SIZE", true},           // the two-byte dotless i against one byte
+      {"\u00df", "SS", false},               // no simple mapping to two letters
+      {"\u1f80x", "\u1f88X", true},
+      {"\u00e9t\u00e9", "\u00c9T\u00c8", false},
+      {"Connector", "CONNECTOR", true},
+      {"Connector", "CONNECTOS", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(same_simple_uppercase(c.a, c.b), c.same) << c.a << " / " << c.b;
+    EXPECT_EQ(same_simple_uppercase(c.a, c.b), simple_uppercase_text(c.a) == simple_uppercase_text(c.b)) << c.a;
+  }
 }
 
 class CountingLookup : public ChildCompileLookup {

@@ -9,8 +9,16 @@
 namespace norvex::multiboard::project {
 
 std::string system_identity_uuid(std::string_view tag, std::string_view key) {
-  const std::string name = fmt::format("norvex.system.c0:{}:{}", tag, key);
-  return core::format_uuid_hyphenated(core::name_based_uuid_v5(core::kUrlNamespace, name), false);
+  // The name is only digested: built in the buffer's inline bytes, it costs no allocation for the
+  // ordinary key.
+  constexpr std::string_view kPrefix = "norvex.system.c0:";
+  fmt::memory_buffer name;
+  name.append(kPrefix);
+  name.append(tag);
+  name.push_back(':');
+  name.append(key);
+  return core::format_uuid_hyphenated(
+      core::name_based_uuid_v5(core::kUrlNamespace, std::string_view(name.data(), name.size())), false);
 }
 
 std::string definition_identity(std::string_view canonical_path) {

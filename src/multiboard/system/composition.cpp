@@ -65,10 +65,11 @@ void put_in_order(std::vector<PairView>& pairs) {
   pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
 }
 
-std::string pair_key_text(const std::vector<PairView>& pairs) {
+// Into one text reused from net to net: it is only digested.
+void write_pair_key_text(const std::vector<PairView>& pairs, std::string& text) {
   std::size_t size = 2;
   for (const auto& [instance, net] : pairs) size += instance.size() + net.size() + 10;
-  std::string text;
+  text.clear();
   text.reserve(size);
   text += '[';
   bool first = true;
@@ -82,7 +83,6 @@ std::string pair_key_text(const std::vector<PairView>& pairs) {
     text += "')";
   }
   text += ']';
-  return text;
 }
 
 // The first sixteen bytes of a text as two numbers that order as the bytes do, the missing ones
@@ -353,10 +353,12 @@ SystemCommandResult<project::SystemComposition> compose_boards(const project::Sy
   system_definition.nets.reserve(groups.size());
   PackedTexts net_ids;
   net_ids.reserve(groups.size(), groups.size() * 36);
+  std::string key_text;
   for (Group& group : groups) {
     put_in_order(group.pairs);
     StructuralNet net;
-    net.id = project::system_identity_uuid("net", pair_key_text(group.pairs));
+    write_pair_key_text(group.pairs, key_text);
+    net.id = project::system_identity_uuid("net", key_text);
     net_ids.push_back(net.id);
     net.members.reserve(group.pairs.size());
     for (const auto& [instance, child_net] : group.pairs) {

@@ -1,6 +1,7 @@
 #include "multiboard/system/source_rows.hpp"
 
 #include <algorithm>
+#include <span>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -46,7 +47,7 @@ jo::ChildBinding child_binding(const project::SystemEndpoint* endpoint, OwnerKin
 }  // namespace
 
 jo::SystemSourceKey system_source_key(std::string_view document_path, SystemObjectKind kind, const ObjectId& id) {
-  return {std::string(document_path), kind, id.id_path};
+  return {std::string(document_path), kind, id.id_path.to_vector()};
 }
 
 jo::SystemSource project_system_sources(const project::MultiboardProject& project,
@@ -161,8 +162,8 @@ jo::SystemSource project_system_sources(const project::MultiboardProject& projec
   const auto hash_of_pin_path = [&](std::size_t at) { return path_hash(net_graph.pins[at].pin_id.id_path); };
   project::PositionSlots pin_paths;
   pin_paths.reserve(net_graph.pins.size(), hash_of_pin_path);
-  const auto has_pin_path = [&](const std::vector<std::int32_t>& path) {
-    return pin_paths.find(path_hash(path), [&](std::size_t at) { return net_graph.pins[at].pin_id.id_path == path; }).has_value();
+  const auto has_pin_path = [&](std::span<const std::int32_t> path) {
+    return pin_paths.find(path_hash(path), [&](std::size_t at) { return std::ranges::equal(net_graph.pins[at].pin_id.id_path, path); }).has_value();
   };
   // The owner of each pin row, beside it; the views point into the net graph and document_path.
   std::vector<std::optional<NativeSourceView>> pin_owners;

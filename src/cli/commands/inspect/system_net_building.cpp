@@ -130,9 +130,9 @@ std::expected<IntermediaryPinSet, std::string> collect_intermediary_pins(const P
     if (endpoint == endpoints.end()) continue;
     const SystemEndpoint& e = *endpoint->second;
     if (*multiboard::project::endpoint_child_terminal(e) || e.instance_id || e.definition_id || e.project_path) continue;
-    const auto record = records.pins.find(pin.pin_id.id_path);
+    const auto record = records.pins.find(pin.pin_id.id_path.to_vector());
     if (record == records.pins.end() || record->second.first != 1) continue;
-    const auto connections = records.connections.find(pin.owner_id.id_path);
+    const auto connections = records.connections.find(pin.owner_id.id_path.to_vector());
     if (connections == records.connections.end() || connections->second != 1) continue;
     const jo::SystemPin& source_pin = *record->second.second;
     const auto* exact = std::get_if<jo::ExactNet>(&source_pin.system_net_binding);

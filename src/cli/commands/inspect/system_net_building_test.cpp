@@ -11,7 +11,7 @@ namespace jo = design::json_output;
 namespace mb = multiboard;
 using mb::mbsdoc::ObjectId;
 
-ObjectId id(std::vector<std::int32_t> path) { return {"S", std::move(path)}; }
+ObjectId id(const std::vector<std::int32_t>& path) { return {"S", mb::mbsdoc::ObjectIdPath(path.begin(), path.end())}; }
 
 // A System of two placements of one board (Main): i1 on module A1 (connector J2), i2 without a
 // module; a module J2 whose pin is not in the logical graph; a pin of an object that is no module.

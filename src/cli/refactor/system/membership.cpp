@@ -125,7 +125,7 @@ std::expected<SystemMembership, RefactorError> collect_system_membership(const m
     if (row.source_key.object_kind == jo::SystemObjectKind::PinPair) link_rows.emplace(row.source_key.owner_path, &row);
   }
   for (const RetainedLink& link : retained_native_links(system)) {
-    const auto row = link_rows.find(link.id.id_path);
+    const auto row = link_rows.find(link.id.id_path.to_vector());
     if (row == link_rows.end()) return refusal(kMissingPhysicalLink);
     const auto* net = std::get_if<jo::ExactNet>(&row->second->system_net_binding);
     if (net == nullptr) return refusal(kMissingPhysicalLinkMembership);

@@ -24,7 +24,7 @@ std::vector<RetainedLink> retained_native_links(const mb::project::PreparedSyste
         if (place->second.entries_connection < chain.size()) {
           const auto& physicals = chain[place->second.entries_connection]->physical_connections;
           if (place->second.physical_connection < physicals.size()) {
-            retained.physical_connection_path = physicals[place->second.physical_connection].id.id_path;
+            retained.physical_connection_path = physicals[place->second.physical_connection].id.id_path.to_vector();
           }
         }
       }

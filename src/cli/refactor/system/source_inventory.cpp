@@ -89,7 +89,7 @@ std::expected<void, RefactorError> check_endpoint_bindings(const mb::project::Pr
     const auto terminal_entry = terminals.find(endpoint.pin_key);
     if (terminal_entry == terminals.end()) return refusal(kMissingNativeTerminal);
     const mb::project::NetGraphPin& terminal = *terminal_entry->second;
-    const jo::SystemPin* pin = found_or_null(pins, terminal.pin_id.id_path);
+    const jo::SystemPin* pin = found_or_null(pins, terminal.pin_id.id_path.to_vector());
     if (pin == nullptr) return refusal(kMissingSystemPin);
     const std::string owner_key = mb::mbsdoc::format_object_id(terminal.owner_id);
     const auto* connection = mb::mbsdoc::find_connection_by_key(document.graph, owner_key);
@@ -153,7 +153,7 @@ std::expected<void, RefactorError> check_retained_physical_links(const mb::proje
   const auto pin_rows = index_by_source_key(source.pins);
   const auto terminals = terminals_by_key(system);
   for (const RetainedLink& link : links) {
-    const jo::SystemLink* row = found_or_null(link_rows, link.id.id_path);
+    const jo::SystemLink* row = found_or_null(link_rows, link.id.id_path.to_vector());
     if (row == nullptr) return refusal(kMissingRetainedLink);
     const jo::PhysicalConnection* physical = found_or_null(physical_rows, row->physical_connection_source_key);
     if (physical == nullptr) return refusal(kMissingConnectionOwner);
@@ -167,7 +167,7 @@ std::expected<void, RefactorError> check_retained_physical_links(const mb::proje
       owned = connection != nullptr && connection->id == *link.owner_connection && target != nullptr &&
               target->id == link.id &&
               is_kind(physical->source_key, jo::SystemObjectKind::PhysicalConnection, *link.physical_connection_path) &&
-              is_kind(physical->connection_source_key, jo::SystemObjectKind::Connection, link.owner_connection->id_path) &&
+              is_kind(physical->connection_source_key, jo::SystemObjectKind::Connection, link.owner_connection->id_path.to_vector()) &&
               connection_rows.contains(physical->connection_source_key);
     }
     if (!owned) return refusal(kIncompleteLinkOwnership);
@@ -184,7 +184,7 @@ std::expected<void, RefactorError> check_retained_physical_links(const mb::proje
       const std::string* pin_net = exact_net(pin_row->system_net_binding);
       const auto terminal = terminals.find(pin_key);
       const bool same = pin != nullptr && pin->id == pin_id &&
-                        is_kind(present->source_key, jo::SystemObjectKind::Pin, pin_id.id_path) && pin_net != nullptr &&
+                        is_kind(present->source_key, jo::SystemObjectKind::Pin, pin_id.id_path.to_vector()) && pin_net != nullptr &&
                         *pin_net == *link_net && terminal != terminals.end() &&
                         terminal_lists_link(*terminal->second, link.id);
       if (!same) return refusal(kLinkEndpointChanged);

@@ -172,7 +172,7 @@ std::map<ConnectionGroupKey, rd::InspectionConnection> build_connection_groups(
     std::optional<std::string> group_net;
     if (pin_nets.size() == 1 && *pin_nets.begin() && nets.contains(**pin_nets.begin())) group_net = *pin_nets.begin();
     auto [group, fresh] =
-        groups.try_emplace(ConnectionGroupKey{std::move(group_net), link.connection_id.scope, link.connection_id.id_path});
+        groups.try_emplace(ConnectionGroupKey{std::move(group_net), link.connection_id.scope, link.connection_id.id_path.to_vector()});
     rd::InspectionConnection& connection = group->second;
     if (fresh) {
       connection.kind = "unknown";

@@ -20,7 +20,7 @@ namespace mb = multiboard;
 namespace rd = review_documents;
 using mb::mbsdoc::ObjectId;
 
-ObjectId oid(std::vector<std::int32_t> path) { return {"S", std::move(path)}; }
+ObjectId oid(const std::vector<std::int32_t>& path) { return {"S", mb::mbsdoc::ObjectIdPath(path.begin(), path.end())}; }
 
 // One board (Power) placed twice, i1 on the module at owner path -3 (no designator) and i2
 // without a module; its net n1 (VCC, port P1 and a net label repeating nothing) joins System net
