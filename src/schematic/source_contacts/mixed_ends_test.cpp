@@ -30,7 +30,7 @@ std::string label(int x, int y, const std::string& text) {
 }
 
 // A sheet with a bus (so that it is mixed), a component at slot 2 owning `pins`, then `rest`.
-SourceRenderResult<SourceContacts> analyse(const std::vector<std::string>& pins, const std::vector<std::string>& rest) {
+SourceRenderResult<SourceContacts> analyse_mixed(const std::vector<std::string>& pins, const std::vector<std::string>& rest) {
   std::vector<std::string> all{std::string(sch::schdoc::testing::kSheet),
                                "|RECORD=26|OwnerIndex=0|LocationCount=2|X1=0|Y1=900|X2=100|Y2=900",
                                "|RECORD=1|OwnerIndex=0|Location.X=0|Location.Y=0|CurrentPartId=1|DisplayModeCount=1"};
@@ -56,7 +56,7 @@ std::vector<ContactPoint> points_of(const JunctionMap& map) {
 // Several steps ask of each end whether its text names a bus slice; every answer must be the
 // end's own, wherever its neighbours in the end list stand.
 TEST(MixedEnds, EachEndIsCountedByItsOwnText) {
-  auto contacts = analyse({pin(10, 10, "A"), pin(30, 10, "D[0..3]"), pin(50, 10, "B"), pin(70, 10, "E[1..2]")},
+  auto contacts = analyse_mixed({pin(10, 10, "A"), pin(30, 10, "D[0..3]"), pin(50, 10, "B"), pin(70, 10, "E[1..2]")},
                           {port(400, 300, "X[1..2]"), port(600, 300, "Y"), label(10, 10, "N"), label(30, 10, "M")});
   ASSERT_TRUE(contacts.has_value()) << contacts.error().structured();
   // The bus's ends, the slice pins and both ends of the slice port count with the bus layer.
@@ -86,7 +86,7 @@ TEST(MixedEnds, ABadSliceInAnEndsTextIsRefusedWithThatEnd) {
       {{pin(10, 10, "A")}, {port(400, 300, "X[1..\xC3\xA9]")}, 4, "unqualified_native_bus_integer_culture"},
   };
   for (const Case& k : cases) {
-    auto contacts = analyse(k.pins, k.rest);
+    auto contacts = analyse_mixed(k.pins, k.rest);
     ASSERT_FALSE(contacts.has_value()) << k.slot;
     const auto* refusal = std::get_if<SourceRenderError::UnsupportedAppearance>(&contacts.error().kind);
     ASSERT_NE(refusal, nullptr) << contacts.error().structured();
@@ -132,7 +132,7 @@ TEST(MixedEnds, WiresJoinAtACornerOnlyWhenNothingElseStandsThere) {
       {{pin(100, 0, "A")}, with({"|RECORD=43|OwnerIndex=0|Location.X=100|Location.Y=0|Name=C"}), 0, 2, kPin},
   };
   for (const Case& k : cases) {
-    auto contacts = analyse(k.pins, k.rest);
+    auto contacts = analyse_mixed(k.pins, k.rest);
     if (!k.slot) {
       ASSERT_TRUE(contacts.has_value()) << k.rest.back() << ": " << contacts.error().structured();
       EXPECT_EQ(contacts->topology->shared_wire_ends.size(), k.shared_ends) << k.rest.back();
@@ -145,7 +145,7 @@ TEST(MixedEnds, WiresJoinAtACornerOnlyWhenNothingElseStandsThere) {
     EXPECT_EQ(refusal->slot, *k.slot);
   }
   // The parameter set alone at the corner joins both wires.
-  auto joined = analyse({}, with({set_at_corner}));
+  auto joined = analyse_mixed({}, with({set_at_corner}));
   ASSERT_TRUE(joined.has_value());
   ASSERT_EQ(joined->slot_contacts.size(), 1u);
   EXPECT_EQ(joined->slot_contacts[0].contacts,
