@@ -567,7 +567,6 @@ SourceRenderResult<void> register_path_arrays(Run& run, const ContactConnection&
   for (const ContactVertex& v : c.path.vertices.items) {
     if (v.on_segment != 0) continue;
     if (previous != nullptr && previous->x == v.x && previous->y == v.y) continue;
-    if (!same_contact_owner(v.owner, c.path.owner)) return std::unexpected(contact_invalid("native array junction owner differs"));
     if (previous != nullptr) {
       const SegmentIdentity key{previous->sequence, v.sequence, c.slot};
       if (auto ok = index.insert(previous->x, previous->y, key, 1, c.width, run.budget); !ok) return ok;
@@ -666,12 +665,14 @@ SourceRenderResult<SourceContacts> mixed::build_mixed_source_contacts_within(con
   }
   run.wire_index.reserve_points(corners[0]);
   run.other_index.reserve_points(corners[1]);
+  // A path has fewer pieces than vertices: one allocation holds every connection's pieces.
+  if (!platform::try_reserve(run.attached, corners[0] + corners[1])) return std::unexpected(contact_budget_error());
   for (ContactConnection& c : run.connections.items) {
     if (!c.present) continue;
     if (auto ok = mixed::register_path_arrays(run, c); !ok) return std::unexpected(ok.error());
-    auto segments = c.path.segments(run.budget);
-    if (!segments) return std::unexpected(segments.error());
-    c.attached = std::move(segments->items);
+    c.attached_first = run.attached.size();
+    if (auto ok = c.path.append_segments(run.attached, run.budget); !ok) return std::unexpected(ok.error());
+    c.attached_count = run.attached.size() - c.attached_first;
   }
   if (auto ok = mixed::resolve_mixed_links(run); !ok) return std::unexpected(ok.error());
 
@@ -700,6 +701,7 @@ SourceRenderResult<SourceContacts> mixed::build_mixed_source_contacts_within(con
   MixedContacts m;
   m.blanket_actors = std::move(run.blankets.items);
   m.connections = std::move(run.connections.items);
+  m.attached = std::move(run.attached);
   m.link_groups = std::move(run.link_groups);
   m.bus_entry_buses = std::move(run.bus_entry_buses.items);
   m.bus_entries_of_bus = std::move(run.bus_entries_of_bus);

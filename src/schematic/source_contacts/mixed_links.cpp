@@ -26,9 +26,6 @@ SourceRenderResult<void> register_middle_point(Run& run, const ContactConnection
     return std::unexpected(contact_invalid("native middle-array model is not physical"));
   }
   if (owner.slot != s.slot) return std::unexpected(contact_invalid("native middle-array source owner differs"));
-  if (!same_contact_owner(segment.from_owner, owner) || !same_contact_owner(segment.to_owner, owner)) {
-    return std::unexpected(contact_invalid("native middle-array junction owner differs"));
-  }
   ContactPointIndex& index = owner.kind == ContactOwner::kWire ? run.wire_index : run.other_index;
   const SegmentIdentity key{segment.from_sequence, segment.to_sequence, s.slot};
   if (auto ok = index.insert(p.x, p.y, key, 1, s.width, run.budget); !ok) return ok;
@@ -74,8 +71,8 @@ SourceRenderResult<void> PieceIndex::build(const Run& run, ContactBudget& budget
       if (!platform::try_emplace_back(corner_rows, CornerRow{{v.x, v.y}, i})) return std::unexpected(contact_budget_error());
     }
     if (cs[i].closed) continue;
-    for (std::uint64_t k = 0; k < cs[i].attached.size(); ++k) {
-      const ContactSegment& s = cs[i].attached[k];
+    for (std::uint64_t k = cs[i].attached_first; k < cs[i].attached_first + cs[i].attached_count; ++k) {
+      const ContactSegment& s = run.attached[k];
       boxes_.push_back({std::min(s.from_x, s.to_x), std::min(s.from_y, s.to_y), std::max(s.from_x, s.to_x),
                         std::max(s.from_y, s.to_y)});
       pieces_.emplace_back(i, k);
@@ -221,10 +218,10 @@ SourceRenderResult<void> collect_segment_sources(Run& run) {
         const ContactConnection& source = cs[s];
         if (same_contact_owner(source.path.owner, cs[q].path.owner) || (source.kind == 0) != (cs[q].kind == 0)) continue;
         if (!source.present) return std::unexpected(contact_invalid("native segment source is absent"));
-        auto on = inside_piece(source.attached[k], p);
+        auto on = inside_piece(run.attached[k], p);
         if (!on) return std::unexpected(on.error());
         if (*on) {
-          if (auto ok = register_middle_point(run, source, source.attached[k], p); !ok) return ok;
+          if (auto ok = register_middle_point(run, source, run.attached[k], p); !ok) return ok;
         }
       }
     }
@@ -254,10 +251,10 @@ SourceRenderResult<void> collect_pin_middle_sources(Run& run) {
       }
       if (!candidate) continue;
       if (!c.present) return std::unexpected(contact_invalid("native pin middle source is absent"));
-      auto on = inside_piece(c.attached[k], p);
+      auto on = inside_piece(run.attached[k], p);
       if (!on) return std::unexpected(on.error());
       if (*on) {
-        if (auto ok = register_middle_point(run, c, c.attached[k], p); !ok) return ok;
+        if (auto ok = register_middle_point(run, c, run.attached[k], p); !ok) return ok;
       }
     }
   }

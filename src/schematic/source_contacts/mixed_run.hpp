@@ -46,7 +46,7 @@ class PieceIndex {
   SourceRenderResult<void> build(const Run& run, ContactBudget& budget);
   // The charge of one more build of the pieces' surface, refused where that build would be.
   SourceRenderResult<void> charge_again(const Run& run, ContactBudget& budget) const;
-  // The pieces whose box holds the point, as (connection, index in its attached list), in table
+  // The pieces whose box holds the point, as (connection, row of the run's piece list), in table
   // order. The answer lives until the next query.
   const std::vector<std::pair<std::uint64_t, std::uint64_t>>& pieces_at(ContactPoint p);
   // The connections with a corner at the point (as the corners stood when it was built) or a
@@ -83,6 +83,8 @@ struct Run {
   BudgetedList<PartEndpoint, 120> ends;
   BudgetedList<PartEndpointRange, 24> ranges;
   BudgetedList<ContactConnection, 160> connections;
+  // Every present connection's pieces, connection after connection (see `ContactConnection`).
+  std::vector<ContactSegment> attached;
   BudgetedList<BlanketActor, 184> blankets;
   // Visible ends by point (two at most a point), the points in the order first met.
   struct GroupRow {

@@ -982,10 +982,6 @@ SourceRenderResult<void> register_source_pin_windows(Plain& c, const PartContact
     if (piece == nullptr) continue;
     const ContactSegment& s = *piece;
     if (!c.wire(w)) return std::unexpected(contact_invalid("source pin physical wire differs"));
-    const ContactOwner owner = ContactOwner::of_slot(ContactOwner::kWire, w);
-    if (!(s.from_owner == owner) || !(s.to_owner == owner)) {
-      return std::unexpected(contact_invalid("native middle-array junction owner differs"));
-    }
     const SegmentIdentity key{s.from_sequence, s.to_sequence, w};
     if (auto ok = c.index_at({e.x, e.y}, key, 1, c.wire_width(w)); !ok) return ok;
     if (auto ok = c.index_at({e.x, e.y}, key, 0, c.wire_width(w)); !ok) return ok;

@@ -68,6 +68,8 @@ struct GeneratedBusEntry {
 struct MixedContacts {
   std::vector<BlanketActor> blanket_actors;
   std::vector<ContactConnection> connections;
+  // The connections' pieces, each connection's rows together.
+  std::vector<ContactSegment> attached;
   // Each a list of connection indexes; every connection belongs to one.
   std::vector<std::vector<std::uint64_t>> link_groups;
   std::vector<BusEntryBuses> bus_entry_buses;

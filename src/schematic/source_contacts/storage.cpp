@@ -4,6 +4,8 @@
 #include <bit>
 #include <limits>
 
+#include "platform/fallible_alloc.hpp"
+
 namespace norvex::schematic::source_contacts {
 
 namespace {
@@ -132,7 +134,6 @@ SourceRenderResult<ContactPath> ContactPath::from_points(const ContactOwner& own
   path.vertices.capacity = count;
   for (std::uint64_t i = 0; i < count; ++i) {
     ContactVertex v;
-    v.owner = owner;
     v.sequence = i;
     v.x = points[i].x;
     v.y = points[i].y;
@@ -148,7 +149,6 @@ SourceRenderResult<std::uint64_t> ContactPath::insert_vertex(std::int64_t x, std
   if (next_sequence == kMax) return std::unexpected(contact_budget_error());
   if (auto ok = vertices.reserve_one(budget); !ok) return std::unexpected(ok.error());
   ContactVertex v;
-  v.owner = owner;
   v.sequence = next_sequence++;
   v.x = x;
   v.y = y;
@@ -157,28 +157,54 @@ SourceRenderResult<std::uint64_t> ContactPath::insert_vertex(std::int64_t x, std
   return position;
 }
 
-SourceRenderResult<BudgetedList<ContactSegment, 168>> ContactPath::segments(ContactBudget& budget) const {
-  BudgetedList<ContactSegment, 168> out;
-  if (single_point) return out;
+namespace {
+
+// Calls `piece` with each straight piece of the path in order (numbered from 1); stops at the
+// first failure.
+template <class Piece>
+SourceRenderResult<void> for_each_segment(const ContactPath& path, Piece&& piece) {
+  if (path.single_point) return {};
   const ContactVertex* previous = nullptr;
-  for (const ContactVertex& v : vertices.items) {
+  std::uint64_t ordinal = 0;
+  for (const ContactVertex& v : path.vertices.items) {
     if (v.on_segment != 0) continue;
     if (previous != nullptr && (previous->x != v.x || previous->y != v.y)) {
       ContactSegment s;
       s.from_sequence = previous->sequence;
-      s.from_owner = previous->owner;
       s.to_sequence = v.sequence;
-      s.to_owner = v.owner;
-      s.ordinal = out.size() + 1;
+      s.ordinal = ++ordinal;
       s.from_x = static_cast<std::int32_t>(previous->x);
       s.from_y = static_cast<std::int32_t>(previous->y);
       s.to_x = static_cast<std::int32_t>(v.x);
       s.to_y = static_cast<std::int32_t>(v.y);
-      if (auto ok = out.push(s, budget); !ok) return std::unexpected(ok.error());
+      if (auto ok = piece(s); !ok) return ok;
     }
     previous = &v;
   }
+  return {};
+}
+
+}  // namespace
+
+SourceRenderResult<BudgetedList<ContactSegment, 168>> ContactPath::segments(ContactBudget& budget) const {
+  BudgetedList<ContactSegment, 168> out;
+  if (auto ok = for_each_segment(*this, [&](const ContactSegment& s) { return out.push(s, budget); }); !ok) {
+    return std::unexpected(ok.error());
+  }
   return out;
+}
+
+SourceRenderResult<void> ContactPath::append_segments(std::vector<ContactSegment>& out, ContactBudget& budget) const {
+  // The charges of a list of this path's own, grown one piece at a time.
+  std::uint64_t length = 0, capacity = 0;
+  return for_each_segment(*this, [&](const ContactSegment& s) -> SourceRenderResult<void> {
+    auto grown = grow_list_capacity(length, capacity, 1, 168, budget);
+    if (!grown) return std::unexpected(grown.error());
+    capacity = *grown;
+    ++length;
+    if (!platform::try_emplace_back(out, s)) return std::unexpected(contact_budget_error());
+    return {};
+  });
 }
 
 SourceRenderResult<bool> ContactPath::claim_at_point(std::int64_t x, std::int64_t y, const ContactIdentity& identity,

@@ -109,20 +109,21 @@ struct HashCharge {
   SourceRenderResult<void> release(ContactBudget& budget);
 };
 
+// A vertex of a path. Its owner is the path's: every vertex of a path belongs to what the path
+// belongs to, so the row holds only what differs from vertex to vertex (a path walk then reads
+// one cache line a vertex).
 struct ContactVertex {
   ContactIdentity identity;  // tag 8 while unclaimed
-  ContactOwner owner;
   std::uint64_t sequence = 0;
   std::int64_t x = 0;
   std::int64_t y = 0;
   std::uint8_t on_segment = 0;
 };
 
+// A straight piece between two vertices of one path, which owns both ends.
 struct ContactSegment {
   std::uint64_t from_sequence = 0;
-  ContactOwner from_owner;
   std::uint64_t to_sequence = 0;
-  ContactOwner to_owner;
   std::uint64_t ordinal = 0;
   std::int32_t from_x = 0;
   std::int32_t from_y = 0;
@@ -144,6 +145,8 @@ struct ContactPath {
   SourceRenderResult<std::uint64_t> insert_vertex(std::int64_t x, std::int64_t y, std::uint8_t on_segment,
                                                   std::uint64_t position, ContactBudget& budget);
   SourceRenderResult<BudgetedList<ContactSegment, 168>> segments(ContactBudget& budget) const;
+  // The same pieces appended to `out`, charged as `segments` charges its own list.
+  SourceRenderResult<void> append_segments(std::vector<ContactSegment>& out, ContactBudget& budget) const;
   // Claims a vertex at the point for the identity (inserting one where needed); false when the
   // point is on no piece of the path.
   SourceRenderResult<bool> claim_at_point(std::int64_t x, std::int64_t y, const ContactIdentity& identity,
@@ -157,7 +160,10 @@ struct ContactConnection {
   std::uint64_t slot = 0;
   std::uint64_t width = 0;
   ContactPath path;
-  std::vector<ContactSegment> attached;
+  // The connection's pieces as the links found them: rows [attached_first, attached_first +
+  // attached_count) of the sheet's one piece list (`MixedContacts::attached`).
+  std::uint64_t attached_first = 0;
+  std::uint64_t attached_count = 0;
   bool closed = false;
   std::uint8_t kind = 0;  // 0 wire, 1 bus, 2 signal harness
 };

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 namespace norvex::schematic::source_contacts {
@@ -358,6 +359,38 @@ TEST(ContactPath, ClaimsCornersInsidePiecesAndSinglePoints) {
                 ContactPath::from_points(ContactOwner::of_slot(ContactOwner::kNetLabel, 1), points, budget).error().kind)
                 .reason,
             "native physical kind differs");
+}
+
+TEST(ContactPath, PiecesAppendedToASharedListChargeAndReadAsTheirOwnList) {
+  // Five corners, one of them repeated (no piece) and a claimed point inside a piece (no corner).
+  ContactBudget setup;
+  const std::vector<ContactPoint> points{{0, 0}, {10, 0}, {10, 0}, {10, 10}, {20, 10}, {20, 30}};
+  auto path = ContactPath::from_points(ContactOwner::of_slot(ContactOwner::kWire, 3), points, setup);
+  ASSERT_TRUE(path.has_value());
+  ASSERT_TRUE(*path->claim_at_point(15, 10, ContactIdentity{0, 0, 9}, setup));
+  ContactBudget open;
+  auto own = path->segments(open);
+  ASSERT_TRUE(own.has_value());
+  ASSERT_EQ(own->size(), 4u);
+  // Every limit from nothing to room for doubling at each step: the shared list is refused
+  // exactly where the path's own list is, and otherwise leaves the budget where it does.
+  for (std::uint64_t limit = 0; limit <= 2 * open.used; limit += 56) {
+    ContactBudget a{.used = 0, .limit = limit}, b{.used = 0, .limit = limit};
+    auto list = path->segments(a);
+    std::vector<ContactSegment> shared(2);  // rows of an earlier connection
+    auto appended = path->append_segments(shared, b);
+    ASSERT_EQ(list.has_value(), appended.has_value()) << limit;
+    if (!list) continue;
+    EXPECT_EQ(a.used, b.used) << limit;
+    ASSERT_EQ(shared.size(), 2 + list->size());
+    for (std::size_t k = 0; k < list->size(); ++k) {
+      const ContactSegment& x = list->items[k];
+      const ContactSegment& y = shared[2 + k];
+      EXPECT_EQ(std::tuple(x.ordinal, x.from_sequence, x.to_sequence, x.from_x, x.from_y, x.to_x, x.to_y),
+                std::tuple(y.ordinal, y.from_sequence, y.to_sequence, y.from_x, y.from_y, y.to_x, y.to_y));
+    }
+    EXPECT_EQ(shared[2].ordinal, 1u);  // numbered within the path, not the list
+  }
 }
 
 }  // namespace
