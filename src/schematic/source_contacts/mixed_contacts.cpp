@@ -657,6 +657,7 @@ SourceRenderResult<SourceContacts> mixed::build_mixed_source_contacts_within(con
     return std::unexpected(ok.error());
   }
   if (auto ok = check_blanket_actors(run.blankets.items, d); !ok) return std::unexpected(ok.error());
+  run.finder = mixed::ConnectionFinder{};  // its last reader is done
 
   // Nearly every point of the two indexes is a corner of a wire (or of a bus or harness).
   std::uint64_t corners[2] = {0, 0};
@@ -666,23 +667,41 @@ SourceRenderResult<SourceContacts> mixed::build_mixed_source_contacts_within(con
   run.wire_index.reserve_points(corners[0]);
   run.other_index.reserve_points(corners[1]);
   // A path has fewer pieces than vertices: one allocation holds every connection's pieces.
-  if (!platform::try_reserve(run.attached, corners[0] + corners[1])) return std::unexpected(contact_budget_error());
-  for (ContactConnection& c : run.connections.items) {
+  if (!platform::try_reserve(run.attached, corners[0] + corners[1]) ||
+      !platform::try_allocating([&] { run.attached_sequence.assign(run.connections.size(), 0); })) {
+    return std::unexpected(contact_budget_error());
+  }
+  for (std::uint64_t i = 0; i < run.connections.size(); ++i) {
+    ContactConnection& c = run.connections.items[i];
     if (!c.present) continue;
     if (auto ok = mixed::register_path_arrays(run, c); !ok) return std::unexpected(ok.error());
     c.attached_first = run.attached.size();
     if (auto ok = c.path.append_segments(run.attached, run.budget); !ok) return std::unexpected(ok.error());
     c.attached_count = run.attached.size() - c.attached_first;
+    run.attached_sequence[i] = c.path.next_sequence;
   }
   if (auto ok = mixed::resolve_mixed_links(run); !ok) return std::unexpected(ok.error());
 
   PartContactTopology topology;
-  for (const ContactConnection& c : run.connections.items) {
+  for (std::uint64_t i = 0; i < run.connections.size(); ++i) {
+    const ContactConnection& c = run.connections.items[i];
     if (!c.present) continue;
-    auto segments = c.path.segments(run.budget);
-    if (!segments) return std::unexpected(segments.error());
+    std::vector<ContactSegment> pieces;
+    if (c.path.next_sequence == run.attached_sequence[i]) {
+      // No vertex came since the links took the pieces: the same rows, read from the one list
+      // rather than from the path, charged as the path's own list would be.
+      if (auto ok = charge_pushed_list(c.attached_count, 168, run.budget); !ok) return std::unexpected(ok.error());
+      const auto first = run.attached.begin() + static_cast<std::ptrdiff_t>(c.attached_first);
+      if (!platform::try_allocating([&] { pieces.assign(first, first + static_cast<std::ptrdiff_t>(c.attached_count)); })) {
+        return std::unexpected(contact_budget_error());
+      }
+    } else {
+      auto segments = c.path.segments(run.budget);
+      if (!segments) return std::unexpected(segments.error());
+      pieces = std::move(segments->items);
+    }
     if (auto ok = run.budget.charge(32); !ok) return std::unexpected(ok.error());
-    topology.wire_segments.push_back({c.slot, std::move(segments->items)});
+    topology.wire_segments.push_back({c.slot, std::move(pieces)});
   }
   if (auto ok = mixed::collect_segment_sources(run); !ok) return std::unexpected(ok.error());
   if (auto ok = mixed::collect_pin_middle_sources(run); !ok) return std::unexpected(ok.error());

@@ -3,6 +3,8 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "sch/schdoc/schdoc_test_support.hpp"
@@ -150,6 +152,57 @@ TEST(MixedEnds, WiresJoinAtACornerOnlyWhenNothingElseStandsThere) {
   ASSERT_EQ(joined->slot_contacts.size(), 1u);
   EXPECT_EQ(joined->slot_contacts[0].contacts,
             (std::vector<ContactOwner>{ContactOwner::of_slot(ContactOwner::kWire, 3), ContactOwner::of_slot(ContactOwner::kWire, 4)}));
+}
+
+// The painters read each wire's pieces from the topology; the links read them before a wire's
+// corner on a bus is claimed for the entry it implies, which adds a vertex where the corner was
+// claimed already. Either way the topology holds the pieces of the path as it ends.
+TEST(MixedEnds, EveryConnectionsPiecesAreThoseOfItsFinalPath) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> pins;
+    std::vector<std::string> rest;
+    std::uint64_t grown_paths;  // paths that gained a vertex at a claimed corner
+  };
+  const std::vector<Case> cases{
+      {"corner on the bus", {}, {wire_through({{50, 800}, {50, 900}})}, 0},
+      {"claimed corner on the bus", {pin(50, 900, "A")}, {wire_through({{50, 800}, {50, 900}})}, 1},
+      {"bent wire, middle corner on the bus",
+       {pin(20, 900, "A")},
+       {wire_through({{20, 800}, {20, 900}, {80, 800}}), wire_through({{10, 700}, {30, 700}})},
+       1},
+  };
+  for (const Case& c : cases) {
+    auto contacts = analyse_mixed(c.pins, c.rest);
+    ASSERT_TRUE(contacts.has_value()) << c.name << ": " << contacts.error().structured();
+    ASSERT_TRUE(contacts->mixed.has_value());
+    EXPECT_FALSE(contacts->mixed->generated_bus_entries.empty()) << c.name;
+    std::uint64_t grown = 0;
+    for (const ContactConnection& connection : contacts->mixed->connections) {
+      if (!connection.present) continue;
+      ContactBudget scratch;
+      auto expected = connection.path.segments(scratch);
+      ASSERT_TRUE(expected.has_value());
+      auto read = contacts->wire_slot_contacts(connection.slot);
+      ASSERT_TRUE(read.has_value());
+      ASSERT_EQ(read->size(), expected->size()) << c.name << " slot " << connection.slot;
+      for (std::size_t k = 0; k < read->size(); ++k) {
+        const ContactSegment& x = (*read)[k];
+        const ContactSegment& y = expected->items[k];
+        EXPECT_EQ(std::tuple(x.ordinal, x.from_sequence, x.to_sequence, x.from_x, x.from_y, x.to_x, x.to_y),
+                  std::tuple(y.ordinal, y.from_sequence, y.to_sequence, y.from_x, y.from_y, y.to_x, y.to_y))
+            << c.name << " slot " << connection.slot << " piece " << k;
+      }
+      const auto& vs = connection.path.vertices.items;
+      for (std::size_t k = 1; k < vs.size(); ++k) {
+        if (vs[k - 1].on_segment == 0 && vs[k].on_segment == 0 && vs[k - 1].x == vs[k].x && vs[k - 1].y == vs[k].y) {
+          ++grown;
+          break;
+        }
+      }
+    }
+    EXPECT_EQ(grown, c.grown_paths) << c.name;
+  }
 }
 
 }  // namespace

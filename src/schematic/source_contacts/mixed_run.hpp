@@ -85,6 +85,8 @@ struct Run {
   BudgetedList<ContactConnection, 160> connections;
   // Every present connection's pieces, connection after connection (see `ContactConnection`).
   std::vector<ContactSegment> attached;
+  // Each connection's path sequence when its pieces were taken, by connection.
+  std::vector<std::uint64_t> attached_sequence;
   BudgetedList<BlanketActor, 184> blankets;
   // Visible ends by point (two at most a point), the points in the order first met.
   struct GroupRow {

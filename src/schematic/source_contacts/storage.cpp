@@ -78,6 +78,16 @@ SourceRenderResult<std::uint64_t> grow_list_capacity(std::uint64_t length, std::
   return proposed;
 }
 
+SourceRenderResult<std::uint64_t> charge_pushed_list(std::uint64_t count, std::uint64_t weight, ContactBudget& budget) {
+  std::uint64_t capacity = 0;
+  for (std::uint64_t length = 0; length < count; ++length) {
+    auto grown = grow_list_capacity(length, capacity, 1, weight, budget);
+    if (!grown) return std::unexpected(grown.error());
+    capacity = *grown;
+  }
+  return capacity;
+}
+
 std::optional<std::uint64_t> hash_table_allocation_bytes(std::uint64_t capacity, std::uint64_t weight) {
   if (capacity > (std::uint64_t{1} << 61) - 1) return std::nullopt;
   const std::uint64_t buckets = buckets_for(capacity);
@@ -195,16 +205,19 @@ SourceRenderResult<BudgetedList<ContactSegment, 168>> ContactPath::segments(Cont
 }
 
 SourceRenderResult<void> ContactPath::append_segments(std::vector<ContactSegment>& out, ContactBudget& budget) const {
-  // The charges of a list of this path's own, grown one piece at a time.
-  std::uint64_t length = 0, capacity = 0;
-  return for_each_segment(*this, [&](const ContactSegment& s) -> SourceRenderResult<void> {
-    auto grown = grow_list_capacity(length, capacity, 1, 168, budget);
-    if (!grown) return std::unexpected(grown.error());
-    capacity = *grown;
-    ++length;
+  const std::size_t before = out.size();
+  auto ok = for_each_segment(*this, [&](const ContactSegment& s) -> SourceRenderResult<void> {
     if (!platform::try_emplace_back(out, s)) return std::unexpected(contact_budget_error());
     return {};
   });
+  // Nothing is charged between the pieces, so charging them after they are in gives the same
+  // charges, and the same refusal, as charging each on its way in.
+  if (ok) {
+    auto charged = charge_pushed_list(out.size() - before, 168, budget);
+    if (!charged) ok = std::unexpected(charged.error());
+  }
+  if (!ok) out.resize(before);
+  return ok;
 }
 
 SourceRenderResult<bool> ContactPath::claim_at_point(std::int64_t x, std::int64_t y, const ContactIdentity& identity,

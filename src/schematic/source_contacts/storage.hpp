@@ -63,6 +63,10 @@ SourceRenderResult<std::uint64_t> grow_list_capacity(std::uint64_t length, std::
                                                      std::uint64_t extra, std::uint64_t weight,
                                                      ContactBudget& budget);
 
+// The charges of a list grown one element at a time to `count` elements of `weight` bytes, as
+// `BudgetedList::push` makes them; the list's modelled capacity.
+SourceRenderResult<std::uint64_t> charge_pushed_list(std::uint64_t count, std::uint64_t weight, ContactBudget& budget);
+
 // A list charged by its modelled capacity.
 template <class T, std::uint64_t Weight>
 struct BudgetedList {
