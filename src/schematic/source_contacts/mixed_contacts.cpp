@@ -646,6 +646,18 @@ SourceRenderResult<SourceContacts> mixed::build_mixed_source_contacts_within(con
   if (!geometry) return std::unexpected(geometry.error());
   mixed::Run run{d, std::move(*geometry), width, height};
   run.budget.limit = byte_limit;
+  {
+    // Nearly every connection is one of the sheet's wires, buses and signal harnesses: room for
+    // them at once, so that no row is moved as the list grows. A hint (the charges model the
+    // list as before), dropped when its memory is refused.
+    std::uint64_t physical = 0;
+    for (Slot s = 0; s < n; ++s) {
+      if (run.in_scope(s) && (run.is(s, V::Wire) || run.is(s, V::Bus) || run.is(s, V::SignalHarness))) ++physical;
+    }
+    if (platform::try_reserve(run.connections.items, physical) && platform::try_reserve(run.first_of_owner, physical)) {
+      (void)run.owners_met.reserve(physical);
+    }
+  }
 
   if (auto ok = mixed::admit(run); !ok) return std::unexpected(ok.error());
   if (auto ok = mixed::check_entry_projection(run); !ok) return std::unexpected(ok.error());
