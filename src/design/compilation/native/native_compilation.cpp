@@ -19,7 +19,7 @@ using compile_errors::NativeCompilationError;
 
 compile_errors::NativeCompilationResult<ValidatedCompilation> run_native_compilation(
     const NativeCompilationContext& context, const project::ContractLimits& limits,
-    ValidatedCompiledView* prepared_view) {
+    ValidatedCompiledView* prepared_view, ProvedText text) {
   if (auto checked = project::validate_contract_limits(limits); !checked) {
     return std::unexpected(NativeCompilationError{
         NativeCompilationError::Contract{compile_errors::GraphContractError::framing(std::move(checked.error()))}});
@@ -83,7 +83,7 @@ compile_errors::NativeCompilationResult<ValidatedCompilation> run_native_compila
   compilation.definitions.push_back(std::move(d));
   auto validated = core::run_stage("compilation_validation",
                                    [&] {
-    return validate_compilation(std::move(compilation), limits, {&context.design_definition, prepared_view});
+    return validate_compilation(std::move(compilation), limits, {&context.design_definition, prepared_view}, text);
   });
   if (!validated) return std::unexpected(NativeCompilationError{NativeCompilationError::Contract{std::move(validated.error())}});
   validated->retained_sources = context.retained_sources;
