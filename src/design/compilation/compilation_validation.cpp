@@ -38,6 +38,20 @@ compile_errors::GraphContractResult<jo::QueryIssue> query_issue_from_compilation
 
 namespace {
 
+// The compilation's text under the input ceiling ("input_too_large"), re-read strictly: the
+// proof prove_input_document makes, the text kept.
+compile_errors::GraphContractResult<std::string> prove_compilation_text(const CompilationC0& compilation,
+                                                                        const project::ContractLimits& limits) {
+  jo::LimitedJsonBuffer buffer(limits.max_input_bytes);
+  if (!write_compilation_c0(buffer, compilation)) {
+    return std::unexpected(compile_errors::limited_write_failure(buffer, "input_too_large"));
+  }
+  if (auto strict = project::validate_strict_json(buffer.bytes(), limits); !strict) {
+    return std::unexpected(GraphContractError::framing(std::move(strict.error())));
+  }
+  return buffer.take();
+}
+
 bool page_before(const jo::PageOccurrence* a, const jo::PageOccurrence* b) {
   return std::tie(a->id, a->document_path, a->physical_document_key) <
          std::tie(b->id, b->document_path, b->physical_document_key);
@@ -119,10 +133,7 @@ compile_errors::GraphContractResult<ValidatedCompilation> validate_compilation(C
   if (!checked) return std::unexpected(GraphContractError::framing(std::move(checked.error())));
   std::optional<std::string> kept;
   {
-    auto proved = core::run_stage("compilation_text", [&] {
-      return compile_errors::prove_input_text(
-          *checked, [&](jo::LimitedJsonBuffer& buffer) { return write_compilation_c0(buffer, compilation); });
-    });
+    auto proved = core::run_stage("compilation_text", [&] { return prove_compilation_text(compilation, *checked); });
     if (!proved) return platform::forward_error(proved);
     if (text == ProvedText::Kept) kept = std::move(*proved);
   }
@@ -161,11 +172,14 @@ compile_errors::GraphContractResult<std::string> render_compilation_c0_output(co
 compile_errors::GraphContractResult<std::string> take_compilation_c0_output(ValidatedCompilation& validated,
                                                                             const project::ContractLimits& limits) {
   if (!validated.proved_text) return render_compilation_c0_output(validated.compilation, limits);
-  auto checked = project::validate_contract_limits(limits);
-  if (!checked) return std::unexpected(GraphContractError::framing(std::move(checked.error())));
   std::string text = std::move(*validated.proved_text);
   validated.proved_text.reset();
-  if (text.size() > checked->max_output_bytes) return std::unexpected(compile_errors::byte_limit_failure("output_too_large"));
+  auto checked = project::validate_contract_limits(limits);
+  if (!checked) return std::unexpected(GraphContractError::framing(std::move(checked.error())));
+  if (text.size() > checked->max_output_bytes) {
+    return std::unexpected(GraphContractError::framing(
+        project::SchematicContractError::make("output_too_large", "", jo::LimitedJsonBuffer::kLimitExceeded)));
+  }
   return text;
 }
 

@@ -38,8 +38,8 @@ compile_errors::GraphContractResult<std::string> render_compilation_c0_output(co
                                                                               const project::ContractLimits& limits);
 
 // What render_compilation_c0_output gives for the validated compilation, its kept text taken out
-// of it when it has one: that text is the same compact writing, so only the output ceiling is
-// checked again.
+// of it (whatever the outcome) when it has one: that text is the same compact writing, so only the
+// output ceiling is checked again.
 compile_errors::GraphContractResult<std::string> take_compilation_c0_output(ValidatedCompilation& validated,
                                                                             const project::ContractLimits& limits);
 

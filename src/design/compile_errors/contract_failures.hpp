@@ -9,7 +9,6 @@
 #include "design/compile_errors/compile_errors.hpp"
 #include "design/json_output/json_sinks.hpp"
 #include "design/project/schematic_contract.hpp"
-#include "platform/forward_error.hpp"
 
 namespace norvex::design::compile_errors {
 
@@ -24,40 +23,28 @@ inline std::unexpected<GraphContractError> collection_limit_failure(std::string_
       GraphContractError::framing(project::SchematicContractError::make("collection_limit", path, detail)));
 }
 
-// A text past a byte limit: the Framing error with the caller's code at the root ("JSON byte
-// limit exceeded").
-inline GraphContractError byte_limit_failure(std::string_view code) {
-  return GraphContractError::framing(
-      project::SchematicContractError::make(code, "", json_output::LimitedJsonBuffer::kLimitExceeded));
-}
-
-// Why a write into a limited buffer stopped: past its byte limit, byte_limit_failure with the
-// caller's code; for any other failure of the writer (its texts carry no line), the writer's text
-// as a Relationship error.
+// Why a write into a limited buffer stopped: past its byte limit, the Framing error with the
+// caller's code at the root ("JSON byte limit exceeded"); for any other failure of the writer
+// (its texts carry no line), the writer's text as a Relationship error.
 inline GraphContractError limited_write_failure(const json_output::LimitedJsonBuffer& buffer, std::string_view code) {
-  if (buffer.exceeded()) return byte_limit_failure(code);
+  if (buffer.exceeded()) {
+    return GraphContractError::framing(
+        project::SchematicContractError::make(code, "", json_output::LimitedJsonBuffer::kLimitExceeded));
+  }
   return GraphContractError::relationship(std::string(buffer.failure()));
 }
 
 // Proves that a document fits the input ceiling and is sound JSON: `write(buffer)` writes it
 // under max_input_bytes ("input_too_large"), then the strict reader reads it back under the same
-// limits. The proved text is the result.
+// limits. The text is dropped either way; its length is the result.
 template <class Write>
-GraphContractResult<std::string> prove_input_text(const project::ContractLimits& limits, Write&& write) {
+GraphContractResult<std::uint64_t> prove_input_document(const project::ContractLimits& limits, Write&& write) {
   json_output::LimitedJsonBuffer buffer(limits.max_input_bytes);
   if (!write(buffer)) return std::unexpected(limited_write_failure(buffer, "input_too_large"));
   if (auto strict = project::validate_strict_json(buffer.bytes(), limits); !strict) {
     return std::unexpected(GraphContractError::framing(std::move(strict.error())));
   }
-  return buffer.take();
-}
-
-// As prove_input_text, the text dropped either way; its length is the result.
-template <class Write>
-GraphContractResult<std::uint64_t> prove_input_document(const project::ContractLimits& limits, Write&& write) {
-  auto text = prove_input_text(limits, std::forward<Write>(write));
-  if (!text) return platform::forward_error(text);
-  return text->size();
+  return buffer.bytes().size();
 }
 
 }  // namespace norvex::design::compile_errors
