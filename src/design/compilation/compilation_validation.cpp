@@ -14,6 +14,7 @@
 #include "design/compile_errors/contract_failures.hpp"
 #include "design/compiled_view/view_conversion.hpp"
 #include "design/json_output/json_sinks.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::design::compilation {
@@ -50,6 +51,15 @@ compile_errors::GraphContractResult<std::string> prove_compilation_text(const Co
     return std::unexpected(GraphContractError::framing(std::move(strict.error())));
   }
   return buffer.take();
+}
+
+// The buffer grew by doubling and may hold nearly twice its text; a text kept until it is printed
+// keeps only its own bytes, when a buffer of that size can be had.
+std::string exact_copy_or_self(std::string text) {
+  std::string exact;
+  if (!platform::try_reserve(exact, text.size())) return text;
+  exact.append(text);
+  return exact;
 }
 
 bool page_before(const jo::PageOccurrence* a, const jo::PageOccurrence* b) {
@@ -135,7 +145,7 @@ compile_errors::GraphContractResult<ValidatedCompilation> validate_compilation(C
   {
     auto proved = core::run_stage("compilation_text", [&] { return prove_compilation_text(compilation, *checked); });
     if (!proved) return platform::forward_error(proved);
-    if (text == ProvedText::Kept) kept = std::move(*proved);
+    if (text == ProvedText::Kept) kept = exact_copy_or_self(std::move(*proved));
   }
 
   CompiledViewC0 view;
