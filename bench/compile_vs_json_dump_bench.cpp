@@ -166,10 +166,12 @@ class StageRecorder final : public norvex::core::StageProbe {
 std::expected<std::uint64_t, std::string> compile_project(const std::filesystem::path& project_file) {
   const design::project::DesignLimits design_limits;
   const design::project::ContractLimits contract_limits;
-  auto compiled = design::compilation::compile_entry_file(project_file, design_limits, contract_limits);
+  auto compiled = design::compilation::compile_entry_file(project_file, design_limits, contract_limits,
+                                                          norvex::sch::RowBodies::Skipped,
+                                                          design::compilation::ProvedText::Kept);
   if (!compiled) return std::unexpected(compiled.error().message());
   const norvex::core::StageScope rendering("rendering");
-  auto text = design::compilation::render_compilation_c0_output(compiled->compilation, contract_limits);
+  auto text = design::compilation::take_compilation_c0_output(*compiled, contract_limits);
   if (!text) return std::unexpected(text.error().message());
   benchmark::DoNotOptimize(text->data());
   return text->size() + 1;

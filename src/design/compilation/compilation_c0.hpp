@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,6 +45,9 @@ struct ValidatedCompilation {
   ValidatedCompiledView view;
   project::ContractLimits limits;
   std::shared_ptr<const RetainedSources> retained_sources;
+  // The compact text of `compilation` as its validation wrote and proved it, kept only when its
+  // producer was asked to keep it for the caller that prints it next (take_compilation_c0_output).
+  std::optional<std::string> proved_text;
 };
 
 }  // namespace norvex::design::compilation

@@ -1,16 +1,20 @@
 #include "design/compilation/compilation_validation.hpp"
 
 #include <algorithm>
+#include <optional>
+#include <string>
 #include <tuple>
 #include <utility>
 #include <vector>
 
+#include "core/stage_probe.hpp"
 #include "design/compilation/compilation_c0_writer.hpp"
 #include "design/compilation/compilation_invariants.hpp"
 #include "design/compiled_view/view_admission.hpp"
 #include "design/compile_errors/contract_failures.hpp"
 #include "design/compiled_view/view_conversion.hpp"
 #include "design/json_output/json_sinks.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::design::compilation {
@@ -34,6 +38,29 @@ compile_errors::GraphContractResult<jo::QueryIssue> query_issue_from_compilation
 }
 
 namespace {
+
+// The compilation's text under the input ceiling ("input_too_large"), re-read strictly: the
+// proof prove_input_document makes, the text kept.
+compile_errors::GraphContractResult<std::string> prove_compilation_text(const CompilationC0& compilation,
+                                                                        const project::ContractLimits& limits) {
+  jo::LimitedJsonBuffer buffer(limits.max_input_bytes);
+  if (!write_compilation_c0(buffer, compilation)) {
+    return std::unexpected(compile_errors::limited_write_failure(buffer, "input_too_large"));
+  }
+  if (auto strict = project::validate_strict_json(buffer.bytes(), limits); !strict) {
+    return std::unexpected(GraphContractError::framing(std::move(strict.error())));
+  }
+  return buffer.take();
+}
+
+// The buffer grew by doubling and may hold nearly twice its text; a text kept until it is printed
+// keeps only its own bytes, when a buffer of that size can be had.
+std::string exact_copy_or_self(std::string text) {
+  std::string exact;
+  if (!platform::try_reserve(exact, text.size())) return text;
+  exact.append(text);
+  return exact;
+}
 
 bool page_before(const jo::PageOccurrence* a, const jo::PageOccurrence* b) {
   return std::tie(a->id, a->document_path, a->physical_document_key) <
@@ -82,31 +109,44 @@ bool same_view(CompiledViewC0& derived, const EarlierViewAdmission& earlier) {
 }
 
 // The derived view admitted. When it is the view admitted earlier under these limits, up to the
-// order of its pages, that admission's proof of its text and its structural graph hold for it:
-// the text is the same strings in the same objects, only some array elements of one shape in
-// another order, so its length, its strings, its counts, its depth and its keys are the same, and
-// the graph reads no page. The view itself is validated again, as a fresh admission would.
+// order of its pages, that admission's proofs hold for it. Its text: the same strings in the same
+// objects, only some array elements of one shape in another order, so its length, its strings,
+// its counts, its depth and its keys are the same. Its structural graph reads no page. Its
+// validation: the pages are counted, their ids must be distinct and are looked up by id, never by
+// position, so reordering them cannot change its verdict. The earlier admission's view has nothing
+// left to prove and goes.
 compile_errors::GraphContractResult<ValidatedCompiledView> admit_derived_view(CompiledViewC0 view,
                                                                               const project::ContractLimits& limits,
                                                                               const EarlierViewAdmission& earlier) {
   if (earlier.admitted == nullptr || earlier.admitted->limits != limits || !same_view(view, earlier)) {
     return render_compiled_view_c0_json(std::move(view), limits);
   }
-  const ViewTextChange unchanged(*earlier.admitted);
-  return readmit_compiled_view_sources(std::move(view), std::move(earlier.admitted->structural_graph), limits,
-                                       unchanged);
+  ValidatedCompiledView& admitted = *earlier.admitted;
+  if (admitted.text_bytes == 0) {
+    // A view read from a document was never proved as the program writes it.
+    const ViewTextChange unchanged(admitted);
+    return readmit_compiled_view_sources(std::move(view), std::move(admitted.structural_graph), limits, unchanged);
+  }
+  ValidatedCompiledView taken{std::move(view), std::move(admitted.structural_graph), limits, {}, admitted.text_bytes};
+  admitted.view = {};
+  build_definition_net_indexes(taken);
+  return taken;
 }
 
 }  // namespace
 
 compile_errors::GraphContractResult<ValidatedCompilation> validate_compilation(CompilationC0 compilation,
                                                                                const project::ContractLimits& limits,
-                                                                               EarlierViewAdmission earlier) {
+                                                                               EarlierViewAdmission earlier,
+                                                                               ProvedText text) {
   auto checked = project::validate_contract_limits(limits);
   if (!checked) return std::unexpected(GraphContractError::framing(std::move(checked.error())));
-  auto proved = compile_errors::prove_input_document(
-      *checked, [&](jo::LimitedJsonBuffer& buffer) { return write_compilation_c0(buffer, compilation); });
-  if (!proved) return platform::forward_error(proved);
+  std::optional<std::string> kept;
+  {
+    auto proved = core::run_stage("compilation_text", [&] { return prove_compilation_text(compilation, *checked); });
+    if (!proved) return platform::forward_error(proved);
+    if (text == ProvedText::Kept) kept = exact_copy_or_self(std::move(*proved));
+  }
 
   CompiledViewC0 view;
   view.root_definition_ref = compilation.root_definition_ref;
@@ -124,10 +164,11 @@ compile_errors::GraphContractResult<ValidatedCompilation> validate_compilation(C
   }
   auto admitted = admit_derived_view(std::move(view), *checked, earlier);
   if (!admitted) return platform::forward_error(admitted);
-  ValidatedCompilation validated{std::move(compilation), std::move(*admitted), *checked, nullptr};
+  ValidatedCompilation validated{std::move(compilation), std::move(*admitted), *checked, nullptr, std::nullopt};
   if (auto invariants = check_compilation_invariants(validated); !invariants) {
     return platform::forward_error(invariants);
   }
+  validated.proved_text = std::move(kept);
   return validated;
 }
 
@@ -136,6 +177,20 @@ compile_errors::GraphContractResult<std::string> render_compilation_c0_output(co
   auto checked = project::validate_contract_limits(limits);
   if (!checked) return std::unexpected(GraphContractError::framing(std::move(checked.error())));
   return render_compilation_c0_json(compilation, checked->max_output_bytes, "output_too_large");
+}
+
+compile_errors::GraphContractResult<std::string> take_compilation_c0_output(ValidatedCompilation& validated,
+                                                                            const project::ContractLimits& limits) {
+  if (!validated.proved_text) return render_compilation_c0_output(validated.compilation, limits);
+  std::string text = std::move(*validated.proved_text);
+  validated.proved_text.reset();
+  auto checked = project::validate_contract_limits(limits);
+  if (!checked) return std::unexpected(GraphContractError::framing(std::move(checked.error())));
+  if (text.size() > checked->max_output_bytes) {
+    return std::unexpected(GraphContractError::framing(
+        project::SchematicContractError::make("output_too_large", "", jo::LimitedJsonBuffer::kLimitExceeded)));
+  }
+  return text;
 }
 
 }  // namespace norvex::design::compilation

@@ -23,14 +23,25 @@ struct EarlierViewAdmission {
   ValidatedCompiledView* admitted = nullptr;
 };
 
+// Whether a validation keeps the compilation's text it proved (ValidatedCompilation::proved_text),
+// for a caller that prints the compilation next and so need not write it again.
+enum class ProvedText { Dropped, Kept };
+
 // The retained-sources handle of the result is empty; its producer may set it.
 compile_errors::GraphContractResult<ValidatedCompilation> validate_compilation(CompilationC0 compilation,
                                                                                const project::ContractLimits& limits,
-                                                                               EarlierViewAdmission earlier = {});
+                                                                               EarlierViewAdmission earlier = {},
+                                                                               ProvedText text = ProvedText::Dropped);
 
 // The text of a validated compilation under max_output_bytes ("output_too_large").
 compile_errors::GraphContractResult<std::string> render_compilation_c0_output(const CompilationC0& compilation,
                                                                               const project::ContractLimits& limits);
+
+// What render_compilation_c0_output gives for the validated compilation, its kept text taken out
+// of it (whatever the outcome) when it has one: that text is the same compact writing, so only the
+// output ceiling is checked again.
+compile_errors::GraphContractResult<std::string> take_compilation_c0_output(ValidatedCompilation& validated,
+                                                                            const project::ContractLimits& limits);
 
 // The query issue of one compilation issue: its ends copied, and for a realized page the
 // physical document key of that page when its owner has a design source.

@@ -13,6 +13,8 @@
 #include "design/compilation/compilation_test_support.hpp"
 #include "design/compilation/realized_source_index.hpp"
 #include "design/compiled_view/view_admission.hpp"
+#include "design/compiled_view/view_document/compiled_view_c0_writer.hpp"
+#include "design/json_output/json_sinks.hpp"
 
 namespace norvex::design::compilation {
 namespace {
@@ -240,6 +242,84 @@ TEST(CompilationValidation, RefusesEachBrokenRule) {
   }
 }
 
+// The compile prints the text its validation proved instead of writing it again: a validation
+// that keeps it refuses exactly what one that drops it refuses, at the same point, and the kept
+// text is what rendering the compilation gives, under the same output ceiling.
+TEST(CompilationValidation, KeepsTheTextItProvedAndRefusesAsWithoutIt) {
+  const std::string rendered = render_compilation_c0_output(small_compilation(), {}).value();
+  CompilationC0 unreadable = small_compilation();
+  design_definition(unreadable).nets[0].name = "N\xFF";
+  const std::size_t bad_byte = render_compilation_c0_output(unreadable, {}).value().find('\xFF');
+  struct Case {
+    const char* name;
+    std::function<void(CompilationC0&)> mutate;
+    std::function<void(project::ContractLimits&)> narrow;
+    std::string message;
+  };
+  const auto same = [](auto&) {};
+  const std::vector<Case> cases = {
+      {"valid", same, same, "ok"},
+      {"one byte past the input ceiling", same, [&](auto& l) { l.max_input_bytes = rendered.size() - 1; },
+       "input_too_large at <root>: JSON byte limit exceeded"},
+      {"at the input ceiling", same, [&](auto& l) { l.max_input_bytes = rendered.size(); }, "ok"},
+      {"too deep", same, [](auto& l) { l.max_recursion_depth = 1; },
+       "depth_limit at /definitions: JSON recursion depth exceeded"},
+      {"too many values", same, [](auto& l) { l.max_json_values = 3; },
+       "member_limit at /definitions: JSON value limit exceeded"},
+      {"too long a string", same, [](auto& l) { l.max_string_bytes = 10; },
+       "string_limit at /schema: decoded string limit exceeded"},
+      {"not UTF-8", [](auto& c) { design_definition(c).nets[0].name = "N\xFF"; }, same,
+       "invalid_utf8 at <root>: invalid utf-8 sequence of 1 bytes from index " + std::to_string(bad_byte)},
+      {"not UTF-8 and a broken rule",
+       [](auto& c) {
+         design_definition(c).nets[0].name = "N\xFF";
+         c.issues = {{std::nullopt, std::nullopt, "PG1", "r"}};
+       },
+       same, "invalid_utf8 at <root>: invalid utf-8 sequence of 1 bytes from index " + std::to_string(bad_byte)},
+      {"a broken rule", [](auto& c) { c.issues = {{std::nullopt, std::nullopt, "PG1", "r"}}; }, same,
+       "realized issue page has no owner"},
+  };
+  for (const Case& c : cases) {
+    CompilationC0 compilation = small_compilation();
+    c.mutate(compilation);
+    project::ContractLimits limits;
+    c.narrow(limits);
+    auto dropped = validate_compilation(compilation, limits);
+    auto kept = validate_compilation(compilation, limits, {}, ProvedText::Kept);
+    EXPECT_EQ(dropped ? "ok" : dropped.error().message(), c.message) << c.name;
+    EXPECT_EQ(kept ? "ok" : kept.error().message(), c.message) << c.name;
+    if (!dropped || !kept) continue;
+    EXPECT_FALSE(dropped->proved_text) << c.name;
+    EXPECT_EQ(kept->proved_text, render_compilation_c0_output(compilation, {}).value()) << c.name;
+    EXPECT_EQ(kept->view.view, dropped->view.view) << c.name;
+  }
+
+  // Taken for the output, the kept text meets the output ceiling as a rendering would.
+  const std::vector<std::function<void(project::ContractLimits&)>> ceilings = {
+      same,
+      [&](auto& l) { l.max_output_bytes = rendered.size(); },
+      [&](auto& l) { l.max_output_bytes = rendered.size() - 1; },
+      [](auto& l) { l.max_output_bytes += 1; },
+  };
+  for (std::size_t i = 0; i < ceilings.size(); ++i) {
+    project::ContractLimits limits;
+    ceilings[i](limits);
+    ValidatedCompilation taking = validate_compilation(small_compilation(), {}, {}, ProvedText::Kept).value();
+    auto taken = take_compilation_c0_output(taking, limits);
+    auto written = render_compilation_c0_output(taking.compilation, limits);
+    ASSERT_EQ(taken.has_value(), written.has_value()) << i;
+    if (written) {
+      EXPECT_EQ(*taken, *written) << i;
+    } else {
+      EXPECT_EQ(taken.error().message(), written.error().message()) << i;
+    }
+    EXPECT_FALSE(taking.proved_text) << i;
+    // Once taken, the compilation is written again.
+    auto again = take_compilation_c0_output(taking, limits);
+    EXPECT_EQ(again ? *again : again.error().message(), written ? *written : written.error().message()) << i;
+  }
+}
+
 jo::DesignSource& view_source(CompiledViewC0& view) { return std::get<jo::DesignSource>(*view.definitions[0].source); }
 const jo::DesignSource& view_source(const CompiledViewC0& view) {
   return std::get<jo::DesignSource>(*view.definitions[0].source);
@@ -259,6 +339,7 @@ TEST(CompilationValidation, TakesOverAnEarlierAdmissionOnlyOfTheSameViewUnderThe
     project::ContractLimits limits;
     bool first_handed_on;
     bool taken;
+    bool read_from_its_text = false;
   };
   const std::vector<Case> cases = {
       {"the same view", [](auto&) {}, {}, false, true},
@@ -274,11 +355,26 @@ TEST(CompilationValidation, TakesOverAnEarlierAdmissionOnlyOfTheSameViewUnderThe
       {"a net named otherwise", [](auto& v) { v.definitions[0].nets[0].name = "NET2"; }, {}, true, false},
       {"an issue told otherwise", [](auto& v) { v.issues[0].reason = "other"; }, {}, false, false},
       {"fewer pages allowed than at the admission", [](auto&) {}, fewer_pages, false, false},
+      // Admitted from a document, its text is proved again as the program writes it.
+      {"the same view read from its text",
+       [](auto& v) {
+         auto& pages = view_source(v).schematic_graph.pages;
+         std::swap(pages[0], pages[1]);
+       },
+       {}, true, true, true},
   };
   for (const Case& c : cases) {
     CompiledViewC0 view = fresh.view.view;
     c.change(view);
-    ValidatedCompiledView earlier = render_compiled_view_c0_json(std::move(view), {}).value();
+    ValidatedCompiledView earlier;
+    if (c.read_from_its_text) {
+      auto text = jo::JsonByteVec::growable();
+      ASSERT_TRUE(write_compiled_view_c0(text, view)) << c.name;
+      earlier = parse_compiled_view_c0_json(text.bytes(), {}).value();
+      EXPECT_EQ(earlier.text_bytes, 0u) << c.name;
+    } else {
+      earlier = render_compiled_view_c0_json(std::move(view), {}).value();
+    }
     jo::CompiledDefinition first;
     if (c.first_handed_on) first = std::move(earlier.view.definitions[0]);
     auto validated = validate_compilation(small_compilation(), c.limits,

@@ -1,25 +1,27 @@
 #include "design/compilation/net_naming_facts.hpp"
 
-#include "design/compilation/native/native_reserve.hpp"
-#include "platform/forward_error.hpp"
+#include <string>
+
+#include "design/id_index.hpp"
 
 namespace norvex::design::compilation {
 
 compile_errors::NativeCompilationResult<std::vector<json_output::CompilationNet>> prepared_net_naming_facts(
-    const std::vector<json_output::CompilationNet>& nets, const NetNamingFacts& facts) {
-  std::vector<json_output::CompilationNet> named;
-  if (auto reserved = reserve_native_rows(named, nets.size(), "native_compilation", "net_naming_facts"); !reserved) {
-    return platform::forward_error(reserved);
-  }
-  for (const json_output::CompilationNet& net : nets) {
-    const auto naming = facts.find(net.id);
-    if (naming == facts.end()) {
+    std::vector<json_output::CompilationNet> nets, std::span<const json_output::DesignNetNaming> naming) {
+  const FirstIdIndex first_row(naming, [](const json_output::DesignNetNaming& row) -> const std::string& {
+    return row.net_ref;
+  });
+  for (json_output::CompilationNet& net : nets) {
+    const auto position = first_row.find(net.id);
+    if (!position) {
       return std::unexpected(compile_errors::NativeCompilationError::preparation(
           compile_errors::PreparedDesignError::selection(std::string(kNetNamingFactsUnavailable))));
     }
-    named.push_back({net.id, net.name, net.members, naming->second});
+    const json_output::DesignNetNaming& row = naming[*position];
+    net.naming = json_output::CompilationNetNaming{row.auto_named, row.aliases, row.original_name, row.override_name,
+                                                   row.origin};
   }
-  return named;
+  return nets;
 }
 
 }  // namespace norvex::design::compilation

@@ -388,6 +388,7 @@ struct EntryRoad {
   const project::DesignLimits& design_limits;
   const project::ContractLimits& contract_limits;
   sch::RowBodies pictures;
+  ProvedText text;
   fs::path canonical;
   fs::path root;
   std::string_view kind;
@@ -478,7 +479,8 @@ NativeCompilationResult<void> build_entry_context(EntryRoad& road) {
 
 NativeCompilationResult<void> realize_entry(EntryRoad& road) {
   auto compilation = compilation::run_native_compilation(*road.context, road.contract_limits,
-                                                          road.prepared_view ? &*road.prepared_view : nullptr);
+                                                          road.prepared_view ? &*road.prepared_view : nullptr,
+                                                          road.text);
   road.context.reset();
   road.prepared_view.reset();
   if (!compilation) return platform::forward_error(compilation);
@@ -504,8 +506,8 @@ constexpr std::array<std::pair<std::string_view, EntryStep>, 6> kEntrySteps = {{
 NativeCompilationResult<ValidatedCompilation> compile_entry_file(const fs::path& input,
                                                                  const project::DesignLimits& design_limits,
                                                                  const project::ContractLimits& contract_limits,
-                                                                 sch::RowBodies pictures) {
-  EntryRoad road{input, design_limits, contract_limits, pictures};
+                                                                 sch::RowBodies pictures, ProvedText text) {
+  EntryRoad road{input, design_limits, contract_limits, pictures, text};
   for (const auto& [stage, step] : kEntrySteps) {
     const core::StageScope measured(stage);
     if (auto ran = step(road); !ran) return platform::forward_error(ran);

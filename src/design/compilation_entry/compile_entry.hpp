@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "design/compilation/compilation_c0.hpp"
+#include "design/compilation/compilation_validation.hpp"
 #include "design/compile_errors/compile_errors.hpp"
 #include "design/compilation/native/native_context.hpp"
 #include "design/prepared_design/prepared_design.hpp"
@@ -48,10 +49,12 @@ compile_errors::NativeCompilationResult<ValidatedCompilation> run_native_compila
     const prepared_design::PreparedDesign& prepared, const project::ContractLimits& contract_limits);
 
 // `pictures` says how the sheets' pictures are read: inflated only for a road that draws the
-// pages, so that a compile alone never holds them.
+// pages, so that a compile alone never holds them. `text` says whether the result keeps the text
+// its validation proved, for a road that prints it (take_compilation_c0_output).
 compile_errors::NativeCompilationResult<ValidatedCompilation> compile_entry_file(
     const std::filesystem::path& input, const project::DesignLimits& design_limits,
-    const project::ContractLimits& contract_limits, sch::RowBodies pictures = sch::RowBodies::Skipped);
+    const project::ContractLimits& contract_limits, sch::RowBodies pictures = sch::RowBodies::Skipped,
+    ProvedText text = ProvedText::Dropped);
 
 // The notes, text frames and labels of one schematic document of a compilation made from files,
 // under the smaller of the given limits and those the compilation was validated under.

@@ -113,13 +113,14 @@ TEST(CompilationEntry, TheCompiledViewIsAdmittedAsAFreshAdmissionAdmitsIt) {
 
 // The compile hands the prepared design's rows to its context instead of copying them, as the
 // design ends there; a row read again after it gave it up would change the text. The compile of a
-// file prints what the compilation of a prepared design of that file, which copies, prints.
+// file prints what the compilation of a prepared design of that file, which copies, prints; and
+// so does the text its validation proved and kept for the output.
 TEST(CompilationEntry, TakingOverThePreparedDesignPrintsWhatCopyingItPrints) {
   prepared_design::testing::WrittenProject written;
   const fs::path real = norvex::testing::corpus_project_folder() / norvex::testing::kCorpusProjectFile;
   for (const fs::path& input : {written.sheet_a, written.project, real}) {
     const fs::path file = platform::canonical_path(input).value();
-    auto taking = compile_entry_file(file, {}, {});
+    auto taking = compile_entry_file(file, {}, {}, sch::RowBodies::Skipped, ProvedText::Kept);
     ASSERT_TRUE(taking.has_value()) << input << ": " << taking.error().message();
     auto loaded = file.extension() == ".SchDoc"
                       ? source::load_native_schematics(file.parent_path(), file.filename().string(), {})
@@ -136,6 +137,10 @@ TEST(CompilationEntry, TakingOverThePreparedDesignPrintsWhatCopyingItPrints) {
     ASSERT_TRUE(taken_text.has_value() && copied_text.has_value()) << input;
     EXPECT_GT(taken_text->size(), 1000u) << input;
     EXPECT_EQ(*taken_text, *copied_text) << input;
+    ASSERT_TRUE(taking->proved_text) << input;
+    auto kept_text = take_compilation_c0_output(*taking, {});
+    ASSERT_TRUE(kept_text.has_value()) << input << ": " << kept_text.error().message();
+    EXPECT_EQ(*kept_text, *copied_text) << input;
   }
 }
 

@@ -13,9 +13,10 @@ namespace norvex::cli::compile {
 std::expected<std::string, std::string> compile_design_road(const std::filesystem::path& input) {
   const design::project::DesignLimits design_limits;
   const design::project::ContractLimits contract_limits;
-  auto compiled = design::compilation::compile_entry_file(input, design_limits, contract_limits);
+  auto compiled = design::compilation::compile_entry_file(input, design_limits, contract_limits, sch::RowBodies::Skipped,
+                                                          design::compilation::ProvedText::Kept);
   if (!compiled) return std::unexpected(compiled.error().message());
-  auto text = design::compilation::render_compilation_c0_output(compiled->compilation, contract_limits);
+  auto text = design::compilation::take_compilation_c0_output(*compiled, contract_limits);
   if (!text) return std::unexpected(text.error().message());
   return std::move(*text);
 }

@@ -1,6 +1,9 @@
 #include "design/compilation/native/known_components.hpp"
 
 #include <algorithm>
+#include <optional>
+#include <string_view>
+#include <utility>
 #include <unordered_map>
 
 #include "design/compilation/native/native_reserve.hpp"
@@ -71,15 +74,24 @@ NativeCompilationResult<jo::KnownComponent> build_known_component(const PublicCo
 
 NativeCompilationResult<std::vector<jo::CompilationInstance>> build_known_instances(
     const NativeCompilationContext& context) {
-  std::unordered_map<std::string_view, const PublicComponentRow*, StringHash, std::equal_to<>> rows;
-  rows.reserve(context.public_components.size());
-  for (const auto& row : context.public_components) rows.insert_or_assign(row.key, &row);
-  std::map<std::string_view, const PublicComponentRow*> proved;
+  // Of two rows with one key, and of two proofs of one instance, the later counts: each index is
+  // filled from the end, and keeps the first position it is given.
+  const auto& components = context.public_components;
+  FirstIdIndex rows;
+  for (std::size_t i = components.size(); i-- > 0;) rows.insert(components[i].key, i);
+  std::vector<std::pair<std::string_view, const PublicComponentRow*>> proofs;
+  if (auto reserved = reserve_native_rows(proofs, context.component_proofs.size(), "native_compilation",
+                                          "component_proof_rows");
+      !reserved) {
+    return platform::forward_error(reserved);
+  }
   for (const auto& [key, instance] : context.component_proofs) {
     const auto row = rows.find(key);
-    if (row == rows.end()) return std::unexpected(selection_failure("canonical component proof has no retained native row"));
-    proved.insert_or_assign(instance, row->second);
+    if (!row) return std::unexpected(selection_failure("canonical component proof has no retained native row"));
+    proofs.emplace_back(instance, &components[*row]);
   }
+  FirstIdIndex proved;
+  for (std::size_t i = proofs.size(); i-- > 0;) proved.insert(proofs[i].first, i);
   std::vector<jo::CompilationInstance> instances;
   if (auto reserved = reserve_native_rows(instances, context.design_definition.instances.size(), "native_compilation",
                                           "known_instances");
@@ -87,11 +99,9 @@ NativeCompilationResult<std::vector<jo::CompilationInstance>> build_known_instan
     return platform::forward_error(reserved);
   }
   for (const auto& instance : context.design_definition.instances) {
-    const auto row = proved.find(instance.id);
-    if (row == proved.end()) {
-      return std::unexpected(selection_failure("canonical component proof has no retained native row"));
-    }
-    auto component = build_known_component(*row->second);
+    const auto proof = proved.find(instance.id);
+    if (!proof) return std::unexpected(selection_failure("canonical component proof has no retained native row"));
+    auto component = build_known_component(*proofs[*proof].second);
     if (!component) return platform::forward_error(component);
     instances.push_back({instance.id, instance.definition_ref, std::move(*component)});
   }
@@ -131,24 +141,36 @@ NativeCompilationResult<std::vector<const SourceViewRecords*>> source_views_of_d
 NativeCompilationResult<std::vector<jo::ComponentAdmissionIssue>> admit_components(
     const NativeCompilationContext& context) {
   if (!context.body_evidence) return std::unexpected(selection_failure("retained component body evidence unavailable"));
-  std::unordered_map<std::string_view, std::vector<const ComponentBodyEvidence*>, StringHash, std::equal_to<>> evidence;
-  for (const auto& item : *context.body_evidence) evidence[item.component_key].push_back(&item);
-  std::unordered_map<std::string, const RetainedComponentSelector*, StringHash, std::equal_to<>> retained;
-  for (const auto& s : context.retained_selectors) {
-    retained.insert_or_assign(selector_key(s.component_key, s.physical_document_key, s.document_path, s.locator), &s);
-  }
-  std::unordered_map<std::pair<std::string_view, RecordLocator>, const SourceSelectorRow*, DocumentLocatorHash> selector_rows;
-  for (const auto& row : context.source_selectors) selector_rows.try_emplace({row.document_path, row.locator}, &row);
-  std::unordered_map<std::string_view, const SourceViewRecords*, StringHash, std::equal_to<>> components_of;
   auto views = source_views_of_documents(context);
   if (!views) return platform::forward_error(views);
-  for (std::size_t i = 0; i < context.logical_documents.size(); ++i) {
-    components_of.insert_or_assign(context.logical_documents[i].document_path, (*views)[i]);
-  }
+  // The tables an entry reads, made when the first component without a proof asks: most designs
+  // prove every component, and these hold a row per source record.
+  struct Tables {
+    std::unordered_map<std::string_view, std::vector<const ComponentBodyEvidence*>, StringHash, std::equal_to<>> evidence;
+    std::unordered_map<std::string, const RetainedComponentSelector*, StringHash, std::equal_to<>> retained;
+    std::unordered_map<std::pair<std::string_view, RecordLocator>, const SourceSelectorRow*, DocumentLocatorHash>
+        selector_rows;
+    std::unordered_map<std::string_view, const SourceViewRecords*, StringHash, std::equal_to<>> components_of;
+  };
+  std::optional<Tables> tables;
+  const auto made_tables = [&]() -> Tables& {
+    if (tables) return *tables;
+    Tables& t = tables.emplace();
+    for (const auto& item : *context.body_evidence) t.evidence[item.component_key].push_back(&item);
+    for (const auto& s : context.retained_selectors) {
+      t.retained.insert_or_assign(selector_key(s.component_key, s.physical_document_key, s.document_path, s.locator), &s);
+    }
+    for (const auto& row : context.source_selectors) t.selector_rows.try_emplace({row.document_path, row.locator}, &row);
+    for (std::size_t i = 0; i < context.logical_documents.size(); ++i) {
+      t.components_of.insert_or_assign(context.logical_documents[i].document_path, (*views)[i]);
+    }
+    return t;
+  };
 
   std::vector<jo::ComponentAdmissionIssue> entries;
   for (const PublicComponentRow& row : context.public_components) {
     if (context.component_proofs.contains(row.key)) continue;
+    const auto& [evidence, retained, selector_rows, components_of] = made_tables();
     std::vector<jo::SourceBody> bodies;
     if (const auto items = evidence.find(row.key); items != evidence.end()) {
       for (const ComponentBodyEvidence* item : items->second) {

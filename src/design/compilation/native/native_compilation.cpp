@@ -19,7 +19,7 @@ using compile_errors::NativeCompilationError;
 
 compile_errors::NativeCompilationResult<ValidatedCompilation> run_native_compilation(
     const NativeCompilationContext& context, const project::ContractLimits& limits,
-    ValidatedCompiledView* prepared_view) {
+    ValidatedCompiledView* prepared_view, ProvedText text) {
   if (auto checked = project::validate_contract_limits(limits); !checked) {
     return std::unexpected(NativeCompilationError{
         NativeCompilationError::Contract{compile_errors::GraphContractError::framing(std::move(checked.error()))}});
@@ -49,18 +49,13 @@ compile_errors::NativeCompilationResult<ValidatedCompilation> run_native_compila
   for (auto& entry : *admissions) d.issues.push_back(std::move(entry));
 
   const auto& view_source = std::get<jo::DesignSource>(*prepared.source);
-  NetNamingFacts facts;
-  for (const jo::DesignNetNaming& row : view_source.net_naming) {
-    facts.try_emplace(row.net_ref, jo::CompilationNetNaming{row.auto_named, row.aliases, row.original_name,
-                                                            row.override_name, row.origin});
-  }
   std::vector<jo::CompilationNet> nets;
   if (auto reserved = reserve_native_rows(nets, prepared.nets.size(), "native_compilation", "compilation_nets");
       !reserved) {
     return platform::forward_error(reserved);
   }
   for (const auto& net : prepared.nets) nets.push_back({net.id, net.name, net.members, std::nullopt});
-  auto named = prepared_net_naming_facts(nets, facts);
+  auto named = prepared_net_naming_facts(std::move(nets), view_source.net_naming);
   if (!named) return platform::forward_error(named);
   d.nets = std::move(*named);
   d.id = prepared.id;
@@ -83,7 +78,7 @@ compile_errors::NativeCompilationResult<ValidatedCompilation> run_native_compila
   compilation.definitions.push_back(std::move(d));
   auto validated = core::run_stage("compilation_validation",
                                    [&] {
-    return validate_compilation(std::move(compilation), limits, {&context.design_definition, prepared_view});
+    return validate_compilation(std::move(compilation), limits, {&context.design_definition, prepared_view}, text);
   });
   if (!validated) return std::unexpected(NativeCompilationError{NativeCompilationError::Contract{std::move(validated.error())}});
   validated->retained_sources = context.retained_sources;

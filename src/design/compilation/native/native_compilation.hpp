@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "design/compilation/compilation_c0.hpp"
+#include "design/compilation/compilation_validation.hpp"
 #include "design/compilation/native/native_context.hpp"
 #include "design/compile_errors/compile_errors.hpp"
 #include "design/project/schematic_contract.hpp"
@@ -22,9 +23,10 @@ inline constexpr std::string_view kOptionCoverageNote =
 // notes first, then terminal notes and admission entries), validated under the limits, with
 // the owned loader's handle kept. `prepared_view`, when given, is the admitted prepared view
 // whose first definition the context holds as `design_definition`; the validation may take its
-// structural graph over (EarlierViewAdmission).
+// structural graph over (EarlierViewAdmission). `text` says whether the result keeps the text its
+// validation proved.
 compile_errors::NativeCompilationResult<ValidatedCompilation> run_native_compilation(
     const NativeCompilationContext& context, const project::ContractLimits& limits,
-    ValidatedCompiledView* prepared_view = nullptr);
+    ValidatedCompiledView* prepared_view = nullptr, ProvedText text = ProvedText::Dropped);
 
 }  // namespace norvex::design::compilation

@@ -166,6 +166,41 @@ TEST(KnownComponents, CarryTheKindValueAsSigned32Bits) {
             "native component_kind_value value -2147483649 is outside the compilation Int32 contract");
 }
 
+// Of two component rows with one key, and of two proofs naming one instance (in key order), the
+// later one counts.
+TEST(KnownComponents, TheLaterRowOrProofOfAnInstanceCounts) {
+  struct Case {
+    const char* name;
+    std::function<void(NativeCompilationContext&)> change;
+    const char* designator;
+  };
+  const std::vector<Case> cases = {
+      {"one row per key", [](auto&) {}, "U1"},
+      {"a later row of K1",
+       [](auto& c) {
+         PublicComponentRow again = c.public_components[0];
+         again.designator = "U1b";
+         c.public_components.push_back(again);
+       },
+       "U1b"},
+      {"an earlier row of K1",
+       [](auto& c) {
+         PublicComponentRow again = c.public_components[0];
+         again.designator = "U1a";
+         c.public_components.insert(c.public_components.begin(), again);
+       },
+       "U1"},
+      {"K2 proves U1 too", [](auto& c) { c.component_proofs["K2"] = "U1"; }, "U2"},
+  };
+  for (const Case& c : cases) {
+    NativeCompilationContext context = small_context();
+    c.change(context);
+    const auto instances = build_known_instances(context).value();
+    ASSERT_EQ(instances.size(), 1u) << c.name;
+    EXPECT_EQ(instances[0].component->base.designator, c.designator) << c.name;
+  }
+}
+
 TEST(KnownComponents, AdmitBodiesWithoutARetainedSelectorAsUnavailable) {
   NativeCompilationContext c = small_context();
   c.retained_selectors.clear();
@@ -191,6 +226,9 @@ TEST(EngineeringTerminals, DescribeATerminalOnlyWhenItsPinsAgree) {
       {{{p1, "VCC", 7}, {p2, "VCC", 7}}, "VCC", "Power", false},
       {{{p1, "VCC", 7}, {p2, "VDD", 7}}, std::nullopt, "Power", true},
       {{{p1, "vcc", 7}, {p2, "VCC", 4}}, std::nullopt, std::nullopt, true},
+      // Of two pins at one place the later is read: p1 is VDD here.
+      {{{p1, "VCC", 7}, {p2, "VCC", 7}, {p1, "VDD", 4}}, std::nullopt, std::nullopt, true},
+      {{{p1, "VDD", 4}, {p2, "VCC", 7}, {p1, "VCC", 7}}, "VCC", "Power", false},
   };
   for (const Case& test : cases) {
     NativeCompilationContext c = small_context();
