@@ -185,19 +185,8 @@ DesignResult<void> run_component_pin_designators(StepContext& context) {
       !reserved) {
     return reserved;
   }
-  for (const flattened::FlatGroup& group : state.flattened->groups) {
-    std::vector<std::string> sources;
-    if (auto reserved = reserve_items(sources, group.sources.size(), kSequencerPhase, "component_signal_groups");
-        !reserved) {
-      return reserved;
-    }
-    for (const std::string& source : group.sources) {
-      auto copied = try_copy_string(source, kSequencerPhase, "component_signal_groups");
-      if (!copied) return platform::forward_error(copied);
-      sources.push_back(std::move(*copied));
-    }
-    groups.push_back(std::move(sources));
-  }
+  // The groups are read in place: the step ends before anything changes them.
+  for (const flattened::FlatGroup& group : state.flattened->groups) groups.emplace_back(group.sources);
   const local_compile::LocalCompileResult& local = extraction.local_compile;
   const components_parts::ComponentSignalInput signals{state.physical_local_nets,
                                                         state.inter_sheet->inter_sheet_nets,
@@ -548,6 +537,13 @@ void release_spent_rows(CompileStep step, CompileState& state) {
       break;
     case CompileStep::PhysicalComponentInterfaces:
       state.component_signal_indexes.reset();
+      // An interface's parts and evidence view the sheets and nets that go before the result is
+      // handed on, and nothing reads them after this step: only the pins it owns stay.
+      for (components_parts::PhysicalComponentInterfaceRecord& record : state.physical_component_interfaces) {
+        record.occupied_parts = {};
+        record.body_evidence = {};
+        record.part_sources = {};
+      }
       break;
     case CompileStep::PublicDesign:
       // The public rows took the texts of the flat and logical local nets; the extracted sources

@@ -32,7 +32,11 @@ TEST(CompileStagesOnTheRealProject, ACompileKeepingOnlyItsResultHandsOverWhatAFu
   EXPECT_TRUE(result->schematic_graph == run->result.schematic_graph);
   EXPECT_EQ(result->physical_page_metadata, run->result.physical_page_metadata);
   EXPECT_EQ(result->realized_page_contexts, run->result.realized_page_contexts);
-  EXPECT_EQ(result->physical_component_interfaces.size(), run->result.physical_component_interfaces.size());
+  ASSERT_EQ(result->physical_component_interfaces.size(), run->result.physical_component_interfaces.size());
+  for (std::size_t i = 0; i < result->physical_component_interfaces.size(); ++i) {
+    EXPECT_EQ(result->physical_component_interfaces[i].interface_pins,
+              run->result.physical_component_interfaces[i].interface_pins);
+  }
   EXPECT_EQ(result->prepared_source_evidence.parent_interface_rows.size(),
             run->result.prepared_source_evidence.parent_interface_rows.size());
   EXPECT_EQ(result->stage_generated_string_bytes, run->result.stage_generated_string_bytes);
@@ -127,7 +131,7 @@ TEST(CompileStagesOnTheRealProject, BuildTheComponentInterfacesOnTheirNets) {
 
   std::set<std::string> documents;
   for (const auto& document : state.extraction.physical_hierarchy.rows.documents) documents.insert(document.id);
-  std::set<std::string> nets;
+  std::set<std::string, std::less<>> nets;
   for (const auto& net : state.physical_local_nets) nets.insert(net.net_id);
   for (const auto& net : state.inter_sheet->inter_sheet_nets) nets.insert(net.net_id);
   std::size_t pins = 0;

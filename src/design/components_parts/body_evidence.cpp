@@ -39,9 +39,9 @@ class SignalBytes {
     }
     return {};
   }
-  DesignResult<void> charge_present(const std::optional<std::string>& text) {
+  DesignResult<void> charge_present(const std::optional<std::string_view>& text) {
     if (!text) return {};
-    return charge(std::string_view(*text));
+    return charge(*text);
   }
 
  private:
@@ -66,15 +66,13 @@ DesignResult<void> infer_missing_part_pins(std::vector<ManagedPin>& pins,
     if (auto r = bytes.charge(raw.uid); !r) return r;
     if (auto r = bytes.charge(raw.name); !r) return r;
     ManagedPin pin;
-    FieldCopier copy(kComponentsPhase);
-    copy(pin.uid, raw.uid, "component_inferred_pin_uid");
-    copy(pin.name, raw.name, "component_inferred_pin_name");
-    copy(pin.component_designator, last.designator, "component_inferred_pin_designator");
-    copy(pin.pin_designator, raw.designator, "component_inferred_pin_designator");
-    copy(pin.physical_document, last.document, "component_inferred_pin_document");
-    copy(pin.logical_document, last.logical_file_name, "component_inferred_pin_document");
-    copy(pin.room, last.room, "component_inferred_pin_room");
-    if (!copy.result()) return copy.result();
+    pin.uid = raw.uid;
+    pin.name = raw.name;
+    pin.component_designator = last.designator;
+    pin.pin_designator = raw.designator;
+    pin.physical_document = last.document;
+    pin.logical_document = last.logical_file_name;
+    pin.room = last.room;
     pin.part_id = last.part_id;
     pin.location_x = raw.location_x;
     pin.location_y = raw.location_y;
@@ -161,15 +159,11 @@ DesignResult<void> share_common_signals(std::vector<ManagedPin>& pins, SignalByt
   }
   for (const auto& [pin, representative] : assignments) {
     if (!pins[representative].global_signal) return std::unexpected(representative_absent());
-    auto copy = try_copy_string(*pins[representative].global_signal, kComponentsPhase, "component_common_pin_signal");
-    if (!copy) return platform::forward_error(copy);
-    pins[pin].global_signal = std::move(*copy);
+    pins[pin].global_signal = pins[representative].global_signal;
   }
   for (const std::size_t pin : fallback) {
     if (!pins[pin].local_signal) return std::unexpected(fallback_absent());
-    auto copy = try_copy_string(*pins[pin].local_signal, kComponentsPhase, "component_local_pin_signal");
-    if (!copy) return platform::forward_error(copy);
-    pins[pin].global_signal = std::move(*copy);
+    pins[pin].global_signal = pins[pin].local_signal;
   }
   for (const std::size_t pin : clear_local) pins[pin].local_signal.reset();
   return {};
@@ -236,8 +230,10 @@ DesignResult<ComponentBodyEvidence> build_component_body_evidence(std::span<cons
     for (const ComponentActivePin& pin : part->active_pins) {
       if (auto r = bytes.charge(pin.uid); !r) return platform::forward_error(r);
       if (auto r = bytes.charge(pin.name); !r) return platform::forward_error(r);
-      for (const auto* signal : {&pin.owner_net, &pin.local_signal, &pin.global_signal}) {
-        if (auto r = bytes.charge_present(*signal); !r) return platform::forward_error(r);
+      const std::optional<std::string_view> local =
+          pin.local_signal ? std::optional<std::string_view>(*pin.local_signal) : std::nullopt;
+      for (const std::optional<std::string_view>& signal : {pin.owner_net, local, pin.global_signal}) {
+        if (auto r = bytes.charge_present(signal); !r) return platform::forward_error(r);
       }
     }
   }
@@ -287,7 +283,7 @@ DesignResult<ComponentBodyEvidence> build_component_body_evidence(std::span<cons
   for (std::size_t i = 0; i < n; ++i) {
     if (flagged > 0 && duplicate[i]) {
       if (pins[i].source_ordinal != 0) {
-        evidence.duplicate_sources.push_back({std::move(pins[i].physical_document), pins[i].source_ordinal});
+        evidence.duplicate_sources.push_back({pins[i].physical_document, pins[i].source_ordinal});
       }
       continue;
     }

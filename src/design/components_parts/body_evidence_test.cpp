@@ -2,31 +2,42 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
+#include <string>
+#include <string_view>
+
 #include "design/components_parts/managed_pins.hpp"
 #include "design/components_parts/pin_designators.hpp"
 
 namespace norvex::design::components_parts {
 namespace {
 
-ComponentActivePin active(std::string designator, std::int32_t part, std::optional<std::string> global = {},
+// The texts the rows of a test view: the rows view what they are built from, so their texts
+// stay for the whole run.
+std::string_view kept(std::string text) {
+  static std::deque<std::string> texts;
+  return texts.emplace_back(std::move(text));
+}
+
+ComponentActivePin active(std::string_view designator, std::int32_t part, std::optional<std::string_view> global = {},
                           std::uint64_t ordinal = 0) {
   ComponentActivePin pin;
-  pin.uid = "u" + designator;
-  pin.name = "n" + designator;
+  pin.uid = kept("u" + std::string(designator));
+  pin.name = kept("n" + std::string(designator));
   pin.designator = "U1";
-  pin.pin_designator = std::move(designator);
+  pin.pin_designator = designator;
   pin.document = "P1";
   pin.part_id = part;
-  pin.global_signal = std::move(global);
+  pin.global_signal = global;
   pin.source_object_id = ordinal;
   return pin;
 }
 
-ComponentRawPin raw(std::string designator, std::int32_t owner, std::int64_t mode = 0) {
+ComponentRawPin raw(std::string_view designator, std::int32_t owner, std::int64_t mode = 0) {
   ComponentRawPin pin;
-  pin.uid = "r" + designator;
-  pin.name = "raw" + designator;
-  pin.designator = std::move(designator);
+  pin.uid = kept("r" + std::string(designator));
+  pin.name = kept("raw" + std::string(designator));
+  pin.designator = designator;
   pin.owner_part_id = owner;
   pin.owner_part_display_mode = mode;
   return pin;
@@ -45,7 +56,7 @@ ComponentPinPart part(std::int32_t id, std::vector<ComponentActivePin> pins, std
 
 std::vector<std::string> designators(const ComponentBodyEvidence& evidence) {
   std::vector<std::string> out;
-  for (const ManagedPin& pin : evidence.pins) out.push_back(pin.pin_designator + (pin.inferred ? "*" : ""));
+  for (const ManagedPin& pin : evidence.pins) out.push_back(std::string(pin.pin_designator) + (pin.inferred ? "*" : ""));
   return out;
 }
 

@@ -90,20 +90,28 @@ std::uint64_t ComponentPinIndex::document_pin_count(std::uint64_t document) cons
   return document < documents_.size() ? documents_[document].pin_count : 0;
 }
 
-DesignResult<std::string> copy_pin_signal_name(std::string_view text, std::uint64_t& retained_bytes,
-                                               std::uint64_t per_text_limit, std::uint64_t total_limit) {
-  if (text.empty()) return std::string();
+DesignResult<void> charge_pin_signal(std::string_view text, std::uint64_t& retained_bytes, std::uint64_t per_text_limit,
+                                     std::uint64_t total_limit) {
+  if (text.empty()) return {};
   if (auto charged = charge_signal(text.size(), retained_bytes, per_text_limit, total_limit); !charged) {
     return platform::forward_error(charged);
   }
+  return {};
+}
+
+DesignResult<std::string> copy_pin_signal_name(std::string_view text, std::uint64_t& retained_bytes,
+                                               std::uint64_t per_text_limit, std::uint64_t total_limit) {
+  if (auto charged = charge_pin_signal(text, retained_bytes, per_text_limit, total_limit); !charged) {
+    return platform::forward_error(charged);
+  }
+  if (text.empty()) return std::string();
   return try_copy_string(text, kPinPartPhase, "component_pin_signal");
 }
 
 DesignResult<void> charge_raw_pin_fields(const local_scalar::RawPin& raw, std::uint64_t& retained_bytes,
                                          std::uint64_t per_text_limit, std::uint64_t total_limit) {
   for (const std::string_view text : {std::string_view(raw.uid), std::string_view(raw.name)}) {
-    if (text.empty()) continue;
-    if (auto charged = charge_signal(text.size(), retained_bytes, per_text_limit, total_limit); !charged) {
+    if (auto charged = charge_pin_signal(text, retained_bytes, per_text_limit, total_limit); !charged) {
       return platform::forward_error(charged);
     }
   }
@@ -117,25 +125,16 @@ DesignResult<void> charge_raw_pin_fields(const local_scalar::RawPin& raw, std::u
 
 DesignResult<ComponentRawPin> read_raw_pin_fields(const local_scalar::RawPin& raw, std::uint64_t& retained_bytes,
                                                  std::uint64_t per_text_limit, std::uint64_t total_limit) {
+  if (auto charged = charge_raw_pin_fields(raw, retained_bytes, per_text_limit, total_limit); !charged) {
+    return platform::forward_error(charged);
+  }
   ComponentRawPin pin;
-  auto uid = copy_pin_signal_name(raw.uid, retained_bytes, per_text_limit, total_limit);
-  if (!uid) return platform::forward_error(uid);
-  pin.uid = std::move(*uid);
-  auto name = copy_pin_signal_name(raw.name, retained_bytes, per_text_limit, total_limit);
-  if (!name) return platform::forward_error(name);
-  pin.name = std::move(*name);
-  auto designator = try_copy_string(raw.designator, kPinPartPhase, "component_raw_pin_designator");
-  if (!designator) return platform::forward_error(designator);
-  pin.designator = std::move(*designator);
-  auto owner = to_int32(raw.owner_part_id, "raw_pin_owner_part_id");
-  if (!owner) return platform::forward_error(owner);
-  auto x = to_int32(raw.connection_point.x, "raw_pin_location_x");
-  if (!x) return platform::forward_error(x);
-  auto y = to_int32(raw.connection_point.y, "raw_pin_location_y");
-  if (!y) return platform::forward_error(y);
-  pin.owner_part_id = *owner;
-  pin.location_x = *x;
-  pin.location_y = *y;
+  pin.uid = raw.uid;
+  pin.name = raw.name;
+  pin.designator = raw.designator;
+  pin.owner_part_id = static_cast<std::int32_t>(raw.owner_part_id);
+  pin.location_x = static_cast<std::int32_t>(raw.connection_point.x);
+  pin.location_y = static_cast<std::int32_t>(raw.connection_point.y);
   pin.owner_part_display_mode = raw.owner_part_display_mode;
   return pin;
 }
@@ -164,9 +163,7 @@ DesignResult<ComponentPinPart> build_component_pin_parts(const ComponentPartOccu
   const auto room_entry = sources.signals.component_physical_room_index.find(occurrence.document);
   const std::string_view room =
       room_entry == sources.signals.component_physical_room_index.end() ? std::string_view() : room_entry->second;
-  const auto signal_copy = [&](std::string_view text) {
-    return copy_pin_signal_name(text, retained_bytes, per_text, total);
-  };
+  const auto charge = [&](std::string_view text) { return charge_pin_signal(text, retained_bytes, per_text, total); };
   ComponentPinPart part;
   if (auto reserved = reserve_items(part.raw_pins, component.raw_pins.size(), kPinPartPhase, "component_part_raw_pins");
       !reserved) {
@@ -175,9 +172,16 @@ DesignResult<ComponentPinPart> build_component_pin_parts(const ComponentPartOccu
   for (const local_scalar::RawPin& raw : component.raw_pins) {
     auto pin = read_raw_pin_fields(raw, retained_bytes, per_text, total);
     if (!pin) return platform::forward_error(pin);
-    part.raw_pins.push_back(std::move(*pin));
+    part.raw_pins.push_back(*pin);
   }
-  for (const std::uint64_t position : sources.pins.pins_of(occurrence.logical_document_index, occurrence.part_index)) {
+  const std::span<const std::uint64_t> positions =
+      sources.pins.pins_of(occurrence.logical_document_index, occurrence.part_index);
+  if (auto reserved = reserve_items(part.active_pins, positions.size(), kPinPartPhase, "component_active_pins");
+      !reserved) {
+    return platform::forward_error(reserved);
+  }
+  auto part_id = to_int32(component.current_part_id, "component_part_id");
+  for (const std::uint64_t position : positions) {
     const local_scalar::LocalPin& entry = sheet.pins[position];
     bool masked = false;
     for (const local_scalar::CompileMaskRect& mask : sheet.compile_masks) {
@@ -204,39 +208,32 @@ DesignResult<ComponentPinPart> build_component_pin_parts(const ComponentPartOccu
       identity->append(occurrence.document).append(":").append(local->second);
       pin.local_signal = std::move(*identity);
     } else if (has_physical) {
-      auto copied = signal_copy(physical->second.first);
+      if (auto charged = charge(physical->second.first); !charged) return platform::forward_error(charged);
+      auto copied = try_copy_string(physical->second.first, kPinPartPhase, "component_pin_signal");
       if (!copied) return platform::forward_error(copied);
       pin.local_signal = std::move(*copied);
     }
     if (has_physical) {
-      auto copied = signal_copy(physical->second.second);
-      if (!copied) return platform::forward_error(copied);
-      pin.global_signal = std::move(*copied);
+      if (auto charged = charge(physical->second.second); !charged) return platform::forward_error(charged);
+      pin.global_signal = physical->second.second;
     }
-    auto uid = signal_copy(entry.uid);
-    if (!uid) return platform::forward_error(uid);
-    pin.uid = std::move(*uid);
-    auto name = signal_copy(entry.name);
-    if (!name) return platform::forward_error(name);
-    pin.name = std::move(*name);
+    if (auto charged = charge(entry.uid); !charged) return platform::forward_error(charged);
+    pin.uid = entry.uid;
+    if (auto charged = charge(entry.name); !charged) return platform::forward_error(charged);
+    pin.name = entry.name;
     if (has_physical) {
       const auto owner = sources.signals.component_flat_signal_index.find(physical->second.first);
       if (owner != sources.signals.component_flat_signal_index.end()) {
-        auto copied = signal_copy(owner->second);
-        if (!copied) return platform::forward_error(copied);
-        pin.owner_net = std::move(*copied);
+        if (auto charged = charge(owner->second); !charged) return platform::forward_error(charged);
+        pin.owner_net = owner->second;
       }
     }
-    FieldCopier copy(kPinPartPhase);
-    copy(pin.designator, occurrence.designator, "component_active_pin_designator");
-    copy(pin.pin_designator, entry.designator, "component_active_pin_designator");
-    if (!copy.result()) return std::unexpected(copy.result().error());
-    auto part_id = to_int32(component.current_part_id, "component_part_id");
+    pin.designator = occurrence.designator;
+    pin.pin_designator = entry.designator;
     if (!part_id) return platform::forward_error(part_id);
-    copy(pin.document, occurrence.document, "component_active_pin_document");
-    copy(pin.logical_file_name, file_name, "component_active_pin_document");
-    copy(pin.room, room, "component_active_pin_room");
-    if (!copy.result()) return std::unexpected(copy.result().error());
+    pin.document = occurrence.document;
+    pin.logical_file_name = file_name;
+    pin.room = room;
     auto x = to_int32(entry.location.x, "pin_location_x");
     if (!x) return platform::forward_error(x);
     auto y = to_int32(entry.location.y, "pin_location_y");
@@ -246,11 +243,8 @@ DesignResult<ComponentPinPart> build_component_pin_parts(const ComponentPartOccu
     pin.location_x = *x;
     pin.location_y = *y;
     pin.common = entry.owner_part_id == 0;
-    if (auto pushed = push_item(part.active_pins, std::move(pin), kPinPartPhase, "component_active_pins"); !pushed) {
-      return platform::forward_error(pushed);
-    }
+    part.active_pins.push_back(std::move(pin));
   }
-  auto part_id = to_int32(component.current_part_id, "component_part_id");
   if (!part_id) return platform::forward_error(part_id);
   part.part_id = *part_id;
   part.part_count = component.part_count == std::numeric_limits<std::int64_t>::min()
@@ -258,12 +252,10 @@ DesignResult<ComponentPinPart> build_component_pin_parts(const ComponentPartOccu
                         : std::max<std::int64_t>(component.part_count - 1, 0);
   part.display_mode = component.display_mode;
   part.display_mode_count = std::max<std::int64_t>(component.display_mode_count, 0);
-  FieldCopier copy(kPinPartPhase);
-  copy(part.designator, occurrence.designator, "component_part_pin_designator");
-  copy(part.document, occurrence.document, "component_part_pin_document");
-  copy(part.logical_file_name, file_name, "component_part_pin_document");
-  copy(part.room, room, "component_part_pin_room");
-  if (!copy.result()) return std::unexpected(copy.result().error());
+  part.designator = occurrence.designator;
+  part.document = occurrence.document;
+  part.logical_file_name = file_name;
+  part.room = room;
   return part;
 }
 

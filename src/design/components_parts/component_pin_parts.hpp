@@ -58,19 +58,23 @@ DesignResult<ComponentPinPart> build_component_pin_parts(const ComponentPartOccu
                                                          const ComponentPinPartSources& sources,
                                                          std::uint64_t& retained_bytes);
 
-// One pin of a part's symbol with its own copies: uid and name charged as pin signals, the
-// designator copied; the owner part id and the connection point must fit Int32.
+// One pin of a part's symbol, viewed: uid and name charged as pin signals; the owner part id and
+// the connection point must fit Int32.
 DesignResult<ComponentRawPin> read_raw_pin_fields(const local_scalar::RawPin& raw, std::uint64_t& retained_bytes,
                                                  std::uint64_t per_text_limit, std::uint64_t total_limit);
 
-// The charges and checks of `read_raw_pin_fields` without the copies, for a caller that reads
-// the pin in place: the same refusals in the same order, the same bytes added to `retained_bytes`.
+// The charges and checks of `read_raw_pin_fields` alone, for a caller that reads the pin in
+// place: the same refusals in the same order, the same bytes added to `retained_bytes`.
 DesignResult<void> charge_raw_pin_fields(const local_scalar::RawPin& raw, std::uint64_t& retained_bytes,
                                          std::uint64_t per_text_limit, std::uint64_t total_limit);
 
-// A copy of a pin-signal text charged to `retained_bytes`: LimitExceeded {"compiler_assembly",
-// "component_pin_signal_bytes"} above the per-text limit, then ArithmeticOverflow or
-// LimitExceeded {"compiler_assembly", "component_pin_signal_retained_bytes"} for the total.
+// A pin-signal text charged to `retained_bytes` (nothing for an empty one): LimitExceeded
+// {"compiler_assembly", "component_pin_signal_bytes"} above the per-text limit, then
+// ArithmeticOverflow or LimitExceeded {"compiler_assembly", "component_pin_signal_retained_bytes"}
+// for the total.
+DesignResult<void> charge_pin_signal(std::string_view text, std::uint64_t& retained_bytes, std::uint64_t per_text_limit,
+                                     std::uint64_t total_limit);
+// The same charge and a copy of the text.
 DesignResult<std::string> copy_pin_signal_name(std::string_view text, std::uint64_t& retained_bytes,
                                                std::uint64_t per_text_limit, std::uint64_t total_limit);
 

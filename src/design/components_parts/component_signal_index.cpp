@@ -21,7 +21,7 @@ DesignResult<ComponentSignalIndexes> index_component_flat_signals(const Componen
     return platform::forward_error(r);
   }
   if (groups != nullptr) {
-    for (const std::vector<std::string>& group : *groups) {
+    for (const std::span<const std::string> group : *groups) {
       if (group.empty()) {
         return std::unexpected(invariant_failed(kSignalPhase, "flattened component signal group has no source"));
       }
@@ -50,7 +50,8 @@ DesignResult<ComponentSignalIndexes> index_component_flat_signals(const Componen
   for (const compiled_net::CompiledNet& net : input.physical_local_nets) {
     if (net.physical_documents.empty()) continue;
     const auto flat = out.component_flat_signal_index.find(net.net_id);
-    const std::string& representative = flat == out.component_flat_signal_index.end() ? net.net_id : flat->second;
+    const std::string_view representative =
+        flat == out.component_flat_signal_index.end() ? std::string_view(net.net_id) : flat->second;
     for (const compiled_net::CompiledTerminal& terminal : net.terminals) {
       if (terminal.object_key == 0) continue;
       out.component_physical_signal_index.try_emplace(TextNumberKey{net.physical_documents.front(), terminal.object_key},

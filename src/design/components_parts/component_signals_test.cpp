@@ -36,17 +36,18 @@ TEST(ComponentSignalIndexes, MapPinsToTheirNetsAndRepresentatives) {
   EXPECT_EQ(indexes->component_flat_signal_index.at("N3"), "F2");
   EXPECT_FALSE(indexes->component_flat_signal_index.contains("N2"));
   EXPECT_FALSE(indexes->component_flat_signal_index.contains("X"));
-  EXPECT_EQ(indexes->component_physical_signal_index.at({"P1", 5}), (std::pair<std::string, std::string>{"N1", "F1"}));
-  EXPECT_EQ(indexes->component_physical_signal_index.at({"P1", 6}), (std::pair<std::string, std::string>{"N2", "N2"}));
+  EXPECT_EQ(indexes->component_physical_signal_index.at({"P1", 5}), (std::pair<std::string_view, std::string_view>{"N1", "F1"}));
+  EXPECT_EQ(indexes->component_physical_signal_index.at({"P1", 6}), (std::pair<std::string_view, std::string_view>{"N2", "N2"}));
   EXPECT_FALSE(indexes->component_physical_signal_index.contains({"P1", 0}));
   EXPECT_EQ(indexes->component_physical_room_index.at("P1"), "R1");
 
-  const ComponentSignalGroups groups{{"G", "N2", "N3"}};
+  const std::vector<std::string> group{"G", "N2", "N3"};
+  const ComponentSignalGroups groups{group};
   indexes = index_component_flat_signals({physical, inter_sheet, {}, {}, {}, documents}, &groups);
   ASSERT_TRUE(indexes.has_value());
   EXPECT_EQ(indexes->component_flat_signal_index.at("N2"), "G");
   EXPECT_FALSE(indexes->component_flat_signal_index.contains("N1"));
-  const ComponentSignalGroups empty_group{{}};
+  const ComponentSignalGroups empty_group{std::span<const std::string>()};
   auto refused = index_component_flat_signals({physical, inter_sheet, {}, {}, {}, documents}, &empty_group);
   ASSERT_FALSE(refused.has_value());
   EXPECT_EQ(refused.error().structured(),
@@ -86,7 +87,7 @@ struct PinSheet {
 
 std::vector<std::string> active_designators(const ComponentPinPart& part) {
   std::vector<std::string> designators;
-  for (const ComponentActivePin& pin : part.active_pins) designators.push_back(pin.pin_designator);
+  for (const ComponentActivePin& pin : part.active_pins) designators.emplace_back(pin.pin_designator);
   return designators;
 }
 
@@ -153,6 +154,36 @@ TEST(ComponentPinParts, BoundTheirIdentitiesAndPartIds) {
   ASSERT_FALSE(refused.has_value());
   EXPECT_EQ(refused.error().structured(),
             invariant_failed("compiler_assembly", "component_part_id is outside Int32").structured());
+}
+
+// Every signal text of a part is charged once, pin after pin and in the same order within a
+// pin (local signal, global signal, uid, name, owner net), whether the part copies it or views
+// it: the running total is refused at the text that crosses it, with the total it would reach.
+TEST(ComponentPinParts, ChargeEachSignalTextOnceInPinOrder) {
+  PinSheet sheet;
+  sheet.pin("1", 200, 1);  // local signal from its physical net "PN", global "FLAT", owner "OWNER"
+  sheet.pin("2", 300, 2);  // a local signal of its own document: "P1:LOC"
+  sheet.signals.component_physical_signal_index[{"P1", 1}] = {"PN", "FLAT"};
+  sheet.signals.component_flat_signal_index["PN"] = "OWNER";
+  sheet.signals.component_local_signal_index[{0, 2}] = "LOC";
+  project::DesignLimits limits;
+  limits.total_generated_string_bytes = 25;  // 2 + 4 + 4 ("uid1") + 5, then 6 + 4 ("uid2")
+  auto part = sheet.build(limits);
+  ASSERT_TRUE(part.has_value()) << part.error().structured();
+  ASSERT_EQ(part->active_pins.size(), 2u);
+  EXPECT_EQ(part->active_pins[0].local_signal, "PN");
+  EXPECT_EQ(part->active_pins[0].owner_net, "OWNER");
+  EXPECT_EQ(part->active_pins[1].local_signal, "P1:LOC");
+  EXPECT_EQ(part->active_pins[1].uid, "uid2");
+  // Each ceiling one byte below a running total: refused at that text.
+  for (const std::uint64_t reached : {2u, 6u, 10u, 15u, 21u, 25u}) {
+    limits.total_generated_string_bytes = reached - 1;
+    auto refused = sheet.build(limits);
+    ASSERT_FALSE(refused.has_value()) << reached;
+    EXPECT_EQ(refused.error().structured(),
+              limit_exceeded("compiler_assembly", "component_pin_signal_retained_bytes", reached, reached - 1)
+                  .structured());
+  }
 }
 
 TEST(PhysicalInterfaces, BoundedByTheBodyEvidenceCeiling) {

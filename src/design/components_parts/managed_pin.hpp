@@ -3,23 +3,26 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace norvex::design::components_parts {
 
 // One pin of a component's body evidence: a pin of a placed part, or a pin inferred from the
-// component's symbol for a part that is not placed.
+// component's symbol for a part that is not placed. The evidence is read beside the parts it
+// was built from: its texts view those parts (a local signal the part's own text) and what they
+// view.
 struct ManagedPin {
-  std::string uid;
-  std::string name;
-  std::string component_designator;  // of the placed part that carries the pin
-  std::string pin_designator;
-  std::string physical_document;  // the sheet occurrence of the placed part
-  std::string logical_document;   // the document of the sheet the component is defined on
-  std::string room;
-  std::optional<std::string> owner_net;
-  std::optional<std::string> local_signal;
-  std::optional<std::string> global_signal;
+  std::string_view uid;
+  std::string_view name;
+  std::string_view component_designator;  // of the placed part that carries the pin
+  std::string_view pin_designator;
+  std::string_view physical_document;  // the sheet occurrence of the placed part
+  std::string_view logical_document;   // the document of the sheet the component is defined on
+  std::string_view room;
+  std::optional<std::string_view> owner_net;
+  std::optional<std::string_view> local_signal;
+  std::optional<std::string_view> global_signal;
   std::uint64_t source_ordinal = 0;  // 0: no source record
   std::int32_t part_id = 0;
   std::int32_t location_x = 0;
@@ -31,7 +34,7 @@ struct ManagedPin {
 
 // A duplicate pin dropped from the body evidence, by where its record stands.
 struct DuplicatePinSource {
-  std::string physical_document;
+  std::string_view physical_document;
   std::uint64_t source_ordinal = 0;
   bool operator==(const DuplicatePinSource&) const = default;
 };

@@ -11,36 +11,20 @@
 namespace norvex::design::components_parts {
 namespace {
 
-DesignResult<void> copy_text(std::string& target, std::string_view text, std::string_view resource) {
-  auto copy = try_copy_string(text, kComponentsPhase, resource);
-  if (!copy) return platform::forward_error(copy);
-  target = std::move(*copy);
-  return {};
-}
-
-DesignResult<void> copy_optional(std::optional<std::string>& target, const std::optional<std::string>& text,
-                                 std::string_view resource) {
-  if (!text) return {};
-  auto copy = try_copy_string(*text, kComponentsPhase, resource);
-  if (!copy) return platform::forward_error(copy);
-  target = std::move(*copy);
-  return {};
-}
-
-DesignResult<ManagedPin> managed_copy(const ComponentActivePin& pin) {
+// The managed form of a placed pin: the same texts, viewed; its local signal views the part's
+// own text.
+ManagedPin managed_view(const ComponentActivePin& pin) {
   ManagedPin managed;
-  for (auto r : {copy_text(managed.uid, pin.uid, "component_managed_pin_uid"),
-                 copy_text(managed.name, pin.name, "component_managed_pin_name"),
-                 copy_optional(managed.owner_net, pin.owner_net, "component_managed_pin_owner_net"),
-                 copy_text(managed.component_designator, pin.designator, "component_managed_pin_designator"),
-                 copy_text(managed.pin_designator, pin.pin_designator, "component_managed_pin_designator"),
-                 copy_optional(managed.local_signal, pin.local_signal, "component_managed_pin_local_signal"),
-                 copy_optional(managed.global_signal, pin.global_signal, "component_managed_pin_global_signal"),
-                 copy_text(managed.physical_document, pin.document, "component_managed_pin_document"),
-                 copy_text(managed.logical_document, pin.logical_file_name, "component_managed_pin_document"),
-                 copy_text(managed.room, pin.room, "component_managed_pin_room")}) {
-    if (!r) return platform::forward_error(r);
-  }
+  managed.uid = pin.uid;
+  managed.name = pin.name;
+  managed.owner_net = pin.owner_net;
+  managed.component_designator = pin.designator;
+  managed.pin_designator = pin.pin_designator;
+  if (pin.local_signal) managed.local_signal = std::string_view(*pin.local_signal);
+  managed.global_signal = pin.global_signal;
+  managed.physical_document = pin.document;
+  managed.logical_document = pin.logical_file_name;
+  managed.room = pin.room;
   managed.source_ordinal = pin.source_object_id;
   managed.part_id = pin.part_id;
   managed.location_x = pin.location_x;
@@ -88,9 +72,9 @@ DesignResult<ManagedPins> build_managed_pins(std::span<const ComponentPinPart* c
       }
     }
     for (const std::size_t position : order) {
-      auto pin = managed_copy(part->active_pins[position]);
-      if (!pin) return platform::forward_error(pin);
-      if (auto r = push_item(result.pins, std::move(*pin), kComponentsPhase, "component_managed_pins"); !r) {
+      if (auto r = push_item(result.pins, managed_view(part->active_pins[position]), kComponentsPhase,
+                             "component_managed_pins");
+          !r) {
         return platform::forward_error(r);
       }
     }

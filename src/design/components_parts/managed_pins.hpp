@@ -22,7 +22,7 @@ struct ManagedPins {
 };
 
 // The active pins of every part, part after part, each part's pins in managed pin order, as
-// owned placed pins; and the ids of the parts walked.
+// placed pins that view the parts; and the ids of the parts walked.
 DesignResult<ManagedPins> build_managed_pins(std::span<const ComponentPinPart* const> parts,
                                              std::uint64_t pin_capacity, std::uint64_t part_capacity);
 

@@ -25,7 +25,7 @@ DesignResult<PhysicalInterfaces> build_physical_component_interfaces(
   }
   std::uint64_t& bytes = out.stage_generated_string_bytes;
   std::uint64_t pin_count = 0;
-  for (const PhysicalComponentInterface& interface : interfaces) {
+  for (PhysicalComponentInterface& interface : interfaces) {
     if (__builtin_add_overflow(bytes, interface.metadata_size, &bytes)) {
       return std::unexpected(invariant_failed(kInterfacePhase, "physical interface metadata count overflow"));
     }
@@ -40,7 +40,8 @@ DesignResult<PhysicalInterfaces> build_physical_component_interfaces(
       return platform::forward_error(reserved);
     }
     std::uint64_t retained = 0;
-    for (const ComponentSourceRef& source : interface.parts) {
+    record.part_sources = std::move(interface.parts);
+    for (const ComponentSourceRef& source : record.part_sources) {
       auto part = build_component_pin_parts(
           {source.physical_document_id, source.designator, source.logical_document_index, source.component_index},
           sources, retained);

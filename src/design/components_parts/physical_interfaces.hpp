@@ -13,7 +13,9 @@
 namespace norvex::design::components_parts {
 
 // Every physical component interface of a compile with its placed parts and their pins, its body
-// evidence and its interface pins, each pin with its own copies of the texts that identify it.
+// evidence and its interface pins. The parts and evidence view the sheets, documents and nets
+// they were built from (see component_pin_part.hpp); each interface pin has its own copies of the
+// texts that identify it.
 
 struct InterfacePin {
   std::optional<std::string> owner_net;
@@ -27,6 +29,8 @@ struct InterfacePin {
 struct PhysicalComponentInterfaceRecord {
   ComponentBodyEvidence body_evidence;
   std::vector<ComponentPinPart> occupied_parts;
+  // The rows that place the parts, which the parts view.
+  std::vector<ComponentSourceRef> part_sources;
   std::vector<InterfacePin> interface_pins;
 };
 

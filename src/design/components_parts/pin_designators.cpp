@@ -62,7 +62,9 @@ DesignResult<ComponentPinCounts> counts_from_evidence(std::uint64_t all_pins, st
   }
   for (const DuplicatePinSource& source : evidence->duplicate_sources) {
     if (!platform::try_allocating([&] {
-      duplicates[source.physical_document].insert(source.source_ordinal);
+      auto found = duplicates.find(source.physical_document);
+      if (found == duplicates.end()) found = duplicates.try_emplace(std::string(source.physical_document)).first;
+      found->second.insert(source.source_ordinal);
     })) {
       return std::unexpected(allocation_failed(kAssemblyPhase, "component_duplicate_pin_ids", 1));
     }

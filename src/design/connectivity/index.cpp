@@ -201,26 +201,26 @@ std::uint64_t ConnectivityIndex::memory_bytes() const {
 
 // ---- queries ----
 
-DesignResult<std::vector<std::uint32_t>> grid_cell_range(std::int64_t cell_size, std::int64_t x, std::int64_t y,
-                                                         std::int64_t u, const CellGrid& grid) {
-  return grid_window_range(cell_size, saturating_sub(x, u), saturating_sub(y, u), saturating_add(x, u),
-                           saturating_add(y, u), grid);
+DesignResult<void> grid_cell_range_into(std::int64_t cell_size, std::int64_t x, std::int64_t y, std::int64_t u,
+                                        const CellGrid& grid, std::vector<std::uint32_t>& out) {
+  return grid_window_range_into(cell_size, saturating_sub(x, u), saturating_sub(y, u), saturating_add(x, u),
+                                saturating_add(y, u), grid, out);
 }
 
-DesignResult<std::vector<std::uint32_t>> grid_window_range(std::int64_t cell_size, std::int64_t x_low,
-                                                           std::int64_t y_low, std::int64_t x_high,
-                                                           std::int64_t y_high, const CellGrid& grid) {
+DesignResult<void> grid_window_range_into(std::int64_t cell_size, std::int64_t x_low, std::int64_t y_low,
+                                          std::int64_t x_high, std::int64_t y_high, const CellGrid& grid,
+                                          std::vector<std::uint32_t>& out) {
   const CellRect window{{floor_div(x_low, cell_size), floor_div(y_low, cell_size)},
                         {floor_div(x_high, cell_size), floor_div(y_high, cell_size)}};
-  return with_allocation_site(kIndexPhase, [&](AllocationSite& site) -> DesignResult<std::vector<std::uint32_t>> {
-    std::vector<std::uint32_t> indices;
+  out.clear();
+  return with_allocation_site(kIndexPhase, [&](AllocationSite& site) -> DesignResult<void> {
     site.mark("geometric_candidates", 0);
     std::uint64_t rows = 0;
     auto take = [&](const GridCell& cell) {
-      const std::size_t before = indices.size();
+      const std::size_t before = out.size();
       site.mark("geometric_candidates", before);
-      grid.append_row(cell, indices);
-      if (indices.size() != before) ++rows;
+      grid.append_row(cell, out);
+      if (out.size() != before) ++rows;
     };
     // A wide window is answered from the occupied cells instead of from every cell in it.
     const auto cells = cell_count(window);
@@ -234,11 +234,30 @@ DesignResult<std::vector<std::uint32_t>> grid_window_range(std::int64_t cell_siz
       }
     }
     if (rows > 1) {
-      std::sort(indices.begin(), indices.end());
-      indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
+      std::sort(out.begin(), out.end());
+      out.erase(std::unique(out.begin(), out.end()), out.end());
     }
-    return indices;
+    return {};
   });
+}
+
+DesignResult<std::vector<std::uint32_t>> grid_cell_range(std::int64_t cell_size, std::int64_t x, std::int64_t y,
+                                                         std::int64_t u, const CellGrid& grid) {
+  std::vector<std::uint32_t> indices;
+  if (auto found = grid_cell_range_into(cell_size, x, y, u, grid, indices); !found) {
+    return platform::forward_error(found);
+  }
+  return indices;
+}
+
+DesignResult<std::vector<std::uint32_t>> grid_window_range(std::int64_t cell_size, std::int64_t x_low,
+                                                           std::int64_t y_low, std::int64_t x_high,
+                                                           std::int64_t y_high, const CellGrid& grid) {
+  std::vector<std::uint32_t> indices;
+  if (auto found = grid_window_range_into(cell_size, x_low, y_low, x_high, y_high, grid, indices); !found) {
+    return platform::forward_error(found);
+  }
+  return indices;
 }
 
 namespace {
@@ -250,17 +269,21 @@ DesignResult<void> charge(ConnectivityIndex& index, std::uint64_t candidates) {
 // Endpoint matches appended to `out`.
 DesignResult<void> append_endpoint_matches(ConnectivityIndex& index, const ConnectivityPoint& point,
                                            std::int64_t tolerance, std::vector<ConnectivityPoint>& out) {
-  auto candidates = grid_cell_range(index.cell_size, point.x, point.y, tolerance_units(tolerance), index.endpoint_grid);
-  if (!candidates) return platform::forward_error(candidates);
-  if (auto room = reserve_items(out, out.size() + candidates->size(), kIndexPhase, "endpoint_matches",
-                                candidates->size());
+  std::vector<std::uint32_t>& candidates = index.candidate_scratch;
+  if (auto found = grid_cell_range_into(index.cell_size, point.x, point.y, tolerance_units(tolerance),
+                                        index.endpoint_grid, candidates);
+      !found) {
+    return found;
+  }
+  if (auto room = reserve_items(out, out.size() + candidates.size(), kIndexPhase, "endpoint_matches",
+                                candidates.size());
       !room) {
     return room;
   }
-  if (auto charged = charge(index, candidates->size()); !charged) return charged;
+  if (auto charged = charge(index, candidates.size()); !charged) return charged;
   if (tolerance < 0) return {};
   const std::size_t from = out.size();
-  for (const std::uint32_t e : *candidates) {
+  for (const std::uint32_t e : candidates) {
     const ConnectivityPoint& endpoint = index.endpoint(e);
     if (netlist::within_tolerance(point, endpoint, tolerance)) out.push_back(endpoint);
   }
@@ -271,12 +294,15 @@ DesignResult<void> append_endpoint_matches(ConnectivityIndex& index, const Conne
 // The starts of the segments the point lies on, appended to `out` unless already there.
 DesignResult<void> append_segment_contacts(ConnectivityIndex& index, const ConnectivityPoint& point, std::int64_t u,
                                            std::int64_t tolerance, std::vector<ConnectivityPoint>& out) {
-  auto candidates = grid_cell_range(index.cell_size, point.x, point.y, u, index.segment_grid);
-  if (!candidates) return platform::forward_error(candidates);
-  if (auto charged = charge(index, candidates->size()); !charged) return charged;
+  std::vector<std::uint32_t>& candidates = index.candidate_scratch;
+  if (auto found = grid_cell_range_into(index.cell_size, point.x, point.y, u, index.segment_grid, candidates);
+      !found) {
+    return found;
+  }
+  if (auto charged = charge(index, candidates.size()); !charged) return charged;
   return with_allocation_site(kIndexPhase, [&](AllocationSite& site) -> DesignResult<void> {
     site.mark("wire_contacts", out.size() + 1);
-    for (const std::uint32_t s : *candidates) {
+    for (const std::uint32_t s : candidates) {
       const WireSegment segment = index.segment(s);
       if (point_on_segment(point, segment.start, segment.end, tolerance)) out.push_back(segment.start);
     }
@@ -528,11 +554,14 @@ DesignResult<ConnectivityIndexBuild> build_connectivity_index(std::span<const Co
       if (match == endpoint) continue;
       if (auto joined = union_find.unite(endpoint, match); !joined) return platform::forward_error(joined);
     }
-    auto candidates = grid_cell_range(cell_size, endpoint.x, endpoint.y, u, index.segment_grid);
-    if (!candidates) return platform::forward_error(candidates);
-    if (auto charged = charge(index, candidates->size()); !charged) return platform::forward_error(charged);
+    std::vector<std::uint32_t>& candidates = index.candidate_scratch;
+    if (auto found = grid_cell_range_into(cell_size, endpoint.x, endpoint.y, u, index.segment_grid, candidates);
+        !found) {
+      return platform::forward_error(found);
+    }
+    if (auto charged = charge(index, candidates.size()); !charged) return platform::forward_error(charged);
     starts.clear();
-    for (const std::uint32_t s : *candidates) {
+    for (const std::uint32_t s : candidates) {
       const WireSegment segment = index.segment(s);
       if (tolerance >= 0 && (netlist::within_tolerance(endpoint, segment.start, tolerance) ||
                              netlist::within_tolerance(endpoint, segment.end, tolerance))) {

@@ -87,6 +87,9 @@ struct ConnectivityIndex {
   std::uint64_t segment_cell_entries = 0;
   // geometric_candidate_tests, with its ceiling.
   RunningCount candidate_tests;
+  // The candidates of the question being answered: one buffer for every question the index is
+  // asked, rather than a list made per question.
+  std::vector<std::uint32_t> candidate_scratch;
 
   std::uint64_t row_count() const { return row_offsets.empty() ? 0 : row_offsets.size() - 1; }
   std::span<const ConnectivityPoint> row(std::uint64_t r) const {
@@ -125,6 +128,13 @@ DesignResult<std::vector<std::uint32_t>> grid_cell_range(std::int64_t cell_size,
 DesignResult<std::vector<std::uint32_t>> grid_window_range(std::int64_t cell_size, std::int64_t x_low,
                                                            std::int64_t y_low, std::int64_t x_high,
                                                            std::int64_t y_high, const CellGrid& grid);
+// The two above written into `out` (emptied first), for a caller that asks many questions and
+// reuses one buffer.
+DesignResult<void> grid_cell_range_into(std::int64_t cell_size, std::int64_t x, std::int64_t y, std::int64_t u,
+                                        const CellGrid& grid, std::vector<std::uint32_t>& out);
+DesignResult<void> grid_window_range_into(std::int64_t cell_size, std::int64_t x_low, std::int64_t y_low,
+                                          std::int64_t x_high, std::int64_t y_high, const CellGrid& grid,
+                                          std::vector<std::uint32_t>& out);
 
 // The distinct wire endpoints within the tolerance of the point on both axes, by endpoint index.
 DesignResult<std::vector<ConnectivityPoint>> find_endpoint_matches(ConnectivityIndex& index,

@@ -9,6 +9,7 @@
 #include "design/assembly_parts/local_compile/bridge_interfaces.hpp"
 #include "design/assembly_parts/local_compile/linked_sheet_entries.hpp"
 #include "design/budget.hpp"
+#include "design/id_index.hpp"
 #include "design/local_aggregate/compiler_parts/compile_state.hpp"
 #include "design/local_aggregate/local_aggregate.hpp"
 #include "design/local_aggregate/harness_definition/resolution.hpp"
@@ -347,39 +348,38 @@ DesignResult<rows::DocumentLocalConnectivity> compile_local_connectivity(std::ui
 DesignResult<void> attach_net_label_locations(std::vector<LogicalLocalNet>& nets,
                                               const std::vector<AggregateItem>& items) {
   if (items.empty()) return {};
-  using Index = std::unordered_map<std::string_view, std::uint64_t, StringHash, std::equal_to<>>;
-  Index by_element;
-  Index by_object;
-  Index by_occurrence;
-  for (auto [index, resource] : {std::pair{&by_element, "net_label_element_index"},
-                                 std::pair{&by_object, "net_label_object_index"},
-                                 std::pair{&by_occurrence, "net_label_occurrence_index"}}) {
-    if (auto reserved = reserve_items(*index, items.size(), kLocalCompilePhase, resource); !reserved) return reserved;
+  // The first label of each element, object and occurrence identity, viewed in the items.
+  FirstIdIndex by_element;
+  FirstIdIndex by_object;
+  FirstIdIndex by_occurrence;
+  bool ambiguous = false;
+  if (!platform::try_allocating([&] {
+        for (std::uint64_t i = 0; i < items.size() && !ambiguous; ++i) {
+          const AggregateItem& item = items[i];
+          if (item.kind != AggregateItemKind::NetLabel) continue;
+          if (!item.source_occurrence_id.empty()) {
+            ambiguous = by_occurrence.contains(item.source_occurrence_id);
+            if (ambiguous) break;
+            by_occurrence.insert(item.source_occurrence_id, i);
+          }
+          if (!item.element_id.empty()) by_element.insert(item.element_id, i);
+          if (!item.object_id.empty()) by_object.insert(item.object_id, i);
+        }
+      })) {
+    return std::unexpected(allocation_failed(kLocalCompilePhase, "net_label_element_index", items.size()));
   }
-  for (std::uint64_t i = 0; i < items.size(); ++i) {
-    const AggregateItem& item = items[i];
-    if (item.kind != AggregateItemKind::NetLabel) continue;
-    if (!item.source_occurrence_id.empty() && !by_occurrence.emplace(item.source_occurrence_id, i).second) {
-      return std::unexpected(invariant_failed(kLocalCompilePhase, "net label source occurrence is ambiguous"));
-    }
-    if (!item.element_id.empty()) by_element.try_emplace(item.element_id, i);
-    if (!item.object_id.empty()) by_object.try_emplace(item.object_id, i);
-  }
+  if (ambiguous) return std::unexpected(invariant_failed(kLocalCompilePhase, "net label source occurrence is ambiguous"));
   for (LogicalLocalNet& net : nets) {
     for (std::size_t i = 0; i < net.endpoints.size(); ++i) {
       local_scalar::LocalEndpoint& endpoint = net.endpoints[i];
       if (endpoint.endpoint_role != "net_label") continue;
       std::optional<std::uint64_t> source;
       if (i < net.net_items.size() && !net.net_items[i].occurrence_id.empty()) {
-        if (const auto found = by_occurrence.find(net.net_items[i].occurrence_id); found != by_occurrence.end()) {
-          source = found->second;
-        }
+        source = by_occurrence.find(net.net_items[i].occurrence_id);
       } else {
-        if (const auto found = by_element.find(endpoint.endpoint_element_id); found != by_element.end()) {
-          source = found->second;
-        }
-        if (const auto found = by_object.find(endpoint.endpoint_object_id); found != by_object.end()) {
-          source = source ? std::min(*source, found->second) : found->second;
+        source = by_element.find(endpoint.endpoint_element_id);
+        if (const auto found = by_object.find(endpoint.endpoint_object_id)) {
+          source = source ? std::min<std::uint64_t>(*source, *found) : *found;
         }
       }
       if (!source || items[*source].points.empty()) continue;

@@ -45,13 +45,20 @@ class UnitCellIndex {
     return {};
   }
 
-  DesignResult<std::vector<std::uint32_t>> around(const ConnectivityPoint& point, std::int64_t tolerance) const {
+  // The candidates around a point, valid until the next question.
+  DesignResult<std::span<const std::uint32_t>> around(const ConnectivityPoint& point, std::int64_t tolerance) {
     const connectivity::GridCell cell = unit_cell(point);
-    return connectivity::grid_cell_range(1, cell.x, cell.y, connectivity::tolerance_units(tolerance), grid_);
+    if (auto found = connectivity::grid_cell_range_into(1, cell.x, cell.y, connectivity::tolerance_units(tolerance),
+                                                        grid_, candidates_);
+        !found) {
+      return platform::forward_error(found);
+    }
+    return std::span<const std::uint32_t>(candidates_);
   }
 
  private:
   CellGrid grid_;
+  std::vector<std::uint32_t> candidates_;
 };
 
 DesignResult<std::vector<AnchoredNamedItem>> anchor_items(LocalScalarContext& context, UnionFind& union_find,

@@ -1,6 +1,6 @@
 #include "design/local_scalar/compiler_parts/compiler.hpp"
 
-#include <map>
+#include <span>
 
 #include "core/unicode_text.hpp"
 #include "design/allocation_site.hpp"
@@ -86,11 +86,26 @@ DesignResult<LocalScalarResult> compile(const LocalScalarSources& sources, const
     return platform::forward_error(room);
   }
 
-  // The pins of each component, in pin order; a pin of a missing component is kept under its
-  // index too.
-  site.mark("pins_by_component", 1);
-  std::map<std::uint64_t, std::vector<std::uint64_t>> pins_by_component;
-  for (std::uint64_t p = 0; p < sources.pins.size(); ++p) pins_by_component[sources.pins[p].component].push_back(p);
+  // The pins of each component, in pin order: component c's are positions[starts[c]] up to
+  // positions[starts[c + 1]]. A pin of a missing component is in no list.
+  site.mark("pins_by_component", component_count + 1);
+  std::vector<std::uint64_t> starts(component_count + 1, 0);
+  for (const LocalPin& pin : sources.pins) {
+    if (pin.component < component_count) ++starts[pin.component + 1];
+  }
+  for (std::uint64_t c = 0; c < component_count; ++c) starts[c + 1] += starts[c];
+  site.mark("pins_by_component", starts[component_count]);
+  std::vector<std::uint64_t> positions(starts[component_count]);
+  {
+    std::vector<std::uint64_t> next(starts.begin(), starts.end() - 1);
+    for (std::uint64_t p = 0; p < sources.pins.size(); ++p) {
+      const std::uint64_t c = sources.pins[p].component;
+      if (c < component_count) positions[next[c]++] = p;
+    }
+  }
+  const auto pins_of = [&](std::uint64_t c) {
+    return std::span<const std::uint64_t>(positions).subspan(starts[c], starts[c + 1] - starts[c]);
+  };
 
   // The mask tests this sheet can need, held to the candidate budget once before any of them.
   const std::uint64_t masks = sources.compile_masks.size();
@@ -99,9 +114,7 @@ DesignResult<LocalScalarResult> compile(const LocalScalarSources& sources, const
   for (const LocalPin& pin : sources.pins) visible_pins += pin.hidden ? 0 : 1;
   for (std::uint64_t c = 0; c < component_count; ++c) {
     std::uint64_t own = 0;
-    if (const auto pins = pins_by_component.find(c); pins != pins_by_component.end()) {
-      for (const std::uint64_t p : pins->second) own += sources.pins[p].hidden ? 0 : 1;
-    }
+    for (const std::uint64_t p : pins_of(c)) own += sources.pins[p].hidden ? 0 : 1;
     auto total = add_mask_tests(mask_tests, own + 1, masks);
     if (!total) return platform::forward_error(total);
     mask_tests = *total;
@@ -128,17 +141,14 @@ DesignResult<LocalScalarResult> compile(const LocalScalarSources& sources, const
     if (!component.electrical) {
       reason = kReasonComponentKind;
     } else {
-      const auto pins = pins_by_component.find(c);
       for (const CompileMaskRect& mask : sources.compile_masks) {
         if (!mask.strictly_contains(component.location)) continue;
         bool inside = true;
-        if (pins != pins_by_component.end()) {
-          for (const std::uint64_t p : pins->second) {
-            const LocalPin& pin = sources.pins[p];
-            if (!pin.hidden && !mask.strictly_contains(pin.connection_point)) {
-              inside = false;
-              break;
-            }
+        for (const std::uint64_t p : pins_of(c)) {
+          const LocalPin& pin = sources.pins[p];
+          if (!pin.hidden && !mask.strictly_contains(pin.connection_point)) {
+            inside = false;
+            break;
           }
         }
         if (inside) {

@@ -192,6 +192,21 @@ DesignResult<void> build_net(LocalNet& net, LocalScalarContext& context, const L
   };
 
   site.mark("net_endpoints", ordered.size());
+  // Each pin adds at most one terminal, pin link, endpoint and item, each named item at most one
+  // endpoint and item: the rows are made once at their size.
+  const std::uint64_t items = ordered.size() + memberships.size();
+  if (auto room = reserve_items(net.terminals, ordered.size(), kLocalScalarPhase, "net_terminals"); !room) {
+    return platform::forward_error(room);
+  }
+  if (auto room = reserve_items(net.pin_links, ordered.size(), kLocalScalarPhase, "net_pin_links"); !room) {
+    return platform::forward_error(room);
+  }
+  if (auto room = reserve_items(net.endpoints, items, kLocalScalarPhase, "net_endpoints"); !room) {
+    return platform::forward_error(room);
+  }
+  if (auto room = reserve_items(net.net_items, items, kLocalScalarPhase, "net_endpoints"); !room) {
+    return platform::forward_error(room);
+  }
   std::unordered_set<std::string, StringHash, std::equal_to<>> endpoint_ids;
   for (const std::uint64_t index : ordered) {
     const LocalPin& pin = sources.pins[index];
