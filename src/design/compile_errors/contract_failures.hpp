@@ -4,9 +4,11 @@
 #include <expected>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 #include "design/compile_errors/compile_errors.hpp"
+#include "design/compile_errors/strict_checked_sink.hpp"
 #include "design/json_output/json_sinks.hpp"
 #include "design/project/schematic_contract.hpp"
 
@@ -26,25 +28,34 @@ inline std::unexpected<GraphContractError> collection_limit_failure(std::string_
 // Why a write into a limited buffer stopped: past its byte limit, the Framing error with the
 // caller's code at the root ("JSON byte limit exceeded"); for any other failure of the writer
 // (its texts carry no line), the writer's text as a Relationship error.
-inline GraphContractError limited_write_failure(const json_output::LimitedJsonBuffer& buffer, std::string_view code) {
+template <class Limited>
+GraphContractError limited_write_failure(const Limited& buffer, std::string_view code) {
   if (buffer.exceeded()) {
-    return GraphContractError::framing(
-        project::SchematicContractError::make(code, "", json_output::LimitedJsonBuffer::kLimitExceeded));
+    return GraphContractError::framing(project::SchematicContractError::make(code, "", Limited::kLimitExceeded));
   }
   return GraphContractError::relationship(std::string(buffer.failure()));
 }
 
-// Proves that a document fits the input ceiling and is sound JSON: `write(buffer)` writes it
-// under max_input_bytes ("input_too_large"), then the strict reader reads it back under the same
-// limits. The text is dropped either way; its length is the result.
+// Proves that a document fits the input ceiling and is sound JSON: `write(sink)` writes it
+// under max_input_bytes ("input_too_large") and the text is checked under the same limits as
+// the strict reader would read it back. Its length is the result. A writer that takes any sink
+// has its text checked as it is written and never held; one that takes only a LimitedJsonBuffer
+// has it written whole, then read back.
 template <class Write>
 GraphContractResult<std::uint64_t> prove_input_document(const project::ContractLimits& limits, Write&& write) {
-  json_output::LimitedJsonBuffer buffer(limits.max_input_bytes);
-  if (!write(buffer)) return std::unexpected(limited_write_failure(buffer, "input_too_large"));
-  if (auto strict = project::validate_strict_json(buffer.bytes(), limits); !strict) {
-    return std::unexpected(GraphContractError::framing(std::move(strict.error())));
+  if constexpr (std::is_invocable_v<Write&, StrictCheckedSink&>) {
+    StrictCheckedSink sink(limits);
+    if (!write(sink)) return std::unexpected(limited_write_failure(sink, "input_too_large"));
+    if (auto strict = sink.finish(); !strict) return std::unexpected(GraphContractError::framing(std::move(strict.error())));
+    return sink.size();
+  } else {
+    json_output::LimitedJsonBuffer buffer(limits.max_input_bytes);
+    if (!write(buffer)) return std::unexpected(limited_write_failure(buffer, "input_too_large"));
+    if (auto strict = project::validate_strict_json(buffer.bytes(), limits); !strict) {
+      return std::unexpected(GraphContractError::framing(std::move(strict.error())));
+    }
+    return buffer.bytes().size();
   }
-  return buffer.bytes().size();
 }
 
 }  // namespace norvex::design::compile_errors

@@ -11,6 +11,7 @@
 #include "design/compiled_view/validation/view_validation.hpp"
 #include "design/compiled_view/view_document/compiled_view_c0_writer.hpp"
 #include "design/json_output/json_sinks.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::design::compilation {
@@ -45,7 +46,7 @@ compile_errors::GraphContractResult<ValidatedCompiledView> validate_with_graph(C
 compile_errors::GraphContractResult<std::uint64_t> prove_view_text(const CompiledViewC0& view,
                                                                    const project::ContractLimits& limits) {
   return compile_errors::prove_input_document(
-      limits, [&](json_output::LimitedJsonBuffer& buffer) { return write_compiled_view_c0(buffer, view); });
+      limits, [&](auto& sink) { return write_compiled_view_c0(sink, view); });
 }
 
 compile_errors::GraphContractResult<ValidatedCompiledView> check_with_text(CompiledViewC0 view,
@@ -81,6 +82,33 @@ void ViewTextChange::replace(std::string_view before, std::string_view after) {
   added_ += added;
   longest_added_ = std::max(longest_added_, added);
   if (added_utf8_ && core::find_utf8_error(after)) added_utf8_ = false;
+}
+
+void ViewTextChange::rename_document_path(std::string_view before, std::string_view after) {
+  replace(before, after);
+  if (!renames_kept_) return;
+  const auto at = std::lower_bound(renames_.begin(), renames_.end(), before,
+                                   [](const auto& rename, std::string_view path) { return rename.first < path; });
+  if (at != renames_.end() && at->first == before) {
+    if (at->second != after) renames_kept_ = false;
+    return;
+  }
+  const auto position = at - renames_.begin();
+  if (!platform::try_allocating([&] { renames_.emplace(renames_.begin() + position, before, after); })) {
+    renames_kept_ = false;
+  }
+}
+
+bool ViewTextChange::renames_one_to_one() const {
+  if (!renames_kept_) return false;
+  std::vector<std::string_view> targets;
+  if (!platform::try_reserve(targets, renames_.size())) return false;
+  for (const auto& [before, after] : renames_) {
+    if (after.empty()) return false;
+    targets.push_back(after);
+  }
+  std::sort(targets.begin(), targets.end());
+  return std::adjacent_find(targets.begin(), targets.end()) == targets.end();
 }
 
 std::optional<std::uint64_t> ViewTextChange::proved_bytes(const project::ContractLimits& limits) const {
@@ -121,6 +149,20 @@ compile_errors::GraphContractResult<ValidatedCompiledView> readmit_compiled_view
     text_bytes = *proved;
   }
   return validate_with_graph(std::move(view), std::move(structural_graph), *checked, *text_bytes);
+}
+
+compile_errors::GraphContractResult<void> readmit_renamed_document_paths(ValidatedCompiledView& admitted,
+                                                                         const ViewTextChange& change,
+                                                                         const project::ContractLimits& limits) {
+  if (const auto bytes = change.proved_bytes(limits); bytes && admitted.limits == limits && change.renames_one_to_one()) {
+    admitted.text_bytes = *bytes;
+    return {};
+  }
+  auto again = readmit_compiled_view_sources(std::move(admitted.view), std::move(admitted.structural_graph), limits, change);
+  admitted = {};
+  if (!again) return platform::forward_error(again);
+  admitted = std::move(*again);
+  return {};
 }
 
 compile_errors::GraphContractResult<ValidatedCompiledView> parse_compiled_view_c0_json(

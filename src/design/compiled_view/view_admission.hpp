@@ -7,7 +7,10 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "design/compiled_view/view_document/compiled_view_c0.hpp"
 #include "design/compiled_view/view_document/validated_view.hpp"
@@ -37,8 +40,18 @@ class ViewTextChange {
   // One string of the view replaced: `before` by `after`.
   void replace(std::string_view before, std::string_view after);
 
+  // One document path of the view's design source renamed: replaced as above, and the rename
+  // kept (once per distinct path), so that it can be told whether distinct paths stayed distinct.
+  // An unchanged path counts too: another path renamed into it would merge the two.
+  void rename_document_path(std::string_view before, std::string_view after);
+
   // The changed text's length when it is sure to pass the strict reader under `limits`.
   std::optional<std::uint64_t> proved_bytes(const project::ContractLimits& limits) const;
+
+  // Every document path renamed went to one non-empty path, and no two to the same one. The view's
+  // validation reads a design source's document paths only for being empty and for being equal
+  // to one another, so such a renaming answers each of its checks as before.
+  bool renames_one_to_one() const;
 
  private:
   std::uint64_t proved_bytes_ = 0;
@@ -47,6 +60,8 @@ class ViewTextChange {
   std::uint64_t added_ = 0;
   std::uint64_t longest_added_ = 0;
   bool added_utf8_ = true;
+  std::vector<std::pair<std::string, std::string>> renames_;  // by the path before, each once
+  bool renames_kept_ = true;  // false once a path was renamed two ways or a rename could not be kept
 };
 
 // Admits again a view that was admitted with `structural_graph` and then changed only in its
@@ -56,6 +71,17 @@ class ViewTextChange {
 compile_errors::GraphContractResult<ValidatedCompiledView> readmit_compiled_view_sources(
     CompiledViewC0 view, compiled_graph::IndexedStructuralGraph structural_graph, const project::ContractLimits& limits,
     const ViewTextChange& change = {});
+
+// Admits again a view admitted as `admitted` and since changed only in its definitions' design
+// sources: project paths, and document paths renamed through `change`. When those renames are
+// one to one, the limits are those of the admission and `change` proves the text, the admission
+// stands as it is (its structural graph,
+// validation and indexes answer the changed view exactly as a fresh admission would) and only
+// its text length is updated; otherwise the view is admitted again as
+// readmit_compiled_view_sources does. `admitted` is left empty when that fails.
+compile_errors::GraphContractResult<void> readmit_renamed_document_paths(ValidatedCompiledView& admitted,
+                                                                         const ViewTextChange& change,
+                                                                         const project::ContractLimits& limits);
 
 compile_errors::GraphContractResult<ValidatedCompiledView> parse_compiled_view_c0_json(
     std::string_view bytes, const project::ContractLimits& limits);

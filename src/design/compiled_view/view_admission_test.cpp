@@ -167,5 +167,125 @@ TEST(CompiledViewAdmission, ReadmissionProvesOnlyTheReplacedTexts) {
   }
 }
 
+// A view whose document paths were renamed is taken over as admitted exactly when no two paths
+// became one and none became empty, under the limits it was admitted with; any other renaming
+// is admitted again, so each case ends as a fresh admission of the renamed view does.
+TEST(CompiledViewAdmission, RenamedDocumentPathsKeepTheAdmissionWhileTheyStayDistinct) {
+  namespace jo = json_output;
+  // The small view with a second document holding the same port, on its own page.
+  const auto two_documents = [] {
+    CompiledViewC0 v = testing::small_view();
+    auto& graph = testing::design_source(v).schematic_graph;
+    graph.pages.push_back({"PG2", "b.SchDoc", "PD2"});
+    graph.fields.push_back({testing::uid_key(jo::SchematicObjectKind::Port, "P1", "b.SchDoc"), jo::SourceFieldName::Name,
+                            "VCC", {{"PG2", "PD2", "N1", "VCC", false}}});
+    return v;
+  };
+  struct Case {
+    const char* name;
+    const char* a;  // the new paths of a.SchDoc and b.SchDoc
+    const char* b;
+    bool other_limits;
+    bool one_to_one;
+    const char* refusal;  // of the renamed view, or none
+  };
+  const Case cases[] = {
+      {"both renamed", "/work/a.SchDoc", "/work/b.SchDoc", false, true, nullptr},
+      {"one kept, one renamed", "a.SchDoc", "/work/b.SchDoc", false, true, nullptr},
+      {"renamed onto the other", "b.SchDoc", "b.SchDoc", false, false, "duplicate authored field"},
+      {"one renamed onto the kept one", "a.SchDoc", "a.SchDoc", false, false, "duplicate authored field"},
+      {"both onto a new path", "/work/x.SchDoc", "/work/x.SchDoc", false, false, "duplicate authored field"},
+      {"one renamed empty", "/work/a.SchDoc", "", false, false, "source document path is empty"},
+      {"under other limits", "/work/a.SchDoc", "/work/b.SchDoc", true, true,
+       "collection_limit at /definitions: source pages count exceeds limit"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const project::ContractLimits first_limits;
+    project::ContractLimits limits = first_limits;
+    if (c.other_limits) limits.max_source_pages = 1;
+    auto admitted = render_compiled_view_c0_json(two_documents(), first_limits);
+    ASSERT_TRUE(admitted) << admitted.error().message();
+
+    ViewTextChange change(*admitted);
+    const auto rename = [&](std::string& path) {
+      const std::string renamed = path == "a.SchDoc" ? c.a : c.b;
+      change.rename_document_path(path, renamed);
+      path = renamed;
+    };
+    auto& source = testing::design_source(admitted->view);
+    change.replace(source.project_path, "/work/board.PrjPcb");
+    source.project_path = "/work/board.PrjPcb";
+    for (auto& page : source.schematic_graph.pages) rename(page.document_path);
+    for (auto& field : source.schematic_graph.fields) rename(field.source_key.document_path);
+    for (auto& binding : source.schematic_graph.source_bindings) rename(binding.source_key.document_path);
+    rename(std::get<jo::KnownNamingOrigin>(source.net_naming[0].origin).winning_field->source_key.document_path);
+    EXPECT_EQ(change.renames_one_to_one(), c.one_to_one);
+
+    const CompiledViewC0 renamed = admitted->view;
+    const auto fresh = render_compiled_view_c0_json(renamed, limits);
+    const auto again = readmit_renamed_document_paths(*admitted, change, limits);
+    ASSERT_EQ(fresh.has_value(), c.refusal == nullptr);
+    ASSERT_EQ(again.has_value(), c.refusal == nullptr);
+    if (c.refusal != nullptr) {
+      EXPECT_EQ(fresh.error().message(), c.refusal);
+      EXPECT_EQ(again.error().message(), c.refusal);
+      continue;
+    }
+    EXPECT_EQ(admitted->view, renamed);
+    EXPECT_EQ(admitted->text_bytes, testing::view_text(renamed).size());
+    EXPECT_EQ(admitted->structural_graph.graph(), fresh->structural_graph.graph());
+    EXPECT_EQ(admitted->limits, limits);
+    ASSERT_EQ(admitted->net_index.size(), fresh->net_index.size());
+    EXPECT_EQ(admitted->net_index[0].instance_nets, fresh->net_index[0].instance_nets);
+  }
+}
+
+// The view's text is checked as it is written, with the refusal a strict reading of the whole
+// text gives: a string the writer passes through unchecked may break UTF-8 after a ceiling was
+// already reached, and the UTF-8 fault is still the one reported.
+TEST(CompiledViewAdmission, ChecksTheTextAsTheStrictReaderReadsItWhole) {
+  CompiledViewC0 late_fault = testing::small_view();
+  late_fault.issues = {{std::nullopt, json_output::NetOccurrence{{}, "N1"}, std::nullopt, "bad \xC3( byte"}};
+  CompiledViewC0 long_name = testing::small_view();
+  testing::design_source(long_name).project_path = std::string(300, 'p');
+  struct Case {
+    const char* name;
+    CompiledViewC0 view;
+    project::ContractLimits limits;
+    const char* refusal;
+  };
+  project::ContractLimits few_values;
+  few_values.max_json_values = 10;
+  project::ContractLimits short_strings;
+  short_strings.max_string_bytes = 200;
+  project::ContractLimits shallow;
+  shallow.max_recursion_depth = 3;
+  const Case cases[] = {
+      {"sound", testing::small_view(), {}, nullptr},
+      {"a UTF-8 fault after the value ceiling", late_fault, few_values, "invalid_utf8"},
+      {"a UTF-8 fault alone", late_fault, {}, "invalid_utf8"},
+      {"the value ceiling", testing::small_view(), few_values, "member_limit"},
+      {"the string ceiling", long_name, short_strings, "string_limit"},
+      {"the depth ceiling", testing::small_view(), shallow, "depth_limit"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string text = testing::view_text(c.view);
+    const auto whole = project::validate_strict_json(text, c.limits);
+    const auto admitted = render_compiled_view_c0_json(c.view, c.limits);
+    if (c.refusal == nullptr) {
+      ASSERT_TRUE(whole);
+      ASSERT_TRUE(admitted) << admitted.error().message();
+      EXPECT_EQ(admitted->text_bytes, text.size());
+      continue;
+    }
+    ASSERT_FALSE(whole);
+    EXPECT_EQ(whole.error().code, c.refusal);
+    ASSERT_FALSE(admitted);
+    EXPECT_EQ(admitted.error().message(), whole.error().message());
+  }
+}
+
 }  // namespace
 }  // namespace norvex::design::compilation

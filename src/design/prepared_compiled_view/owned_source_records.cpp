@@ -35,9 +35,17 @@ struct SourceRecord {
   const sch::SchRecord* record = nullptr;
   std::uint64_t source_ordinal = 0;
   bool duplicate_unique_id = false;
+  bool is_owner = false;  // some record of the document names it as its owner
 };
 
 using Located = std::optional<OwnedSourceLocator>;
+
+// The locator of a record other records are owned by, and the source key text its children's
+// locators name, made the first time a child asks.
+struct OwnerLocator {
+  Located located;
+  std::optional<std::string> key;
+};
 
 // The records of one document and the locators found so far.
 class DocumentLocators {
@@ -52,12 +60,15 @@ class DocumentLocators {
   DesignResult<Located> resolve(const ObjectHandle& handle);
 
  private:
-  // The locator of a record whose owner's locator (when it has an owner) is known.
-  DesignResult<Located> own_locator(const SourceRecord& entry, SchematicObjectKind kind, const Located* owner) const;
+  // The locator of a record: one at the top level has no owner; an owned one has its owner's
+  // source key text, or none when its owner has no locator.
+  DesignResult<Located> own_locator(const SourceRecord& entry, SchematicObjectKind kind, bool owned,
+                                    std::optional<std::string_view> owner_key) const;
 
   std::unordered_map<ObjectHandle, SourceRecord, ObjectHandleHash> table_;
   std::vector<ObjectHandle> order_;  // each handle once, where it first stood
-  std::unordered_map<ObjectHandle, Located, ObjectHandleHash> cache_;
+  // Only owners are kept: every other record is resolved once, when its turn in the order comes.
+  std::unordered_map<ObjectHandle, OwnerLocator, ObjectHandleHash> owners_;
 };
 
 DocumentLocators::DocumentLocators(const SchDocument& document) {
@@ -69,7 +80,6 @@ DocumentLocators::DocumentLocators(const SchDocument& document) {
   const std::size_t records = document.in(Warehouse::FileHeader).records.size() + document.in(Warehouse::Additional).records.size();
   table_.reserve(records);
   order_.reserve(records);
-  cache_.reserve(records);
   for (Warehouse warehouse : {Warehouse::FileHeader, Warehouse::Additional}) {
     const auto& list = document.in(warehouse);
     const std::size_t length = std::min({list.records.size(), list.handles.size(), list.owners.size()});
@@ -99,14 +109,23 @@ DocumentLocators::DocumentLocators(const SchDocument& document) {
   for (auto& [handle, entry] : table_) {
     if (!record_unique_id(*entry.record).empty()) entry.duplicate_unique_id = counts[key_of(entry)] > 1;
   }
+  std::size_t owners = 0;
+  for (const auto& [handle, entry] : table_) {
+    if (!entry.owner) continue;
+    if (auto owner = table_.find(*entry.owner); owner != table_.end() && !owner->second.is_owner) {
+      owner->second.is_owner = true;
+      ++owners;
+    }
+  }
+  owners_.reserve(owners);
 }
 
-DesignResult<Located> DocumentLocators::own_locator(const SourceRecord& entry, SchematicObjectKind kind,
-                                                    const Located* owner) const {
+DesignResult<Located> DocumentLocators::own_locator(const SourceRecord& entry, SchematicObjectKind kind, bool owned,
+                                                    std::optional<std::string_view> owner_key_text) const {
   std::optional<std::string> owner_key;
-  if (owner != nullptr) {
-    if (!owner->has_value()) return Located{};
-    owner_key = source_key_of_locator(**owner);
+  if (owned) {
+    if (!owner_key_text) return Located{};
+    owner_key.emplace(*owner_key_text);
   }
   const std::string_view common_id = record_unique_id(*entry.record);
   const auto& kept = entry.record->common().kept_fields;
@@ -144,40 +163,55 @@ DesignResult<Located> DocumentLocators::resolve(const ObjectHandle& handle) {
     }
     return !on_chain.insert(h).second;
   };
+  // The locator at the top of the walk: kept among the owners when it is one, else in `top`.
   Located top;
+  OwnerLocator* kept = nullptr;
+  const auto settle = [&](const ObjectHandle& h, const SourceRecord* entry, Located located) {
+    if (entry != nullptr && entry->is_owner) {
+      kept = &owners_.insert_or_assign(h, OwnerLocator{std::move(located), std::nullopt}).first->second;
+    } else {
+      kept = nullptr;
+      top = std::move(located);
+    }
+  };
   ObjectHandle current = handle;
   for (;;) {
-    if (auto cached = cache_.find(current); cached != cache_.end()) {
-      top = cached->second;
+    if (auto known = owners_.find(current); known != owners_.end()) {
+      kept = &known->second;
       break;
     }
-    if (met_before(current)) {
-      top = Located{};  // an ownership cycle: nothing on it can be located
-      break;
-    }
+    if (met_before(current)) break;  // an ownership cycle: nothing on it can be located
     const SourceRecord* entry = find(current);
     const auto kind = entry ? locatable_kind(entry->record->variant()) : std::nullopt;
     if (!kind) {
-      top = Located{};
-      cache_.emplace(current, top);
+      settle(current, entry, Located{});
       break;
     }
     if (!entry->owner) {
-      auto located = own_locator(*entry, *kind, nullptr);
+      auto located = own_locator(*entry, *kind, false, std::nullopt);
       if (!located) return platform::forward_error(located);
-      top = std::move(*located);
-      cache_.emplace(current, top);
+      settle(current, entry, std::move(*located));
       break;
     }
     chain.emplace_back(current, *kind);
     current = *entry->owner;
   }
   for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-    auto located = own_locator(*find(it->first), it->second, &top);
+    std::optional<std::string> fresh_key;
+    std::optional<std::string_view> owner_key;
+    if (kept != nullptr && kept->located) {
+      if (!kept->key) kept->key = source_key_of_locator(*kept->located);
+      owner_key = *kept->key;
+    } else if (kept == nullptr && top) {
+      fresh_key = source_key_of_locator(*top);
+      owner_key = *fresh_key;
+    }
+    const SourceRecord* entry = find(it->first);
+    auto located = own_locator(*entry, it->second, true, owner_key);
     if (!located) return platform::forward_error(located);
-    top = std::move(*located);
-    cache_.insert_or_assign(it->first, top);
+    settle(it->first, entry, std::move(*located));
   }
+  if (kept != nullptr) return kept->located;
   return top;
 }
 

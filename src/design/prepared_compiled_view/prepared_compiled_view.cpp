@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "design/budget.hpp"
+#include "design/id_index.hpp"
 #include "design/json_output/source_keys.hpp"
 #include "design/json_output/view_members.hpp"
 #include "design/prepared_compiled_view/owned_source_index.hpp"
@@ -103,29 +104,37 @@ jo::KnownCompileContext compile_context(const compiled_design::CompiledDesignOpt
 
 std::vector<jo::ComponentInfo> components(const compiled_design::CompiledDesign& design,
                                           const prepared_identity::PreparedSourceIdentities& identities) {
-  std::map<std::string_view, std::string_view, std::less<>> designators;
-  for (const auto& component : design.components) designators.try_emplace(component.id, component.physical_designator);
+  // The first component of each id gives its designator.
+  const FirstIdIndex designators(design.components, [](const auto& component) -> const std::string& { return component.id; });
   std::vector<jo::ComponentInfo> rows;
   rows.reserve(identities.components.size());
   for (const auto& [key, instance_ref] : identities.components) {
     const auto designator = designators.find(key);
-    rows.push_back({instance_ref, designator == designators.end() ? std::string() : std::string(designator->second)});
+    rows.push_back({instance_ref, designator ? design.components[*designator].physical_designator : std::string()});
   }
   return rows;
 }
 
 std::vector<jo::TerminalInfo> terminals(const prepared_identity::PreparedSourceIdentities& identities,
                                         const prepared_parent_interface::TerminalPartitions& partitions) {
-  std::map<TerminalKey, std::string_view> pin_names;
-  for (const auto& row : partitions.terminal_members) {
-    pin_names.try_emplace(TerminalKey{row.member.component_key, row.member.pin}, row.member.pin_name);
-  }
+  // The member rows by (component, pin), those of one pin in their order, so that the first
+  // row of a pin gives its name.
+  const auto& members = partitions.terminal_members;
+  const auto key_of = [&](std::size_t row) {
+    return std::pair<std::string_view, std::string_view>(members[row].member.component_key, members[row].member.pin);
+  };
+  std::vector<std::size_t> by_pin(members.size());
+  for (std::size_t row = 0; row < by_pin.size(); ++row) by_pin[row] = row;
+  std::stable_sort(by_pin.begin(), by_pin.end(), [&](std::size_t a, std::size_t b) { return key_of(a) < key_of(b); });
   std::vector<jo::TerminalInfo> rows;
   rows.reserve(identities.terminals.size());
   for (const auto& [key, terminal_ref] : identities.terminals) {
-    const auto pin_name = pin_names.find(key);
+    const std::pair<std::string_view, std::string_view> wanted(key.component_key, key.pin);
+    const auto first = std::lower_bound(by_pin.begin(), by_pin.end(), wanted,
+                                        [&](std::size_t row, const auto& pin) { return key_of(row) < pin; });
+    const bool named = first != by_pin.end() && key_of(*first) == wanted;
     rows.push_back({terminal_ref, key.pin,
-                    pin_name == pin_names.end() ? std::nullopt : std::optional<std::string>(std::string(pin_name->second))});
+                    named ? std::optional<std::string>(members[*first].member.pin_name) : std::nullopt});
   }
   return rows;
 }

@@ -107,7 +107,7 @@ class ViewPathRewriter {
   bool path(std::string& document_path) {
     auto registered = registered_document_path(resolved_, document_path);
     if (!registered) return false;
-    change_.replace(document_path, *registered);
+    change_.rename_document_path(document_path, *registered);
     document_path = std::move(*registered);
     return true;
   }
@@ -408,13 +408,12 @@ PreparedDesignResult<PreparedDesign> file_prepare(PreparedDesign design, assembl
   for (auto& field : design.source_trace.carrier_fields) rewrite_own_path(field.document_path, *resolved);
   for (auto& [id, path] : design.source_documents) rewrite_own_path(path, *resolved);
 
-  // The admitted view is replaced by the one admitted below, and the design is dropped if that
-  // fails, so its rows move rather than copy.
+  // A view admitted by this preparation is changed in place and its admission taken over when
+  // that proves as much as admitting it again; the design is dropped if the admission fails, so
+  // its rows are changed or moved rather than copied.
   compilation::ViewTextChange change(design.compiled_view);
-  compilation::CompiledViewC0 view = std::move(design.compiled_view.view);
-  compiled_graph::IndexedStructuralGraph structural_graph = std::move(design.compiled_view.structural_graph);
-  platform::check_invariant(!view.definitions.empty(), "a prepared compiled view has no definition");
-  auto& source = view.definitions.front().source;
+  platform::check_invariant(!design.compiled_view.view.definitions.empty(), "a prepared compiled view has no definition");
+  auto& source = design.compiled_view.view.definitions.front().source;
   if (source) {
     if (auto* design_source = std::get_if<jo::DesignSource>(&*source)) {
       std::string entry_path = path_text(project_path);
@@ -429,13 +428,14 @@ PreparedDesignResult<PreparedDesign> file_prepare(PreparedDesign design, assembl
       }
     }
   }
-  auto admitted = core::run_stage("file_prepared_view_admission", [&] {
-    return admitted_here ? compilation::readmit_compiled_view_sources(std::move(view), std::move(structural_graph),
-                                                                      contract_limits, change)
-                         : compilation::render_compiled_view_c0_json(std::move(view), contract_limits);
+  auto admitted = core::run_stage("file_prepared_view_admission", [&]() -> compile_errors::GraphContractResult<void> {
+    if (admitted_here) return compilation::readmit_renamed_document_paths(design.compiled_view, change, contract_limits);
+    auto again = compilation::render_compiled_view_c0_json(std::move(design.compiled_view.view), contract_limits);
+    if (!again) return platform::forward_error(again);
+    design.compiled_view = std::move(*again);
+    return {};
   });
   if (!admitted) return std::unexpected(PreparedDesignError{PreparedDesignError::Graph{std::move(admitted.error())}});
-  design.compiled_view = std::move(*admitted);
 
   const source::LoadedDesign* loaded = compiler.loaded_design();
   if (loaded == nullptr) return std::unexpected(message("owned source loader unavailable"));

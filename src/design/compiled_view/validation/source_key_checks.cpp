@@ -1,5 +1,6 @@
 #include "design/compiled_view/validation/source_key_checks.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <variant>
 
@@ -178,11 +179,18 @@ GraphContractResult<void> check_duplicate_source_bindings(std::span<const std::s
 }
 
 DesignSourceIndex::DesignSourceIndex(const jo::DesignSource& source) : pages(source.schematic_graph.pages) {
+  std::size_t live = 0;
+  for (const jo::AuthoredField& f : source.schematic_graph.fields) {
+    live += static_cast<std::size_t>(std::count_if(f.contexts.begin(), f.contexts.end(), [](const auto& c) { return !c.removed; }));
+  }
+  live_context_keys.reserve(live);
   for (const jo::AuthoredField& f : source.schematic_graph.fields) {
     for (const jo::FieldContext& c : f.contexts) {
-      if (!c.removed) live_field_contexts.insert(binding_key_text(f.source_key, c.page_ref, c.physical_document_key));
+      if (!c.removed) live_context_keys.push_back(binding_key_text(f.source_key, c.page_ref, c.physical_document_key));
     }
   }
+  // The keys are all in place before the index takes views of them.
+  live_field_contexts = FirstIdIndex(live_context_keys, [](const std::string& key) -> const std::string& { return key; });
 }
 
 GraphContractResult<void> validate_source_binding(const compiled_graph::StructuralDefinitionIndex& rows,

@@ -88,11 +88,15 @@ GraphContractResult<FirstIdIndex> index_authored_fields(std::span<const std::str
 GraphContractResult<void> check_duplicate_source_bindings(std::span<const std::string> keys);
 
 // What one design source offers the binding checks: its pages, and the (key, page, physical
-// document) of every context of its authored fields that is not removed.
+// document) of every context of its authored fields that is not removed, as key texts and an
+// index of views into them.
 struct DesignSourceIndex {
   PageIndex pages;
-  SeenTexts live_field_contexts;
+  std::vector<std::string> live_context_keys;
+  FirstIdIndex live_field_contexts;
   explicit DesignSourceIndex(const json_output::DesignSource& source);
+  DesignSourceIndex(const DesignSourceIndex&) = delete;
+  DesignSourceIndex& operator=(const DesignSourceIndex&) = delete;
 };
 
 // `key` is the binding's key text (binding_key_text).

@@ -71,16 +71,11 @@ jo::SchematicObjectKind locator_record_kind(const jo::OwnedSourceLocator& locato
   return std::visit([](const auto& l) { return l.record_kind; }, locator);
 }
 
-// Ids non-empty and each once.
+// Ids non-empty and each once: an index of views holds as many ids as there are rows.
 template <class Rows, class IdOf>
 bool unique_nonempty(const Rows& rows, IdOf&& id_of) {
-  SeenTexts seen;
-  seen.reserve(rows.size());
-  for (const auto& row : rows) {
-    const std::string& id = id_of(row);
-    if (id.empty() || !seen.insert(id)) return false;
-  }
-  return true;
+  if (std::any_of(rows.begin(), rows.end(), [&](const auto& row) { return id_of(row).empty(); })) return false;
+  return FirstIdIndex(rows, id_of).size() == rows.size();
 }
 
 GraphContractResult<void> validate_design_source(const compilation::ValidatedCompiledView& view,

@@ -1,0 +1,405 @@
+#include "core/json_strict_stream.hpp"
+
+#include <expected>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "core/json_number.hpp"
+#include "core/json_string_decoder.hpp"
+#include "core/json_text_reader.hpp"
+#include "core/text_decoders.hpp"
+#include "platform/fallible_alloc.hpp"
+
+namespace norvex::core {
+
+namespace {
+
+bool is_space(int byte) { return byte == ' ' || byte == '\n' || byte == '\t' || byte == '\r'; }
+bool is_digit(int byte) { return byte >= '0' && byte <= '9'; }
+// The bytes a number's run may hold; the number reader decides how much of the run it takes.
+bool is_number_byte(int byte) {
+  return is_digit(byte) || byte == '.' || byte == 'e' || byte == 'E' || byte == '+' || byte == '-';
+}
+
+// The length of the sequence a lead byte begins, for a lead the UTF-8 check let stand.
+std::size_t sequence_length(unsigned char lead) {
+  if (lead >= 0xF0) return 4;
+  if (lead >= 0xE0) return 3;
+  return 2;
+}
+
+// Past this many keys an object's duplicate test goes through a set, so that it stays linear.
+constexpr std::size_t kKeyScanLimit = 16;
+
+}  // namespace
+
+StrictJsonStream::StrictJsonStream(const StrictJsonLimits& limits) : limits_(limits) { begin_value(); }
+
+bool StrictJsonStream::write(std::string_view piece) {
+  if (refused_) return false;
+  for (std::size_t i = 0; i < piece.size() && size_ + i < 3; ++i) head_[size_ + i] = static_cast<unsigned char>(piece[i]);
+  size_ += piece.size();
+  // Past the ceiling, or with a byte-order mark, the verdict is known; a UTF-8 fault outranks
+  // any fault of the JSON, so the reading stops there too.
+  if (size_ > limits_.max_input_bytes) return true;
+  if (size_ >= 3 && head_[0] == 0xEF && head_[1] == 0xBB && head_[2] == 0xBF) return true;
+  if (utf8_fault_) return true;
+  scan_utf8(piece);
+  if (utf8_fault_) mode_ = Mode::Stopped;
+  std::size_t i = 0;
+  while (i < piece.size() && mode_ != Mode::Stopped) {
+    if (mode_ == Mode::String && !string_escape_) {
+      // The run up to the next quotation mark or backslash is taken whole.
+      std::size_t end = i;
+      while (end < piece.size() && piece[end] != '"' && piece[end] != '\\') ++end;
+      if (end > i) {
+        if (!platform::try_reserve(token_, token_.size() + (end - i))) {
+          refused_ = true;
+          return false;
+        }
+        token_.append(piece.substr(i, end - i));
+        i = end;
+        continue;
+      }
+    }
+    step(static_cast<unsigned char>(piece[i]));
+    if (refused_) return false;
+    ++i;
+  }
+  return true;
+}
+
+std::optional<StrictJsonFault> StrictJsonStream::finish() {
+  if (size_ > limits_.max_input_bytes) return StrictJsonFault{"input_too_large", "", "JSON input byte limit exceeded"};
+  if (size_ >= 3 && head_[0] == 0xEF && head_[1] == 0xBB && head_[2] == 0xBF) {
+    return StrictJsonFault{"json_bom", "", "UTF-8 BOM is forbidden"};
+  }
+  if (!utf8_fault_ && !utf8_pending_.empty()) {
+    utf8_fault_ = StrictJsonFault{"invalid_utf8", "",
+                                  fmt::format("incomplete utf-8 byte sequence from index {}", utf8_pending_at_)};
+  }
+  if (utf8_fault_) return utf8_fault_;
+  if (mode_ != Mode::Stopped) step(-1);
+  return json_fault_;
+}
+
+void StrictJsonStream::scan_utf8(std::string_view piece) {
+  const std::uint64_t base = size_ - piece.size();
+  std::size_t from = 0;
+  const auto invalid = [&](std::uint64_t at, std::size_t length) {
+    utf8_fault_ = StrictJsonFault{"invalid_utf8", "",
+                                  fmt::format("invalid utf-8 sequence of {} bytes from index {}", length, at)};
+  };
+  if (!utf8_pending_.empty()) {
+    // A sequence the last piece cut short, completed from this one.
+    const std::size_t need = sequence_length(static_cast<unsigned char>(utf8_pending_[0]));
+    while (utf8_pending_.size() < need && from < piece.size()) utf8_pending_ += piece[from++];
+    const auto error = find_utf8_error(utf8_pending_);
+    if (error && error->error_len) {
+      invalid(utf8_pending_at_ + error->valid_up_to, *error->error_len);
+      return;
+    }
+    if (error) return;  // still short: this piece ended inside it
+    utf8_pending_.clear();
+  }
+  const auto error = find_utf8_error(piece, from);
+  if (!error) return;
+  if (error->error_len) {
+    invalid(base + error->valid_up_to, *error->error_len);
+    return;
+  }
+  utf8_pending_at_ = base + error->valid_up_to;
+  utf8_pending_.assign(piece.substr(error->valid_up_to));
+}
+
+void StrictJsonStream::fail(std::string_view code, std::string path, std::string detail) {
+  if (!json_fault_) json_fault_ = StrictJsonFault{code, std::move(path), std::move(detail)};
+  mode_ = Mode::Stopped;
+}
+
+std::string StrictJsonStream::pointer() const {
+  std::string text;
+  for (const Segment& segment : segments_) {
+    text += '/';
+    if (segment.is_index) {
+      text += fmt::format("{}", segment.index);
+      continue;
+    }
+    for (char c : key_text(segment.key_begin, segment.key_size)) {
+      if (c == '~') {
+        text += "~0";
+      } else if (c == '/') {
+        text += "~1";
+      } else {
+        text += c;
+      }
+    }
+  }
+  return text;
+}
+
+void StrictJsonStream::begin_value() {
+  if (values_ >= limits_.max_json_values) return fail_here("member_limit", "JSON value limit exceeded");
+  ++values_;
+  mode_ = Mode::Value;
+}
+
+void StrictJsonStream::begin_element() {
+  Frame& frame = frames_.back();
+  if (elements_ >= limits_.max_array_elements) return fail_here("member_limit", "array element limit exceeded");
+  ++elements_;
+  if (!platform::try_emplace_back(segments_, Segment{frame.index, 0, 0, true})) {
+    refused_ = true;
+    return;
+  }
+  begin_value();
+}
+
+void StrictJsonStream::open_container(bool is_object) {
+  if (frames_.size() >= limits_.max_recursion_depth) return fail_here("depth_limit", "JSON recursion depth exceeded");
+  if (!platform::try_allocating([&] { frames_.push_back(Frame{is_object, 0, key_spans_.size(), keys_.size(), {}}); })) {
+    refused_ = true;
+    return;
+  }
+  mode_ = is_object ? Mode::ObjectFirst : Mode::ArrayFirst;
+}
+
+void StrictJsonStream::value_done() {
+  if (frames_.empty()) {
+    mode_ = Mode::Done;
+    return;
+  }
+  segments_.pop_back();
+  mode_ = frames_.back().is_object ? Mode::ObjectAfter : Mode::ArrayAfter;
+}
+
+bool StrictJsonStream::add_key(std::string_view key) {
+  Frame& frame = frames_.back();
+  const std::size_t count = key_spans_.size() - frame.first_key;
+  bool added = true;
+  if (!platform::try_allocating([&] {
+        if (count < kKeyScanLimit) {
+          for (std::size_t k = frame.first_key; k < key_spans_.size(); ++k) {
+            if (key_text(key_spans_[k].first, key_spans_[k].second) == key) {
+              added = false;
+              return;
+            }
+          }
+        } else {
+          if (frame.key_set.empty()) {
+            for (std::size_t k = frame.first_key; k < key_spans_.size(); ++k) {
+              frame.key_set.emplace(key_text(key_spans_[k].first, key_spans_[k].second));
+            }
+          }
+          if (!frame.key_set.emplace(key).second) {
+            added = false;
+            return;
+          }
+        }
+        key_spans_.emplace_back(keys_.size(), key.size());
+        keys_.append(key);
+      })) {
+    refused_ = true;
+    return true;
+  }
+  return added;
+}
+
+void StrictJsonStream::string_done() {
+  const bool escaped = token_.find('\\') != std::string::npos;
+  // A token without escapes is its own text and is only checked; an escaped one is decoded.
+  std::string* target = nullptr;
+  if (escaped) {
+    scratch_.clear();
+    target = &scratch_;
+  }
+  std::expected<std::size_t, JsonStringFaultAt> end;
+  if (!platform::try_allocating([&] { end = decode_json_string(token_, 1, target, false); })) {
+    refused_ = true;
+    return;
+  }
+  if (!end) {
+    std::size_t line = 1;
+    std::size_t column = 0;
+    for (char c : std::string_view(token_).substr(0, end.error().offset + 1)) {
+      if (c == '\n') {
+        ++line;
+        column = 0;
+      } else {
+        ++column;
+      }
+    }
+    return fail_here("invalid_json",
+                     fmt::format("{} at line {} column {}", json_string_fault_message(end.error().fault), line, column));
+  }
+  const std::uint64_t length = target ? target->size() : token_.size() - 2;
+  if (length > limits_.max_string_bytes) return fail_here("string_limit", "decoded string limit exceeded");
+  string_bytes_ += length;
+  if (string_bytes_ > limits_.max_total_string_bytes) return fail_here("total_string_limit", "total string limit exceeded");
+  if (!string_is_key_) return value_done();
+  const std::string_view key = escaped ? std::string_view(scratch_) : std::string_view(token_).substr(1, token_.size() - 2);
+  if (!add_key(key)) return fail_here("duplicate_key", "duplicate object key");
+  if (refused_) return;
+  if (members_ >= limits_.max_object_members) return fail_here("member_limit", "object member limit exceeded");
+  ++members_;
+  mode_ = Mode::ObjectColon;
+}
+
+void StrictJsonStream::number_done(int next) {
+  JsonTextReader::Options options;
+  options.check_utf8 = false;
+  options.refuse_out_of_range_numbers = false;
+  JsonTextReader reader(token_, options);
+  JsonNumber number;
+  if (!reader.read_number(number)) {
+    return fail_here("invalid_json",
+                     reader.fault() == JsonSyntaxFault::LeadingZero ? "leading zero in number" : "invalid number");
+  }
+  if (reader.last_number_was_integer()) {
+    // Integers must fit 64 signed bits; -0 reads as a double and is zero.
+    const bool fits = number.kind() == JsonNumber::Kind::Signed ||
+                      (number.kind() == JsonNumber::Kind::Unsigned &&
+                       number.unsigned_value() <= static_cast<std::uint64_t>(INT64_MAX)) ||
+                      (number.kind() == JsonNumber::Kind::Float && number.float_value() == 0);
+    if (!fits) return fail_here("integer_range", "integer is outside signed 64-bit");
+  }
+  // The reader may stop inside the run ("1-2"): the bytes it left follow the number.
+  std::string left(std::string_view(token_).substr(reader.offset()));
+  value_done();
+  for (char c : left) step(static_cast<unsigned char>(c));
+  step(next);
+}
+
+void StrictJsonStream::step(int byte) {
+  switch (mode_) {
+    case Mode::Stopped: return;
+    case Mode::String:
+      if (byte == -1) return fail_here("invalid_json", "unterminated string");
+      if (!platform::try_reserve(token_, token_.size() + 1)) {
+        refused_ = true;
+        return;
+      }
+      token_ += static_cast<char>(byte);
+      if (string_escape_) {
+        string_escape_ = false;
+      } else if (byte == '\\') {
+        string_escape_ = true;
+      } else if (byte == '"') {
+        string_done();
+      }
+      return;
+    case Mode::Number:
+      if (is_number_byte(byte)) {
+        if (!platform::try_reserve(token_, token_.size() + 1)) {
+          refused_ = true;
+          return;
+        }
+        token_ += static_cast<char>(byte);
+        return;
+      }
+      return number_done(byte);
+    case Mode::Word:
+      if (byte == -1 || static_cast<char>(byte) != word_[word_matched_]) {
+        return fail_here("invalid_json", word_mismatch_);
+      }
+      if (++word_matched_ < word_.size()) return;
+      if (word_non_finite_) return fail("invalid_json", "", "non-finite numbers are invalid JSON");
+      return value_done();
+    case Mode::MinusWord:
+      if (byte == 'I') {
+        word_ = "-Infinity";
+        word_matched_ = 2;
+        word_non_finite_ = true;
+        word_mismatch_ = "invalid number";
+        mode_ = Mode::Word;
+        return;
+      }
+      token_.assign("-");
+      mode_ = Mode::Number;
+      return step(byte);
+    default: break;
+  }
+  if (is_space(byte)) return;
+  switch (mode_) {
+    case Mode::Value: {
+      const auto word = [&](std::string_view whole, bool non_finite, std::string_view mismatch) {
+        word_ = whole;
+        word_matched_ = 1;
+        word_non_finite_ = non_finite;
+        word_mismatch_ = mismatch;
+        mode_ = Mode::Word;
+      };
+      switch (byte) {
+        case '"':
+          token_.assign("\"");
+          string_is_key_ = false;
+          mode_ = Mode::String;
+          return;
+        case '[': return open_container(false);
+        case '{': return open_container(true);
+        case 'n': return word("null", false, "invalid literal");
+        case 't': return word("true", false, "invalid literal");
+        case 'f': return word("false", false, "invalid literal");
+        case 'N': return word("NaN", true, "unexpected token");
+        case 'I': return word("Infinity", true, "unexpected token");
+        case '-': mode_ = Mode::MinusWord; return;
+        default:
+          if (is_digit(byte)) {
+            token_.assign(1, static_cast<char>(byte));
+            mode_ = Mode::Number;
+            return;
+          }
+          return fail_here("invalid_json", "unexpected token");
+      }
+      return;
+    }
+    case Mode::ArrayFirst:
+      if (byte == ']') break;
+      begin_element();
+      return step(byte);
+    case Mode::ArrayAfter:
+      if (byte == ']') break;
+      if (byte != ',') return fail_here("invalid_json", "unexpected token");
+      ++frames_.back().index;
+      return begin_element();
+    case Mode::ObjectFirst:
+      if (byte == '}') break;
+      mode_ = Mode::ObjectKey;
+      return step(byte);
+    case Mode::ObjectKey:
+      if (byte != '"') return fail_here("invalid_json", "unexpected token");
+      token_.assign("\"");
+      string_is_key_ = true;
+      mode_ = Mode::String;
+      return;
+    case Mode::ObjectColon: {
+      if (byte != ':') return fail_here("invalid_json", "unexpected token");
+      const auto [key_begin, key_size] = key_spans_.back();
+      if (!platform::try_emplace_back(segments_, Segment{0, key_begin, key_size, false})) {
+        refused_ = true;
+        return;
+      }
+      return begin_value();
+    }
+    case Mode::ObjectAfter:
+      if (byte == '}') break;
+      if (byte != ',') return fail_here("invalid_json", "unexpected token");
+      mode_ = Mode::ObjectKey;
+      return;
+    case Mode::Done:
+      if (byte == -1) return;
+      return fail("invalid_json", "", "trailing data");
+    default: return;
+  }
+  // The open array or object closes.
+  const Frame& frame = frames_.back();
+  if (frame.is_object) {
+    keys_.resize(frame.key_bytes);
+    key_spans_.resize(frame.first_key);
+  }
+  frames_.pop_back();
+  value_done();
+}
+
+}  // namespace norvex::core

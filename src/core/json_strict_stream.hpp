@@ -1,0 +1,129 @@
+#pragma once
+
+// The strict check of one JSON text fed in pieces, as a writer emits it, so that a text the
+// program writes only to prove it sound need never be held whole. It keeps no more of the text
+// than the token being read and the keys of the open objects, and builds no value. Its verdict
+// is the whole-text check's, in the same order: the input ceiling, a byte-order mark, the first
+// UTF-8 fault anywhere in the text, then the first fault of the JSON itself (exactly one value;
+// finite numbers; integers within 64 signed bits; no key twice in an object; the depth, value,
+// element, member and string ceilings), each with its code, pointer and description.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+namespace norvex::core {
+
+// The ceilings the check applies; the caller has checked them against its own.
+struct StrictJsonLimits {
+  std::uint64_t max_input_bytes = 0;
+  std::uint64_t max_recursion_depth = 0;
+  std::uint64_t max_json_values = 0;
+  std::uint64_t max_array_elements = 0;
+  std::uint64_t max_object_members = 0;
+  std::uint64_t max_string_bytes = 0;
+  std::uint64_t max_total_string_bytes = 0;
+};
+
+// A refusal: a fixed snake_case code, the JSON pointer of the value concerned (empty for the
+// root) and a description.
+struct StrictJsonFault {
+  std::string_view code;
+  std::string path;
+  std::string detail;
+  bool operator==(const StrictJsonFault&) const = default;
+};
+
+class StrictJsonStream {
+ public:
+  explicit StrictJsonStream(const StrictJsonLimits& limits);
+
+  // The next bytes of the text. False only when the memory for the token being read was
+  // refused; the check cannot go on then.
+  bool write(std::string_view piece);
+  // The end of the text: none when it passed, else its first fault.
+  std::optional<StrictJsonFault> finish();
+  // The bytes written so far.
+  std::uint64_t size() const { return size_; }
+
+ private:
+  // What the JSON reading expects next.
+  enum class Mode : std::uint8_t {
+    Value,         // a value, after white space
+    ArrayFirst,    // just after "[": "]" or the first element
+    ArrayAfter,    // after an element: "," or "]"
+    ObjectFirst,   // just after "{": "}" or the first key
+    ObjectKey,     // a key after ","
+    ObjectColon,   // after a key
+    ObjectAfter,   // after a member's value: "," or "}"
+    Done,          // the value is read; only white space may follow
+    String,        // inside a string token (a value or a key)
+    Number,        // inside the run of bytes a number may be made of
+    Word,          // inside a literal or a word the value may not begin with
+    MinusWord,     // after a "-" that begins a value
+    Stopped,       // a fault was found
+  };
+  struct Segment {
+    std::uint64_t index = 0;
+    std::size_t key_begin = 0;  // in keys_
+    std::size_t key_size = 0;
+    bool is_index = false;
+  };
+  struct Frame {
+    bool is_object = false;
+    std::uint64_t index = 0;       // an array's element being read
+    std::size_t first_key = 0;     // an object's keys: from here in key_spans_
+    std::size_t key_bytes = 0;     // and from here in keys_
+    std::unordered_set<std::string> key_set;  // only for a large object
+  };
+
+  void scan_utf8(std::string_view piece);
+  void step(int byte);
+  void begin_value();
+  void begin_element();
+  void open_container(bool is_object);
+  void value_done();
+  void string_done();
+  void number_done(int next);
+  bool add_key(std::string_view key);
+  std::string_view key_text(std::size_t begin, std::size_t size) const { return std::string_view(keys_).substr(begin, size); }
+  std::string pointer() const;
+  void fail(std::string_view code, std::string path, std::string detail);
+  void fail_here(std::string_view code, std::string_view detail) { fail(code, pointer(), std::string(detail)); }
+
+  StrictJsonLimits limits_;
+  std::uint64_t size_ = 0;
+  bool refused_ = false;
+  // The text's first bytes, for the byte-order mark.
+  unsigned char head_[3] = {0, 0, 0};
+  // UTF-8: the first fault, and the start of a sequence the last piece cut short.
+  std::optional<StrictJsonFault> utf8_fault_;
+  std::string utf8_pending_;
+  std::uint64_t utf8_pending_at_ = 0;
+  // The JSON reading.
+  std::optional<StrictJsonFault> json_fault_;
+  Mode mode_ = Mode::Value;
+  bool string_is_key_ = false;
+  bool string_escape_ = false;
+  std::string token_;
+  std::string scratch_;
+  std::string_view word_;      // the word being matched, whole
+  std::size_t word_matched_ = 0;
+  bool word_non_finite_ = false;  // a match is a non-finite number, a mismatch its other fault
+  std::string_view word_mismatch_;
+  std::vector<Frame> frames_;
+  std::vector<Segment> segments_;
+  std::string keys_;  // the keys of the open objects, back to back
+  std::vector<std::pair<std::size_t, std::size_t>> key_spans_;
+  std::uint64_t values_ = 0;
+  std::uint64_t elements_ = 0;
+  std::uint64_t members_ = 0;
+  std::uint64_t string_bytes_ = 0;
+};
+
+}  // namespace norvex::core
