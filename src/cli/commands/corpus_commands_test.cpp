@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -112,6 +114,27 @@ std::multiset<Placement> model_placements(std::string_view model_text) {
 // its own so that they run beside each other.
 class RealProjectInput : public ::testing::TestWithParam<std::size_t> {};
 
+// A sheet's compiled design model is made once per ctest run: the entry that publishes the
+// sheet's products (and compares two runs of them) leaves it in the folder ctest names here, and
+// the entries that compare a compilation with the models read it there. Run by hand, without
+// the folder, a test makes the model itself.
+std::optional<fs::path> shared_model_file(const fs::path& sheet) {
+  const char* folder = std::getenv("NORVEX_REAL_PROJECT_MODELS");
+  if (folder == nullptr || *folder == '\0') return std::nullopt;
+  return fs::path(folder) / (sheet.filename().string() + ".compiled.json");
+}
+
+// The compiled design model of a sheet, as `semantic-compile compiled-json` gives it; empty (and
+// a failure recorded) when the command fails.
+std::string sheet_model(const fs::path& sheet) {
+  if (const auto shared = shared_model_file(sheet)) {
+    if (auto text = platform::read_file(*shared)) return std::move(*text);
+  }
+  const auto model = run_program_process({"semantic-compile", "compiled-json", sheet.string()});
+  EXPECT_EQ(model.status, 0) << sheet << ": " << model.err;
+  return model.status == 0 ? model.out : std::string();
+}
+
 // The input compiles: status 0, only the two progress lines, a strict JSON compilation of the
 // one design with its three coverage notes first, the same bytes on a second run, and every
 // component the compiled design model lists appears once with its designator and footprint.
@@ -144,10 +167,17 @@ TEST_P(RealProjectInput, CompilesToTheSameValidatedDesignOnEachRun) {
     EXPECT_EQ(issues[i].find("area")->as_string(), areas[i]) << input;
   }
 
-  const auto model = run_program_process({"semantic-compile", "compiled-json", input.string()});
-  ASSERT_EQ(model.status, 0) << input << ": " << model.err;
+  std::string model_text;
+  if (GetParam() == 0) {
+    const auto model = run_program_process({"semantic-compile", "compiled-json", input.string()});
+    ASSERT_EQ(model.status, 0) << input << ": " << model.err;
+    model_text = model.out;
+  } else {
+    model_text = sheet_model(input);
+    ASSERT_FALSE(model_text.empty()) << input;
+  }
   const auto placements = compiled_placements(*compilation);
-  EXPECT_EQ(placements, model_placements(model.out)) << input;
+  EXPECT_EQ(placements, model_placements(model_text)) << input;
   std::set<std::string> designators;
   for (const auto& [designator, footprint] : placements) {
     EXPECT_FALSE(designator.empty()) << input;
@@ -160,9 +190,9 @@ TEST_P(RealProjectInput, CompilesToTheSameValidatedDesignOnEachRun) {
   EXPECT_TRUE(placements.contains({"C2", "CAP0402"}));
   std::set<Placement> sheets_together;
   for (const auto& sheet : corpus_sheets()) {
-    const auto sheet_model = run_program_process({"semantic-compile", "compiled-json", sheet.string()});
-    ASSERT_EQ(sheet_model.status, 0) << sheet << ": " << sheet_model.err;
-    const auto found = model_placements(sheet_model.out);
+    const std::string model_of_sheet = sheet_model(sheet);
+    ASSERT_FALSE(model_of_sheet.empty()) << sheet;
+    const auto found = model_placements(model_of_sheet);
     sheets_together.insert(found.begin(), found.end());
   }
   EXPECT_EQ(sheets_together, std::set<Placement>(placements.begin(), placements.end()));
@@ -174,6 +204,8 @@ TEST_P(RealProjectInput, PublishesEverySemanticProductTheSameOnEachRun) {
   const fs::path input = corpus_inputs().at(GetParam());
   const std::string documents = GetParam() == 0 ? "10" : "1";
   testing::ScopedTempDir dir;
+  const auto shared = GetParam() == 0 ? std::nullopt : shared_model_file(input);
+  if (shared) fs::remove(*shared);
   const std::vector<std::pair<std::string, std::string>> modes{
       {"summary", R"({"logical_document_count":)" + documents + R"(,"physical_document_count":)" + documents + ","},
       {"compiled-json", "{"},
@@ -192,8 +224,16 @@ TEST_P(RealProjectInput, PublishesEverySemanticProductTheSameOnEachRun) {
       texts.push_back(platform::read_file(output).value_or(""));
     }
     EXPECT_TRUE(texts[0].starts_with(start)) << input << " " << mode << ": " << texts[0].substr(0, 200);
-    EXPECT_TRUE(design::project::validate_strict_json(texts[0], {}).has_value()) << input << " " << mode;
+    const bool strict = design::project::validate_strict_json(texts[0], {}).has_value();
+    EXPECT_TRUE(strict) << input << " " << mode;
     EXPECT_EQ(texts[0], texts[1]) << input << " " << mode;
+    // Published for the other entries only once both runs agreed; whole or not at all.
+    if (shared && mode == "compiled-json" && strict && texts[0] == texts[1]) {
+      fs::create_directories(shared->parent_path());
+      const fs::path staged = shared->string() + ".partial";
+      norvex::testing::write_test_file(staged, texts[0]);
+      fs::rename(staged, *shared);
+    }
   }
 }
 

@@ -132,5 +132,33 @@ TEST(SvgBrowser, ProblemsOfBrokenPagesAreFound) {
   EXPECT_EQ(testing::svg_xml_problems("<svg><g id=\"a\" clip-path=\"url(#c)\"/></svg>"), "unresolved #c; ");
 }
 
+// The browser's own findings, from the one start that gives both the parsed document and the
+// screenshot: a page it cannot parse (whatever else its screenshot shows), and a page that shows
+// nothing but its background.
+TEST(SvgBrowser, ThePagesCheckFindsWhatTheBrowserShows) {
+  constexpr std::string_view kHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"200\" height=\"100\">";
+  const struct {
+    const char* name;
+    std::string svg;
+    std::string problem;
+  } cases[] = {
+      {"drawn", std::string(kHead) + "<rect x=\"10\" y=\"10\" width=\"50\" height=\"50\" fill=\"#c00000\"/></svg>", ""},
+      {"unclosed", std::string(kHead) + "<rect x=\"10\" y=\"10\" width=\"50\" height=\"50\" fill=\"#c00000\"></svg>",
+       "browser reports a parser error; "},
+      {"blank", std::string(kHead) + "<rect width=\"200\" height=\"100\" fill=\"#ffffff\"/></svg>",
+       "screenshot is one colour; "},
+  };
+  for (const auto& c : cases) {
+    const auto check = testing::browser_check(c.svg, "svg_screenshots", std::string("check_") + c.name, 200, 100);
+    if (check.skipped) GTEST_SKIP() << "no headless browser installed";
+    if (c.problem.empty()) {
+      EXPECT_EQ(check.problem, "") << c.name;
+    } else {
+      EXPECT_NE(check.problem.find(c.problem), std::string::npos) << c.name << ": " << check.problem;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace norvex::schematic::svg

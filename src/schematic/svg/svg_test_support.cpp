@@ -261,14 +261,16 @@ BrowserCheck browser_check(std::string_view svg, const std::filesystem::path& fo
                              " --headless --disable-gpu --disable-quic --no-first-run --disable-background-networking"
                              " --disable-component-update --disable-sync" +
                              sandbox + " --user-data-dir=" + quote(profile);
+  // One start of the browser gives both: the document it parsed on standard output and the
+  // screenshot in its file. Starting it is most of what a check costs.
   int status = 0;
-  const std::string dom = run(common + " --dump-dom " + quote("file://" + page.string()) + " 2>/dev/null", status);
+  const std::string dom =
+      run(common + " --dump-dom --hide-scrollbars --screenshot=" + quote(check.screenshot.string()) +
+              " --window-size=" + std::to_string(width) + "," + std::to_string(height) + " " +
+              quote("file://" + page.string()) + " 2>/dev/null",
+          status);
   if (status != 0 || dom.empty()) check.problem += "browser could not load the page; ";
   if (dom.find("parsererror") != std::string::npos) check.problem += "browser reports a parser error; ";
-  run(common + " --hide-scrollbars --screenshot=" + quote(check.screenshot.string()) + " --window-size=" +
-          std::to_string(width) + "," + std::to_string(height) + " " + quote("file://" + page.string()) +
-          " >/dev/null 2>&1",
-      status);
   std::error_code ignored;
   std::filesystem::remove_all(profile, ignored);
   const std::string file = read_file(check.screenshot);
