@@ -44,6 +44,9 @@ class JsonValue {
   bool as_bool() const { return std::get<bool>(value_); }
   const JsonNumber& as_number() const { return std::get<JsonNumber>(value_); }
   const std::string& as_string() const { return std::get<std::string>(value_); }
+  // The text of a string value moved out, the value left holding the empty text: for a value
+  // built only to be read once before its texts go into rows of their own.
+  std::string take_string() { return std::exchange(std::get<std::string>(value_), std::string()); }
   const Array& as_array() const { return std::get<Array>(value_); }
   Array& as_array() { return std::get<Array>(value_); }
   const Object& as_object() const { return std::get<Object>(value_); }

@@ -71,5 +71,20 @@ TEST(JsonNumbers, ConvertOnlyWhenExact) {
   EXPECT_EQ(parse_json_strict("1.5")->as_double(), 1.5);
 }
 
+TEST(JsonValues, TakingATextLeavesTheValueAnEmptyStringAndTheRestOfTheObjectAsItWas) {
+  // Long enough to live on the heap, so that a copy could not pass for the move.
+  const std::string long_text(64, 'x');
+  JsonValue object = JsonValue::object();
+  object.as_object().emplace_back("a", JsonValue::string(long_text));
+  object.as_object().emplace_back("b", JsonValue::string("kept"));
+  const char* buffer = object.as_object()[0].second.as_string().data();
+  std::string taken = object.as_object()[0].second.take_string();
+  EXPECT_EQ(taken, long_text);
+  EXPECT_EQ(taken.data(), buffer);
+  EXPECT_TRUE(object.as_object()[0].second.is_string());
+  EXPECT_EQ(object.as_object()[0].second.as_string(), "");
+  EXPECT_EQ(write_json_compact(object), R"({"a":"","b":"kept"})");
+}
+
 }  // namespace
 }  // namespace norvex::core

@@ -20,18 +20,32 @@ class SortedNameMap {
 
   SortedNameMap() = default;
 
-  // A name given more than once keeps the value given last.
+  // A name given more than once keeps the value given last. Sorted and merged in the entries'
+  // own vector: most maps are built in order, many of one or two entries, and need no buffer.
   static SortedNameMap from_entries(std::vector<Entry> entries) {
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const Entry& a, const Entry& b) { return a.first < b.first; });
-    SortedNameMap map;
-    for (auto& entry : entries) {
-      if (!map.entries_.empty() && map.entries_.back().first == entry.first) {
-        map.entries_.back().second = std::move(entry.second);
+    const auto before = [](const Entry& a, const Entry& b) { return a.first < b.first; };
+    if (!std::is_sorted(entries.begin(), entries.end(), before)) {
+      if (entries.size() <= kSortInPlace) {
+        // Insertion: stable, as the sort below, and without its buffer.
+        for (std::size_t i = 1; i < entries.size(); ++i) {
+          for (std::size_t j = i; j > 0 && before(entries[j], entries[j - 1]); --j) std::swap(entries[j], entries[j - 1]);
+        }
       } else {
-        map.entries_.push_back(std::move(entry));
+        std::stable_sort(entries.begin(), entries.end(), before);
       }
     }
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      if (kept > 0 && entries[kept - 1].first == entries[i].first) {
+        entries[kept - 1].second = std::move(entries[i].second);
+      } else {
+        if (kept != i) entries[kept] = std::move(entries[i]);
+        ++kept;
+      }
+    }
+    entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(kept), entries.end());
+    SortedNameMap map;
+    map.entries_ = std::move(entries);
     return map;
   }
 
@@ -50,6 +64,7 @@ class SortedNameMap {
   bool operator==(const SortedNameMap&) const = default;
 
  private:
+  static constexpr std::size_t kSortInPlace = 16;
   std::vector<Entry> entries_;
 };
 

@@ -104,7 +104,7 @@ DesignResult<ComponentLookups> project_component_occurrences(ProjectionContext& 
       if (component.uid.empty()) continue;
       bool inserted = false;
       if (!platform::try_allocating([&] {
-            inserted = lookups.source_components.try_emplace(TextPair{document.id, component.uid}, &component).second;
+            inserted = lookups.source_components.try_emplace(TextPairView(document.id, component.uid), &component).second;
           })) {
         return fail(projection_allocation("source_component_uid_index", 1));
       }
@@ -114,7 +114,7 @@ DesignResult<ComponentLookups> project_component_occurrences(ProjectionContext& 
     }
   }
 
-  TextPairSet uniqueness;
+  projection_parts::TextPairViewSet uniqueness;
   if (auto r = reserve_for(lookups.component_occurrences, bodies.size(), "component_occurrence_index"); !r) return fail(r.error());
   if (auto r = reserve_for(lookups.bodies_by_page, bodies.size(), "source_component_body_index"); !r) return fail(r.error());
   if (auto r = reserve_for(uniqueness, bodies.size(), "component_body_uniqueness_index"); !r) return fail(r.error());
@@ -133,7 +133,7 @@ DesignResult<ComponentLookups> project_component_occurrences(ProjectionContext& 
     }
     bool unique = false;
     if (!platform::try_allocating(
-            [&] { unique = uniqueness.insert(TextPair{body.physical_document_id, body.source_uid}).second; })) {
+            [&] { unique = uniqueness.insert(TextPairView(body.physical_document_id, body.source_uid)).second; })) {
       return fail(projection_allocation("component_body_uniqueness_index", 1));
     }
     if (!unique) {
@@ -152,7 +152,7 @@ DesignResult<ComponentLookups> project_component_occurrences(ProjectionContext& 
       auto source_identity =
           identity::source::source_identity_from_pairs({{identity::source::kSourceUuidKey, body.source_uid}});
       if (!source_identity) return fail(std::move(source_identity.error()));
-      const std::string owner[] = {page};
+      const std::string_view owner[] = {page};
       auto id = identity::source::allocate_governed_graph_row_id(state, identity::StableIdentityKind::ComponentOccurrence,
                                                                  kComponentOccurrence, *source_identity, owner);
       if (!id) return fail(std::move(id.error()));
@@ -180,10 +180,11 @@ DesignResult<ComponentLookups> project_component_occurrences(ProjectionContext& 
       row.unit = body.part_number < 1 ? 1 : body.part_number;
       row.body_style = body.display_mode;
       row.source_identity = std::move(*source_identity);
+      const std::size_t occurrence = state.graph.component_occurrences.size();
       state.graph.component_occurrences.push_back(std::move(row));
       if (!platform::try_allocating([&] {
-        lookups.component_occurrences.try_emplace(TextPair{body.body_id, page}, *id);
-        lookups.bodies_by_page.try_emplace(TextPair{page, body.source_uid}, position);
+        lookups.component_occurrences.try_emplace(TextPairView(body.body_id, page), occurrence);
+        lookups.bodies_by_page.try_emplace(TextPairView(page, body.source_uid), position);
       })) {
         return fail(projection_allocation("component_occurrence_index", 1));
       }

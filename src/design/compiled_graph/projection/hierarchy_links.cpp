@@ -70,8 +70,8 @@ class Linker {
   }
 
   // The id of the one candidate whose name is in the set; nothing for none or several.
-  DesignResult<std::optional<std::string>> select(const Positions& candidates, const TextSet& names) {
-    std::optional<std::string> chosen;
+  DesignResult<std::optional<std::string_view>> select(const Positions& candidates, const TextSet& names) {
+    std::optional<std::string_view> chosen;
     std::size_t matches = 0;
     for (std::size_t position : candidates) {
       if (auto counted = count_test(); !counted) return platform::forward_error(counted);
@@ -81,7 +81,7 @@ class Linker {
       if (!names.contains(*lowered)) continue;
       if (++matches == 1) chosen = terminal.id;
     }
-    if (matches != 1) return std::optional<std::string>();
+    if (matches != 1) return std::optional<std::string_view>();
     return chosen;
   }
 
@@ -250,9 +250,9 @@ DesignResult<void> project_hierarchy_terminal_links(ProjectionContext& context,
         if (++admitted_count == 1) chosen = entry;
       }
       if (admitted_count != 1) continue;
-      // Copies: binding may change the parent's diagnostics, never the ids.
-      const std::string parent_id = terminals[*chosen].id;
-      const std::string child_id = terminals[port].id;
+      // Views: binding may change the parent's diagnostics, never the ids, and adds no terminal.
+      const std::string_view parent_id = terminals[*chosen].id;
+      const std::string_view child_id = terminals[port].id;
       if (auto bound = linker.bind(hierarchy->second, parent_id, child_id,
                                    {{identity::source::kSourceUuidKey, symbol_id},
                                     {identity::source::kSourceSubobjectKey, *port_name}});

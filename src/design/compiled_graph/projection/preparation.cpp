@@ -71,7 +71,7 @@ DesignResult<void> project_unit_and_page_definitions(ProjectionContext& context,
     auto unit_id = allocate_governed_graph_row_id(state, StableIdentityKind::UnitDefinition, kUnitDefinition,
                                                   *source_identity, {});
     if (!unit_id) return platform::forward_error(unit_id);
-    const std::string owner[] = {*unit_id};
+    const std::string_view owner[] = {*unit_id};
     auto page_id = allocate_governed_graph_row_id(state, StableIdentityKind::PageDefinition, kPageDefinition,
                                                   *source_identity, owner);
     if (!page_id) return platform::forward_error(page_id);
@@ -164,7 +164,7 @@ DesignResult<TextMap<std::string>> project_unit_and_page_occurrences(ProjectionC
     auto unit_id = allocate_governed_graph_row_id(state, StableIdentityKind::UnitOccurrence, kUnitOccurrence,
                                                   *source_identity, {});
     if (!unit_id) return fail(std::move(unit_id.error()));
-    const std::string owner[] = {*unit_id};
+    const std::string_view owner[] = {*unit_id};
     auto page_id = allocate_governed_graph_row_id(state, StableIdentityKind::PageOccurrence, kPageOccurrence,
                                                   *source_identity, owner);
     if (!page_id) return fail(std::move(page_id.error()));

@@ -15,12 +15,14 @@
 namespace norvex::design::compiled_graph::projection {
 
 // What the component step leaves for the terminals: the source components by (logical
-// document, UID), the component occurrence of each (body, page occurrence) and the body of each
-// (page occurrence, UID).
+// document, UID), the component occurrence of each (body, page occurrence) as its position in
+// the graph's component occurrences, and the body of each (page occurrence, UID) as its position
+// in the bodies. The keys are views into the compiled design, the bodies, the source views and
+// the page occurrences, which outlive the lookups.
 struct ComponentLookups {
-  TextPairMap<const SourceComponent*> source_components;
-  TextPairMap<std::string> component_occurrences;
-  TextPairMap<std::size_t> bodies_by_page;
+  projection_parts::TextPairViewMap<const SourceComponent*> source_components;
+  projection_parts::TextPairViewMap<std::size_t> component_occurrences;
+  projection_parts::TextPairViewMap<std::size_t> bodies_by_page;
 };
 
 // The component occurrences: every admitted body once per page occurrence of its physical

@@ -32,8 +32,9 @@ constexpr std::string_view kMissingTerminalMessage =
     "Component-pin terminal was omitted from the compiled schematic graph because it has no stable source identity.";
 
 
-// The graph's form of a normalised source identity: each member as one of the five value forms.
-DesignResult<json_output::GraphSourceIdentity> graph_source_identity(const core::JsonValue& normalized) {
+// The graph's form of a normalised source identity: each member as one of the five value forms,
+// its names and texts taken from the identity, which is not read again.
+DesignResult<json_output::GraphSourceIdentity> graph_source_identity(core::JsonValue&& normalized) {
   constexpr std::string_view kOutside =
       "normalized source identity is outside graph schema: data did not match any variant of untagged enum "
       "GraphSourceIdentityValue";
@@ -42,10 +43,10 @@ DesignResult<json_output::GraphSourceIdentity> graph_source_identity(const core:
   if (!platform::try_reserve(entries, normalized.as_object().size())) {
     return std::unexpected(projection_allocation("source_identity_key", normalized.as_object().size()));
   }
-  for (const auto& [key, value] : normalized.as_object()) {
+  for (auto& [key, value] : normalized.as_object()) {
     json_output::GraphSourceIdentityValue converted;
     if (value.is_string()) {
-      converted = value.as_string();
+      converted = value.take_string();
     } else if (value.is_bool()) {
       converted = value.as_bool();
     } else if (value.is_number()) {
@@ -55,11 +56,11 @@ DesignResult<json_output::GraphSourceIdentity> graph_source_identity(const core:
         converted = value.as_number();
       }
     } else if (value.is_array()) {
-      converted = value.as_array();
+      converted = std::move(value.as_array());
     } else {
       return std::unexpected(invariant_failed(kGraphProjectionPhase, std::string(kOutside)));
     }
-    entries.emplace_back(key, std::move(converted));
+    entries.emplace_back(std::move(key), std::move(converted));
   }
   return json_output::GraphSourceIdentity::from_entries(std::move(entries));
 }
@@ -209,9 +210,9 @@ DesignResult<std::vector<std::uint64_t>> GraphTerminalStage::project_net_page_te
         }
         continue;
       }
-      auto source_identity = graph_source_identity(*pin_identity);
+      auto source_identity = graph_source_identity(std::move(*pin_identity));
       if (!source_identity) return fail(std::move(source_identity.error()));
-      const std::string owners[] = {std::string(page)};
+      const std::string_view owners[] = {page};
       auto id = identity::source::allocate_governed_graph_row_id(state, identity::StableIdentityKind::TerminalOccurrence,
                                                                  kTerminalType, *source_identity, owners);
       if (!id) return fail(std::move(id.error()));
@@ -246,18 +247,20 @@ DesignResult<std::vector<std::uint64_t>> GraphTerminalStage::project_net_page_te
                                                                     match->designator, match->name,
                                                                     std::string_view(match->runtime_identity), state.limits);
     if (!pin_identity) return fail(std::move(pin_identity.error()));
-    auto source_identity = graph_source_identity(*pin_identity);
+    auto source_identity = graph_source_identity(std::move(*pin_identity));
     if (!source_identity) return fail(std::move(source_identity.error()));
     const auto component = lookups_.component_occurrences.find(TextPairView(body.body_id, page));
-    if (component == lookups_.component_occurrences.end()) {
+    if (component == lookups_.component_occurrences.end() ||
+        component->second >= state.graph.component_occurrences.size()) {
       return fail(invariant_failed(kGraphProjectionPhase, "component terminal owner occurrence is absent"));
     }
-    const std::string owners[] = {std::string(page), component->second};
+    const std::string_view component_id = state.graph.component_occurrences[component->second].id;
+    const std::string_view owners[] = {page, component_id};
     auto id = identity::source::allocate_governed_graph_row_id(state, identity::StableIdentityKind::TerminalOccurrence,
                                                                kTerminalType, *source_identity, owners);
     if (!id) return fail(std::move(id.error()));
     if (auto appended = append_terminal(state, positions,
-                                        {std::move(*id), page, std::string_view(component->second), "component_pin",
+                                        {std::move(*id), page, component_id, "component_pin",
                                          terminal.pin_name, terminal.pin, {"logical_pin_unresolved"},
                                          std::move(*source_identity)});
         !appended) {
@@ -292,7 +295,7 @@ DesignResult<std::vector<std::uint64_t>> GraphTerminalStage::project_net_page_te
     if (b.empty()) return fail(graph_contract("semantic schematic endpoint requires source object identity"));
     auto source_identity = identity::source::source_identity_from_pairs({{identity::source::kSourceUuidKey, b}});
     if (!source_identity) return fail(std::move(source_identity.error()));
-    const std::string owners[] = {std::string(page)};
+    const std::string_view owners[] = {page};
     auto id = identity::source::allocate_governed_graph_row_id(state, identity::StableIdentityKind::TerminalOccurrence,
                                                                kTerminalType, *source_identity, owners);
     if (!id) return fail(std::move(id.error()));
@@ -371,8 +374,11 @@ DesignResult<void> GraphTerminalStage::project_local_net_drawing_links(
     if (pages == state.physical_page_occurrences.end()) return std::unexpected(projection_parts::local_net_page_absent());
     // Read in place: the walk adds links only, never a page occurrence.
     for (const std::string& page : pages->second) {
+      // The links add no local net occurrence, so the rows found by position stay where they are.
       const auto local = local_nets.find(TextPairView(net->id, page));
-      const std::string* local_net = local == local_nets.end() ? nullptr : &local->second;
+      const std::string* local_net = local == local_nets.end() || local->second >= state.graph.local_net_occurrences.size()
+                                         ? nullptr
+                                         : &state.graph.local_net_occurrences[local->second].id;
       for (const auto& endpoint : net->endpoints) {
         const std::string_view element = endpoint.element_id.empty() ? endpoint.object_id : endpoint.element_id;
         if (auto r = visit(document, page, local_net, element, endpoint_drawing_owner(endpoint)); !r) return r;

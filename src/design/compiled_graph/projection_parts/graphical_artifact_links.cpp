@@ -19,7 +19,7 @@ DesignResult<void> project_graphical_artifact_link(GraphProjectionState& state, 
                                                    std::string_view element_id) {
   using core::JsonValue;
   // Built member by member: a braced list would make every text twice, once in the list and
-  // once in the copy the object takes of it.
+  // once in the copy the object takes of it. Once the id is made the row takes the texts.
   JsonValue::Object members;
   members.reserve(5);
   members.emplace_back("page_occurrence_ref", JsonValue::string(std::string(page_occurrence_ref)));
@@ -27,7 +27,7 @@ DesignResult<void> project_graphical_artifact_link(GraphProjectionState& state, 
   members.emplace_back("target_ref", JsonValue::string(std::string(target_ref)));
   members.emplace_back("artifact_key", JsonValue::string(std::string(kArtifactKey)));
   members.emplace_back("element_id", JsonValue::string(std::string(element_id)));
-  const JsonValue topology = JsonValue::object(std::move(members));
+  JsonValue topology = JsonValue::object(std::move(members));
   auto id = identity::source::derive_graph_row_id(state, identity::StableIdentityKind::GraphicalArtifactLink, kLinkType, topology);
   if (!id) return platform::forward_error(id);
   auto& links = state.graph.graphical_artifact_links;
@@ -42,12 +42,11 @@ DesignResult<void> project_graphical_artifact_link(GraphProjectionState& state, 
 
   json_output::GraphGraphicalArtifactLink row;
   row.id = std::move(*id);
-  FieldCopier copy(kGraphProjectionPhase);
-  copy(row.page_occurrence_ref, page_occurrence_ref, "graphical_link_page_ref");
-  copy(row.target_type, target_type, "graphical_link_target_type");
-  copy(row.target_ref, target_ref, "graphical_link_target_ref");
-  copy(row.element_id, element_id, "graphical_link_element_id");
-  if (!copy.result()) return copy.result();
+  JsonValue::Object& texts = topology.as_object();
+  row.page_occurrence_ref = texts[0].second.take_string();
+  row.target_type = texts[1].second.take_string();
+  row.target_ref = texts[2].second.take_string();
+  row.element_id = texts[4].second.take_string();
   row.source_identity = std::move(*source_identity);
   links.push_back(std::move(row));
   return {};

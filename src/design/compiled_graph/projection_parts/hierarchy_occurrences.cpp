@@ -67,13 +67,9 @@ DesignResult<void> project_hierarchy_occurrences(GraphProjectionState& state,
     auto source_identity = identity::source::source_identity_from_pairs(
         {{identity::source::kSourcePathKey, parent_key}, {identity::source::kSourceUuidKey, symbol}});
     if (!source_identity) return platform::forward_error(source_identity);
-    auto owner_refs = try_single_string_list(**parent_page, "hierarchy_owner_refs");
-    if (!owner_refs) return platform::forward_error(owner_refs);
-    auto child_ref = try_copy_string(**child_unit, kGraphProjectionPhase, "hierarchy_owner_ref");
-    if (!child_ref) return platform::forward_error(child_ref);
-    owner_refs->push_back(std::move(*child_ref));  // the list has room for four
+    const std::string_view owner_refs[] = {**parent_page, **child_unit};
     auto id = identity::source::allocate_governed_graph_row_id(state, identity::StableIdentityKind::HierarchyOccurrence,
-                                                       kHierarchyType, *source_identity, *owner_refs);
+                                                       kHierarchyType, *source_identity, owner_refs);
     if (!id) return platform::forward_error(id);
     if (auto room = reserve_one_more(state.graph.hierarchy_occurrences, "graph_hierarchy_occurrences"); !room) return room;
 

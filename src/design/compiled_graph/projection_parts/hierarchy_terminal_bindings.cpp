@@ -14,18 +14,22 @@ namespace {
 constexpr std::string_view kBindingType = "sch.hierarchy_terminal_binding";
 
 // The first terminal occurrence with the id, its index brought up to date with the list first.
-DesignResult<std::size_t*> first_terminal(GraphProjectionState& state, HierarchyBindingContext& context,
-                                          std::string_view id) {
+DesignResult<std::optional<std::size_t>> first_terminal(GraphProjectionState& state, HierarchyBindingContext& context,
+                                                        std::string_view id) {
   const auto& terminals = state.graph.terminal_occurrences;
-  if (!platform::try_allocating([&] {
-    for (; context.indexed_terminals < terminals.size(); ++context.indexed_terminals) {
-      context.first_terminal_position.try_emplace(terminals[context.indexed_terminals].id, context.indexed_terminals);
+  const auto hash_of = [](std::string_view text) { return core::spread_hash(hash_bytes(text)); };
+  const auto hash_at = [&](std::size_t p) { return hash_of(terminals[p].id); };
+  const auto named = [&](std::string_view wanted) {
+    return [&terminals, wanted](std::size_t p) { return terminals[p].id == wanted; };
+  };
+  for (; context.indexed_terminals < terminals.size(); ++context.indexed_terminals) {
+    const std::size_t p = context.indexed_terminals;
+    const std::string_view key = terminals[p].id;
+    if (!context.first_terminal_position.try_insert(hash_of(key), p, named(key), hash_at)) {
+      return std::unexpected(allocation_failed(kGraphProjectionPhase, "hierarchy_binding_terminal_index", 1));
     }
-  })) {
-    return std::unexpected(allocation_failed(kGraphProjectionPhase, "hierarchy_binding_terminal_index", 1));
   }
-  const auto found = context.first_terminal_position.find(id);
-  return found == context.first_terminal_position.end() ? nullptr : &found->second;
+  return context.first_terminal_position.find(hash_of(id), named(id));
 }
 
 }  // namespace
@@ -49,10 +53,13 @@ DesignResult<void> project_hierarchy_terminal_binding(GraphProjectionState& stat
   }
 
   using core::JsonValue;
-  const JsonValue topology =
-      JsonValue::object({{"hierarchy_occurrence_ref", JsonValue::string(std::string(hierarchy_occurrence_id))},
-                         {"parent_terminal_occurrence_ref", JsonValue::string(std::string(parent_terminal_id))},
-                         {"child_terminal_occurrence_ref", JsonValue::string(std::string(child_terminal_id))}});
+  // Built member by member, so that each text is made once; the row takes them after the id.
+  JsonValue::Object members;
+  members.reserve(3);
+  members.emplace_back("hierarchy_occurrence_ref", JsonValue::string(std::string(hierarchy_occurrence_id)));
+  members.emplace_back("parent_terminal_occurrence_ref", JsonValue::string(std::string(parent_terminal_id)));
+  members.emplace_back("child_terminal_occurrence_ref", JsonValue::string(std::string(child_terminal_id)));
+  JsonValue topology = JsonValue::object(std::move(members));
   auto id = identity::source::derive_graph_row_id(state, identity::StableIdentityKind::HierarchyTerminalBinding, kBindingType,
                                           topology);
   if (!id) return platform::forward_error(id);
@@ -65,17 +72,16 @@ DesignResult<void> project_hierarchy_terminal_binding(GraphProjectionState& stat
 
   json_output::GraphHierarchyTerminalBinding row;
   row.id = std::move(*id);
-  FieldCopier copy(kGraphProjectionPhase);
-  copy(row.hierarchy_occurrence_ref, hierarchy_occurrence_id, "hierarchy_binding_occurrence_ref");
-  copy(row.parent_terminal_occurrence_ref, parent_terminal_id, "hierarchy_binding_parent_ref");
-  copy(row.child_terminal_occurrence_ref, child_terminal_id, "hierarchy_binding_child_ref");
-  if (!copy.result()) return copy.result();
+  JsonValue::Object& texts = topology.as_object();
+  row.hierarchy_occurrence_ref = texts[0].second.take_string();
+  row.parent_terminal_occurrence_ref = texts[1].second.take_string();
+  row.child_terminal_occurrence_ref = texts[2].second.take_string();
   row.source_identity = std::move(source_identity);
   bindings.push_back(std::move(row));
 
   auto parent = first_terminal(state, context, parent_terminal_id);
   if (!parent) return platform::forward_error(parent);
-  if (*parent == nullptr) return std::unexpected(binding_parent_terminal_absent());
+  if (!*parent) return std::unexpected(binding_parent_terminal_absent());
   std::vector<std::string>& diagnostics = state.graph.terminal_occurrences[**parent].resolution_diagnostics;
   const auto kept = std::remove(diagnostics.begin(), diagnostics.end(), kUnresolvedBindingDiagnostic);
   if (kept != diagnostics.end()) {

@@ -12,10 +12,11 @@ inline constexpr std::string_view kUnresolvedBindingDiagnostic = "hierarchy_term
 
 // What the terminal stage keeps across its bindings: the (parent, child) terminal pairs already
 // bound, and the position of the first terminal occurrence of each id, extended as the graph's
-// terminal list grows, so that finding a binding's parent is one lookup.
+// terminal list grows, so that finding a binding's parent is one lookup. The positions table
+// reads the ids in the list itself and holds no text.
 struct HierarchyBindingContext {
   TextPairSet hierarchy_binding_pairs;
-  TextMap<std::size_t> first_terminal_position;
+  core::PositionSlots first_terminal_position;
   std::size_t indexed_terminals = 0;
 };
 

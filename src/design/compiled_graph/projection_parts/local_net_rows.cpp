@@ -113,9 +113,6 @@ DesignResult<LocalNetReferenceIndex> project_local_net_occurrences(
       if (auto room = reserve_one_more(state.graph.local_net_occurrences, "graph_local_net_occurrences"); !room) {
         return platform::forward_error(room);
       }
-      auto key = try_copy_string_pair(net->id, page, "local_net_reference_index");
-      if (!key) return platform::forward_error(key);
-
       auto source_identity = identity::source::source_identity_from_pairs({{identity::source::kCompiledNetKey, net->id}});
       if (!source_identity) return platform::forward_error(source_identity);
       ProjectionSize size;
@@ -127,17 +124,18 @@ DesignResult<LocalNetReferenceIndex> project_local_net_occurrences(
       json_output::GraphLocalNetOccurrence row;
       FieldCopier copy(kGraphProjectionPhase);
       copy(row.id, *id, "local_net_occurrence_id");
-      copy(row.page_occurrence_ref, page, "local_net_page_occurrence_ref");
       copy(row.display_name, net->name, "local_net_display_name");
       copy(row.qualified_name, net->name, "local_net_qualified_name");
       if (!copy.result()) return std::unexpected(copy.result().error());
       auto aliases = try_copy_string_list(net->aliases, "local_net_aliases");
       if (!aliases) return platform::forward_error(aliases);
       row.aliases = std::move(*aliases);
+      row.page_occurrence_ref = topology.as_object().back().second.take_string();
       row.source_identity = std::move(*source_identity);
+      const std::size_t occurrence = state.graph.local_net_occurrences.size();
       state.graph.local_net_occurrences.push_back(std::move(row));
       if (!platform::try_allocating([&] {
-        references.insert_or_assign(std::move(*key), *id);
+        references.insert_or_assign(TextPairView(net->id, page), occurrence);
       })) {
         return std::unexpected(projection_allocation("local_net_reference_index", id->size()));
       }

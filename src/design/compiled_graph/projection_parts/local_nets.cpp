@@ -367,15 +367,27 @@ DesignResult<void> register_aggregate_element(GraphProjectionState& state, Aggre
   if (element_id.empty()) return {};
   if (auto charged = charge_projection_string(state, {physical_document_id}); !charged) return charged;
   if (auto charged = charge_projection_string(state, {element_id}); !charged) return charged;
-  if (!platform::try_allocating([&] {
-    const auto [found, added] = index.try_emplace(TextPairView(physical_document_id, element_id));
-    AggregateElementEntry& entry = found->second;
-    if (added) entry.first_net_id = net_id;
-    entry.other_net = entry.other_net || entry.first_net_id != net_id;
-    entry.harness_port = entry.harness_port || harness_port;
-  })) {
+  auto& entries = index.entries;
+  const auto hash_at = [&](std::size_t p) {
+    return text_pair_slot_hash(entries[p].physical_document_id, entries[p].element_id);
+  };
+  const auto is_key = [&](std::size_t p) {
+    return entries[p].element_id == element_id && entries[p].physical_document_id == physical_document_id;
+  };
+  const std::size_t next = entries.size();
+  if (next == entries.capacity() && !platform::try_reserve(entries, std::max<std::size_t>(next * 2, 16))) {
     return std::unexpected(projection_allocation("aggregate_net_ids", 1));
   }
+  const auto placed =
+      index.positions.try_insert(text_pair_slot_hash(physical_document_id, element_id), next, is_key, hash_at);
+  if (!placed) return std::unexpected(projection_allocation("aggregate_net_ids", 1));
+  if (placed->second) {
+    entries.push_back({physical_document_id, element_id, net_id, false, harness_port});
+    return {};
+  }
+  AggregateElementEntry& entry = entries[placed->first];
+  entry.other_net = entry.other_net || entry.first_net_id != net_id;
+  entry.harness_port = entry.harness_port || harness_port;
   return {};
 }
 
@@ -455,7 +467,7 @@ DesignResult<LocalNetPages> project_local_nets(GraphProjectionState& state, cons
   {
     AggregateElementIndex index;
     if (!platform::try_allocating([&] {
-      index.reserve(*index_size);
+      index.positions.reserve(*index_size, [](std::size_t) { return std::uint64_t{0}; });  // nothing to refile yet
     })) {
       return std::unexpected(projection_allocation("aggregate_element_index", *index_size));
     }
@@ -482,12 +494,13 @@ DesignResult<LocalNetPages> project_local_nets(GraphProjectionState& state, cons
       }
     }
     if (!platform::try_allocating([&] {
-      aggregate_elements.reserve(aggregate_elements.size() + index.size());
-      for (const auto& [key, entry] : index) {
-        if (entry.harness_port || entry.other_net) aggregate_elements.insert(TextPair{std::string(key.first), std::string(key.second)});
+      for (const AggregateElementEntry& entry : index.entries) {
+        if (entry.harness_port || entry.other_net) {
+          aggregate_elements.insert(TextPair{std::string(entry.physical_document_id), std::string(entry.element_id)});
+        }
       }
     })) {
-      return std::unexpected(projection_allocation("aggregate_element_result", index.size()));
+      return std::unexpected(projection_allocation("aggregate_element_result", index.entries.size()));
     }
   }
 
@@ -511,17 +524,16 @@ DesignResult<LocalNetPages> project_local_nets(GraphProjectionState& state, cons
       auto positions =
           terminal_stage.project_net_page_terminal_occurrences(state, *net, document, page, aggregate_elements);
       if (!positions) return platform::forward_error(positions);
-      auto key = try_copy_string_pair(net->id, page, "terminal_net_page_index");
-      if (!key) return platform::forward_error(key);
+      const TextPairView key(net->id, page);
       auto indexed = allocating_step(
           [&]() -> DesignResult<void> {
-            auto slot = pages.terminal_net_page_index.find(TextPairView(net->id, page));
+            auto slot = pages.terminal_net_page_index.find(key);
             if (slot == pages.terminal_net_page_index.end()) {
               if (auto room = reserve_one_more(pages.terminal_net_page_order, "terminal_net_page_order"); !room) {
                 return platform::forward_error(room);
               }
-              pages.terminal_net_page_order.push_back(*key);
-              pages.terminal_net_page_index.emplace(std::move(*key), std::move(*positions));
+              pages.terminal_net_page_order.push_back(key);
+              pages.terminal_net_page_index.emplace(key, std::move(*positions));
             } else {
               slot->second = std::move(*positions);
             }

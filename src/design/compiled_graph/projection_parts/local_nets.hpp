@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
+#include "core/position_slots.hpp"
 #include "design/design_model/compiled_design.hpp"
 #include "design/compiled_graph/projection_parts/local_net_rows.hpp"
 #include "design/compiled_graph/projection_parts/projection_state.hpp"
@@ -16,13 +16,18 @@ namespace norvex::design::compiled_graph::projection_parts {
 // Whether two or more nets touch one drawing element of a page (the first net and whether
 // another was met), and whether a harness port stands there.
 struct AggregateElementEntry {
+  std::string_view physical_document_id;
+  std::string_view element_id;
   std::string_view first_net_id;
   bool other_net = false;
   bool harness_port = false;
 };
-// Keyed by views of the (physical document, element) texts of the compiled design's nets.
-using AggregateElementIndex =
-    std::unordered_map<TextPairView, AggregateElementEntry, TextPairHash, TextPairEqual>;
+// One entry per (physical document, element), views of the texts of the compiled design's nets,
+// in the order first met; found through a table of their positions, so an entry costs no node.
+struct AggregateElementIndex {
+  std::vector<AggregateElementEntry> entries;
+  core::PositionSlots positions;
+};
 
 // Records that `net_id` touches the element (document, element) of a page. Both texts are
 // charged as generated text, each time, as the copies the index once took of them were; the
@@ -51,7 +56,7 @@ class LocalNetTerminalStage {
 // Every (net, page occurrence) of the scalar local nets, in the order first met, with the
 // positions of its terminal occurrences.
 struct LocalNetPages {
-  std::vector<NetPageKey> terminal_net_page_order;
+  std::vector<TextPairView> terminal_net_page_order;  // keyed as the index
   TerminalNetPageIndex terminal_net_page_index;
 };
 

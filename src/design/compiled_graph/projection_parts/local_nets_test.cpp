@@ -249,8 +249,8 @@ TEST(LocalNets, RowsTakeTheirIdsFromTheirTerminalsOrElsewiseFromTheirDrawings) {
   ASSERT_TRUE(pages);
   EXPECT_EQ(p.row_names(), (std::vector<std::string>{"VCC@Pd0", "VCC@Pd1", "W@Pd0", "W@Pd1", "O@Pd0", "O@Pd1"}));
   ASSERT_EQ(pages->terminal_net_page_order.size(), 8u);
-  EXPECT_EQ(pages->terminal_net_page_order[0], (TextPair{"VCC", "Pd0"}));
-  EXPECT_EQ(pages->terminal_net_page_order[1], (TextPair{"VCC", "Pd1"}));
+  EXPECT_EQ(pages->terminal_net_page_order[0], (TextPairView("VCC", "Pd0")));
+  EXPECT_EQ(pages->terminal_net_page_order[1], (TextPairView("VCC", "Pd1")));
 
   // The ids are those derived from the topology: terminal ids in byte order, or the drawing
   // selectors of what neither a component nor aggregate connectivity owns.

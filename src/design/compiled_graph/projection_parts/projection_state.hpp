@@ -59,6 +59,10 @@ inline std::uint64_t text_pair_slot_hash(std::string_view first, std::string_vie
 }
 template <class Value>
 using TextPairMap = std::unordered_map<TextPair, Value, TextPairHash, TextPairEqual>;
+// The same keyed by views, for texts that outlive the table.
+template <class Value>
+using TextPairViewMap = std::unordered_map<TextPairView, Value, TextPairHash, TextPairEqual>;
+using TextPairViewSet = std::unordered_set<TextPairView, TextPairHash, TextPairEqual>;
 
 // A net and one page occurrence of its page.
 using NetPageKey = TextPair;

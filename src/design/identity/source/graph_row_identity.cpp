@@ -107,6 +107,9 @@ GovernedKeys governed_keys(const JsonValue& normalised, std::string_view object_
 
 // The governed members taken out of a normalised identity the caller owns and no longer reads.
 DesignResult<JsonValue> take_governed_members(JsonValue& normalised, const GovernedKeys& governed) {
+  // Its keys are distinct, so when it has as many members as govern, it is the selection as it
+  // stands: the canonical text puts members in order itself.
+  if (normalised.as_object().size() == governed.count) return std::move(normalised);
   JsonValue selection = JsonValue::object();
   if (auto reserved = reserve_items(selection.as_object(), governed.count, kGraphIdentityPhase, "governed_identity");
       !reserved) {
@@ -122,7 +125,7 @@ DesignResult<JsonValue> take_governed_members(JsonValue& normalised, const Gover
   return selection;
 }
 
-DesignResult<JsonValue> normalized_owner_refs(std::span<const std::string> owner_refs,
+DesignResult<JsonValue> normalized_owner_refs(std::span<const std::string_view> owner_refs,
                                               const project::DesignLimits& valid) {
   if (owner_refs.size() > valid.total_cross_references) {
     return std::unexpected(
@@ -133,7 +136,7 @@ DesignResult<JsonValue> normalized_owner_refs(std::span<const std::string> owner
     return std::unexpected(allocation_failed(kGraphIdentityPhase, "normalized_owner_refs", owner_refs.size()));
   }
   std::uint64_t total = 0;
-  for (const std::string& ref : owner_refs) {
+  for (const std::string_view ref : owner_refs) {
     const std::string_view trimmed = core::trim_unicode_white_space(ref);
     if (trimmed.empty()) continue;
     auto copy = GeneratedTexts{total, valid.generated_string_bytes, valid.total_generated_string_bytes,
@@ -175,7 +178,7 @@ DesignResult<GraphSourceIdentity> source_identity_from_pairs(
 DesignResult<std::string> allocate_governed_graph_row_id(GraphIdentityState& state, StableIdentityKind kind,
                                                          std::string_view object_type,
                                                          const GraphSourceIdentity& source_identity,
-                                                         std::span<const std::string> owner_refs) {
+                                                         std::span<const std::string_view> owner_refs) {
   auto object = identity_object(source_identity);
   if (!object) return platform::forward_error(object);
   auto normal_copy = normalize_graph_source_identity_unless_normal(*object, state.limits);

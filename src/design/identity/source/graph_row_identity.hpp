@@ -59,7 +59,7 @@ inline DesignResult<GraphSourceIdentity> source_identity_from_pairs(
 DesignResult<std::string> allocate_governed_graph_row_id(GraphIdentityState& state, StableIdentityKind kind,
                                                          std::string_view object_type,
                                                          const GraphSourceIdentity& source_identity,
-                                                         std::span<const std::string> owner_refs);
+                                                         std::span<const std::string_view> owner_refs);
 
 // The id of a relation or drawing row from its normalised topology, which must keep a member.
 DesignResult<std::string> derive_graph_row_id(GraphIdentityState& state, StableIdentityKind kind,

@@ -88,13 +88,13 @@ TEST(GraphRowIdentity, EachObjectTypeIsGovernedByItsOwnMembers) {
   GraphSourceIdentity numbered = GraphSourceIdentity::from_entries(
       {{std::string(kCompiledNetKey), GraphSourceIdentityValue(std::int64_t{0})},
        {std::string(kSourceRecordKey), GraphSourceIdentityValue(std::string("rec"))}});
-  const std::vector<std::string> refs = {"page"};
+  const std::vector<std::string_view> refs = {"page"};
   EXPECT_EQ(outcome(allocate_governed_graph_row_id(state, StableIdentityKind::ComponentOccurrence,
                                                    "sch.component_occurrence", numbered, refs)),
             "id");
   EXPECT_EQ(outcome(allocate_governed_graph_row_id(state, StableIdentityKind::ComponentOccurrence,
                                                    "sch.component_occurrence", identity_of({{kSourceRecordKey, "rec"}}),
-                                                   std::vector<std::string>{" page ", "  "})),
+                                                   std::vector<std::string_view>{" page ", "  "})),
             duplicate);
 }
 
@@ -117,8 +117,9 @@ TEST(GraphRowIdentity, OwnerReferencesAreHeldToTheTextCeilings) {
     GraphIdentityState state = identity_state(limits);
     // The stable text itself is charged to a budget of its own here: only the references count.
     state.string_budget.rule.limit = UINT64_MAX;
+    const std::vector<std::string_view> refs(c.refs.begin(), c.refs.end());
     const auto id = allocate_governed_graph_row_id(state, StableIdentityKind::UnitDefinition, "sch.unit_definition", path,
-                                                   c.refs);
+                                                   refs);
     EXPECT_EQ(id ? "ok" : id.error().structured(), c.result);
   }
 }

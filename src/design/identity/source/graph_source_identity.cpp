@@ -212,6 +212,19 @@ bool is_present(const JsonValue& value) {
   return !value.as_object().empty();
 }
 
+// An identity object of text members, in the order given, each text moved in (a braced list of
+// members would copy every key and text once more).
+DesignResult<JsonValue> identity_of_texts(std::initializer_list<std::pair<std::string_view, std::string&&>> members) {
+  JsonValue::Object object;
+  if (!platform::try_allocating([&] {
+    object.reserve(members.size());
+    for (const auto& [key, text] : members) object.emplace_back(std::string(key), JsonValue::string(std::move(text)));
+  })) {
+    return std::unexpected(allocation_failed(kGraphIdentityPhase, "pin_source_identity", members.size()));
+  }
+  return JsonValue::object(std::move(object));
+}
+
 // Adds a text's length to the pin identity's running total, both held to their ceilings.
 DesignResult<void> charge_pin_text(std::uint64_t length, std::uint64_t& total, const project::DesignLimits& limits) {
   return identity_texts(limits, total).charge(length);
@@ -284,7 +297,7 @@ DesignResult<JsonValue> build_pin_source_identity(std::string_view component_sou
     if (auto charged = charge_pin_text(pin_uid.size(), total, limits); !charged) return std::unexpected(charged.error());
     auto copy = try_copy_string(pin_uid, kGraphIdentityPhase, "pin_source_uid");
     if (!copy) return platform::forward_error(copy);
-    return JsonValue::object({{std::string(kSourceUuidKey), JsonValue::string(std::move(*copy))}});
+    return identity_of_texts({{kSourceUuidKey, std::move(*copy)}});
   }
   const std::string_view component_uid = core::trim_unicode_white_space(component_source_uid);
   if (component_uid.empty()) {
@@ -308,8 +321,7 @@ DesignResult<JsonValue> build_pin_source_identity(std::string_view component_sou
   if (auto charged = charge_pin_text(pin_text->size(), total, limits); !charged) return std::unexpected(charged.error());
   auto uid = try_copy_string(component_uid, kGraphIdentityPhase, "component_source_uid");
   if (!uid) return platform::forward_error(uid);
-  return JsonValue::object({{std::string(kSourceUuidKey), JsonValue::string(std::move(*uid))},
-                            {std::string(kSourceSubobjectKey), JsonValue::string(std::move(*pin_text))}});
+  return identity_of_texts({{kSourceUuidKey, std::move(*uid)}, {kSourceSubobjectKey, std::move(*pin_text)}});
 }
 
 }  // namespace norvex::design::identity::source
