@@ -314,6 +314,24 @@ TEST(SystemNetGraph, ModulePinsJoinTheirBoardNetsOnce) {
   EXPECT_EQ(failed.pins[3].child_join->reason, ChildJoinReason::child_compile_failed);
 }
 
+// Pins are found by their id's key text, so a repeated id finds the first pin of that id: the
+// second row joins through the first pin's SourceId, already claimed, and keeps its own name.
+TEST(SystemNetGraph, ARepeatedPinIdJoinsThroughTheFirstPinOfThatId) {
+  const Json logical = obj({{"uniqueId", str("SYS")},
+                            {"modules", arr({connector_module(1, {pin(111, {{"SourceId", "P2"}, {"ExternalNetName", "A"}}),
+                                                                  pin(111, {{"SourceId", "P1"}, {"ExternalNetName", "B"}})})})}});
+  const mbsdoc::MbsDocument document = load(logical);
+  CountingLookup lookup;
+  lookup.child = project::PreparedChildDefinition{"/w/Power/Power.PrjPcb", "d", board_with_connector({{"P1", "SIG"}, {"P2", "LONE"}})};
+  const project::SystemNetGraph graph = build_system_net_graph(&document, std::vector{resolved_to_power(1)}, lookup);
+  ASSERT_EQ(graph.pins.size(), 2u);
+  EXPECT_EQ(graph.pins[0].child_join->pin_source_id, "P2");
+  EXPECT_EQ(graph.pins[0].child_join->reason, ChildJoinReason::joined);
+  EXPECT_EQ(graph.pins[1].child_join->pin_source_id, "P2");
+  EXPECT_EQ(graph.pins[1].child_join->reason, ChildJoinReason::pin_not_found);
+  EXPECT_EQ(graph.pins[1].snapshot_name, "B");
+}
+
 TEST(SystemNetGraph, WithoutADocumentIsEmptyAndIncomplete) {
   CountingLookup lookup;
   const auto graph = build_system_net_graph(nullptr, {}, lookup);
