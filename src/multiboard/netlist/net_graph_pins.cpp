@@ -338,6 +338,11 @@ NetGraphPins build_net_graph_pins(const mbsdoc::MbsDocument& document) {
   const EntriesConnectionMap entries_connections = entries_connection_map(graph);
   SnapshotNameResolver resolver(document, entries_connections);
   NetGraphPins result;
+  // The id maps count the pin pairs and pins, so the rows are laid out once (a repeated id
+  // only makes its list grow).
+  result.links.reserve(graph.pin_pair_index.size());
+  result.pins.reserve(graph.pin_index.size());
+  result.records.reserve(graph.pin_index.size());
 
   for (const LogicalConnection& connection : graph.connections) {
     std::vector<const LogicalPhysicalConnection*> physical;
