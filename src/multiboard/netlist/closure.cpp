@@ -78,20 +78,22 @@ class NetCandidates {
     std::vector<NetNameCandidate>& names = net_->names;
     const auto is_key = [&](std::size_t at) { return hashes_[at] == hash && names[at] == candidate; };
     const auto hash_at = [&](std::size_t at) { return at == hashes_.size() ? hash : hashes_[at]; };
-    if (!indexed_) {
+    if (indexed_) {
+      if (!index_.insert(hash, hashes_.size(), is_key, hash_at).second) return;
+    } else {
       for (std::size_t at = 0; at < hashes_.size(); ++at) {
         if (is_key(at)) return;
       }
-      if (hashes_.size() >= kScanned) {
-        index_.reserve(hashes_.size() * 2, hash_at);
-        for (std::size_t at = 0; at < hashes_.size(); ++at) index_.insert(hashes_[at], at, [](std::size_t) { return false; }, hash_at);
-        indexed_ = true;
-      }
-    } else if (!index_.insert(hash, hashes_.size(), is_key, hash_at).second) {
-      return;
     }
     hashes_.push_back(hash);
     names.push_back(std::move(candidate));
+    // The table, once a net outgrows the scanned list, holds every kept candidate, this one too.
+    if (!indexed_ && hashes_.size() > kScanned) {
+      const auto stored_hash = [&](std::size_t at) { return hashes_[at]; };
+      index_.reserve(hashes_.size() * 2, stored_hash);
+      for (std::size_t at = 0; at < hashes_.size(); ++at) index_.insert(hashes_[at], at, [](std::size_t) { return false; }, stored_hash);
+      indexed_ = true;
+    }
   }
 
  private:

@@ -96,17 +96,14 @@ const ObjectId* SnapshotNameResolver::harness_far_end(const mbsdoc::LogicalEntry
 
 // The next pin of the chain from `pin`; `routed` tells whether a route applied at all, so that a
 // route whose far pin is missing ends the walk with the current pin's own name.
-const LogicalPin* SnapshotNameResolver::next_pin(const LogicalPin& pin, bool& routed,
-                                                 std::optional<const mbsdoc::LogicalEntry*> known_entry) {
+const LogicalPin* SnapshotNameResolver::next_pin(const LogicalPin& pin, std::size_t at, bool& routed) {
   routed = false;
-  const auto& graph = document_.graph;
-  const mbsdoc::LogicalEntry* entry =
-      known_entry ? *known_entry : mbsdoc::find_entry_of_pin(graph, mbsdoc::object_id_key_text(pin.id));
+  const mbsdoc::LogicalEntry* entry = entry_at(at, pin.id);
   if (entry == nullptr) return nullptr;
   if (entry->is_connection_entry && entry->is_system) {
     if (const ObjectId* far = harness_far_end(*entry, pin.id)) {
       routed = true;
-      return mbsdoc::find_pin_by_key(graph, mbsdoc::object_id_key_text(*far));
+      return pin_record(*far);
     }
   }
   const auto entries = entries_connections_.find(entry->id);
@@ -125,12 +122,12 @@ const LogicalPin* SnapshotNameResolver::next_pin(const LogicalPin& pin, bool& ro
       }
     }
     if (others != 1) return nullptr;
-    const mbsdoc::LogicalEntry* other_entry = mbsdoc::find_entry_of_pin(graph, mbsdoc::object_id_key_text(*other));
+    const mbsdoc::LogicalEntry* other_entry = pin_entry(*other);
     if (other_entry == nullptr || !other_entry->is_inter_connection) return nullptr;
     const ObjectId* far = harness_far_end(*other_entry, *other);
     if (far == nullptr) return nullptr;
     routed = true;
-    return mbsdoc::find_pin_by_key(graph, mbsdoc::object_id_key_text(*far));
+    return pin_record(*far);
   }
   return nullptr;
 }
@@ -141,11 +138,33 @@ std::size_t SnapshotNameResolver::state_of(const ObjectId& pin) {
   return position;
 }
 
+const LogicalPin* SnapshotNameResolver::record_at(std::size_t position, const ObjectId& pin) {
+  PinState& state = states_[position];
+  if (!state.record_known) {
+    state.record = mbsdoc::find_pin_by_key(document_.graph, mbsdoc::object_id_key_text(pin));
+    state.record_known = true;
+  }
+  return state.record;
+}
+
+const mbsdoc::LogicalEntry* SnapshotNameResolver::entry_at(std::size_t position, const ObjectId& pin) {
+  PinState& state = states_[position];
+  if (!state.entry_known) {
+    state.entry = mbsdoc::find_entry_of_pin(document_.graph, mbsdoc::object_id_key_text(pin));
+    state.entry_known = true;
+  }
+  return state.entry;
+}
+
 // A walk goes by positions: each pin it reaches is looked up once, and a pin met twice in one
 // walk is seen by the walk number it carries instead of a set of id copies.
 std::optional<std::string> SnapshotNameResolver::resolve(const LogicalPin& start,
                                                          std::optional<const mbsdoc::LogicalEntry*> entry) {
   const std::size_t first = state_of(start.id);
+  if (entry && !states_[first].entry_known) {
+    states_[first].entry = *entry;
+    states_[first].entry_known = true;
+  }
   if (!states_[first].known) {
     const std::size_t walk = ++walks_;
     chain_.clear();
@@ -168,7 +187,7 @@ std::optional<std::string> SnapshotNameResolver::resolve(const LogicalPin& start
         break;
       }
       bool routed = false;
-      const LogicalPin* next = next_pin(*pin, routed, pin == &start ? entry : std::nullopt);
+      const LogicalPin* next = next_pin(*pin, at, routed);
       if (next == nullptr) {
         result = stored_pin_name(*pin);
         states_[at].known = true;
@@ -197,8 +216,7 @@ std::optional<std::string> SnapshotNameResolver::resolve(const LogicalPin& start
 
 namespace {
 
-project::NetGraphLink build_link(const LogicalPhysicalConnection& physical, const mbsdoc::LogicalGraph& graph,
-                                 SnapshotNameResolver& resolver) {
+project::NetGraphLink build_link(const LogicalPhysicalConnection& physical, SnapshotNameResolver& resolver) {
   const auto& pair = *physical.pin_pair;
   project::NetGraphLink link;
   link.id = pair.id;
@@ -206,7 +224,7 @@ project::NetGraphLink build_link(const LogicalPhysicalConnection& physical, cons
   for (const auto* end : {&pair.pin1.pin, &pair.pin2.pin}) {
     if (!*end) continue;
     link.members.push_back(**end);
-    if (const LogicalPin* pin = mbsdoc::find_pin_by_key(graph, mbsdoc::object_id_key_text(**end))) {
+    if (const LogicalPin* pin = resolver.pin_record(**end)) {
       if (auto name = resolver.resolve(*pin)) names.push_back(std::move(*name));
     }
   }
@@ -293,21 +311,22 @@ class PinLinks {
 };
 
 template <typename Owner>
-void emit_pins(const Owner& owner, const mbsdoc::LogicalGraph& graph, SnapshotNameResolver& resolver,
-               const PinLinks& pin_links, std::vector<project::NetGraphPin>& out) {
+void emit_pins(const Owner& owner, SnapshotNameResolver& resolver, const PinLinks& pin_links,
+               std::vector<project::NetGraphPin>& out, std::vector<const mbsdoc::LogicalPin*>& records) {
   for (const mbsdoc::LogicalComponent& component : owner.components) {
     for (const LogicalPin& pin : component.pins) {
       project::NetGraphPin row;
       row.pin_id = pin.id;
       row.owner_id = owner.id;
       row.links = pin_links.of(pin.id);
-      const mbsdoc::LogicalEntry* entry = mbsdoc::find_entry_of_pin(graph, mbsdoc::object_id_key_text(pin.id));
+      const mbsdoc::LogicalEntry* entry = resolver.pin_entry(pin.id);
       if (entry != nullptr) row.entry_id = entry->id;
       row.pin_number = pin.number;
       row.pin_name = pin.name;
       row.snapshot_name = stored_pin_name(pin);
       row.resolved_snapshot_name = resolver.resolve(pin, entry);
       out.push_back(std::move(row));
+      records.push_back(resolver.pin_record(pin.id));
     }
   }
 }
@@ -319,6 +338,11 @@ NetGraphPins build_net_graph_pins(const mbsdoc::MbsDocument& document) {
   const EntriesConnectionMap entries_connections = entries_connection_map(graph);
   SnapshotNameResolver resolver(document, entries_connections);
   NetGraphPins result;
+  // The id maps count the pin pairs and pins, so the rows are laid out once (a repeated id
+  // only makes its list grow).
+  result.links.reserve(graph.pin_pair_index.size());
+  result.pins.reserve(graph.pin_index.size());
+  result.records.reserve(graph.pin_index.size());
 
   for (const LogicalConnection& connection : graph.connections) {
     std::vector<const LogicalPhysicalConnection*> physical;
@@ -332,7 +356,7 @@ NetGraphPins build_net_graph_pins(const mbsdoc::MbsDocument& document) {
     IdAddressSet linked;
     for (const LogicalPhysicalConnection* item : physical) {
       if (!item->pin_pair) continue;
-      result.links.push_back(build_link(*item, graph, resolver));
+      result.links.push_back(build_link(*item, resolver));
       result.links.back().connection_id = connection.id;
       result.links.back().kind = item->kind;
       for (const auto* end : {&item->pin_pair->pin1.pin, &item->pin_pair->pin2.pin}) {
@@ -352,10 +376,10 @@ NetGraphPins build_net_graph_pins(const mbsdoc::MbsDocument& document) {
   }
 
   const PinLinks pin_links(result.links);
-  for (const auto& owner : graph.modules) emit_pins(owner, graph, resolver, pin_links, result.pins);
-  for (const auto& owner : graph.virtual_modules) emit_pins(owner, graph, resolver, pin_links, result.pins);
-  for (const auto& owner : graph.placeable_components) emit_pins(owner, graph, resolver, pin_links, result.pins);
-  for (const auto& owner : graph.connections) emit_pins(owner, graph, resolver, pin_links, result.pins);
+  for (const auto& owner : graph.modules) emit_pins(owner, resolver, pin_links, result.pins, result.records);
+  for (const auto& owner : graph.virtual_modules) emit_pins(owner, resolver, pin_links, result.pins, result.records);
+  for (const auto& owner : graph.placeable_components) emit_pins(owner, resolver, pin_links, result.pins, result.records);
+  for (const auto& owner : graph.connections) emit_pins(owner, resolver, pin_links, result.pins, result.records);
 
   for (const ObjectId& pin : resolver.report_list()) {
     MultiboardDiagnostic diagnostic;

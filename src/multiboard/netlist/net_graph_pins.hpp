@@ -31,14 +31,19 @@ class SnapshotNameResolver {
                                      std::optional<const mbsdoc::LogicalEntry*> entry = std::nullopt);
   // The pins whose chain loops, in the order they were first resolved.
   const std::vector<mbsdoc::ObjectId>& report_list() const { return report_list_; }
+  // The document's pin and the entry of the pin with this id's key text, each looked up once
+  // per id: a linked pin is asked for by both its links, its walk and its own row.
+  const mbsdoc::LogicalPin* pin_record(const mbsdoc::ObjectId& pin) { return record_at(state_of(pin), pin); }
+  const mbsdoc::LogicalEntry* pin_entry(const mbsdoc::ObjectId& pin) { return entry_at(state_of(pin), pin); }
 
  private:
   using IdMap = std::unordered_map<mbsdoc::ObjectId, mbsdoc::ObjectId, mbsdoc::ObjectIdHash>;
   const IdMap& far_ends_of(const mbsdoc::LogicalConnection& connection);
   // The far pin, kept in far_ends_, or none.
   const mbsdoc::ObjectId* harness_far_end(const mbsdoc::LogicalEntry& entry, const mbsdoc::ObjectId& pin);
-  const mbsdoc::LogicalPin* next_pin(const mbsdoc::LogicalPin& pin, bool& routed,
-                                     std::optional<const mbsdoc::LogicalEntry*> known_entry);
+  const mbsdoc::LogicalPin* next_pin(const mbsdoc::LogicalPin& pin, std::size_t at, bool& routed);
+  const mbsdoc::LogicalPin* record_at(std::size_t position, const mbsdoc::ObjectId& pin);
+  const mbsdoc::LogicalEntry* entry_at(std::size_t position, const mbsdoc::ObjectId& pin);
 
   const mbsdoc::MbsDocument& document_;
   const EntriesConnectionMap& entries_connections_;
@@ -51,6 +56,10 @@ class SnapshotNameResolver {
     bool known = false;     // the walk's answer is in name
     bool cycle = false;     // its chain returns to itself
     bool reported = false;  // in the report list
+    bool record_known = false;
+    bool entry_known = false;
+    const mbsdoc::LogicalPin* record = nullptr;
+    const mbsdoc::LogicalEntry* entry = nullptr;
   };
   std::size_t state_of(const mbsdoc::ObjectId& pin);
   project::ObjectIdTable pins_;
@@ -67,6 +76,8 @@ std::optional<std::string> stored_pin_name(const mbsdoc::LogicalPin& pin);
 struct NetGraphPins {
   std::vector<project::NetGraphLink> links;
   std::vector<project::NetGraphPin> pins;
+  // For each pin row, the document's pin its id's key text finds (what the join reads).
+  std::vector<const mbsdoc::LogicalPin*> records;
   std::vector<project::ConnectionCoverage> connections;
   std::vector<MultiboardDiagnostic> diagnostics;
 };

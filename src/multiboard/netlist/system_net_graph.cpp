@@ -97,8 +97,10 @@ const mbsdoc::LogicalComponent* ChildJoinContext::connector_of(const ObjectId& p
 }
 
 ChildNetJoin ChildJoinContext::join(const project::NetGraphPin& pin) {
-  const auto& graph = document_.graph;
-  const mbsdoc::LogicalPin* record = mbsdoc::find_pin_by_key(graph, mbsdoc::object_id_key_text(pin.pin_id));
+  return join(pin, mbsdoc::find_pin_by_key(document_.graph, mbsdoc::object_id_key_text(pin.pin_id)));
+}
+
+ChildNetJoin ChildJoinContext::join(const project::NetGraphPin& pin, const mbsdoc::LogicalPin* record) {
   const mbsdoc::LogicalComponent* connector = connector_of(pin.pin_id);
   LastModule& last = last_module_;
   if (!last.valid || last.owner != pin.owner_id) {
@@ -186,13 +188,14 @@ project::SystemNetGraph build_system_net_graph(const mbsdoc::MbsDocument* docume
   // Whether the owner is a module, asked once per run of pins of one owner.
   const ObjectId* last_owner = nullptr;
   bool owner_is_module = false;
-  for (project::NetGraphPin& pin : graph.pins) {
+  for (std::size_t i = 0; i < graph.pins.size(); ++i) {
+    project::NetGraphPin& pin = graph.pins[i];
     if (last_owner == nullptr || *last_owner != pin.owner_id) {
       owner_is_module = mbsdoc::find_module_by_key(document->graph, mbsdoc::object_id_key_text(pin.owner_id)) != nullptr;
       last_owner = &pin.owner_id;
     }
     if (!owner_is_module) continue;
-    pin.child_join = context.join(pin);
+    pin.child_join = context.join(pin, raw.records[i]);
     all_joined = all_joined && !pin.child_join->unresolved;
   }
   graph.complete = document->graph.complete && raw.diagnostics.empty() && all_joined;

@@ -29,6 +29,8 @@ class ChildJoinContext {
   ChildJoinContext(const mbsdoc::MbsDocument& document, ChildCompileLookup& lookup,
                    std::span<const ChildProjectRef> children);
   project::ChildNetJoin join(const project::NetGraphPin& pin);
+  // The same with the document's pin for the pin's key text already looked up.
+  project::ChildNetJoin join(const project::NetGraphPin& pin, const mbsdoc::LogicalPin* record);
 
   std::vector<project::ChildNetFacts> child_nets;
   std::vector<MultiboardDiagnostic> diagnostics;

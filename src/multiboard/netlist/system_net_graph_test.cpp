@@ -76,35 +76,38 @@ TEST(NetlistClosure, LinksChainAndSharedBoardNetsJoinWithinOneModuleOnly) {
   EXPECT_EQ(nets[1].index, 1u);
 }
 
-// Thirty modules' pins on one board net, chained by links into one system net: every module's
-// key reaches the same board-net facts, so the board net's two names come thirty times, after
-// more distinct candidates than a short list holds.
+// Modules' pins on one board net, chained by links into one system net: every module's key
+// reaches the same board-net facts, so the board net's two names come once per module, after
+// as many distinct stored names, fewer or more than a short list holds; with sixteen the board
+// net's first name is the one that fills it.
 TEST(NetlistClosure, ManyNameCandidatesOfOneNetAreKeptOnceInFirstOrder) {
-  std::vector<project::NetGraphPin> pins;
-  std::vector<project::NetGraphLink> links;
-  std::vector<std::string> expected;
-  for (std::int32_t m = 1; m <= 30; ++m) {
-    pins.push_back(keyed_pin(path_id({m, 5, 1}), path_id({m}), "SIG"));
-    pins.back().snapshot_name = "S" + std::to_string(m);
-    expected.push_back("S" + std::to_string(m));
-    if (m > 1) {
-      links.emplace_back();
-      links.back().id = path_id({90, m});
-      links.back().members = {path_id({m - 1, 5, 1}), path_id({m, 5, 1})};
+  for (const std::int32_t modules : {15, 16, 17, 30}) {
+    std::vector<project::NetGraphPin> pins;
+    std::vector<project::NetGraphLink> links;
+    std::vector<std::string> expected;
+    for (std::int32_t m = 1; m <= modules; ++m) {
+      pins.push_back(keyed_pin(path_id({m, 5, 1}), path_id({m}), "SIG"));
+      pins.back().snapshot_name = "S" + std::to_string(m);
+      expected.push_back("S" + std::to_string(m));
+      if (m > 1) {
+        links.emplace_back();
+        links.back().id = path_id({90, m});
+        links.back().members = {path_id({m - 1, 5, 1}), path_id({m, 5, 1})};
+      }
     }
+    expected.insert(expected.end(), {"SIG", "SIG_LABEL"});
+    project::ChildNetFacts facts;
+    facts.label = "B/B.PrjPcb";
+    facts.net_key = "N1";
+    facts.net_name = "SIG";
+    facts.name_sources = {{"SIG_LABEL", "L1", "OBJ", project::NameSourceKind::net_label}};
+    const auto nets = close_system_nets(pins, links, std::vector{facts});
+    ASSERT_EQ(nets.size(), 1u);
+    EXPECT_EQ(nets[0].child_net_keys.size(), static_cast<std::size_t>(modules));
+    std::vector<std::string> names;
+    for (const project::NetNameCandidate& candidate : nets[0].names) names.push_back(candidate.name);
+    EXPECT_EQ(names, expected) << modules << " modules";
   }
-  expected.insert(expected.end(), {"SIG", "SIG_LABEL"});
-  project::ChildNetFacts facts;
-  facts.label = "B/B.PrjPcb";
-  facts.net_key = "N1";
-  facts.net_name = "SIG";
-  facts.name_sources = {{"SIG_LABEL", "L1", "OBJ", project::NameSourceKind::net_label}};
-  const auto nets = close_system_nets(pins, links, std::vector{facts});
-  ASSERT_EQ(nets.size(), 1u);
-  EXPECT_EQ(nets[0].child_net_keys.size(), 30u);
-  std::vector<std::string> names;
-  for (const project::NetNameCandidate& candidate : nets[0].names) names.push_back(candidate.name);
-  EXPECT_EQ(names, expected);
 }
 
 TEST(NetlistClosure, ClosureGroupsKeepTheFirstEndpointOfEachMemberKey) {
@@ -312,6 +315,24 @@ TEST(SystemNetGraph, ModulePinsJoinTheirBoardNetsOnce) {
   }
   EXPECT_EQ(compile_failures, 1u);
   EXPECT_EQ(failed.pins[3].child_join->reason, ChildJoinReason::child_compile_failed);
+}
+
+// Pins are found by their id's key text, so a repeated id finds the first pin of that id: the
+// second row joins through the first pin's SourceId, already claimed, and keeps its own name.
+TEST(SystemNetGraph, ARepeatedPinIdJoinsThroughTheFirstPinOfThatId) {
+  const Json logical = obj({{"uniqueId", str("SYS")},
+                            {"modules", arr({connector_module(1, {pin(111, {{"SourceId", "P2"}, {"ExternalNetName", "A"}}),
+                                                                  pin(111, {{"SourceId", "P1"}, {"ExternalNetName", "B"}})})})}});
+  const mbsdoc::MbsDocument document = load(logical);
+  CountingLookup lookup;
+  lookup.child = project::PreparedChildDefinition{"/w/Power/Power.PrjPcb", "d", board_with_connector({{"P1", "SIG"}, {"P2", "LONE"}})};
+  const project::SystemNetGraph graph = build_system_net_graph(&document, std::vector{resolved_to_power(1)}, lookup);
+  ASSERT_EQ(graph.pins.size(), 2u);
+  EXPECT_EQ(graph.pins[0].child_join->pin_source_id, "P2");
+  EXPECT_EQ(graph.pins[0].child_join->reason, ChildJoinReason::joined);
+  EXPECT_EQ(graph.pins[1].child_join->pin_source_id, "P2");
+  EXPECT_EQ(graph.pins[1].child_join->reason, ChildJoinReason::pin_not_found);
+  EXPECT_EQ(graph.pins[1].snapshot_name, "B");
 }
 
 TEST(SystemNetGraph, WithoutADocumentIsEmptyAndIncomplete) {

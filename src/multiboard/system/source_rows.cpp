@@ -82,11 +82,18 @@ jo::SystemSource project_system_sources(const project::MultiboardProject& projec
   const auto hash_of_endpoint = [&](std::size_t at) { return text_hash(endpoints[at].pin_key); };
   project::PositionSlots endpoint_index;
   endpoint_index.reserve(endpoints.size(), hash_of_endpoint);
+  bool endpoint_keys_unique = true;
   for (std::size_t e = 0; e < endpoints.size(); ++e) {
     const std::string_view key = endpoints[e].pin_key;
-    endpoint_index.insert(hash_of_endpoint(e), e, [&](std::size_t at) { return endpoints[at].pin_key == key; }, hash_of_endpoint);
+    endpoint_keys_unique =
+        endpoint_index.insert(hash_of_endpoint(e), e, [&](std::size_t at) { return endpoints[at].pin_key == key; }, hash_of_endpoint)
+            .second &&
+        endpoint_keys_unique;
   }
-  const auto endpoint_of = [&](std::string_view key) -> const project::SystemEndpoint* {
+  // The endpoints are built pin by pin, so pin row i's endpoint is usually endpoints[i]; when
+  // no key repeats, that one is the endpoint of its key, read in order instead of looked up.
+  const auto endpoint_of = [&](std::size_t row, std::string_view key) -> const project::SystemEndpoint* {
+    if (endpoint_keys_unique && row < endpoints.size() && endpoints[row].pin_key == key) return &endpoints[row];
     const auto found = endpoint_index.find(text_hash(key), [&](std::size_t at) { return endpoints[at].pin_key == key; });
     return found ? &endpoints[*found] : nullptr;
   };
@@ -182,13 +189,13 @@ jo::SystemSource project_system_sources(const project::MultiboardProject& projec
     row.snapshot_name = pin.snapshot_name;
     row.resolved_snapshot_name = pin.resolved_snapshot_name;
     const std::string_view pin_key = mbsdoc::object_id_key_text(pin.pin_id);
-    row.child_binding = child_binding(endpoint_of(pin_key), owner);
+    const std::size_t index = static_cast<std::size_t>(&pin - net_graph.pins.data());
+    row.child_binding = child_binding(endpoint_of(index, pin_key), owner);
     if (const std::string* net = net_of(pin_key)) {
       row.system_net_binding = jo::ExactNet{*net};
     } else {
       row.system_net_binding = jo::Unresolved{"Native pin has no admitted canonical System membership"};
     }
-    const std::size_t index = static_cast<std::size_t>(&pin - net_graph.pins.data());
     pin_paths.insert(hash_of_pin_path(index), index, [&](std::size_t at) { return net_graph.pins[at].pin_id.id_path == pin.pin_id.id_path; },
                      hash_of_pin_path);
     const auto owner_kind = owner == OwnerKind::module ? SystemObjectKind::Module : SystemObjectKind::Connection;

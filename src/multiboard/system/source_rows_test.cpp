@@ -103,6 +103,13 @@ TEST(SystemSourceRows, BindingsTellEachCaseApart) {
   EXPECT_TRUE(std::holds_alternative<jo::PresentEndpoint>(source.links[0].endpoints[1]));
   EXPECT_EQ(source.links[0].source_key.owner_path, (std::vector<std::int32_t>{5, 6, 61, 62}));
   EXPECT_TRUE(source.drawing_associations == std::nullopt);
+
+  // A key given twice binds its first endpoint, also where the second sits at the pin's row.
+  const std::vector<project::SystemEndpoint> repeated = {joined_endpoint("SYS\\1\\11\\112", join(K::Membership, std::nullopt, "T1")),
+                                                         joined_endpoint("SYS\\1\\11\\112", join(K::Membership, std::nullopt, "T2"))};
+  const jo::SystemSource twice = project_system_sources(project, std::vector{ambiguous}, graph, repeated, instances, nets);
+  ASSERT_EQ(twice.pins.size(), 5u);
+  EXPECT_EQ(twice.pins[1].child_binding, jo::ChildBinding(jo::ExactChildTerminal{{{"I"}, "T1"}}));
 }
 
 }  // namespace
