@@ -5,6 +5,10 @@
 
 namespace norvex::design::assembly_parts {
 
+Compiler::Compiler(Compiler&& other) noexcept = default;
+Compiler& Compiler::operator=(Compiler&& other) noexcept = default;
+Compiler::~Compiler() = default;
+
 namespace {
 constexpr std::string_view kCompilerPhase = "compiler_assembly";
 }  // namespace

@@ -35,6 +35,14 @@ class Compiler {
   // How a compile runs the stages: the sequencer, or a stand-in given to compile_with.
   using StageRunner = std::function<DesignResult<StageResult>(const Compiler&, bool allow_device_sheet_editing)>;
 
+  // Defined once in compiler.cpp: the compiler is moved and destroyed in many sources.
+  Compiler() = default;
+  Compiler(const Compiler& other) = delete;
+  Compiler(Compiler&& other) noexcept;
+  Compiler& operator=(const Compiler& other) = delete;
+  Compiler& operator=(Compiler&& other) noexcept;
+  ~Compiler();
+
   // Refuses a design whose loader already made more text than the compile may make in all.
   static DesignResult<Compiler> from_loader(source::LoadedDesign design);
 

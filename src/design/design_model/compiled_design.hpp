@@ -251,6 +251,14 @@ struct CompiledNetRow {
   std::vector<DesignDiagnostic> diagnostics;
   // Not written by the compiled design model.
   std::optional<CompiledNetHierarchyLink> hierarchy_link;
+  // Defined once in compiled_design.cpp: the row is destroyed, copied and moved in many sources.
+  CompiledNetRow() = default;
+  CompiledNetRow(const CompiledNetRow& other);
+  CompiledNetRow(CompiledNetRow&& other) noexcept;
+  CompiledNetRow& operator=(const CompiledNetRow& other);
+  CompiledNetRow& operator=(CompiledNetRow&& other) noexcept;
+  ~CompiledNetRow();
+
   bool operator==(const CompiledNetRow&) const = default;
 };
 
@@ -295,6 +303,14 @@ struct CompiledDesign {
   CompileSummaryMap debug;
   // Not written by the compiled design model.
   std::vector<CompiledLinkGroup> link_groups;
+  // Defined once in compiled_design.cpp: the design is destroyed, copied and moved in many sources.
+  CompiledDesign() = default;
+  CompiledDesign(const CompiledDesign& other);
+  CompiledDesign(CompiledDesign&& other) noexcept;
+  CompiledDesign& operator=(const CompiledDesign& other);
+  CompiledDesign& operator=(CompiledDesign&& other) noexcept;
+  ~CompiledDesign();
+
   bool operator==(const CompiledDesign&) const = default;
 };
 

@@ -168,6 +168,14 @@ struct CompilationDesignSource {
   std::vector<CompilationSourceBinding> source_bindings;
   std::vector<NamingGap> naming_gaps;
   std::vector<NativeDiagnostic> diagnostics;
+  // Defined once in compilation_row_types.cpp: the row is destroyed, copied and moved in many sources.
+  CompilationDesignSource() = default;
+  CompilationDesignSource(const CompilationDesignSource& other);
+  CompilationDesignSource(CompilationDesignSource&& other) noexcept;
+  CompilationDesignSource& operator=(const CompilationDesignSource& other);
+  CompilationDesignSource& operator=(CompilationDesignSource&& other) noexcept;
+  ~CompilationDesignSource();
+
   bool operator==(const CompilationDesignSource&) const = default;
 };
 
@@ -269,6 +277,14 @@ struct CompilationSchematic {
   std::vector<LocalIsland> local_islands;
   std::vector<HierarchyContactLink> hierarchy_links;
   std::vector<LocalIssue> issues;
+  // Defined once in compilation_row_types.cpp: the row is destroyed, copied and moved in many sources.
+  CompilationSchematic() = default;
+  CompilationSchematic(const CompilationSchematic& other);
+  CompilationSchematic(CompilationSchematic&& other) noexcept;
+  CompilationSchematic& operator=(const CompilationSchematic& other);
+  CompilationSchematic& operator=(CompilationSchematic&& other) noexcept;
+  ~CompilationSchematic();
+
   bool operator==(const CompilationSchematic&) const = default;
 };
 
@@ -341,6 +357,14 @@ struct CompilationDefinition {
   std::optional<CompilationSchematic> schematic;
   std::vector<CompilationBoard> boards;
   std::vector<DefinitionIssue> issues;
+  // Defined once in compilation_row_types.cpp: the row is destroyed, copied and moved in many sources.
+  CompilationDefinition() = default;
+  CompilationDefinition(const CompilationDefinition& other);
+  CompilationDefinition(CompilationDefinition&& other) noexcept;
+  CompilationDefinition& operator=(const CompilationDefinition& other);
+  CompilationDefinition& operator=(CompilationDefinition&& other) noexcept;
+  ~CompilationDefinition();
+
   bool operator==(const CompilationDefinition&) const = default;
 };
 

@@ -103,6 +103,14 @@ struct SystemSource {
   // Left out entirely when the model has no list; an empty list is written [].
   std::optional<std::vector<SystemDrawingAssociation>> drawing_associations;
   std::vector<LocalIssue> issues;
+  // Defined once in system_source_types.cpp: the source is destroyed, copied and moved in many sources.
+  SystemSource() = default;
+  SystemSource(const SystemSource& other);
+  SystemSource(SystemSource&& other) noexcept;
+  SystemSource& operator=(const SystemSource& other);
+  SystemSource& operator=(SystemSource&& other) noexcept;
+  ~SystemSource();
+
   bool operator==(const SystemSource&) const = default;
 };
 

@@ -187,6 +187,14 @@ struct DesignSource {
   CompileContext compile_context;
   std::vector<DesignNetNaming> net_naming;
   CompiledSchematicGraphB0 schematic_graph;
+  // Defined once in view_member_types.cpp: the row is destroyed, copied and moved in many sources.
+  DesignSource() = default;
+  DesignSource(const DesignSource& other);
+  DesignSource(DesignSource&& other) noexcept;
+  DesignSource& operator=(const DesignSource& other);
+  DesignSource& operator=(DesignSource&& other) noexcept;
+  ~DesignSource();
+
   bool operator==(const DesignSource&) const = default;
 };
 

@@ -98,6 +98,14 @@ struct InterSheetAggregateModel {
   std::vector<HarnessRepeatBinding> harness_repeat_bindings;
   std::uint64_t name_resolution_candidate_tests = 0;
   std::uint64_t generated_string_bytes = 0;
+
+  // Defined once in aggregate_builder.cpp: the model is destroyed, copied and moved in many sources.
+  InterSheetAggregateModel() = default;
+  InterSheetAggregateModel(const InterSheetAggregateModel& other);
+  InterSheetAggregateModel(InterSheetAggregateModel&& other) noexcept;
+  InterSheetAggregateModel& operator=(const InterSheetAggregateModel& other);
+  InterSheetAggregateModel& operator=(InterSheetAggregateModel&& other) noexcept;
+  ~InterSheetAggregateModel();
 };
 
 }  // namespace norvex::design::inter_sheet_aggregate::builder_parts

@@ -19,6 +19,12 @@
 #include "platform/forward_error.hpp"
 
 namespace norvex::design::physical_hierarchy {
+
+PhysicalHierarchy::PhysicalHierarchy(const PhysicalHierarchy& other) = default;
+PhysicalHierarchy::PhysicalHierarchy(PhysicalHierarchy&& other) noexcept = default;
+PhysicalHierarchy& PhysicalHierarchy::operator=(const PhysicalHierarchy& other) = default;
+PhysicalHierarchy& PhysicalHierarchy::operator=(PhysicalHierarchy&& other) noexcept = default;
+PhysicalHierarchy::~PhysicalHierarchy() = default;
 namespace {
 
 using logical_hierarchy::LogicalHierarchy;

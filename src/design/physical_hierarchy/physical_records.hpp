@@ -142,6 +142,14 @@ struct PhysicalHierarchy {
   std::vector<std::vector<RoomDetails>> document_rooms;    // per logical document, per path
   std::vector<PhysicalOccurrenceRow> occurrences;
   PhysicalRows rows;
+
+  // Defined once in channels.cpp: the hierarchy is destroyed, copied and moved in many sources.
+  PhysicalHierarchy() = default;
+  PhysicalHierarchy(const PhysicalHierarchy& other);
+  PhysicalHierarchy(PhysicalHierarchy&& other) noexcept;
+  PhysicalHierarchy& operator=(const PhysicalHierarchy& other);
+  PhysicalHierarchy& operator=(PhysicalHierarchy&& other) noexcept;
+  ~PhysicalHierarchy();
 };
 
 }  // namespace norvex::design::physical_hierarchy

@@ -77,6 +77,14 @@ struct LoadedDesign {
   // The hierarchy mode the compile runs with: the project's own value when it gives one other
   // than 0, which may be a value no mode has; else 1, 2 or 3 as the documents suggest.
   std::uint32_t effective_hierarchy_mode = 0;
+
+  // Defined once in loaded_design.cpp: the design is destroyed and moved in many sources.
+  LoadedDesign() = default;
+  LoadedDesign(const LoadedDesign& other) = delete;
+  LoadedDesign(LoadedDesign&& other) noexcept;
+  LoadedDesign& operator=(const LoadedDesign& other) = delete;
+  LoadedDesign& operator=(LoadedDesign&& other) noexcept;
+  ~LoadedDesign();
 };
 
 // One loaded source as later stages read it.

@@ -122,6 +122,14 @@ struct FlatConnectivity {
   // Set by a successful publication, also one that published no net, so that the flat nets
   // are published once only.
   bool published = false;
+
+  // Defined once in flatten.cpp: the connectivity is destroyed, copied and moved in many sources.
+  FlatConnectivity() = default;
+  FlatConnectivity(const FlatConnectivity& other);
+  FlatConnectivity(FlatConnectivity&& other) noexcept;
+  FlatConnectivity& operator=(const FlatConnectivity& other);
+  FlatConnectivity& operator=(FlatConnectivity&& other) noexcept;
+  ~FlatConnectivity();
 };
 
 // The hierarchy mode of a compile as the flat stages read it: exact, case-sensitive texts.

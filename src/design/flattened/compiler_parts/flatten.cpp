@@ -18,6 +18,12 @@
 
 namespace norvex::design::flattened {
 
+FlatConnectivity::FlatConnectivity(const FlatConnectivity& other) = default;
+FlatConnectivity::FlatConnectivity(FlatConnectivity&& other) noexcept = default;
+FlatConnectivity& FlatConnectivity::operator=(const FlatConnectivity& other) = default;
+FlatConnectivity& FlatConnectivity::operator=(FlatConnectivity&& other) noexcept = default;
+FlatConnectivity::~FlatConnectivity() = default;
+
 FlatModes flat_modes(std::string_view mode) {
   FlatModes modes;
   modes.strict = mode == "STRICT_HIERARCHICAL";

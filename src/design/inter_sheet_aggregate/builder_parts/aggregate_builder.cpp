@@ -13,6 +13,12 @@
 #include "platform/forward_error.hpp"
 
 namespace norvex::design::inter_sheet_aggregate::builder_parts {
+
+InterSheetAggregateModel::InterSheetAggregateModel(const InterSheetAggregateModel& other) = default;
+InterSheetAggregateModel::InterSheetAggregateModel(InterSheetAggregateModel&& other) noexcept = default;
+InterSheetAggregateModel& InterSheetAggregateModel::operator=(const InterSheetAggregateModel& other) = default;
+InterSheetAggregateModel& InterSheetAggregateModel::operator=(InterSheetAggregateModel&& other) noexcept = default;
+InterSheetAggregateModel::~InterSheetAggregateModel() = default;
 namespace {
 
 DesignResult<void> add(std::uint64_t& total, std::uint64_t amount) {

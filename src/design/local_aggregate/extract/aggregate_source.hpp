@@ -75,6 +75,14 @@ struct AggregateSource {
   std::vector<AggregateItem> items;
   std::vector<HarnessDefinition> harness_definitions;
   std::uint64_t sheet_unit_class = 0;
+
+  // Defined once in aggregate_source.cpp: the source is destroyed, copied and moved in many sources.
+  AggregateSource() = default;
+  AggregateSource(const AggregateSource& other);
+  AggregateSource(AggregateSource&& other) noexcept;
+  AggregateSource& operator=(const AggregateSource& other);
+  AggregateSource& operator=(AggregateSource&& other) noexcept;
+  ~AggregateSource();
 };
 
 // A point as a record stores it.

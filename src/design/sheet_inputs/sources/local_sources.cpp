@@ -16,6 +16,12 @@
 
 namespace norvex::design::assembly_parts::sources {
 
+SheetInput::SheetInput(const SheetInput& other) = default;
+SheetInput::SheetInput(SheetInput&& other) noexcept = default;
+SheetInput& SheetInput::operator=(const SheetInput& other) = default;
+SheetInput& SheetInput::operator=(SheetInput&& other) noexcept = default;
+SheetInput::~SheetInput() = default;
+
 namespace {
 
 using sch::SchRecordVariant;

@@ -30,6 +30,14 @@ struct SheetInput {
   // place of its first occurrence with the value of its last.
   NamedParameters component_sheet_parameters;
   SheetSymbolParameters sheet_symbol_parameters;
+
+  // Defined once in local_sources.cpp: the input is destroyed, copied and moved in many sources.
+  SheetInput() = default;
+  SheetInput(const SheetInput& other);
+  SheetInput(SheetInput&& other) noexcept;
+  SheetInput& operator=(const SheetInput& other);
+  SheetInput& operator=(SheetInput&& other) noexcept;
+  ~SheetInput();
 };
 
 }  // namespace norvex::design::assembly_parts::sources
