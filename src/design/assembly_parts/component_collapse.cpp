@@ -132,11 +132,12 @@ std::uint64_t parameter_bytes(const ComponentParameters& parameters, bool& overf
   return bytes;
 }
 
-DesignResult<PhysicalComponentInterface> build_interface(const std::vector<std::size_t>& members,
-                                                         const std::vector<ComponentPartRow>& rows,
-                                                         const std::vector<ComponentGroupSource>& bodies,
-                                                         const ComponentPartRow& collapsed,
-                                                         const project::DesignLimits& limits, RunningCount& texts) {
+// `group_selection` is the whole group's parameter selection; members that are the whole group
+// (the group sits on one document) select the same parameters, so they read it instead.
+DesignResult<PhysicalComponentInterface> build_interface(
+    const std::vector<std::size_t>& members, std::size_t group_size, const std::vector<ComponentPartRow>& rows,
+    const std::vector<ComponentGroupSource>& bodies, const std::vector<std::pair<std::size_t, std::size_t>>& group_selection,
+    const ComponentPartRow& collapsed, const project::DesignLimits& limits, RunningCount& texts) {
   std::vector<std::size_t> local = members;
   if (local.empty()) return std::unexpected(invariant_failed(kComponentsPhase, "local component subset is empty"));
   std::sort(local.begin(), local.end(),
@@ -145,9 +146,14 @@ DesignResult<PhysicalComponentInterface> build_interface(const std::vector<std::
   const ComponentPartRow& highest = rows[local.back()];
   auto representative = components_parts::choose_group_representative(local, bodies);
   if (!representative) return platform::forward_error(representative);
-  auto selection = components_parts::collect_group_parameters(local, bodies, limits.total_source_field_pairs,
-                                                              limits.generated_string_bytes);
-  if (!selection) return platform::forward_error(selection);
+  components_parts::GroupParameterSelection subset;
+  if (members.size() != group_size) {
+    auto selection = components_parts::collect_group_parameters(local, bodies, limits.total_source_field_pairs,
+                                                                limits.generated_string_bytes);
+    if (!selection) return platform::forward_error(selection);
+    subset = std::move(*selection);
+  }
+  const auto& selected = members.size() != group_size ? subset.pairs : group_selection;
   const std::uint64_t before_texts = texts.used;
   PhysicalComponentInterface interface;
   if (auto copied = copy_charged_fields(
@@ -166,8 +172,11 @@ DesignResult<PhysicalComponentInterface> build_interface(const std::vector<std::
       !copied) {
     return platform::forward_error(copied);
   }
-  for (const auto& [row, index] : selection->pairs) {
-    const auto& [name, value] = bodies.at(row).parameters.at(index);
+  for (const auto& [row, index] : selected) {
+    if (index >= bodies.at(row).parameters.size()) {
+      return std::unexpected(collapse_invariant("component parameter selector is out of range"));
+    }
+    const auto& [name, value] = bodies[row].parameters[index];
     std::pair<std::string, std::string> copy;
     auto copied_name = copy_charged_text(texts, name, interface_text(limits, "physical_interface_parameter_name"));
     if (!copied_name) return platform::forward_error(copied_name);
@@ -265,12 +274,8 @@ DesignResult<ComponentCollapse> collapse_component_parts(std::vector<ComponentPa
     return platform::forward_error(reserved);
   }
   for (const ComponentPartRow& row : rows) {
-    bodies.push_back({row.designator,
-                      row.design_item_id,
-                      row.footprint,
-                      row.parameters,
-                      {"Comment", "Description", "Library Reference", "Library Name", "Component Kind"},
-                      row.current_part_id});
+    bodies.push_back({row.designator, row.design_item_id, row.footprint, row.parameters,
+                      components_parts::kBuiltinParameterNames, row.current_part_id});
   }
   if (bodies.size() > limits.component_body_evidence) {
     return std::unexpected(
@@ -389,7 +394,8 @@ DesignResult<ComponentCollapse> collapse_component_parts(std::vector<ComponentPa
     std::map<std::string_view, std::vector<std::size_t>> subsets;
     for (const std::size_t member : group.sources) subsets[rows[member].physical_document_id].push_back(member);
     for (const auto& [document, members] : subsets) {
-      auto interface = build_interface(members, rows, bodies, collapsed, limits, texts);
+      auto interface =
+          build_interface(members, group.sources.size(), rows, bodies, group_row.selectors, collapsed, limits, texts);
       if (!interface) return platform::forward_error(interface);
       out.physical_component_interfaces.push_back(std::move(*interface));
     }

@@ -82,6 +82,7 @@ TEST(ComponentCollapse, APartOnEachDocumentGivesAnInterfaceForEach) {
   EXPECT_EQ(interfaces[0].document, "P1");
   EXPECT_EQ(interfaces[0].parts.size(), 1u);
   EXPECT_EQ(interfaces[0].parts[0].component_index, 2u);
+  EXPECT_TRUE(interfaces[0].parameters.empty());  // the other document's part keeps its parameters
   EXPECT_EQ(interfaces[1].document, "P2");
   // The repeated directive is charged when copied and given back when it is dropped, so the
   // interface keeps the bytes of its texts and of the parameters it holds.
@@ -94,6 +95,19 @@ TEST(ComponentCollapse, APartOnEachDocumentGivesAnInterfaceForEach) {
     texts += text->size();
   }
   EXPECT_EQ(interfaces[1].metadata_size, texts + 4 + 10 + 5 + 2);
+}
+
+TEST(ComponentCollapse, AGroupOnOneDocumentGivesItsInterfaceTheGroupsParameters) {
+  std::vector<ComponentPartRow> rows{part("U1", 2, 3), part("U1", 1, 3)};
+  rows[0].parameters = {{"Value", "2"}, {"Tol", "5%"}};
+  rows[1].parameters = {{"VALUE", "1"}};
+  auto collapse = collapse_component_parts(std::move(rows), {});
+  ASSERT_TRUE(collapse.has_value()) << collapse.error().structured();
+  ASSERT_EQ(collapse->physical_component_interfaces.size(), 1u);
+  // Each name once, the lowest part id's first.
+  const ComponentParameters expected{{"Tol", "5%"}, {"VALUE", "1"}};
+  EXPECT_EQ(collapse->collapsed_component_rows.at(0).parameters, expected);
+  EXPECT_EQ(collapse->physical_component_interfaces[0].parameters, expected);
 }
 
 TEST(ComponentDirectives, OnlyRepeatedDirectivesAreDropped) {

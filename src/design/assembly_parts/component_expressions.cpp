@@ -87,7 +87,10 @@ DesignResult<void> upsert_component_expression_value(ParameterRows& list, Parame
   return allocating_step(
       [&]() -> DesignResult<void> {
         if (const auto found = keys.find(*key); found != keys.end()) {
-          list[found->second] = {std::string(name), std::string(value)};
+          // A later source overrides the value under its own spelling of the name, in the row's own buffers.
+          auto& [row_name, row_value] = list[found->second];
+          row_name.assign(name);
+          row_value.assign(value);
           return {};
         }
         keys.emplace(std::move(*key), list.size());

@@ -90,7 +90,7 @@ DesignResult<GroupParameterSelection> collect_group_parameters(std::span<const s
             }
           }
           if (m != 0) continue;
-          for (const std::string& builtin : source.builtin_parameter_names) {
+          for (const std::string_view builtin : source.builtin_parameter_names) {
             auto key = components_name_key(builtin, key_byte_limit, "component_parameter_key");
             if (!key) return platform::forward_error(key);
             recorded.insert(std::move(*key));

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -10,14 +12,18 @@
 
 namespace norvex::design::components_parts {
 
-// What the component stage's grouping knows of one placed part.
+// The names every placed part carries beside its own parameters.
+inline constexpr std::array<std::string_view, 5> kBuiltinParameterNames = {
+    "Comment", "Description", "Library Reference", "Library Name", "Component Kind"};
+
+// What the component stage's grouping knows of one placed part: views of the part's row, which
+// outlives the grouping.
 struct ComponentGroupSource {
-  std::string physical_designator;
-  std::string design_item_id;
-  std::string footprint;
-  std::vector<std::pair<std::string, std::string>> parameters;
-  // "Comment", "Description", "Library Reference", "Library Name", "Component Kind".
-  std::vector<std::string> builtin_parameter_names;
+  std::string_view physical_designator;
+  std::string_view design_item_id;
+  std::string_view footprint;
+  std::span<const std::pair<std::string, std::string>> parameters;
+  std::span<const std::string_view> builtin_parameter_names;
   std::int64_t current_part_id = 0;
 };
 

@@ -5,21 +5,21 @@
 namespace norvex::design::components_parts {
 namespace {
 
-ComponentGroupSource source(std::int64_t part, std::vector<std::pair<std::string, std::string>> parameters,
-                            std::string footprint = "F") {
+using Parameters = std::vector<std::pair<std::string, std::string>>;
+
+ComponentGroupSource source(std::int64_t part, const Parameters& parameters, std::string_view footprint = "F") {
   ComponentGroupSource s;
   s.current_part_id = part;
-  s.parameters = std::move(parameters);
-  s.footprint = std::move(footprint);
-  s.builtin_parameter_names = {"Comment", "Description", "Library Reference", "Library Name", "Component Kind"};
+  s.parameters = parameters;
+  s.footprint = footprint;
+  s.builtin_parameter_names = kBuiltinParameterNames;
   return s;
 }
 
 TEST(GroupParameters, FirstPartInPartOrderKeepsEachNameOnceAndSpecialsAlways) {
-  const std::vector<ComponentGroupSource> sources = {
-      source(2, {{"Value", "2"}, {"comment", "x"}, {"Rule", "a"}}),
-      source(1, {{"VALUE", "1"}, {"Rule", "b"}, {"RULE", "c"}, {"", "e"}}),
-  };
+  const Parameters second = {{"Value", "2"}, {"comment", "x"}, {"Rule", "a"}};
+  const Parameters first = {{"VALUE", "1"}, {"Rule", "b"}, {"RULE", "c"}, {"", "e"}};
+  const std::vector<ComponentGroupSource> sources = {source(2, second), source(1, first)};
   const std::vector<std::size_t> members = {0, 1};
   const auto selection = collect_group_parameters(members, sources, 100, 64).value();
   using Pairs = std::vector<std::pair<std::size_t, std::size_t>>;

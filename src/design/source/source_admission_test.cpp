@@ -176,6 +176,18 @@ TEST(SourceFields, ComponentsTakeTheirAdmittedFields) {
   EXPECT_EQ(position(d, c.designator->record), 6u);
   EXPECT_EQ(position(d, c.implementation->record), 10u);
 
+  // Extractors of one document that share a context read the first one's binding; a context
+  // without a cache binds into the caller's own.
+  ComponentFieldsCache shared_cache, own_first, own_second;
+  const SourceExtractionContext shared{"doc", &d, &ignore, &shared_cache};
+  const std::vector<ComponentFields>* first = context_component_fields(shared, own_first).value();
+  EXPECT_EQ(context_component_fields(shared, own_second).value(), first);
+  EXPECT_FALSE(own_first.components || own_second.components);
+  ASSERT_EQ(first->size(), 1u);
+  EXPECT_EQ(position(d, (*first)[0].parameters[1].record), 16u);
+  const SourceExtractionContext alone{"doc", &d, &ignore};
+  EXPECT_EQ(context_component_fields(alone, own_first).value(), &*own_first.components);
+
   const PinIdentityState identities = build_pin_identity_state(d, ignore, components).value();
   EXPECT_EQ(identities.at(handle_at(d, 2)), "PINAAAAA");
   EXPECT_EQ(identities.at(handle_at(d, 3)), "ABC");

@@ -180,6 +180,17 @@ DesignResult<std::vector<ComponentFields>> bind_component_fields(const SchDocume
   });
 }
 
+DesignResult<const std::vector<ComponentFields>*> context_component_fields(const SourceExtractionContext& context,
+                                                                           ComponentFieldsCache& own) {
+  ComponentFieldsCache& cache = context.bound_components != nullptr ? *context.bound_components : own;
+  if (!cache.components) {
+    auto bound = bind_component_fields(*context.document, *context.ignore);
+    if (!bound) return platform::forward_error(bound);
+    cache.components = std::move(*bound);
+  }
+  return &*cache.components;
+}
+
 DesignResult<std::vector<SheetSymbolFields>> bind_sheet_symbol_fields(const SchDocument& document, const SourceIgnore& ignore) {
   auto bound = bind_objects(document, ignore,
                             {SchRecordVariant::SheetSymbol, SchRecordVariant::SheetEntry, SchRecordVariant::SheetName,

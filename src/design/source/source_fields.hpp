@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "design/design_error.hpp"
+#include "design/source/extraction_context.hpp"
 #include "design/source/source_ignore.hpp"
 #include "design/source/source_records.hpp"
 #include "sch/components/sheet_symbol_record.hpp"
@@ -73,6 +74,15 @@ DesignResult<SlotMap> new_hierarchy_source_field_map(std::uint64_t objects);
 
 DesignResult<std::vector<ComponentFields>> bind_component_fields(const sch::schdoc::SchDocument& document,
                                                                  const SourceIgnore& ignore);
+// A document's bound components, made by the first extractor that asks for them.
+struct ComponentFieldsCache {
+  std::optional<std::vector<ComponentFields>> components;
+};
+
+// The context's bound components: bound on the first call into the context's cache, or into
+// `own` when the context has none. The binding's refusal is the one bind_component_fields makes.
+DesignResult<const std::vector<ComponentFields>*> context_component_fields(const SourceExtractionContext& context,
+                                                                           ComponentFieldsCache& own);
 DesignResult<std::vector<SheetSymbolFields>> bind_sheet_symbol_fields(const sch::schdoc::SchDocument& document,
                                                                       const SourceIgnore& ignore);
 DesignResult<std::vector<HarnessConnectorFields>> bind_harness_connector_fields(const sch::schdoc::SchDocument& document,

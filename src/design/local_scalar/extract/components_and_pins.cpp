@@ -105,8 +105,10 @@ DesignResult<void> extract(const source::SourceExtractionContext& context, Local
   if (component_count > limits.components) {
     return std::unexpected(limit_exceeded(kExtractPhase, "components", component_count, limits.components));
   }
-  auto bindings = source::bind_component_fields(document, ignore);
-  if (!bindings) return platform::forward_error(bindings);
+  source::ComponentFieldsCache own_bindings;
+  auto bound = source::context_component_fields(context, own_bindings);
+  if (!bound) return platform::forward_error(bound);
+  const std::vector<source::ComponentFields>* bindings = *bound;
   const DesignError misaligned =
       invariant_failed(kExtractPhase, "component query does not match authoritative source positions");
   if (bindings->size() != component_count) return std::unexpected(misaligned);
