@@ -138,7 +138,11 @@ DesignResult<compiled_design::CompiledComponentRow> public_component_row(Row& ro
     if (!copy.result) return std::unexpected(std::move(copy.result.error()));
     component.parameters.push_back(std::move(parameter));
   }
-  if constexpr (std::is_const_v<Row>) {
+  // A given-up list with spare room (a row may keep room reserved for diagnostics it never
+  // gets) is copied tight like a kept one, since the public rows live to the end of the compile.
+  bool tight = true;
+  if constexpr (!std::is_const_v<Row>) tight = row.diagnostics.capacity() == row.diagnostics.size();
+  if (std::is_const_v<Row> || !tight) {
     if (auto reserved = reserve_items(component.diagnostics, row.diagnostics.size(), kAssemblyPhase,
                                       "public_component_diagnostics");
         !reserved) {
