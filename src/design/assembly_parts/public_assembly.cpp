@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 
 #include "design/assembly_parts/compiler.hpp"
@@ -100,63 +101,96 @@ DesignResult<std::vector<compiled_design::CompiledLogicalDocumentRow>> build_pub
   return rows;
 }
 
-DesignResult<std::vector<compiled_design::CompiledComponentRow>> build_public_component_rows(
-    std::span<const components_parts::ComponentPartRow> rows, public_rows::AssemblyBudget& budget) {
-  std::vector<compiled_design::CompiledComponentRow> out;
-  if (auto reserved = reserve_items(out, rows.size(), kAssemblyPhase, "public_components"); !reserved) {
+namespace {
+
+// The public row of a component, its texts copied when `Row` is const and moved out of the row
+// otherwise, each charged either way and in the same order.
+template <class Row>
+DesignResult<compiled_design::CompiledComponentRow> public_component_row(Row& row,
+                                                                          public_rows::AssemblyBudget& budget) {
+  compiled_design::CompiledComponentRow component;
+  public_rows::BudgetTexts copy{budget};
+  copy.take(component.id, row.component_id, "public_component_id");
+  copy.take(component.logical_document_id, row.logical_document_id, "public_component_logical_id");
+  copy.take(component.physical_document_id, row.physical_document_id, "public_component_physical_id");
+  copy.take(component.source_object_id, row.unique_id, "public_component_source_id");
+  copy.take(component.source_unique_id_path, row.local_uid, "public_component_unique_id_path");
+  copy.take(component.logical_designator, row.source_designator, "public_component_logical_designator");
+  copy.take(component.physical_designator, row.designator, "public_component_physical_designator");
+  copy.take(component.display_designator, row.second_designator, "public_component_display_designator");
+  copy.take(component.lib_reference, row.library_reference, "public_component_lib_reference");
+  copy.take(component.design_item_id, row.design_item_id, "public_component_design_item_id");
+  copy.take(component.footprint, row.footprint, "public_component_footprint");
+  copy.take(component.component_kind, row.kind_name, "public_component_kind");
+  copy.take(component.value, row.value, "public_component_value");
+  copy.take(component.description, row.description, "public_component_description");
+  copy.take(component.annotation_state, row.designator_source, "public_component_annotation_state");
+  if (!copy.result) return std::unexpected(std::move(copy.result.error()));
+  if (auto reserved = reserve_items(component.parameters, row.parameters.size(), kAssemblyPhase,
+                                    "public_component_parameters");
+      !reserved) {
     return platform::forward_error(reserved);
   }
-  for (const components_parts::ComponentPartRow& row : rows) {
-    compiled_design::CompiledComponentRow component;
-    public_rows::BudgetTexts copy{budget};
-    copy(component.id, row.component_id, "public_component_id");
-    copy(component.logical_document_id, row.logical_document_id, "public_component_logical_id");
-    copy(component.physical_document_id, row.physical_document_id, "public_component_physical_id");
-    copy(component.source_object_id, row.unique_id, "public_component_source_id");
-    copy(component.source_unique_id_path, row.local_uid, "public_component_unique_id_path");
-    copy(component.logical_designator, row.source_designator, "public_component_logical_designator");
-    copy(component.physical_designator, row.designator, "public_component_physical_designator");
-    copy(component.display_designator, row.second_designator, "public_component_display_designator");
-    copy(component.lib_reference, row.library_reference, "public_component_lib_reference");
-    copy(component.design_item_id, row.design_item_id, "public_component_design_item_id");
-    copy(component.footprint, row.footprint, "public_component_footprint");
-    copy(component.component_kind, row.kind_name, "public_component_kind");
-    copy(component.value, row.value, "public_component_value");
-    copy(component.description, row.description, "public_component_description");
-    copy(component.annotation_state, row.designator_source, "public_component_annotation_state");
+  for (auto& [name, value] : row.parameters) {
+    compiled_design::ComponentParameter parameter;
+    copy.take(parameter.name, name, "public_component_parameter_name");
+    copy.take(parameter.value, value, "public_component_parameter_value");
     if (!copy.result) return std::unexpected(std::move(copy.result.error()));
-    if (auto reserved = reserve_items(component.parameters, row.parameters.size(), kAssemblyPhase,
-                                      "public_component_parameters");
-        !reserved) {
-      return platform::forward_error(reserved);
-    }
-    for (const auto& [name, value] : row.parameters) {
-      compiled_design::ComponentParameter parameter;
-      copy(parameter.name, name, "public_component_parameter_name");
-      copy(parameter.value, value, "public_component_parameter_value");
-      if (!copy.result) return std::unexpected(std::move(copy.result.error()));
-      component.parameters.push_back(std::move(parameter));
-    }
+    component.parameters.push_back(std::move(parameter));
+  }
+  // A given-up list with spare room (a row may keep room reserved for diagnostics it never
+  // gets) is copied tight like a kept one, since the public rows live to the end of the compile.
+  bool tight = true;
+  if constexpr (!std::is_const_v<Row>) tight = row.diagnostics.capacity() == row.diagnostics.size();
+  if (std::is_const_v<Row> || !tight) {
     if (auto reserved = reserve_items(component.diagnostics, row.diagnostics.size(), kAssemblyPhase,
                                       "public_component_diagnostics");
         !reserved) {
       return platform::forward_error(reserved);
     }
     component.diagnostics = row.diagnostics;
-    auto kind = public_count(row.kind_code);
-    if (!kind) return platform::forward_error(kind);
-    component.component_kind_value = *kind;
-    component.include_in_netlist = row.flag_a != 0;
-    component.exclude_from_bom = excluded_from_bom(row.kind_code);
-    component.pin_count = row.pin_count;
-    component.all_pin_count = row.all_pin_count;
-    // The stored PartCount is one more than the number of parts, which the row keeps.
-    component.part_count = row.part_count.value_or(0);
-    component.current_part_id = row.current_part_id;
-    component.annotation_locked = row.annotation_locked;
-    out.push_back(std::move(component));
+  } else {
+    component.diagnostics = std::move(row.diagnostics);
+  }
+  auto kind = public_count(row.kind_code);
+  if (!kind) return platform::forward_error(kind);
+  component.component_kind_value = *kind;
+  component.include_in_netlist = row.flag_a != 0;
+  component.exclude_from_bom = excluded_from_bom(row.kind_code);
+  component.pin_count = row.pin_count;
+  component.all_pin_count = row.all_pin_count;
+  // The stored PartCount is one more than the number of parts, which the row keeps.
+  component.part_count = row.part_count.value_or(0);
+  component.current_part_id = row.current_part_id;
+  component.annotation_locked = row.annotation_locked;
+  return component;
+}
+
+template <class Row>
+DesignResult<std::vector<compiled_design::CompiledComponentRow>> public_component_rows(
+    std::span<Row> rows, public_rows::AssemblyBudget& budget) {
+  std::vector<compiled_design::CompiledComponentRow> out;
+  if (auto reserved = reserve_items(out, rows.size(), kAssemblyPhase, "public_components"); !reserved) {
+    return platform::forward_error(reserved);
+  }
+  for (Row& row : rows) {
+    auto component = public_component_row(row, budget);
+    if (!component) return platform::forward_error(component);
+    out.push_back(std::move(*component));
   }
   return out;
+}
+
+}  // namespace
+
+DesignResult<std::vector<compiled_design::CompiledComponentRow>> build_public_component_rows(
+    std::span<const components_parts::ComponentPartRow> rows, public_rows::AssemblyBudget& budget) {
+  return public_component_rows(rows, budget);
+}
+
+DesignResult<std::vector<compiled_design::CompiledComponentRow>> take_public_component_rows(
+    std::span<components_parts::ComponentPartRow> rows, public_rows::AssemblyBudget& budget) {
+  return public_component_rows(rows, budget);
 }
 
 DesignResult<public_rows::PublicComponentIndex> build_public_component_index(
@@ -285,7 +319,9 @@ DesignResult<compiled_design::CompiledDesign> assemble_public_design(const sourc
   compiled.physical_sheet_symbols = std::move(*physical_symbols);
 
   // The net rows read the component rows, so these come first.
-  auto components = build_public_component_rows(extraction.component_paths.collapsed_component_rows, budget);
+  auto& collapsed = extraction.component_paths.collapsed_component_rows;
+  auto components = take_spent ? take_public_component_rows(collapsed, budget)
+                               : build_public_component_rows(collapsed, budget);
   if (!components) return platform::forward_error(components);
   compiled.components = std::move(*components);
   auto component_index = build_public_component_index(extraction.component_paths);

@@ -30,6 +30,10 @@ DesignResult<std::vector<compiled_design::CompiledLogicalDocumentRow>> build_pub
 // charged to the budget.
 DesignResult<std::vector<compiled_design::CompiledComponentRow>> build_public_component_rows(
     std::span<const components_parts::ComponentPartRow> rows, public_rows::AssemblyBudget& budget);
+// The same rows from rows the caller gives up: their texts and diagnostics move into the public
+// rows, each text charged as its copy would be, and the rows keep only their numbers and sources.
+DesignResult<std::vector<compiled_design::CompiledComponentRow>> take_public_component_rows(
+    std::span<components_parts::ComponentPartRow> rows, public_rows::AssemblyBudget& budget);
 
 // Per physical document, the component source number a terminal carries to its public
 // component row; a number two components of the document share is marked absent.
@@ -49,6 +53,8 @@ DesignResult<std::vector<compiled_design::CompiledLinkGroup>> build_public_link_
 // annotation state was the missing piece. `take_spent`: the state's logical local nets and
 // flat nets are dropped after this step, so their texts move into the net rows instead of being
 // copied (charged all the same) and each of those nets is emptied once its row is built; the
+// physical-local nets keep only what the parent interface rows read after this step, the
+// collapsed component rows (read by no later step) give up their texts to the public rows; the
 // state's extracted sources are let go once the sheet symbols, their last reader, are built.
 DesignResult<compiled_design::CompiledDesign> assemble_public_design(const source::LoadedDesign& design,
                                                                      CompileState& state,

@@ -69,7 +69,9 @@ TEST(PublicLogicalDocuments, RefuseCountsBeyondSignedRange) {
   }
 }
 
-TEST(PublicComponentRows, TakeTheCollapsedRowsFieldsAndKindFlags) {
+// A collapsed row of a standard component without BOM: 69 bytes of texts before its
+// parameters, 16 in them.
+components_parts::ComponentPartRow collapsed_row() {
   components_parts::ComponentPartRow row;
   row.component_id = "P1:component:U";
   row.logical_document_id = "L0";
@@ -84,6 +86,11 @@ TEST(PublicComponentRows, TakeTheCollapsedRowsFieldsAndKindFlags) {
   row.kind_code = 5;
   row.designator_source = "channel_format";
   row.parameters = {{"Value", "10k"}, {"Value", "22k"}};
+  return row;
+}
+
+TEST(PublicComponentRows, TakeTheCollapsedRowsFieldsAndKindFlags) {
+  components_parts::ComponentPartRow row = collapsed_row();
   row.part_count = 2;
   row.current_part_id = 1;
   row.pin_count = 8;
@@ -119,6 +126,35 @@ TEST(PublicComponentRows, TakeTheCollapsedRowsFieldsAndKindFlags) {
   public_rows::AssemblyBudget tight;
   tight.limits.total_generated_string_bytes = 4;
   EXPECT_FALSE(build_public_component_rows(rows, tight).has_value());
+}
+
+// Rows the caller gives up yield the rows a copy does, with the same charges in the same order:
+// the same refusal at the same text (among the first row's texts, in its parameters, in the
+// second row's parameters) and the same total either way; the given-up rows hand over their
+// texts and diagnostics.
+TEST(PublicComponentRows, RowsGivenUpYieldTheCopiedRowsAndTheirCharges) {
+  components_parts::ComponentPartRow row = collapsed_row();
+  row.diagnostics = {{DiagnosticSeverity::Warning, "component_code", "a message long enough for the heap", "U"}};
+  const std::vector<components_parts::ComponentPartRow> rows = {row, row};
+  for (const std::uint64_t total : {std::uint64_t{10'000}, std::uint64_t{4}, std::uint64_t{75}, std::uint64_t{160}}) {
+    public_rows::AssemblyBudget copied;
+    public_rows::AssemblyBudget taken;
+    copied.limits.total_generated_string_bytes = taken.limits.total_generated_string_bytes = total;
+    auto copy = build_public_component_rows(rows, copied);
+    std::vector<components_parts::ComponentPartRow> given = rows;
+    auto moved = take_public_component_rows(given, taken);
+    ASSERT_EQ(copy.has_value(), moved.has_value()) << total;
+    EXPECT_EQ(copy.has_value(), total == 10'000);
+    EXPECT_EQ(copied.total_generated_string_bytes_used, taken.total_generated_string_bytes_used) << total;
+    if (!copy) {
+      EXPECT_EQ(copy.error().structured(), moved.error().structured()) << total;
+      continue;
+    }
+    EXPECT_EQ(copied.total_generated_string_bytes_used, 170u);
+    EXPECT_TRUE(*copy == *moved);
+    EXPECT_EQ((*moved)[1].diagnostics, row.diagnostics);
+    EXPECT_TRUE(given[1].component_id.empty() && given[1].diagnostics.empty() && given[1].parameters[0].second.empty());
+  }
 }
 
 TEST(PublicComponentIndex, MarksSharedSourceNumbersAbsent) {

@@ -1,10 +1,12 @@
 #include "design/physical_local/net_rows.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "design/sheet_inputs/rows/alpha_index.hpp"
 #include "design/budget.hpp"
 #include "design/physical_local/component_bindings.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::design::physical_local {
@@ -140,17 +142,17 @@ DesignResult<std::string> rewrite_pin_designator(std::string identifier, std::si
 
 DesignResult<std::vector<compiled_net::CompiledNetItem>> build_physical_net_items(
     const std::vector<compiled_net::CompiledNetItem>& items, std::string_view logical_net_id,
-    std::string_view physical_net_id, const PhysicalOccurrenceContext& context, const TerminalIdentifierMap& terminals,
-    const EndpointIdentifierMap& endpoints, CompiledNetBudget& budget) {
-  const auto expansion = [&](const compiled_net::CompiledNetItem& item) -> const std::vector<std::string_view>* {
+    std::string_view physical_net_id, const PhysicalOccurrenceContext& context, const PhysicalIdentifiers& identifiers,
+    CompiledNetBudget& budget) {
+  const auto expansion = [&](const compiled_net::CompiledNetItem& item) -> const std::pair<std::size_t, std::size_t>* {
     if (!item.removed && !item.in_harness) return nullptr;
-    const auto found = endpoints.find(item.item_id);
-    return found != endpoints.end() ? &found->second : nullptr;
+    const auto found = identifiers.endpoints.find(item.item_id);
+    return found ? &identifiers.endpoint_ranges[*found] : nullptr;
   };
   std::uint64_t count = 0;
   for (const compiled_net::CompiledNetItem& item : items) {
     const auto* expanded = expansion(item);
-    auto sum = add_projection_count(count, expanded != nullptr ? expanded->size() : 1);
+    auto sum = add_projection_count(count, expanded != nullptr ? expanded->second : 1);
     if (!sum) return platform::forward_error(sum);
     count = *sum;
   }
@@ -165,8 +167,9 @@ DesignResult<std::vector<compiled_net::CompiledNetItem>> build_physical_net_item
   for (const compiled_net::CompiledNetItem& item : items) {
     const std::string_view designator = designator_in(context, item.component_key, item.item_designator);
     if (const auto* expanded = expansion(item)) {
-      for (std::string_view id : *expanded) {
-        auto copy = try_copy_string(id, kPhysicalLocalPhase, "physical_item_mapped_id");
+      for (std::size_t k = expanded->first; k < expanded->first + expanded->second; ++k) {
+        auto copy = try_copy_string(identifiers.endpoint_rows[k].endpoint_id, kPhysicalLocalPhase,
+                                    "physical_item_mapped_id");
         if (!copy) return platform::forward_error(copy);
         auto physical = build_physical_item(item, std::move(*copy), designator, document_id);
         if (!physical) return platform::forward_error(physical);
@@ -175,8 +178,9 @@ DesignResult<std::vector<compiled_net::CompiledNetItem>> build_physical_net_item
       continue;
     }
     DesignResult<std::string> id;
-    if (const auto terminal = terminals.find(item.item_id); terminal != terminals.end()) {
-      id = try_copy_string(terminal->second, kPhysicalLocalPhase, "physical_item_mapped_id");
+    if (const auto terminal = identifiers.terminals.find(item.item_id)) {
+      id = try_copy_string(identifiers.terminal_rows[*terminal].terminal_id, kPhysicalLocalPhase,
+                           "physical_item_mapped_id");
     } else {
       id = reroot_child_identifier(item.item_id, logical_net_id, physical_net_id, budget);
     }
@@ -223,7 +227,10 @@ DesignResult<PhysicalNetRows> build_physical_net_rows(const compiled_net::Compil
       !room) {
     return platform::forward_error(room);
   }
-  EndpointIdentifierMap endpoint_ids;
+  PhysicalIdentifiers identifiers;
+  if (!platform::try_reserve(identifiers.endpoint_ranges, net.endpoints.size())) {
+    return std::unexpected(allocation_failed(kPhysicalLocalPhase, "physical_endpoint_ids", net.endpoints.size()));
+  }
   for (const compiled_net::CompiledEndpoint& e : net.endpoints) {
     const std::string_view designator = designator_in(context, e.component_key, e.endpoint_designator);
     auto base = reroot_child_identifier(e.endpoint_id, net.net_id, physical_net_id, budget);
@@ -233,12 +240,7 @@ DesignResult<PhysicalNetRows> build_physical_net_rows(const compiled_net::Compil
       if (!base) return platform::forward_error(base);
     }
     const auto* values = lookup_harness_repeat_values(e, document_id, repeats);
-    std::vector<std::string_view> made;
-    if (auto room = reserve_items(made, values != nullptr ? values->size() : 1, kPhysicalLocalPhase,
-                                  "physical_endpoint_ids");
-        !room) {
-      return platform::forward_error(room);
-    }
+    const std::size_t first = rows.endpoints.size();
     if (values != nullptr) {
       for (const std::uint64_t value : *values) {
         std::string digits;
@@ -248,31 +250,40 @@ DesignResult<PhysicalNetRows> build_physical_net_rows(const compiled_net::Compil
         auto endpoint = build_physical_endpoint(e, std::move(*id), designator, value);
         if (!endpoint) return platform::forward_error(endpoint);
         rows.endpoints.push_back(std::move(*endpoint));
-        made.push_back(rows.endpoints.back().endpoint_id);
       }
     } else {
       auto endpoint = build_physical_endpoint(e, std::move(*base), designator, e.repeat_value);
       if (!endpoint) return platform::forward_error(endpoint);
       rows.endpoints.push_back(std::move(*endpoint));
-      made.push_back(rows.endpoints.back().endpoint_id);
     }
-    if (!endpoint_ids.emplace(e.endpoint_id, std::move(made)).second) {
+    if (identifiers.endpoints.contains(e.endpoint_id)) {
       return std::unexpected(physical_local_invariant(kOutsidePrefix));
     }
+    const std::size_t position = identifiers.endpoint_ranges.size();
+    if (!platform::try_allocating([&] { identifiers.endpoints.insert(e.endpoint_id, position); })) {
+      return std::unexpected(allocation_failed(kPhysicalLocalPhase, "physical_endpoint_ids", net.endpoints.size()));
+    }
+    identifiers.endpoint_ranges.emplace_back(first, rows.endpoints.size() - first);
   }
   if (rows.terminals.size() != net.terminals.size()) {
     return std::unexpected(physical_local_invariant("physical row projection changed source cardinality"));
   }
-  TerminalIdentifierMap terminal_ids;
-  for (std::size_t i = 0; i < net.terminals.size(); ++i) {
-    terminal_ids.insert_or_assign(net.terminals[i].terminal_id, rows.terminals[i].terminal_id);
+  // Of two terminals with one id the later is the one its items stand for, so the index is
+  // filled from the end and keeps the first position it is given.
+  if (!platform::try_allocating([&] {
+        for (std::size_t i = net.terminals.size(); i-- > 0;) {
+          identifiers.terminals.insert(net.terminals[i].terminal_id, i);
+        }
+      })) {
+    return std::unexpected(allocation_failed(kPhysicalLocalPhase, "physical_terminal_ids", net.terminals.size()));
   }
+  identifiers.terminal_rows = rows.terminals;
+  identifiers.endpoint_rows = rows.endpoints;
   for (auto [target, source] :
        {std::pair{&rows.active_items, &net.active_items}, std::pair{&rows.removed_items, &net.removed_items},
         std::pair{&rows.removed_harness_entries, &net.removed_harness_entries}, std::pair{&rows.lines, &net.lines},
         std::pair{&rows.graphical_artifacts, &net.graphical_artifacts}}) {
-    auto items = build_physical_net_items(*source, net.net_id, physical_net_id, context, terminal_ids, endpoint_ids,
-                                          budget);
+    auto items = build_physical_net_items(*source, net.net_id, physical_net_id, context, identifiers, budget);
     if (!items) return platform::forward_error(items);
     *target = std::move(*items);
   }

@@ -1,12 +1,15 @@
 #pragma once
 
-#include <map>
+#include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "design/compiled_net/compiled_net.hpp"
 #include "design/design_error.hpp"
+#include "design/id_index.hpp"
 #include "design/physical_local/generated_strings.hpp"
 #include "design/physical_local/harness_repeats.hpp"
 #include "design/physical_local/generated_strings.hpp"
@@ -26,9 +29,16 @@ struct PhysicalNetRows {
 };
 
 // The physical identifiers made from each logical terminal and endpoint, which the items that
-// stand for them take over. Keys and values borrow the logical net and the rows built.
-using TerminalIdentifierMap = std::map<std::string_view, std::string_view>;
-using EndpointIdentifierMap = std::map<std::string_view, std::vector<std::string_view>>;
+// stand for them take over: a logical terminal id finds the row of the last terminal of that id,
+// a logical endpoint id the rows made from its endpoint. The indexes borrow the logical net's ids
+// and the spans the rows built.
+struct PhysicalIdentifiers {
+  FirstIdIndex terminals;  // to a position in `terminal_rows`
+  FirstIdIndex endpoints;  // to a position in `endpoint_ranges`
+  std::vector<std::pair<std::size_t, std::size_t>> endpoint_ranges;  // first row and count
+  std::span<const compiled_net::CompiledTerminal> terminal_rows;
+  std::span<const compiled_net::CompiledEndpoint> endpoint_rows;
+};
 
 // Every row of the net re-rooted under the physical net identifier, with the designators of the
 // occurrence (and the part letter of a terminal of a multipart component), and a harness entry
@@ -52,7 +62,7 @@ DesignResult<std::string> rewrite_pin_designator(std::string identifier, std::si
 // One physical item list.
 DesignResult<std::vector<compiled_net::CompiledNetItem>> build_physical_net_items(
     const std::vector<compiled_net::CompiledNetItem>& items, std::string_view logical_net_id,
-    std::string_view physical_net_id, const PhysicalOccurrenceContext& context, const TerminalIdentifierMap& terminals,
-    const EndpointIdentifierMap& endpoints, CompiledNetBudget& budget);
+    std::string_view physical_net_id, const PhysicalOccurrenceContext& context, const PhysicalIdentifiers& identifiers,
+    CompiledNetBudget& budget);
 
 }  // namespace norvex::design::physical_local

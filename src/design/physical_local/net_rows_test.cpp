@@ -147,6 +147,25 @@ TEST(PhysicalNetRows, RerootsEveryRowWithTheOccurrencesDesignatorsAndRepeatValue
   EXPECT_EQ(first->endpoints.size(), 3u);
 }
 
+// Of two terminals with one id, the later is the one the item of that id stands for.
+TEST(PhysicalNetRows, AnItemOfARepeatedTerminalIdTakesTheLaterTerminalsRow) {
+  testing::TwoChannels f;
+  f.bindings[0].multipart = true;
+  f.bindings[0].part_count = 2;
+  f.rebind();
+  CompiledNet net = net_named_like_its_component();
+  CompiledTerminal unbound = net.terminals[0];
+  unbound.component_key = 0;  // keeps its logical designator in the bound channel
+  net.terminals.push_back(unbound);
+  const HarnessRepeatIndex no_repeats;
+  CompiledNetBudget budget{f.limits};
+  auto rows = build_physical_net_rows(net, "P2:physical_net:" + net.net_id, f.context(2), no_repeats, budget);
+  ASSERT_TRUE(rows.has_value()) << rows.error().structured();
+  ASSERT_EQ(rows->terminals.size(), 2u);
+  ASSERT_NE(rows->terminals[0].terminal_id, rows->terminals[1].terminal_id);
+  EXPECT_EQ(rows->active_items[0].item_id, rows->terminals[1].terminal_id);
+}
+
 TEST(PhysicalNetRows, RefusesForeignIdentifiersAndCountsAfterExpansion) {
   testing::TwoChannels f;
   const HarnessRepeatIndex no_repeats;

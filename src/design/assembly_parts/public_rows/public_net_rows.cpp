@@ -140,12 +140,13 @@ std::string_view public_pin_type(std::uint32_t code) {
 namespace {
 
 // The row of `net`, its texts copied when `Net` is const and moved out of the net otherwise
-// (each charged either way); `members` is the same net, through which its terminals and items
-// are read, so a caller may give up those alone. The items are put in order first, while every
-// id they are sorted by is still in the net.
-template <class Net, class Members>
+// (each charged either way); `given` is the same net, through which every text the parent
+// interface rows never read is taken, so a caller that still builds those may give up the rest:
+// through `net` come the net's id and physical documents and each endpoint's role and object
+// id. The items are put in order first, while every id they are sorted by is still in the net.
+template <class Net, class Given>
 DesignResult<compiled_design::CompiledNetRow> public_net_row(
-    Net& net, Members& members, std::span<const compiled_design::CompiledComponentRow> components,
+    Net& net, Given& given, std::span<const compiled_design::CompiledComponentRow> components,
     const PublicComponentIndex& component_index, AssemblyBudget& budget) {
   auto items = ordered_items(net);
   if (!items) return platform::forward_error(items);
@@ -154,7 +155,7 @@ DesignResult<compiled_design::CompiledNetRow> public_net_row(
   if (auto reserved = reserve_items(row.terminals, net.terminals.size(), kRowPhase, "public_net_terminals"); !reserved) {
     return platform::forward_error(reserved);
   }
-  for (auto& terminal : members.terminals) {
+  for (auto& terminal : given.terminals) {
     compiled_design::CompiledNetTerminal out;
     const std::string_view id = terminal.terminal_id;
     if (const std::size_t mark = id.find(kPhysicalNetMark); mark != std::string_view::npos) {
@@ -185,16 +186,18 @@ DesignResult<compiled_design::CompiledNetRow> public_net_row(
   if (auto reserved = reserve_items(row.endpoints, net.endpoints.size(), kRowPhase, "public_net_endpoints"); !reserved) {
     return platform::forward_error(reserved);
   }
-  for (auto& endpoint : net.endpoints) {
+  for (std::size_t k = 0; k < net.endpoints.size(); ++k) {
+    auto& kept = net.endpoints[k];
+    auto& endpoint = given.endpoints[k];
     compiled_design::CompiledNetEndpoint out;
     copy.take(out.id, endpoint.endpoint_id, "public_endpoint_id");
-    if (endpoint.endpoint_role == "harness_power") {
+    if (kept.endpoint_role == "harness_power") {
       copy(out.role, "power_port", "public_endpoint_role");
     } else {
-      copy.take(out.role, endpoint.endpoint_role, "public_endpoint_role");
+      copy.take(out.role, kept.endpoint_role, "public_endpoint_role");
     }
     copy.take(out.element_id, endpoint.endpoint_element_id, "public_endpoint_element_id");
-    copy.take(out.object_id, endpoint.endpoint_object_id, "public_endpoint_object_id");
+    copy.take(out.object_id, kept.endpoint_object_id, "public_endpoint_object_id");
     copy.take(out.name, endpoint.endpoint_name, "public_endpoint_name");
     copy.take(out.parent_id, endpoint.endpoint_parent_id, "public_endpoint_parent_id");
     copy.take(out.designator, endpoint.endpoint_designator, "public_endpoint_designator");
@@ -210,7 +213,7 @@ DesignResult<compiled_design::CompiledNetRow> public_net_row(
     return platform::forward_error(reserved);
   }
   for (const GatheredItem& entry : *items) {
-    auto& item = (*item_lists(members)[entry.tag])[entry.position];
+    auto& item = (*item_lists(given)[entry.tag])[entry.position];
     compiled_design::CompiledNetItem out;
     copy.take(out.id, item.item_id, "public_item_id");
     copy.take(out.kind, item.item_kind, "public_item_kind");
@@ -239,8 +242,8 @@ DesignResult<compiled_design::CompiledNetRow> public_net_row(
   auto item_ids = copy_ids(row.items, budget);
   if (!item_ids) return platform::forward_error(item_ids);
   row.item_ids = std::move(*item_ids);
-  if (net.hierarchy) {
-    auto& hierarchy = *net.hierarchy;
+  if (given.hierarchy) {
+    auto& hierarchy = *given.hierarchy;
     compiled_design::CompiledNetHierarchyLink link;
     copy.take(link.parent_entry, hierarchy.hierarchy_parent_entry, "public_hierarchy_parent_entry");
     copy.take(link.link_name, hierarchy.hierarchy_link_name, "public_hierarchy_link_name");
@@ -251,17 +254,17 @@ DesignResult<compiled_design::CompiledNetRow> public_net_row(
     row.hierarchy_link = std::move(link);
   }
   copy.take(row.id, net.net_id, "public_net_id");
-  copy.take(row.name, net.net_name, "public_net_name");
-  copy.take(row.original_name, net.original_name, "public_net_original_name");
-  copy.take(row.override_name, net.override_name, "public_net_override_name");
+  copy.take(row.name, given.net_name, "public_net_name");
+  copy.take(row.original_name, given.original_name, "public_net_original_name");
+  copy.take(row.override_name, given.override_name, "public_net_override_name");
   copy(row.scope, net.scope, "public_net_scope");
-  copy.take(row.logical_document_id, net.logical_document_id, "public_net_logical_document_id");
+  copy.take(row.logical_document_id, given.logical_document_id, "public_net_logical_document_id");
   copy.take(row.physical_document_ids, net.physical_documents, "public_net_physical_document_ids");
-  copy.take(row.aliases, net.aliases, "public_net_aliases");
-  copy.take(row.source_net_ids, net.source_net_ids, "public_net_source_ids");
-  copy.take(row.parent_net_id, net.parent_net_id, "public_net_parent_id");
-  copy.take(row.child_net_id, net.child_net_id, "public_net_child_id");
-  copy.take(row.link_ids, net.link_ids, "public_net_link_ids");
+  copy.take(row.aliases, given.aliases, "public_net_aliases");
+  copy.take(row.source_net_ids, given.source_net_ids, "public_net_source_ids");
+  copy.take(row.parent_net_id, given.parent_net_id, "public_net_parent_id");
+  copy.take(row.child_net_id, given.child_net_id, "public_net_child_id");
+  copy.take(row.link_ids, given.link_ids, "public_net_link_ids");
   if (!copy.result) return std::unexpected(copy.result.error());
   row.auto_named = net.auto_named;
   row.single_pin = net.single_pin;
@@ -286,7 +289,7 @@ DesignResult<compiled_design::CompiledNetRow> build_public_net_row(
   return row;
 }
 
-DesignResult<compiled_design::CompiledNetRow> build_public_net_row_taking_members(
+DesignResult<compiled_design::CompiledNetRow> build_public_net_row_keeping_interface_reads(
     compiled_net::CompiledNet& net, std::span<const compiled_design::CompiledComponentRow> components,
     const PublicComponentIndex& component_index, AssemblyBudget& budget) {
   auto row = public_net_row(std::as_const(net), net, components, component_index, budget);

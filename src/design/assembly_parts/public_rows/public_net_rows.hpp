@@ -41,10 +41,11 @@ DesignResult<compiled_design::CompiledNetRow> build_public_net_row(
 DesignResult<compiled_design::CompiledNetRow> build_public_net_row(
     compiled_net::CompiledNet&& net, std::span<const compiled_design::CompiledComponentRow> components,
     const PublicComponentIndex& component_index, AssemblyBudget& budget);
-// The same row from a net whose caller gives up its terminals and items alone (it reads the
-// rest later): those texts move into the row, charged as their copies would be, and the net is
-// left with no terminals and no items; every other text is copied.
-DesignResult<compiled_design::CompiledNetRow> build_public_net_row_taking_members(
+// The same row from a net whose caller still builds parent interface rows from it: the net's
+// id and physical documents and each endpoint's role, object id, occurrence id, harness path and
+// member index stay in the net (the role and object id are copied); every other text moves into
+// the row, charged as its copy would be, and the net is left with no terminals and no items.
+DesignResult<compiled_design::CompiledNetRow> build_public_net_row_keeping_interface_reads(
     compiled_net::CompiledNet& net, std::span<const compiled_design::CompiledComponentRow> components,
     const PublicComponentIndex& component_index, AssemblyBudget& budget);
 

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -125,9 +128,9 @@ TEST(PublicNetRows, TerminalsAndEndpointsArePublished) {
   EXPECT_EQ(budget.total_generated_string_bytes_used, expected);
 }
 
-// A net its caller gives up, whole or only its terminals and items, yields the row the copy
-// does, charged alike: the items are sorted by their ids before any text leaves the net, and a
-// refusal comes at the same text. A net that gave up its members keeps everything else.
+// A net its caller gives up, whole or all but what the parent interface rows read, yields the
+// row the copy does, charged alike: the items are sorted by their ids before any text leaves the
+// net, and a refusal comes at the same text. A net that kept those reads still holds them.
 TEST(PublicNetRows, ANetOrItsMembersGivenUpYieldTheCopiedRowAndItsCharges) {
   compiled_net::CompiledNet link;
   link.net_id = "S1:link";
@@ -149,31 +152,52 @@ TEST(PublicNetRows, ANetOrItsMembersGivenUpYieldTheCopiedRowAndItsCharges) {
   link.endpoints[0].endpoint_role = "harness_power";
   link.endpoints[1].endpoint_id = "S2:entry";
   link.endpoints[1].endpoint_role = "sheet_entry";
+  link.endpoints[1].endpoint_object_id = "entry_object_long_enough_to_live_on_the_heap";
+  link.endpoints[1].endpoint_occurrence_id = "occurrence_long_enough_to_live_on_the_heap";
+  link.endpoints[1].endpoint_name = "entry_name_long_enough_to_live_on_the_heap";
+  link.endpoints[1].endpoint_element_id = "element_long_enough_to_live_on_the_heap";
+  link.endpoints[1].endpoint_path = {"harness_entry_of_the_path"};
+  link.endpoints[1].bus_member_index = 2;
   link.active_items = {item("S2:terminal:with_a_heap_sized_identity"), item("S9:y"), item("S1:label"),
                        item("S1:z:source:net_label")};
   link.lines = {item("S2:entry", 3)};
   link.hierarchy = compiled_net::CompiledNetHierarchy{"entry", "DATA", "data", {"S2"}, "harness_name"};
-  compiled_net::CompiledNet without_members = link;
-  without_members.terminals.clear();
-  without_members.active_items.clear();
-  without_members.lines.clear();
+  // What the parent interface rows read of a physical net after its row is built.
+  const auto interface_reads = [](const compiled_net::CompiledNet& net) {
+    std::vector<std::tuple<std::string, std::string, std::string, std::vector<std::string>,
+                           std::optional<std::uint64_t>>>
+        endpoints;
+    for (const compiled_net::CompiledEndpoint& e : net.endpoints) {
+      endpoints.emplace_back(e.endpoint_role, e.endpoint_object_id, e.endpoint_occurrence_id, e.endpoint_path,
+                             e.bus_member_index);
+    }
+    return std::tuple{net.net_id, net.physical_documents, endpoints};
+  };
   for (const bool whole : {true, false}) {
-    for (const std::uint64_t total : {std::uint64_t{100'000}, std::uint64_t{120}}) {
+    for (const std::uint64_t total : {std::uint64_t{100'000}, std::uint64_t{140}, std::uint64_t{300}}) {
       AssemblyBudget copied;
       AssemblyBudget taken;
       copied.limits.total_generated_string_bytes = taken.limits.total_generated_string_bytes = total;
       auto copy = build_public_net_row(link, {}, {}, copied);
       compiled_net::CompiledNet given = link;
       auto moved = whole ? build_public_net_row(std::move(given), {}, {}, taken)
-                         : build_public_net_row_taking_members(given, {}, {}, taken);
+                         : build_public_net_row_keeping_interface_reads(given, {}, {}, taken);
       ASSERT_EQ(copy.has_value(), moved.has_value()) << whole << " " << total;
-      EXPECT_EQ(copy.has_value(), total > 1000);  // the smaller ceiling is reached among the items
+      // The smaller ceilings are reached among the endpoints, where kept and given-up texts
+      // alternate, and past them.
+      EXPECT_EQ(copy.has_value(), total > 1000);
       if (copy) {
         EXPECT_TRUE(*copy == *moved) << whole;
         EXPECT_EQ(item_ids(*moved), (std::vector<std::string>{"S1:label", "S1:z:source:net_label",
                                                               "S2:terminal:with_a_heap_sized_identity", "S2:entry",
                                                               "S9:y"}));
-        if (!whole) EXPECT_TRUE(given == without_members);
+        if (!whole) {
+          EXPECT_TRUE(interface_reads(given) == interface_reads(link));
+          EXPECT_TRUE(given.terminals.empty() && given.active_items.empty() && given.lines.empty());
+          // The texts nothing reads later went to the row rather than being copied.
+          EXPECT_TRUE(given.net_name.empty() && given.endpoints[1].endpoint_name.empty() &&
+                      given.endpoints[1].endpoint_element_id.empty());
+        }
       } else {
         EXPECT_EQ(copy.error().structured(), moved.error().structured()) << whole;
       }

@@ -181,7 +181,7 @@ DesignResult<PublicNetRows> public_net_rows(const NetRowLists<Net>& input, Assem
     if constexpr (std::is_const_v<Net>) {
       if (auto done = publish_row(net); !done) return std::unexpected(done.error());
     } else {
-      auto row = build_public_net_row_taking_members(net, input.components, input.component_index, budget);
+      auto row = build_public_net_row_keeping_interface_reads(net, input.components, input.component_index, budget);
       if (!row) return platform::forward_error(row);
       out.rows.push_back(std::move(*row));
     }
