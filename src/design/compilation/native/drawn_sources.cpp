@@ -16,6 +16,7 @@
 #include "sch/components/implementation_records.hpp"
 #include "sch/primitives/parameter_records.hpp"
 #include "sch/typed_record/sch_record.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::design::compilation {
@@ -96,7 +97,7 @@ core::JsonValue identity_value(const jo::GraphSourceIdentityValue& value) {
 // that is not a text becomes a JSON value first. With no depth for the member values the general
 // rendering gives its own refusal.
 NativeCompilationResult<std::string> pin_identity_text(const jo::GraphSourceIdentity& identity,
-                                                       const project::DesignLimits& limits) {
+                                                       const project::DesignLimits& limits, std::string buffer) {
   const auto refused = [](DesignError error) {
     return std::unexpected(NativeCompilationError{NativeCompilationError::Input{std::move(error)}});
   };
@@ -129,9 +130,11 @@ NativeCompilationResult<std::string> pin_identity_text(const jo::GraphSourceIden
       return refused(limit_exceeded(identity::kGraphIdentityPhase, "generated_string_bytes", length, limit));
     }
   }
-  auto buffer = identity::reserve_canonical_text(length);
-  if (!buffer) return refused(std::move(buffer.error()));
-  identity::CanonicalJsonWriter writer(std::move(*buffer), length, limits.json_recursion_depth);
+  buffer.clear();
+  if (length > buffer.capacity() && !platform::try_reserve(buffer, length)) {
+    return refused(allocation_failed(identity::kGraphIdentityPhase, "generated_string_bytes", length));
+  }
+  identity::CanonicalJsonWriter writer(std::move(buffer), length, limits.json_recursion_depth);
   if (count == 0) {
     if (auto written = writer.write_raw("{}"); !written) return refused(std::move(written.error()));
   } else {
@@ -360,6 +363,7 @@ NativeCompilationResult<std::vector<jo::SchematicContact>> realize_contacts(
     const RealizationState& state, const compiled_graph::CompiledSchematicGraph& graph,
     std::vector<jo::LocalIssue>& issues) {
   std::vector<jo::SchematicContact> contacts;
+  std::string identity_text;  // each pin's identity text, written into the room of the one before
   if (auto reserved = reserve_native_rows(contacts, graph.terminal_occurrences.size(), kPhase, "schematic_contacts");
       !reserved) {
     return platform::forward_error(reserved);
@@ -382,7 +386,7 @@ NativeCompilationResult<std::vector<jo::SchematicContact>> realize_contacts(
       contact.source = std::move(*source);
       contact.terminal_binding = jo::NotApplicable{std::string(kInterfaceNotTerminal)};
     } else {
-      auto text = pin_identity_text(t.source_identity, state.limits);
+      auto text = pin_identity_text(t.source_identity, state.limits, std::move(identity_text));
       if (!text) return platform::forward_error(text);
       std::optional<RecordLocator> owner;
       if (t.component_occurrence_ref) {
@@ -406,6 +410,7 @@ NativeCompilationResult<std::vector<jo::SchematicContact>> realize_contacts(
       if (!binding) return platform::forward_error(binding);
       contact.source = std::move(*source);
       contact.terminal_binding = std::move(*binding);
+      identity_text = std::move(*text);
     }
     contact.id = t.id;
     contact.page_ref = t.page_occurrence_ref;

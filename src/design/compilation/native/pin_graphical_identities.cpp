@@ -1,12 +1,17 @@
 #include "design/compilation/native/pin_graphical_identities.hpp"
 
 #include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string_view>
 #include <utility>
 
 #include "platform/fallible_alloc.hpp"
+#include "core/json_ascii_text.hpp"
 #include "core/unicode_text.hpp"
+#include "design/budget.hpp"
 #include "design/identity/canonical_json.hpp"
 #include "design/identity/source/graph_source_identity.hpp"
 #include "design/prepared_compiled_view/owned_source_records.hpp"
@@ -68,7 +73,121 @@ bool sorted_contains(const std::vector<ObjectHandle>& handles, const ObjectHandl
   return std::binary_search(handles.begin(), handles.end(), handle, HandleLess{});
 }
 
+// --- A pin's identity text, written from its fields ---------------------------------------------
+
+// A JSON string literal of a text, quotes included, in the identity texts' pure-ASCII form.
+std::uint64_t literal_length(std::string_view text) { return 2 + core::json_ascii_string_body_length(text); }
+
+void append_literal(std::string& out, std::string_view text) {
+  out.push_back('"');
+  core::append_json_ascii_string_body(out, text);
+  out.push_back('"');
+}
+
+// Whether a rendered text of `length` bytes passes the ceilings a rendering is held to.
+bool rendering_fits(std::uint64_t length, const project::DesignLimits& limits) {
+  return length <= limits.generated_string_bytes && length <= limits.total_generated_string_bytes &&
+         length <= limits.json_output_bytes;
+}
+
+// Whether the identity builder's charges of these texts, on a running total of its own, all pass.
+bool identity_charges_fit(std::initializer_list<std::uint64_t> lengths, const project::DesignLimits& limits) {
+  std::uint64_t total = 0;
+  const GeneratedTexts texts{total, limits.generated_string_bytes, limits.total_generated_string_bytes,
+                             {identity::kGraphIdentityPhase, kResource}};
+  for (const std::uint64_t length : lengths) {
+    if (!texts.charge(length)) return false;
+  }
+  return true;
+}
+
+DesignResult<std::string> reserved_text(std::uint64_t length) {
+  std::string text;
+  if (!platform::try_reserve(text, length)) {
+    return std::unexpected(allocation_failed(identity::kGraphIdentityPhase, "generated_string_bytes", length));
+  }
+  return text;
+}
+
 }  // namespace
+
+DesignResult<std::string> pin_graphical_identity_text(std::string_view component_source_uid,
+                                                      std::optional<std::int64_t> part_id,
+                                                      std::string_view pin_designator, std::string_view pin_name,
+                                                      std::optional<std::string_view> pin_source_uid,
+                                                      const project::DesignLimits& limits, std::string& scratch) {
+  const auto value_road = [&]() -> DesignResult<std::string> {
+    auto identity = identity::source::build_pin_source_identity(component_source_uid, part_id, pin_designator,
+                                                                pin_name, pin_source_uid, limits);
+    if (!identity) return platform::forward_error(identity);
+    return identity::render_canonical_json(*identity, limits);
+  };
+  using identity::source::kSourceSubobjectKey;
+  using identity::source::kSourceUuidKey;
+  // Members and array elements sit one below the root.
+  if (!project::validate_design_limits(limits) || limits.json_recursion_depth < 1) return value_road();
+
+  const std::string_view pin_uid =
+      pin_source_uid ? core::trim_unicode_white_space(*pin_source_uid) : std::string_view();
+  if (!pin_uid.empty()) {
+    // {"<uuid key>":"<pin uid>"}
+    const std::uint64_t length = 3 + literal_length(kSourceUuidKey) + literal_length(pin_uid);
+    if (!identity_charges_fit({pin_uid.size()}, limits) || !rendering_fits(length, limits)) return value_road();
+    auto text = reserved_text(length);
+    if (!text) return platform::forward_error(text);
+    text->push_back('{');
+    append_literal(*text, kSourceUuidKey);
+    text->push_back(':');
+    append_literal(*text, pin_uid);
+    text->push_back('}');
+    return text;
+  }
+
+  const std::string_view component_uid = core::trim_unicode_white_space(component_source_uid);
+  if (component_uid.empty()) return value_road();
+  const std::uint64_t ordinal = part_id && *part_id >= 2 ? static_cast<std::uint64_t>(*part_id) : 1;
+  char digits[24];
+  const std::string_view ordinal_text(digits, std::to_chars(digits, digits + sizeof digits, ordinal).ptr);
+  // ["pin",<ordinal>,"<designator>","<name>"]
+  constexpr std::string_view kPinWord = "pin";
+  const std::uint64_t pin_length = 5 + literal_length(kPinWord) + ordinal_text.size() +
+                                   literal_length(pin_designator) + literal_length(pin_name);
+  if (!rendering_fits(pin_length, limits) ||
+      !identity_charges_fit({component_uid.size(), pin_designator.size(), pin_name.size(), pin_length}, limits)) {
+    return value_road();
+  }
+  scratch.clear();
+  if (!platform::try_reserve(scratch, pin_length)) {
+    return std::unexpected(allocation_failed(identity::kGraphIdentityPhase, "generated_string_bytes", pin_length));
+  }
+  scratch.push_back('[');
+  append_literal(scratch, kPinWord);
+  scratch.push_back(',');
+  scratch.append(ordinal_text);
+  scratch.push_back(',');
+  append_literal(scratch, pin_designator);
+  scratch.push_back(',');
+  append_literal(scratch, pin_name);
+  scratch.push_back(']');
+
+  // {"<subobject key>":"<pin text>","<uuid key>":"<component uid>"}: the members in byte order.
+  static_assert(kSourceSubobjectKey < kSourceUuidKey);
+  const std::uint64_t length = 5 + literal_length(kSourceSubobjectKey) + literal_length(scratch) +
+                               literal_length(kSourceUuidKey) + literal_length(component_uid);
+  if (!rendering_fits(length, limits)) return value_road();
+  auto text = reserved_text(length);
+  if (!text) return platform::forward_error(text);
+  text->push_back('{');
+  append_literal(*text, kSourceSubobjectKey);
+  text->push_back(':');
+  append_literal(*text, scratch);
+  text->push_back(',');
+  append_literal(*text, kSourceUuidKey);
+  text->push_back(':');
+  append_literal(*text, component_uid);
+  text->push_back('}');
+  return text;
+}
 
 std::span<const ObjectHandle> PinGraphicalIdentities::records_with_uid(SchematicObjectKind kind,
                                                                        std::string_view unique_id) const {
@@ -180,6 +299,7 @@ DesignResult<PinGraphicalIdentities> build_pin_graphical_identities(const SchDoc
     }
   }
 
+  std::string scratch;
   std::vector<std::pair<std::string, GraphicalIdentityPin>> grouped;
   if (!platform::try_reserve(grouped, pins.size())) {
     return std::unexpected(allocation_failed(kPinIdentityPhase, kResource, pins.size()));
@@ -200,11 +320,7 @@ DesignResult<PinGraphicalIdentities> build_pin_graphical_identities(const SchDoc
     const std::string_view name = pin ? std::string_view(pin->name.value) : std::string_view();
     std::optional<std::int64_t> part;
     if (const auto p = record->common().owner_part_id()) part = *p;
-    auto identity = identity::source::build_pin_source_identity(
-        component_uid, part, designator, name,
-        pin_uid, limits);
-    if (!identity) return platform::forward_error(identity);
-    auto text = identity::render_canonical_json(*identity, limits);
+    auto text = pin_graphical_identity_text(component_uid, part, designator, name, pin_uid, limits, scratch);
     if (!text) return platform::forward_error(text);
     const bool has_owner = owner != nullptr;
     grouped.emplace_back(std::move(*text), GraphicalIdentityPin{has_owner, has_owner ? *owner : ObjectHandle{}, handle});

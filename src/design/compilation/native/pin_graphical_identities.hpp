@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -103,6 +104,17 @@ struct PinGraphicalIdentities {
   // The component owning a pin, or null.
   const sch::schdoc::ObjectHandle* owner_of(const sch::schdoc::ObjectHandle& pin) const;
 };
+
+// The canonical text of a pin's graphical identity, written straight from the pin's fields: the
+// same bytes, and the same refusal, as rendering the identity value the graph's source identity
+// builder makes for them. Only a pin whose every charge and length fits takes the direct road;
+// any other goes the value's road, so that a refusal is that road's own, at its own point.
+// `scratch` is reused from pin to pin for the pin text the identity nests.
+DesignResult<std::string> pin_graphical_identity_text(std::string_view component_source_uid,
+                                                      std::optional<std::int64_t> part_id,
+                                                      std::string_view pin_designator, std::string_view pin_name,
+                                                      std::optional<std::string_view> pin_source_uid,
+                                                      const project::DesignLimits& limits, std::string& scratch);
 
 inline constexpr std::string_view kPinWithoutGraphicalIdentity =
     "Source pin has neither component UID nor effective pin UID; its graphical identity is unavailable";

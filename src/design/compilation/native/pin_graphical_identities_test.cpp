@@ -3,11 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <optional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "design/compilation/native/native_test_support.hpp"
+#include "design/identity/canonical_json.hpp"
+#include "design/identity/source/graph_source_identity.hpp"
 
 namespace norvex::design::compilation {
 namespace {
@@ -133,6 +138,67 @@ TEST(PinGraphicalIdentities, ComponentsOfOneKeyAreListedTogether) {
   });
   EXPECT_EQ(b.state.components_by_key.at(ComponentIdentityKey{"SAME", 1, 0}), (std::vector<std::size_t>{0, 1}));
   EXPECT_EQ(b.state.components_by_key.at(ComponentIdentityKey{"SAME", 2, 0}), (std::vector<std::size_t>{2}));
+}
+
+// A pin's identity text written from its fields against the identity value rendered: the same
+// bytes, or the same refusal, for every pin of the table under every ceiling from nothing to a
+// little above what the text needs, so that a length reckoned one byte off shows.
+TEST(PinGraphicalIdentities, TheWrittenTextIsTheRenderedIdentityValue) {
+  struct Pin {
+    std::string_view component_uid;
+    std::optional<std::int64_t> part;
+    std::string_view designator;
+    std::string_view name;
+    std::optional<std::string_view> pin_uid;
+  };
+  const Pin pins[] = {
+      {"C1", 1, "1", "VCC", "PU1"},
+      {"C1", 1, "1", "VCC", "  PU1\t"},
+      {"C1", 3, "1", "VCC", "   "},
+      {"C1", std::nullopt, "A1", "GND", std::nullopt},
+      {" C7 ", 0, "2", "IN", std::nullopt},
+      {"C7", 2, "2", "IN", std::nullopt},
+      {"C7", -5, "2", "IN", std::nullopt},
+      {"C7", std::numeric_limits<std::int64_t>::max(), "2", "IN", std::nullopt},
+      {"C\"2\\", 1, "A\"1\\", "line\nbreak\ttab\x01", std::nullopt},
+      {"C3", 1, "\xce\xa9", "V\xc3\xa9 \xf0\x9f\x98\x80 \xff", std::nullopt},
+      {"C3", 1, "", "", std::nullopt},
+      {"C3", 1, "1", "VCC", "\xc3\xbc-\"1\""},
+      {"  ", 1, "1", "VCC", std::nullopt},
+      {"", 1, "1", "VCC", ""},
+  };
+  const auto outcome = [](const DesignResult<std::string>& text) {
+    return text ? *text : "error: " + text.error().structured();
+  };
+  std::string scratch;
+  for (const Pin& pin : pins) {
+    const auto both = [&](const project::DesignLimits& limits, const std::string& where) {
+      auto value = identity::source::build_pin_source_identity(pin.component_uid, pin.part, pin.designator, pin.name,
+                                                               pin.pin_uid, limits);
+      const std::string rendered = outcome(value ? identity::render_canonical_json(*value, limits)
+                                                 : DesignResult<std::string>(std::unexpected(value.error())));
+      const std::string written = outcome(pin_graphical_identity_text(pin.component_uid, pin.part, pin.designator,
+                                                                      pin.name, pin.pin_uid, limits, scratch));
+      EXPECT_EQ(written, rendered) << where;
+      return rendered;
+    };
+    const std::string full = both({}, std::string(pin.name));
+    const std::uint64_t length = full.size();
+    for (std::uint64_t ceiling = 0; ceiling <= length + 2; ++ceiling) {
+      for (std::uint64_t project::DesignLimits::*field :
+           {&project::DesignLimits::generated_string_bytes, &project::DesignLimits::total_generated_string_bytes,
+            &project::DesignLimits::json_output_bytes}) {
+        project::DesignLimits limits;
+        limits.*field = ceiling;
+        both(limits, std::string(pin.name) + " at " + std::to_string(ceiling));
+      }
+    }
+    for (const std::uint64_t depth : {0, 1}) {
+      project::DesignLimits limits;
+      limits.json_recursion_depth = depth;
+      both(limits, std::string(pin.name) + " at depth " + std::to_string(depth));
+    }
+  }
 }
 
 }  // namespace

@@ -59,9 +59,11 @@ std::string_view source_uuid_member(const json_output::GraphSourceIdentity& iden
 
 // The canonical text of a pin terminal's source identity, the text its source pin is grouped
 // under in the document's pin identity state: that of the identity as a JSON object, with the
-// same refusals.
+// same refusals. The text is written into `buffer`, whose room is kept, so that a caller writing
+// one text after another can hand back the last.
 compile_errors::NativeCompilationResult<std::string> pin_identity_text(const json_output::GraphSourceIdentity& identity,
-                                                                       const project::DesignLimits& limits);
+                                                                       const project::DesignLimits& limits,
+                                                                       std::string buffer = {});
 
 // The physical document a page occurrence realizes, or "realized physical context absent".
 compile_errors::NativeCompilationResult<const PhysicalDocumentRow*> realized_physical_context(

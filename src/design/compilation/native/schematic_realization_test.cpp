@@ -406,14 +406,17 @@ TEST(SchematicRealization, APinIdentityTextIsTheCanonicalTextOfItsIdentity) {
     for (std::size_t l = 0; l < limit_sets.size(); ++l) {
       SCOPED_TRACE(::testing::Message() << "identity of " << entries.size() << " members, limits " << l);
       const auto expected = identity::render_canonical_json(object, limit_sets[l]);
-      const auto text = pin_identity_text(identity, limit_sets[l]);
-      ASSERT_EQ(text.has_value(), expected.has_value());
-      if (expected) {
-        EXPECT_EQ(*text, *expected);
-      } else {
-        const auto* input = std::get_if<compile_errors::NativeCompilationError::Input>(&text.error().kind);
-        ASSERT_NE(input, nullptr);
-        EXPECT_EQ(input->error.structured(), expected.error().structured());
+      // Written afresh, and into the room of an earlier text longer or shorter than this one.
+      for (const std::string& earlier : {std::string(), std::string(3, 'x'), std::string(300, 'y')}) {
+        const auto text = pin_identity_text(identity, limit_sets[l], earlier);
+        ASSERT_EQ(text.has_value(), expected.has_value());
+        if (expected) {
+          EXPECT_EQ(*text, *expected);
+        } else {
+          const auto* input = std::get_if<compile_errors::NativeCompilationError::Input>(&text.error().kind);
+          ASSERT_NE(input, nullptr);
+          EXPECT_EQ(input->error.structured(), expected.error().structured());
+        }
       }
     }
   }
