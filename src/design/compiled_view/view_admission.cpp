@@ -1,6 +1,7 @@
 #include "design/compiled_view/view_admission.hpp"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "core/json_writer.hpp"
@@ -49,15 +50,45 @@ compile_errors::GraphContractResult<std::uint64_t> prove_view_text(const Compile
       limits, [&](auto& sink) { return write_compiled_view_c0(sink, view); });
 }
 
-compile_errors::GraphContractResult<ValidatedCompiledView> check_with_text(CompiledViewC0 view,
-                                                                           const project::ContractLimits& limits,
-                                                                           std::uint64_t text_bytes) {
-  auto graph = core::run_stage("compiled_view_structural_graph", [&] {
+// The view's structural graph is `proved`'s: the same root and definitions, and no gaps or the
+// same ones.
+bool has_structural_graph(const CompiledViewC0& view, const compiled_graph::StructuralGraphC0& proved) {
+  if (view.root_definition_ref != proved.root_definition_ref || view.definitions.size() != proved.definitions.size()) {
+    return false;
+  }
+  for (std::size_t i = 0; i < view.definitions.size(); ++i) {
+    const auto& d = view.definitions[i];
+    const auto& p = proved.definitions[i];
+    if (d.id != p.id || d.instances != p.instances || d.terminals != p.terminals || d.nets != p.nets) return false;
+  }
+  if (view.issues.empty()) return true;
+  return std::equal(view.issues.begin(), view.issues.end(), proved.gaps.begin(), proved.gaps.end(),
+                    [](const auto& issue, const std::string& gap) { return issue.reason == gap; });
+}
+
+compile_errors::GraphContractResult<ValidatedCompiledView> check_with_text(
+    CompiledViewC0 view, const project::ContractLimits& limits, std::uint64_t text_bytes,
+    std::optional<compiled_graph::IndexedStructuralGraph> proved = std::nullopt) {
+  auto graph = core::run_stage("compiled_view_structural_graph", [&]() {
+    if (proved && has_structural_graph(view, proved->graph())) {
+      if (view.issues.empty()) proved->drop_gaps();
+      return compile_errors::GraphContractResult<compiled_graph::IndexedStructuralGraph>(std::move(*proved));
+    }
+    proved.reset();
     return compiled_graph::render_structural_graph_c0_json(structural_graph_of(view), limits);
   });
   if (!graph) return platform::forward_error(graph);
   const core::StageScope validated("compiled_view_validation");
   return validate_with_graph(std::move(view), std::move(*graph), limits, text_bytes);
+}
+
+compile_errors::GraphContractResult<ValidatedCompiledView> render_built_view(
+    CompiledViewC0 view, const project::ContractLimits& limits, std::optional<compiled_graph::IndexedStructuralGraph> proved) {
+  auto checked = project::validate_contract_limits(limits);
+  if (!checked) return std::unexpected(GraphContractError::framing(std::move(checked.error())));
+  auto text = core::run_stage("compiled_view_text", [&] { return prove_view_text(view, *checked); });
+  if (!text) return platform::forward_error(text);
+  return check_with_text(std::move(view), *checked, *text, std::move(proved));
 }
 
 // The length of a string as the writer renders it, quotes left out.
@@ -125,11 +156,12 @@ std::optional<std::uint64_t> ViewTextChange::proved_bytes(const project::Contrac
 
 compile_errors::GraphContractResult<ValidatedCompiledView> render_compiled_view_c0_json(
     CompiledViewC0 view, const project::ContractLimits& limits) {
-  auto checked = project::validate_contract_limits(limits);
-  if (!checked) return std::unexpected(GraphContractError::framing(std::move(checked.error())));
-  auto proved = core::run_stage("compiled_view_text", [&] { return prove_view_text(view, *checked); });
-  if (!proved) return platform::forward_error(proved);
-  return check_with_text(std::move(view), *checked, *proved);
+  return render_built_view(std::move(view), limits, std::nullopt);
+}
+
+compile_errors::GraphContractResult<ValidatedCompiledView> render_compiled_view_c0_json(
+    CompiledViewC0 view, compiled_graph::IndexedStructuralGraph proved, const project::ContractLimits& limits) {
+  return render_built_view(std::move(view), limits, std::move(proved));
 }
 
 compile_errors::GraphContractResult<ValidatedCompiledView> check_compiled_view_c0(

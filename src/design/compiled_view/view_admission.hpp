@@ -22,6 +22,13 @@ namespace norvex::design::compilation {
 compile_errors::GraphContractResult<ValidatedCompiledView> render_compiled_view_c0_json(
     CompiledViewC0 view, const project::ContractLimits& limits);
 
+// The same admission for a view built over `proved`, a structural graph admitted under the same
+// `limits`: when the view's definitions and root are those of `proved` and the view has no gaps
+// or the same, `proved` is the view's structural graph (it answers the gate as the view's own
+// would); otherwise the view's graph goes through the gate.
+compile_errors::GraphContractResult<ValidatedCompiledView> render_compiled_view_c0_json(
+    CompiledViewC0 view, compiled_graph::IndexedStructuralGraph proved, const project::ContractLimits& limits);
+
 compile_errors::GraphContractResult<ValidatedCompiledView> check_compiled_view_c0(CompiledViewC0 view,
                                                                                    const project::ContractLimits& limits);
 

@@ -46,6 +46,58 @@ TEST(CompiledViewAdmission, ParsesAndChecksADocument) {
   EXPECT_EQ(parse_compiled_view_c0_json("{}", {}).error().message(), "missing field `schema` at line 1 column 2");
 }
 
+// A view built over a structural graph already through the gate takes that graph over only when
+// the view's own graph would be it; either way the admission is the one the view gets alone.
+TEST(CompiledViewAdmission, TakesOverAProvedStructuralGraphOnlyWhereItIsTheViewsOwn) {
+  const auto structural_graph = [](const CompiledViewC0& v, std::vector<std::string> gaps) {
+    compiled_graph::StructuralGraphC0 g;
+    g.root_definition_ref = v.root_definition_ref;
+    for (const auto& d : v.definitions) g.definitions.push_back({d.id, d.instances, d.terminals, d.nets});
+    g.gaps = std::move(gaps);
+    return compiled_graph::render_structural_graph_c0_json(std::move(g), {}).value();
+  };
+  const json_output::NetOccurrence n1{{}, "N1"};
+  CompiledViewC0 with_gap = testing::small_view();
+  with_gap.issues = {{std::nullopt, n1, std::nullopt, "gap"}};
+  CompiledViewC0 other_gap = testing::small_view();
+  other_gap.issues = {{std::nullopt, n1, std::nullopt, "other"}};
+  CompiledViewC0 broken = testing::small_view();
+  broken.definitions[1].terminals.push_back({"CT1", std::nullopt});
+  CompiledViewC0 other_net = testing::small_view();
+  other_net.definitions[0].nets[0].name = "GND";
+  CompiledViewC0 other_root = testing::small_view();
+  other_root.root_definition_ref = "child";
+  struct Case {
+    const char* name;
+    CompiledViewC0 view;
+  };
+  const Case cases[] = {
+      {"the same graph, its gaps dropped", testing::small_view()},
+      {"the same graph and gaps", with_gap},
+      {"other gaps", other_gap},
+      {"a definition the gate refuses", broken},
+      {"another net name", other_net},
+      {"another root", other_root},
+  };
+  const CompiledViewC0 base = testing::small_view();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto proved = structural_graph(base, {"gap"});
+    const auto alone = render_compiled_view_c0_json(c.view, {});
+    const auto over = render_compiled_view_c0_json(c.view, std::move(proved), {});
+    ASSERT_EQ(over.has_value(), alone.has_value()) << (alone ? over.error().message() : alone.error().message());
+    if (!alone) {
+      EXPECT_EQ(over.error().message(), alone.error().message());
+      continue;
+    }
+    EXPECT_EQ(over->view, alone->view);
+    EXPECT_EQ(over->text_bytes, alone->text_bytes);
+    EXPECT_EQ(over->structural_graph.graph(), alone->structural_graph.graph());
+    EXPECT_EQ(over->structural_graph.definition_index(), alone->structural_graph.definition_index());
+    EXPECT_EQ(over->net_index.size(), alone->net_index.size());
+  }
+}
+
 // A view admitted once and then changed in its sources alone (its paths rewritten) is admitted
 // again over the structural graph of the first admission: it ends as a fresh admission of the
 // changed view does, refusals included, since every check that reads a source runs again.

@@ -199,15 +199,18 @@ PreparedDesignResult<PreparedDesign> assemble_prepared_rows(const assembly_parts
       if (!platform::try_allocating([&] { keep_rows_native_compilation_reads(*native_only); })) {
         return std::unexpected(allocation_failed("prepared_design", "native_compilation_nets", native_only->nets.size()));
       }
-      structural_graph = {};
     }
     return built;
   });
   if (!view) return std::unexpected(design_error(std::move(view.error())));
   source_trace.naming_gaps.clear();
+  // The view's structural graph is this one without its gaps, admitted under the same limits:
+  // handed over when nothing else keeps it.
   auto admitted = core::run_stage("compiled_view_admission", [&] {
-    return compilation::render_compiled_view_c0_json(std::move(*view), contract_limits);
+    return compilation::render_compiled_view_c0_json(
+        std::move(*view), native_only != nullptr ? std::move(structural_graph) : structural_graph.clone(), contract_limits);
   });
+  if (native_only != nullptr) structural_graph = {};
   if (!admitted) return std::unexpected(PreparedDesignError{PreparedDesignError::Graph{std::move(admitted.error())}});
 
   const core::StageScope copied("prepared_design_rows");

@@ -88,7 +88,7 @@ compile_errors::GraphContractResult<IndexedStructuralGraph> render_structural_gr
   auto checked = project::validate_contract_limits(limits);
   if (!checked) return std::unexpected(GraphContractError::framing(std::move(checked.error())));
   auto proved = compile_errors::prove_input_document(
-      *checked, [&](json_output::LimitedJsonBuffer& buffer) { return write_structural_graph_c0(buffer, graph); });
+      *checked, [&](auto& sink) { return write_structural_graph_c0(sink, graph); });
   if (!proved) return platform::forward_error(proved);
   return check_structural_graph_c0(std::move(graph), *checked);
 }

@@ -61,6 +61,10 @@ class IndexedStructuralGraph {
   // The graph and index copied whole.
   IndexedStructuralGraph clone() const;
 
+  // The gaps let go. No check reads a gap and no index holds one, and the text without them
+  // only loses strings of one array, so the graph passes the gate under any limits it passed.
+  void drop_gaps() { graph_.gaps = {}; }
+
  private:
   friend compile_errors::GraphContractResult<IndexedStructuralGraph> check_structural_graph_c0(
       StructuralGraphC0 graph, const project::ContractLimits& limits);

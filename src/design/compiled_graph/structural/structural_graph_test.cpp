@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "core/testing_value_rows.hpp"
+#include "design/compile_errors/contract_failures.hpp"
 #include "design/compiled_graph/structural/instantiated_net_terminals.hpp"
 #include "design/compiled_graph/structural/structural_graph_writer.hpp"
 #include "design/json_output/json_sinks.hpp"
@@ -129,6 +130,55 @@ TEST(StructuralGraphGate, HoldsTheGraphToItsLimits) {
     project::ContractLimits limits;
     c.set(limits);
     EXPECT_EQ(message_of(g, limits), c.message);
+  }
+}
+
+// The graph's text is checked as it is written and never held; every refusal must be the one a
+// whole text written into a limited buffer and read back strictly gives, at every input ceiling
+// too, including a UTF-8 fault the writer passes through after another ceiling was reached.
+TEST(StructuralGraphGate, ChecksTheTextAsTheStrictReaderReadsItWhole) {
+  StructuralGraphC0 late_fault = two_level_graph();
+  late_fault.gaps.push_back("bad \xC3( byte");
+  StructuralGraphC0 long_id = two_level_graph();
+  long_id.definitions[0].nets[0].id = std::string(300, 'n');
+  const auto with = [](auto set) {
+    project::ContractLimits limits;
+    set(limits);
+    return limits;
+  };
+  struct Case {
+    const char* name;
+    StructuralGraphC0 graph;
+    project::ContractLimits limits;
+    const char* refusal;  // the code the refusal starts with, or "ok"
+  };
+  std::vector<Case> cases = {
+      {"sound", two_level_graph(), {}, "ok"},
+      {"a UTF-8 fault after the value ceiling", late_fault, with([](auto& l) { l.max_json_values = 10; }),
+       "invalid_utf8"},
+      {"a UTF-8 fault alone", late_fault, {}, "invalid_utf8"},
+      {"the value ceiling", two_level_graph(), with([](auto& l) { l.max_json_values = 10; }), "member_limit"},
+      {"the string ceiling", long_id, with([](auto& l) { l.max_string_bytes = 200; }), "string_limit"},
+      {"the depth ceiling", two_level_graph(), with([](auto& l) { l.max_recursion_depth = 3; }), "depth_limit"},
+  };
+  const std::uint64_t whole = [] {
+    auto buffer = json_output::JsonByteVec::growable();
+    EXPECT_TRUE(write_structural_graph_c0(buffer, two_level_graph()));
+    return buffer.bytes().size();
+  }();
+  for (std::uint64_t ceiling = 0; ceiling <= whole; ++ceiling) {
+    cases.push_back({"an input ceiling", two_level_graph(), with([&](auto& l) { l.max_input_bytes = ceiling; }),
+                     ceiling == whole ? "ok" : "input_too_large"});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.name << ", max_input_bytes " << c.limits.max_input_bytes);
+    const auto held = compile_errors::prove_input_document(c.limits, [&](json_output::LimitedJsonBuffer& buffer) {
+      return write_structural_graph_c0(buffer, c.graph);
+    });
+    const auto checked = check_structural_graph_c0(c.graph, c.limits);
+    const std::string expected = !held ? held.error().message() : checked ? "ok" : checked.error().message();
+    EXPECT_TRUE(expected.starts_with(c.refusal)) << expected;
+    EXPECT_EQ(message_of(c.graph, c.limits), expected);
   }
 }
 
