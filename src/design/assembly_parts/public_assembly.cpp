@@ -72,7 +72,7 @@ DesignResult<std::vector<compiled_design::CompiledLogicalDocumentRow>> build_pub
     copy(row.id, document.logical_document_id, "public_logical_document_id");
     copy(row.source_path, document.source_path, "public_logical_source_path");
     copy(row.file_name, document.file_name, "public_logical_file_name");
-    if (!copy.result) return std::unexpected(std::move(copy.result.error()));
+    if (!copy.result) return platform::forward_error(copy.result);
     auto ordinal = public_count(document.ordinal);
     if (!ordinal) return platform::forward_error(ordinal);
     auto symbols =
@@ -125,7 +125,7 @@ DesignResult<compiled_design::CompiledComponentRow> public_component_row(Row& ro
   copy.take(component.value, row.value, "public_component_value");
   copy.take(component.description, row.description, "public_component_description");
   copy.take(component.annotation_state, row.designator_source, "public_component_annotation_state");
-  if (!copy.result) return std::unexpected(std::move(copy.result.error()));
+  if (!copy.result) return platform::forward_error(copy.result);
   if (auto reserved = reserve_items(component.parameters, row.parameters.size(), kAssemblyPhase,
                                     "public_component_parameters");
       !reserved) {
@@ -135,7 +135,7 @@ DesignResult<compiled_design::CompiledComponentRow> public_component_row(Row& ro
     compiled_design::ComponentParameter parameter;
     copy.take(parameter.name, name, "public_component_parameter_name");
     copy.take(parameter.value, value, "public_component_parameter_value");
-    if (!copy.result) return std::unexpected(std::move(copy.result.error()));
+    if (!copy.result) return platform::forward_error(copy.result);
     component.parameters.push_back(std::move(parameter));
   }
   // A given-up list with spare room (a row may keep room reserved for diagnostics it never
