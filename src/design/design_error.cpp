@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/error_text.hpp"
+#include "core/special_members.hpp"
 
 namespace norvex::design {
 
@@ -20,11 +21,7 @@ DesignError::DesignError(UnsupportedFeature error) : kind(std::move(error)) {}
 DesignError::DesignError(Contract error) : kind(std::move(error)) {}
 DesignError::DesignError(Serialization error) : kind(std::move(error)) {}
 DesignError::DesignError(Invariant error) : kind(std::move(error)) {}
-DesignError::DesignError(const DesignError& other) = default;
-DesignError::DesignError(DesignError&& other) noexcept = default;
-DesignError& DesignError::operator=(const DesignError& other) = default;
-DesignError& DesignError::operator=(DesignError&& other) noexcept = default;
-DesignError::~DesignError() = default;
+NORVEX_DEFAULT_COPY_MOVE(DesignError);
 
 std::string DesignError::structured() const {
   return std::visit(

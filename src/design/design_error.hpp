@@ -7,6 +7,7 @@
 #include <string_view>
 #include <variant>
 
+#include "core/special_members.hpp"
 #include "platform/os_error.hpp"
 #include "sch/sch_error.hpp"
 
@@ -94,11 +95,7 @@ struct DesignError {
   DesignError(Contract error);
   DesignError(Serialization error);
   DesignError(Invariant error);
-  DesignError(const DesignError& other);
-  DesignError(DesignError&& other) noexcept;
-  DesignError& operator=(const DesignError& other);
-  DesignError& operator=(DesignError&& other) noexcept;
-  ~DesignError();
+  NORVEX_DECLARE_COPY_MOVE(DesignError);
 
   // The structured form, always on one line; it is both the display and the debug text.
   std::string structured() const;

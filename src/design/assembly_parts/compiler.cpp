@@ -1,13 +1,12 @@
 #include "design/assembly_parts/compiler.hpp"
 
+#include "core/special_members.hpp"
 #include "design/compiled_design/compiled_design.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::design::assembly_parts {
 
-Compiler::Compiler(Compiler&& other) noexcept = default;
-Compiler& Compiler::operator=(Compiler&& other) noexcept = default;
-Compiler::~Compiler() = default;
+NORVEX_DEFAULT_MOVE_ONLY(Compiler);
 
 namespace {
 constexpr std::string_view kCompilerPhase = "compiler_assembly";

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/special_members.hpp"
 #include "design/assembly_parts/component_pairing.hpp"
 #include "design/assembly_parts/parent_interface_rows.hpp"
 #include "design/assembly_parts/stage_result.hpp"
@@ -37,11 +38,7 @@ class Compiler {
 
   // Defined once in compiler.cpp: the compiler is moved and destroyed in many sources.
   Compiler() = default;
-  Compiler(const Compiler& other) = delete;
-  Compiler(Compiler&& other) noexcept;
-  Compiler& operator=(const Compiler& other) = delete;
-  Compiler& operator=(Compiler&& other) noexcept;
-  ~Compiler();
+  NORVEX_DECLARE_MOVE_ONLY(Compiler);
 
   // Refuses a design whose loader already made more text than the compile may make in all.
   static DesignResult<Compiler> from_loader(source::LoadedDesign design);

@@ -5,35 +5,24 @@
 
 #include "core/error_text.hpp"
 #include "core/overloaded.hpp"
+#include "core/special_members.hpp"
 
 namespace norvex::design::compile_errors {
 
 GraphContractError::GraphContractError(Relationship error) : kind(std::move(error)) {}
 GraphContractError::GraphContractError(Framing error) : kind(std::move(error)) {}
-GraphContractError::GraphContractError(const GraphContractError& other) = default;
-GraphContractError::GraphContractError(GraphContractError&& other) noexcept = default;
-GraphContractError& GraphContractError::operator=(const GraphContractError& other) = default;
-GraphContractError& GraphContractError::operator=(GraphContractError&& other) noexcept = default;
-GraphContractError::~GraphContractError() = default;
+NORVEX_DEFAULT_COPY_MOVE(GraphContractError);
 
 PreparedDesignError::PreparedDesignError(Compile error) : kind(std::move(error)) {}
 PreparedDesignError::PreparedDesignError(Graph error) : kind(std::move(error)) {}
 PreparedDesignError::PreparedDesignError(Selection error) : kind(std::move(error)) {}
-PreparedDesignError::PreparedDesignError(const PreparedDesignError& other) = default;
-PreparedDesignError::PreparedDesignError(PreparedDesignError&& other) noexcept = default;
-PreparedDesignError& PreparedDesignError::operator=(const PreparedDesignError& other) = default;
-PreparedDesignError& PreparedDesignError::operator=(PreparedDesignError&& other) noexcept = default;
-PreparedDesignError::~PreparedDesignError() = default;
+NORVEX_DEFAULT_COPY_MOVE(PreparedDesignError);
 
 NativeCompilationError::NativeCompilationError(Input error) : kind(std::move(error)) {}
 NativeCompilationError::NativeCompilationError(Preparation error) : kind(std::move(error)) {}
 NativeCompilationError::NativeCompilationError(Contract error) : kind(std::move(error)) {}
 NativeCompilationError::NativeCompilationError(NativeIntegerOutOfRange error) : kind(std::move(error)) {}
-NativeCompilationError::NativeCompilationError(const NativeCompilationError& other) = default;
-NativeCompilationError::NativeCompilationError(NativeCompilationError&& other) noexcept = default;
-NativeCompilationError& NativeCompilationError::operator=(const NativeCompilationError& other) = default;
-NativeCompilationError& NativeCompilationError::operator=(NativeCompilationError&& other) noexcept = default;
-NativeCompilationError::~NativeCompilationError() = default;
+NORVEX_DEFAULT_COPY_MOVE(NativeCompilationError);
 
 std::string GraphContractError::message() const {
   return std::visit(core::Overloaded{[](const Relationship& v) { return v.text; },

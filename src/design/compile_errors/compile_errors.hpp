@@ -6,6 +6,7 @@
 #include <string_view>
 #include <variant>
 
+#include "core/special_members.hpp"
 #include "design/design_error.hpp"
 #include "design/project/schematic_contract.hpp"
 
@@ -34,11 +35,7 @@ struct GraphContractError {
 
   GraphContractError(Relationship error);
   GraphContractError(Framing error);
-  GraphContractError(const GraphContractError& other);
-  GraphContractError(GraphContractError&& other) noexcept;
-  GraphContractError& operator=(const GraphContractError& other);
-  GraphContractError& operator=(GraphContractError&& other) noexcept;
-  ~GraphContractError();
+  NORVEX_DECLARE_COPY_MOVE(GraphContractError);
 
   static GraphContractError relationship(std::string text) { return {Relationship{std::move(text)}}; }
   static GraphContractError framing(project::SchematicContractError error) { return {Framing{std::move(error)}}; }
@@ -65,11 +62,7 @@ struct PreparedDesignError {
   PreparedDesignError(Compile error);
   PreparedDesignError(Graph error);
   PreparedDesignError(Selection error);
-  PreparedDesignError(const PreparedDesignError& other);
-  PreparedDesignError(PreparedDesignError&& other) noexcept;
-  PreparedDesignError& operator=(const PreparedDesignError& other);
-  PreparedDesignError& operator=(PreparedDesignError&& other) noexcept;
-  ~PreparedDesignError();
+  NORVEX_DECLARE_COPY_MOVE(PreparedDesignError);
 
   static PreparedDesignError selection(std::string text) { return {Selection{std::move(text)}}; }
 
@@ -99,11 +92,7 @@ struct NativeCompilationError {
   NativeCompilationError(Preparation error);
   NativeCompilationError(Contract error);
   NativeCompilationError(NativeIntegerOutOfRange error);
-  NativeCompilationError(const NativeCompilationError& other);
-  NativeCompilationError(NativeCompilationError&& other) noexcept;
-  NativeCompilationError& operator=(const NativeCompilationError& other);
-  NativeCompilationError& operator=(NativeCompilationError&& other) noexcept;
-  ~NativeCompilationError();
+  NORVEX_DECLARE_COPY_MOVE(NativeCompilationError);
 
   static NativeCompilationError preparation(PreparedDesignError error) { return {Preparation{std::move(error)}}; }
 

@@ -4,6 +4,7 @@
 
 #include "core/error_text.hpp"
 #include "core/overloaded.hpp"
+#include "core/special_members.hpp"
 
 namespace norvex::design::compile_errors {
 
@@ -12,11 +13,7 @@ SourceExportError::SourceExportError(UnknownDocument error) : kind(std::move(err
 SourceExportError::SourceExportError(AmbiguousDocument error) : kind(std::move(error)) {}
 SourceExportError::SourceExportError(Schematic error) : kind(std::move(error)) {}
 SourceExportError::SourceExportError(Contract error) : kind(std::move(error)) {}
-SourceExportError::SourceExportError(const SourceExportError& other) = default;
-SourceExportError::SourceExportError(SourceExportError&& other) noexcept = default;
-SourceExportError& SourceExportError::operator=(const SourceExportError& other) = default;
-SourceExportError& SourceExportError::operator=(SourceExportError&& other) noexcept = default;
-SourceExportError::~SourceExportError() = default;
+NORVEX_DEFAULT_COPY_MOVE(SourceExportError);
 
 template <class Alternative>
   requires kIsAlternativeOf<Alternative, SchematicGraphicsError::Kind>
@@ -35,11 +32,7 @@ template SchematicGraphicsError::SchematicGraphicsError(SchematicGraphicsError::
 template SchematicGraphicsError::SchematicGraphicsError(SchematicGraphicsError::Paint error);
 template SchematicGraphicsError::SchematicGraphicsError(SchematicGraphicsError::Svg error);
 SchematicGraphicsError::SchematicGraphicsError(Kind error_kind) : kind(std::move(error_kind)) {}
-SchematicGraphicsError::SchematicGraphicsError(const SchematicGraphicsError& other) = default;
-SchematicGraphicsError::SchematicGraphicsError(SchematicGraphicsError&& other) noexcept = default;
-SchematicGraphicsError& SchematicGraphicsError::operator=(const SchematicGraphicsError& other) = default;
-SchematicGraphicsError& SchematicGraphicsError::operator=(SchematicGraphicsError&& other) noexcept = default;
-SchematicGraphicsError::~SchematicGraphicsError() = default;
+NORVEX_DEFAULT_COPY_MOVE(SchematicGraphicsError);
 
 std::string SourceExportError::message() const {
   return std::visit(

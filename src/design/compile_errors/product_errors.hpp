@@ -6,6 +6,7 @@
 #include <type_traits>
 #include <variant>
 
+#include "core/special_members.hpp"
 #include "design/compile_errors/compile_errors.hpp"
 #include "platform/os_error.hpp"
 #include "sch/sch_error.hpp"
@@ -47,11 +48,7 @@ struct SourceExportError {
   SourceExportError(AmbiguousDocument error);
   SourceExportError(Schematic error);
   SourceExportError(Contract error);
-  SourceExportError(const SourceExportError& other);
-  SourceExportError(SourceExportError&& other) noexcept;
-  SourceExportError& operator=(const SourceExportError& other);
-  SourceExportError& operator=(SourceExportError&& other) noexcept;
-  ~SourceExportError();
+  NORVEX_DECLARE_COPY_MOVE(SourceExportError);
 
   std::string message() const;
   std::string structured() const;
@@ -113,11 +110,7 @@ struct SchematicGraphicsError {
     requires kIsAlternativeOf<Alternative, Kind>
   SchematicGraphicsError(Alternative error);
   SchematicGraphicsError(Kind error_kind);
-  SchematicGraphicsError(const SchematicGraphicsError& other);
-  SchematicGraphicsError(SchematicGraphicsError&& other) noexcept;
-  SchematicGraphicsError& operator=(const SchematicGraphicsError& other);
-  SchematicGraphicsError& operator=(SchematicGraphicsError&& other) noexcept;
-  ~SchematicGraphicsError();
+  NORVEX_DECLARE_COPY_MOVE(SchematicGraphicsError);
 
   std::string message() const;
   std::string structured() const;

@@ -4,26 +4,19 @@
 
 #include "core/error_text.hpp"
 #include "core/overloaded.hpp"
+#include "core/special_members.hpp"
 
 namespace norvex::design::compile_errors {
 
 ReviewGraphicsError::ReviewGraphicsError(Design error) : kind(std::move(error)) {}
 ReviewGraphicsError::ReviewGraphicsError(System error) : kind(std::move(error)) {}
 ReviewGraphicsError::ReviewGraphicsError(Context error) : kind(std::move(error)) {}
-ReviewGraphicsError::ReviewGraphicsError(const ReviewGraphicsError& other) = default;
-ReviewGraphicsError::ReviewGraphicsError(ReviewGraphicsError&& other) noexcept = default;
-ReviewGraphicsError& ReviewGraphicsError::operator=(const ReviewGraphicsError& other) = default;
-ReviewGraphicsError& ReviewGraphicsError::operator=(ReviewGraphicsError&& other) noexcept = default;
-ReviewGraphicsError::~ReviewGraphicsError() = default;
+NORVEX_DEFAULT_COPY_MOVE(ReviewGraphicsError);
 
 SourceEditError::SourceEditError(InvalidSelector error) : kind(std::move(error)) {}
 SourceEditError::SourceEditError(Preparation error) : kind(std::move(error)) {}
 SourceEditError::SourceEditError(Document error) : kind(std::move(error)) {}
-SourceEditError::SourceEditError(const SourceEditError& other) = default;
-SourceEditError::SourceEditError(SourceEditError&& other) noexcept = default;
-SourceEditError& SourceEditError::operator=(const SourceEditError& other) = default;
-SourceEditError& SourceEditError::operator=(SourceEditError&& other) noexcept = default;
-SourceEditError::~SourceEditError() = default;
+NORVEX_DEFAULT_COPY_MOVE(SourceEditError);
 
 std::string ReviewGraphicsError::message() const {
   return std::visit(core::Overloaded{[](const Design& v) { return v.error.message(); },

@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "core/carried_error.hpp"
+#include "core/special_members.hpp"
 #include "design/compile_errors/product_errors.hpp"
 #include "design/compile_errors/system_errors.hpp"
 #include "design/design_error.hpp"
@@ -33,11 +34,7 @@ struct ReviewGraphicsError {
   ReviewGraphicsError(Design error);
   ReviewGraphicsError(System error);
   ReviewGraphicsError(Context error);
-  ReviewGraphicsError(const ReviewGraphicsError& other);
-  ReviewGraphicsError(ReviewGraphicsError&& other) noexcept;
-  ReviewGraphicsError& operator=(const ReviewGraphicsError& other);
-  ReviewGraphicsError& operator=(ReviewGraphicsError&& other) noexcept;
-  ~ReviewGraphicsError();
+  NORVEX_DECLARE_COPY_MOVE(ReviewGraphicsError);
 
   template <class Error>
   static ReviewGraphicsError context(const Error& error) {
@@ -65,11 +62,7 @@ struct SourceEditError {
   SourceEditError(InvalidSelector error);
   SourceEditError(Preparation error);
   SourceEditError(Document error);
-  SourceEditError(const SourceEditError& other);
-  SourceEditError(SourceEditError&& other) noexcept;
-  SourceEditError& operator=(const SourceEditError& other);
-  SourceEditError& operator=(SourceEditError&& other) noexcept;
-  ~SourceEditError();
+  NORVEX_DECLARE_COPY_MOVE(SourceEditError);
 
   static SourceEditError preparation(DesignError error) {
     return {Preparation{std::make_shared<const DesignError>(std::move(error))}};

@@ -4,6 +4,7 @@
 
 #include "core/error_text.hpp"
 #include "core/overloaded.hpp"
+#include "core/special_members.hpp"
 
 namespace norvex::design::compile_errors {
 
@@ -11,29 +12,17 @@ SystemCommandError::SystemCommandError(Io error) : kind(std::move(error)) {}
 SystemCommandError::SystemCommandError(Graph error) : kind(std::move(error)) {}
 SystemCommandError::SystemCommandError(Prepared error) : kind(std::move(error)) {}
 SystemCommandError::SystemCommandError(Selection error) : kind(std::move(error)) {}
-SystemCommandError::SystemCommandError(const SystemCommandError& other) = default;
-SystemCommandError::SystemCommandError(SystemCommandError&& other) noexcept = default;
-SystemCommandError& SystemCommandError::operator=(const SystemCommandError& other) = default;
-SystemCommandError& SystemCommandError::operator=(SystemCommandError&& other) noexcept = default;
-SystemCommandError::~SystemCommandError() = default;
+NORVEX_DEFAULT_COPY_MOVE(SystemCommandError);
 
 SystemCompilationError::SystemCompilationError(Contract error) : kind(std::move(error)) {}
 SystemCompilationError::SystemCompilationError(Child error) : kind(std::move(error)) {}
-SystemCompilationError::SystemCompilationError(const SystemCompilationError& other) = default;
-SystemCompilationError::SystemCompilationError(SystemCompilationError&& other) noexcept = default;
-SystemCompilationError& SystemCompilationError::operator=(const SystemCompilationError& other) = default;
-SystemCompilationError& SystemCompilationError::operator=(SystemCompilationError&& other) noexcept = default;
-SystemCompilationError::~SystemCompilationError() = default;
+NORVEX_DEFAULT_COPY_MOVE(SystemCompilationError);
 
 SystemGraphicsError::SystemGraphicsError(SystemDrawingUnsupported error) : kind(std::move(error)) {}
 SystemGraphicsError::SystemGraphicsError(Compilation error) : kind(std::move(error)) {}
 SystemGraphicsError::SystemGraphicsError(Context error) : kind(std::move(error)) {}
 SystemGraphicsError::SystemGraphicsError(Child error) : kind(std::move(error)) {}
-SystemGraphicsError::SystemGraphicsError(const SystemGraphicsError& other) = default;
-SystemGraphicsError::SystemGraphicsError(SystemGraphicsError&& other) noexcept = default;
-SystemGraphicsError& SystemGraphicsError::operator=(const SystemGraphicsError& other) = default;
-SystemGraphicsError& SystemGraphicsError::operator=(SystemGraphicsError&& other) noexcept = default;
-SystemGraphicsError::~SystemGraphicsError() = default;
+NORVEX_DEFAULT_COPY_MOVE(SystemGraphicsError);
 
 namespace {
 

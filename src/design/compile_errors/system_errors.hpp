@@ -6,6 +6,7 @@
 #include <string>
 #include <variant>
 
+#include "core/special_members.hpp"
 #include "design/compile_errors/compile_errors.hpp"
 #include "design/compile_errors/product_errors.hpp"
 #include "platform/os_error.hpp"
@@ -36,11 +37,7 @@ struct SystemCommandError {
   SystemCommandError(Graph error);
   SystemCommandError(Prepared error);
   SystemCommandError(Selection error);
-  SystemCommandError(const SystemCommandError& other);
-  SystemCommandError(SystemCommandError&& other) noexcept;
-  SystemCommandError& operator=(const SystemCommandError& other);
-  SystemCommandError& operator=(SystemCommandError&& other) noexcept;
-  ~SystemCommandError();
+  NORVEX_DECLARE_COPY_MOVE(SystemCommandError);
 
   static SystemCommandError prepared(PreparedDesignError error) {
     return {Prepared{std::make_shared<const PreparedDesignError>(std::move(error))}};
@@ -65,11 +62,7 @@ struct SystemCompilationError {
 
   SystemCompilationError(Contract error);
   SystemCompilationError(Child error);
-  SystemCompilationError(const SystemCompilationError& other);
-  SystemCompilationError(SystemCompilationError&& other) noexcept;
-  SystemCompilationError& operator=(const SystemCompilationError& other);
-  SystemCompilationError& operator=(SystemCompilationError&& other) noexcept;
-  ~SystemCompilationError();
+  NORVEX_DECLARE_COPY_MOVE(SystemCompilationError);
 
   std::string message() const;
   std::string structured() const;
@@ -95,11 +88,7 @@ struct SystemGraphicsError {
   SystemGraphicsError(Compilation error);
   SystemGraphicsError(Context error);
   SystemGraphicsError(Child error);
-  SystemGraphicsError(const SystemGraphicsError& other);
-  SystemGraphicsError(SystemGraphicsError&& other) noexcept;
-  SystemGraphicsError& operator=(const SystemGraphicsError& other);
-  SystemGraphicsError& operator=(SystemGraphicsError&& other) noexcept;
-  ~SystemGraphicsError();
+  NORVEX_DECLARE_COPY_MOVE(SystemGraphicsError);
 
   std::string message() const;
   std::string structured() const;

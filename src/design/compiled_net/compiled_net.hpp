@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/special_members.hpp"
 #include "design/local_scalar/local_net.hpp"
 
 namespace norvex::design::compiled_net {
@@ -57,11 +58,7 @@ struct CompiledEndpoint : local_scalar::EndpointFacts {
   std::uint64_t owner_key = 0;
 
   CompiledEndpoint();
-  CompiledEndpoint(const CompiledEndpoint& other);
-  CompiledEndpoint(CompiledEndpoint&& other) noexcept;
-  CompiledEndpoint& operator=(const CompiledEndpoint& other);
-  CompiledEndpoint& operator=(CompiledEndpoint&& other) noexcept;
-  ~CompiledEndpoint();
+  NORVEX_DECLARE_COPY_MOVE(CompiledEndpoint);
 
   bool operator==(const CompiledEndpoint&) const = default;
 };
@@ -87,11 +84,7 @@ struct CompiledNetItem {
   bool in_harness = false;
 
   CompiledNetItem();
-  CompiledNetItem(const CompiledNetItem& other);
-  CompiledNetItem(CompiledNetItem&& other) noexcept;
-  CompiledNetItem& operator=(const CompiledNetItem& other);
-  CompiledNetItem& operator=(CompiledNetItem&& other) noexcept;
-  ~CompiledNetItem();
+  NORVEX_DECLARE_COPY_MOVE(CompiledNetItem);
 
   bool operator==(const CompiledNetItem&) const = default;
 };
@@ -117,11 +110,7 @@ struct HarnessNameCandidate {
   CandidateCarriedValue carried_value{};
 
   HarnessNameCandidate();
-  HarnessNameCandidate(const HarnessNameCandidate& other);
-  HarnessNameCandidate(HarnessNameCandidate&& other) noexcept;
-  HarnessNameCandidate& operator=(const HarnessNameCandidate& other);
-  HarnessNameCandidate& operator=(HarnessNameCandidate&& other) noexcept;
-  ~HarnessNameCandidate();
+  NORVEX_DECLARE_COPY_MOVE(HarnessNameCandidate);
 
   bool operator==(const HarnessNameCandidate&) const = default;
 };
@@ -182,11 +171,7 @@ struct CompiledNet {
   bool bus_entry_member = false;
 
   CompiledNet();
-  CompiledNet(const CompiledNet& other);
-  CompiledNet(CompiledNet&& other) noexcept;
-  CompiledNet& operator=(const CompiledNet& other);
-  CompiledNet& operator=(CompiledNet&& other) noexcept;
-  ~CompiledNet();
+  NORVEX_DECLARE_COPY_MOVE(CompiledNet);
 
   bool operator==(const CompiledNet&) const = default;
 };

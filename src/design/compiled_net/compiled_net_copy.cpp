@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "core/special_members.hpp"
 #include "design/compiled_net/name_source_copy.hpp"
 #include "platform/fallible_alloc.hpp"
 #include "platform/forward_error.hpp"
@@ -15,32 +16,16 @@ namespace norvex::design::compiled_net {
 // The plain copies, moves and destructions of the compiled net and its rows, defined once for
 // every stage (compiled_net.hpp says why).
 CompiledEndpoint::CompiledEndpoint() = default;
-CompiledEndpoint::CompiledEndpoint(const CompiledEndpoint& other) = default;
-CompiledEndpoint::CompiledEndpoint(CompiledEndpoint&& other) noexcept = default;
-CompiledEndpoint& CompiledEndpoint::operator=(const CompiledEndpoint& other) = default;
-CompiledEndpoint& CompiledEndpoint::operator=(CompiledEndpoint&& other) noexcept = default;
-CompiledEndpoint::~CompiledEndpoint() = default;
+NORVEX_DEFAULT_COPY_MOVE(CompiledEndpoint);
 
 CompiledNetItem::CompiledNetItem() = default;
-CompiledNetItem::CompiledNetItem(const CompiledNetItem& other) = default;
-CompiledNetItem::CompiledNetItem(CompiledNetItem&& other) noexcept = default;
-CompiledNetItem& CompiledNetItem::operator=(const CompiledNetItem& other) = default;
-CompiledNetItem& CompiledNetItem::operator=(CompiledNetItem&& other) noexcept = default;
-CompiledNetItem::~CompiledNetItem() = default;
+NORVEX_DEFAULT_COPY_MOVE(CompiledNetItem);
 
 HarnessNameCandidate::HarnessNameCandidate() = default;
-HarnessNameCandidate::HarnessNameCandidate(const HarnessNameCandidate& other) = default;
-HarnessNameCandidate::HarnessNameCandidate(HarnessNameCandidate&& other) noexcept = default;
-HarnessNameCandidate& HarnessNameCandidate::operator=(const HarnessNameCandidate& other) = default;
-HarnessNameCandidate& HarnessNameCandidate::operator=(HarnessNameCandidate&& other) noexcept = default;
-HarnessNameCandidate::~HarnessNameCandidate() = default;
+NORVEX_DEFAULT_COPY_MOVE(HarnessNameCandidate);
 
 CompiledNet::CompiledNet() = default;
-CompiledNet::CompiledNet(const CompiledNet& other) = default;
-CompiledNet::CompiledNet(CompiledNet&& other) noexcept = default;
-CompiledNet& CompiledNet::operator=(const CompiledNet& other) = default;
-CompiledNet& CompiledNet::operator=(CompiledNet&& other) noexcept = default;
-CompiledNet::~CompiledNet() = default;
+NORVEX_DEFAULT_COPY_MOVE(CompiledNet);
 
 namespace {
 

@@ -8,6 +8,7 @@
 
 #include "core/json.hpp"
 #include "core/sorted_name_map.hpp"
+#include "core/special_members.hpp"
 #include "design/annotation/annotation_file.hpp"
 #include "design/design_diagnostic.hpp"
 #include "design/design_model/physical_common.hpp"
@@ -253,11 +254,7 @@ struct CompiledNetRow {
   std::optional<CompiledNetHierarchyLink> hierarchy_link;
   // Defined once in compiled_design.cpp: the row is destroyed, copied and moved in many sources.
   CompiledNetRow() = default;
-  CompiledNetRow(const CompiledNetRow& other);
-  CompiledNetRow(CompiledNetRow&& other) noexcept;
-  CompiledNetRow& operator=(const CompiledNetRow& other);
-  CompiledNetRow& operator=(CompiledNetRow&& other) noexcept;
-  ~CompiledNetRow();
+  NORVEX_DECLARE_COPY_MOVE(CompiledNetRow);
 
   bool operator==(const CompiledNetRow&) const = default;
 };
@@ -305,11 +302,7 @@ struct CompiledDesign {
   std::vector<CompiledLinkGroup> link_groups;
   // Defined once in compiled_design.cpp: the design is destroyed, copied and moved in many sources.
   CompiledDesign() = default;
-  CompiledDesign(const CompiledDesign& other);
-  CompiledDesign(CompiledDesign&& other) noexcept;
-  CompiledDesign& operator=(const CompiledDesign& other);
-  CompiledDesign& operator=(CompiledDesign&& other) noexcept;
-  ~CompiledDesign();
+  NORVEX_DECLARE_COPY_MOVE(CompiledDesign);
 
   bool operator==(const CompiledDesign&) const = default;
 };

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/json_number.hpp"
+#include "core/special_members.hpp"
 #include "design/json_output/member_maps.hpp"
 #include "design/json_output/source_key_types.hpp"
 #include "design/json_output/system_source_types.hpp"
@@ -170,11 +171,7 @@ struct CompilationDesignSource {
   std::vector<NativeDiagnostic> diagnostics;
   // Defined once in compilation_row_types.cpp: the row is destroyed, copied and moved in many sources.
   CompilationDesignSource() = default;
-  CompilationDesignSource(const CompilationDesignSource& other);
-  CompilationDesignSource(CompilationDesignSource&& other) noexcept;
-  CompilationDesignSource& operator=(const CompilationDesignSource& other);
-  CompilationDesignSource& operator=(CompilationDesignSource&& other) noexcept;
-  ~CompilationDesignSource();
+  NORVEX_DECLARE_COPY_MOVE(CompilationDesignSource);
 
   bool operator==(const CompilationDesignSource&) const = default;
 };
@@ -279,11 +276,7 @@ struct CompilationSchematic {
   std::vector<LocalIssue> issues;
   // Defined once in compilation_row_types.cpp: the row is destroyed, copied and moved in many sources.
   CompilationSchematic() = default;
-  CompilationSchematic(const CompilationSchematic& other);
-  CompilationSchematic(CompilationSchematic&& other) noexcept;
-  CompilationSchematic& operator=(const CompilationSchematic& other);
-  CompilationSchematic& operator=(CompilationSchematic&& other) noexcept;
-  ~CompilationSchematic();
+  NORVEX_DECLARE_COPY_MOVE(CompilationSchematic);
 
   bool operator==(const CompilationSchematic&) const = default;
 };
@@ -359,11 +352,7 @@ struct CompilationDefinition {
   std::vector<DefinitionIssue> issues;
   // Defined once in compilation_row_types.cpp: the row is destroyed, copied and moved in many sources.
   CompilationDefinition() = default;
-  CompilationDefinition(const CompilationDefinition& other);
-  CompilationDefinition(CompilationDefinition&& other) noexcept;
-  CompilationDefinition& operator=(const CompilationDefinition& other);
-  CompilationDefinition& operator=(CompilationDefinition&& other) noexcept;
-  ~CompilationDefinition();
+  NORVEX_DECLARE_COPY_MOVE(CompilationDefinition);
 
   bool operator==(const CompilationDefinition&) const = default;
 };

@@ -1,11 +1,9 @@
 #include "design/json_output/system_source_types.hpp"
 
+#include "core/special_members.hpp"
+
 namespace norvex::design::json_output {
 
-SystemSource::SystemSource(const SystemSource& other) = default;
-SystemSource::SystemSource(SystemSource&& other) noexcept = default;
-SystemSource& SystemSource::operator=(const SystemSource& other) = default;
-SystemSource& SystemSource::operator=(SystemSource&& other) noexcept = default;
-SystemSource::~SystemSource() = default;
+NORVEX_DEFAULT_COPY_MOVE(SystemSource);
 
 }  // namespace norvex::design::json_output

@@ -13,6 +13,7 @@
 #include <variant>
 #include <vector>
 
+#include "core/special_members.hpp"
 #include "design/json_output/source_key_types.hpp"
 #include "design/json_output/row_fields.hpp"
 
@@ -105,11 +106,7 @@ struct SystemSource {
   std::vector<LocalIssue> issues;
   // Defined once in system_source_types.cpp: the source is destroyed, copied and moved in many sources.
   SystemSource() = default;
-  SystemSource(const SystemSource& other);
-  SystemSource(SystemSource&& other) noexcept;
-  SystemSource& operator=(const SystemSource& other);
-  SystemSource& operator=(SystemSource&& other) noexcept;
-  ~SystemSource();
+  NORVEX_DECLARE_COPY_MOVE(SystemSource);
 
   bool operator==(const SystemSource&) const = default;
 };

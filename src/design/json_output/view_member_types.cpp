@@ -1,11 +1,9 @@
 #include "design/json_output/view_member_types.hpp"
 
+#include "core/special_members.hpp"
+
 namespace norvex::design::json_output {
 
-DesignSource::DesignSource(const DesignSource& other) = default;
-DesignSource::DesignSource(DesignSource&& other) noexcept = default;
-DesignSource& DesignSource::operator=(const DesignSource& other) = default;
-DesignSource& DesignSource::operator=(DesignSource&& other) noexcept = default;
-DesignSource::~DesignSource() = default;
+NORVEX_DEFAULT_COPY_MOVE(DesignSource);
 
 }  // namespace norvex::design::json_output

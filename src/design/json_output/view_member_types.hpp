@@ -14,6 +14,7 @@
 #include <variant>
 #include <vector>
 
+#include "core/special_members.hpp"
 #include "design/compile_options.hpp"
 #include "design/json_output/source_key_types.hpp"
 #include "design/json_output/system_source_types.hpp"
@@ -189,11 +190,7 @@ struct DesignSource {
   CompiledSchematicGraphB0 schematic_graph;
   // Defined once in view_member_types.cpp: the row is destroyed, copied and moved in many sources.
   DesignSource() = default;
-  DesignSource(const DesignSource& other);
-  DesignSource(DesignSource&& other) noexcept;
-  DesignSource& operator=(const DesignSource& other);
-  DesignSource& operator=(DesignSource&& other) noexcept;
-  ~DesignSource();
+  NORVEX_DECLARE_COPY_MOVE(DesignSource);
 
   bool operator==(const DesignSource&) const = default;
 };

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/special_members.hpp"
 #include "design/local_aggregate/harness_definition/resolution.hpp"
 
 namespace norvex::design::inter_sheet_aggregate::builder_parts {
@@ -101,11 +102,7 @@ struct InterSheetAggregateModel {
 
   // Defined once in aggregate_builder.cpp: the model is destroyed, copied and moved in many sources.
   InterSheetAggregateModel() = default;
-  InterSheetAggregateModel(const InterSheetAggregateModel& other);
-  InterSheetAggregateModel(InterSheetAggregateModel&& other) noexcept;
-  InterSheetAggregateModel& operator=(const InterSheetAggregateModel& other);
-  InterSheetAggregateModel& operator=(InterSheetAggregateModel&& other) noexcept;
-  ~InterSheetAggregateModel();
+  NORVEX_DECLARE_COPY_MOVE(InterSheetAggregateModel);
 };
 
 }  // namespace norvex::design::inter_sheet_aggregate::builder_parts

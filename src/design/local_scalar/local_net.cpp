@@ -1,27 +1,17 @@
 #include "design/local_scalar/local_net.hpp"
 
+#include "core/special_members.hpp"
+
 namespace norvex::design::local_scalar {
 
 NetNameSource::NetNameSource() = default;
-NetNameSource::NetNameSource(const NetNameSource& other) = default;
-NetNameSource::NetNameSource(NetNameSource&& other) noexcept = default;
-NetNameSource& NetNameSource::operator=(const NetNameSource& other) = default;
-NetNameSource& NetNameSource::operator=(NetNameSource&& other) noexcept = default;
-NetNameSource::~NetNameSource() = default;
+NORVEX_DEFAULT_COPY_MOVE(NetNameSource);
 
 LocalEndpoint::LocalEndpoint() { location.emplace(); }
-LocalEndpoint::LocalEndpoint(const LocalEndpoint& other) = default;
-LocalEndpoint::LocalEndpoint(LocalEndpoint&& other) noexcept = default;
-LocalEndpoint& LocalEndpoint::operator=(const LocalEndpoint& other) = default;
-LocalEndpoint& LocalEndpoint::operator=(LocalEndpoint&& other) noexcept = default;
-LocalEndpoint::~LocalEndpoint() = default;
+NORVEX_DEFAULT_COPY_MOVE(LocalEndpoint);
 
 LocalNet::LocalNet() = default;
-LocalNet::LocalNet(const LocalNet& other) = default;
-LocalNet::LocalNet(LocalNet&& other) noexcept = default;
-LocalNet& LocalNet::operator=(const LocalNet& other) = default;
-LocalNet& LocalNet::operator=(LocalNet&& other) noexcept = default;
-LocalNet::~LocalNet() = default;
+NORVEX_DEFAULT_COPY_MOVE(LocalNet);
 
 std::uint8_t name_source_kind_rank(std::string_view kind) {
   static constexpr std::string_view kRanked[] = {"pin",  "net_label",  "offsheet_connector",

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/special_members.hpp"
 #include "design/local_scalar/sources.hpp"
 
 namespace norvex::design::local_scalar {
@@ -53,11 +54,7 @@ struct NetNameSource : NameSourceFacts {
   std::string name_source_pin_uid;
 
   NetNameSource();
-  NetNameSource(const NetNameSource& other);
-  NetNameSource(NetNameSource&& other) noexcept;
-  NetNameSource& operator=(const NetNameSource& other);
-  NetNameSource& operator=(NetNameSource&& other) noexcept;
-  ~NetNameSource();
+  NORVEX_DECLARE_COPY_MOVE(NetNameSource);
 
   bool operator==(const NetNameSource&) const = default;
 };
@@ -137,11 +134,7 @@ struct EndpointFacts : EndpointTexts {
 // A local endpoint always has a place: one without a position holds `kNoPosition` tags.
 struct LocalEndpoint : EndpointFacts {
   LocalEndpoint();
-  LocalEndpoint(const LocalEndpoint& other);
-  LocalEndpoint(LocalEndpoint&& other) noexcept;
-  LocalEndpoint& operator=(const LocalEndpoint& other);
-  LocalEndpoint& operator=(LocalEndpoint&& other) noexcept;
-  ~LocalEndpoint();
+  NORVEX_DECLARE_COPY_MOVE(LocalEndpoint);
 
   bool operator==(const LocalEndpoint&) const = default;
 
@@ -251,11 +244,7 @@ struct LocalNet {
   }
 
   LocalNet();
-  LocalNet(const LocalNet& other);
-  LocalNet(LocalNet&& other) noexcept;
-  LocalNet& operator=(const LocalNet& other);
-  LocalNet& operator=(LocalNet&& other) noexcept;
-  ~LocalNet();
+  NORVEX_DECLARE_COPY_MOVE(LocalNet);
 };
 
 struct LocalNetEntry {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/fallible_alloc.hpp"
+#include "core/special_members.hpp"
 #include "core/unicode_text.hpp"
 #include "design/budget.hpp"
 #include "design/naming/name_key.hpp"
@@ -20,11 +21,7 @@
 
 namespace norvex::design::physical_hierarchy {
 
-PhysicalHierarchy::PhysicalHierarchy(const PhysicalHierarchy& other) = default;
-PhysicalHierarchy::PhysicalHierarchy(PhysicalHierarchy&& other) noexcept = default;
-PhysicalHierarchy& PhysicalHierarchy::operator=(const PhysicalHierarchy& other) = default;
-PhysicalHierarchy& PhysicalHierarchy::operator=(PhysicalHierarchy&& other) noexcept = default;
-PhysicalHierarchy::~PhysicalHierarchy() = default;
+NORVEX_DEFAULT_COPY_MOVE(PhysicalHierarchy);
 namespace {
 
 using logical_hierarchy::LogicalHierarchy;

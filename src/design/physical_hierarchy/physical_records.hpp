@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/special_members.hpp"
 #include "design/budget.hpp"
 #include "design/design_model/physical_common.hpp"
 
@@ -145,11 +146,7 @@ struct PhysicalHierarchy {
 
   // Defined once in channels.cpp: the hierarchy is destroyed, copied and moved in many sources.
   PhysicalHierarchy() = default;
-  PhysicalHierarchy(const PhysicalHierarchy& other);
-  PhysicalHierarchy(PhysicalHierarchy&& other) noexcept;
-  PhysicalHierarchy& operator=(const PhysicalHierarchy& other);
-  PhysicalHierarchy& operator=(PhysicalHierarchy&& other) noexcept;
-  ~PhysicalHierarchy();
+  NORVEX_DECLARE_COPY_MOVE(PhysicalHierarchy);
 };
 
 }  // namespace norvex::design::physical_hierarchy

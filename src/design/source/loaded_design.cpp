@@ -1,9 +1,9 @@
 #include "design/source/loaded_design.hpp"
 
+#include "core/special_members.hpp"
+
 namespace norvex::design::source {
 
-LoadedDesign::LoadedDesign(LoadedDesign&& other) noexcept = default;
-LoadedDesign& LoadedDesign::operator=(LoadedDesign&& other) noexcept = default;
-LoadedDesign::~LoadedDesign() = default;
+NORVEX_DEFAULT_MOVE_ONLY(LoadedDesign);
 
 }  // namespace norvex::design::source

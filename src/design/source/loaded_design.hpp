@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/special_members.hpp"
 #include "design/annotation/annotation_file.hpp"
 #include "design/design_diagnostic.hpp"
 #include "design/project/design_limits.hpp"
@@ -80,11 +81,7 @@ struct LoadedDesign {
 
   // Defined once in loaded_design.cpp: the design is destroyed and moved in many sources.
   LoadedDesign() = default;
-  LoadedDesign(const LoadedDesign& other) = delete;
-  LoadedDesign(LoadedDesign&& other) noexcept;
-  LoadedDesign& operator=(const LoadedDesign& other) = delete;
-  LoadedDesign& operator=(LoadedDesign&& other) noexcept;
-  ~LoadedDesign();
+  NORVEX_DECLARE_MOVE_ONLY(LoadedDesign);
 };
 
 // One loaded source as later stages read it.

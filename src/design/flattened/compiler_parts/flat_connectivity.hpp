@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/special_members.hpp"
 #include "design/compiled_net/compiled_net.hpp"
 
 namespace norvex::design::flattened {
@@ -125,11 +126,7 @@ struct FlatConnectivity {
 
   // Defined once in flatten.cpp: the connectivity is destroyed, copied and moved in many sources.
   FlatConnectivity() = default;
-  FlatConnectivity(const FlatConnectivity& other);
-  FlatConnectivity(FlatConnectivity&& other) noexcept;
-  FlatConnectivity& operator=(const FlatConnectivity& other);
-  FlatConnectivity& operator=(FlatConnectivity&& other) noexcept;
-  ~FlatConnectivity();
+  NORVEX_DECLARE_COPY_MOVE(FlatConnectivity);
 };
 
 // The hierarchy mode of a compile as the flat stages read it: exact, case-sensitive texts.

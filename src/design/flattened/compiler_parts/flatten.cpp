@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/special_members.hpp"
 #include "design/allocation_site.hpp"
 #include "design/budget.hpp"
 #include "design/compiled_net/bus_label_members.hpp"
@@ -18,11 +19,7 @@
 
 namespace norvex::design::flattened {
 
-FlatConnectivity::FlatConnectivity(const FlatConnectivity& other) = default;
-FlatConnectivity::FlatConnectivity(FlatConnectivity&& other) noexcept = default;
-FlatConnectivity& FlatConnectivity::operator=(const FlatConnectivity& other) = default;
-FlatConnectivity& FlatConnectivity::operator=(FlatConnectivity&& other) noexcept = default;
-FlatConnectivity::~FlatConnectivity() = default;
+NORVEX_DEFAULT_COPY_MOVE(FlatConnectivity);
 
 FlatModes flat_modes(std::string_view mode) {
   FlatModes modes;

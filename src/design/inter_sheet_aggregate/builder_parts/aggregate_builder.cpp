@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/special_members.hpp"
 #include "design/budget.hpp"
 #include "design/inter_sheet_aggregate/builder_parts/builder_lookups.hpp"
 #include "design/inter_sheet_aggregate/builder_parts/entry_relations.hpp"
@@ -14,11 +15,7 @@
 
 namespace norvex::design::inter_sheet_aggregate::builder_parts {
 
-InterSheetAggregateModel::InterSheetAggregateModel(const InterSheetAggregateModel& other) = default;
-InterSheetAggregateModel::InterSheetAggregateModel(InterSheetAggregateModel&& other) noexcept = default;
-InterSheetAggregateModel& InterSheetAggregateModel::operator=(const InterSheetAggregateModel& other) = default;
-InterSheetAggregateModel& InterSheetAggregateModel::operator=(InterSheetAggregateModel&& other) noexcept = default;
-InterSheetAggregateModel::~InterSheetAggregateModel() = default;
+NORVEX_DEFAULT_COPY_MOVE(InterSheetAggregateModel);
 namespace {
 
 DesignResult<void> add(std::uint64_t& total, std::uint64_t amount) {

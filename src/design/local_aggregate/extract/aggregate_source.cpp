@@ -1,14 +1,11 @@
 #include "design/local_aggregate/extract/aggregate_source.hpp"
 
+#include "core/special_members.hpp"
 #include "design/budget.hpp"
 
 namespace norvex::design::local_aggregate {
 
-AggregateSource::AggregateSource(const AggregateSource& other) = default;
-AggregateSource::AggregateSource(AggregateSource&& other) noexcept = default;
-AggregateSource& AggregateSource::operator=(const AggregateSource& other) = default;
-AggregateSource& AggregateSource::operator=(AggregateSource&& other) noexcept = default;
-AggregateSource::~AggregateSource() = default;
+NORVEX_DEFAULT_COPY_MOVE(AggregateSource);
 
 bool masked_by_any(const std::vector<CompileMaskRect>& masks, const ConnectivityPoint& point) {
   for (const CompileMaskRect& mask : masks) {

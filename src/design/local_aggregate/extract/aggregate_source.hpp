@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/special_members.hpp"
 #include "design/local_aggregate/geometry/geometry.hpp"
 #include "design/local_aggregate/harness_definition/support/definition_records.hpp"
 #include "design/local_scalar/sources.hpp"
@@ -78,11 +79,7 @@ struct AggregateSource {
 
   // Defined once in aggregate_source.cpp: the source is destroyed, copied and moved in many sources.
   AggregateSource() = default;
-  AggregateSource(const AggregateSource& other);
-  AggregateSource(AggregateSource&& other) noexcept;
-  AggregateSource& operator=(const AggregateSource& other);
-  AggregateSource& operator=(AggregateSource&& other) noexcept;
-  ~AggregateSource();
+  NORVEX_DECLARE_COPY_MOVE(AggregateSource);
 };
 
 // A point as a record stores it.

@@ -2,6 +2,7 @@
 
 #include <unordered_map>
 
+#include "core/special_members.hpp"
 #include "design/sheet_inputs/sources/local_scalar_source.hpp"
 #include "design/budget.hpp"
 #include "design/local_aggregate/extract/aggregate_items.hpp"
@@ -16,11 +17,7 @@
 
 namespace norvex::design::assembly_parts::sources {
 
-SheetInput::SheetInput(const SheetInput& other) = default;
-SheetInput::SheetInput(SheetInput&& other) noexcept = default;
-SheetInput& SheetInput::operator=(const SheetInput& other) = default;
-SheetInput& SheetInput::operator=(SheetInput&& other) noexcept = default;
-SheetInput::~SheetInput() = default;
+NORVEX_DEFAULT_COPY_MOVE(SheetInput);
 
 namespace {
 

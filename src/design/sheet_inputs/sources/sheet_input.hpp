@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/special_members.hpp"
 #include "design/local_aggregate/extract/aggregate_source.hpp"
 #include "design/local_scalar/sources.hpp"
 #include "design/seeded_hash.hpp"
@@ -33,11 +34,7 @@ struct SheetInput {
 
   // Defined once in local_sources.cpp: the input is destroyed, copied and moved in many sources.
   SheetInput() = default;
-  SheetInput(const SheetInput& other);
-  SheetInput(SheetInput&& other) noexcept;
-  SheetInput& operator=(const SheetInput& other);
-  SheetInput& operator=(SheetInput&& other) noexcept;
-  ~SheetInput();
+  NORVEX_DECLARE_COPY_MOVE(SheetInput);
 };
 
 }  // namespace norvex::design::assembly_parts::sources
