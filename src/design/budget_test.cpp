@@ -174,6 +174,41 @@ TEST(Arithmetic, CheckedAddNamesTheCallersResource) {
             "\"checked_add_or_multiply\", source_identity: None }");
 }
 
+TEST(Arithmetic, AddCheckedWritesTheTotalOnlyWhenTheSumFits) {
+  std::uint64_t total = 5;
+  ASSERT_TRUE(add_checked(total, 7, "compiled_design_json", "components"));
+  EXPECT_EQ(total, 12u);
+  total = kMax - 1;
+  auto wrapped = add_checked(total, 2, "compiled_design_json", "components");
+  ASSERT_FALSE(wrapped);
+  EXPECT_EQ(wrapped.error().structured(),
+            "ArithmeticOverflow { phase: \"compiled_design_json\", resource: \"components\", operation: "
+            "\"checked_add\", source_identity: None }");
+  EXPECT_EQ(total, kMax - 1);
+}
+
+TEST(Ceilings, AcceptTheCeilingAndReportACountAboveIt) {
+  struct Case {
+    std::uint64_t count, limit;
+    const char* error;  // empty when the count is within its ceiling
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {0, 0, ""},
+           {3, 3, ""},
+           {4, 3,
+            "LimitExceeded { phase: \"netlist\", resource: \"terminals\", actual: 4, limit: 3, "
+            "source_identity: None }"},
+       }) {
+    auto checked = check_ceiling(c.count, c.limit, "netlist", "terminals");
+    if (*c.error == '\0') {
+      EXPECT_TRUE(checked) << c.count << " " << c.limit;
+    } else {
+      ASSERT_FALSE(checked) << c.count << " " << c.limit;
+      EXPECT_EQ(checked.error().structured(), c.error);
+    }
+  }
+}
+
 TEST(Reservations, GrowGeometricallyAndReportTheRequest) {
   std::vector<int> items;
   for (int i = 0; i < 100; ++i) {

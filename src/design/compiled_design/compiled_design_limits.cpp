@@ -14,15 +14,11 @@ namespace {
 constexpr std::string_view kLimitsPhase = "compiled_design_json";
 
 DesignResult<void> check_count(std::uint64_t count, std::uint64_t limit, std::string_view resource) {
-  if (count > limit) return std::unexpected(limit_exceeded(kLimitsPhase, resource, count, limit));
-  return {};
+  return check_ceiling(count, limit, kLimitsPhase, resource);
 }
 
 DesignResult<void> add_count(std::uint64_t& total, std::uint64_t amount, std::string_view resource) {
-  auto sum = checked_add(total, amount, kLimitsPhase, resource);
-  if (!sum) return platform::forward_error(sum);
-  total = *sum;
-  return {};
+  return add_checked(total, amount, kLimitsPhase, resource);
 }
 
 // Adds the lengths of every list given to `total`, in order.

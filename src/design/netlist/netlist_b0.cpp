@@ -263,10 +263,8 @@ DesignResult<ResolvedReference> resolve_component_reference(std::string_view com
 // Step 1: one physical document, one source sheet file, wherever the netlist names both.
 DesignResult<void> correlate_source_pages(const CompiledDesignNetlist& netlist) {
   std::unordered_map<std::string_view, std::string_view, StringHash, std::equal_to<>> files;
-  if (!platform::try_allocating([&] {
-    files.reserve(netlist.components.size());
-  })) {
-    return std::unexpected(allocation_failed(kRowsPhase, "netlist_b0_source_page_correlations", netlist.components.size()));
+  if (auto reserved = reserve_items(files, netlist.components.size(), kRowsPhase, "netlist_b0_source_page_correlations"); !reserved) {
+    return platform::forward_error(reserved);
   }
   // The map borrows its texts from the netlist, so every page is taken by address: a page
   // handed over by value would leave the map viewing a copy that is already gone.
@@ -747,17 +745,14 @@ class ModelBudget {
         {texts_, limits_.total_generated_string_bytes, "total_generated_string_bytes"},
     };
     for (const auto& [total, limit, resource] : checks) {
-      if (total > limit) return std::unexpected(limit_exceeded(kModelPhase, resource, total, limit));
+      if (auto fits = check_ceiling(total, limit, kModelPhase, resource); !fits) return fits;
     }
     return {};
   }
 
  private:
   static DesignResult<void> add(std::uint64_t& counter, std::uint64_t amount, std::string_view resource) {
-    auto sum = checked_add(counter, amount, kModelPhase, resource);
-    if (!sum) return platform::forward_error(sum);
-    counter = *sum;
-    return {};
+    return add_checked(counter, amount, kModelPhase, resource);
   }
 
   const project::DesignLimits& limits_;

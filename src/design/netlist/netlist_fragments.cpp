@@ -175,12 +175,7 @@ DesignResult<core::JsonValue> write_netlist_graphical_links(const NetlistGraphic
                                                &graphical.power_ports, &graphical.ports, &graphical.sheet_entries};
   FragmentTexts texts(*limits);
   std::uint64_t links = 0;
-  const auto count_links = [&](std::uint64_t n) -> DesignResult<void> {
-    auto sum = checked_add(links, n, kPhase, "graphical_artifact_links");
-    if (!sum) return platform::forward_error(sum);
-    links = *sum;
-    return {};
-  };
+  const auto count_links = [&](std::uint64_t n) { return add_checked(links, n, kPhase, "graphical_artifact_links"); };
   for (const std::vector<std::string>* list : lists) {
     if (auto r = count_links(list->size()); !r) return platform::forward_error(r);
     for (const std::string& text : *list) {

@@ -90,15 +90,11 @@ DesignResult<SchematicBomA0> validate_schematic_bom(SchematicBomA0 document, con
   if (count > limits.components) return std::unexpected(limit_exceeded(kBomPhase, "components", count, limits.components));
   std::unordered_set<std::string_view, StringHash, std::equal_to<>> ids;
   std::unordered_map<std::string_view, std::string_view, StringHash, std::equal_to<>> pages;
-  if (!platform::try_allocating([&] {
-    ids.reserve(count);
-  })) {
-    return std::unexpected(allocation_failed(kBomPhase, "bom_component_ids", count));
+  if (auto reserved = reserve_items(ids, count, kBomPhase, "bom_component_ids"); !reserved) {
+    return platform::forward_error(reserved);
   }
-  if (!platform::try_allocating([&] {
-    pages.reserve(count);
-  })) {
-    return std::unexpected(allocation_failed(kBomPhase, "bom_source_pages", count));
+  if (auto reserved = reserve_items(pages, count, kBomPhase, "bom_source_pages"); !reserved) {
+    return platform::forward_error(reserved);
   }
   std::uint64_t pairs = 0;
   for (std::size_t i = 0; i < count; ++i) {

@@ -32,8 +32,7 @@ std::uint64_t repeat_count(const CompiledSheetSymbolRow& symbol) {
 }
 
 Result<void> check_ceiling(std::uint64_t actual, std::uint64_t limit, std::string_view resource) {
-  if (actual > limit) return std::unexpected(limit_exceeded(kHierarchyPhase, resource, actual, limit));
-  return {};
+  return design::check_ceiling(actual, limit, kHierarchyPhase, resource);
 }
 
 Result<void> check_row_counts(const CompiledDesign& design, const project::DesignLimits& limits) {
@@ -62,11 +61,8 @@ Result<void> check_precounts(const CompiledDesign& design, const project::Design
   std::uint64_t bundle_endpoints = 0;
   std::uint64_t expansions = 0;
   std::uint64_t net_items = 0;
-  const auto add = [](std::uint64_t& total, std::uint64_t amount, std::string_view resource) -> Result<void> {
-    auto sum = checked_add(total, amount, kHierarchyPhase, resource);
-    if (!sum) return platform::forward_error(sum);
-    total = *sum;
-    return {};
+  const auto add = [](std::uint64_t& total, std::uint64_t amount, std::string_view resource) {
+    return add_checked(total, amount, kHierarchyPhase, resource);
   };
   for (const CompiledLogicalDocumentRow& document : design.logical_documents) {
     if (auto r = add(source_fields, document.ports.size(), "hierarchy_source_fields"); !r) return r;
@@ -484,10 +480,8 @@ Result<HierarchyRows<Form, json_output::HierarchyPathRecord>> build_hierarchy_pa
   if (auto r = reserve_items(row_storage(rows), placed, kHierarchyPhase, "hierarchy_paths"); !r) {
     return platform::forward_error(r);
   }
-  if (!platform::try_allocating([&] {
-    path_index.reserve(placed);
-  })) {
-    return std::unexpected(allocation_failed(kHierarchyPhase, "hierarchy_path_index", placed));
+  if (auto reserved = reserve_items(path_index, placed, kHierarchyPhase, "hierarchy_path_index"); !reserved) {
+    return platform::forward_error(reserved);
   }
   for (const CompiledPhysicalDocumentRow* document : *order) {
     if (!document->parent_id) continue;

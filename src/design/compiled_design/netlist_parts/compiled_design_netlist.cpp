@@ -16,16 +16,12 @@ namespace {
 
 constexpr std::string_view kFlatScope = "compiled_flat";
 
-DesignResult<void> add_checked(std::uint64_t& total, std::uint64_t amount, std::string_view resource) {
-  auto sum = checked_add(total, amount, kNetlistPhase, resource);
-  if (!sum) return platform::forward_error(sum);
-  total = *sum;
-  return {};
+DesignResult<void> add_netlist_count(std::uint64_t& total, std::uint64_t amount, std::string_view resource) {
+  return add_checked(total, amount, kNetlistPhase, resource);
 }
 
 DesignResult<void> over_limit(std::uint64_t count, std::uint64_t limit, std::string_view resource) {
-  if (count > limit) return std::unexpected(limit_exceeded(kNetlistPhase, resource, count, limit));
-  return {};
+  return check_ceiling(count, limit, kNetlistPhase, resource);
 }
 
 // Steps 2 to 5: the design's sizes against the ceilings, from list lengths alone.
@@ -36,8 +32,8 @@ DesignResult<void> check_netlist_sizes(const CompiledDesign& design, const proje
   std::uint64_t source_fields = 0;
   std::uint64_t part_aliases = 0;
   for (const CompiledComponentRow& component : design.components) {
-    if (auto c = add_checked(parameters, component.parameters.size(), "component_parameters"); !c) return c;
-    if (auto c = add_checked(source_fields, component.parameters.size(), "projection_source_fields"); !c) return c;
+    if (auto c = add_netlist_count(parameters, component.parameters.size(), "component_parameters"); !c) return c;
+    if (auto c = add_netlist_count(source_fields, component.parameters.size(), "projection_source_fields"); !c) return c;
     if (component.display_designator.empty() || component.part_count <= 1) continue;
     std::uint64_t names = 0;
     const std::string_view all[] = {component.logical_designator, component.physical_designator,
@@ -49,17 +45,17 @@ DesignResult<void> check_netlist_sizes(const CompiledDesign& design, const proje
     if (__builtin_mul_overflow(names, static_cast<std::uint64_t>(component.part_count), &aliases)) {
       return std::unexpected(arithmetic_overflow(kNetlistPhase, "component_part_aliases", "checked_mul"));
     }
-    if (auto c = add_checked(part_aliases, aliases, "component_part_aliases"); !c) return c;
+    if (auto c = add_netlist_count(part_aliases, aliases, "component_part_aliases"); !c) return c;
   }
   std::uint64_t terminals = 0;
   std::uint64_t endpoints = 0;
   std::uint64_t items = 0;
   for (const CompiledNetRow& net : design.nets) {
-    if (auto c = add_checked(terminals, net.terminals.size(), "terminals"); !c) return c;
-    if (auto c = add_checked(endpoints, net.endpoints.size(), "endpoints"); !c) return c;
-    if (auto c = add_checked(items, net.items.size(), "net_items"); !c) return c;
-    if (auto c = add_checked(source_fields, net.aliases.size(), "projection_source_fields"); !c) return c;
-    if (auto c = add_checked(source_fields, net.physical_document_ids.size(), "projection_source_fields"); !c) return c;
+    if (auto c = add_netlist_count(terminals, net.terminals.size(), "terminals"); !c) return c;
+    if (auto c = add_netlist_count(endpoints, net.endpoints.size(), "endpoints"); !c) return c;
+    if (auto c = add_netlist_count(items, net.items.size(), "net_items"); !c) return c;
+    if (auto c = add_netlist_count(source_fields, net.aliases.size(), "projection_source_fields"); !c) return c;
+    if (auto c = add_netlist_count(source_fields, net.physical_document_ids.size(), "projection_source_fields"); !c) return c;
   }
   if (auto c = over_limit(terminals, limits.terminals, "terminals"); !c) return c;
   if (auto c = over_limit(endpoints, limits.endpoints, "endpoints"); !c) return c;
@@ -83,10 +79,8 @@ std::optional<std::string_view> semantic_object_identity(std::string_view kind, 
 // Step 7: the resolution context.
 DesignResult<void> build_resolution_context(const CompiledDesign& design, const project::DesignLimits& limits,
                                             NetlistResolutionContext& context) {
-  if (!platform::try_allocating([&] {
-    context.designator_display_index.reserve(design.components.size());
-  })) {
-    return std::unexpected(allocation_failed(kNetlistPhase, "designator_display_index", design.components.size()));
+  if (auto reserved = reserve_items(context.designator_display_index, design.components.size(), kNetlistPhase, "designator_display_index"); !reserved) {
+    return platform::forward_error(reserved);
   }
   if (!platform::try_allocating([&] {
     for (const CompiledComponentRow& component : design.components) {
@@ -244,15 +238,11 @@ DesignResult<bool> single_terminal_net_has_evidence(const CompiledNetRow& net) {
   const std::uint64_t room = net.endpoints.size() + net.items.size() + 1;
   NameSet active;
   NameSet removed;
-  if (!platform::try_allocating([&] {
-    active.reserve(room);
-  })) {
-    return std::unexpected(allocation_failed(kNetlistPhase, "semantic_active_items", room));
+  if (auto reserved = reserve_items(active, room, kNetlistPhase, "semantic_active_items"); !reserved) {
+    return platform::forward_error(reserved);
   }
-  if (!platform::try_allocating([&] {
-    removed.reserve(room);
-  })) {
-    return std::unexpected(allocation_failed(kNetlistPhase, "semantic_removed_items", room));
+  if (auto reserved = reserve_items(removed, room, kNetlistPhase, "semantic_removed_items"); !reserved) {
+    return platform::forward_error(reserved);
   }
   const CompiledNetTerminal& terminal = net.terminals.front();
   std::string joined;

@@ -372,9 +372,7 @@ DesignResult<NetlistModelNet> build_netlist_net(const CompiledNetRow& net, const
   for (const std::size_t size : {row.graphical.wires.size(), row.graphical.junctions.size(), row.graphical.labels.size(),
                                  row.graphical.power_ports.size(), row.graphical.ports.size(),
                                  row.graphical.sheet_entries.size(), row.graphical.pins.size()}) {
-    auto sum = checked_add(links, size, kNetlistPhase, "graphical_artifact_links");
-    if (!sum) return platform::forward_error(sum);
-    links = *sum;
+    if (auto r = add_checked(links, size, kNetlistPhase, "graphical_artifact_links"); !r) return platform::forward_error(r);
   }
   if (links > graphical_link_ceiling) {
     return std::unexpected(limit_exceeded(kNetlistPhase, "graphical_artifact_links", links, graphical_link_ceiling));
