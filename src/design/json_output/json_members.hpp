@@ -212,26 +212,33 @@ bool write_array(Sink& sink, const Range& elements, WriteElement&& write_element
   return write_array(sink, core::JsonLayout::Compact, 0, elements, write_element);
 }
 
-template <class Sink>
-bool write_string_map(Sink& sink, const StringMap& map, core::JsonLayout layout = core::JsonLayout::Compact,
-                      std::size_t level = 0) {
+// A name map as an object, its members in the map's order, each written by
+// `write_member(object, name, value)`.
+template <class Sink, class Map, class WriteMember>
+bool write_map_object(Sink& sink, const Map& map, core::JsonLayout layout, std::size_t level,
+                      WriteMember&& write_member) {
   JsonObjectOut<Sink> object(sink, layout, level);
   if (!object.open(map.empty())) return false;
-  for (const auto& [name, text] : map) {
-    if (!object.str(name, text)) return false;
+  for (const auto& [name, value] : map) {
+    if (!write_member(object, name, value)) return false;
   }
   return object.close();
 }
 
 template <class Sink>
+bool write_string_map(Sink& sink, const StringMap& map, core::JsonLayout layout = core::JsonLayout::Compact,
+                      std::size_t level = 0) {
+  return write_map_object(sink, map, layout, level, [](JsonObjectOut<Sink>& object, std::string_view name,
+                                                       const std::string& text) { return object.str(name, text); });
+}
+
+template <class Sink>
 bool write_json_map(Sink& sink, const JsonMemberMap& map, core::JsonLayout layout = core::JsonLayout::Compact,
                     std::size_t level = 0) {
-  JsonObjectOut<Sink> object(sink, layout, level);
-  if (!object.open(map.empty())) return false;
-  for (const auto& [name, value] : map) {
-    if (!object.value(name, value)) return false;
-  }
-  return object.close();
+  return write_map_object(sink, map, layout, level,
+                          [](JsonObjectOut<Sink>& object, std::string_view name, const core::JsonValue& value) {
+                            return object.value(name, value);
+                          });
 }
 
 template <class Sink>

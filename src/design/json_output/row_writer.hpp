@@ -69,12 +69,10 @@ bool write_value(Sink& sink, const T& value) {
     return write_json_value(sink, value);
   } else if constexpr (row_writer_detail::is_name_map<T>) {
     // Any map of names (texts, JSON values, lists, source identity values): its names in order.
-    JsonObjectOut<Sink> object(sink);
-    if (!object.open(value.empty())) return false;
-    for (const auto& [name, member] : value) {
-      if (!object.key(name) || !write_value(sink, member)) return false;
-    }
-    return object.close();
+    return write_map_object(sink, value, core::JsonLayout::Compact, 0,
+                            [](JsonObjectOut<Sink>& object, std::string_view name, const auto& member) {
+                              return object.key(name) && write_value(object.sink(), member);
+                            });
   } else if constexpr (row_writer_detail::is_optional<T>) {
     return value ? write_value(sink, *value) : write_null(sink);
   } else if constexpr (row_writer_detail::is_variant<T>) {

@@ -41,12 +41,10 @@ bool write_json(Sink& sink, const GraphSourceIdentityValue& value) {
 
 template <class Sink>
 bool write_json(Sink& sink, const GraphSourceIdentity& identity) {
-  JsonObjectOut<Sink> o(sink);
-  if (!o.open(identity.empty())) return false;
-  for (const auto& [name, value] : identity) {
-    if (!o.member(name, [&](Sink& s) { return write_json(s, value); })) return false;
-  }
-  return o.close();
+  return write_map_object(sink, identity, core::JsonLayout::Compact, 0,
+                          [](JsonObjectOut<Sink>& object, std::string_view name, const GraphSourceIdentityValue& value) {
+                            return object.key(name) && write_json(object.sink(), value);
+                          });
 }
 
 }  // namespace norvex::design::json_output
