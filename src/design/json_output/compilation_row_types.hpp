@@ -18,6 +18,7 @@
 #include "core/json_number.hpp"
 #include "core/special_members.hpp"
 #include "design/json_output/member_maps.hpp"
+#include "design/json_output/page_numbering_fields.hpp"
 #include "design/json_output/source_key_types.hpp"
 #include "design/json_output/system_source_types.hpp"
 #include "design/json_output/view_member_types.hpp"
@@ -472,12 +473,7 @@ constexpr auto describe(RowOf<PageParent>) {
   return row_fields("PageParent", field("page_ref", &R::page_ref), field("sheet_symbol", &R::sheet_symbol));
 }
 constexpr auto describe(RowOf<NativePageAttributes>) {
-  using R = NativePageAttributes;
-  return row_fields("NativePageAttributes", field("physical_instance_path", &R::physical_instance_path),
-                    field("channel_index", &R::channel_index), field("channel_prefix", &R::channel_prefix),
-                    field("channel_alpha", &R::channel_alpha), field("room_name", &R::room_name),
-                    field("physical_room_name", &R::physical_room_name),
-                    field("document_number", &R::document_number));
+  return row_fields_from("NativePageAttributes", page_numbering_fields<NativePageAttributes>());
 }
 constexpr auto describe(RowOf<SchematicPage>) {
   using R = SchematicPage;

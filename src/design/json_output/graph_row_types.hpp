@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "design/json_output/page_numbering_fields.hpp"
 #include "design/json_output/source_key_types.hpp"
 #include "design/json_output/row_fields.hpp"
 
@@ -228,12 +229,8 @@ constexpr auto describe(RowOf<GraphGraphicalArtifactLink>) {
 
 constexpr auto describe(RowOf<PhysicalPageMetadata>) {
   using R = PhysicalPageMetadata;
-  return row_fields("PhysicalPageMetadata", field("page_occurrence_ref", &R::page_occurrence_ref),
-                    field("physical_instance_path", &R::physical_instance_path),
-                    field("channel_index", &R::channel_index), field("channel_prefix", &R::channel_prefix),
-                    field("channel_alpha", &R::channel_alpha), field("room_name", &R::room_name),
-                    field("physical_room_name", &R::physical_room_name),
-                    field("document_number", &R::document_number));
+  return row_fields_from("PhysicalPageMetadata", field_list(field("page_occurrence_ref", &R::page_occurrence_ref)),
+                         page_numbering_fields<R>());
 }
 
 }  // namespace norvex::design::json_output
