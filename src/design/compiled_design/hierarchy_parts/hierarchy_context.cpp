@@ -163,12 +163,13 @@ DesignResult<core::JsonValue> unique_hierarchy_strings_from_text(HierarchyBuildC
   return unique_hierarchy_strings_from_views(context, {text});
 }
 
-DesignResult<void> push_hierarchy_row(HierarchyBuildContext& context, core::JsonValue& rows, core::JsonValue row,
-                                      std::string_view resource) {
-  auto size = hierarchy_json_size(row);
-  if (!size) return platform::forward_error(size);
-  core::JsonValue::Array& list = rows.as_array();
-  auto total = total_with_row(context, *size, list.empty());
+namespace {
+
+// Appends a row of `size` compact bytes once the document's size with it is within its limit.
+template <class Row>
+DesignResult<void> append_counted_row(HierarchyBuildContext& context, std::vector<Row>& list, Row&& row,
+                                      std::uint64_t size, std::string_view resource) {
+  auto total = total_with_row(context, size, list.empty());
   if (!total) return platform::forward_error(total);
   if (auto room = reserve_more(list, 1, kHierarchyPhase, resource); !room) {
     return std::unexpected(allocation_failed(kHierarchyPhase, resource, 1));
@@ -176,6 +177,15 @@ DesignResult<void> push_hierarchy_row(HierarchyBuildContext& context, core::Json
   context.output_byte_total = *total;
   list.push_back(std::move(row));
   return {};
+}
+
+}  // namespace
+
+DesignResult<void> push_hierarchy_row(HierarchyBuildContext& context, core::JsonValue& rows, core::JsonValue row,
+                                      std::string_view resource) {
+  auto size = hierarchy_json_size(row);
+  if (!size) return platform::forward_error(size);
+  return append_counted_row(context, rows.as_array(), std::move(row), *size, resource);
 }
 
 namespace {
@@ -197,14 +207,7 @@ DesignResult<void> push_hierarchy_row(HierarchyBuildContext& context, std::vecto
   // grows by the same bytes in either form.
   json_output::HierarchyByteCounter counter;
   if (!write_row(counter, row)) return std::unexpected(counter_error(counter));
-  auto total = total_with_row(context, counter.count(), rows.empty());
-  if (!total) return platform::forward_error(total);
-  if (auto room = reserve_more(rows, 1, kHierarchyPhase, resource); !room) {
-    return std::unexpected(allocation_failed(kHierarchyPhase, resource, 1));
-  }
-  context.output_byte_total = *total;
-  rows.push_back(std::move(row));
-  return {};
+  return append_counted_row(context, rows, std::move(row), counter.count(), resource);
 }
 
 template DesignResult<void> push_hierarchy_row(HierarchyBuildContext&, std::vector<json_output::HierarchyDocument>&,
