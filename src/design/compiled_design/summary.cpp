@@ -13,20 +13,8 @@ std::optional<std::int64_t> recorded_flattened_net_count(const CompiledDesign& d
   const core::JsonValue* flattening = design.compile.find("net_flattening");
   if (flattening == nullptr || !flattening->is_object()) return std::nullopt;
   const core::JsonValue* count = flattening->find("flattened_net_count");
-  if (count == nullptr || !count->is_number()) return std::nullopt;
-  const core::JsonNumber& number = count->as_number();
-  switch (number.kind()) {
-    case core::JsonNumber::Kind::Signed:
-      return number.signed_value();
-    case core::JsonNumber::Kind::Unsigned:
-      if (number.unsigned_value() <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
-        return static_cast<std::int64_t>(number.unsigned_value());
-      }
-      return std::nullopt;
-    case core::JsonNumber::Kind::Float:
-      return std::nullopt;
-  }
-  return std::nullopt;
+  if (count == nullptr) return std::nullopt;
+  return count->as_i64();
 }
 
 }  // namespace

@@ -39,18 +39,8 @@ struct EndpointRow {
 template <class Side>
 std::optional<std::int64_t> signed_member(const Side& object, std::string_view name) {
   const core::JsonValue* value = object.find(name);
-  if (value == nullptr || !value->is_number()) return std::nullopt;
-  const core::JsonNumber& number = value->as_number();
-  switch (number.kind()) {
-    case core::JsonNumber::Kind::Signed:
-      return number.signed_value();
-    case core::JsonNumber::Kind::Unsigned:
-      if (number.unsigned_value() > static_cast<std::uint64_t>(INT64_MAX)) return std::nullopt;
-      return static_cast<std::int64_t>(number.unsigned_value());
-    case core::JsonNumber::Kind::Float:
-      break;
-  }
-  return std::nullopt;
+  if (value == nullptr) return std::nullopt;
+  return value->as_i64();
 }
 
 template <class Side>
@@ -131,10 +121,10 @@ DesignResult<void> push_harness_bundle_link(HierarchyBuildContext& context, Bund
   })) {
     return fail(allocation_failed(kHierarchyPhase, "harness_member_count_index", 1));
   }
-  if (auto added = add_to_total(context.harness_member_expansion_total, members.size(),
+  if (auto added = add_to_total(context.budget.total_harness_member_expansions_used, members.size(),
                                 CountRule{kHierarchyPhase, "total_harness_member_expansions",
                                           "total_harness_member_expansions",
-                                          context.limits.total_harness_member_expansions});
+                                          context.budget.limits.total_harness_member_expansions});
       !added) {
     return fail(std::move(added.error()));
   }

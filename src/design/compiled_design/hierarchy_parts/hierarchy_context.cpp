@@ -22,13 +22,14 @@ namespace {
 // The checks of a text of n bytes: the ceiling on one text, then the running total.
 DesignResult<void> charge_generated(HierarchyBuildContext& context, std::uint64_t length,
                                     std::string_view length_resource = "generated_string_bytes") {
-  if (auto fits = check_text_length(length, context.limits.generated_string_bytes, kHierarchyPhase, length_resource);
+  if (auto fits =
+          check_text_length(length, context.budget.limits.generated_string_bytes, kHierarchyPhase, length_resource);
       !fits) {
     return fits;
   }
-  return add_to_total(context.generated_string_total, length,
+  return add_to_total(context.budget.total_generated_string_bytes_used, length,
                       CountRule{kHierarchyPhase, "total_generated_string_bytes", "total_generated_string_bytes",
-                                context.limits.total_generated_string_bytes});
+                                context.budget.limits.total_generated_string_bytes});
 }
 
 DesignResult<std::string> charged_text(HierarchyBuildContext& context, std::string_view text, std::string_view resource) {
@@ -48,7 +49,8 @@ DesignResult<std::uint64_t> total_with_row(const HierarchyBuildContext& context,
   auto with_comma = checked_add(size, first ? 0 : 1, kHierarchyPhase, "json_output_bytes");
   if (!with_comma) return platform::forward_error(with_comma);
   return total_after(context.output_byte_total, *with_comma,
-                     CountRule{kHierarchyPhase, "json_output_bytes", "json_output_bytes", context.limits.json_output_bytes});
+                     CountRule{kHierarchyPhase, "json_output_bytes", "json_output_bytes",
+                               context.budget.limits.json_output_bytes});
 }
 
 }  // namespace
@@ -106,15 +108,15 @@ DesignResult<core::JsonValue> hierarchy_numbered_string(HierarchyBuildContext& c
 }
 
 DesignResult<void> charge_cross_reference(HierarchyBuildContext& context) {
-  return add_to_total(context.cross_reference_total, 1,
+  return add_to_total(context.budget.total_cross_references_used, 1,
                       CountRule{kHierarchyPhase, "total_cross_references", "total_cross_references",
-                                context.limits.total_cross_references});
+                                context.budget.limits.total_cross_references});
 }
 
 DesignResult<void> charge_name_resolution_test(HierarchyBuildContext& context) {
-  return add_to_total(context.name_resolution_test_total, 1,
+  return add_to_total(context.budget.name_resolution_candidate_tests_used, 1,
                       CountRule{kHierarchyPhase, "name_resolution_candidate_tests", "name_resolution_candidate_tests",
-                                context.limits.name_resolution_candidate_tests});
+                                context.budget.limits.name_resolution_candidate_tests});
 }
 
 namespace {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/json.hpp"
+#include "design/budget.hpp"
 #include "design/design_model/compiled_design.hpp"
 #include "design/design_error.hpp"
 #include "design/json_output/hierarchy_row_types.hpp"
@@ -48,11 +49,9 @@ using HierarchyPathIndex = std::unordered_map<std::string_view, std::string, Str
 struct HierarchyBuildContext {
   const CompiledDesign& design;
   HierarchyIndexes indexes;
-  project::DesignLimits limits;
-  std::uint64_t generated_string_total = 0;
-  std::uint64_t cross_reference_total = 0;
-  std::uint64_t name_resolution_test_total = 0;
-  std::uint64_t harness_member_expansion_total = 0;
+  // The ceilings and the generated texts, cross references, name tests and harness member
+  // expansions spent so far.
+  StageBudget budget;
   std::uint64_t unresolved_total = 0;
   std::uint64_t output_byte_total = 0;
   // Typed rows only: why the first member the typed record cannot hold (a null index where an

@@ -22,22 +22,22 @@ struct ContextFixture {
 TEST(HierarchyContext, TextsAreChargedByTheirLengthAgainstBothCeilings) {
   ContextFixture f;
   EXPECT_EQ(compact(hierarchy_joined_string(f.context, "S7", "A1")), R"("S7_A1")");
-  EXPECT_EQ(f.context.generated_string_total, 5u);
+  EXPECT_EQ(f.context.budget.total_generated_string_bytes_used, 5u);
   EXPECT_EQ(compact(hierarchy_joined_string(f.context, "", "A1")), R"("A1")");
-  EXPECT_EQ(f.context.generated_string_total, 7u);
+  EXPECT_EQ(f.context.budget.total_generated_string_bytes_used, 7u);
   EXPECT_EQ(compact(hierarchy_numbered_string(f.context, "path-", 1)), R"("path-0001")");
   EXPECT_EQ(compact(hierarchy_numbered_string(f.context, "path-", 10000)), R"("path-10000")");
 
-  f.context.limits.generated_string_bytes = 4;
+  f.context.budget.limits.generated_string_bytes = 4;
   EXPECT_EQ(compact(hierarchy_string(f.context, "abcd")), R"("abcd")");
   EXPECT_EQ(compact(hierarchy_string(f.context, "abcde")),
             error_text(limit_exceeded("schematic_hierarchy", "generated_string_bytes", 5, 4)));
   EXPECT_EQ(compact(hierarchy_joined_string(f.context, "ab", "cd")),
             error_text(limit_exceeded("schematic_hierarchy", "generated_string_bytes", 5, 4)));
-  f.context.limits.total_generated_string_bytes = f.context.generated_string_total + 1;
+  const std::uint64_t used = f.context.budget.total_generated_string_bytes_used;
+  f.context.budget.limits.total_generated_string_bytes = used + 1;
   EXPECT_EQ(compact(hierarchy_string(f.context, "xy")),
-            error_text(limit_exceeded("schematic_hierarchy", "total_generated_string_bytes",
-                                      f.context.generated_string_total + 2, f.context.generated_string_total + 1)));
+            error_text(limit_exceeded("schematic_hierarchy", "total_generated_string_bytes", used + 2, used + 1)));
 }
 
 TEST(HierarchyContext, CaseKeysAndPathTextsAreMeasuredBeforeTheyAreMade) {
@@ -48,17 +48,17 @@ TEST(HierarchyContext, CaseKeysAndPathTextsAreMeasuredBeforeTheyAreMade) {
   auto greek = hierarchy_case_key(f.context, "straße οδος");
   ASSERT_TRUE(greek);
   EXPECT_EQ(*greek, "STRAßE ΟΔΟΣ");  // one character for one: no special casing
-  f.context.limits.generated_string_bytes = 3;
+  f.context.budget.limits.generated_string_bytes = 3;
   EXPECT_TRUE(hierarchy_case_key(f.context, "abc"));
   EXPECT_EQ(error_text(hierarchy_case_key(f.context, "abcd").error()),
             error_text(limit_exceeded("schematic_hierarchy", "hierarchy_case_key", 4, 3)));
 
-  f.context.limits = {};
-  const std::uint64_t before = f.context.generated_string_total;
+  f.context.budget.limits = {};
+  const std::uint64_t before = f.context.budget.total_generated_string_bytes_used;
   EXPECT_EQ(compact(hierarchy_path_text(f.context, {})), R"("")");
   EXPECT_EQ(compact(hierarchy_path_text(f.context, {"Top"})), R"("Top")");
   EXPECT_EQ(compact(hierarchy_path_text(f.context, {"a", "bc", "d"})), R"("a > bc > d")");
-  EXPECT_EQ(f.context.generated_string_total, before + 3 + 10);
+  EXPECT_EQ(f.context.budget.total_generated_string_bytes_used, before + 3 + 10);
 }
 
 TEST(HierarchyContext, DistinctIdentitiesCountOneCrossReferenceEach) {
@@ -67,10 +67,10 @@ TEST(HierarchyContext, DistinctIdentitiesCountOneCrossReferenceEach) {
   const std::vector<std::string> second{"b", ""};
   const std::vector<std::string> third{"c", "a"};
   EXPECT_EQ(compact(unique_hierarchy_strings(f.context, {first, second, third})), R"(["a","b","c"])");
-  EXPECT_EQ(f.context.cross_reference_total, 3u);
+  EXPECT_EQ(f.context.budget.total_cross_references_used, 3u);
   EXPECT_EQ(compact(unique_hierarchy_strings_from_text(f.context, "")), "[]");
-  EXPECT_EQ(f.context.cross_reference_total, 3u);
-  f.context.limits.total_cross_references = 4;
+  EXPECT_EQ(f.context.budget.total_cross_references_used, 3u);
+  f.context.budget.limits.total_cross_references = 4;
   EXPECT_EQ(compact(unique_hierarchy_strings_from_views(f.context, {"x", "x", "y"})),
             error_text(limit_exceeded("schematic_hierarchy", "total_cross_references", 5, 4)));
 }
@@ -84,7 +84,7 @@ TEST(HierarchyContext, RowsAddTheirTextAndACommaAfterTheFirst) {
   EXPECT_EQ(f.context.output_byte_total, 110u);
   ASSERT_TRUE(push_hierarchy_row(f.context, rows, ten, "rows"));
   EXPECT_EQ(f.context.output_byte_total, 121u);
-  f.context.limits.json_output_bytes = 131;
+  f.context.budget.limits.json_output_bytes = 131;
   EXPECT_EQ(error_text(push_hierarchy_row(f.context, rows, ten, "rows").error()),
             error_text(limit_exceeded("schematic_hierarchy", "json_output_bytes", 132, 131)));
   EXPECT_EQ(f.context.output_byte_total, 121u);

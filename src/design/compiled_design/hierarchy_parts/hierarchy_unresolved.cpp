@@ -33,7 +33,7 @@ std::string_view port_name_of(const CompiledSheetSymbolRow& symbol, std::string_
 
 DesignResult<void> charge_unresolved(HierarchyBuildContext& context) {
   return add_to_total(context.unresolved_total, 1,
-                      CountRule{kHierarchyPhase, "diagnostics", "diagnostics", context.limits.diagnostics});
+                      CountRule{kHierarchyPhase, "diagnostics", "diagnostics", context.budget.limits.diagnostics});
 }
 
 DesignResult<void> insert_key(KeySet& set, std::string key, std::string_view resource) {

@@ -310,7 +310,7 @@ Result<core::JsonValue> repeat_object(HierarchyBuildContext& context, const Comp
     });
   }
   const std::uint64_t count = repeat_count(symbol);
-  if (auto r = check_ceiling(count, context.limits.repeat_members_per_symbol, "repeat_members_per_symbol"); !r) {
+  if (auto r = check_ceiling(count, context.budget.limits.repeat_members_per_symbol, "repeat_members_per_symbol"); !r) {
     return platform::forward_error(r);
   }
   core::JsonValue::Array values;
@@ -388,9 +388,9 @@ Result<std::vector<const CompiledPhysicalDocumentRow*>> parent_chain(HierarchyBu
   std::unordered_set<std::string_view, StringHash, std::equal_to<>> visited;
   const CompiledPhysicalDocumentRow* current = &document;
   while (current->parent_id) {
-    if (chain.size() >= context.limits.hierarchy_depth) {
+    if (chain.size() >= context.budget.limits.hierarchy_depth) {
       return std::unexpected(
-          limit_exceeded(kHierarchyPhase, "hierarchy_depth", chain.size() + 1, context.limits.hierarchy_depth));
+          limit_exceeded(kHierarchyPhase, "hierarchy_depth", chain.size() + 1, context.budget.limits.hierarchy_depth));
     }
     if (visited.contains(current->id)) {
       return std::unexpected(invariant_failed(kHierarchyPhase, "physical hierarchy contains a cycle"));
@@ -584,7 +584,7 @@ DesignResult<HierarchyDocumentOf<Form>> build_hierarchy_document(const CompiledD
   auto empty_size = measure_schematic_hierarchy(document, validated->json_output_bytes);
   if (!empty_size) return platform::forward_error(empty_size);
 
-  HierarchyBuildContext context{design, std::move(*indexes), *validated};
+  HierarchyBuildContext context{design, std::move(*indexes), StageBudget{*validated}};
   context.output_byte_total = *empty_size;
   HierarchyPathIndex path_index;
   auto documents = build_documents<Form>(context);
