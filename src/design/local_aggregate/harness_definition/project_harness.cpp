@@ -24,19 +24,11 @@ DesignResult<std::string> counted_copy(std::string_view text, HarnessResolutionC
 
 DesignResult<HarnessDefinitionEntry> collect_project_harness_definition_entries(const HarnessDefinitionEntry& entry,
                                                                                 HarnessResolutionCounters& totals) {
-  HarnessDefinitionEntry copy;
-  auto name = counted_copy(entry.name, totals, "project_harness_definition_entry");
-  if (!name) return platform::forward_error(name);
-  copy.name = std::move(*name);
-  if (entry.nested_type) {
-    auto nested = counted_copy(*entry.nested_type, totals, "project_harness_definition_nested_type");
-    if (!nested) return platform::forward_error(nested);
-    copy.nested_type = std::move(*nested);
-  }
-  auto identity = counted_copy(entry.source_identity, totals, "project_harness_definition_entry_source_identity");
-  if (!identity) return platform::forward_error(identity);
-  copy.source_identity = std::move(*identity);
-  return copy;
+  return copy_harness_definition_entry(
+      entry,
+      {"project_harness_definition_entry", "project_harness_definition_nested_type",
+       "project_harness_definition_entry_source_identity"},
+      [&](std::string_view text, std::string_view resource) { return counted_copy(text, totals, resource); });
 }
 
 DesignResult<ProjectHarnessCycleCheck> ProjectHarnessCycleCheck::make(const std::vector<HarnessDefinition>& definitions) {

@@ -225,19 +225,10 @@ DesignResult<ResolvedHarnessDefinition> copy_definition(const HarnessDefinition&
     return platform::forward_error(room);
   }
   for (const HarnessDefinitionEntry& entry : definition.entries) {
-    HarnessDefinitionEntry copy;
-    auto name = try_copy_string(entry.name, kLocalAggregatePhase, "resolved_harness_string");
-    if (!name) return platform::forward_error(name);
-    copy.name = std::move(*name);
-    if (entry.nested_type) {
-      auto nested = try_copy_string(*entry.nested_type, kLocalAggregatePhase, "resolved_harness_string");
-      if (!nested) return platform::forward_error(nested);
-      copy.nested_type = std::move(*nested);
-    }
-    auto source = try_copy_string(entry.source_identity, kLocalAggregatePhase, "resolved_harness_string");
-    if (!source) return platform::forward_error(source);
-    copy.source_identity = std::move(*source);
-    out.entries.push_back(std::move(copy));
+    auto copy = clone_harness_definition_entry(
+        entry, {"resolved_harness_string", "resolved_harness_string", "resolved_harness_string"});
+    if (!copy) return platform::forward_error(copy);
+    out.entries.push_back(std::move(*copy));
   }
   out.preferred = definition.preferred;
   return out;
