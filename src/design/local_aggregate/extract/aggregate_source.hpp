@@ -50,16 +50,20 @@ struct AggregateSourcePort {
 
 enum class AggregateItemKind : std::uint8_t { NetLabel = 0, PowerPort = 1, Port = 2, SheetEntry = 3 };
 
-struct AggregateItem {
-  std::string name;  // never empty
-  std::string harness_type;
-  std::vector<ConnectivityPoint> points;  // never empty
+// The identities of a named item, owned.
+struct AggregateItemIdentities {
   std::string element_id;
   std::string object_id;
   std::string parent;
   std::string authored_parent;
   std::string parent_document_name;
   std::string source_occurrence_id;
+};
+
+struct AggregateItem : AggregateItemIdentities {
+  std::string name;  // never empty
+  std::string harness_type;
+  std::vector<ConnectivityPoint> points;  // never empty
   AggregateItemKind kind = AggregateItemKind::NetLabel;
 };
 
