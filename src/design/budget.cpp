@@ -21,6 +21,20 @@ DesignResult<std::uint64_t> checked_add(std::uint64_t a, std::uint64_t b, std::s
   return sum;
 }
 
+DesignResult<void> add_checked(std::uint64_t& total, std::uint64_t amount, std::string_view phase,
+                               std::string_view resource) {
+  auto sum = checked_add(total, amount, phase, resource);
+  if (!sum) return platform::forward_error(sum);
+  total = *sum;
+  return {};
+}
+
+DesignResult<void> check_ceiling(std::uint64_t count, std::uint64_t limit, std::string_view phase,
+                                 std::string_view resource) {
+  if (count > limit) return std::unexpected(limit_exceeded(phase, resource, count, limit));
+  return {};
+}
+
 DesignResult<void> charge_tests(std::uint64_t& used, const CountRule& rule, std::uint64_t tests) {
   if (tests == 0) return {};
   const std::uint64_t passing = rule.limit > used ? rule.limit - used : 0;
@@ -51,8 +65,7 @@ DesignResult<void> add_to_total(std::uint64_t& used, std::uint64_t amount, const
 
 DesignResult<void> check_text_length(std::uint64_t length, std::uint64_t limit, std::string_view phase,
                                      std::string_view resource) {
-  if (length > limit) return std::unexpected(limit_exceeded(phase, resource, length, limit));
-  return {};
+  return check_ceiling(length, limit, phase, resource);
 }
 
 namespace {

@@ -26,6 +26,13 @@ inline constexpr std::string_view kCheckedAdd = "checked_add";
 // a + b, or ArithmeticOverflow {phase, resource, operation}.
 DesignResult<std::uint64_t> checked_add(std::uint64_t a, std::uint64_t b, std::string_view phase,
                                         std::string_view resource, std::string_view operation = kCheckedAdd);
+// checked_add, the sum written to `total` only when it does not wrap.
+DesignResult<void> add_checked(std::uint64_t& total, std::uint64_t amount, std::string_view phase,
+                               std::string_view resource);
+
+// LimitExceeded {phase, resource, actual: count, limit} when a count is above its ceiling.
+DesignResult<void> check_ceiling(std::uint64_t count, std::uint64_t limit, std::string_view phase,
+                                 std::string_view resource);
 
 // The ceiling of a running count and the names its errors report: LimitExceeded {phase,
 // resource, actual, limit} above the ceiling, ArithmeticOverflow {phase, overflow_resource,

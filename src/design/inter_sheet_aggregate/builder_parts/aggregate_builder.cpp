@@ -22,10 +22,7 @@ InterSheetAggregateModel::~InterSheetAggregateModel() = default;
 namespace {
 
 DesignResult<void> add(std::uint64_t& total, std::uint64_t amount) {
-  auto sum = checked_add(total, amount, kBuilderPhase, kBuilderCount);
-  if (!sum) return platform::forward_error(sum);
-  total = *sum;
-  return {};
+  return add_checked(total, amount, kBuilderPhase, kBuilderCount);
 }
 
 DesignResult<void> check_size(std::uint64_t value, std::uint64_t ceiling, std::string_view resource) {

@@ -7,16 +7,9 @@
 namespace norvex::design::local_aggregate {
 namespace {
 
-DesignResult<void> raise(std::uint64_t& counter, std::uint64_t amount) {
-  auto sum = checked_add(counter, amount, kLocalAggregatePhase, kResolutionOverflow);
-  if (!sum) return platform::forward_error(sum);
-  counter = *sum;
-  return {};
-}
-
 DesignResult<std::string> counted_copy(std::string_view text, HarnessResolutionCounters& totals,
                                        std::string_view resource) {
-  if (auto raised = raise(totals.string_bytes, text.size()); !raised) return platform::forward_error(raised);
+  if (auto raised = raise_resolution_count(totals.string_bytes, text.size()); !raised) return platform::forward_error(raised);
   return try_copy_string(text, kLocalAggregatePhase, resource);
 }
 
@@ -56,7 +49,7 @@ DesignResult<bool> ProjectHarnessCycleCheck::check_project_harness_cycle(std::si
   // One look at a type: true when it is the start; a type not seen before in this check is
   // then explored through its entries.
   const auto look = [&](std::optional<std::size_t> found) -> DesignResult<bool> {
-    if (auto raised = raise(totals.nested_type_visits, 1); !raised) return platform::forward_error(raised);
+    if (auto raised = raise_resolution_count(totals.nested_type_visits, 1); !raised) return platform::forward_error(raised);
     if (!found) return false;
     if (*found == start) return true;
     if (marks_[*found] == check_number_) return false;

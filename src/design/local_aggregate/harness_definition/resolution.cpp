@@ -37,12 +37,7 @@ class Counting {
 
   DesignResult<void> visit() { return charge_tests(counters_.nested_type_visits, visits_); }
   DesignResult<void> leaf() { return charge_tests(counters_.leaf_count, leaves_); }
-  DesignResult<void> bus_member() {
-    auto sum = checked_add(counters_.bus_member_count, 1, kLocalAggregatePhase, kResolutionOverflow);
-    if (!sum) return platform::forward_error(sum);
-    counters_.bus_member_count = *sum;
-    return {};
-  }
+  DesignResult<void> bus_member() { return raise_resolution_count(counters_.bus_member_count, 1); }
   DesignResult<void> bytes(std::uint64_t n) { return add_to_total(counters_.string_bytes, n, bytes_); }
 
  private:
@@ -235,6 +230,10 @@ DesignResult<ResolvedHarnessDefinition> copy_definition(const HarnessDefinition&
 }
 
 }  // namespace
+
+DesignResult<void> raise_resolution_count(std::uint64_t& counter, std::uint64_t amount) {
+  return add_checked(counter, amount, kLocalAggregatePhase, kResolutionOverflow);
+}
 
 DesignResult<HarnessResolution> resolve_harness_definitions(const std::vector<HarnessDefinition>& definitions,
                                                             const project::DesignLimits& limits) {
