@@ -142,9 +142,8 @@ class Flattener {
     std::uint64_t total = 0;
     for (const CompiledNet& link : links_) {
       const std::uint64_t further = link.source_net_ids.empty() ? 0 : link.source_net_ids.size() - 1;
-      auto sum = checked_add(total, further, kFlattenPhase, "aggregate_count");
+      auto sum = add_checked(total, further, kFlattenPhase, "aggregate_count");
       if (!sum) return platform::forward_error(sum);
-      total = *sum;
     }
     auto sum = checked_add(total, scalars_.size(), kFlattenPhase, "aggregate_count");
     if (!sum) return platform::forward_error(sum);

@@ -94,9 +94,8 @@ DesignResult<void> extract(const source::SourceExtractionContext& context, Local
 
   std::uint64_t records = 0;
   for (const Warehouse w : sch::schdoc::kWarehouses) {
-    auto sum = checked_add(records, document.in(w).records.size(), kExtractPhase, "total_source_records");
+    auto sum = add_checked(records, document.in(w).records.size(), kExtractPhase, "total_source_records");
     if (!sum) return platform::forward_error(sum);
-    records = *sum;
   }
   if (records > limits.total_source_records) {
     return std::unexpected(limit_exceeded(kExtractPhase, "total_source_records", records, limits.total_source_records));
@@ -235,9 +234,8 @@ DesignResult<void> extract(const source::SourceExtractionContext& context, Local
     // Every Component record before this one counts, set-aside ones too.
     while (const auto item = component_walk.next(false)) {
       if (item->record->variant() != SchRecordVariant::Component) continue;
-      auto counted = checked_add(components_walked, 1, kExtractPhase, "component_source_object_id");
+      auto counted = add_checked(components_walked, 1, kExtractPhase, "component_source_object_id");
       if (!counted) return platform::forward_error(counted);
-      components_walked = *counted;
       if (item->record == binding.component.record) break;
     }
 
