@@ -123,13 +123,7 @@ class Flattener {
 
  private:
   DesignResult<std::uint32_t> find_physical_net(std::string_view id) {
-    if (auto charged = budget_.cross_reference(); !charged) return platform::forward_error(charged);
-    const auto found = std::lower_bound(index_.begin(), index_.end(), id,
-                                        [](const auto& entry, std::string_view key) { return entry.first < key; });
-    if (found == index_.end() || found->first != id) {
-      return std::unexpected(flatten_invariant("merge relation references an unknown physical net"));
-    }
-    return found->second;
+    return budget_.find_by_id(index_, id, "merge relation references an unknown physical net");
   }
 
   DesignResult<void> add(std::uint32_t first, std::uint32_t second, MergeKind kind) {
