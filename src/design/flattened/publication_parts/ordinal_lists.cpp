@@ -1,6 +1,7 @@
 #include "design/flattened/publication_parts/ordinal_lists.hpp"
 
 #include <algorithm>
+#include <array>
 #include <new>
 #include <tuple>
 #include <unordered_set>
@@ -83,31 +84,26 @@ struct EndpointKeyEqual {
 // uid or the designator is unannotated, else by what the terminal stands for.
 struct TerminalKey {
   bool by_identity = false;
-  std::string_view a;
-  std::string_view b;
-  std::string_view c;
-  std::string_view d;
+  std::array<std::string_view, 4> texts{};
   std::uint64_t number = 0;
   bool operator==(const TerminalKey&) const = default;
 };
 TerminalKey terminal_key(const CompiledTerminal& terminal) {
   if (!terminal.terminal_pin_uid.empty() || terminal.terminal_designator.find('?') != std::string::npos) {
-    return {true, terminal.terminal_id, terminal.terminal_component_uid, terminal.terminal_pin_uid, {}, 0};
+    return {true, {terminal.terminal_id, terminal.terminal_component_uid, terminal.terminal_pin_uid, {}}, 0};
   }
   const std::string_view id = terminal.terminal_id;
   const std::size_t cut = id.find(":terminal:");
   return {false,
-          cut == std::string_view::npos ? std::string_view() : id.substr(0, cut),
-          terminal.terminal_designator,
-          terminal.terminal_pin,
-          terminal.terminal_pin_name,
+          {cut == std::string_view::npos ? std::string_view() : id.substr(0, cut), terminal.terminal_designator,
+           terminal.terminal_pin, terminal.terminal_pin_name},
           terminal.component_key};
 }
 struct TerminalKeyHash {
   std::size_t operator()(const TerminalKey& key) const {
     WordHasher hasher;
     hasher.add(key.by_identity ? 1 : 0);
-    for (const std::string_view text : {key.a, key.b, key.c, key.d}) add_text(hasher, text);
+    for (const std::string_view text : key.texts) add_text(hasher, text);
     hasher.add(key.number);
     return hasher.finish();
   }

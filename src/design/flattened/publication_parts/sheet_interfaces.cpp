@@ -102,8 +102,7 @@ struct SymbolKey {
 struct SymbolKeyHash {
   std::size_t operator()(const SymbolKey& key) const {
     WordHasher hasher;
-    add_text(hasher, key.owner);
-    add_text(hasher, key.source);
+    for (const std::string_view text : {key.owner, key.source}) add_text(hasher, text);
     return hasher.finish();
   }
 };
