@@ -22,6 +22,7 @@ namespace norvex::design::local_aggregate {
 namespace {
 
 using sch::SchRecordVariant;
+using local_scalar::stored_point;
 using source::HandleSet;
 
 // "{prefix}{number}" in a text reserved to its length.

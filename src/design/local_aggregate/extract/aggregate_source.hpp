@@ -9,7 +9,6 @@
 #include "design/local_aggregate/geometry/geometry.hpp"
 #include "design/local_aggregate/harness_definition/support/definition_records.hpp"
 #include "design/local_scalar/sources.hpp"
-#include "sch/kind_fields/coordinates.hpp"
 #include "sch/record/record_common.hpp"
 
 namespace norvex::design::local_aggregate {
@@ -89,10 +88,6 @@ struct AggregateSource {
   ~AggregateSource();
 };
 
-// A point as a record stores it.
-inline ConnectivityPoint stored_point(const sch::SchPoint& point) {
-  return {point.x.whole, point.y.whole, point.x.fraction, point.y.fraction};
-}
 // A record's UniqueID, absent when it stores none.
 inline std::optional<std::string_view> stored_uid(const sch::RecordCommon& common) {
   if (!common.unique_id) return std::nullopt;

@@ -22,6 +22,7 @@ namespace norvex::design::local_aggregate {
 namespace {
 
 using sch::SchRecordVariant;
+using local_scalar::stored_point;
 
 // A length or position stored as a whole part and a fraction, read as the drawing reads it:
 // through mils, in composed units.
