@@ -10,6 +10,7 @@
 
 #include "design/connectivity/index.hpp"
 #include "design/netlist/union_find.hpp"
+#include "sch/kind_fields/coordinates.hpp"
 #include "sch/schdoc/schdoc_document.hpp"
 
 namespace norvex::design::local_scalar {
@@ -23,6 +24,11 @@ using connectivity::WireSegment;
 using netlist::ConnectivityPoint;
 
 inline constexpr std::string_view kExtractPhase = "local_scalar_extract";
+
+// A point as a record stores it.
+inline ConnectivityPoint stored_point(const sch::SchPoint& point) {
+  return {point.x.whole, point.y.whole, point.x.fraction, point.y.fraction};
+}
 
 // A pin as the owner scan of its component finds it.
 struct RawPin {

@@ -25,6 +25,13 @@ DesignResult<std::string> read_project_bytes(const fs::path& root, std::string_v
   return read_design_source(root, identity, limits.project_bytes, "project_bytes");
 }
 
+// Every native load checks its limits before it reads the path it was given.
+DesignResult<std::string> checked_source_identity(std::string_view path, const project::DesignLimits& limits) {
+  auto valid = project::validate_design_limits(limits);
+  if (!valid) return platform::forward_error(valid);
+  return project::normalize_source_identity(path);
+}
+
 }  // namespace
 
 DesignResult<fs::path> canonicalize_project_root(const fs::path& root) {
@@ -66,9 +73,7 @@ DesignResult<std::string> companion_file_identity(std::string_view project_ident
 
 DesignResult<LoadedDesign> load_native_project(const fs::path& root, std::string_view project_path,
                                                const project::DesignLimits& limits, sch::RowBodies pictures) {
-  auto valid = project::validate_design_limits(limits);
-  if (!valid) return platform::forward_error(valid);
-  auto identity = project::normalize_source_identity(project_path);
+  auto identity = checked_source_identity(project_path, limits);
   if (!identity) return platform::forward_error(identity);
   auto project_bytes = read_project_bytes(root, *identity, limits);
   if (!project_bytes) return platform::forward_error(project_bytes);
@@ -117,9 +122,7 @@ DesignResult<LoadedDesign> load_native_project(const fs::path& root, std::string
 
 DesignResult<LoadedDesign> load_native_schematics(const fs::path& root, std::string_view schdoc_path,
                                                   const project::DesignLimits& limits, sch::RowBodies pictures) {
-  auto valid = project::validate_design_limits(limits);
-  if (!valid) return platform::forward_error(valid);
-  auto identity = project::normalize_source_identity(schdoc_path);
+  auto identity = checked_source_identity(schdoc_path, limits);
   if (!identity) return platform::forward_error(identity);
   auto bytes = read_design_source(root, *identity);
   if (!bytes) return platform::forward_error(bytes);
@@ -146,9 +149,7 @@ DesignResult<LoadedDesign> load_native_project_whole(const fs::path& root, std::
 
 DesignResult<project::PrjPcbProject> read_project_file_at_root(const fs::path& root, std::string_view project_path,
                                                                const project::DesignLimits& limits) {
-  auto valid = project::validate_design_limits(limits);
-  if (!valid) return platform::forward_error(valid);
-  auto identity = project::normalize_source_identity(project_path);
+  auto identity = checked_source_identity(project_path, limits);
   if (!identity) return platform::forward_error(identity);
   auto bytes = read_project_bytes(root, *identity, limits);
   if (!bytes) return platform::forward_error(bytes);

@@ -18,7 +18,6 @@ using sch::SchRecord;
 using sch::SchRecordVariant;
 using sch::schdoc::OwnerRef;
 using sch::schdoc::SchDocument;
-using sch::schdoc::Warehouse;
 
 constexpr std::string_view kFieldBindingPhase = "source_field_binding";
 constexpr std::string_view kResource = "hierarchy_source_fields";
@@ -34,22 +33,15 @@ struct ChildKinds {
   std::optional<SchRecordVariant> file_name;
 };
 
-struct BoundObject {
-  SourceField object;
-  std::uint64_t ordinal = 0;
-  std::vector<OrdinalSourceField> entries;
-  std::optional<SourceField> name;
-  std::optional<SourceField> file_name;
-  std::uint64_t entry_count = 0;
-};
-
-DesignResult<std::vector<BoundObject>> bind_objects(const SchDocument& document, const SourceIgnore& ignore,
-                                                    const ChildKinds& kinds) {
+// Bound as sheet symbol fields; a harness connector has no file name and its harness type
+// stands where a symbol's sheet name does.
+DesignResult<std::vector<SheetSymbolFields>> bind_objects(const SchDocument& document, const SourceIgnore& ignore,
+                                                          const ChildKinds& kinds) {
   std::uint64_t admitted = 0;
   for_each_physical_record(document, [&](const SchRecord& record, const ObjectHandle& handle, const auto&, const WarehouseSlot&) {
     if (record.variant() == kinds.object && !ignore.excludes(handle)) ++admitted;
   });
-  std::vector<BoundObject> out;
+  std::vector<SheetSymbolFields> out;
   if (!platform::try_reserve(out, admitted)) return std::unexpected(allocation_failed(kFieldBindingPhase, kResource, admitted));
   auto map = new_hierarchy_source_field_map(admitted);
   if (!map) return platform::forward_error(map);
@@ -60,10 +52,10 @@ DesignResult<std::vector<BoundObject>> bind_objects(const SchDocument& document,
     const std::uint64_t own = ordinal++;
     if (ignore.excludes(handle)) return;
     map->emplace(slot, out.size());
-    out.push_back(BoundObject{SourceField{handle, &record}, own, {}, {}, {}, 0});
+    out.push_back(SheetSymbolFields{SourceField{handle, &record}, own, {}, {}, {}, 0});
   });
 
-  return with_allocation_site(kFieldBindingPhase, [&](AllocationSite& site) -> DesignResult<std::vector<BoundObject>> {
+  return with_allocation_site(kFieldBindingPhase, [&](AllocationSite& site) -> DesignResult<std::vector<SheetSymbolFields>> {
     site.mark(kResource, 1);
     for_each_physical_record(document, [&](const SchRecord& record, const ObjectHandle& handle, const std::optional<OwnerRef>& owner,
                                   const WarehouseSlot&) {
@@ -71,15 +63,15 @@ DesignResult<std::vector<BoundObject>> bind_objects(const SchDocument& document,
       const auto slot = warehouse_slot(*owner);
       const auto found = slot ? map->find(*slot) : map->end();
       if (found == map->end()) return;
-      BoundObject& object = out[found->second];
+      SheetSymbolFields& object = out[found->second];
       const bool admitted_child = !ignore.excludes(handle);
       if (record.variant() == kinds.entry) {
         const std::uint64_t entry_ordinal = object.entry_count++;
         if (admitted_child) object.entries.push_back({SourceField{handle, &record}, entry_ordinal});
       } else if (admitted_child && record.variant() == kinds.name) {
-        object.name = SourceField{handle, &record};
+        object.sheet_name = SourceField{handle, &record};
       } else if (admitted_child && kinds.file_name && record.variant() == *kinds.file_name) {
-        object.file_name = SourceField{handle, &record};
+        object.sheet_file_name = SourceField{handle, &record};
       }
     });
     return std::move(out);
@@ -192,18 +184,9 @@ DesignResult<const std::vector<ComponentFields>*> context_component_fields(const
 }
 
 DesignResult<std::vector<SheetSymbolFields>> bind_sheet_symbol_fields(const SchDocument& document, const SourceIgnore& ignore) {
-  auto bound = bind_objects(document, ignore,
-                            {SchRecordVariant::SheetSymbol, SchRecordVariant::SheetEntry, SchRecordVariant::SheetName,
-                             SchRecordVariant::FileName});
-  if (!bound) return platform::forward_error(bound);
-  std::vector<SheetSymbolFields> out;
-  if (auto reserved = reserve_items(out, bound->size(), kFieldBindingPhase, "sheet_symbol_fields"); !reserved) {
-    return platform::forward_error(reserved);
-  }
-  for (BoundObject& b : *bound) {
-    out.push_back({b.object, b.ordinal, std::move(b.entries), b.name, b.file_name, b.entry_count});
-  }
-  return out;
+  return bind_objects(document, ignore,
+                      {SchRecordVariant::SheetSymbol, SchRecordVariant::SheetEntry, SchRecordVariant::SheetName,
+                       SchRecordVariant::FileName});
 }
 
 DesignResult<std::vector<HarnessConnectorFields>> bind_harness_connector_fields(const SchDocument& document,
@@ -216,7 +199,9 @@ DesignResult<std::vector<HarnessConnectorFields>> bind_harness_connector_fields(
   if (auto reserved = reserve_items(out, bound->size(), kFieldBindingPhase, "harness_connector_fields"); !reserved) {
     return platform::forward_error(reserved);
   }
-  for (BoundObject& b : *bound) out.push_back({b.object, b.ordinal, std::move(b.entries), b.name, b.entry_count});
+  for (SheetSymbolFields& b : *bound) {
+    out.push_back({b.symbol, b.symbol_ordinal, std::move(b.entries), b.sheet_name, b.entry_count});
+  }
   return out;
 }
 

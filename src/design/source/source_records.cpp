@@ -49,33 +49,6 @@ std::optional<KindStep> next_unignored_of_kind(SourceRecordWalk& walk, const Sou
   return std::nullopt;
 }
 
-std::optional<KindStep> next_unignored_wire(SourceRecordWalk& walk, const SourceIgnore& ignore, std::uint64_t& ordinal) {
-  return next_unignored_of_kind(walk, ignore, ordinal, SchRecordVariant::Wire);
-}
-std::optional<KindStep> next_unignored_compile_mask(SourceRecordWalk& walk, const SourceIgnore& ignore,
-                                                    std::uint64_t& ordinal) {
-  return next_unignored_of_kind(walk, ignore, ordinal, SchRecordVariant::CompileMask);
-}
-std::optional<KindStep> next_unignored_power_port(SourceRecordWalk& walk, const SourceIgnore& ignore,
-                                                  std::uint64_t& ordinal) {
-  return next_unignored_of_kind(walk, ignore, ordinal, SchRecordVariant::PowerPort);
-}
-std::optional<KindStep> next_unignored_port(SourceRecordWalk& walk, const SourceIgnore& ignore, std::uint64_t& ordinal) {
-  return next_unignored_of_kind(walk, ignore, ordinal, SchRecordVariant::Port);
-}
-std::optional<KindStep> next_unignored_signal_harness(SourceRecordWalk& walk, const SourceIgnore& ignore,
-                                                      std::uint64_t& ordinal) {
-  return next_unignored_of_kind(walk, ignore, ordinal, SchRecordVariant::SignalHarness);
-}
-std::optional<KindStep> next_unignored_net_label(SourceRecordWalk& walk, const SourceIgnore& ignore,
-                                                 std::uint64_t& ordinal) {
-  return next_unignored_of_kind(walk, ignore, ordinal, SchRecordVariant::NetLabel);
-}
-std::optional<KindStep> next_unignored_cross_sheet_connector(SourceRecordWalk& walk, const SourceIgnore& ignore,
-                                                             std::uint64_t& ordinal) {
-  return next_unignored_of_kind(walk, ignore, ordinal, SchRecordVariant::CrossSheetConnector);
-}
-
 std::optional<SourceRecordStep> next_unignored_source_record(SourceRecordWalk& walk, const HandleSet& skipped,
                                                              std::uint64_t& record_ordinal) {
   while (const auto item = walk.next(true)) {
@@ -93,19 +66,6 @@ std::uint64_t count_unignored_of_kind(const sch::schdoc::SchDocument& document, 
   std::uint64_t count = 0;
   while (next_unignored_of_kind(walk, ignore, ordinal, kind)) ++count;
   return count;
-}
-
-std::uint64_t count_unignored_cross_sheet_connectors(const sch::schdoc::SchDocument& document, const SourceIgnore& ignore) {
-  return count_unignored_of_kind(document, ignore, SchRecordVariant::CrossSheetConnector);
-}
-std::uint64_t count_unignored_net_labels(const sch::schdoc::SchDocument& document, const SourceIgnore& ignore) {
-  return count_unignored_of_kind(document, ignore, SchRecordVariant::NetLabel);
-}
-std::uint64_t count_unignored_components(const sch::schdoc::SchDocument& document, const SourceIgnore& ignore) {
-  return count_unignored_of_kind(document, ignore, SchRecordVariant::Component);
-}
-std::uint64_t count_unignored_ports(const sch::schdoc::SchDocument& document, const SourceIgnore& ignore) {
-  return count_unignored_of_kind(document, ignore, SchRecordVariant::Port);
 }
 
 }  // namespace norvex::design::source

@@ -78,18 +78,21 @@ struct KindStep {
 std::optional<KindStep> next_unignored_of_kind(SourceRecordWalk& walk, const SourceIgnore& ignore,
                                                std::uint64_t& kind_ordinal, sch::SchRecordVariant kind);
 
-std::optional<KindStep> next_unignored_wire(SourceRecordWalk& walk, const SourceIgnore& ignore, std::uint64_t& ordinal);
-std::optional<KindStep> next_unignored_compile_mask(SourceRecordWalk& walk, const SourceIgnore& ignore,
-                                                    std::uint64_t& ordinal);
-std::optional<KindStep> next_unignored_power_port(SourceRecordWalk& walk, const SourceIgnore& ignore,
-                                                  std::uint64_t& ordinal);
-std::optional<KindStep> next_unignored_port(SourceRecordWalk& walk, const SourceIgnore& ignore, std::uint64_t& ordinal);
-std::optional<KindStep> next_unignored_signal_harness(SourceRecordWalk& walk, const SourceIgnore& ignore,
-                                                      std::uint64_t& ordinal);
-std::optional<KindStep> next_unignored_net_label(SourceRecordWalk& walk, const SourceIgnore& ignore,
-                                                 std::uint64_t& ordinal);
-std::optional<KindStep> next_unignored_cross_sheet_connector(SourceRecordWalk& walk, const SourceIgnore& ignore,
-                                                             std::uint64_t& ordinal);
+// The kind steps the extraction stages walk, each next_unignored_of_kind of its kind. A power
+// port and a cross-sheet connector are different kinds, so neither walk yields the other.
+template <sch::SchRecordVariant Kind>
+struct UnignoredKindStep {
+  std::optional<KindStep> operator()(SourceRecordWalk& walk, const SourceIgnore& ignore, std::uint64_t& ordinal) const {
+    return next_unignored_of_kind(walk, ignore, ordinal, Kind);
+  }
+};
+inline constexpr UnignoredKindStep<sch::SchRecordVariant::Wire> next_unignored_wire{};
+inline constexpr UnignoredKindStep<sch::SchRecordVariant::CompileMask> next_unignored_compile_mask{};
+inline constexpr UnignoredKindStep<sch::SchRecordVariant::PowerPort> next_unignored_power_port{};
+inline constexpr UnignoredKindStep<sch::SchRecordVariant::Port> next_unignored_port{};
+inline constexpr UnignoredKindStep<sch::SchRecordVariant::SignalHarness> next_unignored_signal_harness{};
+inline constexpr UnignoredKindStep<sch::SchRecordVariant::NetLabel> next_unignored_net_label{};
+inline constexpr UnignoredKindStep<sch::SchRecordVariant::CrossSheetConnector> next_unignored_cross_sheet_connector{};
 
 // The next record whose handle is not in `skipped`, with its ordinal among all records walked
 // and its owner slot.
@@ -105,9 +108,15 @@ std::optional<SourceRecordStep> next_unignored_source_record(SourceRecordWalk& w
 // The number of admitted records of a kind in the whole document.
 std::uint64_t count_unignored_of_kind(const sch::schdoc::SchDocument& document, const SourceIgnore& ignore,
                                       sch::SchRecordVariant kind);
-std::uint64_t count_unignored_cross_sheet_connectors(const sch::schdoc::SchDocument& document, const SourceIgnore& ignore);
-std::uint64_t count_unignored_net_labels(const sch::schdoc::SchDocument& document, const SourceIgnore& ignore);
-std::uint64_t count_unignored_components(const sch::schdoc::SchDocument& document, const SourceIgnore& ignore);
-std::uint64_t count_unignored_ports(const sch::schdoc::SchDocument& document, const SourceIgnore& ignore);
+template <sch::SchRecordVariant Kind>
+struct UnignoredKindCount {
+  std::uint64_t operator()(const sch::schdoc::SchDocument& document, const SourceIgnore& ignore) const {
+    return count_unignored_of_kind(document, ignore, Kind);
+  }
+};
+inline constexpr UnignoredKindCount<sch::SchRecordVariant::CrossSheetConnector> count_unignored_cross_sheet_connectors{};
+inline constexpr UnignoredKindCount<sch::SchRecordVariant::NetLabel> count_unignored_net_labels{};
+inline constexpr UnignoredKindCount<sch::SchRecordVariant::Component> count_unignored_components{};
+inline constexpr UnignoredKindCount<sch::SchRecordVariant::Port> count_unignored_ports{};
 
 }  // namespace norvex::design::source

@@ -1,12 +1,17 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "design/budget.hpp"
+#include "design/design_error.hpp"
 #include "design/flattened/compiler_parts/flat_connectivity.hpp"
 #include "design/project/design_limits.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::flattened {
 
@@ -41,6 +46,20 @@ class FlatBudget {
     return GeneratedTexts{counters_.total_generated_string_bytes, limits_.generated_string_bytes,
                           limits_.total_generated_string_bytes, {phase_, "aggregate_count"}}
         .charge(bytes);
+  }
+
+  // What an index sorted by id holds for `id`, for one cross reference; InvariantFailed {phase,
+  // missing} when it holds none.
+  template <class Value>
+  DesignResult<Value> find_by_id(const std::vector<std::pair<std::string_view, Value>>& index, std::string_view id,
+                                 std::string_view missing) {
+    if (auto charged = cross_reference(); !charged) return platform::forward_error(charged);
+    const auto found = std::lower_bound(index.begin(), index.end(), id,
+                                        [](const auto& entry, std::string_view key) { return entry.first < key; });
+    if (found == index.end() || found->first != id) {
+      return std::unexpected(invariant_failed(phase_, std::string(missing)));
+    }
+    return found->second;
   }
 
   CountRule rule(std::string_view resource, std::uint64_t limit) const {

@@ -120,13 +120,7 @@ class Flattener {
 
  private:
   DesignResult<std::uint32_t> find_physical_net(std::string_view id) {
-    if (auto charged = budget_.cross_reference(); !charged) return platform::forward_error(charged);
-    const auto found = std::lower_bound(index_.begin(), index_.end(), id,
-                                        [](const auto& entry, std::string_view key) { return entry.first < key; });
-    if (found == index_.end() || found->first != id) {
-      return std::unexpected(flatten_invariant("merge relation references an unknown physical net"));
-    }
-    return found->second;
+    return budget_.find_by_id(index_, id, "merge relation references an unknown physical net");
   }
 
   DesignResult<void> add(std::uint32_t first, std::uint32_t second, MergeKind kind) {
@@ -139,9 +133,8 @@ class Flattener {
     std::uint64_t total = 0;
     for (const CompiledNet& link : links_) {
       const std::uint64_t further = link.source_net_ids.empty() ? 0 : link.source_net_ids.size() - 1;
-      auto sum = checked_add(total, further, kFlattenPhase, "aggregate_count");
+      auto sum = add_checked(total, further, kFlattenPhase, "aggregate_count");
       if (!sum) return platform::forward_error(sum);
-      total = *sum;
     }
     auto sum = checked_add(total, scalars_.size(), kFlattenPhase, "aggregate_count");
     if (!sum) return platform::forward_error(sum);

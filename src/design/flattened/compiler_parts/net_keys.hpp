@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "design/flattened/compiler_parts/flat_connectivity.hpp"
@@ -53,6 +54,25 @@ struct DocumentListHash {
 };
 struct DocumentListEqual {
   bool operator()(const std::vector<std::string>* a, const std::vector<std::string>* b) const { return *a == *b; }
+};
+
+// A name on one document: the document byte for byte, the name case ignored.
+struct DocumentNameKey {
+  std::string_view document;
+  std::string_view name;
+};
+struct DocumentNameKeyHash {
+  std::size_t operator()(const DocumentNameKey& key) const {
+    WordHasher hasher;
+    add_text(hasher, key.document);
+    add_text_ignoring_case(hasher, key.name);
+    return hasher.finish();
+  }
+};
+struct DocumentNameKeyEqual {
+  bool operator()(const DocumentNameKey& a, const DocumentNameKey& b) const {
+    return a.document == b.document && naming::compare_ignore_case(a.name, b.name) == 0;
+  }
 };
 
 // A harness entry endpoint of one net: the net's documents, the endpoint's source sheet and

@@ -295,13 +295,7 @@ class Namer {
 
  private:
   DesignResult<const CompiledNet*> find_named_net(const NamingNetIndex& index, std::string_view id) {
-    if (auto charged = budget_.cross_reference(); !charged) return platform::forward_error(charged);
-    const auto found = std::lower_bound(index.begin(), index.end(), id,
-                                        [](const auto& entry, std::string_view key) { return entry.first < key; });
-    if (found == index.end() || found->first != id) {
-      return std::unexpected(naming_invariant("flattened group references an unknown net"));
-    }
-    return found->second;
+    return budget_.find_by_id(index, id, "flattened group references an unknown net");
   }
 
   // A member net that already carries an override of the provisional name keeps it.

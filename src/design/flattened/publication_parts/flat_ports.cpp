@@ -19,25 +19,8 @@ namespace {
 // symbol and entry.
 struct PlacedEntryNames {
   std::unordered_map<std::string_view, std::string_view, StringHash, std::equal_to<>> logical_document_of;
-  // (child logical document, entry name case ignored)
-  struct Key {
-    std::string_view document;
-    std::string_view name;
-  };
-  struct KeyHash {
-    std::size_t operator()(const Key& key) const {
-      WordHasher hasher;
-      add_text(hasher, key.document);
-      add_text_ignoring_case(hasher, key.name);
-      return hasher.finish();
-    }
-  };
-  struct KeyEqual {
-    bool operator()(const Key& a, const Key& b) const {
-      return a.document == b.document && naming::compare_ignore_case(a.name, b.name) == 0;
-    }
-  };
-  std::unordered_set<Key, KeyHash, KeyEqual> names;
+  // (child logical document, entry name)
+  std::unordered_set<DocumentNameKey, DocumentNameKeyHash, DocumentNameKeyEqual> names;
 };
 
 DesignResult<PlacedEntryNames> index_placed_entries(const PublicationContext& context) {

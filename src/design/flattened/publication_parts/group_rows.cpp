@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <new>
 #include <tuple>
-#include <unordered_set>
 #include <utility>
 
 #include "design/components_parts/alpha_numeric_sort.hpp"
@@ -90,76 +89,13 @@ DesignResult<void> merge_flattened_evidence(FlattenedEvidence& evidence, Compile
   return append_ordinal(evidence.visited_objects, net.visited_objects);
 }
 
-// The key under which two terminals of a flat net are one: by identities when the pin has a
-// uid or the designator is unannotated, else by what the terminal stands for.
-struct TerminalKey {
-  bool by_identity = false;
-  std::string_view a;
-  std::string_view b;
-  std::string_view c;
-  std::string_view d;
-  std::uint64_t number = 0;
-  bool operator==(const TerminalKey&) const = default;
-};
-TerminalKey terminal_key(const CompiledTerminal& terminal) {
-  if (!terminal.terminal_pin_uid.empty() || terminal.terminal_designator.find('?') != std::string::npos) {
-    return {true, terminal.terminal_id, terminal.terminal_component_uid, terminal.terminal_pin_uid, {}, 0};
-  }
-  const std::string_view id = terminal.terminal_id;
-  const std::size_t cut = id.find(":terminal:");
-  return {false,
-          cut == std::string_view::npos ? std::string_view() : id.substr(0, cut),
-          terminal.terminal_designator,
-          terminal.terminal_pin,
-          terminal.terminal_pin_name,
-          terminal.component_key};
-}
-struct TerminalKeyHash {
-  std::size_t operator()(const TerminalKey& key) const {
-    WordHasher hasher;
-    hasher.add(key.by_identity ? 1 : 0);
-    for (const std::string_view text : {key.a, key.b, key.c, key.d}) add_text(hasher, text);
-    hasher.add(key.number);
-    return hasher.finish();
-  }
-};
-
 DesignResult<std::vector<CompiledTerminal>> unique_terminals(OrdinalList<CompiledTerminal> terminals,
                                                              PublicationBudget& budget) {
-  std::unordered_set<TerminalKey, TerminalKeyHash> seen;
-  if (!platform::try_allocating([&] {
-    seen.reserve(terminals.size());
-  })) {
-    return std::unexpected(allocation_failed(kPublicationPhase, "unique_terminal_keys", terminals.size()));
-  }
-  std::vector<bool> first;
-  if (!platform::try_allocating([&] {
-    first.assign(terminals.size(), false);
-  })) {
-    return std::unexpected(allocation_failed(kPublicationPhase, "unique_terminal_flags", terminals.size()));
-  }
-  std::size_t kept = 0;
-  if (!platform::try_allocating([&] {
-    for (std::size_t i = 0; i < terminals.size(); ++i) {
-      if (seen.insert(terminal_key(terminals[i].value)).second) {
-        first[i] = true;
-        ++kept;
-      }
-    }
-  })) {
-    return std::unexpected(allocation_failed(kPublicationPhase, "unique_terminal_keys", terminals.size()));
-  }
-  seen.clear();
-  std::vector<CompiledTerminal> result;
-  if (auto r = reserve_items(result, kept, kPublicationPhase, "unique_terminals"); !r) {
-    return platform::forward_error(r);
-  }
-  for (std::size_t i = 0; i < terminals.size(); ++i) {
-    if (first[i]) result.push_back(std::move(terminals[i].value));
-  }
-  if (result.size() >= 2) {
+  auto result = unique_ordinal_terminals(std::move(terminals));
+  if (!result) return result;
+  if (result->size() >= 2) {
     if (auto r = components_parts::sort_alpha_numeric_budgeted(
-            result, sort_depth_budget(result.size()), budget.counters().name_resolution_candidate_tests,
+            *result, sort_depth_budget(result->size()), budget.counters().name_resolution_candidate_tests,
             budget.limits().name_resolution_candidate_tests);
         !r) {
       return platform::forward_error(r);

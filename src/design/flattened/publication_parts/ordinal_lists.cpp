@@ -1,6 +1,7 @@
 #include "design/flattened/publication_parts/ordinal_lists.hpp"
 
 #include <algorithm>
+#include <array>
 #include <new>
 #include <tuple>
 #include <unordered_set>
@@ -79,6 +80,83 @@ struct EndpointKeyEqual {
   }
 };
 
+// The key under which two terminals of a flat net are one: by identities when the pin has a
+// uid or the designator is unannotated, else by what the terminal stands for.
+struct TerminalKey {
+  bool by_identity = false;
+  std::array<std::string_view, 4> texts{};
+  std::uint64_t number = 0;
+  bool operator==(const TerminalKey&) const = default;
+};
+TerminalKey terminal_key(const CompiledTerminal& terminal) {
+  if (!terminal.terminal_pin_uid.empty() || terminal.terminal_designator.find('?') != std::string::npos) {
+    return {true, {terminal.terminal_id, terminal.terminal_component_uid, terminal.terminal_pin_uid, {}}, 0};
+  }
+  const std::string_view id = terminal.terminal_id;
+  const std::size_t cut = id.find(":terminal:");
+  return {false,
+          {cut == std::string_view::npos ? std::string_view() : id.substr(0, cut), terminal.terminal_designator,
+           terminal.terminal_pin, terminal.terminal_pin_name},
+          terminal.component_key};
+}
+struct TerminalKeyHash {
+  std::size_t operator()(const TerminalKey& key) const {
+    WordHasher hasher;
+    hasher.add(key.by_identity ? 1 : 0);
+    for (const std::string_view text : key.texts) add_text(hasher, text);
+    hasher.add(key.number);
+    return hasher.finish();
+  }
+};
+
+
+// The resources a failed request of unique_first_by_key reports: the set of keys met, the
+// flags of first entries and the rows kept.
+struct UniqueFirstResources {
+  std::string_view keys;
+  std::string_view flags;
+  std::string_view rows;
+};
+
+// The first entry of each key, in list order; `key_of` gives what the set of keys met holds
+// for an entry.
+template <class Set, class T, class KeyOf>
+DesignResult<std::vector<T>> unique_first_by_key(OrdinalList<T> list, KeyOf key_of,
+                                                 const UniqueFirstResources& resources) {
+  Set seen;
+  if (!platform::try_allocating([&] {
+    seen.reserve(list.size());
+  })) {
+    return std::unexpected(allocation_failed(kPublicationPhase, resources.keys, list.size()));
+  }
+  std::vector<bool> first;
+  if (!platform::try_allocating([&] {
+    first.assign(list.size(), false);
+  })) {
+    return std::unexpected(allocation_failed(kPublicationPhase, resources.flags, list.size()));
+  }
+  std::size_t kept = 0;
+  if (!platform::try_allocating([&] {
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      if (seen.insert(key_of(list[i].value)).second) {
+        first[i] = true;
+        ++kept;
+      }
+    }
+  })) {
+    return std::unexpected(allocation_failed(kPublicationPhase, resources.keys, list.size()));
+  }
+  seen.clear();
+  std::vector<T> result;
+  if (auto r = reserve_items(result, kept, kPublicationPhase, resources.rows); !r) {
+    return platform::forward_error(r);
+  }
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (first[i]) result.push_back(std::move(list[i].value));
+  }
+  return result;
+}
+
 template <class T>
 DesignResult<OrdinalList<T>> tag(std::vector<T> list, std::string_view resource) {
   OrdinalList<T> tagged;
@@ -112,39 +190,15 @@ DesignResult<std::vector<compiled_net::VisitedObject>> unique_ordinal_visited(
       "unique_visited");
 }
 
+DesignResult<std::vector<CompiledTerminal>> unique_ordinal_terminals(OrdinalList<CompiledTerminal> list) {
+  return unique_first_by_key<std::unordered_set<TerminalKey, TerminalKeyHash>>(
+      std::move(list), terminal_key, {"unique_terminal_keys", "unique_terminal_flags", "unique_terminals"});
+}
+
 DesignResult<std::vector<CompiledEndpoint>> unique_endpoints(OrdinalList<CompiledEndpoint> list) {
-  std::unordered_set<const CompiledEndpoint*, EndpointKeyHash, EndpointKeyEqual> seen;
-  if (!platform::try_allocating([&] {
-    seen.reserve(list.size());
-  })) {
-    return std::unexpected(allocation_failed(kPublicationPhase, "unique_endpoint_keys", list.size()));
-  }
-  std::vector<bool> first;
-  if (!platform::try_allocating([&] {
-    first.assign(list.size(), false);
-  })) {
-    return std::unexpected(allocation_failed(kPublicationPhase, "unique_endpoint_flags", list.size()));
-  }
-  std::size_t kept = 0;
-  if (!platform::try_allocating([&] {
-    for (std::size_t i = 0; i < list.size(); ++i) {
-      if (seen.insert(&list[i].value).second) {
-        first[i] = true;
-        ++kept;
-      }
-    }
-  })) {
-    return std::unexpected(allocation_failed(kPublicationPhase, "unique_endpoint_keys", list.size()));
-  }
-  seen.clear();
-  std::vector<CompiledEndpoint> result;
-  if (auto r = reserve_items(result, kept, kPublicationPhase, "unique_endpoints"); !r) {
-    return platform::forward_error(r);
-  }
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    if (first[i]) result.push_back(std::move(list[i].value));
-  }
-  return result;
+  return unique_first_by_key<std::unordered_set<const CompiledEndpoint*, EndpointKeyHash, EndpointKeyEqual>>(
+      std::move(list), [](const CompiledEndpoint& endpoint) { return &endpoint; },
+      {"unique_endpoint_keys", "unique_endpoint_flags", "unique_endpoints"});
 }
 
 DesignResult<std::vector<std::string>> unique_coalesced_strings(std::vector<std::string> list) {

@@ -42,6 +42,9 @@ DesignResult<std::vector<std::string>> unique_ordinal_strings(OrdinalList<std::s
 DesignResult<std::vector<CompiledNetItem>> unique_ordinal_items(OrdinalList<CompiledNetItem> list);
 DesignResult<std::vector<compiled_net::VisitedObject>> unique_ordinal_visited(
     OrdinalList<compiled_net::VisitedObject> list);
+// The first of each terminal key: by identities when the pin has a uid or the designator is
+// unannotated, else by what the terminal stands for.
+DesignResult<std::vector<CompiledTerminal>> unique_ordinal_terminals(OrdinalList<CompiledTerminal> list);
 // The first of each endpoint key: every field but the source sheet and the carried numbers.
 DesignResult<std::vector<CompiledEndpoint>> unique_endpoints(OrdinalList<CompiledEndpoint> list);
 

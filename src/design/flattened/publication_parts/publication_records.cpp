@@ -16,9 +16,8 @@ DesignResult<std::string> join_generated_string(std::initializer_list<std::strin
                                                 PublicationBudget& budget) {
   std::uint64_t length = 0;
   for (const std::string_view piece : pieces) {
-    auto sum = checked_add(length, piece.size(), kPublicationPhase, "aggregate_count");
+    auto sum = add_checked(length, piece.size(), kPublicationPhase, "aggregate_count");
     if (!sum) return platform::forward_error(sum);
-    length = *sum;
   }
   if (auto charged = budget.add_generated_text(length); !charged) return platform::forward_error(charged);
   auto text = reserve_text(length, kPublicationPhase, "generated_string");

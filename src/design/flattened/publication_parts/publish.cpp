@@ -52,9 +52,8 @@ DesignResult<std::vector<CompiledNet>> recover_labels(const FlatConnectivity& fl
   std::sort(sources.begin(), sources.end());
   std::uint64_t total = 0;
   for (const FlatGroup& group : flat.groups) {
-    auto sum = checked_add(total, group.sources.size(), kPublicationPhase, "aggregate_count");
+    auto sum = add_checked(total, group.sources.size(), kPublicationPhase, "aggregate_count");
     if (!sum) return platform::forward_error(sum);
-    total = *sum;
   }
   std::unordered_set<std::string_view, StringHash, std::equal_to<>> terminal_group_sources;
   if (!platform::try_allocating([&] {

@@ -102,8 +102,7 @@ struct SymbolKey {
 struct SymbolKeyHash {
   std::size_t operator()(const SymbolKey& key) const {
     WordHasher hasher;
-    add_text(hasher, key.owner);
-    add_text(hasher, key.source);
+    for (const std::string_view text : {key.owner, key.source}) add_text(hasher, text);
     return hasher.finish();
   }
 };
@@ -295,25 +294,8 @@ class PublishedInterfaces {
   }
 
  private:
-  struct PortKey {
-    std::string_view document;
-    std::string_view name;
-  };
-  struct PortKeyHash {
-    std::size_t operator()(const PortKey& key) const {
-      WordHasher hasher;
-      add_text(hasher, key.document);
-      add_text_ignoring_case(hasher, key.name);
-      return hasher.finish();
-    }
-  };
-  struct PortKeyEqual {
-    bool operator()(const PortKey& a, const PortKey& b) const {
-      return a.document == b.document && equal_ignoring_case(a.name, b.name);
-    }
-  };
   std::unordered_map<std::string_view, std::vector<const CompiledNetItem*>, StringHash, std::equal_to<>> entries_;
-  std::unordered_set<PortKey, PortKeyHash, PortKeyEqual> ports_;
+  std::unordered_set<DocumentNameKey, DocumentNameKeyHash, DocumentNameKeyEqual> ports_;
   std::unordered_set<std::string_view, naming::IgnoreCaseHash, naming::IgnoreCaseEqual> range_names_;
 };
 

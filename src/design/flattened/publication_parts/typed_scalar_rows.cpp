@@ -359,9 +359,8 @@ class TypedRows {
     for (const std::uint64_t count : {usage->endpoints, usage->terminals, usage->net_items,
                                       usage->graphical_artifact_links,
                                       static_cast<std::uint64_t>(net.harness_name_candidates.size())}) {
-      auto sum = checked_add(elements, count, kPublicationPhase, "aggregate_count");
+      auto sum = add_checked(elements, count, kPublicationPhase, "aggregate_count");
       if (!sum) return platform::forward_error(sum);
-      elements = *sum;
     }
     auto doubled = checked_add(elements, elements, kPublicationPhase, "aggregate_count");
     if (!doubled) return platform::forward_error(doubled);

@@ -19,10 +19,7 @@ NORVEX_DEFAULT_COPY_MOVE(InterSheetAggregateModel);
 namespace {
 
 DesignResult<void> add(std::uint64_t& total, std::uint64_t amount) {
-  auto sum = checked_add(total, amount, kBuilderPhase, kBuilderCount);
-  if (!sum) return platform::forward_error(sum);
-  total = *sum;
-  return {};
+  return add_checked(total, amount, kBuilderPhase, kBuilderCount);
 }
 
 DesignResult<void> check_size(std::uint64_t value, std::uint64_t ceiling, std::string_view resource) {

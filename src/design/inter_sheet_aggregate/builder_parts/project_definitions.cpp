@@ -21,20 +21,13 @@ using local_aggregate::HarnessDefinition;
 using local_aggregate::HarnessDefinitionEntry;
 using local_aggregate::HarnessResolutionCounters;
 using local_aggregate::kLocalAggregatePhase;
-using local_aggregate::kResolutionOverflow;
-
-DesignResult<void> raise(std::uint64_t& counter, std::uint64_t amount) {
-  auto sum = checked_add(counter, amount, kLocalAggregatePhase, kResolutionOverflow);
-  if (!sum) return platform::forward_error(sum);
-  counter = *sum;
-  return {};
-}
+using local_aggregate::raise_resolution_count;
 
 DesignResult<void> add_counters(HarnessResolutionCounters& totals, const HarnessResolutionCounters& more) {
-  if (auto r = raise(totals.leaf_count, more.leaf_count); !r) return r;
-  if (auto r = raise(totals.bus_member_count, more.bus_member_count); !r) return r;
-  if (auto r = raise(totals.nested_type_visits, more.nested_type_visits); !r) return r;
-  return raise(totals.string_bytes, more.string_bytes);
+  if (auto r = raise_resolution_count(totals.leaf_count, more.leaf_count); !r) return r;
+  if (auto r = raise_resolution_count(totals.bus_member_count, more.bus_member_count); !r) return r;
+  if (auto r = raise_resolution_count(totals.nested_type_visits, more.nested_type_visits); !r) return r;
+  return raise_resolution_count(totals.string_bytes, more.string_bytes);
 }
 
 // Whether `challenger` is the spelling that wins over `held`: the greater by UTF-16 code units.
@@ -134,10 +127,10 @@ class ProjectMerge {
 
  private:
   DesignResult<void> set_spelling(WorkingDefinition& p, const local_aggregate::ResolvedHarnessDefinition& d) {
-    if (auto r = raise(counters.string_bytes, d.type_name.size()); !r) return r;
+    if (auto r = raise_resolution_count(counters.string_bytes, d.type_name.size()); !r) return r;
     auto name = try_copy_string(d.type_name, local_aggregate::kLocalAggregatePhase, "project_harness_definition_type");
     if (!name) return platform::forward_error(name);
-    if (auto r = raise(counters.string_bytes, d.source_identity.size()); !r) return r;
+    if (auto r = raise_resolution_count(counters.string_bytes, d.source_identity.size()); !r) return r;
     auto identity =
         try_copy_string(d.source_identity, local_aggregate::kLocalAggregatePhase,
                         "project_harness_definition_source_identity");
@@ -163,7 +156,7 @@ class ProjectMerge {
   // The entry the index holds for `e` costs one cross reference, as does finding none.
   DesignResult<void> merge_entry(std::size_t position, const HarnessDefinitionEntry& e) {
     WorkingDefinition& p = definitions_[position];
-    if (auto r = raise(counters.nested_type_visits, 1); !r) return r;
+    if (auto r = raise_resolution_count(counters.nested_type_visits, 1); !r) return r;
     const auto found = p.index.find(EntryKey{&e});
     if (found != p.index.end()) {
       const std::size_t slot = found->second;
@@ -202,7 +195,7 @@ class ProjectMerge {
     ++check_number_;
     frames_.clear();
     const auto look = [&](std::string_view name) -> DesignResult<bool> {
-      if (auto r = raise(counters.nested_type_visits, 1); !r) return platform::forward_error(r);
+      if (auto r = raise_resolution_count(counters.nested_type_visits, 1); !r) return platform::forward_error(r);
       const std::optional<std::size_t> found = find(name);
       if (!found) return false;
       if (*found == target) return true;
@@ -256,7 +249,7 @@ DesignResult<ProjectHarnessMerge> merge_project_harness_definitions(
   const project::DesignLimits& limits = *validated;
   std::uint64_t total = 0;
   for (const auto* provider : providers) {
-    if (auto r = raise(total, provider->size()); !r) return platform::forward_error(r);
+    if (auto r = raise_resolution_count(total, provider->size()); !r) return platform::forward_error(r);
   }
   ProjectMerge merge(limits);
   ProjectHarnessMerge result;

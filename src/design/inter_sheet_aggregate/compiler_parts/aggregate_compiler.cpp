@@ -25,10 +25,7 @@ DesignError aggregate_invariant(std::string_view reason) {
 }
 
 DesignResult<void> add(std::uint64_t& total, std::uint64_t amount) {
-  auto sum = checked_add(total, amount, kAggregatePhase, kAggregateCount);
-  if (!sum) return platform::forward_error(sum);
-  total = *sum;
-  return {};
+  return add_checked(total, amount, kAggregatePhase, kAggregateCount);
 }
 
 DesignResult<void> check_size(std::uint64_t value, std::uint64_t limit, std::string_view resource) {

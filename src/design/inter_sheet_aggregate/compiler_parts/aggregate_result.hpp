@@ -66,6 +66,15 @@ struct InterSheetAggregateResult {
 DesignResult<void> raise_aggregate_count(std::uint64_t& count, std::uint64_t limit, std::string_view resource,
                                          std::uint64_t amount = 1);
 
+// The matched count one more link makes: raise_aggregate_count of the result's count under
+// "matched_inter_sheet_aggregate_links"; the result is not written.
+DesignResult<std::uint64_t> next_matched_count(const InterSheetAggregateResult& result,
+                                               const project::DesignLimits& limits);
+
+// Room for one more link record, or AllocationFailed {phase, "inter_sheet_aggregate_links",
+// the matched count the link would make}.
+DesignResult<void> reserve_link(InterSheetAggregateResult& result, std::uint64_t matched);
+
 // The pieces joined into one owned text, charged to the running total: LimitExceeded
 // "generated_string_bytes" above the ceiling on one text, "total_generated_string_bytes"
 // above the total; nothing is charged when a check fails.

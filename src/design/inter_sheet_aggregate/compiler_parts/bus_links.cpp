@@ -143,25 +143,26 @@ class BusLinker {
       if (labels(child).contains({e.endpoint_object_id, e.endpoint_name})) continue;
       sources.push_back(&e);
     }
-    std::uint64_t matched = result_.matched_count;
-    if (auto r = raise_aggregate_count(matched, limits_.total_cross_references, "matched_inter_sheet_aggregate_links");
-        !r) {
-      return r;
-    }
+    auto matched = next_matched_count(result_, limits_);
+    if (!matched) return platform::forward_error(matched);
     auto budget = charge_link_budget(result_.link_budget, parent, child, sources.size(), limits_);
     if (!budget) return platform::forward_error(budget);
-    if (auto room = reserve_more(result_.links, 1, kAggregatePhase, "inter_sheet_aggregate_links"); !room) {
-      return std::unexpected(allocation_failed(kAggregatePhase, "inter_sheet_aggregate_links", matched));
-    }
+    if (auto room = reserve_link(result_, *matched); !room) return room;
     auto hierarchy = build_link_hierarchy(relation_.name, port, member);
     if (!hierarchy) return platform::forward_error(hierarchy);
-    auto link = build_aggregate_link(
-        {std::move(*hierarchy), &parent, &child, member, member, relation_.name, scope_.parent_document,
-         scope_.child_document, scope_.sheet_symbol, std::move(sources), AggregateLinkKind::BusMember},
-        limits_, result_.generated_string_bytes, identities_);
+    return keep_link(build_aggregate_link({std::move(*hierarchy), &parent, &child, member, member, relation_.name,
+                                           scope_.parent_document, scope_.child_document, scope_.sheet_symbol,
+                                           std::move(sources), AggregateLinkKind::BusMember},
+                                          limits_, result_.generated_string_bytes, identities_),
+                     *matched, *budget);
+  }
+
+  // A built link is kept with the matched count and budget that admitted it; a refusal leaves
+  // the result as it was.
+  DesignResult<void> keep_link(DesignResult<CompiledNet> link, std::uint64_t matched, const LinkBudget& budget) {
     if (!link) return platform::forward_error(link);
     result_.matched_count = matched;
-    result_.link_budget = *budget;
+    result_.link_budget = budget;
     result_.links.push_back(std::move(*link));
     return {};
   }
@@ -186,12 +187,8 @@ class BusLinker {
         const std::tuple<std::string_view, std::string_view, std::string_view> visit{port.source_occurrence_id,
                                                                                      wp->net_id, wc->net_id};
         if (visits_.contains(visit)) continue;
-        std::uint64_t matched = result_.matched_count;
-        if (auto r =
-                raise_aggregate_count(matched, limits_.total_cross_references, "matched_inter_sheet_aggregate_links");
-            !r) {
-          return r;
-        }
+        auto matched = next_matched_count(result_, limits_);
+        if (!matched) return platform::forward_error(matched);
         auto budget = charge_link_budget(result_.link_budget, *wp, *wc, 0, limits_);
         if (!budget) return platform::forward_error(budget);
         if (!platform::try_allocating([&] {
@@ -199,30 +196,20 @@ class BusLinker {
         })) {
           return std::unexpected(allocation_failed(kAggregatePhase, "wide_pair_visits", 1));
         }
-        if (auto room = reserve_more(result_.links, 1, kAggregatePhase, "inter_sheet_aggregate_links"); !room) {
-          return std::unexpected(allocation_failed(kAggregatePhase, "inter_sheet_aggregate_links", matched));
-        }
+        if (auto room = reserve_link(result_, *matched); !room) return room;
         auto tail =
             join({relation_.source_occurrence_id, ":", port.source_occurrence_id, ":", wp->net_id, ":", wc->net_id});
         if (!tail) return platform::forward_error(tail);
         auto hierarchy = build_link_hierarchy(relation_.name, port, relation_.name);
         if (!hierarchy) return platform::forward_error(hierarchy);
-        auto link = build_aggregate_link({std::move(*hierarchy),
-                                          wp,
-                                          wc,
-                                          wp->net_name,
-                                          *tail,
-                                          relation_.name,
-                                          scope_.parent_document,
-                                          scope_.child_document,
-                                          scope_.sheet_symbol,
-                                          {},
-                                          AggregateLinkKind::BusWide},
-                                         limits_, result_.generated_string_bytes, identities_);
-        if (!link) return platform::forward_error(link);
-        result_.matched_count = matched;
-        result_.link_budget = *budget;
-        result_.links.push_back(std::move(*link));
+        if (auto kept = keep_link(build_aggregate_link({std::move(*hierarchy), wp, wc, wp->net_name, *tail,
+                                                        relation_.name, scope_.parent_document, scope_.child_document,
+                                                        scope_.sheet_symbol, {}, AggregateLinkKind::BusWide},
+                                                       limits_, result_.generated_string_bytes, identities_),
+                                  *matched, *budget);
+            !kept) {
+          return kept;
+        }
       }
     }
     return {};

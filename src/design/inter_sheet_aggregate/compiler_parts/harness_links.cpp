@@ -73,12 +73,9 @@ DesignResult<void> match_harness_context(HarnessMatchRequest request, LinkIdenti
   const builder_parts::HarnessRelation& relation = *request.relation;
   for (HarnessNetMatch& match : request.matches) {
     const CompiledNet& child = *match.net;
-    std::uint64_t matched = result.matched_count;
+    auto matched = next_matched_count(result, limits);
+    if (!matched) return platform::forward_error(matched);
     std::uint64_t harness_matched = result.harness_matched_count;
-    if (auto r = raise_aggregate_count(matched, limits.total_cross_references, "matched_inter_sheet_aggregate_links");
-        !r) {
-      return r;
-    }
     if (auto r =
             raise_aggregate_count(harness_matched, limits.total_cross_references, "matched_inter_sheet_harness_links");
         !r) {
@@ -86,9 +83,7 @@ DesignResult<void> match_harness_context(HarnessMatchRequest request, LinkIdenti
     }
     auto budget = charge_link_budget(result.link_budget, *request.parent_net, child, 0, limits);
     if (!budget) return platform::forward_error(budget);
-    if (auto room = reserve_more(result.links, 1, kAggregatePhase, "inter_sheet_aggregate_links"); !room) {
-      return std::unexpected(allocation_failed(kAggregatePhase, "inter_sheet_aggregate_links", matched));
-    }
+    if (auto room = reserve_link(result, *matched); !room) return room;
     compiled_net::CompiledNetHierarchy hierarchy;
     for (const builder_parts::HarnessInterfaceOccurrence* occurrence : match.occurrences) {
       if (auto r = add_child_object_id(hierarchy.hierarchy_child_ids, occurrence->object_id); !r) return r;
@@ -126,7 +121,7 @@ DesignResult<void> match_harness_context(HarnessMatchRequest request, LinkIdenti
                                       AggregateLinkKind::Harness},
                                      limits, result.generated_string_bytes, identities);
     if (!link) return platform::forward_error(link);
-    result.matched_count = matched;
+    result.matched_count = *matched;
     result.harness_matched_count = harness_matched;
     result.link_budget = *budget;
 

@@ -113,6 +113,35 @@ DesignResult<PortRelativeEntry> make_entry(const FamilyResources& family, std::s
   return entry;
 }
 
+// Files an endpoint under its name as a bus label's first member would read; a name that
+// expands to nothing files no entry.
+DesignResult<void> file_endpoint(RelativeEntries& entries, const FamilyResources& family,
+                                 const CompiledEndpoint& endpoint, const project::DesignLimits& limits,
+                                 std::uint64_t& generated_total, bool off_sheet, RelativeNameKind kind,
+                                 bool merge_off_sheet) {
+  auto member = compiled_net::expand_bus_label_members(endpoint, limits, generated_total, kScalarPhase);
+  if (!member) return platform::forward_error(member);
+  if (member->text().empty()) return {};
+  auto key = naming::make_name_key(member->text(), limits.generated_string_bytes, family.key_resource);
+  if (!key) return platform::forward_error(key);
+  auto entry = make_entry(family, std::move(*key), member->text(), endpoint.endpoint_parent_id,
+                          endpoint.endpoint_designator, off_sheet, kind);
+  if (!entry) return platform::forward_error(entry);
+  return entries.file(std::move(*entry), merge_off_sheet);
+}
+
+// Files a scalar merge name, unless an entry of the same kind is already filed under its key.
+DesignResult<void> file_merge_name(RelativeEntries& entries, const FamilyResources& family, std::string_view name,
+                                   const project::DesignLimits& limits, bool off_sheet, RelativeNameKind kind,
+                                   bool merge_off_sheet) {
+  auto key = naming::make_name_key(name, limits.generated_string_bytes, family.key_resource);
+  if (!key) return platform::forward_error(key);
+  if (const PortRelativeEntry* filed = entries.find(*key); filed && filed->kind == kind) return {};
+  auto entry = make_entry(family, std::move(*key), name, {}, {}, off_sheet, kind);
+  if (!entry) return platform::forward_error(entry);
+  return entries.file(std::move(*entry), merge_off_sheet);
+}
+
 DesignResult<void> name_test(std::uint64_t& tests, const project::DesignLimits& limits) {
   return advance_scalar_count(tests, 1, limits.name_resolution_candidate_tests, "name_resolution_candidate_tests");
 }
@@ -136,31 +165,22 @@ DesignResult<std::vector<PortRelativeEntry>> collect_power_relative_entries(cons
     const bool is_label = labels && endpoint.endpoint_role == "net_label";
     if ((!is_power && !is_label) || endpoint.endpoint_name.empty()) continue;
     if (auto r = scalar_name_test(context); !r) return platform::forward_error(r);
-    auto member =
-        compiled_net::expand_bus_label_members(endpoint, context.limits, context.generated_string_bytes, kScalarPhase);
-    if (!member) return platform::forward_error(member);
-    if (member->text().empty()) continue;
-    auto key = naming::make_name_key(member->text(), context.limits.generated_string_bytes, kPowerFamily.key_resource);
-    if (!key) return platform::forward_error(key);
-    auto entry = make_entry(kPowerFamily, std::move(*key), member->text(), endpoint.endpoint_parent_id,
-                            endpoint.endpoint_designator, false,
-                            is_power ? RelativeNameKind::PowerPort : RelativeNameKind::NetLabel);
-    if (!entry) return platform::forward_error(entry);
-    if (auto r = entries.file(std::move(*entry), false); !r) return platform::forward_error(r);
+    if (auto r = file_endpoint(entries, kPowerFamily, endpoint, context.limits, context.generated_string_bytes, false,
+                               is_power ? RelativeNameKind::PowerPort : RelativeNameKind::NetLabel, false);
+        !r) {
+      return platform::forward_error(r);
+    }
   }
   for (const local_scalar::ScalarMergeName& merge : net.scalar_merge_name_sources) {
     const bool is_power = power && merge.merge_source_kind == MergeKind::PowerPort;
     const bool is_label = labels && merge.merge_source_kind == MergeKind::NetLabel;
     if ((!is_power && !is_label) || merge.scalar_merge_name.empty()) continue;
     if (auto r = scalar_name_test(context); !r) return platform::forward_error(r);
-    auto key = naming::make_name_key(merge.scalar_merge_name, context.limits.generated_string_bytes,
-                                     kPowerFamily.key_resource);
-    if (!key) return platform::forward_error(key);
-    const RelativeNameKind kind = is_power ? RelativeNameKind::PowerPort : RelativeNameKind::NetLabel;
-    if (const PortRelativeEntry* filed = entries.find(*key); filed && filed->kind == kind) continue;
-    auto entry = make_entry(kPowerFamily, std::move(*key), merge.scalar_merge_name, {}, {}, false, kind);
-    if (!entry) return platform::forward_error(entry);
-    if (auto r = entries.file(std::move(*entry), false); !r) return platform::forward_error(r);
+    if (auto r = file_merge_name(entries, kPowerFamily, merge.scalar_merge_name, context.limits, false,
+                                 is_power ? RelativeNameKind::PowerPort : RelativeNameKind::NetLabel, false);
+        !r) {
+      return platform::forward_error(r);
+    }
   }
   return entries.take();
 }
@@ -187,29 +207,22 @@ DesignResult<std::vector<PortRelativeEntry>> collect_port_relative_entries(const
     for (const CompiledEndpoint& endpoint : net.endpoints) {
       if (auto r = name_test(name_tests, limits); !r) return platform::forward_error(r);
       if (endpoint.endpoint_role != role || endpoint.endpoint_name.empty()) continue;
-      auto member = compiled_net::expand_bus_label_members(endpoint, limits, generated_total, kScalarPhase);
-      if (!member) return platform::forward_error(member);
-      if (member->text().empty()) continue;
-      auto key = naming::make_name_key(member->text(), limits.generated_string_bytes, kPortFamily.key_resource);
-      if (!key) return platform::forward_error(key);
-      auto entry = make_entry(kPortFamily, std::move(*key), member->text(), endpoint.endpoint_parent_id,
-                              endpoint.endpoint_designator, off_sheet,
-                              off_sheet ? RelativeNameKind::OffSheetConnector : RelativeNameKind::Port);
-      if (!entry) return platform::forward_error(entry);
-      if (auto r = entries.file(std::move(*entry), true); !r) return platform::forward_error(r);
+      if (auto r = file_endpoint(entries, kPortFamily, endpoint, limits, generated_total, off_sheet,
+                                 off_sheet ? RelativeNameKind::OffSheetConnector : RelativeNameKind::Port, true);
+          !r) {
+        return platform::forward_error(r);
+      }
     }
   }
   for (const local_scalar::ScalarMergeName& merge : net.scalar_merge_name_sources) {
     const bool off_sheet = merge.merge_source_kind == MergeKind::CrossSheetConnector;
     if ((!off_sheet && merge.merge_source_kind != MergeKind::Port) || merge.scalar_merge_name.empty()) continue;
     if (auto r = name_test(name_tests, limits); !r) return platform::forward_error(r);
-    auto key = naming::make_name_key(merge.scalar_merge_name, limits.generated_string_bytes, kPortFamily.key_resource);
-    if (!key) return platform::forward_error(key);
-    const RelativeNameKind kind = off_sheet ? RelativeNameKind::OffSheetConnector : RelativeNameKind::Port;
-    if (const PortRelativeEntry* filed = entries.find(*key); filed && filed->kind == kind) continue;
-    auto entry = make_entry(kPortFamily, std::move(*key), merge.scalar_merge_name, {}, {}, off_sheet, kind);
-    if (!entry) return platform::forward_error(entry);
-    if (auto r = entries.file(std::move(*entry), true); !r) return platform::forward_error(r);
+    if (auto r = file_merge_name(entries, kPortFamily, merge.scalar_merge_name, limits, off_sheet,
+                                 off_sheet ? RelativeNameKind::OffSheetConnector : RelativeNameKind::Port, true);
+        !r) {
+      return platform::forward_error(r);
+    }
   }
   return entries.take();
 }

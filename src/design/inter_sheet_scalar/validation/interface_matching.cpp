@@ -162,10 +162,6 @@ bool port_masked(const std::vector<MaskRect>& masks, const InterfacePort& port) 
   });
 }
 
-DesignResult<std::uint64_t> total_of(std::uint64_t a, std::uint64_t b) {
-  return checked_add(a, b, kValidationPhase, kValidationCount);
-}
-
 DesignResult<void> report(std::string_view code, std::string_view lead, std::string_view name, std::string_view middle,
                           const InterfacePoint& location, bool metric,
                           const std::optional<std::string>& source_identity, const project::DesignLimits& limits,
@@ -269,9 +265,7 @@ DesignResult<void> match_sheet_entries_to_ports(const InterfaceValidationInput& 
   };
   std::uint64_t total = 0;
   for (const InterfaceSheetSymbol& symbol : input.sheet_symbols) {
-    auto sum = total_of(total, symbol.entries.size());
-    if (!sum) return platform::forward_error(sum);
-    total = *sum;
+    if (auto sum = add_checked(total, symbol.entries.size(), kValidationPhase, kValidationCount); !sum) return sum;
   }
   std::vector<EntryPair> pairs;
   if (auto room = reserve_items(pairs, total, kValidationPhase, "sorted_interface_entries"); !room) return room;
@@ -367,9 +361,7 @@ DesignResult<void> match_ports_to_sheet_entries(const InterfaceValidationInput& 
   };
   std::uint64_t total = 0;
   for (const InterfaceDocument& document : input.documents) {
-    auto sum = total_of(total, document.ports.size());
-    if (!sum) return platform::forward_error(sum);
-    total = *sum;
+    if (auto sum = add_checked(total, document.ports.size(), kValidationPhase, kValidationCount); !sum) return sum;
   }
   std::vector<PortTriple> triples;
   if (auto room = reserve_items(triples, total, kValidationPhase, "sorted_interface_ports"); !room) return room;

@@ -17,10 +17,7 @@ DesignError validation_invariant(std::string_view reason) {
 }
 
 DesignResult<void> add(std::uint64_t& total, std::uint64_t amount) {
-  auto sum = checked_add(total, amount, kValidationPhase, kValidationCount);
-  if (!sum) return platform::forward_error(sum);
-  total = *sum;
-  return {};
+  return add_checked(total, amount, kValidationPhase, kValidationCount);
 }
 
 DesignResult<std::uint64_t> product(std::uint64_t a, std::uint64_t b) {

@@ -191,9 +191,8 @@ namespace {
 DesignResult<std::string> typed_identity(const AggregateItem& item, const ResolvedHarnessLeaf& leaf) {
   std::uint64_t capacity = 48 + item.source_occurrence_id.size();
   for (const HarnessPathStep& step : leaf.path) {
-    auto sum = checked_add(capacity, step.entry_name.size() + 24, kLocalAggregatePhase, "aggregate_expansion");
+    auto sum = add_checked(capacity, step.entry_name.size() + 24, kLocalAggregatePhase, "aggregate_expansion");
     if (!sum) return platform::forward_error(sum);
-    capacity = *sum;
   }
   auto text = reserve_text(capacity, kLocalAggregatePhase, "typed_harness_endpoint_id");
   if (!text) return text;

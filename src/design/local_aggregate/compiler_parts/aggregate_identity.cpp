@@ -16,9 +16,8 @@ DesignResult<std::string> format_aggregate_identity(AggregateCompileState& state
                                                              : 0;
   for (const std::uint64_t count : {state.bus_carrier_sequence, state.bus_member_sequence, state.harness_entry_sequence,
                                     state.harness_member_sequence, synthetic}) {
-    auto sum = checked_add(counter, count, kLocalAggregatePhase, "aggregate_expansion");
+    auto sum = add_checked(counter, count, kLocalAggregatePhase, "aggregate_expansion");
     if (!sum) return platform::forward_error(sum);
-    counter = *sum;
   }
   const std::uint64_t hex_digits = counter == 0 ? 1 : (std::bit_width(counter) + 3) / 4;
   const std::uint64_t digits = std::max<std::uint64_t>(12, hex_digits);

@@ -152,9 +152,8 @@ DesignResult<void> choose_dominant_labels(AggregateCompileState& state, std::spa
   for (const auto& [root, label] : state.dominant_bus_labels) {
     auto range = literal_bus_range_of_label(limit, source, label);
     if (!range) return platform::forward_error(range);
-    auto sum = checked_add(members, range->member_count(), kLocalAggregatePhase, "aggregate_expansion");
+    auto sum = add_checked(members, range->member_count(), kLocalAggregatePhase, "aggregate_expansion");
     if (!sum) return platform::forward_error(sum);
-    members = *sum;
   }
   const std::uint64_t start = state.total_bus_member_expansions.used;
   std::uint64_t walk = start;
@@ -171,10 +170,9 @@ DesignResult<void> choose_dominant_labels(AggregateCompileState& state, std::spa
     if (auto counted = state.cross_reference(); !counted) return counted;
     auto dominant_range = literal_bus_range_of_label(limit, source, dominant->second);
     if (!dominant_range) return platform::forward_error(dominant_range);
-    auto sum = checked_add(walk, std::min((*range)->member_count(), dominant_range->member_count()),
+    auto sum = add_checked(walk, std::min((*range)->member_count(), dominant_range->member_count()),
                            kLocalAggregatePhase, "aggregate_expansion");
     if (!sum) return platform::forward_error(sum);
-    walk = *sum;
   }
   auto references = checked_add(state.total_cross_references.used, walk - start, kLocalAggregatePhase,
                                 "aggregate_expansion");

@@ -29,6 +29,16 @@ DesignResult<std::vector<connectivity::WireSegment>> port_segment_geometry(
   return segments;
 }
 
+DesignResult<connectivity::ConnectivityIndexBuild> wire_index_with_ports(
+    const AggregateCompileState& state, std::span<const local_scalar::PortSegment> port_segments,
+    std::string_view resource) {
+  auto segments = port_segment_geometry(port_segments, resource);
+  if (!segments) return platform::forward_error(segments);
+  auto lines = connectivity_wires(state.source->wires, resource);
+  if (!lines) return platform::forward_error(lines);
+  return connectivity::build_connectivity_index(*lines, *segments, {}, state.tolerance, state.cell_size, state.limits);
+}
+
 DesignResult<void> compile_bus_entry_members(AggregateCompileState& state, std::vector<LocalNet>& nets,
                                              std::span<const std::uint8_t> item_roles, const RootNets& root_nets,
                                              std::span<const local_scalar::PortSegment> port_segments) {
@@ -49,12 +59,7 @@ DesignResult<void> compile_bus_entry_members(AggregateCompileState& state, std::
   auto bus = connectivity::build_connectivity_index(*bus_lines, bus_ports, {}, state.tolerance, state.cell_size,
                                                     state.limits);
   if (!bus) return platform::forward_error(bus);
-  auto segments = port_segment_geometry(port_segments, "aggregate_bus_scalar_port_geometry");
-  if (!segments) return platform::forward_error(segments);
-  auto wire_lines = connectivity_wires(source.wires, "aggregate_bus_scalar_port_geometry");
-  if (!wire_lines) return platform::forward_error(wire_lines);
-  auto wire = connectivity::build_connectivity_index(*wire_lines, *segments, {}, state.tolerance, state.cell_size,
-                                                     state.limits);
+  auto wire = wire_index_with_ports(state, port_segments, "aggregate_bus_scalar_port_geometry");
   if (!wire) return platform::forward_error(wire);
   auto sheet = try_copy_string(source.sheet, kLocalAggregatePhase, "bus_source_sheet");
   if (!sheet) return platform::forward_error(sheet);

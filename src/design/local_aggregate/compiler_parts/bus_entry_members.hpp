@@ -2,8 +2,10 @@
 
 #include <cstdint>
 #include <span>
+#include <string_view>
 #include <vector>
 
+#include "design/connectivity/index.hpp"
 #include "design/design_error.hpp"
 #include "design/local_aggregate/compiler_parts/compile_state.hpp"
 #include "design/local_scalar/sources.hpp"
@@ -24,5 +26,10 @@ DesignResult<std::vector<connectivity::ConnectivityWire>> connectivity_wires(std
 // The segments of the scalar compile's ports.
 DesignResult<std::vector<connectivity::WireSegment>> port_segment_geometry(
     std::span<const local_scalar::PortSegment> port_segments, std::string_view resource);
+// The index of the sheet's wires with the scalar compile's port segments as extra segments;
+// a failed copy of either list reports `resource`.
+DesignResult<connectivity::ConnectivityIndexBuild> wire_index_with_ports(
+    const AggregateCompileState& state, std::span<const local_scalar::PortSegment> port_segments,
+    std::string_view resource);
 
 }  // namespace norvex::design::local_aggregate

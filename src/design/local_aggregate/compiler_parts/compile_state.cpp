@@ -58,9 +58,8 @@ DesignResult<void> AggregateCompileState::raise(std::uint64_t& count) {
 DesignResult<void> AggregateCompileState::begin(const std::vector<LocalNet>& nets) {
   std::uint64_t endpoint_count = 0;
   for (const LocalNet& net : nets) {
-    auto sum = checked_add(endpoint_count, net.endpoints.size(), kLocalAggregatePhase, "aggregate_expansion");
+    auto sum = add_checked(endpoint_count, net.endpoints.size(), kLocalAggregatePhase, "aggregate_expansion");
     if (!sum) return platform::forward_error(sum);
-    endpoint_count = *sum;
   }
   compiled_nets.used = nets.size();
   endpoints.used = endpoint_count;

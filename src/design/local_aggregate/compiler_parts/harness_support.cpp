@@ -193,9 +193,8 @@ DesignResult<std::string> join_leaf_path_name(AggregateCompileState& state, cons
   };
   std::uint64_t length = leaf.path.size() - 1;
   for (std::size_t k = 0; k < leaf.path.size(); ++k) {
-    auto sum = checked_add(length, part(k).size(), kLocalAggregatePhase, "aggregate_expansion");
+    auto sum = add_checked(length, part(k).size(), kLocalAggregatePhase, "aggregate_expansion");
     if (!sum) return platform::forward_error(sum);
-    length = *sum;
   }
   auto text = reserve_charged_text(state.total_generated_string_bytes, length, state.generated_text());
   if (!text) return text;

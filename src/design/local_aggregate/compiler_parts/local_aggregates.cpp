@@ -311,12 +311,7 @@ DesignResult<void> compile_local_aggregates(AggregateCompileState& state, std::v
                                             std::span<const local_scalar::PortSegment> port_segments,
                                             const std::vector<ResolvedHarnessDefinition>& definitions) {
   const AggregateSource& source = *state.source;
-  auto segments = port_segment_geometry(port_segments, "aggregate_harness_scalar_port_geometry");
-  if (!segments) return platform::forward_error(segments);
-  auto lines = connectivity_wires(source.wires, "aggregate_harness_scalar_port_geometry");
-  if (!lines) return platform::forward_error(lines);
-  auto wire = connectivity::build_connectivity_index(*lines, *segments, {}, state.tolerance, state.cell_size,
-                                                     state.limits);
+  auto wire = wire_index_with_ports(state, port_segments, "aggregate_harness_scalar_port_geometry");
   if (!wire) return platform::forward_error(wire);
 
   std::map<ConnectivityPoint, std::string> wire_vertex_uids;

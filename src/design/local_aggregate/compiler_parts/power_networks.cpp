@@ -39,9 +39,8 @@ DesignResult<void> connect_harness_power_networks(AggregateCompileState& state, 
         if (auto counted = state.cross_reference(); !counted) return counted;
         if (point_touches_polyline(port, source.signal_harnesses[line].points, state.tolerance)) {
           touched.push_back(g);
-          auto sum = checked_add(line_total, connector_groups[g].size(), kLocalAggregatePhase, "aggregate_expansion");
+          auto sum = add_checked(line_total, connector_groups[g].size(), kLocalAggregatePhase, "aggregate_expansion");
           if (!sum) return platform::forward_error(sum);
-          line_total = *sum;
           break;
         }
       }

@@ -81,9 +81,8 @@ DesignResult<void> append_synthetic_sheet_entry_wires(AggregateCompileState& sta
   const AggregateSource& source = *state.source;
   std::uint64_t endpoint_total = 0;
   for (const LocalNet& net : nets) {
-    auto sum = checked_add(endpoint_total, net.endpoints.size(), kLocalAggregatePhase, "aggregate_expansion");
+    auto sum = add_checked(endpoint_total, net.endpoints.size(), kLocalAggregatePhase, "aggregate_expansion");
     if (!sum) return platform::forward_error(sum);
-    endpoint_total = *sum;
   }
   using Pair = std::pair<std::string_view, std::string_view>;
   std::unordered_set<Pair, PairHash> represented;

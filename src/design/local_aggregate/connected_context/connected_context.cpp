@@ -265,16 +265,24 @@ DesignResult<ConnectedHarnessContext> build_connected_harness_context(
   context.counters.geometric_candidate_tests = joining.used;
 
   TouchFinder touches(source, *index, *networks, tolerance);
+  // Each component touched costs one cross reference and lists `what` in its `list`.
+  const auto list_in_touched = [&](const std::vector<std::uint64_t>& touched,
+                                   std::vector<std::uint64_t> HarnessComponent::*list, std::uint64_t what,
+                                   std::string_view resource) -> DesignResult<void> {
+    for (const std::uint64_t component : touched) {
+      if (auto charged = budget.cross_references(); !charged) return charged;
+      if (auto pushed = push_item(context.components[component].*list, what, kContextPhase, resource); !pushed) {
+        return pushed;
+      }
+    }
+    return {};
+  };
   // Connectors, by their attach points.
   for (std::uint64_t c = 0; c < source.connectors.size(); ++c) {
     auto found = touches.find_touching_harness_components(std::span(&source.connectors[c].point, 1), budget);
     if (!found) return platform::forward_error(found);
-    for (const std::uint64_t component : *found) {
-      if (auto charged = budget.cross_references(); !charged) return platform::forward_error(charged);
-      if (auto pushed = push_item(context.components[component].connectors, c, kContextPhase, "component_connectors");
-          !pushed) {
-        return platform::forward_error(pushed);
-      }
+    if (auto listed = list_in_touched(*found, &HarnessComponent::connectors, c, "component_connectors"); !listed) {
+      return platform::forward_error(listed);
     }
   }
   // Entries.
@@ -321,12 +329,8 @@ DesignResult<ConnectedHarnessContext> build_connected_harness_context(
     if (item.kind == AggregateItemKind::Port || item.kind == AggregateItemKind::SheetEntry) {
       auto found = touches.find_touching_harness_components(item.points, budget);
       if (!found) return platform::forward_error(found);
-      for (const std::uint64_t component : *found) {
-        if (auto charged = budget.cross_references(); !charged) return platform::forward_error(charged);
-        if (auto pushed = push_item(context.components[component].interfaces, i, kContextPhase, "component_interfaces");
-            !pushed) {
-          return platform::forward_error(pushed);
-        }
+      if (auto listed = list_in_touched(*found, &HarnessComponent::interfaces, i, "component_interfaces"); !listed) {
+        return platform::forward_error(listed);
       }
       touched = std::move(*found);
     }

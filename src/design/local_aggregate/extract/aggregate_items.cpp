@@ -22,6 +22,7 @@ namespace norvex::design::local_aggregate {
 namespace {
 
 using sch::SchRecordVariant;
+using local_scalar::stored_point;
 using source::HandleSet;
 
 // "{prefix}{number}" in a text reserved to its length.
@@ -259,12 +260,7 @@ DesignResult<void> push_aggregate_item(std::vector<AggregateItem>& items, Aggreg
     item.harness_type = std::move(*type);
   }
   item.points = std::move(points);
-  item.element_id = std::move(identities.element_id);
-  item.object_id = std::move(identities.object_id);
-  item.parent = std::move(identities.parent);
-  item.authored_parent = std::move(identities.authored_parent);
-  item.parent_document_name = std::move(identities.parent_document_name);
-  item.source_occurrence_id = std::move(identities.source_occurrence_id);
+  static_cast<AggregateItemIdentities&>(item) = std::move(identities);
   item.kind = kind;
   items.push_back(std::move(item));
   return {};

@@ -11,16 +11,6 @@
 
 namespace norvex::design::local_aggregate {
 
-// The identities of a named item, owned.
-struct AggregateItemIdentities {
-  std::string element_id;
-  std::string object_id;
-  std::string parent;
-  std::string authored_parent;
-  std::string parent_document_name;
-  std::string source_occurrence_id;
-};
-
 // Appends the named items of the document that can carry a bus or harness name, in this order:
 // the net labels not owned by a component, the power ports, the ports (each port also as a row
 // of `source.ports`, a port without a name there alone) and the sheet entries; a label, power

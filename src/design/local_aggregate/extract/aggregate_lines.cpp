@@ -72,8 +72,8 @@ DesignResult<void> extract_aggregate_wires(const source::SourceExtractionContext
       if (!copy) return platform::forward_error(copy);
       row.uid = std::move(*copy);
     }
-    row.location = stored_point(entry->graphical.location);
-    row.corner = stored_point(entry->corner);
+    row.location = local_scalar::stored_point(entry->graphical.location);
+    row.corner = local_scalar::stored_point(entry->corner);
     source.bus_entries.push_back(std::move(row));
   }
   return {};

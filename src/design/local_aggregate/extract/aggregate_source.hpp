@@ -10,7 +10,6 @@
 #include "design/local_aggregate/geometry/geometry.hpp"
 #include "design/local_aggregate/harness_definition/support/definition_records.hpp"
 #include "design/local_scalar/sources.hpp"
-#include "sch/kind_fields/coordinates.hpp"
 #include "sch/record/record_common.hpp"
 
 namespace norvex::design::local_aggregate {
@@ -51,16 +50,20 @@ struct AggregateSourcePort {
 
 enum class AggregateItemKind : std::uint8_t { NetLabel = 0, PowerPort = 1, Port = 2, SheetEntry = 3 };
 
-struct AggregateItem {
-  std::string name;  // never empty
-  std::string harness_type;
-  std::vector<ConnectivityPoint> points;  // never empty
+// The identities of a named item, owned.
+struct AggregateItemIdentities {
   std::string element_id;
   std::string object_id;
   std::string parent;
   std::string authored_parent;
   std::string parent_document_name;
   std::string source_occurrence_id;
+};
+
+struct AggregateItem : AggregateItemIdentities {
+  std::string name;  // never empty
+  std::string harness_type;
+  std::vector<ConnectivityPoint> points;  // never empty
   AggregateItemKind kind = AggregateItemKind::NetLabel;
 };
 
@@ -82,10 +85,6 @@ struct AggregateSource {
   NORVEX_DECLARE_COPY_MOVE(AggregateSource);
 };
 
-// A point as a record stores it.
-inline ConnectivityPoint stored_point(const sch::SchPoint& point) {
-  return {point.x.whole, point.y.whole, point.x.fraction, point.y.fraction};
-}
 // A record's UniqueID, absent when it stores none.
 inline std::optional<std::string_view> stored_uid(const sch::RecordCommon& common) {
   if (!common.unique_id) return std::nullopt;

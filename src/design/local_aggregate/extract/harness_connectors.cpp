@@ -22,6 +22,7 @@ namespace norvex::design::local_aggregate {
 namespace {
 
 using sch::SchRecordVariant;
+using local_scalar::stored_point;
 
 // A length or position stored as a whole part and a fraction, read as the drawing reads it:
 // through mils, in composed units.
@@ -104,9 +105,8 @@ class ScalarPoints {
   DesignResult<void> build(const source::SourceExtractionContext& context, const AggregateSource& source) {
     std::uint64_t capacity = 0;
     const auto add = [&](std::uint64_t n) -> DesignResult<void> {
-      auto sum = checked_add(capacity, n, kExtractPhase, "aggregate_items");
+      auto sum = add_checked(capacity, n, kExtractPhase, "aggregate_items");
       if (!sum) return platform::forward_error(sum);
-      capacity = *sum;
       return {};
     };
     for (const AggregateItem& item : source.items) {

@@ -7,16 +7,9 @@
 namespace norvex::design::local_aggregate {
 namespace {
 
-DesignResult<void> raise(std::uint64_t& counter, std::uint64_t amount) {
-  auto sum = checked_add(counter, amount, kLocalAggregatePhase, kResolutionOverflow);
-  if (!sum) return platform::forward_error(sum);
-  counter = *sum;
-  return {};
-}
-
 DesignResult<std::string> counted_copy(std::string_view text, HarnessResolutionCounters& totals,
                                        std::string_view resource) {
-  if (auto raised = raise(totals.string_bytes, text.size()); !raised) return platform::forward_error(raised);
+  if (auto raised = raise_resolution_count(totals.string_bytes, text.size()); !raised) return platform::forward_error(raised);
   return try_copy_string(text, kLocalAggregatePhase, resource);
 }
 
@@ -24,19 +17,11 @@ DesignResult<std::string> counted_copy(std::string_view text, HarnessResolutionC
 
 DesignResult<HarnessDefinitionEntry> collect_project_harness_definition_entries(const HarnessDefinitionEntry& entry,
                                                                                 HarnessResolutionCounters& totals) {
-  HarnessDefinitionEntry copy;
-  auto name = counted_copy(entry.name, totals, "project_harness_definition_entry");
-  if (!name) return platform::forward_error(name);
-  copy.name = std::move(*name);
-  if (entry.nested_type) {
-    auto nested = counted_copy(*entry.nested_type, totals, "project_harness_definition_nested_type");
-    if (!nested) return platform::forward_error(nested);
-    copy.nested_type = std::move(*nested);
-  }
-  auto identity = counted_copy(entry.source_identity, totals, "project_harness_definition_entry_source_identity");
-  if (!identity) return platform::forward_error(identity);
-  copy.source_identity = std::move(*identity);
-  return copy;
+  return copy_harness_definition_entry(
+      entry,
+      {"project_harness_definition_entry", "project_harness_definition_nested_type",
+       "project_harness_definition_entry_source_identity"},
+      [&](std::string_view text, std::string_view resource) { return counted_copy(text, totals, resource); });
 }
 
 DesignResult<ProjectHarnessCycleCheck> ProjectHarnessCycleCheck::make(const std::vector<HarnessDefinition>& definitions) {
@@ -64,7 +49,7 @@ DesignResult<bool> ProjectHarnessCycleCheck::check_project_harness_cycle(std::si
   // One look at a type: true when it is the start; a type not seen before in this check is
   // then explored through its entries.
   const auto look = [&](std::optional<std::size_t> found) -> DesignResult<bool> {
-    if (auto raised = raise(totals.nested_type_visits, 1); !raised) return platform::forward_error(raised);
+    if (auto raised = raise_resolution_count(totals.nested_type_visits, 1); !raised) return platform::forward_error(raised);
     if (!found) return false;
     if (*found == start) return true;
     if (marks_[*found] == check_number_) return false;

@@ -37,12 +37,7 @@ class Counting {
 
   DesignResult<void> visit() { return charge_tests(counters_.nested_type_visits, visits_); }
   DesignResult<void> leaf() { return charge_tests(counters_.leaf_count, leaves_); }
-  DesignResult<void> bus_member() {
-    auto sum = checked_add(counters_.bus_member_count, 1, kLocalAggregatePhase, kResolutionOverflow);
-    if (!sum) return platform::forward_error(sum);
-    counters_.bus_member_count = *sum;
-    return {};
-  }
+  DesignResult<void> bus_member() { return raise_resolution_count(counters_.bus_member_count, 1); }
   DesignResult<void> bytes(std::uint64_t n) { return add_to_total(counters_.string_bytes, n, bytes_); }
 
  private:
@@ -225,25 +220,20 @@ DesignResult<ResolvedHarnessDefinition> copy_definition(const HarnessDefinition&
     return platform::forward_error(room);
   }
   for (const HarnessDefinitionEntry& entry : definition.entries) {
-    HarnessDefinitionEntry copy;
-    auto name = try_copy_string(entry.name, kLocalAggregatePhase, "resolved_harness_string");
-    if (!name) return platform::forward_error(name);
-    copy.name = std::move(*name);
-    if (entry.nested_type) {
-      auto nested = try_copy_string(*entry.nested_type, kLocalAggregatePhase, "resolved_harness_string");
-      if (!nested) return platform::forward_error(nested);
-      copy.nested_type = std::move(*nested);
-    }
-    auto source = try_copy_string(entry.source_identity, kLocalAggregatePhase, "resolved_harness_string");
-    if (!source) return platform::forward_error(source);
-    copy.source_identity = std::move(*source);
-    out.entries.push_back(std::move(copy));
+    auto copy = clone_harness_definition_entry(
+        entry, {"resolved_harness_string", "resolved_harness_string", "resolved_harness_string"});
+    if (!copy) return platform::forward_error(copy);
+    out.entries.push_back(std::move(*copy));
   }
   out.preferred = definition.preferred;
   return out;
 }
 
 }  // namespace
+
+DesignResult<void> raise_resolution_count(std::uint64_t& counter, std::uint64_t amount) {
+  return add_checked(counter, amount, kLocalAggregatePhase, kResolutionOverflow);
+}
 
 DesignResult<HarnessResolution> resolve_harness_definitions(const std::vector<HarnessDefinition>& definitions,
                                                             const project::DesignLimits& limits) {

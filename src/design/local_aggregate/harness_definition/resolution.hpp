@@ -50,6 +50,10 @@ struct HarnessResolutionCounters {
   std::uint64_t string_bytes = 0;
 };
 
+// Raises one of the counters by `amount`: ArithmeticOverflow {"local_aggregate",
+// kResolutionOverflow} when it would wrap, the counter then unchanged.
+DesignResult<void> raise_resolution_count(std::uint64_t& counter, std::uint64_t amount);
+
 struct HarnessResolution {
   std::vector<ResolvedHarnessDefinition> definitions;  // one per type, in group order
   HarnessResolutionCounters counters;

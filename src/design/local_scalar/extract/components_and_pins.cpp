@@ -28,10 +28,6 @@ using sch::schdoc::Warehouse;
 
 bool same_ignoring_case(std::string_view a, std::string_view b) { return naming::compare_ignore_case(a, b) == 0; }
 
-ConnectivityPoint point_of(const sch::SchPoint& point) {
-  return {point.x.whole, point.y.whole, point.x.fraction, point.y.fraction};
-}
-
 // The records that never make a part of a multi-part component implemented.
 bool counts_for_parts(const SchRecord& record) {
   switch (record.variant()) {
@@ -94,9 +90,8 @@ DesignResult<void> extract(const source::SourceExtractionContext& context, Local
 
   std::uint64_t records = 0;
   for (const Warehouse w : sch::schdoc::kWarehouses) {
-    auto sum = checked_add(records, document.in(w).records.size(), kExtractPhase, "total_source_records");
+    auto sum = add_checked(records, document.in(w).records.size(), kExtractPhase, "total_source_records");
     if (!sum) return platform::forward_error(sum);
-    records = *sum;
   }
   if (records > limits.total_source_records) {
     return std::unexpected(limit_exceeded(kExtractPhase, "total_source_records", records, limits.total_source_records));
@@ -235,9 +230,8 @@ DesignResult<void> extract(const source::SourceExtractionContext& context, Local
     // Every Component record before this one counts, set-aside ones too.
     while (const auto item = component_walk.next(false)) {
       if (item->record->variant() != SchRecordVariant::Component) continue;
-      auto counted = checked_add(components_walked, 1, kExtractPhase, "component_source_object_id");
+      auto counted = add_checked(components_walked, 1, kExtractPhase, "component_source_object_id");
       if (!counted) return platform::forward_error(counted);
-      components_walked = *counted;
       if (item->record == binding.component.record) break;
     }
 
@@ -289,7 +283,7 @@ DesignResult<void> extract(const source::SourceExtractionContext& context, Local
       raw.designator = std::string(pin.designator.value);
       raw.owner_part_id = pin.common.owner_part_id().value_or(0);
       raw.owner_part_display_mode = pin.common.owner_part_display_mode().value_or(0);
-      raw.connection_point = point_of(sch::pin_connection_point(pin));
+      raw.connection_point = stored_point(sch::pin_connection_point(pin));
       row.raw_pins.push_back(std::move(raw));
     }
 
@@ -319,7 +313,7 @@ DesignResult<void> extract(const source::SourceExtractionContext& context, Local
     }
     row.component_kind = record.extras().component_kind.value;
     row.source_object_id = components_walked;
-    row.location = point_of(record.graphical.location);
+    row.location = stored_point(record.graphical.location);
     row.current_part_id = record.current_part_id.value;
     row.all_pin_count = record.all_pin_count.value;
     row.display_mode = record.extras().display_mode.value;
@@ -346,8 +340,8 @@ DesignResult<void> extract(const source::SourceExtractionContext& context, Local
       row_pin.component = c;
       row_pin.owner_part_id = pin.common.owner_part_id().value_or(0);
       row_pin.owner_part_display_mode = pin.common.owner_part_display_mode().value_or(0);
-      row_pin.location = point_of(pin.location.value);
-      row_pin.connection_point = point_of(sch::pin_connection_point(pin));
+      row_pin.location = stored_point(pin.location.value);
+      row_pin.connection_point = stored_point(sch::pin_connection_point(pin));
       row_pin.electrical_type = pin.electrical.value;
       row_pin.hidden = pin.is_hidden.value && !record.show_hidden_pins.value;
       sources.pins.push_back(std::move(row_pin));

@@ -13,21 +13,11 @@ bool IgnoreCaseLess::operator()(std::string_view a, std::string_view b) const {
   return naming::compare_ignore_case(a, b) < 0;
 }
 
-DesignResult<HarnessDefinitionEntry> clone_harness_definition_entry(const HarnessDefinitionEntry& entry) {
-  HarnessDefinitionEntry copy;
-  auto name = try_copy_string(entry.name, kLocalAggregatePhase, "harness_definition_entry");
-  if (!name) return platform::forward_error(name);
-  copy.name = std::move(*name);
-  if (entry.nested_type) {
-    auto nested = try_copy_string(*entry.nested_type, kLocalAggregatePhase, "harness_definition_nested_type");
-    if (!nested) return platform::forward_error(nested);
-    copy.nested_type = std::move(*nested);
-  }
-  auto identity = try_copy_string(entry.source_identity, kLocalAggregatePhase,
-                                  "harness_definition_entry_source_identity");
-  if (!identity) return platform::forward_error(identity);
-  copy.source_identity = std::move(*identity);
-  return copy;
+DesignResult<HarnessDefinitionEntry> clone_harness_definition_entry(const HarnessDefinitionEntry& entry,
+                                                                    const EntryTextResources& resources) {
+  return copy_harness_definition_entry(entry, resources, [](std::string_view text, std::string_view resource) {
+    return try_copy_string(text, kLocalAggregatePhase, resource);
+  });
 }
 
 DesignResult<std::vector<HarnessDefinitionGroup>> group_harness_definitions(

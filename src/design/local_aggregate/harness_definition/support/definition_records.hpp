@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "design/design_error.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::local_aggregate {
 
@@ -35,9 +36,40 @@ struct IgnoreCaseLess {
   bool operator()(std::string_view a, std::string_view b) const;
 };
 
-// An owned copy of an entry; AllocationFailed {"local_aggregate", "harness_definition_entry" /
-// "harness_definition_nested_type" / "harness_definition_entry_source_identity", length}.
-DesignResult<HarnessDefinitionEntry> clone_harness_definition_entry(const HarnessDefinitionEntry& entry);
+// The resources the copy of an entry reports for its name, nested type and source identity.
+struct EntryTextResources {
+  std::string_view name;
+  std::string_view nested_type;
+  std::string_view source_identity;
+};
+
+// An owned copy of an entry, each text made by `copy_text(text, resource)` in the order name,
+// nested type (when there is one), source identity; the first failure ends the copy.
+template <class CopyText>
+DesignResult<HarnessDefinitionEntry> copy_harness_definition_entry(const HarnessDefinitionEntry& entry,
+                                                                   const EntryTextResources& resources,
+                                                                   CopyText&& copy_text) {
+  HarnessDefinitionEntry copy;
+  auto name = copy_text(std::string_view(entry.name), resources.name);
+  if (!name) return platform::forward_error(name);
+  copy.name = std::move(*name);
+  if (entry.nested_type) {
+    auto nested = copy_text(std::string_view(*entry.nested_type), resources.nested_type);
+    if (!nested) return platform::forward_error(nested);
+    copy.nested_type = std::move(*nested);
+  }
+  auto identity = copy_text(std::string_view(entry.source_identity), resources.source_identity);
+  if (!identity) return platform::forward_error(identity);
+  copy.source_identity = std::move(*identity);
+  return copy;
+}
+
+// An owned copy of an entry charged to no budget: AllocationFailed {"local_aggregate", the
+// text's resource, length}.
+DesignResult<HarnessDefinitionEntry> clone_harness_definition_entry(
+    const HarnessDefinitionEntry& entry,
+    const EntryTextResources& resources = {"harness_definition_entry", "harness_definition_nested_type",
+                                           "harness_definition_entry_source_identity"});
 
 // The type groups of the definitions: in the order each type first appears, members in input
 // order. Groups are found through a sorted index of their type names, so no hash seed can

@@ -100,9 +100,8 @@ bool replaces(const HarnessDefinitionEntry& candidate, const HarnessDefinitionEn
 DesignResult<EntryList> merge_different_lists(const std::vector<EntryList>& lists) {
   std::uint64_t total = 0;
   for (const EntryList& list : lists) {
-    auto sum = checked_add(total, list.size(), kLocalAggregatePhase, "harness_definition_resolution");
+    auto sum = add_checked(total, list.size(), kLocalAggregatePhase, "harness_definition_resolution");
     if (!sum) return platform::forward_error(sum);
-    total = *sum;
   }
   EntryList candidates;
   if (auto room = reserve_items(candidates, total, kLocalAggregatePhase, "harness_definition_entries"); !room) {
