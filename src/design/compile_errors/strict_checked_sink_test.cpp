@@ -346,6 +346,52 @@ TEST(StrictCheckedSink, RefusesEveryFaultAtItsPointerAsTheWholeTextCheck) {
   }
 }
 
+// A text of many chunks, written in small pieces, in pieces longer than a chunk or whole, kept or
+// not: the verdict is the whole text's, faults far past the first chunk included, and a kept
+// text is exactly the text written.
+TEST(StrictCheckedSink, ChecksATextOfManyChunksAsTheWholeText) {
+  using L = project::ContractLimits;
+  std::string values = "[";
+  for (int i = 0; i < 30000; ++i) values += (i == 0 ? "\"v" : ",\"v") + std::to_string(i) + "\"";
+  values += "]";
+  const std::string tail = values.substr(0, values.size() - 7);
+  const std::string long_string = "[1,\"" + std::string(200000, 'x') + "\",{\"k\":2}]";
+  L few_values;
+  few_values.max_json_values = 20000;
+  L short_strings;
+  short_strings.max_string_bytes = 199999;
+  struct Case {
+    std::string text;
+    L limits;
+  };
+  const std::vector<Case> cases = {
+      {values, {}},
+      {tail + "\xFF" "9\"]", {}},
+      {tail + "\"]", {}},
+      {tail + "01]", {}},
+      {values, few_values},
+      {tail + "\xE2\x82", few_values},
+      {long_string, {}},
+      {long_string, short_strings},
+      {long_string + "\xC3", {}},
+  };
+  for (const Case& c : cases) {
+    const std::string expected = verdict(project::validate_strict_json(c.text, c.limits));
+    for (const std::size_t piece : {std::size_t{7}, std::size_t{100000}, c.text.size()}) {
+      for (const bool keep : {false, true}) {
+        SCOPED_TRACE(::testing::Message() << c.text.size() << " bytes in pieces of " << piece << (keep ? ", kept" : ""));
+        StrictCheckedSink sink(c.limits, keep);
+        for (std::size_t at = 0; at < c.text.size(); at += piece) {
+          ASSERT_TRUE(sink.write(std::string_view(c.text).substr(at, piece)));
+        }
+        EXPECT_EQ(sink.size(), c.text.size());
+        EXPECT_EQ(verdict(sink.finish()), expected);
+        EXPECT_EQ(sink.take_text(), keep ? c.text : "");
+      }
+    }
+  }
+}
+
 // The sink refuses the piece that would carry the text past the input ceiling, as the limited
 // buffer does, and a text of exactly the ceiling passes.
 TEST(StrictCheckedSink, RefusesThePiecePastTheInputCeiling) {
