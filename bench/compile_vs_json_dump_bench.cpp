@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <expected>
 #include <filesystem>
 #include <fstream>
@@ -162,6 +163,27 @@ class StageRecorder final : public norvex::core::StageProbe {
   std::vector<Row> rows_;
 };
 
+// With NORVEX_BENCH_DIGEST set, each compile prints a digest of its text, so that two builds can
+// be shown to print the same bytes: 64-bit FNV-1a over the text with the project's folder, which
+// the text names and which a generated project has anew in each run, written as "<project>".
+// The digest is taken inside the measured compile, so a run that prints it is not one for figures.
+void print_text_digest(const std::filesystem::path& project_file, std::string_view text) {
+  const std::string folder = project_file.parent_path().string();
+  std::uint64_t digest = 14695981039346656037ull;
+  const auto add = [&](std::string_view bytes) {
+    for (const unsigned char c : bytes) digest = (digest ^ c) * 1099511628211ull;
+  };
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t found = folder.empty() ? std::string_view::npos : text.find(folder, at);
+    add(text.substr(at, found == std::string_view::npos ? std::string_view::npos : found - at));
+    if (found == std::string_view::npos) break;
+    add("<project>");
+    at = found + folder.size();
+  }
+  std::fprintf(stderr, "digest of the compile of %s: %zu bytes, %016llx\n", project_file.filename().string().c_str(),
+               text.size(), static_cast<unsigned long long>(digest));
+}
+
 // The compile of the project file to the text `compile` prints (and its newline).
 std::expected<std::uint64_t, std::string> compile_project(const std::filesystem::path& project_file) {
   const design::project::DesignLimits design_limits;
@@ -174,6 +196,7 @@ std::expected<std::uint64_t, std::string> compile_project(const std::filesystem:
   auto text = design::compilation::take_compilation_c0_output(*compiled, contract_limits);
   if (!text) return std::unexpected(text.error().message());
   benchmark::DoNotOptimize(text->data());
+  if (std::getenv("NORVEX_BENCH_DIGEST") != nullptr) print_text_digest(project_file, *text);
   return text->size() + 1;
 }
 

@@ -34,6 +34,19 @@ constexpr std::size_t kKeyScanLimit = 16;
 
 }  // namespace
 
+void append_json_pointer_segment(std::string& pointer, std::string_view name) {
+  pointer += '/';
+  for (char c : name) {
+    if (c == '~') {
+      pointer += "~0";
+    } else if (c == '/') {
+      pointer += "~1";
+    } else {
+      pointer += c;
+    }
+  }
+}
+
 StrictJsonStream::StrictJsonStream(const StrictJsonLimits& limits) : limits_(limits) { begin_value(); }
 
 bool StrictJsonStream::write(std::string_view piece) {
@@ -47,26 +60,63 @@ bool StrictJsonStream::write(std::string_view piece) {
   if (utf8_fault_) return true;
   scan_utf8(piece);
   if (utf8_fault_) mode_ = Mode::Stopped;
-  std::size_t i = 0;
-  while (i < piece.size() && mode_ != Mode::Stopped) {
-    if (mode_ == Mode::String && !string_escape_) {
-      // The run up to the next quotation mark or backslash is taken whole.
-      std::size_t end = i;
-      while (end < piece.size() && piece[end] != '"' && piece[end] != '\\') ++end;
-      if (end > i) {
-        if (!platform::try_reserve(token_, token_.size() + (end - i))) {
-          refused_ = true;
-          return false;
+  piece_ = piece;
+  at_ = 0;
+  while (at_ < piece.size() && mode_ != Mode::Stopped) {
+    const char c = piece[at_];
+    switch (mode_) {
+      case Mode::String:
+        if (string_escape_) {
+          string_escape_ = false;
+          ++at_;
+          continue;
         }
-        token_.append(piece.substr(i, end - i));
-        i = end;
+        // The run up to the next quotation mark, backslash or control byte is passed over whole.
+        at_ += json_plain_run_length(piece, at_);
+        if (at_ == piece.size()) continue;
+        if (piece[at_] == '"') {
+          string_done(++at_);
+          continue;
+        }
+        string_plain_ = false;
+        string_escape_ = piece[at_] == '\\';
+        ++at_;
         continue;
-      }
+      case Mode::Number:
+        while (at_ < piece.size() && is_number_byte(static_cast<unsigned char>(piece[at_]))) ++at_;
+        // The byte after the number is read in the mode the number leaves.
+        if (at_ < piece.size()) number_done(at_);
+        continue;
+      case Mode::MinusWord:
+        if (c == 'I') {
+          word_ = "-Infinity";
+          word_matched_ = 2;
+          word_non_finite_ = true;
+          word_mismatch_ = "invalid number";
+          mode_ = Mode::Word;
+          ++at_;
+          continue;
+        }
+        mode_ = Mode::Number;
+        continue;
+      default:
+        step(static_cast<unsigned char>(c));
+        ++at_;
     }
-    step(static_cast<unsigned char>(piece[i]));
-    if (refused_) return false;
-    ++i;
   }
+  if (refused_) return false;
+  // A token the piece ends inside is gathered, to go on in the next piece.
+  if (mode_ == Mode::String || mode_ == Mode::Number || mode_ == Mode::MinusWord) {
+    const std::string_view part = piece.substr(token_begin_);
+    if (!platform::try_reserve(token_, token_.size() + part.size())) {
+      refused_ = true;
+      return false;
+    }
+    token_.append(part);
+    token_cut_ = true;
+    token_begin_ = 0;
+  }
+  piece_ = {};
   return true;
 }
 
@@ -80,6 +130,9 @@ std::optional<StrictJsonFault> StrictJsonStream::finish() {
                                   fmt::format("incomplete utf-8 byte sequence from index {}", utf8_pending_at_)};
   }
   if (utf8_fault_) return utf8_fault_;
+  piece_ = {};
+  at_ = 0;
+  if (mode_ == Mode::Number || mode_ == Mode::MinusWord) number_done(0);
   if (mode_ != Mode::Stopped) step(-1);
   return json_fault_;
 }
@@ -121,19 +174,11 @@ void StrictJsonStream::fail(std::string_view code, std::string path, std::string
 std::string StrictJsonStream::pointer() const {
   std::string text;
   for (const Segment& segment : segments_) {
-    text += '/';
     if (segment.is_index) {
-      text += fmt::format("{}", segment.index);
-      continue;
-    }
-    for (char c : key_text(segment.key_begin, segment.key_size)) {
-      if (c == '~') {
-        text += "~0";
-      } else if (c == '/') {
-        text += "~1";
-      } else {
-        text += c;
-      }
+      text += '/';
+      text += json_integer_text(segment.index).view();
+    } else {
+      append_json_pointer_segment(text, key_text(segment.key_begin, segment.key_size));
     }
   }
   return text;
@@ -206,51 +251,93 @@ bool StrictJsonStream::add_key(std::string_view key) {
   return added;
 }
 
-void StrictJsonStream::string_done() {
-  const bool escaped = token_.find('\\') != std::string::npos;
-  // A token without escapes is its own text and is only checked; an escaped one is decoded.
-  std::string* target = nullptr;
-  if (escaped) {
-    scratch_.clear();
-    target = &scratch_;
-  }
-  std::expected<std::size_t, JsonStringFaultAt> end;
-  if (!platform::try_allocating([&] { end = decode_json_string(token_, 1, target, false); })) {
+void StrictJsonStream::begin_token(Mode mode) {
+  token_begin_ = at_;
+  token_cut_ = false;
+  token_.clear();
+  mode_ = mode;
+}
+
+std::string_view StrictJsonStream::token_through(std::size_t end) {
+  const std::string_view part = piece_.substr(token_begin_, end - token_begin_);
+  if (!token_cut_) return part;
+  if (!platform::try_reserve(token_, token_.size() + part.size())) {
     refused_ = true;
-    return;
+    return {};
   }
-  if (!end) {
-    std::size_t line = 1;
-    std::size_t column = 0;
-    for (char c : std::string_view(token_).substr(0, end.error().offset + 1)) {
-      if (c == '\n') {
-        ++line;
-        column = 0;
-      } else {
-        ++column;
-      }
+  token_.append(part);
+  return token_;
+}
+
+void StrictJsonStream::string_done(std::size_t end) {
+  const std::string_view token = token_through(end);
+  token_cut_ = false;
+  if (refused_) return;
+  std::string_view text = token.substr(1, token.size() - 2);
+  if (!string_plain_) {
+    const bool escaped = token.find('\\') != std::string_view::npos;
+    // A token without escapes is its own text and is only checked; an escaped one is decoded.
+    std::string* target = nullptr;
+    if (escaped) {
+      scratch_.clear();
+      target = &scratch_;
     }
-    return fail_here("invalid_json",
-                     fmt::format("{} at line {} column {}", json_string_fault_message(end.error().fault), line, column));
+    std::expected<std::size_t, JsonStringFaultAt> decoded;
+    if (!platform::try_allocating([&] { decoded = decode_json_string(token, 1, target, false); })) {
+      refused_ = true;
+      return;
+    }
+    if (!decoded) {
+      std::size_t line = 1;
+      std::size_t column = 0;
+      for (char c : token.substr(0, decoded.error().offset + 1)) {
+        if (c == '\n') {
+          ++line;
+          column = 0;
+        } else {
+          ++column;
+        }
+      }
+      return fail_here("invalid_json", fmt::format("{} at line {} column {}",
+                                                   json_string_fault_message(decoded.error().fault), line, column));
+    }
+    if (escaped) text = scratch_;
   }
-  const std::uint64_t length = target ? target->size() : token_.size() - 2;
-  if (length > limits_.max_string_bytes) return fail_here("string_limit", "decoded string limit exceeded");
-  string_bytes_ += length;
+  if (text.size() > limits_.max_string_bytes) return fail_here("string_limit", "decoded string limit exceeded");
+  string_bytes_ += text.size();
   if (string_bytes_ > limits_.max_total_string_bytes) return fail_here("total_string_limit", "total string limit exceeded");
   if (!string_is_key_) return value_done();
-  const std::string_view key = escaped ? std::string_view(scratch_) : std::string_view(token_).substr(1, token_.size() - 2);
-  if (!add_key(key)) return fail_here("duplicate_key", "duplicate object key");
+  if (!add_key(text)) return fail_here("duplicate_key", "duplicate object key");
   if (refused_) return;
   if (members_ >= limits_.max_object_members) return fail_here("member_limit", "object member limit exceeded");
   ++members_;
   mode_ = Mode::ObjectColon;
 }
 
-void StrictJsonStream::number_done(int next) {
+namespace {
+
+// An integer of at most 18 digits without a leading zero, which always fits 64 signed bits.
+bool is_short_integer(std::string_view token) {
+  const std::size_t first = token.starts_with('-') ? 1 : 0;
+  const std::size_t digits = token.size() - first;
+  if (digits == 0 || digits > 18 || (token[first] == '0' && digits > 1)) return false;
+  for (std::size_t i = first; i < token.size(); ++i) {
+    if (!is_digit(static_cast<unsigned char>(token[i]))) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void StrictJsonStream::number_done(std::size_t end) {
+  const std::string_view token = token_through(end);
+  token_cut_ = false;
+  if (refused_) return;
+  if (is_short_integer(token)) return value_done();
   JsonTextReader::Options options;
   options.check_utf8 = false;
   options.refuse_out_of_range_numbers = false;
-  JsonTextReader reader(token_, options);
+  JsonTextReader reader(token, options);
   JsonNumber number;
   if (!reader.read_number(number)) {
     return fail_here("invalid_json",
@@ -264,41 +351,20 @@ void StrictJsonStream::number_done(int next) {
                       (number.kind() == JsonNumber::Kind::Float && number.float_value() == 0);
     if (!fits) return fail_here("integer_range", "integer is outside signed 64-bit");
   }
-  // The reader may stop inside the run ("1-2"): the bytes it left follow the number.
-  std::string left(std::string_view(token_).substr(reader.offset()));
+  // The reader may stop inside the run ("1-2"): the bytes it left follow the number. None of
+  // them can begin a token, so the first is a fault of the mode the number leaves.
+  const std::size_t taken = reader.offset();
   value_done();
-  for (char c : left) step(static_cast<unsigned char>(c));
-  step(next);
+  if (taken < token.size()) step(static_cast<unsigned char>(token[taken]));
 }
 
 void StrictJsonStream::step(int byte) {
   switch (mode_) {
     case Mode::Stopped: return;
-    case Mode::String:
-      if (byte == -1) return fail_here("invalid_json", "unterminated string");
-      if (!platform::try_reserve(token_, token_.size() + 1)) {
-        refused_ = true;
-        return;
-      }
-      token_ += static_cast<char>(byte);
-      if (string_escape_) {
-        string_escape_ = false;
-      } else if (byte == '\\') {
-        string_escape_ = true;
-      } else if (byte == '"') {
-        string_done();
-      }
-      return;
+    // A string, a number or a "-" reaches here only at the end of the text.
+    case Mode::String: return fail_here("invalid_json", "unterminated string");
     case Mode::Number:
-      if (is_number_byte(byte)) {
-        if (!platform::try_reserve(token_, token_.size() + 1)) {
-          refused_ = true;
-          return;
-        }
-        token_ += static_cast<char>(byte);
-        return;
-      }
-      return number_done(byte);
+    case Mode::MinusWord: return;
     case Mode::Word:
       if (byte == -1 || static_cast<char>(byte) != word_[word_matched_]) {
         return fail_here("invalid_json", word_mismatch_);
@@ -306,18 +372,6 @@ void StrictJsonStream::step(int byte) {
       if (++word_matched_ < word_.size()) return;
       if (word_non_finite_) return fail("invalid_json", "", "non-finite numbers are invalid JSON");
       return value_done();
-    case Mode::MinusWord:
-      if (byte == 'I') {
-        word_ = "-Infinity";
-        word_matched_ = 2;
-        word_non_finite_ = true;
-        word_mismatch_ = "invalid number";
-        mode_ = Mode::Word;
-        return;
-      }
-      token_.assign("-");
-      mode_ = Mode::Number;
-      return step(byte);
     default: break;
   }
   if (is_space(byte)) return;
@@ -332,10 +386,9 @@ void StrictJsonStream::step(int byte) {
       };
       switch (byte) {
         case '"':
-          token_.assign("\"");
           string_is_key_ = false;
-          mode_ = Mode::String;
-          return;
+          string_plain_ = true;
+          return begin_token(Mode::String);
         case '[': return open_container(false);
         case '{': return open_container(true);
         case 'n': return word("null", false, "invalid literal");
@@ -343,13 +396,9 @@ void StrictJsonStream::step(int byte) {
         case 'f': return word("false", false, "invalid literal");
         case 'N': return word("NaN", true, "unexpected token");
         case 'I': return word("Infinity", true, "unexpected token");
-        case '-': mode_ = Mode::MinusWord; return;
+        case '-': return begin_token(Mode::MinusWord);
         default:
-          if (is_digit(byte)) {
-            token_.assign(1, static_cast<char>(byte));
-            mode_ = Mode::Number;
-            return;
-          }
+          if (is_digit(byte)) return begin_token(Mode::Number);
           return fail_here("invalid_json", "unexpected token");
       }
       return;
@@ -369,10 +418,9 @@ void StrictJsonStream::step(int byte) {
       return step(byte);
     case Mode::ObjectKey:
       if (byte != '"') return fail_here("invalid_json", "unexpected token");
-      token_.assign("\"");
       string_is_key_ = true;
-      mode_ = Mode::String;
-      return;
+      string_plain_ = true;
+      return begin_token(Mode::String);
     case Mode::ObjectColon: {
       if (byte != ':') return fail_here("invalid_json", "unexpected token");
       const auto [key_begin, key_size] = key_spans_.back();

@@ -1,12 +1,13 @@
 #pragma once
 
-// The strict check of one JSON text fed in pieces, as a writer emits it, so that a text the
-// program writes only to prove it sound need never be held whole. It keeps no more of the text
-// than the token being read and the keys of the open objects, and builds no value. Its verdict
-// is the whole-text check's, in the same order: the input ceiling, a byte-order mark, the first
-// UTF-8 fault anywhere in the text, then the first fault of the JSON itself (exactly one value;
-// finite numbers; integers within 64 signed bits; no key twice in an object; the depth, value,
-// element, member and string ceilings), each with its code, pointer and description.
+// The strict check of one JSON text, given whole or in pieces as a writer emits it, so that a
+// text the program writes only to prove it sound need never be held whole. It reads each token
+// where it stands in its piece, keeps only a token that a piece boundary cuts and the keys of the
+// open objects, and builds no value. However the text is cut, the verdict is the same, in this
+// order: the input ceiling, a byte-order mark, the first UTF-8 fault anywhere in the text, then
+// the first fault of the JSON itself (exactly one value; finite numbers; integers within 64
+// signed bits; no key twice in an object; the depth, value, element, member and string
+// ceilings), each with its code, pointer and description.
 
 #include <cstddef>
 #include <cstdint>
@@ -38,6 +39,9 @@ struct StrictJsonFault {
   std::string detail;
   bool operator==(const StrictJsonFault&) const = default;
 };
+
+// Appends "/" and the name with "~" written "~0" and "/" written "~1": one step of a JSON pointer.
+void append_json_pointer_segment(std::string& pointer, std::string_view name);
 
 class StrictJsonStream {
  public:
@@ -88,8 +92,10 @@ class StrictJsonStream {
   void begin_element();
   void open_container(bool is_object);
   void value_done();
-  void string_done();
-  void number_done(int next);
+  void begin_token(Mode mode);
+  std::string_view token_through(std::size_t end);
+  void string_done(std::size_t end);
+  void number_done(std::size_t end);
   bool add_key(std::string_view key);
   std::string_view key_text(std::size_t begin, std::size_t size) const { return std::string_view(keys_).substr(begin, size); }
   std::string pointer() const;
@@ -110,6 +116,13 @@ class StrictJsonStream {
   Mode mode_ = Mode::Value;
   bool string_is_key_ = false;
   bool string_escape_ = false;
+  bool string_plain_ = true;  // no escape and no control byte so far: the token is its text
+  // The piece being read and the place of the byte at hand. A token is read where it stands in
+  // its piece; only one that a piece boundary cuts is gathered in token_.
+  std::string_view piece_;
+  std::size_t at_ = 0;
+  std::size_t token_begin_ = 0;
+  bool token_cut_ = false;
   std::string token_;
   std::string scratch_;
   std::string_view word_;      // the word being matched, whole

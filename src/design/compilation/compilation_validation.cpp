@@ -12,6 +12,7 @@
 #include "design/compilation/compilation_invariants.hpp"
 #include "design/compiled_view/view_admission.hpp"
 #include "design/compile_errors/contract_failures.hpp"
+#include "design/compile_errors/strict_checked_sink.hpp"
 #include "design/compiled_view/view_conversion.hpp"
 #include "design/json_output/json_sinks.hpp"
 #include "platform/fallible_alloc.hpp"
@@ -39,18 +40,17 @@ compile_errors::GraphContractResult<jo::QueryIssue> query_issue_from_compilation
 
 namespace {
 
-// The compilation's text under the input ceiling ("input_too_large"), re-read strictly: the
-// proof prove_input_document makes, the text kept.
+// The compilation's text under the input ceiling ("input_too_large"), checked strictly as it is
+// written: the proof prove_input_document makes. Only with `text` Kept is the text held whole
+// (and given back); otherwise the check holds a chunk of it at a time.
 compile_errors::GraphContractResult<std::string> prove_compilation_text(const CompilationC0& compilation,
-                                                                        const project::ContractLimits& limits) {
-  jo::LimitedJsonBuffer buffer(limits.max_input_bytes);
-  if (!write_compilation_c0(buffer, compilation)) {
-    return std::unexpected(compile_errors::limited_write_failure(buffer, "input_too_large"));
-  }
-  if (auto strict = project::validate_strict_json(buffer.bytes(), limits); !strict) {
-    return std::unexpected(GraphContractError::framing(std::move(strict.error())));
-  }
-  return buffer.take();
+                                                                        const project::ContractLimits& limits,
+                                                                        ProvedText text) {
+  compile_errors::StrictCheckedSink sink(limits, text == ProvedText::Kept);
+  auto proved =
+      compile_errors::prove_input_document(sink, [&](auto& out) { return write_compilation_c0(out, compilation); });
+  if (!proved) return platform::forward_error(proved);
+  return sink.take_text();
 }
 
 // The buffer grew by doubling and may hold nearly twice its text; a text kept until it is printed
@@ -143,7 +143,8 @@ compile_errors::GraphContractResult<ValidatedCompilation> validate_compilation(C
   if (!checked) return std::unexpected(GraphContractError::framing(std::move(checked.error())));
   std::optional<std::string> kept;
   {
-    auto proved = core::run_stage("compilation_text", [&] { return prove_compilation_text(compilation, *checked); });
+    auto proved =
+        core::run_stage("compilation_text", [&] { return prove_compilation_text(compilation, *checked, text); });
     if (!proved) return platform::forward_error(proved);
     if (text == ProvedText::Kept) kept = exact_copy_or_self(std::move(*proved));
   }

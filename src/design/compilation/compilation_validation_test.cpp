@@ -320,6 +320,61 @@ TEST(CompilationValidation, KeepsTheTextItProvedAndRefusesAsWithoutIt) {
   }
 }
 
+// The compilation's text is checked as it is written, in the writer's small pieces over many
+// chunks: each refusal is the one a strict reading of the whole written text gives, at the same
+// point, kept or not, and a kept text is the text written.
+TEST(CompilationValidation, ChecksItsTextAsTheStrictReaderReadsItWhole) {
+  const auto large = [](std::string last_value) {
+    CompilationC0 compilation = small_compilation();
+    std::vector<jo::StringMap::Entry> parameters;
+    for (int i = 0; i < 6000; ++i) parameters.push_back({"P" + std::to_string(100000 + i), "value " + std::to_string(i)});
+    parameters.push_back({"Z", std::move(last_value)});
+    auto& part = *design_definition(compilation).instances[0].component;
+    part.base.parameters = jo::StringMap::from_entries(std::move(parameters));
+    return compilation;
+  };
+  const std::string rendered = render_compilation_c0_output(large("z"), {}).value();
+  ASSERT_GT(rendered.size(), 100000u);
+  struct Case {
+    const char* name;
+    std::string last_value;
+    std::function<void(project::ContractLimits&)> narrow;
+    bool refused = true;
+  };
+  const auto same = [](auto&) {};
+  const std::vector<Case> cases = {
+      {"valid", "z", same, false},
+      {"not UTF-8 far into the text", "z\xFF", same},
+      {"cut UTF-8 far into the text", "z\xE2\x82", same},
+      {"not UTF-8 after the value ceiling", "z\xFF", [](auto& l) { l.max_json_values = 3000; }},
+      {"the value ceiling", "z", [](auto& l) { l.max_json_values = 6000; }},
+      {"the member ceiling", "z", [](auto& l) { l.max_object_members = 6000; }},
+      {"a long last string", std::string(70000, 'z'), [](auto& l) { l.max_string_bytes = 69999; }},
+      {"the total string ceiling", "z", [&](auto& l) { l.max_total_string_bytes = 80000; }},
+      {"one byte past the input ceiling", "z", [&](auto& l) { l.max_input_bytes = rendered.size() - 1; }},
+      {"at the input ceiling", "z", [&](auto& l) { l.max_input_bytes = rendered.size(); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CompilationC0 compilation = large(c.last_value);
+    project::ContractLimits limits;
+    c.narrow(limits);
+    auto written = render_compilation_c0_json(compilation, limits.max_input_bytes, "input_too_large");
+    std::string expected = written ? "ok" : written.error().message();
+    if (written) {
+      if (auto strict = project::validate_strict_json(*written, limits); !strict) expected = strict.error().message();
+    }
+    ASSERT_EQ(expected != "ok", c.refused) << expected;
+    auto dropped = validate_compilation(compilation, limits);
+    auto kept = validate_compilation(compilation, limits, {}, ProvedText::Kept);
+    EXPECT_EQ(dropped ? "ok" : dropped.error().message(), expected);
+    EXPECT_EQ(kept ? "ok" : kept.error().message(), expected);
+    if (kept) {
+      EXPECT_EQ(kept->proved_text, *written);
+    }
+  }
+}
+
 jo::DesignSource& view_source(CompiledViewC0& view) { return std::get<jo::DesignSource>(*view.definitions[0].source); }
 const jo::DesignSource& view_source(const CompiledViewC0& view) {
   return std::get<jo::DesignSource>(*view.definitions[0].source);

@@ -1,11 +1,13 @@
 #pragma once
 
-// A sink for a document the program writes only to prove it sound: it refuses the piece that
-// would carry the text past the input ceiling, as LimitedJsonBuffer does, and checks the text
-// strictly as it arrives instead of keeping it, so that proving a large document costs no more
-// memory than its deepest key path and its longest string.
+// A sink for a document the program writes to prove it sound: it refuses the piece that would
+// carry the text past the input ceiling, as LimitedJsonBuffer does, and checks the text strictly
+// as it arrives, a chunk at a time. Unless asked to keep the text, it holds no more of it than
+// one chunk, its deepest key path and its longest string.
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "core/json_strict_stream.hpp"
@@ -17,20 +19,33 @@ namespace norvex::design::compile_errors {
 class StrictCheckedSink : public json_output::SinkFailure {
  public:
   static constexpr std::string_view kLimitExceeded = json_output::LimitedJsonBuffer::kLimitExceeded;
+  static constexpr std::string_view kAllocationFailed = json_output::LimitedJsonBuffer::kAllocationFailed;
 
-  explicit StrictCheckedSink(const project::ContractLimits& limits);
+  // With `keep_text`, the whole text stays in the sink for take_text.
+  explicit StrictCheckedSink(const project::ContractLimits& limits, bool keep_text = false);
 
   bool write(std::string_view piece);
   bool exceeded() const { return exceeded_; }
   // The bytes taken so far.
-  std::uint64_t size() const { return stream_.size(); }
+  std::uint64_t size() const { return size_; }
   // The verdict on the whole text written, as project::validate_strict_json gives it on that
   // text under the same limits.
   project::ContractResult<void> finish();
+  // The text written, when the sink keeps it; empty otherwise.
+  std::string take_text() { return std::move(text_); }
 
  private:
+  // The writer's pieces are small; the check reads them in chunks of at least this many bytes.
+  static constexpr std::size_t kChunk = 32 * 1024;
+
+  bool check_pending();
+
   project::ContractLimits limits_;
   core::StrictJsonStream stream_;
+  std::string text_;          // the bytes not yet checked, or with keep_, the whole text
+  std::size_t checked_ = 0;   // of text_, the bytes already checked
+  std::uint64_t size_ = 0;
+  bool keep_ = false;
   bool exceeded_ = false;
 };
 

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace norvex::design::compile_errors {
@@ -123,6 +125,269 @@ TEST(StrictCheckedSink, GivesTheStrictReadersVerdictHoweverTheTextIsCut) {
     for (std::size_t cut = 1; cut < c.text.size(); ++cut) {
       const std::string_view text = c.text;
       ASSERT_EQ(verdict(streamed({text.substr(0, cut), text.substr(cut)}, c.limits)), expected) << "cut at " << cut;
+    }
+  }
+}
+
+// Every refusal the strict check can give, each at its pointer, and the edges of every rule: a
+// text written into the sink, whole, byte by byte or cut anywhere in two, is refused exactly as
+// the strict reader refuses the whole text. The sink refuses the piece that would pass the input
+// ceiling itself, so a text over the ceiling is only read whole.
+TEST(StrictCheckedSink, RefusesEveryFaultAtItsPointerAsTheWholeTextCheck) {
+  using L = project::ContractLimits;
+  const auto set = [](std::initializer_list<std::pair<std::uint64_t L::*, std::uint64_t>> members) {
+    L limits;
+    for (const auto& [member, value] : members) limits.*member = value;
+    return limits;
+  };
+  const std::string keys20 = [] {
+    std::string text = "{";
+    for (int k = 0; k < 20; ++k) text += "\"k" + std::to_string(k) + "\":" + std::to_string(k) + ",";
+    return text;
+  }();
+  const std::string ok = "accepted";
+  const std::string lead0 = "invalid_json at <root>: leading zero in number";
+  const std::string bad_number = "invalid_json at <root>: invalid number";
+  const std::string token = "invalid_json at <root>: unexpected token";
+  const std::string trailing = "invalid_json at <root>: trailing data";
+  const std::string range = "integer_range at <root>: integer is outside signed 64-bit";
+  const std::string literal = "invalid_json at <root>: invalid literal";
+  const std::string non_finite = "invalid_json at <root>: non-finite numbers are invalid JSON";
+  const std::string too_large = "input_too_large at <root>: JSON input byte limit exceeded";
+  const std::string bom = "json_bom at <root>: UTF-8 BOM is forbidden";
+  struct Case {
+    std::string text;
+    L limits;
+    std::string verdict;
+  };
+  const std::vector<Case> cases = {
+      // Numbers: every form, the integer range's edges, and where each reading stops.
+      {"0", {}, ok},
+      {"-0", {}, ok},
+      {"7", {}, ok},
+      {"-7", {}, ok},
+      {"10", {}, ok},
+      {"0.0", {}, ok},
+      {"-0.0", {}, ok},
+      {"-1.5", {}, ok},
+      {"1e5", {}, ok},
+      {"1E5", {}, ok},
+      {"1e+5", {}, ok},
+      {"1e-5", {}, ok},
+      {"1.5E-3", {}, ok},
+      {"-0e-0", {}, ok},
+      {"9223372036854775807", {}, ok},
+      {"-9223372036854775808", {}, ok},
+      {"9223372036854775808", {}, range},
+      {"-9223372036854775809", {}, range},
+      {"18446744073709551615", {}, range},
+      {"18446744073709551616", {}, range},
+      {"-123456789012345678901234567890", {}, range},
+      {"9223372036854775808.0", {}, ok},
+      {"1e19", {}, ok},
+      {"1e400", {}, ok},
+      {"-1e400", {}, ok},
+      {"1e-400", {}, ok},
+      {"4.9e-324", {}, ok},
+      {"00", {}, lead0},
+      {"-00", {}, lead0},
+      {"01.5", {}, lead0},
+      {"-01", {}, lead0},
+      {"0.", {}, bad_number},
+      {"1.e5", {}, bad_number},
+      {"1e", {}, bad_number},
+      {"1e+", {}, bad_number},
+      {"1E-", {}, bad_number},
+      {"-", {}, bad_number},
+      {"--1", {}, bad_number},
+      {"-a", {}, bad_number},
+      {"-.5", {}, bad_number},
+      {"-NaN", {}, bad_number},
+      {".5", {}, token},
+      {"+1", {}, token},
+      {"1.5.3", {}, trailing},
+      {"1e5e5", {}, trailing},
+      {"0x10", {}, trailing},
+      {"1-2", {}, trailing},
+      {"1,2", {}, trailing},
+      {"0 1", {}, trailing},
+      {"[1,01]", {}, "invalid_json at /1: leading zero in number"},
+      {"[1,-]", {}, "invalid_json at /1: invalid number"},
+      {"{\"n\":[1,9223372036854775808]}", {}, "integer_range at /n/1: integer is outside signed 64-bit"},
+      {"[1.5.3]", {}, token},
+      {"[1e5e5]", {}, token},
+      {"{\"a\":1-2}", {}, token},
+      // Literals and the words a value may not be.
+      {"nul", {}, literal},
+      {"t", {}, literal},
+      {"fals", {}, literal},
+      {"[nulx]", {}, "invalid_json at /0: invalid literal"},
+      {"nullx", {}, trailing},
+      {"True", {}, token},
+      {"NaN", {}, non_finite},
+      {"NaNx", {}, non_finite},
+      {"[1,{\"a\":NaN}]", {}, non_finite},
+      {"Na", {}, token},
+      {"[Na]", {}, "invalid_json at /0: unexpected token"},
+      {"Infinity", {}, non_finite},
+      {"Infinit", {}, token},
+      {"-Infinity", {}, non_finite},
+      {"-Infinit", {}, bad_number},
+      {"[-Infinity]", {}, non_finite},
+      // The grammar around values.
+      {"", {}, token},
+      {"  \n", {}, token},
+      {"[", {}, "invalid_json at /0: unexpected token"},
+      {"[1", {}, token},
+      {"[1,]", {}, "invalid_json at /1: unexpected token"},
+      {"[,1]", {}, "invalid_json at /0: unexpected token"},
+      {"{", {}, token},
+      {"{\"a\"", {}, token},
+      {"{\"a\":", {}, "invalid_json at /a: unexpected token"},
+      {"{\"a\":1,}", {}, token},
+      {"{1:2}", {}, token},
+      {"]", {}, token},
+      {"[1]]", {}, trailing},
+      {"{}{}", {}, trailing},
+      {std::string("\0", 1), {}, token},
+      {std::string("[1\0]", 4), {}, token},
+      {"\"abc", {}, "invalid_json at <root>: unterminated string"},
+      {"{\"a\":[\"b\\\"]}", {}, "invalid_json at /a/0: unterminated string"},
+      {"[\"\\x\"]", {}, "invalid_json at /0: invalid escape at line 1 column 3"},
+      {"{\"k\":\"a\nb\"}", {},
+       "invalid_json at /k: control character (\\u0000-\\u001F) found while parsing a string at line 2 column 0"},
+      {"[\"\\ud800\"]", {}, "invalid_json at /0: unexpected end of hex escape at line 1 column 8"},
+      // Keys: repeated, escaped, past the count where a set takes over, and in nested objects.
+      {"{\"a\":1,\"a\":2}", {}, "duplicate_key at <root>: duplicate object key"},
+      {"{\"x\":{\"a\":1,\"\\u0061\":2}}", {}, "duplicate_key at /x: duplicate object key"},
+      {keys20 + "\"k19\":0}", {}, "duplicate_key at <root>: duplicate object key"},
+      {keys20 + "\"k20\":0}", {}, ok},
+      {keys20 + "\"c\":{\"k0\":1,\"k0\":2}}", {}, "duplicate_key at /c: duplicate object key"},
+      {keys20 + "\"c\":{\"k0\":1},\"k1\":5}", {}, "duplicate_key at <root>: duplicate object key"},
+      {keys20 + "\"c\":{\"k0\":1},\"k20\":5}", {}, ok},
+      {"{\"a~/\":{\"b\":[0,{\"c\":01}]}}", {}, "invalid_json at /a~0~1/b/1/c: leading zero in number"},
+      // Depth.
+      {"[[1]]", set({{&L::max_recursion_depth, 2}}), ok},
+      {"{\"a\":{\"b\":{}}}", set({{&L::max_recursion_depth, 2}}), "depth_limit at /a/b: JSON recursion depth exceeded"},
+      {"[{\"a\":[]}]", set({{&L::max_recursion_depth, 2}}), "depth_limit at /0/a: JSON recursion depth exceeded"},
+      {"[]", set({{&L::max_recursion_depth, 1}}), ok},
+      {"[[]]", set({{&L::max_recursion_depth, 1}}), "depth_limit at /0: JSON recursion depth exceeded"},
+      {"\"s\"", set({{&L::max_recursion_depth, 0}}), ok},
+      {"{}", set({{&L::max_recursion_depth, 0}}), "depth_limit at <root>: JSON recursion depth exceeded"},
+      // Counts and sizes, each at its edge and in its order against the others.
+      {"", set({{&L::max_json_values, 0}}), "member_limit at <root>: JSON value limit exceeded"},
+      {"[1,[2]]", set({{&L::max_json_values, 3}}), "member_limit at /1/0: JSON value limit exceeded"},
+      {"[1,[2]]", set({{&L::max_json_values, 4}}), ok},
+      {"[1,2]", set({{&L::max_array_elements, 1}}), "member_limit at <root>: array element limit exceeded"},
+      {"[[],[1]]", set({{&L::max_array_elements, 2}}), "member_limit at /1: array element limit exceeded"},
+      {"{\"a\":1,\"b\":2}", set({{&L::max_object_members, 1}}), "member_limit at <root>: object member limit exceeded"},
+      {"{\"a\":{\"b\":1}}", set({{&L::max_object_members, 1}}), "member_limit at /a: object member limit exceeded"},
+      {"{\"a\":1,\"a\":2}", set({{&L::max_object_members, 1}}), "duplicate_key at <root>: duplicate object key"},
+      {"\"abc\"", set({{&L::max_string_bytes, 3}}), ok},
+      {"\"abcd\"", set({{&L::max_string_bytes, 3}}), "string_limit at <root>: decoded string limit exceeded"},
+      {"{\"abcd\":1}", set({{&L::max_string_bytes, 3}}), "string_limit at <root>: decoded string limit exceeded"},
+      {"\"\\u00e9\\u00e9\"", set({{&L::max_string_bytes, 3}}), "string_limit at <root>: decoded string limit exceeded"},
+      {"{\"ab\":1,\"ab\":2}", set({{&L::max_string_bytes, 1}}), "string_limit at <root>: decoded string limit exceeded"},
+      {"[\"ab\",\"cd\"]", set({{&L::max_total_string_bytes, 3}}), "total_string_limit at /1: total string limit exceeded"},
+      {"[\"ab\",\"cd\"]", set({{&L::max_total_string_bytes, 4}}), ok},
+      {"1", set({{&L::max_string_bytes, 16777216}}), "invalid_limits at /max_string_bytes: limit exceeds default"},
+      // UTF-8 faults, before and after a fault of the JSON or a limit: UTF-8 comes first.
+      {"\"\xFF\"", {}, "invalid_utf8 at <root>: invalid utf-8 sequence of 1 bytes from index 1"},
+      {"\"\xC3\"", {}, "invalid_utf8 at <root>: invalid utf-8 sequence of 1 bytes from index 1"},
+      {"\"\xC3", {}, "invalid_utf8 at <root>: incomplete utf-8 byte sequence from index 1"},
+      {"\"\xED\xA0\x80\"", {}, "invalid_utf8 at <root>: invalid utf-8 sequence of 1 bytes from index 1"},
+      {"\"\xF4\x90\x80\x80\"", {}, "invalid_utf8 at <root>: invalid utf-8 sequence of 1 bytes from index 1"},
+      {"\xC0\xAF", {}, "invalid_utf8 at <root>: invalid utf-8 sequence of 1 bytes from index 0"},
+      {"\"\xE2\x82(\"", {}, "invalid_utf8 at <root>: invalid utf-8 sequence of 2 bytes from index 1"},
+      {"[01,\"\xFF\"]", {}, "invalid_utf8 at <root>: invalid utf-8 sequence of 1 bytes from index 5"},
+      {"[1,2,\"\xE2\x82\"]", set({{&L::max_json_values, 2}}),
+       "invalid_utf8 at <root>: invalid utf-8 sequence of 2 bytes from index 6"},
+      {"[1,2,\"\xF0\x9F\x98", set({{&L::max_json_values, 2}}),
+       "invalid_utf8 at <root>: incomplete utf-8 byte sequence from index 6"},
+      {"[[[\"\xFF\"]]]", set({{&L::max_recursion_depth, 2}}),
+       "invalid_utf8 at <root>: invalid utf-8 sequence of 1 bytes from index 4"},
+      {"[\"\xFF\",1,2,3]", set({{&L::max_json_values, 2}}),
+       "invalid_utf8 at <root>: invalid utf-8 sequence of 1 bytes from index 2"},
+      {"[\"abcd\",\"\xFF\"]", set({{&L::max_string_bytes, 3}}),
+       "invalid_utf8 at <root>: invalid utf-8 sequence of 1 bytes from index 9"},
+      {"\"\xE2\x82\xAC\xF0\x9F\x98\x80\"", {}, ok},
+      // The byte-order mark, and the input ceiling, which outranks every other fault.
+      {"\xEF\xBB\xBF", {}, bom},
+      {"\xEF\xBB\xBF" "1", {}, bom},
+      {"\xEF\xBB\xBF\xFF", {}, bom},
+      {"\xEF\xBB", {}, "invalid_utf8 at <root>: incomplete utf-8 byte sequence from index 0"},
+      {"1\xEF\xBB\xBF", {}, trailing},
+      {"\"\xEF\xBB\xBF\"", {}, ok},
+      {" \xEF\xBB\xBF" "1", {}, token},
+      {"\xEF\xBB\xBF", set({{&L::max_input_bytes, 2}}), too_large},
+      {"[1,2]", set({{&L::max_input_bytes, 5}}), ok},
+      {"[1,2]", set({{&L::max_input_bytes, 4}}), too_large},
+      {"[\"\xFF\"]", set({{&L::max_input_bytes, 4}}), too_large},
+      {"", set({{&L::max_input_bytes, 0}}), token},
+      {"1", set({{&L::max_input_bytes, 0}}), too_large},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.text));
+    EXPECT_EQ(verdict(project::validate_strict_json(c.text, c.limits)), c.verdict);
+    if (c.text.size() > c.limits.max_input_bytes) {
+      StrictCheckedSink sink(c.limits);
+      EXPECT_FALSE(sink.write(c.text));
+      EXPECT_TRUE(sink.exceeded());
+      continue;
+    }
+    EXPECT_EQ(verdict(streamed({c.text}, c.limits)), c.verdict);
+    std::vector<std::string_view> bytes;
+    for (std::size_t i = 0; i < c.text.size(); ++i) bytes.push_back(std::string_view(c.text).substr(i, 1));
+    EXPECT_EQ(verdict(streamed(bytes, c.limits)), c.verdict);
+    for (std::size_t cut = 1; cut < c.text.size(); ++cut) {
+      const std::string_view text = c.text;
+      ASSERT_EQ(verdict(streamed({text.substr(0, cut), text.substr(cut)}, c.limits)), c.verdict) << "cut at " << cut;
+    }
+  }
+}
+
+// A text of many chunks, written in small pieces, in pieces longer than a chunk or whole, kept or
+// not: the verdict is the whole text's, faults far past the first chunk included, and a kept
+// text is exactly the text written.
+TEST(StrictCheckedSink, ChecksATextOfManyChunksAsTheWholeText) {
+  using L = project::ContractLimits;
+  std::string values = "[";
+  for (int i = 0; i < 30000; ++i) values += (i == 0 ? "\"v" : ",\"v") + std::to_string(i) + "\"";
+  values += "]";
+  const std::string tail = values.substr(0, values.size() - 7);
+  const std::string long_string = "[1,\"" + std::string(200000, 'x') + "\",{\"k\":2}]";
+  L few_values;
+  few_values.max_json_values = 20000;
+  L short_strings;
+  short_strings.max_string_bytes = 199999;
+  struct Case {
+    std::string text;
+    L limits;
+  };
+  const std::vector<Case> cases = {
+      {values, {}},
+      {tail + "\xFF" "9\"]", {}},
+      {tail + "\"]", {}},
+      {tail + "01]", {}},
+      {values, few_values},
+      {tail + "\xE2\x82", few_values},
+      {long_string, {}},
+      {long_string, short_strings},
+      {long_string + "\xC3", {}},
+  };
+  for (const Case& c : cases) {
+    const std::string expected = verdict(project::validate_strict_json(c.text, c.limits));
+    for (const std::size_t piece : {std::size_t{7}, std::size_t{100000}, c.text.size()}) {
+      for (const bool keep : {false, true}) {
+        SCOPED_TRACE(::testing::Message() << c.text.size() << " bytes in pieces of " << piece << (keep ? ", kept" : ""));
+        StrictCheckedSink sink(c.limits, keep);
+        for (std::size_t at = 0; at < c.text.size(); at += piece) {
+          ASSERT_TRUE(sink.write(std::string_view(c.text).substr(at, piece)));
+        }
+        EXPECT_EQ(sink.size(), c.text.size());
+        EXPECT_EQ(verdict(sink.finish()), expected);
+        EXPECT_EQ(sink.take_text(), keep ? c.text : "");
+      }
     }
   }
 }
