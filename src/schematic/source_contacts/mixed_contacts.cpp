@@ -382,8 +382,11 @@ SourceRenderResult<void> group_points(Run& run) {
   }
   std::stable_sort(rows.begin(), rows.end(),
                    [](const Run::GroupRow& a, const Run::GroupRow& b) { return a.point < b.point; });
-  for (std::uint64_t k = 1; k < rows.size(); ++k) {
-    if (rows[k].point == rows[k - 1].point) place[rows[k].end] = place[rows[k - 1].end] == 0 ? 1 : 2;
+  std::vector<std::uint64_t> row_of_end;
+  if (!platform::try_allocating([&] { row_of_end.assign(ends.size(), 0); })) return std::unexpected(contact_budget_error());
+  for (std::uint64_t k = 0; k < rows.size(); ++k) {
+    row_of_end[rows[k].end] = k;
+    if (k > 0 && rows[k].point == rows[k - 1].point) place[rows[k].end] = place[rows[k - 1].end] == 0 ? 1 : 2;
   }
   for (std::uint64_t i = 0; i < ends.size(); ++i) {
     const PartEndpoint& e = ends[i];
@@ -393,12 +396,16 @@ SourceRenderResult<void> group_points(Run& run) {
     if (place[i] == 0) {
       if (auto ok = run.group_charge.reserve_one(run.budget); !ok) return ok;
       run.group_charge.inserted();
-      if (!platform::try_emplace_back(run.group_order, ContactPoint{e.x, e.y})) return std::unexpected(contact_budget_error());
+      // The first end at a point (in end order) has the first of its point's rows, the sort
+      // being stable.
+      if (!platform::try_emplace_back(run.group_first_rows, row_of_end[i])) {
+        return std::unexpected(contact_budget_error());
+      }
     }
     if (place[i] == 2) return std::unexpected(refuse(e.owner_slot, "unqualified_mixed_multi_peer_first_choice"));
     if (auto ok = run.budget.charge(8); !ok) return ok;
   }
-  run.groups.assign(std::move(rows));
+  run.groups.assign_sorted(std::move(rows));
   return {};
 }
 
@@ -406,8 +413,12 @@ SourceRenderResult<void> group_points(Run& run) {
 // their points were first met.
 SourceRenderResult<void> join_pairs(Run& run) {
   auto& ends = run.ends.items;
-  for (const ContactPoint& p : run.group_order) {
-    const auto members = run.groups.at(p);
+  const auto rows = std::as_const(run.groups).rows();
+  for (const std::uint64_t first : run.group_first_rows) {
+    const ContactPoint p = rows[first].point;
+    std::size_t count = 1;
+    while (first + count < rows.size() && rows[first + count].point == p) ++count;
+    const auto members = rows.subspan(first, count);
     if (members.size() != 2 || ends[members[0].end].kind == 6 || ends[members[1].end].kind == 6) continue;
     PartEndpoint& a = ends[members[0].end];
     PartEndpoint& b = ends[members[1].end];

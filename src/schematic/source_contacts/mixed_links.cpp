@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <optional>
 #include <set>
 #include <tuple>
 
@@ -130,18 +131,47 @@ SourceRenderResult<void> resolve_mixed_links(Run& run) {
   if (auto ok = index.build(run, run.budget); !ok) return ok;
 
   // Touching pairs of one kind, each found from a vertex of one on the other; merged in pair
-  // order, the later group appended to the earlier one.
+  // order, the later group appended to the earlier one. The same walk gathers the bus entries
+  // implied by a wire's corner on a bus, which are taken only once the groups are made: a
+  // refusal met while gathering them waits until then, as if they were gathered in a walk of
+  // their own after the groups.
+  struct Candidate {
+    std::uint64_t wire, bus, position;
+    ContactPoint p;
+  };
+  std::vector<Candidate> candidates;
+  std::optional<SourceRenderError> candidate_refusal;
   std::vector<std::pair<std::uint64_t, std::uint64_t>> pairs;
   for (std::uint64_t a = 0; a < n; ++a) {
-    for (const ContactVertex& v : cs[a].path.vertices.items) {
-      const ContactPoint p{v.x, v.y};
+    bool gather = !candidate_refusal && cs[a].kind == 0 && !cs[a].closed;
+    if (gather && !cs[a].present) {
+      candidate_refusal = contact_invalid("physical native Net source is absent");
+      gather = false;
+    }
+    const auto& vs = cs[a].path.vertices.items;
+    for (std::uint64_t k = 0; k < vs.size(); ++k) {
+      const ContactPoint p{vs[k].x, vs[k].y};
       for (std::uint64_t b : index.connections_at(p)) {
-        if (b == a || cs[b].kind != cs[a].kind) continue;
-        auto on = endpoint_on_connection(cs[b], p.x, p.y, true);
-        if (!on) return std::unexpected(on.error());
-        if (*on && !platform::try_emplace_back(pairs, std::min(a, b), std::max(a, b))) {
-          return std::unexpected(contact_budget_error());
+        if (b != a && cs[b].kind == cs[a].kind) {
+          auto on = endpoint_on_connection(cs[b], p.x, p.y, true);
+          if (!on) return std::unexpected(on.error());
+          if (*on && !platform::try_emplace_back(pairs, std::min(a, b), std::max(a, b))) {
+            return std::unexpected(contact_budget_error());
+          }
         }
+        if (!gather || cs[b].kind != 1 || cs[b].closed) continue;
+        if (!cs[b].present) {
+          candidate_refusal = contact_invalid("physical native Bus source is absent");
+          gather = false;
+          continue;
+        }
+        auto on = endpoint_on_connection(cs[b], p.x, p.y, true);
+        if (!on) {
+          candidate_refusal = on.error();
+          gather = false;
+          continue;
+        }
+        if (*on) candidates.push_back({a, b, k, p});
       }
     }
   }
@@ -159,28 +189,8 @@ SourceRenderResult<void> resolve_mixed_links(Run& run) {
     for (std::uint64_t i = groups.head[g]; i != n; i = groups.next[i]) members.push_back(i);
     run.link_groups.push_back(std::move(members));
   }
+  if (candidate_refusal) return std::unexpected(std::move(*candidate_refusal));
 
-  // Bus entries implied by a wire's corner on a bus.
-  struct Candidate {
-    std::uint64_t wire, bus, position;
-    ContactPoint p;
-  };
-  std::vector<Candidate> candidates;
-  for (std::uint64_t w = 0; w < n; ++w) {
-    if (cs[w].kind != 0 || cs[w].closed) continue;
-    if (!cs[w].present) return std::unexpected(contact_invalid("physical native Net source is absent"));
-    const auto& vs = cs[w].path.vertices.items;
-    for (std::uint64_t k = 0; k < vs.size(); ++k) {
-      const ContactPoint p{vs[k].x, vs[k].y};
-      for (std::uint64_t b : index.connections_at(p)) {
-        if (cs[b].kind != 1 || cs[b].closed) continue;
-        if (!cs[b].present) return std::unexpected(contact_invalid("physical native Bus source is absent"));
-        auto on = endpoint_on_connection(cs[b], p.x, p.y, true);
-        if (!on) return std::unexpected(on.error());
-        if (*on) candidates.push_back({w, b, k, p});
-      }
-    }
-  }
   std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
     return std::tie(a.wire, a.bus, a.position) < std::tie(b.wire, b.bus, b.position);
   });

@@ -94,7 +94,9 @@ struct Run {
     std::uint64_t end = 0;
   };
   SortedPointRows<GroupRow> groups;
-  std::vector<ContactPoint> group_order;
+  // The groups in the order their points were first met, each as the place of its first row in
+  // `groups`, so that a walk over them reads their rows without looking each point up.
+  std::vector<std::uint64_t> group_first_rows;
   // Whether each end's text names a bus slice, by end index, as first read: 0 not read yet,
   // 1 no, 2 yes. Several steps ask it of the same end.
   std::vector<std::uint8_t> end_slices;

@@ -44,6 +44,8 @@ class SortedPointRows {
     std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.point < b.point; });
     rows_ = std::move(rows);
   }
+  // Rows already in point order (of one point, in the order given), kept in their places.
+  void assign_sorted(std::vector<Row> rows) { rows_ = std::move(rows); }
   // The rows at the point, in the order given.
   std::span<const Row> at(ContactPoint p) const {
     auto [from, to] = std::equal_range(rows_.begin(), rows_.end(), p, Less{});
