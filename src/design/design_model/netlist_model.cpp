@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "design/budget.hpp"
+
 namespace norvex::design::compiled_design {
 
 namespace {
@@ -23,6 +25,24 @@ NetlistPinType parse_netlist_pin_type(std::string_view text) {
     if (kPinTypeNames[i] == text) return static_cast<NetlistPinType>(i);
   }
   return NetlistPinType::Passive;
+}
+
+std::array<const std::vector<std::string>*, 6> graphical_id_lists(const NetlistGraphical& graphical) {
+  return {&graphical.wires, &graphical.junctions, &graphical.labels,
+          &graphical.power_ports, &graphical.ports, &graphical.sheet_entries};
+}
+
+DesignResult<std::uint64_t> count_graphical_links(const NetlistGraphical& graphical, std::string_view phase) {
+  std::uint64_t links = 0;
+  for (const std::vector<std::string>* ids : graphical_id_lists(graphical)) {
+    if (auto added = add_checked(links, ids->size(), phase, "graphical_artifact_links"); !added) {
+      return platform::forward_error(added);
+    }
+  }
+  if (auto added = add_checked(links, graphical.pins.size(), phase, "graphical_artifact_links"); !added) {
+    return platform::forward_error(added);
+  }
+  return links;
 }
 
 }  // namespace norvex::design::compiled_design

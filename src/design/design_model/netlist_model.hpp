@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "core/json.hpp"
 #include "core/sorted_name_map.hpp"
+#include "design/design_error.hpp"
 
 namespace norvex::design::compiled_design {
 
@@ -106,6 +108,13 @@ struct NetlistGraphical {
   std::vector<std::string> sheet_entries;
   std::vector<NetlistGraphicalPin> pins;
 };
+
+// The ids of the six kinds of drawing object, in the order the netlist writes them; the pins
+// stand apart.
+std::array<const std::vector<std::string>*, 6> graphical_id_lists(const NetlistGraphical& graphical);
+// The graphical artifact links of a net, its drawing objects and pins together, or
+// ArithmeticOverflow {phase, "graphical_artifact_links"} when the count would wrap.
+DesignResult<std::uint64_t> count_graphical_links(const NetlistGraphical& graphical, std::string_view phase);
 
 // One sheet symbol on a path through which a net is reached.
 struct NetlistHierarchyLevel {

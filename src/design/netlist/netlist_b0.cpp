@@ -697,10 +697,9 @@ class ModelBudget {
                                          [](const NetlistEndpoint& e) { return e.source_page.has_value(); });
     if (auto r = add(pages_, static_cast<std::uint64_t>(with_page), "source_pages"); !r) return r;
     const NetlistGraphical& g = n.graphical;
-    for (const std::size_t size : {g.wires.size(), g.junctions.size(), g.labels.size(), g.power_ports.size(),
-                                   g.ports.size(), g.sheet_entries.size(), g.pins.size()}) {
-      if (auto r = add(links_, size, "graphical_artifact_links"); !r) return r;
-    }
+    auto links = count_graphical_links(g, kModelPhase);
+    if (!links) return platform::forward_error(links);
+    if (auto r = add(links_, *links, "graphical_artifact_links"); !r) return r;
     if (auto r = add(references_, n.hierarchy_paths.size(), "total_cross_references"); !r) return r;
     for (const NetlistHierarchyPath& path : n.hierarchy_paths) {
       if (path.size() > limits_.hierarchy_depth) {
@@ -716,7 +715,7 @@ class ModelBudget {
     for (const NetlistTerminal& t : n.terminals) {
       if (auto r = texts({t.component_id, t.designator, t.pin, t.pin_name, t.source_uid, t.pin_uid}); !r) return r;
     }
-    for (const auto* texts_of_kind : {&g.wires, &g.junctions, &g.labels, &g.power_ports, &g.ports, &g.sheet_entries}) {
+    for (const std::vector<std::string>* texts_of_kind : graphical_id_lists(g)) {
       if (auto r = list(*texts_of_kind); !r) return r;
     }
     for (const NetlistGraphicalPin& p : g.pins) {

@@ -171,11 +171,10 @@ DesignResult<core::JsonValue> write_netlist_endpoints(const NetlistEndpoint& end
 DesignResult<core::JsonValue> write_netlist_graphical_links(const NetlistGraphical& graphical) {
   auto limits = default_limits();
   if (!limits) return platform::forward_error(limits);
-  const std::vector<std::string>* lists[6] = {&graphical.wires, &graphical.junctions, &graphical.labels,
-                                               &graphical.power_ports, &graphical.ports, &graphical.sheet_entries};
   FragmentTexts texts(*limits);
   std::uint64_t links = 0;
   const auto count_links = [&](std::uint64_t n) { return add_checked(links, n, kPhase, "graphical_artifact_links"); };
+  const auto lists = graphical_id_lists(graphical);
   for (const std::vector<std::string>* list : lists) {
     if (auto r = count_links(list->size()); !r) return platform::forward_error(r);
     for (const std::string& text : *list) {

@@ -368,14 +368,10 @@ DesignResult<NetlistModelNet> build_netlist_net(const CompiledNetRow& net, const
   if (auto walked = walk_graphical_evidence(net, context, *indexes, visitor); !walked) {
     return platform::forward_error(walked);
   }
-  std::uint64_t links = 0;
-  for (const std::size_t size : {row.graphical.wires.size(), row.graphical.junctions.size(), row.graphical.labels.size(),
-                                 row.graphical.power_ports.size(), row.graphical.ports.size(),
-                                 row.graphical.sheet_entries.size(), row.graphical.pins.size()}) {
-    if (auto r = add_checked(links, size, kNetlistPhase, "graphical_artifact_links"); !r) return platform::forward_error(r);
-  }
-  if (links > graphical_link_ceiling) {
-    return std::unexpected(limit_exceeded(kNetlistPhase, "graphical_artifact_links", links, graphical_link_ceiling));
+  auto links = count_graphical_links(row.graphical, kNetlistPhase);
+  if (!links) return platform::forward_error(links);
+  if (*links > graphical_link_ceiling) {
+    return std::unexpected(limit_exceeded(kNetlistPhase, "graphical_artifact_links", *links, graphical_link_ceiling));
   }
 
   // A net that kept one pin and only links across sheets, with nothing naming it, is named by
