@@ -45,9 +45,11 @@ struct ValidatedCompilation {
   ValidatedCompiledView view;
   project::ContractLimits limits;
   std::shared_ptr<const RetainedSources> retained_sources;
-  // The compact text of `compilation` as its validation wrote and proved it, kept only when its
-  // producer was asked to keep it for the caller that prints it next (take_compilation_c0_output).
-  std::optional<std::string> proved_text;
+  // The length of the compact text of `compilation` its validation wrote and proved, kept only
+  // when its producer was asked to for the caller that prints it next: that caller writes the
+  // text once more, into a buffer of exactly this size (take_compilation_c0_output), so the text
+  // is held only where it is printed, never through the validation and the rest of the compile.
+  std::optional<std::uint64_t> proved_text;
 };
 
 }  // namespace norvex::design::compilation

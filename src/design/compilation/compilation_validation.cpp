@@ -12,10 +12,8 @@
 #include "design/compilation/compilation_invariants.hpp"
 #include "design/compiled_view/view_admission.hpp"
 #include "design/compile_errors/contract_failures.hpp"
-#include "design/compile_errors/strict_checked_sink.hpp"
 #include "design/compiled_view/view_conversion.hpp"
 #include "design/json_output/json_sinks.hpp"
-#include "platform/fallible_alloc.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::design::compilation {
@@ -41,25 +39,12 @@ compile_errors::GraphContractResult<jo::QueryIssue> query_issue_from_compilation
 namespace {
 
 // The compilation's text under the input ceiling ("input_too_large"), checked strictly as it is
-// written: the proof prove_input_document makes. Only with `text` Kept is the text held whole
-// (and given back); otherwise the check holds a chunk of it at a time.
-compile_errors::GraphContractResult<std::string> prove_compilation_text(const CompilationC0& compilation,
-                                                                        const project::ContractLimits& limits,
-                                                                        ProvedText text) {
-  compile_errors::StrictCheckedSink sink(limits, text == ProvedText::Kept);
-  auto proved =
-      compile_errors::prove_input_document(sink, [&](auto& out) { return write_compilation_c0(out, compilation); });
-  if (!proved) return platform::forward_error(proved);
-  return sink.take_text();
-}
-
-// The buffer grew by doubling and may hold nearly twice its text; a text kept until it is printed
-// keeps only its own bytes, when a buffer of that size can be had.
-std::string exact_copy_or_self(std::string text) {
-  std::string exact;
-  if (!platform::try_reserve(exact, text.size())) return text;
-  exact.append(text);
-  return exact;
+// written, a chunk at a time and never held: the proof prove_input_document makes. Its length is
+// the result.
+compile_errors::GraphContractResult<std::uint64_t> prove_compilation_text(const CompilationC0& compilation,
+                                                                          const project::ContractLimits& limits) {
+  return compile_errors::prove_input_document(limits,
+                                              [&](auto& sink) { return write_compilation_c0(sink, compilation); });
 }
 
 bool page_before(const jo::PageOccurrence* a, const jo::PageOccurrence* b) {
@@ -141,13 +126,8 @@ compile_errors::GraphContractResult<ValidatedCompilation> validate_compilation(C
                                                                                ProvedText text) {
   auto checked = project::validate_contract_limits(limits);
   if (!checked) return std::unexpected(GraphContractError::framing(std::move(checked.error())));
-  std::optional<std::string> kept;
-  {
-    auto proved =
-        core::run_stage("compilation_text", [&] { return prove_compilation_text(compilation, *checked, text); });
-    if (!proved) return platform::forward_error(proved);
-    if (text == ProvedText::Kept) kept = exact_copy_or_self(std::move(*proved));
-  }
+  auto proved = core::run_stage("compilation_text", [&] { return prove_compilation_text(compilation, *checked); });
+  if (!proved) return platform::forward_error(proved);
 
   CompiledViewC0 view;
   view.root_definition_ref = compilation.root_definition_ref;
@@ -169,7 +149,7 @@ compile_errors::GraphContractResult<ValidatedCompilation> validate_compilation(C
   if (auto invariants = check_compilation_invariants(validated); !invariants) {
     return platform::forward_error(invariants);
   }
-  validated.proved_text = std::move(kept);
+  if (text == ProvedText::Kept) validated.proved_text = *proved;
   return validated;
 }
 
@@ -183,15 +163,21 @@ compile_errors::GraphContractResult<std::string> render_compilation_c0_output(co
 compile_errors::GraphContractResult<std::string> take_compilation_c0_output(ValidatedCompilation& validated,
                                                                             const project::ContractLimits& limits) {
   if (!validated.proved_text) return render_compilation_c0_output(validated.compilation, limits);
-  std::string text = std::move(*validated.proved_text);
+  const std::uint64_t bytes = *validated.proved_text;
   validated.proved_text.reset();
   auto checked = project::validate_contract_limits(limits);
   if (!checked) return std::unexpected(GraphContractError::framing(std::move(checked.error())));
-  if (text.size() > checked->max_output_bytes) {
+  if (bytes > checked->max_output_bytes) {
     return std::unexpected(GraphContractError::framing(
         project::SchematicContractError::make("output_too_large", "", jo::LimitedJsonBuffer::kLimitExceeded)));
   }
-  return text;
+  auto buffer = jo::JsonByteVec::with_capacity(bytes);
+  if (!buffer) return compile_errors::relationship_failure(jo::LimitedJsonBuffer::kAllocationFailed);
+  // The same compilation is written as it was when proved; a longer text is the writer's fault.
+  if (!write_compilation_c0(*buffer, validated.compilation)) {
+    return compile_errors::relationship_failure(buffer->failure());
+  }
+  return buffer->take();
 }
 
 }  // namespace norvex::design::compilation

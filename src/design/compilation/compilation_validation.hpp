@@ -23,8 +23,9 @@ struct EarlierViewAdmission {
   ValidatedCompiledView* admitted = nullptr;
 };
 
-// Whether a validation keeps the compilation's text it proved (ValidatedCompilation::proved_text),
-// for a caller that prints the compilation next and so need not write it again.
+// Whether a validation keeps the length of the compilation's text it proved
+// (ValidatedCompilation::proved_text), for a caller that prints the compilation next and so
+// writes it into a buffer of that size without a ceiling to meet again but the output's.
 enum class ProvedText { Dropped, Kept };
 
 // The retained-sources handle of the result is empty; its producer may set it.
@@ -37,9 +38,10 @@ compile_errors::GraphContractResult<ValidatedCompilation> validate_compilation(C
 compile_errors::GraphContractResult<std::string> render_compilation_c0_output(const CompilationC0& compilation,
                                                                               const project::ContractLimits& limits);
 
-// What render_compilation_c0_output gives for the validated compilation, its kept text taken out
-// of it (whatever the outcome) when it has one: that text is the same compact writing, so only the
-// output ceiling is checked again.
+// What render_compilation_c0_output gives for the validated compilation. When it kept the length
+// of its proved text (taken out of it, whatever the outcome), the text is the same compact
+// writing: only the output ceiling is checked, before it is written, and the text is written into
+// a buffer of that length, which never grows.
 compile_errors::GraphContractResult<std::string> take_compilation_c0_output(ValidatedCompilation& validated,
                                                                             const project::ContractLimits& limits);
 

@@ -242,9 +242,10 @@ TEST(CompilationValidation, RefusesEachBrokenRule) {
   }
 }
 
-// The compile prints the text its validation proved instead of writing it again: a validation
-// that keeps it refuses exactly what one that drops it refuses, at the same point, and the kept
-// text is what rendering the compilation gives, under the same output ceiling.
+// The compile writes the text its validation proved once more, only to print it, into a buffer of
+// the length the validation kept: a validation that keeps it refuses exactly what one that drops
+// it refuses, at the same point, the kept length is that of the rendered text, and the text taken
+// for the output is what rendering the compilation gives, under the same output ceiling.
 TEST(CompilationValidation, KeepsTheTextItProvedAndRefusesAsWithoutIt) {
   const std::string rendered = render_compilation_c0_output(small_compilation(), {}).value();
   CompilationC0 unreadable = small_compilation();
@@ -290,11 +291,11 @@ TEST(CompilationValidation, KeepsTheTextItProvedAndRefusesAsWithoutIt) {
     EXPECT_EQ(kept ? "ok" : kept.error().message(), c.message) << c.name;
     if (!dropped || !kept) continue;
     EXPECT_FALSE(dropped->proved_text) << c.name;
-    EXPECT_EQ(kept->proved_text, render_compilation_c0_output(compilation, {}).value()) << c.name;
+    EXPECT_EQ(kept->proved_text, render_compilation_c0_output(compilation, {}).value().size()) << c.name;
     EXPECT_EQ(kept->view.view, dropped->view.view) << c.name;
   }
 
-  // Taken for the output, the kept text meets the output ceiling as a rendering would.
+  // Taken for the output, the text meets the output ceiling as a rendering would.
   const std::vector<std::function<void(project::ContractLimits&)>> ceilings = {
       same,
       [&](auto& l) { l.max_output_bytes = rendered.size(); },
@@ -318,11 +319,18 @@ TEST(CompilationValidation, KeepsTheTextItProvedAndRefusesAsWithoutIt) {
     auto again = take_compilation_c0_output(taking, limits);
     EXPECT_EQ(again ? *again : again.error().message(), written ? *written : written.error().message()) << i;
   }
+
+  // A compilation that writes longer than its proved text is refused, never printed cut short.
+  ValidatedCompilation changed = validate_compilation(small_compilation(), {}, {}, ProvedText::Kept).value();
+  changed.compilation.root_definition_ref += "x";
+  auto taken = take_compilation_c0_output(changed, {});
+  ASSERT_FALSE(taken.has_value());
+  EXPECT_EQ(taken.error().message(), jo::JsonByteVec::kOutgrown);
 }
 
 // The compilation's text is checked as it is written, in the writer's small pieces over many
 // chunks: each refusal is the one a strict reading of the whole written text gives, at the same
-// point, kept or not, and a kept text is the text written.
+// point, its length kept or not, and the text taken for the output is the text written.
 TEST(CompilationValidation, ChecksItsTextAsTheStrictReaderReadsItWhole) {
   const auto large = [](std::string last_value) {
     CompilationC0 compilation = small_compilation();
@@ -370,7 +378,10 @@ TEST(CompilationValidation, ChecksItsTextAsTheStrictReaderReadsItWhole) {
     EXPECT_EQ(dropped ? "ok" : dropped.error().message(), expected);
     EXPECT_EQ(kept ? "ok" : kept.error().message(), expected);
     if (kept) {
-      EXPECT_EQ(kept->proved_text, *written);
+      EXPECT_EQ(kept->proved_text, written->size());
+      auto taken = take_compilation_c0_output(*kept, limits);
+      ASSERT_TRUE(taken.has_value()) << taken.error().message();
+      EXPECT_EQ(*taken, *written);
     }
   }
 }

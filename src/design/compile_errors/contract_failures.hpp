@@ -40,20 +40,14 @@ GraphContractError limited_write_failure(const Limited& buffer, std::string_view
 // under max_input_bytes ("input_too_large") and the text is checked under the same limits as
 // the strict reader would read it back. Its length is the result. A writer that takes any sink
 // has its text checked as it is written and never held; one that takes only a LimitedJsonBuffer
-// has it written whole, then read back. The first form writes into the caller's sink, which may
-// keep the text.
-template <class Write>
-GraphContractResult<std::uint64_t> prove_input_document(StrictCheckedSink& sink, Write&& write) {
-  if (!write(sink)) return std::unexpected(limited_write_failure(sink, "input_too_large"));
-  if (auto strict = sink.finish(); !strict) return std::unexpected(GraphContractError::framing(std::move(strict.error())));
-  return sink.size();
-}
-
+// has it written whole, then read back.
 template <class Write>
 GraphContractResult<std::uint64_t> prove_input_document(const project::ContractLimits& limits, Write&& write) {
   if constexpr (std::is_invocable_v<Write&, StrictCheckedSink&>) {
     StrictCheckedSink sink(limits);
-    return prove_input_document(sink, write);
+    if (!write(sink)) return std::unexpected(limited_write_failure(sink, "input_too_large"));
+    if (auto strict = sink.finish(); !strict) return std::unexpected(GraphContractError::framing(std::move(strict.error())));
+    return sink.size();
   } else {
     json_output::LimitedJsonBuffer buffer(limits.max_input_bytes);
     if (!write(buffer)) return std::unexpected(limited_write_failure(buffer, "input_too_large"));

@@ -8,15 +8,15 @@
 
 namespace norvex::design::compile_errors {
 
-StrictCheckedSink::StrictCheckedSink(const project::ContractLimits& limits, bool keep_text)
-    : limits_(limits), stream_(project::strict_json_limits(limits)), keep_(keep_text) {}
+StrictCheckedSink::StrictCheckedSink(const project::ContractLimits& limits)
+    : limits_(limits), stream_(project::strict_json_limits(limits)) {}
 
 bool StrictCheckedSink::write(std::string_view piece) {
   if (size_ + piece.size() > limits_.max_input_bytes) {
     exceeded_ = true;
     return fail(kLimitExceeded);
   }
-  if (!keep_ && piece.size() >= kChunk) {
+  if (piece.size() >= kChunk) {
     // A long piece is checked where it stands rather than copied.
     if (!check_pending() || !stream_.write(piece)) return fail(kAllocationFailed);
     size_ += piece.size();
@@ -24,26 +24,21 @@ bool StrictCheckedSink::write(std::string_view piece) {
   }
   if (text_.capacity() - text_.size() < piece.size()) {
     const std::uint64_t needed = text_.size() + piece.size();
+    // The buffer holds less than two chunks.
     const std::uint64_t grown = std::max<std::uint64_t>({2 * static_cast<std::uint64_t>(text_.capacity()), needed, 256});
-    // A kept text grows as the limited buffer does, never past the ceiling; the unkept one holds
-    // less than two chunks.
-    const std::uint64_t room =
-        keep_ ? std::min(grown, limits_.max_input_bytes) : std::max<std::uint64_t>(needed, std::min<std::uint64_t>(grown, 2 * kChunk));
-    if (!platform::try_reserve(text_, room)) return fail(kAllocationFailed);
+    if (!platform::try_reserve(text_, std::max<std::uint64_t>(needed, std::min<std::uint64_t>(grown, 2 * kChunk)))) {
+      return fail(kAllocationFailed);
+    }
   }
   text_.append(piece);
   size_ += piece.size();
-  if (text_.size() - checked_ >= kChunk && !check_pending()) return fail(kAllocationFailed);
+  if (text_.size() >= kChunk && !check_pending()) return fail(kAllocationFailed);
   return true;
 }
 
 bool StrictCheckedSink::check_pending() {
-  if (!stream_.write(std::string_view(text_).substr(checked_))) return false;
-  if (keep_) {
-    checked_ = text_.size();
-  } else {
-    text_.clear();
-  }
+  if (!stream_.write(text_)) return false;
+  text_.clear();
   return true;
 }
 

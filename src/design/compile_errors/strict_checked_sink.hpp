@@ -1,9 +1,9 @@
 #pragma once
 
-// A sink for a document the program writes to prove it sound: it refuses the piece that would
-// carry the text past the input ceiling, as LimitedJsonBuffer does, and checks the text strictly
-// as it arrives, a chunk at a time. Unless asked to keep the text, it holds no more of it than
-// one chunk, its deepest key path and its longest string.
+// A sink for a document the program writes only to prove it sound: it refuses the piece that
+// would carry the text past the input ceiling, as LimitedJsonBuffer does, and checks the text
+// strictly as it arrives, a chunk at a time, instead of keeping it, so that proving a large
+// document costs no more memory than one chunk, its deepest key path and its longest string.
 
 #include <cstddef>
 #include <cstdint>
@@ -21,8 +21,7 @@ class StrictCheckedSink : public json_output::SinkFailure {
   static constexpr std::string_view kLimitExceeded = json_output::LimitedJsonBuffer::kLimitExceeded;
   static constexpr std::string_view kAllocationFailed = json_output::LimitedJsonBuffer::kAllocationFailed;
 
-  // With `keep_text`, the whole text stays in the sink for take_text.
-  explicit StrictCheckedSink(const project::ContractLimits& limits, bool keep_text = false);
+  explicit StrictCheckedSink(const project::ContractLimits& limits);
 
   bool write(std::string_view piece);
   bool exceeded() const { return exceeded_; }
@@ -31,8 +30,6 @@ class StrictCheckedSink : public json_output::SinkFailure {
   // The verdict on the whole text written, as project::validate_strict_json gives it on that
   // text under the same limits.
   project::ContractResult<void> finish();
-  // The text written, when the sink keeps it; empty otherwise.
-  std::string take_text() { return std::move(text_); }
 
  private:
   // The writer's pieces are small; the check reads them in chunks of at least this many bytes.
@@ -42,10 +39,8 @@ class StrictCheckedSink : public json_output::SinkFailure {
 
   project::ContractLimits limits_;
   core::StrictJsonStream stream_;
-  std::string text_;          // the bytes not yet checked, or with keep_, the whole text
-  std::size_t checked_ = 0;   // of text_, the bytes already checked
+  std::string text_;  // the bytes not yet checked
   std::uint64_t size_ = 0;
-  bool keep_ = false;
   bool exceeded_ = false;
 };
 

@@ -346,9 +346,8 @@ TEST(StrictCheckedSink, RefusesEveryFaultAtItsPointerAsTheWholeTextCheck) {
   }
 }
 
-// A text of many chunks, written in small pieces, in pieces longer than a chunk or whole, kept or
-// not: the verdict is the whole text's, faults far past the first chunk included, and a kept
-// text is exactly the text written.
+// A text of many chunks, written in small pieces, in pieces longer than a chunk or whole: the
+// verdict is the whole text's, faults far past the first chunk included.
 TEST(StrictCheckedSink, ChecksATextOfManyChunksAsTheWholeText) {
   using L = project::ContractLimits;
   std::string values = "[";
@@ -378,16 +377,13 @@ TEST(StrictCheckedSink, ChecksATextOfManyChunksAsTheWholeText) {
   for (const Case& c : cases) {
     const std::string expected = verdict(project::validate_strict_json(c.text, c.limits));
     for (const std::size_t piece : {std::size_t{7}, std::size_t{100000}, c.text.size()}) {
-      for (const bool keep : {false, true}) {
-        SCOPED_TRACE(::testing::Message() << c.text.size() << " bytes in pieces of " << piece << (keep ? ", kept" : ""));
-        StrictCheckedSink sink(c.limits, keep);
-        for (std::size_t at = 0; at < c.text.size(); at += piece) {
-          ASSERT_TRUE(sink.write(std::string_view(c.text).substr(at, piece)));
-        }
-        EXPECT_EQ(sink.size(), c.text.size());
-        EXPECT_EQ(verdict(sink.finish()), expected);
-        EXPECT_EQ(sink.take_text(), keep ? c.text : "");
+      SCOPED_TRACE(::testing::Message() << c.text.size() << " bytes in pieces of " << piece);
+      StrictCheckedSink sink(c.limits);
+      for (std::size_t at = 0; at < c.text.size(); at += piece) {
+        ASSERT_TRUE(sink.write(std::string_view(c.text).substr(at, piece)));
       }
+      EXPECT_EQ(sink.size(), c.text.size());
+      EXPECT_EQ(verdict(sink.finish()), expected);
     }
   }
 }
