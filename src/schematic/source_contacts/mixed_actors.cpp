@@ -2,6 +2,7 @@
 // markers and parameter sets.
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/fallible_alloc.hpp"
 #include "sch/components/component_record.hpp"
@@ -31,6 +32,12 @@ SourceRenderResult<void> check_hidden_pin_name(const SourceDocument& d, Slot slo
   if (hidden && !nets[slot]->empty()) return std::unexpected(refuse(slot, "unqualified_native_hidden_pin_name"));
   return {};
 }
+
+// A directive's section (by its place among the sections) at the directive's point.
+struct SectionRow {
+  ContactPoint point;
+  std::uint64_t section = 0;
+};
 
 bool directive_record(const Run& run, Slot s) {
   const SlotFacts f = run.geometry.facts(s);
@@ -139,8 +146,7 @@ SourceRenderResult<ContactOwner> isolate_end(Run& run, std::uint64_t index, Cont
 // The ends at a label's point: attached ones bring their direct join, a lone unattached one
 // gets its own contact when the label touches nothing else.
 SourceRenderResult<void> ends_at_label(Run& run, ContactPoint p, std::vector<ContactOwner>& touched) {
-  for (const Run::GroupRow& member : run.groups.at(p)) {
-    const std::uint64_t index = member.end;
+  for (const std::uint64_t index : run.ends_at(p)) {
     PartEndpoint& e = run.ends.items[index];
     if (e.kind == 6) continue;
     if (!e.physical_owner.is_none()) {
@@ -221,17 +227,30 @@ SourceRenderResult<void> attach_mixed_directives(Run& run) {
   for (LabelSection& section : run.slot_contacts) {
     if (auto ok = ends_at_label(run, run.geometry.at(section.slot), section.contacts); !ok) return ok;
   }
-  // Free labels, and the directives placed on them.
+  // Free labels, and the directives placed on them. The directives' sections are found by
+  // point, in section order, from a table made on the first free label.
+  std::optional<SortedPointRows<SectionRow>> directives;
   for (std::size_t i = 0; i < run.slot_contacts.size(); ++i) {
     const Slot s = run.slot_contacts[i].slot;
     if (!run.is(s, V::NetLabel) || !run.slot_contacts[i].contacts.empty()) continue;
     auto owner = free_label(run, s);
     if (!owner) return std::unexpected(owner.error());
     if (auto ok = push_unique_descriptor(run.slot_contacts[i].contacts, *owner, run.budget); !ok) return ok;
-    const ContactPoint p = run.geometry.at(s);
-    for (LabelSection& other : run.slot_contacts) {
-      if (run.is(other.slot, V::NetLabel) || run.geometry.at(other.slot) != p) continue;
-      if (auto ok = push_unique_descriptor(other.contacts, *owner, run.budget); !ok) return ok;
+    if (!directives) {
+      std::vector<SectionRow> rows;
+      for (std::uint64_t k = 0; k < run.slot_contacts.size(); ++k) {
+        const Slot other = run.slot_contacts[k].slot;
+        if (run.is(other, V::NetLabel)) continue;
+        if (!platform::try_emplace_back(rows, SectionRow{run.geometry.at(other), k})) {
+          return std::unexpected(contact_budget_error());
+        }
+      }
+      if (!platform::try_allocating([&] { directives.emplace().assign(std::move(rows)); })) {
+        return std::unexpected(contact_budget_error());
+      }
+    }
+    for (const SectionRow& row : directives->at(run.geometry.at(s))) {
+      if (auto ok = push_unique_descriptor(run.slot_contacts[row.section].contacts, *owner, run.budget); !ok) return ok;
     }
   }
   return {};

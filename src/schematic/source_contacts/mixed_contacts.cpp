@@ -54,7 +54,7 @@ SourceRenderResult<void> ConnectionFinder::build(std::span<const ContactConnecti
       previous = &v;
     }
   }
-  corners_.assign(std::move(corner_rows));
+  if (!corners_.assign(corner_rows)) return std::unexpected(contact_budget_error());
   auto surface = ContactSurface::create(width, height, &boxes_, budget);
   if (!surface) return std::unexpected(surface.error());
   surface_ = std::move(*surface);
@@ -68,7 +68,7 @@ SourceRenderResult<void> ConnectionFinder::build(std::span<const ContactConnecti
 std::span<const std::uint64_t> ConnectionFinder::near(ContactPoint p) {
   std::vector<std::uint64_t>& out = found_;
   out.clear();
-  for (const CornerRow& corner : corners_.at(p)) out.push_back(corner.connection);
+  for (const std::uint32_t connection : corners_.at(p)) out.push_back(connection);
   if (surface_) {
     surface_->query(ContactBox{p.x, p.y, p.x, p.y}, [&](std::uint64_t k) {
       out.push_back(owner_[k]);
@@ -367,45 +367,29 @@ SourceRenderResult<void> check_entry_projection(const Run& run) {
 // Step 4: at most two visible ends share a point.
 SourceRenderResult<void> group_points(Run& run) {
   auto& ends = run.ends.items;
-  // Each visible end's place among the ends at its point; then the ends in order, as they came:
-  // a first end opens its group, a third is refused.
-  std::vector<Run::GroupRow> rows;
-  std::vector<std::uint8_t> place;
-  if (!platform::try_reserve(rows, ends.size()) || !platform::try_reserve(place, ends.size()) ||
-      !platform::try_reserve(run.end_slices, ends.size())) {
+  // The ends in order, as they came: a first end at a point opens its group, a third is refused.
+  if (!platform::try_reserve(run.end_slices, ends.size()) || !run.group_index.reserve(ends.size()) ||
+      !platform::try_reserve(run.groups, ends.size())) {
     return std::unexpected(contact_budget_error());
   }
-  place.assign(ends.size(), 0);
   run.end_slices.assign(ends.size(), 0);
-  for (std::uint64_t i = 0; i < ends.size(); ++i) {
-    if (!ends[i].hidden) rows.push_back({ContactPoint{ends[i].x, ends[i].y}, i});
-  }
-  std::stable_sort(rows.begin(), rows.end(),
-                   [](const Run::GroupRow& a, const Run::GroupRow& b) { return a.point < b.point; });
-  std::vector<std::uint64_t> row_of_end;
-  if (!platform::try_allocating([&] { row_of_end.assign(ends.size(), 0); })) return std::unexpected(contact_budget_error());
-  for (std::uint64_t k = 0; k < rows.size(); ++k) {
-    row_of_end[rows[k].end] = k;
-    if (k > 0 && rows[k].point == rows[k - 1].point) place[rows[k].end] = place[rows[k - 1].end] == 0 ? 1 : 2;
-  }
   for (std::uint64_t i = 0; i < ends.size(); ++i) {
     const PartEndpoint& e = ends[i];
     if (e.hidden) continue;
     auto slice = run.end_names_slice(i);
     if (!slice) return std::unexpected(slice.error());
-    if (place[i] == 0) {
+    const auto added = run.group_index.add(ContactPoint{e.x, e.y});
+    if (!added) return std::unexpected(contact_budget_error());
+    if (added->second) {
       if (auto ok = run.group_charge.reserve_one(run.budget); !ok) return ok;
       run.group_charge.inserted();
-      // The first end at a point (in end order) has the first of its point's rows, the sort
-      // being stable.
-      if (!platform::try_emplace_back(run.group_first_rows, row_of_end[i])) {
-        return std::unexpected(contact_budget_error());
-      }
+      if (!platform::try_emplace_back(run.groups)) return std::unexpected(contact_budget_error());
     }
-    if (place[i] == 2) return std::unexpected(refuse(e.owner_slot, "unqualified_mixed_multi_peer_first_choice"));
+    Run::EndGroup& group = run.groups[added->first];
+    if (group.count == 2) return std::unexpected(refuse(e.owner_slot, "unqualified_mixed_multi_peer_first_choice"));
+    group.ends[group.count++] = i;
     if (auto ok = run.budget.charge(8); !ok) return ok;
   }
-  run.groups.assign_sorted(std::move(rows));
   return {};
 }
 
@@ -413,15 +397,12 @@ SourceRenderResult<void> group_points(Run& run) {
 // their points were first met.
 SourceRenderResult<void> join_pairs(Run& run) {
   auto& ends = run.ends.items;
-  const auto rows = std::as_const(run.groups).rows();
-  for (const std::uint64_t first : run.group_first_rows) {
-    const ContactPoint p = rows[first].point;
-    std::size_t count = 1;
-    while (first + count < rows.size() && rows[first + count].point == p) ++count;
-    const auto members = rows.subspan(first, count);
-    if (members.size() != 2 || ends[members[0].end].kind == 6 || ends[members[1].end].kind == 6) continue;
-    PartEndpoint& a = ends[members[0].end];
-    PartEndpoint& b = ends[members[1].end];
+  for (std::uint64_t k = 0; k < run.groups.size(); ++k) {
+    const Run::EndGroup& group = run.groups[k];
+    if (group.count != 2 || ends[group.ends[0]].kind == 6 || ends[group.ends[1]].kind == 6) continue;
+    const ContactPoint p = run.group_index.keys()[k];
+    PartEndpoint& a = ends[group.ends[0]];
+    PartEndpoint& b = ends[group.ends[1]];
     const ContactOwner owner = ContactOwner::pair(a.identity(), b.identity());
     const bool harness = endpoint_is_harness_side(run.d, a.kind, a.slot) || endpoint_is_harness_side(run.d, b.kind, b.slot);
     auto join = synthetic_connection(owner, p, harness ? 2 : 0, run.budget);
@@ -457,7 +438,7 @@ SourceRenderResult<SharedWireEnd> prove_shared_wire_end(Run& run, const PartEndp
   const sch::SchRecord* r = run.d.record(end.slot);
   const auto* pin = r ? r->get_if<V::Pin>() : nullptr;
   if (end.kind != 0 || end.hidden || !end.physical_owner.is_none() || pin == nullptr || pin->is_hidden.value) return refused();
-  if (run.groups.at(p).size() != 1) return refused();
+  if (run.ends_at(p).size() != 1) return refused();
   auto directive = directive_at(run, p);
   if (!directive) return std::unexpected(directive.error());
   if (*directive) return refused();
@@ -680,7 +661,10 @@ SourceRenderResult<SourceContacts> mixed::build_mixed_source_contacts_within(con
     return std::unexpected(ok.error());
   }
   if (auto ok = check_blanket_actors(run.blankets.items, d); !ok) return std::unexpected(ok.error());
-  run.finder = mixed::ConnectionFinder{};  // its last reader is done
+  // The finder's and the end groups' last readers are done.
+  run.finder = mixed::ConnectionFinder{};
+  run.group_index = {};
+  run.groups = {};
 
   // Nearly every point of the two indexes is a corner of a wire (or of a bus or harness).
   std::uint64_t corners[2] = {0, 0};

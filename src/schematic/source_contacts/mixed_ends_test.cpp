@@ -154,6 +154,43 @@ TEST(MixedEnds, WiresJoinAtACornerOnlyWhenNothingElseStandsThere) {
             (std::vector<ContactOwner>{ContactOwner::of_slot(ContactOwner::kWire, 3), ContactOwner::of_slot(ContactOwner::kWire, 4)}));
 }
 
+// Pairs of coincident ends join in the order their points are first met in the end list, which
+// here is not the points' order: the later point's pair is made first.
+TEST(MixedEnds, CoincidentEndsJoinInTheOrderTheirPointsAreFirstMet) {
+  auto contacts = analyse_mixed({pin(400, 300, "A"), pin(50, 50, "C"), pin(400, 300, "B"), pin(50, 50, "D")}, {});
+  ASSERT_TRUE(contacts.has_value()) << contacts.error().structured();
+  const auto& connections = contacts->mixed->connections;
+  ASSERT_EQ(connections.size(), 3u);
+  const auto& ends = contacts->topology->endpoints;
+  EXPECT_EQ(connections[1].path.owner, ContactOwner::pair(ends[0].identity(), ends[2].identity()));
+  EXPECT_EQ(connections[2].path.owner, ContactOwner::pair(ends[1].identity(), ends[3].identity()));
+  for (std::size_t k = 0; k < ends.size(); ++k) {
+    EXPECT_EQ(ends[k].physical_owner, connections[k % 2 == 0 ? 1 : 2].path.owner) << k;
+  }
+}
+
+// A net label touching nothing gets a contact of its own, which every directive standing on the
+// label's point shares, in label order; directives elsewhere and other labels do not.
+TEST(MixedEnds, DirectivesOnAFreeLabelShareItsContact) {
+  const auto set = [](int x, int y) {
+    return "|RECORD=43|OwnerIndex=0|Location.X=" + std::to_string(x) + "|Location.Y=" + std::to_string(y) + "|Name=S";
+  };
+  const std::string marker = "|RECORD=22|OwnerIndex=0|Location.X=700|Location.Y=700";
+  auto contacts = analyse_mixed({}, {label(500, 500, "N"), label(700, 700, "M"), set(500, 500), marker, set(900, 900),
+                                     label(500, 500, "P")});
+  ASSERT_TRUE(contacts.has_value()) << contacts.error().structured();
+  const auto label_owner = [](Slot s) { return ContactOwner::of_slot(ContactOwner::kNetLabel, s); };
+  const std::map<Slot, std::vector<ContactOwner>> expected{{3, {label_owner(3)}},
+                                                           {4, {label_owner(4)}},
+                                                           {5, {label_owner(3), label_owner(8)}},
+                                                           {6, {label_owner(4)}},
+                                                           {7, {}},
+                                                           {8, {label_owner(8)}}};
+  std::map<Slot, std::vector<ContactOwner>> sections;
+  for (const LabelSection& section : contacts->slot_contacts) sections[section.slot] = section.contacts;
+  EXPECT_EQ(sections, expected);
+}
+
 // The painters read each wire's pieces from the topology; the links read them before a wire's
 // corner on a bus is claimed for the entry it implies, which adds a vertex where the corner was
 // claimed already. Either way the topology holds the pieces of the path as it ends.

@@ -79,7 +79,7 @@ SourceRenderResult<void> PieceIndex::build(const Run& run, ContactBudget& budget
       pieces_.emplace_back(i, k);
     }
   }
-  corners_.assign(std::move(corner_rows));
+  if (!corners_.assign(corner_rows)) return std::unexpected(contact_budget_error());
   charge_ = BuildCharge::begin(budget);
   if (auto ok = build_surface(surface_, run, budget); !ok) return ok;
   charge_.end(budget);
@@ -117,7 +117,7 @@ const std::vector<std::pair<std::uint64_t, std::uint64_t>>& PieceIndex::pieces_a
 
 const std::vector<std::uint64_t>& PieceIndex::connections_at(ContactPoint p) {
   found_connections_.clear();
-  for (const CornerRow& corner : corners_.at(p)) found_connections_.push_back(corner.connection);
+  for (const std::uint32_t connection : corners_.at(p)) found_connections_.push_back(connection);
   for (const auto& [c, k] : pieces_at(p)) found_connections_.push_back(c);
   std::sort(found_connections_.begin(), found_connections_.end());
   found_connections_.erase(std::unique(found_connections_.begin(), found_connections_.end()), found_connections_.end());
@@ -175,6 +175,7 @@ SourceRenderResult<void> resolve_mixed_links(Run& run) {
       }
     }
   }
+  index.drop_corners();  // the walk was their last reader
   std::sort(pairs.begin(), pairs.end());
   pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
   if (auto ok = run.budget.charge(n * (24 + 8)); !ok) return ok;

@@ -33,7 +33,7 @@ class ConnectionFinder {
   std::vector<ContactBox> boxes_;
   std::vector<std::uint64_t> owner_;
   std::optional<ContactSurface> surface_;
-  CornerTable corners_;
+  CornerIndex corners_;
 };
 
 struct Run;
@@ -52,11 +52,13 @@ class PieceIndex {
   // The connections with a corner at the point (as the corners stood when it was built) or a
   // piece through its box, in table order. The answer lives until the next query.
   const std::vector<std::uint64_t>& connections_at(ContactPoint p);
+  // Frees what only `connections_at` reads; the pieces stay.
+  void drop_corners() { corners_.clear(); }
 
  private:
   SourceRenderResult<void> build_surface(std::optional<ContactSurface>& surface, const Run& run,
                                          ContactBudget& budget) const;
-  CornerTable corners_;
+  CornerIndex corners_;
   std::vector<ContactBox> boxes_;
   std::vector<std::pair<std::uint64_t, std::uint64_t>> pieces_;
   std::optional<ContactSurface> surface_;
@@ -88,15 +90,19 @@ struct Run {
   // Each connection's path sequence when its pieces were taken, by connection.
   std::vector<std::uint64_t> attached_sequence;
   BudgetedList<BlanketActor, 184> blankets;
-  // Visible ends by point (two at most a point), the points in the order first met.
-  struct GroupRow {
-    ContactPoint point;
-    std::uint64_t end = 0;
+  // Visible ends by point (two at most a point), in end order; the points numbered in the order
+  // first met, which is the order the joins walk them in.
+  struct EndGroup {
+    std::uint64_t ends[2] = {0, 0};
+    std::uint8_t count = 0;
   };
-  SortedPointRows<GroupRow> groups;
-  // The groups in the order their points were first met, each as the place of its first row in
-  // `groups`, so that a walk over them reads their rows without looking each point up.
-  std::vector<std::uint64_t> group_first_rows;
+  FlatKeyIndex<ContactPoint, ContactPointHash> group_index;
+  std::vector<EndGroup> groups;
+  std::span<const std::uint64_t> ends_at(ContactPoint p) const {
+    const std::uint32_t k = group_index.find(p);
+    if (k == group_index.kAbsent) return {};
+    return {groups[k].ends, groups[k].count};
+  }
   // Whether each end's text names a bus slice, by end index, as first read: 0 not read yet,
   // 1 no, 2 yes. Several steps ask it of the same end.
   std::vector<std::uint8_t> end_slices;

@@ -44,8 +44,6 @@ class SortedPointRows {
     std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.point < b.point; });
     rows_ = std::move(rows);
   }
-  // Rows already in point order (of one point, in the order given), kept in their places.
-  void assign_sorted(std::vector<Row> rows) { rows_ = std::move(rows); }
   // The rows at the point, in the order given.
   std::span<const Row> at(ContactPoint p) const {
     auto [from, to] = std::equal_range(rows_.begin(), rows_.end(), p, Less{});
@@ -172,12 +170,6 @@ struct PointRow {
 };
 using SortedPoints = SortedPointRows<PointRow>;
 
-// A corner of a connection (by table index) at a point.
-struct CornerRow {
-  ContactPoint point;
-  std::uint64_t connection = 0;
-};
-using CornerTable = SortedPointRows<CornerRow>;
 
 // Marks the first vertex of each point of a vertex list (1) and its repeats (0). `scratch` is
 // kept by the caller so that a walk over many lists allocates once.
@@ -245,6 +237,67 @@ class FlatKeyIndex {
  private:
   std::vector<Key> keys_;
   core::PositionSlots slots_;
+};
+
+// A corner of a connection (by table index) at a point.
+struct CornerRow {
+  ContactPoint point;
+  std::uint64_t connection = 0;
+};
+
+// The connections with a corner at each point, found by hashing the point rather than by
+// bisecting rows sorted by point: building it is one pass over the corners and a lookup reads
+// one point's list, however many corners the sheet has.
+class CornerIndex {
+ public:
+  // From corners in any order; each point lists its connections in the order of the rows (a
+  // connection once per corner there). False, the index empty, when memory is refused.
+  bool assign(const std::vector<CornerRow>& rows) {
+    *this = CornerIndex{};
+    if (rows.size() >= FlatKeyIndex<ContactPoint, ContactPointHash>::kAbsent - 1) return false;
+    for (const CornerRow& row : rows) {
+      if (row.connection >= FlatKeyIndex<ContactPoint, ContactPointHash>::kAbsent) return false;
+    }
+    std::vector<std::uint32_t> point_of_row;
+    if (!points_.reserve(rows.size()) || !platform::try_reserve(point_of_row, rows.size())) return fail();
+    for (const CornerRow& row : rows) {
+      const auto added = points_.add(row.point);
+      if (!added) return fail();
+      point_of_row.push_back(added->first);
+    }
+    if (!platform::try_allocating([&] {
+          start_.assign(points_.size() + 1, 0);
+          connections_.resize(rows.size());
+        })) {
+      return fail();
+    }
+    for (const std::uint32_t point : point_of_row) ++start_[point + 1];
+    for (std::uint64_t k = 1; k < start_.size(); ++k) start_[k] += start_[k - 1];
+    std::vector<std::uint32_t> next;
+    if (!platform::try_allocating([&] { next.assign(start_.begin(), start_.end() - 1); })) return fail();
+    for (std::uint64_t r = 0; r < rows.size(); ++r) {
+      connections_[next[point_of_row[r]]++] = static_cast<std::uint32_t>(rows[r].connection);
+    }
+    return true;
+  }
+  // The connections with a corner at the point, in row order.
+  std::span<const std::uint32_t> at(ContactPoint p) const {
+    const std::uint32_t point = points_.find(p);
+    if (point == points_.kAbsent) return {};
+    return std::span<const std::uint32_t>(connections_).subspan(start_[point], start_[point + 1] - start_[point]);
+  }
+  // Frees the index; it finds nothing after.
+  void clear() { *this = CornerIndex{}; }
+
+ private:
+  bool fail() {
+    *this = CornerIndex{};
+    return false;
+  }
+  FlatKeyIndex<ContactPoint, ContactPointHash> points_;
+  // The connections of point k are connections_[start_[k], start_[k + 1]).
+  std::vector<std::uint32_t> start_;
+  std::vector<std::uint32_t> connections_;
 };
 
 }  // namespace norvex::schematic::source_contacts
