@@ -210,10 +210,10 @@ TEST(CompileProject, WrittenProjectsPhysicalLocalNetsProjectIntoItsSchematicGrap
 }
 
 // The compiler's own run lets go of each row once no later step reads it, and its public net rows
-// take the texts of the nets it lets go instead of copying them (of the physical-local nets the
-// terminals and items alone, whose endpoints the parent interfaces read afterwards); on a project
-// with channels, harness links and repeated leaves it hands over what a run keeping every row
-// does.
+// take the texts of the nets it lets go instead of copying them (of the physical-local nets all
+// but the ids, documents and sheet and harness entries the parent interfaces read afterwards); on a
+// project with channels, harness links and repeated leaves it hands over what a run keeping every
+// row does.
 TEST(CompileProject, WrittenProjectCompiledKeepingOnlyItsResultHandsOverWhatAFullRunDoes) {
   testing::ScopedTempDir dir;
   const WrittenCompile written(dir.path());

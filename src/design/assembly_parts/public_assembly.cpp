@@ -324,6 +324,9 @@ DesignResult<compiled_design::CompiledDesign> assemble_public_design(const sourc
                                : build_public_component_rows(collapsed, budget);
   if (!components) return platform::forward_error(components);
   compiled.components = std::move(*components);
+  // The collapsed rows gave their texts to the public rows and no later step reads them: a
+  // caller that gives up what is spent lets their husks go before the net rows are built.
+  if (take_spent) collapsed = {};
   auto component_index = build_public_component_index(extraction.component_paths);
   if (!component_index) return platform::forward_error(component_index);
   flattened::FlatConnectivity& flat = *state.flattened;

@@ -535,6 +535,15 @@ void release_spent_rows(CompileStep step, CompileState& state) {
       state.component_duplicate_pin_ids = {};
       state.duplicate_publication_terminal_ids = {};
       break;
+    case CompileStep::PublishFlattenedNets:
+      // The published list grew by doubling and is the public rows' last input, so its spare
+      // room would stand through the public design's peak. A list that cannot be moved into a
+      // tight one keeps its room.
+      if (state.flattened) {
+        std::vector<compiled_net::CompiledNet>& published = state.flattened->published_nets;
+        (void)platform::try_allocating([&] { published.shrink_to_fit(); });
+      }
+      break;
     case CompileStep::PhysicalComponentInterfaces:
       state.component_signal_indexes.reset();
       // An interface's parts and evidence view the sheets and nets that go before the result is
@@ -544,6 +553,18 @@ void release_spent_rows(CompileStep step, CompileState& state) {
         record.body_evidence = {};
         record.part_sources = {};
       }
+      // The interfaces were the last to read the sheets' components, pins, wires and labels and
+      // their parameters, the collapsed pins and the bindings; of each sheet the public rows
+      // read only its aggregate source.
+      for (sources::SheetInput& input : extraction.sheet_inputs) {
+        input.local_scalar_source = {};
+        input.component_sheet_parameters = {};
+        input.sheet_symbol_parameters = {};
+      }
+      extraction.component_paths.collapsed_component_pin_rows = {};
+      extraction.component_paths.surviving_component_bindings = {};
+      extraction.local_compile.removed_pin_signals = {};
+      extraction.local_compile.logical_local_net_documents = {};
       break;
     case CompileStep::PublicDesign:
       // The public rows took the texts of the flat and logical local nets; the extracted sources

@@ -166,6 +166,23 @@ void keep_rows_native_compilation_reads(compiled_design::CompiledDesign& design)
   design.link_groups = {};
 }
 
+// The view reads the members of the nets that have an identity and no others (the logical and
+// physical local nets and every net outside the terminal partitions have none), so the others
+// keep only what the native compilation reads from before the view is built. They are cut in
+// place: a new list beside the old one would stand at the height the cut is meant to lower.
+void keep_rows_the_view_reads(compiled_design::CompiledDesign& design,
+                              const prepared_identity::PreparedSourceIdentities& identities) {
+  for (compiled_design::CompiledNetRow& net : design.nets) {
+    if (identities.nets.contains(net.id)) continue;
+    compiled_design::CompiledNetRow kept;
+    kept.id = std::move(net.id);
+    kept.source_net_ids = std::move(net.source_net_ids);
+    kept.link_ids = std::move(net.link_ids);
+    kept.diagnostics = std::move(net.diagnostics);
+    net = std::move(kept);
+  }
+}
+
 // Everything of the prepared design but its copy of the compiled design, which the caller sets.
 PreparedDesignResult<PreparedDesign> assemble_prepared_rows(const assembly_parts::Compiler& compiler,
                                                             const compiled_design::CompiledDesign& design,
@@ -181,6 +198,7 @@ PreparedDesignResult<PreparedDesign> assemble_prepared_rows(const assembly_parts
   platform::check_invariant(definitions.size() == 1, "a prepared structural graph has one definition");
   std::optional<std::vector<prepared_compiled_view::OwnedSourceRecord>> kept_records;
   auto view = core::run_stage("prepared_compiled_view", [&]() -> DesignResult<compilation::CompiledViewC0> {
+    if (native_only != nullptr) keep_rows_the_view_reads(*native_only, identities);
     auto records = prepared_compiled_view::collect_design_source_records(design, views);
     if (!records) return platform::forward_error(records);
     compilation::CompiledViewC0 built;

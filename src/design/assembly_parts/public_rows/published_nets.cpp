@@ -11,6 +11,7 @@
 #include "design/local_aggregate/range/bus_range.hpp"
 #include "design/naming/name_key.hpp"
 #include "design/naming/name_order.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::design::assembly_parts::public_rows {
@@ -112,6 +113,16 @@ DesignResult<std::uint64_t> check_total_within_limit(std::uint64_t a, std::uint6
 
 namespace {
 
+// The parent interface rows match a net only through its sheet and harness entries, so a net
+// given up to its row keeps those alone, in their order; the rest would stand beside the rows
+// until the interfaces are built. A list that cannot be made tight keeps its room.
+void keep_interface_entries(compiled_net::CompiledNet& net) {
+  std::erase_if(net.endpoints, [](const compiled_net::CompiledEndpoint& endpoint) {
+    return endpoint.endpoint_role != "sheet_entry" && endpoint.endpoint_role != "harness_entry";
+  });
+  (void)platform::try_allocating([&] { net.endpoints.shrink_to_fit(); });
+}
+
 template <class Net>
 DesignResult<PublicNetRows> public_net_rows(const NetRowLists<Net>& input, AssemblyBudget& budget) {
   const project::DesignLimits& limits = budget.limits;
@@ -184,6 +195,7 @@ DesignResult<PublicNetRows> public_net_rows(const NetRowLists<Net>& input, Assem
       auto row = build_public_net_row_keeping_interface_reads(net, input.components, input.component_index, budget);
       if (!row) return platform::forward_error(row);
       out.rows.push_back(std::move(*row));
+      keep_interface_entries(net);
     }
   }
   for (const auto list : {input.first_flat_list, input.second_flat_list}) {

@@ -18,8 +18,8 @@ namespace norvex::design::assembly_parts::public_rows {
 // flat lists are the caller's to give up: their texts move into the rows (each charged as its
 // copy would be) and each net is emptied once its row is built, the lists keeping their lengths.
 // Of the physical-local nets, from which the parent interface rows are built later, such a
-// caller keeps what those read (see build_public_net_row_keeping_interface_reads) and gives up
-// every other text to the rows.
+// caller keeps what those read (see build_public_net_row_keeping_interface_reads), and of their
+// endpoints only the sheet and harness entries, and gives up every other text to the rows.
 template <class Net>
 struct NetRowLists {
   std::span<Net> logical_local_nets;
