@@ -117,10 +117,38 @@ DesignResult<void> StableIdentityRegistry::prepare_prefix() {
 DesignResult<std::string> StableIdentityRegistry::allocate(StableIdentityKind kind, std::string_view object_type,
                                                            const core::JsonValue& identity,
                                                            RunningCount& generated_text) {
-  const std::string_view type = core::trim_unicode_white_space(object_type);
-  if (type.size() < 4 || !type.starts_with("sch.") || !identity.is_object() || identity.as_object().empty()) {
+  if (!identity.is_object() || identity.as_object().empty()) return std::unexpected(contract_error(kContractReason));
+  return allocate_text(
+      kind, object_type, generated_text,
+      [&](CanonicalByteCounter& counter) { return counter.measure_value(identity, 1); },
+      [&](CanonicalJsonWriter& writer) { return writer.write_value(identity, 1); });
+}
+
+DesignResult<std::string> StableIdentityRegistry::allocate_written(StableIdentityKind kind, std::string_view object_type,
+                                                                   std::string_view identity_text, std::uint64_t depth,
+                                                                   RunningCount& generated_text) {
+  if (identity_text.size() < 3 || !identity_text.starts_with('{') || !identity_text.ends_with('}')) {
     return std::unexpected(contract_error(kContractReason));
   }
+  return allocate_text(
+      kind, object_type, generated_text,
+      [&](CanonicalByteCounter& counter) -> DesignResult<void> {
+        // Measuring the value fails at the first value one deeper than the limit.
+        if (depth > limits_.json_recursion_depth) {
+          return std::unexpected(limit_exceeded(kGraphIdentityPhase, "json_recursion_depth",
+                                                limits_.json_recursion_depth + 1, limits_.json_recursion_depth));
+        }
+        return counter.add(identity_text.size());
+      },
+      [&](CanonicalJsonWriter& writer) { return writer.write_raw(identity_text); });
+}
+
+template <class Measure, class Write>
+DesignResult<std::string> StableIdentityRegistry::allocate_text(StableIdentityKind kind, std::string_view object_type,
+                                                                RunningCount& generated_text, Measure&& measure,
+                                                                Write&& write) {
+  const std::string_view type = core::trim_unicode_white_space(object_type);
+  if (type.size() < 4 || !type.starts_with("sch.")) return std::unexpected(contract_error(kContractReason));
   const auto slot = static_cast<std::size_t>(kind);
   auto counted = total_after(counts_[slot], 1,
                              CountRule{kGraphIdentityPhase, kKindResources[slot], kKindResources[slot], kind_limit(limits_, kind)});
@@ -131,7 +159,7 @@ DesignResult<std::string> StableIdentityRegistry::allocate(StableIdentityKind ki
   // members already stand in canonical order.
   if (auto prepared = prepare_prefix(); !prepared) return platform::forward_error(prepared);
   CanonicalByteCounter counter(limits_.json_recursion_depth);
-  if (auto done = in_order([&] { return counter.measure_value(identity, 1); }, [&] { return counter.add(1); },
+  if (auto done = in_order([&] { return measure(counter); }, [&] { return counter.add(1); },
                            [&] { return counter.measure_string("namespace"); }, [&] { return counter.add(1); },
                            [&] { return counter.measure_string(kGraphNamespace); }, [&] { return counter.add(1); },
                            [&] { return counter.measure_string("object_type"); }, [&] { return counter.add(1); },
@@ -157,7 +185,7 @@ DesignResult<std::string> StableIdentityRegistry::allocate(StableIdentityKind ki
     return std::unexpected(allocation_failed(kGraphIdentityPhase, "generated_string_bytes", width));
   }
   CanonicalJsonWriter writer(std::move(buffer), rest, limits_.json_recursion_depth);
-  if (auto done = in_order([&] { return writer.write_value(identity, 1); }, [&] { return writer.write_raw(","); },
+  if (auto done = in_order([&] { return write(writer); }, [&] { return writer.write_raw(","); },
                            [&] { return writer.write_string("namespace"); }, [&] { return writer.write_raw(":"); },
                            [&] { return writer.write_string(kGraphNamespace); }, [&] { return writer.write_raw(","); },
                            [&] { return writer.write_string("object_type"); }, [&] { return writer.write_raw(":"); },

@@ -53,6 +53,14 @@ class StableIdentityRegistry {
   DesignResult<std::string> allocate(StableIdentityKind kind, std::string_view object_type,
                                      const core::JsonValue& identity, RunningCount& generated_text);
 
+  // The same allocation, with the same checks in the same order, for an identity object whose
+  // canonical text the caller wrote: `identity_text` is that text, `depth` the depth of its
+  // deepest value (the object itself standing at 1). Equal to `allocate` on the value only when
+  // the text is the value's canonical text.
+  DesignResult<std::string> allocate_written(StableIdentityKind kind, std::string_view object_type,
+                                             std::string_view identity_text, std::uint64_t depth,
+                                             RunningCount& generated_text);
+
   std::uint64_t count(StableIdentityKind kind) const { return counts_[static_cast<std::size_t>(kind)]; }
 
  private:
@@ -60,6 +68,10 @@ class StableIdentityRegistry {
       : design_scope_(std::move(design_scope)), limits_(limits) {}
 
   DesignResult<void> prepare_prefix();
+  // Both allocations: `measure` adds the identity's length to a counter, `write` writes it.
+  template <class Measure, class Write>
+  DesignResult<std::string> allocate_text(StableIdentityKind kind, std::string_view object_type,
+                                          RunningCount& generated_text, Measure&& measure, Write&& write);
 
   // An identity handed out, with the whole digest of its text: two texts with one digest are
   // the same text, so the digest tells a second allocation of one object from two objects whose

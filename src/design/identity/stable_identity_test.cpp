@@ -4,6 +4,9 @@
 
 #include <set>
 #include <string>
+#include <vector>
+
+#include "design/identity/canonical_json.hpp"
 
 namespace norvex::design::identity {
 namespace {
@@ -128,6 +131,86 @@ TEST(StableIdentity, HoldsDepthLengthAndBudget) {
   Fixture short_texts(R"({"project":"p"})", limits);
   EXPECT_EQ(short_texts.allocate(StableIdentityKind::PageOccurrence, "sch.page_occurrence", R"({"a":1})").error().structured(),
             R"(LimitExceeded { phase: "graph_identity", resource: "generated_string_bytes", actual: 133, limit: 132, source_identity: None })");
+}
+
+TEST(StableIdentity, AWrittenTextAllocatesAsItsValue) {
+  // Each identity is offered twice, as a value and as its canonical text, to registries under
+  // the same limits: the same id or refusal, the same charge and count, every time. The second
+  // offer of each meets the identity handed out already.
+  struct Case {
+    const char* identity;
+    std::uint64_t depth;  // of its deepest value, the object itself at 1
+  };
+  const Case cases[] = {
+      {R"({"a":1})", 2},
+      {R"({"b":[],"a":"x"})", 2},
+      {R"({"owner_refs":["P1","P2"],"source_identity":{"sch.source_key.source_uuid":"U1"}})", 3},
+      {R"({"owner_refs":[],"source_identity":{"k":"line\nbreak \"q\" \u00e9 \ud83d\ude00 \u001f"}})", 3},
+  };
+  const auto outcome = [](const DesignResult<std::string>& id) { return id ? *id : "error: " + id.error().structured(); };
+  for (const Case& c : cases) {
+    const core::JsonValue value = parse_identity_json(c.identity);
+    const std::string text = render_canonical_json(value, {}).value();
+    Fixture probe;
+    ASSERT_TRUE(probe.allocate(StableIdentityKind::UnitDefinition, "sch.unit_definition", c.identity));
+    const std::uint64_t length = probe.budget.used;
+    struct Limits {
+      project::DesignLimits design;
+      std::uint64_t total = 8589934592;
+      std::string where;
+    };
+    std::vector<Limits> all;
+    for (std::uint64_t ceiling = 0; ceiling <= length + 2; ++ceiling) {
+      for (std::uint64_t project::DesignLimits::*field :
+           {&project::DesignLimits::generated_string_bytes, &project::DesignLimits::json_output_bytes}) {
+        Limits limits;
+        limits.design.*field = ceiling;
+        limits.where = "text ceiling " + std::to_string(ceiling);
+        all.push_back(limits);
+      }
+      Limits total;
+      total.total = ceiling;
+      total.where = "total " + std::to_string(ceiling);
+      all.push_back(total);
+    }
+    for (const std::uint64_t depth : {0, 1, 2, 3, 4}) {
+      Limits limits;
+      limits.design.json_recursion_depth = depth;
+      limits.where = "depth " + std::to_string(depth);
+      all.push_back(limits);
+    }
+    for (const std::uint64_t count : {0, 1}) {
+      Limits limits;
+      limits.design.components = count;
+      limits.where = "count " + std::to_string(count);
+      all.push_back(limits);
+    }
+    for (const Limits& limits : all) {
+      Fixture by_value(R"({"project":"p"})", limits.design);
+      Fixture written(R"({"project":"p"})", limits.design);
+      by_value.budget.rule.limit = limits.total;
+      written.budget.rule.limit = limits.total;
+      for (int offer = 0; offer < 2; ++offer) {
+        const std::string where = std::string(c.identity) + " at " + limits.where + ", offer " + std::to_string(offer);
+        EXPECT_EQ(outcome(written.registry.allocate_written(StableIdentityKind::UnitDefinition, "sch.unit_definition",
+                                                            text, c.depth, written.budget)),
+                  outcome(by_value.registry.allocate(StableIdentityKind::UnitDefinition, "sch.unit_definition", value,
+                                                     by_value.budget)))
+            << where;
+        EXPECT_EQ(written.budget.used, by_value.budget.used) << where;
+        EXPECT_EQ(written.registry.count(StableIdentityKind::UnitDefinition),
+                  by_value.registry.count(StableIdentityKind::UnitDefinition))
+            << where;
+      }
+    }
+  }
+  Fixture f;
+  for (const char* text : {"{}", "", "[1]", "\"a\""}) {
+    EXPECT_EQ(outcome(f.registry.allocate_written(StableIdentityKind::UnitDefinition, "sch.unit_definition", text, 1,
+                                                  f.budget)),
+              R"(error: Contract { schema: "sch.compiled_schematic_graph.a0", reason: "identity requires a sch.* object type and nonempty identity object" })")
+        << text;
+  }
 }
 
 }  // namespace

@@ -1,9 +1,7 @@
 #include "design/compilation/native/pin_graphical_identities.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdint>
-#include <initializer_list>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -90,17 +88,6 @@ bool rendering_fits(std::uint64_t length, const project::DesignLimits& limits) {
          length <= limits.json_output_bytes;
 }
 
-// Whether the identity builder's charges of these texts, on a running total of its own, all pass.
-bool identity_charges_fit(std::initializer_list<std::uint64_t> lengths, const project::DesignLimits& limits) {
-  std::uint64_t total = 0;
-  const GeneratedTexts texts{total, limits.generated_string_bytes, limits.total_generated_string_bytes,
-                             {identity::kGraphIdentityPhase, kResource}};
-  for (const std::uint64_t length : lengths) {
-    if (!texts.charge(length)) return false;
-  }
-  return true;
-}
-
 DesignResult<std::string> reserved_text(std::uint64_t length) {
   std::string text;
   if (!platform::try_reserve(text, length)) {
@@ -124,56 +111,29 @@ DesignResult<std::string> pin_graphical_identity_text(std::string_view component
   };
   using identity::source::kSourceSubobjectKey;
   using identity::source::kSourceUuidKey;
-  // Members and array elements sit one below the root.
-  if (!project::validate_design_limits(limits) || limits.json_recursion_depth < 1) return value_road();
-
-  const std::string_view pin_uid =
-      pin_source_uid ? core::trim_unicode_white_space(*pin_source_uid) : std::string_view();
-  if (!pin_uid.empty()) {
+  auto texts = identity::source::write_pin_identity_texts(component_source_uid, part_id, pin_designator, pin_name,
+                                                          pin_source_uid, limits, scratch);
+  if (!texts) return platform::forward_error(texts);
+  if (!*texts) return value_road();
+  const std::string_view uid = (*texts)->uuid;
+  if (!(*texts)->has_subobject) {
     // {"<uuid key>":"<pin uid>"}
-    const std::uint64_t length = 3 + literal_length(kSourceUuidKey) + literal_length(pin_uid);
-    if (!identity_charges_fit({pin_uid.size()}, limits) || !rendering_fits(length, limits)) return value_road();
+    const std::uint64_t length = 3 + literal_length(kSourceUuidKey) + literal_length(uid);
+    if (!rendering_fits(length, limits)) return value_road();
     auto text = reserved_text(length);
     if (!text) return platform::forward_error(text);
     text->push_back('{');
     append_literal(*text, kSourceUuidKey);
     text->push_back(':');
-    append_literal(*text, pin_uid);
+    append_literal(*text, uid);
     text->push_back('}');
     return text;
   }
 
-  const std::string_view component_uid = core::trim_unicode_white_space(component_source_uid);
-  if (component_uid.empty()) return value_road();
-  const std::uint64_t ordinal = part_id && *part_id >= 2 ? static_cast<std::uint64_t>(*part_id) : 1;
-  char digits[24];
-  const std::string_view ordinal_text(digits, std::to_chars(digits, digits + sizeof digits, ordinal).ptr);
-  // ["pin",<ordinal>,"<designator>","<name>"]
-  constexpr std::string_view kPinWord = "pin";
-  const std::uint64_t pin_length = 5 + literal_length(kPinWord) + ordinal_text.size() +
-                                   literal_length(pin_designator) + literal_length(pin_name);
-  if (!rendering_fits(pin_length, limits) ||
-      !identity_charges_fit({component_uid.size(), pin_designator.size(), pin_name.size(), pin_length}, limits)) {
-    return value_road();
-  }
-  scratch.clear();
-  if (!platform::try_reserve(scratch, pin_length)) {
-    return std::unexpected(allocation_failed(identity::kGraphIdentityPhase, "generated_string_bytes", pin_length));
-  }
-  scratch.push_back('[');
-  append_literal(scratch, kPinWord);
-  scratch.push_back(',');
-  scratch.append(ordinal_text);
-  scratch.push_back(',');
-  append_literal(scratch, pin_designator);
-  scratch.push_back(',');
-  append_literal(scratch, pin_name);
-  scratch.push_back(']');
-
   // {"<subobject key>":"<pin text>","<uuid key>":"<component uid>"}: the members in byte order.
   static_assert(kSourceSubobjectKey < kSourceUuidKey);
   const std::uint64_t length = 5 + literal_length(kSourceSubobjectKey) + literal_length(scratch) +
-                               literal_length(kSourceUuidKey) + literal_length(component_uid);
+                               literal_length(kSourceUuidKey) + literal_length(uid);
   if (!rendering_fits(length, limits)) return value_road();
   auto text = reserved_text(length);
   if (!text) return platform::forward_error(text);
@@ -184,7 +144,7 @@ DesignResult<std::string> pin_graphical_identity_text(std::string_view component
   text->push_back(',');
   append_literal(*text, kSourceUuidKey);
   text->push_back(':');
-  append_literal(*text, component_uid);
+  append_literal(*text, uid);
   text->push_back('}');
   return text;
 }

@@ -1,7 +1,11 @@
+#include <algorithm>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/fallible_alloc.hpp"
 #include "design/budget.hpp"
+#include "design/id_index.hpp"
 #include "design/compiled_graph/projection/projection_steps.hpp"
 #include "design/compiled_graph/projection_parts/graphical_artifact_links.hpp"
 #include "design/compiled_graph/projection_parts/projection_budget.hpp"
@@ -14,17 +18,9 @@ namespace {
 
 using projection_parts::kGraphProjectionPhase;
 using projection_parts::projection_allocation;
-using projection_parts::TextPair;
 using projection_parts::TextPairView;
 
 constexpr std::string_view kComponentOccurrence = "sch.component_occurrence";
-
-
-template <class Set>
-DesignResult<void> reserve_for(Set& set, std::size_t n, std::string_view resource) {
-  if (!platform::try_reserve(set, n)) return std::unexpected(projection_allocation(resource, n));
-  return {};
-}
 
 // Whether an owned record draws this body: its part (when it names one) and display mode.
 bool draws_body(const OwnedDrawingRecord& record, const SourceComponent& component) {
@@ -47,38 +43,46 @@ DesignResult<void> project_component_drawing(ProjectionContext& context, const C
         for (const OwnedDrawingRecord& record : records) {
           if (record.drawing_class != DrawingClass::Drawable || record.element_id.empty()) continue;
           if (!state.component_owned_drawings.contains(TextPairView(body.physical_document_id, record.element_id))) {
-            state.component_owned_drawings.insert(TextPair{body.physical_document_id, record.element_id});
+            state.component_owned_drawings.insert(TextPairView(body.physical_document_id, record.element_id));
           }
         }
       })) {
     return std::unexpected(projection_allocation("component_owned_drawing_elements", records.size()));
   }
 
-  std::vector<std::string> chosen;
-  std::unordered_set<std::string_view, StringHash, std::equal_to<>> seen;
-  if (!records.empty()) {
-    if (!platform::try_reserve(chosen, std::max<std::size_t>(records.size(), 4))) {
-      return std::unexpected(projection_allocation("component_body_drawing_elements", records.size()));
-    }
-    if (auto r = reserve_for(seen, records.size(), "component_body_drawing_element_index"); !r) return r;
+  // Views of the records' element ids, which the source views keep, each charged as the copy
+  // it once was; a repeated element is drawn once. Few records need no index to find repeats.
+  std::vector<std::string_view> chosen;
+  FirstIdIndex seen;
+  constexpr std::size_t kScanned = 16;
+  if (!records.empty() && !platform::try_reserve(chosen, std::max<std::size_t>(records.size(), 4))) {
+    return std::unexpected(projection_allocation("component_body_drawing_elements", records.size()));
   }
+  const auto repeated = [&](std::string_view element) {
+    if (records.size() <= kScanned) return std::ranges::find(chosen, element) != chosen.end();
+    return seen.contains(element);
+  };
   // Drawable records first, then the records of other kinds that are not accessible.
   for (const bool drawable_walk : {true, false}) {
     for (const OwnedDrawingRecord& record : records) {
       const bool drawable = record.drawing_class == DrawingClass::Drawable;
       if (drawable != drawable_walk || (!drawable && !record.not_accessible)) continue;
-      if (!draws_body(record, component) || !seen.insert(record.element_id).second) continue;
-      auto element = projection_parts::join_projection_string(state, {record.element_id}, false,
-                                                              "component_body_drawing_element_id");
-      if (!element) return platform::forward_error(element);
-      chosen.push_back(std::move(*element));
+      if (!draws_body(record, component) || repeated(record.element_id)) continue;
+      if (records.size() > kScanned &&
+          !platform::try_allocating([&] { seen.insert(record.element_id, chosen.size()); })) {
+        return std::unexpected(projection_allocation("component_body_drawing_element_index", records.size()));
+      }
+      if (auto charged = projection_parts::charge_projection_string(state, {record.element_id}); !charged) {
+        return platform::forward_error(charged);
+      }
+      chosen.push_back(record.element_id);
     }
   }
   if (chosen.empty()) {
     return projection_parts::project_graphical_artifact_link(state, page_occurrence_id, kComponentOccurrence,
                                                              component_occurrence_id, body.source_uid);
   }
-  for (const std::string& element : chosen) {
+  for (const std::string_view element : chosen) {
     if (auto linked = projection_parts::project_graphical_artifact_link(state, page_occurrence_id, kComponentOccurrence,
                                                                         component_occurrence_id, element);
         !linked) {
@@ -94,30 +98,32 @@ DesignResult<ComponentLookups> project_component_occurrences(ProjectionContext& 
   GraphProjectionState& state = context.state;
   const auto fail = [](DesignError e) { return DesignResult<ComponentLookups>(std::unexpected(std::move(e))); };
   ComponentLookups lookups;
-  if (auto r = reserve_for(lookups.source_components, context.design->components.size(), "source_component_uid_index"); !r) {
-    return fail(r.error());
+  if (!lookups.source_components.try_reserve(context.design->components.size())) {
+    return fail(projection_allocation("source_component_uid_index", context.design->components.size()));
   }
   for (const auto& document : context.design->logical_documents) {
     if (document.ordinal < 0) return fail(invariant_failed(kGraphProjectionPhase, "logical document ordinal is negative"));
     if (static_cast<std::uint64_t>(document.ordinal) >= sources.size()) continue;
     for (const SourceComponent& component : sources[document.ordinal].components) {
       if (component.uid.empty()) continue;
-      bool inserted = false;
-      if (!platform::try_allocating([&] {
-            inserted = lookups.source_components.try_emplace(TextPairView(document.id, component.uid), &component).second;
-          })) {
-        return fail(projection_allocation("source_component_uid_index", 1));
-      }
-      if (!inserted) {
+      const auto entered = lookups.source_components.try_emplace(TextPairView(document.id, component.uid), &component);
+      if (!entered) return fail(projection_allocation("source_component_uid_index", 1));
+      if (!entered->second) {
         return fail(graph_contract("duplicate component source UID in one logical document: " + document.id + ":" + component.uid));
       }
     }
   }
 
-  projection_parts::TextPairViewSet uniqueness;
-  if (auto r = reserve_for(lookups.component_occurrences, bodies.size(), "component_occurrence_index"); !r) return fail(r.error());
-  if (auto r = reserve_for(lookups.bodies_by_page, bodies.size(), "source_component_body_index"); !r) return fail(r.error());
-  if (auto r = reserve_for(uniqueness, bodies.size(), "component_body_uniqueness_index"); !r) return fail(r.error());
+  projection_parts::TextPairViewTable<bool> uniqueness;
+  if (!lookups.component_occurrences.try_reserve(bodies.size())) {
+    return fail(projection_allocation("component_occurrence_index", bodies.size()));
+  }
+  if (!lookups.bodies_by_page.try_reserve(bodies.size())) {
+    return fail(projection_allocation("source_component_body_index", bodies.size()));
+  }
+  if (!uniqueness.try_reserve(bodies.size())) {
+    return fail(projection_allocation("component_body_uniqueness_index", bodies.size()));
+  }
 
   for (std::size_t position = 0; position < bodies.size(); ++position) {
     const ComponentBody& body = bodies[position];
@@ -131,17 +137,15 @@ DesignResult<ComponentLookups> project_component_occurrences(ProjectionContext& 
       }
       continue;
     }
-    bool unique = false;
-    if (!platform::try_allocating(
-            [&] { unique = uniqueness.insert(TextPairView(body.physical_document_id, body.source_uid)).second; })) {
-      return fail(projection_allocation("component_body_uniqueness_index", 1));
-    }
-    if (!unique) {
+    const auto unique = uniqueness.try_emplace(TextPairView(body.physical_document_id, body.source_uid), true);
+    if (!unique) return fail(projection_allocation("component_body_uniqueness_index", 1));
+    if (!unique->second) {
       return fail(graph_contract("duplicate component body source UID in one physical document: " + body.physical_document_id +
                                  ":" + body.source_uid));
     }
-    const auto source = lookups.source_components.find(TextPairView(body.logical_document_id, body.source_uid));
-    if (source == lookups.source_components.end()) {
+    const SourceComponent* const* source =
+        lookups.source_components.find(TextPairView(body.logical_document_id, body.source_uid));
+    if (source == nullptr) {
       return fail(graph_contract("compiled component body has unresolved source UID: " + body.logical_document_id + ":" +
                            body.source_uid));
     }
@@ -182,13 +186,11 @@ DesignResult<ComponentLookups> project_component_occurrences(ProjectionContext& 
       row.source_identity = std::move(*source_identity);
       const std::size_t occurrence = state.graph.component_occurrences.size();
       state.graph.component_occurrences.push_back(std::move(row));
-      if (!platform::try_allocating([&] {
-        lookups.component_occurrences.try_emplace(TextPairView(body.body_id, page), occurrence);
-        lookups.bodies_by_page.try_emplace(TextPairView(page, body.source_uid), position);
-      })) {
+      if (!lookups.component_occurrences.try_emplace(TextPairView(body.body_id, page), occurrence) ||
+          !lookups.bodies_by_page.try_emplace(TextPairView(page, body.source_uid), position)) {
         return fail(projection_allocation("component_occurrence_index", 1));
       }
-      if (auto drawn = project_component_drawing(context, body, *source->second, page, *id); !drawn) {
+      if (auto drawn = project_component_drawing(context, body, **source, page, *id); !drawn) {
         return fail(std::move(drawn.error()));
       }
     }

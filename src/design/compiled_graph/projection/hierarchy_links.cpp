@@ -130,9 +130,10 @@ DesignResult<void> project_hierarchy_terminal_links(ProjectionContext& context,
   auto indexed = allocating_step(
       [&]() -> DesignResult<void> {
         for (const auto& key : pages.terminal_net_page_order) {
-          const auto positions = pages.terminal_net_page_index.find(TextPairView(key.first, key.second));
-          if (positions == pages.terminal_net_page_index.end()) continue;
-          for (std::uint64_t position : positions->second) {
+          const std::vector<std::uint64_t>* positions =
+              pages.terminal_net_page_index.find(TextPairView(key.first, key.second));
+          if (positions == nullptr) continue;
+          for (std::uint64_t position : *positions) {
             const RoleKey triple{key.first, key.second, terminals[position].role};
             auto [slot, added] = by_net_role.try_emplace(triple);
             if (added) role_order.push_back(triple);

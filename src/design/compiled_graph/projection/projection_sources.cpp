@@ -1,6 +1,7 @@
 #include "design/compiled_graph/projection/projection_sources.hpp"
 
-#include <unordered_map>
+#include <algorithm>
+#include <vector>
 
 #include "design/allocation_site.hpp"
 #include "platform/fallible_alloc.hpp"
@@ -86,6 +87,16 @@ OwnedDrawingRecord owned_record(const sch::SchRecord& record) {
   return owned;
 }
 
+// A record and the record that owns it.
+struct OwnedSourceRecord {
+  ObjectHandle owner;
+  const sch::SchRecord* record = nullptr;
+};
+bool owner_before(const OwnedSourceRecord& a, const OwnedSourceRecord& b) {
+  return a.owner.document_id != b.owner.document_id ? a.owner.document_id < b.owner.document_id
+                                                    : a.owner.serial < b.owner.serial;
+}
+
 DesignError sources_allocation(std::string_view resource, std::uint64_t n) {
   return projection_parts::projection_allocation(resource, n);
 }
@@ -99,18 +110,25 @@ DesignResult<ProjectionSourceView> view_of(const source::SourceView& source) {
   auto identities = source::build_pin_identity_state(document, ignore, *components);
   if (!identities) return platform::forward_error(identities);
 
-  // The records of both warehouses by owner, in order, the ignored ones left out.
-  std::unordered_map<ObjectHandle, std::vector<const sch::SchRecord*>, sch::schdoc::ObjectHandleHash> owned;
+  // The records of both warehouses that have an owner, the ignored ones left out, in one list
+  // ordered by owner: the records of one owner stay in document order.
+  std::vector<OwnedSourceRecord> owned;
   auto owned_indexed = allocating_step(
       [&]() -> DesignResult<void> {
-        for (const Warehouse w : {Warehouse::FileHeader, Warehouse::Additional}) {
-          const auto& records = document.in(w);
-          for (std::size_t i = 0; i < records.records.size(); ++i) {
-            const auto owner = records.owners[i];
-            if (!owner || ignore.excludes(records.handles[i])) continue;
-            owned[*owner].push_back(&records.records[i]);
+        for (const bool count_only : {true, false}) {
+          std::size_t count = 0;
+          for (const Warehouse w : {Warehouse::FileHeader, Warehouse::Additional}) {
+            const auto& records = document.in(w);
+            for (std::size_t i = 0; i < records.records.size(); ++i) {
+              const auto owner = records.owners[i];
+              if (!owner || ignore.excludes(records.handles[i])) continue;
+              ++count;
+              if (!count_only) owned.push_back({*owner, &records.records[i]});
+            }
           }
+          if (count_only) owned.reserve(count);
         }
+        std::ranges::stable_sort(owned, owner_before);
         return {};
       },
       [&] { return sources_allocation("component_owned_drawing_elements", 1); });
@@ -148,13 +166,14 @@ DesignResult<ProjectionSourceView> view_of(const source::SourceView& source) {
       p.runtime_identity = identity->second;
       c.pins.push_back(std::move(p));
     }
-    if (const auto records = owned.find(fields.component.handle); records != owned.end()) {
-      if (auto reserved = reserve_items(c.owned_records, records->second.size(),
-                                        projection_parts::kGraphProjectionPhase, "component_owned_drawing_elements");
+    const auto records = std::ranges::equal_range(owned, OwnedSourceRecord{fields.component.handle, nullptr}, owner_before);
+    if (!records.empty()) {
+      if (auto reserved = reserve_items(c.owned_records, records.size(), projection_parts::kGraphProjectionPhase,
+                                        "component_owned_drawing_elements");
           !reserved) {
         return platform::forward_error(reserved);
       }
-      for (const sch::SchRecord* r : records->second) c.owned_records.push_back(owned_record(*r));
+      for (const OwnedSourceRecord& r : records) c.owned_records.push_back(owned_record(*r.record));
     }
     view.components.push_back(std::move(c));
   }

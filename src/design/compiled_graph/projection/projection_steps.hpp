@@ -20,9 +20,9 @@ namespace norvex::design::compiled_graph::projection {
 // in the bodies. The keys are views into the compiled design, the bodies, the source views and
 // the page occurrences, which outlive the lookups.
 struct ComponentLookups {
-  projection_parts::TextPairViewMap<const SourceComponent*> source_components;
-  projection_parts::TextPairViewMap<std::size_t> component_occurrences;
-  projection_parts::TextPairViewMap<std::size_t> bodies_by_page;
+  projection_parts::TextPairViewTable<const SourceComponent*> source_components;
+  projection_parts::TextPairViewTable<std::size_t> component_occurrences;
+  projection_parts::TextPairViewTable<std::size_t> bodies_by_page;
 };
 
 // The component occurrences: every admitted body once per page occurrence of its physical

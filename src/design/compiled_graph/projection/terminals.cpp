@@ -8,6 +8,7 @@
 #include "design/budget.hpp"
 #include "design/compiled_graph/projection/projection_steps.hpp"
 #include "design/compiled_graph/projection_parts/graphical_artifact_links.hpp"
+#include "design/compiled_graph/projection_parts/pin_source_identity.hpp"
 #include "design/compiled_graph/projection_parts/projection_budget.hpp"
 #include "design/identity/source/graph_source_identity.hpp"
 #include "design/seeded_hash.hpp"
@@ -31,39 +32,6 @@ constexpr std::string_view kMissingTerminalIdentity = "missing_terminal_source_i
 constexpr std::string_view kMissingTerminalMessage =
     "Component-pin terminal was omitted from the compiled schematic graph because it has no stable source identity.";
 
-
-// The graph's form of a normalised source identity: each member as one of the five value forms,
-// its names and texts taken from the identity, which is not read again.
-DesignResult<json_output::GraphSourceIdentity> graph_source_identity(core::JsonValue&& normalized) {
-  constexpr std::string_view kOutside =
-      "normalized source identity is outside graph schema: data did not match any variant of untagged enum "
-      "GraphSourceIdentityValue";
-  if (!normalized.is_object()) return std::unexpected(invariant_failed(kGraphProjectionPhase, std::string(kOutside)));
-  std::vector<json_output::GraphSourceIdentity::Entry> entries;
-  if (!platform::try_reserve(entries, normalized.as_object().size())) {
-    return std::unexpected(projection_allocation("source_identity_key", normalized.as_object().size()));
-  }
-  for (auto& [key, value] : normalized.as_object()) {
-    json_output::GraphSourceIdentityValue converted;
-    if (value.is_string()) {
-      converted = value.take_string();
-    } else if (value.is_bool()) {
-      converted = value.as_bool();
-    } else if (value.is_number()) {
-      if (const auto integer = value.as_i64()) {
-        converted = *integer;
-      } else {
-        converted = value.as_number();
-      }
-    } else if (value.is_array()) {
-      converted = std::move(value.as_array());
-    } else {
-      return std::unexpected(invariant_failed(kGraphProjectionPhase, std::string(kOutside)));
-    }
-    entries.emplace_back(std::move(key), std::move(converted));
-  }
-  return json_output::GraphSourceIdentity::from_entries(std::move(entries));
-}
 
 bool pin_matches(const SourcePin& pin, const CompiledNetTerminal& terminal, const ComponentBody& body) {
   if (!terminal.pin_uid.empty()) {
@@ -187,21 +155,19 @@ DesignResult<std::vector<std::uint64_t>> GraphTerminalStage::project_net_page_te
   using Result = DesignResult<std::vector<std::uint64_t>>;
   const auto fail = [](DesignError e) { return Result(std::unexpected(std::move(e))); };
   std::vector<std::uint64_t> positions;
+  // Room is taken at the first harness entry, for all the net's endpoints: most nets have none.
   std::unordered_set<std::string_view, StringHash, std::equal_to<>> harness_entries;
-  if (!platform::try_reserve(harness_entries, net.endpoints.size())) {
-    return fail(projection_allocation("harness_entry_terminal_ids", net.endpoints.size()));
-  }
 
   for (const CompiledNetTerminal& terminal : net.terminals) {
-    const auto placed = lookups_.bodies_by_page.find(TextPairView(page, terminal.component_uid));
-    if (placed == lookups_.bodies_by_page.end()) {
+    const std::size_t* placed = lookups_.bodies_by_page.find(TextPairView(page, terminal.component_uid));
+    if (placed == nullptr) {
       // The body is not on this page occurrence: the pin is kept with what the net knows of it.
-      auto pin_identity = identity::source::build_pin_source_identity(
+      auto source_identity = projection_parts::pin_graph_source_identity(
           terminal.component_uid, std::nullopt, terminal.pin, terminal.pin_name,
           terminal.pin_uid.empty() ? std::nullopt : std::optional<std::string_view>(terminal.pin_uid), state.limits);
-      if (!pin_identity) {
-        if (!std::holds_alternative<DesignError::Contract>(pin_identity.error().kind)) {
-          return fail(std::move(pin_identity.error()));
+      if (!source_identity) {
+        if (!std::holds_alternative<DesignError::Contract>(source_identity.error().kind)) {
+          return fail(std::move(source_identity.error()));
         }
         if (auto pushed = projection_parts::add_projection_diagnostic(state, kMissingTerminalIdentity,
                                                                       kMissingTerminalMessage, terminal.id);
@@ -210,8 +176,6 @@ DesignResult<std::vector<std::uint64_t>> GraphTerminalStage::project_net_page_te
         }
         continue;
       }
-      auto source_identity = graph_source_identity(std::move(*pin_identity));
-      if (!source_identity) return fail(std::move(source_identity.error()));
       const std::string_view owners[] = {page};
       auto id = identity::source::allocate_governed_graph_row_id(state, identity::StableIdentityKind::TerminalOccurrence,
                                                                  kTerminalType, *source_identity, owners);
@@ -227,15 +191,16 @@ DesignResult<std::vector<std::uint64_t>> GraphTerminalStage::project_net_page_te
       continue;
     }
 
-    if (placed->second >= bodies_.size()) return fail(invariant_failed(kGraphProjectionPhase, "source body index is absent"));
-    const ComponentBody& body = bodies_[placed->second];
-    const auto source = lookups_.source_components.find(TextPairView(body.logical_document_id, body.source_uid));
-    if (source == lookups_.source_components.end()) {
+    if (*placed >= bodies_.size()) return fail(invariant_failed(kGraphProjectionPhase, "source body index is absent"));
+    const ComponentBody& body = bodies_[*placed];
+    const SourceComponent* const* source =
+        lookups_.source_components.find(TextPairView(body.logical_document_id, body.source_uid));
+    if (source == nullptr) {
       return fail(invariant_failed(kGraphProjectionPhase, "source body component is absent"));
     }
     const SourcePin* match = nullptr;
     std::size_t matches = 0;
-    for (const SourcePin& pin : source->second->pins) {
+    for (const SourcePin& pin : (*source)->pins) {
       if (!pin_matches(pin, terminal, body)) continue;
       if (++matches == 1) match = &pin;
     }
@@ -243,18 +208,16 @@ DesignResult<std::vector<std::uint64_t>> GraphTerminalStage::project_net_page_te
       return fail(graph_contract("compiled schematic terminal must resolve to exactly one source pin: " + body.body_id + ":" +
                            terminal.pin + ":" + terminal.pin_name + " (" + std::to_string(matches) + " matches)"));
     }
-    auto pin_identity = identity::source::build_pin_source_identity(body.source_uid, match->owner_part_id,
-                                                                    match->designator, match->name,
-                                                                    std::string_view(match->runtime_identity), state.limits);
-    if (!pin_identity) return fail(std::move(pin_identity.error()));
-    auto source_identity = graph_source_identity(std::move(*pin_identity));
+    auto source_identity = projection_parts::pin_graph_source_identity(body.source_uid, match->owner_part_id,
+                                                                       match->designator, match->name,
+                                                                       std::string_view(match->runtime_identity),
+                                                                       state.limits);
     if (!source_identity) return fail(std::move(source_identity.error()));
-    const auto component = lookups_.component_occurrences.find(TextPairView(body.body_id, page));
-    if (component == lookups_.component_occurrences.end() ||
-        component->second >= state.graph.component_occurrences.size()) {
+    const std::size_t* component = lookups_.component_occurrences.find(TextPairView(body.body_id, page));
+    if (component == nullptr || *component >= state.graph.component_occurrences.size()) {
       return fail(invariant_failed(kGraphProjectionPhase, "component terminal owner occurrence is absent"));
     }
-    const std::string_view component_id = state.graph.component_occurrences[component->second].id;
+    const std::string_view component_id = state.graph.component_occurrences[*component].id;
     const std::string_view owners[] = {page, component_id};
     auto id = identity::source::allocate_governed_graph_row_id(state, identity::StableIdentityKind::TerminalOccurrence,
                                                                kTerminalType, *source_identity, owners);
@@ -291,7 +254,12 @@ DesignResult<std::vector<std::uint64_t>> GraphTerminalStage::project_net_page_te
         aggregate_elements.contains(TextPairView(physical_document_id, b))) {
       continue;
     }
-    if (role == "harness_entry" && !harness_entries.insert(b).second) continue;
+    if (role == "harness_entry") {
+      if (harness_entries.empty() && !platform::try_reserve(harness_entries, net.endpoints.size())) {
+        return fail(projection_allocation("harness_entry_terminal_ids", net.endpoints.size()));
+      }
+      if (!harness_entries.insert(b).second) continue;
+    }
     if (b.empty()) return fail(graph_contract("semantic schematic endpoint requires source object identity"));
     auto source_identity = identity::source::source_identity_from_pairs({{identity::source::kSourceUuidKey, b}});
     if (!source_identity) return fail(std::move(source_identity.error()));
@@ -375,10 +343,10 @@ DesignResult<void> GraphTerminalStage::project_local_net_drawing_links(
     // Read in place: the walk adds links only, never a page occurrence.
     for (const std::string& page : pages->second) {
       // The links add no local net occurrence, so the rows found by position stay where they are.
-      const auto local = local_nets.find(TextPairView(net->id, page));
-      const std::string* local_net = local == local_nets.end() || local->second >= state.graph.local_net_occurrences.size()
+      const std::size_t* local = local_nets.find(TextPairView(net->id, page));
+      const std::string* local_net = local == nullptr || *local >= state.graph.local_net_occurrences.size()
                                          ? nullptr
-                                         : &state.graph.local_net_occurrences[local->second].id;
+                                         : &state.graph.local_net_occurrences[*local].id;
       for (const auto& endpoint : net->endpoints) {
         const std::string_view element = endpoint.element_id.empty() ? endpoint.object_id : endpoint.element_id;
         if (auto r = visit(document, page, local_net, element, endpoint_drawing_owner(endpoint)); !r) return r;

@@ -5,6 +5,7 @@
 
 #include "design/budget.hpp"
 #include "design/compiled_graph/projection_parts/projection_budget.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::design::compiled_graph::projection_parts {
@@ -17,18 +18,13 @@ constexpr std::string_view kArtifactKey = "sch.dwg_scene";
 DesignResult<void> project_graphical_artifact_link(GraphProjectionState& state, std::string_view page_occurrence_ref,
                                                    std::string_view target_type, std::string_view target_ref,
                                                    std::string_view element_id) {
-  using core::JsonValue;
-  // Built member by member: a braced list would make every text twice, once in the list and
-  // once in the copy the object takes of it. Once the id is made the row takes the texts.
-  JsonValue::Object members;
-  members.reserve(5);
-  members.emplace_back("page_occurrence_ref", JsonValue::string(std::string(page_occurrence_ref)));
-  members.emplace_back("target_type", JsonValue::string(std::string(target_type)));
-  members.emplace_back("target_ref", JsonValue::string(std::string(target_ref)));
-  members.emplace_back("artifact_key", JsonValue::string(std::string(kArtifactKey)));
-  members.emplace_back("element_id", JsonValue::string(std::string(element_id)));
-  JsonValue topology = JsonValue::object(std::move(members));
-  auto id = identity::source::derive_graph_row_id(state, identity::StableIdentityKind::GraphicalArtifactLink, kLinkType, topology);
+  using identity::source::topology_text;
+  // The members in the byte order of their keys; the row copies the texts once the id is made.
+  auto id = identity::source::derive_graph_row_id_from_members(
+      state, identity::StableIdentityKind::GraphicalArtifactLink, kLinkType,
+      {topology_text("artifact_key", kArtifactKey), topology_text("element_id", element_id),
+       topology_text("page_occurrence_ref", page_occurrence_ref), topology_text("target_ref", target_ref),
+       topology_text("target_type", target_type)});
   if (!id) return platform::forward_error(id);
   auto& links = state.graph.graphical_artifact_links;
   if (auto room = reserve_one_more(links, "graphical_artifact_links"); !room) return room;
@@ -41,12 +37,16 @@ DesignResult<void> project_graphical_artifact_link(GraphProjectionState& state, 
   if (auto charged = charge_graph_row(state, size, *source_identity); !charged) return charged;
 
   json_output::GraphGraphicalArtifactLink row;
+  // Each text made at its own length: the rows are kept to the end of the compile.
+  if (!platform::try_allocating([&] {
+        row.page_occurrence_ref = std::string(page_occurrence_ref);
+        row.target_type = std::string(target_type);
+        row.target_ref = std::string(target_ref);
+        row.element_id = std::string(element_id);
+      })) {
+    return std::unexpected(projection_allocation("graphical_artifact_links", 1));
+  }
   row.id = std::move(*id);
-  JsonValue::Object& texts = topology.as_object();
-  row.page_occurrence_ref = texts[0].second.take_string();
-  row.target_type = texts[1].second.take_string();
-  row.target_ref = texts[2].second.take_string();
-  row.element_id = texts[4].second.take_string();
   row.source_identity = std::move(*source_identity);
   links.push_back(std::move(row));
   return {};

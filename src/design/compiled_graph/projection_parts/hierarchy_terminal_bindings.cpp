@@ -52,16 +52,13 @@ DesignResult<void> project_hierarchy_terminal_binding(GraphProjectionState& stat
     return std::unexpected(allocation_failed(kGraphProjectionPhase, "hierarchy_binding_pairs", 1));
   }
 
-  using core::JsonValue;
-  // Built member by member, so that each text is made once; the row takes them after the id.
-  JsonValue::Object members;
-  members.reserve(3);
-  members.emplace_back("hierarchy_occurrence_ref", JsonValue::string(std::string(hierarchy_occurrence_id)));
-  members.emplace_back("parent_terminal_occurrence_ref", JsonValue::string(std::string(parent_terminal_id)));
-  members.emplace_back("child_terminal_occurrence_ref", JsonValue::string(std::string(child_terminal_id)));
-  JsonValue topology = JsonValue::object(std::move(members));
-  auto id = identity::source::derive_graph_row_id(state, identity::StableIdentityKind::HierarchyTerminalBinding, kBindingType,
-                                          topology);
+  using identity::source::topology_text;
+  // The members in the byte order of their keys; the row copies the texts once the id is made.
+  auto id = identity::source::derive_graph_row_id_from_members(
+      state, identity::StableIdentityKind::HierarchyTerminalBinding, kBindingType,
+      {topology_text("child_terminal_occurrence_ref", child_terminal_id),
+       topology_text("hierarchy_occurrence_ref", hierarchy_occurrence_id),
+       topology_text("parent_terminal_occurrence_ref", parent_terminal_id)});
   if (!id) return platform::forward_error(id);
   auto& bindings = state.graph.hierarchy_terminal_bindings;
   if (auto room = reserve_one_more(bindings, "graph_hierarchy_terminal_bindings"); !room) return room;
@@ -71,11 +68,15 @@ DesignResult<void> project_hierarchy_terminal_binding(GraphProjectionState& stat
   if (auto charged = charge_graph_row(state, size, source_identity); !charged) return charged;
 
   json_output::GraphHierarchyTerminalBinding row;
+  // Each text made at its own length: the rows are kept to the end of the compile.
+  if (!platform::try_allocating([&] {
+        row.hierarchy_occurrence_ref = std::string(hierarchy_occurrence_id);
+        row.parent_terminal_occurrence_ref = std::string(parent_terminal_id);
+        row.child_terminal_occurrence_ref = std::string(child_terminal_id);
+      })) {
+    return std::unexpected(allocation_failed(kGraphProjectionPhase, "graph_hierarchy_terminal_bindings", 1));
+  }
   row.id = std::move(*id);
-  JsonValue::Object& texts = topology.as_object();
-  row.hierarchy_occurrence_ref = texts[0].second.take_string();
-  row.parent_terminal_occurrence_ref = texts[1].second.take_string();
-  row.child_terminal_occurrence_ref = texts[2].second.take_string();
   row.source_identity = std::move(source_identity);
   bindings.push_back(std::move(row));
 

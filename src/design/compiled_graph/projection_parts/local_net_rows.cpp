@@ -13,13 +13,6 @@ namespace {
 
 constexpr std::string_view kLocalNetType = "sch.local_net_occurrence";
 
-DesignResult<core::JsonValue> text_array(std::vector<std::string> texts) {
-  core::JsonValue::Array values;
-  if (!platform::try_reserve(values, texts.size())) return std::unexpected(projection_allocation("local_net_identity_key", texts.size()));
-  for (std::string& text : texts) values.push_back(core::JsonValue::string(std::move(text)));
-  return core::JsonValue::array(std::move(values));
-}
-
 }  // namespace
 
 std::string_view item_drawing_element_id(const compiled_design::CompiledNetItem& item) {
@@ -34,12 +27,11 @@ DesignResult<LocalNetReferenceIndex> project_local_net_occurrences(
     GraphProjectionState& state, std::span<const compiled_design::CompiledNetRow* const> scalar_local_nets,
     const TerminalNetPageIndex& terminal_net_page_index, const TextPairSet& aggregate_elements) {
   LocalNetReferenceIndex references;
-  if (!platform::try_allocating([&] {
-    references.reserve(terminal_net_page_index.size());
-  })) {
+  if (!references.try_reserve(terminal_net_page_index.size())) {
     return std::unexpected(projection_allocation("local_net_reference_index", terminal_net_page_index.size()));
   }
   auto& terminals = state.graph.terminal_occurrences;
+  std::vector<std::string_view> refs;  // its room kept from one net to the next
   for (const compiled_design::CompiledNetRow* net : scalar_local_nets) {
     const std::string& document = net->physical_document_ids.front();
     const auto pages_found = state.physical_page_occurrences.find(document);
@@ -48,23 +40,27 @@ DesignResult<LocalNetReferenceIndex> project_local_net_occurrences(
     }
     // Read in place: the local net rows add no page occurrence.
     for (const std::string& page : pages_found->second) {
-      const auto found = terminal_net_page_index.find(TextPairView(net->id, page));
-      if (found == terminal_net_page_index.end()) {
+      const std::vector<std::uint64_t>* found = terminal_net_page_index.find(TextPairView(net->id, page));
+      if (found == nullptr) {
         return std::unexpected(invariant_failed(kGraphProjectionPhase, "terminal candidate set is absent"));
       }
-      const std::vector<std::uint64_t>& positions = found->second;
-      std::vector<std::string> refs;
+      const std::vector<std::uint64_t>& positions = *found;
+      // Views of the terminal rows' ids, charged as the copies they once were: the rows below add
+      // no terminal, so the ids stay where they are while the views are read.
+      refs.clear();
       if (!platform::try_reserve(refs, std::max<std::size_t>(positions.size(), 4))) {
         return std::unexpected(projection_allocation("local_net_terminal_refs", positions.size()));
       }
       for (const std::uint64_t q : positions) {
-        auto ref = join_projection_string(state, {terminals[q].id}, false, "local_net_terminal_ref");
-        if (!ref) return platform::forward_error(ref);
-        refs.push_back(std::move(*ref));
+        if (auto charged = charge_projection_string(state, {terminals[q].id}); !charged) {
+          return platform::forward_error(charged);
+        }
+        refs.push_back(terminals[q].id);
       }
       std::sort(refs.begin(), refs.end());
 
       std::vector<std::string> selectors;
+      std::vector<std::string_view> selector_views;
       if (refs.empty()) {
         TextSet seen;
         if (!platform::try_allocating([&] {
@@ -93,22 +89,23 @@ DesignResult<LocalNetReferenceIndex> project_local_net_occurrences(
           selectors.push_back(std::move(seen.extract(node++).value()));
         }
         std::sort(selectors.begin(), selectors.end());
+        if (!platform::try_allocating([&] { selector_views.assign(selectors.begin(), selectors.end()); })) {
+          return std::unexpected(projection_allocation("local_net_graphical_selectors", selectors.size()));
+        }
       }
       if (refs.empty() && selectors.empty()) continue;
 
-      const bool by_terminals = !refs.empty();
-      auto members = text_array(by_terminals ? std::move(refs) : std::move(selectors));
-      if (!members) return platform::forward_error(members);
-      core::JsonValue topology = core::JsonValue::object();
-      if (auto reserved = reserve_items(topology.as_object(), 2, kGraphProjectionPhase, "local_net_topology");
-          !reserved) {
-        return platform::forward_error(reserved);
-      }
-      topology.as_object().emplace_back(by_terminals ? "terminal_occurrence_refs" : "graphical_selectors",
-                                        std::move(*members));
-      topology.as_object().emplace_back("page_occurrence_ref", core::JsonValue::string(page));
-      auto id = identity::source::derive_graph_row_id(state, identity::StableIdentityKind::LocalNetOccurrence, kLocalNetType,
-                                              topology);
+      using identity::source::topology_list;
+      using identity::source::topology_text;
+      // The members in the byte order of their keys.
+      auto id = refs.empty() ? identity::source::derive_graph_row_id_from_members(
+                                   state, identity::StableIdentityKind::LocalNetOccurrence, kLocalNetType,
+                                   {topology_list("graphical_selectors", selector_views),
+                                    topology_text("page_occurrence_ref", page)})
+                             : identity::source::derive_graph_row_id_from_members(
+                                   state, identity::StableIdentityKind::LocalNetOccurrence, kLocalNetType,
+                                   {topology_text("page_occurrence_ref", page),
+                                    topology_list("terminal_occurrence_refs", refs)});
       if (!id) return platform::forward_error(id);
       if (auto room = reserve_one_more(state.graph.local_net_occurrences, "graph_local_net_occurrences"); !room) {
         return platform::forward_error(room);
@@ -123,28 +120,30 @@ DesignResult<LocalNetReferenceIndex> project_local_net_occurrences(
 
       json_output::GraphLocalNetOccurrence row;
       FieldCopier copy(kGraphProjectionPhase);
-      copy(row.id, *id, "local_net_occurrence_id");
+      row.id = std::move(*id);
+      copy(row.page_occurrence_ref, page, "local_net_page_occurrence_ref");
       copy(row.display_name, net->name, "local_net_display_name");
       copy(row.qualified_name, net->name, "local_net_qualified_name");
       if (!copy.result()) return std::unexpected(copy.result().error());
       auto aliases = try_copy_string_list(net->aliases, "local_net_aliases");
       if (!aliases) return platform::forward_error(aliases);
       row.aliases = std::move(*aliases);
-      row.page_occurrence_ref = topology.as_object().back().second.take_string();
       row.source_identity = std::move(*source_identity);
       const std::size_t occurrence = state.graph.local_net_occurrences.size();
       state.graph.local_net_occurrences.push_back(std::move(row));
-      if (!platform::try_allocating([&] {
-        references.insert_or_assign(TextPairView(net->id, page), occurrence);
-      })) {
-        return std::unexpected(projection_allocation("local_net_reference_index", id->size()));
+      const std::string& net_occurrence_id = state.graph.local_net_occurrences.back().id;
+      // A later row for the same (net, page occurrence) takes its place.
+      const auto referenced = references.try_emplace(TextPairView(net->id, page), occurrence);
+      if (!referenced) {
+        return std::unexpected(projection_allocation("local_net_reference_index", net_occurrence_id.size()));
       }
+      *referenced->first = occurrence;
 
       for (const std::uint64_t q : positions) {
-        if (auto charged = charge_graph_strings(state, id->size()); !charged) {
+        if (auto charged = charge_graph_strings(state, net_occurrence_id.size()); !charged) {
           return platform::forward_error(charged);
         }
-        auto ref = try_copy_string(*id, kGraphProjectionPhase, "terminal_local_net_occurrence_ref");
+        auto ref = try_copy_string(net_occurrence_id, kGraphProjectionPhase, "terminal_local_net_occurrence_ref");
         if (!ref) return platform::forward_error(ref);
         terminals[q].local_net_occurrence_ref = std::move(*ref);
       }

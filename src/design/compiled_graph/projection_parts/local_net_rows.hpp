@@ -15,10 +15,10 @@ namespace norvex::design::compiled_graph::projection_parts {
 // The terminal occurrence rows of each (net, page occurrence), by position in the graph's list.
 // Keys are views of the net's id in the compiled design and of the page occurrence's id in the
 // projection's page occurrences, which outlive the projection's tables.
-using TerminalNetPageIndex = TextPairViewMap<std::vector<std::uint64_t>>;
+using TerminalNetPageIndex = TextPairViewTable<std::vector<std::uint64_t>>;
 // The local net occurrence row made for each (net, page occurrence), by position in the graph's
 // local net occurrences; keyed as above.
-using LocalNetReferenceIndex = TextPairViewMap<std::size_t>;
+using LocalNetReferenceIndex = TextPairViewTable<std::size_t>;
 
 // The drawing element a net item stands for on its page, or the empty text for a removed item
 // and for the ports and entries, which aggregate connectivity draws rather than one net.

@@ -8,7 +8,6 @@
 #include <unordered_map>
 #include <utility>
 
-#include "design/allocation_site.hpp"
 #include "design/budget.hpp"
 #include "design/compiled_graph/compiled_schematic_graph.hpp"
 #include "design/compiled_graph/projection_parts/projection_budget.hpp"
@@ -505,9 +504,7 @@ DesignResult<LocalNetPages> project_local_nets(GraphProjectionState& state, cons
   }
 
   LocalNetPages pages;
-  if (!platform::try_allocating([&] {
-    pages.terminal_net_page_index.reserve(scalar.size());
-  })) {
+  if (!pages.terminal_net_page_index.try_reserve(scalar.size())) {
     return std::unexpected(projection_allocation("terminal_net_page_index", scalar.size()));
   }
   if (auto r = reserve_items(pages.terminal_net_page_order, scalar.size(), kGraphProjectionPhase, "terminal_net_page_order");
@@ -525,22 +522,16 @@ DesignResult<LocalNetPages> project_local_nets(GraphProjectionState& state, cons
           terminal_stage.project_net_page_terminal_occurrences(state, *net, document, page, aggregate_elements);
       if (!positions) return platform::forward_error(positions);
       const TextPairView key(net->id, page);
-      auto indexed = allocating_step(
-          [&]() -> DesignResult<void> {
-            auto slot = pages.terminal_net_page_index.find(key);
-            if (slot == pages.terminal_net_page_index.end()) {
-              if (auto room = reserve_one_more(pages.terminal_net_page_order, "terminal_net_page_order"); !room) {
-                return platform::forward_error(room);
-              }
-              pages.terminal_net_page_order.push_back(key);
-              pages.terminal_net_page_index.emplace(key, std::move(*positions));
-            } else {
-              slot->second = std::move(*positions);
-            }
-            return {};
-          },
-          [&] { return projection_allocation("terminal_net_page_index", 1); });
-      if (!indexed) return platform::forward_error(indexed);
+      // A page met again keeps its place in the order and takes the later positions.
+      if (!pages.terminal_net_page_index.contains(key)) {
+        if (auto room = reserve_one_more(pages.terminal_net_page_order, "terminal_net_page_order"); !room) {
+          return platform::forward_error(room);
+        }
+        pages.terminal_net_page_order.push_back(key);
+      }
+      const auto indexed = pages.terminal_net_page_index.try_emplace(key, {});
+      if (!indexed) return std::unexpected(projection_allocation("terminal_net_page_index", 1));
+      *indexed->first = std::move(*positions);
     }
   }
 

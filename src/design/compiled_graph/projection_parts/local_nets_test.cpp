@@ -242,8 +242,8 @@ TEST(LocalNets, RowsTakeTheirIdsFromTheirTerminalsOrElsewiseFromTheirDrawings) {
   CompiledNetRow other = local_net("O", "d", {}, {"agg", "o2"});
   Projection p({terminals, drawn, nothing, other}, {}, 2);
   p.stage.terminal_ids = {{"VCC.x", "T2"}, {"VCC.y", "T10"}};
-  p.state.component_owned_drawings.insert(TextPair{"d", "owned"});
-  p.state.component_owned_drawings.insert(TextPair{"e", "owned"});
+  p.state.component_owned_drawings.insert(TextPairView("d", "owned"));
+  p.state.component_owned_drawings.insert(TextPairView("e", "owned"));
   const auto before = p.state.graph_string_bytes;
   auto pages = p.run();
   ASSERT_TRUE(pages);

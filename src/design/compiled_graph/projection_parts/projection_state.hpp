@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "core/json.hpp"
 #include "core/position_slots.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "design/design_model/compiled_design.hpp"
 #include "design/compiled_graph/compiled_schematic_graph.hpp"
 #include "design/design_diagnostic.hpp"
@@ -64,6 +66,50 @@ template <class Value>
 using TextPairViewMap = std::unordered_map<TextPairView, Value, TextPairHash, TextPairEqual>;
 using TextPairViewSet = std::unordered_set<TextPairView, TextPairHash, TextPairEqual>;
 
+// A table from a pair of texts read in place (views of texts that outlive it) to a value: the
+// entries in the order entered, found through a table of their positions, so that an entry costs
+// no node of its own. A value found or entered is valid until the next entry is entered.
+template <class Value>
+class TextPairViewTable {
+ public:
+  // Room for `count` entries; false when memory is refused.
+  bool try_reserve(std::size_t count) {
+    return platform::try_reserve(entries_, count) &&
+           platform::try_allocating([&] { slots_.reserve(count, [this](std::size_t p) { return hash_of(p); }); });
+  }
+  // The value of the key, or `value` entered for it, and whether it was entered now; nothing
+  // when memory is refused, the table then unchanged.
+  std::optional<std::pair<Value*, bool>> try_emplace(TextPairView key, Value value) {
+    const std::size_t next = entries_.size();
+    if (next == entries_.capacity() && !platform::try_reserve(entries_, std::max<std::size_t>(next * 2, 16))) {
+      return std::nullopt;
+    }
+    const auto placed = slots_.try_insert(text_pair_slot_hash(key.first, key.second), next, is_key(key),
+                                          [this](std::size_t p) { return hash_of(p); });
+    if (!placed) return std::nullopt;
+    if (!placed->second) return std::pair{&entries_[placed->first].second, false};
+    entries_.emplace_back(key, std::move(value));
+    return std::pair{&entries_.back().second, true};
+  }
+  const Value* find(TextPairView key) const {
+    const auto found = slots_.find(text_pair_slot_hash(key.first, key.second), is_key(key));
+    return found ? &entries_[*found].second : nullptr;
+  }
+  bool contains(TextPairView key) const { return find(key) != nullptr; }
+  std::size_t size() const { return entries_.size(); }
+
+ private:
+  std::uint64_t hash_of(std::size_t p) const {
+    return text_pair_slot_hash(entries_[p].first.first, entries_[p].first.second);
+  }
+  auto is_key(TextPairView key) const {
+    return [this, key](std::size_t p) { return entries_[p].first == key; };
+  }
+
+  std::vector<std::pair<TextPairView, Value>> entries_;
+  core::PositionSlots slots_;
+};
+
 // A net and one page occurrence of its page.
 using NetPageKey = TextPair;
 
@@ -104,7 +150,9 @@ struct GraphProjectionState : identity::source::GraphIdentityState {
   TextMap<std::string> page_occurrence_key_index;  // occurrence key -> page occurrence id
   TextMap<std::string> hierarchy_occurrence_by_child_page;  // child page occurrence -> hierarchy occurrence
   TextMap<std::vector<std::string>> physical_page_occurrences;  // physical document -> its page occurrences
-  TextPairSet component_owned_drawings;  // (physical document, drawing element) drawn by a component
+  // (physical document, drawing element) drawn by a component: views of the bodies' and the
+  // source views' texts, which outlive the projection.
+  TextPairViewSet component_owned_drawings;
   std::uint64_t candidate_test_count = 0;
 
   GraphProjectionState(const project::DesignLimits& limits, identity::StableIdentityRegistry registry,

@@ -1,10 +1,12 @@
 #include "design/identity/source/graph_row_identity.hpp"
 
+#include <algorithm>
 #include <array>
 #include <new>
 #include <vector>
 
 #include "platform/fallible_alloc.hpp"
+#include "core/json_ascii_text.hpp"
 #include "core/unicode_text.hpp"
 #include "design/budget.hpp"
 #include "design/identity/canonical_json.hpp"
@@ -71,8 +73,8 @@ struct GovernedKeys {
   void add(std::string_view key) { keys[count++] = key; }
 };
 
-GovernedKeys governed_keys(const JsonValue& normalised, std::string_view object_type) {
-  const auto present = [&](std::string_view key) { return identity_member_present(normalised, key); };
+template <class Present>
+GovernedKeys governed_keys(Present&& present, std::string_view object_type) {
   GovernedKeys governed;
   const auto first_truthy = [&] {
     for (const std::string_view key :
@@ -123,6 +125,187 @@ DesignResult<JsonValue> take_governed_members(JsonValue& normalised, const Gover
     }
   }
   return selection;
+}
+
+// A pass over texts that the normalisation would keep as they are: whether its checks and
+// charges, made in the same order, all pass. Nothing is reported; where one would not pass the
+// caller takes the value's road, which reports it.
+class NormalTextPass {
+ public:
+  explicit NormalTextPass(const project::DesignLimits& limits) : limits_(limits) {}
+
+  // Members or entries seen, against total_cross_references.
+  bool see(std::uint64_t count) {
+    return !__builtin_add_overflow(seen_, count, &seen_) && seen_ <= limits_.total_cross_references;
+  }
+  // A text kept: held to the ceiling on one text and on their total.
+  bool charge(std::uint64_t length) {
+    return length <= limits_.generated_string_bytes && !__builtin_add_overflow(bytes_, length, &bytes_) &&
+           bytes_ <= limits_.total_generated_string_bytes;
+  }
+
+  static bool is_normal_text(std::string_view text) {
+    return !text.empty() && core::trim_unicode_white_space(text).size() == text.size();
+  }
+
+ private:
+  const project::DesignLimits& limits_;
+  std::uint64_t seen_ = 0;
+  std::uint64_t bytes_ = 0;
+};
+
+// Whether the limits let an identity text with values at depth 3 be written straight: valid,
+// as every road checks first, and deep enough for each of its values.
+bool limits_admit_written_text(const project::DesignLimits& limits) {
+  return project::validate_design_limits(limits).has_value() && limits.json_recursion_depth >= 3;
+}
+
+void append_identity_literal(std::string& out, std::string_view text) {
+  out.push_back('"');
+  core::append_json_ascii_string_body(out, text);
+  out.push_back('"');
+}
+
+// Room for the text about to be written; false when it cannot be had (the value's road then
+// reports the failure of its own allocations).
+bool room_for_identity_text(std::string& out, std::uint64_t length) {
+  out.clear();
+  return platform::try_reserve(out, length);
+}
+
+std::uint64_t identity_literal_length(std::string_view text) { return 2 + core::json_ascii_string_body_length(text); }
+
+// The canonical text of {"owner_refs":[...],"source_identity":{...}} for an identity of texts in
+// their normal form, when the value's road would make it without a refusal before the registry.
+bool write_governed_identity(const project::DesignLimits& limits, const GraphSourceIdentity& source_identity,
+                             std::string_view object_type, std::span<const std::string_view> owner_refs,
+                             std::string& out) {
+  if (!limits_admit_written_text(limits)) return false;
+  if (source_identity.empty() || source_identity.size() > SortedMembers::kInline) return false;
+  NormalTextPass identity(limits);
+  if (!identity.see(source_identity.size())) return false;
+  const std::string* previous = nullptr;
+  for (const auto& [name, value] : source_identity) {
+    const auto* text = std::get_if<std::string>(&value);
+    if (text == nullptr || !NormalTextPass::is_normal_text(*text) || !NormalTextPass::is_normal_text(name)) return false;
+    if (previous != nullptr && !(*previous < name)) return false;
+    previous = &name;
+    if (!identity.charge(text->size()) || !identity.charge(name.size())) return false;
+  }
+  const GovernedKeys governed =
+      governed_keys([&](std::string_view key) { return source_identity.find(key) != nullptr; }, object_type);
+  if (governed.count == 0) return false;
+  const auto governs = [&](std::string_view key) {
+    return std::ranges::find(governed.keys.begin(), governed.keys.begin() + governed.count, key) !=
+           governed.keys.begin() + governed.count;
+  };
+  if (owner_refs.size() > limits.total_cross_references) return false;
+  NormalTextPass refs(limits);
+  std::uint64_t length = std::string_view(R"({"owner_refs":[],"source_identity":{}})").size();
+  std::size_t kept = 0;
+  for (const std::string_view ref : owner_refs) {
+    const std::string_view trimmed = core::trim_unicode_white_space(ref);
+    if (trimmed.empty()) continue;
+    if (!refs.charge(trimmed.size())) return false;
+    length += identity_literal_length(trimmed) + (kept++ > 0 ? 1 : 0);
+  }
+  std::size_t written = 0;
+  for (const auto& [name, value] : source_identity) {
+    if (!governs(name)) continue;
+    length += identity_literal_length(name) + 1 + identity_literal_length(std::get<std::string>(value)) + (written++ > 0 ? 1 : 0);
+  }
+  if (!room_for_identity_text(out, length)) return false;
+  out.append(R"({"owner_refs":[)");
+  kept = 0;
+  for (const std::string_view ref : owner_refs) {
+    const std::string_view trimmed = core::trim_unicode_white_space(ref);
+    if (trimmed.empty()) continue;
+    if (kept++ > 0) out.push_back(',');
+    append_identity_literal(out, trimmed);
+  }
+  out.append(R"(],"source_identity":{)");
+  written = 0;
+  for (const auto& [name, value] : source_identity) {
+    if (!governs(name)) continue;
+    if (written++ > 0) out.push_back(',');
+    append_identity_literal(out, name);
+    out.push_back(':');
+    append_identity_literal(out, std::get<std::string>(value));
+  }
+  out.append("}}");
+  return true;
+}
+
+// The canonical text of a topology of text members, when it is its own normal form and the
+// normalisation would charge it without a refusal; the depth of its deepest value, or 0 when it
+// cannot be written so.
+std::uint64_t write_topology(const project::DesignLimits& limits, std::span<const TopologyMember> members,
+                             std::string& out) {
+  if (!limits_admit_written_text(limits)) return 0;
+  if (members.empty() || members.size() > SortedMembers::kInline) return 0;
+  NormalTextPass pass(limits);
+  if (!pass.see(members.size())) return 0;
+  std::uint64_t length = 2 + members.size() - 1;
+  std::uint64_t depth = 2;
+  const TopologyMember* previous = nullptr;
+  for (const TopologyMember& member : members) {
+    if (!NormalTextPass::is_normal_text(member.key) || (previous != nullptr && !(previous->key < member.key))) return 0;
+    previous = &member;
+    length += identity_literal_length(member.key) + 1;
+    if (member.is_list) {
+      if (!pass.see(member.list.size())) return 0;
+      length += 2 + (member.list.empty() ? 0 : member.list.size() - 1);
+      if (!member.list.empty()) depth = 3;
+      for (const std::string_view entry : member.list) {
+        if (!NormalTextPass::is_normal_text(entry) || !pass.charge(entry.size())) return 0;
+        length += identity_literal_length(entry);
+      }
+    } else {
+      if (!NormalTextPass::is_normal_text(member.text) || !pass.charge(member.text.size())) return 0;
+      length += identity_literal_length(member.text);
+    }
+    if (!pass.charge(member.key.size())) return 0;
+  }
+  if (!room_for_identity_text(out, length)) return 0;
+  out.push_back('{');
+  for (std::size_t m = 0; m < members.size(); ++m) {
+    if (m > 0) out.push_back(',');
+    append_identity_literal(out, members[m].key);
+    out.push_back(':');
+    if (!members[m].is_list) {
+      append_identity_literal(out, members[m].text);
+      continue;
+    }
+    out.push_back('[');
+    for (std::size_t e = 0; e < members[m].list.size(); ++e) {
+      if (e > 0) out.push_back(',');
+      append_identity_literal(out, members[m].list[e]);
+    }
+    out.push_back(']');
+  }
+  out.push_back('}');
+  return depth;
+}
+
+// The object of a topology's members, for the value's road.
+DesignResult<JsonValue> topology_value(std::span<const TopologyMember> members) {
+  JsonValue::Object object;
+  if (!platform::try_allocating([&] {
+    object.reserve(members.size());
+    for (const TopologyMember& member : members) {
+      if (!member.is_list) {
+        object.emplace_back(std::string(member.key), JsonValue::string(std::string(member.text)));
+        continue;
+      }
+      JsonValue::Array entries;
+      entries.reserve(member.list.size());
+      for (const std::string_view entry : member.list) entries.push_back(JsonValue::string(std::string(entry)));
+      object.emplace_back(std::string(member.key), JsonValue::array(std::move(entries)));
+    }
+  })) {
+    return std::unexpected(projection_allocation("graph_row_topology", members.size()));
+  }
+  return JsonValue::object(std::move(object));
 }
 
 DesignResult<JsonValue> normalized_owner_refs(std::span<const std::string_view> owner_refs,
@@ -179,13 +362,25 @@ DesignResult<std::string> allocate_governed_graph_row_id(GraphIdentityState& sta
                                                          std::string_view object_type,
                                                          const GraphSourceIdentity& source_identity,
                                                          std::span<const std::string_view> owner_refs) {
+  if (!write_governed_identity(state.limits, source_identity, object_type, owner_refs, state.written_identity)) {
+    return allocate_governed_graph_row_id_through_value(state, kind, object_type, source_identity, owner_refs);
+  }
+  return state.identity_allocator.allocate_written(kind, object_type, state.written_identity, 3, state.string_budget);
+}
+
+DesignResult<std::string> allocate_governed_graph_row_id_through_value(GraphIdentityState& state,
+                                                                       StableIdentityKind kind,
+                                                                       std::string_view object_type,
+                                                                       const GraphSourceIdentity& source_identity,
+                                                                       std::span<const std::string_view> owner_refs) {
   auto object = identity_object(source_identity);
   if (!object) return platform::forward_error(object);
   auto normal_copy = normalize_graph_source_identity_unless_normal(*object, state.limits);
   if (!normal_copy) return platform::forward_error(normal_copy);
   JsonValue& normalised = *normal_copy ? **normal_copy : *object;
   if (!normalised.is_object()) return std::unexpected(graph_contract("compiled schematic source identity must be an object"));
-  const GovernedKeys keys = governed_keys(normalised, object_type);
+  const GovernedKeys keys =
+      governed_keys([&](std::string_view key) { return identity_member_present(normalised, key); }, object_type);
   if (keys.count == 0) {
     return std::unexpected(
         graph_contract(std::string(object_type) + " requires governed source identity for stable allocation"));
@@ -214,6 +409,18 @@ DesignResult<std::string> derive_graph_row_id(GraphIdentityState& state, StableI
     return std::unexpected(graph_contract(std::string(object_type) + " derived identity must not be empty"));
   }
   return allocate_stable_identity(state.identity_allocator, kind, object_type, normalised, state.string_budget);
+}
+
+DesignResult<std::string> derive_graph_row_id_from_members(GraphIdentityState& state, StableIdentityKind kind,
+                                                           std::string_view object_type,
+                                                           std::span<const TopologyMember> members) {
+  if (const std::uint64_t depth = write_topology(state.limits, members, state.written_identity); depth > 0) {
+    return state.identity_allocator.allocate_written(kind, object_type, state.written_identity, depth,
+                                                     state.string_budget);
+  }
+  auto topology = topology_value(members);
+  if (!topology) return platform::forward_error(topology);
+  return derive_graph_row_id(state, kind, object_type, *topology);
 }
 
 DesignResult<JsonValue> try_clone_json_value(const JsonValue& value) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>
@@ -38,6 +39,8 @@ struct GraphIdentityState {
   project::DesignLimits limits;
   StableIdentityRegistry identity_allocator;
   RunningCount string_budget;
+  // The identity text being written straight, its room kept from one id to the next.
+  std::string written_identity;
 
   GraphIdentityState(const project::DesignLimits& design_limits, StableIdentityRegistry registry,
                      std::uint64_t string_total);
@@ -56,14 +59,48 @@ inline DesignResult<GraphSourceIdentity> source_identity_from_pairs(
 // that its object type governs by, and its owner references trimmed (blank ones dropped), enter
 // the identity. A row whose source identity names none of its governing members is refused, so
 // no id is ever made from owner references alone.
+//
+// An identity of texts that are already their own normal form, whose every charge fits, has its
+// canonical text written straight; any other is built as a value and normalised, so that every
+// refusal is that road's own, at its own point.
 DesignResult<std::string> allocate_governed_graph_row_id(GraphIdentityState& state, StableIdentityKind kind,
                                                          std::string_view object_type,
                                                          const GraphSourceIdentity& source_identity,
                                                          std::span<const std::string_view> owner_refs);
+// The value's road alone, which the one above takes wherever it cannot write the text.
+DesignResult<std::string> allocate_governed_graph_row_id_through_value(GraphIdentityState& state,
+                                                                       StableIdentityKind kind,
+                                                                       std::string_view object_type,
+                                                                       const GraphSourceIdentity& source_identity,
+                                                                       std::span<const std::string_view> owner_refs);
 
 // The id of a relation or drawing row from its normalised topology, which must keep a member.
 DesignResult<std::string> derive_graph_row_id(GraphIdentityState& state, StableIdentityKind kind,
                                               std::string_view object_type, const core::JsonValue& topology);
+
+// A member of a topology given as texts: one text, or a list of texts.
+struct TopologyMember {
+  std::string_view key;
+  std::string_view text;
+  std::span<const std::string_view> list;
+  bool is_list = false;
+};
+inline TopologyMember topology_text(std::string_view key, std::string_view text) { return {key, text, {}, false}; }
+inline TopologyMember topology_list(std::string_view key, std::span<const std::string_view> list) {
+  return {key, {}, list, true};
+}
+
+// The same id from a topology of such members, in ascending byte order of their keys: written
+// straight where every text is its own normal form and every charge fits, otherwise built as
+// the object of those members and derived as above.
+DesignResult<std::string> derive_graph_row_id_from_members(GraphIdentityState& state, StableIdentityKind kind,
+                                                           std::string_view object_type,
+                                                           std::span<const TopologyMember> members);
+inline DesignResult<std::string> derive_graph_row_id_from_members(GraphIdentityState& state, StableIdentityKind kind,
+                                                                  std::string_view object_type,
+                                                                  std::initializer_list<TopologyMember> members) {
+  return derive_graph_row_id_from_members(state, kind, object_type, std::span(members.begin(), members.size()));
+}
 
 // Owned deep copies whose failed allocations are reported with the resource that failed.
 DesignResult<core::JsonValue> try_clone_json_value(const core::JsonValue& value);

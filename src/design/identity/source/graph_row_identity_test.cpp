@@ -145,5 +145,144 @@ TEST(GraphRowIdentity, JsonCopiesAreDeep) {
   EXPECT_EQ(try_clone_json_value(value).value(), value);
 }
 
+// The limits under which a written road and the value's road are compared: every ceiling on one
+// text, on the total of texts and on the output from 0 to just past `length`, the cross
+// references from 0 to 6, and every depth from 0 to 4.
+struct ComparedLimits {
+  project::DesignLimits limits;
+  std::string where;
+};
+std::vector<ComparedLimits> limits_around(std::uint64_t length) {
+  std::vector<ComparedLimits> all;
+  all.push_back({{}, "default limits"});
+  for (std::uint64_t ceiling = 0; ceiling <= length + 2; ++ceiling) {
+    for (const auto& [field, name] : std::initializer_list<std::pair<std::uint64_t project::DesignLimits::*, const char*>>{
+             {&project::DesignLimits::generated_string_bytes, "generated_string_bytes"},
+             {&project::DesignLimits::total_generated_string_bytes, "total_generated_string_bytes"},
+             {&project::DesignLimits::json_output_bytes, "json_output_bytes"}}) {
+      ComparedLimits compared;
+      compared.limits.*field = ceiling;
+      compared.where = std::string(name) + " " + std::to_string(ceiling);
+      all.push_back(compared);
+    }
+  }
+  for (std::uint64_t references = 0; references <= 6; ++references) {
+    ComparedLimits compared;
+    compared.limits.total_cross_references = references;
+    compared.where = "total_cross_references " + std::to_string(references);
+    all.push_back(compared);
+  }
+  for (std::uint64_t depth = 0; depth <= 4; ++depth) {
+    ComparedLimits compared;
+    compared.limits.json_recursion_depth = depth;
+    compared.where = "json_recursion_depth " + std::to_string(depth);
+    all.push_back(compared);
+  }
+  return all;
+}
+
+// What an id allocation left: the id or refusal, the charge, the count of its kind.
+std::string allocation_trace(const DesignResult<std::string>& id, const GraphIdentityState& state,
+                             StableIdentityKind kind) {
+  return (id ? *id : id.error().structured()) + " used " + std::to_string(state.string_budget.used) + " count " +
+         std::to_string(state.identity_allocator.count(kind));
+}
+
+TEST(GraphRowIdentity, AGovernedIdWrittenStraightIsTheValueRoadsId) {
+  struct Case {
+    StableIdentityKind kind;
+    const char* type;
+    GraphSourceIdentity identity;
+    std::vector<std::string_view> refs;
+  };
+  const std::string long_text(40, 'x');
+  const std::string padded_key = " " + std::string(kSourceUuidKey) + " ";
+  const std::vector<Case> cases = {
+      {StableIdentityKind::ComponentOccurrence, "sch.component_occurrence", identity_of({{kSourceUuidKey, "U1"}}),
+       {"019fd985-0000-7000-8000-000000000001"}},
+      {StableIdentityKind::TerminalOccurrence, "sch.terminal_occurrence",
+       identity_of({{kSourceUuidKey, "C1"}, {kSourceSubobjectKey, R"(["pin",1,"1","VCC"])"}}), {"P1", "C"}},
+      // Only some members govern; the others still count and charge in the normalisation.
+      {StableIdentityKind::UnitOccurrence, "sch.unit_occurrence",
+       identity_of({{kSourcePathKey, "top/a.SchDoc"}, {kSourceUuidKey, long_text}, {kSourceRecordKey, "r"}}), {}},
+      {StableIdentityKind::UnitDefinition, "sch.unit_definition",
+       identity_of({{kSourcePathKey, "a"}, {kSourceUuidKey, "U1"}}), {" padded ", "", "  ", "R\xc3\xa9" "f \"q\" \\"}},
+      // Texts the normalisation rewrites, and texts it keeps that need escaping.
+      {StableIdentityKind::ComponentOccurrence, "sch.component_occurrence", identity_of({{kSourceUuidKey, " U1\t"}}),
+       {"P"}},
+      {StableIdentityKind::ComponentOccurrence, "sch.component_occurrence",
+       identity_of({{kSourceUuidKey, "line\nbreak \x01 \xf0\x9f\x98\x80 \xff"}}), {"P"}},
+      {StableIdentityKind::ComponentOccurrence, "sch.component_occurrence", identity_of({{padded_key, "U1"}}), {"P"}},
+      // No governing member; a member that is not a text.
+      {StableIdentityKind::TerminalOccurrence, "sch.terminal_occurrence", identity_of({{kSourcePathKey, "a"}}), {"P"}},
+      {StableIdentityKind::ComponentOccurrence, "sch.component_occurrence",
+       GraphSourceIdentity::from_entries({{std::string(kCompiledNetKey), GraphSourceIdentityValue(std::int64_t{7})},
+                                          {std::string(kSourceUuidKey), GraphSourceIdentityValue(std::string("U"))}}),
+       {"P"}},
+  };
+  for (const Case& c : cases) {
+    GraphIdentityState probe = identity_state();
+    (void)allocate_governed_graph_row_id_through_value(probe, c.kind, c.type, c.identity, c.refs);
+    for (const ComparedLimits& compared : limits_around(std::max<std::uint64_t>(probe.string_budget.used, 64))) {
+      GraphIdentityState written = identity_state(compared.limits);
+      GraphIdentityState by_value = identity_state(compared.limits);
+      // The second offer meets the identity handed out already.
+      for (int offer = 0; offer < 2; ++offer) {
+        const auto written_id = allocate_governed_graph_row_id(written, c.kind, c.type, c.identity, c.refs);
+        const auto value_id = allocate_governed_graph_row_id_through_value(by_value, c.kind, c.type, c.identity, c.refs);
+        EXPECT_EQ(allocation_trace(written_id, written, c.kind), allocation_trace(value_id, by_value, c.kind))
+            << c.type << " " << c.identity.entries().front().first << " at " << compared.where << ", offer " << offer;
+      }
+    }
+  }
+}
+
+TEST(GraphRowIdentity, ATopologyOfMembersDerivesTheIdOfItsObject) {
+  struct Case {
+    std::vector<TopologyMember> members;
+    const char* object;  // the same topology as the value the other road takes
+  };
+  const std::vector<std::string_view> refs = {"019fd985-0000-7000-8000-000000000001", "T2", "T3"};
+  const std::vector<std::string_view> padded = {"T1", " T2"};
+  const std::vector<std::string_view> none;
+  const std::vector<Case> cases = {
+      {{topology_text("artifact_key", "sch.dwg_scene"), topology_text("element_id", "E1"),
+        topology_text("page_occurrence_ref", "P1"), topology_text("target_ref", "T1"),
+        topology_text("target_type", "sch.terminal_occurrence")},
+       R"({"artifact_key":"sch.dwg_scene","element_id":"E1","page_occurrence_ref":"P1","target_ref":"T1","target_type":"sch.terminal_occurrence"})"},
+      {{topology_text("page_occurrence_ref", "P1"), topology_list("terminal_occurrence_refs", refs)},
+       R"({"page_occurrence_ref":"P1","terminal_occurrence_refs":["019fd985-0000-7000-8000-000000000001","T2","T3"]})"},
+      {{topology_list("graphical_selectors", none), topology_text("page_occurrence_ref", "P1")},
+       R"({"graphical_selectors":[],"page_occurrence_ref":"P1"})"},
+      {{topology_text("a", "sch.dwg_scene\x1f" "E1"), topology_text("b", "\xc3\xa9 \"q\" \\")},
+       R"({"a":"sch.dwg_scene\u001fE1","b":"\u00e9 \"q\" \\"})"},
+      // Texts the normalisation trims or drops, and keys out of order.
+      {{topology_text("element_id", ""), topology_text("page_occurrence_ref", " P1 ")},
+       R"({"element_id":"","page_occurrence_ref":" P1 "})"},
+      {{topology_text("page_occurrence_ref", "P1"), topology_list("terminal_occurrence_refs", padded)},
+       R"({"page_occurrence_ref":"P1","terminal_occurrence_refs":["T1"," T2"]})"},
+      {{topology_text("b", "2"), topology_text("a", "1")}, R"({"b":"2","a":"1"})"},
+      {{topology_text("a", "  ")}, R"({"a":"  "})"},
+  };
+  for (const Case& c : cases) {
+    const JsonValue object = core::parse_json_strict(c.object).value();
+    GraphIdentityState probe = identity_state();
+    (void)derive_graph_row_id(probe, StableIdentityKind::GraphicalArtifactLink, "sch.graphical_artifact_link", object);
+    for (const ComparedLimits& compared : limits_around(std::max<std::uint64_t>(probe.string_budget.used, 64))) {
+      GraphIdentityState written = identity_state(compared.limits);
+      GraphIdentityState by_value = identity_state(compared.limits);
+      for (int offer = 0; offer < 2; ++offer) {
+        const auto written_id = derive_graph_row_id_from_members(written, StableIdentityKind::GraphicalArtifactLink,
+                                                                 "sch.graphical_artifact_link", c.members);
+        const auto value_id =
+            derive_graph_row_id(by_value, StableIdentityKind::GraphicalArtifactLink, "sch.graphical_artifact_link", object);
+        EXPECT_EQ(allocation_trace(written_id, written, StableIdentityKind::GraphicalArtifactLink),
+                  allocation_trace(value_id, by_value, StableIdentityKind::GraphicalArtifactLink))
+            << c.object << " at " << compared.where << ", offer " << offer;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace norvex::design::identity::source

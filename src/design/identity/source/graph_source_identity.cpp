@@ -1,11 +1,14 @@
 #include "design/identity/source/graph_source_identity.hpp"
 
 #include <algorithm>
+#include <charconv>
+#include <initializer_list>
 #include <new>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/fallible_alloc.hpp"
+#include "core/json_ascii_text.hpp"
 #include "core/unicode_text.hpp"
 #include "design/budget.hpp"
 #include "design/identity/canonical_json.hpp"
@@ -322,6 +325,61 @@ DesignResult<JsonValue> build_pin_source_identity(std::string_view component_sou
   auto uid = try_copy_string(component_uid, kGraphIdentityPhase, "component_source_uid");
   if (!uid) return platform::forward_error(uid);
   return identity_of_texts({{kSourceUuidKey, std::move(*uid)}, {kSourceSubobjectKey, std::move(*pin_text)}});
+}
+
+DesignResult<std::optional<PinIdentityTexts>> write_pin_identity_texts(
+    std::string_view component_source_uid, std::optional<std::int64_t> part_id, std::string_view pin_designator,
+    std::string_view pin_name, std::optional<std::string_view> pin_source_uid, const project::DesignLimits& limits,
+    std::string& pin_text) {
+  const std::optional<PinIdentityTexts> value_road;
+  // Every check below runs on valid limits; the pin text's elements sit one below its root.
+  if (!project::validate_design_limits(limits) || limits.json_recursion_depth < 1) return value_road;
+  const auto charges_fit = [&](std::initializer_list<std::uint64_t> lengths) {
+    std::uint64_t total = 0;
+    for (const std::uint64_t length : lengths) {
+      if (!charge_pin_text(length, total, limits)) return false;
+    }
+    return true;
+  };
+  const std::string_view pin_uid = pin_source_uid ? core::trim_unicode_white_space(*pin_source_uid) : std::string_view();
+  if (!pin_uid.empty()) {
+    if (!charges_fit({pin_uid.size()})) return value_road;
+    return std::optional<PinIdentityTexts>(PinIdentityTexts{pin_uid, false});
+  }
+  const std::string_view component_uid = core::trim_unicode_white_space(component_source_uid);
+  if (component_uid.empty()) return value_road;
+  const std::uint64_t ordinal = part_id && *part_id >= 2 ? static_cast<std::uint64_t>(*part_id) : 1;
+  char digits[24];
+  const std::string_view ordinal_text(digits, std::to_chars(digits, digits + sizeof digits, ordinal).ptr);
+  // ["pin",<ordinal>,"<designator>","<name>"], as the rendering of the pin value writes it.
+  constexpr std::string_view kPinWord = "pin";
+  const auto literal_length = [](std::string_view text) { return 2 + core::json_ascii_string_body_length(text); };
+  const std::uint64_t length = 5 + literal_length(kPinWord) + ordinal_text.size() + literal_length(pin_designator) +
+                               literal_length(pin_name);
+  if (length > limits.generated_string_bytes || length > limits.total_generated_string_bytes ||
+      length > limits.json_output_bytes ||
+      !charges_fit({component_uid.size(), pin_designator.size(), pin_name.size(), length})) {
+    return value_road;
+  }
+  pin_text.clear();
+  if (!platform::try_reserve(pin_text, length)) {
+    return std::unexpected(allocation_failed(kGraphIdentityPhase, "generated_string_bytes", length));
+  }
+  const auto append_literal = [&](std::string_view text) {
+    pin_text.push_back('"');
+    core::append_json_ascii_string_body(pin_text, text);
+    pin_text.push_back('"');
+  };
+  pin_text.push_back('[');
+  append_literal(kPinWord);
+  pin_text.push_back(',');
+  pin_text.append(ordinal_text);
+  pin_text.push_back(',');
+  append_literal(pin_designator);
+  pin_text.push_back(',');
+  append_literal(pin_name);
+  pin_text.push_back(']');
+  return std::optional<PinIdentityTexts>(PinIdentityTexts{component_uid, true});
 }
 
 }  // namespace norvex::design::identity::source

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "core/json.hpp"
@@ -49,5 +50,18 @@ DesignResult<core::JsonValue> build_pin_source_identity(std::string_view compone
                                                         std::string_view pin_designator, std::string_view pin_name,
                                                         std::optional<std::string_view> pin_source_uid,
                                                         const project::DesignLimits& limits);
+
+// The texts of a pin's source identity made straight from its fields, where building the value
+// above would pass every check on the way: the pin's own trimmed UID alone, or its component's
+// trimmed UID with the canonical pin text, which is written into `pin_text`. Nothing where a
+// check would not pass: the caller then builds the value, which refuses it at its own point.
+struct PinIdentityTexts {
+  std::string_view uuid;        // a view of the pin's or the component's UID
+  bool has_subobject = false;  // the pin text stands in the caller's buffer
+};
+DesignResult<std::optional<PinIdentityTexts>> write_pin_identity_texts(
+    std::string_view component_source_uid, std::optional<std::int64_t> part_id, std::string_view pin_designator,
+    std::string_view pin_name, std::optional<std::string_view> pin_source_uid, const project::DesignLimits& limits,
+    std::string& pin_text);
 
 }  // namespace norvex::design::identity::source
