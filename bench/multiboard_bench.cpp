@@ -221,9 +221,7 @@ void BM_Composition(benchmark::State& state) {
 void BM_SourceRowsWithAdmission(benchmark::State& state) {
   const Composed& c = composed(tree(static_cast<int>(state.range(0))));
   measure(state, [&](Tree& t) {
-    auto source = mb::system::project_system_sources(t.project, t.resolutions, c.graph, c.endpoints,
-                                                      c.composition.structural_graph.definitions.front().instances,
-                                                      c.composition.pin_nets);
+    auto source = mb::system::project_system_sources(t.project, t.resolutions, c.graph, c.endpoints, c.composition);
     state.counters["pin_rows"] = static_cast<double>(source.pins.size());
     benchmark::DoNotOptimize(source);
     return true;

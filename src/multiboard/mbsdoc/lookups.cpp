@@ -84,6 +84,26 @@ const LogicalEntry* find_entry_of_pin(const LogicalGraph& graph, std::string_vie
   return find_entry_by_key(graph, object_id_key_text(*entry));
 }
 
+std::vector<const LogicalPin*> pins_of_unique_keys(const LogicalGraph& graph) {
+  std::vector<const LogicalPin*> pins;
+  pins.reserve(graph.pin_index.size());
+  const auto add = [&](const auto& owners) {
+    for (const auto& owner : owners) {
+      for (const LogicalComponent& component : owner.components) {
+        for (const LogicalPin& pin : component.pins) pins.push_back(&pin);
+      }
+    }
+  };
+  add(graph.modules);
+  add(graph.virtual_modules);
+  add(graph.placeable_components);
+  add(graph.connections);
+  // The pin map keeps the first pin of each key, so it holds one entry per pin exactly when no
+  // key repeats.
+  if (pins.size() != graph.pin_index.size()) pins.clear();
+  return pins;
+}
+
 const LogicalPinPair* find_connection_pin_target(const LogicalGraph& graph, std::string_view pin_pair_key) {
   const PinPairPlace* place = find_in(graph.pin_pair_index, pin_pair_key);
   if (place == nullptr) return nullptr;

@@ -6,6 +6,7 @@
 #include <span>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "multiboard/mbsdoc/logical_model.hpp"
 
@@ -20,6 +21,12 @@ const LogicalEntry* find_entry_of_pin(const LogicalGraph& graph, std::string_vie
 const LogicalEntry* find_entry_by_key(const LogicalGraph& graph, std::string_view key);
 // The pin pair with this key text; none also when its physical connection holds none.
 const LogicalPinPair* find_connection_pin_target(const LogicalGraph& graph, std::string_view pin_pair_key);
+
+// Every pin of the owners' components in the order the id maps enter them (modules, virtual
+// modules, placeable components, then connections), when no two pins share a key text: each is
+// then the pin its key finds, so a walk in this order reads them without a lookup. Empty when a
+// key repeats.
+std::vector<const LogicalPin*> pins_of_unique_keys(const LogicalGraph& graph);
 
 struct OwnerMembers {
   std::span<const LogicalComponent> components;

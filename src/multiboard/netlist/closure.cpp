@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <unordered_set>
 #include <utility>
+#include <vector>
 
 #include "multiboard/netlist/grouped_members.hpp"
 #include "multiboard/project/object_id_table.hpp"
@@ -104,6 +107,29 @@ class NetCandidates {
   bool indexed_ = false;
 };
 
+// Optional texts laid out back to back, each reached by its row.
+class PackedNames {
+ public:
+  void push_back(const std::optional<std::string>& text) {
+    rows_.push_back({bytes_.size(), text ? text->size() : 0, text.has_value()});
+    if (text) bytes_ += *text;
+  }
+  std::optional<std::string_view> operator[](std::size_t row) const {
+    const Row& at = rows_[row];
+    if (!at.present) return std::nullopt;
+    return std::string_view(bytes_).substr(at.begin, at.size);
+  }
+
+ private:
+  struct Row {
+    std::size_t begin = 0;
+    std::size_t size = 0;
+    bool present = false;
+  };
+  std::string bytes_;
+  std::vector<Row> rows_;
+};
+
 }  // namespace
 
 std::optional<ChildNetKey> child_net_key(const NetGraphPin& pin) {
@@ -197,30 +223,52 @@ std::vector<ClosedNet> close_system_nets(std::span<const NetGraphPin> pins, std:
   const GroupedMembers group_pins(group_of_pin, group_count);
   const GroupedMembers group_links(group_of_link, group_count);
 
-  // 7, 8.
-  nets.reserve(group_count);
+  // 7, 8. A net's pins and links lie far apart in their lists (a cable's pins, one per module),
+  // so the rows are read once each, in their own order, and what a net takes from them is
+  // written to the net: the pins and links, in row order within each net, the board nets of its
+  // pins at their first pin, and the candidate names of its links and pins, laid out back to
+  // back so that naming each net reads only this compact copy.
+  nets.resize(group_count);
+  for (std::size_t g = 0; g < group_count; ++g) {
+    nets[g].index = g;
+    nets[g].pins.reserve(group_pins.of(g).size());
+    nets[g].links.reserve(group_links.of(g).size());
+  }
+  PackedNames pin_names;
   std::vector<std::size_t> key_seen_in(pins.size(), kNone);
+  for (std::size_t i = 0; i < pins.size(); ++i) {
+    const std::size_t g = group_of_pin[i];
+    pin_names.push_back(g == kNone ? std::nullopt : pins[i].snapshot_name);
+    if (g == kNone) continue;
+    ClosedNet& net = nets[g];
+    net.pins.push_back(pins[i].pin_id);
+    if (joins[i] == nullptr || key_seen_in[representative[i]] == g) continue;
+    key_seen_in[representative[i]] = g;
+    net.child_net_keys.push_back(ChildNetKey{joins[i]->module_id, *joins[i]->member_path, *joins[i]->net_key});
+  }
+  PackedNames link_names;
+  std::vector<std::uint8_t> link_flags(links.size(), 0);
+  for (std::size_t l = 0; l < links.size(); ++l) {
+    const std::size_t g = group_of_link[l];
+    link_names.push_back(g == kNone ? std::nullopt : links[l].name);
+    if (g == kNone) continue;
+    link_flags[l] = links[l].name_flag;
+    nets[g].links.push_back(links[l].id);
+  }
+
   NetCandidates names;
   for (std::size_t g = 0; g < group_count; ++g) {
-    ClosedNet& net = nets.emplace_back();
-    net.index = g;
+    ClosedNet& net = nets[g];
     names.start(net);
     const std::span<const std::size_t> net_pins = group_pins.of(g);
     const std::span<const std::size_t> net_links = group_links.of(g);
-    net.pins.reserve(net_pins.size());
-    for (const std::size_t i : net_pins) {
-      net.pins.push_back(pins[i].pin_id);
-      if (joins[i] == nullptr || key_seen_in[representative[i]] == g) continue;
-      key_seen_in[representative[i]] = g;
-      net.child_net_keys.push_back(ChildNetKey{joins[i]->module_id, *joins[i]->member_path, *joins[i]->net_key});
+    for (std::size_t k = 0; k < net_links.size(); ++k) {
+      if (const auto name = link_names[net_links[k]]) {
+        names.add({std::string(*name), NetNameCandidate::Link{net.links[k], link_flags[net_links[k]]}});
+      }
     }
-    net.links.reserve(net_links.size());
-    for (const std::size_t i : net_links) {
-      net.links.push_back(links[i].id);
-      if (links[i].name) names.add({*links[i].name, NetNameCandidate::Link{links[i].id, links[i].name_flag}});
-    }
-    for (const std::size_t i : net_pins) {
-      if (pins[i].snapshot_name) names.add({*pins[i].snapshot_name, NetNameCandidate::Pin{pins[i].pin_id}});
+    for (std::size_t k = 0; k < net_pins.size(); ++k) {
+      if (const auto name = pin_names[net_pins[k]]) names.add({std::string(*name), NetNameCandidate::Pin{net.pins[k]}});
     }
     for (std::size_t k = 0; k < net.child_net_keys.size(); ++k) {
       const ChildNetKey& key = net.child_net_keys[k];

@@ -138,6 +138,16 @@ std::size_t SnapshotNameResolver::state_of(const ObjectId& pin) {
   return position;
 }
 
+void SnapshotNameResolver::know_records(std::span<const LogicalPin* const> pins) {
+  pins_.reserve(pins.size());
+  states_.reserve(pins.size());
+  for (const LogicalPin* pin : pins) {
+    PinState& state = states_[state_of(pin->id)];
+    state.record = pin;
+    state.record_known = true;
+  }
+}
+
 const LogicalPin* SnapshotNameResolver::record_at(std::size_t position, const ObjectId& pin) {
   PinState& state = states_[position];
   if (!state.record_known) {
@@ -337,6 +347,7 @@ NetGraphPins build_net_graph_pins(const mbsdoc::MbsDocument& document) {
   const mbsdoc::LogicalGraph& graph = document.graph;
   const EntriesConnectionMap entries_connections = entries_connection_map(graph);
   SnapshotNameResolver resolver(document, entries_connections);
+  resolver.know_records(mbsdoc::pins_of_unique_keys(graph));
   NetGraphPins result;
   // The id maps count the pin pairs and pins, so the rows are laid out once (a repeated id
   // only makes its list grow).

@@ -7,6 +7,7 @@
 // Takes: the system document. Gives: NetGraphPins.
 
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -35,6 +36,9 @@ class SnapshotNameResolver {
   // per id: a linked pin is asked for by both its links, its walk and its own row.
   const mbsdoc::LogicalPin* pin_record(const mbsdoc::ObjectId& pin) { return record_at(state_of(pin), pin); }
   const mbsdoc::LogicalEntry* pin_entry(const mbsdoc::ObjectId& pin) { return entry_at(state_of(pin), pin); }
+  // Pins known to be the ones their key texts find (mbsdoc::pins_of_unique_keys), entered up
+  // front so that none of them is looked up by its text.
+  void know_records(std::span<const mbsdoc::LogicalPin* const> pins);
 
  private:
   using IdMap = std::unordered_map<mbsdoc::ObjectId, mbsdoc::ObjectId, mbsdoc::ObjectIdHash>;

@@ -3,7 +3,11 @@
 namespace norvex::multiboard::project {
 
 std::uint64_t ObjectIdTable::hash_of(std::string_view scope, std::span<const std::int32_t> numbers) {
-  std::uint64_t h = std::hash<std::string_view>{}(scope);
+  return hash_after_scope(std::hash<std::string_view>{}(scope), numbers);
+}
+
+std::uint64_t ObjectIdTable::hash_after_scope(std::uint64_t scope_hash, std::span<const std::int32_t> numbers) {
+  std::uint64_t h = scope_hash;
   for (const std::int32_t n : numbers) h = spread_hash(h ^ static_cast<std::uint32_t>(n)) + 0x9e3779b97f4a7c15ULL;
   return spread_hash(h ^ numbers.size());
 }
@@ -17,7 +21,7 @@ std::optional<std::uint32_t> ObjectIdTable::scope_of(const std::string& scope) c
 
 std::uint64_t ObjectIdTable::hash_at(std::size_t position) const {
   const Record& record = records_[position];
-  return hash_of(scopes_[record.scope], {numbers_.data() + record.offset, record.length});
+  return hash_after_scope(scope_hashes_[record.scope], {numbers_.data() + record.offset, record.length});
 }
 
 bool ObjectIdTable::holds(std::size_t position, std::uint32_t scope, const mbsdoc::ObjectId& id) const {
@@ -34,18 +38,19 @@ void ObjectIdTable::reserve(std::size_t ids) {
 
 std::pair<std::size_t, bool> ObjectIdTable::intern(const mbsdoc::ObjectId& id) {
   std::optional<std::uint32_t> scope = scope_of(id.scope);
-  const std::uint64_t hash = hash_of(id.scope, id.id_path);
   if (!scope) {
     scope = static_cast<std::uint32_t>(scopes_.size());
     scopes_.push_back(id.scope);
+    scope_hashes_.push_back(std::hash<std::string_view>{}(id.scope));
     scope_index_.emplace(id.scope, *scope);
   }
+  const std::uint64_t hash = hash_after_scope(scope_hashes_[*scope], id.id_path);
   const std::size_t next = records_.size();
   const auto [position, entered] = slots_.insert(
       hash, next, [&](std::size_t at) { return holds(at, *scope, id); },
-      [this, &id, next](std::size_t at) {
+      [this, hash, next](std::size_t at) {
         // The id being entered is not in the records yet when the slots grow.
-        return at == next ? hash_of(id.scope, id.id_path) : hash_at(at);
+        return at == next ? hash : hash_at(at);
       });
   if (entered) {
     records_.push_back({static_cast<std::uint32_t>(numbers_.size()), static_cast<std::uint32_t>(id.id_path.size()), *scope});
@@ -57,7 +62,7 @@ std::pair<std::size_t, bool> ObjectIdTable::intern(const mbsdoc::ObjectId& id) {
 std::optional<std::size_t> ObjectIdTable::find(const mbsdoc::ObjectId& id) const {
   const std::optional<std::uint32_t> scope = scope_of(id.scope);
   if (!scope) return std::nullopt;
-  return slots_.find(hash_of(id.scope, id.id_path), [&](std::size_t at) { return holds(at, *scope, id); });
+  return slots_.find(hash_after_scope(scope_hashes_[*scope], id.id_path), [&](std::size_t at) { return holds(at, *scope, id); });
 }
 
 }  // namespace norvex::multiboard::project

@@ -250,6 +250,11 @@ struct SystemComposition {
   design::compiled_graph::StructuralGraphC0 structural_graph;
   std::map<std::string, std::vector<ChildNetKey>, std::less<>> net_board_nets;
   std::map<std::string, std::string, std::less<>> pin_nets;
+  // Pin by pin of the net graph, the position among the system definition's nets of the pin's
+  // system net (kNoSystemNet: none), kept only when no two pins share a key, so that each pin's
+  // entry in pin_nets is its own; empty otherwise, and then pin_nets is what tells.
+  static constexpr std::uint32_t kNoSystemNet = static_cast<std::uint32_t>(-1);
+  std::vector<std::uint32_t> pin_net_positions;
 };
 
 struct PreparedSystem {

@@ -245,9 +245,12 @@ SystemCommandResult<project::SystemComposition> compose_boards(const project::Sy
   const auto hash_of_pin = [&](std::size_t i) { return text_hash(pin_text(i)); };
   project::PositionSlots pin_index;
   pin_index.reserve(pins.size(), hash_of_pin);
+  bool pin_keys_unique = true;
   for (std::size_t i = pins.size(); i-- > 0;) {
     const std::string_view text = pin_text(i);
-    pin_index.insert(text_hash(text), i, [&](std::size_t at) { return pin_text(at) == text; }, hash_of_pin);
+    pin_keys_unique =
+        pin_index.insert(text_hash(text), i, [&](std::size_t at) { return pin_text(at) == text; }, hash_of_pin).second &&
+        pin_keys_unique;
   }
   // 5. Every bound endpoint joins its pin to the first pin bound to the same board net.
   struct Record {
@@ -377,11 +380,13 @@ SystemCommandResult<project::SystemComposition> compose_boards(const project::Sy
   keys.clear();
   std::vector<std::size_t> net_of_row;
   net_of_row.reserve(pins.size());
+  if (pin_keys_unique) composition.pin_net_positions.assign(pins.size(), project::SystemComposition::kNoSystemNet);
   for (std::size_t i = 0; i < pins.size(); ++i) {
     const std::size_t group = group_of_root[sets.root(position_of_pin[i])];
     if (group == kNone) continue;
     keys.push_back(pin_text(i));
     net_of_row.push_back(group);
+    if (pin_keys_unique) composition.pin_net_positions[i] = static_cast<std::uint32_t>(group);
   }
   fill_in_key_order(
       composition.pin_nets, keys, [&](std::size_t row) { __builtin_prefetch(net_ids[net_of_row[row]].data()); },

@@ -115,6 +115,38 @@ TEST(SystemComposition, OrderOfEndpointsNeverChangesIdsOrMembers) {
   ASSERT_EQ(forward->structural_graph.definitions[0].nets.size(), 2u);
 }
 
+// Each pin row's net position names the net pin_nets gives its key (none: the key is absent);
+// once a pin id repeats, a row's key may hold another row's net, and no positions are given.
+TEST(SystemComposition, RowNetPositionsAgreeWithTheKeyedNetsUnlessAKeyRepeats) {
+  Example example;
+  example.graph.pins.push_back(graph_pin(40));
+  example.endpoints.push_back(bound(40, "left", "gnd"));
+  const auto composed = compose_boards(example.graph, example.boards, example.instances, example.endpoints, {});
+  ASSERT_TRUE(composed);
+  const auto& nets = composed->structural_graph.definitions[0].nets;
+  ASSERT_EQ(composed->pin_net_positions.size(), example.graph.pins.size());
+  std::size_t with_net = 0;
+  for (std::size_t i = 0; i < example.graph.pins.size(); ++i) {
+    const auto keyed = composed->pin_nets.find(mbsdoc::format_object_id(example.graph.pins[i].pin_id));
+    const std::uint32_t position = composed->pin_net_positions[i];
+    if (keyed == composed->pin_nets.end()) {
+      EXPECT_EQ(position, project::SystemComposition::kNoSystemNet) << i;
+      continue;
+    }
+    ++with_net;
+    ASSERT_LT(position, nets.size()) << i;
+    EXPECT_EQ(nets[position].id, keyed->second) << i;
+  }
+  EXPECT_EQ(with_net, 3u);  // 10 and 20 joined, 40 alone on gnd; 30 is bound to nothing
+  EXPECT_NE(composed->pin_net_positions[0], composed->pin_net_positions[3]);
+
+  example.graph.pins.push_back(graph_pin(10));
+  const auto repeated = compose_boards(example.graph, example.boards, example.instances, example.endpoints, {});
+  ASSERT_TRUE(repeated);
+  EXPECT_TRUE(repeated->pin_net_positions.empty());
+  EXPECT_EQ(repeated->pin_nets, composed->pin_nets);
+}
+
 TEST(SystemComposition, WithoutBindingsEveryBoardNetStandsAlone) {
   Example example;
   example.endpoints.clear();

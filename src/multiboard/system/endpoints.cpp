@@ -56,25 +56,60 @@ design::compile_errors::SystemCommandResult<std::vector<project::SystemEndpoint>
     pairings.emplace(module_id, netlist::pair_module_connectors(module->components, *index));
   }
 
+  // The pins are read in the net graph's order, which is the document's own: when no pin key
+  // repeats, row i's document pin is the i-th of the walk and needs no lookup by key text. A
+  // module's pins and a connector's pins come in runs, so what belongs to the module or the
+  // connector is worked out once per run.
+  const std::vector<const mbsdoc::LogicalPin*> walked = mbsdoc::pins_of_unique_keys(graph);
+  struct OwnerRun {
+    const ObjectId* id = nullptr;
+    std::string key;
+    const project::PreparedChildDefinition* definition = nullptr;
+    std::string instance_id;
+  } owner;
+  struct ConnectorRun {
+    std::optional<ObjectId> id;
+    const mbsdoc::LogicalComponent* connector = nullptr;
+    std::string document_id;
+    std::string component_source_id;
+  } connector;
+  bool connector_known = false;
   endpoints.reserve(net_graph.pins.size());
-  for (const project::NetGraphPin& pin : net_graph.pins) {
+  for (std::size_t i = 0; i < net_graph.pins.size(); ++i) {
+    const project::NetGraphPin& pin = net_graph.pins[i];
+    if (owner.id == nullptr || *owner.id != pin.owner_id) {
+      owner.id = &pin.owner_id;
+      owner.key = mbsdoc::format_object_id(pin.owner_id);
+      const auto definition = definitions.find(pin.owner_id);
+      owner.definition = definition == definitions.end() ? nullptr : definition->second;
+      if (owner.definition != nullptr) owner.instance_id = project::system_identity_uuid("instance", owner.key);
+    }
     project::SystemEndpoint endpoint;
     endpoint.pin_key = mbsdoc::format_object_id(pin.pin_id);
-    endpoint.module_key = mbsdoc::format_object_id(pin.owner_id);
-    const auto definition = definitions.find(pin.owner_id);
-    if (definition != definitions.end()) {
-      endpoint.instance_id = project::system_identity_uuid("instance", endpoint.module_key);
-      endpoint.definition_id = definition->second->definition_identity;
-      endpoint.project_path = definition->second->project_path;
+    endpoint.module_key = owner.key;
+    if (const project::PreparedChildDefinition* definition = owner.definition) {
+      endpoint.instance_id = owner.instance_id;
+      endpoint.definition_id = definition->definition_identity;
+      endpoint.project_path = definition->project_path;
 
-      const auto connector_id = mbsdoc::parent_object_id(pin.pin_id);
-      const mbsdoc::LogicalComponent* connector = connector_id ? mbsdoc::find_component(*document, *connector_id) : nullptr;
-      const mbsdoc::LogicalPin* record = mbsdoc::find_pin_by_key(graph, endpoint.pin_key);
-      if (connector != nullptr && record != nullptr) {
-        design::PairedConnector ids{
-            netlist::find_parameter_value(connector->parameters, "ParentSourceId").value_or(std::string()),
-            netlist::find_parameter_value(connector->parameters, "SourceId").value_or(std::string()),
-            netlist::find_parameter_value(record->parameters, "SourceId").value_or(std::string())};
+      auto connector_id = mbsdoc::parent_object_id(pin.pin_id);
+      if (!connector_known || connector.id != connector_id) {
+        connector_known = true;
+        connector.connector = connector_id ? mbsdoc::find_component(*document, *connector_id) : nullptr;
+        connector.id = std::move(connector_id);
+        if (connector.connector != nullptr) {
+          connector.document_id =
+              netlist::find_parameter_value(connector.connector->parameters, "ParentSourceId").value_or(std::string());
+          connector.component_source_id =
+              netlist::find_parameter_value(connector.connector->parameters, "SourceId").value_or(std::string());
+        }
+      }
+      const mbsdoc::LogicalPin* record = i < walked.size() && walked[i]->id == pin.pin_id
+                                             ? walked[i]
+                                             : mbsdoc::find_pin_by_key(graph, endpoint.pin_key);
+      if (connector.connector != nullptr && record != nullptr) {
+        design::PairedConnector ids{connector.document_id, connector.component_source_id,
+                                    netlist::find_parameter_value(record->parameters, "SourceId").value_or(std::string())};
         if (!pin.child_join) {
           endpoint.join = failed_join(std::move(ids), kReasonTexts[4]);
         } else if (pin.child_join->unresolved) {
@@ -83,9 +118,9 @@ design::compile_errors::SystemCommandResult<std::vector<project::SystemEndpoint>
         } else {
           const auto pairing = pairings.find(pin.owner_id);
           if (pairing == pairings.end()) return selection(kNoPairedConnectorOwner);
-          const auto row = pairing->second.find(*connector_id);
+          const auto row = pairing->second.find(*connector.id);
           if (row == pairing->second.end()) return selection(kNoPairedConnectorOwner);
-          auto joined = design::prepared_design::resolve_paired_connector_endpoints(definition->second->design, ids, row->second);
+          auto joined = design::prepared_design::resolve_paired_connector_endpoints(definition->design, ids, row->second);
           if (!joined) return std::unexpected(SystemCommandError::prepared(std::move(joined.error())));
           endpoint.join = std::move(*joined);
         }

@@ -101,8 +101,7 @@ SystemCommandResult<design::compilation::ValidatedCompiledView> build_system_com
   root.instances = system.instances;
   root.terminals = system.terminals;
   root.nets = system.nets;
-  root.source = jo::DefinitionSource{
-      project_system_sources(project, resolutions, net_graph, endpoints, system.instances, composition.pin_nets)};
+  root.source = jo::DefinitionSource{project_system_sources(project, resolutions, net_graph, endpoints, composition)};
   for (const project::PreparedChildDefinition& child : children) {
     const auto& definitions = child.design.compiled_view.view.definitions;
     view.definitions.insert(view.definitions.end(), definitions.begin(), definitions.end());

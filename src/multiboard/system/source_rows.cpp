@@ -50,12 +50,21 @@ jo::SystemSourceKey system_source_key(std::string_view document_path, SystemObje
   return {std::string(document_path), kind, id.id_path.to_vector()};
 }
 
-jo::SystemSource project_system_sources(const project::MultiboardProject& project,
-                                        std::span<const project::ModuleResolution> resolutions,
-                                        const project::SystemNetGraph& net_graph,
-                                        std::span<const project::SystemEndpoint> endpoints,
-                                        std::span<const jo::StructuralInstance> instances,
-                                        const std::map<std::string, std::string, std::less<>>& endpoint_nets) {
+namespace {
+
+// Each pin's system net, by its row when the composition gives the rows' nets, else by its key.
+struct EndpointNets {
+  const std::map<std::string, std::string, std::less<>>& by_key;
+  std::span<const std::uint32_t> positions;  // empty, or one per net-graph pin
+  std::span<const jo::StructuralNet> nets;
+};
+
+jo::SystemSource system_sources(const project::MultiboardProject& project,
+                                std::span<const project::ModuleResolution> resolutions,
+                                const project::SystemNetGraph& net_graph,
+                                std::span<const project::SystemEndpoint> endpoints,
+                                std::span<const jo::StructuralInstance> instances, const EndpointNets& endpoint_nets_in) {
+  const auto& endpoint_nets = endpoint_nets_in.by_key;
   jo::SystemSource source;
   source.project_path = core::utf8_lossy(project.path.native());
   for (const MultiboardDiagnostic& diagnostic : net_graph.diagnostics) source.issues.push_back({std::nullopt, diagnostic.line()});
@@ -109,6 +118,12 @@ jo::SystemSource project_system_sources(const project::MultiboardProject& projec
     return found ? link_at[*found] : nullptr;
   };
 
+  // The row lists are laid out once: regrown, each would move every row and hand the allocator
+  // blocks it must merge back.
+  source.modules.reserve(graph.modules.size());
+  source.connections.reserve(graph.connections.size());
+  source.pins.reserve(net_graph.pins.size());
+  source.links.reserve(net_graph.links.size());
   project::ObjectIdTable owners;
   std::vector<OwnerKind> owner_kinds;
   const auto add_owner = [&](const ObjectId& id, OwnerKind kind) {
@@ -164,6 +179,29 @@ jo::SystemSource project_system_sources(const project::MultiboardProject& projec
     const auto found = net_index.find(text_hash(key), [&](std::size_t at) { return net_rows[at]->first == key; });
     return found ? &net_rows[*found]->second : nullptr;
   };
+  // With the rows' nets given, a pin row reads its own, and a link end that is a pin (the same
+  // id, so the same key) reads its pin's: the ordered map, far larger than the cache, is not
+  // searched at all.
+  const bool by_row = endpoint_nets_in.positions.size() == net_graph.pins.size() && !net_graph.pins.empty();
+  project::ObjectIdTable pin_rows;
+  if (by_row) {
+    pin_rows.reserve(net_graph.pins.size());
+    for (const project::NetGraphPin& pin : net_graph.pins) pin_rows.intern(pin.pin_id);
+  }
+  const auto net_of_row = [&](std::size_t row) -> const std::string* {
+    const std::uint32_t position = endpoint_nets_in.positions[row];
+    if (position == project::SystemComposition::kNoSystemNet || position >= endpoint_nets_in.nets.size()) return nullptr;
+    return &endpoint_nets_in.nets[position].id;
+  };
+  const auto net_of_pin = [&](std::size_t row, std::string_view key) -> const std::string* {
+    return by_row ? net_of_row(row) : net_of(key);
+  };
+  const auto net_of_link_end = [&](const ObjectId& pin) -> const std::string* {
+    if (by_row) {
+      if (const auto row = pin_rows.find(pin)) return net_of_row(*row);
+    }
+    return net_of(mbsdoc::object_id_key_text(pin));
+  };
   // The id paths of the system pins, to tell a link end that is one.
   const auto path_hash = [](std::span<const std::int32_t> path) { return project::ObjectIdTable::hash_of({}, path); };
   const auto hash_of_pin_path = [&](std::size_t at) { return path_hash(net_graph.pins[at].pin_id.id_path); };
@@ -191,7 +229,7 @@ jo::SystemSource project_system_sources(const project::MultiboardProject& projec
     const std::string_view pin_key = mbsdoc::object_id_key_text(pin.pin_id);
     const std::size_t index = static_cast<std::size_t>(&pin - net_graph.pins.data());
     row.child_binding = child_binding(endpoint_of(index, pin_key), owner);
-    if (const std::string* net = net_of(pin_key)) {
+    if (const std::string* net = net_of_pin(index, pin_key)) {
       row.system_net_binding = jo::ExactNet{*net};
     } else {
       row.system_net_binding = jo::Unresolved{"Native pin has no admitted canonical System membership"};
@@ -217,7 +255,7 @@ jo::SystemSource project_system_sources(const project::MultiboardProject& projec
       row.physical_connection_source_key = physical_key;
       row.system_net_binding = jo::Unresolved{"Native link has no admitted canonical System membership"};
       for (const ObjectId& pin : link->members) {
-        if (const std::string* net = net_of(mbsdoc::object_id_key_text(pin))) {
+        if (const std::string* net = net_of_link_end(pin)) {
           row.system_net_binding = jo::ExactNet{*net};
           break;
         }
@@ -245,6 +283,28 @@ jo::SystemSource project_system_sources(const project::MultiboardProject& projec
   }
   admit_native_sources_by_row(source, pin_owners);
   return source;
+}
+
+}  // namespace
+
+jo::SystemSource project_system_sources(const project::MultiboardProject& project,
+                                        std::span<const project::ModuleResolution> resolutions,
+                                        const project::SystemNetGraph& net_graph,
+                                        std::span<const project::SystemEndpoint> endpoints,
+                                        std::span<const jo::StructuralInstance> instances,
+                                        const std::map<std::string, std::string, std::less<>>& endpoint_nets) {
+  return system_sources(project, resolutions, net_graph, endpoints, instances, {endpoint_nets, {}, {}});
+}
+
+jo::SystemSource project_system_sources(const project::MultiboardProject& project,
+                                        std::span<const project::ModuleResolution> resolutions,
+                                        const project::SystemNetGraph& net_graph,
+                                        std::span<const project::SystemEndpoint> endpoints,
+                                        const project::SystemComposition& composition) {
+  const auto& definitions = composition.structural_graph.definitions;
+  if (definitions.empty()) return system_sources(project, resolutions, net_graph, endpoints, {}, {composition.pin_nets, {}, {}});
+  return system_sources(project, resolutions, net_graph, endpoints, definitions.front().instances,
+                        {composition.pin_nets, composition.pin_net_positions, definitions.front().nets});
 }
 
 }  // namespace norvex::multiboard::system

@@ -30,4 +30,12 @@ design::json_output::SystemSource project_system_sources(
     std::span<const design::json_output::StructuralInstance> instances,
     const std::map<std::string, std::string, std::less<>>& endpoint_nets);
 
+// The same for the composition of this net graph: its system instances, and each pin's system
+// net read by the pin's row where the composition gives them so.
+design::json_output::SystemSource project_system_sources(const project::MultiboardProject& project,
+                                                         std::span<const project::ModuleResolution> resolutions,
+                                                         const project::SystemNetGraph& net_graph,
+                                                         std::span<const project::SystemEndpoint> endpoints,
+                                                         const project::SystemComposition& composition);
+
 }  // namespace norvex::multiboard::system

@@ -36,45 +36,58 @@ design::EndpointResolution join(design::EndpointReasonKind kind, std::optional<s
   return row;
 }
 
-TEST(SystemSourceRows, BindingsTellEachCaseApart) {
-  const Json logical = obj({
-      {"uniqueId", str("SYS")},
-      {"modules", arr({obj({{"$type", str("__logicalModule")}, {"id", num(1)}, {"designator", str("A1")},
-                            {"components", arr({obj({{"id", num(11)}, {"pins", arr({pin(111), pin(112), pin(113), pin(114)})}})})},
-                            {"entries", arr({obj({{"id", num(12)}, {"definedDesignator", str("")}, {"calculatedDesignator", str("J3")}})})},
-                            {"entryPinMap", obj({{"map", arr({obj({{"key", num(111)}, {"value", num(12)}})})}})}}),
-                       obj({{"$type", str("__logicalModule")}, {"id", num(2)}})})},
-      {"connections", arr({obj({{"$type", str("__logicalCableConnection")}, {"id", num(5)}, {"designator", str("C1")},
-                                {"components", arr({obj({{"id", num(51)}, {"pins", arr({pin(511)})}})})},
-                                {"entriesConnections",
-                                 arr({obj({{"id", num(6)},
-                                           {"physicalConnections",
-                                            arr({obj({{"$type", str("__logicalPinToPinConnection")}, {"id", num(61)},
-                                                      {"pinPair", obj({{"id", num(62)}, {"pin1", num(111)}, {"pin2", num(511)}})}})})}})})}})})},
-  });
+// A module of four pins with an entry, a module whose resolution is ambiguous, and a cable
+// whose one pin pair joins the first pin to the cable's own pin, with hand-made endpoints.
+struct SmallSystem {
   project::MultiboardProject project;
-  project.path = "/w/S.PrjMbd";
-  prjmbd::MemoryFileProbe probe;
-  probe.add_file("/w/S.MbsDoc");
-  project.prjmbd = prjmbd::parse_prjmbd("[Document1]\nDocumentPath=S.MbsDoc\n", std::string("/w"), std::string("S.PrjMbd"), probe);
-  project.system_document = mbsdoc::load_mbsdoc(system_archive(logical, false), "S.MbsDoc");
-
-  const auto raw = netlist::build_net_graph_pins(*project.system_document);
   project::SystemNetGraph graph;
-  graph.pins = raw.pins;
-  graph.links = raw.links;
-  using K = design::EndpointReasonKind;
-  const std::vector<project::SystemEndpoint> endpoints = {
-      joined_endpoint("SYS\\1\\11\\111", join(K::Membership, std::nullopt, "T1")),
-      joined_endpoint("SYS\\1\\11\\112", join(K::Ambiguous, std::nullopt)),
-      joined_endpoint("SYS\\1\\11\\113", join(K::PinSource, "")),
-      joined_endpoint("SYS\\5\\51\\511", join(K::Membership, std::nullopt, "T9")),
-  };
-  const std::vector<jo::StructuralInstance> instances = {{project::system_identity_uuid("instance", "SYS\\1"), "B"}};
-  const std::map<std::string, std::string, std::less<>> nets = {{"SYS\\5\\51\\511", "net-w"}};
+  std::vector<project::SystemEndpoint> endpoints;
+  std::vector<jo::StructuralInstance> instances;
   project::ModuleResolution ambiguous;
-  ambiguous.module_id = {"SYS", {2}};
-  ambiguous.outcome = project::ResolutionOutcome::ambiguous;
+
+  SmallSystem() {
+    const Json logical = obj({
+        {"uniqueId", str("SYS")},
+        {"modules", arr({obj({{"$type", str("__logicalModule")}, {"id", num(1)}, {"designator", str("A1")},
+                              {"components", arr({obj({{"id", num(11)}, {"pins", arr({pin(111), pin(112), pin(113), pin(114)})}})})},
+                              {"entries", arr({obj({{"id", num(12)}, {"definedDesignator", str("")}, {"calculatedDesignator", str("J3")}})})},
+                              {"entryPinMap", obj({{"map", arr({obj({{"key", num(111)}, {"value", num(12)}})})}})}}),
+                         obj({{"$type", str("__logicalModule")}, {"id", num(2)}})})},
+        {"connections", arr({obj({{"$type", str("__logicalCableConnection")}, {"id", num(5)}, {"designator", str("C1")},
+                                  {"components", arr({obj({{"id", num(51)}, {"pins", arr({pin(511)})}})})},
+                                  {"entriesConnections",
+                                   arr({obj({{"id", num(6)},
+                                             {"physicalConnections",
+                                              arr({obj({{"$type", str("__logicalPinToPinConnection")}, {"id", num(61)},
+                                                        {"pinPair", obj({{"id", num(62)}, {"pin1", num(111)}, {"pin2", num(511)}})}})})}})})}})})},
+    });
+    project.path = "/w/S.PrjMbd";
+    prjmbd::MemoryFileProbe probe;
+    probe.add_file("/w/S.MbsDoc");
+    project.prjmbd = prjmbd::parse_prjmbd("[Document1]\nDocumentPath=S.MbsDoc\n", std::string("/w"), std::string("S.PrjMbd"), probe);
+    project.system_document = mbsdoc::load_mbsdoc(system_archive(logical, false), "S.MbsDoc");
+
+    const auto raw = netlist::build_net_graph_pins(*project.system_document);
+    graph.pins = raw.pins;
+    graph.links = raw.links;
+    using K = design::EndpointReasonKind;
+    endpoints = {
+        joined_endpoint("SYS\\1\\11\\111", join(K::Membership, std::nullopt, "T1")),
+        joined_endpoint("SYS\\1\\11\\112", join(K::Ambiguous, std::nullopt)),
+        joined_endpoint("SYS\\1\\11\\113", join(K::PinSource, "")),
+        joined_endpoint("SYS\\5\\51\\511", join(K::Membership, std::nullopt, "T9")),
+    };
+    instances = {{project::system_identity_uuid("instance", "SYS\\1"), "B"}};
+    ambiguous.module_id = {"SYS", {2}};
+    ambiguous.outcome = project::ResolutionOutcome::ambiguous;
+  }
+};
+
+TEST(SystemSourceRows, BindingsTellEachCaseApart) {
+  const SmallSystem small;
+  const auto& [project, graph, endpoints, instances, ambiguous] = small;
+  const std::map<std::string, std::string, std::less<>> nets = {{"SYS\\5\\51\\511", "net-w"}};
+  using K = design::EndpointReasonKind;
 
   const jo::SystemSource source = project_system_sources(project, std::vector{ambiguous}, graph, endpoints, instances, nets);
   EXPECT_EQ(source.project_path, "/w/S.PrjMbd");
@@ -110,6 +123,46 @@ TEST(SystemSourceRows, BindingsTellEachCaseApart) {
   const jo::SystemSource twice = project_system_sources(project, std::vector{ambiguous}, graph, repeated, instances, nets);
   ASSERT_EQ(twice.pins.size(), 5u);
   EXPECT_EQ(twice.pins[1].child_binding, jo::ChildBinding(jo::ExactChildTerminal{{{"I"}, "T1"}}));
+}
+
+// A composition that gives each pin row's net reads them by row, and the link ends that are
+// pins by their pin's row; what it makes is what the nets read by key make.
+TEST(SystemSourceRows, NetsReadByRowAreTheNetsReadByKey) {
+  const SmallSystem small;
+  const auto none = project::SystemComposition::kNoSystemNet;
+  project::SystemComposition composition;
+  auto& system = composition.structural_graph.definitions.emplace_back();
+  system.instances = small.instances;
+  system.nets = {{"net-a", std::nullopt, {}}, {"net-w", std::nullopt, {}}};
+  struct Case {
+    std::map<std::string, std::string, std::less<>> by_key;
+    std::vector<std::uint32_t> by_row;
+    const char* pin_net;   // of the module's first pin
+    const char* link_net;  // the first end with a net: the first pin, else the cable's
+  };
+  const Case cases[] = {
+      {{{"SYS\\1\\11\\111", "net-a"}, {"SYS\\5\\51\\511", "net-w"}}, {0, none, none, none, 1}, "net-a", "net-a"},
+      {{{"SYS\\1\\11\\114", "net-a"}, {"SYS\\5\\51\\511", "net-w"}}, {none, none, none, 0, 1}, nullptr, "net-w"},
+  };
+  for (const Case& c : cases) {
+    composition.pin_nets = c.by_key;
+    composition.pin_net_positions = c.by_row;
+    const jo::SystemSource by_row =
+        project_system_sources(small.project, std::vector{small.ambiguous}, small.graph, small.endpoints, composition);
+    const jo::SystemSource by_key = project_system_sources(small.project, std::vector{small.ambiguous}, small.graph,
+                                                           small.endpoints, small.instances, c.by_key);
+    EXPECT_EQ(by_row.pins, by_key.pins) << c.link_net;
+    EXPECT_EQ(by_row.links, by_key.links) << c.link_net;
+    EXPECT_EQ(by_row.modules, by_key.modules);
+    ASSERT_EQ(by_row.pins.size(), 5u);
+    if (c.pin_net != nullptr) {
+      EXPECT_EQ(by_row.pins[0].system_net_binding, jo::NetBinding(jo::ExactNet{c.pin_net}));
+    } else {
+      EXPECT_TRUE(std::holds_alternative<jo::Unresolved>(by_row.pins[0].system_net_binding));
+    }
+    ASSERT_EQ(by_row.links.size(), 1u);
+    EXPECT_EQ(by_row.links[0].system_net_binding, jo::NetBinding(jo::ExactNet{c.link_net}));
+  }
 }
 
 }  // namespace
