@@ -73,10 +73,4 @@ bool CompiledDesignByteCounter::write(std::string_view piece) {
   return true;
 }
 
-bool HierarchyByteCounter::write(std::string_view piece) {
-  if (piece.size() > kMax - count_) return fail(kOverflow);
-  count_ += piece.size();
-  return true;
-}
-
 }  // namespace norvex::design::json_output

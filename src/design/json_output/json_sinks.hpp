@@ -127,25 +127,35 @@ class CompiledDesignByteCounter : public ByteCounter {
   bool write(std::string_view piece);
 };
 
-// Counters without a limit of their own: their callers compare the final count.
-class NetlistByteCounter : public ByteCounter {
+// Counters without a limit of their own: their callers compare the final count. A count that
+// would wrap is refused with the counter's own text and leaves the count as it was.
+class UnlimitedByteCounter : public ByteCounter {
  public:
-  static constexpr std::string_view kOverflow = "netlist JSON byte count overflow";
-  NetlistByteCounter() : ByteCounter(0) {}
   bool write(std::string_view piece) { return count_bytes(piece.size()); }
   // Inline: a long document hands its counter millions of pieces.
   bool count_bytes(std::uint64_t n) {
-    if (n > std::numeric_limits<std::uint64_t>::max() - count_) return fail(kOverflow);
+    if (n > std::numeric_limits<std::uint64_t>::max() - count_) return fail(overflow_);
     count_ += n;
     return true;
   }
+
+ protected:
+  explicit UnlimitedByteCounter(std::string_view overflow) : ByteCounter(0), overflow_(overflow) {}
+
+ private:
+  std::string_view overflow_;
 };
 
-class HierarchyByteCounter : public ByteCounter {
+class NetlistByteCounter : public UnlimitedByteCounter {
+ public:
+  static constexpr std::string_view kOverflow = "netlist JSON byte count overflow";
+  NetlistByteCounter() : UnlimitedByteCounter(kOverflow) {}
+};
+
+class HierarchyByteCounter : public UnlimitedByteCounter {
  public:
   static constexpr std::string_view kOverflow = "hierarchy output length overflow";
-  HierarchyByteCounter() : ByteCounter(0) {}
-  bool write(std::string_view piece);
+  HierarchyByteCounter() : UnlimitedByteCounter(kOverflow) {}
 };
 
 // Why a measured product could not be written: a failure of the counting pass (with the

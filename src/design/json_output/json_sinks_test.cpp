@@ -50,6 +50,11 @@ TEST(JsonSinks, CountersDifferInWhatARefusedPieceLeaves) {
   EXPECT_EQ(netlist.count(), std::numeric_limits<std::uint64_t>::max());
   EXPECT_EQ(netlist.failure(), "netlist JSON byte count overflow");
   EXPECT_TRUE(netlist.count_bytes(0) || netlist.failed());
+  HierarchyByteCounter hierarchy;
+  EXPECT_TRUE(hierarchy.count_bytes(std::numeric_limits<std::uint64_t>::max()));
+  EXPECT_FALSE(hierarchy.write("x"));
+  EXPECT_EQ(hierarchy.count(), std::numeric_limits<std::uint64_t>::max());
+  EXPECT_EQ(hierarchy.failure(), "hierarchy output length overflow");
 }
 
 TEST(JsonSinks, EscapesAreCountedAsTheyAreWritten) {

@@ -1,9 +1,9 @@
 #include "design/physical_local/name_sources.hpp"
 
 #include "design/budget.hpp"
-#include "design/naming/name_order.hpp"
 #include "design/physical_local/component_bindings.hpp"
 #include "design/physical_local/generated_strings.hpp"
+#include "design/project/prjpcb.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::design::physical_local {
@@ -12,7 +12,7 @@ namespace {
 
 constexpr std::string_view kNoExactPath = "physical occurrence has no exact hierarchy path";
 
-bool same_ignoring_case(std::string_view a, std::string_view b) { return naming::compare_ignore_case(a, b) == 0; }
+using project::equal_ignoring_case;
 
 DesignResult<void> project_hierarchy_path(compiled_net::CompiledNameSource& out,
                                           const PhysicalOccurrenceContext& context,
@@ -66,13 +66,13 @@ DesignResult<std::size_t> differential_split_position(std::string_view name, con
   const std::size_t at = name.rfind('_');
   if (at == std::string_view::npos) return name.size();
   const std::string_view tail = name.substr(at);
-  if (same_ignoring_case(tail, "_P") || same_ignoring_case(tail, "_N")) return at;
+  if (equal_ignoring_case(tail, "_P") || equal_ignoring_case(tail, "_N")) return at;
   for (const assembly_parts::rows::DifferentialPairSuffix& pair : options.differential_pair_suffixes) {
     for (std::string_view suffix : {std::string_view(pair.positive), std::string_view(pair.negative)}) {
       if (auto counted = count_physical_candidate_test(budget); !counted) {
         return platform::forward_error(counted);
       }
-      if (same_ignoring_case(tail, suffix)) return at;
+      if (equal_ignoring_case(tail, suffix)) return at;
     }
   }
   return name.size();

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <set>
 
 #include "platform/fallible_alloc.hpp"
 #include "sch/components/component_record.hpp"
@@ -353,13 +352,17 @@ SourceRenderResult<void> admit(Run& run) {
 
 // Step 3: every entry drawn in scope has its end.
 SourceRenderResult<void> check_entry_projection(const Run& run) {
-  std::set<Slot> entry_ends;
+  // Marks by slot: an entry's end names the entry's own slot.
+  std::vector<std::uint8_t> has_end;
+  if (!platform::try_allocating([&] { has_end.assign(run.d.slot_count(), 0); })) {
+    return std::unexpected(contact_budget_error());
+  }
   for (const PartEndpoint& e : run.ends.items) {
-    if (e.kind == 3 || e.kind == 4) entry_ends.insert(e.slot);
+    if ((e.kind == 3 || e.kind == 4) && e.slot < has_end.size()) has_end[e.slot] = 1;
   }
   for (Slot s = 0; s < run.d.slot_count(); ++s) {
     if (!run.in_scope(s) || !(run.is(s, V::SheetEntry) || run.is(s, V::HarnessEntry))) continue;
-    if (!entry_ends.contains(s)) return std::unexpected(contact_invalid("native owned entry pin projection is incomplete"));
+    if (has_end[s] == 0) return std::unexpected(contact_invalid("native owned entry pin projection is incomplete"));
   }
   return {};
 }

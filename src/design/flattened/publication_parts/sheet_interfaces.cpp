@@ -14,6 +14,7 @@
 #include "design/physical_hierarchy/repeat_name.hpp"
 #include "design/naming/name_key.hpp"
 #include "design/naming/name_order.hpp"
+#include "design/project/prjpcb.hpp"
 #include "platform/fallible_alloc.hpp"
 #include "platform/forward_error.hpp"
 
@@ -33,7 +34,7 @@ std::optional<std::string_view> strip_prefix_ignore_case(std::string_view text, 
 
 namespace {
 
-bool equal_ignoring_case(std::string_view a, std::string_view b) { return naming::compare_ignore_case(a, b) == 0; }
+using project::equal_ignoring_case;
 
 // Whether an id is the symbol's source id, "_" and a text equal to the name (case ignored).
 bool prefixed_name(std::string_view id, std::string_view prefix, std::string_view name) {

@@ -5,8 +5,8 @@
 
 #include "design/allocation_site.hpp"
 #include "design/budget.hpp"
-#include "design/naming/name_order.hpp"
 #include "design/netlist/support/component_formula.hpp"
+#include "design/project/prjpcb.hpp"
 #include "design/source/source_fields.hpp"
 #include "design/source/source_records.hpp"
 #include "sch/components/component_record.hpp"
@@ -26,7 +26,7 @@ using sch::schdoc::ObjectHandle;
 using sch::schdoc::ObjectHandleHash;
 using sch::schdoc::Warehouse;
 
-bool same_ignoring_case(std::string_view a, std::string_view b) { return naming::compare_ignore_case(a, b) == 0; }
+using project::equal_ignoring_case;
 
 // The records that never make a part of a multi-part component implemented.
 bool counts_for_parts(const SchRecord& record) {
@@ -190,7 +190,7 @@ DesignResult<void> extract(const source::SourceExtractionContext& context, Local
     const auto entry = hidden_names.find(parameter.pin);
     if (record == nullptr || entry == hidden_names.end()) continue;
     const std::string_view name = record->name.value;
-    if (same_ignoring_case(name, "DefaultNet") || same_ignoring_case(name, "HiddenNetName")) {
+    if (equal_ignoring_case(name, "DefaultNet") || equal_ignoring_case(name, "HiddenNetName")) {
       entry->second = record->text.value;
     }
   }
@@ -212,7 +212,7 @@ DesignResult<void> extract(const source::SourceExtractionContext& context, Local
   for (const source::PinOwnedParameter& parameter : *owned) {
     const auto* record = parameter.parameter->get_if<SchRecordVariant::Parameter>();
     const auto entry = identities.find(parameter.pin);
-    if (record != nullptr && entry != identities.end() && same_ignoring_case(record->name.value, "PinUniqueId")) {
+    if (record != nullptr && entry != identities.end() && equal_ignoring_case(record->name.value, "PinUniqueId")) {
       entry->second = record->text.value;
     }
   }
@@ -248,9 +248,9 @@ DesignResult<void> extract(const source::SourceExtractionContext& context, Local
       const std::string_view text = parameter->text.value;
       row.parameters.emplace_back(std::string(name), std::string(text));
       row.parameter_values[std::string(name)] = std::string(text);
-      if (same_ignoring_case(name, "Value")) value_text = text;
-      if (same_ignoring_case(name, "Comment")) comment_text = text;
-      if (same_ignoring_case(name, "Description")) description_text = text;
+      if (equal_ignoring_case(name, "Value")) value_text = text;
+      if (equal_ignoring_case(name, "Comment")) comment_text = text;
+      if (equal_ignoring_case(name, "Description")) description_text = text;
     }
     const std::string_view design_item_id = sch::component_design_item_id(record);
     if (description_text.empty()) description_text = design_item_id;
