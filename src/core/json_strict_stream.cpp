@@ -1,6 +1,9 @@
 #include "core/json_strict_stream.hpp"
 
+#include <algorithm>
+#include <bit>
 #include <expected>
+#include <functional>
 #include <utility>
 
 #include <fmt/format.h>
@@ -219,6 +222,24 @@ void StrictJsonStream::value_done() {
   mode_ = frames_.back().is_object ? Mode::ObjectAfter : Mode::ArrayAfter;
 }
 
+bool StrictJsonStream::in_key_table(const Frame& frame, std::string_view key, std::size_t& slot) const {
+  const std::size_t mask = frame.key_table.size() - 1;
+  for (slot = std::hash<std::string_view>{}(key) & mask; frame.key_table[slot] != 0; slot = (slot + 1) & mask) {
+    const auto [begin, size] = key_spans_[frame.key_table[slot] - 1];
+    if (key_text(begin, size) == key) return true;
+  }
+  return false;
+}
+
+void StrictJsonStream::fill_key_table(Frame& frame, std::size_t slots) const {
+  frame.key_table.assign(slots, 0);
+  for (std::size_t k = frame.first_key; k < key_spans_.size(); ++k) {
+    std::size_t slot = 0;
+    in_key_table(frame, key_text(key_spans_[k].first, key_spans_[k].second), slot);
+    frame.key_table[slot] = k + 1;
+  }
+}
+
 bool StrictJsonStream::add_key(std::string_view key) {
   Frame& frame = frames_.back();
   const std::size_t count = key_spans_.size() - frame.first_key;
@@ -232,15 +253,15 @@ bool StrictJsonStream::add_key(std::string_view key) {
             }
           }
         } else {
-          if (frame.key_set.empty()) {
-            for (std::size_t k = frame.first_key; k < key_spans_.size(); ++k) {
-              frame.key_set.emplace(key_text(key_spans_[k].first, key_spans_[k].second));
-            }
-          }
-          if (!frame.key_set.emplace(key).second) {
+          // The table, a power of two in size, grows before it is half full, so a probe ends at
+          // an empty slot.
+          if (2 * (count + 1) > frame.key_table.size()) fill_key_table(frame, std::bit_ceil(std::max<std::size_t>(64, 4 * count)));
+          std::size_t slot = 0;
+          if (in_key_table(frame, key, slot)) {
             added = false;
             return;
           }
+          frame.key_table[slot] = key_spans_.size() + 1;
         }
         key_spans_.emplace_back(keys_.size(), key.size());
         keys_.append(key);

@@ -14,7 +14,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -83,7 +82,9 @@ class StrictJsonStream {
     std::uint64_t index = 0;       // an array's element being read
     std::size_t first_key = 0;     // an object's keys: from here in key_spans_
     std::size_t key_bytes = 0;     // and from here in keys_
-    std::unordered_set<std::string> key_set;  // only for a large object
+    // Only for a large object: its keys' places in key_spans_, plus one (0: an empty slot), in
+    // an open-addressed table by the key's hash, at most half full.
+    std::vector<std::size_t> key_table;
   };
 
   void scan_utf8(std::string_view piece);
@@ -97,6 +98,9 @@ class StrictJsonStream {
   void string_done(std::size_t end);
   void number_done(std::size_t end);
   bool add_key(std::string_view key);
+  // Whether the key is in the large object's table; if not, `slot` is where it goes.
+  bool in_key_table(const Frame& frame, std::string_view key, std::size_t& slot) const;
+  void fill_key_table(Frame& frame, std::size_t slots) const;
   std::string_view key_text(std::size_t begin, std::size_t size) const { return std::string_view(keys_).substr(begin, size); }
   std::string pointer() const;
   void fail(std::string_view code, std::string path, std::string detail);

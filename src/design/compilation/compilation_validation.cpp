@@ -130,23 +130,29 @@ compile_errors::GraphContractResult<ValidatedCompilation> validate_compilation(C
   if (!proved) return platform::forward_error(proved);
 
   CompiledViewC0 view;
-  view.root_definition_ref = compilation.root_definition_ref;
-  auto definitions = compiled_view::view_definitions_from_compilation(compilation.definitions);
-  if (!definitions) return platform::forward_error(definitions);
-  view.definitions = std::move(*definitions);
   {
-    const CompilationIndex index(compilation);
-    view.issues.reserve(compilation.issues.size());
-    for (const jo::CompilationIssue& issue : compilation.issues) {
-      auto query = query_issue_from_compilation_issue(index, issue);
-      if (!query) return platform::forward_error(query);
-      view.issues.push_back(std::move(*query));
+    const core::StageScope derived("compilation_view");
+    view.root_definition_ref = compilation.root_definition_ref;
+    auto definitions = compiled_view::view_definitions_from_compilation(compilation.definitions);
+    if (!definitions) return platform::forward_error(definitions);
+    view.definitions = std::move(*definitions);
+    // The issues' owners are found through an index of the compilation, made only when there are issues.
+    if (!compilation.issues.empty()) {
+      const CompilationIndex index(compilation);
+      view.issues.reserve(compilation.issues.size());
+      for (const jo::CompilationIssue& issue : compilation.issues) {
+        auto query = query_issue_from_compilation_issue(index, issue);
+        if (!query) return platform::forward_error(query);
+        view.issues.push_back(std::move(*query));
+      }
     }
   }
-  auto admitted = admit_derived_view(std::move(view), *checked, earlier);
+  auto admitted =
+      core::run_stage("compilation_view_admission", [&] { return admit_derived_view(std::move(view), *checked, earlier); });
   if (!admitted) return platform::forward_error(admitted);
   ValidatedCompilation validated{std::move(compilation), std::move(*admitted), *checked, nullptr, std::nullopt};
-  if (auto invariants = check_compilation_invariants(validated); !invariants) {
+  if (auto invariants = core::run_stage("compilation_invariants", [&] { return check_compilation_invariants(validated); });
+      !invariants) {
     return platform::forward_error(invariants);
   }
   if (text == ProvedText::Kept) validated.proved_text = *proved;

@@ -191,6 +191,22 @@ TEST(CompilationValidation, RefusesEachBrokenRule) {
        "contact belongs to several local islands"},
       {"contact twice in an island", [](auto& c) { realized(c).local_islands[0].contact_refs.push_back("K1"); },
        "duplicate island contact"},
+      {"empty contact in an island", [](auto& c) { realized(c).local_islands[0].contact_refs.push_back(""); },
+       "duplicate island contact"},
+      {"contact twice in a large island",
+       [](auto& c) {
+         auto& refs = realized(c).local_islands[0].contact_refs;
+         for (int i = 0; i < 20; ++i) refs.push_back("X" + std::to_string(i));
+         refs.push_back("X3");
+       },
+       "duplicate island contact"},
+      {"empty contact in a large island",
+       [](auto& c) {
+         auto& refs = realized(c).local_islands[0].contact_refs;
+         for (int i = 0; i < 20; ++i) refs.push_back("X" + std::to_string(i));
+         refs.push_back("");
+       },
+       "duplicate island contact"},
       {"island on another page",
        [](auto& c) { realized(c).local_islands[0].contact_refs.push_back("K3"); }, "local island contact on foreign page"},
       {"island net lacks terminal",

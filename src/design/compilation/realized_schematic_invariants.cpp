@@ -48,6 +48,23 @@ class SeenRowTexts {
   FirstIdIndex seen_;
 };
 
+// No text empty and none repeated. Most lists are short, and are compared pair by pair rather
+// than through an index.
+bool distinct_nonempty(const std::vector<std::string>& texts) {
+  constexpr std::size_t kCompareLimit = 16;
+  if (texts.size() > kCompareLimit) {
+    SeenRowTexts seen;
+    return std::ranges::all_of(texts, [&](const std::string& text) { return !text.empty() && seen.insert(text); });
+  }
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    if (texts[i].empty()) return false;
+    for (std::size_t j = 0; j < i; ++j) {
+      if (texts[j] == texts[i]) return false;
+    }
+  }
+  return true;
+}
+
 // Every id present and none repeated: the index of the rows' first ids holds one id per row.
 template <class Rows>
 bool unique_nonempty_ids(const Rows& rows, const FirstIdIndex& ids) {
@@ -272,10 +289,7 @@ class RealizedSchematicCheck {
     for (const jo::LocalIsland& island : schematic_.local_islands) {
       auto p = page(island.page_ref);
       if (!p) return std::unexpected(p.error());
-      SeenRowTexts refs;
-      for (const std::string& ref : island.contact_refs) {
-        if (ref.empty() || !refs.insert(ref)) return relationship_failure("duplicate island contact");
-      }
+      if (!distinct_nonempty(island.contact_refs)) return relationship_failure("duplicate island contact");
       if (auto r = check_non_exact_reason(island.net_binding, "empty unresolved net reason", "empty ambiguous net reason",
                                           "empty not-applicable net reason");
           !r) {

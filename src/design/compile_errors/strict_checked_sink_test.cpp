@@ -140,11 +140,13 @@ TEST(StrictCheckedSink, RefusesEveryFaultAtItsPointerAsTheWholeTextCheck) {
     for (const auto& [member, value] : members) limits.*member = value;
     return limits;
   };
-  const std::string keys20 = [] {
+  const auto keys = [](int count) {
     std::string text = "{";
-    for (int k = 0; k < 20; ++k) text += "\"k" + std::to_string(k) + "\":" + std::to_string(k) + ",";
+    for (int k = 0; k < count; ++k) text += "\"k" + std::to_string(k) + "\":" + std::to_string(k) + ",";
     return text;
-  }();
+  };
+  const std::string keys20 = keys(20);
+  const std::string keys100 = keys(100);
   const std::string ok = "accepted";
   const std::string lead0 = "invalid_json at <root>: leading zero in number";
   const std::string bad_number = "invalid_json at <root>: invalid number";
@@ -265,6 +267,14 @@ TEST(StrictCheckedSink, RefusesEveryFaultAtItsPointerAsTheWholeTextCheck) {
       {keys20 + "\"c\":{\"k0\":1,\"k0\":2}}", {}, "duplicate_key at /c: duplicate object key"},
       {keys20 + "\"c\":{\"k0\":1},\"k1\":5}", {}, "duplicate_key at <root>: duplicate object key"},
       {keys20 + "\"c\":{\"k0\":1},\"k20\":5}", {}, ok},
+      // Many keys, so that the duplicate test's table grows several times; a large object inside
+      // another one, whose keys go when it closes.
+      {keys100 + "\"x\":0}", {}, ok},
+      {keys100 + "\"k0\":0}", {}, "duplicate_key at <root>: duplicate object key"},
+      {keys100 + "\"k99\":0}", {}, "duplicate_key at <root>: duplicate object key"},
+      {keys100 + "\"c\":" + keys100 + "\"k50\":0}}", {}, "duplicate_key at /c: duplicate object key"},
+      {keys100 + "\"c\":" + keys100 + "\"x\":0},\"x\":1}", {}, ok},
+      {keys100 + "\"c\":" + keys100 + "\"x\":0},\"c\":1}", {}, "duplicate_key at <root>: duplicate object key"},
       {"{\"a~/\":{\"b\":[0,{\"c\":01}]}}", {}, "invalid_json at /a~0~1/b/1/c: leading zero in number"},
       // Depth.
       {"[[1]]", set({{&L::max_recursion_depth, 2}}), ok},
