@@ -52,7 +52,8 @@ DesignResult<void> project_component_drawing(ProjectionContext& context, const C
 
   // Views of the records' element ids, which the source views keep, each charged as the copy
   // it once was; a repeated element is drawn once. Few records need no index to find repeats.
-  std::vector<std::string_view> chosen;
+  std::vector<std::string_view>& chosen = context.drawn_elements;
+  chosen.clear();
   FirstIdIndex seen;
   constexpr std::size_t kScanned = 16;
   if (!records.empty() && !platform::try_reserve(chosen, std::max<std::size_t>(records.size(), 4))) {

@@ -105,6 +105,10 @@ const std::string* source_uuid(const json_output::GraphSourceIdentity& identity)
   return nullptr;
 }
 
+// The roles the links are made between: a child page's ports and its parent's sheet entries.
+// The role indexes hold only these, the terminals of every other role being never looked up.
+bool is_linked_role(std::string_view role) { return role == "port" || role == "sheet_entry"; }
+
 const Positions kNone;
 const Positions& positions_of(const RoleIndex& index, RoleKey key) {
   const auto found = index.find(key);
@@ -134,6 +138,7 @@ DesignResult<void> project_hierarchy_terminal_links(ProjectionContext& context,
               pages.terminal_net_page_index.find(TextPairView(key.first, key.second));
           if (positions == nullptr) continue;
           for (std::uint64_t position : *positions) {
+            if (!is_linked_role(terminals[position].role)) continue;
             const RoleKey triple{key.first, key.second, terminals[position].role};
             auto [slot, added] = by_net_role.try_emplace(triple);
             if (added) role_order.push_back(triple);
@@ -205,6 +210,7 @@ DesignResult<void> project_hierarchy_terminal_links(ProjectionContext& context,
   if (!platform::try_allocating([&] {
     by_page_role.reserve(terminals.size());
     for (std::size_t i = 0; i < terminals.size(); ++i) {
+      if (!is_linked_role(terminals[i].role)) continue;
       by_page_role[RoleKey{terminals[i].page_occurrence_ref, {}, terminals[i].role}].push_back(i);
     }
   })) {

@@ -156,6 +156,8 @@ struct ProjectionContext {
   TextSet compiled_diagnostic_codes;
   TextMap<TextSet> compiled_diagnostic_sources;
   std::vector<RealizedPageContext> realized_page_contexts;
+  // The drawing elements chosen for one component body, its room kept from one body to the next.
+  std::vector<std::string_view> drawn_elements;
 };
 
 }  // namespace norvex::design::compiled_graph::projection

@@ -134,14 +134,21 @@ TEST(ComponentDrawing, LinksTheRecordsOfTheDrawnPartAndModeDrawableFirst) {
                       record(DrawingClass::Drawable, "COMMON", 0)};
   const auto out = project_compiled_schematic_graph(fixture.input());
   ASSERT_TRUE(out) << out.error().structured();
-  std::vector<std::string> drawn;
-  for (const auto& link : out->graph.graphical_artifact_links) {
-    if (link.target_type == "sch.component_occurrence" &&
-        link.target_ref == out->graph.component_occurrences[0].id) {
-      drawn.push_back(link.element_id);
+  const auto drawn_by = [&](const json_output::GraphComponentOccurrence& occurrence) {
+    std::vector<std::string> drawn;
+    for (const auto& link : out->graph.graphical_artifact_links) {
+      if (link.target_type == "sch.component_occurrence" && link.target_ref == occurrence.id) {
+        drawn.push_back(link.element_id);
+      }
     }
+    return drawn;
+  };
+  ASSERT_EQ(out->graph.component_occurrences.size(), 3u);
+  EXPECT_EQ(drawn_by(out->graph.component_occurrences[0]), (std::vector<std::string>{"PART2", "COMMON", "WIRE"}));
+  // The bodies drawn after it draw their own records only, on each of their pages.
+  for (std::size_t c = 1; c < out->graph.component_occurrences.size(); ++c) {
+    EXPECT_EQ(drawn_by(out->graph.component_occurrences[c]), std::vector<std::string>{"GR2"}) << c;
   }
-  EXPECT_EQ(drawn, (std::vector<std::string>{"PART2", "COMMON", "WIRE"}));
 
   // A body none of whose records draws it is linked once through its UID.
   r1.owned_records = {record(DrawingClass::Drawable, "PART1", 1)};
