@@ -252,6 +252,38 @@ TEST(LogicalReader, EntryPinMapsAssignPinsToEntries) {
   EXPECT_TRUE(r.graph.complete);
 }
 
+// The walk-order lists hold every pin or entry only while what a key finds is that object: a
+// repeated key empties its list, so that callers look each one up instead.
+TEST(LogicalReader, WalkOrderListsHoldOnlyWhileEachKeyFindsItsObject) {
+  struct Case {
+    const char* text;
+    std::size_t pins;
+    std::size_t entries;
+  };
+  const Case cases[] = {
+      {"{uniqueId: 'u', modules: [{id: 1, components: [{id: 2, pins: [{id: 3}, {id: 4}]}], entries: [{id: 5}, {id: 6}],"
+       " entryPinMap: {map: [{key: 3, value: 5}, {key: 4, value: 6}]}}]}",
+       2, 2},
+      {"{uniqueId: 'u', modules: [{id: 1, components: [{id: 2, pins: [{id: 3}, {id: 3}]}], entries: [{id: 5}, {id: 6}],"
+       " entryPinMap: {map: [{key: 3, value: 5}]}}]}",
+       0, 2},
+      {"{uniqueId: 'u', modules: [{id: 1, components: [{id: 2, pins: [{id: 3}, {id: 4}]}], entries: [{id: 5}, {id: 5}],"
+       " entryPinMap: {map: [{key: 3, value: 5}, {key: 4, value: 5}]}}]}",
+       2, 0},
+  };
+  for (const Case& c : cases) {
+    const Indexed r = index_text(c.text);
+    const auto pins = pins_of_unique_keys(r.graph);
+    const auto entries = entries_of_unique_keys(r.graph);
+    ASSERT_EQ(pins.size(), c.pins) << c.text;
+    ASSERT_EQ(entries.size(), c.entries) << c.text;
+    for (const LogicalPin* pin : pins) EXPECT_EQ(find_pin_by_key(r.graph, format_object_id(pin->id)), pin) << c.text;
+    for (const LogicalEntry* entry : entries) {
+      for (const ObjectId& pin : entry->pins) EXPECT_EQ(find_entry_of_pin(r.graph, format_object_id(pin)), entry) << c.text;
+    }
+  }
+}
+
 TEST(LogicalReader, PinPairsResolveThroughTheEntriesTheyLink) {
   const Indexed r = index_text(
       "{uniqueId: 'u', modules: [{id: 1, components: [{id: 2, pins: [{id: 3}, {id: 4}, {id: 5}]}],"

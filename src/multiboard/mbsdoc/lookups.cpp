@@ -104,6 +104,31 @@ std::vector<const LogicalPin*> pins_of_unique_keys(const LogicalGraph& graph) {
   return pins;
 }
 
+std::vector<const LogicalEntry*> entries_of_unique_keys(const LogicalGraph& graph) {
+  std::vector<const LogicalEntry*> entries;
+  entries.reserve(graph.entry_index.size());
+  std::size_t pins = 0;
+  bool one_scope = true;
+  const auto add = [&](const auto& owners) {
+    for (const auto& owner : owners) {
+      for (const LogicalEntry& entry : owner.entries) {
+        entries.push_back(&entry);
+        pins += entry.pins.size();
+        for (const ObjectId& pin : entry.pins) one_scope = one_scope && pin.scope == graph.scope;
+      }
+    }
+  };
+  add(graph.modules);
+  add(graph.virtual_modules);
+  add(graph.placeable_components);
+  add(graph.connections);
+  // An entry lists the pins the pin map sends to its id. With one entry per key text, and pin
+  // texts that differ as their ids do, each listed pin's map entry then finds this entry; the
+  // count tells that no pin of the map is listed twice or missing.
+  if (entries.size() != graph.entry_index.size() || !one_scope || pins != graph.entry_of_pin.size()) entries.clear();
+  return entries;
+}
+
 const LogicalPinPair* find_connection_pin_target(const LogicalGraph& graph, std::string_view pin_pair_key) {
   const PinPairPlace* place = find_in(graph.pin_pair_index, pin_pair_key);
   if (place == nullptr) return nullptr;

@@ -28,6 +28,12 @@ const LogicalPinPair* find_connection_pin_target(const LogicalGraph& graph, std:
 // key repeats.
 std::vector<const LogicalPin*> pins_of_unique_keys(const LogicalGraph& graph);
 
+// Every entry of the owners, in the same order, when each pin an entry lists is a pin whose
+// entry (find_entry_of_pin) is that entry: no two entries share a key text, every listed pin
+// shares the document's scope, and the entries list as many pins as the pin-to-entry map holds.
+// Empty otherwise.
+std::vector<const LogicalEntry*> entries_of_unique_keys(const LogicalGraph& graph);
+
 struct OwnerMembers {
   std::span<const LogicalComponent> components;
   std::span<const LogicalEntry> entries;

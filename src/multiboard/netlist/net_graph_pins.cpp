@@ -148,6 +148,16 @@ void SnapshotNameResolver::know_records(std::span<const LogicalPin* const> pins)
   }
 }
 
+void SnapshotNameResolver::know_entries(std::span<const mbsdoc::LogicalEntry* const> entries) {
+  for (const mbsdoc::LogicalEntry* entry : entries) {
+    for (const ObjectId& pin : entry->pins) {
+      PinState& state = states_[state_of(pin)];
+      state.entry = entry;
+      state.entry_known = true;
+    }
+  }
+}
+
 const LogicalPin* SnapshotNameResolver::record_at(std::size_t position, const ObjectId& pin) {
   PinState& state = states_[position];
   if (!state.record_known) {
@@ -348,6 +358,7 @@ NetGraphPins build_net_graph_pins(const mbsdoc::MbsDocument& document) {
   const EntriesConnectionMap entries_connections = entries_connection_map(graph);
   SnapshotNameResolver resolver(document, entries_connections);
   resolver.know_records(mbsdoc::pins_of_unique_keys(graph));
+  resolver.know_entries(mbsdoc::entries_of_unique_keys(graph));
   NetGraphPins result;
   // The id maps count the pin pairs and pins, so the rows are laid out once (a repeated id
   // only makes its list grow).

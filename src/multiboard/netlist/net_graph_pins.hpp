@@ -39,6 +39,9 @@ class SnapshotNameResolver {
   // Pins known to be the ones their key texts find (mbsdoc::pins_of_unique_keys), entered up
   // front so that none of them is looked up by its text.
   void know_records(std::span<const mbsdoc::LogicalPin* const> pins);
+  // Entries known to be the ones their listed pins find (mbsdoc::entries_of_unique_keys),
+  // entered up front so that none of those pins is looked up by its text.
+  void know_entries(std::span<const mbsdoc::LogicalEntry* const> entries);
 
  private:
   using IdMap = std::unordered_map<mbsdoc::ObjectId, mbsdoc::ObjectId, mbsdoc::ObjectIdHash>;
