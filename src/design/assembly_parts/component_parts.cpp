@@ -32,7 +32,7 @@ Match unused_candidates(const std::vector<std::size_t>* candidates, const Annota
   return match;
 }
 
-const std::vector<std::size_t>* listed(
+const std::vector<std::size_t>* keyed_rows(
     const std::unordered_map<std::string, std::vector<std::size_t>, StringHash, std::equal_to<>>& map,
     std::string_view key) {
   const auto found = map.find(key);
@@ -128,7 +128,7 @@ DesignResult<std::vector<ProjectedComponentPart>> project_component_parts(const 
         part.diagnostics.push_back(
             {DiagnosticSeverity::Warning, "annotation_designator_ambiguous", std::move(message), std::move(source_id)});
       };
-      const Match exact = unused_candidates(listed(index.by_key, *key), index, input.used_annotation_rows,
+      const Match exact = unused_candidates(keyed_rows(index.by_key, *key), index, input.used_annotation_rows,
                                             [](std::size_t) { return true; });
       if (exact.count == 1) {
         if (auto taken = take(exact, "annotation_exact"); !taken) return std::unexpected(taken.error());
@@ -138,7 +138,7 @@ DesignResult<std::vector<ProjectedComponentPart>> project_component_parts(const 
         for (std::size_t at = key->find('\\'); at != std::string::npos; at = key->find('\\', at + 1)) {
           const std::string_view suffix = std::string_view(*key).substr(at);
           if (suffix.size() == 1) continue;
-          const Match match = unused_candidates(listed(index.by_tail, suffix), index, input.used_annotation_rows,
+          const Match match = unused_candidates(keyed_rows(index.by_tail, suffix), index, input.used_annotation_rows,
                                                 [&](std::size_t r) { return !input.component_path_index.contains(index.keys[r]); });
           if (match.count == 0) continue;
           if (match.count == 1) {
