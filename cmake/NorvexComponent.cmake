@@ -1,4 +1,5 @@
-# norvex_component(NAME DEPENDS <libs...> [TEST_DEPENDS <libs...>] [FOLDER_LAYERS_WITH_TESTS])
+# norvex_component(NAME DEPENDS <libs...> [TEST_DEPENDS <libs...>] [FOLDER_LAYERS_WITH_TESTS]
+#                  [LIBRARY_BATCH_SIZE <n>] [HEAVY_UNITS])
 #
 # One component is one static library, norvex_<NAME>, made of every .cpp below the folder
 # that calls this, except tests (*_test.cpp), fuzz targets (*_fuzz.cpp), test support
@@ -35,6 +36,12 @@
 # norvex_<NAME>_include_check: each header of the component compiled alone once, parsed and
 # checked only, not compiled to code (scripts/syntax-check).
 #
+# LIBRARY_BATCH_SIZE gives the library's batches another size than NORVEX_UNITY_BATCH_SIZE (a
+# component whose sources share most of their headers compiles cheaper in fewer, larger batches).
+# HEAVY_UNITS compiles the library's units in the pool of heavy compiles (cmake/CompilePools.cmake),
+# which bounds how many of them run at once, so that a build at the machine's full width still
+# fits in its memory.
+#
 # A test binary of more than NORVEX_TEST_FILES_PER_SHARD test sources is registered as several
 # ctest entries, <NAME>.1 ... <NAME>.N, each running one GoogleTest shard, so that they run
 # beside each other instead of one binary running alone at the end.
@@ -44,6 +51,7 @@ set(NORVEX_UNITY_BATCH_SIZE 16 CACHE STRING "Number of sources per batch when NO
 option(NORVEX_INCLUDE_CHECK "Check that every header of each component compiles alone" OFF)
 set(NORVEX_TEST_FILES_PER_SHARD 40 CACHE STRING "Test sources per ctest entry of a component's test binary")
 set(norvex_pch_dir ${CMAKE_CURRENT_LIST_DIR}/pch)
+include(${CMAKE_CURRENT_LIST_DIR}/CompilePools.cmake)
 set(norvex_scripts_dir ${CMAKE_CURRENT_LIST_DIR}/../scripts)
 # The sanitized test build compiles the libraries and the test helpers at -O1, the level the
 # address sanitizer is meant for: the tests spend most of their run time in library code, which
@@ -67,12 +75,18 @@ function(norvex_precompile target header)
   endif()
 endfunction()
 
+# norvex_unity(target [batch_size]): the target's sources in batches of batch_size files, or of
+# NORVEX_UNITY_BATCH_SIZE.
 function(norvex_unity target)
+  set(size ${NORVEX_UNITY_BATCH_SIZE})
+  if(ARGC GREATER 1)
+    set(size ${ARGV1})
+  endif()
   if(NORVEX_UNITY)
     set_target_properties(${target} PROPERTIES
       UNITY_BUILD ON
       UNITY_BUILD_MODE BATCH
-      UNITY_BUILD_BATCH_SIZE ${NORVEX_UNITY_BATCH_SIZE})
+      UNITY_BUILD_BATCH_SIZE ${size})
   endif()
 endfunction()
 
@@ -119,7 +133,8 @@ function(norvex_include_check name)
 endfunction()
 
 function(norvex_component name)
-  cmake_parse_arguments(ARG "FOLDER_LAYERS_WITH_TESTS" "" "DEPENDS;TEST_DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "FOLDER_LAYERS_WITH_TESTS;HEAVY_UNITS" "LIBRARY_BATCH_SIZE"
+                        "DEPENDS;TEST_DEPENDS" ${ARGN})
   file(GLOB_RECURSE all_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   set(lib_sources ${all_sources})
   list(FILTER lib_sources EXCLUDE REGEX "(_test|_fuzz|_test_support)\\.cpp$|/main\\.cpp$")
@@ -138,7 +153,10 @@ function(norvex_component name)
   target_link_libraries(norvex_${name} PUBLIC ${ARG_DEPENDS})
   target_compile_options(norvex_${name} PRIVATE ${norvex_library_optimisation})
   norvex_precompile(norvex_${name} norvex_common.hpp)
-  norvex_unity(norvex_${name})
+  norvex_unity(norvex_${name} ${ARG_LIBRARY_BATCH_SIZE})
+  if(ARG_HEAVY_UNITS)
+    set_target_properties(norvex_${name} PROPERTIES JOB_POOL_COMPILE norvex_heavy_compile)
+  endif()
 
   set(support_library)
   if(support_sources)

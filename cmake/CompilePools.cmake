@@ -1,0 +1,65 @@
+# How many heavy compiles run at once, bounded by memory.
+#
+# Ninja runs as many compiles at once as the machine has cores (plus two), whatever each needs.
+# Most translation units of this project peak at about a gigabyte or less, but the units of the
+# targets that norvex_component marks HEAVY_UNITS (a library compiled in large batches) peak at up
+# to NORVEX_HEAVY_UNIT_MB each, and a build of many cores would start all of them together. Those
+# units run in the Ninja pool norvex_heavy_compile, sized here so that they take at most half of
+# the memory the build may use; the other half is left to the other units, which ninja's job
+# count bounds as before:
+#   norvex_heavy_compile = max(1, memory / 2 / NORVEX_HEAVY_UNIT_MB)
+# The memory is what the machine (or the control group the build runs in, if it sets a limit)
+# has available when the build is configured, unless NORVEX_BUILD_MEMORY_MB gives it. On a
+# machine of few cores the pool is larger than ninja's job count and bounds nothing.
+# Other generators than Ninja ignore the pool. NORVEX_HEAVY_UNIT_MB is the largest such unit's peak
+# with some room: the design library's largest batch of 24 peaks at about 2.0 GB in the sanitized
+# test build and 1.4 GB optimised (batches of 32 would need about 3 GB).
+set(NORVEX_BUILD_MEMORY_MB "" CACHE STRING
+    "Memory the compiles of this build may use at once, in MB (empty: what is available when configured)")
+set(NORVEX_HEAVY_UNIT_MB 2400 CACHE STRING "Peak memory of one unit of a HEAVY_UNITS target, in MB")
+
+function(norvex_available_memory_mb out)
+  set(memory)
+  if(EXISTS /proc/meminfo)
+    file(STRINGS /proc/meminfo line REGEX "^MemAvailable:")
+    string(REGEX MATCH "[0-9]+" kb "${line}")
+    if(kb)
+      math(EXPR memory "${kb} / 1024")
+    endif()
+  endif()
+  if(NOT memory)
+    cmake_host_system_information(RESULT memory QUERY AVAILABLE_PHYSICAL_MEMORY)
+  endif()
+  # A control group's limit, less what the group already uses (cgroup v2, then v1). An unset
+  # limit reads as "max" or as a number near 2^63, which the length test leaves out.
+  foreach(pair "memory.max;memory.current" "memory/memory.limit_in_bytes;memory/memory.usage_in_bytes")
+    list(GET pair 0 limit_file)
+    list(GET pair 1 usage_file)
+    if(EXISTS /sys/fs/cgroup/${limit_file} AND EXISTS /sys/fs/cgroup/${usage_file})
+      file(READ /sys/fs/cgroup/${limit_file} limit)
+      file(READ /sys/fs/cgroup/${usage_file} usage)
+      string(STRIP "${limit}" limit)
+      string(STRIP "${usage}" usage)
+      string(LENGTH "${limit}" digits)
+      if(limit MATCHES "^[0-9]+$" AND usage MATCHES "^[0-9]+$" AND digits LESS 16)
+        math(EXPR group_free "(${limit} - ${usage}) / 1048576")
+        if(group_free LESS memory)
+          set(memory ${group_free})
+        endif()
+      endif()
+    endif()
+  endforeach()
+  set(${out} ${memory} PARENT_SCOPE)
+endfunction()
+
+if(NORVEX_BUILD_MEMORY_MB)
+  set(norvex_build_memory ${NORVEX_BUILD_MEMORY_MB})
+else()
+  norvex_available_memory_mb(norvex_build_memory)
+endif()
+math(EXPR norvex_heavy_jobs "${norvex_build_memory} / 2 / ${NORVEX_HEAVY_UNIT_MB}")
+if(norvex_heavy_jobs LESS 1)
+  set(norvex_heavy_jobs 1)
+endif()
+set_property(GLOBAL APPEND PROPERTY JOB_POOLS norvex_heavy_compile=${norvex_heavy_jobs})
+message(STATUS "Heavy compiles at once for ${norvex_build_memory} MB: ${norvex_heavy_jobs}")
