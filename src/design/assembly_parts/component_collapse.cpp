@@ -257,12 +257,18 @@ DesignResult<ComponentParameters> dedupe_component_directives(ComponentParameter
       !reserved) {
     return platform::forward_error(reserved);
   }
+  // Most lists hold no directive: the index gets its room at the first one, before any key.
   std::unordered_set<std::string, StringHash, std::equal_to<>> seen;
-  if (auto reserved = reserve_items(seen, parameters.size(), kCollapsePhase, "component_directive_index"); !reserved) {
-    return platform::forward_error(reserved);
-  }
+  bool indexed = false;
   for (auto& parameter : parameters) {
     if (is_directive_parameter_name(parameter.first)) {
+      if (!indexed) {
+        if (auto reserved = reserve_items(seen, parameters.size(), kCollapsePhase, "component_directive_index");
+            !reserved) {
+          return platform::forward_error(reserved);
+        }
+        indexed = true;
+      }
       auto name = naming::make_name_key(parameter.first, key_byte_limit, "component_directive_name_key");
       if (!name) return platform::forward_error(name);
       auto value = naming::make_name_key(parameter.second, key_byte_limit, "component_directive_value_key");
