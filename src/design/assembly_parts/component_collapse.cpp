@@ -1,6 +1,7 @@
 #include "design/assembly_parts/component_collapse.hpp"
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <unordered_map>
@@ -35,6 +36,13 @@ struct ComponentGroup {
   std::pair<std::size_t, std::int64_t> lowest;
   std::pair<std::size_t, std::int64_t> highest;
 };
+
+// A text its part gives up, in a buffer no larger than it: the collapsed rows live to the end
+// of the compile, so spare room the text kept from its building is left behind.
+std::string take_tight(std::string& text) {
+  if (text.capacity() == text.size()) return std::move(text);
+  return std::string(text);
+}
 
 ComponentGroup new_component_group(std::size_t row, std::int64_t part) {
   ComponentGroup group;
@@ -232,7 +240,9 @@ bool is_directive_parameter_name(std::string_view name) {
 }
 
 std::string join_with_backslash(std::string_view first, std::string_view second) {
-  std::string joined(first);
+  std::string joined;
+  joined.reserve(first.size() + (second.empty() ? 0 : second.size() + 1));
+  joined.append(first);
   if (!second.empty()) {
     joined.push_back('\\');
     joined.append(second);
@@ -247,12 +257,18 @@ DesignResult<ComponentParameters> dedupe_component_directives(ComponentParameter
       !reserved) {
     return platform::forward_error(reserved);
   }
+  // Most lists hold no directive: the index gets its room at the first one, before any key.
   std::unordered_set<std::string, StringHash, std::equal_to<>> seen;
-  if (auto reserved = reserve_items(seen, parameters.size(), kCollapsePhase, "component_directive_index"); !reserved) {
-    return platform::forward_error(reserved);
-  }
+  bool indexed = false;
   for (auto& parameter : parameters) {
     if (is_directive_parameter_name(parameter.first)) {
+      if (!indexed) {
+        if (auto reserved = reserve_items(seen, parameters.size(), kCollapsePhase, "component_directive_index");
+            !reserved) {
+          return platform::forward_error(reserved);
+        }
+        indexed = true;
+      }
       auto name = naming::make_name_key(parameter.first, key_byte_limit, "component_directive_name_key");
       if (!name) return platform::forward_error(name);
       auto value = naming::make_name_key(parameter.second, key_byte_limit, "component_directive_value_key");
@@ -333,21 +349,33 @@ DesignResult<ComponentCollapse> collapse_component_parts(std::vector<ComponentPa
   for (std::size_t g = 0; g < groups->size(); ++g) {
     const ComponentGroup& group = (*groups)[g];
     const GroupRow& group_row = group_rows[g];
-    const ComponentPartRow& first = rows.at(group.first);
-    const ComponentPartRow& lowest = rows.at(group.lowest.first);
-    const ComponentPartRow& highest = rows.at(group.highest.first);
-    ComponentPartRow collapsed = components_parts::clone_component_part_head(lowest);
-    collapsed.component_id = first.component_id;
-    collapsed.source_designator = first.source_designator;
-    collapsed.designator = first.designator;
-    collapsed.second_designator = first.second_designator;
-    collapsed.unique_id = highest.unique_id;
+    ComponentPartRow& first = rows.at(group.first);
+    ComponentPartRow& lowest = rows.at(group.lowest.first);
+    ComponentPartRow& highest = rows.at(group.highest.first);
+    ComponentPartRow& representative = rows.at(group_row.representative);
+    // Every row belongs to one group and is read for the last time here, so the collapsed row
+    // takes its texts from the members: those the group's interfaces and body evidence do not
+    // read at once, the others once the interfaces are built.
+    ComponentPartRow collapsed;
+    collapsed.component_id = std::move(first.component_id);
+    collapsed.source_designator = std::move(first.source_designator);
+    collapsed.designator = std::string(first.designator);
+    collapsed.second_designator = std::move(first.second_designator);
     const std::size_t cut = lowest.local_uid.rfind('\\');
     collapsed.local_uid = join_with_backslash(
         cut == std::string::npos ? std::string_view() : std::string_view(lowest.local_uid).substr(0, cut),
         highest.unique_id);
     if (collapsed.local_uid.empty() && !highest.unique_id.empty()) collapsed.local_uid = "\\" + highest.unique_id;
-    collapsed.footprint = rows.at(group_row.representative).footprint;
+    collapsed.unique_id = std::move(highest.unique_id);
+    collapsed.logical_document_id = std::move(lowest.logical_document_id);
+    collapsed.kind_name = std::move(lowest.kind_name);
+    collapsed.kind_code = lowest.kind_code;
+    collapsed.pin_count_bound = lowest.pin_count_bound;
+    collapsed.all_pin_count = lowest.all_pin_count;
+    collapsed.part_count = lowest.part_count;
+    collapsed.current_part_id = lowest.current_part_id;
+    collapsed.flag_a = lowest.flag_a;
+    collapsed.flag_b = lowest.flag_b;
     auto parameters = selected_parameters(group_row.selectors, bodies);
     if (!parameters) return platform::forward_error(parameters);
     if (auto sorted = sort_parameters_by_name(*parameters); !sorted) return std::unexpected(sorted.error());
@@ -369,7 +397,6 @@ DesignResult<ComponentCollapse> collapse_component_parts(std::vector<ComponentPa
         return std::unexpected(collapse_invariant("component pin part count overflow"));
       }
     }
-    collapsed.diagnostics.clear();
     if (auto reserved = reserve_items(collapsed.diagnostics, std::max<std::uint64_t>(diagnostics, 4), kCollapsePhase,
                                       "component_diagnostics", diagnostics);
         !reserved) {
@@ -382,13 +409,11 @@ DesignResult<ComponentCollapse> collapse_component_parts(std::vector<ComponentPa
       return platform::forward_error(reserved);
     }
     for (const std::size_t member : group.sources) {
-      collapsed.diagnostics.insert(collapsed.diagnostics.end(), rows[member].diagnostics.begin(),
-                                   rows[member].diagnostics.end());
-      pin_row.sources.insert(pin_row.sources.end(), rows[member].sources.begin(), rows[member].sources.end());
+      auto& given = rows[member].diagnostics;
+      collapsed.diagnostics.insert(collapsed.diagnostics.end(), std::make_move_iterator(given.begin()),
+                                   std::make_move_iterator(given.end()));
     }
-    pin_row.primary_source = lowest.primary_source;
-    pin_row.collapsed_row = out.collapsed_component_rows.size();
-    out.collapsed_component_pin_rows.push_back(std::move(pin_row));
+    pin_row.primary_source = std::move(lowest.primary_source);
 
     // The group's parts by physical document, documents in byte order.
     std::map<std::string_view, std::vector<std::size_t>> subsets;
@@ -399,6 +424,18 @@ DesignResult<ComponentCollapse> collapse_component_parts(std::vector<ComponentPa
       if (!interface) return platform::forward_error(interface);
       out.physical_component_interfaces.push_back(std::move(*interface));
     }
+    for (const std::size_t member : group.sources) {
+      pin_row.sources.insert(pin_row.sources.end(), std::make_move_iterator(rows[member].sources.begin()),
+                             std::make_move_iterator(rows[member].sources.end()));
+    }
+    pin_row.collapsed_row = out.collapsed_component_rows.size();
+    out.collapsed_component_pin_rows.push_back(std::move(pin_row));
+    collapsed.physical_document_id = std::move(lowest.physical_document_id);
+    collapsed.library_reference = std::move(lowest.library_reference);
+    collapsed.design_item_id = std::move(lowest.design_item_id);
+    collapsed.value = take_tight(lowest.value);
+    collapsed.description = take_tight(lowest.description);
+    collapsed.footprint = std::move(representative.footprint);
     out.collapsed_component_rows.push_back(std::move(collapsed));
   }
   return out;

@@ -72,6 +72,73 @@ TEST(ComponentCollapse, TheCollapsedRowTakesItsPartsFacts) {
   EXPECT_EQ(single->collapsed_component_rows[0].current_part_id, 2);
 }
 
+// The collapsed row and the interfaces read the same parts: every text lands where it belongs
+// whichever part gives it, including a part that is at once the lowest and the representative.
+TEST(ComponentCollapse, TheRowAndItsInterfacesKeepEveryTextOfTheirParts) {
+  std::vector<ComponentPartRow> rows{part("U1", 2, 4, "P1", "SOIC14"), part("U1", 1, 4, "P2", "SOIC8"),
+                                     part("U1", 3, 4, "P1", "SOIC8")};
+  for (ComponentPartRow& row : rows) {
+    const std::string n = std::to_string(row.current_part_id);
+    row.logical_document_id = "logical document of part " + n;
+    row.library_reference = "library reference of part " + n;
+    row.kind_name = "kind of part " + n;
+    row.value = "value of part " + n;
+    row.description = "description of part " + n;
+  }
+  auto collapse = collapse_component_parts(std::move(rows), {});
+  ASSERT_TRUE(collapse.has_value()) << collapse.error().structured();
+  ASSERT_EQ(collapse->collapsed_component_rows.size(), 1u);
+  const ComponentPartRow& row = collapse->collapsed_component_rows[0];
+  EXPECT_EQ(row.component_id, "P1:component:U1-2");
+  EXPECT_EQ(row.logical_document_id, "logical document of part 1");
+  EXPECT_EQ(row.physical_document_id, "P2");
+  EXPECT_EQ(row.unique_id, "U3");
+  EXPECT_EQ(row.local_uid, "\\P2\\U3");
+  EXPECT_EQ(row.source_designator, "U1");
+  EXPECT_EQ(row.second_designator, "U1");
+  EXPECT_EQ(row.library_reference, "library reference of part 1");
+  EXPECT_EQ(row.design_item_id, "ITEM");
+  EXPECT_EQ(row.footprint, "SOIC8");
+  EXPECT_EQ(row.kind_name, "kind of part 1");
+  EXPECT_EQ(row.value, "value of part 1");
+  EXPECT_EQ(row.description, "description of part 1");
+  EXPECT_TRUE(row.sources.empty());
+  const auto& pins = collapse->collapsed_component_pin_rows.at(0);
+  EXPECT_EQ(pins.primary_source, (components_parts::ComponentSourceRef{"P2", "U1", 0, 1}));
+  EXPECT_EQ(pins.sources, (std::vector<components_parts::ComponentSourceRef>{
+                              {"P1", "U1", 0, 2}, {"P2", "U1", 0, 1}, {"P1", "U1", 0, 3}}));
+
+  const auto& interfaces = collapse->physical_component_interfaces;
+  ASSERT_EQ(interfaces.size(), 2u);
+  struct Expected {
+    std::string document, local_uid, library_reference, value, description;
+    std::vector<std::uint64_t> parts;
+  };
+  const std::vector<Expected> expected{
+      {"P1", "\\P1\\U3", "library reference of part 2", "value of part 2", "description of part 2", {2, 3}},
+      {"P2", "\\P2\\U1", "library reference of part 1", "value of part 1", "description of part 1", {1}}};
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    SCOPED_TRACE(expected[i].document);
+    const auto& interface = interfaces[i];
+    EXPECT_EQ(interface.document, expected[i].document);
+    EXPECT_EQ(interface.local_uid, expected[i].local_uid);
+    EXPECT_EQ(interface.aggregate_id, "P1:component:U1-2");
+    EXPECT_EQ(interface.aggregate_uid, "\\P2\\U3");
+    EXPECT_EQ(interface.designator, "U1");
+    EXPECT_EQ(interface.library_reference, expected[i].library_reference);
+    EXPECT_EQ(interface.design_item, "ITEM");
+    EXPECT_EQ(interface.footprint, "SOIC8");
+    EXPECT_EQ(interface.value, expected[i].value);
+    EXPECT_EQ(interface.description, expected[i].description);
+    std::vector<std::uint64_t> parts;
+    for (const components_parts::ComponentSourceRef& source : interface.parts) {
+      EXPECT_EQ(source.physical_document_id, expected[i].document);
+      parts.push_back(source.component_index);
+    }
+    EXPECT_EQ(parts, expected[i].parts);
+  }
+}
+
 TEST(ComponentCollapse, APartOnEachDocumentGivesAnInterfaceForEach) {
   std::vector<ComponentPartRow> rows{part("U1", 1, 3, "P2"), part("U1", 2, 3, "P1")};
   rows[0].parameters = {{"Rule", "0123456789"}, {"RULE", "0123456789"}, {"Value", "1k"}};

@@ -98,10 +98,18 @@ DesignResult<ComponentParameters> hierarchy_parameters(const ComponentPathsInput
 }  // namespace
 
 std::string component_id(std::string_view physical_document, std::string_view unique_id, std::uint64_t index) {
-  std::string id(physical_document);
-  id.append(":component:");
+  constexpr std::string_view kMark = ":component:";
+  constexpr std::string_view kIndexed = "component:";
+  // The id is built in a buffer of its own size: the component rows keep it to the end.
+  std::size_t digits = 1;
+  for (std::uint64_t rest = index; rest >= 10; rest /= 10) ++digits;
+  std::string id;
+  id.reserve(physical_document.size() + kMark.size() +
+             (unique_id.empty() ? kIndexed.size() + digits : unique_id.size()));
+  id.append(physical_document);
+  id.append(kMark);
   if (unique_id.empty()) {
-    id.append("component:");
+    id.append(kIndexed);
     append_decimal(id, index);
   } else {
     id.append(unique_id);
@@ -195,19 +203,21 @@ DesignResult<ComponentPathsResult> resolve_component_paths(const ComponentPathsI
           input.multipart.project_multipart_designators.contains(*key);
       const std::int64_t counted = pin_counts[l][part.component];
       const std::int64_t bound = std::max<std::int64_t>(std::max<std::int64_t>(component.all_pin_count, 0), counted);
+      // Each text is built at its own size (an assignment into an empty string may leave room
+      // to spare), since the collapsed rows keep these buffers to the end of the compile.
       ComponentPartRow row;
       row.component_id = component_id(document.id, component.uid, part.component);
-      row.logical_document_id = logical_id;
-      row.physical_document_id = document.id;
-      row.unique_id = component.uid;
+      row.logical_document_id = std::string(logical_id);
+      row.physical_document_id = std::string(document.id);
+      row.unique_id = std::string(component.uid);
       row.local_uid = join_with_backslash(document.instance_unique_id, component.uid);
-      row.source_designator = component.designator;
-      row.designator = part.designator;
-      row.second_designator = part.designator;
-      row.library_reference = component.library_ref;
-      row.design_item_id = component.design_item_id;
-      row.footprint = component.footprint;
-      row.kind_name = component_kind_name(component.component_kind);
+      row.source_designator = std::string(component.designator);
+      row.designator = std::string(part.designator);
+      row.second_designator = std::string(part.designator);
+      row.library_reference = std::string(component.library_ref);
+      row.design_item_id = std::string(component.design_item_id);
+      row.footprint = std::string(component.footprint);
+      row.kind_name = std::string(component_kind_name(component.component_kind));
       // The projected part is read once: its own texts move into the row.
       row.value = std::move(part.parameters.display_value);
       row.description = std::move(part.parameters.display_description);
