@@ -16,6 +16,13 @@ LocalEndpoint& LocalEndpoint::operator=(const LocalEndpoint& other) = default;
 LocalEndpoint& LocalEndpoint::operator=(LocalEndpoint&& other) noexcept = default;
 LocalEndpoint::~LocalEndpoint() = default;
 
+void copy_terminal_values(LocalTerminal& out, const LocalTerminal& in) {
+  out.component_key = in.component_key;
+  out.object_key = in.object_key;
+  out.part_index = in.part_index;
+  out.carried_code = in.carried_code;
+}
+
 LocalNet::LocalNet() = default;
 LocalNet::LocalNet(const LocalNet& other) = default;
 LocalNet::LocalNet(LocalNet&& other) noexcept = default;
