@@ -76,10 +76,7 @@ DesignResult<std::vector<CompiledTerminal>> compile_terminals(const LogicalLocal
     copy.text(terminal.terminal_component_uid, local.terminal_component_uid, "compiled_terminal_component_uid");
     copy.text(terminal.terminal_pin_uid, local.terminal_pin_uid, "compiled_terminal_pin_uid");
     if (!copy.result) return std::unexpected(std::move(copy.result.error()));
-    terminal.component_key = local.component_key;
-    terminal.object_key = local.object_key;
-    terminal.part_index = local.part_index;
-    terminal.carried_code = local.carried_code;
+    local_scalar::copy_terminal_values(terminal, local);
     terminals.push_back(std::move(terminal));
   }
   return terminals;

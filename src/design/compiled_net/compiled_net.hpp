@@ -63,6 +63,11 @@ struct CompiledEndpoint : local_scalar::EndpointFacts {
   bool operator==(const CompiledEndpoint&) const = default;
 };
 
+// Copies the members of an endpoint that hold no text (carried value, bus member, repeat value,
+// place and keys): they cannot fail, so every copy of an endpoint takes them in one step after
+// its charged texts.
+void copy_endpoint_values(CompiledEndpoint& out, const CompiledEndpoint& in);
+
 // One row of any of the five item lists of a net.
 struct CompiledNetItem {
   std::string item_id;

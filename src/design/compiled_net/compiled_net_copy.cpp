@@ -21,6 +21,16 @@ NORVEX_DEFAULT_COPY_MOVE(CompiledEndpoint);
 CompiledNetItem::CompiledNetItem() = default;
 NORVEX_DEFAULT_COPY_MOVE(CompiledNetItem);
 
+void copy_endpoint_values(CompiledEndpoint& out, const CompiledEndpoint& in) {
+  out.carried_value = in.carried_value;
+  out.bus_member_index = in.bus_member_index;
+  out.repeat_value = in.repeat_value;
+  out.location = in.location;
+  out.object_key = in.object_key;
+  out.component_key = in.component_key;
+  out.owner_key = in.owner_key;
+}
+
 HarnessNameCandidate::HarnessNameCandidate() = default;
 NORVEX_DEFAULT_COPY_MOVE(HarnessNameCandidate);
 
@@ -131,10 +141,7 @@ class NetCopier {
     text(out.terminal_pin_name, in.terminal_pin_name, "terminal_pin_name");
     text(out.terminal_component_uid, in.terminal_component_uid, "terminal_component_uid");
     text(out.terminal_pin_uid, in.terminal_pin_uid, "terminal_pin_uid");
-    out.component_key = in.component_key;
-    out.object_key = in.object_key;
-    out.part_index = in.part_index;
-    out.carried_code = in.carried_code;
+    local_scalar::copy_terminal_values(out, in);
   }
 
   void endpoint(CompiledEndpoint& out, const CompiledEndpoint& in) {
@@ -150,13 +157,7 @@ class NetCopier {
     text(out.endpoint_source_sheet, in.endpoint_source_sheet, "endpoint_source_sheet");
     text(out.endpoint_occurrence_id, in.endpoint_occurrence_id, "endpoint_occurrence_id");
     texts(out.endpoint_path, in.endpoint_path, "endpoint_path");
-    out.carried_value = in.carried_value;
-    out.bus_member_index = in.bus_member_index;
-    out.repeat_value = in.repeat_value;
-    out.location = in.location;
-    out.object_key = in.object_key;
-    out.component_key = in.component_key;
-    out.owner_key = in.owner_key;
+    copy_endpoint_values(out, in);
   }
 
   void hierarchy(CompiledNetHierarchy& out, const CompiledNetHierarchy& in) {

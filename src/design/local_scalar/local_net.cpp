@@ -10,6 +10,13 @@ NORVEX_DEFAULT_COPY_MOVE(NetNameSource);
 LocalEndpoint::LocalEndpoint() { location.emplace(); }
 NORVEX_DEFAULT_COPY_MOVE(LocalEndpoint);
 
+void copy_terminal_values(LocalTerminal& out, const LocalTerminal& in) {
+  out.component_key = in.component_key;
+  out.object_key = in.object_key;
+  out.part_index = in.part_index;
+  out.carried_code = in.carried_code;
+}
+
 LocalNet::LocalNet() = default;
 NORVEX_DEFAULT_COPY_MOVE(LocalNet);
 

@@ -75,6 +75,10 @@ struct LocalTerminal {
   bool operator==(const LocalTerminal&) const = default;
 };
 
+// Copies the numbers of a terminal (component, pin object, part and electrical type): every copy
+// of a terminal takes them in one step beside its charged texts.
+void copy_terminal_values(LocalTerminal& out, const LocalTerminal& in);
+
 struct PinLink {
   std::string link_id;
   std::string component_designator;

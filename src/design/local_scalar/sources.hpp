@@ -30,6 +30,13 @@ inline ConnectivityPoint stored_point(const sch::SchPoint& point) {
   return {point.x.whole, point.y.whole, point.x.fraction, point.y.fraction};
 }
 
+// A point given in mils, as a record's vertex list holds it.
+inline ConnectivityPoint point_from_mils(double x, double y) {
+  const sch::SchCoord cx = sch::coord_from_mils(x);
+  const sch::SchCoord cy = sch::coord_from_mils(y);
+  return {cx.whole, cy.whole, cx.fraction, cy.fraction};
+}
+
 // A pin as the owner scan of its component finds it.
 struct RawPin {
   std::string uid;

@@ -46,10 +46,7 @@ DesignResult<compiled_net::CompiledTerminal> physical_terminal(const compiled_ne
   if (!id) return platform::forward_error(id);
   compiled_net::CompiledTerminal out;
   out.terminal_id = std::move(*id);
-  out.component_key = logical.component_key;
-  out.object_key = logical.object_key;
-  out.part_index = logical.part_index;
-  out.carried_code = logical.carried_code;
+  local_scalar::copy_terminal_values(out, logical);
   FieldCopier copy(kPhysicalLocalPhase);
   copy(out.terminal_designator, designator, "physical_terminal_designator");
   copy(out.terminal_pin, logical.terminal_pin, "physical_terminal_pin");
@@ -80,13 +77,8 @@ DesignResult<compiled_net::CompiledEndpoint> build_physical_endpoint(const compi
   auto path = try_copy_strings(logical.endpoint_path, kPhysicalLocalPhase, "physical_endpoint_harness_entries_path");
   if (!path) return platform::forward_error(path);
   out.endpoint_path = std::move(*path);
-  out.carried_value = logical.carried_value;
-  out.bus_member_index = logical.bus_member_index;
+  compiled_net::copy_endpoint_values(out, logical);
   out.repeat_value = repeat_value;
-  out.location = logical.location;
-  out.object_key = logical.object_key;
-  out.component_key = logical.component_key;
-  out.owner_key = logical.owner_key;
   return out;
 }
 

@@ -31,13 +31,7 @@ DesignResult<CompiledEndpoint> copy_label_endpoint(const CompiledEndpoint& sourc
   auto path = copy_generated_list(source.endpoint_path, budget, "label_recovery_strings");
   if (!path) return platform::forward_error(path);
   copy.endpoint_path = std::move(*path);
-  copy.carried_value = source.carried_value;
-  copy.bus_member_index = source.bus_member_index;
-  copy.repeat_value = source.repeat_value;
-  copy.location = source.location;
-  copy.object_key = source.object_key;
-  copy.component_key = source.component_key;
-  copy.owner_key = source.owner_key;
+  compiled_net::copy_endpoint_values(copy, source);
   return copy;
 }
 

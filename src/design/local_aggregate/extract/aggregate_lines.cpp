@@ -1,8 +1,8 @@
 #include "design/local_aggregate/extract/aggregate_lines.hpp"
 
 #include "design/budget.hpp"
+#include "design/local_scalar/sources.hpp"
 #include "sch/components/signal_harness.hpp"
-#include "sch/kind_fields/coordinates.hpp"
 #include "sch/kind_fields/vertex_list.hpp"
 #include "sch/primitives/wire_records.hpp"
 #include "platform/forward_error.hpp"
@@ -16,11 +16,7 @@ DesignResult<void> extract_aggregate_lines(std::vector<AggregateLine>& lines, st
   if (auto room = reserve_items(line.points, vertices.size(), kExtractPhase, "aggregate_line_points"); !room) {
     return room;
   }
-  for (const auto& [x, y] : vertices) {
-    const sch::SchCoord cx = sch::coord_from_mils(x);
-    const sch::SchCoord cy = sch::coord_from_mils(y);
-    line.points.push_back({cx.whole, cy.whole, cx.fraction, cy.fraction});
-  }
+  for (const auto& [x, y] : vertices) line.points.push_back(local_scalar::point_from_mils(x, y));
   if (uid && !uid->empty()) {
     auto copy = try_copy_string(*uid, kExtractPhase, "aggregate_line_uid");
     if (!copy) return platform::forward_error(copy);

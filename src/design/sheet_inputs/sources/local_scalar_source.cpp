@@ -14,6 +14,7 @@
 #include "design/local_scalar/compiler_parts/sheet_entry_point.hpp"
 #include "design/local_scalar/extract/components_and_pins.hpp"
 #include "design/local_scalar/extract/named_items.hpp"
+#include "design/local_scalar/sources.hpp"
 #include "design/source/source_fields.hpp"
 #include "design/source/source_records.hpp"
 #include "design/source/unique_element_ids.hpp"
@@ -33,20 +34,12 @@ namespace {
 
 using local_scalar::ConnectivityPoint;
 using local_scalar::NamedItemKind;
+using local_scalar::point_from_mils;
+using local_scalar::stored_point;
 using sch::SchRecordVariant;
 
 constexpr std::string_view kScalarExtractPhase = "local_scalar_extract";
 constexpr std::int64_t kVirtualX = -2000000000;
-
-ConnectivityPoint point_from_mils(double x, double y) {
-  const sch::SchCoord cx = sch::coord_from_mils(x);
-  const sch::SchCoord cy = sch::coord_from_mils(y);
-  return {cx.whole, cy.whole, cx.fraction, cy.fraction};
-}
-
-ConnectivityPoint stored(const sch::SchPoint& point) {
-  return {point.x.whole, point.y.whole, point.x.fraction, point.y.fraction};
-}
 
 std::string_view stored_uid_text(const sch::RecordCommon& common) {
   return common.unique_id ? std::string_view(*common.unique_id) : std::string_view();
@@ -155,7 +148,7 @@ DesignResult<void> extract_junctions(const source::SourceExtractionContext& cont
   std::uint64_t ordinal = 0;
   while (const auto step = source::next_unignored_of_kind(walk, *context.ignore, ordinal, SchRecordVariant::Junction)) {
     const auto* junction = step->record->get_if<SchRecordVariant::Junction>();
-    if (auto pushed = push_item(sources.junctions, stored(junction->graphical.location), kScalarExtractPhase,
+    if (auto pushed = push_item(sources.junctions, stored_point(junction->graphical.location), kScalarExtractPhase,
                                 "junctions");
         !pushed) {
       return pushed;
@@ -269,7 +262,7 @@ DesignResult<void> extract_net_labels(ExtractionState& state, const source::Hand
     const auto* label = step->record->get_if<SchRecordVariant::NetLabel>();
     const std::string_view text = label->text.value.view();
     if (owned.contains(step->handle) || text.empty()) continue;
-    ConnectivityPoint at = stored(label->graphical.location);
+    ConnectivityPoint at = stored_point(label->graphical.location);
     bool is_virtual = holds_range_dots(text);
     if (!is_virtual) {
       auto touches = state.harness.touches(at);
@@ -302,7 +295,7 @@ DesignResult<void> extract_power_objects(ExtractionState& state) {
       if (power->graphical.common.is_not_accessible) continue;
       const std::string_view text = power->text.value.view();
       if (text.empty() || holds_range_dots(text) || power_bus_name(text)) continue;
-      const ConnectivityPoint at = stored(power->graphical.location);
+      const ConnectivityPoint at = stored_point(power->graphical.location);
       auto touches = state.harness.touches(at);
       if (!touches) return platform::forward_error(touches);
       if (*touches) continue;
@@ -318,7 +311,7 @@ DesignResult<void> extract_power_objects(ExtractionState& state) {
     const std::string_view text = connector->text.value.view();
     if (text.empty() || holds_range_dots(text)) continue;
     auto index = local_scalar::extract::collect_named_items(state.sources, NamedItemKind::CrossSheetConnector, text,
-                                                             stored(connector->graphical.location),
+                                                             stored_point(connector->graphical.location),
                                                              stored_uid_text(connector->graphical.common),
                                                              std::nullopt);
     if (!index) return platform::forward_error(index);
@@ -334,7 +327,7 @@ DesignResult<void> extract_ports(ExtractionState& state) {
     const std::string_view name = port->name.value.view();
     if (name.empty() || holds_range_dots(name) || !port->harness_type.value.view().empty()) continue;
     const sch::SchCoord width = sch::coord_from_mils(sch::coord_to_mils(port->width.value));
-    auto points = local_aggregate::port_connection_points(stored(port->graphical.location), width.whole,
+    auto points = local_aggregate::port_connection_points(stored_point(port->graphical.location), width.whole,
                                                           width.fraction, port->style.value);
     if (!points) return platform::forward_error(points);
     bool attached = false;
@@ -378,7 +371,8 @@ DesignResult<void> extract_sheet_entries(ExtractionState& state) {
       const local_scalar::compiler_parts::SheetEntryPlacement placement{
           symbol->x_size.value, symbol->x_size_frac.value, symbol->y_size.value, symbol->y_size_frac.value,
           entry->side.value,    entry->distance_from_top.whole, 0,           entry->distance_from_top.fraction};
-      auto point = local_scalar::compiler_parts::sheet_entry_connection_point(stored(symbol->location), placement);
+      auto point =
+          local_scalar::compiler_parts::sheet_entry_connection_point(stored_point(symbol->location), placement);
       if (!point) return platform::forward_error(point);
       bool masked = false;
       for (const local_scalar::CompileMaskRect& mask : state.sources.compile_masks) {
