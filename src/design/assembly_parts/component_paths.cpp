@@ -1,6 +1,8 @@
 #include "design/assembly_parts/component_paths.hpp"
 
-#include <map>
+#include <algorithm>
+#include <iterator>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -253,7 +255,14 @@ DesignResult<ComponentPathsResult> resolve_component_paths(const ComponentPathsI
 
   auto collapse = collapse_component_parts(std::move(part_rows), input.limits);
   if (!collapse) return platform::forward_error(collapse);
-  std::map<std::tuple<std::string_view, std::uint64_t, std::uint64_t>, std::uint64_t> legacy_bindings;
+  // Each binding's collapsed row by (physical document, logical document, legacy key), the
+  // last written of equal keys counting: a sorted list instead of a tree node per source.
+  using LegacyKey = std::tuple<std::string_view, std::uint64_t, std::uint64_t>;
+  struct LegacyBinding {
+    LegacyKey key;
+    std::uint64_t row = 0;
+  };
+  std::vector<LegacyBinding> legacy_bindings;
   for (const components_parts::CollapsedComponentPinRow& pin_row : collapse->collapsed_component_pin_rows) {
     for (const components_parts::ComponentSourceRef& source : pin_row.sources) {
       const std::uint64_t legacy = input.sheet_inputs.at(source.logical_document_index)
@@ -264,19 +273,23 @@ DesignResult<ComponentPathsResult> resolve_component_paths(const ComponentPathsI
         const auto [entry, inserted] = inner.try_emplace(legacy, pin_row.collapsed_row);
         if (!inserted && entry->second && *entry->second != pin_row.collapsed_row) entry->second.reset();
       }
-      legacy_bindings[{source.physical_document_id, source.logical_document_index, legacy}] = pin_row.collapsed_row;
+      legacy_bindings.push_back(
+          {{source.physical_document_id, source.logical_document_index, legacy}, pin_row.collapsed_row});
     }
   }
+  std::stable_sort(legacy_bindings.begin(), legacy_bindings.end(),
+                   [](const LegacyBinding& a, const LegacyBinding& b) { return a.key < b.key; });
   if (auto reserved = reserve_items(result.surviving_component_bindings, std::max<std::uint64_t>(bindings.size(), 4),
                                     kPathsPhase, "surviving_component_bindings", bindings.size());
       !reserved) {
     return platform::forward_error(reserved);
   }
   for (rows::ComponentBinding& binding : bindings) {
-    const auto found =
-        legacy_bindings.find({binding.physical_document_id, binding.logical_document_index, binding.component_key});
-    if (found == legacy_bindings.end()) continue;
-    const std::string& designator = collapse->collapsed_component_rows.at(found->second).designator;
+    const LegacyKey key{binding.physical_document_id, binding.logical_document_index, binding.component_key};
+    const auto after = std::upper_bound(legacy_bindings.begin(), legacy_bindings.end(), key,
+                                        [](const LegacyKey& k, const LegacyBinding& b) { return k < b.key; });
+    if (after == legacy_bindings.begin() || std::prev(after)->key != key) continue;
+    const std::string& designator = collapse->collapsed_component_rows.at(std::prev(after)->row).designator;
     binding.physical_designator = designator;
     binding.net_name_designator = designator;
     result.surviving_component_bindings.push_back(std::move(binding));
