@@ -12,11 +12,11 @@
 # has available when the build is configured, unless NORVEX_BUILD_MEMORY_MB gives it. On a
 # machine of few cores the pool is larger than ninja's job count and bounds nothing.
 # Other generators than Ninja ignore the pool. NORVEX_HEAVY_UNIT_MB is the largest such unit's peak
-# with some room: the design library's largest batch of 32 peaks at about 2.6 GB in the sanitized
-# test build and 1.9 GB optimised.
+# with a little room: the design library's largest batch of 32 peaks at about 2.1 GB in the
+# sanitized test build and 1.9 GB optimised.
 set(NORVEX_BUILD_MEMORY_MB "" CACHE STRING
     "Memory the compiles of this build may use at once, in MB (empty: what is available when configured)")
-set(NORVEX_HEAVY_UNIT_MB 3000 CACHE STRING "Peak memory of one unit of a HEAVY_UNITS target, in MB")
+set(NORVEX_HEAVY_UNIT_MB 2200 CACHE STRING "Peak memory of one unit of a HEAVY_UNITS target, in MB")
 
 function(norvex_available_memory_mb out)
   set(memory)
