@@ -13,6 +13,7 @@
 #include "design/compilation/native/native_test_support.hpp"
 #include "design/identity/canonical_json.hpp"
 #include "design/identity/source/graph_source_identity.hpp"
+#include "design/project/project_test_support.hpp"
 
 namespace norvex::design::compilation {
 namespace {
@@ -183,21 +184,7 @@ TEST(PinGraphicalIdentities, TheWrittenTextIsTheRenderedIdentityValue) {
       return rendered;
     };
     const std::string full = both({}, std::string(pin.name));
-    const std::uint64_t length = full.size();
-    for (std::uint64_t ceiling = 0; ceiling <= length + 2; ++ceiling) {
-      for (std::uint64_t project::DesignLimits::*field :
-           {&project::DesignLimits::generated_string_bytes, &project::DesignLimits::total_generated_string_bytes,
-            &project::DesignLimits::json_output_bytes}) {
-        project::DesignLimits limits;
-        limits.*field = ceiling;
-        both(limits, std::string(pin.name) + " at " + std::to_string(ceiling));
-      }
-    }
-    for (const std::uint64_t depth : {0, 1}) {
-      project::DesignLimits limits;
-      limits.json_recursion_depth = depth;
-      both(limits, std::string(pin.name) + " at depth " + std::to_string(depth));
-    }
+    project::for_each_text_ceiling(full.size(), std::string(pin.name), both);
   }
 }
 

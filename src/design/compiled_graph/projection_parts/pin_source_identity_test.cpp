@@ -6,6 +6,8 @@
 #include <string>
 #include <variant>
 
+#include "design/project/project_test_support.hpp"
+
 namespace norvex::design::compiled_graph::projection_parts {
 namespace {
 
@@ -52,21 +54,7 @@ TEST(PinSourceIdentity, TheWrittenIdentityIsTheBuildersValue) {
     };
     const std::string full = both({}, std::string(pin.name));
     // Every ceiling from nothing to past the longest text the identity holds.
-    const std::uint64_t length = full.size();
-    for (std::uint64_t ceiling = 0; ceiling <= length + 2; ++ceiling) {
-      for (std::uint64_t project::DesignLimits::*field :
-           {&project::DesignLimits::generated_string_bytes, &project::DesignLimits::total_generated_string_bytes,
-            &project::DesignLimits::json_output_bytes}) {
-        project::DesignLimits limits;
-        limits.*field = ceiling;
-        both(limits, std::string(pin.name) + " at " + std::to_string(ceiling));
-      }
-    }
-    for (const std::uint64_t depth : {0, 1}) {
-      project::DesignLimits limits;
-      limits.json_recursion_depth = depth;
-      both(limits, std::string(pin.name) + " at depth " + std::to_string(depth));
-    }
+    project::for_each_text_ceiling(full.size(), std::string(pin.name), both);
   }
 }
 
