@@ -1,5 +1,7 @@
 #include "design/local_scalar/context.hpp"
 
+#include "platform/forward_error.hpp"
+
 namespace norvex::design::local_scalar {
 
 LocalScalarContext::LocalScalarContext(const LocalScalarSources& sources, const LocalScalarOptions& options,
@@ -12,5 +14,17 @@ LocalScalarContext::LocalScalarContext(const LocalScalarSources& sources, const 
                                                .resource = "name_resolution_candidate_tests",
                                                .overflow_resource = "name_resolution_candidate_tests",
                                                .limit = limits.name_resolution_candidate_tests}} {}
+
+DesignResult<std::vector<ConnectivityPoint>> active_pin_points(const LocalScalarContext& context,
+                                                               std::string_view resource) {
+  std::vector<ConnectivityPoint> points;
+  if (auto room = reserve_items(points, context.active_pin_indices.size(), kLocalScalarPhase, resource); !room) {
+    return platform::forward_error(room);
+  }
+  for (const std::uint64_t pin : context.active_pin_indices) {
+    points.push_back(context.sources->pins[pin].connection_point);
+  }
+  return points;
+}
 
 }  // namespace norvex::design::local_scalar

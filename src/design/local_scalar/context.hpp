@@ -72,6 +72,11 @@ struct LocalScalarContext {
   DesignResult<void> charge_candidate_test() { return name_resolution_candidate_tests.charge(); }
 };
 
+// The connection points of the active pins, by their position in the active list; the list's
+// reservation is charged to `resource`.
+DesignResult<std::vector<ConnectivityPoint>> active_pin_points(const LocalScalarContext& context,
+                                                               std::string_view resource);
+
 // An active named item, anchored to a point of the sheet's union-find.
 struct AnchoredNamedItem {
   enum Attachment : std::uint8_t { kFloating = 0, kWires = 1, kPin = 2, kNamedItem = 3 };

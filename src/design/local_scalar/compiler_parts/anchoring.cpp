@@ -84,13 +84,9 @@ DesignResult<std::vector<AnchoredNamedItem>> anchor_items(LocalScalarContext& co
     if (!filled) return platform::forward_error(filled);
   }
 
-  // The connection points of the active pins, by their position in the active list.
-  std::vector<ConnectivityPoint> pin_points;
-  if (auto room = reserve_items(pin_points, context.active_pin_indices.size(), kLocalScalarPhase, "anchor_cells");
-      !room) {
-    return platform::forward_error(room);
-  }
-  for (const std::uint64_t pin : context.active_pin_indices) pin_points.push_back(sources.pins[pin].connection_point);
+  auto active_points = active_pin_points(context, "anchor_cells");
+  if (!active_points) return platform::forward_error(active_points);
+  const std::vector<ConnectivityPoint>& pin_points = *active_points;
   UnitCellIndex pins;
   if (auto built = pins.build(pin_points, [](std::uint32_t) { return true; }); !built) {
     return platform::forward_error(built);

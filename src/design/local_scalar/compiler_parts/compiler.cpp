@@ -211,14 +211,10 @@ DesignResult<LocalScalarResult> compile(const LocalScalarSources& sources, const
                                                       options.cell_size, *limits);
   if (!build) return platform::forward_error(build);
 
-  std::vector<ConnectivityPoint> pin_points;
-  if (auto room = reserve_items(pin_points, context.active_pin_indices.size(), kLocalScalarPhase, "active_pin_points");
-      !room) {
-    return platform::forward_error(room);
-  }
-  for (const std::uint64_t p : context.active_pin_indices) pin_points.push_back(sources.pins[p].connection_point);
-  auto graph =
-      connectivity::build_connectivity_graph(pin_points, build->union_find, build->index, tolerance, limits->net_items);
+  auto pin_points = active_pin_points(context, "active_pin_points");
+  if (!pin_points) return platform::forward_error(pin_points);
+  auto graph = connectivity::build_connectivity_graph(*pin_points, build->union_find, build->index, tolerance,
+                                                      limits->net_items);
   if (!graph) return platform::forward_error(graph);
 
   auto anchored = anchor_named_items(context, build->union_find, build->index, graph->pin_roots, tolerance);
