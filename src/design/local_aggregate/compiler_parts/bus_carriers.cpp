@@ -5,6 +5,7 @@
 #include "core/unicode_text.hpp"
 #include "design/local_aggregate/compiler_parts/aggregate_identity.hpp"
 #include "design/local_aggregate/compiler_parts/bus_members.hpp"
+#include "design/local_aggregate/compiler_parts/harness_candidates.hpp"
 #include "design/local_aggregate/compiler_parts/harness_entry_endpoints.hpp"
 #include "design/naming/name_order.hpp"
 #include "design/netlist/netlist_contract.hpp"
@@ -234,17 +235,9 @@ DesignResult<bool> prefer_bus_connection(const local_scalar::BusConnection& cand
   return by_rank_then_name(candidate.rank, current->rank, candidate.name, current->name);
 }
 
+// A bus name ranks one above the scalar name of an item of the same kind.
 std::int64_t bus_name_rank(const AggregateCompileState& state, AggregateItemKind kind) {
-  switch (kind) {
-    case AggregateItemKind::NetLabel: return state.power_port_names_take_priority ? 9 : 11;
-    case AggregateItemKind::PowerPort: return state.power_port_names_take_priority ? 11 : 7;
-    case AggregateItemKind::Port:
-      if (state.allow_port_net_names) return 5;
-      return state.allow_sheet_entry_net_names ? 1 : 3;
-    case AggregateItemKind::SheetEntry:
-      return state.allow_sheet_entry_net_names && !state.allow_port_net_names ? 3 : 1;
-  }
-  return 11;
+  return scalar_name_rank(state, kind) + 1;
 }
 
 DesignResult<BusCarriersByRoot> compile_bus_carriers(AggregateCompileState& state, std::vector<LocalNet>& nets,

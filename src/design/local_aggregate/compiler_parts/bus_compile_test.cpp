@@ -5,6 +5,7 @@
 #include "design/local_aggregate/compiler_parts/bus_entry_members.hpp"
 #include "design/local_aggregate/compiler_parts/bus_members.hpp"
 #include "design/local_aggregate/compiler_parts/compiler_test_support.hpp"
+#include "design/local_aggregate/compiler_parts/harness_candidates.hpp"
 #include "design/local_aggregate/compiler_parts/synthetic_sheet_entries.hpp"
 
 namespace norvex::design::local_aggregate {
@@ -376,6 +377,41 @@ TEST(BusCarriers, TheWholeExpansionOfDominatedBusesIsCheckedBeforeAnyMember) {
             limit_exceeded(kLocalAggregatePhase, "total_bus_member_expansions", 8, 7).structured());
   EXPECT_TRUE(sheet.nets.empty());
   EXPECT_EQ(state.total_bus_member_expansions.used, 0u);
+}
+
+
+// The naming ranks of a bus name and of a scalar name of each item kind under the options that
+// move them: a bus name always ranks just above the scalar name of its kind.
+TEST(NameRanks, FollowTheItemKindAndTheNamingOptions) {
+  struct Case {
+    AggregateItemKind kind;
+    bool power_first;
+    bool port_names;
+    bool entry_names;
+    std::int64_t scalar;
+    std::int64_t bus;
+  };
+  using K = AggregateItemKind;
+  for (const Case& c : std::initializer_list<Case>{{K::NetLabel, false, false, false, 10, 11},
+                                                   {K::NetLabel, true, false, false, 8, 9},
+                                                   {K::PowerPort, false, false, false, 6, 7},
+                                                   {K::PowerPort, true, false, false, 10, 11},
+                                                   {K::Port, false, true, false, 4, 5},
+                                                   {K::Port, false, true, true, 4, 5},
+                                                   {K::Port, false, false, true, 0, 1},
+                                                   {K::Port, false, false, false, 2, 3},
+                                                   {K::SheetEntry, false, false, true, 2, 3},
+                                                   {K::SheetEntry, false, true, true, 0, 1},
+                                                   {K::SheetEntry, false, false, false, 0, 1}}) {
+    AggregateCompileState state{project::DesignLimits{}};
+    state.power_port_names_take_priority = c.power_first;
+    state.allow_port_net_names = c.port_names;
+    state.allow_sheet_entry_net_names = c.entry_names;
+    const auto what = ::testing::Message() << static_cast<int>(c.kind) << " power " << c.power_first << " port "
+                                            << c.port_names << " entry " << c.entry_names;
+    EXPECT_EQ(scalar_name_rank(state, c.kind), c.scalar) << what;
+    EXPECT_EQ(bus_name_rank(state, c.kind), c.bus) << what;
+  }
 }
 
 }  // namespace
