@@ -169,6 +169,17 @@ struct StageBudget {
   }
 };
 
+// The net rows a stage has made, each count held to the compile's ceiling of the same name:
+// the nets, their terminals, endpoints and items, and the links their drawing objects become.
+struct NetRowCounts {
+  std::uint64_t compiled_nets = 0;
+  std::uint64_t terminals = 0;
+  std::uint64_t endpoints = 0;
+  std::uint64_t net_items = 0;
+  std::uint64_t graphical_artifact_links = 0;
+  bool operator==(const NetRowCounts&) const = default;
+};
+
 // GeneratedTexts over `total`, for the callers that hold the ceilings apart.
 DesignResult<void> charge_generated_length(std::uint64_t length, std::uint64_t string_limit, std::uint64_t total_limit,
                                            std::uint64_t& total, const GeneratedTextNames& names);

@@ -4,6 +4,7 @@
 #include <span>
 #include <vector>
 
+#include "design/budget.hpp"
 #include "design/compiled_net/compiled_net.hpp"
 #include "design/design_error.hpp"
 #include "design/logical_hierarchy/logical_records.hpp"
@@ -28,13 +29,7 @@ struct PhysicalLocalStageInput {
 };
 
 // The counts of the physical-local nets made so far, held to the compile's ceilings.
-struct PhysicalNetProjectionCounts {
-  std::uint64_t compiled_nets = 0;
-  std::uint64_t terminals = 0;
-  std::uint64_t endpoints = 0;
-  std::uint64_t net_items = 0;
-  std::uint64_t graphical_artifact_links = 0;
-};
+using PhysicalNetProjectionCounts = NetRowCounts;
 
 // Adds one physical net's counts to the running ones and checks them against the ceilings.
 DesignResult<void> accumulate_physical_net_projection_counts(PhysicalNetProjectionCounts& counts,

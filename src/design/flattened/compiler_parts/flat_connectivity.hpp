@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/special_members.hpp"
+#include "design/budget.hpp"
 #include "design/compiled_net/compiled_net.hpp"
 
 namespace norvex::design::flattened {
@@ -54,14 +55,7 @@ struct FlatGroup {
 };
 
 // The five usage counts of a list of net rows.
-struct NetUsageCounts {
-  std::uint64_t compiled_nets = 0;
-  std::uint64_t terminals = 0;
-  std::uint64_t endpoints = 0;
-  std::uint64_t net_items = 0;
-  std::uint64_t graphical_artifact_links = 0;
-  bool operator==(const NetUsageCounts&) const = default;
-};
+using NetUsageCounts = NetRowCounts;
 
 // One harness member that a sheet consumed from its parent through a harness entry.
 struct HarnessContextConsumption {

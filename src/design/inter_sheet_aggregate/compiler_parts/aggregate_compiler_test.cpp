@@ -149,7 +149,7 @@ TEST(InterSheetAggregateCompiler, BusesLinkMemberByMemberInTheirWrittenOrder) {
   EXPECT_EQ(first.endpoints[7].endpoint_role, "net_label");
   EXPECT_EQ(first.active_items.back().item_id, "lab:source:net_label");
   EXPECT_EQ(first.active_items.back().item_physical_document, "C");
-  EXPECT_EQ(result->link_budget.link_records, 14u);
+  EXPECT_EQ(result->link_budget.compiled_nets, 14u);
 }
 
 TEST(InterSheetAggregateCompiler, WideRowsOfLinkedNetsAreLinkedOncePerRelation) {

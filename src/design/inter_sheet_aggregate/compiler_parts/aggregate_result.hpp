@@ -25,15 +25,9 @@ inline constexpr std::string_view kAggregateCount = "aggregate_count";
 // The names the stage's generated texts report in their errors.
 inline constexpr GeneratedTextNames kAggregateTexts{kAggregatePhase, kAggregateCount};
 
-// The running totals the links charge, against the compiled-net ceilings.
-struct LinkBudget {
-  std::uint64_t link_records = 0;
-  std::uint64_t terminals = 0;
-  std::uint64_t endpoints = 0;
-  std::uint64_t net_items = 0;
-  std::uint64_t graphical_artifact_links = 0;
-  bool operator==(const LinkBudget&) const = default;
-};
+// The running totals the links charge, against the compiled-net ceilings (each link record is
+// one compiled net).
+using LinkBudget = NetRowCounts;
 
 struct HarnessLinkContext {
   std::optional<std::uint64_t> leaf_index;

@@ -44,7 +44,7 @@ DesignResult<LinkBudget> charge_link_budget(const LinkBudget& budget, const Comp
     return platform::forward_error(sum);
   }
   for (auto [total, amount, limit, resource] :
-       {std::tuple{&next.link_records, std::uint64_t{1}, limits.compiled_nets, "compiled_nets"},
+       {std::tuple{&next.compiled_nets, std::uint64_t{1}, limits.compiled_nets, "compiled_nets"},
         std::tuple{&next.terminals, distinct_terminals(parent, child), limits.terminals, "terminals"},
         std::tuple{&next.endpoints, endpoints, limits.endpoints, "endpoints"},
         std::tuple{&next.net_items, distinct_net_items(parent, child), limits.net_items, "net_items"},

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "design/budget.hpp"
 #include "design/compiled_net/compiled_net.hpp"
 #include "design/design_error.hpp"
 #include "design/inter_sheet_scalar/compiler_parts/merge_relations.hpp"
@@ -16,18 +17,14 @@ namespace norvex::design::inter_sheet_scalar::compiler_parts {
 // integration stage for one compile: the merge closure, the bytes of generated text, the
 // counters bounded by the design limits, the merge relations and the link rows made so far.
 
-struct ScalarCounters {
+// The counts of the link rows made so far are those of every stage that makes net rows.
+struct ScalarCounters : NetRowCounts {
   std::uint64_t name_resolution_candidate_tests = 0;
   std::uint64_t inter_sheet_candidates = 0;
   std::uint64_t unmatched_inter_sheet_candidates = 0;
   std::uint64_t matched_inter_sheet_links = 0;
   std::uint64_t scalar_merge_candidates = 0;
   std::uint64_t merge_relations = 0;
-  std::uint64_t compiled_nets = 0;
-  std::uint64_t terminals = 0;
-  std::uint64_t endpoints = 0;
-  std::uint64_t net_items = 0;
-  std::uint64_t graphical_artifact_links = 0;
 };
 
 struct InterSheetScalarContext {
