@@ -8,7 +8,6 @@ namespace norvex::design::inter_sheet_aggregate::builder_parts {
 namespace {
 
 using local_aggregate::AggregateItem;
-using local_aggregate::AggregateItemKind;
 
 // Appends (document, port, type) unless the list holds the row already (type ignoring case).
 // The lookup costs one cross reference and each row of the pair one name test.

@@ -40,6 +40,9 @@ DesignResult<std::string> format_bus_member_name(AggregateCompileState& state, s
   return text;
 }
 
+namespace {
+
+// The naming record a member leaves on its net.
 DesignResult<local_scalar::NetNameSource> bus_member_name_source(AggregateCompileState& state,
                                                                  const AggregateItem& carrier,
                                                                  std::string_view member_name,
@@ -76,6 +79,8 @@ DesignResult<local_scalar::NetNameSource> bus_member_name_source(AggregateCompil
   record.source_kind = source_kind_code(carrier.kind);
   return record;
 }
+
+}  // namespace
 
 DesignResult<bool> prefer_net_name_source(const local_scalar::NetNameSource& candidate,
                                           const std::optional<local_scalar::NetNameSource>& current) {

@@ -47,15 +47,6 @@ struct BusMemberSelector {
 DesignResult<std::string> format_bus_member_name(AggregateCompileState& state, std::string_view prefix,
                                                  std::uint64_t index);
 
-// The naming record a member leaves on its net.
-DesignResult<local_scalar::NetNameSource> bus_member_name_source(AggregateCompileState& state,
-                                                                 const AggregateItem& carrier,
-                                                                 std::string_view member_name,
-                                                                 std::string_view prefix, std::string_view index_digits,
-                                                                 std::string_view link_id,
-                                                                 std::string_view source_sheet, std::uint64_t position,
-                                                                 std::int64_t rank);
-
 // Whether `candidate` is to replace the naming record a net holds (none: always): the greater
 // rank, then the member name first in natural order; a tie keeps the current record.
 DesignResult<bool> prefer_net_name_source(const local_scalar::NetNameSource& candidate,
