@@ -72,8 +72,8 @@ struct LocalScalarContext {
   DesignResult<void> charge_candidate_test() { return name_resolution_candidate_tests.charge(); }
 };
 
-// The connection points of the active pins, by their position in the active list; the list's
-// reservation is charged to `resource`.
+// The connection points of the active pins, by their position in the active list, or
+// AllocationFailed {local_scalar, resource, the number of active pins}.
 DesignResult<std::vector<ConnectivityPoint>> active_pin_points(const LocalScalarContext& context,
                                                                std::string_view resource);
 
