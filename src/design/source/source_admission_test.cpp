@@ -177,7 +177,7 @@ TEST(SourceFields, ComponentsTakeTheirAdmittedFields) {
   EXPECT_EQ(position(d, c.implementation->record), 10u);
 
   // Extractors of one document that share a context read the first one's binding; a context
-  // without a cache binds into the caller's own.
+  // without a cache holds it in the caller's own.
   ComponentFieldsCache shared_cache, own_first, own_second;
   const SourceExtractionContext shared{"doc", &d, &ignore, &shared_cache};
   const std::vector<ComponentFields>* first = context_component_fields(shared, own_first).value();
@@ -186,7 +186,8 @@ TEST(SourceFields, ComponentsTakeTheirAdmittedFields) {
   ASSERT_EQ(first->size(), 1u);
   EXPECT_EQ(position(d, (*first)[0].parameters[1].record), 16u);
   const SourceExtractionContext alone{"doc", &d, &ignore};
-  EXPECT_EQ(context_component_fields(alone, own_first).value(), &*own_first.components);
+  const std::vector<ComponentFields>* held = context_component_fields(alone, own_first).value();
+  EXPECT_EQ(held, own_first.components.get());
 
   const PinIdentityState identities = build_pin_identity_state(d, ignore, components).value();
   EXPECT_EQ(identities.at(handle_at(d, 2)), "PINAAAAA");
