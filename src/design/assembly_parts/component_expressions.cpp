@@ -15,7 +15,45 @@ namespace {
 
 constexpr std::string_view kExpressionPhase = "compiler_assembly";
 
+// The slot hash of a key text.
+std::uint64_t key_hash(std::string_view key) { return core::spread_hash(hash_bytes(key)); }
+
+// Room a short name's key takes in the key texts.
+constexpr std::size_t kKeyBytesPerName = 16;
+
 }  // namespace
+
+std::optional<std::size_t> ParameterKeyMap::find(std::string_view key) const {
+  const auto entry = slots_.find(key_hash(key), [&](std::size_t e) { return key_at(e) == key; });
+  if (!entry) return std::nullopt;
+  return entries_[*entry].position;
+}
+
+std::pair<std::size_t, bool> ParameterKeyMap::place(std::string_view key, std::size_t position) {
+  const std::uint64_t hash = key_hash(key);
+  const auto hash_at = [this](std::size_t e) { return entries_[e].hash; };
+  const auto is_key = [&](std::size_t e) { return key_at(e) == key; };
+  if (const auto entry = slots_.find(hash, is_key)) return {*entry, false};
+  // A refused allocation below ends the caller's step, so the map is not read again after one.
+  entries_.push_back({texts_.size(), key.size(), position, hash});
+  texts_.append(key);
+  slots_.insert(hash, entries_.size() - 1, is_key, hash_at);
+  return {entries_.size() - 1, true};
+}
+
+bool ParameterKeyMap::insert(std::string_view key, std::size_t position) { return place(key, position).second; }
+
+void ParameterKeyMap::insert_or_assign(std::string_view key, std::size_t position) {
+  const auto [entry, entered] = place(key, position);
+  if (!entered) entries_[entry].position = position;
+}
+
+void ParameterKeyMap::reserve(std::size_t keys) {
+  if (keys == 0) return;
+  entries_.reserve(keys);
+  texts_.reserve(keys * kKeyBytesPerName);
+  slots_.reserve(keys, [this](std::size_t e) { return entries_[e].hash; });
+}
 
 ExpressionState new_expression_state(std::size_t parameter_count) {
   ExpressionState state;
@@ -39,15 +77,16 @@ DesignResult<std::vector<netlist::support::ParameterRow>> build_component_expres
   return context;
 }
 
-DesignResult<std::string> resolve_component_expression(std::size_t position, const ParameterRows& rows,
-                                                       ExpressionState& state, std::uint64_t depth,
-                                                       const project::DesignLimits& limits) {
-  if (state.resolved[position]) return *state.resolved[position];
+DesignResult<std::string_view> resolve_component_expression(std::size_t position, const ParameterRows& rows,
+                                                            ExpressionState& state, std::uint64_t depth,
+                                                            const project::DesignLimits& limits) {
+  std::optional<std::string>& resolved = state.resolved[position];
+  if (resolved) return std::string_view(*resolved);
   const std::string& raw = rows[position].second;
-  if (state.in_progress[position]) return raw;
+  if (state.in_progress[position]) return std::string_view(raw);
   if (raw.empty() || raw.front() != '=') {
-    state.resolved[position] = raw;
-    return raw;
+    resolved = raw;
+    return std::string_view(*resolved);
   }
   const std::uint64_t deeper = depth + 1;
   if (deeper > limits.hierarchy_depth) {
@@ -63,9 +102,9 @@ DesignResult<std::string> resolve_component_expression(std::size_t position, con
   state.in_progress[position] = false;
   if (!context) return platform::forward_error(context);
   auto value = netlist::support::evaluate_component_formula(raw, *context, limits);
-  if (!value) return value;
-  state.resolved[position] = *value;
-  return value;
+  if (!value) return platform::forward_error(value);
+  resolved = std::move(*value);
+  return std::string_view(*resolved);
 }
 
 DesignResult<std::optional<std::string>> lookup_component_parameter_value(
@@ -74,10 +113,8 @@ DesignResult<std::optional<std::string>> lookup_component_parameter_value(
   auto key = naming::make_name_key(name, key_byte_limit, "component_expression_lookup");
   if (!key) return platform::forward_error(key);
   const auto found = keys.find(*key);
-  if (found == keys.end() || found->second >= resolved.size() || !resolved[found->second]) {
-    return std::optional<std::string>();
-  }
-  return resolved[found->second];
+  if (!found || *found >= resolved.size() || !resolved[*found]) return std::optional<std::string>();
+  return resolved[*found];
 }
 
 DesignResult<void> upsert_component_expression_value(ParameterRows& list, ParameterKeyMap& keys, std::string_view name,
@@ -86,14 +123,14 @@ DesignResult<void> upsert_component_expression_value(ParameterRows& list, Parame
   if (!key) return platform::forward_error(key);
   return allocating_step(
       [&]() -> DesignResult<void> {
-        if (const auto found = keys.find(*key); found != keys.end()) {
+        if (const auto found = keys.find(*key)) {
           // A later source overrides the value under its own spelling of the name, in the row's own buffers.
-          auto& [row_name, row_value] = list[found->second];
+          auto& [row_name, row_value] = list[*found];
           row_name.assign(name);
           row_value.assign(value);
           return {};
         }
-        keys.emplace(std::move(*key), list.size());
+        keys.insert(*key, list.size());
         list.emplace_back(std::string(name), std::string(value));
         return {};
       },

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/position_slots.hpp"
 #include "design/annotation/annotation_file.hpp"
 #include "design/design_error.hpp"
 #include "design/netlist/support/component_formula.hpp"
@@ -31,9 +32,10 @@ struct ExpressionState {
 };
 ExpressionState new_expression_state(std::size_t parameter_count);
 
-DesignResult<std::string> resolve_component_expression(std::size_t position, const ParameterRows& rows,
-                                                       ExpressionState& state, std::uint64_t depth,
-                                                       const project::DesignLimits& limits);
+// The resolved text, a view of the state's value or of the row; it lasts while both do.
+DesignResult<std::string_view> resolve_component_expression(std::size_t position, const ParameterRows& rows,
+                                                            ExpressionState& state, std::uint64_t depth,
+                                                            const project::DesignLimits& limits);
 
 // The (name, value) pairs formulas are evaluated against: each parameter's resolved value, or
 // its authored one; `leave_out` skips one position.
@@ -41,7 +43,41 @@ DesignResult<std::vector<netlist::support::ParameterRow>> build_component_expres
     const ParameterRows& rows, const std::vector<std::optional<std::string>>& resolved,
     std::optional<std::size_t> leave_out = std::nullopt);
 
-using ParameterKeyMap = std::unordered_map<std::string, std::size_t, StringHash, std::equal_to<>>;
+// Case-folded parameter names to positions, held flat: the keys' texts back to back in one
+// buffer and an open table of their entries, so a component's names cost a few lists rather than
+// a node and a text each. Never walked, so nothing depends on its order.
+class ParameterKeyMap {
+ public:
+  using size_type = std::size_t;
+
+  // The position stored for the key, or none.
+  std::optional<std::size_t> find(std::string_view key) const;
+  // Stores `position` for the key unless one is stored already: whether it was stored now.
+  bool insert(std::string_view key, std::size_t position);
+  // Stores `position` for the key, in place of one stored before.
+  void insert_or_assign(std::string_view key, std::size_t position);
+  // Room for this many keys, their texts at a short name's length each.
+  void reserve(std::size_t keys);
+  std::size_t size() const { return entries_.size(); }
+  std::size_t max_size() const { return entries_.max_size(); }
+
+ private:
+  struct Entry {
+    std::size_t offset = 0;
+    std::size_t length = 0;
+    std::size_t position = 0;
+    std::uint64_t hash = 0;
+  };
+  std::string_view key_at(std::size_t entry) const {
+    return std::string_view(texts_).substr(entries_[entry].offset, entries_[entry].length);
+  }
+  // The entry of the key, entered now with `position` when it has none: (entry, entered now).
+  std::pair<std::size_t, bool> place(std::string_view key, std::size_t position);
+
+  std::string texts_;
+  std::vector<Entry> entries_;
+  core::PositionSlots slots_;
+};
 
 // A copy of the resolved value of the parameter of that name (case folded), none when it has
 // none.

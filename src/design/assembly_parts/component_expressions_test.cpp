@@ -13,7 +13,7 @@ DesignResult<std::vector<std::string>> resolve_all(const ParameterRows& rows, co
   for (std::size_t i = 0; i < rows.size(); ++i) {
     auto value = resolve_component_expression(i, rows, state, 0, limits);
     if (!value) return std::unexpected(value.error());
-    values.push_back(*value);
+    values.emplace_back(*value);
   }
   return values;
 }
@@ -41,6 +41,26 @@ TEST(ComponentExpressions, ChainsDeeperThanTheHierarchyDepthFail) {
   ExpressionState deeper = new_expression_state(chain.size());
   EXPECT_EQ(resolve_component_expression(0, chain, deeper, 0, {}).error().structured(),
             limit_exceeded("compiler_assembly", "component_expression_depth", 1025, 1024).structured());
+}
+
+// Enough keys to grow the table several times, some of them prefixes of others, so that a key is
+// found only by its own text and keeps the position it was first given unless one is assigned.
+TEST(ComponentExpressions, KeyMapKeepsEachKeysPositionAcrossGrowth) {
+  ParameterKeyMap keys;
+  const auto key = [](int i) { return "K" + std::to_string(i); };
+  for (int i = 0; i < 200; ++i) EXPECT_TRUE(keys.insert(key(i), static_cast<std::size_t>(i)));
+  EXPECT_FALSE(keys.insert(key(7), 999));
+  keys.insert_or_assign(key(8), 1000);
+  keys.insert_or_assign("NEW", 5);
+  EXPECT_EQ(keys.size(), 201u);
+  for (int i = 0; i < 200; ++i) {
+    const std::size_t expected = i == 8 ? 1000 : static_cast<std::size_t>(i);
+    EXPECT_EQ(keys.find(key(i)), expected) << key(i);
+  }
+  EXPECT_EQ(keys.find("NEW"), 5u);
+  EXPECT_EQ(keys.find("K"), std::nullopt);
+  EXPECT_EQ(keys.find("K1999"), std::nullopt);
+  EXPECT_EQ(ParameterKeyMap().find("K1"), std::nullopt);
 }
 
 TEST(ComponentExpressions, ValueListsSortsAndAssignments) {

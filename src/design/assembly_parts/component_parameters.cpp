@@ -1,7 +1,6 @@
 #include "design/assembly_parts/component_parameters.hpp"
 
 #include <array>
-#include <unordered_set>
 
 #include "design/assembly_parts/component_collapse.hpp"
 #include "design/assembly_parts/component_expressions.hpp"
@@ -19,17 +18,19 @@ constexpr std::string_view kParameterPhase = "compiler_assembly";
 DesignResult<ComponentParameters> authored_parameters(const local_scalar::LocalComponent& component,
                                                       const project::DesignLimits& limits) {
   ComponentParameters authored;
-  if (auto reserved = reserve_items(authored, std::max<std::uint64_t>(component.parameters.size(), 4), kParameterPhase,
-                                    "component_authored_parameters", component.parameters.size());
-      !reserved) {
+  ParameterKeyMap seen;
+  const std::uint64_t count = component.parameters.size();
+  if (auto reserved = reserve_items(authored, count, kParameterPhase, "component_authored_parameters"); !reserved) {
     return platform::forward_error(reserved);
   }
-  std::unordered_set<std::string, StringHash, std::equal_to<>> seen;
+  if (auto reserved = reserve_items(seen, count, kParameterPhase, "component_authored_parameters"); !reserved) {
+    return platform::forward_error(reserved);
+  }
   for (const auto& [name, value] : component.parameters) {
     if (name.empty()) continue;
     auto key = naming::make_name_key(name, limits.generated_string_bytes, "component_parameter_key");
     if (!key) return platform::forward_error(key);
-    if (!is_directive_parameter_name(name) && !seen.insert(std::move(*key)).second) continue;
+    if (!is_directive_parameter_name(name) && !seen.insert(*key, authored.size())) continue;
     authored.emplace_back(name, value);
   }
   return authored;
@@ -72,7 +73,7 @@ DesignResult<ComponentParameterValues> evaluate_component_parameters(const local
     if (auto done = upsert(project[i].first, project[i].second); !done) return std::unexpected(done.error());
     auto key = naming::make_name_key(project[i].first, limits.generated_string_bytes, "component_project_parameter_key");
     if (!key) return platform::forward_error(key);
-    project_keys.insert_or_assign(std::move(*key), i);
+    project_keys.insert_or_assign(*key, i);
   }
   for (const auto& [name, value] : hierarchy) {
     if (auto done = upsert(name, value); !done) return std::unexpected(done.error());
@@ -82,9 +83,7 @@ DesignResult<ComponentParameterValues> evaluate_component_parameters(const local
     if (value.empty() || value == "*") {
       auto key = naming::make_name_key(name, limits.generated_string_bytes, "component_sheet_parameter_key");
       if (!key) return platform::forward_error(key);
-      if (const auto found = project_keys.find(*key); found != project_keys.end()) {
-        taken = project[found->second].second;
-      }
+      if (const auto found = project_keys.find(*key)) taken = project[*found].second;
     }
     if (auto done = upsert(name, taken); !done) return std::unexpected(done.error());
   }
@@ -131,13 +130,11 @@ DesignResult<ComponentParameterValues> evaluate_component_parameters(const local
     auto key = naming::make_name_key(name, limits.generated_string_bytes, "component_expression_parameter_key");
     if (!key) return platform::forward_error(key);
     const auto found = keys.find(*key);
-    if (found == keys.end()) {
-      return std::unexpected(invariant_failed(kParameterPhase, "component parameter expression value is absent"));
-    }
-    if (!state.resolved[found->second]) {
+    if (!found) return std::unexpected(invariant_failed(kParameterPhase, "component parameter expression value is absent"));
+    if (!state.resolved[*found]) {
       return std::unexpected(invariant_failed(kParameterPhase, "component expression value is unresolved"));
     }
-    out.evaluated.emplace_back(name, *state.resolved[found->second]);
+    out.evaluated.emplace_back(name, *state.resolved[*found]);
   }
   if (auto sorted = sort_parameters_by_name(out.evaluated); !sorted) return std::unexpected(sorted.error());
   auto deduplicated = dedupe_component_directives(std::move(out.evaluated), limits.generated_string_bytes);

@@ -177,7 +177,7 @@ TEST(SourceFields, ComponentsTakeTheirAdmittedFields) {
   EXPECT_EQ(position(d, c.implementation->record), 10u);
 
   // Extractors of one document that share a context read the first one's binding; a context
-  // without a cache binds into the caller's own.
+  // without a cache holds it in the caller's own.
   ComponentFieldsCache shared_cache, own_first, own_second;
   const SourceExtractionContext shared{"doc", &d, &ignore, &shared_cache};
   const std::vector<ComponentFields>* first = context_component_fields(shared, own_first).value();
@@ -186,7 +186,8 @@ TEST(SourceFields, ComponentsTakeTheirAdmittedFields) {
   ASSERT_EQ(first->size(), 1u);
   EXPECT_EQ(position(d, (*first)[0].parameters[1].record), 16u);
   const SourceExtractionContext alone{"doc", &d, &ignore};
-  EXPECT_EQ(context_component_fields(alone, own_first).value(), &*own_first.components);
+  const std::vector<ComponentFields>* held = context_component_fields(alone, own_first).value();
+  EXPECT_EQ(held, own_first.components.get());
 
   const PinIdentityState identities = build_pin_identity_state(d, ignore, components).value();
   EXPECT_EQ(identities.at(handle_at(d, 2)), "PINAAAAA");
@@ -196,6 +197,44 @@ TEST(SourceFields, ComponentsTakeTheirAdmittedFields) {
             (WarehouseSlot{Warehouse::FileHeader, 10}));
   EXPECT_EQ(resolve_field_owner(d, d.in(Warehouse::FileHeader).records[17], d.in(Warehouse::FileHeader).owner_refs[17]),
             std::nullopt);
+}
+
+// The binding kept with a document's prepared sets serves every stage that asks, and only for
+// that document: a copy of it (same id, records elsewhere) or another document given with the same
+// sets is bound afresh, so that no stage reads records of a document it was not given.
+TEST(SourceFields, EveryStageReadsTheOneBindingOfItsDocument) {
+  const std::vector<std::string> records{
+      "|RECORD=1|OwnerIndex=0|UniqueID=CMPAAAAA",  // 1
+      "|RECORD=2|OwnerIndex=1|UniqueID=PINAAAAA",  // 2
+      "|RECORD=2|OwnerIndex=1|UniqueID=PINBBBBB",  // 3
+  };
+  const SchDocument d = document(records);
+  const SourceIgnore ignore = prepare_source_ignore(d, {}).value();
+  const auto record_at = [](const SchDocument& doc, std::size_t i) { return &doc.in(Warehouse::FileHeader).records.at(i); };
+
+  const SharedComponentFields first = shared_component_fields(d, ignore).value();
+  EXPECT_EQ(shared_component_fields(d, ignore).value(), first);
+  ComponentFieldsCache own;
+  EXPECT_EQ(context_component_fields(SourceExtractionContext{"doc", &d, &ignore}, own).value(), first.get());
+  ASSERT_EQ(first->size(), 1u);
+  EXPECT_EQ((*first)[0].pins.at(1).record, record_at(d, 3));
+
+  const SchDocument copy = d.clone();
+  const SharedComponentFields of_copy = shared_component_fields(copy, ignore).value();
+  ASSERT_EQ(of_copy->size(), 1u);
+  EXPECT_EQ((*of_copy)[0].pins.at(1).record, record_at(copy, 3));
+  const SchDocument other = document({records[0], records[1]});
+  const SharedComponentFields of_other = shared_component_fields(other, ignore).value();
+  ASSERT_EQ(of_other->size(), 1u);
+  EXPECT_EQ((*of_other)[0].pins.size(), 1u);
+  EXPECT_EQ((*of_other)[0].component.record, record_at(other, 1));
+  EXPECT_EQ((*shared_component_fields(d, ignore).value())[0].pins.at(1).record, record_at(d, 3));
+
+  // Sets that were not prepared for a document keep nothing: each call binds on its own.
+  const SourceIgnore none;
+  const SharedComponentFields unkept = shared_component_fields(d, none).value();
+  EXPECT_NE(shared_component_fields(d, none).value(), unkept);
+  EXPECT_EQ((*unkept)[0].pins.at(1).record, record_at(d, 3));
 }
 
 TEST(SourceFields, SheetSymbolsAndHarnessConnectorsCountEveryChild) {

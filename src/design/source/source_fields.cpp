@@ -1,5 +1,8 @@
 #include "design/source/source_fields.hpp"
 
+#include <array>
+#include <memory>
+
 #include "platform/fallible_alloc.hpp"
 #include "core/unicode_text.hpp"
 #include "design/allocation_site.hpp"
@@ -78,6 +81,23 @@ DesignResult<std::vector<SheetSymbolFields>> bind_objects(const SchDocument& doc
   });
 }
 
+// The cache `ignore` keeps for `document`, emptied first when it holds the binding of another
+// document (or of a copy of this one, whose records lie elsewhere); none when the sets keep none.
+BindingCache* cache_for(const SchDocument& document, const SourceIgnore& ignore) {
+  BindingCache* cache = ignore.bindings.get();
+  if (cache == nullptr) return nullptr;
+  std::array<const SchRecord*, 2> records{};
+  std::array<std::size_t, 2> counts{};
+  for (std::size_t i = 0; const sch::schdoc::Warehouse w : {sch::schdoc::Warehouse::FileHeader, sch::schdoc::Warehouse::Additional}) {
+    records[i] = document.in(w).records.data();
+    counts[i++] = document.in(w).records.size();
+  }
+  if (cache->document_id != document.document_id || cache->records != records || cache->record_counts != counts) {
+    *cache = BindingCache{document.document_id, records, counts, nullptr};
+  }
+  return cache;
+}
+
 }  // namespace
 
 std::optional<WarehouseSlot> resolve_field_owner(const SchDocument& document, const SchRecord& record,
@@ -130,11 +150,20 @@ DesignResult<std::vector<ComponentFields>> bind_component_fields(const SchDocume
     for (const auto& view : views) {
       ComponentFields& c = components.emplace_back();
       c.component = SourceField{view.component_handle, view.component};
+      c.pins.reserve(view.pins.size());
       for (const auto& [handle, pin] : view.pins) {
         if (!ignore.excludes(handle)) c.pins.push_back(SourceField{handle, pin});
       }
     }
     std::vector<std::optional<ObjectHandle>> comment_slots(components.size());
+    // The parameters are gathered first and handed out at each component's own count, so each
+    // component's list is allocated once and holds no spare room for as long as the binding is kept.
+    struct BoundParameter {
+      std::size_t component = 0;
+      SourceField field;
+    };
+    std::vector<BoundParameter> parameters;
+    std::vector<std::size_t> parameter_counts(components.size());
     site.mark(kResource, 1);
     for_each_physical_record(document, [&](const SchRecord& record, const ObjectHandle& handle, const std::optional<OwnerRef>& owner,
                                   const WarehouseSlot&) {
@@ -145,7 +174,8 @@ DesignResult<std::vector<ComponentFields>> bind_component_fields(const SchDocume
       ComponentFields& c = components[found->second];
       switch (record.variant()) {
         case SchRecordVariant::Parameter:
-          c.parameters.push_back(SourceField{handle, &record});
+          parameters.push_back({found->second, SourceField{handle, &record}});
+          ++parameter_counts[found->second];
           if (is_comment(parameter_name(record))) comment_slots[found->second] = handle;
           break;
         case SchRecordVariant::Designator:
@@ -163,6 +193,8 @@ DesignResult<std::vector<ComponentFields>> bind_component_fields(const SchDocume
           break;
       }
     });
+    for (std::size_t i = 0; i < components.size(); ++i) components[i].parameters.reserve(parameter_counts[i]);
+    for (const BoundParameter& p : parameters) components[p.component].parameters.push_back(p.field);
     for (std::size_t i = 0; i < components.size(); ++i) {
       std::erase_if(components[i].parameters, [&](const SourceField& p) {
         return is_comment(parameter_name(*p.record)) && (!comment_slots[i] || p.handle != *comment_slots[i]);
@@ -176,11 +208,24 @@ DesignResult<const std::vector<ComponentFields>*> context_component_fields(const
                                                                            ComponentFieldsCache& own) {
   ComponentFieldsCache& cache = context.bound_components != nullptr ? *context.bound_components : own;
   if (!cache.components) {
-    auto bound = bind_component_fields(*context.document, *context.ignore);
+    auto bound = shared_component_fields(*context.document, *context.ignore);
     if (!bound) return platform::forward_error(bound);
     cache.components = std::move(*bound);
   }
-  return &*cache.components;
+  return cache.components.get();
+}
+
+DesignResult<SharedComponentFields> shared_component_fields(const SchDocument& document, const SourceIgnore& ignore) {
+  BindingCache* cache = cache_for(document, ignore);
+  if (cache != nullptr && cache->components) return cache->components;
+  auto bound = bind_component_fields(document, ignore);
+  if (!bound) return platform::forward_error(bound);
+  SharedComponentFields shared;
+  if (!platform::try_allocating([&] { shared = std::make_shared<const std::vector<ComponentFields>>(std::move(*bound)); })) {
+    return std::unexpected(allocation_failed(kFieldBindingPhase, kResource, 1));
+  }
+  if (cache != nullptr) cache->components = shared;
+  return shared;
 }
 
 DesignResult<std::vector<SheetSymbolFields>> bind_sheet_symbol_fields(const SchDocument& document, const SourceIgnore& ignore) {

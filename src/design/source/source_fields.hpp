@@ -1,6 +1,9 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -74,13 +77,32 @@ DesignResult<SlotMap> new_hierarchy_source_field_map(std::uint64_t objects);
 
 DesignResult<std::vector<ComponentFields>> bind_component_fields(const sch::schdoc::SchDocument& document,
                                                                  const SourceIgnore& ignore);
-// A document's bound components, made by the first extractor that asks for them.
-struct ComponentFieldsCache {
-  std::optional<std::vector<ComponentFields>> components;
+
+using SharedComponentFields = std::shared_ptr<const std::vector<ComponentFields>>;
+
+// What the ignore sets of a document keep of its binding, and of the document it was made from:
+// its id and its record lists, which stay where they are while the document lives or is moved,
+// so a copy of the document, or another document given with the same sets, is bound afresh.
+struct BindingCache {
+  std::uint64_t document_id = 0;
+  std::array<const sch::SchRecord*, 2> records{};
+  std::array<std::size_t, 2> record_counts{};
+  SharedComponentFields components;
 };
 
-// The context's bound components: bound on the first call into the context's cache, or into
-// `own` when the context has none. The binding's refusal is the one bind_component_fields makes.
+// The document's components bound under `ignore`: the binding its sets keep, made on the first
+// call. Every call reads the same binding, so the stages of one compile bind each document once;
+// the refusal is the one bind_component_fields makes.
+DesignResult<SharedComponentFields> shared_component_fields(const sch::schdoc::SchDocument& document,
+                                                           const SourceIgnore& ignore);
+
+// A document's bound components, held by the first extractor that asks for them.
+struct ComponentFieldsCache {
+  SharedComponentFields components;
+};
+
+// The context's bound components: the document's shared binding, held on the first call in the
+// context's cache, or in `own` when the context has none.
 DesignResult<const std::vector<ComponentFields>*> context_component_fields(const SourceExtractionContext& context,
                                                                            ComponentFieldsCache& own);
 DesignResult<std::vector<SheetSymbolFields>> bind_sheet_symbol_fields(const sch::schdoc::SchDocument& document,

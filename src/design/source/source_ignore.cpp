@@ -6,6 +6,7 @@
 #include "platform/fallible_alloc.hpp"
 #include "design/allocation_site.hpp"
 #include "design/project/prjpcb.hpp"
+#include "design/source/source_fields.hpp"
 #include "design/source/source_records.hpp"
 #include "sch/components/components_kinds.hpp"
 #include "sch/pins/pins_kinds.hpp"
@@ -151,6 +152,8 @@ DesignResult<SourceIgnore> prepare_source_ignore(const SchDocument& document, co
       ancestry.push_back(flag);
     });
     if (failure) return std::unexpected(std::move(*failure));
+    // Without room for the cache the sets still serve; each stage then binds the document itself.
+    platform::try_allocating([&] { ignore.bindings = std::make_shared<BindingCache>(); });
     return ignore;
   });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <unordered_set>
@@ -16,12 +17,18 @@ namespace norvex::design::source {
 using sch::schdoc::ObjectHandle;
 using HandleSet = std::unordered_set<ObjectHandle, sch::schdoc::ObjectHandleHash>;
 
+struct BindingCache;  // source_fields.hpp
+
 // The records of a document that take no part in a compile: `ignored` holds every record
 // marked IgnoreOnLoad and everything attached below it; `unattached` every parameter named
 // after a compiler field (but the one Comment a component keeps) and everything below it.
 struct SourceIgnore {
   HandleSet ignored;
   HandleSet unattached;
+  // Where the document's components bound under these sets are kept once a stage binds them, so
+  // that every later stage reads that binding instead of binding the document again. The sets
+  // prepared for a document keep one; any other set binds afresh on each call.
+  std::shared_ptr<BindingCache> bindings;
 
   bool excludes(const ObjectHandle& handle) const { return ignored.contains(handle) || unattached.contains(handle); }
 };

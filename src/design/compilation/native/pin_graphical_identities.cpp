@@ -173,9 +173,9 @@ DesignResult<PinGraphicalIdentities> build_pin_graphical_identities(const SchDoc
                                                                     const source::SourceIgnore& ignore,
                                                                     const project::DesignLimits& limits) {
   PinGraphicalIdentities state;
-  auto components = source::bind_component_fields(document, ignore);
+  auto components = source::shared_component_fields(document, ignore);
   if (!components) return platform::forward_error(components);
-  state.components = std::move(*components);
+  state.components.fields = std::move(*components);
 
   std::vector<ObjectHandle> bound;
   for (std::size_t i = 0; i < state.components.size(); ++i) {

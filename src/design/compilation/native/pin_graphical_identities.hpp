@@ -81,8 +81,21 @@ struct HandleLess {
 // (the rows of one key in document order), so that a document of many records costs a few lists
 // rather than a node and a list per record. The keys view the document's texts; the document
 // outlives the state.
+// The document's bound components, read from the binding its source keeps rather than bound again.
+struct BoundComponents {
+  source::SharedComponentFields fields;
+
+  const std::vector<source::ComponentFields>& list() const {
+    static const std::vector<source::ComponentFields> kNone;
+    return fields ? *fields : kNone;
+  }
+  std::size_t size() const { return list().size(); }
+  const source::ComponentFields& operator[](std::size_t i) const { return list()[i]; }
+  const source::ComponentFields& at(std::size_t i) const { return list().at(i); }
+};
+
 struct PinGraphicalIdentities {
-  std::vector<source::ComponentFields> components;
+  BoundComponents components;
   std::map<ComponentIdentityKey, std::vector<std::size_t>, IdentityKeyLess> components_by_key;
   // The identity-bearing records: record i has key uid_keys[i].
   std::vector<RecordUidView> uid_keys;

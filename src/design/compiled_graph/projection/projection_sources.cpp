@@ -105,8 +105,9 @@ DesignResult<ProjectionSourceView> view_of(const source::SourceView& source) {
   const sch::schdoc::SchDocument& document = *source.document;
   const source::SourceIgnore& ignore = *source.source_ignore;
   ProjectionSourceView view;
-  auto components = source::bind_component_fields(document, ignore);
-  if (!components) return platform::forward_error(components);
+  auto bound = source::shared_component_fields(document, ignore);
+  if (!bound) return platform::forward_error(bound);
+  const std::vector<source::ComponentFields>* components = bound->get();
   auto identities = source::build_pin_identity_state(document, ignore, *components);
   if (!identities) return platform::forward_error(identities);
 
