@@ -102,8 +102,9 @@ std::unexpected<DesignError> reservation(std::string_view resource, std::uint64_
 
 using platform::try_reserve;
 
-bool contains(std::span<const std::string> list, std::string_view text) {
-  return std::ranges::find(list, text) != list.end();
+template <class List>
+bool contains(const List& list, std::string_view text) {
+  return std::any_of(list.begin(), list.end(), [&](const auto& entry) { return entry == text; });
 }
 
 constexpr std::string_view kRoles[] = {"port", "power_port", "sheet_entry", "component_pin", "harness_entry"};

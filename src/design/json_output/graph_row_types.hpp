@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "design/json_output/graph_text.hpp"
 #include "design/json_output/page_numbering_fields.hpp"
 #include "design/json_output/source_key_types.hpp"
 #include "design/json_output/row_fields.hpp"
@@ -95,7 +96,7 @@ struct GraphTerminalOccurrence {
   std::string role;
   std::string name;
   std::string pin_designator;
-  std::vector<std::string> resolution_diagnostics;
+  std::vector<GraphText> resolution_diagnostics;
   GraphSourceIdentity source_identity;
   bool operator==(const GraphTerminalOccurrence&) const = default;
 };
@@ -115,7 +116,7 @@ struct GraphHierarchyTerminalBinding {
 struct GraphGraphicalArtifactLink {
   std::string id;
   std::string page_occurrence_ref;
-  std::string target_type;
+  GraphText target_type;
   std::string target_ref;
   std::string element_id;
   GraphSourceIdentity source_identity;

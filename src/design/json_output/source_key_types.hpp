@@ -7,9 +7,14 @@
 // The types and the members of their JSON forms, for the stages that build and read them;
 // source_keys.hpp writes them and json_input/source_key_readers.hpp reads them.
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -17,6 +22,7 @@
 #include "core/json_number.hpp"
 #include "core/sorted_name_map.hpp"
 #include "schematic/paint_ir/paint_ir.hpp"
+#include "design/json_output/graph_text.hpp"
 #include "design/json_output/row_fields.hpp"
 
 namespace norvex::design::json_output {
@@ -161,8 +167,77 @@ struct QueryIssue {
 // One member value of a graph row's source identity, in the order its forms are tried: a text, a
 // signed 64-bit integer, any other number, a boolean, an array of JSON values.
 using GraphSourceIdentityValue = std::variant<std::string, std::int64_t, core::JsonNumber, bool, std::vector<core::JsonValue>>;
-// Written in ascending byte order of the names.
-using GraphSourceIdentity = core::SortedNameMap<GraphSourceIdentityValue>;
+
+// A graph row's source identity: its members in ascending byte order of their names, looked up
+// by binary search, as core::SortedNameMap keeps its own. It is built once from its entries
+// (sorted once; a name given more than once keeps the value given last). Its names are graph
+// texts, so the compiler's own names are not copied, and an identity of one member, as most rows
+// have, holds it in place instead of in a list of its own.
+class GraphSourceIdentity {
+ public:
+  using Entry = std::pair<GraphText, GraphSourceIdentityValue>;
+
+  GraphSourceIdentity() = default;
+
+  static GraphSourceIdentity from_entries(std::vector<Entry> entries) {
+    const auto before = [](const Entry& a, const Entry& b) { return a.first.view() < b.first.view(); };
+    if (!std::is_sorted(entries.begin(), entries.end(), before)) {
+      if (entries.size() <= kSortInPlace) {
+        // Insertion: stable, as the sort below, and without its buffer.
+        for (std::size_t i = 1; i < entries.size(); ++i) {
+          for (std::size_t j = i; j > 0 && before(entries[j], entries[j - 1]); --j) std::swap(entries[j], entries[j - 1]);
+        }
+      } else {
+        std::stable_sort(entries.begin(), entries.end(), before);
+      }
+    }
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      if (kept > 0 && entries[kept - 1].first.view() == entries[i].first.view()) {
+        entries[kept - 1].second = std::move(entries[i].second);
+      } else {
+        if (kept != i) entries[kept] = std::move(entries[i]);
+        ++kept;
+      }
+    }
+    entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(kept), entries.end());
+    GraphSourceIdentity identity;
+    if (entries.size() == 1) {
+      identity.single_.emplace(std::move(entries.front()));
+    } else {
+      identity.entries_ = std::move(entries);
+    }
+    return identity;
+  }
+  // An identity of one member, built without a list.
+  static GraphSourceIdentity of_one(GraphText name, GraphSourceIdentityValue value) {
+    GraphSourceIdentity identity;
+    identity.single_.emplace(std::move(name), std::move(value));
+    return identity;
+  }
+
+  std::size_t size() const { return single_ ? 1 : entries_.size(); }
+  bool empty() const { return size() == 0; }
+  const Entry* begin() const { return single_ ? &*single_ : entries_.data(); }
+  const Entry* end() const { return begin() + size(); }
+  std::span<const Entry> entries() const { return {begin(), size()}; }
+
+  const GraphSourceIdentityValue* find(std::string_view name) const {
+    const Entry* at = std::lower_bound(begin(), end(), name, [](const Entry& e, std::string_view n) { return e.first.view() < n; });
+    return at != end() && at->first.view() == name ? &at->second : nullptr;
+  }
+
+  bool operator==(const GraphSourceIdentity& other) const {
+    return std::ranges::equal(entries(), other.entries(), [](const Entry& a, const Entry& b) {
+      return a.first.view() == b.first.view() && a.second == b.second;
+    });
+  }
+
+ private:
+  static constexpr std::size_t kSortInPlace = 16;
+  std::optional<Entry> single_;
+  std::vector<Entry> entries_;  // empty while single_ holds the one member
+};
 
 // ---- The members of the JSON form of each record, in their order (row_fields.hpp)
 

@@ -40,6 +40,11 @@ bool write_json(Sink& sink, const GraphSourceIdentityValue& value) {
 }
 
 template <class Sink>
+bool write_json(Sink& sink, const GraphText& text) {
+  return write_string(sink, text.view());
+}
+
+template <class Sink>
 bool write_json(Sink& sink, const GraphSourceIdentity& identity) {
   return write_map_object(sink, identity, core::JsonLayout::Compact, 0,
                           [](JsonObjectOut<Sink>& object, std::string_view name, const GraphSourceIdentityValue& value) {

@@ -58,7 +58,7 @@ TEST(GraphProjection, ProjectsAChildPlacedTwiceIntoAValidGraphWithStableIds) {
     EXPECT_FALSE(row.local_net_occurrence_ref.empty());
     if (row.role == "sheet_entry") {
       // Bound, so only the net stays unresolved.
-      EXPECT_EQ(row.resolution_diagnostics, std::vector<std::string>{"design_net_unresolved"});
+      EXPECT_EQ(row.resolution_diagnostics, std::vector<json_output::GraphText>{"design_net_unresolved"});
     }
   }
   // Each sheet entry binds to the port of the page its own symbol placed.
@@ -232,7 +232,7 @@ TEST(GraphProjection, APinWithoutAnyIdentityIsAbsorbedAsAWarning) {
   const auto& row = kept->graph.terminal_occurrences[1];
   EXPECT_FALSE(row.component_occurrence_ref);
   EXPECT_EQ(row.resolution_diagnostics,
-            (std::vector<std::string>{"component_occurrence_unresolved", "logical_pin_unresolved"}));
+            (std::vector<json_output::GraphText>{"component_occurrence_unresolved", "logical_pin_unresolved"}));
 }
 
 struct ScopeCase {

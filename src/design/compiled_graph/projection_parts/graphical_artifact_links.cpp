@@ -40,7 +40,7 @@ DesignResult<void> project_graphical_artifact_link(GraphProjectionState& state, 
   // Each text made at its own length: the rows are kept to the end of the compile.
   if (!platform::try_allocating([&] {
         row.page_occurrence_ref = std::string(page_occurrence_ref);
-        row.target_type = std::string(target_type);
+        row.target_type = json_output::GraphText(target_type);
         row.target_ref = std::string(target_ref);
         row.element_id = std::string(element_id);
       })) {

@@ -83,7 +83,7 @@ DesignResult<void> project_hierarchy_terminal_binding(GraphProjectionState& stat
   auto parent = first_terminal(state, context, parent_terminal_id);
   if (!parent) return platform::forward_error(parent);
   if (!*parent) return std::unexpected(binding_parent_terminal_absent());
-  std::vector<std::string>& diagnostics = state.graph.terminal_occurrences[**parent].resolution_diagnostics;
+  std::vector<json_output::GraphText>& diagnostics = state.graph.terminal_occurrences[**parent].resolution_diagnostics;
   const auto kept = std::remove(diagnostics.begin(), diagnostics.end(), kUnresolvedBindingDiagnostic);
   if (kept != diagnostics.end()) {
     if (state.graph_string_bytes < kUnresolvedBindingDiagnostic.size()) {

@@ -36,7 +36,7 @@ TEST(HierarchyTerminalBindings, EachPairBindsOnceAndClearsTheParentsMarkOnce) {
   EXPECT_EQ(state.graph_string_bytes, before + 174 - 37);
   // The first terminal with the id loses both of its marks, the bytes of one given back; the
   // later terminal with the same id keeps its own.
-  EXPECT_EQ(state.graph.terminal_occurrences[0].resolution_diagnostics, std::vector<std::string>{"other"});
+  EXPECT_EQ(state.graph.terminal_occurrences[0].resolution_diagnostics, std::vector<json_output::GraphText>{"other"});
   EXPECT_EQ(state.graph.terminal_occurrences[2].resolution_diagnostics.size(), 2u);
   state.graph_string_bytes -= 37;  // what the second mark had been charged
   EXPECT_EQ(recount(state), state.graph_string_bytes);

@@ -74,17 +74,22 @@ DesignResult<GraphSourceIdentity> pin_graph_source_identity(
   }
   // The members in the byte order of their names: the sub-object's sorts before the UID's.
   static_assert(kSourceSubobjectKey < kSourceUuidKey);
-  std::vector<GraphSourceIdentity::Entry> entries;
+  // Both names are the compiler's own, held without a copy; a pin's own UID alone needs no list.
+  GraphSourceIdentity identity;
   if (!platform::try_allocating([&] {
-    entries.reserve((*texts)->has_subobject ? 2 : 1);
-    if ((*texts)->has_subobject) {
-      entries.emplace_back(std::string(kSourceSubobjectKey), GraphSourceIdentityValue(std::move(pin_text)));
+    if (!(*texts)->has_subobject) {
+      identity = GraphSourceIdentity::of_one(kSourceUuidKey, GraphSourceIdentityValue(std::string((*texts)->uuid)));
+      return;
     }
-    entries.emplace_back(std::string(kSourceUuidKey), GraphSourceIdentityValue(std::string((*texts)->uuid)));
+    std::vector<GraphSourceIdentity::Entry> entries;
+    entries.reserve(2);
+    entries.emplace_back(kSourceSubobjectKey, GraphSourceIdentityValue(std::move(pin_text)));
+    entries.emplace_back(kSourceUuidKey, GraphSourceIdentityValue(std::string((*texts)->uuid)));
+    identity = GraphSourceIdentity::from_entries(std::move(entries));
   })) {
     return std::unexpected(projection_allocation("source_identity_key", 2));
   }
-  return GraphSourceIdentity::from_entries(std::move(entries));
+  return identity;
 }
 
 }  // namespace norvex::design::compiled_graph::projection_parts

@@ -16,7 +16,7 @@ std::string outcome(const DesignResult<json_output::GraphSourceIdentity>& identi
   if (!identity) return "error: " + identity.error().structured();
   std::string text;
   for (const auto& [name, value] : *identity) {
-    text += name + "=" + (std::holds_alternative<std::string>(value) ? std::get<std::string>(value) : "(not a text)") + ";";
+    text += name.text() + "=" + (std::holds_alternative<std::string>(value) ? std::get<std::string>(value) : "(not a text)") + ";";
   }
   return text;
 }

@@ -340,7 +340,7 @@ DesignResult<void> push_graph_terminal_occurrence(std::vector<jo::GraphTerminalO
   return {};
 }
 
-DesignResult<void> reserve_terminal_resolution_diagnostic(std::vector<std::string>& list) {
+DesignResult<void> reserve_terminal_resolution_diagnostic(std::vector<json_output::GraphText>& list) {
   return reserve_one_more(list, "terminal_resolution_diagnostics");
 }
 

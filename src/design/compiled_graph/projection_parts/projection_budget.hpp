@@ -40,6 +40,10 @@ class ProjectionSize {
     for (const std::string& t : list) text(t);
     return *this;
   }
+  ProjectionSize& texts(std::span<const json_output::GraphText> list) {
+    for (const json_output::GraphText& t : list) text(t);
+    return *this;
+  }
   ProjectionSize& optional_text(const std::optional<std::string>& t) { return t ? text(*t) : *this; }
   bool overflowed() const { return overflow_; }
   DesignResult<std::uint64_t> result() const;
@@ -122,7 +126,7 @@ DesignResult<void> push_graph_terminal_occurrence(std::vector<json_output::Graph
                                                   std::vector<std::uint64_t>& positions,
                                                   json_output::GraphTerminalOccurrence row);
 // Room for one more entry in a terminal's resolution diagnostics.
-DesignResult<void> reserve_terminal_resolution_diagnostic(std::vector<std::string>& list);
+DesignResult<void> reserve_terminal_resolution_diagnostic(std::vector<json_output::GraphText>& list);
 
 // Room for one more element, growing by doubling with a minimum of four.
 template <class Container>

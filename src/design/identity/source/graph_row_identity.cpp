@@ -188,8 +188,8 @@ bool write_governed_identity(const project::DesignLimits& limits, const GraphSou
   for (const auto& [name, value] : source_identity) {
     const auto* text = std::get_if<std::string>(&value);
     if (text == nullptr || !NormalTextPass::is_normal_text(*text) || !NormalTextPass::is_normal_text(name)) return false;
-    if (previous != nullptr && !(*previous < name)) return false;
-    previous = &name;
+    if (previous != nullptr && !(*previous < name.text())) return false;
+    previous = &name.text();
     if (!identity.charge(text->size()) || !identity.charge(name.size())) return false;
   }
   const GovernedKeys governed =
@@ -343,17 +343,36 @@ GraphIdentityState::GraphIdentityState(const project::DesignLimits& design_limit
 
 DesignResult<GraphSourceIdentity> source_identity_from_pairs(
     std::span<const std::pair<std::string_view, std::string_view>> pairs) {
+  // The compiler's own names are held without a copy; any other is copied.
+  const auto entry = [](std::string_view name, std::string_view value) -> DesignResult<GraphSourceIdentity::Entry> {
+    json_output::GraphText key;
+    if (json_output::GraphText::is_fixed(name)) {
+      key = json_output::GraphText(name);
+    } else {
+      auto copy = try_copy_string(name, kGraphProjectionPhase, "source_identity_key");
+      if (!copy) return platform::forward_error(copy);
+      key = json_output::GraphText(std::move(*copy));
+    }
+    auto text = try_copy_string(value, kGraphProjectionPhase, "source_identity_value");
+    if (!text) return platform::forward_error(text);
+    return GraphSourceIdentity::Entry(std::move(key), GraphSourceIdentityValue(std::move(*text)));
+  };
+  const auto present = std::ranges::count_if(pairs, [](const auto& pair) { return !pair.second.empty(); });
+  if (present == 1) {
+    const auto& [name, value] = *std::ranges::find_if(pairs, [](const auto& pair) { return !pair.second.empty(); });
+    auto one = entry(name, value);
+    if (!one) return platform::forward_error(one);
+    return GraphSourceIdentity::of_one(std::move(one->first), std::move(one->second));
+  }
   std::vector<GraphSourceIdentity::Entry> entries;
   if (!platform::try_reserve(entries, pairs.size())) {
     return std::unexpected(projection_allocation("source_identity_key", pairs.size()));
   }
   for (const auto& [name, value] : pairs) {
     if (value.empty()) continue;
-    auto key = try_copy_string(name, kGraphProjectionPhase, "source_identity_key");
-    if (!key) return platform::forward_error(key);
-    auto text = try_copy_string(value, kGraphProjectionPhase, "source_identity_value");
-    if (!text) return platform::forward_error(text);
-    entries.emplace_back(std::move(*key), GraphSourceIdentityValue(std::move(*text)));
+    auto next = entry(name, value);
+    if (!next) return platform::forward_error(next);
+    entries.push_back(std::move(*next));
   }
   return GraphSourceIdentity::from_entries(std::move(entries));
 }

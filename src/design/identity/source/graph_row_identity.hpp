@@ -24,9 +24,9 @@ namespace norvex::design::identity::source {
 inline constexpr std::string_view kGraphProjectionPhase = "compiled_schematic_graph_projection";
 
 // The source keys of a row's source identity, beside those the normalisation names.
-inline constexpr std::string_view kCompiledNetKey = "sch.source_key.compiled_net";
-inline constexpr std::string_view kArtifactElementKey = "sch.source_key.artifact_element";
-inline constexpr std::string_view kSourceRecordKey = "sch.source_key.source_record";
+using json_output::kArtifactElementKey;
+using json_output::kCompiledNetKey;
+using json_output::kSourceRecordKey;
 
 using json_output::GraphSourceIdentity;
 using json_output::GraphSourceIdentityValue;

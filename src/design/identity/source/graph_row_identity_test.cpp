@@ -231,7 +231,7 @@ TEST(GraphRowIdentity, AGovernedIdWrittenStraightIsTheValueRoadsId) {
         const auto written_id = allocate_governed_graph_row_id(written, c.kind, c.type, c.identity, c.refs);
         const auto value_id = allocate_governed_graph_row_id_through_value(by_value, c.kind, c.type, c.identity, c.refs);
         EXPECT_EQ(allocation_trace(written_id, written, c.kind), allocation_trace(value_id, by_value, c.kind))
-            << c.type << " " << c.identity.entries().front().first << " at " << compared.where << ", offer " << offer;
+            << c.type << " " << c.identity.entries().front().first.view() << " at " << compared.where << ", offer " << offer;
       }
     }
   }

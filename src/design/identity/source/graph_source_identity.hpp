@@ -8,6 +8,7 @@
 
 #include "core/json.hpp"
 #include "design/design_error.hpp"
+#include "design/json_output/source_key_types.hpp"
 #include "design/project/design_limits.hpp"
 
 namespace norvex::design::identity::source {
@@ -16,9 +17,9 @@ namespace norvex::design::identity::source {
 // row of the compiled schematic graph comes from. Shaping them first makes equal sources give
 // equal identities whatever white space, empty members or member order the raw identity had.
 
-inline constexpr std::string_view kSourceUuidKey = "sch.source_key.source_uuid";
-inline constexpr std::string_view kSourceSubobjectKey = "sch.source_key.source_subobject";
-inline constexpr std::string_view kSourcePathKey = "sch.source_key.source_path";
+using json_output::kSourcePathKey;
+using json_output::kSourceSubobjectKey;
+using json_output::kSourceUuidKey;
 
 // The normalised form of a raw source identity (an object): keys and texts trimmed, null and
 // empty members dropped, members in byte order of their keys (of two keys equal once trimmed,

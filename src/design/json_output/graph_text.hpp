@@ -1,0 +1,118 @@
+#pragma once
+
+// A text of a compiled schematic graph row that is nearly always one of the texts the compiler
+// writes itself: a source identity's member name, a drawing link's target type, a terminal's
+// resolution diagnostic. Those texts are too long for a short string and stand in tens of
+// thousands of rows, so one of them is held as its place in a fixed table and its rows copy
+// nothing; any other text is kept as its own. It reads, compares and is written as its text.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace norvex::core::json_read {
+class ReadContext;
+}  // namespace norvex::core::json_read
+
+namespace norvex::design::json_output {
+
+// The member names of the source identities the compiler makes itself.
+inline constexpr std::string_view kArtifactElementKey = "sch.source_key.artifact_element";
+inline constexpr std::string_view kCompiledNetKey = "sch.source_key.compiled_net";
+inline constexpr std::string_view kSourcePathKey = "sch.source_key.source_path";
+inline constexpr std::string_view kSourceRecordKey = "sch.source_key.source_record";
+inline constexpr std::string_view kSourceSubobjectKey = "sch.source_key.source_subobject";
+inline constexpr std::string_view kSourceUuidKey = "sch.source_key.source_uuid";
+
+class GraphText {
+ public:
+  GraphText() = default;
+  GraphText(std::string_view text) : fixed_(fixed_place(text)) {
+    if (fixed_ == 0) owned_ = std::string(text);
+  }
+  GraphText(const char* text) : GraphText(std::string_view(text)) {}
+  GraphText(const std::string& text) : GraphText(std::string_view(text)) {}
+  GraphText(std::string&& text) : fixed_(fixed_place(text)) {
+    if (fixed_ == 0) owned_ = std::move(text);
+  }
+
+  // Whether a text is held without a copy of its own.
+  static bool is_fixed(std::string_view text) { return fixed_place(text) != 0; }
+
+  const std::string& text() const { return fixed_ == 0 ? owned_ : fixed_texts()[fixed_ - 1]; }
+  std::string_view view() const { return text(); }
+  std::size_t size() const { return text().size(); }
+  bool empty() const { return text().empty(); }
+  operator const std::string&() const { return text(); }
+  operator std::string_view() const { return text(); }
+
+  // One for each kind of text it meets, so that no comparison has two ways to convert.
+  friend bool operator==(const GraphText& a, const GraphText& b) { return a.view() == b.view(); }
+  friend bool operator==(const GraphText& a, std::string_view b) { return a.view() == b; }
+  friend bool operator==(const GraphText& a, const std::string& b) { return a.view() == b; }
+  friend bool operator==(const GraphText& a, const char* b) { return a.view() == b; }
+
+ private:
+  static constexpr std::string_view kFixed[] = {
+      kArtifactElementKey,
+      kCompiledNetKey,
+      kSourcePathKey,
+      kSourceRecordKey,
+      kSourceSubobjectKey,
+      kSourceUuidKey,
+      "sch.component_occurrence",
+      "sch.hierarchy_occurrence",
+      "sch.local_net_occurrence",
+      "sch.page_occurrence",
+      "sch.terminal_occurrence",
+      "component_occurrence_unresolved",
+      "design_net_unresolved",
+      "hierarchy_terminal_binding_unresolved",
+      "logical_pin_unresolved",
+  };
+  static constexpr std::size_t kFixedCount = sizeof(kFixed) / sizeof(kFixed[0]);
+
+  // 1 + the text's place in the table, or 0. Only a text too long for a short string is looked up.
+  static std::uint8_t fixed_place(std::string_view text) {
+    if (text.size() < 16) return 0;
+    for (std::size_t i = 0; i < kFixedCount; ++i) {
+      if (kFixed[i] == text) return static_cast<std::uint8_t>(i + 1);
+    }
+    return 0;
+  }
+  static const std::string* fixed_texts() {
+    static const std::string* const texts = [] {
+      static std::string table[kFixedCount];
+      for (std::size_t i = 0; i < kFixedCount; ++i) table[i] = std::string(kFixed[i]);
+      return table;
+    }();
+    return texts;
+  }
+
+  std::uint8_t fixed_ = 0;
+  std::string owned_;
+};
+
+// Read as the text it is, with the failures of a text (and of a list of texts): found through
+// the type by the described rows' reader.
+template <class In>
+bool read_field_value(In&& in, GraphText& out, core::json_read::ReadContext& ctx) {
+  std::string text;
+  if (!read_value(in, text, ctx)) return false;
+  out = GraphText(std::move(text));
+  return true;
+}
+template <class In>
+bool read_field_value(In&& in, std::vector<GraphText>& out, core::json_read::ReadContext& ctx) {
+  std::vector<std::string> texts;
+  if (!read_value(in, texts, ctx)) return false;
+  out.clear();
+  out.reserve(texts.size());
+  for (std::string& text : texts) out.emplace_back(std::move(text));
+  return true;
+}
+
+}  // namespace norvex::design::json_output
