@@ -208,7 +208,7 @@ TEST(CompileStagesOnTheRealProject, AssembleThePublicDesign) {
   ASSERT_NE(gnd, compiled.nets.end());
   EXPECT_EQ(gnd->physical_document_ids.size(), 6u);
   EXPECT_GT(gnd->terminals.size(), 400u);
-  EXPECT_EQ(gnd->terminal_ids.size(), gnd->terminals.size());
+  EXPECT_EQ(gnd->listed_terminal_ids().size(), gnd->terminals.size());
   std::size_t named = 0;
   for (const auto& terminal : gnd->terminals) named += terminal.legacy_display_designator.empty() ? 0 : 1;
   EXPECT_GT(named, 0u);

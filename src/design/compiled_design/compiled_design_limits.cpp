@@ -81,8 +81,8 @@ DesignResult<void> add_row_cross_references(const CompiledDesign& design, std::u
 }
 
 DesignResult<void> add_net_references(const CompiledNetRow& net, std::uint64_t& total) {
-  return add_lengths(total, "total_cross_references", net.physical_document_ids, net.terminal_ids, net.endpoint_ids,
-                     net.item_ids, net.source_net_ids, net.link_ids);
+  return add_lengths(total, "total_cross_references", net.physical_document_ids, net.listed_terminal_ids(),
+                     net.listed_endpoint_ids(), net.listed_item_ids(), net.source_net_ids, net.link_ids);
 }
 
 // The texts the document will carry, each held to the ceiling on one text and the running total.
@@ -115,7 +115,8 @@ class TextBudget {
     (void)((result = list(lists), result.has_value()) && ...);
     return result;
   }
-  DesignResult<void> list(const std::vector<std::string>& texts) {
+  template <class Texts>
+  DesignResult<void> list(const Texts& texts) {
     for (const std::string& t : texts) {
       if (auto charged = text(t); !charged) return charged;
     }
@@ -174,8 +175,8 @@ DesignResult<void> charge_nets(TextBudget& budget, const std::vector<CompiledNet
   for (const CompiledNetRow& net : nets) {
     if (auto c = budget.texts({net.id, net.name, net.scope, net.parent_net_id, net.child_net_id}); !c) return c;
     if (auto c = budget.optionals({&net.original_name, &net.override_name, &net.logical_document_id}); !c) return c;
-    if (auto c = budget.lists(net.physical_document_ids, net.aliases, net.terminal_ids, net.endpoint_ids, net.item_ids,
-                              net.source_net_ids, net.link_ids);
+    if (auto c = budget.lists(net.physical_document_ids, net.aliases, net.listed_terminal_ids(),
+                              net.listed_endpoint_ids(), net.listed_item_ids(), net.source_net_ids, net.link_ids);
         !c) {
       return c;
     }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -228,6 +230,73 @@ struct CompiledNetHierarchyLink {
   bool operator==(const CompiledNetHierarchyLink&) const = default;
 };
 
+// The ids of a net's terminals, endpoints or items, in the order the row lists them. The compile
+// lists exactly its members' own ids in the members' order, so such a list holds no second copy
+// of them: it only says so (`of_members`) and is read beside the members (NetIds). A list made id
+// by id holds its own texts, which need not be any member's.
+class NetIdList {
+ public:
+  NetIdList() = default;
+  static NetIdList of_members() {
+    NetIdList list;
+    list.of_members_ = true;
+    return list;
+  }
+  // Adds an id of the list's own; a list of the members' ids is given whole and never added to.
+  void push_back(std::string id);
+
+  bool lists_members() const { return of_members_; }
+  const std::vector<std::string>& own_ids() const { return own_; }
+
+ private:
+  bool of_members_ = false;
+  std::vector<std::string> own_;
+};
+
+// The texts a NetIdList stands for, read beside the members it may name.
+template <class Member>
+class NetIds {
+ public:
+  class iterator {
+   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = std::string;
+    using difference_type = std::ptrdiff_t;
+    using reference = const std::string&;
+    using pointer = const std::string*;
+    iterator() = default;
+    iterator(const NetIds* ids, std::size_t at) : ids_(ids), at_(at) {}
+    const std::string& operator*() const { return (*ids_)[at_]; }
+    iterator& operator++() {
+      ++at_;
+      return *this;
+    }
+    iterator operator++(int) {
+      iterator before = *this;
+      ++at_;
+      return before;
+    }
+    bool operator==(const iterator& other) const { return at_ == other.at_; }
+
+   private:
+    const NetIds* ids_ = nullptr;
+    std::size_t at_ = 0;
+  };
+
+  NetIds(const NetIdList& list, const std::vector<Member>& members) : list_(&list), members_(&members) {}
+  std::size_t size() const { return list_->lists_members() ? members_->size() : list_->own_ids().size(); }
+  bool empty() const { return size() == 0; }
+  const std::string& operator[](std::size_t at) const {
+    return list_->lists_members() ? (*members_)[at].id : list_->own_ids()[at];
+  }
+  iterator begin() const { return {this, 0}; }
+  iterator end() const { return {this, size()}; }
+
+ private:
+  const NetIdList* list_;
+  const std::vector<Member>* members_;
+};
+
 struct CompiledNetRow {
   std::string id;
   std::string name;
@@ -239,11 +308,11 @@ struct CompiledNetRow {
   bool auto_named = false;
   bool single_pin = false;
   std::vector<std::string> aliases;
-  std::vector<std::string> terminal_ids;
+  NetIdList terminal_ids;
   std::vector<CompiledNetTerminal> terminals;
-  std::vector<std::string> endpoint_ids;
+  NetIdList endpoint_ids;
   std::vector<CompiledNetEndpoint> endpoints;
-  std::vector<std::string> item_ids;
+  NetIdList item_ids;
   std::vector<CompiledNetItem> items;
   std::vector<std::string> source_net_ids;
   std::string parent_net_id;
@@ -256,7 +325,12 @@ struct CompiledNetRow {
   CompiledNetRow() = default;
   NORVEX_DECLARE_COPY_MOVE(CompiledNetRow);
 
-  bool operator==(const CompiledNetRow&) const = default;
+  NetIds<CompiledNetTerminal> listed_terminal_ids() const { return {terminal_ids, terminals}; }
+  NetIds<CompiledNetEndpoint> listed_endpoint_ids() const { return {endpoint_ids, endpoints}; }
+  NetIds<CompiledNetItem> listed_item_ids() const { return {item_ids, items}; }
+
+  // Every member, the id lists by the ids they list (however they hold them).
+  bool operator==(const CompiledNetRow& other) const;
 };
 
 // One link of a group that joined nets across sheets.

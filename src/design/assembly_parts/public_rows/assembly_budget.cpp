@@ -31,6 +31,10 @@ DesignResult<std::vector<std::string>> copy_strings_with_budget(AssemblyBudget& 
   return assembly_texts(budget).copy_list(texts, resource, 4);
 }
 
+DesignResult<void> charge_string_with_budget(AssemblyBudget& budget, std::string_view text) {
+  return assembly_texts(budget).charge(text.size());
+}
+
 DesignResult<std::string> take_string_with_budget(AssemblyBudget& budget, std::string&& text) {
   if (auto charged = assembly_texts(budget).charge(text.size()); !charged) return platform::forward_error(charged);
   return std::move(text);

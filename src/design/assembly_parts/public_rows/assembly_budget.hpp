@@ -27,6 +27,10 @@ DesignResult<std::vector<std::string>> copy_strings_with_budget(AssemblyBudget& 
                                                                 const std::vector<std::string>& texts,
                                                                 std::string_view resource);
 
+// The same charge and refusals as a copy, for a text the rows carry again without holding a copy
+// of it (a list of ids read from the members they name).
+DesignResult<void> charge_string_with_budget(AssemblyBudget& budget, std::string_view text);
+
 // The same charges, in the same order and with the same refusals, for texts whose owner gives
 // them up: they move into the result instead of being copied. A ceiling never depends on
 // whether a text was copied or moved, so the limits and their texts stay those of the copies.

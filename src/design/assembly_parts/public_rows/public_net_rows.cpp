@@ -111,22 +111,14 @@ DesignResult<std::vector<GatheredItem>> ordered_items(const compiled_net::Compil
   return items;
 }
 
-// The ids of the rows, in their order, each copied and charged once more for the id list.
+// The row's list of the ids of `rows`: they are its members' own, so the list holds none of them
+// again, but each is charged once more, as the text the list carries in the compiled design.
 template <class Row>
-DesignResult<std::vector<std::string>> copy_ids(const std::vector<Row>& rows, AssemblyBudget& budget) {
-  std::vector<std::string> copies;
-  if (rows.empty()) return copies;
-  if (auto reserved = reserve_items(copies, std::max<std::uint64_t>(rows.size(), 4), kRowPhase, "public_net_ids",
-                                    rows.size());
-      !reserved) {
-    return platform::forward_error(reserved);
-  }
+DesignResult<compiled_design::NetIdList> list_member_ids(const std::vector<Row>& rows, AssemblyBudget& budget) {
   for (const Row& row : rows) {
-    auto copy = copy_string_with_budget(budget, row.id, "public_net_id_reference");
-    if (!copy) return platform::forward_error(copy);
-    copies.push_back(std::move(*copy));
+    if (auto charged = charge_string_with_budget(budget, row.id); !charged) return platform::forward_error(charged);
   }
-  return copies;
+  return compiled_design::NetIdList::of_members();
 }
 
 }  // namespace
@@ -233,13 +225,13 @@ DesignResult<compiled_design::CompiledNetRow> public_net_row(
     out.source_list = static_cast<compiled_design::NetItemList>(entry.tag);
     row.items.push_back(std::move(out));
   }
-  auto terminal_ids = copy_ids(row.terminals, budget);
+  auto terminal_ids = list_member_ids(row.terminals, budget);
   if (!terminal_ids) return platform::forward_error(terminal_ids);
   row.terminal_ids = std::move(*terminal_ids);
-  auto endpoint_ids = copy_ids(row.endpoints, budget);
+  auto endpoint_ids = list_member_ids(row.endpoints, budget);
   if (!endpoint_ids) return platform::forward_error(endpoint_ids);
   row.endpoint_ids = std::move(*endpoint_ids);
-  auto item_ids = copy_ids(row.items, budget);
+  auto item_ids = list_member_ids(row.items, budget);
   if (!item_ids) return platform::forward_error(item_ids);
   row.item_ids = std::move(*item_ids);
   if (given.hierarchy) {

@@ -25,6 +25,11 @@ std::vector<std::string> item_ids(const compiled_design::CompiledNetRow& row) {
   return ids;
 }
 
+template <class Ids>
+std::vector<std::string> listed(const Ids& ids) {
+  return {ids.begin(), ids.end()};
+}
+
 TEST(PublicNetRows, ItemsFollowTerminalsThenEndpointsOrTheirSources) {
   compiled_net::CompiledNet net;
   net.net_id = "N";
@@ -115,9 +120,10 @@ TEST(PublicNetRows, TerminalsAndEndpointsArePublished) {
   EXPECT_EQ(row->endpoints[0].role, "power_port");
   EXPECT_EQ(row->endpoints[0].connection_point, std::nullopt);
   EXPECT_EQ(row->endpoints[1].connection_point, (compiled_design::ConnectionPoint{12, 1}));
-  EXPECT_EQ(row->terminal_ids, (std::vector<std::string>{"P1:physical_net:N:terminal:0", "N:terminal:1"}));
-  EXPECT_EQ(row->endpoint_ids, (std::vector<std::string>{"E0", "E1"}));
-  EXPECT_EQ(row->item_ids, (std::vector<std::string>{"I0"}));
+  EXPECT_EQ(listed(row->listed_terminal_ids()),
+            (std::vector<std::string>{"P1:physical_net:N:terminal:0", "N:terminal:1"}));
+  EXPECT_EQ(listed(row->listed_endpoint_ids()), (std::vector<std::string>{"E0", "E1"}));
+  EXPECT_EQ(listed(row->listed_item_ids()), (std::vector<std::string>{"I0"}));
   // Every id is charged twice: once in its row and once in its id list.
   std::uint64_t expected = 0;
   for (const auto& t : row->terminals) expected += 2 * t.id.size() + t.pin_type.size();

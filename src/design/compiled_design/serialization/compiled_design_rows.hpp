@@ -51,6 +51,15 @@ bool write_parameters_field(JsonObjectOut<Sink>& o, std::string_view name,
   return object.close();
 }
 
+// A net's id list: a list of texts, however the row holds it.
+template <class Listed>
+constexpr auto net_ids_field(std::string_view name, Listed listed) {
+  return computed<CompiledNetRow>(name, [listed](auto& o, std::string_view key, const CompiledNetRow& row) {
+    return o.key(key) && write_array(o.sink(), (row.*listed)(),
+                                     [](auto& sink, const std::string& id) { return write_string(sink, id); });
+  });
+}
+
 // ---- The members of each row in their JSON order; members a row holds for the stages and the
 // compiled design model does not write are not listed.
 
@@ -170,9 +179,9 @@ constexpr auto describe(RowOf<CompiledNetRow>) {
                     field("scope", &R::scope), nullable("logical_document_id", &R::logical_document_id),
                     field("physical_document_ids", &R::physical_document_ids), field("auto_named", &R::auto_named),
                     field("single_pin", &R::single_pin), field("aliases", &R::aliases),
-                    field("terminal_ids", &R::terminal_ids), field("terminals", &R::terminals),
-                    field("endpoint_ids", &R::endpoint_ids), field("endpoints", &R::endpoints),
-                    field("item_ids", &R::item_ids), field("items", &R::items),
+                    net_ids_field("terminal_ids", &R::listed_terminal_ids), field("terminals", &R::terminals),
+                    net_ids_field("endpoint_ids", &R::listed_endpoint_ids), field("endpoints", &R::endpoints),
+                    net_ids_field("item_ids", &R::listed_item_ids), field("items", &R::items),
                     field("source_net_ids", &R::source_net_ids), field("parent_net_id", &R::parent_net_id),
                     field("child_net_id", &R::child_net_id), field("link_ids", &R::link_ids),
                     field("diagnostics", &R::diagnostics));

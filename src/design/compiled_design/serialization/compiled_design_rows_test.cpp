@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <iterator>
 #include <string>
 
 #include "design/json_output/json_sinks.hpp"
@@ -70,6 +72,98 @@ TEST(CompiledDesignRows, CountsEqualWritesAndTheLimitHoldsToTheByte) {
   EXPECT_FALSE(document(short_one));
   EXPECT_EQ(short_one.count(), buffer.bytes().size());  // limit + 1
   EXPECT_NE(buffer.bytes().find(R"("source_path":null,"compile":{}})"), std::string::npos);
+}
+
+// The compile's rows list their members' ids without holding them again; such a row is written
+// and compared as one that holds the same ids itself, and its lists follow its members.
+TEST(CompiledDesignRows, IdListsOfTheMembersAreTheIdsTheyName) {
+  CompiledNetRow of_members;
+  of_members.terminals.resize(2);
+  of_members.terminals[0].id = "D:physical_net:N:terminal:0";
+  of_members.terminals[1].id = "D:physical_net:N:terminal:1";
+  of_members.endpoints.resize(1);
+  of_members.endpoints[0].id = "E";
+  of_members.items.resize(2);
+  of_members.items[0].id = "D:physical_net:N:terminal:0";
+  of_members.items[1].id = "L";
+  of_members.terminal_ids = NetIdList::of_members();
+  of_members.endpoint_ids = NetIdList::of_members();
+  of_members.item_ids = NetIdList::of_members();
+  CompiledNetRow own = of_members;
+  own.terminal_ids = {};
+  own.endpoint_ids = {};
+  own.item_ids = {};
+  for (const auto& t : own.terminals) own.terminal_ids.push_back(t.id);
+  own.endpoint_ids.push_back("E");
+  for (const auto& i : own.items) own.item_ids.push_back(i.id);
+
+  const std::string text = model_text(of_members);
+  EXPECT_EQ(text, model_text(own));
+  EXPECT_NE(text.find(R"("terminal_ids":["D:physical_net:N:terminal:0","D:physical_net:N:terminal:1"],"terminals":[)"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find(R"("endpoint_ids":["E"],"endpoints":[)"), std::string::npos) << text;
+  EXPECT_NE(text.find(R"("item_ids":["D:physical_net:N:terminal:0","L"],"items":[)"), std::string::npos) << text;
+  EXPECT_EQ(of_members, own);
+  CompiledDesign with_members;
+  with_members.nets = {of_members};
+  CompiledDesign with_own;
+  with_own.nets = {own};
+  EXPECT_EQ(with_members, with_own);
+
+  // A list of its own need not name the members; a list of the members names them as they are.
+  own.item_ids = {};
+  own.item_ids.push_back("L");
+  EXPECT_NE(model_text(own).find(R"("item_ids":["L"],"items":[)"), std::string::npos);
+  EXPECT_NE(of_members, own);
+  of_members.items.pop_back();
+  EXPECT_NE(model_text(of_members).find(R"("item_ids":["D:physical_net:N:terminal:0"],"items":[)"),
+            std::string::npos);
+  of_members.endpoints.clear();
+  EXPECT_NE(model_text(of_members).find(R"("endpoint_ids":[],"endpoints":[])"), std::string::npos);
+}
+
+// The row's comparison is written out member by member (its id lists compare by the ids they
+// name): a change to any one member makes it unequal.
+TEST(CompiledNetRow, DiffersWhenAnyMemberDiffers) {
+  CompiledNetRow base;
+  base.terminals.resize(1);
+  base.terminals[0].id = "T";
+  base.terminal_ids = NetIdList::of_members();
+  using Change = void (*)(CompiledNetRow&);
+  const Change changes[] = {
+      [](CompiledNetRow& r) { r.id = "x"; },
+      [](CompiledNetRow& r) { r.name = "x"; },
+      [](CompiledNetRow& r) { r.original_name = "x"; },
+      [](CompiledNetRow& r) { r.override_name = "x"; },
+      [](CompiledNetRow& r) { r.scope = "x"; },
+      [](CompiledNetRow& r) { r.logical_document_id = "x"; },
+      [](CompiledNetRow& r) { r.physical_document_ids = {"x"}; },
+      [](CompiledNetRow& r) { r.auto_named = true; },
+      [](CompiledNetRow& r) { r.single_pin = true; },
+      [](CompiledNetRow& r) { r.aliases = {"x"}; },
+      [](CompiledNetRow& r) {
+        r.terminal_ids = {};
+        r.terminal_ids.push_back("x");
+      },
+      [](CompiledNetRow& r) { r.terminals[0].pin = "x"; },
+      [](CompiledNetRow& r) { r.endpoint_ids.push_back("x"); },
+      [](CompiledNetRow& r) { r.endpoints.resize(1); },
+      [](CompiledNetRow& r) { r.item_ids.push_back("x"); },
+      [](CompiledNetRow& r) { r.items.resize(1); },
+      [](CompiledNetRow& r) { r.source_net_ids = {"x"}; },
+      [](CompiledNetRow& r) { r.parent_net_id = "x"; },
+      [](CompiledNetRow& r) { r.child_net_id = "x"; },
+      [](CompiledNetRow& r) { r.link_ids = {"x"}; },
+      [](CompiledNetRow& r) { r.diagnostics.push_back({DiagnosticSeverity::Warning, "X", "m", std::nullopt}); },
+      [](CompiledNetRow& r) { r.hierarchy_link = CompiledNetHierarchyLink{}; },
+  };
+  for (std::size_t k = 0; k < std::size(changes); ++k) {
+    CompiledNetRow changed = base;
+    EXPECT_EQ(changed, base) << k;
+    changes[k](changed);
+    EXPECT_NE(changed, base) << k;
+  }
 }
 
 TEST(CompiledDesign, IsAPlainValueCopiedAndComparedWhole) {
