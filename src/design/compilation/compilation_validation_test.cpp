@@ -7,8 +7,10 @@
 #include <functional>
 #include <iterator>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "design/compilation/compilation_test_support.hpp"
 #include "design/compilation/realized_source_index.hpp"
@@ -516,6 +518,20 @@ TEST(RealizedSourceIndex, GroupsKeysExactlyAsTheirTextsWould) {
   EXPECT_TRUE(index.bindings(record_key(K::Pin, "P1", "b.SchDoc"), "PD1").empty());
   EXPECT_EQ(index.exact_bodies(record_key(K::Component, "C1")).size(), 1u);
   EXPECT_TRUE(index.exact_bodies(record_key(K::Pin, "P1")).empty());
+  // Each key's rows in row order, whatever other keys lie between them.
+  compilation_source(c).fields = {{record_key(K::Port, "A"), jo::SourceFieldName::Name, "A", {}},
+                                  {record_key(K::Port, "B"), jo::SourceFieldName::Name, "B", {}},
+                                  {record_key(K::Port, "A"), jo::SourceFieldName::Text, "A2", {}},
+                                  {record_key(K::Port, "C"), jo::SourceFieldName::Name, "C", {}},
+                                  {record_key(K::Port, "A"), jo::SourceFieldName::Text, "A3", {}}};
+  const RealizedSourceIndex grouped(design_definition(c));
+  const auto positions = [](std::span<const std::size_t> found) {
+    return std::vector<std::size_t>(found.begin(), found.end());
+  };
+  EXPECT_EQ(positions(grouped.fields(record_key(K::Port, "A"))), (std::vector<std::size_t>{0, 2, 4}));
+  EXPECT_EQ(positions(grouped.fields(record_key(K::Port, "B"))), (std::vector<std::size_t>{1}));
+  EXPECT_EQ(positions(grouped.fields(record_key(K::Port, "C"))), (std::vector<std::size_t>{3}));
+  EXPECT_TRUE(grouped.fields(record_key(K::Port, "D")).empty());
 }
 
 TEST(CompilationValidation, AnIssueOfASourcelessOwnerKeepsNoPage) {
