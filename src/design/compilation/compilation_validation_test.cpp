@@ -232,8 +232,66 @@ TEST(CompilationValidation, RefusesEachBrokenRule) {
              {record_key(K::SheetEntry, "SE1"), jo::SourceFieldName::Name, "IN", {{"PD1", "N2", "IN", false}}}};
        },
        "local island contradicts active interface source nets"},
+      {"interface field removed there",
+       [](auto& c) {
+         design_definition(c).nets.push_back({"N2", std::nullopt, {}, design_definition(c).nets[0].naming});
+         realized(c).contacts[1].source = jo::ObservedExact{record_key(K::SheetEntry, "SE1")};
+         compilation_source(c).fields = {
+             {record_key(K::SheetEntry, "SE1"), jo::SourceFieldName::Name, "IN", {{"PD1", "N2", "IN", true}}}};
+       },
+       "ok"},
+      {"interface bound to its island's net",
+       [](auto& c) {
+         realized(c).contacts[1].source = jo::ObservedExact{record_key(K::SheetEntry, "SE1")};
+         compilation_source(c).source_bindings.push_back(
+             {record_key(K::SheetEntry, "SE1"), "PD1", {jo::LocalNetTarget{"N1"}}, {}});
+       },
+       "ok"},
+      {"interface bound to the part on its island's net",
+       [](auto& c) {
+         realized(c).contacts[1].source = jo::ObservedExact{record_key(K::SheetEntry, "SE1")};
+         compilation_source(c).source_bindings.push_back(
+             {record_key(K::SheetEntry, "SE1"), "PD1", {jo::LocalInstanceTarget{"U1"}}, {}});
+       },
+       "ok"},
+      {"interface bound to another net",
+       [](auto& c) {
+         design_definition(c).nets.push_back({"N2", std::nullopt, {}, design_definition(c).nets[0].naming});
+         realized(c).contacts[1].source = jo::ObservedExact{record_key(K::SheetEntry, "SE1")};
+         compilation_source(c).source_bindings.push_back(
+             {record_key(K::SheetEntry, "SE1"), "PD1", {jo::LocalNetTarget{"N2"}}, {}});
+       },
+       "local island contradicts active interface source nets"},
+      {"interface bound to no net",
+       [](auto& c) {
+         realized(c).contacts[1].source = jo::ObservedExact{record_key(K::SheetEntry, "SE1")};
+         compilation_source(c).source_bindings.push_back({record_key(K::SheetEntry, "SE1"), "PD1", {}, {}});
+       },
+       "local island contradicts active interface source nets"},
+      {"body's binding naming two parts",
+       [](auto& c) {
+         design_definition(c).instances.push_back({"U2", std::nullopt, jo::KnownComponent{}});
+         compilation_source(c).source_bindings[0].targets.push_back(jo::LocalInstanceTarget{"U2"});
+       },
+       "precise realization target disagrees with provider source index"},
+      {"two pages each the other's parent",
+       [](auto& c) {
+         realized(c).pages[0].parent =
+             jo::PageParent{"PG2", jo::ObservedExact{record_key(K::SheetSymbol, "SS2", "b.SchDoc")}};
+       },
+       "realized page parent cycle"},
       {"duplicate hierarchy link", [](auto& c) { realized(c).hierarchy_links.push_back({"K2", "K3"}); },
        "duplicate hierarchy link"},
+      // The first link of a repeated pair is checked as any other; the repeat is refused in its
+      // place among the links.
+      {"repeated link to an unknown contact",
+       [](auto& c) { realized(c).hierarchy_links = {{"K2", "K9"}, {"K2", "K9"}}; }, "child hierarchy contact unavailable"},
+      {"repeated link after a broken one",
+       [](auto& c) { realized(c).hierarchy_links = {{"K2", "K3"}, {"K2", "K9"}, {"K2", "K3"}}; },
+       "child hierarchy contact unavailable"},
+      {"links whose contacts join into the same text",
+       [](auto& c) { realized(c).hierarchy_links = {{"K2", "K3"}, {"K2K", "3"}}; },
+       "parent hierarchy contact unavailable"},
       {"link roles reversed", [](auto& c) { realized(c).hierarchy_links = {{"K3", "K2"}}; },
        "hierarchy link requires source interfaces"},
       {"unknown link contact", [](auto& c) { realized(c).hierarchy_links = {{"K2", "K9"}}; },
