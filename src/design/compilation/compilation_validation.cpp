@@ -1,9 +1,7 @@
 #include "design/compilation/compilation_validation.hpp"
 
-#include <algorithm>
 #include <optional>
 #include <string>
-#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -47,50 +45,69 @@ compile_errors::GraphContractResult<std::uint64_t> prove_compilation_text(const 
                                               [&](auto& sink) { return write_compilation_c0(sink, compilation); });
 }
 
-bool page_before(const jo::PageOccurrence* a, const jo::PageOccurrence* b) {
-  return std::tie(a->id, a->document_path, a->physical_document_key) <
-         std::tie(b->id, b->document_path, b->physical_document_key);
-}
-
-// The same pages, in any order.
-bool same_pages(const std::vector<jo::PageOccurrence>& a, const std::vector<jo::PageOccurrence>& b) {
-  if (a.size() != b.size()) return false;
-  if (a == b) return true;
-  std::vector<const jo::PageOccurrence*> x, y;
-  x.reserve(a.size());
-  y.reserve(b.size());
-  for (const auto& page : a) x.push_back(&page);
-  for (const auto& page : b) y.push_back(&page);
-  std::sort(x.begin(), x.end(), page_before);
-  std::sort(y.begin(), y.end(), page_before);
-  return std::equal(x.begin(), x.end(), y.begin(), [](const auto* p, const auto* q) { return *p == *q; });
-}
-
-// The same definition, the pages of its design source perhaps in another order. The derived
-// definition holds the admitted pages while the two are compared whole, so that every other
-// member counts.
-bool same_definition(jo::CompiledDefinition& derived, const jo::CompiledDefinition& admitted) {
-  auto* ours = derived.source ? std::get_if<jo::DesignSource>(&*derived.source) : nullptr;
-  const auto* theirs = admitted.source ? std::get_if<jo::DesignSource>(&*admitted.source) : nullptr;
-  if (ours == nullptr || theirs == nullptr) return derived == admitted;
-  if (!same_pages(ours->schematic_graph.pages, theirs->schematic_graph.pages)) return false;
-  std::vector<jo::PageOccurrence> pages = std::exchange(ours->schematic_graph.pages, theirs->schematic_graph.pages);
-  const bool same = derived == admitted;
-  ours->schematic_graph.pages = std::move(pages);
-  return same;
-}
-
-bool same_view(CompiledViewC0& derived, const EarlierViewAdmission& earlier) {
-  const CompiledViewC0& admitted = earlier.admitted->view;
-  if (derived.root_definition_ref != admitted.root_definition_ref || derived.issues != admitted.issues ||
-      derived.definitions.size() != admitted.definitions.size()) {
-    return false;
+// The issues of the view: each compilation issue as a query issue, its owners found through an
+// index of the compilation, made only when there are issues.
+compile_errors::GraphContractResult<std::vector<jo::QueryIssue>> view_issues(const CompilationC0& compilation) {
+  std::vector<jo::QueryIssue> issues;
+  if (compilation.issues.empty()) return issues;
+  const CompilationIndex index(compilation);
+  issues.reserve(compilation.issues.size());
+  for (const jo::CompilationIssue& issue : compilation.issues) {
+    auto query = query_issue_from_compilation_issue(index, issue);
+    if (!query) return platform::forward_error(query);
+    issues.push_back(std::move(*query));
   }
-  for (std::size_t i = 0; i < derived.definitions.size(); ++i) {
-    const jo::CompiledDefinition& other = i == 0 && earlier.first ? *earlier.first : admitted.definitions[i];
-    if (!same_definition(derived.definitions[i], other)) return false;
+  return issues;
+}
+
+// The view the compilation derives: the view admitted earlier when it is that view (`kept`),
+// otherwise one built. The earlier view counts only under the limits it was admitted under.
+struct DerivedView {
+  CompiledViewC0 view;
+  bool kept = false;
+};
+
+compile_errors::GraphContractResult<DerivedView> derive_view(const CompilationC0& compilation,
+                                                             const project::ContractLimits& limits,
+                                                             const EarlierViewAdmission& earlier) {
+  DerivedView derived;
+  std::optional<compiled_view::HeldViewMatch> match;
+  ValidatedCompiledView* admitted = earlier.admitted;
+  if (admitted != nullptr && admitted->limits == limits &&
+      admitted->view.root_definition_ref == compilation.root_definition_ref &&
+      admitted->view.definitions.size() == compilation.definitions.size()) {
+    std::vector<jo::CompiledDefinition*> held;
+    held.reserve(admitted->view.definitions.size());
+    for (std::size_t i = 0; i < admitted->view.definitions.size(); ++i) {
+      held.push_back(i == 0 && earlier.first ? earlier.first : &admitted->view.definitions[i]);
+    }
+    auto matched = compiled_view::match_view_definitions(compilation.definitions, held);
+    if (!matched) return platform::forward_error(matched);
+    if (matched->same) match = std::move(*matched);
   }
-  return true;
+  if (!match) {
+    auto definitions = compiled_view::view_definitions_from_compilation(compilation.definitions);
+    if (!definitions) return platform::forward_error(definitions);
+    derived.view.definitions = std::move(*definitions);
+  }
+  auto issues = view_issues(compilation);
+  if (!issues) return platform::forward_error(issues);
+  if (match && *issues != admitted->view.issues) {
+    // Its definitions are the converted ones, so their conversion cannot fail.
+    match.reset();
+    auto definitions = compiled_view::view_definitions_from_compilation(compilation.definitions);
+    if (!definitions) return platform::forward_error(definitions);
+    derived.view.definitions = std::move(*definitions);
+  }
+  if (match) {
+    match->take_order();
+    derived.view = std::move(admitted->view);
+    if (earlier.first) derived.view.definitions[0] = std::move(*earlier.first);
+    derived.kept = true;
+  }
+  derived.view.root_definition_ref = compilation.root_definition_ref;
+  derived.view.issues = std::move(*issues);
+  return derived;
 }
 
 // The derived view admitted. When it is the view admitted earlier under these limits, up to the
@@ -100,19 +117,19 @@ bool same_view(CompiledViewC0& derived, const EarlierViewAdmission& earlier) {
 // validation: the pages are counted, their ids must be distinct and are looked up by id, never by
 // position, so reordering them cannot change its verdict. The earlier admission's view has nothing
 // left to prove and goes.
-compile_errors::GraphContractResult<ValidatedCompiledView> admit_derived_view(CompiledViewC0 view,
+compile_errors::GraphContractResult<ValidatedCompiledView> admit_derived_view(DerivedView derived,
                                                                               const project::ContractLimits& limits,
                                                                               const EarlierViewAdmission& earlier) {
-  if (earlier.admitted == nullptr || earlier.admitted->limits != limits || !same_view(view, earlier)) {
-    return render_compiled_view_c0_json(std::move(view), limits);
-  }
+  if (!derived.kept) return render_compiled_view_c0_json(std::move(derived.view), limits);
   ValidatedCompiledView& admitted = *earlier.admitted;
   if (admitted.text_bytes == 0) {
     // A view read from a document was never proved as the program writes it.
     const ViewTextChange unchanged(admitted);
-    return readmit_compiled_view_sources(std::move(view), std::move(admitted.structural_graph), limits, unchanged);
+    return readmit_compiled_view_sources(std::move(derived.view), std::move(admitted.structural_graph), limits,
+                                         unchanged);
   }
-  ValidatedCompiledView taken{std::move(view), std::move(admitted.structural_graph), limits, {}, admitted.text_bytes};
+  ValidatedCompiledView taken{std::move(derived.view), std::move(admitted.structural_graph), limits, {},
+                              admitted.text_bytes};
   admitted.view = {};
   build_definition_net_indexes(taken);
   return taken;
@@ -129,26 +146,10 @@ compile_errors::GraphContractResult<ValidatedCompilation> validate_compilation(C
   auto proved = core::run_stage("compilation_text", [&] { return prove_compilation_text(compilation, *checked); });
   if (!proved) return platform::forward_error(proved);
 
-  CompiledViewC0 view;
-  {
-    const core::StageScope derived("compilation_view");
-    view.root_definition_ref = compilation.root_definition_ref;
-    auto definitions = compiled_view::view_definitions_from_compilation(compilation.definitions);
-    if (!definitions) return platform::forward_error(definitions);
-    view.definitions = std::move(*definitions);
-    // The issues' owners are found through an index of the compilation, made only when there are issues.
-    if (!compilation.issues.empty()) {
-      const CompilationIndex index(compilation);
-      view.issues.reserve(compilation.issues.size());
-      for (const jo::CompilationIssue& issue : compilation.issues) {
-        auto query = query_issue_from_compilation_issue(index, issue);
-        if (!query) return platform::forward_error(query);
-        view.issues.push_back(std::move(*query));
-      }
-    }
-  }
-  auto admitted =
-      core::run_stage("compilation_view_admission", [&] { return admit_derived_view(std::move(view), *checked, earlier); });
+  auto view = core::run_stage("compilation_view", [&] { return derive_view(compilation, *checked, earlier); });
+  if (!view) return platform::forward_error(view);
+  auto admitted = core::run_stage("compilation_view_admission",
+                                  [&] { return admit_derived_view(std::move(*view), *checked, earlier); });
   if (!admitted) return platform::forward_error(admitted);
   ValidatedCompilation validated{std::move(compilation), std::move(*admitted), *checked, nullptr, std::nullopt};
   if (auto invariants = core::run_stage("compilation_invariants", [&] { return check_compilation_invariants(validated); });

@@ -16,10 +16,11 @@ namespace norvex::design::compilation {
 
 // A compiled view admitted before: `admitted`, whose first definition may have been handed on
 // (then it is `first`). When the view a validation derives is that same view, its pages perhaps
-// listed in another order, and the limits are those it was admitted under, the validation takes
-// its structural graph over and its text stays proved (see validate_compilation).
+// listed in another order, and the limits are those it was admitted under, the validation keeps
+// that view (`first` moved back into it, its pages put in the derived order), takes its
+// structural graph over and its text stays proved (see validate_compilation).
 struct EarlierViewAdmission {
-  const json_output::CompiledDefinition* first = nullptr;
+  json_output::CompiledDefinition* first = nullptr;
   ValidatedCompiledView* admitted = nullptr;
 };
 

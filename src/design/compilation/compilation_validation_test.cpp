@@ -7,8 +7,10 @@
 #include <functional>
 #include <iterator>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "design/compilation/compilation_test_support.hpp"
 #include "design/compilation/realized_source_index.hpp"
@@ -230,8 +232,66 @@ TEST(CompilationValidation, RefusesEachBrokenRule) {
              {record_key(K::SheetEntry, "SE1"), jo::SourceFieldName::Name, "IN", {{"PD1", "N2", "IN", false}}}};
        },
        "local island contradicts active interface source nets"},
+      {"interface field removed there",
+       [](auto& c) {
+         design_definition(c).nets.push_back({"N2", std::nullopt, {}, design_definition(c).nets[0].naming});
+         realized(c).contacts[1].source = jo::ObservedExact{record_key(K::SheetEntry, "SE1")};
+         compilation_source(c).fields = {
+             {record_key(K::SheetEntry, "SE1"), jo::SourceFieldName::Name, "IN", {{"PD1", "N2", "IN", true}}}};
+       },
+       "ok"},
+      {"interface bound to its island's net",
+       [](auto& c) {
+         realized(c).contacts[1].source = jo::ObservedExact{record_key(K::SheetEntry, "SE1")};
+         compilation_source(c).source_bindings.push_back(
+             {record_key(K::SheetEntry, "SE1"), "PD1", {jo::LocalNetTarget{"N1"}}, {}});
+       },
+       "ok"},
+      {"interface bound to the part on its island's net",
+       [](auto& c) {
+         realized(c).contacts[1].source = jo::ObservedExact{record_key(K::SheetEntry, "SE1")};
+         compilation_source(c).source_bindings.push_back(
+             {record_key(K::SheetEntry, "SE1"), "PD1", {jo::LocalInstanceTarget{"U1"}}, {}});
+       },
+       "ok"},
+      {"interface bound to another net",
+       [](auto& c) {
+         design_definition(c).nets.push_back({"N2", std::nullopt, {}, design_definition(c).nets[0].naming});
+         realized(c).contacts[1].source = jo::ObservedExact{record_key(K::SheetEntry, "SE1")};
+         compilation_source(c).source_bindings.push_back(
+             {record_key(K::SheetEntry, "SE1"), "PD1", {jo::LocalNetTarget{"N2"}}, {}});
+       },
+       "local island contradicts active interface source nets"},
+      {"interface bound to no net",
+       [](auto& c) {
+         realized(c).contacts[1].source = jo::ObservedExact{record_key(K::SheetEntry, "SE1")};
+         compilation_source(c).source_bindings.push_back({record_key(K::SheetEntry, "SE1"), "PD1", {}, {}});
+       },
+       "local island contradicts active interface source nets"},
+      {"body's binding naming two parts",
+       [](auto& c) {
+         design_definition(c).instances.push_back({"U2", std::nullopt, jo::KnownComponent{}});
+         compilation_source(c).source_bindings[0].targets.push_back(jo::LocalInstanceTarget{"U2"});
+       },
+       "precise realization target disagrees with provider source index"},
+      {"two pages each the other's parent",
+       [](auto& c) {
+         realized(c).pages[0].parent =
+             jo::PageParent{"PG2", jo::ObservedExact{record_key(K::SheetSymbol, "SS2", "b.SchDoc")}};
+       },
+       "realized page parent cycle"},
       {"duplicate hierarchy link", [](auto& c) { realized(c).hierarchy_links.push_back({"K2", "K3"}); },
        "duplicate hierarchy link"},
+      // The first link of a repeated pair is checked as any other; the repeat is refused in its
+      // place among the links.
+      {"repeated link to an unknown contact",
+       [](auto& c) { realized(c).hierarchy_links = {{"K2", "K9"}, {"K2", "K9"}}; }, "child hierarchy contact unavailable"},
+      {"repeated link after a broken one",
+       [](auto& c) { realized(c).hierarchy_links = {{"K2", "K3"}, {"K2", "K9"}, {"K2", "K3"}}; },
+       "child hierarchy contact unavailable"},
+      {"links whose contacts join into the same text",
+       [](auto& c) { realized(c).hierarchy_links = {{"K2", "K3"}, {"K2K", "3"}}; },
+       "parent hierarchy contact unavailable"},
       {"link roles reversed", [](auto& c) { realized(c).hierarchy_links = {{"K3", "K2"}}; },
        "hierarchy link requires source interfaces"},
       {"unknown link contact", [](auto& c) { realized(c).hierarchy_links = {{"K2", "K9"}}; },
@@ -516,6 +576,20 @@ TEST(RealizedSourceIndex, GroupsKeysExactlyAsTheirTextsWould) {
   EXPECT_TRUE(index.bindings(record_key(K::Pin, "P1", "b.SchDoc"), "PD1").empty());
   EXPECT_EQ(index.exact_bodies(record_key(K::Component, "C1")).size(), 1u);
   EXPECT_TRUE(index.exact_bodies(record_key(K::Pin, "P1")).empty());
+  // Each key's rows in row order, whatever other keys lie between them.
+  compilation_source(c).fields = {{record_key(K::Port, "A"), jo::SourceFieldName::Name, "A", {}},
+                                  {record_key(K::Port, "B"), jo::SourceFieldName::Name, "B", {}},
+                                  {record_key(K::Port, "A"), jo::SourceFieldName::Text, "A2", {}},
+                                  {record_key(K::Port, "C"), jo::SourceFieldName::Name, "C", {}},
+                                  {record_key(K::Port, "A"), jo::SourceFieldName::Text, "A3", {}}};
+  const RealizedSourceIndex grouped(design_definition(c));
+  const auto positions = [](std::span<const std::size_t> found) {
+    return std::vector<std::size_t>(found.begin(), found.end());
+  };
+  EXPECT_EQ(positions(grouped.fields(record_key(K::Port, "A"))), (std::vector<std::size_t>{0, 2, 4}));
+  EXPECT_EQ(positions(grouped.fields(record_key(K::Port, "B"))), (std::vector<std::size_t>{1}));
+  EXPECT_EQ(positions(grouped.fields(record_key(K::Port, "C"))), (std::vector<std::size_t>{3}));
+  EXPECT_TRUE(grouped.fields(record_key(K::Port, "D")).empty());
 }
 
 TEST(CompilationValidation, AnIssueOfASourcelessOwnerKeepsNoPage) {

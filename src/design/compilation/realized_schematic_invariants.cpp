@@ -1,7 +1,9 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <unordered_map>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -129,6 +131,10 @@ class RealizedSchematicCheck {
     std::unordered_map<std::string_view, std::string_view, StringHash, std::equal_to<>> context_documents;
     // Pages whose parent chain is already known to end; a walk that reaches one stops there.
     std::vector<char> ends(schematic_.pages.size(), 0);
+    // The walk from page i marks each page it passes with i + 1; page ids are distinct, so a page
+    // met twice in one walk is a page id met twice.
+    std::vector<std::size_t> walked(schematic_.pages.size(), 0);
+    std::vector<std::size_t> chain;
     for (std::size_t i = 0; i < schematic_.pages.size(); ++i) {
       const jo::SchematicPage& p = schematic_.pages[i];
       if (p.document_path.empty()) return relationship_failure("empty realized document path");
@@ -146,16 +152,16 @@ class RealizedSchematicCheck {
       if (auto r = check_source_evidence_owner(p.parent->sheet_symbol, (*parent)->document_path, K::SheetSymbol); !r) {
         return r;
       }
-      SeenTexts walked;
-      std::vector<std::size_t> chain{i};
-      walked.insert(p.id);
+      chain.assign(1, i);
+      walked[i] = i + 1;
       const jo::SchematicPage* current = &p;
       while (current->parent) {
         auto next = page(current->parent->page_ref);
         if (!next) return std::unexpected(next.error());
         const std::size_t at = static_cast<std::size_t>(*next - schematic_.pages.data());
         if (ends[at]) break;
-        if (!walked.insert((*next)->id)) return relationship_failure("realized page parent cycle");
+        if (walked[at] == i + 1) return relationship_failure("realized page parent cycle");
+        walked[at] = i + 1;
         chain.push_back(at);
         current = *next;
       }
@@ -169,21 +175,26 @@ class RealizedSchematicCheck {
     auto key = check_realized_source_evidence(evidence);
     if (!key) return std::unexpected(key.error());
     if (!*key || !has_design_source(d_.definition)) return {};
-    std::vector<const std::string*> candidates;
+    // Only how many candidates there are and the first of them decide.
+    std::size_t candidates = 0;
+    const std::string* first = nullptr;
+    const auto candidate = [&](const std::string& ref) {
+      if (candidates++ == 0) first = &ref;
+    };
     for (std::size_t b : sources_.bindings(**key, p.physical_document_key)) {
       for (const auto& target : sources_.design().source_bindings[b].targets) {
         if (kind == EntryKind::Body) {
-          if (const auto* t = std::get_if<jo::LocalInstanceTarget>(&target)) candidates.push_back(&t->instance_ref);
+          if (const auto* t = std::get_if<jo::LocalInstanceTarget>(&target)) candidate(t->instance_ref);
         } else if (const auto* t = std::get_if<jo::LocalTerminalTarget>(&target)) {
-          candidates.push_back(&t->terminal_ref);
+          candidate(t->terminal_ref);
         }
       }
     }
     if (exact_target) {
-      if (candidates.size() != 1 || *candidates[0] != *exact_target) {
+      if (candidates != 1 || *first != *exact_target) {
         return relationship_failure("precise realization target disagrees with provider source index");
       }
-    } else if (!candidates.empty()) {
+    } else if (candidates != 0) {
       return relationship_failure("non-exact realization binding contradicts provider source index");
     }
     return {};
@@ -237,32 +248,38 @@ class RealizedSchematicCheck {
     return check_provider_source_index(**p, contact.source, EntryKind::Contact, exact ? &exact->terminal_ref : nullptr);
   }
 
-  // The net occurrences the design source gives a source record on a page, if it speaks of it.
-  GraphContractResult<std::optional<std::vector<jo::NetOccurrence>>> active_interface_source_nets(
-      const jo::SchematicSourceKey& key, std::string_view page_key) const {
-    if (!has_design_source(d_.definition)) return std::nullopt;
-    std::vector<jo::NetOccurrence> nets;
-    SeenTexts listed;
-    bool matched = false;
-    const auto list = [&](jo::NetOccurrence occurrence) {
-      if (listed.insert(row_key_text(occurrence))) nets.push_back(std::move(occurrence));
+  // What the design source says of a source record on a page: whether it speaks of it at all,
+  // whether it gives it any net occurrence, and whether one of those is the net `net_ref` of this
+  // definition itself. Every target is derived, so that a refusal of any is met.
+  struct InterfaceSourceNets {
+    bool spoken = false;
+    bool any = false;
+    bool holds = false;
+  };
+  GraphContractResult<InterfaceSourceNets> active_interface_source_nets(const jo::SchematicSourceKey& key,
+                                                                        std::string_view page_key,
+                                                                        std::string_view net_ref) const {
+    InterfaceSourceNets nets;
+    if (!has_design_source(d_.definition)) return nets;
+    const auto meet = [&](const std::string* child, std::string_view net) {
+      nets.any = true;
+      if (child == nullptr && net == net_ref) nets.holds = true;
     };
     for (std::size_t f : sources_.fields(key)) {
       for (const auto& context : sources_.design().fields[f].contexts) {
         if (context.physical_document_key != page_key) continue;
-        matched = true;
-        if (!context.removed) list({{}, context.net_ref});
+        nets.spoken = true;
+        if (!context.removed) meet(nullptr, context.net_ref);
       }
     }
     for (std::size_t b : sources_.bindings(key, page_key)) {
-      matched = true;
+      nets.spoken = true;
       for (const auto& target : sources_.design().source_bindings[b].targets) {
-        auto derived = compiled_view::derive_target_nets(validated_.view, d_.definition.id, {}, target);
-        if (!derived) return std::unexpected(derived.error());
-        for (auto& occurrence : *derived) list(std::move(occurrence));
+        if (auto derived = compiled_view::visit_target_nets(validated_.view, d_.definition.id, target, meet); !derived) {
+          return std::unexpected(derived.error());
+        }
       }
     }
-    if (!matched) return std::nullopt;
     return nets;
   }
 
@@ -271,21 +288,22 @@ class RealizedSchematicCheck {
     auto key = check_realized_source_evidence(contact.source);
     if (!key) return std::unexpected(key.error());
     if (!*key) return {};
-    auto nets = active_interface_source_nets(**key, island_page.physical_document_key);
-    if (!nets) return std::unexpected(nets.error());
-    if (!*nets) return {};
-    const bool bound = !sources_.bindings(**key, island_page.physical_document_key).empty();
-    if ((*nets)->empty() && !bound) return {};
     const std::string& net_ref = std::get<jo::ExactNet>(island.net_binding).net_ref;
-    for (const auto& occurrence : **nets) {
-      if (occurrence.instance_path.empty() && occurrence.net_ref == net_ref) return {};
-    }
+    auto nets = active_interface_source_nets(**key, island_page.physical_document_key, net_ref);
+    if (!nets) return std::unexpected(nets.error());
+    if (!nets->spoken) return {};
+    const bool bound = !sources_.bindings(**key, island_page.physical_document_key).empty();
+    if (!nets->any && !bound) return {};
+    if (nets->holds) return {};
     return relationship_failure("local island contradicts active interface source nets");
   }
 
   GraphContractResult<void> check_islands() {
     SeenRowTexts claimed;
-    std::unordered_map<std::size_t, SeenRowTexts> net_terminals;
+    // Every net's terminal members as (net position, terminal ref), sorted; made when the first
+    // island bound to a net is met.
+    std::vector<std::pair<std::size_t, std::string_view>> net_terminals;
+    bool net_terminals_made = false;
     for (const jo::LocalIsland& island : schematic_.local_islands) {
       auto p = page(island.page_ref);
       if (!p) return std::unexpected(p.error());
@@ -295,18 +313,15 @@ class RealizedSchematicCheck {
           !r) {
         return r;
       }
-      const SeenRowTexts* members = nullptr;
+      std::optional<std::size_t> exact_net;
       if (const auto* exact = std::get_if<jo::ExactNet>(&island.net_binding)) {
         auto net = find_net(d_, exact->net_ref);
         if (!net) return std::unexpected(net.error());
-        const std::size_t at = static_cast<std::size_t>(*net - d_.definition.nets.data());
-        auto [entry, fresh] = net_terminals.try_emplace(at);
-        if (fresh) {
-          for (const auto& member : (*net)->members) {
-            if (const auto* t = std::get_if<jo::StructuralTerminalMember>(&member)) entry->second.insert(t->terminal_ref);
-          }
+        exact_net = static_cast<std::size_t>(*net - d_.definition.nets.data());
+        if (!net_terminals_made) {
+          net_terminals = terminal_members();
+          net_terminals_made = true;
         }
-        members = &entry->second;
       }
       for (const std::string& ref : island.contact_refs) {
         if (!claimed.insert(ref)) return relationship_failure("contact belongs to several local islands");
@@ -314,9 +329,10 @@ class RealizedSchematicCheck {
         if (!found) return relationship_failure("local island contact unavailable");
         const jo::SchematicContact& contact = schematic_.contacts[*found];
         if (contact.page_ref != island.page_ref) return relationship_failure("local island contact on foreign page");
-        if (!members) continue;
+        if (!exact_net) continue;
         if (const auto* t = std::get_if<jo::ExactTerminal>(&contact.terminal_binding);
-            t && !members->contains(t->terminal_ref)) {
+            t && !std::binary_search(net_terminals.begin(), net_terminals.end(),
+                                     std::pair<std::size_t, std::string_view>(*exact_net, t->terminal_ref))) {
           return relationship_failure("local island net lacks exact contact terminal");
         }
         if (is_interface(contact.role)) {
@@ -327,12 +343,40 @@ class RealizedSchematicCheck {
     return {};
   }
 
+  std::vector<std::pair<std::size_t, std::string_view>> terminal_members() const {
+    std::vector<std::pair<std::size_t, std::string_view>> members;
+    const auto& nets = d_.definition.nets;
+    for (std::size_t at = 0; at < nets.size(); ++at) {
+      for (const auto& member : nets[at].members) {
+        if (const auto* t = std::get_if<jo::StructuralTerminalMember>(&member)) members.emplace_back(at, t->terminal_ref);
+      }
+    }
+    std::sort(members.begin(), members.end());
+    return members;
+  }
+
+  // The position of the first link that repeats an earlier link's pair of contacts, or none.
+  std::optional<std::size_t> first_repeated_link() const {
+    const auto& links = schematic_.hierarchy_links;
+    std::vector<std::uint32_t> order(links.size());
+    for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+    const auto pair_of = [&](std::uint32_t i) {
+      return std::tie(links[i].parent_contact_ref, links[i].child_contact_ref);
+    };
+    // Equal pairs stay in link order, so each run's second is the first repeat of its pair.
+    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return pair_of(a) < pair_of(b); });
+    std::optional<std::size_t> first;
+    for (std::size_t i = 1; i < order.size(); ++i) {
+      if (pair_of(order[i]) == pair_of(order[i - 1]) && (!first || order[i] < *first)) first = order[i];
+    }
+    return first;
+  }
+
   GraphContractResult<void> check_links() const {
-    SeenTexts pairs;
-    for (const jo::HierarchyContactLink& link : schematic_.hierarchy_links) {
-      const std::string pair =
-          std::to_string(link.parent_contact_ref.size()) + ':' + link.parent_contact_ref + link.child_contact_ref;
-      if (!pairs.insert(pair)) return relationship_failure("duplicate hierarchy link");
+    const std::optional<std::size_t> repeated = first_repeated_link();
+    for (std::size_t at = 0; at < schematic_.hierarchy_links.size(); ++at) {
+      const jo::HierarchyContactLink& link = schematic_.hierarchy_links[at];
+      if (at == repeated) return relationship_failure("duplicate hierarchy link");
       const auto parent = d_.rows.contacts.find(link.parent_contact_ref);
       if (!parent) return relationship_failure("parent hierarchy contact unavailable");
       const auto child = d_.rows.contacts.find(link.child_contact_ref);

@@ -1,8 +1,11 @@
 #include "design/compilation/realized_source_index.hpp"
 
 #include <cstdint>
+#include <optional>
 #include <type_traits>
+#include <utility>
 #include <variant>
+#include <vector>
 
 #include "design/json_output/source_keys.hpp"
 #include "design/json_output/json_sinks.hpp"
@@ -73,36 +76,77 @@ std::size_t RealizedSourceIndex::ClaimHash::operator()(const Claim& claim) const
   return static_cast<std::size_t>(mix(SourceKeyHash{}(claim.first), hash_bytes(claim.second)));
 }
 
+template <class Key>
+template <class KeyAt, class Hash, class Equal>
+void RealizedSourceIndex::RowGroups<Key>::build(std::size_t rows, KeyAt key_at, Hash hash, Equal equal) {
+  constexpr std::uint32_t kNoGroup = UINT32_MAX;
+  if (rows == 0) return;
+  const auto hash_of_group = [&](std::size_t group) { return core::spread_hash(hash(keys_[group])); };
+  // Room for every row's key, so that the table never grows while a key is entered.
+  slots_.reserve(rows, hash_of_group);
+  std::vector<std::uint32_t> group_of(rows, kNoGroup);
+  for (std::size_t row = 0; row < rows; ++row) {
+    const std::optional<Key> key = key_at(row);
+    if (!key) continue;
+    const auto [group, fresh] = slots_.insert(
+        core::spread_hash(hash(*key)), keys_.size(), [&](std::size_t g) { return equal(keys_[g], *key); },
+        hash_of_group);
+    if (fresh) {
+      keys_.push_back(*key);
+      starts_.push_back(0);
+    }
+    group_of[row] = static_cast<std::uint32_t>(group);
+    ++starts_[group];
+  }
+  std::uint32_t placed = 0;
+  for (std::uint32_t& start : starts_) placed += std::exchange(start, placed);
+  starts_.push_back(placed);
+  positions_.resize(placed);
+  std::vector<std::uint32_t> next(starts_.begin(), starts_.end() - 1);
+  for (std::size_t row = 0; row < rows; ++row) {
+    if (group_of[row] != kNoGroup) positions_[next[group_of[row]]++] = row;
+  }
+}
+
+template <class Key>
+template <class Hash, class Equal>
+std::span<const std::size_t> RealizedSourceIndex::RowGroups<Key>::find(const Key& key, Hash hash, Equal equal) const {
+  const auto group = slots_.find(core::spread_hash(hash(key)), [&](std::size_t g) { return equal(keys_[g], key); });
+  if (!group) return {};
+  return {positions_.data() + starts_[*group], positions_.data() + starts_[*group + 1]};
+}
+
 RealizedSourceIndex::RealizedSourceIndex(const jo::CompilationDefinition& definition) : design_(&empty_) {
+  using KeyRef = const jo::SchematicSourceKey*;
   if (definition.schematic) {
     for (const jo::SchematicPage& page : definition.schematic->pages) {
       auto [entry, fresh] = page_documents_.try_emplace(page.physical_document_key, PageDocument{page.document_path});
       if (!fresh && entry->second.first != page.document_path) entry->second.all_same = false;
     }
     const auto& bodies = definition.schematic->bodies;
-    for (std::size_t i = 0; i < bodies.size(); ++i) {
-      if (const auto* exact = std::get_if<jo::ObservedExact>(&bodies[i].source)) {
-        exact_bodies_[&exact->source_key].push_back(i);
-      }
-    }
+    exact_bodies_.build(
+        bodies.size(),
+        [&](std::size_t i) -> std::optional<KeyRef> {
+          if (const auto* exact = std::get_if<jo::ObservedExact>(&bodies[i].source)) return &exact->source_key;
+          return std::nullopt;
+        },
+        SourceKeyHash{}, SourceKeyEqual{});
   }
   if (definition.source) {
     if (const auto* design = std::get_if<jo::CompilationDesignSource>(&*definition.source)) {
       design_ = design;
-      bindings_.reserve(design->source_bindings.size());
-      for (std::size_t i = 0; i < design->source_bindings.size(); ++i) {
-        const auto& b = design->source_bindings[i];
-        bindings_[Claim{&b.source_key, b.physical_document_key}].push_back(i);
-      }
-      for (std::size_t i = 0; i < design->fields.size(); ++i) fields_[&design->fields[i].source_key].push_back(i);
+      const auto& bindings = design->source_bindings;
+      bindings_.build(
+          bindings.size(),
+          [&](std::size_t i) -> std::optional<Claim> {
+            return Claim{&bindings[i].source_key, bindings[i].physical_document_key};
+          },
+          ClaimHash{}, ClaimEqual{});
+      fields_.build(
+          design->fields.size(), [&](std::size_t i) -> std::optional<KeyRef> { return &design->fields[i].source_key; },
+          SourceKeyHash{}, SourceKeyEqual{});
     }
   }
-}
-
-std::span<const std::size_t> RealizedSourceIndex::group(const Groups& groups, const jo::SchematicSourceKey& key) {
-  const auto found = groups.find(&key);
-  if (found == groups.end()) return {};
-  return found->second;
 }
 
 bool RealizedSourceIndex::pages_agree_on_document(std::string_view physical_document_key,
@@ -112,18 +156,16 @@ bool RealizedSourceIndex::pages_agree_on_document(std::string_view physical_docu
 }
 
 std::span<const std::size_t> RealizedSourceIndex::exact_bodies(const jo::SchematicSourceKey& key) const {
-  return group(exact_bodies_, key);
+  return exact_bodies_.find(&key, SourceKeyHash{}, SourceKeyEqual{});
 }
 
 std::span<const std::size_t> RealizedSourceIndex::bindings(const jo::SchematicSourceKey& key,
                                                            std::string_view physical_document_key) const {
-  const auto found = bindings_.find(Claim{&key, physical_document_key});
-  if (found == bindings_.end()) return {};
-  return found->second;
+  return bindings_.find(Claim{&key, physical_document_key}, ClaimHash{}, ClaimEqual{});
 }
 
 std::span<const std::size_t> RealizedSourceIndex::fields(const jo::SchematicSourceKey& key) const {
-  return group(fields_, key);
+  return fields_.find(&key, SourceKeyHash{}, SourceKeyEqual{});
 }
 
 }  // namespace norvex::design::compilation

@@ -7,6 +7,8 @@
 // its candidates up instead of scanning.
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -14,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/position_slots.hpp"
 #include "design/json_output/compilation_row_types.hpp"
 #include "design/seeded_hash.hpp"
 
@@ -52,8 +55,24 @@ class RealizedSourceIndex {
   const json_output::CompilationDesignSource& design() const { return *design_; }
 
  private:
-  using Groups = std::unordered_map<const json_output::SchematicSourceKey*, std::vector<std::size_t>, SourceKeyHash,
-                                    SourceKeyEqual>;
+  // Rows grouped by key: each group the positions of its rows in row order, every group in one
+  // array, found through one table of the groups' first rows; a handful of allocations for the
+  // whole list rather than two per key.
+  template <class Key>
+  class RowGroups {
+   public:
+    // key_at(row) gives the key of each of `rows` rows, or none for a row without one.
+    template <class KeyAt, class Hash, class Equal>
+    void build(std::size_t rows, KeyAt key_at, Hash hash, Equal equal);
+    template <class Hash, class Equal>
+    std::span<const std::size_t> find(const Key& key, Hash hash, Equal equal) const;
+
+   private:
+    core::PositionSlots slots_;               // group -> its place among the groups
+    std::vector<Key> keys_;                   // each group's key
+    std::vector<std::uint32_t> starts_;       // each group's first place in `positions_`, and the end
+    std::vector<std::size_t> positions_;
+  };
   using Claim = std::pair<const json_output::SchematicSourceKey*, std::string_view>;
   struct ClaimHash {
     std::size_t operator()(const Claim& claim) const;
@@ -63,14 +82,13 @@ class RealizedSourceIndex {
       return a.second == b.second && SourceKeyEqual{}(a.first, b.first);
     }
   };
-  static std::span<const std::size_t> group(const Groups& groups, const json_output::SchematicSourceKey& key);
   struct PageDocument {
     std::string_view first;
     bool all_same = true;
   };
   std::unordered_map<std::string_view, PageDocument, StringHash, std::equal_to<>> page_documents_;
-  Groups exact_bodies_, fields_;
-  std::unordered_map<Claim, std::vector<std::size_t>, ClaimHash, ClaimEqual> bindings_;
+  RowGroups<const json_output::SchematicSourceKey*> exact_bodies_, fields_;
+  RowGroups<Claim> bindings_;
   const json_output::CompilationDesignSource* design_ = nullptr;
   json_output::CompilationDesignSource empty_;
 };

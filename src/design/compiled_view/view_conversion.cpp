@@ -1,8 +1,11 @@
 #include "design/compiled_view/view_conversion.hpp"
 #include "platform/forward_error.hpp"
 
-#include <set>
+#include <algorithm>
+#include <cstdint>
 #include <string>
+#include <tuple>
+#include <utility>
 
 namespace norvex::design::compiled_view {
 
@@ -11,55 +14,324 @@ namespace {
 using json_output::CompilationDefinition;
 using json_output::CompilationDesignSource;
 using json_output::CompiledDefinition;
+using json_output::PageOccurrence;
 
-// The first page of each physical document, in page order.
-std::vector<json_output::PageOccurrence> first_pages(const json_output::CompilationSchematic& schematic) {
-  std::vector<json_output::PageOccurrence> pages;
-  std::set<std::string_view, std::less<>> seen;
-  for (const json_output::SchematicPage& page : schematic.pages) {
-    if (!seen.insert(page.physical_document_key).second) continue;
-    pages.push_back({page.physical_document_key, page.document_path, page.physical_document_key});
+// The conversion is one walk over a compilation definition that meets every member of the view
+// definition it gives, in the view's order. A Build writes each member into a fresh definition; a
+// Match compares each with the member a view already holds and stops at the first that differs,
+// so that telling whether a held view is the one a compilation gives copies nothing.
+class Build {
+ public:
+  // The rows of one list, each appended as it is met.
+  template <class T>
+  class Rows {
+   public:
+    Rows(std::vector<T>& rows, std::size_t expected) : rows_(rows) {
+      rows_.clear();
+      if (expected != 0) rows_.reserve(expected);
+    }
+    T* next() { return &rows_.emplace_back(); }
+    void end() {}
+
+   private:
+    std::vector<T>& rows_;
+  };
+
+  bool differs() const { return false; }
+  template <class T, class U>
+  void member(T& held, const U& value) {
+    held = value;
   }
-  return pages;
+  template <class T>
+  void absent(std::optional<T>& held) {
+    held.reset();
+  }
+  template <class T>
+  void empty(std::vector<T>& held) {
+    held.clear();
+  }
+  // The source of the one alternative, made.
+  template <class Alternative, class Variant>
+  Alternative* alternative(std::optional<Variant>& held) {
+    return &std::get<Alternative>(held.emplace(std::in_place_type<Alternative>));
+  }
+  template <class T>
+  Rows<T> rows(std::vector<T>& held, std::size_t expected = 0) {
+    return Rows<T>(held, expected);
+  }
+  // A list whose order a held view may differ in: written as any other.
+  template <class T, class Fill>
+  void unordered(std::vector<T>& held, Fill&& fill) {
+    fill(*this, held);
+  }
+};
+
+bool page_before(const PageOccurrence* a, const PageOccurrence* b) {
+  return std::tie(a->id, a->document_path, a->physical_document_key) <
+         std::tie(b->id, b->document_path, b->physical_document_key);
 }
 
-compile_errors::GraphContractResult<json_output::DesignSource> design_source(const CompilationDefinition& definition,
-                                                                            const CompilationDesignSource& source) {
-  json_output::DesignSource view;
-  view.project_path = source.entry_path;
-  for (const auto& instance : definition.instances) {
-    if (instance.component) view.components.push_back({instance.id, instance.component->base.designator});
+// The same pages, in any order.
+bool same_pages(const std::vector<PageOccurrence>& a, const std::vector<PageOccurrence>& b) {
+  if (a.size() != b.size()) return false;
+  if (a == b) return true;
+  std::vector<const PageOccurrence*> x, y;
+  x.reserve(a.size());
+  y.reserve(b.size());
+  for (const auto& page : a) x.push_back(&page);
+  for (const auto& page : b) y.push_back(&page);
+  std::sort(x.begin(), x.end(), page_before);
+  std::sort(y.begin(), y.end(), page_before);
+  return std::equal(x.begin(), x.end(), y.begin(), [](const auto* p, const auto* q) { return *p == *q; });
+}
+
+class Match {
+ public:
+  // The held rows of one list, met in turn; none once the view differs (a row too many or any
+  // earlier member), and `end` tells a row too few.
+  template <class T>
+  class Rows {
+   public:
+    Rows(Match& match, std::vector<T>& rows) : match_(match), rows_(rows) {}
+    T* next() {
+      if (match_.differs_) return nullptr;
+      if (at_ == rows_.size()) {
+        match_.differs_ = true;
+        return nullptr;
+      }
+      return &rows_[at_++];
+    }
+    void end() {
+      if (at_ != rows_.size()) match_.differs_ = true;
+    }
+
+   private:
+    Match& match_;
+    std::vector<T>& rows_;
+    std::size_t at_ = 0;
+  };
+
+  explicit Match(std::vector<HeldViewMatch::PageOrder>& reordered) : reordered_(reordered) {}
+
+  bool differs() const { return differs_; }
+  template <class T, class U>
+  void member(const T& held, const U& value) {
+    if (!differs_ && !(held == value)) differs_ = true;
   }
-  for (const auto& terminal : definition.terminals) {
-    if (terminal.pin) view.terminals.push_back({terminal.id, terminal.pin->hardware_designation, terminal.pin->pin_name});
+  template <class T>
+  void absent(const std::optional<T>& held) {
+    if (held) differs_ = true;
   }
-  view.compile_context = source.compile_context;
-  view.net_naming.reserve(definition.nets.size());
-  for (const auto& net : definition.nets) {
-    if (!net.naming) return std::unexpected(compile_errors::GraphContractError::relationship(std::string(kNetLacksNamingFacts)));
-    view.net_naming.push_back({net.id, net.naming->auto_named, net.naming->aliases, net.naming->original_name,
-                               net.naming->override_name, net.naming->origin});
+  template <class T>
+  void empty(const std::vector<T>& held) {
+    if (!held.empty()) differs_ = true;
+  }
+  template <class Alternative, class Variant>
+  Alternative* alternative(std::optional<Variant>& held) {
+    Alternative* found = held ? std::get_if<Alternative>(&*held) : nullptr;
+    if (found == nullptr) differs_ = true;
+    return differs_ ? nullptr : found;
+  }
+  template <class T>
+  Rows<T> rows(std::vector<T>& held, std::size_t = 0) {
+    return Rows<T>(*this, held);
+  }
+  // A list the held view may hold in another order: compared in order first, and only when that
+  // differs written out and compared as a set, its order then kept for the held view to take.
+  template <class Fill>
+  void unordered(std::vector<PageOccurrence>& held, Fill&& fill) {
+    if (differs_) return;
+    Match in_order(reordered_);
+    fill(in_order, held);
+    if (!in_order.differs_) return;
+    std::vector<PageOccurrence> written;
+    Build build;
+    fill(build, written);
+    if (same_pages(held, written)) {
+      reordered_.push_back({&held, std::move(written)});
+    } else {
+      differs_ = true;
+    }
+  }
+
+ private:
+  std::vector<HeldViewMatch::PageOrder>& reordered_;
+  bool differs_ = false;
+};
+
+// The first page of each physical document, in page order.
+template <class Out>
+void walk_first_pages(Out& out, std::vector<PageOccurrence>& held, const json_output::CompilationSchematic& schematic) {
+  const auto& pages = schematic.pages;
+  // Each page's place among the pages ordered by key, its page order kept among equal keys: the
+  // first of each run of one key is that key's first page.
+  std::vector<std::uint32_t> by_key(pages.size());
+  for (std::uint32_t i = 0; i < by_key.size(); ++i) by_key[i] = i;
+  std::stable_sort(by_key.begin(), by_key.end(), [&](std::uint32_t a, std::uint32_t b) {
+    return pages[a].physical_document_key < pages[b].physical_document_key;
+  });
+  std::vector<bool> first(pages.size(), false);
+  for (std::size_t i = 0; i < by_key.size(); ++i) {
+    if (i == 0 || pages[by_key[i]].physical_document_key != pages[by_key[i - 1]].physical_document_key) {
+      first[by_key[i]] = true;
+    }
+  }
+  auto rows = out.rows(held);
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    if (!first[i]) continue;
+    PageOccurrence* row = rows.next();
+    if (row == nullptr) return;
+    out.member(row->id, pages[i].physical_document_key);
+    out.member(row->document_path, pages[i].document_path);
+    out.member(row->physical_document_key, pages[i].physical_document_key);
+  }
+  rows.end();
+}
+
+template <class Out>
+compile_errors::GraphContractResult<void> walk_design_source(Out& out, json_output::DesignSource& view,
+                                                             const CompilationDefinition& definition,
+                                                             const CompilationDesignSource& source) {
+  out.member(view.project_path, source.entry_path);
+  {
+    auto rows = out.rows(view.components);
+    for (const auto& instance : definition.instances) {
+      if (!instance.component) continue;
+      json_output::ComponentInfo* row = rows.next();
+      if (row == nullptr) return {};
+      out.member(row->instance_ref, instance.id);
+      out.member(row->designator, instance.component->base.designator);
+    }
+    rows.end();
+  }
+  {
+    auto rows = out.rows(view.terminals);
+    for (const auto& terminal : definition.terminals) {
+      if (!terminal.pin) continue;
+      json_output::TerminalInfo* row = rows.next();
+      if (row == nullptr) return {};
+      out.member(row->terminal_ref, terminal.id);
+      out.member(row->hardware_designation, terminal.pin->hardware_designation);
+      out.member(row->pin_name, terminal.pin->pin_name);
+    }
+    rows.end();
+  }
+  out.member(view.compile_context, source.compile_context);
+  {
+    auto rows = out.rows(view.net_naming, definition.nets.size());
+    for (const auto& net : definition.nets) {
+      if (!net.naming) {
+        return std::unexpected(compile_errors::GraphContractError::relationship(std::string(kNetLacksNamingFacts)));
+      }
+      json_output::DesignNetNaming* row = rows.next();
+      if (row == nullptr) return {};
+      out.member(row->net_ref, net.id);
+      out.member(row->auto_named, net.naming->auto_named);
+      out.member(row->aliases, net.naming->aliases);
+      out.member(row->original_name, net.naming->original_name);
+      out.member(row->override_name, net.naming->override_name);
+      out.member(row->origin, net.naming->origin);
+    }
+    rows.end();
   }
   json_output::CompiledSchematicGraphB0& graph = view.schematic_graph;
-  if (definition.schematic) graph.pages = first_pages(*definition.schematic);
-  graph.fields.reserve(source.fields.size());
-  for (const auto& field : source.fields) {
-    json_output::AuthoredField authored{field.source_key, field.field, field.raw_value, {}};
-    authored.contexts.reserve(field.contexts.size());
-    for (const auto& context : field.contexts) {
-      authored.contexts.push_back({context.physical_document_key, context.physical_document_key, context.net_ref,
-                                   context.effective_value, context.removed});
+  if (definition.schematic) {
+    out.unordered(graph.pages, [&](auto& pages_out, std::vector<PageOccurrence>& pages) {
+      walk_first_pages(pages_out, pages, *definition.schematic);
+    });
+  } else {
+    out.empty(graph.pages);
+  }
+  {
+    auto rows = out.rows(graph.fields, source.fields.size());
+    for (const auto& field : source.fields) {
+      json_output::AuthoredField* row = rows.next();
+      if (row == nullptr) return {};
+      out.member(row->source_key, field.source_key);
+      out.member(row->field, field.field);
+      out.member(row->raw_value, field.raw_value);
+      auto contexts = out.rows(row->contexts, field.contexts.size());
+      for (const auto& context : field.contexts) {
+        json_output::FieldContext* held = contexts.next();
+        if (held == nullptr) return {};
+        out.member(held->page_ref, context.physical_document_key);
+        out.member(held->physical_document_key, context.physical_document_key);
+        out.member(held->net_ref, context.net_ref);
+        out.member(held->effective_value, context.effective_value);
+        out.member(held->removed, context.removed);
+      }
+      contexts.end();
     }
-    graph.fields.push_back(std::move(authored));
+    rows.end();
   }
-  graph.source_bindings.reserve(source.source_bindings.size());
-  for (const auto& binding : source.source_bindings) {
-    graph.source_bindings.push_back({binding.source_key, binding.physical_document_key, binding.physical_document_key,
-                                     binding.targets, binding.issues});
+  {
+    auto rows = out.rows(graph.source_bindings, source.source_bindings.size());
+    for (const auto& binding : source.source_bindings) {
+      json_output::SourceBinding* row = rows.next();
+      if (row == nullptr) return {};
+      out.member(row->source_key, binding.source_key);
+      out.member(row->page_ref, binding.physical_document_key);
+      out.member(row->physical_document_key, binding.physical_document_key);
+      out.member(row->targets, binding.targets);
+      out.member(row->issues, binding.issues);
+    }
+    rows.end();
   }
-  graph.naming_gaps = source.naming_gaps;
-  if (definition.schematic) graph.issues = definition.schematic->issues;
-  return view;
+  out.member(graph.naming_gaps, source.naming_gaps);
+  if (definition.schematic) {
+    out.member(graph.issues, definition.schematic->issues);
+  } else {
+    out.empty(graph.issues);
+  }
+  return {};
+}
+
+template <class Out>
+compile_errors::GraphContractResult<void> walk_definition(Out& out, CompiledDefinition& view,
+                                                          const CompilationDefinition& definition) {
+  out.member(view.id, definition.id);
+  {
+    auto rows = out.rows(view.instances, definition.instances.size());
+    for (const auto& instance : definition.instances) {
+      json_output::StructuralInstance* row = rows.next();
+      if (row == nullptr) return {};
+      out.member(row->id, instance.id);
+      out.member(row->definition_ref, instance.definition_ref);
+    }
+    rows.end();
+  }
+  {
+    auto rows = out.rows(view.terminals, definition.terminals.size());
+    for (const auto& terminal : definition.terminals) {
+      json_output::StructuralTerminal* row = rows.next();
+      if (row == nullptr) return {};
+      out.member(row->id, terminal.id);
+      out.member(row->instance_ref, terminal.instance_ref);
+    }
+    rows.end();
+  }
+  {
+    auto rows = out.rows(view.nets, definition.nets.size());
+    for (const auto& net : definition.nets) {
+      json_output::StructuralNet* row = rows.next();
+      if (row == nullptr) return {};
+      out.member(row->id, net.id);
+      out.member(row->name, net.name);
+      out.member(row->members, net.members);
+    }
+    rows.end();
+  }
+  if (!definition.source) {
+    out.absent(view.source);
+    return {};
+  }
+  if (const auto* system = std::get_if<json_output::SystemSource>(&*definition.source)) {
+    if (auto* held = out.template alternative<json_output::SystemSource>(view.source)) out.member(*held, *system);
+    return {};
+  }
+  auto* held = out.template alternative<json_output::DesignSource>(view.source);
+  if (held == nullptr) return {};
+  return walk_design_source(out, *held, definition, std::get<CompilationDesignSource>(*definition.source));
 }
 
 }  // namespace
@@ -67,22 +339,8 @@ compile_errors::GraphContractResult<json_output::DesignSource> design_source(con
 compile_errors::GraphContractResult<CompiledDefinition> view_definition_from_compilation(
     const CompilationDefinition& definition) {
   CompiledDefinition view;
-  view.id = definition.id;
-  view.instances.reserve(definition.instances.size());
-  for (const auto& instance : definition.instances) view.instances.push_back({instance.id, instance.definition_ref});
-  view.terminals.reserve(definition.terminals.size());
-  for (const auto& terminal : definition.terminals) view.terminals.push_back({terminal.id, terminal.instance_ref});
-  view.nets.reserve(definition.nets.size());
-  for (const auto& net : definition.nets) view.nets.push_back({net.id, net.name, net.members});
-  if (definition.source) {
-    if (const auto* system = std::get_if<json_output::SystemSource>(&*definition.source)) {
-      view.source = *system;
-    } else {
-      auto design = design_source(definition, std::get<CompilationDesignSource>(*definition.source));
-      if (!design) return platform::forward_error(design);
-      view.source = std::move(*design);
-    }
-  }
+  Build build;
+  if (auto walked = walk_definition(build, view, definition); !walked) return platform::forward_error(walked);
   return view;
 }
 
@@ -96,6 +354,24 @@ compile_errors::GraphContractResult<std::vector<CompiledDefinition>> view_defini
     views.push_back(std::move(*view));
   }
   return views;
+}
+
+compile_errors::GraphContractResult<HeldViewMatch> match_view_definitions(
+    std::span<const CompilationDefinition> definitions, std::span<CompiledDefinition* const> held) {
+  HeldViewMatch match;
+  if (definitions.size() != held.size()) return match;
+  Match out(match.reordered);
+  for (std::size_t i = 0; i < definitions.size() && !out.differs(); ++i) {
+    if (auto walked = walk_definition(out, *held[i], definitions[i]); !walked) return platform::forward_error(walked);
+  }
+  match.same = !out.differs();
+  if (!match.same) match.reordered.clear();
+  return match;
+}
+
+void HeldViewMatch::take_order() {
+  for (auto& [pages, order] : reordered) *pages = std::move(order);
+  reordered.clear();
 }
 
 }  // namespace norvex::design::compiled_view

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 #include "design/json_output/view_members.hpp"
 #include "design/json_output/json_sinks.hpp"
 
@@ -114,6 +117,96 @@ TEST(ViewConversion, OnlyDesignSourcesNeedNamingFacts) {
   ASSERT_FALSE(refused.has_value());
   EXPECT_EQ(refused.error().message(), "source-bearing net lacks naming facts");
   EXPECT_TRUE(std::holds_alternative<compile_errors::GraphContractError::Relationship>(refused.error().kind));
+}
+
+CompilationDefinition paged_definition() {
+  CompilationDefinition d = design_definition();
+  CompilationSchematic schematic;
+  schematic.pages = {page("p1", "A.SchDoc", "doc-1"), page("p2", "B.SchDoc", "doc-1"), page("p3", "C.SchDoc", "doc-2")};
+  schematic.issues = {{std::nullopt, "schematic issue"}};
+  d.schematic = schematic;
+  return d;
+}
+
+DesignSource& design_of(CompiledDefinition& d) { return std::get<DesignSource>(*d.source); }
+
+// A held view is the converted one only when every member is equal; one member otherwise, a row
+// too many or too few, or another source makes it differ, and nothing of it is taken.
+TEST(ViewConversion, AHeldViewMatchesOnlyWhenEveryMemberIsTheConvertedOne) {
+  const CompilationDefinition d = paged_definition();
+  const CompiledDefinition converted = view_definition_from_compilation(d).value();
+  struct Case {
+    const char* name;
+    std::function<void(CompiledDefinition&)> change;
+  };
+  const std::vector<Case> cases = {
+      {"unchanged", [](auto&) {}},
+      {"id", [](auto& v) { v.id = "other"; }},
+      {"instance definition ref", [](auto& v) { v.instances[0].definition_ref = "child"; }},
+      {"an instance too many", [](auto& v) { v.instances.push_back({"I3", std::nullopt}); }},
+      {"an instance too few", [](auto& v) { v.instances.pop_back(); }},
+      {"terminal owner", [](auto& v) { v.terminals[1].instance_ref = "I1"; }},
+      {"net members", [](auto& v) { v.nets[0].members.clear(); }},
+      {"no source", [](auto& v) { v.source.reset(); }},
+      {"a system source", [](auto& v) { v.source = SystemSource{}; }},
+      {"project path", [](auto& v) { design_of(v).project_path = "Other.PrjPcb"; }},
+      {"component designator", [](auto& v) { design_of(v).components[0].designator = "R2"; }},
+      {"a component too many", [](auto& v) { design_of(v).components.push_back({"I2", "X1"}); }},
+      {"pin name", [](auto& v) { design_of(v).terminals[0].pin_name.reset(); }},
+      {"compile context", [](auto& v) { design_of(v).compile_context = UnavailableCompileContext{"other"}; }},
+      {"net aliases", [](auto& v) { design_of(v).net_naming[0].aliases.clear(); }},
+      {"net origin", [](auto& v) { design_of(v).net_naming[0].origin = UnavailableNamingOrigin{"none"}; }},
+      {"a page of another document", [](auto& v) { design_of(v).schematic_graph.pages[1].document_path = "D.SchDoc"; }},
+      {"a page too many", [](auto& v) { design_of(v).schematic_graph.pages.push_back({"doc-3", "D.SchDoc", "doc-3"}); }},
+      {"field context removed", [](auto& v) { design_of(v).schematic_graph.fields[0].contexts[1].removed = false; }},
+      {"field context page", [](auto& v) { design_of(v).schematic_graph.fields[0].contexts[0].page_ref.reset(); }},
+      {"binding page", [](auto& v) { design_of(v).schematic_graph.source_bindings[0].page_ref = "doc-2"; }},
+      {"binding targets", [](auto& v) { design_of(v).schematic_graph.source_bindings[0].targets.pop_back(); }},
+      {"naming gaps", [](auto& v) { design_of(v).schematic_graph.naming_gaps.clear(); }},
+      {"schematic issues", [](auto& v) { design_of(v).schematic_graph.issues[0].reason = "other"; }},
+  };
+  for (const Case& c : cases) {
+    CompiledDefinition held = converted;
+    c.change(held);
+    const CompiledDefinition before = held;
+    CompiledDefinition* const views[] = {&held};
+    const HeldViewMatch match = match_view_definitions(std::span(&d, 1), views).value();
+    EXPECT_EQ(match.same, held == converted) << c.name;
+    EXPECT_TRUE(match.reordered.empty()) << c.name;
+    EXPECT_EQ(held, before) << c.name;
+  }
+}
+
+// Pages held in another order still match; taking the order makes the held view the converted
+// one exactly.
+TEST(ViewConversion, AHeldViewMayListItsPagesInAnotherOrder) {
+  const CompilationDefinition d = paged_definition();
+  const CompiledDefinition converted = view_definition_from_compilation(d).value();
+  CompiledDefinition held = converted;
+  auto& pages = design_of(held).schematic_graph.pages;
+  ASSERT_EQ(pages.size(), 2u);
+  std::swap(pages[0], pages[1]);
+  CompiledDefinition* const views[] = {&held};
+  HeldViewMatch match = match_view_definitions(std::span(&d, 1), views).value();
+  EXPECT_TRUE(match.same);
+  EXPECT_NE(held, converted);
+  match.take_order();
+  EXPECT_EQ(held, converted);
+}
+
+// A refusal met before any difference is the conversion's; after one, the walk has stopped.
+TEST(ViewConversion, AMatchRefusesAsTheConversionDoesUntilTheViewsDiffer) {
+  CompilationDefinition d = paged_definition();
+  CompiledDefinition held = view_definition_from_compilation(d).value();
+  d.nets[0].naming.reset();
+  CompiledDefinition* const views[] = {&held};
+  const auto refused = match_view_definitions(std::span(&d, 1), views);
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().message(), view_definition_from_compilation(d).error().message());
+  held.id = "other";
+  const auto differs = match_view_definitions(std::span(&d, 1), views);
+  ASSERT_TRUE(differs.has_value());
+  EXPECT_FALSE(differs->same);
 }
 
 }  // namespace

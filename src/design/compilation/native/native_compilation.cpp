@@ -17,9 +17,11 @@ namespace norvex::design::compilation {
 namespace jo = json_output;
 using compile_errors::NativeCompilationError;
 
-compile_errors::NativeCompilationResult<ValidatedCompilation> run_native_compilation(
-    const NativeCompilationContext& context, const project::ContractLimits& limits,
-    ValidatedCompiledView* prepared_view, ProvedText text) {
+namespace {
+
+compile_errors::NativeCompilationResult<ValidatedCompilation> realize_and_validate(
+    const NativeCompilationContext& context, const project::ContractLimits& limits, EarlierViewAdmission earlier,
+    ProvedText text) {
   if (auto checked = project::validate_contract_limits(limits); !checked) {
     return std::unexpected(NativeCompilationError{
         NativeCompilationError::Contract{compile_errors::GraphContractError::framing(std::move(checked.error()))}});
@@ -78,11 +80,26 @@ compile_errors::NativeCompilationResult<ValidatedCompilation> run_native_compila
   compilation.definitions.push_back(std::move(d));
   auto validated = core::run_stage("compilation_validation",
                                    [&] {
-    return validate_compilation(std::move(compilation), limits, {&context.design_definition, prepared_view}, text);
+    return validate_compilation(std::move(compilation), limits, earlier, text);
   });
   if (!validated) return std::unexpected(NativeCompilationError{NativeCompilationError::Contract{std::move(validated.error())}});
   validated->retained_sources = context.retained_sources;
   return std::move(*validated);
+}
+
+}  // namespace
+
+compile_errors::NativeCompilationResult<ValidatedCompilation> run_native_compilation(
+    const NativeCompilationContext& context, const project::ContractLimits& limits) {
+  return realize_and_validate(context, limits, {}, ProvedText::Dropped);
+}
+
+compile_errors::NativeCompilationResult<ValidatedCompilation> run_native_compilation(
+    NativeCompilationContext& context, const project::ContractLimits& limits, ValidatedCompiledView* prepared_view,
+    ProvedText text) {
+  // The prepared definition is read while the compilation is made; the validation, last, may take it.
+  const EarlierViewAdmission earlier{prepared_view ? &context.design_definition : nullptr, prepared_view};
+  return realize_and_validate(context, limits, earlier, text);
 }
 
 }  // namespace norvex::design::compilation

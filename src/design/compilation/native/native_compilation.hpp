@@ -21,12 +21,17 @@ inline constexpr std::string_view kOptionCoverageNote =
 
 // The prepared design realized as a compilation of one Design definition (its three coverage
 // notes first, then terminal notes and admission entries), validated under the limits, with
-// the owned loader's handle kept. `prepared_view`, when given, is the admitted prepared view
-// whose first definition the context holds as `design_definition`; the validation may take its
-// structural graph over (EarlierViewAdmission). `text` says whether the result keeps the text its
-// validation proved.
+// the owned loader's handle kept.
 compile_errors::NativeCompilationResult<ValidatedCompilation> run_native_compilation(
-    const NativeCompilationContext& context, const project::ContractLimits& limits,
-    ValidatedCompiledView* prepared_view = nullptr, ProvedText text = ProvedText::Dropped);
+    const NativeCompilationContext& context, const project::ContractLimits& limits);
+
+// The same, where `prepared_view`, when given, is the admitted prepared view whose first
+// definition the context holds as `design_definition`: the validation may keep that view, taking
+// the definition back out of the context, and its structural graph (EarlierViewAdmission), so
+// the context's `design_definition` is to be read no more. `text` says whether the result keeps
+// the text its validation proved.
+compile_errors::NativeCompilationResult<ValidatedCompilation> run_native_compilation(
+    NativeCompilationContext& context, const project::ContractLimits& limits, ValidatedCompiledView* prepared_view,
+    ProvedText text);
 
 }  // namespace norvex::design::compilation

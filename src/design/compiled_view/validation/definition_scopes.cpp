@@ -1,5 +1,6 @@
 #include "design/compiled_view/validation/definition_scopes.hpp"
 
+#include <optional>
 #include <utility>
 #include <variant>
 
@@ -84,50 +85,19 @@ GraphContractResult<std::vector<jo::NetOccurrence>> derive_target_nets(const Val
                                                                        std::string_view scope_definition,
                                                                        std::span<const std::string> scope_path,
                                                                        const jo::LocalElectricalTarget& target) {
-  const auto scope = find_definition(view, scope_definition);
-  if (!scope) return std::unexpected(scope.error());
-  const jo::CompiledDefinition& definition = view.view.definitions[*scope];
-  const auto& rows = view.rows(*scope);
-  const std::uint64_t limit = view.limits.max_endpoints;
   const std::vector<std::string> path(scope_path.begin(), scope_path.end());
-  using Result = GraphContractResult<std::vector<jo::NetOccurrence>>;
-  return std::visit(
-      core::Overloaded{
-          [&](const jo::LocalNetTarget& t) -> Result {
-            if (!rows.nets.contains(t.net_ref)) return compile_errors::relationship_failure("net unavailable in definition scope");
-            return std::vector<jo::NetOccurrence>{{path, t.net_ref}};
-          },
-          [&](const jo::LocalTerminalTarget& t) -> Result {
-            if (!rows.terminals.contains(t.terminal_ref)) return compile_errors::relationship_failure("terminal unavailable in definition scope");
-            const auto net = view.net_index[*scope].terminal_first_net.find(t.terminal_ref);
-            if (!net) return std::vector<jo::NetOccurrence>{};
-            return std::vector<jo::NetOccurrence>{{path, definition.nets[*net].id}};
-          },
-          [&](const jo::LocalInstanceTarget& t) -> Result {
-            if (definition.instances.empty()) return compile_errors::relationship_failure("source target instance unavailable");
-            const auto instance = rows.instances.find(t.instance_ref);
-            if (!instance) return compile_errors::relationship_failure("source target instance unavailable");
-            std::vector<jo::NetOccurrence> out;
-            if (const auto& child_ref = definition.instances[*instance].definition_ref) {
-              const auto child = find_definition(view, *child_ref);
-              if (!child) return std::unexpected(child.error());
-              const auto& nets = view.view.definitions[*child].nets;
-              if (nets.size() > limit) return compile_errors::collection_limit_failure("/query", "derived target traversal exceeds limit");
-              const std::vector<std::string> child_path = extended(path, t.instance_ref);
-              out.reserve(nets.size());
-              for (const auto& net : nets) out.push_back({child_path, net.id});
-              return out;
-            }
-            const auto& touching = view.net_index[*scope].instance_nets;
-            const auto found = touching.find(t.instance_ref);
-            if (found == touching.end()) return out;
-            for (std::uint32_t net : found->second) {
-              if (out.size() >= limit) return compile_errors::collection_limit_failure("/query", "derived target traversal exceeds limit");
-              out.push_back({path, definition.nets[net].id});
-            }
-            return out;
-          }},
-      target);
+  std::vector<jo::NetOccurrence> out;
+  std::optional<std::vector<std::string>> child_path;  // the same for every net of one child
+  auto visited = visit_target_nets(view, scope_definition, target, [&](const std::string* child, const std::string& net) {
+    if (child == nullptr) {
+      out.push_back({path, net});
+      return;
+    }
+    if (!child_path) child_path = extended(path, *child);
+    out.push_back({*child_path, net});
+  });
+  if (!visited) return std::unexpected(visited.error());
+  return out;
 }
 
 jo::QueryIssue new_query_issue(std::span<const std::string> instance_path, std::optional<jo::CompiledSourceKey> source_key,

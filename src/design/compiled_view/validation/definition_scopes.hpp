@@ -5,14 +5,17 @@
 // behind a source target.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "design/compiled_view/view_document/validated_view.hpp"
 #include "design/compile_errors/compile_errors.hpp"
+#include "design/compile_errors/contract_failures.hpp"
 #include "design/json_output/source_key_types.hpp"
 #include "design/json_output/view_member_types.hpp"
 
@@ -46,6 +49,56 @@ GraphContractResult<std::vector<json_output::NetOccurrence>> collect_instantiate
 GraphContractResult<std::vector<json_output::NetOccurrence>> derive_target_nets(
     const ValidatedCompiledView& view, std::string_view scope_definition, std::span<const std::string> scope_path,
     const json_output::LocalElectricalTarget& target);
+
+// The occurrences derive_target_nets gives, each handed in turn to `visit(child, net_id)` instead
+// of being listed: `child` is the composite instance the occurrence's path adds to the scope path,
+// null when its path is the scope path. The same refusals at the same points; occurrences met
+// before a refusal have been handed on.
+template <class Visit>
+GraphContractResult<void> visit_target_nets(const ValidatedCompiledView& view, std::string_view scope_definition,
+                                            const json_output::LocalElectricalTarget& target, Visit&& visit) {
+  namespace jo = json_output;
+  const auto scope = find_definition(view, scope_definition);
+  if (!scope) return std::unexpected(scope.error());
+  const jo::CompiledDefinition& definition = view.view.definitions[*scope];
+  const auto& rows = view.rows(*scope);
+  const std::uint64_t limit = view.limits.max_endpoints;
+  if (const auto* t = std::get_if<jo::LocalNetTarget>(&target)) {
+    if (!rows.nets.contains(t->net_ref)) return compile_errors::relationship_failure("net unavailable in definition scope");
+    visit(static_cast<const std::string*>(nullptr), t->net_ref);
+    return {};
+  }
+  if (const auto* t = std::get_if<jo::LocalTerminalTarget>(&target)) {
+    if (!rows.terminals.contains(t->terminal_ref)) {
+      return compile_errors::relationship_failure("terminal unavailable in definition scope");
+    }
+    const auto net = view.net_index[*scope].terminal_first_net.find(t->terminal_ref);
+    if (net) visit(static_cast<const std::string*>(nullptr), definition.nets[*net].id);
+    return {};
+  }
+  const auto& t = std::get<jo::LocalInstanceTarget>(target);
+  if (definition.instances.empty()) return compile_errors::relationship_failure("source target instance unavailable");
+  const auto instance = rows.instances.find(t.instance_ref);
+  if (!instance) return compile_errors::relationship_failure("source target instance unavailable");
+  if (const auto& child_ref = definition.instances[*instance].definition_ref) {
+    const auto child = find_definition(view, *child_ref);
+    if (!child) return std::unexpected(child.error());
+    const auto& nets = view.view.definitions[*child].nets;
+    if (nets.size() > limit) return compile_errors::collection_limit_failure("/query", "derived target traversal exceeds limit");
+    for (const auto& net : nets) visit(&t.instance_ref, net.id);
+    return {};
+  }
+  const auto& touching = view.net_index[*scope].instance_nets;
+  const auto found = touching.find(t.instance_ref);
+  if (found == touching.end()) return {};
+  std::uint64_t listed = 0;
+  for (std::uint32_t net : found->second) {
+    if (listed >= limit) return compile_errors::collection_limit_failure("/query", "derived target traversal exceeds limit");
+    visit(static_cast<const std::string*>(nullptr), definition.nets[net].id);
+    ++listed;
+  }
+  return {};
+}
 
 json_output::QueryIssue new_query_issue(std::span<const std::string> instance_path,
                                         std::optional<json_output::CompiledSourceKey> source_key,

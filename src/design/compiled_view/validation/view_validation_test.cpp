@@ -272,6 +272,12 @@ TEST(DefinitionScopes, ResolvePathsAndDeriveTargets) {
             (std::vector<jo::NetOccurrence>{{{}, "N1"}}));
   EXPECT_EQ(derive_target_nets(view, "root", root, jo::LocalInstanceTarget{"X"}).error().message(),
             "source target instance unavailable");
+  // Occurrences within a scope reached along a path carry that path.
+  const std::vector<std::string> placed{"P"};
+  EXPECT_EQ(derive_target_nets(view, "root", placed, jo::LocalInstanceTarget{"S1"}).value(),
+            (std::vector<jo::NetOccurrence>{{{"P", "S1"}, "C1"}}));
+  EXPECT_EQ(derive_target_nets(view, "root", placed, jo::LocalInstanceTarget{"U1"}).value(),
+            (std::vector<jo::NetOccurrence>{{{"P"}, "N1"}}));
 
   // A chain A -> B -> C -> D, one net each continuing into the next: four occurrences.
   CompiledViewC0 chain;
