@@ -90,9 +90,9 @@ TEST(SystemComposition, TwoBoardsJoinedByALink) {
   EXPECT_EQ(system.nets[1].id, single);
   EXPECT_EQ(members_of(system.nets[1]), (std::vector<std::pair<std::string, std::string>>{{"left", "gnd"}}));
   EXPECT_FALSE(system.nets[0].name);
-  EXPECT_EQ(composed->pin_nets, (std::map<std::string, std::string, std::less<>>{{"sys\\10", joined}, {"sys\\20", joined}}));
-  EXPECT_EQ(composed->net_board_nets.at(joined), (std::vector<project::ChildNetKey>{scl_key, sda_key}));
-  EXPECT_TRUE(composed->net_board_nets.at(single).empty());
+  EXPECT_EQ(composed->pin_nets, project::SortedKeyMap<std::string>::from_entries({{"sys\\10", joined}, {"sys\\20", joined}}));
+  EXPECT_EQ(composed->net_board_nets,
+            project::SortedKeyMap<std::vector<project::ChildNetKey>>::from_entries({{joined, {scl_key, sda_key}}, {single, {}}}));
 }
 
 TEST(SystemComposition, OrderOfEndpointsNeverChangesIdsOrMembers) {
