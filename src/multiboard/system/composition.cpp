@@ -239,21 +239,31 @@ SystemCommandResult<project::SystemComposition> compose_boards(const project::Sy
     for (std::size_t k = 0; k + 1 < link.members.size(); ++k) sets.join(link.members[k], link.members[k + 1]);
   }
   // 4. Pins by key text; a later pin of the same key replaces the earlier, so the pins are
-  // entered from the last and the first entered of a key stays.
+  // entered from the last and the first entered of a key stays. Pins of one scope whose ids
+  // each took a position of their own in step 3 have texts of their own too (a scope's texts
+  // are its id paths written out), and then each endpoint usually finds its pin by row (step
+  // 5): the table is built only for an endpoint that does not.
   PackedTexts pin_texts;
   pin_texts.reserve(pins.size(), 0);
   for (const project::NetGraphPin& pin : pins) pin_texts.push_back(mbsdoc::object_id_key_text(pin.pin_id));
   const auto pin_text = [&](std::size_t i) { return pin_texts[i]; };
   const auto hash_of_pin = [&](std::size_t i) { return text_hash(pin_text(i)); };
   project::PositionSlots pin_index;
-  pin_index.reserve(pins.size(), hash_of_pin);
+  bool pin_index_built = false;
   bool pin_keys_unique = true;
-  for (std::size_t i = pins.size(); i-- > 0;) {
-    const std::string_view text = pin_text(i);
-    pin_keys_unique =
-        pin_index.insert(text_hash(text), i, [&](std::size_t at) { return pin_text(at) == text; }, hash_of_pin).second &&
-        pin_keys_unique;
-  }
+  const auto build_pin_index = [&] {
+    pin_index.reserve(pins.size(), hash_of_pin);
+    for (std::size_t i = pins.size(); i-- > 0;) {
+      const std::string_view text = pin_text(i);
+      pin_keys_unique =
+          pin_index.insert(text_hash(text), i, [&](std::size_t at) { return pin_text(at) == text; }, hash_of_pin).second &&
+          pin_keys_unique;
+    }
+    pin_index_built = true;
+  };
+  const bool one_scope =
+      std::ranges::all_of(pins, [&](const project::NetGraphPin& pin) { return pin.pin_id.scope == pins.front().pin_id.scope; });
+  if (pin_positions != pins.size() || !one_scope) build_pin_index();
   // 5. Every bound endpoint joins its pin to the first pin bound to the same board net.
   struct Record {
     PairView pair;
@@ -264,11 +274,18 @@ SystemCommandResult<project::SystemComposition> compose_boards(const project::Sy
   const auto hash_of_record = [&](std::size_t at) { return pair_hash(records[at].pair); };
   project::PositionSlots record_of_pair;
   record_of_pair.reserve(endpoints.size(), hash_of_record);
-  for (const project::SystemEndpoint& endpoint : endpoints) {
+  // The endpoints are built pin by pin, so endpoint e is usually pin e's: when no pin key
+  // repeats, a pin of the endpoint's key is the pin of that key, read by row instead of looked up.
+  const auto pin_of_endpoint = [&](std::size_t e, std::string_view key) -> std::optional<std::size_t> {
+    if (pin_keys_unique && e < pins.size() && pin_text(e) == key) return e;
+    if (!pin_index_built) build_pin_index();
+    return pin_index.find(text_hash(key), [&](std::size_t at) { return pin_text(at) == key; });
+  };
+  for (std::size_t e = 0; e < endpoints.size(); ++e) {
+    const project::SystemEndpoint& endpoint = endpoints[e];
     const std::optional<std::string>& child_net = *project::endpoint_child_net(endpoint);
     if (!endpoint.instance_id || !*project::endpoint_child_terminal(endpoint) || !child_net) continue;
-    const std::string_view key = endpoint.pin_key;
-    const auto pin = pin_index.find(text_hash(key), [&](std::size_t at) { return pin_text(at) == key; });
+    const auto pin = pin_of_endpoint(e, endpoint.pin_key);
     if (!pin) continue;
     const PairView pair{*endpoint.instance_id, *child_net};
     const std::uint64_t hash = pair_hash(pair);

@@ -140,6 +140,21 @@ TEST(SystemComposition, RowNetPositionsAgreeWithTheKeyedNetsUnlessAKeyRepeats) {
   EXPECT_EQ(with_net, 3u);  // 10 and 20 joined, 40 alone on gnd; 30 is bound to nothing
   EXPECT_NE(composed->pin_net_positions[0], composed->pin_net_positions[3]);
 
+  // Ids that differ while their texts repeat: a scope that ends where another id path begins.
+  Example twins = example;
+  twins.graph.pins.push_back({});
+  twins.graph.pins.back().pin_id = {"sys", {50, 1}};
+  twins.graph.pins.push_back({});
+  twins.graph.pins.back().pin_id = {"sys\\50", {1}};
+  // Each endpoint at its pin's row, so nothing but the ids' scopes tells that the texts repeat.
+  twins.endpoints = {bound(10, "left", "sda"), bound(20, "right", "scl"), bound(30, "left", std::nullopt),
+                     bound(40, "left", "gnd"), bound(0, "left", "gnd")};
+  twins.endpoints.back().pin_key = "sys\\50\\1";
+  const auto twin_texts = compose_boards(twins.graph, twins.boards, twins.instances, twins.endpoints, {});
+  ASSERT_TRUE(twin_texts);
+  EXPECT_TRUE(twin_texts->pin_net_positions.empty());
+  EXPECT_TRUE(twin_texts->pin_nets.contains("sys\\50\\1"));
+
   example.graph.pins.push_back(graph_pin(10));
   const auto repeated = compose_boards(example.graph, example.boards, example.instances, example.endpoints, {});
   ASSERT_TRUE(repeated);
