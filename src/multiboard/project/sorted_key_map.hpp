@@ -3,9 +3,9 @@
 // A map from key texts to values kept as one vector in ascending byte order of the keys, for
 // the system records that map hundreds of thousands of pin and net keys: a node map spends an
 // allocation and a tree walk per entry, where this one is built once from entries in order and
-// searched by bisection. It reads like the node map it replaces (find gives an iterator whose
-// entry has `first` and `second`, and begin to end walks the keys in order), so the records'
-// readers did not change; the few records built by hand set or drop single entries in place.
+// searched by bisection. It reads like an ordered map (find gives an iterator whose entry has
+// `first` and `second`, and begin to end walks the keys in order); records built by hand set or
+// drop single entries in place.
 
 #include <algorithm>
 #include <cstddef>
