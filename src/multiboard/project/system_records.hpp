@@ -9,7 +9,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <map>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -26,6 +25,7 @@
 #include "multiboard/mbsdoc/object_id.hpp"
 #include "multiboard/prjmbd/prjmbd_project.hpp"
 #include "multiboard/project/object_id_table.hpp"
+#include "multiboard/project/sorted_key_map.hpp"
 
 namespace norvex::multiboard::project {
 
@@ -248,8 +248,8 @@ struct SystemInstance {
 // the system net of every joined system pin.
 struct SystemComposition {
   design::compiled_graph::StructuralGraphC0 structural_graph;
-  std::map<std::string, std::vector<ChildNetKey>, std::less<>> net_board_nets;
-  std::map<std::string, std::string, std::less<>> pin_nets;
+  SortedKeyMap<std::vector<ChildNetKey>> net_board_nets;
+  SortedKeyMap<std::string> pin_nets;
   // Pin by pin of the net graph, the position among the system definition's nets of the pin's
   // system net (kNoSystemNet: none), kept only when no two pins share a key, so that each pin's
   // entry in pin_nets is its own; empty otherwise, and then pin_nets is what tells.

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <compare>
 #include <limits>
-#include <map>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -111,16 +110,16 @@ std::size_t common_prefix_size(std::span<const std::string_view> keys) {
   return size;
 }
 
-// An ordered map filled from rows in the order a loop of insert_or_assign would see them: the
-// last row of each key wins. Sorting once and appending at the end saves a search of the tree
-// per row. The keys are views into texts laid out back to back, and the map's own keys and
-// values are made only when they are appended, in key order: made earlier, each append would
-// read a key written long before, somewhere in a heap far larger than the cache. The sort
-// compares inline prefixes taken after the bytes every key shares, so only ties read the texts;
-// the texts the next appends read are fetched ahead.
+// A sorted map filled from rows in the order a loop of assignments would see them: the last row
+// of each key wins. The rows are put in key order once and the entries laid out in that order.
+// The keys are views into texts laid out back to back, and the map's own keys and values are
+// made only when they are laid out, in key order: made earlier, each would be read again long
+// after it was written, somewhere in a heap far larger than the cache. The sort compares inline
+// prefixes taken after the bytes every key shares, so only ties read the texts; the texts the
+// next entries read are fetched ahead.
 template <class Value, class PrefetchValue, class MakeValue>
-void fill_in_key_order(std::map<std::string, Value, std::less<>>& map, std::span<const std::string_view> keys,
-                       PrefetchValue prefetch_value, MakeValue make_value) {
+project::SortedKeyMap<Value> fill_in_key_order(std::span<const std::string_view> keys, PrefetchValue prefetch_value,
+                                               MakeValue make_value) {
   struct Entry {
     TextPrefix prefix;
     std::size_t row;
@@ -134,6 +133,8 @@ void fill_in_key_order(std::map<std::string, Value, std::less<>>& map, std::span
     const int compared = keys[a.row].compare(keys[b.row]);
     return compared < 0 || (compared == 0 && a.row < b.row);
   });
+  std::vector<typename project::SortedKeyMap<Value>::Entry> entries;
+  entries.reserve(order.size());
   constexpr std::size_t kAhead = 8;
   for (std::size_t k = 0; k < order.size(); ++k) {
     if (k + kAhead < order.size()) {
@@ -142,8 +143,9 @@ void fill_in_key_order(std::map<std::string, Value, std::less<>>& map, std::span
     }
     const std::string_view key = keys[order[k].row];
     if (k + 1 < order.size() && order[k + 1].prefix == order[k].prefix && keys[order[k + 1].row] == key) continue;
-    map.insert_or_assign(map.end(), std::string(key), make_value(order[k].row));
+    entries.emplace_back(std::string(key), make_value(order[k].row));
   }
+  return project::SortedKeyMap<Value>::from_entries(std::move(entries));
 }
 
 // Texts laid out back to back, each reached by its position.
@@ -237,21 +239,31 @@ SystemCommandResult<project::SystemComposition> compose_boards(const project::Sy
     for (std::size_t k = 0; k + 1 < link.members.size(); ++k) sets.join(link.members[k], link.members[k + 1]);
   }
   // 4. Pins by key text; a later pin of the same key replaces the earlier, so the pins are
-  // entered from the last and the first entered of a key stays.
+  // entered from the last and the first entered of a key stays. Pins of one scope whose ids
+  // each took a position of their own in step 3 have texts of their own too (a scope's texts
+  // are its id paths written out), and then each endpoint usually finds its pin by row (step
+  // 5): the table is built only for an endpoint that does not.
   PackedTexts pin_texts;
   pin_texts.reserve(pins.size(), 0);
   for (const project::NetGraphPin& pin : pins) pin_texts.push_back(mbsdoc::object_id_key_text(pin.pin_id));
   const auto pin_text = [&](std::size_t i) { return pin_texts[i]; };
   const auto hash_of_pin = [&](std::size_t i) { return text_hash(pin_text(i)); };
   project::PositionSlots pin_index;
-  pin_index.reserve(pins.size(), hash_of_pin);
+  bool pin_index_built = false;
   bool pin_keys_unique = true;
-  for (std::size_t i = pins.size(); i-- > 0;) {
-    const std::string_view text = pin_text(i);
-    pin_keys_unique =
-        pin_index.insert(text_hash(text), i, [&](std::size_t at) { return pin_text(at) == text; }, hash_of_pin).second &&
-        pin_keys_unique;
-  }
+  const auto build_pin_index = [&] {
+    pin_index.reserve(pins.size(), hash_of_pin);
+    for (std::size_t i = pins.size(); i-- > 0;) {
+      const std::string_view text = pin_text(i);
+      pin_keys_unique =
+          pin_index.insert(text_hash(text), i, [&](std::size_t at) { return pin_text(at) == text; }, hash_of_pin).second &&
+          pin_keys_unique;
+    }
+    pin_index_built = true;
+  };
+  const bool one_scope =
+      std::ranges::all_of(pins, [&](const project::NetGraphPin& pin) { return pin.pin_id.scope == pins.front().pin_id.scope; });
+  if (pin_positions != pins.size() || !one_scope) build_pin_index();
   // 5. Every bound endpoint joins its pin to the first pin bound to the same board net.
   struct Record {
     PairView pair;
@@ -262,11 +274,18 @@ SystemCommandResult<project::SystemComposition> compose_boards(const project::Sy
   const auto hash_of_record = [&](std::size_t at) { return pair_hash(records[at].pair); };
   project::PositionSlots record_of_pair;
   record_of_pair.reserve(endpoints.size(), hash_of_record);
-  for (const project::SystemEndpoint& endpoint : endpoints) {
+  // The endpoints are built pin by pin, so endpoint e is usually pin e's: when no pin key
+  // repeats, a pin of the endpoint's key is the pin of that key, read by row instead of looked up.
+  const auto pin_of_endpoint = [&](std::size_t e, std::string_view key) -> std::optional<std::size_t> {
+    if (pin_keys_unique && e < pins.size() && pin_text(e) == key) return e;
+    if (!pin_index_built) build_pin_index();
+    return pin_index.find(text_hash(key), [&](std::size_t at) { return pin_text(at) == key; });
+  };
+  for (std::size_t e = 0; e < endpoints.size(); ++e) {
+    const project::SystemEndpoint& endpoint = endpoints[e];
     const std::optional<std::string>& child_net = *project::endpoint_child_net(endpoint);
     if (!endpoint.instance_id || !*project::endpoint_child_terminal(endpoint) || !child_net) continue;
-    const std::string_view key = endpoint.pin_key;
-    const auto pin = pin_index.find(text_hash(key), [&](std::size_t at) { return pin_text(at) == key; });
+    const auto pin = pin_of_endpoint(e, endpoint.pin_key);
     if (!pin) continue;
     const PairView pair{*endpoint.instance_id, *child_net};
     const std::uint64_t hash = pair_hash(pair);
@@ -372,9 +391,8 @@ SystemCommandResult<project::SystemComposition> compose_boards(const project::Sy
   std::vector<std::string_view> keys;
   keys.reserve(std::max(groups.size(), pins.size()));
   for (std::size_t g = 0; g < groups.size(); ++g) keys.push_back(net_ids[g]);
-  fill_in_key_order(
-      composition.net_board_nets, keys, [&](std::size_t g) { __builtin_prefetch(&board_nets[g]); },
-      [&](std::size_t g) { return std::move(board_nets[g]); });
+  composition.net_board_nets = fill_in_key_order<std::vector<ChildNetKey>>(
+      keys, [&](std::size_t g) { __builtin_prefetch(&board_nets[g]); }, [&](std::size_t g) { return std::move(board_nets[g]); });
   // 11. The system net of every pin whose class became a net; the last of one key wins. Only the
   // groups of step 6 have a root, so a root with a group is a class that became a net.
   keys.clear();
@@ -388,8 +406,8 @@ SystemCommandResult<project::SystemComposition> compose_boards(const project::Sy
     net_of_row.push_back(group);
     if (pin_keys_unique) composition.pin_net_positions[i] = static_cast<std::uint32_t>(group);
   }
-  fill_in_key_order(
-      composition.pin_nets, keys, [&](std::size_t row) { __builtin_prefetch(net_ids[net_of_row[row]].data()); },
+  composition.pin_nets = fill_in_key_order<std::string>(
+      keys, [&](std::size_t row) { __builtin_prefetch(net_ids[net_of_row[row]].data()); },
       [&](std::size_t row) { return std::string(net_ids[net_of_row[row]]); });
 
   StructuralGraphC0& graph = composition.structural_graph;

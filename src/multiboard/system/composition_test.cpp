@@ -90,9 +90,9 @@ TEST(SystemComposition, TwoBoardsJoinedByALink) {
   EXPECT_EQ(system.nets[1].id, single);
   EXPECT_EQ(members_of(system.nets[1]), (std::vector<std::pair<std::string, std::string>>{{"left", "gnd"}}));
   EXPECT_FALSE(system.nets[0].name);
-  EXPECT_EQ(composed->pin_nets, (std::map<std::string, std::string, std::less<>>{{"sys\\10", joined}, {"sys\\20", joined}}));
-  EXPECT_EQ(composed->net_board_nets.at(joined), (std::vector<project::ChildNetKey>{scl_key, sda_key}));
-  EXPECT_TRUE(composed->net_board_nets.at(single).empty());
+  EXPECT_EQ(composed->pin_nets, project::SortedKeyMap<std::string>::from_entries({{"sys\\10", joined}, {"sys\\20", joined}}));
+  EXPECT_EQ(composed->net_board_nets,
+            project::SortedKeyMap<std::vector<project::ChildNetKey>>::from_entries({{joined, {scl_key, sda_key}}, {single, {}}}));
 }
 
 TEST(SystemComposition, OrderOfEndpointsNeverChangesIdsOrMembers) {
@@ -139,6 +139,21 @@ TEST(SystemComposition, RowNetPositionsAgreeWithTheKeyedNetsUnlessAKeyRepeats) {
   }
   EXPECT_EQ(with_net, 3u);  // 10 and 20 joined, 40 alone on gnd; 30 is bound to nothing
   EXPECT_NE(composed->pin_net_positions[0], composed->pin_net_positions[3]);
+
+  // Ids that differ while their texts repeat: a scope that ends where another id path begins.
+  Example twins = example;
+  twins.graph.pins.push_back({});
+  twins.graph.pins.back().pin_id = {"sys", {50, 1}};
+  twins.graph.pins.push_back({});
+  twins.graph.pins.back().pin_id = {"sys\\50", {1}};
+  // Each endpoint at its pin's row, so nothing but the ids' scopes tells that the texts repeat.
+  twins.endpoints = {bound(10, "left", "sda"), bound(20, "right", "scl"), bound(30, "left", std::nullopt),
+                     bound(40, "left", "gnd"), bound(0, "left", "gnd")};
+  twins.endpoints.back().pin_key = "sys\\50\\1";
+  const auto twin_texts = compose_boards(twins.graph, twins.boards, twins.instances, twins.endpoints, {});
+  ASSERT_TRUE(twin_texts);
+  EXPECT_TRUE(twin_texts->pin_net_positions.empty());
+  EXPECT_TRUE(twin_texts->pin_nets.contains("sys\\50\\1"));
 
   example.graph.pins.push_back(graph_pin(10));
   const auto repeated = compose_boards(example.graph, example.boards, example.instances, example.endpoints, {});

@@ -57,7 +57,9 @@ TEST(SystemPreparation, PreparesEachBoardOnceAndJoinsTheCableAcrossBoards) {
   ASSERT_NE(a2, prepared->composition.pin_nets.end());
   ASSERT_NE(a4, prepared->composition.pin_nets.end());
   EXPECT_EQ(a2->second, a4->second);
-  EXPECT_EQ(prepared->composition.net_board_nets.at(a2->second).size(), 2u);
+  const auto board_nets = prepared->composition.net_board_nets.find(a2->second);
+  ASSERT_NE(board_nets, prepared->composition.net_board_nets.end());
+  EXPECT_EQ(board_nets->second.size(), 2u);
 
   const auto& gaps = prepared->structural_graph.graph().gaps;
   EXPECT_TRUE(has(gaps, "module_source_stale: sourceProject is not a member; resolved by project_name_stem to Document3"));

@@ -91,8 +91,11 @@ TEST(SystemWithTheRealBoard, ItsConnectorJoinsItsNet) {
   ASSERT_TRUE(endpoint.join);
   EXPECT_TRUE(endpoint.join->net_identity) << endpoint.join->reason.value_or("");
   const auto& nets = prepared->composition.pin_nets;
-  ASSERT_TRUE(nets.contains("SYSTEMID\\1\\11\\101"));
-  EXPECT_EQ(nets.at("SYSTEMID\\1\\11\\101"), nets.at("SYSTEMID\\3\\31\\301"));
+  const auto first = nets.find("SYSTEMID\\1\\11\\101");
+  const auto second = nets.find("SYSTEMID\\3\\31\\301");
+  ASSERT_NE(first, nets.end());
+  ASSERT_NE(second, nets.end());
+  EXPECT_EQ(first->second, second->second);
 }
 
 }  // namespace

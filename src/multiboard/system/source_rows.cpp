@@ -54,7 +54,7 @@ namespace {
 
 // Each pin's system net, by its row when the composition gives the rows' nets, else by its key.
 struct EndpointNets {
-  const std::map<std::string, std::string, std::less<>>& by_key;
+  const project::SortedKeyMap<std::string>& by_key;
   std::span<const std::uint32_t> positions;  // empty, or one per net-graph pin
   std::span<const jo::StructuralNet> nets;
 };
@@ -166,21 +166,14 @@ jo::SystemSource system_sources(const project::MultiboardProject& project,
     append_entries(connection.entries, SystemObjectKind::Connection, connection.id);
   }
 
-  // The endpoint nets by hashed key text: one walk of the ordered map instead of a search of it
-  // per pin and per link end.
-  std::vector<const std::pair<const std::string, std::string>*> net_rows;
-  net_rows.reserve(endpoint_nets.size());
-  for (const auto& row : endpoint_nets) net_rows.push_back(&row);
-  const auto hash_of_net_row = [&](std::size_t at) { return text_hash(net_rows[at]->first); };
-  project::PositionSlots net_index;
-  net_index.reserve(net_rows.size(), hash_of_net_row);
-  for (std::size_t i = 0; i < net_rows.size(); ++i) net_index.insert(hash_of_net_row(i), i, [](std::size_t) { return false; }, hash_of_net_row);
+  // By bisection of the sorted nets; with the rows' nets given (below), only a link end that is no
+  // pin row searches it.
   const auto net_of = [&](std::string_view key) -> const std::string* {
-    const auto found = net_index.find(text_hash(key), [&](std::size_t at) { return net_rows[at]->first == key; });
-    return found ? &net_rows[*found]->second : nullptr;
+    const auto found = endpoint_nets.find(key);
+    return found == endpoint_nets.end() ? nullptr : &found->second;
   };
   // With the rows' nets given, a pin row reads its own, and a link end that is a pin (the same
-  // id, so the same key) reads its pin's: the ordered map, far larger than the cache, is not
+  // id, so the same key) reads its pin's: the map of keys, far larger than the cache, is not
   // searched at all.
   const bool by_row = endpoint_nets_in.positions.size() == net_graph.pins.size() && !net_graph.pins.empty();
   project::ObjectIdTable pin_rows;
@@ -292,7 +285,7 @@ jo::SystemSource project_system_sources(const project::MultiboardProject& projec
                                         const project::SystemNetGraph& net_graph,
                                         std::span<const project::SystemEndpoint> endpoints,
                                         std::span<const jo::StructuralInstance> instances,
-                                        const std::map<std::string, std::string, std::less<>>& endpoint_nets) {
+                                        const project::SortedKeyMap<std::string>& endpoint_nets) {
   return system_sources(project, resolutions, net_graph, endpoints, instances, {endpoint_nets, {}, {}});
 }
 

@@ -7,7 +7,6 @@
 // Takes: the project, resolutions, net graph, endpoints, system instances and endpoint nets.
 // Gives: the SystemSource.
 
-#include <map>
 #include <span>
 #include <string>
 
@@ -28,7 +27,7 @@ design::json_output::SystemSource project_system_sources(
     const project::MultiboardProject& project, std::span<const project::ModuleResolution> resolutions,
     const project::SystemNetGraph& net_graph, std::span<const project::SystemEndpoint> endpoints,
     std::span<const design::json_output::StructuralInstance> instances,
-    const std::map<std::string, std::string, std::less<>>& endpoint_nets);
+    const project::SortedKeyMap<std::string>& endpoint_nets);
 
 // The same for the composition of this net graph: its system instances, and each pin's system
 // net read by the pin's row where the composition gives them so.

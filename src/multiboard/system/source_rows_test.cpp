@@ -86,7 +86,7 @@ struct SmallSystem {
 TEST(SystemSourceRows, BindingsTellEachCaseApart) {
   const SmallSystem small;
   const auto& [project, graph, endpoints, instances, ambiguous] = small;
-  const std::map<std::string, std::string, std::less<>> nets = {{"SYS\\5\\51\\511", "net-w"}};
+  const auto nets = project::SortedKeyMap<std::string>::from_entries({{"SYS\\5\\51\\511", "net-w"}});
   using K = design::EndpointReasonKind;
 
   const jo::SystemSource source = project_system_sources(project, std::vector{ambiguous}, graph, endpoints, instances, nets);
@@ -135,7 +135,7 @@ TEST(SystemSourceRows, NetsReadByRowAreTheNetsReadByKey) {
   system.instances = small.instances;
   system.nets = {{"net-a", std::nullopt, {}}, {"net-w", std::nullopt, {}}};
   struct Case {
-    std::map<std::string, std::string, std::less<>> by_key;
+    std::vector<std::pair<std::string, std::string>> by_key;
     std::vector<std::uint32_t> by_row;
     const char* pin_net;   // of the module's first pin
     const char* link_net;  // the first end with a net: the first pin, else the cable's
@@ -145,12 +145,13 @@ TEST(SystemSourceRows, NetsReadByRowAreTheNetsReadByKey) {
       {{{"SYS\\1\\11\\114", "net-a"}, {"SYS\\5\\51\\511", "net-w"}}, {none, none, none, 0, 1}, nullptr, "net-w"},
   };
   for (const Case& c : cases) {
-    composition.pin_nets = c.by_key;
+    const auto by_key_map = project::SortedKeyMap<std::string>::from_entries(c.by_key);
+    composition.pin_nets = by_key_map;
     composition.pin_net_positions = c.by_row;
     const jo::SystemSource by_row =
         project_system_sources(small.project, std::vector{small.ambiguous}, small.graph, small.endpoints, composition);
     const jo::SystemSource by_key = project_system_sources(small.project, std::vector{small.ambiguous}, small.graph,
-                                                           small.endpoints, small.instances, c.by_key);
+                                                           small.endpoints, small.instances, by_key_map);
     EXPECT_EQ(by_row.pins, by_key.pins) << c.link_net;
     EXPECT_EQ(by_row.links, by_key.links) << c.link_net;
     EXPECT_EQ(by_row.modules, by_key.modules);
