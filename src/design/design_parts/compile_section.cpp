@@ -1,12 +1,51 @@
 #include "design/design_parts/compile_section.hpp"
 
+#include <optional>
+#include <string>
+
 #include "platform/fallible_alloc.hpp"
 #include "design/compiled_design/compiled_design.hpp"
 #include "design/compiled_design/summary.hpp"
 #include "design/design_parts/design_b0_format.hpp"
+#include "design/json_output/row_fields.hpp"
+#include "design/json_output/view_member_types.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::design::design_parts {
+
+namespace {
+
+core::JsonValue option_value(const std::string& text) { return core::JsonValue::string(text); }
+core::JsonValue option_value(std::int32_t number) { return core::JsonValue::integer(number); }
+core::JsonValue option_value(bool flag) { return core::JsonValue::boolean(flag); }
+
+}  // namespace
+
+DesignResult<core::JsonValue> project_options_value(const project::ProjectOptions& options) {
+  // Building the value can fail only for want of memory, which the products report as a
+  // failed serialization.
+  std::optional<core::JsonValue> value;
+  const bool allocated = platform::try_allocating([&] {
+    using core::JsonValue;
+    JsonValue::Object members;
+    json_output::all_fields(json_output::compile_option_fields<project::ProjectOptions>(), [&](const auto& f) {
+      members.emplace_back(std::string(f.name), option_value(options.*f.member));
+      return true;
+    });
+    JsonValue::Object sources;
+    for (const auto& [name, source] : options.option_sources) sources.emplace_back(name, JsonValue::string(source));
+    members.emplace_back("option_sources", JsonValue::object(std::move(sources)));
+    JsonValue::Array deferred;
+    for (const std::string& name : options.deferred_options) deferred.push_back(JsonValue::string(name));
+    members.emplace_back("deferred_options", JsonValue::array(std::move(deferred)));
+    value = JsonValue::object(std::move(members));
+  });
+  if (!allocated) {
+    return std::unexpected(
+        invariant_failed(project::kProjectOptionsPhase, "compile-options JSON serialization failed: std::bad_alloc"));
+  }
+  return std::move(*value);
+}
 
 DesignResult<DesignCompile> build_design_b0_compile_section(const compiled_design::CompiledDesign& design) {
   using core::JsonValue;
@@ -29,7 +68,7 @@ DesignResult<DesignCompile> build_design_b0_compile_section(const compiled_desig
   }));
   if (!summary_map) return platform::forward_error(summary_map);
   section.summary = std::move(*summary_map);
-  auto options = project::write_project_options_json(design.options);
+  auto options = project_options_value(design.options);
   if (!options) return platform::forward_error(options);
   auto options_map = json_object_to_sorted_map(std::move(*options));
   if (!options_map) return platform::forward_error(options_map);

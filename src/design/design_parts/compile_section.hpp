@@ -3,11 +3,18 @@
 #include <string_view>
 #include <vector>
 
+#include "core/json.hpp"
 #include "design/design_model/compiled_design.hpp"
 #include "design/design_error.hpp"
 #include "design/design_parts/design_b0.hpp"
+#include "design/project/project_options.hpp"
 
 namespace norvex::design::design_parts {
+
+// The options a compile ran with as a value: the compile-option members under their names and in
+// their order (the list the written compile context takes too), then where each came from and
+// the options the compile deferred.
+DesignResult<core::JsonValue> project_options_value(const project::ProjectOptions& options);
 
 // The "compile" member: the compiled design's schema, its summary, options, annotation state and
 // compile statistics, each in key order.

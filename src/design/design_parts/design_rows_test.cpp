@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "core/json.hpp"
+#include "design/design_parts/compile_section.hpp"
 #include "design/design_parts/design_components.hpp"
 #include "design/design_parts/design_test_support.hpp"
 #include "design/design_parts/flat_design_nets.hpp"
@@ -220,6 +222,30 @@ TEST(DesignVariantRows, VariantsKeepTheirTrimmedDnpAndNormalisedVariations) {
   EXPECT_EQ(*normalised[2].find("AlternatePart"), "");
   EXPECT_EQ(*normalised[3].find("AlternatePart"), "");
   EXPECT_EQ(*build_variant_rows(rows, false).value()[0].find("AlternatePart"), "X");
+}
+
+TEST(DesignCompileSection, OptionsValueListsTheNineteenMembersInOrder) {
+  const project::ProjectOptions o =
+      project::resolve_project_options(project::parse_test_project("[Design]\nHierarchyMode=4\nChannelRoomLevelSeparator=.\n"),
+                                       "GLOBAL", true)
+          .value();
+  const core::JsonValue json = project_options_value(o).value();
+  EXPECT_EQ(core::write_json_compact(json),
+            R"({"hierarchy_mode":"STRICT_HIERARCHICAL","hierarchy_mode_value":4,"effective_hierarchy_mode":"GLOBAL",)"
+            R"("allow_port_net_names":false,"allow_sheet_entry_net_names":true,"netlist_single_pin_nets":false,)"
+            R"("append_sheet_number_to_local_nets":false,"power_port_names_take_priority":false,)"
+            R"("name_nets_hierarchically":false,"auto_sheet_numbering":false,"allow_device_sheet_editing":true,)"
+            R"("channel_designator_format":"","channel_room_naming_style":0,"channel_room_level_separator":".",)"
+            R"("new_indexing_of_sheet_symbols":true,"reorder_documents_on_compile":false,)"
+            R"("push_eco_to_annotation_file":false,"option_sources":{"allow_device_sheet_editing":"compile_argument",)"
+            R"("allow_port_net_names":"default","allow_sheet_entry_net_names":"default",)"
+            R"("append_sheet_number_to_local_nets":"default","auto_sheet_numbering":"default",)"
+            R"("channel_designator_format":"default","channel_room_level_separator":"project",)"
+            R"("channel_room_naming_style":"default","effective_hierarchy_mode":"derived","hierarchy_mode":"project",)"
+            R"("name_nets_hierarchically":"default","netlist_single_pin_nets":"default",)"
+            R"("new_indexing_of_sheet_symbols":"default","power_port_names_take_priority":"default",)"
+            R"("push_eco_to_annotation_file":"default","reorder_documents_on_compile":"default"},)"
+            R"("deferred_options":["UniqueIdsMappings"]})");
 }
 
 }  // namespace

@@ -1,19 +1,14 @@
 #include "design/project/project_options.hpp"
 
 #include <array>
-#include <optional>
 
-#include "core/json.hpp"
 #include "design/allocation_site.hpp"
 #include "design/project/project_parameters.hpp"
-#include "platform/fallible_alloc.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::design::project {
 
 namespace {
-
-constexpr std::string_view kOptionsPhase = "project_options";
 
 // The entry of the first Design section that has the key; that section decides the option.
 const ProjectEntry* design_option(const PrjPcbProject& project, std::string_view key) {
@@ -77,7 +72,7 @@ std::string_view hierarchy_mode_name(std::int64_t value) {
 DesignResult<RawProjectOptions> read_project_options(const PrjPcbProject& project) {
   auto rows = project_parameter_rows(project);
   if (!rows) return platform::forward_error(rows);
-  return with_allocation_site(kOptionsPhase, [&](AllocationSite& site) -> DesignResult<RawProjectOptions> {
+  return with_allocation_site(kProjectOptionsPhase, [&](AllocationSite& site) -> DesignResult<RawProjectOptions> {
     RawProjectOptions options;
     site.mark("project_parameters", rows->size());
     options.parameters.reserve(rows->size());
@@ -105,7 +100,7 @@ DesignResult<ProjectOptions> resolve_project_options(const PrjPcbProject& projec
                                                      bool allow_device_sheet_editing) {
   auto raw = read_project_options(project);
   if (!raw) return platform::forward_error(raw);
-  return with_allocation_site(kOptionsPhase, [&](AllocationSite& site) -> DesignResult<ProjectOptions> {
+  return with_allocation_site(kProjectOptionsPhase, [&](AllocationSite& site) -> DesignResult<ProjectOptions> {
     ProjectOptions options;
     for (const OptionKeys& option : kOptionKeys) {
       const bool present = design_option(project, option.key) ||
@@ -136,46 +131,6 @@ DesignResult<ProjectOptions> resolve_project_options(const PrjPcbProject& projec
     options.deferred_options = {"UniqueIdsMappings"};
     return options;
   });
-}
-
-DesignResult<core::JsonValue> write_project_options_json(const ProjectOptions& options) {
-  // Building the value can fail only for want of memory, which the products report as a
-  // failed serialization.
-  std::optional<core::JsonValue> value;
-  const bool allocated = platform::try_allocating([&] {
-    using core::JsonValue;
-    auto text = [](const std::string& s) { return JsonValue::string(s); };
-    auto integer = [](std::int32_t v) { return JsonValue::integer(v); };
-    JsonValue::Object sources;
-    for (const auto& [name, source] : options.option_sources) sources.emplace_back(name, JsonValue::string(source));
-    JsonValue::Array deferred;
-    for (const std::string& name : options.deferred_options) deferred.push_back(JsonValue::string(name));
-    value = JsonValue::object({
-        {"hierarchy_mode", text(options.hierarchy_mode)},
-        {"hierarchy_mode_value", integer(options.hierarchy_mode_value)},
-        {"effective_hierarchy_mode", text(options.effective_hierarchy_mode)},
-        {"allow_port_net_names", JsonValue::boolean(options.allow_port_net_names)},
-        {"allow_sheet_entry_net_names", JsonValue::boolean(options.allow_sheet_entry_net_names)},
-        {"netlist_single_pin_nets", JsonValue::boolean(options.netlist_single_pin_nets)},
-        {"append_sheet_number_to_local_nets", JsonValue::boolean(options.append_sheet_number_to_local_nets)},
-        {"power_port_names_take_priority", JsonValue::boolean(options.power_port_names_take_priority)},
-        {"name_nets_hierarchically", JsonValue::boolean(options.name_nets_hierarchically)},
-        {"auto_sheet_numbering", JsonValue::boolean(options.auto_sheet_numbering)},
-        {"allow_device_sheet_editing", JsonValue::boolean(options.allow_device_sheet_editing)},
-        {"channel_designator_format", text(options.channel_designator_format)},
-        {"channel_room_naming_style", integer(options.channel_room_naming_style)},
-        {"channel_room_level_separator", text(options.channel_room_level_separator)},
-        {"new_indexing_of_sheet_symbols", JsonValue::boolean(options.new_indexing_of_sheet_symbols)},
-        {"reorder_documents_on_compile", JsonValue::boolean(options.reorder_documents_on_compile)},
-        {"push_eco_to_annotation_file", JsonValue::boolean(options.push_eco_to_annotation_file)},
-        {"option_sources", JsonValue::object(std::move(sources))},
-        {"deferred_options", JsonValue::array(std::move(deferred))},
-    });
-  });
-  if (!allocated) {
-    return std::unexpected(invariant_failed(kOptionsPhase, "compile-options JSON serialization failed: std::bad_alloc"));
-  }
-  return std::move(*value);
 }
 
 }  // namespace norvex::design::project

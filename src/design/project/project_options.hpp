@@ -11,11 +11,10 @@
 #include "design/design_error.hpp"
 #include "design/project/prjpcb.hpp"
 
-namespace norvex::core {
-class JsonValue;
-}
-
 namespace norvex::design::project {
+
+// The phase under which reading and resolving the options, and writing them as a value, report.
+inline constexpr std::string_view kProjectOptionsPhase = "project_options";
 
 // The name of a hierarchy mode value: 0 AUTOMATIC, 1 FLAT, 2 HIERARCHICAL, 3 GLOBAL,
 // 4 STRICT_HIERARCHICAL, every other value UNKNOWN.
@@ -41,6 +40,5 @@ struct ProjectOptions : CompileOptionValues {
 DesignResult<RawProjectOptions> read_project_options(const PrjPcbProject& project);
 DesignResult<ProjectOptions> resolve_project_options(const PrjPcbProject& project, std::string_view effective_hierarchy_mode,
                                                      bool allow_device_sheet_editing);
-DesignResult<core::JsonValue> write_project_options_json(const ProjectOptions& options);
 
 }  // namespace norvex::design::project
