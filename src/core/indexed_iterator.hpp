@@ -2,11 +2,14 @@
 
 #include <cstddef>
 #include <iterator>
+#include <type_traits>
+#include <utility>
 
 namespace norvex::core {
 
 // An iterator over a list whose elements are built on access: it keeps the list and a position
-// and reads `list[position]` by value, so the list may store its elements in any packed form.
+// and reads `list[position]`, so the list may store its elements in any packed form. A list that
+// builds its elements gives them by value; one that finds them stored gives its reference.
 template <class List>
 class IndexedIterator {
  public:
@@ -14,11 +17,12 @@ class IndexedIterator {
   using value_type = typename List::value_type;
   using difference_type = std::ptrdiff_t;
   using pointer = void;
-  using reference = value_type;
+  using reference = std::conditional_t<std::is_reference_v<decltype(std::declval<const List&>()[std::size_t{}])>,
+                                       decltype(std::declval<const List&>()[std::size_t{}]), value_type>;
 
   IndexedIterator() = default;
   IndexedIterator(const List* list, std::size_t at) : list_(list), at_(at) {}
-  value_type operator*() const { return (*list_)[at_]; }
+  reference operator*() const { return (*list_)[at_]; }
   IndexedIterator& operator++() {
     ++at_;
     return *this;

@@ -13,6 +13,36 @@
 
 namespace norvex::core {
 
+// Puts entries in ascending byte order of their names (`name_of(entry)`, a string view) and keeps,
+// for a name given more than once, the value given last, as repeated assignment would. Sorted and
+// merged in the entries' own vector: most lists are built in order, many of one or two entries,
+// and need no buffer. Every map kept by name in this order is built through it.
+template <class Entry, class NameOf>
+void sort_by_name_keeping_last(std::vector<Entry>& entries, NameOf name_of) {
+  constexpr std::size_t sort_in_place = 16;
+  const auto before = [&](const Entry& a, const Entry& b) { return name_of(a) < name_of(b); };
+  if (!std::is_sorted(entries.begin(), entries.end(), before)) {
+    if (entries.size() <= sort_in_place) {
+      // Insertion: stable, as the sort below, and without its buffer.
+      for (std::size_t i = 1; i < entries.size(); ++i) {
+        for (std::size_t j = i; j > 0 && before(entries[j], entries[j - 1]); --j) std::swap(entries[j], entries[j - 1]);
+      }
+    } else {
+      std::stable_sort(entries.begin(), entries.end(), before);
+    }
+  }
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (kept > 0 && name_of(entries[kept - 1]) == name_of(entries[i])) {
+      entries[kept - 1].second = std::move(entries[i].second);
+    } else {
+      if (kept != i) entries[kept] = std::move(entries[i]);
+      ++kept;
+    }
+  }
+  entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(kept), entries.end());
+}
+
 template <class Value>
 class SortedNameMap {
  public:
@@ -20,30 +50,9 @@ class SortedNameMap {
 
   SortedNameMap() = default;
 
-  // A name given more than once keeps the value given last. Sorted and merged in the entries'
-  // own vector: most maps are built in order, many of one or two entries, and need no buffer.
+  // A name given more than once keeps the value given last.
   static SortedNameMap from_entries(std::vector<Entry> entries) {
-    const auto before = [](const Entry& a, const Entry& b) { return a.first < b.first; };
-    if (!std::is_sorted(entries.begin(), entries.end(), before)) {
-      if (entries.size() <= kSortInPlace) {
-        // Insertion: stable, as the sort below, and without its buffer.
-        for (std::size_t i = 1; i < entries.size(); ++i) {
-          for (std::size_t j = i; j > 0 && before(entries[j], entries[j - 1]); --j) std::swap(entries[j], entries[j - 1]);
-        }
-      } else {
-        std::stable_sort(entries.begin(), entries.end(), before);
-      }
-    }
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-      if (kept > 0 && entries[kept - 1].first == entries[i].first) {
-        entries[kept - 1].second = std::move(entries[i].second);
-      } else {
-        if (kept != i) entries[kept] = std::move(entries[i]);
-        ++kept;
-      }
-    }
-    entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(kept), entries.end());
+    sort_by_name_keeping_last(entries, [](const Entry& entry) -> std::string_view { return entry.first; });
     SortedNameMap map;
     map.entries_ = std::move(entries);
     return map;
@@ -64,7 +73,6 @@ class SortedNameMap {
   bool operator==(const SortedNameMap&) const = default;
 
  private:
-  static constexpr std::size_t kSortInPlace = 16;
   std::vector<Entry> entries_;
 };
 

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/indexed_iterator.hpp"
 #include "core/json.hpp"
 #include "core/sorted_name_map.hpp"
 #include "core/special_members.hpp"
@@ -257,31 +258,8 @@ class NetIdList {
 template <class Member>
 class NetIds {
  public:
-  class iterator {
-   public:
-    using iterator_category = std::forward_iterator_tag;
-    using value_type = std::string;
-    using difference_type = std::ptrdiff_t;
-    using reference = const std::string&;
-    using pointer = const std::string*;
-    iterator() = default;
-    iterator(const NetIds* ids, std::size_t at) : ids_(ids), at_(at) {}
-    const std::string& operator*() const { return (*ids_)[at_]; }
-    iterator& operator++() {
-      ++at_;
-      return *this;
-    }
-    iterator operator++(int) {
-      iterator before = *this;
-      ++at_;
-      return before;
-    }
-    bool operator==(const iterator& other) const { return at_ == other.at_; }
-
-   private:
-    const NetIds* ids_ = nullptr;
-    std::size_t at_ = 0;
-  };
+  using value_type = std::string;
+  using iterator = core::IndexedIterator<NetIds>;
 
   NetIds(const NetIdList& list, const std::vector<Member>& members) : list_(&list), members_(&members) {}
   std::size_t size() const { return list_->lists_members() ? members_->size() : list_->own_ids().size(); }

@@ -180,27 +180,7 @@ class GraphSourceIdentity {
   GraphSourceIdentity() = default;
 
   static GraphSourceIdentity from_entries(std::vector<Entry> entries) {
-    const auto before = [](const Entry& a, const Entry& b) { return a.first.view() < b.first.view(); };
-    if (!std::is_sorted(entries.begin(), entries.end(), before)) {
-      if (entries.size() <= kSortInPlace) {
-        // Insertion: stable, as the sort below, and without its buffer.
-        for (std::size_t i = 1; i < entries.size(); ++i) {
-          for (std::size_t j = i; j > 0 && before(entries[j], entries[j - 1]); --j) std::swap(entries[j], entries[j - 1]);
-        }
-      } else {
-        std::stable_sort(entries.begin(), entries.end(), before);
-      }
-    }
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-      if (kept > 0 && entries[kept - 1].first.view() == entries[i].first.view()) {
-        entries[kept - 1].second = std::move(entries[i].second);
-      } else {
-        if (kept != i) entries[kept] = std::move(entries[i]);
-        ++kept;
-      }
-    }
-    entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(kept), entries.end());
+    core::sort_by_name_keeping_last(entries, [](const Entry& entry) { return entry.first.view(); });
     GraphSourceIdentity identity;
     if (entries.size() == 1) {
       identity.single_.emplace(std::move(entries.front()));
@@ -234,7 +214,6 @@ class GraphSourceIdentity {
   }
 
  private:
-  static constexpr std::size_t kSortInPlace = 16;
   std::optional<Entry> single_;
   std::vector<Entry> entries_;  // empty while single_ holds the one member
 };

@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/sorted_name_map.hpp"
+
 namespace norvex::multiboard::project {
 
 template <class Value>
@@ -28,18 +30,7 @@ class SortedKeyMap {
   // A key given more than once keeps the value given last, as repeated assignment would.
   // Entries already in order (what the builders give) are only checked, not sorted.
   static SortedKeyMap from_entries(std::vector<Entry> entries) {
-    const auto before = [](const Entry& a, const Entry& b) { return a.first < b.first; };
-    if (!std::is_sorted(entries.begin(), entries.end(), before)) std::stable_sort(entries.begin(), entries.end(), before);
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-      if (kept > 0 && entries[kept - 1].first == entries[i].first) {
-        entries[kept - 1].second = std::move(entries[i].second);
-      } else {
-        if (kept != i) entries[kept] = std::move(entries[i]);
-        ++kept;
-      }
-    }
-    entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(kept), entries.end());
+    core::sort_by_name_keeping_last(entries, [](const Entry& entry) -> std::string_view { return entry.first; });
     SortedKeyMap map;
     map.entries_ = std::move(entries);
     return map;
