@@ -18,7 +18,35 @@ OVERLOADING_ID = {
                  "}  // namespace\n}\n",
 }
 
+# A source's using-directive nominates a namespace holding a `testing` namespace of its own; a
+# later source of the batch means its enclosing namespace's `testing`, which then meets that one.
+DIRECTIVE_BRINGS_TESTING = {
+    "paint_testing.hpp": "namespace app::paint::testing {\nstruct Probe {};\n}\n",
+    "page_testing.hpp": "namespace app::testing {\nstruct Page {};\n}\n",
+    "sink.cpp": '#include "paint_testing.hpp"\nnamespace app {\nnamespace {\nusing namespace paint;\n'
+                "TEST(Sink, Probes) {\n  testing::Probe probe;\n}\n}\n}\n",
+    "mask.cpp": '#include "page_testing.hpp"\nnamespace app {\nnamespace {\n'
+                "TEST(Mask, Draws) {\n  testing::Page page;\n}\n}\n}\n",
+    "stroke.cpp": '#include "page_testing.hpp"\nnamespace app::stroke {\nnamespace testing {\nstruct Pen {};\n}\n'
+                  "namespace {\nTEST(Stroke, Pens) {\n  testing::Pen pen;\n}\n}\n}\n",
+}
+
 CASES = [
+    ("a using-directive bringing a namespace a later source names fails", DIRECTIVE_BRINGS_TESTING,
+     [["sink.cpp", "mask.cpp"]], 1,
+     ["using-directive 'paint' in app brings namespace 'app::paint::testing', which clashes with",
+      "mask.cpp:5: 'testing::' in app"]),
+    ("the directive after that source, a nearer namespace of the name, or another batch pass",
+     DIRECTIVE_BRINGS_TESTING, [["mask.cpp", "sink.cpp"], ["sink.cpp", "stroke.cpp"]], 0, []),
+    ("a namespace alias meets a later source's name and another alias of that name",
+     {"a.cpp": "namespace app {\nnamespace {\nnamespace testing = ::testing;\nnamespace fs = std::filesystem;\n}\n}\n",
+      "b.cpp": "namespace app::view {\nnamespace {\nTEST(View, Pages) {\n  testing::Page page;\n}\n}\n}\n",
+      "c.cpp": "namespace app {\nnamespace {\nnamespace fs = std::filesystem;\nnamespace testing = app::testing;\n"
+               "TEST(C, Runs) {\n  fs::path p;\n}\n}\n}\n"},
+     [["a.cpp", "b.cpp", "c.cpp"]], 2,
+     ["namespace alias 'testing = ::testing' in app clashes with", "b.cpp:4: 'testing::' in app::view",
+      "namespace alias 'testing = ::testing' in app clashes with", "namespace alias 'testing = ::app::testing'"]),
+
     # name, sources {file: text}, batches [[files]], pairs reported (none: passes), texts the report holds
     ("two files overloading one file-local function fail", OVERLOADING_ID, [["closure.cpp", "graph.cpp"]], 1,
      ["'id(std :: int32_t)' in app::net overloads", "'id(std :: initializer_list < std :: string_view >)'"]),
