@@ -261,7 +261,7 @@ TEST(NativeGeometryRealProject, EveryAdmittedGeometricRecordAndPowerTextDrawsOnT
       const bool power = record.variant() == V::PowerPort;
       const auto family = geometric_family(record.variant());
       if ((!family && !power) || !model->is_admitted(slot)) continue;
-      PaintSink sink = *PaintSink::set_header(paint_ir::testing::letter_header());
+      PaintSink sink = *PaintSink::set_header(paint_ir::test_values::letter_header());
       ASSERT_TRUE(sink.begin_group(paint_ir::PaintGroupKind::Root, paint_ir::PaintPass::Ordinary, std::nullopt));
       // The groups of the record's owners first (a component's graphics name it as owner), then
       // the record's own.

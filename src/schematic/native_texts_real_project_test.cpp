@@ -165,7 +165,7 @@ TEST(NativeTextsRealProject, EveryPinLabelFrameNoteAndDesignatorDrawsAndValidate
       const auto family = text_family(*model, slot);
       if (!family) continue;
       const std::string& name = *family;
-      PaintSink sink = *PaintSink::set_header(paint_ir::testing::letter_header());
+      PaintSink sink = *PaintSink::set_header(paint_ir::test_values::letter_header());
       ASSERT_TRUE(sink.begin_group(paint_ir::PaintGroupKind::Root, paint_ir::PaintPass::Ordinary, std::nullopt));
       const std::vector<Slot> chain = text_owner_chain(*model, slot);
       for (const Slot group : chain) {

@@ -23,7 +23,7 @@ std::string header_owned_by(std::uint16_t owner) { return Payload(20).put<std::u
 std::string track(std::uint16_t owner) { return record(4, {header_owned_by(owner)}); }
 std::string arc(std::uint16_t owner) { return record(1, {header_owned_by(owner)}); }
 // A Pad's owner stands in its fifth subrecord; the first one carries a decoy.
-std::string pad(std::uint16_t owner) {
+std::string pad_owned_by(std::uint16_t owner) {
   return record(2, {header_owned_by(9), "", "", "", header_owned_by(owner), ""});
 }
 
@@ -42,7 +42,7 @@ TEST(ComponentOwnership, PrimitivesAreSortedByTheOwnerInTheirHeader) {
       {"Arcs6/Header", u32(3)},
       {"Arcs6/Data", arc(1) + arc(3) + record(1, {"\x01\x02"})},  // a short header reads as owner 0
       {"Pads6/Header", u32(1)},
-      {"Pads6/Data", pad(1)},
+      {"Pads6/Data", pad_owned_by(1)},
   }));
   ASSERT_TRUE(board);
   const ComponentOwnership ownership = index_component_ownership(*board);

@@ -23,7 +23,7 @@ std::string via(std::int32_t x) { return record(3, {Payload(321).put<std::uint8_
 std::string text(std::string_view code_page, std::uint32_t wide_index) {
   return record(5, {Payload(119).put<std::uint8_t>(0, 33).put<std::uint32_t>(115, wide_index), code_page});
 }
-std::string region(std::uint8_t layer) {
+std::string layer_region(std::uint8_t layer) {
   std::string payload = Payload(18).put<std::uint8_t>(0, layer).str();
   core::append_le<std::uint32_t>(payload, 3);
   payload += "A=1";
@@ -53,7 +53,7 @@ TEST(DocumentIterators, PadsSkipOtherKindsAndKeepTheirSectionPositions) {
 
 TEST(DocumentIterators, AFrameThatDoesNotDecodeEndsTheWalkWithItsError) {
   const PcbDocument document =
-      board({{"Regions6/Header", header(3)}, {"Regions6/Data", region(1) + record(11, {"short"}) + region(1)}});
+      board({{"Regions6/Header", header(3)}, {"Regions6/Data", layer_region(1) + record(11, {"short"}) + layer_region(1)}});
   std::optional<PcbError> slot;
   DocumentRegionIter regions(document, slot);
   EXPECT_TRUE(next_document_region(regions));
@@ -103,9 +103,9 @@ TEST(DocumentIterators, TextsResolveThroughTheBoardsWideStrings) {
 
 TEST(DocumentIterators, RegionWalksTakeRegionFramesFromTheirOwnSections) {
   const PcbDocument document = board({{"Regions6/Header", header(2)},
-                                      {"Regions6/Data", region(1) + region(32)},
+                                      {"Regions6/Data", layer_region(1) + layer_region(32)},
                                       {"ShapeBasedRegions6/Header", header(1)},
-                                      {"ShapeBasedRegions6/Data", region(1)}});
+                                      {"ShapeBasedRegions6/Data", layer_region(1)}});
   std::optional<PcbError> slot;
   DocumentRegionIter regions(document, slot);
   int count = 0;

@@ -74,7 +74,7 @@ std::vector<PrimitiveKind> kinds_of(const pcblib::PcbLibFootprint& footprint) {
   return kinds;
 }
 
-primitives::PadPrimitive pad_at(const pcblib::PcbLibFootprint& footprint, std::size_t index) {
+primitives::PadPrimitive footprint_pad_at(const pcblib::PcbLibFootprint& footprint, std::size_t index) {
   const auto frames = frames_of(footprint);
   return value_or_throw(primitives::decode_pad_for_extraction(frames.at(index)));
 }
@@ -134,15 +134,15 @@ TEST(FootprintExtraction, EachFamilyBecomesOneFootprintInFootprintCoordinates) {
                                                         PrimitiveKind::Arc, PrimitiveKind::Via, PrimitiveKind::Text,
                                                         PrimitiveKind::Fill, PrimitiveKind::ComponentBody}));
   // Turned back by 90 degrees around the component's origin; only the representative's Pads.
-  const primitives::PadPrimitive first = pad_at(soic, 0);
+  const primitives::PadPrimitive first = footprint_pad_at(soic, 0);
   EXPECT_EQ(first.designator(), "1");
   EXPECT_EQ(std::pair(first.x, first.y), std::pair(1000 * kMil, 0));
-  const primitives::PadPrimitive second = pad_at(soic, 1);
+  const primitives::PadPrimitive second = footprint_pad_at(soic, 1);
   EXPECT_EQ(std::pair(second.x, second.y), std::pair(0, -100 * kMil));
   EXPECT_EQ(first.header.component_index, primitives::PrimitiveHeader::kNoIndex);
 
   // The bottom-side footprint is mirrored: its Pad comes to the top, y negated.
-  const primitives::PadPrimitive bottom = pad_at(extracted.footprint("R0603"), 0);
+  const primitives::PadPrimitive bottom = footprint_pad_at(extracted.footprint("R0603"), 0);
   EXPECT_EQ(std::pair(bottom.x, bottom.y), std::pair(50 * kMil, -100 * kMil));
 
   // The designator Text stays with the component; the other one is the footprint's first wide string.
@@ -188,7 +188,7 @@ TEST(FootprintExtraction, OnlyTheExactWordBottomMirrors) {
     const auto component = b.component(std::string("PATTERN=P") + c.layer);
     b.primitive("Pads6", pad_record("1", 0, 100 * kMil), component);
     const Extracted extracted = extract_ok(b);
-    const primitives::PadPrimitive pad = pad_at(extracted.footprint("P"), 0);
+    const primitives::PadPrimitive pad = footprint_pad_at(extracted.footprint("P"), 0);
     EXPECT_EQ(pad.y, c.mirrored ? -100 * kMil : 100 * kMil) << c.layer;
     EXPECT_EQ(pad.header.layer.kind, c.mirrored ? PcbLayerKind::Bottom : PcbLayerKind::Top) << c.layer;
   }

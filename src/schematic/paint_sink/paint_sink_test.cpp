@@ -12,8 +12,8 @@ namespace norvex::schematic {
 namespace {
 
 using namespace paint_ir;
-using paint_ir::testing::uid_source;
-using paint_ir::testing::valid_stroke;
+using paint_ir::test_values::uid_source;
+using paint_ir::test_values::valid_stroke;
 
 std::string reason_of(const SourceRenderError& e) {
   return std::visit(
@@ -33,7 +33,7 @@ std::string outcome(const SourceRenderResult<T>& r) {
   return r ? "" : reason_of(r.error());
 }
 
-PaintSink new_sink(PaintIrDocument header = paint_ir::testing::letter_header()) {
+PaintSink new_sink(PaintIrDocument header = paint_ir::test_values::letter_header()) {
   return std::move(*PaintSink::set_header(std::move(header)));
 }
 
@@ -245,7 +245,7 @@ TEST(PaintSink, AJunctionTailHoldsOnlyDotsAndPassesOnlyWholeGroups) {
 }
 
 TEST(PaintSink, HeaderAndFinishingChecks) {
-  PaintIrDocument flat = paint_ir::testing::letter_header();
+  PaintIrDocument flat = paint_ir::test_values::letter_header();
   flat.viewport_mil = NumberList{0, 0, 0, 100};
   EXPECT_EQ(outcome(PaintSink::set_header(flat)), "degenerate generated viewport");
   flat.viewport_mil = NumberList{0, 0, 1};

@@ -3,7 +3,7 @@
 #include "schematic/paint_validation/identity/source_identity.hpp"
 #include "schematic/paint_validation/styles/style_validation.hpp"
 
-namespace norvex::schematic::paint_ir::testing {
+namespace norvex::schematic::paint_ir::test_values {
 
 Stroke valid_stroke() {
   Stroke stroke;
@@ -33,4 +33,4 @@ PaintIrDocument letter_header() {
   return header;
 }
 
-}  // namespace norvex::schematic::paint_ir::testing
+}  // namespace norvex::schematic::paint_ir::test_values

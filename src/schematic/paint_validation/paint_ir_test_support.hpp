@@ -7,7 +7,7 @@
 
 #include "schematic/paint_ir/paint_ir.hpp"
 
-namespace norvex::schematic::paint_ir::testing {
+namespace norvex::schematic::paint_ir::test_values {
 
 // Pen width 0, one device pixel per K mil, not antialiased: realized as one whole device pixel.
 Stroke valid_stroke();
@@ -17,4 +17,4 @@ PaintSource uid_source(PaintRecordKind kind, std::string unique_id, std::optiona
                        PaintSourceRole role = PaintSourceRole::Object);
 PaintIrDocument letter_header();
 
-}  // namespace norvex::schematic::paint_ir::testing
+}  // namespace norvex::schematic::paint_ir::test_values

@@ -37,7 +37,7 @@ void ContactPage::refresh() {
   page->rebuild();
   // Sources the document check accepts, one per slot.
   for (std::size_t s = 0; s < n; ++s) {
-    page->tables.source_links[s] = paint_ir::testing::uid_source(paint_ir::PaintRecordKind::Line, "SLOT" + std::to_string(s));
+    page->tables.source_links[s] = paint_ir::test_values::uid_source(paint_ir::PaintRecordKind::Line, "SLOT" + std::to_string(s));
   }
   page->view.contacts = &contacts;
 }

@@ -8,10 +8,10 @@
 namespace norvex::schematic::painter_testing {
 
 PaintSink painter_sink(paint_ir::PaintRecordKind kind) {
-  PaintSink sink = *PaintSink::set_header(paint_ir::testing::letter_header());
+  PaintSink sink = *PaintSink::set_header(paint_ir::test_values::letter_header());
   (void)sink.begin_group(paint_ir::PaintGroupKind::Root, paint_ir::PaintPass::Ordinary, std::nullopt);
   (void)sink.begin_group(paint_ir::PaintGroupKind::Source, paint_ir::PaintPass::Ordinary,
-                         paint_ir::testing::uid_source(kind, "PAINTED"));
+                         paint_ir::test_values::uid_source(kind, "PAINTED"));
   return sink;
 }
 

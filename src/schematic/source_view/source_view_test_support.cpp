@@ -87,6 +87,6 @@ void TestPage::rebuild() {
   view = document_view(document, nullptr, tables, NativeShapeFrame::standard());
 }
 
-PaintSink test_sink() { return std::move(*PaintSink::set_header(paint_ir::testing::letter_header())); }
+PaintSink test_sink() { return std::move(*PaintSink::set_header(paint_ir::test_values::letter_header())); }
 
 }  // namespace norvex::schematic::testing

@@ -154,7 +154,7 @@ TEST(SvgRender, ComponentWrappersAndGroupDepth) {
   EXPECT_EQ(render(d).find("data-sch-component"), std::string::npos);
 
   // The 513th nested group passes the writer's stack.
-  PaintIrDocument deep = paint_ir::testing::letter_header();
+  PaintIrDocument deep = paint_ir::test_values::letter_header();
   std::string occurrence = "group:0";
   deep.commands.push_back({BeginGroup{occurrence, "root", PaintGroupKind::Root, PaintPass::Ordinary, {}, {}}, {}});
   for (int depth = 1; depth < 513; ++depth) {
@@ -405,7 +405,7 @@ TEST(SvgRender, WriterErrorTable) {
       {"a point of three numbers", {DrawLines{{{0, 0, 0}, {1, 1}}, test_stroke(), {}}}, {}, "InvalidPoint(1)"},
   };
   for (const Case& c : cases) {
-    PaintIrDocument d = paint_ir::testing::letter_header();
+    PaintIrDocument d = paint_ir::test_values::letter_header();
     d.commands.push_back({BeginGroup{"group:0", "root", PaintGroupKind::Root, PaintPass::Ordinary, {}, {}}, {}});
     for (const auto& command : c.commands) d.commands.push_back({command, {}});
     d.commands.push_back({EndGroup{"group:0"}, {}});
@@ -414,7 +414,7 @@ TEST(SvgRender, WriterErrorTable) {
     ASSERT_FALSE(result.has_value()) << c.what;
     EXPECT_EQ(result.error().message(), std::string("schematic Paint IR SVG render error: ") + c.message) << c.what;
   }
-  PaintIrDocument d = paint_ir::testing::letter_header();
+  PaintIrDocument d = paint_ir::test_values::letter_header();
   SvgWriterState state(d, {}, kLimit);
   const auto group = write_svg_primitive(state, {BeginGroup{}, {}}, 4);
   EXPECT_EQ(group.error().message(), "schematic Paint IR SVG render error: UnsupportedCommand(4)");

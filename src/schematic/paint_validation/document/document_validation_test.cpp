@@ -12,8 +12,8 @@ namespace norvex::schematic::paint_validation {
 namespace {
 
 using namespace paint_ir;
-using paint_ir::testing::uid_source;
-using paint_ir::testing::valid_stroke;
+using paint_ir::test_values::uid_source;
+using paint_ir::test_values::valid_stroke;
 
 PaintCommand group(std::string id, PaintGroupKind role, std::optional<PaintSource> source = std::nullopt,
                    std::optional<NumberList> bounds = std::nullopt) {
@@ -33,7 +33,7 @@ PaintCommand line(NumberList a, NumberList b, std::optional<PaintSource> source 
 
 // root > source group of a wire > one line from (0, 0) to (100, 50).
 PaintIrDocument one_line() {
-  PaintIrDocument d = paint_ir::testing::letter_header();
+  PaintIrDocument d = paint_ir::test_values::letter_header();
   const PaintSource wire = uid_source(PaintRecordKind::Wire, "W1");
   const NumberList box{0, 0, 100, 50};
   d.geometry_bounds_mil = box;

@@ -10,7 +10,7 @@ namespace norvex::schematic::paint_validation {
 namespace {
 
 using namespace paint_ir;
-using paint_ir::testing::valid_stroke;
+using paint_ir::test_values::valid_stroke;
 
 std::string stroke_failure(const Stroke& stroke) {
   PaintValidationBudget budget;
