@@ -36,6 +36,10 @@
 # norvex_<NAME>_include_check: each header of the component compiled alone once, parsed and
 # checked only, not compiled to code (scripts/syntax-check).
 #
+# The test binaries' sources are batched NORVEX_TEST_BATCH_SIZE to a unit: most of a test unit's
+# time is parsing GoogleTest and the headers under test, which its sources share, so larger batches
+# parse them fewer times.
+#
 # LIBRARY_BATCH_SIZE gives the library's batches another size than NORVEX_UNITY_BATCH_SIZE (a
 # component whose sources share most of their headers compiles cheaper in fewer, larger batches).
 # HEAVY_UNITS compiles the library's units in the pool of heavy compiles (cmake/CompilePools.cmake),
@@ -48,6 +52,7 @@
 option(NORVEX_PCH "Precompile the common headers of each component" ON)
 option(NORVEX_UNITY "Compile the sources of each target in batches, one translation unit each" ON)
 set(NORVEX_UNITY_BATCH_SIZE 16 CACHE STRING "Number of sources per batch when NORVEX_UNITY is ON")
+set(NORVEX_TEST_BATCH_SIZE 32 CACHE STRING "Number of test sources per batch of a test binary when NORVEX_UNITY is ON")
 option(NORVEX_INCLUDE_CHECK "Check that every header of each component compiles alone" OFF)
 set(NORVEX_TEST_FILES_PER_SHARD 40 CACHE STRING "Test sources per ctest entry of a component's test binary")
 set(norvex_pch_dir ${CMAKE_CURRENT_LIST_DIR}/pch)
@@ -176,7 +181,7 @@ function(norvex_component name)
       NORVEX_TESTDATA_DIR="${PROJECT_SOURCE_DIR}/testdata"
       NORVEX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
     norvex_precompile(${name}_tests norvex_test.hpp)
-    norvex_unity(${name}_tests)
+    norvex_unity(${name}_tests ${NORVEX_TEST_BATCH_SIZE})
     list(LENGTH test_sources test_count)
     math(EXPR shards "(${test_count} + ${NORVEX_TEST_FILES_PER_SHARD} - 1) / ${NORVEX_TEST_FILES_PER_SHARD}")
     if(shards LESS_EQUAL 1)
