@@ -2,8 +2,8 @@
 #
 # Ninja runs as many compiles at once as the machine has cores (plus two), whatever each needs.
 # Most translation units of this project peak at about a gigabyte or less, but the units of the
-# targets that norvex_component marks HEAVY_UNITS (a library compiled in large batches) peak at up
-# to NORVEX_HEAVY_UNIT_MB each, and a build of many cores would start all of them together. Those
+# targets that norvex_component marks HEAVY_UNITS or HEAVY_TEST_UNITS (a library or test binary
+# compiled in large batches) peak at up to NORVEX_HEAVY_UNIT_MB each, and a build of many cores would start all of them together. Those
 # units run in the Ninja pool norvex_heavy_compile, sized here so that they take at most half of
 # the memory the build may use; the other half is left to the other units, which ninja's job
 # count bounds as before:
@@ -12,11 +12,11 @@
 # has available when the build is configured, unless NORVEX_BUILD_MEMORY_MB gives it. On a
 # machine of few cores the pool is larger than ninja's job count and bounds nothing.
 # Other generators than Ninja ignore the pool. NORVEX_HEAVY_UNIT_MB is the largest such unit's peak
-# with a little room: the design library's largest batch of 32 peaks at about 2.1 GB in the
-# sanitized test build and 1.9 GB optimised.
+# with a little room: in the sanitized test build the design tests' largest batch of 32 peaks at
+# about 3.0 GB, the command tests' at 2.2 GB and the design library's at 2.1 GB (1.9 GB optimised).
 set(NORVEX_BUILD_MEMORY_MB "" CACHE STRING
     "Memory the compiles of this build may use at once, in MB (empty: what is available when configured)")
-set(NORVEX_HEAVY_UNIT_MB 2200 CACHE STRING "Peak memory of one unit of a HEAVY_UNITS target, in MB")
+set(NORVEX_HEAVY_UNIT_MB 3100 CACHE STRING "Peak memory of one unit of a HEAVY_UNITS target, in MB")
 
 function(norvex_available_memory_mb out)
   set(memory)

@@ -1,5 +1,5 @@
 # norvex_component(NAME DEPENDS <libs...> [TEST_DEPENDS <libs...>] [FOLDER_LAYERS_WITH_TESTS]
-#                  [LIBRARY_BATCH_SIZE <n>] [HEAVY_UNITS])
+#                  [LIBRARY_BATCH_SIZE <n>] [HEAVY_UNITS] [HEAVY_TEST_UNITS])
 #
 # One component is one static library, norvex_<NAME>, made of every .cpp below the folder
 # that calls this, except tests (*_test.cpp), fuzz targets (*_fuzz.cpp), test support
@@ -44,7 +44,7 @@
 # component whose sources share most of their headers compiles cheaper in fewer, larger batches).
 # HEAVY_UNITS compiles the library's units in the pool of heavy compiles (cmake/CompilePools.cmake),
 # which bounds how many of them run at once, so that a build at the machine's full width still
-# fits in its memory.
+# fits in its memory; HEAVY_TEST_UNITS does the same for the units of its test binary.
 #
 # A test binary of more than NORVEX_TEST_FILES_PER_SHARD test sources is registered as several
 # ctest entries, <NAME>.1 ... <NAME>.N, each running one GoogleTest shard, so that they run
@@ -138,7 +138,7 @@ function(norvex_include_check name)
 endfunction()
 
 function(norvex_component name)
-  cmake_parse_arguments(ARG "FOLDER_LAYERS_WITH_TESTS;HEAVY_UNITS" "LIBRARY_BATCH_SIZE"
+  cmake_parse_arguments(ARG "FOLDER_LAYERS_WITH_TESTS;HEAVY_UNITS;HEAVY_TEST_UNITS" "LIBRARY_BATCH_SIZE"
                         "DEPENDS;TEST_DEPENDS" ${ARGN})
   file(GLOB_RECURSE all_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   set(lib_sources ${all_sources})
@@ -182,6 +182,9 @@ function(norvex_component name)
       NORVEX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
     norvex_precompile(${name}_tests norvex_test.hpp)
     norvex_unity(${name}_tests ${NORVEX_TEST_BATCH_SIZE})
+    if(ARG_HEAVY_TEST_UNITS)
+      set_target_properties(${name}_tests PROPERTIES JOB_POOL_COMPILE norvex_heavy_compile)
+    endif()
     list(LENGTH test_sources test_count)
     math(EXPR shards "(${test_count} + ${NORVEX_TEST_FILES_PER_SHARD} - 1) / ${NORVEX_TEST_FILES_PER_SHARD}")
     if(shards LESS_EQUAL 1)
