@@ -263,7 +263,7 @@ void BM_InterSheetInterfaceValidation(benchmark::State& state) {
   for (auto _ : state) {
     const norvex::bench::AllocationScope scope;
     auto result = design::inter_sheet_scalar::validation::validate_inter_sheet_interface(
-        h.physical, h.interface, design::inter_sheet_scalar::EffectiveNetScope::Hierarchical, {});
+        h.physical, h.interface, design::EffectiveNetScope::Hierarchical, {});
     if (!result) {
       state.SkipWithError(result.error().structured().c_str());
       return;
@@ -289,7 +289,7 @@ void BM_InterSheetScalarLinking(benchmark::State& state) {
     context.closure = std::move(*closure);
     const scalar::ScalarLinkSet link_set = scalar::collect_scalar_link_nets(h.nets);
     auto linked = scalar::link_parent_sheet_symbols(
-        h.physical, h.nets, link_set, design::inter_sheet_scalar::EffectiveNetScope::Hierarchical, context);
+        h.physical, h.nets, link_set, design::EffectiveNetScope::Hierarchical, context);
     if (!linked) {
       state.SkipWithError(linked.error().structured().c_str());
       return;

@@ -205,23 +205,36 @@ DesignResult<std::string> try_copy_string(std::string_view text, std::string_vie
 DesignResult<std::vector<std::string>> try_copy_strings(std::span<const std::string> texts, std::string_view phase,
                                                         std::string_view resource);
 
-// Copies texts into fields, charged to no budget, each under its own resource; after the first
-// failure the later copies are skipped and that failure is kept.
+// Copies texts and lists of texts into fields, charged to no budget, each under its own
+// resource; after the first failure the later copies are skipped and that failure is kept.
 class FieldCopier {
  public:
   explicit FieldCopier(std::string_view phase) : phase_(phase) {}
   void operator()(std::string& target, std::string_view text, std::string_view resource) {
-    if (!result_) return;
-    auto copy = try_copy_string(text, phase_, resource);
-    if (!copy) {
-      result_ = platform::forward_error(copy);
-      return;
-    }
-    target = std::move(*copy);
+    if (result_) take(target, try_copy_string(text, phase_, resource));
+  }
+  void text(std::string& target, std::string_view source, std::string_view resource) {
+    (*this)(target, source, resource);
+  }
+  void texts(std::vector<std::string>& target, std::span<const std::string> source, std::string_view resource) {
+    if (result_) take(target, try_copy_strings(source, phase_, resource));
+  }
+  // The failure of a step taken between copies (a reservation) when none is kept yet.
+  void keep(DesignResult<void> step) {
+    if (result_ && !step) result_ = std::move(step);
   }
   const DesignResult<void>& result() const { return result_; }
 
  private:
+  template <class T>
+  void take(T& target, DesignResult<T> copy) {
+    if (copy) {
+      target = std::move(*copy);
+    } else {
+      result_ = platform::forward_error(copy);
+    }
+  }
+
   std::string_view phase_;
   DesignResult<void> result_;
 };

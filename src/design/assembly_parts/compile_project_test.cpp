@@ -88,7 +88,7 @@ TEST(CompileProject, WrittenProjectOpensItsCompileAndItsFlatNetsArePublished) {
   EXPECT_EQ(extraction.multipart_designators.project_multipart_designators,
             (rows::MultipartDesignatorSet{"R1", "U1"}));
   ASSERT_TRUE(extraction.net_scope && extraction.net_scope->scope);
-  EXPECT_EQ(*extraction.net_scope->scope, inter_sheet_scalar::EffectiveNetScope::Hierarchical);
+  EXPECT_EQ(*extraction.net_scope->scope, EffectiveNetScope::Hierarchical);
   EXPECT_EQ(extraction.local_compile.documents.size(), 3u);
 
   // The steps that exist run through the physical-local nets: every channel holds its own GND,

@@ -59,7 +59,7 @@ TEST(HierarchyExtraction, SingleSheetsWithoutProjectTakeTheDefaultOptions) {
   EXPECT_EQ(extraction.sheet_inputs.size(), 2u);
   EXPECT_EQ(extraction.multipart_designators.local_multipart_designators.size(), 2u);
   ASSERT_TRUE(extraction.net_scope && extraction.net_scope->scope);
-  EXPECT_EQ(*extraction.net_scope->scope, inter_sheet_scalar::EffectiveNetScope::Global);
+  EXPECT_EQ(*extraction.net_scope->scope, EffectiveNetScope::Global);
   EXPECT_TRUE(extraction.aggregate_model.has_value());
   EXPECT_EQ(extraction.local_compile.documents.size(), 2u);
 }

@@ -208,8 +208,8 @@ DesignResult<InterSheetIntegration> integrate_inter_sheet(const InterSheetIntegr
                                                           const std::vector<compiled_net::CompiledNet>& nets) {
   auto limits = project::validate_design_limits(input.limits);
   if (!limits) return platform::forward_error(limits);
-  const auto scope = inter_sheet_scalar::effective_net_scope_of(input.effective_hierarchy_mode);
-  if (!scope || *scope == inter_sheet_scalar::EffectiveNetScope::Automatic) {
+  const auto scope = effective_net_scope_of(input.effective_hierarchy_mode);
+  if (!scope || *scope == EffectiveNetScope::Automatic) {
     return std::unexpected(invariant_failed(kScalarPhase, "effective hierarchy scope is unresolved"));
   }
   if (auto checked = check_inputs(input, nets); !checked) return std::unexpected(checked.error());
@@ -220,7 +220,7 @@ DesignResult<InterSheetIntegration> integrate_inter_sheet(const InterSheetIntegr
   if (!closure) return platform::forward_error(closure);
   out.scalar.closure = std::move(*closure);
   out.scalar.limits = *limits;
-  if (inter_sheet_scalar::ports_meet_sheet_entries(*scope)) {
+  if (ports_meet_sheet_entries(*scope)) {
     if (auto linked = inter_sheet_scalar::compiler_parts::link_parent_sheet_symbols(input.physical.rows, nets, link_set,
                                                                                     *scope, out.scalar);
         !linked) {

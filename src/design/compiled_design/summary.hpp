@@ -5,6 +5,7 @@
 #include "design/compiled_design/compiled_design.hpp"
 #include "design/design_model/compiled_design.hpp"
 #include "design/design_error.hpp"
+#include "design/json_output/row_fields.hpp"
 
 namespace norvex::design::compiled_design {
 
@@ -25,5 +26,20 @@ struct CompiledDesignSummary {
   bool has_warnings = false;
   bool operator==(const CompiledDesignSummary&) const = default;
 };
+
+// The summary's members in the order every form of it lists them: the compiled design model's
+// writer and reader and the design document's summary value.
+constexpr auto describe(json_output::RowOf<CompiledDesignSummary>) {
+  using R = CompiledDesignSummary;
+  using json_output::field;
+  return json_output::row_fields(
+      "CompiledDesignSummary", field("logical_document_count", &R::logical_document_count),
+      field("physical_document_count", &R::physical_document_count),
+      field("sheet_symbol_count", &R::sheet_symbol_count),
+      field("physical_sheet_symbol_count", &R::physical_sheet_symbol_count),
+      field("component_count", &R::component_count), field("net_count", &R::net_count),
+      field("flattened_net_count", &R::flattened_net_count), field("diagnostic_count", &R::diagnostic_count),
+      field("has_errors", &R::has_errors), field("has_warnings", &R::has_warnings));
+}
 
 }  // namespace norvex::design::compiled_design

@@ -31,30 +31,6 @@ constexpr HarnessCandidateResources kAdaptedCandidateTexts{"compiled_harness_can
     "compiled_harness_candidate_value", "compiled_harness_candidate_full_name",
     "compiled_harness_candidate_source_value", kAdaptedNameSourceTexts, "compiled_harness_candidate_path"};
 
-// Copies texts of the adaptation one after another; after the first failure the later copies
-// are skipped and that failure is kept.
-struct AdapterCopies {
-  DesignResult<void> result;
-  void text(std::string& target, std::string_view source, std::string_view resource) {
-    if (!result) return;
-    auto copy = try_copy_string(source, kCompiledNetAdapterPhase, resource);
-    if (!copy) {
-      result = platform::forward_error(copy);
-      return;
-    }
-    target = std::move(*copy);
-  }
-  void texts(std::vector<std::string>& target, std::span<const std::string> source, std::string_view resource) {
-    if (!result) return;
-    auto copy = try_copy_strings(source, kCompiledNetAdapterPhase, resource);
-    if (!copy) {
-      result = platform::forward_error(copy);
-      return;
-    }
-    target = std::move(*copy);
-  }
-};
-
 DesignResult<std::vector<CompiledTerminal>> compile_terminals(const LogicalLocalNet& net, std::string_view net_id,
                                                               CompiledNetBudget& budget) {
   std::vector<CompiledTerminal> terminals;
@@ -69,13 +45,13 @@ DesignResult<std::vector<CompiledTerminal>> compile_terminals(const LogicalLocal
     if (!id) return platform::forward_error(id);
     CompiledTerminal terminal;
     terminal.terminal_id = std::move(*id);
-    AdapterCopies copy;
+    FieldCopier copy(kAdapter);
     copy.text(terminal.terminal_designator, local.terminal_designator, "compiled_terminal_designator");
     copy.text(terminal.terminal_pin, local.terminal_pin, "compiled_terminal_pin");
     copy.text(terminal.terminal_pin_name, local.terminal_pin_name, "compiled_terminal_pin_name");
     copy.text(terminal.terminal_component_uid, local.terminal_component_uid, "compiled_terminal_component_uid");
     copy.text(terminal.terminal_pin_uid, local.terminal_pin_uid, "compiled_terminal_pin_uid");
-    if (!copy.result) return std::unexpected(std::move(copy.result.error()));
+    if (!copy.result()) return std::unexpected(copy.result().error());
     local_scalar::copy_terminal_values(terminal, local);
     terminals.push_back(std::move(terminal));
   }
@@ -134,12 +110,12 @@ DesignResult<std::vector<CompiledEndpoint>> compile_endpoints(const LogicalLocal
     if (!id) return platform::forward_error(id);
     CompiledEndpoint out;
     out.endpoint_id = std::move(*id);
-    AdapterCopies copy;
+    FieldCopier copy(kAdapter);
     copy.text(out.endpoint_role, e.endpoint_role, "compiled_endpoint_role");
     copy.text(out.endpoint_element_id, e.endpoint_element_id, "compiled_endpoint_element_id");
     copy.text(out.endpoint_object_id, e.endpoint_object_id, "compiled_endpoint_object_id");
     copy.text(out.endpoint_name, e.endpoint_name, "compiled_endpoint_name");
-    if (!copy.result) return copy.result;
+    if (!copy.result()) return copy.result();
     if (auto parent = endpoint_parent(out, e, occurrence, schematic_id); !parent) return parent;
     copy.text(out.endpoint_designator, e.endpoint_designator, "compiled_endpoint_designator");
     copy.text(out.endpoint_pin, e.endpoint_pin, "compiled_endpoint_pin");
@@ -147,7 +123,7 @@ DesignResult<std::vector<CompiledEndpoint>> compile_endpoints(const LogicalLocal
     copy.text(out.endpoint_source_sheet, e.endpoint_source_sheet, "compiled_endpoint_source_sheet");
     copy.text(out.endpoint_occurrence_id, occurrence.occurrence_id, "compiled_endpoint_source_occurrence_id");
     copy.texts(out.endpoint_path, occurrence.harness_entries_path, "compiled_endpoint_harness_entries_path");
-    if (!copy.result) return copy.result;
+    if (!copy.result()) return copy.result();
     out.carried_value = e.carried_value;
     out.location = e.location;
     out.bus_member_index = occurrence.member_index;
@@ -333,45 +309,39 @@ DesignResult<AdaptedNet> adapt_logical_compiled_nets(const LocalNetAdaptationInp
   if (!visited) return platform::forward_error(visited);
   out.visited_objects = std::move(*visited);
 
-  AdapterCopies copy;
+  FieldCopier copy(kAdapter);
   copy.text(out.source_local_net_uid, net.identity, "source_local_net_uid");
   copy.text(out.net_name, net.name, "compiled_net_name");
   copy.text(out.original_name.emplace(), net.name, "compiled_original_name");
   copy.text(out.logical_document_id.emplace(), input.document_identity, "compiled_logical_document_id");
   copy.texts(out.port_bus_members, net.aggregate_port_bus_member_names, "compiled_port_bus_member_names");
   copy.texts(out.hidden_pin_names, net.hidden_pin_merge_names, "compiled_hidden_pin_merge_names");
-  if (copy.result) {
-    if (auto room = reserve_items(out.scalar_merge_name_sources, S, kAdapter, "compiled_scalar_merge_name_sources");
-        !room) {
-      copy.result = std::move(room);
-    }
+  if (copy.result()) {
+    copy.keep(reserve_items(out.scalar_merge_name_sources, S, kAdapter, "compiled_scalar_merge_name_sources"));
   }
   for (const local_scalar::ScalarMergeName& merge : net.scalar_merge_name_sources) {
-    if (!copy.result) break;
+    if (!copy.result()) break;
     ScalarMergeNameSource copied;
     copy.text(copied.scalar_merge_name, merge.scalar_merge_name, "compiled_scalar_merge_name_sources");
     copied.merge_source_kind = merge.merge_source_kind;
     out.scalar_merge_name_sources.push_back(std::move(copied));
   }
-  if (copy.result && net.name_source) {
+  if (copy.result() && net.name_source) {
     copy_name_source(out.name_source.emplace(), *net.name_source, kAdaptedNameSourceTexts, copy);
   }
   const auto candidates = input.signal_harness_name_candidates;
-  if (copy.result) {
-    if (auto room = reserve_items(out.harness_name_candidates, candidates.size(), kAdapter,
-                                  "compiled_signal_harness_name_candidates");
-        !room) {
-      copy.result = std::move(room);
-    }
+  if (copy.result()) {
+    copy.keep(reserve_items(out.harness_name_candidates, candidates.size(), kAdapter,
+                            "compiled_signal_harness_name_candidates"));
   }
   for (const HarnessNameCandidate& candidate : candidates) {
-    if (!copy.result) break;
+    if (!copy.result()) break;
     HarnessNameCandidate copied;
     copy_harness_candidate(copied, candidate, kAdaptedCandidateTexts, copy);
     out.harness_name_candidates.push_back(std::move(copied));
   }
   copy.texts(out.aliases, net.net_aliases, "compiled_aliases");
-  if (!copy.result) return std::unexpected(std::move(copy.result.error()));
+  if (!copy.result()) return std::unexpected(copy.result().error());
 
   out.scope = kLogicalLocalScope;
   out.bus_range = {net.bus_member_count, net.bus_low_bound};

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "design/sheet_inputs/rows/local_net_rows.hpp"
+#include "design/budget.hpp"
 #include "design/compiled_net/compiled_identifier.hpp"
 #include "design/compiled_net/compiled_net.hpp"
 #include "design/design_error.hpp"
@@ -17,13 +18,9 @@ namespace norvex::design::compiled_net {
 using assembly_parts::rows::LogicalLocalNet;
 using assembly_parts::rows::RemovedSourceObject;
 
-// The running counts of every compiled net of one compilation, carried from net to net.
-struct CompiledNetTotals {
-  std::uint64_t compiled_nets = 0;
-  std::uint64_t terminals = 0;
-  std::uint64_t endpoints = 0;
-  std::uint64_t net_items = 0;
-  std::uint64_t graphical_artifact_links = 0;
+// The running counts of every compiled net of one compilation, carried from net to net: the
+// net rows made so far and the budget the adaptation spends.
+struct CompiledNetTotals : NetRowCounts {
   std::uint64_t total_generated_string_bytes = 0;
   std::uint64_t name_resolution_candidate_tests = 0;
   bool operator==(const CompiledNetTotals&) const = default;

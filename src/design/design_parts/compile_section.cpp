@@ -15,9 +15,10 @@ namespace norvex::design::design_parts {
 
 namespace {
 
-core::JsonValue option_value(const std::string& text) { return core::JsonValue::string(text); }
-core::JsonValue option_value(std::int32_t number) { return core::JsonValue::integer(number); }
-core::JsonValue option_value(bool flag) { return core::JsonValue::boolean(flag); }
+core::JsonValue member_value(const std::string& text) { return core::JsonValue::string(text); }
+core::JsonValue member_value(std::int32_t number) { return core::JsonValue::integer(number); }
+core::JsonValue member_value(std::int64_t number) { return core::JsonValue::integer(number); }
+core::JsonValue member_value(bool flag) { return core::JsonValue::boolean(flag); }
 
 }  // namespace
 
@@ -29,7 +30,7 @@ DesignResult<core::JsonValue> project_options_value(const project::ProjectOption
     using core::JsonValue;
     JsonValue::Object members;
     json_output::all_fields(json_output::compile_option_fields<project::ProjectOptions>(), [&](const auto& f) {
-      members.emplace_back(std::string(f.name), option_value(options.*f.member));
+      members.emplace_back(std::string(f.name), member_value(options.*f.member));
       return true;
     });
     JsonValue::Object sources;
@@ -53,19 +54,13 @@ DesignResult<DesignCompile> build_design_b0_compile_section(const compiled_desig
   section.schema = design.schema;
   auto summary = compiled_design::summarize_compiled_design_model(design);
   if (!summary) return platform::forward_error(summary);
+  JsonValue::Object summary_members;
   const auto& s = *summary;
-  auto summary_map = json_object_to_sorted_map(JsonValue::object({
-      {"logical_document_count", JsonValue::integer(s.logical_document_count)},
-      {"physical_document_count", JsonValue::integer(s.physical_document_count)},
-      {"sheet_symbol_count", JsonValue::integer(s.sheet_symbol_count)},
-      {"physical_sheet_symbol_count", JsonValue::integer(s.physical_sheet_symbol_count)},
-      {"component_count", JsonValue::integer(s.component_count)},
-      {"net_count", JsonValue::integer(s.net_count)},
-      {"flattened_net_count", JsonValue::integer(s.flattened_net_count)},
-      {"diagnostic_count", JsonValue::integer(s.diagnostic_count)},
-      {"has_errors", JsonValue::boolean(s.has_errors)},
-      {"has_warnings", JsonValue::boolean(s.has_warnings)},
-  }));
+  json_output::all_fields(json_output::kRowFields<compiled_design::CompiledDesignSummary>.fields, [&](const auto& f) {
+    summary_members.emplace_back(std::string(f.name), member_value(s.*f.member));
+    return true;
+  });
+  auto summary_map = json_object_to_sorted_map(JsonValue::object(std::move(summary_members)));
   if (!summary_map) return platform::forward_error(summary_map);
   section.summary = std::move(*summary_map);
   auto options = project_options_value(design.options);

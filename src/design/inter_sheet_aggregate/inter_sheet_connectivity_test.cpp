@@ -20,7 +20,6 @@ namespace scalar = inter_sheet_scalar::compiler_parts;
 namespace validation = inter_sheet_scalar::validation;
 using compiled_net::CompiledEndpoint;
 using compiled_net::CompiledNet;
-using inter_sheet_scalar::EffectiveNetScope;
 using scalar::MergeRelationKind;
 
 // A top sheet T places a middle sheet M through symbol SM; M places two channels of a leaf
@@ -182,7 +181,7 @@ TEST(InterSheetConnectivity, ThreeLevelsJoinAsEachScopeSays) {
             {{"T_CLK", "M_CLK"}, {"T_LABEL", "M_LABEL"}}},
            {EffectiveNetScope::Global, {}, {}, global, {{"T_LABEL", "M_LABEL"}}, {{"T_CLK", "M_CLK"}}},
        }) {
-    const std::string scope(inter_sheet_scalar::effective_net_scope_name(c.scope));
+    const std::string scope(effective_net_scope_name(c.scope));
     auto checked =
         validation::validate_inter_sheet_interface(design.project.physical, design.interface, c.scope, limits);
     ASSERT_TRUE(checked.has_value()) << scope << ": " << checked.error().structured();
@@ -196,7 +195,7 @@ TEST(InterSheetConnectivity, ThreeLevelsJoinAsEachScopeSays) {
     scalar::InterSheetScalarContext context = scalar::testing::context_for(design.nets, limits);
     const scalar::ScalarLinkSet link_set = scalar::collect_scalar_link_nets(design.nets);
     const auto linked =
-        inter_sheet_scalar::ports_meet_sheet_entries(c.scope)
+        ports_meet_sheet_entries(c.scope)
             ? scalar::link_parent_sheet_symbols(design.project.physical, design.nets, link_set, c.scope, context)
             : scalar::collect_scalar_merge_candidates(design.nets, link_set, c.scope, context);
     ASSERT_TRUE(linked.has_value()) << scope << ": " << linked.error().structured();

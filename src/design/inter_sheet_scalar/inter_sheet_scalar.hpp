@@ -9,5 +9,5 @@
 #include "design/inter_sheet_scalar/compiler_parts/link_set.hpp"
 #include "design/inter_sheet_scalar/compiler_parts/merge_candidates.hpp"
 #include "design/inter_sheet_scalar/compiler_parts/parent_linking.hpp"
-#include "design/inter_sheet_scalar/net_scope.hpp"
+#include "design/net_scope.hpp"
 #include "design/inter_sheet_scalar/validation/interface_validation.hpp"

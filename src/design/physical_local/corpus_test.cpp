@@ -78,7 +78,7 @@ TEST(RealProjectCompiledNets, EveryLocalNetIsAdaptedAndProjected) {
   std::vector<PhysicalLocalNetEntry> entries;
   for (std::size_t i = 0; i < logical_nets.size(); ++i) entries.push_back({&logical_nets[i], net_documents[i]});
   PhysicalLocalOptions options;
-  options.effective_net_identifier_scope = static_cast<std::uint32_t>(NetIdentifierScope::Hierarchical);
+  options.effective_net_identifier_scope = static_cast<std::uint32_t>(EffectiveNetScope::Hierarchical);
   auto stage = run_physical_local_stage({logical, physical, {}, options, entries, totals.total_generated_string_bytes,
                                          totals.name_resolution_candidate_tests},
                                         {});

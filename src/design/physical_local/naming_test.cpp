@@ -73,7 +73,7 @@ TEST(PhysicalNetNames, NamesFollowTheOccurrence) {
 
   // Flat scope: no channel, but the sheet number on local names unless the naming object's
   // document is among the visited ones.
-  f.options.effective_net_identifier_scope = static_cast<std::uint32_t>(NetIdentifierScope::Flat);
+  f.options.effective_net_identifier_scope = static_cast<std::uint32_t>(EffectiveNetScope::Flat);
   f.options.append_sheet_number_to_local_nets = true;
   EXPECT_EQ(name("DATA_P", &data), "DATA_3_P");
   net.visited_objects = {{"CHILD", 1, compiled_net::kPortInterface}};
@@ -110,7 +110,7 @@ TEST(PhysicalBusPrefix, NamesTheBusPrefixForTheOccurrence) {
   EXPECT_EQ(budget.total_generated_string_bytes_used, 10u);  // the formatted name is kept, so charged
   EXPECT_EQ(prefix(named("  ")), "  ");
   EXPECT_EQ(prefix(named("")), "");
-  f.options.effective_net_identifier_scope = static_cast<std::uint32_t>(NetIdentifierScope::Flat);
+  f.options.effective_net_identifier_scope = static_cast<std::uint32_t>(EffectiveNetScope::Flat);
   f.options.append_sheet_number_to_local_nets = true;
   EXPECT_EQ(prefix(named("DATA", "_P")), "DATA_3_P");
   f.annotate({{"data_3_p", "RENAMED", 1}});
@@ -160,7 +160,7 @@ TEST(PhysicalNameSources, ProjectTheSourceIntoTheOccurrence) {
   bus.name_source_raw = "other";
   EXPECT_EQ(project(bus)->name_source_diff, "_N");  // split on base and suffix, not the raw name
 
-  f.options.effective_net_identifier_scope = static_cast<std::uint32_t>(NetIdentifierScope::Global);
+  f.options.effective_net_identifier_scope = static_cast<std::uint32_t>(EffectiveNetScope::Global);
   projected = project(clk);
   EXPECT_TRUE(projected->name_source_hierarchy_path.empty());
   EXPECT_EQ(projected->naming_depth, 1u);

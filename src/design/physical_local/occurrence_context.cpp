@@ -4,13 +4,9 @@
 
 namespace norvex::design::physical_local {
 
-bool is_hierarchical_scope(std::uint32_t scope) {
-  return scope == static_cast<std::uint32_t>(NetIdentifierScope::Hierarchical) ||
-         scope == static_cast<std::uint32_t>(NetIdentifierScope::StrictHierarchical);
-}
-
 bool PhysicalOccurrenceContext::hierarchical_scope() const {
-  return is_hierarchical_scope(options->effective_net_identifier_scope);
+  const auto scope = effective_net_scope_of(options->effective_net_identifier_scope);
+  return scope && ports_meet_sheet_entries(*scope);
 }
 
 DesignResult<void> check_physical_local_sources(const compiled_net::CompiledNet& net, std::uint64_t document_index,

@@ -14,7 +14,6 @@
 namespace norvex::design::physical_local {
 
 class NetNameAnnotationIndex;
-using assembly_parts::rows::NetIdentifierScope;
 using assembly_parts::rows::PhysicalLocalOptions;
 
 // Everything the physical-local stage knows of one physical occurrence of a logical document.
@@ -34,8 +33,6 @@ struct PhysicalOccurrenceContext {
   // HIERARCHICAL and STRICT_HIERARCHICAL: the scopes in which names carry their channel.
   bool hierarchical_scope() const;
 };
-
-bool is_hierarchical_scope(std::uint32_t scope);
 
 // The net handed to the stage must be a logical net of the document it claims.
 DesignResult<void> check_physical_local_sources(const compiled_net::CompiledNet& net, std::uint64_t document_index,

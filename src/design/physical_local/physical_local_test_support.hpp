@@ -54,7 +54,7 @@ struct TwoChannels {
     r14.component_key = 3;
     bindings = {r14};
     rebind();
-    options.effective_net_identifier_scope = static_cast<std::uint32_t>(NetIdentifierScope::Hierarchical);
+    options.effective_net_identifier_scope = static_cast<std::uint32_t>(EffectiveNetScope::Hierarchical);
     options.channel_designator_format = "$Component_$RoomName";
   }
 

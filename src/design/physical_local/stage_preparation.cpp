@@ -142,7 +142,7 @@ LocalPowerNameIndex::Answer LocalPowerNameIndex::first_equal(std::uint64_t docum
 DesignResult<bool> name_absent_ignore_case(const compiled_net::CompiledNet& net, std::uint64_t logical_document_index,
                                            const LocalPowerNameIndex& power_names, std::uint32_t scope,
                                            std::uint64_t ceiling, std::uint64_t& candidate_tests) {
-  if (scope != static_cast<std::uint32_t>(NetIdentifierScope::Hierarchical)) return false;
+  if (scope != static_cast<std::uint32_t>(EffectiveNetScope::Hierarchical)) return false;
   if (!net.name_source || (net.name_source->source_kind != 1 && net.name_source->source_kind != 3) ||
       net.name_source->name_source_raw.empty()) {
     return false;

@@ -94,7 +94,7 @@ TEST(PhysicalLocalStage, RunsOnTheHierarchyOfARepeatedSheet) {
 
   std::vector<PhysicalComponentBinding> bindings;
   PhysicalLocalOptions options;
-  options.effective_net_identifier_scope = static_cast<std::uint32_t>(NetIdentifierScope::Hierarchical);
+  options.effective_net_identifier_scope = static_cast<std::uint32_t>(EffectiveNetScope::Hierarchical);
   options.channel_designator_format = "$Component_$RoomName";
   std::vector<std::string> channel_documents;
   for (const auto& row : physical->occurrences) {

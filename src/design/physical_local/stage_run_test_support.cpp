@@ -63,7 +63,7 @@ DesignResult<StageInputs> channel_design(std::uint64_t channels, std::uint64_t n
     }
     in.options.harness_repeat_bindings.push_back({document.id, "entry-0", {3, 4}});
   }
-  in.options.effective_net_identifier_scope = static_cast<std::uint32_t>(NetIdentifierScope::Hierarchical);
+  in.options.effective_net_identifier_scope = static_cast<std::uint32_t>(EffectiveNetScope::Hierarchical);
   in.options.channel_designator_format = "$Component_$RoomName";
 
   compiled_net::CompiledNetTotals totals;

@@ -68,7 +68,7 @@ TEST(PhysicalLocalPreparation, KeepNameUnlessAPowerObjectOfTheDocumentCarriesThe
   net.name_source.emplace();
   net.name_source->source_kind = 1;
   net.name_source->name_source_raw = "GND";
-  const auto hierarchical = static_cast<std::uint32_t>(NetIdentifierScope::Hierarchical);
+  const auto hierarchical = static_cast<std::uint32_t>(EffectiveNetScope::Hierarchical);
   std::uint64_t tests = 0;
   EXPECT_FALSE(*name_absent_ignore_case(net, 0, index, hierarchical, 100, tests));
   EXPECT_EQ(tests, 2u);  // VCC, then gnd
@@ -77,7 +77,7 @@ TEST(PhysicalLocalPreparation, KeepNameUnlessAPowerObjectOfTheDocumentCarriesThe
   net.name_source->name_source_raw = "OTHER";
   EXPECT_TRUE(*name_absent_ignore_case(net, 1, index, hierarchical, 100, tests));
   EXPECT_EQ(tests, 4u);
-  const auto strict = static_cast<std::uint32_t>(NetIdentifierScope::StrictHierarchical);
+  const auto strict = static_cast<std::uint32_t>(EffectiveNetScope::StrictHierarchical);
   EXPECT_FALSE(*name_absent_ignore_case(net, 1, index, strict, 100, tests));
   EXPECT_EQ(tests, 4u);
   net.name_source->source_kind = 2;

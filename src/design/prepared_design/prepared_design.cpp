@@ -186,14 +186,11 @@ void keep_rows_the_view_reads(compiled_design::CompiledDesign& design,
 // Everything of the prepared design but its copy of the compiled design, which the caller sets.
 PreparedDesignResult<PreparedDesign> assemble_prepared_rows(const assembly_parts::Compiler& compiler,
                                                             const compiled_design::CompiledDesign& design,
-                                                            std::span<const source::SourceView> views,
-                                                            prepared_parent_interface::TerminalPartitions partitions,
-                                                            prepared_identity::PreparedSourceIdentities identities,
-                                                            prepared_source_trace::PreparedSourceTrace source_trace,
-                                                            compiled_graph::IndexedStructuralGraph structural_graph,
+                                                            PreparedStepProducts products,
                                                             const project::ContractLimits& contract_limits,
                                                             bool keep_source_records,
                                                             compiled_design::CompiledDesign* native_only = nullptr) {
+  auto& [views, partitions, identities, source_trace, structural_graph] = products;
   const auto& definitions = structural_graph.graph().definitions;
   platform::check_invariant(definitions.size() == 1, "a prepared structural graph has one definition");
   std::optional<std::vector<prepared_compiled_view::OwnedSourceRecord>> kept_records;
@@ -342,8 +339,9 @@ PreparedDesignResult<void> assemble_design(Preparation& run) {
   std::optional<compiled_design::CompiledDesign> owned;
   if (run.hand_over) owned = std::move(*run.compiler.release_compiled_design());
   const compiled_design::CompiledDesign& design = owned ? *owned : *run.compiler.compiled_design();
-  auto prepared = assemble_prepared_rows(run.compiler, design, run.views, std::move(*run.partitions),
-                                         std::move(*run.identities), std::move(*run.trace), std::move(*run.graph),
+  auto prepared = assemble_prepared_rows(run.compiler, design,
+                                         {run.views, std::move(*run.partitions), std::move(*run.identities),
+                                          std::move(*run.trace), std::move(*run.graph)},
                                          run.contract_limits, run.hand_over,
                                          owned && run.native_only ? &*owned : nullptr);
   if (!prepared) return platform::forward_error(prepared);
@@ -394,14 +392,9 @@ PreparedDesignResult<PreparedDesign> run_preparation(Preparation& run) {
 
 PreparedDesignResult<PreparedDesign> assemble_prepared_design(const assembly_parts::Compiler& compiler,
                                                               const compiled_design::CompiledDesign& design,
-                                                              std::span<const source::SourceView> views,
-                                                              prepared_parent_interface::TerminalPartitions partitions,
-                                                              prepared_identity::PreparedSourceIdentities identities,
-                                                              prepared_source_trace::PreparedSourceTrace source_trace,
-                                                              compiled_graph::IndexedStructuralGraph structural_graph,
+                                                              PreparedStepProducts products,
                                                               const project::ContractLimits& contract_limits) {
-  auto prepared = assemble_prepared_rows(compiler, design, views, std::move(partitions), std::move(identities),
-                                         std::move(source_trace), std::move(structural_graph), contract_limits, false);
+  auto prepared = assemble_prepared_rows(compiler, design, std::move(products), contract_limits, false);
   if (prepared) prepared->compiled_design = design;
   return prepared;
 }

@@ -77,18 +77,21 @@ struct PreparedDesign {
 PreparedDesignResult<std::string> registered_document_path(const std::map<std::string, std::string, std::less<>>& registrations,
                                                            std::string_view document_path);
 
-// The last steps of a prepared compile, over the products of the earlier ones (the source
-// views of the compile, the terminal partitions, the document source identities, the source
-// trace and the admitted structural graph): the prepared compiled view is built and admitted,
-// the documents' identities and loaded paths are collected and the compiled design copied. The
-// trace's naming gaps are spent on the view.
+// What the earlier steps of a prepared compile hand its last ones.
+struct PreparedStepProducts {
+  std::span<const source::SourceView> views;  // of the compile's documents, in compile order
+  prepared_parent_interface::TerminalPartitions partitions;
+  prepared_identity::PreparedSourceIdentities identities;
+  prepared_source_trace::PreparedSourceTrace source_trace;
+  compiled_graph::IndexedStructuralGraph structural_graph;  // admitted
+};
+
+// The last steps of a prepared compile, over the products of the earlier ones: the prepared
+// compiled view is built and admitted, the documents' identities and loaded paths are collected
+// and the compiled design copied. The trace's naming gaps are spent on the view.
 PreparedDesignResult<PreparedDesign> assemble_prepared_design(const assembly_parts::Compiler& compiler,
                                                               const compiled_design::CompiledDesign& design,
-                                                              std::span<const source::SourceView> views,
-                                                              prepared_parent_interface::TerminalPartitions partitions,
-                                                              prepared_identity::PreparedSourceIdentities identities,
-                                                              prepared_source_trace::PreparedSourceTrace source_trace,
-                                                              compiled_graph::IndexedStructuralGraph structural_graph,
+                                                              PreparedStepProducts products,
                                                               const project::ContractLimits& contract_limits);
 
 // Compiles again (always, even when the compiler holds a design) and assembles the prepared

@@ -170,7 +170,7 @@ struct AssemblyInputs {
   }
 
   PreparedDesignResult<PreparedDesign> assemble(const project::ContractLimits& limits = {}) {
-    return assemble_prepared_design(written.compiler, design, views, {}, identities, trace, graph(), limits);
+    return assemble_prepared_design(written.compiler, design, {views, {}, identities, trace, graph()}, limits);
   }
 };
 

@@ -7,6 +7,7 @@
 #include "design/compiled_design/model/model_reader.hpp"
 #include "design/compiled_design/serialization/compiled_design_rows.hpp"
 #include "design/json_output/json_sinks.hpp"
+#include "design/json_output/row_writer.hpp"
 #include "design/json_output/view_members.hpp"
 #include "platform/forward_error.hpp"
 
@@ -22,25 +23,13 @@ DesignError serialization_error(std::string reason) {
   return DesignError{DesignError::Serialization{kCompiledDesignModelSchema, std::move(reason)}};
 }
 
-template <class Sink>
-bool write_summary(Sink& sink, const CompiledDesignSummary& s) {
-  out::JsonObjectOut<Sink> o(sink);
-  return o.open() && o.integer("logical_document_count", s.logical_document_count) &&
-         o.integer("physical_document_count", s.physical_document_count) &&
-         o.integer("sheet_symbol_count", s.sheet_symbol_count) &&
-         o.integer("physical_sheet_symbol_count", s.physical_sheet_symbol_count) &&
-         o.integer("component_count", s.component_count) && o.integer("net_count", s.net_count) &&
-         o.integer("flattened_net_count", s.flattened_net_count) && o.integer("diagnostic_count", s.diagnostic_count) &&
-         o.boolean("has_errors", s.has_errors) && o.boolean("has_warnings", s.has_warnings) && o.close();
-}
-
 // The document, member by member; the same steps count it and write it.
 template <class Sink>
 bool write_model(Sink& sink, const CompiledDesignModelB0& view) {
   const CompiledDesign& d = view.design;
   out::JsonObjectOut<Sink> o(sink);
   return o.open() && o.str("schema", kCompiledDesignModelSchema) &&
-         o.member("summary", [&](Sink& s) { return write_summary(s, view.summary); }) &&
+         o.member("summary", [&](Sink& s) { return out::write_json(s, view.summary); }) &&
          o.member("options", [&](Sink& s) { return out::write_project_options_object(s, d.options); }) &&
          o.member("annotation", [&](Sink& s) { return out::write_annotation_state_object(s, d.annotation); }) &&
          o.list("logical_documents", d.logical_documents) && o.list("physical_documents", d.physical_documents) &&

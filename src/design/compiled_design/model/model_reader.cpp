@@ -4,7 +4,9 @@
 #include <limits>
 #include <optional>
 #include <span>
+#include <type_traits>
 
+#include "design/compiled_design/summary.hpp"
 #include "design/design_model/compiled_design.hpp"
 
 namespace norvex::design::compiled_design::model {
@@ -143,12 +145,22 @@ constexpr MemberRule kPointMembers[] = {
     {"x", Kind::Signed}, {"y", Kind::Signed}, {"units", Kind::Literal, nullptr, "norvex_coord"}};
 constexpr ObjectRule kPoint{kPointMembers};
 
-constexpr MemberRule kSummaryMembers[] = {
-    {"logical_document_count", Kind::Signed}, {"physical_document_count", Kind::Signed},
-    {"sheet_symbol_count", Kind::Signed},     {"physical_sheet_symbol_count", Kind::Signed},
-    {"component_count", Kind::Signed},        {"net_count", Kind::Signed},
-    {"flattened_net_count", Kind::Signed},    {"diagnostic_count", Kind::Signed},
-    {"has_errors", Kind::Boolean},            {"has_warnings", Kind::Boolean}};
+// The summary's counts and flags, in the order of its one member list.
+template <class Row, class T>
+constexpr MemberRule count_rule(const json_output::Field<Row, T>& field) {
+  return {field.name, std::is_same_v<T, bool> ? Kind::Boolean : Kind::Signed};
+}
+constexpr auto summary_rules() {
+  constexpr auto& fields = json_output::kRowFields<CompiledDesignSummary>.fields;
+  std::array<MemberRule, json_output::field_count<std::remove_cvref_t<decltype(fields)>>> rules{};
+  std::size_t next = 0;
+  json_output::all_fields(fields, [&](const auto& field) {
+    rules[next++] = count_rule(field);
+    return true;
+  });
+  return rules;
+}
+constexpr auto kSummaryMembers = summary_rules();
 constexpr ObjectRule kSummary{kSummaryMembers};
 
 constexpr MemberRule kOptionsMembers[] = {

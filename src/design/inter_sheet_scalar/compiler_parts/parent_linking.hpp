@@ -5,7 +5,7 @@
 #include "design/compiled_net/compiled_net.hpp"
 #include "design/design_error.hpp"
 #include "design/inter_sheet_scalar/compiler_parts/scalar_context.hpp"
-#include "design/inter_sheet_scalar/net_scope.hpp"
+#include "design/net_scope.hpp"
 #include "design/physical_hierarchy/physical_records.hpp"
 
 namespace norvex::design::inter_sheet_scalar::compiler_parts {

@@ -9,7 +9,7 @@
 #include "design/compiled_net/compiled_net.hpp"
 #include "design/design_error.hpp"
 #include "design/inter_sheet_scalar/compiler_parts/scalar_context.hpp"
-#include "design/inter_sheet_scalar/net_scope.hpp"
+#include "design/net_scope.hpp"
 #include "design/project/design_limits.hpp"
 
 namespace norvex::design::inter_sheet_scalar::compiler_parts {

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "design/design_error.hpp"
-#include "design/inter_sheet_scalar/net_scope.hpp"
+#include "design/net_scope.hpp"
 #include "design/inter_sheet_scalar/validation/interface_input.hpp"
 #include "design/physical_hierarchy/physical_records.hpp"
 #include "design/project/design_limits.hpp"

@@ -8,6 +8,7 @@
 
 #include "design/annotation/annotation_file.hpp"
 #include "design/local_aggregate/aggregate_model.hpp"
+#include "design/net_scope.hpp"
 
 namespace norvex::design::assembly_parts::rows {
 
@@ -45,21 +46,12 @@ struct DifferentialPairSuffix {
   bool operator==(const DifferentialPairSuffix&) const = default;
 };
 
-// Net identifier scopes: the codes of the project's hierarchy mode.
-enum class NetIdentifierScope : std::uint32_t {
-  Automatic = 0,
-  Flat = 1,
-  Hierarchical = 2,
-  Global = 3,
-  StrictHierarchical = 4
-};
-
 struct PhysicalLocalOptions {
   std::string channel_designator_format;  // "$Component" when the project gives none
   std::vector<annotation::AnnotationNetNameOverride> net_name_annotations;
   std::vector<DifferentialPairSuffix> differential_pair_suffixes;
   std::vector<HarnessRepeatBinding> harness_repeat_bindings;
-  // The loaded design's effective mode: a code of NetIdentifierScope, or another value a
+  // The loaded design's effective mode: a code of EffectiveNetScope, or another value a
   // project may state.
   std::uint32_t effective_net_identifier_scope = 0;
   bool append_sheet_number_to_local_nets = false;

@@ -1,6 +1,6 @@
-#include "design/inter_sheet_scalar/net_scope.hpp"
+#include "design/net_scope.hpp"
 
-namespace norvex::design::inter_sheet_scalar {
+namespace norvex::design {
 
 std::string_view effective_net_scope_name(EffectiveNetScope scope) {
   switch (scope) {
@@ -23,4 +23,4 @@ std::optional<EffectiveNetScope> effective_net_scope_of(std::uint64_t mode) {
   return static_cast<EffectiveNetScope>(mode);
 }
 
-}  // namespace norvex::design::inter_sheet_scalar
+}  // namespace norvex::design
