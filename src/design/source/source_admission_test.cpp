@@ -190,8 +190,12 @@ TEST(SourceFields, ComponentsTakeTheirAdmittedFields) {
   EXPECT_EQ(held, own_first.components.get());
 
   const PinIdentityState identities = build_pin_identity_state(d, ignore, components).value();
-  EXPECT_EQ(identities.at(handle_at(d, 2)), "PINAAAAA");
-  EXPECT_EQ(identities.at(handle_at(d, 3)), "ABC");
+  ASSERT_EQ(identities.size(), 2u);
+  ASSERT_NE(identities.find(handle_at(d, 2)), identities.end());
+  EXPECT_EQ(identities.find(handle_at(d, 2))->second, "PINAAAAA");
+  ASSERT_NE(identities.find(handle_at(d, 3)), identities.end());
+  EXPECT_EQ(identities.find(handle_at(d, 3))->second, "ABC");
+  EXPECT_EQ(identities.find(handle_at(d, 6)), identities.end());
 
   EXPECT_EQ(resolve_field_owner(d, d.in(Warehouse::FileHeader).records[13], d.in(Warehouse::FileHeader).owner_refs[13]),
             (WarehouseSlot{Warehouse::FileHeader, 10}));
@@ -235,6 +239,33 @@ TEST(SourceFields, EveryStageReadsTheOneBindingOfItsDocument) {
   const SharedComponentFields unkept = shared_component_fields(d, none).value();
   EXPECT_NE(shared_component_fields(d, none).value(), unkept);
   EXPECT_EQ((*unkept)[0].pins.at(1).record, record_at(d, 3));
+}
+
+// A pin's identity is found by its handle whatever order the components hand their pins out in:
+// here the second component's pin comes first in the document.
+TEST(SourceFields, PinIdentitiesAreFoundByHandleInAnyOrder) {
+  const SchDocument d = document({
+      "|RECORD=1|OwnerIndex=0|UniqueID=CMPAAAAA",          // 1
+      "|RECORD=1|OwnerIndex=0|UniqueID=CMPBBBBB",          // 2
+      "|RECORD=2|OwnerIndex=2|UniqueID=PINBBBBB",          // 3 the second component's pin
+      "|RECORD=2|OwnerIndex=1|UniqueID=PINAAAAA",          // 4 the first component's pins
+      "|RECORD=2|OwnerIndex=1",                            // 5
+      "|RECORD=41|OwnerIndex=4|Name=PinUniqueId|Text=OWN",  // 6
+  });
+  const SourceIgnore ignore = prepare_source_ignore(d, {}).value();
+  const auto components = bind_component_fields(d, ignore).value();
+  const PinIdentityState identities = build_pin_identity_state(d, ignore, components).value();
+  EXPECT_EQ(identities.size(), 3u);
+  struct Case {
+    std::size_t record;
+    const char* identity;
+  };
+  for (const Case& c : std::initializer_list<Case>{{3, "PINBBBBB"}, {4, "OWN"}, {5, ""}}) {
+    const auto found = identities.find(handle_at(d, c.record));
+    ASSERT_NE(found, identities.end()) << c.record;
+    EXPECT_EQ(found->second, c.identity) << c.record;
+  }
+  EXPECT_EQ(identities.find(handle_at(d, 1)), identities.end());
 }
 
 TEST(SourceFields, SheetSymbolsAndHarnessConnectorsCountEveryChild) {

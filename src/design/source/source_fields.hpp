@@ -59,7 +59,24 @@ struct HarnessConnectorFields {
 };
 
 // Pin handle to the pin's identity text: its PinUniqueId parameter, else its UniqueID, else "".
-using PinIdentityState = std::unordered_map<ObjectHandle, std::string, sch::schdoc::ObjectHandleHash>;
+// The texts are views of the document's records, which outlive the state; the pins are one list
+// sorted by handle, so a document's pins cost no node and no text each.
+class PinIdentityState {
+ public:
+  using Entry = std::pair<ObjectHandle, std::string_view>;
+  using const_iterator = std::vector<Entry>::const_iterator;
+
+  // The pin's entry, or end().
+  const_iterator find(const ObjectHandle& pin) const;
+  const_iterator end() const { return entries_.end(); }
+  std::size_t size() const { return entries_.size(); }
+
+ private:
+  friend DesignResult<PinIdentityState> build_pin_identity_state(const sch::schdoc::SchDocument& document,
+                                                                 const SourceIgnore& ignore,
+                                                                 const std::vector<ComponentFields>& components);
+  std::vector<Entry> entries_;
+};
 
 using SlotMap = std::unordered_map<WarehouseSlot, std::size_t, WarehouseSlotHash>;
 
