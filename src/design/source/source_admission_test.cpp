@@ -176,18 +176,11 @@ TEST(SourceFields, ComponentsTakeTheirAdmittedFields) {
   EXPECT_EQ(position(d, c.designator->record), 6u);
   EXPECT_EQ(position(d, c.implementation->record), 10u);
 
-  // Extractors of one document that share a context read the first one's binding; a context
-  // without a cache holds it in the caller's own.
-  ComponentFieldsCache shared_cache, own_first, own_second;
-  const SourceExtractionContext shared{"doc", &d, &ignore, &shared_cache};
-  const std::vector<ComponentFields>* first = context_component_fields(shared, own_first).value();
-  EXPECT_EQ(context_component_fields(shared, own_second).value(), first);
-  EXPECT_FALSE(own_first.components || own_second.components);
+  // Every extractor of the document reads the one binding its sets keep, with the same fields.
+  const SharedComponentFields first = shared_component_fields(d, ignore).value();
+  EXPECT_EQ(shared_component_fields(d, ignore).value(), first);
   ASSERT_EQ(first->size(), 1u);
   EXPECT_EQ(position(d, (*first)[0].parameters[1].record), 16u);
-  const SourceExtractionContext alone{"doc", &d, &ignore};
-  const std::vector<ComponentFields>* held = context_component_fields(alone, own_first).value();
-  EXPECT_EQ(held, own_first.components.get());
 
   const PinIdentityState identities = build_pin_identity_state(d, ignore, components).value();
   ASSERT_EQ(identities.size(), 2u);
@@ -218,8 +211,6 @@ TEST(SourceFields, EveryStageReadsTheOneBindingOfItsDocument) {
 
   const SharedComponentFields first = shared_component_fields(d, ignore).value();
   EXPECT_EQ(shared_component_fields(d, ignore).value(), first);
-  ComponentFieldsCache own;
-  EXPECT_EQ(context_component_fields(SourceExtractionContext{"doc", &d, &ignore}, own).value(), first.get());
   ASSERT_EQ(first->size(), 1u);
   EXPECT_EQ((*first)[0].pins.at(1).record, record_at(d, 3));
 

@@ -206,17 +206,6 @@ DesignResult<std::vector<ComponentFields>> bind_component_fields(const SchDocume
   });
 }
 
-DesignResult<const std::vector<ComponentFields>*> context_component_fields(const SourceExtractionContext& context,
-                                                                           ComponentFieldsCache& own) {
-  ComponentFieldsCache& cache = context.bound_components != nullptr ? *context.bound_components : own;
-  if (!cache.components) {
-    auto bound = shared_component_fields(*context.document, *context.ignore);
-    if (!bound) return platform::forward_error(bound);
-    cache.components = std::move(*bound);
-  }
-  return cache.components.get();
-}
-
 DesignResult<SharedComponentFields> shared_component_fields(const SchDocument& document, const SourceIgnore& ignore) {
   BindingCache* cache = cache_for(document, ignore);
   if (cache != nullptr && cache->components) return cache->components;

@@ -113,15 +113,6 @@ struct BindingCache {
 DesignResult<SharedComponentFields> shared_component_fields(const sch::schdoc::SchDocument& document,
                                                            const SourceIgnore& ignore);
 
-// A document's bound components, held by the first extractor that asks for them.
-struct ComponentFieldsCache {
-  SharedComponentFields components;
-};
-
-// The context's bound components: the document's shared binding, held on the first call in the
-// context's cache, or in `own` when the context has none.
-DesignResult<const std::vector<ComponentFields>*> context_component_fields(const SourceExtractionContext& context,
-                                                                           ComponentFieldsCache& own);
 DesignResult<std::vector<SheetSymbolFields>> bind_sheet_symbol_fields(const sch::schdoc::SchDocument& document,
                                                                       const SourceIgnore& ignore);
 DesignResult<std::vector<HarnessConnectorFields>> bind_harness_connector_fields(const sch::schdoc::SchDocument& document,
