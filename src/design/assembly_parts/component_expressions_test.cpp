@@ -69,7 +69,14 @@ TEST(ComponentExpressions, ValueListsSortsAndAssignments) {
   ASSERT_TRUE(upsert_component_expression_value(list, keys, "Value", "1", 64));
   ASSERT_TRUE(upsert_component_expression_value(list, keys, "VALUE", "2", 64));
   EXPECT_EQ(list, (ParameterRows{{"VALUE", "2"}}));
-  EXPECT_EQ(lookup_component_parameter_value("value", keys, {std::string("x")}, 64).value(), "x");
+  // A value is found once resolved: as written, or as its formula gave it.
+  ASSERT_TRUE(upsert_component_expression_value(list, keys, "Total", "=VALUE + 'k'", 64));
+  ExpressionState state = new_expression_state(list.size());
+  EXPECT_EQ(lookup_component_parameter_value("value", keys, list, state, 64).value(), std::nullopt);
+  for (std::size_t i = 0; i < list.size(); ++i) ASSERT_TRUE(resolve_component_expression(i, list, state, 0, {}));
+  EXPECT_EQ(lookup_component_parameter_value("value", keys, list, state, 64).value(), "2");
+  EXPECT_EQ(lookup_component_parameter_value("TOTAL", keys, list, state, 64).value(), "2k");
+  EXPECT_EQ(lookup_component_parameter_value("absent", keys, list, state, 64).value(), std::nullopt);
 
   ParameterRows rows = {{"R10", "b"}, {"R2", "z"}, {"R1", "c"}, {"R2", "a"}};
   ASSERT_TRUE(sort_parameters_by_name(rows));

@@ -15,6 +15,22 @@ namespace {
 
 constexpr std::string_view kParameterPhase = "compiler_assembly";
 
+// The values every component offers its formulas under these names, after the sources' values.
+constexpr std::array<std::string_view, 7> kBuiltInNames = {
+    "CurrentFootprint", "VariantName", "Comment", "Description", "Library Reference", "Library Name", "Component Kind"};
+
+// Their keys, the same for every component, so made once.
+const std::array<std::string, kBuiltInNames.size()>& built_in_name_keys() {
+  static const std::array<std::string, kBuiltInNames.size()> keys = [] {
+    std::array<std::string, kBuiltInNames.size()> made;
+    for (std::size_t i = 0; i < kBuiltInNames.size(); ++i) {
+      made[i] = naming::make_name_key(kBuiltInNames[i], UINT64_MAX, "component_expression_value_key").value();
+    }
+    return made;
+  }();
+  return keys;
+}
+
 DesignResult<ComponentParameters> authored_parameters(const local_scalar::LocalComponent& component,
                                                       const project::DesignLimits& limits) {
   ComponentParameters authored;
@@ -87,16 +103,17 @@ DesignResult<ComponentParameterValues> evaluate_component_parameters(const local
     }
     if (auto done = upsert(name, taken); !done) return std::unexpected(done.error());
   }
-  for (const auto& [name, value] :
-       std::initializer_list<std::pair<std::string_view, std::string_view>>{
-           {"CurrentFootprint", component.footprint},
-           {"VariantName", "[No Variations]"},
-           {"Comment", component.comment},
-           {"Description", component.description},
-           {"Library Reference", component.library_ref},
-           {"Library Name", component.source_library_name},
-           {"Component Kind", component_kind_name(component.component_kind)}}) {
-    if (auto done = upsert(name, value); !done) return std::unexpected(done.error());
+  const std::array<std::string_view, kBuiltInNames.size()> built_in_values = {
+      component.footprint,   "[No Variations]",          component.comment,
+      component.description, component.library_ref,       component.source_library_name,
+      component_kind_name(component.component_kind)};
+  const std::array<std::string, kBuiltInNames.size()>& built_in_keys = built_in_name_keys();
+  for (std::size_t i = 0; i < kBuiltInNames.size(); ++i) {
+    if (auto done = upsert_component_expression_value_with_key(values, keys, kBuiltInNames[i], built_in_keys[i],
+                                                               built_in_values[i], limits.generated_string_bytes);
+        !done) {
+      return std::unexpected(done.error());
+    }
   }
   for (const auto& [name, value] : out.authored) {
     if (is_directive_parameter_name(name)) continue;
@@ -108,7 +125,7 @@ DesignResult<ComponentParameterValues> evaluate_component_parameters(const local
     auto resolved = resolve_component_expression(i, values, state, 0, limits);
     if (!resolved) return platform::forward_error(resolved);
   }
-  auto context = build_component_expression_context(values, state.resolved);
+  auto context = build_component_expression_context(values, state);
   if (!context) return platform::forward_error(context);
 
   if (auto reserved = reserve_items(out.evaluated, out.authored.size(), kParameterPhase,
@@ -131,10 +148,9 @@ DesignResult<ComponentParameterValues> evaluate_component_parameters(const local
     if (!key) return platform::forward_error(key);
     const auto found = keys.find(*key);
     if (!found) return std::unexpected(invariant_failed(kParameterPhase, "component parameter expression value is absent"));
-    if (!state.resolved[*found]) {
-      return std::unexpected(invariant_failed(kParameterPhase, "component expression value is unresolved"));
-    }
-    out.evaluated.emplace_back(name, *state.resolved[*found]);
+    const std::optional<std::string_view> resolved = state.value(*found, values);
+    if (!resolved) return std::unexpected(invariant_failed(kParameterPhase, "component expression value is unresolved"));
+    out.evaluated.emplace_back(name, *resolved);
   }
   if (auto sorted = sort_parameters_by_name(out.evaluated); !sorted) return std::unexpected(sorted.error());
   auto deduplicated = dedupe_component_directives(std::move(out.evaluated), limits.generated_string_bytes);
@@ -146,9 +162,9 @@ DesignResult<ComponentParameterValues> evaluate_component_parameters(const local
        {std::tuple{std::string_view("Comment"), &out.display_comment, std::string_view(component.comment)},
         std::tuple{std::string_view("Description"), &out.display_description, std::string_view(component.description)},
         std::tuple{std::string_view("Value"), &out.display_value, std::string_view()}}) {
-    auto found = lookup_component_parameter_value(name, keys, state.resolved, limits.generated_string_bytes);
+    auto found = lookup_component_parameter_value(name, keys, values, state, limits.generated_string_bytes);
     if (!found) return platform::forward_error(found);
-    *target = found->has_value() ? std::move(**found) : std::string(fallback);
+    *target = std::string(found->value_or(fallback));
   }
   return out;
 }

@@ -2,13 +2,12 @@
 
 #include <algorithm>
 #include <new>
-#include <unordered_set>
 
 #include "design/allocation_site.hpp"
 #include "design/budget.hpp"
 #include "design/components_parts/components_phase.hpp"
+#include "design/components_parts/parameter_key_map.hpp"
 #include "design/naming/name_order.hpp"
-#include "design/seeded_hash.hpp"
 #include "platform/fallible_alloc.hpp"
 #include "platform/forward_error.hpp"
 
@@ -68,7 +67,7 @@ DesignResult<GroupParameterSelection> collect_group_parameters(std::span<const s
   if (auto r = reserve_items(selection.pairs, selection.total, kGroupPhase, "component_parameters"); !r) {
     return platform::forward_error(r);
   }
-  std::unordered_set<std::string, StringHash, std::equal_to<>> recorded;
+  ParameterKeyMap recorded;
   if (!platform::try_allocating([&] {
     recorded.reserve(selection.total);
   })) {
@@ -85,7 +84,7 @@ DesignResult<GroupParameterSelection> collect_group_parameters(std::span<const s
             if (!key) return platform::forward_error(key);
             if (special_parameter(name)) {
               selection.pairs.emplace_back(ordered[m], j);
-            } else if (recorded.insert(std::move(*key)).second) {
+            } else if (recorded.insert(*key, 0)) {
               selection.pairs.emplace_back(ordered[m], j);
             }
           }
@@ -93,7 +92,7 @@ DesignResult<GroupParameterSelection> collect_group_parameters(std::span<const s
           for (const std::string_view builtin : source.builtin_parameter_names) {
             auto key = components_name_key(builtin, key_byte_limit, "component_parameter_key");
             if (!key) return platform::forward_error(key);
-            recorded.insert(std::move(*key));
+            recorded.insert(*key, 0);
           }
         }
         return {};

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/sorted_name_map.hpp"
 #include "design/budget.hpp"
 #include "design/compiled_design/harness_linked_flat_net.hpp"
 #include "design/id_index.hpp"
@@ -110,12 +111,22 @@ class PinCandidates {
 // every Component record counts, bound or not, FileHeader records first, and the compile
 // numbers them from one.
 DesignResult<DocumentComponents> document_components(const source::SourceView& view) {
-  auto bindings = source::bind_component_fields(*view.document, *view.source_ignore);
-  if (!bindings) return platform::forward_error(bindings);
+  // The binding the extraction made, kept with the document's sets: this stage binds nothing again.
+  auto shared = source::shared_component_fields(*view.document, *view.source_ignore);
+  if (!shared) return platform::forward_error(shared);
+  const std::vector<source::ComponentFields>* bindings = shared->get();
   auto pin_identities = source::build_pin_identity_state(*view.document, *view.source_ignore, *bindings);
   if (!pin_identities) return platform::forward_error(pin_identities);
-  std::unordered_map<ObjectHandle, std::size_t, sch::schdoc::ObjectHandleHash> by_handle;
-  for (std::size_t i = 0; i < bindings->size(); ++i) by_handle.insert_or_assign((*bindings)[i].component.handle, i);
+  // Each bound component's handle with its place in the binding, sorted by handle; a handle bound
+  // twice keeps its last place, and the walk below hands each out once.
+  std::vector<std::pair<ObjectHandle, std::size_t>> by_handle;
+  by_handle.reserve(bindings->size());
+  for (std::size_t i = 0; i < bindings->size(); ++i) by_handle.emplace_back((*bindings)[i].component.handle, i);
+  const auto handle_less = [](const auto& entry, const ObjectHandle& handle) {
+    return source::HandleLess{}(entry.first, handle);
+  };
+  core::sort_by_name_keeping_last(by_handle, [](const auto& entry) { return source::handle_order_key(entry.first); });
+  std::vector<bool> handed_out(by_handle.size(), false);
 
   DocumentComponents components;
   components.pin_identities = std::move(*pin_identities);
@@ -124,10 +135,12 @@ DesignResult<DocumentComponents> document_components(const source::SourceView& v
   while (const auto item = walk.next(false)) {
     if (item->record->variant() != sch::SchRecordVariant::Component) continue;
     ++ordinal;
-    const auto bound = by_handle.find(item->handle);
-    if (bound == by_handle.end()) continue;
+    const auto bound = std::lower_bound(by_handle.begin(), by_handle.end(), item->handle, handle_less);
+    if (bound == by_handle.end() || bound->first != item->handle) continue;
+    const std::size_t place = static_cast<std::size_t>(bound - by_handle.begin());
+    if (handed_out[place]) continue;
+    handed_out[place] = true;
     const source::ComponentFields& binding = (*bindings)[bound->second];
-    by_handle.erase(bound);
     ComponentSource component;
     const auto& unique_id = item->record->common().unique_id;
     if (unique_id.has_value()) component.unique_id = unique_id.view();

@@ -7,8 +7,6 @@
 
 namespace norvex::design::source {
 
-struct ComponentFieldsCache;
-
 // What every extractor of one document receives, borrowed: the document's identity text, the
 // document and the records the compile sets aside. A record takes part when its handle is in
 // neither ignored set.
@@ -16,9 +14,6 @@ struct SourceExtractionContext {
   std::string_view source_identity;
   const sch::schdoc::SchDocument* document = nullptr;
   const SourceIgnore* ignore = nullptr;
-  // Where the document's bound components are kept once the first extractor binds them, so the
-  // next one reads them instead of binding again; none when each extractor binds its own.
-  ComponentFieldsCache* bound_components = nullptr;
 
   bool takes_part(const ObjectHandle& handle) const { return !ignore->excludes(handle); }
 };

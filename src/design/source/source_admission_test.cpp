@@ -176,22 +176,19 @@ TEST(SourceFields, ComponentsTakeTheirAdmittedFields) {
   EXPECT_EQ(position(d, c.designator->record), 6u);
   EXPECT_EQ(position(d, c.implementation->record), 10u);
 
-  // Extractors of one document that share a context read the first one's binding; a context
-  // without a cache holds it in the caller's own.
-  ComponentFieldsCache shared_cache, own_first, own_second;
-  const SourceExtractionContext shared{"doc", &d, &ignore, &shared_cache};
-  const std::vector<ComponentFields>* first = context_component_fields(shared, own_first).value();
-  EXPECT_EQ(context_component_fields(shared, own_second).value(), first);
-  EXPECT_FALSE(own_first.components || own_second.components);
+  // Every extractor of the document reads the one binding its sets keep, with the same fields.
+  const SharedComponentFields first = shared_component_fields(d, ignore).value();
+  EXPECT_EQ(shared_component_fields(d, ignore).value(), first);
   ASSERT_EQ(first->size(), 1u);
   EXPECT_EQ(position(d, (*first)[0].parameters[1].record), 16u);
-  const SourceExtractionContext alone{"doc", &d, &ignore};
-  const std::vector<ComponentFields>* held = context_component_fields(alone, own_first).value();
-  EXPECT_EQ(held, own_first.components.get());
 
   const PinIdentityState identities = build_pin_identity_state(d, ignore, components).value();
-  EXPECT_EQ(identities.at(handle_at(d, 2)), "PINAAAAA");
-  EXPECT_EQ(identities.at(handle_at(d, 3)), "ABC");
+  ASSERT_EQ(identities.size(), 2u);
+  ASSERT_NE(identities.find(handle_at(d, 2)), identities.end());
+  EXPECT_EQ(identities.find(handle_at(d, 2))->second, "PINAAAAA");
+  ASSERT_NE(identities.find(handle_at(d, 3)), identities.end());
+  EXPECT_EQ(identities.find(handle_at(d, 3))->second, "ABC");
+  EXPECT_EQ(identities.find(handle_at(d, 6)), identities.end());
 
   EXPECT_EQ(resolve_field_owner(d, d.in(Warehouse::FileHeader).records[13], d.in(Warehouse::FileHeader).owner_refs[13]),
             (WarehouseSlot{Warehouse::FileHeader, 10}));
@@ -214,8 +211,6 @@ TEST(SourceFields, EveryStageReadsTheOneBindingOfItsDocument) {
 
   const SharedComponentFields first = shared_component_fields(d, ignore).value();
   EXPECT_EQ(shared_component_fields(d, ignore).value(), first);
-  ComponentFieldsCache own;
-  EXPECT_EQ(context_component_fields(SourceExtractionContext{"doc", &d, &ignore}, own).value(), first.get());
   ASSERT_EQ(first->size(), 1u);
   EXPECT_EQ((*first)[0].pins.at(1).record, record_at(d, 3));
 
@@ -235,6 +230,33 @@ TEST(SourceFields, EveryStageReadsTheOneBindingOfItsDocument) {
   const SharedComponentFields unkept = shared_component_fields(d, none).value();
   EXPECT_NE(shared_component_fields(d, none).value(), unkept);
   EXPECT_EQ((*unkept)[0].pins.at(1).record, record_at(d, 3));
+}
+
+// A pin's identity is found by its handle whatever order the components hand their pins out in:
+// here the second component's pin comes first in the document.
+TEST(SourceFields, PinIdentitiesAreFoundByHandleInAnyOrder) {
+  const SchDocument d = document({
+      "|RECORD=1|OwnerIndex=0|UniqueID=CMPAAAAA",          // 1
+      "|RECORD=1|OwnerIndex=0|UniqueID=CMPBBBBB",          // 2
+      "|RECORD=2|OwnerIndex=2|UniqueID=PINBBBBB",          // 3 the second component's pin
+      "|RECORD=2|OwnerIndex=1|UniqueID=PINAAAAA",          // 4 the first component's pins
+      "|RECORD=2|OwnerIndex=1",                            // 5
+      "|RECORD=41|OwnerIndex=4|Name=PinUniqueId|Text=OWN",  // 6
+  });
+  const SourceIgnore ignore = prepare_source_ignore(d, {}).value();
+  const auto components = bind_component_fields(d, ignore).value();
+  const PinIdentityState identities = build_pin_identity_state(d, ignore, components).value();
+  EXPECT_EQ(identities.size(), 3u);
+  struct Case {
+    std::size_t record;
+    const char* identity;
+  };
+  for (const Case& c : std::initializer_list<Case>{{3, "PINBBBBB"}, {4, "OWN"}, {5, ""}}) {
+    const auto found = identities.find(handle_at(d, c.record));
+    ASSERT_NE(found, identities.end()) << c.record;
+    EXPECT_EQ(found->second, c.identity) << c.record;
+  }
+  EXPECT_EQ(identities.find(handle_at(d, 1)), identities.end());
 }
 
 TEST(SourceFields, SheetSymbolsAndHarnessConnectorsCountEveryChild) {

@@ -1,9 +1,11 @@
 #include "design/source/source_fields.hpp"
 
+#include <algorithm>
 #include <array>
 #include <memory>
 
 #include "platform/fallible_alloc.hpp"
+#include "core/sorted_name_map.hpp"
 #include "core/unicode_text.hpp"
 #include "design/allocation_site.hpp"
 #include "design/budget.hpp"
@@ -204,17 +206,6 @@ DesignResult<std::vector<ComponentFields>> bind_component_fields(const SchDocume
   });
 }
 
-DesignResult<const std::vector<ComponentFields>*> context_component_fields(const SourceExtractionContext& context,
-                                                                           ComponentFieldsCache& own) {
-  ComponentFieldsCache& cache = context.bound_components != nullptr ? *context.bound_components : own;
-  if (!cache.components) {
-    auto bound = shared_component_fields(*context.document, *context.ignore);
-    if (!bound) return platform::forward_error(bound);
-    cache.components = std::move(*bound);
-  }
-  return cache.components.get();
-}
-
 DesignResult<SharedComponentFields> shared_component_fields(const SchDocument& document, const SourceIgnore& ignore) {
   BindingCache* cache = cache_for(document, ignore);
   if (cache != nullptr && cache->components) return cache->components;
@@ -261,18 +252,35 @@ DesignResult<PinIdentityState> build_pin_identity_state(const SchDocument& docum
     }
   }
   PinIdentityState state;
-  if (!platform::try_reserve(state, pins)) return std::unexpected(allocation_failed(kPinPhase, kPinResource, pins));
+  std::vector<PinIdentityState::Entry>& entries = state.entries_;
+  if (!platform::try_reserve(entries, pins)) return std::unexpected(allocation_failed(kPinPhase, kPinResource, pins));
   for (const ComponentFields& c : components) {
-    for (const SourceField& pin : c.pins) state[pin.handle] = pin.record->common().unique_id.value_or("");
+    for (const SourceField& pin : c.pins) {
+      const sch::OptionalText& uid = pin.record->common().unique_id;
+      entries.emplace_back(pin.handle, uid ? *uid : std::string_view());
+    }
+  }
+  // A pin listed twice keeps its last entry, as the last of two assignments would.
+  if (!platform::try_allocating([&] {
+        core::sort_by_name_keeping_last(entries, [](const auto& entry) { return handle_order_key(entry.first); });
+      })) {
+    return std::unexpected(allocation_failed(kPinPhase, kPinResource, pins));
   }
   auto owned = collect_pin_owned_parameters(document, ignore);
   if (!owned) return platform::forward_error(owned);
   for (const PinOwnedParameter& p : *owned) {
     const auto* parameter = p.parameter->get_if<SchRecordVariant::Parameter>();
     if (!project::equal_ignoring_case(parameter->name.value, "PinUniqueId")) continue;
-    if (const auto it = state.find(p.pin); it != state.end()) it->second = parameter->text.value;
+    const auto found = state.find(p.pin);
+    if (found != state.end()) entries[static_cast<std::size_t>(found - entries.cbegin())].second = parameter->text.value;
   }
   return state;
+}
+
+PinIdentityState::const_iterator PinIdentityState::find(const ObjectHandle& pin) const {
+  const auto at = std::lower_bound(entries_.begin(), entries_.end(), pin,
+                                   [](const Entry& entry, const ObjectHandle& h) { return HandleLess{}(entry.first, h); });
+  return at != entries_.end() && at->first == pin ? at : entries_.end();
 }
 
 std::string_view sheet_symbol_unique_id(const sch::SheetSymbolRecord& symbol) {

@@ -59,7 +59,24 @@ struct HarnessConnectorFields {
 };
 
 // Pin handle to the pin's identity text: its PinUniqueId parameter, else its UniqueID, else "".
-using PinIdentityState = std::unordered_map<ObjectHandle, std::string, sch::schdoc::ObjectHandleHash>;
+// The texts are views of the document's records, which outlive the state; the pins are one list
+// sorted by handle, so a document's pins cost no node and no text each.
+class PinIdentityState {
+ public:
+  using Entry = std::pair<ObjectHandle, std::string_view>;
+  using const_iterator = std::vector<Entry>::const_iterator;
+
+  // The pin's entry, or end().
+  const_iterator find(const ObjectHandle& pin) const;
+  const_iterator end() const { return entries_.end(); }
+  std::size_t size() const { return entries_.size(); }
+
+ private:
+  friend DesignResult<PinIdentityState> build_pin_identity_state(const sch::schdoc::SchDocument& document,
+                                                                 const SourceIgnore& ignore,
+                                                                 const std::vector<ComponentFields>& components);
+  std::vector<Entry> entries_;
+};
 
 using SlotMap = std::unordered_map<WarehouseSlot, std::size_t, WarehouseSlotHash>;
 
@@ -96,15 +113,6 @@ struct BindingCache {
 DesignResult<SharedComponentFields> shared_component_fields(const sch::schdoc::SchDocument& document,
                                                            const SourceIgnore& ignore);
 
-// A document's bound components, held by the first extractor that asks for them.
-struct ComponentFieldsCache {
-  SharedComponentFields components;
-};
-
-// The context's bound components: the document's shared binding, held on the first call in the
-// context's cache, or in `own` when the context has none.
-DesignResult<const std::vector<ComponentFields>*> context_component_fields(const SourceExtractionContext& context,
-                                                                           ComponentFieldsCache& own);
 DesignResult<std::vector<SheetSymbolFields>> bind_sheet_symbol_fields(const sch::schdoc::SchDocument& document,
                                                                       const SourceIgnore& ignore);
 DesignResult<std::vector<HarnessConnectorFields>> bind_harness_connector_fields(const sch::schdoc::SchDocument& document,

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "design/design_error.hpp"
@@ -16,6 +17,14 @@ namespace norvex::design::source {
 
 using sch::schdoc::ObjectHandle;
 using HandleSet = std::unordered_set<ObjectHandle, sch::schdoc::ObjectHandleHash>;
+
+// Handles ordered by document, then serial: the order of the flat tables kept by handle.
+inline std::pair<std::uint64_t, std::uint64_t> handle_order_key(const ObjectHandle& handle) {
+  return {handle.document_id, handle.serial};
+}
+struct HandleLess {
+  bool operator()(const ObjectHandle& a, const ObjectHandle& b) const { return handle_order_key(a) < handle_order_key(b); }
+};
 
 struct BindingCache;  // source_fields.hpp
 

@@ -50,10 +50,9 @@ DesignResult<void> copy_into(std::string_view text, std::initializer_list<TextCo
 
 // The net labels whose owner is an active component, found in one walk by each label's owner.
 DesignResult<HandleSet> component_owned_labels(const source::SourceExtractionContext& context) {
-  source::ComponentFieldsCache own_components;
-  auto bound = source::context_component_fields(context, own_components);
+  auto bound = source::shared_component_fields(*context.document, *context.ignore);
   if (!bound) return platform::forward_error(bound);
-  const std::vector<source::ComponentFields>* components = *bound;
+  const std::vector<source::ComponentFields>* components = bound->get();
   return with_allocation_site(kExtractPhase, [&](AllocationSite& site) -> DesignResult<HandleSet> {
     site.mark("component_owned_aggregate_labels", 1);
     HandleSet owners;

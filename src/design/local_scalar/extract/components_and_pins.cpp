@@ -100,10 +100,9 @@ DesignResult<void> extract(const source::SourceExtractionContext& context, Local
   if (component_count > limits.components) {
     return std::unexpected(limit_exceeded(kExtractPhase, "components", component_count, limits.components));
   }
-  source::ComponentFieldsCache own_bindings;
-  auto bound = source::context_component_fields(context, own_bindings);
+  auto bound = source::shared_component_fields(*context.document, *context.ignore);
   if (!bound) return platform::forward_error(bound);
-  const std::vector<source::ComponentFields>* bindings = *bound;
+  const std::vector<source::ComponentFields>* bindings = bound->get();
   const DesignError misaligned =
       invariant_failed(kExtractPhase, "component query does not match authoritative source positions");
   if (bindings->size() != component_count) return std::unexpected(misaligned);

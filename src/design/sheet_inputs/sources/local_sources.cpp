@@ -312,10 +312,9 @@ DesignResult<std::vector<SheetInput>> extract_local_sources(const source::Loaded
       return std::unexpected(invariant_failed(kSourcesPhase, "logical parameter document is absent"));
     }
     const source::LoadedSchematicSource& loaded = design.schematic_sources.at(order[p]);
-    // The scalar extraction binds the sheet's components and the aggregate labels read the same binding.
-    source::ComponentFieldsCache components;
-    const source::SourceExtractionContext context{loaded.source_identity, &loaded.document, &loaded.source_ignore,
-                                                  &components};
+    // The scalar extraction binds the sheet's components; the aggregate labels read the binding
+    // the sheet's sets keep.
+    const source::SourceExtractionContext context{loaded.source_identity, &loaded.document, &loaded.source_ignore};
     auto symbols = source::bind_sheet_symbol_fields(loaded.document, loaded.source_ignore);
     if (!symbols) return platform::forward_error(symbols);
     auto owners = sheet_symbol_owners(*symbols, hierarchy.documents[p].logical_document_id, hierarchy,
