@@ -293,8 +293,9 @@ TEST(DefinitionScopes, ResolvePathsAndDeriveTargets) {
        {}});
   const auto by_parts = compilation::check_compiled_view_c0(parts, {}).value();
   const auto targets = [&](const jo::LocalElectricalTarget& target) {
+    const auto occurrences = derive_target_nets(by_parts, "R", root, target).value();
     std::vector<std::string> nets;
-    for (const auto& occurrence : derive_target_nets(by_parts, "R", root, target).value()) nets.push_back(occurrence.net_ref);
+    for (const auto& occurrence : occurrences) nets.push_back(occurrence.net_ref);
     return nets;
   };
   EXPECT_EQ(targets(jo::LocalInstanceTarget{"U1"}), (std::vector<std::string>{"N2", "N3"}));
