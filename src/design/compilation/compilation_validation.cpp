@@ -115,8 +115,9 @@ compile_errors::GraphContractResult<DerivedView> derive_view(const CompilationC0
 // objects, only some array elements of one shape in another order, so its length, its strings,
 // its counts, its depth and its keys are the same. Its structural graph reads no page. Its
 // validation: the pages are counted, their ids must be distinct and are looked up by id, never by
-// position, so reordering them cannot change its verdict. The earlier admission's view has nothing
-// left to prove and goes.
+// position, so reordering them cannot change its verdict. Its net indexes name rows by their
+// positions, which the pages' order does not move. The earlier admission's view has nothing left
+// to prove and goes.
 compile_errors::GraphContractResult<ValidatedCompiledView> admit_derived_view(DerivedView derived,
                                                                               const project::ContractLimits& limits,
                                                                               const EarlierViewAdmission& earlier) {
@@ -128,10 +129,10 @@ compile_errors::GraphContractResult<ValidatedCompiledView> admit_derived_view(De
     return readmit_compiled_view_sources(std::move(derived.view), std::move(admitted.structural_graph), limits,
                                          unchanged);
   }
-  ValidatedCompiledView taken{std::move(derived.view), std::move(admitted.structural_graph), limits, {},
-                              admitted.text_bytes};
+  ValidatedCompiledView taken{std::move(derived.view), std::move(admitted.structural_graph), limits,
+                              std::move(admitted.net_index), admitted.text_bytes};
   admitted.view = {};
-  build_definition_net_indexes(taken);
+  if (taken.net_index.size() != taken.view.definitions.size()) build_definition_net_indexes(taken);
   return taken;
 }
 

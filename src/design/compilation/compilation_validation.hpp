@@ -18,7 +18,7 @@ namespace norvex::design::compilation {
 // (then it is `first`). When the view a validation derives is that same view, its pages perhaps
 // listed in another order, and the limits are those it was admitted under, the validation keeps
 // that view (`first` moved back into it, its pages put in the derived order), takes its
-// structural graph over and its text stays proved (see validate_compilation).
+// structural graph and net indexes over and its text stays proved (see validate_compilation).
 struct EarlierViewAdmission {
   json_output::CompiledDefinition* first = nullptr;
   ValidatedCompiledView* admitted = nullptr;

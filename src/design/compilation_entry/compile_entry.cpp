@@ -466,11 +466,7 @@ NativeCompilationResult<void> prepare_entry(EntryRoad& road) {
 // The prepared design ends here, so the context takes over its rows.
 NativeCompilationResult<void> build_entry_context(EntryRoad& road) {
   auto context = build_native_context(*road.prepared, &*road.prepared);
-  if (context) {
-    road.prepared_view = std::move(road.prepared->compiled_view);
-    // Its net indexes see into the definition the context took; nothing reads them again.
-    road.prepared_view->net_index.clear();
-  }
+  if (context) road.prepared_view = std::move(road.prepared->compiled_view);
   road.prepared.reset();
   if (!context) return platform::forward_error(context);
   road.context = std::move(*context);

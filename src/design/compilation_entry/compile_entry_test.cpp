@@ -104,10 +104,7 @@ TEST(CompilationEntry, TheCompiledViewIsAdmittedAsAFreshAdmissionAdmitsIt) {
     EXPECT_EQ(view.text_bytes, fresh->text_bytes) << input;
     EXPECT_EQ(view.structural_graph.graph(), fresh->structural_graph.graph()) << input;
     ASSERT_EQ(view.net_index.size(), fresh->net_index.size()) << input;
-    for (std::size_t i = 0; i < view.net_index.size(); ++i) {
-      EXPECT_EQ(view.net_index[i].instance_nets, fresh->net_index[i].instance_nets) << input;
-      EXPECT_EQ(view.net_index[i].terminal_first_net.size(), fresh->net_index[i].terminal_first_net.size()) << input;
-    }
+    for (std::size_t i = 0; i < view.net_index.size(); ++i) EXPECT_EQ(view.net_index[i], fresh->net_index[i]) << input;
   }
 }
 
@@ -514,8 +511,15 @@ TEST(NarrowedLimits, ACopyNarrowsBothLimitSetsOwnsItsRowsAndSharesTheSources) {
   // The original goes first: the copy's indexes must stand on its own rows.
   original.reset();
   ASSERT_EQ(copy.view.net_index.size(), copy.view.view.definitions.size());
-  EXPECT_EQ(copy.view.net_index[0].terminal_first_net.find("T1"), std::optional<std::size_t>(0));
-  EXPECT_EQ(copy.view.net_index[0].instance_nets.at("S1"), (std::vector<std::uint32_t>{0}));
+  const auto nets_of_s1 = [](const compiled_graph::StructuralDefinitionIndex& rows, const DefinitionNetIndex& index) {
+    const auto s1 = rows.instances.find("S1");
+    if (!s1) return std::vector<std::uint32_t>{};
+    const auto nets = index.nets_of_instance(*s1);
+    return std::vector<std::uint32_t>(nets.begin(), nets.end());
+  };
+  EXPECT_EQ(copy.view.net_index[0].first_net_of_terminal(copy.view.rows(0).terminals.find("T1").value_or(99)),
+            std::optional<std::size_t>(0));
+  EXPECT_EQ(nets_of_s1(copy.view.rows(0), copy.view.net_index[0]), (std::vector<std::uint32_t>{0}));
   EXPECT_EQ(copy.view.definition_position("child"), std::optional<std::size_t>(1));
   EXPECT_EQ(copy.view.rows(1).nets.find("C1"), std::optional<std::size_t>(0));
   ASSERT_NE(copy.retained_sources, nullptr);
@@ -523,7 +527,7 @@ TEST(NarrowedLimits, ACopyNarrowsBothLimitSetsOwnsItsRowsAndSharesTheSources) {
   // The shared compilation outlives the caller's handle and its indexes still stand.
   EXPECT_EQ(shared.compilation().root_definition_ref, "root");
   ASSERT_EQ(shared.net_index().size(), shared.view().definitions.size());
-  EXPECT_EQ(shared.net_index()[0].instance_nets.at("S1"), (std::vector<std::uint32_t>{0}));
+  EXPECT_EQ(nets_of_s1(shared.structural_graph().rows_of(0), shared.net_index()[0]), (std::vector<std::uint32_t>{0}));
   EXPECT_EQ(shared.structural_graph().rows_of(1).nets.find("C1"), std::optional<std::size_t>(0));
 }
 

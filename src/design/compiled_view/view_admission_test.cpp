@@ -289,7 +289,7 @@ TEST(CompiledViewAdmission, RenamedDocumentPathsKeepTheAdmissionWhileTheyStayDis
     EXPECT_EQ(admitted->structural_graph.graph(), fresh->structural_graph.graph());
     EXPECT_EQ(admitted->limits, limits);
     ASSERT_EQ(admitted->net_index.size(), fresh->net_index.size());
-    EXPECT_EQ(admitted->net_index[0].instance_nets, fresh->net_index[0].instance_nets);
+    EXPECT_EQ(admitted->net_index, fresh->net_index);
   }
 }
 

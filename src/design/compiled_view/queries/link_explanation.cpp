@@ -70,10 +70,9 @@ GraphContractResult<EndpointExplanation> explain_link_endpoint(const compilation
     if (!child) return std::unexpected(child.error());
     const jo::CompiledDefinition& definition = view.view.definitions[*child];
     const std::string& terminal = exact->target.terminal_ref;
-    if (!view.rows(*child).terminals.contains(terminal)) {
-      return compile_errors::relationship_failure("terminal unavailable in definition scope");
-    }
-    const auto net = view.net_index[*child].terminal_first_net.find(terminal);
+    const auto position = view.rows(*child).terminals.find(terminal);
+    if (!position) return compile_errors::relationship_failure("terminal unavailable in definition scope");
+    const auto net = view.net_index[*child].first_net_of_terminal(*position);
     if (net && definition.source && std::holds_alternative<jo::DesignSource>(*definition.source)) {
       auto summary = summarize_child_net(view, indexes, {child_path, definition.nets[*net].id}, *child);
       if (!summary) return platform::forward_error(summary);

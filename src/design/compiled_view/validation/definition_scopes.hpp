@@ -69,10 +69,9 @@ GraphContractResult<void> visit_target_nets(const ValidatedCompiledView& view, s
     return {};
   }
   if (const auto* t = std::get_if<jo::LocalTerminalTarget>(&target)) {
-    if (!rows.terminals.contains(t->terminal_ref)) {
-      return compile_errors::relationship_failure("terminal unavailable in definition scope");
-    }
-    const auto net = view.net_index[*scope].terminal_first_net.find(t->terminal_ref);
+    const auto terminal = rows.terminals.find(t->terminal_ref);
+    if (!terminal) return compile_errors::relationship_failure("terminal unavailable in definition scope");
+    const auto net = view.net_index[*scope].first_net_of_terminal(*terminal);
     if (net) visit(static_cast<const std::string*>(nullptr), definition.nets[*net].id);
     return {};
   }
@@ -88,11 +87,8 @@ GraphContractResult<void> visit_target_nets(const ValidatedCompiledView& view, s
     for (const auto& net : nets) visit(&t.instance_ref, net.id);
     return {};
   }
-  const auto& touching = view.net_index[*scope].instance_nets;
-  const auto found = touching.find(t.instance_ref);
-  if (found == touching.end()) return {};
   std::uint64_t listed = 0;
-  for (std::uint32_t net : found->second) {
+  for (std::uint32_t net : view.net_index[*scope].nets_of_instance(*instance)) {
     if (listed >= limit) return compile_errors::collection_limit_failure("/query", "derived target traversal exceeds limit");
     visit(static_cast<const std::string*>(nullptr), definition.nets[net].id);
     ++listed;

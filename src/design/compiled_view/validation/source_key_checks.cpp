@@ -124,35 +124,30 @@ GraphContractResult<void> check_page_reference(const PageIndex& pages, std::stri
   return {};
 }
 
-std::string authored_field_key_text(const jo::SchematicSourceKey& key, jo::SourceFieldName field) {
-  auto buffer = jo::JsonByteVec::growable();
-  jo::JsonArrayOut<jo::JsonByteVec> array(buffer);
-  array.open() && array.next() && write_json(buffer, key) && array.next() && write_json(buffer, field) &&
-      array.close();
-  return buffer.take();
+void add_authored_field_key_text(KeyTexts& texts, const jo::SchematicSourceKey& key, jo::SourceFieldName field) {
+  jo::JsonArrayOut<KeyTexts> array(texts);
+  array.open() && array.next() && write_json(texts, key) && array.next() && write_json(texts, field) && array.close();
+  texts.end_text();
 }
 
-std::string binding_key_text(const jo::SchematicSourceKey& key, const std::optional<std::string>& page_ref,
-                             std::string_view physical_document_key) {
-  auto buffer = jo::JsonByteVec::growable();
-  jo::JsonArrayOut<jo::JsonByteVec> array(buffer);
-  array.open() && array.next() && write_json(buffer, key) && array.next() &&
-      (page_ref ? jo::write_string(buffer, *page_ref) : jo::write_null(buffer)) && array.next() &&
-      jo::write_string(buffer, physical_document_key) && array.close();
-  return buffer.take();
+void add_binding_key_text(KeyTexts& texts, const jo::SchematicSourceKey& key, const std::optional<std::string>& page_ref,
+                          std::string_view physical_document_key) {
+  jo::JsonArrayOut<KeyTexts> array(texts);
+  array.open() && array.next() && write_json(texts, key) && array.next() &&
+      (page_ref ? jo::write_string(texts, *page_ref) : jo::write_null(texts)) && array.next() &&
+      jo::write_string(texts, physical_document_key) && array.close();
+  texts.end_text();
 }
 
-std::vector<std::string> authored_field_key_texts(std::span<const jo::AuthoredField> fields) {
-  std::vector<std::string> keys;
-  keys.reserve(fields.size());
-  for (const jo::AuthoredField& f : fields) keys.push_back(authored_field_key_text(f.source_key, f.field));
+KeyTexts authored_field_key_texts(std::span<const jo::AuthoredField> fields) {
+  KeyTexts keys;
+  for (const jo::AuthoredField& f : fields) add_authored_field_key_text(keys, f.source_key, f.field);
   return keys;
 }
 
-std::vector<std::string> source_binding_key_texts(std::span<const jo::SourceBinding> bindings) {
-  std::vector<std::string> keys;
-  keys.reserve(bindings.size());
-  for (const jo::SourceBinding& b : bindings) keys.push_back(binding_key_text(b.source_key, b.page_ref, b.physical_document_key));
+KeyTexts source_binding_key_texts(std::span<const jo::SourceBinding> bindings) {
+  KeyTexts keys;
+  for (const jo::SourceBinding& b : bindings) add_binding_key_text(keys, b.source_key, b.page_ref, b.physical_document_key);
   return keys;
 }
 
@@ -160,37 +155,32 @@ namespace {
 
 // The position of each key, or the failure `duplicate` when a key repeats (the index then
 // holds fewer ids than there are keys).
-GraphContractResult<FirstIdIndex> index_unique_keys(std::span<const std::string> keys, std::string_view duplicate) {
-  FirstIdIndex index(keys, [](const std::string& key) -> const std::string& { return key; });
+GraphContractResult<FirstIdIndex> index_unique_keys(const KeyTexts& keys, std::string_view duplicate) {
+  FirstIdIndex index(keys, [](std::string_view key) { return key; });
   if (index.size() != keys.size()) return compile_errors::relationship_failure(duplicate);
   return index;
 }
 
 }  // namespace
 
-GraphContractResult<FirstIdIndex> index_authored_fields(std::span<const std::string> keys) {
+GraphContractResult<FirstIdIndex> index_authored_fields(const KeyTexts& keys) {
   return index_unique_keys(keys, "duplicate authored field");
 }
 
-GraphContractResult<void> check_duplicate_source_bindings(std::span<const std::string> keys) {
+GraphContractResult<void> check_duplicate_source_bindings(const KeyTexts& keys) {
   auto index = index_unique_keys(keys, "duplicate source binding");
   if (!index) return platform::forward_error(index);
   return {};
 }
 
 DesignSourceIndex::DesignSourceIndex(const jo::DesignSource& source) : pages(source.schematic_graph.pages) {
-  std::size_t live = 0;
-  for (const jo::AuthoredField& f : source.schematic_graph.fields) {
-    live += static_cast<std::size_t>(std::count_if(f.contexts.begin(), f.contexts.end(), [](const auto& c) { return !c.removed; }));
-  }
-  live_context_keys.reserve(live);
   for (const jo::AuthoredField& f : source.schematic_graph.fields) {
     for (const jo::FieldContext& c : f.contexts) {
-      if (!c.removed) live_context_keys.push_back(binding_key_text(f.source_key, c.page_ref, c.physical_document_key));
+      if (!c.removed) add_binding_key_text(live_context_keys, f.source_key, c.page_ref, c.physical_document_key);
     }
   }
   // The keys are all in place before the index takes views of them.
-  live_field_contexts = FirstIdIndex(live_context_keys, [](const std::string& key) -> const std::string& { return key; });
+  live_field_contexts = FirstIdIndex(live_context_keys, [](std::string_view key) { return key; });
 }
 
 GraphContractResult<void> validate_source_binding(const compiled_graph::StructuralDefinitionIndex& rows,

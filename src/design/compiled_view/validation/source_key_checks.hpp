@@ -5,6 +5,7 @@
 // and source bindings, and the whole check of one source binding. Each answers success or one
 // message (a Relationship error); none changes its input.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -13,9 +14,11 @@
 #include <variant>
 #include <vector>
 
+#include "core/indexed_iterator.hpp"
 #include "design/compile_errors/compile_errors.hpp"
 #include "design/compiled_graph/structural/structural_graph.hpp"
 #include "design/id_index.hpp"
+#include "design/json_output/json_sinks.hpp"
 #include "design/json_output/source_key_types.hpp"
 #include "design/json_output/view_member_types.hpp"
 
@@ -71,35 +74,67 @@ GraphContractResult<void> check_page_reference(const PageIndex& pages, std::stri
                                                const std::optional<std::string>& page_ref,
                                                std::string_view physical_document_key);
 
+// Key texts written back to back in one buffer, each read by its position: many short texts in
+// a few allocations instead of one each. A text is read only once every text is written, since
+// writing may move the buffer. It is a sink: a text is what is written between two ends.
+class KeyTexts : public json_output::SinkFailure {
+ public:
+  using value_type = std::string_view;
+
+  bool write(std::string_view piece) {
+    bytes_.append(piece);
+    return true;
+  }
+  // Ends the text being written.
+  void end_text() { ends_.push_back(bytes_.size()); }
+  std::size_t size() const { return ends_.size(); }
+  std::string_view operator[](std::size_t i) const {
+    const std::size_t begin = i == 0 ? 0 : ends_[i - 1];
+    return std::string_view(bytes_).substr(begin, ends_[i] - begin);
+  }
+  core::IndexedIterator<KeyTexts> begin() const { return {this, 0}; }
+  core::IndexedIterator<KeyTexts> end() const { return {this, size()}; }
+  // Forgets every text, keeping the room they took.
+  void clear() {
+    bytes_.clear();
+    ends_.clear();
+  }
+
+ private:
+  std::string bytes_;
+  std::vector<std::size_t> ends_;
+};
+
 // The key text of an authored field ([source_key, field]) and of a source binding or a field
-// context ([source_key, page_ref or null, physical_document_key]).
-std::string authored_field_key_text(const json_output::SchematicSourceKey& key, json_output::SourceFieldName field);
-std::string binding_key_text(const json_output::SchematicSourceKey& key, const std::optional<std::string>& page_ref,
-                             std::string_view physical_document_key);
+// context ([source_key, page_ref or null, physical_document_key]), each added to `texts`.
+void add_authored_field_key_text(KeyTexts& texts, const json_output::SchematicSourceKey& key,
+                                 json_output::SourceFieldName field);
+void add_binding_key_text(KeyTexts& texts, const json_output::SchematicSourceKey& key,
+                          const std::optional<std::string>& page_ref, std::string_view physical_document_key);
 
 // The key text of every row, in order, made once for all the checks that look rows up by key.
-std::vector<std::string> authored_field_key_texts(std::span<const json_output::AuthoredField> fields);
-std::vector<std::string> source_binding_key_texts(std::span<const json_output::SourceBinding> bindings);
+KeyTexts authored_field_key_texts(std::span<const json_output::AuthoredField> fields);
+KeyTexts source_binding_key_texts(std::span<const json_output::SourceBinding> bindings);
 
 // The position of the first field of each key text (views of `keys`), or "duplicate authored
 // field" when a key repeats.
-GraphContractResult<FirstIdIndex> index_authored_fields(std::span<const std::string> keys);
+GraphContractResult<FirstIdIndex> index_authored_fields(const KeyTexts& keys);
 // "duplicate source binding" when a binding's key text repeats.
-GraphContractResult<void> check_duplicate_source_bindings(std::span<const std::string> keys);
+GraphContractResult<void> check_duplicate_source_bindings(const KeyTexts& keys);
 
 // What one design source offers the binding checks: its pages, and the (key, page, physical
 // document) of every context of its authored fields that is not removed, as key texts and an
 // index of views into them.
 struct DesignSourceIndex {
   PageIndex pages;
-  std::vector<std::string> live_context_keys;
+  KeyTexts live_context_keys;
   FirstIdIndex live_field_contexts;
   explicit DesignSourceIndex(const json_output::DesignSource& source);
   DesignSourceIndex(const DesignSourceIndex&) = delete;
   DesignSourceIndex& operator=(const DesignSourceIndex&) = delete;
 };
 
-// `key` is the binding's key text (binding_key_text).
+// `key` is the binding's key text (add_binding_key_text).
 GraphContractResult<void> validate_source_binding(const compiled_graph::StructuralDefinitionIndex& rows,
                                                   const DesignSourceIndex& source,
                                                   const json_output::SourceBinding& binding, std::string_view key);

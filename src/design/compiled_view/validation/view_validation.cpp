@@ -116,9 +116,10 @@ GraphContractResult<void> validate_design_source(const compilation::ValidatedCom
       }
     }
   }
-  const std::vector<std::string> field_keys = authored_field_key_texts(graph.fields);
+  const KeyTexts field_keys = authored_field_key_texts(graph.fields);
   auto field_by_key = index_authored_fields(field_keys);
   if (!field_by_key) return platform::forward_error(field_by_key);
+  KeyTexts winning_key;
   for (const jo::DesignNetNaming& naming : source.net_naming) {
     if (auto r = find_exact_net(rows, naming.net_ref); !r) return r;
     if (const auto* unavailable = std::get_if<jo::UnavailableNamingOrigin>(&naming.origin)) {
@@ -128,15 +129,16 @@ GraphContractResult<void> validate_design_source(const compilation::ValidatedCom
     const auto& known = std::get<jo::KnownNamingOrigin>(naming.origin);
     if (!known.winning_field) continue;
     if (known.kind != jo::NamingOriginKind::Authored) return compile_errors::relationship_failure("non-authored origin has winning field");
-    const auto winner =
-        field_by_key->find(authored_field_key_text(known.winning_field->source_key, known.winning_field->field));
+    winning_key.clear();
+    add_authored_field_key_text(winning_key, known.winning_field->source_key, known.winning_field->field);
+    const auto winner = field_by_key->find(winning_key[0]);
     if (!winner) return compile_errors::relationship_failure("winning field unavailable");
     const auto& contexts = graph.fields[*winner].contexts;
     if (std::none_of(contexts.begin(), contexts.end(), [&](const auto& c) { return c.net_ref == naming.net_ref; })) {
       return compile_errors::relationship_failure("winning field does not contribute to named net");
     }
   }
-  const std::vector<std::string> binding_keys = source_binding_key_texts(graph.source_bindings);
+  const KeyTexts binding_keys = source_binding_key_texts(graph.source_bindings);
   for (std::size_t i = 0; i < graph.source_bindings.size(); ++i) {
     if (auto r = validate_source_binding(rows, index, graph.source_bindings[i], binding_keys[i]); !r) return r;
   }

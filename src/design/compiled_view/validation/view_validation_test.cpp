@@ -279,6 +279,32 @@ TEST(DefinitionScopes, ResolvePathsAndDeriveTargets) {
   EXPECT_EQ(derive_target_nets(view, "root", placed, jo::LocalInstanceTarget{"U1"}).value(),
             (std::vector<jo::NetOccurrence>{{{"P"}, "N1"}}));
 
+  // Parts' targets follow their terminals' nets in net order, each net once however many of
+  // its terminals a part has there; a terminal gives its first net.
+  CompiledViewC0 parts;
+  parts.root_definition_ref = "R";
+  parts.definitions.push_back(
+      {"R",
+       {{"U1", std::nullopt}, {"U2", std::nullopt}, {"U3", std::nullopt}},
+       {{"T1", "U1"}, {"T2", "U1"}, {"T3", "U2"}, {"T4", "U1"}, {"T5", std::nullopt}, {"T6", "U3"}},
+       {{"N1", std::nullopt, {jo::StructuralTerminalMember{"T3"}}},
+        {"N2", std::nullopt, {jo::StructuralTerminalMember{"T2"}, jo::StructuralTerminalMember{"T1"}}},
+        {"N3", std::nullopt, {jo::StructuralTerminalMember{"T5"}, jo::StructuralTerminalMember{"T4"}}}},
+       {}});
+  const auto by_parts = compilation::check_compiled_view_c0(parts, {}).value();
+  const auto targets = [&](const jo::LocalElectricalTarget& target) {
+    const auto occurrences = derive_target_nets(by_parts, "R", root, target).value();
+    std::vector<std::string> nets;
+    for (const auto& occurrence : occurrences) nets.push_back(occurrence.net_ref);
+    return nets;
+  };
+  EXPECT_EQ(targets(jo::LocalInstanceTarget{"U1"}), (std::vector<std::string>{"N2", "N3"}));
+  EXPECT_EQ(targets(jo::LocalInstanceTarget{"U2"}), (std::vector<std::string>{"N1"}));
+  EXPECT_EQ(targets(jo::LocalInstanceTarget{"U3"}), (std::vector<std::string>{}));
+  EXPECT_EQ(targets(jo::LocalTerminalTarget{"T1"}), (std::vector<std::string>{"N2"}));
+  EXPECT_EQ(targets(jo::LocalTerminalTarget{"T5"}), (std::vector<std::string>{"N3"}));
+  EXPECT_EQ(targets(jo::LocalTerminalTarget{"T6"}), (std::vector<std::string>{}));
+
   // A chain A -> B -> C -> D, one net each continuing into the next: four occurrences.
   CompiledViewC0 chain;
   chain.root_definition_ref = "A";

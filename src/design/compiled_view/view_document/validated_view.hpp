@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -18,9 +19,18 @@ namespace norvex::design::compilation {
 // Where a definition's nets touch its terminals and instances, so that a source target is
 // answered without walking every net: the first net holding each terminal, and for each
 // instance the nets (ascending, each once) with a child net through it or a terminal it owns.
+// Rows are named by their positions in the definition (the first row of each id), so the index
+// holds no texts and stays valid while the rows stay where they are, whatever owns their ids.
 struct DefinitionNetIndex {
-  FirstIdIndex terminal_first_net;
-  std::unordered_map<std::string_view, std::vector<std::uint32_t>, StringHash, std::equal_to<>> instance_nets;
+  std::vector<std::uint32_t> terminal_first_net;  // per terminal; none: the largest value
+  std::vector<std::uint32_t> instance_net_begin;  // per instance, where its run starts, and the end
+  std::vector<std::uint32_t> instance_nets;       // the instances' runs back to back
+
+  // The first net holding the terminal at that position.
+  std::optional<std::size_t> first_net_of_terminal(std::size_t terminal) const;
+  // The nets touching the instance at that position.
+  std::span<const std::uint32_t> nets_of_instance(std::size_t instance) const;
+  bool operator==(const DefinitionNetIndex&) const = default;
 };
 
 // An admitted compiled view: the view, its structural graph (checked, indexed, one definition
