@@ -60,7 +60,7 @@ class GraphRowId : public std::string_view {
   void point_at(const char* text, std::size_t size) { static_cast<std::string_view&>(*this) = {text, size}; }
   void hold(std::string_view text) {
     if (text.size() <= kInlineBytes) {
-      std::memcpy(bytes_, text.data(), text.size());
+      if (!text.empty()) std::memcpy(bytes_, text.data(), text.size());  // an empty view may hold no bytes
       point_at(bytes_, text.size());
       return;
     }

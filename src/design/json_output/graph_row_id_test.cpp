@@ -63,6 +63,16 @@ TEST(GraphRowId, ReadsAsItsOwnTextHoweverMadeCopiedMovedOrAssigned) {
     EXPECT_FALSE(GraphRowId(text) == text + "x");
   }
 
+  // An id made from a view of no bytes at all (as a default one is) copies like any other.
+  const GraphRowId unset;
+  const GraphRowId from_null{std::string_view()};
+  for (const GraphRowId* id : {&unset, &from_null}) {
+    GraphRowId copy = *id;
+    EXPECT_TRUE(copy.empty());
+    copy = *id;
+    EXPECT_EQ(copy, "");
+  }
+
   // A list that grows moves every id it holds: each still reads as its own text.
   std::vector<GraphRowId> grown;
   for (int i = 0; i < 100; ++i) grown.emplace_back(i % 2 == 0 ? uuid + std::to_string(i) : std::to_string(i));
