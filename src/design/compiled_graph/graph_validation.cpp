@@ -112,7 +112,10 @@ constexpr std::string_view kDiagnostics[] = {"design_net_unresolved", "logical_p
                                              "component_occurrence_unresolved",
                                              "hierarchy_terminal_binding_unresolved"};
 
-bool present(const std::optional<std::string>& ref) { return ref && !ref->empty(); }
+template <class Text>
+bool present(const std::optional<Text>& ref) {
+  return ref && !ref->empty();
+}
 
 class Validator {
  public:
@@ -175,7 +178,8 @@ class Validator {
     }
     return {};
   }
-  DesignResult<void> optional_ref(const std::optional<std::string>& id, RowKind kind) const {
+  template <class Text>
+  DesignResult<void> optional_ref(const std::optional<Text>& id, RowKind kind) const {
     return present(id) ? ref(*id, kind) : DesignResult<void>{};
   }
   DesignResult<void> refs(std::span<const std::string> ids, RowKind kind) const {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "design/json_output/graph_row_id.hpp"
 #include "design/json_output/graph_text.hpp"
 #include "design/json_output/page_numbering_fields.hpp"
 #include "design/json_output/source_key_types.hpp"
@@ -19,7 +20,7 @@
 namespace norvex::design::json_output {
 
 struct GraphUnitDefinition {
-  std::string id;
+  GraphRowId id;
   std::string display_name;
   std::vector<std::string> page_definition_refs;
   GraphSourceIdentity source_identity;
@@ -27,7 +28,7 @@ struct GraphUnitDefinition {
 };
 
 struct GraphPageDefinition {
-  std::string id;
+  GraphRowId id;
   std::string unit_definition_ref;
   std::string display_name;
   GraphSourceIdentity source_identity;
@@ -35,7 +36,7 @@ struct GraphPageDefinition {
 };
 
 struct GraphUnitOccurrence {
-  std::string id;
+  GraphRowId id;
   std::string unit_definition_ref;
   std::string display_name;
   std::vector<std::string> page_occurrence_refs;
@@ -45,7 +46,7 @@ struct GraphUnitOccurrence {
 };
 
 struct GraphPageOccurrence {
-  std::string id;
+  GraphRowId id;
   std::string page_definition_ref;
   std::string unit_occurrence_ref;
   std::string display_name;
@@ -56,7 +57,7 @@ struct GraphPageOccurrence {
 };
 
 struct GraphHierarchyOccurrence {
-  std::string id;
+  GraphRowId id;
   std::string parent_unit_occurrence_ref;
   std::string parent_page_occurrence_ref;
   std::string child_unit_occurrence_ref;
@@ -65,8 +66,8 @@ struct GraphHierarchyOccurrence {
 };
 
 struct GraphComponentOccurrence {
-  std::string id;
-  std::string page_occurrence_ref;
+  GraphRowId id;
+  GraphRowId page_occurrence_ref;
   std::string source_designator;
   std::string physical_designator;
   std::string display_designator;
@@ -77,8 +78,8 @@ struct GraphComponentOccurrence {
 };
 
 struct GraphLocalNetOccurrence {
-  std::string id;
-  std::string page_occurrence_ref;
+  GraphRowId id;
+  GraphRowId page_occurrence_ref;
   std::string display_name;
   std::string qualified_name;
   std::vector<std::string> aliases;
@@ -87,10 +88,10 @@ struct GraphLocalNetOccurrence {
 };
 
 struct GraphTerminalOccurrence {
-  std::string id;
-  std::string page_occurrence_ref;
-  std::string local_net_occurrence_ref;
-  std::optional<std::string> component_occurrence_ref;
+  GraphRowId id;
+  GraphRowId page_occurrence_ref;
+  GraphRowId local_net_occurrence_ref;
+  std::optional<GraphRowId> component_occurrence_ref;
   std::optional<std::string> design_component_pin_ref;
   std::optional<std::string> design_net_ref;
   std::string role;
@@ -102,7 +103,7 @@ struct GraphTerminalOccurrence {
 };
 
 struct GraphHierarchyTerminalBinding {
-  std::string id;
+  GraphRowId id;
   std::string hierarchy_occurrence_ref;
   std::string parent_terminal_occurrence_ref;
   std::string child_terminal_occurrence_ref;
@@ -114,10 +115,10 @@ struct GraphHierarchyTerminalBinding {
 // A link from a graph row to an element of its page's drawing ("artifact_key" is always
 // "sch.dwg_scene").
 struct GraphGraphicalArtifactLink {
-  std::string id;
-  std::string page_occurrence_ref;
+  GraphRowId id;
+  GraphRowId page_occurrence_ref;
   GraphText target_type;
-  std::string target_ref;
+  GraphRowId target_ref;
   std::string element_id;
   GraphSourceIdentity source_identity;
   bool operator==(const GraphGraphicalArtifactLink&) const = default;

@@ -8,3 +8,12 @@
 #include "design/json_output/graph_row_types.hpp"
 #include "design/json_output/row_writer.hpp"
 #include "design/json_output/source_keys.hpp"
+
+namespace norvex::design::json_output {
+
+template <class Sink>
+bool write_json(Sink& sink, const GraphRowId& id) {
+  return write_string(sink, id.view());
+}
+
+}  // namespace norvex::design::json_output

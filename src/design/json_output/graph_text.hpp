@@ -3,11 +3,11 @@
 // A text of a compiled schematic graph row that is nearly always one of the texts the compiler
 // writes itself: a source identity's member name, a drawing link's target type, a terminal's
 // resolution diagnostic. Those texts are too long for a short string and stand in tens of
-// thousands of rows, so one of them is held as its place in a fixed table and its rows copy
+// thousands of rows, so one of them is held as a pointer into a fixed table and its rows copy
 // nothing; any other text is kept as its own. It reads, compares and is written as its text.
 
 #include <cstddef>
-#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -30,19 +30,28 @@ inline constexpr std::string_view kSourceUuidKey = "sch.source_key.source_uuid";
 class GraphText {
  public:
   GraphText() = default;
-  GraphText(std::string_view text) : fixed_(fixed_place(text)) {
-    if (fixed_ == 0) owned_ = std::string(text);
+  GraphText(std::string_view text) : text_(fixed_text(text)) {
+    if (text_ == nullptr && !text.empty()) text_ = new std::string(text);
   }
   GraphText(const char* text) : GraphText(std::string_view(text)) {}
   GraphText(const std::string& text) : GraphText(std::string_view(text)) {}
-  GraphText(std::string&& text) : fixed_(fixed_place(text)) {
-    if (fixed_ == 0) owned_ = std::move(text);
+  GraphText(std::string&& text) : text_(fixed_text(text)) {
+    if (text_ == nullptr && !text.empty()) text_ = new std::string(std::move(text));
+  }
+  GraphText(const GraphText& other) : text_(other.owned() ? new std::string(*other.text_) : other.text_) {}
+  GraphText(GraphText&& other) noexcept : text_(std::exchange(other.text_, nullptr)) {}
+  GraphText& operator=(GraphText other) noexcept {
+    std::swap(text_, other.text_);
+    return *this;
+  }
+  ~GraphText() {
+    if (owned()) delete text_;
   }
 
   // Whether a text is held without a copy of its own.
-  static bool is_fixed(std::string_view text) { return fixed_place(text) != 0; }
+  static bool is_fixed(std::string_view text) { return fixed_text(text) != nullptr; }
 
-  const std::string& text() const { return fixed_ == 0 ? owned_ : fixed_texts()[fixed_ - 1]; }
+  const std::string& text() const { return text_ == nullptr ? fixed_texts()[kFixedCount] : *text_; }
   std::string_view view() const { return text(); }
   std::size_t size() const { return text().size(); }
   bool empty() const { return text().empty(); }
@@ -75,25 +84,32 @@ class GraphText {
   };
   static constexpr std::size_t kFixedCount = sizeof(kFixed) / sizeof(kFixed[0]);
 
-  // 1 + the text's place in the table, or 0. Only a text too long for a short string is looked up.
-  static std::uint8_t fixed_place(std::string_view text) {
-    if (text.size() < 16) return 0;
+  // The table's own copy of the text, or null. Only a text too long for a short string is
+  // looked up.
+  static const std::string* fixed_text(std::string_view text) {
+    if (text.size() < 16) return nullptr;
     for (std::size_t i = 0; i < kFixedCount; ++i) {
-      if (kFixed[i] == text) return static_cast<std::uint8_t>(i + 1);
+      if (kFixed[i] == text) return &fixed_texts()[i];
     }
-    return 0;
+    return nullptr;
   }
+  // The fixed texts, then the empty text.
   static const std::string* fixed_texts() {
     static const std::string* const texts = [] {
-      static std::string table[kFixedCount];
+      static std::string table[kFixedCount + 1];
       for (std::size_t i = 0; i < kFixedCount; ++i) table[i] = std::string(kFixed[i]);
       return table;
     }();
     return texts;
   }
+  bool owned() const {
+    const std::string* table = fixed_texts();
+    return text_ != nullptr && (std::less<>{}(text_, table) || !std::less<>{}(text_, table + kFixedCount));
+  }
 
-  std::uint8_t fixed_ = 0;
-  std::string owned_;
+  // The table's text, a text of its own (allocated for it), or null for the empty text: one
+  // word, so that a row or identity member holding one stays small.
+  const std::string* text_ = nullptr;
 };
 
 // Read as the text it is, with the failures of a text (and of a list of texts): found through

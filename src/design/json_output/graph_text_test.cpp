@@ -13,8 +13,9 @@
 namespace norvex::design::json_output {
 namespace {
 
-// A text reads as itself however it was made and wherever it went: one of the fixed texts, a
-// text that only starts like one or extends one, a short text and the empty text.
+// A text reads as itself however it was made, wherever it went and whatever it was assigned
+// over: one of the fixed texts, a text that only starts like one or extends one, a short text
+// and the empty text.
 TEST(GraphText, ReadsAsItsOwnTextHoweverMadeCopiedOrMoved) {
   struct Case {
     std::string text;
@@ -43,6 +44,20 @@ TEST(GraphText, ReadsAsItsOwnTextHoweverMadeCopiedOrMoved) {
       EXPECT_EQ(moved.view(), c.text);
       EXPECT_EQ(static_cast<const std::string&>(moved), c.text);
       EXPECT_TRUE(moved == text);
+      // Assigned over a text of each kind (and over itself), it still reads as itself.
+      for (const Case& before : cases) {
+        GraphText assigned(before.text);
+        assigned = text;
+        EXPECT_EQ(assigned.view(), c.text);
+        GraphText taken(before.text);
+        GraphText source = text;
+        taken = std::move(source);
+        EXPECT_EQ(taken.view(), c.text);
+      }
+      GraphText self = text;
+      const GraphText& same = self;
+      self = same;
+      EXPECT_EQ(self.view(), c.text);
     }
     EXPECT_FALSE(GraphText(c.text) == c.text + "x") << c.text;
   }

@@ -183,22 +183,28 @@ class GraphSourceIdentity {
     core::sort_by_name_keeping_last(entries, [](const Entry& entry) { return entry.first.view(); });
     GraphSourceIdentity identity;
     if (entries.size() == 1) {
-      identity.single_.emplace(std::move(entries.front()));
+      identity.members_.emplace<Entry>(std::move(entries.front()));
     } else {
-      identity.entries_ = std::move(entries);
+      identity.members_.emplace<std::vector<Entry>>(std::move(entries));
     }
     return identity;
   }
   // An identity of one member, built without a list.
   static GraphSourceIdentity of_one(GraphText name, GraphSourceIdentityValue value) {
     GraphSourceIdentity identity;
-    identity.single_.emplace(std::move(name), std::move(value));
+    identity.members_.emplace<Entry>(std::move(name), std::move(value));
     return identity;
   }
 
-  std::size_t size() const { return single_ ? 1 : entries_.size(); }
+  std::size_t size() const {
+    const auto* list = std::get_if<std::vector<Entry>>(&members_);
+    return list == nullptr ? 1 : list->size();
+  }
   bool empty() const { return size() == 0; }
-  const Entry* begin() const { return single_ ? &*single_ : entries_.data(); }
+  const Entry* begin() const {
+    const auto* list = std::get_if<std::vector<Entry>>(&members_);
+    return list == nullptr ? &std::get<Entry>(members_) : list->data();
+  }
   const Entry* end() const { return begin() + size(); }
   std::span<const Entry> entries() const { return {begin(), size()}; }
 
@@ -214,8 +220,8 @@ class GraphSourceIdentity {
   }
 
  private:
-  std::optional<Entry> single_;
-  std::vector<Entry> entries_;  // empty while single_ holds the one member
+  // The one member in place, or the list of any other number of them.
+  std::variant<std::vector<Entry>, Entry> members_;
 };
 
 // ---- The members of the JSON form of each record, in their order (row_fields.hpp)

@@ -176,8 +176,8 @@ DesignResult<ComponentLookups> project_component_occurrences(ProjectionContext& 
       }
       json_output::GraphComponentOccurrence row;
       FieldCopier copy(kGraphProjectionPhase);
-      copy(row.id, *id, "component_occurrence_id");
-      copy(row.page_occurrence_ref, page, "component_page_occurrence_ref");
+      row.id = *id;  // held in the row, so nothing to refuse
+      row.page_occurrence_ref = page;  // held in the row, so nothing to refuse
       copy(row.source_designator, body.source_designator, "component_source_designator");
       copy(row.physical_designator, body.physical_designator, "component_physical_designator");
       copy(row.display_designator, body.display_designator, "component_display_designator");

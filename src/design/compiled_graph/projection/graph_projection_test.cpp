@@ -63,11 +63,11 @@ TEST(GraphProjection, ProjectsAChildPlacedTwiceIntoAValidGraphWithStableIds) {
   }
   // Each sheet entry binds to the port of the page its own symbol placed.
   for (const auto& binding : g.hierarchy_terminal_bindings) {
-    const auto& h = *std::ranges::find(g.hierarchy_occurrences, binding.hierarchy_occurrence_ref,
+    const auto& h = *std::ranges::find(g.hierarchy_occurrences, std::string_view(binding.hierarchy_occurrence_ref),
                                        &json_output::GraphHierarchyOccurrence::id);
-    const auto& child = *std::ranges::find(g.terminal_occurrences, binding.child_terminal_occurrence_ref,
+    const auto& child = *std::ranges::find(g.terminal_occurrences, std::string_view(binding.child_terminal_occurrence_ref),
                                            &json_output::GraphTerminalOccurrence::id);
-    const auto& unit = *std::ranges::find(g.unit_occurrences, h.child_unit_occurrence_ref,
+    const auto& unit = *std::ranges::find(g.unit_occurrences, std::string_view(h.child_unit_occurrence_ref),
                                           &json_output::GraphUnitOccurrence::id);
     EXPECT_EQ(unit.page_occurrence_refs.front(), child.page_occurrence_ref);
   }

@@ -82,7 +82,7 @@ DesignResult<void> project_unit_and_page_definitions(ProjectionContext& context,
     if (auto charged = charge_graph_row(state, unit_size, *source_identity); !charged) return charged;
     json_output::GraphUnitDefinition unit;
     FieldCopier copy(kGraphProjectionPhase);
-    copy(unit.id, *unit_id, "unit_definition_id");
+    unit.id = *unit_id;  // held in the row, so nothing to refuse
     copy(unit.display_name, document.file_name, "unit_definition_display_name");
     if (!copy.result()) return copy.result();
     auto refs = projection_parts::try_single_string_list(*page_id, "unit_definition_page_refs");
@@ -96,7 +96,7 @@ DesignResult<void> project_unit_and_page_definitions(ProjectionContext& context,
     page_size.text(kPageDefinition).text(*page_id).text(*unit_id).text(document.file_name);
     if (auto charged = charge_graph_row(state, page_size, *source_identity); !charged) return charged;
     json_output::GraphPageDefinition page;
-    copy(page.id, *page_id, "page_definition_id");
+    page.id = *page_id;  // held in the row, so nothing to refuse
     copy(page.unit_definition_ref, *unit_id, "page_definition_unit_ref");
     copy(page.display_name, document.file_name, "page_definition_display_name");
     if (!copy.result()) return copy.result();
@@ -177,7 +177,7 @@ DesignResult<TextMap<std::string>> project_unit_and_page_occurrences(ProjectionC
     if (auto charged = charge_graph_row(state, unit_size, *source_identity); !charged) return fail(std::move(charged.error()));
     json_output::GraphUnitOccurrence unit;
     FieldCopier copy(kGraphProjectionPhase);
-    copy(unit.id, *unit_id, "unit_occurrence_id");
+    unit.id = *unit_id;  // held in the row, so nothing to refuse
     copy(unit.unit_definition_ref, unit_definition->second, "unit_occurrence_definition_ref");
     copy(unit.display_name, occurrence.instance_path, "occurrence_instance_path");
     if (!copy.result()) return fail(copy.result().error());
@@ -198,7 +198,7 @@ DesignResult<TextMap<std::string>> project_unit_and_page_occurrences(ProjectionC
       return fail(invariant_failed(kGraphProjectionPhase, "page occurrence ordinal is outside Int64"));
     }
     json_output::GraphPageOccurrence page;
-    copy(page.id, *page_id, "page_occurrence_id");
+    page.id = *page_id;  // held in the row, so nothing to refuse
     copy(page.page_definition_ref, page_definition->second, "page_occurrence_definition_ref");
     copy(page.unit_occurrence_ref, *unit_id, "page_occurrence_unit_ref");
     copy(page.display_name, document.file_name, "page_occurrence_display_name");

@@ -67,11 +67,9 @@ DesignResult<void> append_terminal(GraphProjectionState& state, std::vector<std:
   json_output::GraphTerminalOccurrence row;
   FieldCopier copy(kGraphProjectionPhase);
   row.id = std::move(t.id);
-  copy(row.page_occurrence_ref, t.page, "terminal_page_occurrence_ref");
-  if (t.component) {
-    row.component_occurrence_ref.emplace();
-    copy(*row.component_occurrence_ref, *t.component, "terminal_component_occurrence_ref");
-  }
+  // The ids and references are held in the row, so they have no copy to refuse.
+  row.page_occurrence_ref = t.page;
+  if (t.component) row.component_occurrence_ref.emplace(*t.component);
   copy(row.role, t.role, "terminal_role");
   copy(row.name, t.name, "terminal_name");
   copy(row.pin_designator, t.pin, "terminal_pin_designator");
@@ -314,7 +312,7 @@ DesignResult<void> GraphTerminalStage::project_local_net_drawing_links(
       return std::unexpected(projection_allocation("drawing_target_index", 1));
     }
   }
-  const auto visit = [&](std::string_view document, std::string_view page, const std::string* local_net,
+  const auto visit = [&](std::string_view document, std::string_view page, const json_output::GraphRowId* local_net,
                          std::string_view element, std::string_view owner) -> DesignResult<void> {
     if (owner.empty() || state.component_owned_drawings.contains(TextPairView(document, owner))) return {};
     std::pair<std::string_view, std::string_view> chosen;
@@ -324,7 +322,7 @@ DesignResult<void> GraphTerminalStage::project_local_net_drawing_links(
     } else if (local_net) {
       const auto terminal = terminal_for_page_element(state, page, owner);
       chosen = terminal ? std::pair{kTerminalType, *terminal}
-                        : std::pair{std::string_view("sch.local_net_occurrence"), std::string_view(*local_net)};
+                        : std::pair{std::string_view("sch.local_net_occurrence"), local_net->view()};
     } else {
       return {};
     }
@@ -344,7 +342,7 @@ DesignResult<void> GraphTerminalStage::project_local_net_drawing_links(
     for (const std::string& page : pages->second) {
       // The links add no local net occurrence, so the rows found by position stay where they are.
       const std::size_t* local = local_nets.find(TextPairView(net->id, page));
-      const std::string* local_net = local == nullptr || *local >= state.graph.local_net_occurrences.size()
+      const json_output::GraphRowId* local_net = local == nullptr || *local >= state.graph.local_net_occurrences.size()
                                          ? nullptr
                                          : &state.graph.local_net_occurrences[*local].id;
       for (const auto& endpoint : net->endpoints) {

@@ -37,11 +37,12 @@ DesignResult<void> project_graphical_artifact_link(GraphProjectionState& state, 
   if (auto charged = charge_graph_row(state, size, *source_identity); !charged) return charged;
 
   json_output::GraphGraphicalArtifactLink row;
-  // Each text made at its own length: the rows are kept to the end of the compile.
+  // The references are held in the row; the other texts are made at their own length, for the
+  // rows are kept to the end of the compile.
+  row.page_occurrence_ref = page_occurrence_ref;
+  row.target_ref = target_ref;
   if (!platform::try_allocating([&] {
-        row.page_occurrence_ref = std::string(page_occurrence_ref);
         row.target_type = json_output::GraphText(target_type);
-        row.target_ref = std::string(target_ref);
         row.element_id = std::string(element_id);
       })) {
     return std::unexpected(projection_allocation("graphical_artifact_links", 1));

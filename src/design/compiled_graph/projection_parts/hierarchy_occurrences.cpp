@@ -79,7 +79,7 @@ DesignResult<void> project_hierarchy_occurrences(GraphProjectionState& state,
 
     json_output::GraphHierarchyOccurrence row;
     FieldCopier copy(kGraphProjectionPhase);
-    copy(row.id, *id, "hierarchy_occurrence_id");
+    row.id = *id;  // held in the row, so nothing to refuse
     copy(row.parent_unit_occurrence_ref, **parent_unit, "hierarchy_parent_unit_ref");
     copy(row.parent_page_occurrence_ref, **parent_page, "hierarchy_parent_page_ref");
     copy(row.child_unit_occurrence_ref, **child_unit, "hierarchy_child_unit_ref");

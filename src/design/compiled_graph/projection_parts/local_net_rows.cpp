@@ -121,7 +121,7 @@ DesignResult<LocalNetReferenceIndex> project_local_net_occurrences(
       json_output::GraphLocalNetOccurrence row;
       FieldCopier copy(kGraphProjectionPhase);
       row.id = std::move(*id);
-      copy(row.page_occurrence_ref, page, "local_net_page_occurrence_ref");
+      row.page_occurrence_ref = page;  // held in the row, so nothing to refuse
       copy(row.display_name, net->name, "local_net_display_name");
       copy(row.qualified_name, net->name, "local_net_qualified_name");
       if (!copy.result()) return std::unexpected(copy.result().error());
@@ -143,9 +143,7 @@ DesignResult<LocalNetReferenceIndex> project_local_net_occurrences(
         if (auto charged = charge_graph_strings(state, net_occurrence_id.size()); !charged) {
           return platform::forward_error(charged);
         }
-        auto ref = try_copy_string(net_occurrence_id, kGraphProjectionPhase, "terminal_local_net_occurrence_ref");
-        if (!ref) return platform::forward_error(ref);
-        terminals[q].local_net_occurrence_ref = std::move(*ref);
+        terminals[q].local_net_occurrence_ref = net_occurrence_id;
       }
     }
   }

@@ -91,7 +91,7 @@ struct Projection {
 
   std::vector<std::string> row_names() const {
     std::vector<std::string> names;
-    for (const auto& row : state.graph.local_net_occurrences) names.push_back(row.display_name + "@" + row.page_occurrence_ref);
+    for (const auto& row : state.graph.local_net_occurrences) names.push_back(row.display_name + "@" + std::string(row.page_occurrence_ref));
     return names;
   }
 };

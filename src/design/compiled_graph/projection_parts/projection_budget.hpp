@@ -44,7 +44,10 @@ class ProjectionSize {
     for (const json_output::GraphText& t : list) text(t);
     return *this;
   }
-  ProjectionSize& optional_text(const std::optional<std::string>& t) { return t ? text(*t) : *this; }
+  template <class Text>
+  ProjectionSize& optional_text(const std::optional<Text>& t) {
+    return t ? text(*t) : *this;
+  }
   bool overflowed() const { return overflow_; }
   DesignResult<std::uint64_t> result() const;
 

@@ -351,7 +351,9 @@ DesignResult<GraphSourceIdentity> source_identity_from_pairs(
     } else {
       auto copy = try_copy_string(name, kGraphProjectionPhase, "source_identity_key");
       if (!copy) return platform::forward_error(copy);
-      key = json_output::GraphText(std::move(*copy));
+      if (!platform::try_allocating([&] { key = json_output::GraphText(std::move(*copy)); })) {
+        return std::unexpected(allocation_failed(kGraphProjectionPhase, "source_identity_key", name.size()));
+      }
     }
     auto text = try_copy_string(value, kGraphProjectionPhase, "source_identity_value");
     if (!text) return platform::forward_error(text);
