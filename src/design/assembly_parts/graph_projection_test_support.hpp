@@ -41,8 +41,9 @@ inline compiled_design::CompiledDesign projection_design_of(const CompileState& 
     d.components.push_back(std::move(r));
   }
   public_rows::AssemblyBudget net_budget;
+  compiled_design::SharedTextTable net_texts;
   for (const compiled_net::CompiledNet& net : state.physical_local_nets) {
-    d.nets.push_back(public_rows::build_public_net_row(net, d.components, {}, net_budget).value());
+    d.nets.push_back(public_rows::build_public_net_row(net, d.components, {}, net_budget, net_texts).value());
   }
   return d;
 }

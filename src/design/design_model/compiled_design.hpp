@@ -15,13 +15,15 @@
 #include "design/annotation/annotation_file.hpp"
 #include "design/design_diagnostic.hpp"
 #include "design/design_model/physical_common.hpp"
+#include "design/design_model/shared_text.hpp"
 #include "design/project/project_options.hpp"
 
 namespace norvex::design::compiled_design {
 
 // The published result of a compile: every document, sheet symbol, component and net of the
-// design as the products list them. Each row owns its texts and is a plain value, copied and
-// compared whole. Besides what the compiled design
+// design as the products list them. Each row is a plain value, copied and compared whole; the
+// texts of a net's terminals, endpoints and items are shared between the rows that hold the same
+// text (SharedText), every other text is the row's own. Besides what the compiled design
 // model writes, the rows hold what the compile learnt about ports, harness bundles, sheet
 // entries, channel instances and hierarchy links (the internal records), which the hierarchy,
 // netlist and refactor products read.
@@ -164,17 +166,17 @@ struct CompiledComponentRow {
 
 // A component pin on a net.
 struct CompiledNetTerminal {
-  std::string id;
-  std::string designator;
-  std::string pin;
-  std::string pin_name;
-  std::string pin_type;  // the electrical type by name ("INPUT" ... "UNKNOWN")
+  SharedText id;
+  SharedText designator;
+  SharedText pin;
+  SharedText pin_name;
+  SharedText pin_type;  // the electrical type by name ("INPUT" ... "UNKNOWN")
   // Not written by the compiled design model.
-  std::string component_uid;
-  std::string pin_uid;
+  SharedText component_uid;
+  SharedText pin_uid;
   // The display designator the component rows give the terminal's component; empty when
   // unknown. Where it is known it decides the terminal's designator in the netlist.
-  std::string legacy_display_designator;
+  SharedText legacy_display_designator;
   // The component's position among its document's sources; 0 when absent.
   std::uint64_t occurrence_key = 0;
   std::uint64_t carried_first = 0;
@@ -186,15 +188,15 @@ struct CompiledNetTerminal {
 };
 
 struct CompiledNetEndpoint {
-  std::string id;
-  std::string role;
-  std::string element_id;
-  std::string object_id;
-  std::string name;
-  std::string parent_id;
-  std::string designator;
-  std::string pin;
-  std::string pin_name;
+  SharedText id;
+  SharedText role;
+  SharedText element_id;
+  SharedText object_id;
+  SharedText name;
+  SharedText parent_id;
+  SharedText designator;
+  SharedText pin;
+  SharedText pin_name;
   std::optional<ConnectionPoint> connection_point;
   bool operator==(const CompiledNetEndpoint&) const = default;
 };
@@ -203,16 +205,16 @@ struct CompiledNetEndpoint {
 enum class NetItemList : std::uint8_t { ActiveItems, RemovedItems, RemovedHarnessEntries, Lines, GraphicalArtifacts };
 
 struct CompiledNetItem {
-  std::string id;
-  std::string kind;
-  std::string name;
-  std::string parent_id;
-  std::string element_id;
-  std::string object_id;
-  std::string designator;
-  std::string pin;
-  std::string pin_name;
-  std::string physical_document_id;
+  SharedText id;
+  SharedText kind;
+  SharedText name;
+  SharedText parent_id;
+  SharedText element_id;
+  SharedText object_id;
+  SharedText designator;
+  SharedText pin;
+  SharedText pin_name;
+  SharedText physical_document_id;
   std::optional<ConnectionPoint> connection_point;
   bool removed = false;
   bool inferred_from_harness = false;
@@ -265,7 +267,8 @@ class NetIds {
   std::size_t size() const { return list_->lists_members() ? members_->size() : list_->own_ids().size(); }
   bool empty() const { return size() == 0; }
   const std::string& operator[](std::size_t at) const {
-    return list_->lists_members() ? (*members_)[at].id : list_->own_ids()[at];
+    if (list_->lists_members()) return (*members_)[at].id.text();
+    return list_->own_ids()[at];
   }
   iterator begin() const { return {this, 0}; }
   iterator end() const { return {this, size()}; }

@@ -40,7 +40,7 @@ inline CompiledNetTerminal terminal(std::string designator, std::string pin) {
   t.id = "T." + designator + "." + pin;
   t.designator = std::move(designator);
   t.pin = std::move(pin);
-  t.pin_name = "P" + t.pin;
+  t.pin_name = "P" + t.pin.text();
   t.pin_type = "PASSIVE";
   return t;
 }

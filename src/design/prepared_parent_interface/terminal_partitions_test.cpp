@@ -60,7 +60,7 @@ CompiledNetTerminal terminal(std::string pin, std::string component_uid, std::st
   CompiledNetTerminal t;
   t.id = id.empty() ? "t:" + component_uid + ":" + pin : std::move(id);
   t.pin = std::move(pin);
-  t.pin_name = "name " + t.pin;
+  t.pin_name = "name " + t.pin.text();
   t.component_uid = std::move(component_uid);
   t.pin_uid = std::move(pin_uid);
   t.pin_source_ordinal = ordinal;

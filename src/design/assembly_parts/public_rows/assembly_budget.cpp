@@ -1,6 +1,7 @@
 #include "design/assembly_parts/public_rows/assembly_budget.hpp"
 
 #include "design/budget.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::design::assembly_parts::public_rows {
@@ -87,6 +88,36 @@ DesignResult<std::vector<std::string>> BudgetTexts::take_or_copy(const std::vect
 }
 DesignResult<std::vector<std::string>> BudgetTexts::take_or_copy(std::vector<std::string>& texts, std::string_view) {
   return take_strings_with_budget(budget, std::move(texts));
+}
+
+// The charge is the copy's; only a text the table has not met makes a copy, and a copy refused
+// memory is refused as the copy would have been.
+void BudgetTexts::share_copy(compiled_design::SharedText& target, std::string_view text, std::string_view resource,
+                             compiled_design::SharedTextTable& table) {
+  if (!result) return;
+  if (auto charged = charge_string_with_budget(budget, text); !charged) {
+    result = platform::forward_error(charged);
+    return;
+  }
+  if (!platform::try_allocating([&] { target = table.share(text); })) {
+    result = std::unexpected(allocation_failed(kAssemblyBudgetPhase, resource, text.size()));
+  }
+}
+
+void BudgetTexts::share_taken(compiled_design::SharedText& target, std::string&& text, std::string_view resource,
+                              compiled_design::SharedTextTable& table) {
+  if (!result) return;
+  if (auto charged = charge_string_with_budget(budget, text); !charged) {
+    result = platform::forward_error(charged);
+    return;
+  }
+  const std::uint64_t length = text.size();
+  if (!platform::try_allocating([&] { target = table.share(std::move(text)); })) {
+    result = std::unexpected(allocation_failed(kAssemblyBudgetPhase, resource, length));
+    return;
+  }
+  // Given up either way: a text the table already held is let go now, as a moved one would be.
+  std::string().swap(text);
 }
 
 }  // namespace norvex::design::assembly_parts::public_rows

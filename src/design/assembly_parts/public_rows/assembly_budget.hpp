@@ -9,6 +9,7 @@
 
 #include "design/budget.hpp"
 #include "design/design_error.hpp"
+#include "design/design_model/shared_text.hpp"
 
 namespace norvex::design::assembly_parts::public_rows {
 
@@ -60,8 +61,24 @@ struct BudgetTexts {
     }
     target = std::move(*taken);
   }
+  // As the copy or the move above, with the same charge and refusals, into a text the rows
+  // share: the table's copy of it. `Text` is std::string, const when the row stays with its
+  // caller (a constant text is given as a view).
+  template <class Text>
+  void share(compiled_design::SharedText& target, Text& text, std::string_view resource,
+             compiled_design::SharedTextTable& table) {
+    if constexpr (std::is_const_v<Text>) {
+      share_copy(target, std::string_view(text), resource, table);
+    } else {
+      share_taken(target, std::move(text), resource, table);
+    }
+  }
+  void share_copy(compiled_design::SharedText& target, std::string_view text, std::string_view resource,
+                  compiled_design::SharedTextTable& table);
 
  private:
+  void share_taken(compiled_design::SharedText& target, std::string&& text, std::string_view resource,
+                   compiled_design::SharedTextTable& table);
   DesignResult<std::string> take_or_copy(const std::string& text, std::string_view resource);
   DesignResult<std::string> take_or_copy(std::string& text, std::string_view resource);
   DesignResult<std::optional<std::string>> take_or_copy(const std::optional<std::string>& text,

@@ -139,7 +139,7 @@ namespace {
 template <class Net, class Given>
 DesignResult<compiled_design::CompiledNetRow> public_net_row(
     Net& net, Given& given, std::span<const compiled_design::CompiledComponentRow> components,
-    const PublicComponentIndex& component_index, AssemblyBudget& budget) {
+    const PublicComponentIndex& component_index, AssemblyBudget& budget, compiled_design::SharedTextTable& texts) {
   auto items = ordered_items(net);
   if (!items) return platform::forward_error(items);
   compiled_design::CompiledNetRow row;
@@ -156,18 +156,18 @@ DesignResult<compiled_design::CompiledNetRow> public_net_row(
         const auto entry = document->second.find(terminal.component_key);
         if (entry != document->second.end() && entry->second.present && entry->second.index < components.size() &&
             !components[entry->second.index].display_designator.empty()) {
-          copy(out.legacy_display_designator, components[entry->second.index].display_designator,
-               "public_terminal_legacy_display_designator");
+          copy.share_copy(out.legacy_display_designator, components[entry->second.index].display_designator,
+                          "public_terminal_legacy_display_designator", texts);
         }
       }
     }
-    copy.take(out.id, terminal.terminal_id, "public_terminal_id");
-    copy.take(out.designator, terminal.terminal_designator, "public_terminal_designator");
-    copy.take(out.pin, terminal.terminal_pin, "public_terminal_pin");
-    copy.take(out.pin_name, terminal.terminal_pin_name, "public_terminal_pin_name");
-    copy(out.pin_type, public_pin_type(terminal.carried_code), "public_terminal_pin_type");
-    copy.take(out.component_uid, terminal.terminal_component_uid, "public_terminal_component_uid");
-    copy.take(out.pin_uid, terminal.terminal_pin_uid, "public_terminal_pin_uid");
+    copy.share(out.id, terminal.terminal_id, "public_terminal_id", texts);
+    copy.share(out.designator, terminal.terminal_designator, "public_terminal_designator", texts);
+    copy.share(out.pin, terminal.terminal_pin, "public_terminal_pin", texts);
+    copy.share(out.pin_name, terminal.terminal_pin_name, "public_terminal_pin_name", texts);
+    copy.share_copy(out.pin_type, public_pin_type(terminal.carried_code), "public_terminal_pin_type", texts);
+    copy.share(out.component_uid, terminal.terminal_component_uid, "public_terminal_component_uid", texts);
+    copy.share(out.pin_uid, terminal.terminal_pin_uid, "public_terminal_pin_uid", texts);
     if (!copy.result) return std::unexpected(copy.result.error());
     out.occurrence_key = terminal.component_key;
     out.carried_first = terminal.object_key;
@@ -182,19 +182,19 @@ DesignResult<compiled_design::CompiledNetRow> public_net_row(
     auto& kept = net.endpoints[k];
     auto& endpoint = given.endpoints[k];
     compiled_design::CompiledNetEndpoint out;
-    copy.take(out.id, endpoint.endpoint_id, "public_endpoint_id");
+    copy.share(out.id, endpoint.endpoint_id, "public_endpoint_id", texts);
     if (kept.endpoint_role == "harness_power") {
-      copy(out.role, "power_port", "public_endpoint_role");
+      copy.share_copy(out.role, "power_port", "public_endpoint_role", texts);
     } else {
-      copy.take(out.role, kept.endpoint_role, "public_endpoint_role");
+      copy.share(out.role, kept.endpoint_role, "public_endpoint_role", texts);
     }
-    copy.take(out.element_id, endpoint.endpoint_element_id, "public_endpoint_element_id");
-    copy.take(out.object_id, kept.endpoint_object_id, "public_endpoint_object_id");
-    copy.take(out.name, endpoint.endpoint_name, "public_endpoint_name");
-    copy.take(out.parent_id, endpoint.endpoint_parent_id, "public_endpoint_parent_id");
-    copy.take(out.designator, endpoint.endpoint_designator, "public_endpoint_designator");
-    copy.take(out.pin, endpoint.endpoint_pin, "public_endpoint_pin");
-    copy.take(out.pin_name, endpoint.endpoint_pin_name, "public_endpoint_pin_name");
+    copy.share(out.element_id, endpoint.endpoint_element_id, "public_endpoint_element_id", texts);
+    copy.share(out.object_id, kept.endpoint_object_id, "public_endpoint_object_id", texts);
+    copy.share(out.name, endpoint.endpoint_name, "public_endpoint_name", texts);
+    copy.share(out.parent_id, endpoint.endpoint_parent_id, "public_endpoint_parent_id", texts);
+    copy.share(out.designator, endpoint.endpoint_designator, "public_endpoint_designator", texts);
+    copy.share(out.pin, endpoint.endpoint_pin, "public_endpoint_pin", texts);
+    copy.share(out.pin_name, endpoint.endpoint_pin_name, "public_endpoint_pin_name", texts);
     if (!copy.result) return std::unexpected(copy.result.error());
     out.connection_point = published_point(endpoint.location);
     row.endpoints.push_back(std::move(out));
@@ -207,16 +207,16 @@ DesignResult<compiled_design::CompiledNetRow> public_net_row(
   for (const GatheredItem& entry : *items) {
     auto& item = (*item_lists(given)[entry.tag])[entry.position];
     compiled_design::CompiledNetItem out;
-    copy.take(out.id, item.item_id, "public_item_id");
-    copy.take(out.kind, item.item_kind, "public_item_kind");
-    copy.take(out.name, item.item_name, "public_item_name");
-    copy.take(out.parent_id, item.item_parent_id, "public_item_parent_id");
-    copy.take(out.element_id, item.item_element_id, "public_item_element_id");
-    copy.take(out.object_id, item.item_object_id, "public_item_object_id");
-    copy.take(out.designator, item.item_designator, "public_item_designator");
-    copy.take(out.pin, item.item_pin, "public_item_pin");
-    copy.take(out.pin_name, item.item_pin_name, "public_item_pin_name");
-    copy.take(out.physical_document_id, item.item_physical_document, "public_item_physical_document_id");
+    copy.share(out.id, item.item_id, "public_item_id", texts);
+    copy.share(out.kind, item.item_kind, "public_item_kind", texts);
+    copy.share(out.name, item.item_name, "public_item_name", texts);
+    copy.share(out.parent_id, item.item_parent_id, "public_item_parent_id", texts);
+    copy.share(out.element_id, item.item_element_id, "public_item_element_id", texts);
+    copy.share(out.object_id, item.item_object_id, "public_item_object_id", texts);
+    copy.share(out.designator, item.item_designator, "public_item_designator", texts);
+    copy.share(out.pin, item.item_pin, "public_item_pin", texts);
+    copy.share(out.pin_name, item.item_pin_name, "public_item_pin_name", texts);
+    copy.share(out.physical_document_id, item.item_physical_document, "public_item_physical_document_id", texts);
     if (!copy.result) return std::unexpected(copy.result.error());
     out.connection_point = published_point(item.location);
     out.removed = item.removed;
@@ -267,14 +267,16 @@ DesignResult<compiled_design::CompiledNetRow> public_net_row(
 
 DesignResult<compiled_design::CompiledNetRow> build_public_net_row(
     const compiled_net::CompiledNet& net, std::span<const compiled_design::CompiledComponentRow> components,
-    const PublicComponentIndex& component_index, AssemblyBudget& budget) {
-  return public_net_row(net, net, components, component_index, budget);
+    const PublicComponentIndex& component_index, AssemblyBudget& budget,
+    compiled_design::SharedTextTable& texts) {
+  return public_net_row(net, net, components, component_index, budget, texts);
 }
 
 DesignResult<compiled_design::CompiledNetRow> build_public_net_row(
     compiled_net::CompiledNet&& net, std::span<const compiled_design::CompiledComponentRow> components,
-    const PublicComponentIndex& component_index, AssemblyBudget& budget) {
-  auto row = public_net_row(net, net, components, component_index, budget);
+    const PublicComponentIndex& component_index, AssemblyBudget& budget,
+    compiled_design::SharedTextTable& texts) {
+  auto row = public_net_row(net, net, components, component_index, budget, texts);
   // What the row did not take goes now rather than with the net's list, so that a list given up
   // shrinks as its rows are built.
   net = compiled_net::CompiledNet{};
@@ -283,8 +285,9 @@ DesignResult<compiled_design::CompiledNetRow> build_public_net_row(
 
 DesignResult<compiled_design::CompiledNetRow> build_public_net_row_keeping_interface_reads(
     compiled_net::CompiledNet& net, std::span<const compiled_design::CompiledComponentRow> components,
-    const PublicComponentIndex& component_index, AssemblyBudget& budget) {
-  auto row = public_net_row(std::as_const(net), net, components, component_index, budget);
+    const PublicComponentIndex& component_index, AssemblyBudget& budget,
+    compiled_design::SharedTextTable& texts) {
+  auto row = public_net_row(std::as_const(net), net, components, component_index, budget, texts);
   net.terminals = {};
   for (auto* list : item_lists(net)) *list = {};
   return row;

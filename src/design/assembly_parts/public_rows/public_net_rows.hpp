@@ -33,20 +33,26 @@ using PublicComponentIndex =
 // "UNKNOWN" for any other code.
 std::string_view public_pin_type(std::uint32_t code);
 
+// Each row's terminal, endpoint and item texts are the copies `texts` holds: the rows of one
+// compile are built through one table, so that a text they repeat is held once.
+
 DesignResult<compiled_design::CompiledNetRow> build_public_net_row(
     const compiled_net::CompiledNet& net, std::span<const compiled_design::CompiledComponentRow> components,
-    const PublicComponentIndex& component_index, AssemblyBudget& budget);
-// The same row from a net its caller gives up: the net's texts move into the row, each charged
-// as its copy would be, and the net is left empty.
+    const PublicComponentIndex& component_index, AssemblyBudget& budget,
+    compiled_design::SharedTextTable& texts);
+// The same row from a net its caller gives up: the net's texts move into the row (or go, when
+// the table holds them already), each charged as its copy would be, and the net is left empty.
 DesignResult<compiled_design::CompiledNetRow> build_public_net_row(
     compiled_net::CompiledNet&& net, std::span<const compiled_design::CompiledComponentRow> components,
-    const PublicComponentIndex& component_index, AssemblyBudget& budget);
+    const PublicComponentIndex& component_index, AssemblyBudget& budget,
+    compiled_design::SharedTextTable& texts);
 // The same row from a net whose caller still builds parent interface rows from it: the net's
 // id and physical documents and each endpoint's role, object id, occurrence id, harness path and
 // member index stay in the net (the role and object id are copied); every other text moves into
 // the row, charged as its copy would be, and the net is left with no terminals and no items.
 DesignResult<compiled_design::CompiledNetRow> build_public_net_row_keeping_interface_reads(
     compiled_net::CompiledNet& net, std::span<const compiled_design::CompiledComponentRow> components,
-    const PublicComponentIndex& component_index, AssemblyBudget& budget);
+    const PublicComponentIndex& component_index, AssemblyBudget& budget,
+    compiled_design::SharedTextTable& texts);
 
 }  // namespace norvex::design::assembly_parts::public_rows

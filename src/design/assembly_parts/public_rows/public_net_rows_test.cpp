@@ -40,12 +40,13 @@ TEST(PublicNetRows, ItemsFollowTerminalsThenEndpointsOrTheirSources) {
   net.active_items = {item("other"), item("E1"), item("T3")};
   net.lines = {item("line")};
   AssemblyBudget budget;
+  compiled_design::SharedTextTable texts;
   net.scope = "logical_local";
-  auto row = build_public_net_row(net, {}, {}, budget);
+  auto row = build_public_net_row(net, {}, {}, budget, texts);
   ASSERT_TRUE(row.has_value()) << row.error().structured();
   EXPECT_EQ(item_ids(*row), (std::vector<std::string>{"T3", "E1", "other", "line"}));
   net.scope = compiled_net::kCompiledFlatScope;
-  row = build_public_net_row(net, {}, {}, budget);
+  row = build_public_net_row(net, {}, {}, budget, texts);
   ASSERT_TRUE(row.has_value());
   EXPECT_EQ(item_ids(*row), (std::vector<std::string>{"other", "E1", "T3", "line"}));
 
@@ -53,13 +54,13 @@ TEST(PublicNetRows, ItemsFollowTerminalsThenEndpointsOrTheirSources) {
   link.scope = "inter_sheet_link";
   link.source_net_ids = {"S1", "S2"};
   link.active_items = {item("S9:y"), item("S2:x"), item("S1:a:b"), item("S1:z:source:net_label"), item("S1:c")};
-  row = build_public_net_row(link, {}, {}, budget);
+  row = build_public_net_row(link, {}, {}, budget, texts);
   ASSERT_TRUE(row.has_value());
   EXPECT_EQ(item_ids(*row),
             (std::vector<std::string>{"S1:a:b", "S1:c", "S1:z:source:net_label", "S2:x", "S9:y"}));
   link.source_net_ids = {"A", "A:B"};
   link.active_items = {item("A:B:C")};
-  row = build_public_net_row(link, {}, {}, budget);
+  row = build_public_net_row(link, {}, {}, budget, texts);
   ASSERT_TRUE(row.has_value());
   EXPECT_EQ(item_ids(*row), (std::vector<std::string>{"A:B:C"}));
 }
@@ -79,7 +80,8 @@ TEST(PublicNetRows, ItemsKeepTheListTheyCameFrom) {
   net.lines = {item("line")};
   net.graphical_artifacts = {item("T")};
   AssemblyBudget budget;
-  auto row = build_public_net_row(net, {}, {}, budget);
+  compiled_design::SharedTextTable texts;
+  auto row = build_public_net_row(net, {}, {}, budget, texts);
   ASSERT_TRUE(row.has_value()) << row.error().structured();
   std::vector<std::pair<std::string, NetItemList>> lists;
   for (const auto& published : row->items) lists.emplace_back(published.id, published.source_list);
@@ -111,7 +113,8 @@ TEST(PublicNetRows, TerminalsAndEndpointsArePublished) {
   PublicComponentIndex index;
   index["P1"][4] = {0, true};
   AssemblyBudget budget;
-  auto row = build_public_net_row(net, components, index, budget);
+  compiled_design::SharedTextTable texts;
+  auto row = build_public_net_row(net, components, index, budget, texts);
   ASSERT_TRUE(row.has_value()) << row.error().structured();
   EXPECT_EQ(row->terminals[0].pin_type, "IO");
   EXPECT_EQ(row->terminals[0].legacy_display_designator, "U4A");
@@ -132,6 +135,66 @@ TEST(PublicNetRows, TerminalsAndEndpointsArePublished) {
   for (const auto& i : row->items) expected += 2 * i.id.size() + i.kind.size();
   expected += row->id.size() + row->scope.size();
   EXPECT_EQ(budget.total_generated_string_bytes_used, expected);
+}
+
+// The rows of one table hold a text they repeat once: an item its terminal's or endpoint's id,
+// designator and pins, every item its document. Rows made through tables of their own are equal
+// to them and charged the same.
+TEST(PublicNetRows, RowsOfOneTableHoldEachRepeatedTextOnce) {
+  const auto nets = [] {
+    std::vector<compiled_net::CompiledNet> made(2);
+    made[0].net_id = "P1:physical_net:N1";
+    made[0].scope = "physical_local";
+    made[0].terminals.resize(1);
+    made[0].terminals[0].terminal_id = "P1:physical_net:N1:terminal:U1:1_and_enough_for_the_heap";
+    made[0].terminals[0].terminal_designator = "U1";
+    made[0].terminals[0].terminal_pin = "1";
+    made[0].active_items = {item("P1:physical_net:N1:terminal:U1:1_and_enough_for_the_heap"), item("wire")};
+    made[0].active_items[0].item_designator = "U1";
+    made[0].active_items[0].item_pin = "1";
+    made[1].net_id = "P1:physical_net:N2";
+    made[1].scope = "physical_local";
+    made[1].endpoints.resize(1);
+    made[1].endpoints[0].endpoint_id = "P1:physical_net:N2:label:the_endpoint_of_the_net";
+    made[1].endpoints[0].endpoint_role = "net_label";
+    made[1].active_items = {item("P1:physical_net:N2:label:the_endpoint_of_the_net")};
+    for (auto& net : made) {
+      for (auto& i : net.active_items) i.item_physical_document = "P1:the_physical_document_of_the_sheet";
+    }
+    return made;
+  };
+  const std::vector<compiled_net::CompiledNet> given = nets();
+  AssemblyBudget budget;
+  compiled_design::SharedTextTable texts;
+  std::vector<compiled_design::CompiledNetRow> rows;
+  for (const auto& net : given) {
+    auto row = build_public_net_row(net, {}, {}, budget, texts);
+    ASSERT_TRUE(row.has_value()) << row.error().structured();
+    rows.push_back(std::move(*row));
+  }
+  const auto& terminal = rows[0].terminals[0];
+  const auto& pin = rows[0].items[0];
+  EXPECT_EQ(pin.id, terminal.id);
+  EXPECT_TRUE(pin.id.shares_copy_with(terminal.id) && pin.designator.shares_copy_with(terminal.designator) &&
+              pin.pin.shares_copy_with(terminal.pin));
+  EXPECT_TRUE(rows[1].items[0].id.shares_copy_with(rows[1].endpoints[0].id));
+  EXPECT_EQ(rows[1].items[0].physical_document_id, "P1:the_physical_document_of_the_sheet");
+  EXPECT_TRUE(rows[0].items[1].physical_document_id.shares_copy_with(pin.physical_document_id) &&
+              rows[1].items[0].physical_document_id.shares_copy_with(pin.physical_document_id));
+  for (std::size_t k = 0; k < given.size(); ++k) {
+    AssemblyBudget alone;
+    compiled_design::SharedTextTable own;
+    auto row = build_public_net_row(nets()[k], {}, {}, alone, own);
+    ASSERT_TRUE(row.has_value());
+    EXPECT_TRUE(*row == rows[k]) << k;
+    EXPECT_FALSE(row->items[0].id.shares_copy_with(rows[k].items[0].id));
+  }
+  AssemblyBudget apart;
+  for (const auto& net : given) {
+    compiled_design::SharedTextTable own;
+    ASSERT_TRUE(build_public_net_row(net, {}, {}, apart, own).has_value());
+  }
+  EXPECT_EQ(apart.total_generated_string_bytes_used, budget.total_generated_string_bytes_used);
 }
 
 // A net its caller gives up, whole or all but what the parent interface rows read, yields the
@@ -184,10 +247,12 @@ TEST(PublicNetRows, ANetOrItsMembersGivenUpYieldTheCopiedRowAndItsCharges) {
       AssemblyBudget copied;
       AssemblyBudget taken;
       copied.limits.total_generated_string_bytes = taken.limits.total_generated_string_bytes = total;
-      auto copy = build_public_net_row(link, {}, {}, copied);
+      compiled_design::SharedTextTable copied_texts;
+      compiled_design::SharedTextTable taken_texts;
+      auto copy = build_public_net_row(link, {}, {}, copied, copied_texts);
       compiled_net::CompiledNet given = link;
-      auto moved = whole ? build_public_net_row(std::move(given), {}, {}, taken)
-                         : build_public_net_row_keeping_interface_reads(given, {}, {}, taken);
+      auto moved = whole ? build_public_net_row(std::move(given), {}, {}, taken, taken_texts)
+                         : build_public_net_row_keeping_interface_reads(given, {}, {}, taken, taken_texts);
       ASSERT_EQ(copy.has_value(), moved.has_value()) << whole << " " << total;
       // The smaller ceilings are reached among the endpoints, where kept and given-up texts
       // alternate, and past them.

@@ -170,13 +170,15 @@ DesignResult<PublicNetRows> public_net_rows(const NetRowLists<Net>& input, Assem
       !reserved) {
     return platform::forward_error(reserved);
   }
+  // The terminal, endpoint and item texts every row of the compile repeats are held once.
+  compiled_design::SharedTextTable texts;
   // A net of a list the caller gives up is handed over as such, so its texts move into the row.
   const auto publish_row = [&]<class Listed>(Listed& net) -> DesignResult<void> {
     auto row = [&] {
       if constexpr (std::is_const_v<Listed>) {
-        return build_public_net_row(net, input.components, input.component_index, budget);
+        return build_public_net_row(net, input.components, input.component_index, budget, texts);
       } else {
-        return build_public_net_row(std::move(net), input.components, input.component_index, budget);
+        return build_public_net_row(std::move(net), input.components, input.component_index, budget, texts);
       }
     }();
     if (!row) return platform::forward_error(row);
@@ -192,7 +194,8 @@ DesignResult<PublicNetRows> public_net_rows(const NetRowLists<Net>& input, Assem
     if constexpr (std::is_const_v<Net>) {
       if (auto done = publish_row(net); !done) return std::unexpected(done.error());
     } else {
-      auto row = build_public_net_row_keeping_interface_reads(net, input.components, input.component_index, budget);
+      auto row =
+          build_public_net_row_keeping_interface_reads(net, input.components, input.component_index, budget, texts);
       if (!row) return platform::forward_error(row);
       out.rows.push_back(std::move(*row));
       keep_interface_entries(net);

@@ -109,7 +109,7 @@ DesignResult<void> walk_net_aliases(const CompiledNetRow& net, std::string_view 
   for (const CompiledNetEndpoint& endpoint : net.endpoints) {
     if (endpoint.role != "harness_entry") continue;
     if (auto done = consider(endpoint.name); !done) return done;
-    if (const std::size_t dot = endpoint.name.rfind('.'); dot != std::string::npos) {
+    if (const std::size_t dot = endpoint.name.view().rfind('.'); dot != std::string::npos) {
       if (auto done = consider(std::string_view(endpoint.name).substr(dot + 1)); !done) return done;
     }
   }

@@ -16,6 +16,17 @@
 #include "design/netlist/netlist_b0_rows.hpp"
 #include "design/json_output/view_members.hpp"
 
+namespace norvex::design::compiled_design {
+
+// A shared text of a net's members is written as the text it is; found through the type by the
+// described rows' writer.
+template <class Sink>
+bool write_json(Sink& sink, const SharedText& text) {
+  return json_output::write_string(sink, text.view());
+}
+
+}  // namespace norvex::design::compiled_design
+
 namespace norvex::design::json_output {
 
 using compiled_design::CompiledComponentRow;

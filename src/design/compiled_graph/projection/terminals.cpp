@@ -204,7 +204,8 @@ DesignResult<std::vector<std::uint64_t>> GraphTerminalStage::project_net_page_te
     }
     if (matches != 1) {
       return fail(graph_contract("compiled schematic terminal must resolve to exactly one source pin: " + body.body_id + ":" +
-                           terminal.pin + ":" + terminal.pin_name + " (" + std::to_string(matches) + " matches)"));
+                           terminal.pin.text() + ":" + terminal.pin_name.text() + " (" + std::to_string(matches) +
+                           " matches)"));
     }
     auto source_identity = projection_parts::pin_graph_source_identity(body.source_uid, match->owner_part_id,
                                                                        match->designator, match->name,
@@ -246,8 +247,8 @@ DesignResult<std::vector<std::uint64_t>> GraphTerminalStage::project_net_page_te
   for (const CompiledNetEndpoint& endpoint : net.endpoints) {
     const std::string_view role = endpoint.role;
     if (role != "port" && role != "power_port" && role != "sheet_entry" && role != "harness_entry") continue;
-    const std::string_view a = endpoint.element_id.empty() ? std::string_view(endpoint.object_id) : endpoint.element_id;
-    const std::string_view b = endpoint.object_id.empty() ? std::string_view(endpoint.element_id) : endpoint.object_id;
+    const std::string_view a = endpoint.element_id.empty() ? endpoint.object_id.view() : endpoint.element_id.view();
+    const std::string_view b = endpoint.object_id.empty() ? endpoint.element_id.view() : endpoint.object_id.view();
     if (aggregate_elements.contains(TextPairView(physical_document_id, a)) ||
         aggregate_elements.contains(TextPairView(physical_document_id, b))) {
       continue;

@@ -32,7 +32,7 @@ struct FakeTerminalStage : LocalNetTerminalStage {
     for (const auto& terminal : net.terminals) {
       json_output::GraphTerminalOccurrence row;
       const auto named = terminal_ids.find(terminal.id);
-      row.id = (named != terminal_ids.end() ? named->second : terminal.id) + std::string(page.substr(1));
+      row.id = (named != terminal_ids.end() ? named->second : terminal.id.text()) + std::string(page.substr(1));
       row.page_occurrence_ref = std::string(page);
       std::uint64_t size = 0;
       (void)add_projection_size(size, row);

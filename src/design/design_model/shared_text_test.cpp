@@ -1,0 +1,87 @@
+#include "design/design_model/shared_text.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace norvex::design::compiled_design {
+namespace {
+
+TEST(SharedText, ReadsComparesAndOrdersAsItsOwnTextHoweverMadeCopiedOrMoved) {
+  const std::string long_text = "P12:physical_net:GND:terminal:U1:3_long_enough_for_the_heap";
+  for (const std::string& text : std::vector<std::string>{"", "1", "R12", long_text}) {
+    std::vector<SharedText> made;
+    made.emplace_back(text);
+    made.emplace_back(std::string_view(text));
+    made.emplace_back(text.c_str());
+    made.emplace_back(std::string(text));
+    SharedTextTable table;
+    made.push_back(table.share(std::string_view(text)));
+    made.push_back(table.share(std::string(text)));
+    for (SharedText& shared : made) {
+      SharedText copy = shared;
+      SharedText moved = std::move(copy);
+      SharedText assigned;
+      assigned = moved;
+      for (const SharedText* held : {&shared, &moved, &assigned}) {
+        const std::string& read = *held;
+        EXPECT_EQ(read, text);
+        EXPECT_EQ(held->view(), text);
+        EXPECT_EQ(held->size(), text.size());
+        EXPECT_EQ(held->empty(), text.empty());
+        EXPECT_TRUE(*held == text && *held == std::string_view(text) && *held == text.c_str());
+        EXPECT_TRUE(text == *held && std::string_view(text) == *held);
+        EXPECT_FALSE(*held == text + "x");
+        EXPECT_TRUE(*held < text + "x" && text + "x" > *held);
+        EXPECT_EQ(*held, SharedText(text));
+      }
+    }
+  }
+  // Texts put in order by their bytes, as their std::string forms are.
+  std::vector<SharedText> sorted = {"b", "", "a_longer_text_that_needs_the_heap_of_its_own", "a", "B"};
+  std::ranges::sort(sorted);
+  std::vector<std::string> read(sorted.begin(), sorted.end());
+  EXPECT_EQ(read, (std::vector<std::string>{"", "B", "a", "a_longer_text_that_needs_the_heap_of_its_own", "b"}));
+}
+
+// A copy made once outlives the table and every row that held it but one; a replaced text
+// leaves the others holding the old one.
+TEST(SharedText, ATableHandsOutOneCopyOfEachTextAndEachHolderKeepsIt) {
+  std::vector<SharedText> first;
+  std::vector<SharedText> again;
+  {
+    SharedTextTable table;
+    // Enough texts that the table grows several times while holding them.
+    for (int k = 0; k < 300; ++k) first.push_back(table.share("document_" + std::to_string(k) + "_of_the_design"));
+    for (int k = 299; k >= 0; --k) {
+      std::string text = "document_" + std::to_string(k) + "_of_the_design";
+      again.push_back(k % 2 == 0 ? table.share(std::move(text)) : table.share(std::string_view(text)));
+    }
+    EXPECT_EQ(table.size(), 300u);
+    EXPECT_TRUE(table.share(std::string_view("")).empty());
+    EXPECT_EQ(table.size(), 300u);
+  }
+  for (int k = 0; k < 300; ++k) {
+    const SharedText& held = again[299 - static_cast<std::size_t>(k)];
+    EXPECT_EQ(held, "document_" + std::to_string(k) + "_of_the_design");
+    EXPECT_TRUE(held.shares_copy_with(first[static_cast<std::size_t>(k)])) << k;
+  }
+  EXPECT_FALSE(first[0].shares_copy_with(first[1]));
+  SharedText kept = first[7];
+  first[7] = "replaced";
+  EXPECT_EQ(kept, "document_7_of_the_design");
+  EXPECT_EQ(again[292], "document_7_of_the_design");
+  first.clear();
+  again.clear();
+  EXPECT_EQ(kept, "document_7_of_the_design");
+  // Equal texts made apart compare equal without sharing.
+  EXPECT_EQ(SharedText("U1"), SharedText(std::string("U1")));
+  EXPECT_FALSE(SharedText("U1").shares_copy_with(SharedText("U1")));
+}
+
+}  // namespace
+}  // namespace norvex::design::compiled_design
