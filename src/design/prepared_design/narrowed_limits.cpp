@@ -46,7 +46,7 @@ compilation::ValidatedCompilation clone_validated_compilation(const compilation:
   copy.view.structural_graph = compilation.view.structural_graph.clone();
   copy.limits = smaller_contract_limits(compilation.limits, requested);
   copy.view.limits = smaller_contract_limits(compilation.view.limits, copy.limits);
-  // The net indexes hold views of the view's own ids, so the copy's are built over its rows.
+  // The copy's net indexes are built over its own rows.
   compilation::build_definition_net_indexes(copy.view);
   copy.retained_sources = compilation.retained_sources;
   return copy;

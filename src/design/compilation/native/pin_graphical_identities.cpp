@@ -56,7 +56,7 @@ void for_each_record(const SchDocument& document, Visit&& visit) {
 template <class Rows>
 auto* row_of(Rows& rows, const ObjectHandle& handle) {
   const auto at = std::lower_bound(rows.begin(), rows.end(), handle,
-                                   [](const auto& row, const ObjectHandle& h) { return HandleLess{}(row.first, h); });
+                                   [](const auto& row, const ObjectHandle& h) { return source::HandleLess{}(row.first, h); });
   return at != rows.end() && at->first == handle ? &*at : nullptr;
 }
 
@@ -64,11 +64,11 @@ auto* row_of(Rows& rows, const ObjectHandle& handle) {
 // look-up finds, as the first insertion would be in a map.
 template <class Row>
 void sort_by_handle(std::vector<Row>& rows) {
-  std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return HandleLess{}(a.first, b.first); });
+  std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return source::HandleLess{}(a.first, b.first); });
 }
 
 bool sorted_contains(const std::vector<ObjectHandle>& handles, const ObjectHandle& handle) {
-  return std::binary_search(handles.begin(), handles.end(), handle, HandleLess{});
+  return std::binary_search(handles.begin(), handles.end(), handle, source::HandleLess{});
 }
 
 // --- A pin's identity text, written from its fields ---------------------------------------------
@@ -195,7 +195,7 @@ DesignResult<PinGraphicalIdentities> build_pin_graphical_identities(const SchDoc
     state.components_by_key[std::move(key)].push_back(i);
   }
 
-  std::sort(bound.begin(), bound.end(), HandleLess{});
+  std::sort(bound.begin(), bound.end(), source::HandleLess{});
 
   std::vector<std::pair<ObjectHandle, const sch::SchRecord*>> component_records;
   for_each_record(document, [&](const sch::SchRecord& record, const ObjectHandle& handle, const auto&) {

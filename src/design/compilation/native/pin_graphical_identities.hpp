@@ -70,13 +70,6 @@ struct GraphicalIdentityPin {
   bool operator==(const GraphicalIdentityPin&) const = default;
 };
 
-// Handles ordered by document, then serial: the order of the state's flat tables.
-struct HandleLess {
-  bool operator()(const sch::schdoc::ObjectHandle& a, const sch::schdoc::ObjectHandle& b) const {
-    return a.document_id != b.document_id ? a.document_id < b.document_id : a.serial < b.serial;
-  }
-};
-
 // The keyed tables of records are flat: one row per record in two side-by-side lists sorted by key
 // (the rows of one key in document order), so that a document of many records costs a few lists
 // rather than a node and a list per record. The keys view the document's texts; the document
