@@ -250,6 +250,30 @@ TEST(Reservations, AStepThatEndsEarlyKeepsItsOwnResultAndReportsARefusalAsItsErr
             "AllocationFailed { phase: \"netlist\", resource: \"net_rows\", requested: 12, source_identity: None }");
 }
 
+TEST(FieldCopier, CopiesTextsAndListsUntilAStepFailsAndKeepsTheFirstFailure) {
+  FieldCopier copy("compiler_assembly");
+  const std::vector<std::string> aliases{"A", "B"};
+  std::string name;
+  std::vector<std::string> list;
+  copy.text(name, "N1", "net_name");
+  copy.texts(list, aliases, "aliases");
+  copy.keep({});
+  ASSERT_TRUE(copy.result().has_value());
+  EXPECT_EQ(name, "N1");
+  EXPECT_EQ(list, aliases);
+
+  copy.keep(std::unexpected(allocation_failed("compiler_assembly", "net_rows", 3)));
+  copy.keep(std::unexpected(invariant_failed("compiler_assembly", "a later failure")));
+  std::string skipped;
+  std::vector<std::string> skipped_list;
+  copy.text(skipped, "N2", "net_name");
+  copy.texts(skipped_list, aliases, "aliases");
+  EXPECT_TRUE(skipped.empty());
+  EXPECT_TRUE(skipped_list.empty());
+  ASSERT_FALSE(copy.result().has_value());
+  EXPECT_EQ(copy.result().error().message(), allocation_failed("compiler_assembly", "net_rows", 3).message());
+}
+
 TEST(SeededHash, IsFixedForTheProcessAndTellsTextsApart) {
   EXPECT_EQ(process_hash_seed(), process_hash_seed());
   EXPECT_EQ(hash_bytes("NetU1_3"), hash_bytes(std::string("NetU1_3")));
