@@ -124,6 +124,35 @@ GraphContractResult<void> check_page_reference(const PageIndex& pages, std::stri
   return {};
 }
 
+bool KeyTexts::write(std::string_view piece) {
+  if (blocks_.empty() || blocks_.back().capacity() - blocks_.back().size() < piece.size()) {
+    // The text so far moves with its next piece into a fresh block, large enough for both.
+    const std::string_view written =
+        blocks_.empty() ? std::string_view() : std::string_view(blocks_.back()).substr(text_begin_);
+    std::string block;
+    block.reserve(std::max(kBlockBytes, written.size() + piece.size()));
+    block.append(written);
+    if (!blocks_.empty()) blocks_.back().resize(text_begin_);
+    blocks_.push_back(std::move(block));
+    text_begin_ = 0;
+  }
+  blocks_.back().append(piece);
+  return true;
+}
+
+void KeyTexts::end_text() {
+  if (blocks_.empty()) write({});
+  texts_.push_back({blocks_.size() - 1, text_begin_, blocks_.back().size() - text_begin_});
+  text_begin_ = blocks_.back().size();
+}
+
+void KeyTexts::clear() {
+  if (blocks_.size() > 1) blocks_.resize(1);
+  if (!blocks_.empty()) blocks_.front().clear();
+  texts_.clear();
+  text_begin_ = 0;
+}
+
 void add_authored_field_key_text(KeyTexts& texts, const jo::SchematicSourceKey& key, jo::SourceFieldName field) {
   jo::JsonArrayOut<KeyTexts> array(texts);
   array.open() && array.next() && write_json(texts, key) && array.next() && write_json(texts, field) && array.close();

@@ -74,35 +74,37 @@ GraphContractResult<void> check_page_reference(const PageIndex& pages, std::stri
                                                const std::optional<std::string>& page_ref,
                                                std::string_view physical_document_key);
 
-// Key texts written back to back in one buffer, each read by its position: many short texts in
-// a few allocations instead of one each. A text is read only once every text is written, since
-// writing may move the buffer. It is a sink: a text is what is written between two ends.
+// Key texts written back to back in blocks of a fixed size, each read by its position: many short
+// texts in a few allocations instead of one each. A block is never grown, so a text stays where
+// it was written and its view holds while more are written. It is a sink: a text is what is
+// written between two ends.
 class KeyTexts : public json_output::SinkFailure {
  public:
   using value_type = std::string_view;
 
-  bool write(std::string_view piece) {
-    bytes_.append(piece);
-    return true;
-  }
+  bool write(std::string_view piece);
   // Ends the text being written.
-  void end_text() { ends_.push_back(bytes_.size()); }
-  std::size_t size() const { return ends_.size(); }
+  void end_text();
+  std::size_t size() const { return texts_.size(); }
   std::string_view operator[](std::size_t i) const {
-    const std::size_t begin = i == 0 ? 0 : ends_[i - 1];
-    return std::string_view(bytes_).substr(begin, ends_[i] - begin);
+    const Text& text = texts_[i];
+    return std::string_view(blocks_[text.block]).substr(text.begin, text.size);
   }
   core::IndexedIterator<KeyTexts> begin() const { return {this, 0}; }
   core::IndexedIterator<KeyTexts> end() const { return {this, size()}; }
-  // Forgets every text, keeping the room they took.
-  void clear() {
-    bytes_.clear();
-    ends_.clear();
-  }
+  // Forgets every text, keeping the first block.
+  void clear();
 
  private:
-  std::string bytes_;
-  std::vector<std::size_t> ends_;
+  static constexpr std::size_t kBlockBytes = 256 * 1024;
+  struct Text {
+    std::size_t block = 0;
+    std::size_t begin = 0;
+    std::size_t size = 0;
+  };
+  std::vector<std::string> blocks_;
+  std::vector<Text> texts_;
+  std::size_t text_begin_ = 0;  // where the text being written starts in the last block
 };
 
 // The key text of an authored field ([source_key, field]) and of a source binding or a field

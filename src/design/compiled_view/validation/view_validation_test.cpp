@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "design/compiled_view/view_admission.hpp"
 #include "design/compiled_view/view_document/view_test_support.hpp"
@@ -254,6 +257,34 @@ TEST(SourceKeyChecks, ApplyTheKeyRulesInOrder) {
   }
   const auto drawing = validate_compiled_source_key(jo::SystemDrawingSourceKey{"", "", 0});
   EXPECT_EQ(drawing.error().message(), "source document path is empty");
+}
+
+// Texts keep their bytes however they fall across blocks: one cut by a block's end moves whole
+// into the next, one longer than a block gets a block of its own, and views of earlier texts
+// hold while more are written.
+TEST(KeyTexts, KeepEveryTextWhereverItIsCut) {
+  KeyTexts texts;
+  std::vector<std::string> expected;
+  std::vector<std::string_view> early;
+  for (std::size_t i = 0; i < 3000; ++i) {
+    std::string text = "key" + std::to_string(i) + ":" + std::string(i % 7 == 0 ? 120 : 40, static_cast<char>('a' + i % 26));
+    if (i == 1500) text = std::string(300 * 1024, 'x');
+    texts.write(std::string_view(text).substr(0, text.size() / 2));
+    texts.write(std::string_view(text).substr(text.size() / 2));
+    texts.end_text();
+    if (i < 10) early.push_back(texts[i]);
+    expected.push_back(std::move(text));
+  }
+  texts.end_text();
+  expected.emplace_back();
+  ASSERT_EQ(texts.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) ASSERT_EQ(texts[i], expected[i]) << i;
+  for (std::size_t i = 0; i < early.size(); ++i) EXPECT_EQ(early[i], expected[i]) << i;
+  texts.clear();
+  texts.write("again");
+  texts.end_text();
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0], "again");
 }
 
 TEST(DefinitionScopes, ResolvePathsAndDeriveTargets) {
