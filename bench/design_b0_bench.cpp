@@ -196,7 +196,7 @@ struct PositionsOnly : pp::LocalNetTerminalStage {
     std::vector<std::uint64_t> positions;
     for (const auto& terminal : net.terminals) {
       jo::GraphTerminalOccurrence row;
-      row.id = terminal.id;
+      row.id = terminal.id.view();
       row.page_occurrence_ref = std::string(page);
       if (auto pushed = pp::push_graph_terminal_occurrence(state.graph.terminal_occurrences, positions, std::move(row));
           !pushed) {
