@@ -67,11 +67,25 @@ struct PlacedPin {
   std::uint64_t pin = 0;
 };
 
+using DesignatorPair = std::pair<std::string_view, std::string_view>;
+
+// The working lists of one net's build, kept from net to net of a sheet so that each net does
+// not allocate them again; every build clears what it uses before it fills it.
+struct NetScratch {
+  std::vector<PlacedPin> removed;
+  std::vector<PlacedPin> representatives;
+  std::vector<std::uint64_t> ordered;
+  std::vector<std::uint64_t> sort_scratch;
+  std::vector<DesignatorPair> designator_pairs;
+  std::vector<std::string_view> aliases;
+  std::vector<const NamedItem*> labels;
+};
+
 // Fills `net`, made empty, for a connected row.
 DesignResult<void> build_net(LocalNet& net, LocalScalarContext& context, const LocalNetRow& row,
                              std::uint64_t position, std::span<const std::uint64_t> pins,
                              std::span<const AnchoredNamedItem> memberships, const FinalWireIdGroups& wire_groups,
-                             AllocationSite& site) {
+                             AllocationSite& site, NetScratch& work) {
   const LocalScalarSources& sources = *context.sources;
   const LocalScalarOptions& options = context.options;
   auto identity = local_net_uid(position, kLocalScalarPhase);
@@ -103,8 +117,10 @@ DesignResult<void> build_net(LocalNet& net, LocalScalarContext& context, const L
   // Duplicate pins: one representative per component and pin designator, the one of the lowest
   // owner part, then location. The pins are walked key by key (a stable sort keeps each key's
   // pins in list order), so that no map is made per net.
-  std::vector<PlacedPin> removed;
-  std::vector<PlacedPin> representatives;
+  std::vector<PlacedPin>& removed = work.removed;
+  std::vector<PlacedPin>& representatives = work.representatives;
+  removed.clear();
+  representatives.clear();
   if (!pins.empty()) {
     if (auto room = reserve_items(removed, pins.size(), kLocalScalarPhase, "removed_duplicate_pin_indices"); !room) {
       return platform::forward_error(room);
@@ -160,14 +176,16 @@ DesignResult<void> build_net(LocalNet& net, LocalScalarContext& context, const L
                                            component_object_id(component, pin), pin_object_id(pin, placed.pin)});
   }
 
-  std::vector<std::uint64_t> ordered;
+  std::vector<std::uint64_t>& ordered = work.ordered;
+  ordered.clear();
   if (auto room = reserve_items(ordered, representatives.size(), kLocalScalarPhase, "representative_pin_indices");
       !room) {
     return platform::forward_error(room);
   }
   for (const PlacedPin& placed : representatives) ordered.push_back(placed.pin);
   if (ordered.size() > 1) {
-    std::vector<std::uint64_t> scratch;
+    std::vector<std::uint64_t>& scratch = work.sort_scratch;
+    scratch.clear();
     if (auto room = reserve_items(scratch, ordered.size(), kLocalScalarPhase, "representative_pin_indices"); !room) {
       return platform::forward_error(room);
     }
@@ -178,8 +196,8 @@ DesignResult<void> build_net(LocalNet& net, LocalScalarContext& context, const L
   }
 
   site.mark("local_connectivity_count", ordered.size());
-  using DesignatorPair = std::pair<std::string_view, std::string_view>;
-  std::vector<DesignatorPair> designator_pairs;
+  std::vector<DesignatorPair>& designator_pairs = work.designator_pairs;
+  designator_pairs.clear();
   designator_pairs.reserve(ordered.size());
   for (const std::uint64_t index : ordered) {
     const LocalPin& pin = sources.pins[index];
@@ -270,8 +288,10 @@ DesignResult<void> build_net(LocalNet& net, LocalScalarContext& context, const L
   }
 
   site.mark("local_net_aliases", memberships.size());
-  std::vector<std::string_view> aliases;
-  std::vector<const NamedItem*> labels;
+  std::vector<std::string_view>& aliases = work.aliases;
+  std::vector<const NamedItem*>& labels = work.labels;
+  aliases.clear();
+  labels.clear();
   for (const AnchoredNamedItem& membership : memberships) {
     const NamedItem& item = sources.named_items[membership.named_item];
     if (item.virtual_item) net.aggregate_member = true;
@@ -437,7 +457,8 @@ DesignResult<LocalNet> build_local_net(LocalScalarContext& context, const LocalN
                                        const FinalWireIdGroups& wire_groups) {
   return with_allocation_site(kLocalScalarPhase, [&](AllocationSite& site) -> DesignResult<LocalNet> {
     LocalNet net;
-    if (auto built = build_net(net, context, row, position, pins, memberships, wire_groups, site); !built) {
+    NetScratch work;
+    if (auto built = build_net(net, context, row, position, pins, memberships, wire_groups, site, work); !built) {
       return platform::forward_error(built);
     }
     return net;
@@ -454,6 +475,7 @@ DesignResult<std::vector<LocalNetEntry>> build_local_nets(LocalScalarContext& co
   }
   const std::string& document = context.sources->source_sheet;
   NetTotals totals;
+  NetScratch work;
   for (std::uint64_t position = 0; position < rows.size(); ++position) {
     LocalNetRow& row = rows[position];
     const std::uint64_t removed_before = context.removed_local_items.size();
@@ -474,7 +496,7 @@ DesignResult<std::vector<LocalNetEntry>> build_local_nets(LocalScalarContext& co
                                                                ? std::span<const AnchoredNamedItem>(items->second)
                                                                : std::span<const AnchoredNamedItem>();
       memberships = net_items.size();
-      return build_net(net, context, row, position, net_pins, net_items, wire_groups, site);
+      return build_net(net, context, row, position, net_pins, net_items, wire_groups, site, work);
     });
     if (!built) return platform::forward_error(built);
     auto stamped = with_allocation_site(kLocalScalarPhase, [&](AllocationSite& site) -> DesignResult<void> {

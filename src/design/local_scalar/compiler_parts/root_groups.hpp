@@ -30,9 +30,14 @@ class RootGroups {
     for (std::size_t k = 0; k < pairs.size(); ++k) roots += k == 0 || !(pairs[k].first == pairs[k - 1].first);
     RootGroups out;
     if (auto room = reserve_items(out.groups_, roots, phase, resource); !room) return std::unexpected(room.error());
-    for (std::size_t k = 0; k < pairs.size(); ++k) {
-      if (k == 0 || !(pairs[k].first == pairs[k - 1].first)) out.groups_.emplace_back(pairs[k].first, std::vector<T>());
-      out.groups_.back().second.push_back(std::move(pairs[k].second));
+    // Each group is made at its size, once: grown item by item, a group of n items would take
+    // about log n allocations.
+    for (std::size_t k = 0; k < pairs.size();) {
+      std::size_t end = k + 1;
+      while (end < pairs.size() && pairs[end].first == pairs[k].first) ++end;
+      std::vector<T>& items = out.groups_.emplace_back(pairs[k].first, std::vector<T>()).second;
+      items.reserve(end - k);
+      for (; k < end; ++k) items.push_back(std::move(pairs[k].second));
     }
     return out;
   }
