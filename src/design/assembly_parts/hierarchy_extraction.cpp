@@ -464,7 +464,7 @@ DesignResult<void> extract_local_nets(const ExtractionSource&, HierarchyExtracti
   }
   auto local = local_compile::compile_local_nets({extraction.logical_hierarchy, extraction.sheet_inputs,
                                                   extraction.multipart_designators, **options, extraction.limits,
-                                                  &*extraction.aggregate_model});
+                                                  &*extraction.aggregate_model, /*keep_document_nets=*/false});
   if (!local) return platform::forward_error(local);
   extraction.local_compile = std::move(*local);
   return {};

@@ -382,6 +382,7 @@ DesignResult<void> complete_local_nets(const CompletedDocument& completed, rows:
       row.signal_identity = found->second;
     }
   }
+  if (!completed.keep_nets) connectivity.local_nets = {};
   return push_item(result.documents, std::move(connectivity), kCompletionPhase, "logical_local_nets");
 }
 

@@ -67,6 +67,8 @@ struct CompletedDocument {
   const local_scalar::LocalScalarSources* sources = nullptr;
   const rows::MultipartPartMap* local_multipart_parts = nullptr;
   const rows::MultipartPartMap* project_multipart_parts = nullptr;
+  // Whether the document's connectivity in the result keeps its local nets.
+  bool keep_nets = true;
 };
 
 // Completes one document and appends it to `result`: the completed order, the statistics, the

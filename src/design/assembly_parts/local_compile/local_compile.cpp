@@ -436,7 +436,8 @@ DesignResult<LocalCompileResult> compile_local_nets(const LocalCompileInput& inp
         input.sheet_inputs[j].local_scalar_source.source_sheet,
         &input.sheet_inputs[j].local_scalar_source,
         j < input.multipart.local_multipart_parts.size() ? &input.multipart.local_multipart_parts[j] : nullptr,
-        &input.multipart.project_multipart_parts};
+        &input.multipart.project_multipart_parts,
+        input.keep_document_nets};
     if (auto completed = complete_local_nets(document, std::move(*connectivity), *linked, input.limits, run.counters,
                                              run.result);
         !completed) {

@@ -32,6 +32,10 @@ struct LocalCompileInput {
   const project::DesignLimits& limits;
   // The project's aggregate model, when the compile has one.
   const inter_sheet_aggregate::builder_parts::InterSheetAggregateModel* model = nullptr;
+  // Whether each document's connectivity keeps its local nets once they are adapted: a caller
+  // that reads only the adapted nets lets them go document by document, so that they never all
+  // stand beside the adapted nets.
+  bool keep_document_nets = true;
 };
 
 DesignResult<LocalCompileResult> compile_local_nets(const LocalCompileInput& input);
