@@ -16,7 +16,9 @@ DesignResult<ComponentSignalIndexes> index_component_flat_signals(const Componen
   if (auto r = reserve_items(out.component_physical_net_ids, nets, kSignalPhase, "component_physical_net_ids"); !r) {
     return platform::forward_error(r);
   }
-  for (const compiled_net::CompiledNet& net : input.physical_local_nets) out.component_physical_net_ids.insert(net.net_id);
+  for (const compiled_net::CompiledNet& net : input.physical_local_nets) {
+    out.component_physical_net_ids.try_emplace(net.net_id, {});
+  }
   if (auto r = reserve_items(out.component_flat_signal_index, nets, kSignalPhase, "component_flat_signal_index"); !r) {
     return platform::forward_error(r);
   }
@@ -55,7 +57,7 @@ DesignResult<ComponentSignalIndexes> index_component_flat_signals(const Componen
     for (const compiled_net::CompiledTerminal& terminal : net.terminals) {
       if (terminal.object_key == 0) continue;
       out.component_physical_signal_index.try_emplace(TextNumberKey{net.physical_documents.front(), terminal.object_key},
-                                                      net.net_id, representative);
+                                                      {net.net_id, representative});
     }
   }
   std::uint64_t local = input.extra_local_signals.size();

@@ -3,13 +3,14 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
 #include <utility>
+#include <variant>
 #include <vector>
 
+#include "core/position_slots.hpp"
 #include "design/sheet_inputs/rows/local_net_rows.hpp"
 #include "design/compiled_net/compiled_net.hpp"
 #include "design/design_error.hpp"
@@ -22,6 +23,55 @@ namespace norvex::design::components_parts {
 // room. They are only looked up, never walked. Every key and value is a view into the rows they
 // were built from (the compiled nets, the flattened groups, the removed pin signals and the
 // physical documents): a table is read only while those rows stand unchanged.
+
+// A table that is only looked up, held flat: its entries in one list and an open table of their
+// positions, so that it costs a few lists where a hash map spends a node on every entry. Lookups
+// give the entry or end(); a key entered twice keeps its first value unless it is assigned.
+template <class Key, class Value, class Hash>
+class FlatLookup {
+ public:
+  using size_type = std::size_t;
+  using value_type = std::pair<Key, Value>;
+
+  const value_type* find(const Key& key) const {
+    const auto entry = slots_.find(hash_of(key), [&](std::size_t e) { return entries_[e].first == key; });
+    return entry ? &entries_[*entry] : nullptr;
+  }
+  const value_type* end() const { return nullptr; }
+  bool contains(const Key& key) const { return find(key) != nullptr; }
+  const Value& at(const Key& key) const {
+    const value_type* found = find(key);
+    if (found == nullptr) throw std::out_of_range("key not in the table");
+    return found->second;
+  }
+  bool empty() const { return entries_.empty(); }
+  std::size_t size() const { return entries_.size(); }
+  std::size_t max_size() const { return entries_.max_size(); }
+  void reserve(std::size_t keys) {
+    entries_.reserve(keys);
+    slots_.reserve(keys, [this](std::size_t e) { return hash_of(entries_[e].first); });
+  }
+  // Enters the key with `value` unless it is there: whether it was entered now.
+  bool try_emplace(const Key& key, Value value) { return place(key, std::move(value)).second; }
+  void insert_or_assign(const Key& key, Value value) {
+    const auto [entry, entered] = place(key, value);
+    if (!entered) entries_[entry].second = std::move(value);
+  }
+
+ private:
+  static std::uint64_t hash_of(const Key& key) { return core::spread_hash(Hash{}(key)); }
+  std::pair<std::size_t, bool> place(const Key& key, Value value) {
+    const std::uint64_t hash = hash_of(key);
+    const auto is_key = [&](std::size_t e) { return entries_[e].first == key; };
+    if (const auto found = slots_.find(hash, is_key)) return {*found, false};
+    entries_.emplace_back(key, std::move(value));
+    slots_.insert(hash, entries_.size() - 1, is_key, [this](std::size_t e) { return hash_of(entries_[e].first); });
+    return {entries_.size() - 1, true};
+  }
+
+  std::vector<value_type> entries_;
+  core::PositionSlots slots_;
+};
 
 // A text and a number as one key.
 struct TextNumberKey {
@@ -38,17 +88,17 @@ struct TextNumberKeyHash {
   }
 };
 
-using TextTable = std::unordered_map<std::string_view, std::string_view, StringHash, std::equal_to<>>;
+using TextTable = FlatLookup<std::string_view, std::string_view, StringHash>;
 
 struct ComponentSignalIndexes {
-  std::unordered_set<std::string_view, StringHash, std::equal_to<>> component_physical_net_ids;
+  FlatLookup<std::string_view, std::monostate, StringHash> component_physical_net_ids;
   // Physical-local net to the net that represents its flat signal.
   TextTable component_flat_signal_index;
   // (physical document, pin object) to (its physical-local net, that net's representative).
-  std::unordered_map<TextNumberKey, std::pair<std::string_view, std::string_view>, TextNumberKeyHash>
+  FlatLookup<TextNumberKey, std::pair<std::string_view, std::string_view>, TextNumberKeyHash>
       component_physical_signal_index;
   // (logical document index, pin object) to the local signal name.
-  std::unordered_map<std::pair<std::uint64_t, std::uint64_t>, std::string_view, WordHash> component_local_signal_index;
+  FlatLookup<std::pair<std::uint64_t, std::uint64_t>, std::string_view, WordHash> component_local_signal_index;
   TextTable component_physical_room_index;
 };
 

@@ -118,9 +118,9 @@ TEST(ComponentPinParts, ActivePinsCarryTheirSignals) {
   sheet.pin("1", 100, 1);  // on the mask's edge
   sheet.pin("2", 50, 2);   // inside it
   sheet.pin("3", 200, 3);
-  sheet.signals.component_local_signal_index[{0, 1}] = "LOCAL";
-  sheet.signals.component_physical_signal_index[{"P1", 3}] = {"PN", "FLAT"};
-  sheet.signals.component_flat_signal_index["PN"] = "OWNER";
+  sheet.signals.component_local_signal_index.insert_or_assign({0, 1}, "LOCAL");
+  sheet.signals.component_physical_signal_index.insert_or_assign({"P1", 3}, {"PN", "FLAT"});
+  sheet.signals.component_flat_signal_index.insert_or_assign("PN", "OWNER");
   auto part = sheet.build();
   ASSERT_TRUE(part.has_value()) << part.error().structured();
   ASSERT_EQ(part->active_pins.size(), 2u);
@@ -139,7 +139,7 @@ TEST(ComponentPinParts, ActivePinsCarryTheirSignals) {
 TEST(ComponentPinParts, BoundTheirIdentitiesAndPartIds) {
   PinSheet sheet;
   sheet.pin("1", 200, 1);
-  sheet.signals.component_local_signal_index[{0, 1}] = "LOCAL";
+  sheet.signals.component_local_signal_index.insert_or_assign({0, 1}, "LOCAL");
   project::DesignLimits limits;
   limits.generated_string_bytes = 8;  // "P1:LOCAL"
   EXPECT_TRUE(sheet.build(limits).has_value());
@@ -163,9 +163,9 @@ TEST(ComponentPinParts, ChargeEachSignalTextOnceInPinOrder) {
   PinSheet sheet;
   sheet.pin("1", 200, 1);  // local signal from its physical net "PN", global "FLAT", owner "OWNER"
   sheet.pin("2", 300, 2);  // a local signal of its own document: "P1:LOC"
-  sheet.signals.component_physical_signal_index[{"P1", 1}] = {"PN", "FLAT"};
-  sheet.signals.component_flat_signal_index["PN"] = "OWNER";
-  sheet.signals.component_local_signal_index[{0, 2}] = "LOC";
+  sheet.signals.component_physical_signal_index.insert_or_assign({"P1", 1}, {"PN", "FLAT"});
+  sheet.signals.component_flat_signal_index.insert_or_assign("PN", "OWNER");
+  sheet.signals.component_local_signal_index.insert_or_assign({0, 2}, "LOC");
   project::DesignLimits limits;
   limits.total_generated_string_bytes = 25;  // 2 + 4 + 4 ("uid1") + 5, then 6 + 4 ("uid2")
   auto part = sheet.build(limits);

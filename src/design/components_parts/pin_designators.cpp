@@ -1,5 +1,6 @@
 #include "design/components_parts/pin_designators.hpp"
 
+#include <algorithm>
 #include <limits>
 #include <new>
 
@@ -32,16 +33,18 @@ DesignResult<std::uint64_t> all_pins_of(std::span<const Pin> raw_pins, std::int6
     return std::unexpected(limit_exceeded(kComponentsPhase, "component_body_evidence", raw_pins.size(),
                                           limits.component_body_evidence));
   }
-  std::unordered_set<std::string_view, StringHash, std::equal_to<>> designators;
+  // Counted as a sorted list of views: one allocation for the component, not a node per pin.
+  std::vector<std::string_view> designators;
   if (!platform::try_allocating([&] {
     designators.reserve(raw_pins.size());
     for (const Pin& pin : raw_pins) {
-      if (pin.owner_part_display_mode == display_mode) designators.insert(pin.designator);
+      if (pin.owner_part_display_mode == display_mode) designators.emplace_back(pin.designator);
     }
   })) {
     return std::unexpected(allocation_failed(kComponentsPhase, "component_pin_designators", raw_pins.size()));
   }
-  return designators.size();
+  std::sort(designators.begin(), designators.end());
+  return static_cast<std::uint64_t>(std::unique(designators.begin(), designators.end()) - designators.begin());
 }
 
 DesignResult<ComponentPinCounts> counts_from_evidence(std::uint64_t all_pins, std::span<const ComponentPinPart> parts,
