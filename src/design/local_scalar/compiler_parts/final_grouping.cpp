@@ -120,39 +120,52 @@ DesignResult<LocalNetGrouping> finalize(LocalScalarContext& context, connectivit
   }
 
   // Named items that touched something (and every port and sheet entry), bucketed by kind and
-  // root, buckets in the order first seen.
+  // root, buckets in the order first seen. The buckets are runs of one sorted list: a stable sort
+  // by key keeps each bucket's items in their order with its first item ahead, and the runs are
+  // then taken by the position of that first item.
   using BucketKey = std::pair<NamedItemKind, ConnectivityPoint>;
-  std::vector<BucketKey> bucket_order;
-  if (auto room = reserve_items(bucket_order, anchored.size(), kLocalScalarPhase, "named_item_bucket_order"); !room) {
+  struct Bucketed {
+    BucketKey key;
+    std::uint64_t item = 0;
+  };
+  std::vector<Bucketed> bucketed;
+  if (auto room = reserve_items(bucketed, anchored.size(), kLocalScalarPhase, "named_item_bucket_order"); !room) {
     return platform::forward_error(room);
   }
   site.mark("named_item_bucket_rows", 1);
-  std::map<BucketKey, std::vector<AnchoredNamedItem>> buckets;
-  for (const AnchoredNamedItem& item : anchored) {
+  for (std::uint64_t i = 0; i < anchored.size(); ++i) {
+    const AnchoredNamedItem& item = anchored[i];
     const NamedItemKind kind = sources.named_items[item.named_item].kind;
     if (item.attachment == AnchoredNamedItem::kFloating && kind != NamedItemKind::Port &&
         kind != NamedItemKind::SheetEntry) {
       continue;
     }
-    BucketKey key{kind, item.root ? *item.root : item.point};
-    auto [bucket, created] = buckets.try_emplace(key);
-    if (created) bucket_order.push_back(key);
-    bucket->second.push_back(item);
+    bucketed.push_back({BucketKey{kind, item.root ? *item.root : item.point}, i});
   }
+  std::stable_sort(bucketed.begin(), bucketed.end(),
+                   [](const Bucketed& a, const Bucketed& b) { return a.key < b.key; });
+  struct Run {
+    std::uint64_t first_item = 0;
+    std::size_t begin = 0;
+    std::size_t end = 0;
+  };
+  std::vector<Run> runs;
+  for (std::size_t k = 0; k < bucketed.size();) {
+    std::size_t end = k + 1;
+    while (end < bucketed.size() && !(bucketed[k].key < bucketed[end].key)) ++end;
+    runs.push_back({bucketed[k].item, k, end});
+    k = end;
+  }
+  std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.first_item < b.first_item; });
   std::vector<std::pair<ConnectivityPoint, AnchoredNamedItem>> placed_items;
   if (auto room = reserve_items(placed_items, anchored.size(), kLocalScalarPhase, "final_named_item_groups"); !room) {
     return platform::forward_error(room);
   }
   site.mark("final_named_item_groups", 1);
-  for (const BucketKey& key : bucket_order) {
-    const auto bucket = buckets.find(key);
-    if (bucket == buckets.end()) {
-      return std::unexpected(invariant_failed(kLocalScalarPhase, "named-item publication bucket disappeared"));
-    }
-    auto root = union_find.ensure_key(key.second);
+  for (const Run& run : runs) {
+    auto root = union_find.ensure_key(bucketed[run.begin].key.second);
     if (!root) return platform::forward_error(root);
-    for (AnchoredNamedItem& item : bucket->second) placed_items.emplace_back(*root, std::move(item));
-    buckets.erase(bucket);
+    for (std::size_t k = run.begin; k < run.end; ++k) placed_items.emplace_back(*root, anchored[bucketed[k].item]);
   }
   auto named_item_groups =
       FinalNamedItemGroups::from_pairs(std::move(placed_items), kLocalScalarPhase, "final_named_item_groups");
@@ -225,8 +238,8 @@ DesignResult<LocalNetGrouping> finalize(LocalScalarContext& context, connectivit
 bool wire_id_less(const WireSortKeys& keys, std::string_view a, std::string_view b) {
   const auto ka = keys.find(a);
   const auto kb = keys.find(b);
-  const WireSortKey& key_a = ka != keys.end() ? ka->second : kNoSortKey;
-  const WireSortKey& key_b = kb != keys.end() ? kb->second : kNoSortKey;
+  const WireSortKey& key_a = ka != nullptr ? *ka : kNoSortKey;
+  const WireSortKey& key_b = kb != nullptr ? *kb : kNoSortKey;
   if (key_a != key_b) return key_a < key_b;
   return a < b;
 }

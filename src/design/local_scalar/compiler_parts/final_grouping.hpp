@@ -13,6 +13,7 @@
 #include "design/connectivity/graph.hpp"
 #include "design/connectivity/index.hpp"
 #include "design/design_error.hpp"
+#include "design/id_index.hpp"
 #include "design/local_scalar/context.hpp"
 #include "design/local_scalar/local_net.hpp"
 #include "design/seeded_hash.hpp"
@@ -53,7 +54,29 @@ struct LocalNetGrouping {
 // The smallest segment of a wire: its smaller end point, then its larger one, each as x,
 // x_frac, y, y_frac.
 using WireSortKey = std::array<std::int64_t, 8>;
-using WireSortKeys = std::unordered_map<std::string, WireSortKey, StringHash, std::equal_to<>>;
+// The sort key of each wire identity, held flat: the identities are views of the wires' own
+// texts (or of whatever the caller names them with), which must outlive the keys.
+class WireSortKeys {
+ public:
+  // Enters the identity's key unless it has one: whether it was entered now.
+  bool emplace(std::string_view id, const WireSortKey& key) {
+    if (positions_.contains(id)) return false;
+    positions_.insert(id, keys_.size());
+    keys_.push_back(key);
+    return true;
+  }
+  bool contains(std::string_view id) const { return positions_.contains(id); }
+  // The identity's key, or none.
+  const WireSortKey* find(std::string_view id) const {
+    const auto position = positions_.find(id);
+    return position ? &keys_[*position] : nullptr;
+  }
+  void reserve(std::size_t count) { keys_.reserve(count); }
+
+ private:
+  FirstIdIndex positions_;
+  std::vector<WireSortKey> keys_;
+};
 
 // The order of the wire identities of one net: by their wires' sort keys (an identity without
 // one sorting last), then by bytes.
