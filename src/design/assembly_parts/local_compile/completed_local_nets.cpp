@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <limits>
+#include <ranges>
 #include <unordered_map>
 
 #include "design/assembly_parts/local_compile/assembly_keys.hpp"
 #include "design/budget.hpp"
 #include "design/fallible_sort.hpp"
+#include "design/id_index.hpp"
 #include "design/sheet_inputs/rows/alpha_index.hpp"
 #include "design/local_scalar/compiler_parts/identities.hpp"
 #include "design/naming/name_key.hpp"
@@ -345,12 +347,7 @@ DesignResult<void> complete_local_nets(const CompletedDocument& completed, rows:
       !room) {
     return room;
   }
-  std::unordered_map<std::string, std::string, StringHash, std::equal_to<>> adapted_signals;
-  if (auto reserved = reserve_items(adapted_signals, connectivity.local_nets.size(), kCompletionPhase,
-                                    "adapted_local_signal_ids");
-      !reserved) {
-    return reserved;
-  }
+  const std::size_t first_net = result.logical_local_nets.size();
   auto multipart = multipart_components(completed, limits, result.compiled_net_totals);
   if (!multipart) return platform::forward_error(multipart);
   for (std::uint64_t p = 0; p < connectivity.local_nets.size(); ++p) {
@@ -366,7 +363,6 @@ DesignResult<void> complete_local_nets(const CompletedDocument& completed, rows:
     auto adapted = compiled_net::adapt_logical_compiled_nets(input, limits);
     if (!adapted) return platform::forward_error(adapted);
     result.compiled_net_totals = adapted->totals;
-    adapted_signals.insert_or_assign(net.identity, adapted->net.net_id);
     if (!multipart->empty()) {
       if (auto lettered = letter_multipart_terminals(adapted->net, *multipart, limits, result.compiled_net_totals);
           !lettered) {
@@ -376,10 +372,22 @@ DesignResult<void> complete_local_nets(const CompletedDocument& completed, rows:
     result.logical_local_nets.push_back(std::move(adapted->net));
     result.logical_local_net_documents.push_back(completed.document);
   }
-  for (std::size_t i = first_signal; i < result.removed_pin_signals.size(); ++i) {
-    rows::RemovedPinSignal& row = result.removed_pin_signals[i];
-    if (const auto found = adapted_signals.find(row.signal_identity); found != adapted_signals.end()) {
-      row.signal_identity = found->second;
+  if (first_signal < result.removed_pin_signals.size()) {
+    // Each net's uid to the net it was adapted into, the last net of a repeated uid counting: the
+    // index views the nets' uids, read from the last net back so that the first found is the last.
+    const std::size_t n = connectivity.local_nets.size();
+    const auto uid_of = [](const rows::LogicalLocalNet& net) -> std::string_view { return net.identity; };
+    FirstIdIndex adapted_signals;
+    if (!platform::try_allocating([&] {
+          adapted_signals = FirstIdIndex(std::views::reverse(connectivity.local_nets), uid_of);
+        })) {
+      return std::unexpected(allocation_failed(kCompletionPhase, "adapted_local_signal_ids", n));
+    }
+    for (std::size_t i = first_signal; i < result.removed_pin_signals.size(); ++i) {
+      rows::RemovedPinSignal& row = result.removed_pin_signals[i];
+      if (const auto found = adapted_signals.find(row.signal_identity)) {
+        row.signal_identity = std::string_view(result.logical_local_nets[first_net + (n - 1 - *found)].net_id);
+      }
     }
   }
   if (!completed.keep_nets) connectivity.local_nets = {};
