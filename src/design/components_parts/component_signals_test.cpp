@@ -22,6 +22,35 @@ compiled_net::CompiledNet net(std::string id, std::vector<std::string> documents
   return made;
 }
 
+// A flat table answers as a map would: each key found with its first value unless assigned,
+// absent keys not found, through every growth of the table past what it reserved.
+TEST(FlatLookup, FindsEachKeyWithItsFirstValueUnlessAssigned) {
+  FlatLookup<std::pair<std::uint64_t, std::uint64_t>, std::string_view, WordHash> table;
+  table.reserve(4);
+  std::vector<std::string> values;
+  for (std::uint64_t k = 0; k < 1000; ++k) values.push_back("v" + std::to_string(k));
+  for (std::uint64_t k = 0; k < 1000; ++k) EXPECT_TRUE(table.try_emplace({k % 7, k}, values[k]));
+  EXPECT_FALSE(table.try_emplace({3, 10}, "later"));
+  table.insert_or_assign({4, 11}, "assigned");
+  table.insert_or_assign({9, 9}, "new");
+  EXPECT_EQ(table.size(), 1001u);
+  for (std::uint64_t k = 0; k < 1000; ++k) {
+    const auto* found = table.find({k % 7, k});
+    ASSERT_NE(found, table.end()) << k;
+    EXPECT_EQ(found->first, (std::pair<std::uint64_t, std::uint64_t>{k % 7, k}));
+    EXPECT_EQ(found->second, k == 11 ? std::string_view("assigned") : std::string_view(values[k])) << k;
+  }
+  EXPECT_EQ(table.at({9, 9}), "new");
+  EXPECT_EQ(table.at({3, 10}), "v10");
+  for (const auto& absent : std::initializer_list<std::pair<std::uint64_t, std::uint64_t>>{{0, 1}, {7, 0}, {9, 8}}) {
+    EXPECT_FALSE(table.contains(absent)) << absent.first << "," << absent.second;
+  }
+  EXPECT_THROW((void)table.at({0, 1}), std::out_of_range);
+  const FlatLookup<std::string_view, std::monostate, StringHash> empty;
+  EXPECT_TRUE(empty.empty());
+  EXPECT_FALSE(empty.contains(""));
+}
+
 TEST(ComponentSignalIndexes, MapPinsToTheirNetsAndRepresentatives) {
   const std::vector<compiled_net::CompiledNet> physical{net("N1", {"P1"}, {5, 0}), net("N2", {"P1"}, {6}),
                                                         net("N3", {"P2"}, {7})};

@@ -139,6 +139,35 @@ TEST(CompletedLocalNets, CompletionRecordsCountsAndRemovedPinSignals) {
   EXPECT_EQ(result.removed_pin_signals, (std::vector<rows::RemovedPinSignal>{{4, 7, "logical:4:local_net:0:A"}}));
 }
 
+// A later document's removed pins name that document's adapted nets, and a completion that
+// does not keep the local nets lets them go while the adapted nets stay.
+TEST(CompletedLocalNets, ALaterDocumentsRemovedPinsNameItsOwnAdaptedNets) {
+  const auto with_removed_pin = [](std::string uid, std::uint64_t pin) {
+    rows::DocumentLocalConnectivity connectivity;
+    connectivity.local_nets = {net("B", "b"), net("A", "a")};
+    connectivity.removed_source_objects.resize(1);
+    connectivity.removed_source_objects[0].kind = "pin";
+    connectivity.removed_source_objects[0].source_net_uid = std::move(uid);
+    connectivity.removed_source_objects[0].source_pin_object_id = pin;
+    return connectivity;
+  };
+  LocalCompileResult result;
+  CompletionCounters counters;
+  CompletedDocument first{4, "logical:4", "sheet4"};
+  ASSERT_TRUE(complete_local_nets(first, with_removed_pin("a", 7), {}, {}, counters, result).has_value());
+  CompletedDocument second{5, "logical:5", "sheet5"};
+  second.keep_nets = false;
+  ASSERT_TRUE(complete_local_nets(second, with_removed_pin("b", 8), {}, {}, counters, result).has_value());
+  ASSERT_EQ(result.logical_local_nets.size(), 4u);
+  EXPECT_EQ(result.logical_local_nets[3].net_id, "logical:5:local_net:1:B");
+  EXPECT_EQ(result.removed_pin_signals, (std::vector<rows::RemovedPinSignal>{{4, 7, "logical:4:local_net:0:A"},
+                                                                              {5, 8, "logical:5:local_net:1:B"}}));
+  ASSERT_EQ(result.documents.size(), 2u);
+  EXPECT_EQ(result.documents[0].local_nets.size(), 2u);
+  EXPECT_TRUE(result.documents[1].local_nets.empty());
+  EXPECT_EQ(result.documents[1].removed_source_objects.size(), 1u);
+}
+
 TEST(CompletedLocalNets, MultipartTerminalsTakeTheirPartLetters) {
   struct Case {
     std::int64_t part;

@@ -17,6 +17,20 @@ std::vector<std::string> names(const DesignResult<LocalScalarResult>& result) {
   return out;
 }
 
+// Items grouped by root: the roots in order, each once, and each group's items in the order given.
+TEST(RootGroups, GroupItemsByRootKeepingTheirOrder) {
+  std::vector<std::pair<ConnectivityPoint, std::uint64_t>> pairs{{at(5, 0), 1}, {at(1, 0), 2}, {at(5, 0), 3},
+                                                                 {at(1, 0), 4}, {at(5, 0), 5}, {at(3, 0), 6}};
+  auto groups = RootGroups<std::uint64_t>::from_pairs(std::move(pairs), kLocalScalarPhase, "test_groups");
+  ASSERT_TRUE(groups.has_value()) << groups.error().structured();
+  const std::vector<std::pair<ConnectivityPoint, std::vector<std::uint64_t>>> seen(groups->begin(), groups->end());
+  EXPECT_EQ(seen, (std::vector<std::pair<ConnectivityPoint, std::vector<std::uint64_t>>>{
+                      {at(1, 0), {2, 4}}, {at(3, 0), {6}}, {at(5, 0), {1, 3, 5}}}));
+  ASSERT_NE(groups->find(at(5, 0)), groups->end());
+  EXPECT_EQ(groups->find(at(5, 0))->second, (std::vector<std::uint64_t>{1, 3, 5}));
+  EXPECT_EQ(groups->find(at(2, 0)), groups->end());
+}
+
 TEST(LocalNetRows, PinlessPortNetsInAHierarchy) {
   SheetBuilder sheet;
   sheet.wire({at(0, 0), at(100, 0)}, "W1");
