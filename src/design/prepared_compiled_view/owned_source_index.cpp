@@ -15,32 +15,98 @@ std::optional<jo::SchematicObjectKind> schematic_object_kind_of(std::string_view
   return static_cast<jo::SchematicObjectKind>(found - begin);
 }
 
-OwnedSourceIndex::OwnedSourceIndex(std::span<const OwnedSourceRecord> records) : records_(records) {
-  for (std::size_t i = 0; i < records.size(); ++i) {
-    const OwnedSourceRecord& record = records[i];
-    handles_.try_emplace(HandleKey{record.document, record.handle.document_id, record.handle.serial}, i);
-    unique_ids_[UniqueIdKey{record.document, record.record_kind, record.unique_id}].push_back(i);
-    fields_[FieldKey{record.source_key.document_path, record.unique_id, record.owner_unique_id, record.record_kind}].push_back(i);
+template <class TextOf>
+void OwnedSourceIndex::Texts::number(std::span<const OwnedSourceRecord> records, TextOf text_of) {
+  of_record.reserve(records.size());
+  std::string_view last;
+  std::uint32_t last_number = 0;
+  for (const OwnedSourceRecord& record : records) {
+    const std::string_view text = text_of(record);
+    if (of_record.empty() || text != last) {
+      numbers.insert(text, numbers.size());
+      last = text;
+      last_number = static_cast<std::uint32_t>(*numbers.find(text));
+    }
+    of_record.push_back(last_number);
   }
 }
 
+std::optional<std::uint32_t> OwnedSourceIndex::Texts::find(std::string_view text) const {
+  const auto found = numbers.find(text);
+  if (!found) return std::nullopt;
+  return static_cast<std::uint32_t>(*found);
+}
+
+OwnedSourceIndex::HandleKey OwnedSourceIndex::handle_key(std::size_t position) const {
+  const auto& handle = records_[position].handle;
+  return {documents_.of_record[position], handle.document_id, handle.serial};
+}
+
+OwnedSourceIndex::UniqueIdKey OwnedSourceIndex::unique_id_key(std::size_t position) const {
+  const OwnedSourceRecord& record = records_[position];
+  return {documents_.of_record[position], record.record_kind, record.unique_id};
+}
+
+OwnedSourceIndex::FieldKey OwnedSourceIndex::field_key(std::size_t position) const {
+  const OwnedSourceRecord& record = records_[position];
+  return {paths_.of_record[position], record.unique_id, record.owner_unique_id, record.record_kind};
+}
+
+namespace {
+
+// The positions of the records sorted by key_of, ties in list order.
+template <class KeyOf>
+std::vector<std::size_t> sorted_positions(std::size_t count, KeyOf key_of) {
+  std::vector<std::size_t> positions(count);
+  for (std::size_t i = 0; i < count; ++i) positions[i] = i;
+  std::sort(positions.begin(), positions.end(), [&](std::size_t a, std::size_t b) {
+    const auto key_a = key_of(a);
+    const auto key_b = key_of(b);
+    return key_a < key_b || (key_a == key_b && a < b);
+  });
+  return positions;
+}
+
+// The run of positions whose key is `key`.
+template <class Key, class KeyOf>
+std::span<const std::size_t> run_of(const std::vector<std::size_t>& positions, const Key& key, KeyOf key_of) {
+  const auto first = std::lower_bound(positions.begin(), positions.end(), key,
+                                      [&](std::size_t p, const Key& wanted) { return key_of(p) < wanted; });
+  const auto last = std::upper_bound(first, positions.end(), key,
+                                     [&](const Key& wanted, std::size_t p) { return wanted < key_of(p); });
+  return {positions.data() + (first - positions.begin()), static_cast<std::size_t>(last - first)};
+}
+
+}  // namespace
+
+OwnedSourceIndex::OwnedSourceIndex(std::span<const OwnedSourceRecord> records) : records_(records) {
+  documents_.number(records, [](const OwnedSourceRecord& record) -> std::string_view { return record.document; });
+  paths_.number(records, [](const OwnedSourceRecord& record) -> std::string_view { return record.source_key.document_path; });
+  handles_ = sorted_positions(records.size(), [&](std::size_t i) { return handle_key(i); });
+  unique_ids_ = sorted_positions(records.size(), [&](std::size_t i) { return unique_id_key(i); });
+  fields_ = sorted_positions(records.size(), [&](std::size_t i) { return field_key(i); });
+}
+
 const OwnedSourceRecord* OwnedSourceIndex::by_handle(std::string_view document, const sch::schdoc::ObjectHandle& handle) const {
-  const auto found = handles_.find(HandleKey{document, handle.document_id, handle.serial});
-  return found == handles_.end() ? nullptr : &records_[found->second];
+  const auto number = documents_.find(document);
+  if (!number) return nullptr;
+  const auto run = run_of(handles_, HandleKey{*number, handle.document_id, handle.serial},
+                          [&](std::size_t i) { return handle_key(i); });
+  return run.empty() ? nullptr : &records_[run.front()];
 }
 
 std::span<const std::size_t> OwnedSourceIndex::by_unique_id(std::string_view document, jo::SchematicObjectKind kind,
                                                             std::string_view unique_id) const {
-  const auto found = unique_ids_.find(UniqueIdKey{document, kind, unique_id});
-  if (found == unique_ids_.end()) return {};
-  return found->second;
+  const auto number = documents_.find(document);
+  if (!number) return {};
+  return run_of(unique_ids_, UniqueIdKey{*number, kind, unique_id}, [&](std::size_t i) { return unique_id_key(i); });
 }
 
 std::span<const std::size_t> OwnedSourceIndex::by_field(std::string_view document_path, std::string_view unique_id,
                                                         std::string_view owner_unique_id, jo::SchematicObjectKind kind) const {
-  const auto found = fields_.find(FieldKey{document_path, unique_id, owner_unique_id, kind});
-  if (found == fields_.end()) return {};
-  return found->second;
+  const auto number = paths_.find(document_path);
+  if (!number) return {};
+  return run_of(fields_, FieldKey{*number, unique_id, owner_unique_id, kind}, [&](std::size_t i) { return field_key(i); });
 }
 
 }  // namespace norvex::design::prepared_compiled_view

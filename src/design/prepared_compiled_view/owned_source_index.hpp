@@ -2,13 +2,13 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <span>
 #include <string_view>
 #include <tuple>
 #include <vector>
 
+#include "design/id_index.hpp"
 #include "design/json_output/source_key_types.hpp"
 #include "design/prepared_compiled_view/owned_source_records.hpp"
 #include "sch/schdoc/schdoc_document.hpp"
@@ -39,14 +39,31 @@ class OwnedSourceIndex {
   const OwnedSourceRecord& record(std::size_t position) const { return records_[position]; }
 
  private:
-  using HandleKey = std::tuple<std::string_view, std::uint64_t, std::uint64_t>;
-  using UniqueIdKey = std::tuple<std::string_view, json_output::SchematicObjectKind, std::string_view>;
-  using FieldKey = std::tuple<std::string_view, std::string_view, std::string_view, json_output::SchematicObjectKind>;
+  // A sheet's records all name one document and one path, so each distinct text is numbered once
+  // and the keys compare numbers where they would compare the same long texts again and again.
+  struct Texts {
+    FirstIdIndex numbers;
+    std::vector<std::uint32_t> of_record;
+    template <class TextOf>
+    void number(std::span<const OwnedSourceRecord> records, TextOf text_of);
+    std::optional<std::uint32_t> find(std::string_view text) const;
+  };
+  using HandleKey = std::tuple<std::uint32_t, std::uint64_t, std::uint64_t>;
+  using UniqueIdKey = std::tuple<std::uint32_t, json_output::SchematicObjectKind, std::string_view>;
+  using FieldKey = std::tuple<std::uint32_t, std::string_view, std::string_view, json_output::SchematicObjectKind>;
 
+  HandleKey handle_key(std::size_t position) const;
+  UniqueIdKey unique_id_key(std::size_t position) const;
+  FieldKey field_key(std::size_t position) const;
+
+  // Positions sorted by each key, those of one key in list order: a look-up is a binary search,
+  // and the records of one key are a run of the list.
   std::span<const OwnedSourceRecord> records_;
-  std::map<HandleKey, std::size_t> handles_;
-  std::map<UniqueIdKey, std::vector<std::size_t>> unique_ids_;
-  std::map<FieldKey, std::vector<std::size_t>> fields_;
+  Texts documents_;
+  Texts paths_;
+  std::vector<std::size_t> handles_;
+  std::vector<std::size_t> unique_ids_;
+  std::vector<std::size_t> fields_;
 };
 
 }  // namespace norvex::design::prepared_compiled_view

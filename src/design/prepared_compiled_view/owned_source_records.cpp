@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
-#include <map>
 #include <optional>
 #include <tuple>
-#include <unordered_map>
 #include <unordered_set>
 #include <utility>
+#include <vector>
 
+#include "core/position_slots.hpp"
 #include "design/design_error.hpp"
 #include "design/prepared_compiled_view/source_locator_key.hpp"
 #include "design/source/source_ignore.hpp"
@@ -36,6 +36,8 @@ struct SourceRecord {
   std::uint64_t source_ordinal = 0;
   bool duplicate_unique_id = false;
   bool is_owner = false;  // some record of the document names it as its owner
+  // Where its locator is kept among the owners' (an owner only).
+  std::size_t owner_slot = 0;
 };
 
 using Located = std::optional<OwnedSourceLocator>;
@@ -47,16 +49,56 @@ struct OwnerLocator {
   std::optional<std::string> key;
 };
 
+std::uint64_t handle_hash(const ObjectHandle& handle) { return core::spread_hash(ObjectHandleHash{}(handle)); }
+
+// Values by record handle, in the order their handles were first entered: one list and one
+// table of positions into it rather than a node per handle.
+template <class Value>
+class HandleTable {
+ public:
+  void reserve(std::size_t count) {
+    rows_.reserve(count);
+    slots_.reserve(count, [&](std::size_t p) { return handle_hash(rows_[p].first); });
+  }
+  // The value of the handle, entered as `fresh` the first time: (value, entered now).
+  std::pair<Value*, bool> try_emplace(const ObjectHandle& handle, Value fresh) {
+    // Listed before the table takes it, so that a table grown by the entry finds every handle
+    // it refiles; taken back when the handle was there already.
+    rows_.emplace_back(handle, std::move(fresh));
+    const auto [position, entered] = slots_.insert(
+        handle_hash(handle), rows_.size() - 1, [&](std::size_t p) { return rows_[p].first == handle; },
+        [&](std::size_t p) { return handle_hash(rows_[p].first); });
+    if (!entered) rows_.pop_back();
+    return {&rows_[position].second, entered};
+  }
+  Value* find(const ObjectHandle& handle) {
+    const auto position = position_of(handle);
+    return position ? &rows_[*position].second : nullptr;
+  }
+  const Value* find(const ObjectHandle& handle) const {
+    const auto position = position_of(handle);
+    return position ? &rows_[*position].second : nullptr;
+  }
+  std::vector<std::pair<ObjectHandle, Value>>& rows() { return rows_; }
+  const std::vector<std::pair<ObjectHandle, Value>>& rows() const { return rows_; }
+
+ private:
+  std::optional<std::size_t> position_of(const ObjectHandle& handle) const {
+    return slots_.find(handle_hash(handle), [&](std::size_t p) { return rows_[p].first == handle; });
+  }
+
+  std::vector<std::pair<ObjectHandle, Value>> rows_;
+  core::PositionSlots slots_;
+};
+
 // The records of one document and the locators found so far.
 class DocumentLocators {
  public:
   explicit DocumentLocators(const SchDocument& document);
 
-  const std::vector<ObjectHandle>& order() const { return order_; }
-  const SourceRecord* find(const ObjectHandle& handle) const {
-    auto it = table_.find(handle);
-    return it == table_.end() ? nullptr : &it->second;
-  }
+  // Each handle once, where it first stood.
+  const std::vector<std::pair<ObjectHandle, SourceRecord>>& order() const { return table_.rows(); }
+  const SourceRecord* find(const ObjectHandle& handle) const { return table_.find(handle); }
   DesignResult<Located> resolve(const ObjectHandle& handle);
 
  private:
@@ -65,21 +107,22 @@ class DocumentLocators {
   DesignResult<Located> own_locator(const SourceRecord& entry, SchematicObjectKind kind, bool owned,
                                     std::optional<std::string_view> owner_key) const;
 
-  std::unordered_map<ObjectHandle, SourceRecord, ObjectHandleHash> table_;
-  std::vector<ObjectHandle> order_;  // each handle once, where it first stood
-  // Only owners are kept: every other record is resolved once, when its turn in the order comes.
-  std::unordered_map<ObjectHandle, OwnerLocator, ObjectHandleHash> owners_;
+  HandleTable<SourceRecord> table_;
+  // Only owners are kept, one place each, made before any is kept so that none moves: every
+  // other record is resolved once, when its turn in the order comes.
+  std::vector<std::optional<OwnerLocator>> owners_;
+  // The owner chain of the record being resolved, kept between records for its room.
+  std::vector<std::pair<ObjectHandle, SchematicObjectKind>> chain_;
 };
 
 DocumentLocators::DocumentLocators(const SchDocument& document) {
   std::optional<ObjectHandle> root;
   std::uint64_t top_level_count = 0;
-  std::unordered_map<ObjectHandle, std::uint64_t, ObjectHandleHash> child_counts;
+  HandleTable<std::uint64_t> child_counts;
   // Sized once for every record, so that the tables do not grow step by step on a large sheet;
   // the tables are built inside the caller's checked step, which reports a refusal.
   const std::size_t records = document.in(Warehouse::FileHeader).records.size() + document.in(Warehouse::Additional).records.size();
   table_.reserve(records);
-  order_.reserve(records);
   for (Warehouse warehouse : {Warehouse::FileHeader, Warehouse::Additional}) {
     const auto& list = document.in(warehouse);
     const std::size_t length = std::min({list.records.size(), list.handles.size(), list.owners.size()});
@@ -88,36 +131,44 @@ DocumentLocators::DocumentLocators(const SchDocument& document) {
       std::optional<ObjectHandle> owner = list.owners[i];
       // A record owned by the sheet itself stands at the top level.
       if (owner && root && *owner == *root) owner.reset();
-      std::uint64_t& counter = owner ? child_counts[*owner] : top_level_count;
+      std::uint64_t& counter = owner ? *child_counts.try_emplace(*owner, 0).first : top_level_count;
       const ObjectHandle handle = list.handles[i];
-      auto [it, inserted] = table_.insert_or_assign(handle, SourceRecord{owner, &list.records[i], counter++, false});
-      if (inserted) order_.push_back(handle);
+      // A handle met again keeps its first place in the order and takes the later record.
+      const SourceRecord entry{owner, &list.records[i], counter++, false};
+      if (auto [kept, entered] = table_.try_emplace(handle, entry); !entered) *kept = entry;
     }
   }
   // Copies of one object under one owner share their UniqueID; none of them can be told apart
-  // by it.
+  // by it. The records with a UniqueID are sorted by that key, and each run of more than one
+  // is marked.
   using Key = std::tuple<bool, std::uint64_t, std::uint64_t, std::uint8_t, std::string_view>;
-  std::map<Key, std::uint64_t> counts;
   auto key_of = [](const SourceRecord& entry) {
     return Key{entry.owner.has_value(), entry.owner ? entry.owner->document_id : 0, entry.owner ? entry.owner->serial : 0,
                entry.record->record_number(), record_unique_id(*entry.record)};
   };
-  for (const auto& handle : order_) {
-    const SourceRecord& entry = table_.at(handle);
-    if (!record_unique_id(*entry.record).empty()) ++counts[key_of(entry)];
+  auto& rows = table_.rows();
+  std::vector<SourceRecord*> with_id;
+  for (auto& [handle, entry] : rows) {
+    if (!record_unique_id(*entry.record).empty()) with_id.push_back(&entry);
   }
-  for (auto& [handle, entry] : table_) {
-    if (!record_unique_id(*entry.record).empty()) entry.duplicate_unique_id = counts[key_of(entry)] > 1;
+  std::sort(with_id.begin(), with_id.end(), [&](const SourceRecord* a, const SourceRecord* b) { return key_of(*a) < key_of(*b); });
+  for (std::size_t first = 0; first < with_id.size();) {
+    std::size_t last = first + 1;
+    while (last < with_id.size() && key_of(*with_id[last]) == key_of(*with_id[first])) ++last;
+    if (last - first > 1) {
+      for (std::size_t i = first; i < last; ++i) with_id[i]->duplicate_unique_id = true;
+    }
+    first = last;
   }
   std::size_t owners = 0;
-  for (const auto& [handle, entry] : table_) {
+  for (const auto& [handle, entry] : rows) {
     if (!entry.owner) continue;
-    if (auto owner = table_.find(*entry.owner); owner != table_.end() && !owner->second.is_owner) {
-      owner->second.is_owner = true;
-      ++owners;
+    if (auto* owner = table_.find(*entry.owner); owner != nullptr && !owner->is_owner) {
+      owner->is_owner = true;
+      owner->owner_slot = owners++;
     }
   }
-  owners_.reserve(owners);
+  owners_.resize(owners);
 }
 
 DesignResult<Located> DocumentLocators::own_locator(const SourceRecord& entry, SchematicObjectKind kind, bool owned,
@@ -149,7 +200,8 @@ DesignResult<Located> DocumentLocators::own_locator(const SourceRecord& entry, S
 // The owner chain is walked upwards in a loop and the locators are then made from the top
 // down, so that however deep a file nests its owners, the stack does not grow with it.
 DesignResult<Located> DocumentLocators::resolve(const ObjectHandle& handle) {
-  std::vector<std::pair<ObjectHandle, SchematicObjectKind>> chain;
+  auto& chain = chain_;
+  chain.clear();
   // A chain is short in real files (a pin under its component), so a cycle is first looked for
   // along it; only a long chain has its handles put in a set.
   constexpr std::size_t kChainScan = 16;
@@ -166,9 +218,9 @@ DesignResult<Located> DocumentLocators::resolve(const ObjectHandle& handle) {
   // The locator at the top of the walk: kept among the owners when it is one, else in `top`.
   Located top;
   OwnerLocator* kept = nullptr;
-  const auto settle = [&](const ObjectHandle& h, const SourceRecord* entry, Located located) {
+  const auto settle = [&](const SourceRecord* entry, Located located) {
     if (entry != nullptr && entry->is_owner) {
-      kept = &owners_.insert_or_assign(h, OwnerLocator{std::move(located), std::nullopt}).first->second;
+      kept = &owners_[entry->owner_slot].emplace(OwnerLocator{std::move(located), std::nullopt});
     } else {
       kept = nullptr;
       top = std::move(located);
@@ -176,21 +228,21 @@ DesignResult<Located> DocumentLocators::resolve(const ObjectHandle& handle) {
   };
   ObjectHandle current = handle;
   for (;;) {
-    if (auto known = owners_.find(current); known != owners_.end()) {
-      kept = &known->second;
+    const SourceRecord* entry = find(current);
+    if (entry != nullptr && entry->is_owner && owners_[entry->owner_slot]) {
+      kept = &*owners_[entry->owner_slot];
       break;
     }
     if (met_before(current)) break;  // an ownership cycle: nothing on it can be located
-    const SourceRecord* entry = find(current);
     const auto kind = entry ? locatable_kind(entry->record->variant()) : std::nullopt;
     if (!kind) {
-      settle(current, entry, Located{});
+      settle(entry, Located{});
       break;
     }
     if (!entry->owner) {
       auto located = own_locator(*entry, *kind, false, std::nullopt);
       if (!located) return platform::forward_error(located);
-      settle(current, entry, std::move(*located));
+      settle(entry, std::move(*located));
       break;
     }
     chain.emplace_back(current, *kind);
@@ -209,7 +261,7 @@ DesignResult<Located> DocumentLocators::resolve(const ObjectHandle& handle) {
     const SourceRecord* entry = find(it->first);
     auto located = own_locator(*entry, it->second, true, owner_key);
     if (!located) return platform::forward_error(located);
-    settle(it->first, entry, std::move(*located));
+    settle(entry, std::move(*located));
   }
   if (kept != nullptr) return kept->located;
   return top;
@@ -235,16 +287,16 @@ DesignResult<std::vector<OwnedSourceRecord>> collect_owned_source_records(std::s
       return std::unexpected(allocation_failed("prepared_design", "document_source_locators", records));
     }
     DocumentLocators& locators = *built;
-    for (const ObjectHandle& handle : locators.order()) {
+    const compiled_design::SharedText document(logical.id);
+    for (const auto& [handle, entry] : locators.order()) {
       if (view.source_ignore != nullptr && view.source_ignore->excludes(handle)) continue;
       auto located = locators.resolve(handle);
       if (!located) return platform::forward_error(located);
       if (!located->has_value()) continue;
-      const SourceRecord& entry = *locators.find(handle);
       const SourceRecord* owner = entry.owner ? locators.find(*entry.owner) : nullptr;
       const auto kind = std::visit([](const auto& l) { return l.record_kind; }, **located);
       records.push_back(OwnedSourceRecord{
-          logical.id, std::string(record_unique_id(*entry.record)),
+          document, std::string(record_unique_id(*entry.record)),
           owner ? std::string(record_unique_id(*owner->record)) : std::string(),
           json_output::SchematicSourceKey{*view.source_identity, std::move(**located)}, handle, kind});
     }

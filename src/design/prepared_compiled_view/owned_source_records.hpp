@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "design/design_error.hpp"
+#include "design/design_model/shared_text.hpp"
 #include "design/json_output/source_key_types.hpp"
 #include "design/source/loaded_design.hpp"
 #include "sch/schdoc/schdoc_document.hpp"
@@ -31,7 +32,8 @@ struct LogicalSourceDocument {
 
 // One record of an owned schematic source that a product can point back to.
 struct OwnedSourceRecord {
-  std::string document;         // the logical document's id
+  // The logical document's id, one copy shared by the records of a document.
+  compiled_design::SharedText document;
   std::string unique_id;        // empty when the record has none
   std::string owner_unique_id;  // the effective owner's, empty when there is none or it has none
   json_output::SchematicSourceKey source_key;

@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
 
 #include "design/prepared_compiled_view/source_locator_key.hpp"
 #include "design/source/source_ignore.hpp"
@@ -81,6 +86,39 @@ TEST(OwnedSourceRecords, SameSourcesSameList) {
   EXPECT_EQ(*first, *second);
   // Without an ignore preparation the ignored label is listed too, once per document.
   EXPECT_EQ(first->size(), 12u);
+}
+
+
+// An owner chain longer than a short scan, listed child first, so that each owner's locator is
+// made on the way up from its first child and found again by the next; and a cycle of two, of
+// which nothing can be located.
+TEST(OwnedSourceRecords, LocatesALongChainChildFirstAndNothingOnACycle) {
+  constexpr int kChain = 20;
+  std::vector<std::string> rows{std::string(fixture::kSheet)};
+  for (int i = 0; i < kChain; ++i) rows.push_back(fmt::format("|RECORD=1|UniqueID=CHAIN{:03}|Location.X={}", i, i));
+  rows.push_back("|RECORD=1|UniqueID=CYCLEAAA|Location.X=1");
+  rows.push_back("|RECORD=1|UniqueID=CYCLEBBB|Location.X=2");
+  auto document = fixture::read_schdoc({{"FileHeader", fixture::warehouse(rows)}});
+  auto& list = document.in(sch::schdoc::Warehouse::FileHeader);
+  // Each link of the chain is owned by the next; the last stands at the top level.
+  for (int i = 0; i + 1 < kChain; ++i) list.owners.set(static_cast<std::size_t>(1 + i), list.handles[static_cast<std::size_t>(2 + i)]);
+  list.owners.set(kChain + 1, list.handles[kChain + 2]);
+  list.owners.set(kChain + 2, list.handles[kChain + 1]);
+
+  const std::string identity = "Chain.SchDoc";
+  const std::vector<source::SourceView> views{{&identity, &document, nullptr}};
+  const std::vector<LogicalSourceDocument> documents{{"doc", 0}};
+  auto records = collect_owned_source_records(documents, views);
+  ASSERT_TRUE(records.has_value()) << records.error().structured();
+  ASSERT_EQ(records->size(), 1u + kChain);  // the sheet and the chain
+  std::optional<std::string> owner_key;
+  for (int i = kChain - 1; i >= 0; --i) {
+    const OwnedSourceRecord& got = (*records)[static_cast<std::size_t>(1 + i)];
+    const PersistedUidLocator expected{owner_key, SchematicObjectKind::Component, fmt::format("CHAIN{:03}", i)};
+    EXPECT_EQ(got.source_key.locator, json_output::OwnedSourceLocator(expected)) << i;
+    EXPECT_EQ(got.owner_unique_id, i + 1 < kChain ? fmt::format("CHAIN{:03}", i + 1) : std::string()) << i;
+    owner_key = source_key_of_locator(expected);
+  }
 }
 
 }  // namespace

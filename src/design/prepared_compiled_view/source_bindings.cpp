@@ -10,7 +10,10 @@
 #include <type_traits>
 #include <utility>
 #include <variant>
+#include <vector>
 
+#include "core/position_slots.hpp"
+#include "design/seeded_hash.hpp"
 #include "platform/invariant.hpp"
 
 namespace norvex::design::prepared_compiled_view {
@@ -67,8 +70,15 @@ class Binder {
       }
       return;
     }
-    // The keys view the records' own texts, which outlive the binder.
-    const auto [found, added] = positions_.try_emplace(binding_key(record->source_key, page), out_.bindings.size());
+    const BindingKey key = binding_key(record->source_key, page);
+    // A binding's key is made again from its own source key and page. The hash is listed before
+    // the table takes the binding's place, so that a table grown by the entry finds every hash
+    // it refiles; it is taken back when the binding was there.
+    hashes_.push_back(key_hash(key));
+    const auto [position, added] = positions_.insert(
+        hashes_.back(), out_.bindings.size(),
+        [&](std::size_t p) { return binding_key(out_.bindings[p].source_key, out_.bindings[p].physical_document_key) == key; },
+        [&](std::size_t p) { return hashes_[p]; });
     if (added) {
       jo::SourceBinding binding;
       binding.source_key = record->source_key;
@@ -78,7 +88,8 @@ class Binder {
       out_.bindings.push_back(std::move(binding));
       return;
     }
-    auto& targets = out_.bindings[found->second].targets;
+    hashes_.pop_back();
+    auto& targets = out_.bindings[position].targets;
     if (std::none_of(targets.begin(), targets.end(), [&](const auto& t) { return same_target(t, target); })) {
       targets.push_back(std::move(target));
     }
@@ -93,8 +104,23 @@ class Binder {
   SourceBindings take() { return std::move(out_); }
 
  private:
+  static std::uint64_t key_hash(const BindingKey& key) {
+    WordHasher hasher;
+    hasher.add(hash_bytes(key.document_path));
+    hasher.add(key.locator_form);
+    hasher.add(key.owner_source_key.has_value());
+    hasher.add(key.owner_source_key ? hash_bytes(*key.owner_source_key) : 0);
+    hasher.add(static_cast<std::uint64_t>(key.record_kind));
+    hasher.add(hash_bytes(key.unique_id));
+    hasher.add(static_cast<std::uint64_t>(key.source_ordinal));
+    hasher.add(hash_bytes(key.page));
+    return core::spread_hash(hasher.finish());
+  }
+
   SourceBindings out_;
-  std::map<BindingKey, std::size_t> positions_;
+  // The bindings' places by key, and each binding's key hash.
+  core::PositionSlots positions_;
+  std::vector<std::uint64_t> hashes_;
 };
 
 // The record kind a drawn item of a net stands for; none for the kinds that are not bound here.
@@ -125,8 +151,10 @@ SourceBindings bind_sources(const OwnedSourceIndex& owned, const prepared_identi
     const auto& member = row.member;
     const auto terminal = identities.terminals.find(prepared_parent_interface::TerminalKey{member.component_key, member.pin});
     platform::check_invariant(terminal != identities.terminals.end(), "an identified net's terminal has no identity");
-    binder.add(owned.by_handle(member.logical_document_id, row.pin_handle), member.physical_document_id,
-               jo::LocalTerminalTarget{terminal->second}, owned.by_handle(member.logical_document_id, member.component_handle));
+    // The component is looked up only for the issue of a pin that has no record.
+    const OwnedSourceRecord* pin = owned.by_handle(member.logical_document_id, row.pin_handle);
+    binder.add(pin, member.physical_document_id, jo::LocalTerminalTarget{terminal->second},
+               pin != nullptr ? nullptr : owned.by_handle(member.logical_document_id, member.component_handle));
   }
 
   // The logical document of each page, the first physical document of an id deciding.
