@@ -2,16 +2,16 @@
 #include <utility>
 #include <variant>
 
-#include "core/json_writer.hpp"
 #include "core/overloaded.hpp"
+#include "core/position_slots.hpp"
 #include "core/unicode_text.hpp"
 #include "design/compilation/native/native_reserve.hpp"
 #include "design/compilation/native/known_components.hpp"
 #include "design/compilation/native/realization_state.hpp"
 #include "design/compilation/realized_source_index.hpp"
 #include "design/identity/canonical_json.hpp"
-#include "design/json_output/source_keys.hpp"
 #include "design/naming/name_order.hpp"
+#include "design/seeded_hash.hpp"
 #include "sch/components/component_record.hpp"
 #include "sch/components/implementation_records.hpp"
 #include "sch/primitives/parameter_records.hpp"
@@ -216,7 +216,80 @@ NativeCompilationResult<jo::AuthoredComponent> authored_facts(const source::Comp
   return authored;
 }
 
+std::uint64_t locator_hash(std::string_view document_path, const RecordLocator& locator) {
+  const std::uint64_t words[3] = {hash_bytes(document_path), locator.document_id, locator.serial};
+  return core::spread_hash(hash_words(words));
+}
+
+bool same_record(const SourceSelectorRow& a, const SourceSelectorRow& b) {
+  return a.locator == b.locator && a.document_path == b.document_path;
+}
+
+std::uint64_t claim_hash(const jo::SchematicSourceKey& key, std::string_view physical_document_key) {
+  const std::uint64_t words[2] = {SourceKeyHash{}(&key), hash_bytes(physical_document_key)};
+  return core::spread_hash(hash_words(words));
+}
+
 }  // namespace
+
+void SelectorRowIndex::build(std::span<const SourceSelectorRow> rows) {
+  rows_ = rows;
+  const auto hash_at = [&](std::size_t i) { return locator_hash(rows[i].document_path, rows[i].locator); };
+  slots_.reserve(rows.size(), hash_at);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    slots_.insert(hash_at(i), i, [&](std::size_t at) { return same_record(rows[at], rows[i]); }, hash_at);
+  }
+}
+
+NativeCompilationResult<void> SelectorRowIndex::try_build(std::span<const SourceSelectorRow> rows,
+                                                          std::string_view phase, std::string_view resource) {
+  rows_ = rows;
+  const auto refused = [&] {
+    return std::unexpected(
+        NativeCompilationError{NativeCompilationError::Input{allocation_failed(phase, resource, rows.size())}});
+  };
+  // Each row's hash once, so that growing the table does not hash every path again.
+  std::vector<std::uint64_t> hashes;
+  if (!platform::try_reserve(hashes, rows.size())) return refused();
+  for (const SourceSelectorRow& row : rows) hashes.push_back(locator_hash(row.document_path, row.locator));
+  const auto hash_at = [&](std::size_t i) { return hashes[i]; };
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (!slots_.try_insert(hashes[i], i, [&](std::size_t at) { return same_record(rows[at], rows[i]); }, hash_at)) {
+      return refused();
+    }
+  }
+  return {};
+}
+
+const SourceSelectorRow* SelectorRowIndex::find(std::string_view document_path, const RecordLocator& locator) const {
+  const auto at = slots_.find(locator_hash(document_path, locator), [&](std::size_t i) {
+    return rows_[i].locator == locator && rows_[i].document_path == document_path;
+  });
+  return at ? &rows_[*at] : nullptr;
+}
+
+void TargetsByClaim::build(std::span<const jo::SourceBinding> bindings) {
+  bindings_ = bindings;
+  const auto hash_at = [&](std::size_t i) { return claim_hash(bindings[i].source_key, bindings[i].physical_document_key); };
+  slots_.reserve(bindings.size(), hash_at);
+  // Filled from the last binding, so that the position a claim keeps is that of its last binding.
+  for (std::size_t i = bindings.size(); i-- > 0;) {
+    const auto is_key = [&](std::size_t at) {
+      return bindings[at].physical_document_key == bindings[i].physical_document_key &&
+             SourceKeyEqual{}(&bindings[at].source_key, &bindings[i].source_key);
+    };
+    slots_.insert(hash_at(i), i, is_key, hash_at);
+  }
+}
+
+const std::vector<jo::LocalElectricalTarget>* TargetsByClaim::find(const jo::SchematicSourceKey& key,
+                                                                   std::string_view physical_document_key) const {
+  const auto at = slots_.find(claim_hash(key, physical_document_key), [&](std::size_t i) {
+    return bindings_[i].physical_document_key == physical_document_key &&
+           SourceKeyEqual{}(&bindings_[i].source_key, &key);
+  });
+  return at ? &bindings_[*at].targets : nullptr;
+}
 
 std::string_view source_uuid_member(const jo::GraphSourceIdentity& identity) {
   const auto* value = identity.find("sch.source_key.source_uuid");
@@ -258,10 +331,8 @@ NativeCompilationResult<jo::ObservedSourceBinding> select_retained_source(const 
     if (count > 1) return ambiguous_source_evidence(state, document_path, kind, unique_id);
   }
   if (locator) {
-    const auto row = state.retained_sources.find(DocumentLocator{document_path, *locator});
-    if (row != state.retained_sources.end() && locator_kind(row->second->source_key.locator) == kind) {
-      return jo::ObservedExact{row->second->source_key};
-    }
+    const SourceSelectorRow* row = state.retained_sources.find(document_path, *locator);
+    if (row != nullptr && locator_kind(row->source_key.locator) == kind) return jo::ObservedExact{row->source_key};
   }
   auto document = owner_document_of(state, document_path);
   if (!document) return platform::forward_error(document);
@@ -285,16 +356,9 @@ std::span<const jo::LocalElectricalTarget> canonical_targets_for(const Realizati
                                                                  const jo::ObservedSourceBinding& evidence) {
   const auto* exact = std::get_if<jo::ObservedExact>(&evidence);
   if (exact == nullptr) return {};
-  // The claim text as claim_text(source_key_text(...)) gives it, written into the realization's
-  // one look-up text instead of two texts of its own per look-up.
-  std::string& claim = state.claim_scratch;
-  claim.clear();
-  core::JsonStringSink sink{claim};
-  jo::write_json(sink, exact->source_key);
-  claim.append(physical_document_key);
-  const auto found = state.canonical_targets.find(claim);
-  if (found == state.canonical_targets.end()) return {};
-  return *found->second;
+  const auto* targets = state.canonical_targets.find(exact->source_key, physical_document_key);
+  if (targets == nullptr) return {};
+  return *targets;
 }
 
 NativeCompilationResult<jo::InstanceBinding> bind_body_instance(const RealizationState& state,
@@ -317,9 +381,9 @@ NativeCompilationResult<jo::ContactTerminalBinding> bind_contact_terminal(const 
 
 NativeCompilationResult<RecordLocator> drawn_source_owner(const RealizationState& state,
                                                           std::string_view component_occurrence_id) {
-  const auto found = state.body_owners.find(component_occurrence_id);
-  if (found == state.body_owners.end()) return std::unexpected(selection_failure("pin contact drawn source owner unavailable"));
-  return found->second;
+  const auto found = state.body_owner_ids.find(component_occurrence_id);
+  if (!found) return std::unexpected(selection_failure("pin contact drawn source owner unavailable"));
+  return state.body_owners[*found];
 }
 
 NativeCompilationResult<std::vector<jo::SchematicBody>> realize_drawn_bodies(
@@ -329,6 +393,7 @@ NativeCompilationResult<std::vector<jo::SchematicBody>> realize_drawn_bodies(
       !reserved) {
     return platform::forward_error(reserved);
   }
+  state.body_owners.reserve(graph.component_occurrences.size());
   for (const jo::GraphComponentOccurrence& c : graph.component_occurrences) {
     auto physical = realized_physical_context(state, c.page_occurrence_ref);
     if (!physical) return platform::forward_error(physical);
@@ -336,13 +401,11 @@ NativeCompilationResult<std::vector<jo::SchematicBody>> realize_drawn_bodies(
     const std::string_view uid = source_uuid_member(c.source_identity);
     auto pins = pin_state_of(state, document_path);
     if (!pins) return platform::forward_error(pins);
-    const auto keyed = (*pins)->components_by_key.find(ComponentIdentityView{uid, c.unit, c.body_style});
-    if (keyed == (*pins)->components_by_key.end() || keyed->second.size() != 1) {
-      return std::unexpected(selection_failure("drawn body has no unique retained source component"));
-    }
-    const source::ComponentFields& component = (*pins)->components.at(keyed->second.front());
+    const auto keyed = (*pins)->components_with_key(ComponentIdentityView{uid, c.unit, c.body_style});
+    if (keyed.size() != 1) return std::unexpected(selection_failure("drawn body has no unique retained source component"));
+    const source::ComponentFields& component = (*pins)->components.at(keyed.front());
     const RecordLocator locator = component.component.handle;
-    state.body_owners.insert_or_assign(c.id, locator);
+    state.body_owners.push_back(locator);
     auto source = select_retained_source(state, document_path, K::Component, uid, locator, std::nullopt);
     if (!source) return platform::forward_error(source);
     auto binding = bind_body_instance(state, (*physical)->id, *source);
@@ -355,6 +418,11 @@ NativeCompilationResult<std::vector<jo::SchematicBody>> realize_drawn_bodies(
     if (!authored) return platform::forward_error(authored);
     bodies.push_back(jo::SchematicBody{c.id, c.page_occurrence_ref, std::move(*source), std::move(*binding), *part,
                                        *display_mode, std::move(*authored)});
+  }
+  // Of two occurrences of one id, the later names the owner: the index keeps the first position
+  // it is given.
+  for (std::size_t i = graph.component_occurrences.size(); i-- > 0;) {
+    state.body_owner_ids.insert(graph.component_occurrences[i].id, i);
   }
   return bodies;
 }

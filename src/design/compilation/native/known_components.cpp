@@ -148,8 +148,7 @@ NativeCompilationResult<std::vector<jo::ComponentAdmissionIssue>> admit_componen
   struct Tables {
     std::unordered_map<std::string_view, std::vector<const ComponentBodyEvidence*>, StringHash, std::equal_to<>> evidence;
     std::unordered_map<std::string, const RetainedComponentSelector*, StringHash, std::equal_to<>> retained;
-    std::unordered_map<std::pair<std::string_view, RecordLocator>, const SourceSelectorRow*, DocumentLocatorHash>
-        selector_rows;
+    SelectorRowIndex selector_rows;
     std::unordered_map<std::string_view, const SourceViewRecords*, StringHash, std::equal_to<>> components_of;
   };
   std::optional<Tables> tables;
@@ -160,7 +159,7 @@ NativeCompilationResult<std::vector<jo::ComponentAdmissionIssue>> admit_componen
     for (const auto& s : context.retained_selectors) {
       t.retained.insert_or_assign(selector_key(s.component_key, s.physical_document_key, s.document_path, s.locator), &s);
     }
-    for (const auto& row : context.source_selectors) t.selector_rows.try_emplace({row.document_path, row.locator}, &row);
+    t.selector_rows.build(context.source_selectors);
     for (std::size_t i = 0; i < context.logical_documents.size(); ++i) {
       t.components_of.insert_or_assign(context.logical_documents[i].document_path, (*views)[i]);
     }
@@ -181,8 +180,8 @@ NativeCompilationResult<std::vector<jo::ComponentAdmissionIssue>> admit_componen
         const auto& record = records->second->components[item->component_ordinal];
         std::optional<jo::ObservedSourceBinding> source;
         if (retained.contains(selector_key(row.key, item->physical_document_key, item->document_path, record.locator))) {
-          if (const auto found = selector_rows.find({item->document_path, record.locator}); found != selector_rows.end()) {
-            source = jo::ObservedExact{found->second->source_key};
+          if (const SourceSelectorRow* found = selector_rows.find(item->document_path, record.locator)) {
+            source = jo::ObservedExact{found->source_key};
           }
         }
         const auto owner = context.document_owners.find(item->document_path);

@@ -1,26 +1,25 @@
 #include "design/compilation/native/local_islands.hpp"
 
+#include <algorithm>
 #include <cstddef>
 #include <map>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <variant>
 
-#include "design/seeded_hash.hpp"
+#include "design/id_index.hpp"
 
 namespace norvex::design::compilation {
 
 namespace {
 
-using TextSet = std::unordered_set<std::string_view, StringHash, std::equal_to<>>;
-
 // The canonical nets a compiled net is reached from: the first (in ascending order of their
-// compiled ids), by its definition id, and how many.
+// compiled ids), by its definition id, and how many; and the last canonical net whose walk
+// reached it, so that a walk meets each id once.
 struct Ancestors {
   std::string_view first;
   std::size_t count = 0;
+  std::size_t walk = 0;
 };
 
 }  // namespace
@@ -29,32 +28,46 @@ std::vector<json_output::LocalIsland> realize_local_islands(
     std::span<const CompiledNetLinks> nets, const std::map<std::string, std::string, std::less<>>& canonical_nets,
                                                             const compiled_graph::CompiledSchematicGraph& graph,
                                                             std::span<const json_output::SchematicContact> contacts) {
-  std::map<std::string_view, const CompiledNetLinks*, std::less<>> by_id;
-  for (const CompiledNetLinks& net : nets) by_id[net.id] = &net;  // the later of one id wins
-  TextSet contact_ids;
-  for (const json_output::SchematicContact& c : contacts) contact_ids.insert(c.id);
+  // Of two nets of one id the later counts: the index is filled from the end and keeps the first
+  // position it is given.
+  FirstIdIndex by_id;
+  for (std::size_t i = nets.size(); i-- > 0;) by_id.insert(nets[i].id, i);
+  const FirstIdIndex contact_ids(contacts, [](const json_output::SchematicContact& c) -> const std::string& { return c.id; });
 
-  std::unordered_map<std::string_view, std::vector<std::string_view>, StringHash, std::equal_to<>> island_contacts;
+  // The realized contacts by the local net they lie on, each net's in graph order.
+  std::vector<std::pair<std::string_view, std::string_view>> island_contacts;
   for (const compiled_graph::GraphTerminalOccurrence& t : graph.terminal_occurrences) {
-    if (contact_ids.contains(t.id)) island_contacts[t.local_net_occurrence_ref].push_back(t.id);
+    if (contact_ids.contains(t.id)) island_contacts.emplace_back(t.local_net_occurrence_ref, t.id);
   }
+  std::stable_sort(island_contacts.begin(), island_contacts.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
 
   // Every id connected to a canonical net through source nets and links, the net itself included;
-  // an id no compiled net has is reached but not expanded, and the visited set ends cycles.
-  std::unordered_map<std::string_view, Ancestors, StringHash, std::equal_to<>> ancestors;
+  // an id no compiled net has is reached but not expanded, and a walk passes each id once, which
+  // ends cycles.
+  std::vector<Ancestors> ancestors;
+  FirstIdIndex ancestor_of;
+  std::vector<std::string_view> stack;
+  std::size_t walk = 0;
   for (const auto& [canonical, definition_id] : canonical_nets) {
-    TextSet visited;
-    std::vector<std::string_view> stack{canonical};
+    ++walk;
+    stack.assign(1, canonical);
     while (!stack.empty()) {
       const std::string_view id = stack.back();
       stack.pop_back();
-      if (!visited.insert(id).second) continue;
-      Ancestors& a = ancestors[id];
-      if (a.count++ == 0) a.first = definition_id;
+      if (const auto at = ancestor_of.find(id)) {
+        Ancestors& a = ancestors[*at];
+        if (a.walk == walk) continue;
+        a.walk = walk;
+        ++a.count;
+      } else {
+        ancestor_of.insert(id, ancestors.size());
+        ancestors.push_back({definition_id, 1, walk});
+      }
       const auto net = by_id.find(id);
-      if (net == by_id.end()) continue;
-      for (const std::string& s : net->second->source_net_ids) stack.push_back(s);
-      for (const std::string& l : net->second->link_ids) stack.push_back(l);
+      if (!net) continue;
+      for (const std::string& source : nets[*net].source_net_ids) stack.push_back(source);
+      for (const std::string& link : nets[*net].link_ids) stack.push_back(link);
     }
   }
 
@@ -67,17 +80,20 @@ std::vector<json_output::LocalIsland> realize_local_islands(
       if (const auto* text = std::get_if<std::string>(member)) compiled_net = *text;
     }
     json_output::NetBinding binding = json_output::Unresolved{std::string(kIslandWithoutCanonicalNet)};
-    if (const auto a = ancestors.find(compiled_net); a != ancestors.end()) {
-      if (a->second.count == 1) {
-        binding = json_output::ExactNet{std::string(a->second.first)};
+    if (const auto at = ancestor_of.find(compiled_net)) {
+      const Ancestors& a = ancestors[*at];
+      if (a.count == 1) {
+        binding = json_output::ExactNet{std::string(a.first)};
       } else {
         binding = json_output::Ambiguous{std::string(kIslandWithSeveralCanonicalNets)};
       }
     }
+    const auto [first, last] = std::equal_range(
+        island_contacts.begin(), island_contacts.end(), std::pair<std::string_view, std::string_view>(local.id, {}),
+        [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<std::string> refs;
-    if (const auto c = island_contacts.find(local.id); c != island_contacts.end()) {
-      refs.assign(c->second.begin(), c->second.end());
-    }
+    refs.reserve(static_cast<std::size_t>(last - first));
+    for (auto c = first; c != last; ++c) refs.emplace_back(c->second);
     islands.push_back(json_output::LocalIsland{local.id, local.page_occurrence_ref, local.display_name,
                                                local.qualified_name, local.aliases, std::move(refs),
                                                std::move(binding)});

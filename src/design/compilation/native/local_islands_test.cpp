@@ -76,6 +76,17 @@ TEST(LocalIslands, EachLocalNetIsBoundToTheOneCanonicalNetItIsReachedFrom) {
   EXPECT_EQ(islands[0], (jo::LocalIsland{"L1", "page", "L1-name", "q/L1", {"L1-alias"}, {"t4"}, jo::ExactNet{"net-C"}}));
 }
 
+TEST(LocalIslands, OfTwoCompiledNetsOfOneIdTheLaterIsWalked) {
+  const std::vector<CompiledNetLinks> nets{{"A", {"EARLIER"}, {}}, {"A", {"LATER"}, {}}};
+  const std::map<std::string, std::string, std::less<>> canonical{{"A", "net-A"}};
+  compiled_graph::CompiledSchematicGraph graph;
+  graph.local_net_occurrences = {local_net("L1", std::string("EARLIER")), local_net("L2", std::string("LATER"))};
+  const std::vector<jo::LocalIsland> islands = realize_local_islands(nets, canonical, graph, {});
+  ASSERT_EQ(islands.size(), 2u);
+  EXPECT_EQ(islands[0].net_binding, (jo::NetBinding{jo::Unresolved{std::string(kIslandWithoutCanonicalNet)}}));
+  EXPECT_EQ(islands[1].net_binding, (jo::NetBinding{jo::ExactNet{"net-A"}}));
+}
+
 TEST(LocalIslands, AGraphWithoutLocalNetsHasNoIslands) {
   EXPECT_TRUE(realize_local_islands({}, {}, compiled_graph::CompiledSchematicGraph{}, {}).empty());
 }

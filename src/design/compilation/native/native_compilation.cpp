@@ -40,24 +40,27 @@ compile_errors::NativeCompilationResult<ValidatedCompilation> realize_and_valida
   if (!schematic) return platform::forward_error(schematic);
   d.schematic = std::move(*schematic);
   const core::StageScope facts_stage("compilation_facts");
-  auto instances = build_known_instances(context);
+  auto instances = core::run_stage("known_instances", [&] { return build_known_instances(context); });
   if (!instances) return platform::forward_error(instances);
   d.instances = std::move(*instances);
-  auto terminals = build_engineering_terminals(context, d.issues);
+  auto terminals = core::run_stage("engineering_terminals", [&] { return build_engineering_terminals(context, d.issues); });
   if (!terminals) return platform::forward_error(terminals);
   d.terminals = std::move(*terminals);
-  auto admissions = admit_components(context);
+  auto admissions = core::run_stage("component_admissions", [&] { return admit_components(context); });
   if (!admissions) return platform::forward_error(admissions);
   for (auto& entry : *admissions) d.issues.push_back(std::move(entry));
 
-  const auto& view_source = std::get<jo::DesignSource>(*prepared.source);
-  std::vector<jo::CompilationNet> nets;
-  if (auto reserved = reserve_native_rows(nets, prepared.nets.size(), "native_compilation", "compilation_nets");
-      !reserved) {
-    return platform::forward_error(reserved);
-  }
-  for (const auto& net : prepared.nets) nets.push_back({net.id, net.name, net.members, std::nullopt});
-  auto named = prepared_net_naming_facts(std::move(nets), view_source.net_naming);
+  auto named = core::run_stage("compilation_nets", [&]() -> compile_errors::NativeCompilationResult<
+                                                             std::vector<jo::CompilationNet>> {
+    const auto& view_source = std::get<jo::DesignSource>(*prepared.source);
+    std::vector<jo::CompilationNet> nets;
+    if (auto reserved = reserve_native_rows(nets, prepared.nets.size(), "native_compilation", "compilation_nets");
+        !reserved) {
+      return platform::forward_error(reserved);
+    }
+    for (const auto& net : prepared.nets) nets.push_back({net.id, net.name, net.members, std::nullopt});
+    return prepared_net_naming_facts(std::move(nets), view_source.net_naming);
+  });
   if (!named) return platform::forward_error(named);
   d.nets = std::move(*named);
   d.id = prepared.id;
@@ -68,7 +71,7 @@ compile_errors::NativeCompilationResult<ValidatedCompilation> realize_and_valida
   auto variants = variant_facts(context.project);
   if (!variants) return platform::forward_error(variants);
   d.variants = std::move(*variants);
-  auto source = design_source_facts(context);
+  auto source = core::run_stage("design_source_facts", [&] { return design_source_facts(context); });
   if (!source) return platform::forward_error(source);
   d.source = std::variant<jo::CompilationDesignSource, jo::SystemSource>(std::move(*source));
   auto boards = board_facts(context.entry_folder, context.project);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -88,26 +89,30 @@ bool rendering_fits(std::uint64_t length, const project::DesignLimits& limits) {
          length <= limits.json_output_bytes;
 }
 
-DesignResult<std::string> reserved_text(std::uint64_t length) {
-  std::string text;
-  if (!platform::try_reserve(text, length)) {
+// Room for `length` more bytes after what `out` holds.
+DesignResult<void> reserve_more(std::string& out, std::uint64_t length) {
+  if (!platform::try_reserve(out, out.size() + length)) {
     return std::unexpected(allocation_failed(identity::kGraphIdentityPhase, "generated_string_bytes", length));
   }
-  return text;
+  return {};
 }
 
 }  // namespace
 
-DesignResult<std::string> pin_graphical_identity_text(std::string_view component_source_uid,
-                                                      std::optional<std::int64_t> part_id,
-                                                      std::string_view pin_designator, std::string_view pin_name,
-                                                      std::optional<std::string_view> pin_source_uid,
-                                                      const project::DesignLimits& limits, std::string& scratch) {
-  const auto value_road = [&]() -> DesignResult<std::string> {
+DesignResult<void> append_pin_graphical_identity_text(std::string_view component_source_uid,
+                                                     std::optional<std::int64_t> part_id, std::string_view pin_designator,
+                                                     std::string_view pin_name,
+                                                     std::optional<std::string_view> pin_source_uid,
+                                                     const project::DesignLimits& limits, std::string& out,
+                                                     std::string& scratch) {
+  const auto value_road = [&]() -> DesignResult<void> {
     auto identity = identity::source::build_pin_source_identity(component_source_uid, part_id, pin_designator,
                                                                 pin_name, pin_source_uid, limits);
     if (!identity) return platform::forward_error(identity);
-    return identity::render_canonical_json(*identity, limits);
+    auto text = identity::render_canonical_json(*identity, limits);
+    if (!text) return platform::forward_error(text);
+    out.append(*text);
+    return {};
   };
   using identity::source::kSourceSubobjectKey;
   using identity::source::kSourceUuidKey;
@@ -120,14 +125,13 @@ DesignResult<std::string> pin_graphical_identity_text(std::string_view component
     // {"<uuid key>":"<pin uid>"}
     const std::uint64_t length = 3 + literal_length(kSourceUuidKey) + literal_length(uid);
     if (!rendering_fits(length, limits)) return value_road();
-    auto text = reserved_text(length);
-    if (!text) return platform::forward_error(text);
-    text->push_back('{');
-    append_literal(*text, kSourceUuidKey);
-    text->push_back(':');
-    append_literal(*text, uid);
-    text->push_back('}');
-    return text;
+    if (auto room = reserve_more(out, length); !room) return room;
+    out.push_back('{');
+    append_literal(out, kSourceUuidKey);
+    out.push_back(':');
+    append_literal(out, uid);
+    out.push_back('}');
+    return {};
   }
 
   // {"<subobject key>":"<pin text>","<uuid key>":"<component uid>"}: the members in byte order.
@@ -135,18 +139,35 @@ DesignResult<std::string> pin_graphical_identity_text(std::string_view component
   const std::uint64_t length = 5 + literal_length(kSourceSubobjectKey) + literal_length(scratch) +
                                literal_length(kSourceUuidKey) + literal_length(uid);
   if (!rendering_fits(length, limits)) return value_road();
-  auto text = reserved_text(length);
-  if (!text) return platform::forward_error(text);
-  text->push_back('{');
-  append_literal(*text, kSourceSubobjectKey);
-  text->push_back(':');
-  append_literal(*text, scratch);
-  text->push_back(',');
-  append_literal(*text, kSourceUuidKey);
-  text->push_back(':');
-  append_literal(*text, uid);
-  text->push_back('}');
+  if (auto room = reserve_more(out, length); !room) return room;
+  out.push_back('{');
+  append_literal(out, kSourceSubobjectKey);
+  out.push_back(':');
+  append_literal(out, scratch);
+  out.push_back(',');
+  append_literal(out, kSourceUuidKey);
+  out.push_back(':');
+  append_literal(out, uid);
+  out.push_back('}');
+  return {};
+}
+
+DesignResult<std::string> pin_graphical_identity_text(std::string_view component_source_uid,
+                                                      std::optional<std::int64_t> part_id,
+                                                      std::string_view pin_designator, std::string_view pin_name,
+                                                      std::optional<std::string_view> pin_source_uid,
+                                                      const project::DesignLimits& limits, std::string& scratch) {
+  std::string text;
+  auto written = append_pin_graphical_identity_text(component_source_uid, part_id, pin_designator, pin_name,
+                                                    pin_source_uid, limits, text, scratch);
+  if (!written) return platform::forward_error(written);
   return text;
+}
+
+std::span<const std::size_t> PinGraphicalIdentities::components_with_key(const ComponentIdentityView& key) const {
+  const auto [first, last] = std::equal_range(component_keys.begin(), component_keys.end(), key, IdentityKeyLess{});
+  return std::span<const std::size_t>(component_positions)
+      .subspan(static_cast<std::size_t>(first - component_keys.begin()), static_cast<std::size_t>(last - first));
 }
 
 std::span<const ObjectHandle> PinGraphicalIdentities::records_with_uid(SchematicObjectKind kind,
@@ -158,8 +179,7 @@ std::span<const ObjectHandle> PinGraphicalIdentities::records_with_uid(Schematic
 }
 
 std::span<const GraphicalIdentityPin> PinGraphicalIdentities::pins_with_identity(std::string_view text) const {
-  const auto [first, last] = std::equal_range(pin_identity_texts.begin(), pin_identity_texts.end(), text,
-                                              [](std::string_view a, std::string_view b) { return a < b; });
+  const auto [first, last] = std::equal_range(pin_identity_texts.begin(), pin_identity_texts.end(), text);
   return std::span<const GraphicalIdentityPin>(pin_identity_pins)
       .subspan(static_cast<std::size_t>(first - pin_identity_texts.begin()), static_cast<std::size_t>(last - first));
 }
@@ -178,6 +198,14 @@ DesignResult<PinGraphicalIdentities> build_pin_graphical_identities(const SchDoc
   state.components.fields = std::move(*components);
 
   std::vector<ObjectHandle> bound;
+  struct KeyedComponent {
+    ComponentIdentityView key;
+    std::size_t position;
+  };
+  std::vector<KeyedComponent> keyed;
+  if (!platform::try_reserve(keyed, state.components.size())) {
+    return std::unexpected(allocation_failed(kPinIdentityPhase, kResource, state.components.size()));
+  }
   for (std::size_t i = 0; i < state.components.size(); ++i) {
     const source::ComponentFields& entry = state.components[i];
     bound.push_back(entry.component.handle);
@@ -187,12 +215,22 @@ DesignResult<PinGraphicalIdentities> build_pin_graphical_identities(const SchDoc
     if (entry.implementation) bound.push_back(entry.implementation->handle);
 
     const sch::SchRecord& record = *entry.component.record;
-    ComponentIdentityKey key{std::string(unique_id_of(record)), 1, 0};
+    ComponentIdentityView key{unique_id_of(record), 1, 0};
     if (const auto* component = record.get_if<SchRecordVariant::Component>()) {
       key.part = std::max<std::int64_t>(component->current_part_id.value, 1);
       key.display_mode = component->extras().display_mode.value;
     }
-    state.components_by_key[std::move(key)].push_back(i);
+    keyed.push_back({key, i});
+  }
+  std::stable_sort(keyed.begin(), keyed.end(),
+                   [](const KeyedComponent& a, const KeyedComponent& b) { return IdentityKeyLess{}(a.key, b.key); });
+  if (!platform::try_reserve(state.component_keys, keyed.size()) ||
+      !platform::try_reserve(state.component_positions, keyed.size())) {
+    return std::unexpected(allocation_failed(kPinIdentityPhase, kResource, keyed.size()));
+  }
+  for (const KeyedComponent& k : keyed) {
+    state.component_keys.push_back(k.key);
+    state.component_positions.push_back(k.position);
   }
 
   std::sort(bound.begin(), bound.end(), source::HandleLess{});
@@ -259,8 +297,15 @@ DesignResult<PinGraphicalIdentities> build_pin_graphical_identities(const SchDoc
     }
   }
 
+  // Every pin's identity text is written into one text, each pin keeping where its text lies.
   std::string scratch;
-  std::vector<std::pair<std::string, GraphicalIdentityPin>> grouped;
+  auto bytes = std::make_unique<std::string>();
+  struct Grouped {
+    std::size_t at;
+    std::size_t size;
+    GraphicalIdentityPin pin;
+  };
+  std::vector<Grouped> grouped;
   if (!platform::try_reserve(grouped, pins.size())) {
     return std::unexpected(allocation_failed(kPinIdentityPhase, kResource, pins.size()));
   }
@@ -280,20 +325,27 @@ DesignResult<PinGraphicalIdentities> build_pin_graphical_identities(const SchDoc
     const std::string_view name = pin ? std::string_view(pin->name.value) : std::string_view();
     std::optional<std::int64_t> part;
     if (const auto p = record->common().owner_part_id()) part = *p;
-    auto text = pin_graphical_identity_text(component_uid, part, designator, name, pin_uid, limits, scratch);
-    if (!text) return platform::forward_error(text);
+    const std::size_t at = bytes->size();
+    auto written = append_pin_graphical_identity_text(component_uid, part, designator, name, pin_uid, limits, *bytes,
+                                                      scratch);
+    if (!written) return platform::forward_error(written);
     const bool has_owner = owner != nullptr;
-    grouped.emplace_back(std::move(*text), GraphicalIdentityPin{has_owner, has_owner ? *owner : ObjectHandle{}, handle});
+    grouped.push_back({at, bytes->size() - at, GraphicalIdentityPin{has_owner, has_owner ? *owner : ObjectHandle{}, handle}});
   }
-  std::stable_sort(grouped.begin(), grouped.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  // The text is complete: views of it stay where they are from here on.
+  const std::string_view all = *bytes;
+  const auto text_of = [&](const Grouped& g) { return all.substr(g.at, g.size); };
+  std::stable_sort(grouped.begin(), grouped.end(),
+                   [&](const Grouped& a, const Grouped& b) { return text_of(a) < text_of(b); });
   if (!platform::try_reserve(state.pin_identity_texts, grouped.size()) ||
       !platform::try_reserve(state.pin_identity_pins, grouped.size())) {
     return std::unexpected(allocation_failed(kPinIdentityPhase, kResource, grouped.size()));
   }
-  for (auto& [text, pin] : grouped) {
-    state.pin_identity_texts.push_back(std::move(text));
-    state.pin_identity_pins.push_back(pin);
+  for (const Grouped& g : grouped) {
+    state.pin_identity_texts.push_back(text_of(g));
+    state.pin_identity_pins.push_back(g.pin);
   }
+  state.pin_identity_bytes = std::move(bytes);
   return state;
 }
 

@@ -5,10 +5,9 @@
 // records by kind and UniqueID, the component owning each pin, and the pins grouped by the
 // canonical text of their graphical identity. Built once per document.
 
-#include <compare>
 #include <cstddef>
 #include <cstdint>
-#include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -27,18 +26,9 @@
 namespace norvex::design::compilation {
 
 // A component's identity: its UniqueID (empty when none), its part (below 2 taken as 1) and its
-// display mode.
-struct ComponentIdentityKey {
-  std::string unique_id;
-  std::int64_t part = 1;
-  std::int64_t display_mode = 0;
-  auto operator<=>(const ComponentIdentityKey&) const = default;
-};
-
-// The key above as a view, and a record's kind and UniqueID (empty when none) as a view of the
-// document's text; the order of the keys, which also compares them with views, so that a look-up
-// by a text the document already owns builds no key text of its own. Record keys are ordered by
-// the kind's code, then the text.
+// display mode; and a record's kind and UniqueID (empty when none). Both view the document's
+// texts. Component keys are ordered by UniqueID, part and display mode; record keys by the kind's
+// code, then the text.
 struct ComponentIdentityView {
   std::string_view unique_id;
   std::int64_t part = 1;
@@ -89,18 +79,23 @@ struct BoundComponents {
 
 struct PinGraphicalIdentities {
   BoundComponents components;
-  std::map<ComponentIdentityKey, std::vector<std::size_t>, IdentityKeyLess> components_by_key;
+  // The components by identity key: component component_positions[i] has key component_keys[i].
+  std::vector<ComponentIdentityView> component_keys;
+  std::vector<std::size_t> component_positions;
   // The identity-bearing records: record i has key uid_keys[i].
   std::vector<RecordUidView> uid_keys;
   std::vector<sch::schdoc::ObjectHandle> uid_records;
   // Each pin owned by a component, with that component, by pin handle.
   std::vector<std::pair<sch::schdoc::ObjectHandle, sch::schdoc::ObjectHandle>> pin_owners;
   // The pins by the canonical text of their graphical identity: pin i has text
-  // pin_identity_texts[i].
-  std::vector<std::string> pin_identity_texts;
+  // pin_identity_texts[i], a view of pin_identity_bytes, which holds every pin's text once.
+  std::vector<std::string_view> pin_identity_texts;
   std::vector<GraphicalIdentityPin> pin_identity_pins;
+  std::unique_ptr<const std::string> pin_identity_bytes;
   std::vector<json_output::LocalIssue> issues;
 
+  // The positions in `components` of the components of one key, in document order.
+  std::span<const std::size_t> components_with_key(const ComponentIdentityView& key) const;
   // The pins of one identity text, in document order.
   std::span<const GraphicalIdentityPin> pins_with_identity(std::string_view text) const;
 
@@ -121,6 +116,14 @@ DesignResult<std::string> pin_graphical_identity_text(std::string_view component
                                                       std::string_view pin_designator, std::string_view pin_name,
                                                       std::optional<std::string_view> pin_source_uid,
                                                       const project::DesignLimits& limits, std::string& scratch);
+
+// The same text appended to `out`; on a refusal `out` may hold a part of it.
+DesignResult<void> append_pin_graphical_identity_text(std::string_view component_source_uid,
+                                                     std::optional<std::int64_t> part_id, std::string_view pin_designator,
+                                                     std::string_view pin_name,
+                                                     std::optional<std::string_view> pin_source_uid,
+                                                     const project::DesignLimits& limits, std::string& out,
+                                                     std::string& scratch);
 
 inline constexpr std::string_view kPinWithoutGraphicalIdentity =
     "Source pin has neither component UID nor effective pin UID; its graphical identity is unavailable";

@@ -40,7 +40,7 @@ Built build(const std::vector<std::string>& records) {
 // The pins of each identity text, as the look-up by that text gives them, in text order.
 std::vector<std::vector<GraphicalIdentityPin>> identity_groups(const PinGraphicalIdentities& state) {
   std::vector<std::vector<GraphicalIdentityPin>> out;
-  const std::vector<std::string>& texts = state.pin_identity_texts;
+  const std::vector<std::string_view>& texts = state.pin_identity_texts;
   EXPECT_EQ(texts.size(), state.pin_identity_pins.size());
   EXPECT_TRUE(std::is_sorted(texts.begin(), texts.end()));
   for (std::size_t i = 0; i < texts.size(); ++i) {
@@ -108,10 +108,9 @@ TEST(PinGraphicalIdentities, PinsTakeTheirIdentityFromTheComponentOrTheirOwnUid)
   EXPECT_EQ(b.state.owner_of(record_at(b.document, 7)), nullptr);
 
   // Part 0 is indexed as part 1.
-  const auto key = b.state.components_by_key.find(ComponentIdentityKey{"CU", 1, 0});
-  ASSERT_NE(key, b.state.components_by_key.end());
-  ASSERT_EQ(key->second.size(), 1u);
-  EXPECT_EQ(b.state.components[key->second[0]].component.handle, record_at(b.document, 1));
+  const auto key = b.state.components_with_key(ComponentIdentityView{"CU", 1, 0});
+  ASSERT_EQ(key.size(), 1u);
+  EXPECT_EQ(b.state.components[key[0]].component.handle, record_at(b.document, 1));
 
   // Labels and parameters are not identity-bearing (the sheet record is); pins of one UID keep document order.
   const std::vector<RecordUidView>& keys = b.state.uid_keys;
@@ -137,8 +136,14 @@ TEST(PinGraphicalIdentities, ComponentsOfOneKeyAreListedTogether) {
       "|RECORD=1|OwnerIndex=0|UniqueID=SAME",
       "|RECORD=1|OwnerIndex=0|UniqueID=SAME|CurrentPartId=2",
   });
-  EXPECT_EQ(b.state.components_by_key.at(ComponentIdentityKey{"SAME", 1, 0}), (std::vector<std::size_t>{0, 1}));
-  EXPECT_EQ(b.state.components_by_key.at(ComponentIdentityKey{"SAME", 2, 0}), (std::vector<std::size_t>{2}));
+  const auto listed = [&](ComponentIdentityView key) {
+    const auto positions = b.state.components_with_key(key);
+    return std::vector<std::size_t>(positions.begin(), positions.end());
+  };
+  EXPECT_EQ(listed({"SAME", 1, 0}), (std::vector<std::size_t>{0, 1}));
+  EXPECT_EQ(listed({"SAME", 2, 0}), (std::vector<std::size_t>{2}));
+  EXPECT_TRUE(listed({"SAME", 3, 0}).empty());
+  EXPECT_TRUE(listed({"SAME", 1, 1}).empty());
 }
 
 // A pin's identity text written from its fields against the identity value rendered: the same

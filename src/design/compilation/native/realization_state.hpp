@@ -14,26 +14,47 @@
 #include <utility>
 #include <vector>
 
+#include "core/position_slots.hpp"
 #include "design/compilation/native/native_context.hpp"
 #include "design/compilation/native/pin_graphical_identities.hpp"
 #include "design/compile_errors/compile_errors.hpp"
 #include "design/compiled_graph/compiled_schematic_graph.hpp"
+#include "design/id_index.hpp"
 #include "design/json_output/compilation_row_types.hpp"
+#include "design/json_output/view_member_types.hpp"
 #include "design/seeded_hash.hpp"
 
 namespace norvex::design::compilation {
 
-// A record of one loaded document: its path and its locator.
-using DocumentLocator = std::pair<std::string_view, RecordLocator>;
-struct DocumentLocatorHash {
-  std::size_t operator()(const DocumentLocator& key) const {
-    const std::uint64_t words[3] = {hash_bytes(key.first), key.second.document_id, key.second.serial};
-    return hash_words(words);
-  }
+// The first source selector row of each record of a loaded document (its path and its locator),
+// found in place: the index holds positions into the rows, which outlive it.
+class SelectorRowIndex {
+ public:
+  void build(std::span<const SourceSelectorRow> rows);
+  // The same, where a refused growth is AllocationFailed {phase, resource, rows.size()}, as room
+  // reserved for every row at once would be.
+  compile_errors::NativeCompilationResult<void> try_build(std::span<const SourceSelectorRow> rows,
+                                                          std::string_view phase, std::string_view resource);
+  const SourceSelectorRow* find(std::string_view document_path, const RecordLocator& locator) const;
+
+ private:
+  std::span<const SourceSelectorRow> rows_;
+  core::PositionSlots slots_;
 };
 
-using TargetsByClaim = std::unordered_map<std::string, const std::vector<json_output::LocalElectricalTarget>*,
-                                          StringHash, std::equal_to<>>;
+// The targets of the design source's bindings by the binding's claim, its source key with its
+// physical document key, keys equal as their texts are; of two bindings of one claim, the later.
+class TargetsByClaim {
+ public:
+  void build(std::span<const json_output::SourceBinding> bindings);
+  // None when no binding has the claim.
+  const std::vector<json_output::LocalElectricalTarget>* find(const json_output::SchematicSourceKey& key,
+                                                              std::string_view physical_document_key) const;
+
+ private:
+  std::span<const json_output::SourceBinding> bindings_;
+  core::PositionSlots slots_;
+};
 
 struct RealizationState {
   const NativeCompilationContext* context = nullptr;
@@ -41,16 +62,14 @@ struct RealizationState {
   // Loaded document path -> the document's pin identity state; walked in path order for its
   // issues.
   std::map<std::string, PinGraphicalIdentities, std::less<>> pin_states;
-  std::unordered_map<DocumentLocator, const SourceSelectorRow*, DocumentLocatorHash> retained_sources;
-  // The targets of the design source's bindings by the binding's claim text (its source key
-  // text with its physical document key); of two bindings of one claim, the later.
+  SelectorRowIndex retained_sources;
   TargetsByClaim canonical_targets;
   // Page occurrence id -> the physical document the page realizes.
   std::unordered_map<std::string_view, const PhysicalDocumentRow*, StringHash, std::equal_to<>> realized_contexts;
-  // Component occurrence id -> the locator of the component its drawn body was realized from.
-  std::unordered_map<std::string_view, RecordLocator, StringHash, std::equal_to<>> body_owners;
-  // The text each look-up of canonical targets writes its claim into; only a look-up's scratch.
-  mutable std::string claim_scratch;
+  // The locator of the component each component occurrence's drawn body was realized from, in
+  // graph order, and the occurrences by id (of two of one id, the later).
+  std::vector<RecordLocator> body_owners;
+  FirstIdIndex body_owner_ids;
 };
 
 // The text of the identity's "sch.source_key.source_uuid" member when it holds a string; empty

@@ -1,19 +1,22 @@
 #include "design/compilation/native/schematic_realization.hpp"
 
+#include <algorithm>
+#include <cstdint>
 #include <map>
-#include <set>
 #include <string>
-#include <unordered_set>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "core/position_slots.hpp"
+#include "core/stage_probe.hpp"
 #include "design/allocation_site.hpp"
 #include "design/compilation/native/native_reserve.hpp"
 #include "design/compilation/native/known_components.hpp"
 #include "design/compilation/native/local_islands.hpp"
 #include "design/compilation/native/pin_graphical_identities.hpp"
 #include "design/compilation/native/realization_state.hpp"
-#include "design/compilation/realized_source_index.hpp"
+#include "design/seeded_hash.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::design::compilation {
@@ -116,25 +119,58 @@ NativeCompilationResult<std::vector<jo::SchematicPage>> realize_pages(const Real
 NativeCompilationResult<std::vector<jo::HierarchyContactLink>> hierarchy_links(
     const compiled_graph::CompiledSchematicGraph& graph, const std::vector<jo::SchematicContact>& contacts,
     std::vector<jo::LocalIssue>& issues) {
-  std::unordered_set<std::string_view, StringHash, std::equal_to<>> contact_ids;
+  // The contacts' ids, sorted.
+  std::vector<std::string_view> contact_ids;
   if (auto reserved = reserve_native_rows(contact_ids, contacts.size(), "schematic_realization",
                                           "hierarchy_contact_ids");
       !reserved) {
     return platform::forward_error(reserved);
   }
-  for (const auto& contact : contacts) contact_ids.insert(contact.id);
-  std::set<std::pair<std::string_view, std::string_view>> linked;
+  for (const auto& contact : contacts) contact_ids.push_back(contact.id);
+  std::sort(contact_ids.begin(), contact_ids.end());
+  const auto is_contact = [&](std::string_view id) {
+    return std::binary_search(contact_ids.begin(), contact_ids.end(), id);
+  };
+  // Each link once, where its first binding stands: the table holds positions into `links`.
+  core::PositionSlots linked;
+  const auto pair_hash = [](std::string_view parent, std::string_view child) {
+    const std::uint64_t words[2] = {hash_bytes(parent), hash_bytes(child)};
+    return core::spread_hash(hash_words(words));
+  };
   std::vector<jo::HierarchyContactLink> links;
+  const auto hash_at = [&](std::size_t i) { return pair_hash(links[i].parent_contact_ref, links[i].child_contact_ref); };
   for (const jo::GraphHierarchyTerminalBinding& b : graph.hierarchy_terminal_bindings) {
-    if (!contact_ids.contains(b.parent_terminal_occurrence_ref) || !contact_ids.contains(b.child_terminal_occurrence_ref)) {
+    const std::string_view parent = b.parent_terminal_occurrence_ref;
+    const std::string_view child = b.child_terminal_occurrence_ref;
+    if (!is_contact(parent) || !is_contact(child)) {
       issues.push_back(jo::LocalIssue{std::nullopt, std::string(kOutsideInterfaceInventory)});
       continue;
     }
-    if (linked.emplace(b.parent_terminal_occurrence_ref, b.child_terminal_occurrence_ref).second) {
-      links.push_back({b.parent_terminal_occurrence_ref, b.child_terminal_occurrence_ref});
-    }
+    const auto is_link = [&](std::size_t i) {
+      return links[i].parent_contact_ref == parent && links[i].child_contact_ref == child;
+    };
+    const std::uint64_t hash = pair_hash(parent, child);
+    if (linked.find(hash, is_link)) continue;
+    links.push_back({std::string(parent), std::string(child)});
+    linked.insert(hash, links.size() - 1, is_link, hash_at);
   }
   return links;
+}
+
+// The documents' pin identity states and the look-ups the rows are realized through.
+NativeCompilationResult<void> build_indexes(RealizationState& state, const jo::DesignSource& source,
+                                            const compiled_graph::CompiledSchematicGraph& graph) {
+  const NativeCompilationContext& context = *state.context;
+  PhysicalIndex physical;
+  for (const auto& document : context.physical_documents) physical.insert_or_assign(document.id, &document);
+  if (auto built = build_pin_states(state); !built) return platform::forward_error(built);
+  if (auto built = state.retained_sources.try_build(context.source_selectors, "schematic_realization",
+                                                    "retained_sources");
+      !built) {
+    return platform::forward_error(built);
+  }
+  state.canonical_targets.build(source.schematic_graph.source_bindings);
+  return build_realized_contexts(state, physical, graph);
 }
 
 }  // namespace
@@ -150,26 +186,15 @@ NativeCompilationResult<jo::CompilationSchematic> realize_native_schematic(const
   state.context = &context;
   state.limits = context.design_limits;
 
-  PhysicalIndex physical;
-  for (const auto& document : context.physical_documents) physical.insert_or_assign(document.id, &document);
-  if (auto built = build_pin_states(state); !built) return platform::forward_error(built);
-  if (auto reserved = reserve_native_rows(state.retained_sources, context.source_selectors.size(),
-                                          "schematic_realization", "retained_sources");
-      !reserved) {
-    return platform::forward_error(reserved);
-  }
-  for (const auto& row : context.source_selectors) state.retained_sources.try_emplace({row.document_path, row.locator}, &row);
-  for (const auto& binding : source.schematic_graph.source_bindings) {
-    state.canonical_targets.insert_or_assign(claim_text(source_key_text(binding.source_key), binding.physical_document_key),
-                                             &binding.targets);
-  }
-  if (auto built = build_realized_contexts(state, physical, graph); !built) return platform::forward_error(built);
+  // The stages are the bench's figures of where a realization's time and memory go.
+  auto indexed = core::run_stage("realization_indexes", [&] { return build_indexes(state, source, graph); });
+  if (!indexed) return platform::forward_error(indexed);
 
   jo::CompilationSchematic schematic;
-  auto pages = realize_pages(state, graph);
+  auto pages = core::run_stage("realized_pages", [&] { return realize_pages(state, graph); });
   if (!pages) return platform::forward_error(pages);
   schematic.pages = std::move(*pages);
-  auto bodies = realize_drawn_bodies(state, graph);
+  auto bodies = core::run_stage("realized_bodies", [&] { return realize_drawn_bodies(state, graph); });
   if (!bodies) return platform::forward_error(bodies);
   schematic.bodies = std::move(*bodies);
 
@@ -177,10 +202,11 @@ NativeCompilationResult<jo::CompilationSchematic> realize_native_schematic(const
   for (const auto& [path, pins] : state.pin_states) {
     schematic.issues.insert(schematic.issues.end(), pins.issues.begin(), pins.issues.end());
   }
-  auto contacts = realize_contacts(state, graph, schematic.issues);
+  auto contacts = core::run_stage("realized_contacts", [&] { return realize_contacts(state, graph, schematic.issues); });
   if (!contacts) return platform::forward_error(contacts);
   schematic.contacts = std::move(*contacts);
 
+  const core::StageScope islands_stage("realized_islands");
   if (!platform::try_allocating([&] {
         schematic.local_islands =
             realize_local_islands(context.compiled_nets, context.canonical_net_proofs, graph, schematic.contacts);

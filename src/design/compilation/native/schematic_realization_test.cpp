@@ -422,5 +422,73 @@ TEST(SchematicRealization, APinIdentityTextIsTheCanonicalTextOfItsIdentity) {
   }
 }
 
+// The realization's look-ups answer as the tables they stand for: of two selector rows of one
+// record the first, of two bindings of one claim the later, and keys equal exactly when their
+// texts are (a key of another owner, kind, locator form or document is another key).
+TEST(SchematicRealization, LookUpsKeepTheRowATableWouldKeep) {
+  const ObjectHandle a{1, 1};
+  const ObjectHandle b{1, 2};
+  const std::vector<SourceSelectorRow> rows = {
+      {"/p/x.SchDoc", a, key_of("x.SchDoc", K::Pin, "FIRST")},
+      {"/p/x.SchDoc", b, key_of("x.SchDoc", K::Pin, "B")},
+      {"/p/x.SchDoc", a, key_of("x.SchDoc", K::Pin, "SECOND")},
+      {"/p/y.SchDoc", a, key_of("y.SchDoc", K::Pin, "OTHER PATH")},
+  };
+  SelectorRowIndex plain;
+  plain.build(rows);
+  SelectorRowIndex checked;
+  ASSERT_TRUE(checked.try_build(rows, "phase", "resource"));
+  const struct {
+    std::string_view path;
+    ObjectHandle locator;
+    const SourceSelectorRow* row;
+  } selectors[] = {{"/p/x.SchDoc", a, &rows[0]},
+                   {"/p/x.SchDoc", b, &rows[1]},
+                   {"/p/y.SchDoc", a, &rows[3]},
+                   {"/p/y.SchDoc", b, nullptr},
+                   {"/p/z.SchDoc", a, nullptr}};
+  for (const auto& c : selectors) {
+    EXPECT_EQ(plain.find(c.path, c.locator), c.row) << c.path << " " << c.locator.serial;
+    EXPECT_EQ(checked.find(c.path, c.locator), c.row) << c.path << " " << c.locator.serial;
+  }
+
+  const auto owned = [](std::optional<std::string> owner, K kind, std::string uid) {
+    return jo::SchematicSourceKey{"x.SchDoc", jo::PersistedUidLocator{std::move(owner), kind, std::move(uid)}};
+  };
+  const auto ordinal = [](std::int64_t at) {
+    return jo::SchematicSourceKey{"x.SchDoc", jo::SourceOrdinalLocator{std::nullopt, K::Pin, at}};
+  };
+  const std::vector<jo::SourceBinding> bindings = {
+      {owned(std::nullopt, K::Pin, "U"), std::nullopt, "PD1", {jo::LocalTerminalTarget{"EARLIER"}}, {}},
+      {owned(std::nullopt, K::Pin, "U"), std::string("page"), "PD1", {jo::LocalTerminalTarget{"LATER"}}, {}},
+      {owned(std::string("OWNER"), K::Pin, "U"), std::nullopt, "PD1", {jo::LocalTerminalTarget{"OWNED"}}, {}},
+      {ordinal(3), std::nullopt, "PD1", {jo::LocalTerminalTarget{"ORDINAL"}}, {}},
+      {owned(std::nullopt, K::Pin, "U"), std::nullopt, "PD2", {jo::LocalTerminalTarget{"PD2"}}, {}},
+  };
+  TargetsByClaim targets;
+  targets.build(bindings);
+  const struct {
+    jo::SchematicSourceKey key;
+    std::string_view physical;
+    std::optional<std::string> target;
+  } claims[] = {
+      {owned(std::nullopt, K::Pin, "U"), "PD1", "LATER"},
+      {owned(std::string("OWNER"), K::Pin, "U"), "PD1", "OWNED"},
+      {owned(std::string(""), K::Pin, "U"), "PD1", std::nullopt},
+      {owned(std::nullopt, K::Port, "U"), "PD1", std::nullopt},
+      {owned(std::nullopt, K::Pin, "u"), "PD1", std::nullopt},
+      {ordinal(3), "PD1", "ORDINAL"},
+      {ordinal(4), "PD1", std::nullopt},
+      {owned(std::nullopt, K::Pin, "U"), "PD2", "PD2"},
+      {owned(std::nullopt, K::Pin, "U"), "PD3", std::nullopt},
+      {jo::SchematicSourceKey{"y.SchDoc", jo::PersistedUidLocator{std::nullopt, K::Pin, "U"}}, "PD1", std::nullopt},
+  };
+  for (std::size_t i = 0; i < std::size(claims); ++i) {
+    const auto* found = targets.find(claims[i].key, claims[i].physical);
+    ASSERT_EQ(found != nullptr, claims[i].target.has_value()) << i;
+    if (found) EXPECT_EQ(*found, (std::vector<jo::LocalElectricalTarget>{jo::LocalTerminalTarget{*claims[i].target}})) << i;
+  }
+}
+
 }  // namespace
 }  // namespace norvex::design::compilation
