@@ -351,7 +351,10 @@ DesignResult<PreparedSourceIdentities> build_prepared_source_identities(const Co
     result.components.emplace(std::string(component), std::move(*identity));
   }
 
-  // Nets and their terminals.
+  // Nets and their terminals. The lists and the texts are kept from one net to the next, so that
+  // an identity costs no room of its own beyond the text the result keeps.
+  std::vector<std::string_view> identities;  // of a net's terminals, kept in place by the result's map
+  IdentityTextWriter value;
   for (const auto& [net, terminals] : partition.partitions) {
     const bool complete = std::all_of(terminals.begin(), terminals.end(), [&](const TerminalKey& key) {
       return result.components.contains(key.component_key);
@@ -360,16 +363,15 @@ DesignResult<PreparedSourceIdentities> build_prepared_source_identities(const Co
       result.coverage_gaps.emplace_back(kNetTerminalGap);
       continue;
     }
-    // Views of the terminals' identities, which the result's map keeps in place.
-    std::vector<std::string_view> identities;
+    identities.clear();
     if (auto reserved = reserve_items(identities, terminals.size(), kPhase, "net_terminal_identities"); !reserved) {
       return platform::forward_error(reserved);
     }
     for (const TerminalKey& key : terminals) {
       auto [entry, added] = result.terminals.try_emplace(key);
       if (added) {
-        IdentityTextWriter value;
         const std::string& component = result.components.find(key.component_key)->second;
+        value.clear();
         value.reserve(component.size() + key.pin.size() + 8);
         value.open_array().string(component).string(key.pin).close_array();
         entry->second = design_identity_uuid_of_text("terminal", value.text());
@@ -377,9 +379,9 @@ DesignResult<PreparedSourceIdentities> build_prepared_source_identities(const Co
       identities.push_back(entry->second);
     }
     std::sort(identities.begin(), identities.end());
-    IdentityTextWriter value;
     std::size_t bytes = 2;
     for (const std::string_view identity : identities) bytes += identity.size() + 3;
+    value.clear();
     value.reserve(bytes);
     value.open_array();
     for (const std::string_view identity : identities) value.string(identity);
