@@ -6,8 +6,10 @@
 #include <utility>
 
 #include "design/budget.hpp"
+#include "design/id_index.hpp"
 #include "design/prepared_identity/identity_text.hpp"
 #include "design/source/source_fields.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "sch/record/record_common.hpp"
 #include "platform/forward_error.hpp"
 
@@ -351,13 +353,26 @@ DesignResult<PreparedSourceIdentities> build_prepared_source_identities(const Co
     result.components.emplace(std::string(component), std::move(*identity));
   }
 
-  // Nets and their terminals. The lists and the texts are kept from one net to the next, so that
-  // an identity costs no room of its own beyond the text the result keeps.
+  // Nets and their terminals. Each terminal finds its component's identity through an index of
+  // the result's entries (the map stays ordered by key for its readers). The lists and the texts
+  // are kept from one net to the next, so that an identity costs no room of its own beyond the
+  // text the result keeps.
+  std::vector<const std::string*> component_identities;  // in the result's key order
+  FirstIdIndex component_positions;
+  if (!platform::try_allocating([&] {
+        component_identities.reserve(result.components.size());
+        for (const auto& entry : result.components) component_identities.push_back(&entry.second);
+        component_positions = FirstIdIndex(result.components, [](const auto& entry) -> const std::string& {
+          return entry.first;
+        });
+      })) {
+    return std::unexpected(allocation_failed(kPhase, "component_identity_index", result.components.size()));
+  }
   std::vector<std::string_view> identities;  // of a net's terminals, kept in place by the result's map
   IdentityTextWriter value;
   for (const auto& [net, terminals] : partition.partitions) {
     const bool complete = std::all_of(terminals.begin(), terminals.end(), [&](const TerminalKey& key) {
-      return result.components.contains(key.component_key);
+      return component_positions.contains(key.component_key);
     });
     if (!complete) {
       result.coverage_gaps.emplace_back(kNetTerminalGap);
@@ -370,7 +385,7 @@ DesignResult<PreparedSourceIdentities> build_prepared_source_identities(const Co
     for (const TerminalKey& key : terminals) {
       auto [entry, added] = result.terminals.try_emplace(key);
       if (added) {
-        const std::string& component = result.components.find(key.component_key)->second;
+        const std::string& component = *component_identities[*component_positions.find(key.component_key)];
         value.clear();
         value.reserve(component.size() + key.pin.size() + 8);
         value.open_array().string(component).string(key.pin).close_array();
