@@ -43,10 +43,26 @@ char32_t next_character(std::string_view text, std::size_t& pos) {
   return next_code_point(text, pos);
 }
 
+// The end of the run of bytes from `pos` that stand for themselves: the texts of identities
+// are nearly all such bytes, and a run is copied or counted at once.
+std::size_t plain_run_end(std::string_view text, std::size_t pos) {
+  while (pos < text.size()) {
+    const auto byte = static_cast<unsigned char>(text[pos]);
+    if (byte < 0x20 || byte > 0x7E || byte == '"' || byte == '\\') break;
+    ++pos;
+  }
+  return pos;
+}
+
 }  // namespace
 
 void append_json_ascii_string_body(std::string& out, std::string_view utf8) {
   for (std::size_t pos = 0; pos < utf8.size();) {
+    if (const std::size_t end = plain_run_end(utf8, pos); end != pos) {
+      out.append(utf8.data() + pos, end - pos);
+      pos = end;
+      continue;
+    }
     const char32_t c = next_character(utf8, pos);
     if (const char escape = short_escape(c); escape != 0) {
       out.push_back('\\');
@@ -65,7 +81,14 @@ void append_json_ascii_string_body(std::string& out, std::string_view utf8) {
 
 std::uint64_t json_ascii_string_body_length(std::string_view utf8) {
   std::uint64_t length = 0;
-  for (std::size_t pos = 0; pos < utf8.size();) length += escaped_length(next_character(utf8, pos));
+  for (std::size_t pos = 0; pos < utf8.size();) {
+    if (const std::size_t end = plain_run_end(utf8, pos); end != pos) {
+      length += end - pos;
+      pos = end;
+      continue;
+    }
+    length += escaped_length(next_character(utf8, pos));
+  }
   return length;
 }
 

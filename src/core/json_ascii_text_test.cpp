@@ -24,6 +24,7 @@ TEST(JsonAsciiStringBody, EscapesEverythingOutsidePrintableAsciiAndMeasuresWhatI
            {"\xe2\x82\xac", "\\u20ac"},                  // U+20AC
            {"\xf0\x9f\x98\x80", "\\ud83d\\ude00"},       // U+1F600, a surrogate pair
            {"a\xff" "b", "a\\ufffdb"},                   // an invalid byte reads as U+FFFD
+           {"net \xc3\xa9" "t\xc3\xa9 \"Q\"", "net \\u00e9t\\u00e9 \\\"Q\\\""},  // runs around escapes
        }) {
     std::string out = "<";
     append_json_ascii_string_body(out, c.in);

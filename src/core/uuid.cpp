@@ -52,16 +52,19 @@ std::optional<Uuid> parse_uuid(std::string_view text) {
 }
 
 std::string format_uuid_hyphenated(const Uuid& uuid, bool upper_case) {
+  std::string out(kUuidTextBytes, '-');
+  write_uuid_hyphenated(uuid, upper_case, std::span<char, kUuidTextBytes>(out.data(), kUuidTextBytes));
+  return out;
+}
+
+void write_uuid_hyphenated(const Uuid& uuid, bool upper_case, std::span<char, kUuidTextBytes> out) {
   const char* digits = upper_case ? "0123456789ABCDEF" : "0123456789abcdef";
-  // Written in place: the text is made for every identity of a large system.
-  std::string out(36, '-');
   std::size_t at = 0;
   for (std::size_t i = 0; i < uuid.size(); ++i) {
-    if (i == 4 || i == 6 || i == 8 || i == 10) ++at;
+    if (i == 4 || i == 6 || i == 8 || i == 10) out[at++] = '-';
     out[at++] = digits[uuid[i] >> 4];
     out[at++] = digits[uuid[i] & 0x0F];
   }
-  return out;
 }
 
 // The plain context lives on the stack: the one-shot call and the opaque contexts look the
@@ -70,10 +73,14 @@ std::string format_uuid_hyphenated(const Uuid& uuid, bool upper_case) {
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 
 Uuid name_based_uuid_v5(const Uuid& name_space, std::string_view name) {
+  return name_based_uuid_v5(name_space, std::span<const std::string_view>(&name, 1));
+}
+
+Uuid name_based_uuid_v5(const Uuid& name_space, std::span<const std::string_view> name_pieces) {
   SHA_CTX context;
   SHA1_Init(&context);
   SHA1_Update(&context, name_space.data(), name_space.size());
-  SHA1_Update(&context, name.data(), name.size());
+  for (const std::string_view piece : name_pieces) SHA1_Update(&context, piece.data(), piece.size());
   unsigned char digest[SHA_DIGEST_LENGTH];
   SHA1_Final(digest, &context);
   Uuid out{};

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -20,10 +21,18 @@ inline constexpr Uuid kUrlNamespace = {0x6b, 0xa7, 0xb8, 0x11, 0x9d, 0xad, 0x11,
 // the hyphenated form). Digits may be of either case; nothing else is accepted (no blanks).
 std::optional<Uuid> parse_uuid(std::string_view text);
 
+// The length of the hyphenated 8-4-4-4-12 form.
+inline constexpr std::size_t kUuidTextBytes = 36;
+
 // The hyphenated 8-4-4-4-12 form, in upper or lower case.
 std::string format_uuid_hyphenated(const Uuid& uuid, bool upper_case);
+// The same form written into the caller's bytes, for holders that keep the text in place: a
+// large design makes an identity for every row, and a text of its own for each costs a block.
+void write_uuid_hyphenated(const Uuid& uuid, bool upper_case, std::span<char, kUuidTextBytes> out);
 
 // The name-based UUID of version 5: SHA-1 over the namespace's sixteen bytes and the name.
 Uuid name_based_uuid_v5(const Uuid& name_space, std::string_view name);
+// The same for the name that is these pieces one after the other, which need not be joined first.
+Uuid name_based_uuid_v5(const Uuid& name_space, std::span<const std::string_view> name_pieces);
 
 }  // namespace norvex::core

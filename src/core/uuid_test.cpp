@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
+#include <string>
+
 namespace norvex::core {
 namespace {
 
@@ -22,6 +25,27 @@ TEST(Uuid, ReadsTheFourTextFormsAndRefusesOthers) {
   }
   EXPECT_EQ(format_uuid_hyphenated(*parse_uuid("0A1B2C3D4E5F60718293A4B5C6D7E8F9"), false),
             "0a1b2c3d-4e5f-6071-8293-a4b5c6d7e8f9");
+}
+
+// Written into a caller's bytes: exactly the 36 of the text form, in either case, and nothing
+// past them.
+TEST(Uuid, WritesTheHyphenatedFormIntoTheCallersBytesOnly) {
+  struct Case {
+    const char* uuid;
+    bool upper_case;
+    const char* text;
+  };
+  for (const Case& c : {Case{"0a1b2c3d4e5f60718293a4b5c6d7e8f9", false, "0a1b2c3d-4e5f-6071-8293-a4b5c6d7e8f9"},
+                        Case{"0a1b2c3d4e5f60718293a4b5c6d7e8f9", true, "0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9"},
+                        Case{"00000000000000000000000000000000", false, "00000000-0000-0000-0000-000000000000"},
+                        Case{"ffffffffffffffffffffffffffffffff", true, "FFFFFFFF-FFFF-FFFF-FFFF-FFFFFFFFFFFF"}}) {
+    const auto uuid = parse_uuid(c.uuid);
+    ASSERT_TRUE(uuid) << c.uuid;
+    std::string bytes(kUuidTextBytes + 4, '#');
+    write_uuid_hyphenated(*uuid, c.upper_case, std::span<char, kUuidTextBytes>(bytes.data() + 2, kUuidTextBytes));
+    EXPECT_EQ(bytes, std::string("##") + c.text + "##") << c.uuid;
+    EXPECT_EQ(format_uuid_hyphenated(*uuid, c.upper_case), c.text) << c.uuid;
+  }
 }
 
 // Known identities of both namespaces; the lengths put the digest's padding in the first block,
@@ -47,6 +71,13 @@ TEST(Uuid, NameBasedVersionFiveHashesNamespaceAndName) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(format_uuid_hyphenated(name_based_uuid_v5(c.name_space, c.name), false), c.uuid) << c.name;
+    // The name cut into pieces anywhere (an empty piece among them) hashes as the whole name.
+    const std::string_view name = c.name;
+    for (std::size_t cut = 0; cut <= name.size(); cut += 7) {
+      const std::string_view pieces[] = {name.substr(0, cut), {}, name.substr(cut)};
+      EXPECT_EQ(format_uuid_hyphenated(name_based_uuid_v5(c.name_space, pieces), false), c.uuid)
+          << c.name << " cut at " << cut;
+    }
   }
 }
 

@@ -114,7 +114,39 @@ DesignResult<void> StableIdentityRegistry::prepare_prefix() {
   return {};
 }
 
-DesignResult<std::string> StableIdentityRegistry::allocate(StableIdentityKind kind, std::string_view object_type,
+DesignResult<std::string_view> StableIdentityRegistry::closing_text(std::string_view type) {
+  for (const auto& [known, text] : closings_) {
+    if (known == type) return std::string_view(text);
+  }
+  CanonicalByteCounter counter(limits_.json_recursion_depth);
+  if (auto done = in_order([&] { return counter.add(1); }, [&] { return counter.measure_string("namespace"); },
+                           [&] { return counter.add(1); }, [&] { return counter.measure_string(kGraphNamespace); },
+                           [&] { return counter.add(1); }, [&] { return counter.measure_string("object_type"); },
+                           [&] { return counter.add(1); }, [&] { return counter.measure_string(type); },
+                           [&] { return counter.add(1); });
+      !done) {
+    return platform::forward_error(done);
+  }
+  auto buffer = reserve_canonical_text(counter.byte_count());
+  if (!buffer) return platform::forward_error(buffer);
+  CanonicalJsonWriter writer(std::move(*buffer), counter.byte_count(), limits_.json_recursion_depth);
+  if (auto done = in_order([&] { return writer.write_raw(","); }, [&] { return writer.write_string("namespace"); },
+                           [&] { return writer.write_raw(":"); }, [&] { return writer.write_string(kGraphNamespace); },
+                           [&] { return writer.write_raw(","); }, [&] { return writer.write_string("object_type"); },
+                           [&] { return writer.write_raw(":"); }, [&] { return writer.write_string(type); },
+                           [&] { return writer.write_raw("}"); });
+      !done) {
+    return platform::forward_error(done);
+  }
+  auto text = std::move(writer).finish();
+  if (!text) return platform::forward_error(text);
+  if (!platform::try_allocating([&] { closings_.emplace_back(std::string(type), std::move(*text)); })) {
+    return std::unexpected(allocation_failed(kGraphIdentityPhase, "generated_string_bytes", type.size()));
+  }
+  return std::string_view(closings_.back().second);
+}
+
+DesignResult<core::Uuid> StableIdentityRegistry::allocate(StableIdentityKind kind, std::string_view object_type,
                                                            const core::JsonValue& identity,
                                                            RunningCount& generated_text) {
   if (!identity.is_object() || identity.as_object().empty()) return std::unexpected(contract_error(kContractReason));
@@ -124,7 +156,7 @@ DesignResult<std::string> StableIdentityRegistry::allocate(StableIdentityKind ki
       [&](CanonicalJsonWriter& writer) { return writer.write_value(identity, 1); });
 }
 
-DesignResult<std::string> StableIdentityRegistry::allocate_written(StableIdentityKind kind, std::string_view object_type,
+DesignResult<core::Uuid> StableIdentityRegistry::allocate_written(StableIdentityKind kind, std::string_view object_type,
                                                                    std::string_view identity_text, std::uint64_t depth,
                                                                    RunningCount& generated_text) {
   if (identity_text.size() < 3 || !identity_text.starts_with('{') || !identity_text.ends_with('}')) {
@@ -144,7 +176,7 @@ DesignResult<std::string> StableIdentityRegistry::allocate_written(StableIdentit
 }
 
 template <class Measure, class Write>
-DesignResult<std::string> StableIdentityRegistry::allocate_text(StableIdentityKind kind, std::string_view object_type,
+DesignResult<core::Uuid> StableIdentityRegistry::allocate_text(StableIdentityKind kind, std::string_view object_type,
                                                                 RunningCount& generated_text, Measure&& measure,
                                                                 Write&& write) {
   const std::string_view type = core::trim_unicode_white_space(object_type);
@@ -159,14 +191,10 @@ DesignResult<std::string> StableIdentityRegistry::allocate_text(StableIdentityKi
   // members already stand in canonical order.
   if (auto prepared = prepare_prefix(); !prepared) return platform::forward_error(prepared);
   CanonicalByteCounter counter(limits_.json_recursion_depth);
-  if (auto done = in_order([&] { return measure(counter); }, [&] { return counter.add(1); },
-                           [&] { return counter.measure_string("namespace"); }, [&] { return counter.add(1); },
-                           [&] { return counter.measure_string(kGraphNamespace); }, [&] { return counter.add(1); },
-                           [&] { return counter.measure_string("object_type"); }, [&] { return counter.add(1); },
-                           [&] { return counter.measure_string(type); }, [&] { return counter.add(1); });
-      !done) {
-    return platform::forward_error(done);
-  }
+  if (auto measured = measure(counter); !measured) return platform::forward_error(measured);
+  auto closing = closing_text(type);
+  if (!closing) return platform::forward_error(closing);
+  if (auto added = counter.add(closing->size()); !added) return platform::forward_error(added);
   const std::uint64_t rest = counter.byte_count();
   auto sum = checked_add(prefix_->size(), rest, kGraphIdentityPhase, "generated_string_bytes");
   if (!sum) return platform::forward_error(sum);
@@ -185,12 +213,7 @@ DesignResult<std::string> StableIdentityRegistry::allocate_text(StableIdentityKi
     return std::unexpected(allocation_failed(kGraphIdentityPhase, "generated_string_bytes", width));
   }
   CanonicalJsonWriter writer(std::move(buffer), rest, limits_.json_recursion_depth);
-  if (auto done = in_order([&] { return write(writer); }, [&] { return writer.write_raw(","); },
-                           [&] { return writer.write_string("namespace"); }, [&] { return writer.write_raw(":"); },
-                           [&] { return writer.write_string(kGraphNamespace); }, [&] { return writer.write_raw(","); },
-                           [&] { return writer.write_string("object_type"); }, [&] { return writer.write_raw(":"); },
-                           [&] { return writer.write_string(type); }, [&] { return writer.write_raw("}"); });
-      !done) {
+  if (auto done = in_order([&] { return write(writer); }, [&] { return writer.write_raw(*closing); }); !done) {
     return platform::forward_error(done);
   }
   auto text = std::move(writer).finish();
@@ -207,12 +230,6 @@ DesignResult<std::string> StableIdentityRegistry::allocate_text(StableIdentityKi
     return std::unexpected(contract_error(allocated_[*found].digest == full ? "duplicate stable schematic identity address"
                                                                           : "stable schematic identity digest collision"));
   }
-  std::string rendered;
-  if (!platform::try_allocating([&] {
-    rendered = core::format_uuid_hyphenated(uuid, false);
-  })) {
-    return std::unexpected(allocation_failed(kGraphIdentityPhase, "rendered_identity_bytes", 36));
-  }
   if (allocated_.size() == allocated_.capacity() &&
       !platform::try_reserve(allocated_, std::max<std::size_t>(16, allocated_.size() * 2))) {
     return std::unexpected(allocation_failed(kGraphIdentityPhase, "allocated_identities", count));
@@ -224,7 +241,7 @@ DesignResult<std::string> StableIdentityRegistry::allocate_text(StableIdentityKi
   allocated_.push_back({uuid, full});
   counts_[slot] = count;
   generated_text.used = *used;
-  return rendered;
+  return uuid;
 }
 
 }  // namespace norvex::design::identity

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/json.hpp"
@@ -47,17 +48,18 @@ class StableIdentityRegistry {
   // non-empty object). Validates the limits.
   static DesignResult<StableIdentityRegistry> create(core::JsonValue design_scope, const project::DesignLimits& limits);
 
-  // The 36-character identity of a row; the length of its canonical identity text is added to
+  // The identity of a row, as its 16 bytes: its text is the lower-case hyphenated form, which
+  // the caller writes where it keeps it. The length of its canonical identity text is added to
   // the caller's running total of generated text (held to that total's ceiling, the errors
   // naming this stage). Nothing changes in the registry or the total when it fails.
-  DesignResult<std::string> allocate(StableIdentityKind kind, std::string_view object_type,
+  DesignResult<core::Uuid> allocate(StableIdentityKind kind, std::string_view object_type,
                                      const core::JsonValue& identity, RunningCount& generated_text);
 
   // The same allocation, with the same checks in the same order, for an identity object whose
   // canonical text the caller wrote: `identity_text` is that text, `depth` the depth of its
   // deepest value (the object itself standing at 1). Equal to `allocate` on the value only when
   // the text is the value's canonical text.
-  DesignResult<std::string> allocate_written(StableIdentityKind kind, std::string_view object_type,
+  DesignResult<core::Uuid> allocate_written(StableIdentityKind kind, std::string_view object_type,
                                              std::string_view identity_text, std::uint64_t depth,
                                              RunningCount& generated_text);
 
@@ -68,9 +70,12 @@ class StableIdentityRegistry {
       : design_scope_(std::move(design_scope)), limits_(limits) {}
 
   DesignResult<void> prepare_prefix();
+  // The text after the identity object, {,"namespace":...,"object_type":...} and its closing
+  // brace, for this (trimmed) object type.
+  DesignResult<std::string_view> closing_text(std::string_view type);
   // Both allocations: `measure` adds the identity's length to a counter, `write` writes it.
   template <class Measure, class Write>
-  DesignResult<std::string> allocate_text(StableIdentityKind kind, std::string_view object_type,
+  DesignResult<core::Uuid> allocate_text(StableIdentityKind kind, std::string_view object_type,
                                           RunningCount& generated_text, Measure&& measure, Write&& write);
 
   // An identity handed out, with the whole digest of its text: two texts with one digest are
@@ -88,6 +93,9 @@ class StableIdentityRegistry {
   // digested once, and each allocation writes and digests only what follows them.
   std::optional<std::string> prefix_;
   std::optional<core::Sha256> prefix_digest_;
+  // And every text of one object type ends with the same bytes: written once per type, for the
+  // handful of types a compile uses. Each entry is (object type, its closing text).
+  std::vector<std::pair<std::string, std::string>> closings_;
   std::vector<Allocated> allocated_;
   core::PositionSlots allocated_slots_;  // uuid -> position in allocated_
   std::string scratch_;                  // the text being digested, its room kept from one to the next
@@ -95,7 +103,7 @@ class StableIdentityRegistry {
 };
 
 // The allocation as the projection names it.
-inline DesignResult<std::string> allocate_stable_identity(StableIdentityRegistry& registry, StableIdentityKind kind,
+inline DesignResult<core::Uuid> allocate_stable_identity(StableIdentityRegistry& registry, StableIdentityKind kind,
                                                           std::string_view object_type,
                                                           const core::JsonValue& identity,
                                                           RunningCount& generated_text) {

@@ -13,6 +13,12 @@ namespace {
 
 core::JsonValue parse_identity_json(std::string_view text) { return core::parse_json_strict(text).value(); }
 
+// An identity as the text its holders write.
+DesignResult<std::string> text_of(const DesignResult<core::Uuid>& uuid) {
+  if (!uuid) return std::unexpected(uuid.error());
+  return core::format_uuid_hyphenated(*uuid, false);
+}
+
 struct Fixture {
   explicit Fixture(std::string_view scope = R"({"project":"p"})", project::DesignLimits limits = {})
       : registry(StableIdentityRegistry::create(parse_identity_json(scope), limits).value()) {}
@@ -20,7 +26,7 @@ struct Fixture {
   RunningCount budget{CountRule{"graph_projection", "total_generated_string_bytes", "total_generated_string_bytes", 8589934592}};
 
   DesignResult<std::string> allocate(StableIdentityKind kind, std::string_view type, std::string_view identity) {
-    return registry.allocate(kind, type, parse_identity_json(identity), budget);
+    return text_of(registry.allocate(kind, type, parse_identity_json(identity), budget));
   }
 };
 
@@ -90,6 +96,29 @@ TEST(StableIdentity, TypesAndScopesSeparateIdentities) {
   EXPECT_EQ(first, c.allocate(StableIdentityKind::UnitDefinition, "\tsch.unit_definition ", R"({"x":1})").value());
 }
 
+// One registry that meets several object types in turn, each written differently (one needs an
+// escape), hands out the identity and charge a registry of that type alone would.
+TEST(StableIdentity, TypesMetInTurnGiveTheIdentitiesOfEachAlone) {
+  struct Case {
+    StableIdentityKind kind;
+    const char* type;
+    const char* identity;
+  };
+  const Case cases[] = {{StableIdentityKind::UnitDefinition, "sch.unit_definition", R"({"x":1})"},
+                        {StableIdentityKind::TerminalOccurrence, "sch.terminal_\"quoted\"", R"({"x":2})"},
+                        {StableIdentityKind::UnitDefinition, " sch.unit_definition", R"({"x":3})"},
+                        {StableIdentityKind::PageOccurrence, "sch.p", R"({"x":4})"},
+                        {StableIdentityKind::TerminalOccurrence, "sch.terminal_\"quoted\"", R"({"x":5})"}};
+  Fixture shared;
+  for (const Case& c : cases) {
+    Fixture alone;
+    const auto before = shared.budget.used;
+    EXPECT_EQ(shared.allocate(c.kind, c.type, c.identity).value(), alone.allocate(c.kind, c.type, c.identity).value())
+        << c.type << " " << c.identity;
+    EXPECT_EQ(shared.budget.used - before, alone.budget.used) << c.type << " " << c.identity;
+  }
+}
+
 TEST(StableIdentity, RefusesBadTypesAndIdentities) {
   Fixture f;
   const std::string contract =
@@ -147,7 +176,10 @@ TEST(StableIdentity, AWrittenTextAllocatesAsItsValue) {
       {R"({"owner_refs":["P1","P2"],"source_identity":{"sch.source_key.source_uuid":"U1"}})", 3},
       {R"({"owner_refs":[],"source_identity":{"k":"line\nbreak \"q\" \u00e9 \ud83d\ude00 \u001f"}})", 3},
   };
-  const auto outcome = [](const DesignResult<std::string>& id) { return id ? *id : "error: " + id.error().structured(); };
+  const auto outcome = [](const DesignResult<core::Uuid>& uuid) {
+    const auto id = text_of(uuid);
+    return id ? *id : "error: " + id.error().structured();
+  };
   for (const Case& c : cases) {
     const core::JsonValue value = parse_identity_json(c.identity);
     const std::string text = render_canonical_json(value, {}).value();

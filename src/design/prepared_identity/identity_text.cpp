@@ -102,12 +102,27 @@ std::string canonical_identity_text(const core::JsonValue& value) {
   return std::move(writer).take();
 }
 
+namespace {
+
+// Whether a text is written as it stands inside a string of identity text.
+constexpr bool needs_no_escape(std::string_view text) {
+  for (const char c : text) {
+    if (c < 0x20 || c > 0x7E || c == '"' || c == '\\') return false;
+  }
+  return true;
+}
+static_assert(needs_no_escape(kIdentityTag) && needs_no_escape(kIdentityScope));
+
+}  // namespace
+
 std::string design_identity_uuid_of_text(std::string_view kind, std::string_view canonical_value) {
-  IdentityTextWriter writer;
-  // The tag, scope and kind are short ASCII; only the value can be long.
-  writer.reserve(kIdentityTag.size() + kIdentityScope.size() + 2 * kind.size() + canonical_value.size() + 16);
-  writer.open_array().string(kIdentityTag).string(kIdentityScope).string(kind).canonical(canonical_value).close_array();
-  return core::format_uuid_hyphenated(core::name_based_uuid_v5(core::kUrlNamespace, writer.text()), false);
+  // The text ["tag","scope","kind",value] is hashed in pieces, so that no copy of the value is
+  // made: the tag and the scope stand as they are, and only the kind (a short name) is escaped.
+  std::string kind_text;
+  append_identity_string_body(kind_text, kind);
+  const std::string_view pieces[] = {"[\"", kIdentityTag, "\",\"", kIdentityScope, "\",\"", kind_text, "\",",
+                                     canonical_value, "]"};
+  return core::format_uuid_hyphenated(core::name_based_uuid_v5(core::kUrlNamespace, pieces), false);
 }
 
 std::string design_identity_uuid(std::string_view kind, const core::JsonValue& value) {

@@ -33,6 +33,11 @@ class IdentityTextWriter {
   IdentityTextWriter& canonical(std::string_view text);
   // Room for a text of this many bytes, so that writing it grows the text once.
   void reserve(std::size_t bytes) { text_.reserve(bytes); }
+  // Empty again, its room kept for the next text.
+  void clear() {
+    text_.clear();
+    filled_.clear();
+  }
 
   const std::string& text() const { return text_; }
   std::string take() && { return std::move(text_); }

@@ -5,9 +5,12 @@
 #include <set>
 #include <utility>
 
+#include "core/position_slots.hpp"
 #include "design/budget.hpp"
+#include "design/seeded_hash.hpp"
 #include "design/prepared_identity/identity_text.hpp"
 #include "design/source/source_fields.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "sch/record/record_common.hpp"
 #include "platform/forward_error.hpp"
 
@@ -23,6 +26,8 @@ using prepared_parent_interface::TerminalKey;
 
 constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
 constexpr std::string_view kPhase = "prepared_design";
+// The most room for a net's identity text (and list of identities) kept for the next net.
+constexpr std::size_t kKeptTextBytes = 4096;
 
 template <class Rows>
 std::map<std::string_view, std::size_t, std::less<>> first_position_by_id(const Rows& rows) {
@@ -351,25 +356,49 @@ DesignResult<PreparedSourceIdentities> build_prepared_source_identities(const Co
     result.components.emplace(std::string(component), std::move(*identity));
   }
 
-  // Nets and their terminals.
+  // Nets and their terminals. Each terminal finds its component's identity through a table of
+  // positions over the result's entries (the map stays ordered by key for its readers). The lists
+  // and the texts are kept from one net to the next, so that an identity costs no room of its own
+  // beyond the text the result keeps.
+  std::vector<const std::pair<const std::string, std::string>*> components;  // in the result's key order
+  core::PositionSlots component_slots;
+  const auto slot_hash = [](std::string_view key) { return core::spread_hash(hash_bytes(key)); };
+  const auto hash_at = [&](std::size_t p) { return slot_hash(components[p]->first); };
+  if (!platform::try_allocating([&] {
+        components.reserve(result.components.size());
+        component_slots.reserve(result.components.size(), hash_at);
+        for (const auto& entry : result.components) {
+          components.push_back(&entry);
+          const std::string_view key = entry.first;
+          component_slots.insert(slot_hash(key), components.size() - 1,
+                                 [&](std::size_t p) { return components[p]->first == key; }, hash_at);
+        }
+      })) {
+    return std::unexpected(allocation_failed(kPhase, "component_identity_index", result.components.size()));
+  }
+  const auto component_identity = [&](std::string_view key) -> const std::string* {
+    const auto found = component_slots.find(slot_hash(key), [&](std::size_t p) { return components[p]->first == key; });
+    return found ? &components[*found]->second : nullptr;
+  };
+  std::vector<std::string_view> identities;  // of a net's terminals, kept in place by the result's map
+  IdentityTextWriter value;
   for (const auto& [net, terminals] : partition.partitions) {
     const bool complete = std::all_of(terminals.begin(), terminals.end(), [&](const TerminalKey& key) {
-      return result.components.contains(key.component_key);
+      return component_identity(key.component_key) != nullptr;
     });
     if (!complete) {
       result.coverage_gaps.emplace_back(kNetTerminalGap);
       continue;
     }
-    // Views of the terminals' identities, which the result's map keeps in place.
-    std::vector<std::string_view> identities;
+    identities.clear();
     if (auto reserved = reserve_items(identities, terminals.size(), kPhase, "net_terminal_identities"); !reserved) {
       return platform::forward_error(reserved);
     }
     for (const TerminalKey& key : terminals) {
       auto [entry, added] = result.terminals.try_emplace(key);
       if (added) {
-        IdentityTextWriter value;
-        const std::string& component = result.components.find(key.component_key)->second;
+        const std::string& component = *component_identity(key.component_key);
+        value.clear();
         value.reserve(component.size() + key.pin.size() + 8);
         value.open_array().string(component).string(key.pin).close_array();
         entry->second = design_identity_uuid_of_text("terminal", value.text());
@@ -377,14 +406,18 @@ DesignResult<PreparedSourceIdentities> build_prepared_source_identities(const Co
       identities.push_back(entry->second);
     }
     std::sort(identities.begin(), identities.end());
-    IdentityTextWriter value;
     std::size_t bytes = 2;
     for (const std::string_view identity : identities) bytes += identity.size() + 3;
+    value.clear();
     value.reserve(bytes);
     value.open_array();
     for (const std::string_view identity : identities) value.string(identity);
     value.close_array();
     result.nets.emplace(net, design_identity_uuid_of_text("net", value.text()));
+    // The room of a net far larger than most (a supply's) goes with it, so that what is kept from
+    // one net to the next never holds the largest net's text while the result grows.
+    if (value.text().capacity() > kKeptTextBytes) value = IdentityTextWriter();
+    if (identities.capacity() > kKeptTextBytes / sizeof(std::string_view)) identities = {};
   }
   return result;
 }

@@ -63,11 +63,12 @@ class GraphTerminalStage final : public projection_parts::LocalNetTerminalStage 
     std::size_t terminal = 0;  // position in the graph's terminal occurrences
     std::string_view element;
   };
-  DesignResult<void> index_terminal_page_element(const GraphProjectionState& state, std::string_view page,
-                                                 std::string_view element, std::size_t terminal);
+  // `key`: the page occurrence and the drawn element.
+  DesignResult<void> index_terminal_page_element(const GraphProjectionState& state,
+                                                 const projection_parts::HashedTextPair& key, std::size_t terminal);
   // The id of the terminal that stands for the element on the page, if one does.
-  std::optional<std::string_view> terminal_for_page_element(const GraphProjectionState& state, std::string_view page,
-                                                            std::string_view element) const;
+  std::optional<std::string_view> terminal_for_page_element(const GraphProjectionState& state,
+                                                            const projection_parts::HashedTextPair& key) const;
 
   const ComponentLookups& lookups_;
   std::span<const ComponentBody> bodies_;

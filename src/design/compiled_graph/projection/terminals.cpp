@@ -21,6 +21,8 @@ namespace {
 using compiled_design::CompiledNetEndpoint;
 using compiled_design::CompiledNetRow;
 using compiled_design::CompiledNetTerminal;
+using projection_parts::HashedText;
+using projection_parts::HashedTextPair;
 using projection_parts::kGraphProjectionPhase;
 using projection_parts::projection_allocation;
 using projection_parts::ProjectionSize;
@@ -47,7 +49,7 @@ bool pin_matches(const SourcePin& pin, const CompiledNetTerminal& terminal, cons
 }
 
 struct NewTerminal {
-  std::string id;
+  json_output::GraphRowId id;
   std::string_view page;
   std::optional<std::string_view> component;
   std::string_view role;
@@ -106,8 +108,8 @@ DesignResult<void> GraphTerminalStage::reserve_terminal_page_elements(std::uint6
 }
 
 DesignResult<void> GraphTerminalStage::index_terminal_page_element(const GraphProjectionState& state,
-                                                                   std::string_view page, std::string_view element,
-                                                                   std::size_t terminal) {
+                                                                   const HashedTextPair& key, std::size_t terminal) {
+  const auto [page, element] = key.texts;
   const auto& terminals = state.graph.terminal_occurrences;
   const auto hash_at = [&](std::size_t p) {
     const TerminalPageElement& entry = terminal_page_elements_[p];
@@ -123,8 +125,8 @@ DesignResult<void> GraphTerminalStage::index_terminal_page_element(const GraphPr
       !platform::try_reserve(terminal_page_elements_, std::max<std::size_t>(next * 2, 4))) {
     return refused();
   }
-  const auto placed = terminal_page_element_slots_.try_insert(projection_parts::text_pair_slot_hash(page, element), next,
-                                                              is_key, hash_at);
+  const auto placed =
+      terminal_page_element_slots_.try_insert(projection_parts::text_pair_slot_hash(key), next, is_key, hash_at);
   if (!placed) return refused();
   if (placed->second) {
     terminal_page_elements_.push_back({terminal, element});
@@ -135,11 +137,11 @@ DesignResult<void> GraphTerminalStage::index_terminal_page_element(const GraphPr
 }
 
 std::optional<std::string_view> GraphTerminalStage::terminal_for_page_element(const GraphProjectionState& state,
-                                                                              std::string_view page,
-                                                                              std::string_view element) const {
+                                                                              const HashedTextPair& key) const {
   const auto& terminals = state.graph.terminal_occurrences;
+  const auto [page, element] = key.texts;
   const auto found = terminal_page_element_slots_.find(
-      projection_parts::text_pair_slot_hash(page, element), [&](std::size_t p) {
+      projection_parts::text_pair_slot_hash(key), [&](std::size_t p) {
         const TerminalPageElement& entry = terminal_page_elements_[p];
         return entry.element == element && terminals[entry.terminal].page_occurrence_ref == page;
       });
@@ -155,9 +157,13 @@ DesignResult<std::vector<std::uint64_t>> GraphTerminalStage::project_net_page_te
   std::vector<std::uint64_t> positions;
   // Room is taken at the first harness entry, for all the net's endpoints: most nets have none.
   std::unordered_set<std::string_view, StringHash, std::equal_to<>> harness_entries;
+  // The page and the document meet every look-up below: each is hashed once.
+  const HashedText page_key(page);
+  const HashedText document_key(physical_document_id);
 
   for (const CompiledNetTerminal& terminal : net.terminals) {
-    const std::size_t* placed = lookups_.bodies_by_page.find(TextPairView(page, terminal.component_uid));
+    const std::size_t* placed =
+        lookups_.bodies_by_page.find(HashedTextPair(page_key, HashedText(terminal.component_uid)));
     if (placed == nullptr) {
       // The body is not on this page occurrence: the pin is kept with what the net knows of it.
       auto source_identity = projection_parts::pin_graph_source_identity(
@@ -212,7 +218,8 @@ DesignResult<std::vector<std::uint64_t>> GraphTerminalStage::project_net_page_te
                                                                        std::string_view(match->runtime_identity),
                                                                        state.limits);
     if (!source_identity) return fail(std::move(source_identity.error()));
-    const std::size_t* component = lookups_.component_occurrences.find(TextPairView(body.body_id, page));
+    const std::size_t* component =
+        lookups_.component_occurrences.find(HashedTextPair(HashedText(body.body_id), page_key));
     if (component == nullptr || *component >= state.graph.component_occurrences.size()) {
       return fail(invariant_failed(kGraphProjectionPhase, "component terminal owner occurrence is absent"));
     }
@@ -233,7 +240,8 @@ DesignResult<std::vector<std::uint64_t>> GraphTerminalStage::project_net_page_te
     if (!pin_uid.empty()) {
       // The row just appended; the links touch no terminal row, so its id stays where it is.
       const std::size_t row = state.graph.terminal_occurrences.size() - 1;
-      if (auto indexed = index_terminal_page_element(state, page, pin_uid, row); !indexed) {
+      if (auto indexed = index_terminal_page_element(state, HashedTextPair(page_key, HashedText(pin_uid)), row);
+          !indexed) {
         return fail(std::move(indexed.error()));
       }
       const std::string_view row_id = state.graph.terminal_occurrences[row].id;
@@ -249,8 +257,8 @@ DesignResult<std::vector<std::uint64_t>> GraphTerminalStage::project_net_page_te
     if (role != "port" && role != "power_port" && role != "sheet_entry" && role != "harness_entry") continue;
     const std::string_view a = endpoint.element_id.empty() ? endpoint.object_id.view() : endpoint.element_id.view();
     const std::string_view b = endpoint.object_id.empty() ? endpoint.element_id.view() : endpoint.object_id.view();
-    if (aggregate_elements.contains(TextPairView(physical_document_id, a)) ||
-        aggregate_elements.contains(TextPairView(physical_document_id, b))) {
+    if (aggregate_elements.contains(HashedTextPair(document_key, HashedText(a))) ||
+        aggregate_elements.contains(HashedTextPair(document_key, HashedText(b)))) {
       continue;
     }
     if (role == "harness_entry") {
@@ -277,7 +285,8 @@ DesignResult<std::vector<std::uint64_t>> GraphTerminalStage::project_net_page_te
       return fail(std::move(appended.error()));
     }
     if (const std::string_view owner = endpoint_drawing_owner(endpoint); !owner.empty()) {
-      if (auto indexed = index_terminal_page_element(state, page, owner, state.graph.terminal_occurrences.size() - 1);
+      if (auto indexed = index_terminal_page_element(state, HashedTextPair(page_key, HashedText(owner)),
+                                                     state.graph.terminal_occurrences.size() - 1);
           !indexed) {
         return fail(std::move(indexed.error()));
       }
@@ -313,36 +322,44 @@ DesignResult<void> GraphTerminalStage::project_local_net_drawing_links(
       return std::unexpected(projection_allocation("drawing_target_index", 1));
     }
   }
-  const auto visit = [&](std::string_view document, std::string_view page, const json_output::GraphRowId* local_net,
+  // Each walk below looks the same document, page and drawn element up in several tables:
+  // every text is hashed once.
+  const auto visit = [&](const HashedText& document, const HashedText& page, const json_output::GraphRowId* local_net,
                          std::string_view element, std::string_view owner) -> DesignResult<void> {
-    if (owner.empty() || state.component_owned_drawings.contains(TextPairView(document, owner))) return {};
+    if (owner.empty()) return {};
+    const HashedText owner_key(owner);
+    if (state.component_owned_drawings.contains(HashedTextPair(document, owner_key))) return {};
+    const bool element_is_owner = element.data() == owner.data() && element.size() == owner.size();
     std::pair<std::string_view, std::string_view> chosen;
-    if (aggregate_elements.contains(TextPairView(document, element)) ||
-        aggregate_elements.contains(TextPairView(document, owner))) {
-      chosen = {"sch.page_occurrence", page};
+    if (aggregate_elements.contains(HashedTextPair(document, element_is_owner ? owner_key : HashedText(element))) ||
+        aggregate_elements.contains(HashedTextPair(document, owner_key))) {
+      chosen = {"sch.page_occurrence", page.text};
     } else if (local_net) {
-      const auto terminal = terminal_for_page_element(state, page, owner);
+      const auto terminal = terminal_for_page_element(state, HashedTextPair(page, owner_key));
       chosen = terminal ? std::pair{kTerminalType, *terminal}
                         : std::pair{std::string_view("sch.local_net_occurrence"), local_net->view()};
     } else {
       return {};
     }
     // The new link takes the next position; the table refiles only positions already listed.
-    const auto placed = drawn.try_insert(projection_parts::text_pair_slot_hash(page, owner), links.size(),
-                                         drawn_pair(page, owner), hash_at);
+    const auto placed = drawn.try_insert(projection_parts::text_pair_slot_hash(HashedTextPair(page, owner_key)),
+                                         links.size(), drawn_pair(page.text, owner), hash_at);
     if (!placed) return std::unexpected(projection_allocation("emitted_drawing_selectors", 1));
     if (!placed->second) return {};
-    return projection_parts::project_graphical_artifact_link(state, page, chosen.first, chosen.second, owner);
+    return projection_parts::project_graphical_artifact_link(state, page.text, chosen.first, chosen.second, owner);
   };
   for (const CompiledNetRow* net : nets) {
     if (net->physical_document_ids.empty()) return std::unexpected(projection_parts::local_net_page_absent());
-    const std::string& document = net->physical_document_ids.front();
-    const auto pages = state.physical_page_occurrences.find(document);
+    const std::string& document_id = net->physical_document_ids.front();
+    const auto pages = state.physical_page_occurrences.find(document_id);
     if (pages == state.physical_page_occurrences.end()) return std::unexpected(projection_parts::local_net_page_absent());
+    const HashedText document(document_id);
+    const HashedText net_id(net->id);
     // Read in place: the walk adds links only, never a page occurrence.
-    for (const std::string& page : pages->second) {
+    for (const std::string& page_id : pages->second) {
+      const HashedText page(page_id);
       // The links add no local net occurrence, so the rows found by position stay where they are.
-      const std::size_t* local = local_nets.find(TextPairView(net->id, page));
+      const std::size_t* local = local_nets.find(HashedTextPair(net_id, page));
       const json_output::GraphRowId* local_net = local == nullptr || *local >= state.graph.local_net_occurrences.size()
                                          ? nullptr
                                          : &state.graph.local_net_occurrences[*local].id;

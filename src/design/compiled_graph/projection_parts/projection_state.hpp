@@ -35,6 +35,19 @@ struct TextPair {
 };
 using TextPairView = std::pair<std::string_view, std::string_view>;
 
+// A text with its hash, taken once for a walk that looks the same text up in several tables.
+struct HashedText {
+  explicit HashedText(std::string_view t) : text(t), hash(hash_bytes(t)) {}
+  std::string_view text;
+  std::uint64_t hash;
+};
+// A pair of such texts: it hashes, and so finds, exactly as the pair of its views does.
+struct HashedTextPair {
+  HashedTextPair(const HashedText& a, const HashedText& b) : texts(a.text, b.text), hashes{a.hash, b.hash} {}
+  TextPairView texts;
+  std::uint64_t hashes[2];
+};
+
 struct TextPairHash {
   using is_transparent = void;
   std::size_t operator()(const TextPairView& key) const {
@@ -42,11 +55,13 @@ struct TextPairHash {
     return hash_words(words);
   }
   std::size_t operator()(const TextPair& key) const { return (*this)(TextPairView(key.first, key.second)); }
+  std::size_t operator()(const HashedTextPair& key) const { return hash_words(key.hashes); }
 };
 struct TextPairEqual {
   using is_transparent = void;
   static TextPairView view(const TextPair& p) { return {p.first, p.second}; }
   static TextPairView view(const TextPairView& p) { return p; }
+  static TextPairView view(const HashedTextPair& p) { return p.texts; }
   template <class A, class B>
   bool operator()(const A& a, const B& b) const {
     return view(a) == view(b);
@@ -59,6 +74,7 @@ inline std::uint64_t text_pair_slot_hash(std::string_view first, std::string_vie
   const std::uint64_t words[2] = {hash_bytes(first), hash_bytes(second)};
   return core::spread_hash(hash_words(words));
 }
+inline std::uint64_t text_pair_slot_hash(const HashedTextPair& key) { return core::spread_hash(hash_words(key.hashes)); }
 template <class Value>
 using TextPairMap = std::unordered_map<TextPair, Value, TextPairHash, TextPairEqual>;
 // The same keyed by views, for texts that outlive the table.
@@ -93,6 +109,10 @@ class TextPairViewTable {
   }
   const Value* find(TextPairView key) const {
     const auto found = slots_.find(text_pair_slot_hash(key.first, key.second), is_key(key));
+    return found ? &entries_[*found].second : nullptr;
+  }
+  const Value* find(const HashedTextPair& key) const {
+    const auto found = slots_.find(text_pair_slot_hash(key), is_key(key.texts));
     return found ? &entries_[*found].second : nullptr;
   }
   bool contains(TextPairView key) const { return find(key) != nullptr; }

@@ -7,6 +7,7 @@
 
 #include "platform/fallible_alloc.hpp"
 #include "core/json_ascii_text.hpp"
+#include "core/uuid.hpp"
 #include "core/unicode_text.hpp"
 #include "design/budget.hpp"
 #include "design/identity/canonical_json.hpp"
@@ -23,6 +24,14 @@ DesignError graph_contract(std::string reason) { return DesignError{DesignError:
 
 DesignError projection_allocation(std::string_view resource, std::uint64_t requested) {
   return allocation_failed(kGraphProjectionPhase, resource, requested);
+}
+
+// The row id of an identity: its text, written straight into the row's own bytes.
+DesignResult<GraphRowId> row_id(DesignResult<core::Uuid> identity) {
+  if (!identity) return platform::forward_error(identity);
+  char text[core::kUuidTextBytes];
+  core::write_uuid_hyphenated(*identity, false, text);
+  return GraphRowId(std::string_view(text, sizeof text));
 }
 
 template <class Entries, class Entry>
@@ -379,17 +388,18 @@ DesignResult<GraphSourceIdentity> source_identity_from_pairs(
   return GraphSourceIdentity::from_entries(std::move(entries));
 }
 
-DesignResult<std::string> allocate_governed_graph_row_id(GraphIdentityState& state, StableIdentityKind kind,
+DesignResult<GraphRowId> allocate_governed_graph_row_id(GraphIdentityState& state, StableIdentityKind kind,
                                                          std::string_view object_type,
                                                          const GraphSourceIdentity& source_identity,
                                                          std::span<const std::string_view> owner_refs) {
   if (!write_governed_identity(state.limits, source_identity, object_type, owner_refs, state.written_identity)) {
     return allocate_governed_graph_row_id_through_value(state, kind, object_type, source_identity, owner_refs);
   }
-  return state.identity_allocator.allocate_written(kind, object_type, state.written_identity, 3, state.string_budget);
+  return row_id(
+      state.identity_allocator.allocate_written(kind, object_type, state.written_identity, 3, state.string_budget));
 }
 
-DesignResult<std::string> allocate_governed_graph_row_id_through_value(GraphIdentityState& state,
+DesignResult<GraphRowId> allocate_governed_graph_row_id_through_value(GraphIdentityState& state,
                                                                        StableIdentityKind kind,
                                                                        std::string_view object_type,
                                                                        const GraphSourceIdentity& source_identity,
@@ -418,10 +428,10 @@ DesignResult<std::string> allocate_governed_graph_row_id_through_value(GraphIden
   if (!selection) return platform::forward_error(selection);
   governed.as_object().emplace_back("source_identity", std::move(*selection));
   governed.as_object().emplace_back("owner_refs", std::move(*refs));
-  return allocate_stable_identity(state.identity_allocator, kind, object_type, governed, state.string_budget);
+  return row_id(allocate_stable_identity(state.identity_allocator, kind, object_type, governed, state.string_budget));
 }
 
-DesignResult<std::string> derive_graph_row_id(GraphIdentityState& state, StableIdentityKind kind,
+DesignResult<GraphRowId> derive_graph_row_id(GraphIdentityState& state, StableIdentityKind kind,
                                               std::string_view object_type, const core::JsonValue& topology) {
   auto normal_copy = normalize_graph_source_identity_unless_normal(topology, state.limits);
   if (!normal_copy) return platform::forward_error(normal_copy);
@@ -429,15 +439,15 @@ DesignResult<std::string> derive_graph_row_id(GraphIdentityState& state, StableI
   if (!normalised.is_object() || normalised.as_object().empty()) {
     return std::unexpected(graph_contract(std::string(object_type) + " derived identity must not be empty"));
   }
-  return allocate_stable_identity(state.identity_allocator, kind, object_type, normalised, state.string_budget);
+  return row_id(allocate_stable_identity(state.identity_allocator, kind, object_type, normalised, state.string_budget));
 }
 
-DesignResult<std::string> derive_graph_row_id_from_members(GraphIdentityState& state, StableIdentityKind kind,
+DesignResult<GraphRowId> derive_graph_row_id_from_members(GraphIdentityState& state, StableIdentityKind kind,
                                                            std::string_view object_type,
                                                            std::span<const TopologyMember> members) {
   if (const std::uint64_t depth = write_topology(state.limits, members, state.written_identity); depth > 0) {
-    return state.identity_allocator.allocate_written(kind, object_type, state.written_identity, depth,
-                                                     state.string_budget);
+    return row_id(state.identity_allocator.allocate_written(kind, object_type, state.written_identity, depth,
+                                                            state.string_budget));
   }
   auto topology = topology_value(members);
   if (!topology) return platform::forward_error(topology);

@@ -10,6 +10,7 @@
 #include "design/budget.hpp"
 #include "design/design_error.hpp"
 #include "design/identity/stable_identity.hpp"
+#include "design/json_output/graph_row_id.hpp"
 #include "design/json_output/source_key_types.hpp"
 #include "design/project/design_limits.hpp"
 
@@ -19,7 +20,7 @@ namespace norvex::design::identity::source {
 // (a definition, an occurrence, a terminal) takes its id from the members of its source identity
 // that say which object it is, with the references to the rows that own it; a row that stands
 // for a relation or a drawing takes its id from the topology its builder assembles. Both end in
-// the compile's stable identity registry.
+// the compile's stable identity registry, and the id is the identity's text, held in the row.
 
 inline constexpr std::string_view kGraphProjectionPhase = "compiled_schematic_graph_projection";
 
@@ -28,6 +29,7 @@ using json_output::kArtifactElementKey;
 using json_output::kCompiledNetKey;
 using json_output::kSourceRecordKey;
 
+using json_output::GraphRowId;
 using json_output::GraphSourceIdentity;
 using json_output::GraphSourceIdentityValue;
 
@@ -63,19 +65,19 @@ inline DesignResult<GraphSourceIdentity> source_identity_from_pairs(
 // An identity of texts that are already their own normal form, whose every charge fits, has its
 // canonical text written straight; any other is built as a value and normalised, so that every
 // refusal is that road's own, at its own point.
-DesignResult<std::string> allocate_governed_graph_row_id(GraphIdentityState& state, StableIdentityKind kind,
+DesignResult<GraphRowId> allocate_governed_graph_row_id(GraphIdentityState& state, StableIdentityKind kind,
                                                          std::string_view object_type,
                                                          const GraphSourceIdentity& source_identity,
                                                          std::span<const std::string_view> owner_refs);
 // The value's road alone, which the one above takes wherever it cannot write the text.
-DesignResult<std::string> allocate_governed_graph_row_id_through_value(GraphIdentityState& state,
+DesignResult<GraphRowId> allocate_governed_graph_row_id_through_value(GraphIdentityState& state,
                                                                        StableIdentityKind kind,
                                                                        std::string_view object_type,
                                                                        const GraphSourceIdentity& source_identity,
                                                                        std::span<const std::string_view> owner_refs);
 
 // The id of a relation or drawing row from its normalised topology, which must keep a member.
-DesignResult<std::string> derive_graph_row_id(GraphIdentityState& state, StableIdentityKind kind,
+DesignResult<GraphRowId> derive_graph_row_id(GraphIdentityState& state, StableIdentityKind kind,
                                               std::string_view object_type, const core::JsonValue& topology);
 
 // A member of a topology given as texts: one text, or a list of texts.
@@ -93,10 +95,10 @@ inline TopologyMember topology_list(std::string_view key, std::span<const std::s
 // The same id from a topology of such members, in ascending byte order of their keys: written
 // straight where every text is its own normal form and every charge fits, otherwise built as
 // the object of those members and derived as above.
-DesignResult<std::string> derive_graph_row_id_from_members(GraphIdentityState& state, StableIdentityKind kind,
+DesignResult<GraphRowId> derive_graph_row_id_from_members(GraphIdentityState& state, StableIdentityKind kind,
                                                            std::string_view object_type,
                                                            std::span<const TopologyMember> members);
-inline DesignResult<std::string> derive_graph_row_id_from_members(GraphIdentityState& state, StableIdentityKind kind,
+inline DesignResult<GraphRowId> derive_graph_row_id_from_members(GraphIdentityState& state, StableIdentityKind kind,
                                                                   std::string_view object_type,
                                                                   std::initializer_list<TopologyMember> members) {
   return derive_graph_row_id_from_members(state, kind, object_type, std::span(members.begin(), members.size()));

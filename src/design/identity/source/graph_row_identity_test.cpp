@@ -17,9 +17,9 @@ GraphIdentityState identity_state(project::DesignLimits limits = {}) {
   return GraphIdentityState(limits, std::move(registry), 0);
 }
 
-std::string outcome(const DesignResult<std::string>& id) {
+std::string outcome(const DesignResult<GraphRowId>& id) {
   if (!id) return id.error().structured();
-  return id->starts_with("019fd985-0000-7") && id->size() == 36 ? "id" : "bad id " + *id;
+  return id->starts_with("019fd985-0000-7") && id->size() == 36 ? "id" : "bad id " + std::string(*id);
 }
 
 GraphSourceIdentity identity_of(std::initializer_list<std::pair<std::string_view, std::string_view>> pairs) {
@@ -182,9 +182,9 @@ std::vector<ComparedLimits> limits_around(std::uint64_t length) {
 }
 
 // What an id allocation left: the id or refusal, the charge, the count of its kind.
-std::string allocation_trace(const DesignResult<std::string>& id, const GraphIdentityState& state,
+std::string allocation_trace(const DesignResult<GraphRowId>& id, const GraphIdentityState& state,
                              StableIdentityKind kind) {
-  return (id ? *id : id.error().structured()) + " used " + std::to_string(state.string_budget.used) + " count " +
+  return (id ? std::string(*id) : id.error().structured()) + " used " + std::to_string(state.string_budget.used) + " count " +
          std::to_string(state.identity_allocator.count(kind));
 }
 
