@@ -13,6 +13,7 @@
 #include "allocation_tracking.hpp"
 #include "peak_memory.hpp"
 #include "sch/kind_fields/field_test_support.hpp"
+#include "sch/kind_fields/font_table.hpp"
 #include "sch/pins/pin.hpp"
 #include "sch/typed_record/record_dispatch.hpp"
 #include "schematic/paint_sink/paint_sink.hpp"

@@ -10,7 +10,9 @@
 #   norvex_heavy_compile = max(1, memory / 2 / NORVEX_HEAVY_UNIT_MB)
 # The memory is what the machine (or the control group the build runs in, if it sets a limit)
 # has available when the build is configured, unless NORVEX_BUILD_MEMORY_MB gives it. On a
-# machine of few cores the pool is larger than ninja's job count and bounds nothing.
+# machine of few cores and ample memory the pool is larger than ninja's job count and bounds nothing.
+# The components with such units are added first (CMakeLists.txt), so that ninja starts their
+# units first and the pool is busy from the start of a build instead of running alone at its end.
 # Other generators than Ninja ignore the pool. NORVEX_HEAVY_UNIT_MB is the largest such unit's peak
 # with a little room: in the sanitized test build the design tests' largest batch of 32 peaks at
 # about 3.0 GB, the command tests' at 2.2 GB and the design library's at 2.1 GB (1.9 GB optimised).

@@ -6,10 +6,14 @@
 #include <utility>
 #include <vector>
 
-#include "sch/kind_fields/field_access.hpp"
 #include "sch/fields/field_key.hpp"
+#include "sch/sch_error_fwd.hpp"
 
 namespace norvex::sch {
+
+class RawFields;
+struct PresetKey;
+struct WriteContext;
 
 // One coordinate: a whole part in units of 10 mils and a fraction in 1/100000 of a whole unit,
 // each with its own sign; stored under a key and the key followed by "_Frac".

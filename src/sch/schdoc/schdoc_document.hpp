@@ -14,6 +14,7 @@
 
 #include "core/indexed_iterator.hpp"
 #include "sch/document_limits.hpp"
+#include "sch/schdoc/object_handle.hpp"
 #include "sch/kind_fields/font_table.hpp"
 #include "sch/fields/raw_fields.hpp"
 #include "sch/typed_record/sch_record.hpp"
@@ -34,19 +35,6 @@ std::string_view warehouse_stream_name(Warehouse warehouse);
 using StreamBytes = std::shared_ptr<const std::string>;
 // Streams by path, in path order.
 using StreamMap = std::map<std::string, StreamBytes>;
-
-// The authoring identity of one record: the document it belongs to and a serial unique there.
-struct ObjectHandle {
-  std::uint64_t document_id = 0;
-  std::uint64_t serial = 0;
-  bool operator==(const ObjectHandle&) const = default;
-};
-
-struct ObjectHandleHash {
-  std::size_t operator()(const ObjectHandle& h) const noexcept {
-    return std::hash<std::uint64_t>{}(h.document_id * 0x9E3779B97F4A7C15ULL ^ h.serial);
-  }
-};
 
 // The owner of a record as the file stores it: a warehouse (named in the file by its stream
 // name, warehouse_stream_name) and a position there. Every record of a document has one, so the

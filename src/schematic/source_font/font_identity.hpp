@@ -10,7 +10,9 @@
 #include <string_view>
 #include <variant>
 
-#include "sch/kind_fields/font_table.hpp"
+namespace norvex::sch {
+struct FontEntry;
+}  // namespace norvex::sch
 
 namespace norvex::schematic {
 

@@ -6,6 +6,7 @@
 
 #include "core/unicode_text.hpp"
 #include "platform/files.hpp"
+#include "sch/kind_fields/font_table.hpp"
 #include "schematic/source_font/font_names.hpp"
 #include "text/font_resolver/font_resolution.hpp"
 #include "text/text_metrics/text_extent.hpp"

@@ -21,6 +21,10 @@
 #include "schematic/paint_sink/accounting/source_render_error.hpp"
 #include "schematic/source_font/font_identity.hpp"
 
+namespace norvex::sch {
+struct FontTable;
+}
+
 namespace norvex::text::ttf_metrics {
 struct FaceMetrics;
 }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "sch/kind_fields/font_table.hpp"
 #include "schematic/paint_sink/paint_sink.hpp"
 #include "schematic/source_font/font_registry.hpp"
 #include "schematic/source_view/source_view_test_support.hpp"

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "sch/kind_fields/font_table.hpp"
 #include "schematic/source_nontext_native/native_painter_test_support.hpp"
 #include "schematic/source_view/source_view_test_support.hpp"
 

@@ -6,10 +6,13 @@
 #include <string_view>
 #include <variant>
 
-#include "schematic/paint_validation/paint_validation_error.hpp"
 #include "schematic/svg/svg_render_error.hpp"
 
 namespace norvex::schematic {
+
+namespace paint_validation {
+struct PaintValidationError;
+}  // namespace paint_validation
 
 // A fact the drawing of a page needs from the prepared design and did not find there.
 enum class PreparedFact { ModifiedTime };
