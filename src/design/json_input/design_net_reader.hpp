@@ -20,3 +20,13 @@ inline std::expected<json_output::DesignNet, core::json_read::JsonReadError> rea
 }
 
 }  // namespace norvex::design::json_input
+
+namespace norvex::core::json_read {
+
+// The readers of these rows are generated once, in row_readers.cpp, and called from every other
+// unit instead of being generated again in each.
+extern template bool read_row(JsonValue&, design::json_output::DesignTerminal&, ReadContext&);
+extern template bool read_row(JsonValue&, design::json_output::DesignNameSource&, ReadContext&);
+extern template bool read_row(JsonValue&, design::json_output::DesignNet&, ReadContext&);
+
+}  // namespace norvex::core::json_read

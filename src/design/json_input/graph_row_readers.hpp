@@ -8,3 +8,21 @@
 #include "design/json_input/described_rows.hpp"
 #include "design/json_input/source_key_readers.hpp"
 #include "design/json_output/graph_row_types.hpp"
+
+namespace norvex::core::json_read {
+
+// The readers of these rows are generated once, in row_readers.cpp, and called from every other
+// unit instead of being generated again in each.
+extern template bool read_row(JsonTextReader&, design::json_output::GraphUnitDefinition&, ReadContext&);
+extern template bool read_row(JsonTextReader&, design::json_output::GraphPageDefinition&, ReadContext&);
+extern template bool read_row(JsonTextReader&, design::json_output::GraphUnitOccurrence&, ReadContext&);
+extern template bool read_row(JsonTextReader&, design::json_output::GraphPageOccurrence&, ReadContext&);
+extern template bool read_row(JsonTextReader&, design::json_output::GraphHierarchyOccurrence&, ReadContext&);
+extern template bool read_row(JsonTextReader&, design::json_output::GraphComponentOccurrence&, ReadContext&);
+extern template bool read_row(JsonTextReader&, design::json_output::GraphLocalNetOccurrence&, ReadContext&);
+extern template bool read_row(JsonTextReader&, design::json_output::GraphTerminalOccurrence&, ReadContext&);
+extern template bool read_row(JsonTextReader&, design::json_output::GraphHierarchyTerminalBinding&, ReadContext&);
+extern template bool read_row(JsonTextReader&, design::json_output::GraphGraphicalArtifactLink&, ReadContext&);
+extern template bool read_row(JsonTextReader&, design::json_output::PhysicalPageMetadata&, ReadContext&);
+
+}  // namespace norvex::core::json_read

@@ -34,3 +34,28 @@ inline bool read_field_value(JsonTapeValue in, design::json_output::GraphSourceI
 }
 
 }  // namespace norvex::core::json_read
+
+namespace norvex::core::json_read {
+
+// The readers of these rows are generated once, in row_readers.cpp, and called from every other
+// unit instead of being generated again in each.
+extern template bool read_row(JsonTapeValue, design::json_output::PersistedUidLocator&, ReadContext&);
+extern template bool read_row(JsonTapeValue, design::json_output::SourceOrdinalLocator&, ReadContext&);
+extern template bool read_row(JsonTapeValue, design::json_output::SchematicSourceKey&, ReadContext&);
+extern template bool read_row(JsonTapeValue, design::json_output::SystemSourceKey&, ReadContext&);
+extern template bool read_row(JsonTapeValue, design::json_output::SystemDrawingSourceKey&, ReadContext&);
+extern template bool read_row(JsonTapeValue, design::json_output::Unresolved&, ReadContext&);
+extern template bool read_row(JsonTapeValue, design::json_output::Ambiguous&, ReadContext&);
+extern template bool read_row(JsonTapeValue, design::json_output::NotApplicable&, ReadContext&);
+extern template bool read_row(JsonTapeValue, design::json_output::ExactInstance&, ReadContext&);
+extern template bool read_row(JsonTapeValue, design::json_output::ExactNet&, ReadContext&);
+extern template bool read_row(JsonTapeValue, design::json_output::ChildTerminalTarget&, ReadContext&);
+extern template bool read_row(JsonTapeValue, design::json_output::ExactChildTerminal&, ReadContext&);
+extern template bool read_row(JsonTapeValue, design::json_output::SourceOccurrence&, ReadContext&);
+extern template bool read_row(JsonTextReader&, design::json_output::SourceOccurrence&, ReadContext&);
+extern template bool read_row(JsonTapeValue, design::json_output::NetOccurrence&, ReadContext&);
+extern template bool read_row(JsonTextReader&, design::json_output::NetOccurrence&, ReadContext&);
+extern template bool read_row(JsonTapeValue, design::json_output::LocalIssue&, ReadContext&);
+extern template bool read_row(JsonTextReader&, design::json_output::QueryIssue&, ReadContext&);
+
+}  // namespace norvex::core::json_read

@@ -20,3 +20,34 @@ inline constexpr std::string_view kCompiledViewSchema = "norvex_tembly.compiled_
 bool read_compiled_view_schema(core::JsonTextReader& in, core::json_read::ReadContext& ctx);
 
 }  // namespace norvex::design::json_input
+
+namespace norvex::core::json_read {
+
+// The readers of these rows are generated once, in row_readers.cpp, and called from every other
+// unit instead of being generated again in each.
+extern template bool read_row(JsonTextReader&, design::json_output::StructuralInstance&, ReadContext&);
+extern template bool read_row(JsonTextReader&, design::json_output::StructuralTerminal&, ReadContext&);
+extern template bool read_row(JsonTapeValue, design::json_output::StructuralTerminalMember&, ReadContext&);
+extern template bool read_row(JsonTapeValue, design::json_output::StructuralChildNetMember&, ReadContext&);
+extern template bool read_row(JsonTextReader&, design::json_output::StructuralNet&, ReadContext&);
+extern template bool read_row(JsonTapeValue, design::json_output::KnownCompileContext&, ReadContext&);
+extern template bool read_row(JsonTapeValue, design::json_output::UnavailableCompileContext&, ReadContext&);
+extern template bool read_row(JsonTapeValue, design::json_output::LocalWinningField&, ReadContext&);
+extern template bool read_row(JsonTapeValue, design::json_output::KnownNamingOrigin&, ReadContext&);
+extern template bool read_row(JsonTapeValue, design::json_output::UnavailableNamingOrigin&, ReadContext&);
+extern template bool read_row(JsonTapeValue, design::json_output::DesignNetNaming&, ReadContext&);
+extern template bool read_row(JsonTapeValue, design::json_output::TerminalInfo&, ReadContext&);
+extern template bool read_row(JsonTapeValue, design::json_output::ComponentInfo&, ReadContext&);
+extern template bool read_row(JsonTapeValue, design::json_output::PageOccurrence&, ReadContext&);
+extern template bool read_row(JsonTapeValue, design::json_output::FieldContext&, ReadContext&);
+extern template bool read_row(JsonTapeValue, design::json_output::AuthoredField&, ReadContext&);
+extern template bool read_row(JsonTapeValue, design::json_output::LocalNetTarget&, ReadContext&);
+extern template bool read_row(JsonTapeValue, design::json_output::LocalTerminalTarget&, ReadContext&);
+extern template bool read_row(JsonTapeValue, design::json_output::LocalInstanceTarget&, ReadContext&);
+extern template bool read_row(JsonTapeValue, design::json_output::SourceBinding&, ReadContext&);
+extern template bool read_row(JsonTapeValue, design::json_output::NamingGap&, ReadContext&);
+extern template bool read_row(JsonTapeValue, design::json_output::CompiledSchematicGraphB0&, ReadContext&);
+extern template bool read_row(JsonTapeValue, design::json_output::DesignSource&, ReadContext&);
+extern template bool read_row(JsonTextReader&, design::json_output::CompiledDefinition&, ReadContext&);
+
+}  // namespace norvex::core::json_read

@@ -39,4 +39,17 @@ std::expected<core::JsonValue, SinkError> design_name_sources_to_json_value(cons
 std::expected<core::JsonValue, SinkError> design_terminal_to_json_value(const DesignTerminal& terminal);
 std::expected<core::JsonValue, SinkError> design_net_to_json_value(const DesignNet& net);
 
+// The writers of these rows into the two text sinks are generated once, in row_writers.cpp, and
+// called from every other unit instead of being generated again in each.
+extern template bool write_json(JsonByteVec&, const DesignProject&);
+extern template bool write_json(JsonByteVec&, const DesignVariant&);
+extern template bool write_json(JsonByteVec&, const DesignSheet&);
+extern template bool write_json(JsonByteVec&, const DesignComponent&);
+extern template bool write_json(JsonByteVec&, const DesignPlacement&);
+extern template bool write_json(JsonByteVec&, const DesignPlacements&);
+extern template bool write_json(JsonByteVec&, const DesignCompile&);
+extern template bool write_json(JsonByteVec&, const DesignTerminal&);
+extern template bool write_json(JsonByteVec&, const DesignNameSource&);
+extern template bool write_json(JsonByteVec&, const DesignNet&);
+
 }  // namespace norvex::design::json_output

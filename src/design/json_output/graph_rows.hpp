@@ -6,6 +6,7 @@
 // them includes instead.
 
 #include "design/json_output/graph_row_types.hpp"
+#include "design/json_output/json_sinks.hpp"
 #include "design/json_output/row_writer.hpp"
 #include "design/json_output/source_keys.hpp"
 
@@ -15,5 +16,19 @@ template <class Sink>
 bool write_json(Sink& sink, const GraphRowId& id) {
   return write_string(sink, id.view());
 }
+
+// The writers of these rows into the two text sinks are generated once, in row_writers.cpp, and
+// called from every other unit instead of being generated again in each.
+extern template bool write_json(JsonByteVec&, const GraphUnitDefinition&);
+extern template bool write_json(JsonByteVec&, const GraphPageDefinition&);
+extern template bool write_json(JsonByteVec&, const GraphUnitOccurrence&);
+extern template bool write_json(JsonByteVec&, const GraphPageOccurrence&);
+extern template bool write_json(JsonByteVec&, const GraphHierarchyOccurrence&);
+extern template bool write_json(JsonByteVec&, const GraphComponentOccurrence&);
+extern template bool write_json(JsonByteVec&, const GraphLocalNetOccurrence&);
+extern template bool write_json(JsonByteVec&, const GraphTerminalOccurrence&);
+extern template bool write_json(JsonByteVec&, const GraphHierarchyTerminalBinding&);
+extern template bool write_json(JsonByteVec&, const GraphGraphicalArtifactLink&);
+extern template bool write_json(JsonByteVec&, const PhysicalPageMetadata&);
 
 }  // namespace norvex::design::json_output

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "design/json_output/json_members.hpp"
+#include "design/json_output/json_sinks.hpp"
 #include "design/json_output/row_writer.hpp"
 #include "design/json_output/source_key_types.hpp"
 
@@ -51,5 +52,43 @@ bool write_json(Sink& sink, const GraphSourceIdentity& identity) {
                             return object.key(name) && write_json(object.sink(), value);
                           });
 }
+
+// The writers of these rows into the two text sinks are generated once, in row_writers.cpp, and
+// called from every other unit instead of being generated again in each.
+extern template bool write_json(JsonByteVec&, const PersistedUidLocator&);
+extern template bool write_json(JsonByteVec&, const SourceOrdinalLocator&);
+extern template bool write_json(JsonByteVec&, const SchematicSourceKey&);
+extern template bool write_json(JsonByteVec&, const SystemSourceKey&);
+extern template bool write_json(JsonByteVec&, const SystemDrawingSourceKey&);
+extern template bool write_json(JsonByteVec&, const Unresolved&);
+extern template bool write_json(JsonByteVec&, const Ambiguous&);
+extern template bool write_json(JsonByteVec&, const NotApplicable&);
+extern template bool write_json(JsonByteVec&, const ExactInstance&);
+extern template bool write_json(JsonByteVec&, const ExactNet&);
+extern template bool write_json(JsonByteVec&, const ChildTerminalTarget&);
+extern template bool write_json(JsonByteVec&, const ExactChildTerminal&);
+extern template bool write_json(JsonByteVec&, const ObservedExact&);
+extern template bool write_json(JsonByteVec&, const ObservedUnavailable&);
+extern template bool write_json(JsonByteVec&, const ObservedAmbiguous&);
+extern template bool write_json(JsonByteVec&, const SourceOccurrence&);
+extern template bool write_json(JsonByteVec&, const NetOccurrence&);
+extern template bool write_json(JsonByteVec&, const LocalIssue&);
+extern template bool write_json(JsonByteVec&, const QueryIssue&);
+extern template bool write_json(LimitedJsonBuffer&, const PersistedUidLocator&);
+extern template bool write_json(LimitedJsonBuffer&, const SourceOrdinalLocator&);
+extern template bool write_json(LimitedJsonBuffer&, const SchematicSourceKey&);
+extern template bool write_json(LimitedJsonBuffer&, const SystemSourceKey&);
+extern template bool write_json(LimitedJsonBuffer&, const SystemDrawingSourceKey&);
+extern template bool write_json(LimitedJsonBuffer&, const Unresolved&);
+extern template bool write_json(LimitedJsonBuffer&, const Ambiguous&);
+extern template bool write_json(LimitedJsonBuffer&, const NotApplicable&);
+extern template bool write_json(LimitedJsonBuffer&, const ExactInstance&);
+extern template bool write_json(LimitedJsonBuffer&, const ExactNet&);
+extern template bool write_json(LimitedJsonBuffer&, const ChildTerminalTarget&);
+extern template bool write_json(LimitedJsonBuffer&, const ExactChildTerminal&);
+extern template bool write_json(LimitedJsonBuffer&, const ObservedExact&);
+extern template bool write_json(LimitedJsonBuffer&, const ObservedUnavailable&);
+extern template bool write_json(LimitedJsonBuffer&, const ObservedAmbiguous&);
+extern template bool write_json(LimitedJsonBuffer&, const LocalIssue&);
 
 }  // namespace norvex::design::json_output

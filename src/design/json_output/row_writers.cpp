@@ -1,0 +1,216 @@
+// The row writers every product shares, generated here once for the two text sinks (see the
+// declarations beside each family of rows).
+
+#include "design/json_output/compilation_rows.hpp"
+#include "design/json_output/design_b0_members.hpp"
+#include "design/json_output/graph_rows.hpp"
+#include "design/json_output/json_sinks.hpp"
+#include "design/json_output/source_keys.hpp"
+#include "design/json_output/system_source.hpp"
+#include "design/json_output/view_members.hpp"
+
+namespace norvex::design::json_output {
+
+template bool write_json(JsonByteVec&, const PersistedUidLocator&);
+template bool write_json(JsonByteVec&, const SourceOrdinalLocator&);
+template bool write_json(JsonByteVec&, const SchematicSourceKey&);
+template bool write_json(JsonByteVec&, const SystemSourceKey&);
+template bool write_json(JsonByteVec&, const SystemDrawingSourceKey&);
+template bool write_json(JsonByteVec&, const Unresolved&);
+template bool write_json(JsonByteVec&, const Ambiguous&);
+template bool write_json(JsonByteVec&, const NotApplicable&);
+template bool write_json(JsonByteVec&, const ExactInstance&);
+template bool write_json(JsonByteVec&, const ExactNet&);
+template bool write_json(JsonByteVec&, const ChildTerminalTarget&);
+template bool write_json(JsonByteVec&, const ExactChildTerminal&);
+template bool write_json(JsonByteVec&, const ObservedExact&);
+template bool write_json(JsonByteVec&, const ObservedUnavailable&);
+template bool write_json(JsonByteVec&, const ObservedAmbiguous&);
+template bool write_json(JsonByteVec&, const SourceOccurrence&);
+template bool write_json(JsonByteVec&, const NetOccurrence&);
+template bool write_json(JsonByteVec&, const LocalIssue&);
+template bool write_json(JsonByteVec&, const QueryIssue&);
+template bool write_json(LimitedJsonBuffer&, const PersistedUidLocator&);
+template bool write_json(LimitedJsonBuffer&, const SourceOrdinalLocator&);
+template bool write_json(LimitedJsonBuffer&, const SchematicSourceKey&);
+template bool write_json(LimitedJsonBuffer&, const SystemSourceKey&);
+template bool write_json(LimitedJsonBuffer&, const SystemDrawingSourceKey&);
+template bool write_json(LimitedJsonBuffer&, const Unresolved&);
+template bool write_json(LimitedJsonBuffer&, const Ambiguous&);
+template bool write_json(LimitedJsonBuffer&, const NotApplicable&);
+template bool write_json(LimitedJsonBuffer&, const ExactInstance&);
+template bool write_json(LimitedJsonBuffer&, const ExactNet&);
+template bool write_json(LimitedJsonBuffer&, const ChildTerminalTarget&);
+template bool write_json(LimitedJsonBuffer&, const ExactChildTerminal&);
+template bool write_json(LimitedJsonBuffer&, const ObservedExact&);
+template bool write_json(LimitedJsonBuffer&, const ObservedUnavailable&);
+template bool write_json(LimitedJsonBuffer&, const ObservedAmbiguous&);
+template bool write_json(LimitedJsonBuffer&, const LocalIssue&);
+
+template bool write_json(JsonByteVec&, const StructuralInstance&);
+template bool write_json(JsonByteVec&, const StructuralTerminal&);
+template bool write_json(JsonByteVec&, const StructuralTerminalMember&);
+template bool write_json(JsonByteVec&, const StructuralChildNetMember&);
+template bool write_json(JsonByteVec&, const StructuralNet&);
+template bool write_json(JsonByteVec&, const KnownCompileContext&);
+template bool write_json(JsonByteVec&, const UnavailableCompileContext&);
+template bool write_json(JsonByteVec&, const LocalWinningField&);
+template bool write_json(JsonByteVec&, const KnownNamingOrigin&);
+template bool write_json(JsonByteVec&, const UnavailableNamingOrigin&);
+template bool write_json(JsonByteVec&, const DesignNetNaming&);
+template bool write_json(JsonByteVec&, const TerminalInfo&);
+template bool write_json(JsonByteVec&, const ComponentInfo&);
+template bool write_json(JsonByteVec&, const PageOccurrence&);
+template bool write_json(JsonByteVec&, const FieldContext&);
+template bool write_json(JsonByteVec&, const AuthoredField&);
+template bool write_json(JsonByteVec&, const LocalNetTarget&);
+template bool write_json(JsonByteVec&, const LocalTerminalTarget&);
+template bool write_json(JsonByteVec&, const LocalInstanceTarget&);
+template bool write_json(JsonByteVec&, const SourceBinding&);
+template bool write_json(JsonByteVec&, const NamingGap&);
+template bool write_json(JsonByteVec&, const CompiledSchematicGraphB0&);
+template bool write_json(JsonByteVec&, const DesignSource&);
+template bool write_json(JsonByteVec&, const CompiledDefinition&);
+template bool write_json(LimitedJsonBuffer&, const StructuralInstance&);
+template bool write_json(LimitedJsonBuffer&, const StructuralTerminal&);
+template bool write_json(LimitedJsonBuffer&, const StructuralTerminalMember&);
+template bool write_json(LimitedJsonBuffer&, const StructuralChildNetMember&);
+template bool write_json(LimitedJsonBuffer&, const StructuralNet&);
+template bool write_json(LimitedJsonBuffer&, const KnownCompileContext&);
+template bool write_json(LimitedJsonBuffer&, const UnavailableCompileContext&);
+template bool write_json(LimitedJsonBuffer&, const LocalWinningField&);
+template bool write_json(LimitedJsonBuffer&, const KnownNamingOrigin&);
+template bool write_json(LimitedJsonBuffer&, const UnavailableNamingOrigin&);
+template bool write_json(LimitedJsonBuffer&, const DesignNetNaming&);
+template bool write_json(LimitedJsonBuffer&, const TerminalInfo&);
+template bool write_json(LimitedJsonBuffer&, const ComponentInfo&);
+template bool write_json(LimitedJsonBuffer&, const PageOccurrence&);
+template bool write_json(LimitedJsonBuffer&, const FieldContext&);
+template bool write_json(LimitedJsonBuffer&, const AuthoredField&);
+template bool write_json(LimitedJsonBuffer&, const LocalNetTarget&);
+template bool write_json(LimitedJsonBuffer&, const LocalTerminalTarget&);
+template bool write_json(LimitedJsonBuffer&, const LocalInstanceTarget&);
+template bool write_json(LimitedJsonBuffer&, const SourceBinding&);
+template bool write_json(LimitedJsonBuffer&, const NamingGap&);
+template bool write_json(LimitedJsonBuffer&, const CompiledSchematicGraphB0&);
+template bool write_json(LimitedJsonBuffer&, const DesignSource&);
+template bool write_json(LimitedJsonBuffer&, const CompiledDefinition&);
+
+template bool write_json(JsonByteVec&, const NativeComponentAttributes&);
+template bool write_json(JsonByteVec&, const KnownComponentBase&);
+template bool write_json(JsonByteVec&, const KnownComponent&);
+template bool write_json(JsonByteVec&, const CompilationInstance&);
+template bool write_json(JsonByteVec&, const CompilationPin&);
+template bool write_json(JsonByteVec&, const CompilationTerminal&);
+template bool write_json(JsonByteVec&, const CompilationNetNaming&);
+template bool write_json(JsonByteVec&, const CompilationNet&);
+template bool write_json(JsonByteVec&, const CompilationProject&);
+template bool write_json(JsonByteVec&, const VariantChange&);
+template bool write_json(JsonByteVec&, const CompilationVariant&);
+template bool write_json(JsonByteVec&, const CompilationFieldContext&);
+template bool write_json(JsonByteVec&, const CompilationAuthoredField&);
+template bool write_json(JsonByteVec&, const CompilationSourceBinding&);
+template bool write_json(JsonByteVec&, const NativeDiagnostic&);
+template bool write_json(JsonByteVec&, const CompilationDesignSource&);
+template bool write_json(JsonByteVec&, const PageParent&);
+template bool write_json(JsonByteVec&, const NativePageAttributes&);
+template bool write_json(JsonByteVec&, const SchematicPage&);
+template bool write_json(JsonByteVec&, const AuthoredComponent&);
+template bool write_json(JsonByteVec&, const SchematicBody&);
+template bool write_json(JsonByteVec&, const ExactTerminal&);
+template bool write_json(JsonByteVec&, const SchematicContact&);
+template bool write_json(JsonByteVec&, const LocalIsland&);
+template bool write_json(JsonByteVec&, const HierarchyContactLink&);
+template bool write_json(JsonByteVec&, const CompilationSchematic&);
+template bool write_json(JsonByteVec&, const BoardPlacement&);
+template bool write_json(JsonByteVec&, const UnavailableBoard&);
+template bool write_json(JsonByteVec&, const AvailableBoard&);
+template bool write_json(JsonByteVec&, const SourceBody&);
+template bool write_json(JsonByteVec&, const CoverageIssue&);
+template bool write_json(JsonByteVec&, const ComponentAdmissionIssue&);
+template bool write_json(JsonByteVec&, const CompilationDefinition&);
+template bool write_json(JsonByteVec&, const CompilationIssue&);
+template bool write_json(LimitedJsonBuffer&, const NativeComponentAttributes&);
+template bool write_json(LimitedJsonBuffer&, const KnownComponentBase&);
+template bool write_json(LimitedJsonBuffer&, const KnownComponent&);
+template bool write_json(LimitedJsonBuffer&, const CompilationInstance&);
+template bool write_json(LimitedJsonBuffer&, const CompilationPin&);
+template bool write_json(LimitedJsonBuffer&, const CompilationTerminal&);
+template bool write_json(LimitedJsonBuffer&, const CompilationNetNaming&);
+template bool write_json(LimitedJsonBuffer&, const CompilationNet&);
+template bool write_json(LimitedJsonBuffer&, const CompilationProject&);
+template bool write_json(LimitedJsonBuffer&, const VariantChange&);
+template bool write_json(LimitedJsonBuffer&, const CompilationVariant&);
+template bool write_json(LimitedJsonBuffer&, const CompilationFieldContext&);
+template bool write_json(LimitedJsonBuffer&, const CompilationAuthoredField&);
+template bool write_json(LimitedJsonBuffer&, const CompilationSourceBinding&);
+template bool write_json(LimitedJsonBuffer&, const NativeDiagnostic&);
+template bool write_json(LimitedJsonBuffer&, const CompilationDesignSource&);
+template bool write_json(LimitedJsonBuffer&, const PageParent&);
+template bool write_json(LimitedJsonBuffer&, const NativePageAttributes&);
+template bool write_json(LimitedJsonBuffer&, const SchematicPage&);
+template bool write_json(LimitedJsonBuffer&, const AuthoredComponent&);
+template bool write_json(LimitedJsonBuffer&, const SchematicBody&);
+template bool write_json(LimitedJsonBuffer&, const ExactTerminal&);
+template bool write_json(LimitedJsonBuffer&, const SchematicContact&);
+template bool write_json(LimitedJsonBuffer&, const LocalIsland&);
+template bool write_json(LimitedJsonBuffer&, const HierarchyContactLink&);
+template bool write_json(LimitedJsonBuffer&, const CompilationSchematic&);
+template bool write_json(LimitedJsonBuffer&, const BoardPlacement&);
+template bool write_json(LimitedJsonBuffer&, const UnavailableBoard&);
+template bool write_json(LimitedJsonBuffer&, const AvailableBoard&);
+template bool write_json(LimitedJsonBuffer&, const SourceBody&);
+template bool write_json(LimitedJsonBuffer&, const CoverageIssue&);
+template bool write_json(LimitedJsonBuffer&, const ComponentAdmissionIssue&);
+template bool write_json(LimitedJsonBuffer&, const CompilationDefinition&);
+template bool write_json(LimitedJsonBuffer&, const CompilationIssue&);
+
+template bool write_json(JsonByteVec&, const SystemModule&);
+template bool write_json(JsonByteVec&, const SystemEntry&);
+template bool write_json(JsonByteVec&, const SystemPin&);
+template bool write_json(JsonByteVec&, const SystemConnection&);
+template bool write_json(JsonByteVec&, const PhysicalConnection&);
+template bool write_json(JsonByteVec&, const PresentEndpoint&);
+template bool write_json(JsonByteVec&, const NoPinEndpoint&);
+template bool write_json(JsonByteVec&, const UnresolvedEndpoint&);
+template bool write_json(JsonByteVec&, const AmbiguousEndpoint&);
+template bool write_json(JsonByteVec&, const SystemLink&);
+template bool write_json(JsonByteVec&, const SystemDrawingAssociation&);
+template bool write_json(JsonByteVec&, const SystemSource&);
+template bool write_json(LimitedJsonBuffer&, const SystemModule&);
+template bool write_json(LimitedJsonBuffer&, const SystemEntry&);
+template bool write_json(LimitedJsonBuffer&, const SystemPin&);
+template bool write_json(LimitedJsonBuffer&, const SystemConnection&);
+template bool write_json(LimitedJsonBuffer&, const PhysicalConnection&);
+template bool write_json(LimitedJsonBuffer&, const PresentEndpoint&);
+template bool write_json(LimitedJsonBuffer&, const NoPinEndpoint&);
+template bool write_json(LimitedJsonBuffer&, const UnresolvedEndpoint&);
+template bool write_json(LimitedJsonBuffer&, const AmbiguousEndpoint&);
+template bool write_json(LimitedJsonBuffer&, const SystemLink&);
+template bool write_json(LimitedJsonBuffer&, const SystemDrawingAssociation&);
+template bool write_json(LimitedJsonBuffer&, const SystemSource&);
+
+template bool write_json(JsonByteVec&, const GraphUnitDefinition&);
+template bool write_json(JsonByteVec&, const GraphPageDefinition&);
+template bool write_json(JsonByteVec&, const GraphUnitOccurrence&);
+template bool write_json(JsonByteVec&, const GraphPageOccurrence&);
+template bool write_json(JsonByteVec&, const GraphHierarchyOccurrence&);
+template bool write_json(JsonByteVec&, const GraphComponentOccurrence&);
+template bool write_json(JsonByteVec&, const GraphLocalNetOccurrence&);
+template bool write_json(JsonByteVec&, const GraphTerminalOccurrence&);
+template bool write_json(JsonByteVec&, const GraphHierarchyTerminalBinding&);
+template bool write_json(JsonByteVec&, const GraphGraphicalArtifactLink&);
+template bool write_json(JsonByteVec&, const PhysicalPageMetadata&);
+
+template bool write_json(JsonByteVec&, const DesignProject&);
+template bool write_json(JsonByteVec&, const DesignVariant&);
+template bool write_json(JsonByteVec&, const DesignSheet&);
+template bool write_json(JsonByteVec&, const DesignComponent&);
+template bool write_json(JsonByteVec&, const DesignPlacement&);
+template bool write_json(JsonByteVec&, const DesignPlacements&);
+template bool write_json(JsonByteVec&, const DesignCompile&);
+template bool write_json(JsonByteVec&, const DesignTerminal&);
+template bool write_json(JsonByteVec&, const DesignNameSource&);
+template bool write_json(JsonByteVec&, const DesignNet&);
+
+}  // namespace norvex::design::json_output
