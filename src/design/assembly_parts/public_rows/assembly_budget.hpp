@@ -67,7 +67,13 @@ struct BudgetTexts {
   template <class Text>
   void share(compiled_design::SharedText& target, Text& text, std::string_view resource,
              compiled_design::SharedTextTable& table) {
-    if constexpr (std::is_const_v<Text>) {
+    if constexpr (std::is_same_v<std::remove_const_t<Text>, compiled_design::SharedText>) {
+      share_held(target, text, resource, table);
+      // A shared text given up is let go at once, as a moved one would be.
+      if constexpr (!std::is_const_v<Text>) {
+        if (result) text = {};
+      }
+    } else if constexpr (std::is_const_v<Text>) {
       share_copy(target, std::string_view(text), resource, table);
     } else {
       share_taken(target, std::move(text), resource, table);
@@ -77,6 +83,8 @@ struct BudgetTexts {
                   compiled_design::SharedTextTable& table);
 
  private:
+  void share_held(compiled_design::SharedText& target, const compiled_design::SharedText& text,
+                  std::string_view resource, compiled_design::SharedTextTable& table);
   void share_taken(compiled_design::SharedText& target, std::string&& text, std::string_view resource,
                    compiled_design::SharedTextTable& table);
   DesignResult<std::string> take_or_copy(const std::string& text, std::string_view resource);
