@@ -1,7 +1,6 @@
 #include "design/shared_text.hpp"
 
 #include <new>
-#include <type_traits>
 
 #include "design/seeded_hash.hpp"
 
@@ -80,11 +79,7 @@ SharedText SharedTextTable::share_text(Text&& text) {
     return texts_[*found];
   }
   // Entered into the list first, so that a table grown by the entry finds every text it refiles.
-  if constexpr (std::is_same_v<std::remove_cvref_t<Text>, SharedText>) {
-    texts_.push_back(text);
-  } else {
-    texts_.push_back(SharedText(std::string(std::forward<Text>(text))));
-  }
+  texts_.push_back(SharedText(std::string(std::forward<Text>(text))));
   const std::size_t position = texts_.size() - 1;
   const std::string_view held = texts_[position].view();
   slots_.insert(hash, position, [&](std::size_t p) { return texts_[p].view() == held; },
@@ -94,6 +89,5 @@ SharedText SharedTextTable::share_text(Text&& text) {
 
 SharedText SharedTextTable::share(std::string&& text) { return share_text(std::move(text)); }
 SharedText SharedTextTable::share(std::string_view text) { return share_text(text); }
-SharedText SharedTextTable::share(const SharedText& text) { return share_text(text); }
 
 }  // namespace norvex::design

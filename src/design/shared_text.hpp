@@ -128,8 +128,6 @@ class SharedTextTable {
  public:
   SharedText share(std::string&& text);
   SharedText share(std::string_view text);
-  // A text met for the first time is held as the copy given.
-  SharedText share(const SharedText& text);
   std::size_t size() const { return texts_.size(); }
 
  private:

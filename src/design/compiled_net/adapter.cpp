@@ -310,6 +310,13 @@ DesignResult<AdaptedNet> adapt_logical_compiled_nets(const LocalNetAdaptationInp
   auto visited = compile_visited_objects(net, input.document_identity);
   if (!visited) return platform::forward_error(visited);
   out.visited_objects = std::move(*visited);
+  // Each list was reserved for the most it could hold; one left empty (most nets have no removed
+  // harness entries, many no graphical artifacts) gives its room back, since every later stage
+  // holds the logical nets beside its own.
+  for (std::vector<CompiledNetItem>* list :
+       {&out.active_items, &out.removed_items, &out.removed_harness_entries, &out.lines, &out.graphical_artifacts}) {
+    if (list->empty()) std::vector<CompiledNetItem>().swap(*list);
+  }
 
   FieldCopier copy(kAdapter);
   copy.text(out.source_local_net_uid, net.identity, "source_local_net_uid");

@@ -68,8 +68,9 @@ struct BudgetTexts {
   void share(compiled_design::SharedText& target, Text& text, std::string_view resource,
              compiled_design::SharedTextTable& table) {
     if constexpr (std::is_same_v<std::remove_const_t<Text>, compiled_design::SharedText>) {
-      share_held(target, text, resource, table);
-      // A shared text given up is let go at once, as a moved one would be.
+      // The table's copy is its own, so that the rows hold none of the compile's own copies past
+      // the compile's net lists; a shared text given up is let go at once, as a moved one would be.
+      share_copy(target, text.view(), resource, table);
       if constexpr (!std::is_const_v<Text>) {
         if (result) text = {};
       }
@@ -83,8 +84,6 @@ struct BudgetTexts {
                   compiled_design::SharedTextTable& table);
 
  private:
-  void share_held(compiled_design::SharedText& target, const compiled_design::SharedText& text,
-                  std::string_view resource, compiled_design::SharedTextTable& table);
   void share_taken(compiled_design::SharedText& target, std::string&& text, std::string_view resource,
                    compiled_design::SharedTextTable& table);
   DesignResult<std::string> take_or_copy(const std::string& text, std::string_view resource);
