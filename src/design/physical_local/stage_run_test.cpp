@@ -34,6 +34,15 @@ TEST(PhysicalLocalStage, TwoChannelsGiveRootedRowsChannelNamesAndRepeatEndpoints
       for (const auto& item : *items) EXPECT_TRUE(rooted(item.item_id)) << item.item_id;
     }
   }
+  // The items of every net in one physical document hold one text of its id.
+  std::vector<const SharedText*> documents;
+  for (const compiled_net::CompiledNet& net : stage->nets) {
+    for (const auto& item : net.active_items) documents.push_back(&item.item_physical_document);
+  }
+  ASSERT_GT(documents.size(), 2u);
+  for (const SharedText* a : documents) {
+    for (const SharedText* b : documents) EXPECT_EQ(*a == *b, a->shares_copy_with(*b)) << a->view() << " " << b->view();
+  }
 }
 
 TEST(PhysicalLocalStage, TheNumberOfNetsIsCheckedBeforeTheFirst) {
