@@ -41,7 +41,9 @@ TEST(PhysicalLocalStage, TwoChannelsGiveRootedRowsChannelNamesAndRepeatEndpoints
   }
   ASSERT_GT(documents.size(), 2u);
   for (const SharedText* a : documents) {
-    for (const SharedText* b : documents) EXPECT_EQ(*a == *b, a->shares_copy_with(*b)) << a->view() << " " << b->view();
+    for (const SharedText* b : documents) {
+      EXPECT_EQ(*a == *b, a->shares_copy_with(*b)) << a->view() << " " << b->view();
+    }
   }
 }
 
