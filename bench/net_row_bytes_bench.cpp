@@ -61,7 +61,8 @@ struct MemberFigures {
     if constexpr (requires { given.text(); }) {
       if (text.empty() || !counted.insert(&text).second) return;
       ++on_heap;
-      heap_bytes += heap_bytes_of(text) + malloc_usable_size(const_cast<std::string*>(&text));
+      // The shared copy sits in a 48-byte slot of a slab, beside its text's own bytes.
+      heap_bytes += heap_bytes_of(text) + 48;
     } else {
       if (text.capacity() > 15) ++on_heap;
       heap_bytes += heap_bytes_of(text);

@@ -5,6 +5,7 @@
 
 #include "core/unicode_text.hpp"
 #include "design/budget.hpp"
+#include "design/compiled_net/compiled_net_copy.hpp"
 #include "design/compiled_net/name_source_copy.hpp"
 #include "design/compiled_net/net_items.hpp"
 #include "platform/forward_error.hpp"
@@ -46,13 +47,15 @@ DesignResult<std::vector<CompiledTerminal>> compile_terminals(const LogicalLocal
     CompiledTerminal terminal;
     terminal.terminal_id = std::move(*id);
     FieldCopier copy(kAdapter);
-    copy.text(terminal.terminal_designator, local.terminal_designator, "compiled_terminal_designator");
-    copy.text(terminal.terminal_pin, local.terminal_pin, "compiled_terminal_pin");
-    copy.text(terminal.terminal_pin_name, local.terminal_pin_name, "compiled_terminal_pin_name");
-    copy.text(terminal.terminal_component_uid, local.terminal_component_uid, "compiled_terminal_component_uid");
-    copy.text(terminal.terminal_pin_uid, local.terminal_pin_uid, "compiled_terminal_pin_uid");
+    copy_shared_text(copy, terminal.terminal_designator, local.terminal_designator, kAdapter,
+                     "compiled_terminal_designator");
+    copy_shared_text(copy, terminal.terminal_pin, local.terminal_pin, kAdapter, "compiled_terminal_pin");
+    copy_shared_text(copy, terminal.terminal_pin_name, local.terminal_pin_name, kAdapter, "compiled_terminal_pin_name");
+    copy_shared_text(copy, terminal.terminal_component_uid, local.terminal_component_uid, kAdapter,
+                     "compiled_terminal_component_uid");
+    copy_shared_text(copy, terminal.terminal_pin_uid, local.terminal_pin_uid, kAdapter, "compiled_terminal_pin_uid");
     if (!copy.result()) return std::unexpected(copy.result().error());
-    local_scalar::copy_terminal_values(terminal, local);
+    copy_terminal_values(terminal, local);
     terminals.push_back(std::move(terminal));
   }
   return terminals;
@@ -84,10 +87,7 @@ DesignResult<void> endpoint_parent(CompiledEndpoint& out, const local_scalar::Lo
   } else {
     return {};
   }
-  auto copy = try_copy_string(source, kCompiledNetAdapterPhase, "compiled_endpoint_parent_id");
-  if (!copy) return platform::forward_error(copy);
-  out.endpoint_parent_id = std::move(*copy);
-  return {};
+  return copy_shared_text(out.endpoint_parent_id, source, kCompiledNetAdapterPhase, "compiled_endpoint_parent_id");
 }
 
 DesignResult<std::vector<CompiledEndpoint>> compile_endpoints(const LogicalLocalNet& net, std::string_view net_id,
@@ -111,17 +111,19 @@ DesignResult<std::vector<CompiledEndpoint>> compile_endpoints(const LogicalLocal
     CompiledEndpoint out;
     out.endpoint_id = std::move(*id);
     FieldCopier copy(kAdapter);
-    copy.text(out.endpoint_role, e.endpoint_role, "compiled_endpoint_role");
-    copy.text(out.endpoint_element_id, e.endpoint_element_id, "compiled_endpoint_element_id");
-    copy.text(out.endpoint_object_id, e.endpoint_object_id, "compiled_endpoint_object_id");
-    copy.text(out.endpoint_name, e.endpoint_name, "compiled_endpoint_name");
+    copy_shared_text(copy, out.endpoint_role, e.endpoint_role, kAdapter, "compiled_endpoint_role");
+    copy_shared_text(copy, out.endpoint_element_id, e.endpoint_element_id, kAdapter, "compiled_endpoint_element_id");
+    copy_shared_text(copy, out.endpoint_object_id, e.endpoint_object_id, kAdapter, "compiled_endpoint_object_id");
+    copy_shared_text(copy, out.endpoint_name, e.endpoint_name, kAdapter, "compiled_endpoint_name");
     if (!copy.result()) return copy.result();
     if (auto parent = endpoint_parent(out, e, occurrence, schematic_id); !parent) return parent;
-    copy.text(out.endpoint_designator, e.endpoint_designator, "compiled_endpoint_designator");
-    copy.text(out.endpoint_pin, e.endpoint_pin, "compiled_endpoint_pin");
-    copy.text(out.endpoint_pin_name, e.endpoint_pin_name, "compiled_endpoint_pin_name");
-    copy.text(out.endpoint_source_sheet, e.endpoint_source_sheet, "compiled_endpoint_source_sheet");
-    copy.text(out.endpoint_occurrence_id, occurrence.occurrence_id, "compiled_endpoint_source_occurrence_id");
+    copy_shared_text(copy, out.endpoint_designator, e.endpoint_designator, kAdapter, "compiled_endpoint_designator");
+    copy_shared_text(copy, out.endpoint_pin, e.endpoint_pin, kAdapter, "compiled_endpoint_pin");
+    copy_shared_text(copy, out.endpoint_pin_name, e.endpoint_pin_name, kAdapter, "compiled_endpoint_pin_name");
+    copy_shared_text(copy, out.endpoint_source_sheet, e.endpoint_source_sheet, kAdapter,
+                     "compiled_endpoint_source_sheet");
+    copy_shared_text(copy, out.endpoint_occurrence_id, occurrence.occurrence_id, kAdapter,
+                     "compiled_endpoint_source_occurrence_id");
     copy.texts(out.endpoint_path, occurrence.harness_entries_path, "compiled_endpoint_harness_entries_path");
     if (!copy.result()) return copy.result();
     out.carried_value = e.carried_value;
@@ -308,6 +310,13 @@ DesignResult<AdaptedNet> adapt_logical_compiled_nets(const LocalNetAdaptationInp
   auto visited = compile_visited_objects(net, input.document_identity);
   if (!visited) return platform::forward_error(visited);
   out.visited_objects = std::move(*visited);
+  // Each list was reserved for the most it could hold; one left empty (most nets have no removed
+  // harness entries, many no graphical artifacts) gives its room back, since every later stage
+  // holds the logical nets beside its own.
+  for (std::vector<CompiledNetItem>* list :
+       {&out.active_items, &out.removed_items, &out.removed_harness_entries, &out.lines, &out.graphical_artifacts}) {
+    if (list->empty()) std::vector<CompiledNetItem>().swap(*list);
+  }
 
   FieldCopier copy(kAdapter);
   copy.text(out.source_local_net_uid, net.identity, "source_local_net_uid");

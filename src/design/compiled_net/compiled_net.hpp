@@ -9,17 +9,20 @@
 
 #include "core/special_members.hpp"
 #include "design/local_scalar/local_net.hpp"
+#include "design/shared_text.hpp"
 
 namespace norvex::design::compiled_net {
 
 // A compiled net is the published form of one net inside the compiler: the logical form of a
 // local net of one document, its projection into one physical occurrence of that document, or a
-// net flattened across sheets. Every later stage works on lists of them. A net owns all it holds,
-// so a copy is deep and two nets never share a buffer; the only shared values are the two static
-// texts (`scope` and `hierarchy_match_kind`), which are constants of the program. An optional
-// text is absent or present, and a present text may be empty: the stages keep the two apart.
+// net flattened across sheets. Every later stage works on lists of them. A net owns its own
+// texts and lists, but for the texts of its terminals, endpoints and items: those are shared
+// texts, which the items, the nets of later scopes and every copy of a net hold as one copy, so
+// a copied net holds them again without copying their bytes. The two static texts (`scope` and
+// `hierarchy_match_kind`) are constants of the program. An optional text is absent or present,
+// and a present text may be empty: the stages keep the two apart.
 //
-// The net and its rows (but the terminal, the local compile's plain record) are made, copied,
+// The net and its rows (but the terminal, a plain record) are made, copied,
 // moved and destroyed out of line, in compiled_net_copy.cpp: every later stage holds lists of
 // them, and each source that made these inline would emit every member's construction and
 // destruction again.
@@ -42,14 +45,49 @@ using EndpointCarriedValue = local_scalar::EndpointCarriedValue;
 using CandidateCarriedValue = std::array<std::uint64_t, 2>;
 
 // A component pin on a net: the local compile's terminal record, under the compiled net's
-// identifier.
-using CompiledTerminal = local_scalar::LocalTerminal;
+// identifier. Its texts are shared with the items that stand for it and with every copy of the
+// net; the numbers pass through unchanged.
+struct CompiledTerminal {
+  SharedText terminal_id;
+  SharedText terminal_designator;
+  SharedText terminal_pin;
+  SharedText terminal_pin_name;
+  SharedText terminal_component_uid;
+  SharedText terminal_pin_uid;
+  std::uint64_t component_key = 0;  // the component's source object id; 0: no component
+  std::uint64_t object_key = 0;     // the pin's source object id
+  std::int64_t part_index = 0;      // the pin's owner part
+  std::uint32_t carried_code = 0;   // the pin's electrical type
+  bool operator==(const CompiledTerminal&) const = default;
+};
+
+// Copies the numbers of a terminal (component, pin object, part and electrical type): every copy
+// of a terminal takes them in one step beside its texts.
+template <class Terminal>
+void copy_terminal_values(CompiledTerminal& out, const Terminal& in) {
+  out.component_key = in.component_key;
+  out.object_key = in.object_key;
+  out.part_index = in.part_index;
+  out.carried_code = in.carried_code;
+}
 
 // An endpoint of a compiled net: the local endpoint (texts, carried value, place) with the
 // occurrence it stands at, taken from the local net's parallel `net_items` row. Unlike the local
 // record, a compiled endpoint made empty has no place.
-struct CompiledEndpoint : local_scalar::EndpointFacts {
-  std::string endpoint_occurrence_id;
+struct CompiledEndpoint {
+  SharedText endpoint_id;
+  SharedText endpoint_role;
+  SharedText endpoint_element_id;
+  SharedText endpoint_object_id;
+  SharedText endpoint_name;
+  SharedText endpoint_parent_id;
+  SharedText endpoint_designator;
+  SharedText endpoint_pin;
+  SharedText endpoint_pin_name;
+  SharedText endpoint_source_sheet;
+  local_scalar::EndpointCarriedValue carried_value{};
+  std::optional<EndpointLocation> location;
+  SharedText endpoint_occurrence_id;
   std::vector<std::string> endpoint_path;  // the harness entries the endpoint is reached through
   std::optional<std::uint64_t> bus_member_index;
   std::optional<std::uint64_t> repeat_value;
@@ -70,16 +108,16 @@ void copy_endpoint_values(CompiledEndpoint& out, const CompiledEndpoint& in);
 
 // One row of any of the five item lists of a net.
 struct CompiledNetItem {
-  std::string item_id;
-  std::string item_kind;
-  std::string item_name;
-  std::string item_parent_id;
-  std::string item_element_id;
-  std::string item_object_id;
-  std::string item_designator;
-  std::string item_pin;
-  std::string item_pin_name;
-  std::string item_physical_document;
+  SharedText item_id;
+  SharedText item_kind;
+  SharedText item_name;
+  SharedText item_parent_id;
+  SharedText item_element_id;
+  SharedText item_object_id;
+  SharedText item_designator;
+  SharedText item_pin;
+  SharedText item_pin_name;
+  SharedText item_physical_document;
   std::optional<EndpointLocation> location;
   std::optional<std::uint64_t> removed_key;
   std::uint64_t object_key = 0;

@@ -57,6 +57,12 @@ class NetCopier {
   bool failed() const { return error_.has_value(); }
   DesignError take_error() { return std::move(*error_); }
 
+  // A shared text is copied as the holder it is: the gate is asked as for a copy of its bytes.
+  void text(SharedText& out, const SharedText& in, std::string_view resource) {
+    if (failed() || in.empty()) return;
+    if (allowed(resource, in.size())) out = in;
+  }
+
   void text(std::string& out, const std::string& in, std::string_view resource) {
     if (failed() || in.empty()) return;
     if (!allowed(resource, in.size())) return;
@@ -141,7 +147,7 @@ class NetCopier {
     text(out.terminal_pin_name, in.terminal_pin_name, "terminal_pin_name");
     text(out.terminal_component_uid, in.terminal_component_uid, "terminal_component_uid");
     text(out.terminal_pin_uid, in.terminal_pin_uid, "terminal_pin_uid");
-    local_scalar::copy_terminal_values(out, in);
+    copy_terminal_values(out, in);
   }
 
   void endpoint(CompiledEndpoint& out, const CompiledEndpoint& in) {
@@ -233,6 +239,14 @@ class NetCopier {
 };
 
 }  // namespace
+
+DesignResult<void> copy_shared_text(SharedText& out, std::string_view text, std::string_view phase,
+                                    std::string_view resource) {
+  auto copy = try_copy_string(text, phase, resource);
+  if (!copy) return platform::forward_error(copy);
+  out = std::move(*copy);
+  return {};
+}
 
 DesignResult<CompiledNet> copy_compiled_net(const CompiledNet& net, ReservationGate* gate) {
   NetCopier copier(gate);

@@ -44,7 +44,9 @@ void expect_allocation_failed(const DesignResult<std::vector<CompiledNet>>& resu
   EXPECT_EQ(failed->requested, requested);
 }
 
-TEST(CompiledNetCopy, CopiesEveryFieldDeeplyAndKeepsAbsentApartFromEmpty) {
+// The net's own texts and lists are copied; the texts of its terminals, endpoints and items are
+// shared with the net copied.
+TEST(CompiledNetCopy, CopiesEveryFieldSharesTheRowTextsAndKeepsAbsentApartFromEmpty) {
   CompiledNet net = testing::sample_compiled_net();
   net.original_name.reset();
   net.override_name = "";
@@ -58,6 +60,12 @@ TEST(CompiledNetCopy, CopiesEveryFieldDeeplyAndKeepsAbsentApartFromEmpty) {
   EXPECT_TRUE((*copies)[0].override_name->empty());
   ASSERT_TRUE((*copies)[0].name_source->name_source_bus_prefix.has_value());
   EXPECT_NE((*copies)[0].net_id.data(), nets[0].net_id.data());
+  const CompiledNet& copy = (*copies)[0];
+  ASSERT_FALSE(copy.terminals.empty() || copy.endpoints.empty() || copy.active_items.empty());
+  EXPECT_TRUE(copy.terminals[0].terminal_id.shares_copy_with(nets[0].terminals[0].terminal_id));
+  EXPECT_TRUE(copy.endpoints[0].endpoint_name.shares_copy_with(nets[0].endpoints[0].endpoint_name));
+  EXPECT_TRUE(copy.active_items[0].item_id.shares_copy_with(nets[0].active_items[0].item_id));
+  EXPECT_NE(copy.terminals.data(), nets[0].terminals.data());
 }
 
 // A net's own copy, move and assignment are defined out of line with the defaults: they keep

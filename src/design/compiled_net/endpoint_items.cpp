@@ -203,25 +203,24 @@ enum class Placement { None, Active, Removed, HarnessEntry };
 
 DesignResult<CompiledNetItem> endpoint_item(const CompiledEndpoint& e, std::optional<std::string_view> chosen_name,
                                             bool in_harness, bool removed, CompiledNetBudget& budget) {
+  // The item shares its endpoint's texts; a harness power object is listed as a power port.
+  static const SharedText kPowerPortKind("power_port");
   CompiledNetItem item;
-  FieldCopier copy(kCompiledNetAdapterPhase);
-  copy(item.item_id, e.endpoint_id, "compiled_endpoint_item_id");
-  copy(item.item_kind, interface_kind_of_role(e.endpoint_role), "compiled_endpoint_item_kind");
-  if (!copy.result()) return std::unexpected(std::move(copy.result().error()));
+  item.item_id = e.endpoint_id;
+  item.item_kind = e.endpoint_role == "harness_power" ? kPowerPortKind : e.endpoint_role;
   if (chosen_name) {
     auto name = build_compiled_identifier(budget, {*chosen_name});
     if (!name) return platform::forward_error(name);
     item.item_name = std::move(*name);
   } else {
-    copy(item.item_name, e.endpoint_name, "compiled_endpoint_item_name");
+    item.item_name = e.endpoint_name;
   }
-  copy(item.item_parent_id, e.endpoint_parent_id, "compiled_endpoint_item_parent_id");
-  copy(item.item_element_id, e.endpoint_element_id, "compiled_endpoint_item_element_id");
-  copy(item.item_object_id, e.endpoint_object_id, "compiled_endpoint_item_object_id");
-  copy(item.item_designator, e.endpoint_designator, "compiled_endpoint_item_designator");
-  copy(item.item_pin, e.endpoint_pin, "compiled_endpoint_item_pin");
-  copy(item.item_pin_name, e.endpoint_pin_name, "compiled_endpoint_item_pin_name");
-  if (!copy.result()) return std::unexpected(std::move(copy.result().error()));
+  item.item_parent_id = e.endpoint_parent_id;
+  item.item_element_id = e.endpoint_element_id;
+  item.item_object_id = e.endpoint_object_id;
+  item.item_designator = e.endpoint_designator;
+  item.item_pin = e.endpoint_pin;
+  item.item_pin_name = e.endpoint_pin_name;
   item.location = e.location;
   item.object_key = e.object_key;
   item.component_key = e.component_key;

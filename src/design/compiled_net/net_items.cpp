@@ -3,6 +3,7 @@
 #include "platform/fallible_alloc.hpp"
 #include "core/unicode_text.hpp"
 #include "design/budget.hpp"
+#include "design/compiled_net/compiled_net_copy.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::design::compiled_net {
@@ -28,15 +29,15 @@ std::array<ElementList, 6> element_lists(const LogicalLocalNet& net) {
 
 DesignResult<void> push_terminal_items(std::span<const CompiledTerminal> terminals,
                                        std::vector<CompiledNetItem>& active_items) {
+  // Every terminal's item is of one kind, and shares its terminal's texts.
+  static const SharedText kTerminalKind("terminal");
   for (const CompiledTerminal& terminal : terminals) {
     CompiledNetItem item;
-    FieldCopier copy(kCompiledNetAdapterPhase);
-    copy(item.item_id, terminal.terminal_id, "compiled_terminal_item_id");
-    item.item_kind = "terminal";
-    copy(item.item_designator, terminal.terminal_designator, "compiled_item_designator");
-    copy(item.item_pin, terminal.terminal_pin, "compiled_item_pin");
-    copy(item.item_pin_name, terminal.terminal_pin_name, "compiled_item_pin_name");
-    if (!copy.result()) return copy.result();
+    item.item_id = terminal.terminal_id;
+    item.item_kind = kTerminalKind;
+    item.item_designator = terminal.terminal_designator;
+    item.item_pin = terminal.terminal_pin;
+    item.item_pin_name = terminal.terminal_pin_name;
     item.object_key = terminal.object_key;
     item.component_key = terminal.component_key;
     item.owner_key = terminal.object_key;
@@ -51,7 +52,15 @@ DesignResult<void> push_graphical_artifact_links(std::string_view net_id, const 
                                                  std::vector<CompiledNetItem>& graphical_artifacts,
                                                  CompiledNetBudget& budget) {
   KindedElementSet linked;
-  for (const ElementList& list : element_lists(net)) {
+  // The kinds of the lists, each one text for every link of its kind.
+  const std::array<ElementList, 6> lists = element_lists(net);
+  static const std::array<SharedText, 6> kKinds = [&] {
+    std::array<SharedText, 6> kinds;
+    for (std::size_t k = 0; k < kinds.size(); ++k) kinds[k] = lists[k].kind;
+    return kinds;
+  }();
+  for (std::size_t k = 0; k < lists.size(); ++k) {
+    const ElementList& list = lists[k];
     for (std::uint64_t p = 0; p < list.ids->size(); ++p) {
       const std::string_view entry = core::trim_unicode_white_space((*list.ids)[p]);
       if (entry.empty()) continue;
@@ -62,11 +71,14 @@ DesignResult<void> push_graphical_artifact_links(std::string_view net_id, const 
       if (!id) return platform::forward_error(id);
       CompiledNetItem item;
       item.item_id = std::move(*id);
-      item.item_kind = list.kind;
-      FieldCopier copy(kCompiledNetAdapterPhase);
-      copy(item.item_element_id, entry, "compiled_graphical_element_id");
-      copy(item.item_object_id, entry, "compiled_graphical_object_id");
-      if (!copy.result()) return copy.result();
+      item.item_kind = kKinds[k];
+      if (auto copied = copy_shared_text(item.item_element_id, entry, kCompiledNetAdapterPhase,
+                                         "compiled_graphical_element_id");
+          !copied) {
+        return copied;
+      }
+      // The object id is the same text as the element id.
+      item.item_object_id = item.item_element_id;
       (list.kind == "wire" ? lines : graphical_artifacts).push_back(std::move(item));
     }
   }
@@ -87,10 +99,13 @@ DesignResult<void> push_associated_removed_items(std::string_view net_id,
     item.item_id = std::move(*id);
     item.item_kind = object.kind;
     FieldCopier copy(kCompiledNetAdapterPhase);
-    copy(item.item_element_id, object.element_id, "compiled_removed_element_id");
-    copy(item.item_object_id, object.element_id, "compiled_removed_object_id");
-    copy(item.item_designator, object.component_designator, "compiled_removed_component_designator");
-    copy(item.item_pin, object.pin_designator, "compiled_removed_pin_designator");
+    copy_shared_text(copy, item.item_element_id, object.element_id, kCompiledNetAdapterPhase,
+                     "compiled_removed_element_id");
+    copy_shared_text(copy, item.item_object_id, item.item_element_id);
+    copy_shared_text(copy, item.item_designator, object.component_designator, kCompiledNetAdapterPhase,
+                     "compiled_removed_component_designator");
+    copy_shared_text(copy, item.item_pin, object.pin_designator, kCompiledNetAdapterPhase,
+                     "compiled_removed_pin_designator");
     if (!copy.result()) return copy.result();
     // The removed object's component is its removed key and its pin the object it stands for.
     item.removed_key = object.source_component_object_id;

@@ -5,6 +5,7 @@
 
 #include "design/sheet_inputs/rows/alpha_index.hpp"
 #include "design/budget.hpp"
+#include "design/compiled_net/compiled_net_copy.hpp"
 #include "design/physical_local/component_bindings.hpp"
 #include "platform/fallible_alloc.hpp"
 #include "platform/forward_error.hpp"
@@ -24,6 +25,19 @@ std::string_view designator_in(const PhysicalOccurrenceContext& context, std::ui
                                std::string_view logical) {
   const PhysicalComponentBinding* binding = binding_of(context, component_key);
   return binding != nullptr ? std::string_view(binding->physical_designator) : logical;
+}
+
+// The shared text of a row's designator in the occurrence: the text of the logical row, or of
+// the physical row an item stands for, when it is the same; a copy otherwise.
+DesignResult<SharedText> designator_text(std::string_view designator, const SharedText& logical,
+                                         const SharedText* mapped, std::string_view resource) {
+  if (logical == designator) return logical;
+  if (mapped != nullptr && *mapped == designator) return *mapped;
+  SharedText text;
+  if (auto copied = compiled_net::copy_shared_text(text, designator, kPhysicalLocalPhase, resource); !copied) {
+    return platform::forward_error(copied);
+  }
+  return text;
 }
 
 DesignResult<compiled_net::CompiledTerminal> physical_terminal(const compiled_net::CompiledTerminal& logical,
@@ -46,14 +60,17 @@ DesignResult<compiled_net::CompiledTerminal> physical_terminal(const compiled_ne
   if (!id) return platform::forward_error(id);
   compiled_net::CompiledTerminal out;
   out.terminal_id = std::move(*id);
-  local_scalar::copy_terminal_values(out, logical);
-  FieldCopier copy(kPhysicalLocalPhase);
-  copy(out.terminal_designator, designator, "physical_terminal_designator");
-  copy(out.terminal_pin, logical.terminal_pin, "physical_terminal_pin");
-  copy(out.terminal_pin_name, logical.terminal_pin_name, "physical_terminal_pin_name");
-  copy(out.terminal_component_uid, logical.terminal_component_uid, "physical_terminal_source_component_uid");
-  copy(out.terminal_pin_uid, logical.terminal_pin_uid, "physical_terminal_source_pin_uid");
-  if (!copy.result()) return std::unexpected(copy.result().error());
+  compiled_net::copy_terminal_values(out, logical);
+  // The texts the occurrence keeps are the logical terminal's.
+  if (logical.terminal_designator == designator) {
+    out.terminal_designator = logical.terminal_designator;
+  } else {
+    out.terminal_designator = std::move(designator);
+  }
+  out.terminal_pin = logical.terminal_pin;
+  out.terminal_pin_name = logical.terminal_pin_name;
+  out.terminal_component_uid = logical.terminal_component_uid;
+  out.terminal_pin_uid = logical.terminal_pin_uid;
   return out;
 }
 
@@ -62,18 +79,20 @@ DesignResult<compiled_net::CompiledEndpoint> build_physical_endpoint(const compi
                                                                      std::optional<std::uint64_t> repeat_value) {
   compiled_net::CompiledEndpoint out;
   out.endpoint_id = std::move(id);
-  FieldCopier copy(kPhysicalLocalPhase);
-  copy(out.endpoint_role, logical.endpoint_role, "physical_endpoint_role");
-  copy(out.endpoint_element_id, logical.endpoint_element_id, "physical_endpoint_element_id");
-  copy(out.endpoint_object_id, logical.endpoint_object_id, "physical_endpoint_object_id");
-  copy(out.endpoint_name, logical.endpoint_name, "physical_endpoint_name");
-  copy(out.endpoint_parent_id, logical.endpoint_parent_id, "physical_endpoint_parent_id");
-  copy(out.endpoint_designator, designator, "physical_endpoint_designator");
-  copy(out.endpoint_pin, logical.endpoint_pin, "physical_endpoint_pin");
-  copy(out.endpoint_pin_name, logical.endpoint_pin_name, "physical_endpoint_pin_name");
-  copy(out.endpoint_source_sheet, logical.endpoint_source_sheet, "physical_endpoint_source_sheet");
-  copy(out.endpoint_occurrence_id, logical.endpoint_occurrence_id, "physical_endpoint_source_occurrence_id");
-  if (!copy.result()) return std::unexpected(copy.result().error());
+  auto designator_held = designator_text(designator, logical.endpoint_designator, nullptr,
+                                         "physical_endpoint_designator");
+  if (!designator_held) return platform::forward_error(designator_held);
+  // The other texts are the logical endpoint's.
+  out.endpoint_role = logical.endpoint_role;
+  out.endpoint_element_id = logical.endpoint_element_id;
+  out.endpoint_object_id = logical.endpoint_object_id;
+  out.endpoint_name = logical.endpoint_name;
+  out.endpoint_parent_id = logical.endpoint_parent_id;
+  out.endpoint_designator = std::move(*designator_held);
+  out.endpoint_pin = logical.endpoint_pin;
+  out.endpoint_pin_name = logical.endpoint_pin_name;
+  out.endpoint_source_sheet = logical.endpoint_source_sheet;
+  out.endpoint_occurrence_id = logical.endpoint_occurrence_id;
   auto path = try_copy_strings(logical.endpoint_path, kPhysicalLocalPhase, "physical_endpoint_harness_entries_path");
   if (!path) return platform::forward_error(path);
   out.endpoint_path = std::move(*path);
@@ -82,22 +101,20 @@ DesignResult<compiled_net::CompiledEndpoint> build_physical_endpoint(const compi
   return out;
 }
 
-DesignResult<compiled_net::CompiledNetItem> build_physical_item(const compiled_net::CompiledNetItem& logical,
-                                                                std::string id, std::string_view designator,
-                                                                std::string_view physical_document_id) {
+// A physical item: its id, designator and document as given, every other text the logical item's.
+compiled_net::CompiledNetItem build_physical_item(const compiled_net::CompiledNetItem& logical, SharedText id,
+                                                  SharedText designator, const SharedText& physical_document) {
   compiled_net::CompiledNetItem out;
   out.item_id = std::move(id);
-  FieldCopier copy(kPhysicalLocalPhase);
-  copy(out.item_kind, logical.item_kind, "physical_item_kind");
-  copy(out.item_name, logical.item_name, "physical_item_name");
-  copy(out.item_parent_id, logical.item_parent_id, "physical_item_parent_id");
-  copy(out.item_element_id, logical.item_element_id, "physical_item_element_id");
-  copy(out.item_object_id, logical.item_object_id, "physical_item_object_id");
-  copy(out.item_designator, designator, "physical_item_designator");
-  copy(out.item_pin, logical.item_pin, "physical_item_pin");
-  copy(out.item_pin_name, logical.item_pin_name, "physical_item_pin_name");
-  copy(out.item_physical_document, physical_document_id, "physical_item_document_id");
-  if (!copy.result()) return std::unexpected(copy.result().error());
+  out.item_kind = logical.item_kind;
+  out.item_name = logical.item_name;
+  out.item_parent_id = logical.item_parent_id;
+  out.item_element_id = logical.item_element_id;
+  out.item_object_id = logical.item_object_id;
+  out.item_designator = std::move(designator);
+  out.item_pin = logical.item_pin;
+  out.item_pin_name = logical.item_pin_name;
+  out.item_physical_document = physical_document;
   out.location = logical.location;
   out.removed_key = logical.removed_key;
   out.object_key = logical.object_key;
@@ -155,35 +172,44 @@ DesignResult<std::vector<compiled_net::CompiledNetItem>> build_physical_net_item
   if (auto room = reserve_items(out, count, kPhysicalLocalPhase, "physical_local_items"); !room) {
     return platform::forward_error(room);
   }
-  const std::string_view document_id = context.physical_document_id();
+  const SharedText& document = context.physical_document_text;
   for (const compiled_net::CompiledNetItem& item : items) {
     const std::string_view designator = designator_in(context, item.component_key, item.item_designator);
     if (const auto* expanded = expansion(item)) {
       for (std::size_t k = expanded->first; k < expanded->first + expanded->second; ++k) {
-        auto copy = try_copy_string(identifiers.endpoint_rows[k].endpoint_id, kPhysicalLocalPhase,
-                                    "physical_item_mapped_id");
-        if (!copy) return platform::forward_error(copy);
-        auto physical = build_physical_item(item, std::move(*copy), designator, document_id);
-        if (!physical) return platform::forward_error(physical);
-        out.push_back(std::move(*physical));
+        const compiled_net::CompiledEndpoint& row = identifiers.endpoint_rows[k];
+        auto designator_held = designator_text(designator, item.item_designator, &row.endpoint_designator,
+                                               "physical_item_designator");
+        if (!designator_held) return platform::forward_error(designator_held);
+        out.push_back(build_physical_item(item, row.endpoint_id, std::move(*designator_held), document));
       }
       continue;
     }
-    DesignResult<std::string> id;
-    if (const auto terminal = identifiers.terminals.find(item.item_id)) {
-      id = try_copy_string(identifiers.terminal_rows[*terminal].terminal_id, kPhysicalLocalPhase,
-                           "physical_item_mapped_id");
+    // An item that stands for a terminal shares its id, unless its pin designator changes.
+    const bool rewrites_pin = item.item_kind == "pin" && designator != item.item_designator;
+    const compiled_net::CompiledTerminal* terminal = nullptr;
+    if (const auto found = identifiers.terminals.find(item.item_id)) terminal = &identifiers.terminal_rows[*found];
+    SharedText id;
+    if (terminal != nullptr && !rewrites_pin) {
+      id = terminal->terminal_id;
     } else {
-      id = reroot_child_identifier(item.item_id, logical_net_id, physical_net_id, budget);
+      DesignResult<std::string> made =
+          terminal != nullptr
+              ? try_copy_string(terminal->terminal_id, kPhysicalLocalPhase, "physical_item_mapped_id")
+              : reroot_child_identifier(item.item_id, logical_net_id, physical_net_id, budget);
+      if (!made) return platform::forward_error(made);
+      if (rewrites_pin) {
+        made = rewrite_pin_designator(std::move(*made), physical_net_id.size(), item.item_designator, designator,
+                                      budget);
+        if (!made) return platform::forward_error(made);
+      }
+      id = std::move(*made);
     }
-    if (!id) return platform::forward_error(id);
-    if (item.item_kind == "pin" && designator != item.item_designator) {
-      id = rewrite_pin_designator(std::move(*id), physical_net_id.size(), item.item_designator, designator, budget);
-      if (!id) return platform::forward_error(id);
-    }
-    auto physical = build_physical_item(item, std::move(*id), designator, document_id);
-    if (!physical) return platform::forward_error(physical);
-    out.push_back(std::move(*physical));
+    auto designator_held = designator_text(designator, item.item_designator,
+                                           terminal != nullptr ? &terminal->terminal_designator : nullptr,
+                                           "physical_item_designator");
+    if (!designator_held) return platform::forward_error(designator_held);
+    out.push_back(build_physical_item(item, std::move(id), std::move(*designator_held), document));
   }
   return out;
 }

@@ -137,8 +137,18 @@ TEST(PhysicalNetRows, RerootsEveryRowWithTheOccurrencesDesignatorsAndRepeatValue
   ASSERT_EQ(rows->graphical_artifacts.size(), 1u);
   EXPECT_EQ(rows->graphical_artifacts[0].item_id, physical + ":endpoint:1:H");
   for (const auto* list : {&rows->active_items, &rows->removed_harness_entries, &rows->graphical_artifacts}) {
-    for (const CompiledNetItem& item : *list) EXPECT_TRUE(item.item_id.starts_with(physical)) << item.item_id;
+    for (const CompiledNetItem& item : *list) {
+      EXPECT_TRUE(item.item_id.starts_with(physical)) << item.item_id.view();
+    }
   }
+  // The rows hold the texts they repeat once: an item shares the id of the row it stands for,
+  // the texts the occurrence keeps are the logical rows', and the items share their document.
+  EXPECT_TRUE(rows->active_items[0].item_id.shares_copy_with(rows->terminals[0].terminal_id));
+  EXPECT_TRUE(rows->removed_harness_entries[1].item_id.shares_copy_with(rows->endpoints[2].endpoint_id));
+  EXPECT_TRUE(rows->terminals[0].terminal_pin.shares_copy_with(net.terminals[0].terminal_pin));
+  EXPECT_TRUE(rows->endpoints[1].endpoint_occurrence_id.shares_copy_with(net.endpoints[1].endpoint_occurrence_id));
+  EXPECT_TRUE(rows->active_items[0].item_physical_document.shares_copy_with(rows->active_items[1].item_physical_document));
+  EXPECT_EQ(rows->active_items[0].item_physical_document, "P2");
 
   // In the first channel nothing is bound: logical designators, one endpoint per harness entry.
   auto first = build_physical_net_rows(net, "P1:physical_net:" + net.net_id, f.context(1), *repeats, budget);

@@ -1,6 +1,8 @@
 #include "design/physical_local/occurrence_context.hpp"
 
+#include "design/compiled_net/compiled_net_copy.hpp"
 #include "design/physical_local/generated_strings.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::physical_local {
 
@@ -26,7 +28,8 @@ DesignResult<void> check_physical_local_sources(const compiled_net::CompiledNet&
 DesignResult<PhysicalOccurrenceContext> align_physical_occurrences(
     const physical_hierarchy::PhysicalOccurrenceRow& row, const physical_hierarchy::PhysicalHierarchy& hierarchy,
     const PhysicalComponentBindingIndex& bindings, const PhysicalLocalOptions& options,
-    const NetNameAnnotationIndex& annotations, const project::DesignLimits& limits) {
+    const NetNameAnnotationIndex& annotations, const project::DesignLimits& limits,
+    std::vector<SharedText>* document_texts) {
   constexpr std::string_view kNoRooms = "physical occurrence has no room details";
   constexpr std::string_view kNoPath = "physical occurrence has no exact hierarchy path";
   const std::uint64_t document = row.logical_document;
@@ -48,6 +51,17 @@ DesignResult<PhysicalOccurrenceContext> align_physical_occurrences(
   context.logical_document_index = document;
   context.occurrence_count = hierarchy.document_paths[document].size();
   context.limits = limits;
+  SharedText* shared = document_texts != nullptr && row.ordinal < document_texts->size()
+                           ? &(*document_texts)[row.ordinal]
+                           : &context.physical_document_text;
+  if (shared->empty()) {
+    if (auto copied = compiled_net::copy_shared_text(*shared, context.physical_document->id, kPhysicalLocalPhase,
+                                                     "physical_item_document_id");
+        !copied) {
+      return platform::forward_error(copied);
+    }
+  }
+  context.physical_document_text = *shared;
   return context;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "design/sheet_inputs/rows/physical_local_rows.hpp"
 #include "design/compiled_net/compiled_net.hpp"
@@ -28,6 +29,8 @@ struct PhysicalOccurrenceContext {
   std::uint64_t logical_document_index = 0;
   std::uint64_t occurrence_count = 0;  // the physical occurrences of the logical document
   project::DesignLimits limits;
+  // The physical document's id as the text its items hold.
+  SharedText physical_document_text;
 
   std::string_view physical_document_id() const { return physical_document->id; }
   // HIERARCHICAL and STRICT_HIERARCHICAL: the scopes in which names carry their channel.
@@ -39,10 +42,12 @@ DesignResult<void> check_physical_local_sources(const compiled_net::CompiledNet&
                                                 std::span<const logical_hierarchy::LogicalDocument> documents);
 
 // The occurrence's physical document, room details and exact path, checked against the
-// hierarchy's lists and packed with the stage's inputs.
+// hierarchy's lists and packed with the stage's inputs. `document_texts` (one per physical
+// document, empty until met) lets every occurrence of a document share the text of its id.
 DesignResult<PhysicalOccurrenceContext> align_physical_occurrences(
     const physical_hierarchy::PhysicalOccurrenceRow& row, const physical_hierarchy::PhysicalHierarchy& hierarchy,
     const PhysicalComponentBindingIndex& bindings, const PhysicalLocalOptions& options,
-    const NetNameAnnotationIndex& annotations, const project::DesignLimits& limits);
+    const NetNameAnnotationIndex& annotations, const project::DesignLimits& limits,
+    std::vector<SharedText>* document_texts = nullptr);
 
 }  // namespace norvex::design::physical_local

@@ -101,6 +101,12 @@ DesignResult<PhysicalLocalStageResult> run_physical_local_stage(const PhysicalLo
 
   PhysicalLocalStageResult result{std::move(*list)};
   PhysicalLocalCounters counters{input.generated_string_bytes_used, input.candidate_tests_used, false};
+  // Every occurrence of a physical document shares the one text of its id.
+  std::vector<SharedText> document_texts;
+  if (!platform::try_allocating([&] { document_texts.resize(input.physical.rows.documents.size()); })) {
+    return std::unexpected(allocation_failed(kPhysicalLocalPhase, "physical_item_document_id",
+                                             input.physical.rows.documents.size()));
+  }
   for (const PhysicalLocalNetEntry& entry : input.nets) {
     if (auto checked = check_physical_local_sources(*entry.net, entry.logical_document_index, input.logical.documents);
         !checked) {
@@ -114,7 +120,8 @@ DesignResult<PhysicalLocalStageResult> run_physical_local_stage(const PhysicalLo
     counters.keep_name = *keep;
     for (std::uint64_t r = first_row[entry.logical_document_index]; r < first_row[entry.logical_document_index + 1];
          ++r) {
-      auto context = align_physical_occurrences(*rows[r], input.physical, *bindings, input.options, annotations, limits);
+      auto context = align_physical_occurrences(*rows[r], input.physical, *bindings, input.options, annotations, limits,
+                                                &document_texts);
       if (!context) return platform::forward_error(context);
       auto physical = compile_physical_local_nets(*entry.net, *context, hierarchy, *repeats, counters);
       if (!physical) return platform::forward_error(physical);

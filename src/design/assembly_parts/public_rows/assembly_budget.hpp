@@ -67,7 +67,14 @@ struct BudgetTexts {
   template <class Text>
   void share(compiled_design::SharedText& target, Text& text, std::string_view resource,
              compiled_design::SharedTextTable& table) {
-    if constexpr (std::is_const_v<Text>) {
+    if constexpr (std::is_same_v<std::remove_const_t<Text>, compiled_design::SharedText>) {
+      // The table's copy is its own, so that the rows hold none of the compile's own copies past
+      // the compile's net lists; a shared text given up is let go at once, as a moved one would be.
+      share_copy(target, text.view(), resource, table);
+      if constexpr (!std::is_const_v<Text>) {
+        if (result) text = {};
+      }
+    } else if constexpr (std::is_const_v<Text>) {
       share_copy(target, std::string_view(text), resource, table);
     } else {
       share_taken(target, std::move(text), resource, table);

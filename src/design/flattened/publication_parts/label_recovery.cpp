@@ -6,7 +6,9 @@
 namespace norvex::design::flattened {
 namespace {
 
-DesignResult<void> copy_into(std::string& target, std::string_view text, PublicationBudget& budget) {
+// `Text` is a std::string or a row's shared text.
+template <class Text>
+DesignResult<void> copy_into(Text& target, std::string_view text, PublicationBudget& budget) {
   auto copy = copy_generated(text, budget);
   if (!copy) return platform::forward_error(copy);
   target = std::move(*copy);

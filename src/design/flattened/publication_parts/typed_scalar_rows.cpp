@@ -173,10 +173,10 @@ class TypedRows {
     if (!copy) return platform::forward_error(copy);
     CompiledNet& row = *copy;
     if (!added_ids.empty()) {
-      std::erase_if(row.endpoints, [&](const CompiledEndpoint& e) { return added_ids.contains(e.endpoint_id); });
+      std::erase_if(row.endpoints, [&](const CompiledEndpoint& e) { return added_ids.contains(e.endpoint_id.view()); });
       for (auto* items : {&row.active_items, &row.removed_items, &row.removed_harness_entries, &row.lines,
                           &row.graphical_artifacts}) {
-        std::erase_if(*items, [&](const CompiledNetItem& item) { return added_ids.contains(item.item_id); });
+        std::erase_if(*items, [&](const CompiledNetItem& item) { return added_ids.contains(item.item_id.view()); });
       }
     }
     std::vector<HarnessNameCandidate> kept;
@@ -327,7 +327,7 @@ class TypedRows {
     return {};
   }
   DesignResult<void> charge_item(const CompiledNetItem& item) {
-    for (const std::string* text : {&item.item_id, &item.item_kind, &item.item_name, &item.item_parent_id,
+    for (const SharedText* text : {&item.item_id, &item.item_kind, &item.item_name, &item.item_parent_id,
                                     &item.item_element_id, &item.item_object_id, &item.item_designator, &item.item_pin,
                                     &item.item_pin_name, &item.item_physical_document}) {
       if (auto r = charge_text(*text); !r) return r;
@@ -379,14 +379,14 @@ class TypedRows {
       if (auto r = charge_texts(*list); !r) return r;
     }
     for (const CompiledTerminal& terminal : net.terminals) {
-      for (const std::string* text : {&terminal.terminal_id, &terminal.terminal_designator, &terminal.terminal_pin,
+      for (const SharedText* text : {&terminal.terminal_id, &terminal.terminal_designator, &terminal.terminal_pin,
                                       &terminal.terminal_pin_name, &terminal.terminal_component_uid,
                                       &terminal.terminal_pin_uid}) {
         if (auto r = charge_text(*text); !r) return r;
       }
     }
     for (const CompiledEndpoint& endpoint : net.endpoints) {
-      for (const std::string* text :
+      for (const SharedText* text :
            {&endpoint.endpoint_id, &endpoint.endpoint_role, &endpoint.endpoint_element_id,
             &endpoint.endpoint_object_id, &endpoint.endpoint_name, &endpoint.endpoint_parent_id,
             &endpoint.endpoint_designator, &endpoint.endpoint_pin, &endpoint.endpoint_pin_name,

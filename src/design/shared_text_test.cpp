@@ -1,14 +1,15 @@
-#include "design/design_model/shared_text.hpp"
+#include "design/shared_text.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
-namespace norvex::design::compiled_design {
+namespace norvex::design {
 namespace {
 
 TEST(SharedText, ReadsComparesAndOrdersAsItsOwnTextHoweverMadeCopiedOrMoved) {
@@ -83,5 +84,58 @@ TEST(SharedText, ATableHandsOutOneCopyOfEachTextAndEachHolderKeepsIt) {
   EXPECT_FALSE(SharedText("U1").shares_copy_with(SharedText("U1")));
 }
 
+
+// The copies sit in slabs of several: a copy outlives the others of its slab whichever order they
+// go in, and a copy made on one thread may be let go on another.
+TEST(SharedText, EachCopyOutlivesItsNeighboursWhateverOrderAndThreadTheyGoIn) {
+  const auto text_of = [](int k) {
+    return k % 3 == 0 ? std::to_string(k) : "text_" + std::to_string(k) + "_long_enough_to_need_the_heap";
+  };
+  std::vector<SharedText> held;
+  for (int k = 0; k < 1000; ++k) held.emplace_back(text_of(k));
+  // Every seventh survives: the others go from the middle outwards, then from the ends.
+  std::vector<SharedText> kept;
+  for (int k = 0; k < 1000; k += 7) kept.push_back(held[static_cast<std::size_t>(k)]);
+  for (std::size_t k = 500; k < held.size(); ++k) held[k] = SharedText();
+  for (std::size_t k = 500; k-- > 0;) held[k] = {};
+  for (std::size_t j = 0; j < kept.size(); ++j) EXPECT_EQ(kept[j], text_of(static_cast<int>(j * 7))) << j;
+
+  std::vector<SharedText> made_apart;
+  std::thread maker([&] {
+    for (int k = 0; k < 300; ++k) made_apart.emplace_back(text_of(k));
+    // The maker lets go of some of its own and ends, its last slab still in use.
+    for (std::size_t k = 0; k < made_apart.size(); k += 2) made_apart[k] = {};
+  });
+  maker.join();
+  for (std::size_t k = 1; k < made_apart.size(); k += 2) EXPECT_EQ(made_apart[k], text_of(static_cast<int>(k)));
+  std::thread releaser([kept = std::move(kept)]() mutable { kept.clear(); });
+  releaser.join();
+  made_apart.clear();
+}
+
+// A text reads as a std::string does: searched, cut and joined to other texts.
+TEST(SharedText, ReadsAsAStdStringDoes) {
+  const std::string plain = "P1:physical_net:N:terminal:0:U1A:3";
+  const SharedText text(plain);
+  EXPECT_EQ(text.find(':'), plain.find(':'));
+  EXPECT_EQ(text.find(":terminal:"), plain.find(":terminal:"));
+  EXPECT_EQ(text.rfind(':'), plain.rfind(':'));
+  EXPECT_EQ(text.find("absent"), SharedText::npos);
+  EXPECT_EQ(text.substr(3, 8), plain.substr(3, 8));
+  EXPECT_EQ(text.substr(30), plain.substr(30));
+  EXPECT_TRUE(text.starts_with("P1:") && text.ends_with(":3") && text.contains("U1A"));
+  EXPECT_EQ(text.front(), 'P');
+  EXPECT_EQ(text.back(), '3');
+  EXPECT_EQ(text[3], plain[3]);
+  EXPECT_EQ(std::string(text.begin(), text.end()), plain);
+  EXPECT_EQ(text + ":x", plain + ":x");
+  EXPECT_EQ("x:" + text, "x:" + plain);
+  EXPECT_EQ(text + std::string("y") + text, plain + "y" + plain);
+  EXPECT_EQ(std::string_view("v") + text, "v" + plain);
+  EXPECT_EQ(text + '!', plain + '!');
+  EXPECT_LT(text.compare("P2"), 0);
+  EXPECT_EQ(SharedText().substr(), "");
+}
+
 }  // namespace
-}  // namespace norvex::design::compiled_design
+}  // namespace norvex::design

@@ -1,0 +1,93 @@
+#include "design/shared_text.hpp"
+
+#include <new>
+
+#include "design/seeded_hash.hpp"
+
+namespace norvex::design {
+
+namespace {
+
+// A slab of copies, handed out in order and never reused: it is let go when the last copy in it
+// is, and while it is the one copies are made in (the thread's current slab holds it too).
+struct Slab {
+  static constexpr std::size_t kCopies = 64;
+  std::atomic<std::size_t> holders{1};
+  std::size_t used = 0;
+  static constexpr std::size_t kCopyBytes = 48;
+  alignas(std::max_align_t) unsigned char copies[kCopies][kCopyBytes];
+};
+
+void let_go(Slab* slab) noexcept {
+  if (slab != nullptr && slab->holders.fetch_sub(1, std::memory_order_acq_rel) == 1) delete slab;
+}
+
+// The slab this thread makes its copies in.
+struct CurrentSlab {
+  Slab* slab = nullptr;
+  ~CurrentSlab() { let_go(slab); }
+};
+
+CurrentSlab& current_slab() {
+  static thread_local CurrentSlab current;
+  return current;
+}
+
+}  // namespace
+
+SharedText::SharedText(std::string&& text) {
+  static_assert(sizeof(Held) <= Slab::kCopyBytes && Slab::kCopyBytes % alignof(Held) == 0);
+  if (text.empty()) return;
+  CurrentSlab& current = current_slab();
+  if (current.slab == nullptr || current.slab->used == Slab::kCopies) {
+    // A refused slab leaves the current one as it was.
+    Slab* fresh = new Slab;
+    let_go(current.slab);
+    current.slab = fresh;
+  }
+  Slab* slab = current.slab;
+  slab->holders.fetch_add(1, std::memory_order_relaxed);
+  held_ = new (slab->copies[slab->used++]) Held{std::move(text), {1}, slab};
+}
+
+const std::string& SharedText::empty_text() {
+  static const std::string empty;
+  return empty;
+}
+
+void SharedText::release() noexcept {
+  if (held_ != nullptr && held_->holders.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+    Slab* slab = static_cast<Slab*>(held_->slab);
+    held_->~Held();
+    let_go(slab);
+  }
+  held_ = nullptr;
+}
+
+namespace {
+
+std::uint64_t slot_hash(std::string_view text) { return core::spread_hash(hash_bytes(text)); }
+
+}  // namespace
+
+template <class Text>
+SharedText SharedTextTable::share_text(Text&& text) {
+  const std::string_view key = text;
+  if (key.empty()) return {};
+  const std::uint64_t hash = slot_hash(key);
+  if (const auto found = slots_.find(hash, [&](std::size_t p) { return texts_[p].view() == key; })) {
+    return texts_[*found];
+  }
+  // Entered into the list first, so that a table grown by the entry finds every text it refiles.
+  texts_.push_back(SharedText(std::string(std::forward<Text>(text))));
+  const std::size_t position = texts_.size() - 1;
+  const std::string_view held = texts_[position].view();
+  slots_.insert(hash, position, [&](std::size_t p) { return texts_[p].view() == held; },
+                [this](std::size_t p) { return slot_hash(texts_[p].view()); });
+  return texts_[position];
+}
+
+SharedText SharedTextTable::share(std::string&& text) { return share_text(std::move(text)); }
+SharedText SharedTextTable::share(std::string_view text) { return share_text(text); }
+
+}  // namespace norvex::design

@@ -1,0 +1,141 @@
+#pragma once
+
+// A text that many rows of one compile repeat, held once for all the rows that carry it. A net's
+// items repeat the ids, designators and pins of its terminals and endpoints, the same endpoint
+// stands in the nets of several scopes, the compiler's copies of its net lists repeat every text
+// of the lists they copy, and nearly every item names one of a few documents. A row holding the
+// text as a SharedText copies it as one pointer; the copy is let go with the last row that holds
+// it. A row still reads, compares and writes the text as its own: the copy is never changed, only
+// replaced. Rows that meet the same text apart can be made through one SharedTextTable, which
+// hands out the copy it holds of a text it has met before.
+//
+// The copies are kept in slabs of a few dozen, so that making a shared text is not an allocation
+// of its own; a slab is let go with the last text it holds.
+
+#include <atomic>
+#include <compare>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/position_slots.hpp"
+
+namespace norvex::design {
+
+class SharedText {
+ public:
+  using size_type = std::string::size_type;
+  using const_iterator = std::string::const_iterator;
+  static constexpr size_type npos = std::string::npos;
+
+  SharedText() = default;
+  SharedText(std::string&& text);
+  SharedText(const std::string& text) : SharedText(std::string(text)) {}
+  SharedText(std::string_view text) : SharedText(std::string(text)) {}
+  SharedText(const char* text) : SharedText(std::string(text)) {}
+  SharedText(const SharedText& other) noexcept : held_(other.held_) { hold(); }
+  SharedText(SharedText&& other) noexcept : held_(std::exchange(other.held_, nullptr)) {}
+  SharedText& operator=(const SharedText& other) noexcept {
+    SharedText(other).swap(*this);
+    return *this;
+  }
+  SharedText& operator=(SharedText&& other) noexcept {
+    SharedText(std::move(other)).swap(*this);
+    return *this;
+  }
+  ~SharedText() { release(); }
+
+  void swap(SharedText& other) noexcept { std::swap(held_, other.held_); }
+
+  const std::string& text() const { return held_ == nullptr ? empty_text() : held_->text; }
+  std::string_view view() const { return text(); }
+  operator const std::string&() const { return text(); }
+  operator std::string_view() const { return text(); }
+
+  // The reading members of the text, as std::string has them.
+  size_type size() const { return text().size(); }
+  size_type length() const { return text().size(); }
+  bool empty() const { return text().empty(); }
+  const char* data() const { return text().data(); }
+  const char* c_str() const { return text().c_str(); }
+  const_iterator begin() const { return text().begin(); }
+  const_iterator end() const { return text().end(); }
+  char operator[](size_type k) const { return text()[k]; }
+  char front() const { return text().front(); }
+  char back() const { return text().back(); }
+  std::string substr(size_type at = 0, size_type count = npos) const { return text().substr(at, count); }
+  size_type find(std::string_view part, size_type at = 0) const { return view().find(part, at); }
+  size_type find(char c, size_type at = 0) const { return view().find(c, at); }
+  size_type rfind(std::string_view part, size_type at = npos) const { return view().rfind(part, at); }
+  size_type rfind(char c, size_type at = npos) const { return view().rfind(c, at); }
+  size_type find_first_of(std::string_view chars, size_type at = 0) const { return view().find_first_of(chars, at); }
+  size_type find_last_of(std::string_view chars, size_type at = npos) const { return view().find_last_of(chars, at); }
+  bool starts_with(std::string_view part) const { return view().starts_with(part); }
+  bool starts_with(char c) const { return view().starts_with(c); }
+  bool ends_with(std::string_view part) const { return view().ends_with(part); }
+  bool ends_with(char c) const { return view().ends_with(c); }
+  bool contains(std::string_view part) const { return view().find(part) != npos; }
+  bool contains(char c) const { return view().find(c) != npos; }
+  int compare(std::string_view other) const { return view().compare(other); }
+
+  // Whether two texts share one copy (equal texts made apart need not).
+  bool shares_copy_with(const SharedText& other) const { return held_ == other.held_; }
+
+  // One for each kind of text it meets, so that no comparison has two ways to convert.
+  friend bool operator==(const SharedText& a, const SharedText& b) { return a.held_ == b.held_ || a.view() == b.view(); }
+  friend bool operator==(const SharedText& a, std::string_view b) { return a.view() == b; }
+  friend bool operator==(const SharedText& a, const std::string& b) { return a.view() == b; }
+  friend bool operator==(const SharedText& a, const char* b) { return a.view() == b; }
+  friend std::strong_ordering operator<=>(const SharedText& a, const SharedText& b) { return a.view() <=> b.view(); }
+  friend std::strong_ordering operator<=>(const SharedText& a, std::string_view b) { return a.view() <=> b; }
+  friend std::strong_ordering operator<=>(const SharedText& a, const std::string& b) {
+    return a.view() <=> std::string_view(b);
+  }
+  friend std::strong_ordering operator<=>(const SharedText& a, const char* b) {
+    return a.view() <=> std::string_view(b);
+  }
+  // A text joined to others is a new std::string, as the joining of two std::strings is.
+  friend std::string operator+(const SharedText& a, std::string_view b) { return std::string(a.view()).append(b); }
+  friend std::string operator+(std::string_view a, const SharedText& b) { return std::string(a).append(b.view()); }
+  friend std::string operator+(const SharedText& a, const SharedText& b) { return std::string(a.view()).append(b.view()); }
+  friend std::string operator+(const SharedText& a, const std::string& b) { return std::string(a.view()).append(b); }
+  friend std::string operator+(const std::string& a, const SharedText& b) { return std::string(a).append(b.view()); }
+  friend std::string operator+(const SharedText& a, const char* b) { return std::string(a.view()).append(b); }
+  friend std::string operator+(const char* a, const SharedText& b) { return std::string(a).append(b.view()); }
+  friend std::string operator+(const SharedText& a, char b) { return std::string(a.view()) + b; }
+  friend std::string operator+(char a, const SharedText& b) { return a + std::string(b.view()); }
+
+ private:
+  struct Held {
+    std::string text;
+    std::atomic<std::uint32_t> holders{1};
+    void* slab = nullptr;  // the slab the copy sits in
+  };
+  static const std::string& empty_text();
+  void hold() const {
+    if (held_ != nullptr) held_->holders.fetch_add(1, std::memory_order_relaxed);
+  }
+  void release() noexcept;
+
+  Held* held_ = nullptr;  // none for the empty text
+};
+
+// The shared copies of the texts met so far: a text met again is handed out as the copy held.
+class SharedTextTable {
+ public:
+  SharedText share(std::string&& text);
+  SharedText share(std::string_view text);
+  std::size_t size() const { return texts_.size(); }
+
+ private:
+  template <class Text>
+  SharedText share_text(Text&& text);
+
+  std::vector<SharedText> texts_;
+  core::PositionSlots slots_;
+};
+
+}  // namespace norvex::design
