@@ -11,7 +11,7 @@
 #include "design/connectivity/index.hpp"
 #include "design/netlist/union_find.hpp"
 #include "sch/kind_fields/coordinates.hpp"
-#include "sch/schdoc/schdoc_document.hpp"
+#include "sch/schdoc/object_handle.hpp"
 
 namespace norvex::design::local_scalar {
 
