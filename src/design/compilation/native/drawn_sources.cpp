@@ -216,7 +216,7 @@ NativeCompilationResult<jo::AuthoredComponent> authored_facts(const source::Comp
   return authored;
 }
 
-std::uint64_t locator_hash(std::string_view document_path, const RecordLocator& locator) {
+std::uint64_t selector_locator_hash(std::string_view document_path, const RecordLocator& locator) {
   const std::uint64_t words[3] = {hash_bytes(document_path), locator.document_id, locator.serial};
   return core::spread_hash(hash_words(words));
 }
@@ -234,7 +234,7 @@ std::uint64_t claim_hash(const jo::SchematicSourceKey& key, std::string_view phy
 
 void SelectorRowIndex::build(std::span<const SourceSelectorRow> rows) {
   rows_ = rows;
-  const auto hash_at = [&](std::size_t i) { return locator_hash(rows[i].document_path, rows[i].locator); };
+  const auto hash_at = [&](std::size_t i) { return selector_locator_hash(rows[i].document_path, rows[i].locator); };
   slots_.reserve(rows.size(), hash_at);
   for (std::size_t i = 0; i < rows.size(); ++i) {
     slots_.insert(hash_at(i), i, [&](std::size_t at) { return same_record(rows[at], rows[i]); }, hash_at);
@@ -251,7 +251,7 @@ NativeCompilationResult<void> SelectorRowIndex::try_build(std::span<const Source
   // Each row's hash once, so that growing the table does not hash every path again.
   std::vector<std::uint64_t> hashes;
   if (!platform::try_reserve(hashes, rows.size())) return refused();
-  for (const SourceSelectorRow& row : rows) hashes.push_back(locator_hash(row.document_path, row.locator));
+  for (const SourceSelectorRow& row : rows) hashes.push_back(selector_locator_hash(row.document_path, row.locator));
   const auto hash_at = [&](std::size_t i) { return hashes[i]; };
   for (std::size_t i = 0; i < rows.size(); ++i) {
     if (!slots_.try_insert(hashes[i], i, [&](std::size_t at) { return same_record(rows[at], rows[i]); }, hash_at)) {
@@ -262,7 +262,7 @@ NativeCompilationResult<void> SelectorRowIndex::try_build(std::span<const Source
 }
 
 const SourceSelectorRow* SelectorRowIndex::find(std::string_view document_path, const RecordLocator& locator) const {
-  const auto at = slots_.find(locator_hash(document_path, locator), [&](std::size_t i) {
+  const auto at = slots_.find(selector_locator_hash(document_path, locator), [&](std::size_t i) {
     return rows_[i].locator == locator && rows_[i].document_path == document_path;
   });
   return at ? &rows_[*at] : nullptr;
