@@ -1,4 +1,5 @@
 #include "design/budget.hpp"
+#include "design/shared_text.hpp"
 #include "platform/forward_error.hpp"
 
 #include <algorithm>
@@ -84,6 +85,14 @@ DesignResult<std::uint64_t> checked_text_total(const RunningCount& total, std::u
 }  // namespace
 
 DesignResult<void> charge_text(RunningCount& total, std::uint64_t length, const TextCharge& charge) {
+  // Most texts pass both ceilings: they only add to the total. A text refused goes the long way,
+  // which names the ceiling it fails first.
+  std::uint64_t sum = 0;
+  const bool short_enough = !charge.per_text_limit || length <= *charge.per_text_limit;
+  if (short_enough && !__builtin_add_overflow(total.used, length, &sum) && sum <= total.rule.limit) {
+    total.used = sum;
+    return {};
+  }
   auto after = checked_text_total(total, length, charge);
   if (!after) return platform::forward_error(after);
   total.used = *after;
@@ -260,6 +269,20 @@ DesignResult<std::string> try_copy_string(std::string_view text, std::string_vie
   auto copy = reserve_text(text.size(), phase, resource);
   if (copy) copy->append(text);
   return copy;
+}
+
+void FieldCopier::operator()(SharedText& target, std::string_view text, std::string_view resource) {
+  if (!result_) return;
+  auto copy = try_copy_string(text, phase_, resource);
+  if (!copy) {
+    result_ = platform::forward_error(copy);
+    return;
+  }
+  target = std::move(*copy);
+}
+
+void FieldCopier::operator()(SharedText& target, const SharedText& text) {
+  if (result_) target = text;
 }
 
 DesignResult<std::vector<std::string>> try_copy_strings(std::span<const std::string> texts, std::string_view phase,

@@ -15,6 +15,8 @@
 
 namespace norvex::design {
 
+class SharedText;
+
 // The budgets of the compile. Every stage counts its work and the texts it makes against the
 // ceilings of the design limits, so that a file of any size ends in an ordinary error instead
 // of unbounded work or memory: a count is raised by checked addition and compared after the
@@ -207,12 +209,16 @@ DesignResult<std::vector<std::string>> try_copy_strings(std::span<const std::str
 
 // Copies texts and lists of texts into fields, charged to no budget, each under its own
 // resource; after the first failure the later copies are skipped and that failure is kept.
+// A shared text is copied into a copy of its own, or given the copy another row holds already,
+// which cannot fail.
 class FieldCopier {
  public:
   explicit FieldCopier(std::string_view phase) : phase_(phase) {}
   void operator()(std::string& target, std::string_view text, std::string_view resource) {
     if (result_) take(target, try_copy_string(text, phase_, resource));
   }
+  void operator()(SharedText& target, std::string_view text, std::string_view resource);
+  void operator()(SharedText& target, const SharedText& text);
   void text(std::string& target, std::string_view source, std::string_view resource) {
     (*this)(target, source, resource);
   }

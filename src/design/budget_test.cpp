@@ -7,10 +7,12 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "design/allocation_site.hpp"
 #include "design/seeded_hash.hpp"
+#include "design/shared_text.hpp"
 
 namespace norvex::design {
 namespace {
@@ -165,6 +167,42 @@ TEST(GeneratedTexts, ChargeTheStagesOwnCounterOnlyWhenATextIsMade) {
   EXPECT_EQ(kept, kMax - 1);
 }
 
+// A text offered but never built passes or fails the checks a copy does, in the same order, and
+// moves the counter only when it passes.
+TEST(GeneratedTexts, ChargeTheTextThenTheTotalAndMoveTheCounterOnlyWhenBothPass) {
+  struct Case {
+    std::uint64_t used;
+    std::uint64_t length;
+    std::uint64_t string_limit;
+    std::uint64_t total_limit;
+    std::uint64_t used_after;
+    std::string error;  // empty: charged
+  };
+  const auto limit = [](const char* resource, std::uint64_t actual, std::uint64_t ceiling) {
+    return limit_exceeded("compiler_assembly", resource, actual, ceiling).structured();
+  };
+  const std::vector<Case> cases = {
+      {3, 4, 4, 9, 7, ""},
+      {3, 0, 4, 9, 3, ""},
+      {5, 4, 4, 9, 9, ""},  // reaches the total exactly
+      {3, 5, 4, 9, 3, limit("generated_string_bytes", 5, 4)},
+      {6, 4, 4, 9, 6, limit("total_generated_string_bytes", 10, 9)},
+      // Too long and over the total: the ceiling on one text is named.
+      {8, 5, 4, 9, 8, limit("generated_string_bytes", 5, 4)},
+      {kMax - 1, 2, kMax, kMax, kMax - 1,
+       "ArithmeticOverflow { phase: \"compiler_assembly\", resource: \"total_generated_string_bytes\", operation: "
+       "\"checked_add\", source_identity: None }"},
+  };
+  for (const Case& c : cases) {
+    std::uint64_t used = c.used;
+    const GeneratedTexts texts{
+        used, c.string_limit, c.total_limit, {"compiler_assembly", "total_generated_string_bytes"}};
+    const auto charged = texts.charge(c.length);
+    EXPECT_EQ(charged ? std::string() : charged.error().structured(), c.error) << c.used << " + " << c.length;
+    EXPECT_EQ(used, c.used_after) << c.used << " + " << c.length;
+  }
+}
+
 TEST(Arithmetic, CheckedAddNamesTheCallersResource) {
   EXPECT_EQ(*checked_add(2, 3, "local_scalar_extract", "total_source_records"), 5u);
   auto wrapped = checked_add(kMax, 1, "connectivity_index", "geometry_index_count", "checked_add_or_multiply");
@@ -274,6 +312,28 @@ TEST(FieldCopier, CopiesTextsAndListsUntilAStepFailsAndKeepsTheFirstFailure) {
   EXPECT_EQ(copy.result().error().message(), allocation_failed("compiler_assembly", "net_rows", 3).message());
 }
 
+// Into shared texts: a copy of its own, or the copy another row holds; nothing after a failure.
+TEST(FieldCopier, CopiesOrSharesIntoSharedTextsUntilAStepFails) {
+  FieldCopier copy("compiled_net_adapter");
+  SharedText id;
+  SharedText same;
+  copy(id, std::string_view("U1:3"), "compiled_terminal_id");
+  copy(same, id);
+  ASSERT_TRUE(copy.result().has_value());
+  EXPECT_EQ(id, "U1:3");
+  EXPECT_TRUE(same.shares_copy_with(id));
+
+  copy.keep(std::unexpected(allocation_failed("compiled_net_adapter", "compiled_terminal_pin", 1)));
+  SharedText skipped;
+  SharedText skipped_share;
+  copy(skipped, std::string_view("3"), "compiled_terminal_pin");
+  copy(skipped_share, id);
+  EXPECT_TRUE(skipped.empty());
+  EXPECT_TRUE(skipped_share.empty());
+  EXPECT_EQ(copy.result().error().message(),
+            allocation_failed("compiled_net_adapter", "compiled_terminal_pin", 1).message());
+}
+
 TEST(SeededHash, IsFixedForTheProcessAndTellsTextsApart) {
   EXPECT_EQ(process_hash_seed(), process_hash_seed());
   EXPECT_EQ(hash_bytes("NetU1_3"), hash_bytes(std::string("NetU1_3")));
@@ -283,6 +343,12 @@ TEST(SeededHash, IsFixedForTheProcessAndTellsTextsApart) {
   const std::uint64_t a[] = {1, 2, 3, 4};
   const std::uint64_t b[] = {1, 2, 4, 3};
   EXPECT_NE(hash_words(a), hash_words(b));
+  // A shared text hashes and finds as its text does.
+  const SharedText shared(std::string("NetU1_3"));
+  EXPECT_EQ(StringHash{}(shared), StringHash{}("NetU1_3"));
+  const std::unordered_set<std::string, StringHash, std::equal_to<>> ids{"NetU1_3"};
+  EXPECT_TRUE(ids.contains(shared));
+  EXPECT_FALSE(ids.contains(SharedText("NetU1_4")));
 }
 
 }  // namespace

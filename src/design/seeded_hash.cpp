@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "design/shared_text.hpp"
 #include "platform/process.hpp"
 
 namespace norvex::design {
@@ -61,5 +62,7 @@ void WordHasher::add(std::uint64_t word) {
 }
 
 std::uint64_t WordHasher::finish() const { return ::norvex::design::finish(state_, count_); }
+
+std::size_t StringHash::operator()(const SharedText& text) const { return hash_bytes(text.view()); }
 
 }  // namespace norvex::design

@@ -33,12 +33,16 @@ class WordHasher {
 inline std::uint64_t hash_bytes(std::string_view bytes) { return hash_bytes(bytes, process_hash_seed()); }
 inline std::uint64_t hash_words(std::span<const std::uint64_t> words) { return hash_words(words, process_hash_seed()); }
 
-// The hasher of text keys, for unordered containers; it also finds a std::string by a view.
+class SharedText;
+
+// The hasher of text keys, for unordered containers; it also finds a std::string by a view or
+// by a shared text.
 struct StringHash {
   using is_transparent = void;
   std::size_t operator()(std::string_view text) const { return hash_bytes(text); }
   std::size_t operator()(const std::string& text) const { return hash_bytes(text); }
   std::size_t operator()(const char* text) const { return hash_bytes(text); }
+  std::size_t operator()(const SharedText& text) const;
 };
 
 // The hasher of number keys and of pairs of them, for unordered containers.

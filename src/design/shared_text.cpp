@@ -1,6 +1,7 @@
 #include "design/shared_text.hpp"
 
 #include <new>
+#include <ostream>
 
 #include "design/seeded_hash.hpp"
 
@@ -50,6 +51,8 @@ SharedText::SharedText(std::string&& text) {
   held_ = new (slab->copies[slab->used++]) Held{std::move(text), {1}, slab};
 }
 
+std::ostream& operator<<(std::ostream& out, const SharedText& text) { return out << text.view(); }
+
 const std::string& SharedText::empty_text() {
   static const std::string empty;
   return empty;
@@ -71,23 +74,45 @@ std::uint64_t slot_hash(std::string_view text) { return core::spread_hash(hash_b
 }  // namespace
 
 template <class Text>
-SharedText SharedTextTable::share_text(Text&& text) {
+std::size_t SharedTextTable::position_of(Text&& text) {
   const std::string_view key = text;
-  if (key.empty()) return {};
   const std::uint64_t hash = slot_hash(key);
-  if (const auto found = slots_.find(hash, [&](std::size_t p) { return texts_[p].view() == key; })) {
-    return texts_[*found];
+  if (const auto found = slots_.find(hash, [&](std::size_t p) { return entries_[p].text.view() == key; })) {
+    return *found;
   }
   // Entered into the list first, so that a table grown by the entry finds every text it refiles.
-  texts_.push_back(SharedText(std::string(std::forward<Text>(text))));
-  const std::size_t position = texts_.size() - 1;
-  const std::string_view held = texts_[position].view();
-  slots_.insert(hash, position, [&](std::size_t p) { return texts_[p].view() == held; },
-                [this](std::size_t p) { return slot_hash(texts_[p].view()); });
-  return texts_[position];
+  entries_.push_back({SharedText(std::string(std::forward<Text>(text))), hash});
+  const std::size_t position = entries_.size() - 1;
+  const std::string_view held = entries_[position].text.view();
+  slots_.insert(hash, position, [&](std::size_t p) { return entries_[p].text.view() == held; },
+                [this](std::size_t p) { return entries_[p].hash; });
+  return position;
 }
 
-SharedText SharedTextTable::share(std::string&& text) { return share_text(std::move(text)); }
-SharedText SharedTextTable::share(std::string_view text) { return share_text(text); }
+SharedText SharedTextTable::share(std::string&& text) {
+  if (text.empty()) return {};
+  return entries_[position_of(std::move(text))].text;
+}
+
+SharedText SharedTextTable::share(std::string_view text) {
+  if (text.empty()) return {};
+  return entries_[position_of(text)].text;
+}
+
+void SharedTextTable::reserve(std::size_t texts) {
+  entries_.reserve(texts);
+  slots_.reserve(texts, [this](std::size_t p) { return entries_[p].hash; });
+}
+
+SharedText SharedTextTable::share(const SharedText& text) {
+  if (text.held_ == nullptr) return {};
+  // The copies sit 48 bytes apart in their slabs: their addresses above the low bits spread them.
+  Met& met = met_[(reinterpret_cast<std::uintptr_t>(text.held_) >> 4) % kMetSlots];
+  if (met.copy != text.held_ || entries_[met.position].text.view() != text.view()) {
+    met.position = static_cast<std::uint32_t>(position_of(text.view()));
+    met.copy = text.held_;
+  }
+  return entries_[met.position].text;
+}
 
 }  // namespace norvex::design

@@ -12,10 +12,12 @@
 // The copies are kept in slabs of a few dozen, so that making a shared text is not an allocation
 // of its own; a slab is let go with the last text it holds.
 
+#include <array>
 #include <atomic>
 #include <compare>
 #include <cstddef>
 #include <cstdint>
+#include <iosfwd>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -107,8 +109,11 @@ class SharedText {
   friend std::string operator+(const char* a, const SharedText& b) { return std::string(a).append(b.view()); }
   friend std::string operator+(const SharedText& a, char b) { return std::string(a.view()) + b; }
   friend std::string operator+(char a, const SharedText& b) { return a + std::string(b.view()); }
+  friend std::ostream& operator<<(std::ostream& out, const SharedText& text);
 
  private:
+  friend class SharedTextTable;
+
   struct Held {
     std::string text;
     std::atomic<std::uint32_t> holders{1};
@@ -128,14 +133,33 @@ class SharedTextTable {
  public:
   SharedText share(std::string&& text);
   SharedText share(std::string_view text);
-  std::size_t size() const { return texts_.size(); }
+  // A shared text met again through the same copy is found by that copy, without reading or
+  // hashing its text again.
+  SharedText share(const SharedText& text);
+  // Room for this many distinct texts, so that a table sized once does not grow; refused memory
+  // is thrown as std::bad_alloc, the table unchanged.
+  void reserve(std::size_t texts);
+  std::size_t size() const { return entries_.size(); }
 
  private:
-  template <class Text>
-  SharedText share_text(Text&& text);
+  struct Entry {
+    SharedText text;
+    std::uint64_t hash = 0;  // kept, so that a table that grows files its texts without reading them
+  };
+  // A copy met lately and the position of its text. The copy may have gone since and another
+  // text taken its address, so a text found this way is compared before it is handed out.
+  struct Met {
+    const void* copy = nullptr;
+    std::uint32_t position = 0;
+  };
+  static constexpr std::size_t kMetSlots = 4096;
 
-  std::vector<SharedText> texts_;
+  template <class Text>
+  std::size_t position_of(Text&& text);
+
+  std::vector<Entry> entries_;
   core::PositionSlots slots_;
+  std::array<Met, kMetSlots> met_{};
 };
 
 }  // namespace norvex::design

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -84,6 +85,43 @@ TEST(SharedText, ATableHandsOutOneCopyOfEachTextAndEachHolderKeepsIt) {
   EXPECT_FALSE(SharedText("U1").shares_copy_with(SharedText("U1")));
 }
 
+// A text given as a shared text is handed out as the table's one copy of it, whether it comes
+// through a copy met before, an equal copy made apart or a copy let go and made again (whose
+// address may be another text's by then).
+TEST(SharedText, ATableHandsOutItsCopyOfASharedTextHoweverOftenAndThroughWhicheverCopy) {
+  const auto text_of = [](int k) {
+    return "P" + std::to_string(k % 97) + ":physical_net:N:terminal:" + std::to_string(k % 13);
+  };
+  SharedTextTable table;
+  table.reserve(64);  // less than it meets: it grows past its room as it would from none
+  std::vector<SharedText> first(97 * 13);
+  for (int round = 0; round < 3; ++round) {
+    // Made, shared and let go in turn, so that later copies may sit where earlier ones were.
+    for (int k = 0; k < 5000; ++k) {
+      const std::string expected = text_of(k);
+      SharedText source(expected);
+      const SharedText shared = table.share(source);
+      const SharedText again = table.share(source);
+      ASSERT_EQ(shared, expected) << k;
+      EXPECT_TRUE(again.shares_copy_with(shared)) << k;
+      EXPECT_FALSE(shared.shares_copy_with(source)) << k;
+      SharedText& kept = first[static_cast<std::size_t>((k % 97) * 13 + k % 13)];
+      if (kept.empty()) kept = shared;
+      EXPECT_TRUE(kept.shares_copy_with(shared)) << k;
+    }
+    // Texts met through many copies that stay alive together.
+    std::vector<SharedText> held;
+    for (int k = 0; k < 3000; ++k) held.emplace_back(text_of(k));
+    for (std::size_t k = 0; k < held.size(); ++k) {
+      const SharedText shared = table.share(held[k]);
+      ASSERT_EQ(shared, text_of(static_cast<int>(k)));
+      EXPECT_TRUE(shared.shares_copy_with(first[(k % 97) * 13 + k % 13])) << k;
+    }
+  }
+  EXPECT_EQ(table.size(), std::size_t{97 * 13});
+  EXPECT_TRUE(table.share(SharedText()).empty());
+  EXPECT_EQ(table.size(), std::size_t{97 * 13});
+}
 
 // The copies sit in slabs of several: a copy outlives the others of its slab whichever order they
 // go in, and a copy made on one thread may be let go on another.
@@ -135,6 +173,9 @@ TEST(SharedText, ReadsAsAStdStringDoes) {
   EXPECT_EQ(text + '!', plain + '!');
   EXPECT_LT(text.compare("P2"), 0);
   EXPECT_EQ(SharedText().substr(), "");
+  std::ostringstream printed;
+  printed << text << '|' << SharedText();
+  EXPECT_EQ(printed.str(), plain + "|");
 }
 
 }  // namespace

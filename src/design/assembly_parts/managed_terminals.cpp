@@ -15,7 +15,7 @@ constexpr std::string_view kTerminalsPhase = "compiler_assembly";
 bool duplicate_pin_item(const compiled_net::CompiledNetItem& item,
                         const components_parts::ComponentDuplicatePinIds& duplicates) {
   if (item.item_kind != "pin") return false;
-  const auto found = duplicates.find(item.item_physical_document.view());
+  const auto found = duplicates.find(item.item_physical_document);
   return found != duplicates.end() && found->second.contains(item.object_key);
 }
 
@@ -42,7 +42,7 @@ DesignResult<void> split_managed_pin_items(compiled_net::CompiledNet& net,
   for (compiled_net::CompiledNetItem& item : net.active_items) {
     if (duplicate_pin_item(item, duplicates)) {
       net.removed_items.push_back(std::move(item));
-    } else if (item.item_kind == "terminal" && removed_terminals.contains(item.item_id.view())) {
+    } else if (item.item_kind == "terminal" && removed_terminals.contains(item.item_id)) {
       continue;
     } else {
       active.push_back(std::move(item));

@@ -5,7 +5,6 @@
 
 #include "core/unicode_text.hpp"
 #include "design/budget.hpp"
-#include "design/compiled_net/compiled_net_copy.hpp"
 #include "design/compiled_net/name_source_copy.hpp"
 #include "design/compiled_net/net_items.hpp"
 #include "platform/forward_error.hpp"
@@ -47,13 +46,11 @@ DesignResult<std::vector<CompiledTerminal>> compile_terminals(const LogicalLocal
     CompiledTerminal terminal;
     terminal.terminal_id = std::move(*id);
     FieldCopier copy(kAdapter);
-    copy_shared_text(copy, terminal.terminal_designator, local.terminal_designator, kAdapter,
-                     "compiled_terminal_designator");
-    copy_shared_text(copy, terminal.terminal_pin, local.terminal_pin, kAdapter, "compiled_terminal_pin");
-    copy_shared_text(copy, terminal.terminal_pin_name, local.terminal_pin_name, kAdapter, "compiled_terminal_pin_name");
-    copy_shared_text(copy, terminal.terminal_component_uid, local.terminal_component_uid, kAdapter,
-                     "compiled_terminal_component_uid");
-    copy_shared_text(copy, terminal.terminal_pin_uid, local.terminal_pin_uid, kAdapter, "compiled_terminal_pin_uid");
+    copy(terminal.terminal_designator, local.terminal_designator, "compiled_terminal_designator");
+    copy(terminal.terminal_pin, local.terminal_pin, "compiled_terminal_pin");
+    copy(terminal.terminal_pin_name, local.terminal_pin_name, "compiled_terminal_pin_name");
+    copy(terminal.terminal_component_uid, local.terminal_component_uid, "compiled_terminal_component_uid");
+    copy(terminal.terminal_pin_uid, local.terminal_pin_uid, "compiled_terminal_pin_uid");
     if (!copy.result()) return std::unexpected(copy.result().error());
     copy_terminal_values(terminal, local);
     terminals.push_back(std::move(terminal));
@@ -87,7 +84,9 @@ DesignResult<void> endpoint_parent(CompiledEndpoint& out, const local_scalar::Lo
   } else {
     return {};
   }
-  return copy_shared_text(out.endpoint_parent_id, source, kCompiledNetAdapterPhase, "compiled_endpoint_parent_id");
+  FieldCopier copy(kCompiledNetAdapterPhase);
+  copy(out.endpoint_parent_id, source, "compiled_endpoint_parent_id");
+  return copy.result();
 }
 
 DesignResult<std::vector<CompiledEndpoint>> compile_endpoints(const LogicalLocalNet& net, std::string_view net_id,
@@ -111,19 +110,17 @@ DesignResult<std::vector<CompiledEndpoint>> compile_endpoints(const LogicalLocal
     CompiledEndpoint out;
     out.endpoint_id = std::move(*id);
     FieldCopier copy(kAdapter);
-    copy_shared_text(copy, out.endpoint_role, e.endpoint_role, kAdapter, "compiled_endpoint_role");
-    copy_shared_text(copy, out.endpoint_element_id, e.endpoint_element_id, kAdapter, "compiled_endpoint_element_id");
-    copy_shared_text(copy, out.endpoint_object_id, e.endpoint_object_id, kAdapter, "compiled_endpoint_object_id");
-    copy_shared_text(copy, out.endpoint_name, e.endpoint_name, kAdapter, "compiled_endpoint_name");
+    copy(out.endpoint_role, e.endpoint_role, "compiled_endpoint_role");
+    copy(out.endpoint_element_id, e.endpoint_element_id, "compiled_endpoint_element_id");
+    copy(out.endpoint_object_id, e.endpoint_object_id, "compiled_endpoint_object_id");
+    copy(out.endpoint_name, e.endpoint_name, "compiled_endpoint_name");
     if (!copy.result()) return copy.result();
     if (auto parent = endpoint_parent(out, e, occurrence, schematic_id); !parent) return parent;
-    copy_shared_text(copy, out.endpoint_designator, e.endpoint_designator, kAdapter, "compiled_endpoint_designator");
-    copy_shared_text(copy, out.endpoint_pin, e.endpoint_pin, kAdapter, "compiled_endpoint_pin");
-    copy_shared_text(copy, out.endpoint_pin_name, e.endpoint_pin_name, kAdapter, "compiled_endpoint_pin_name");
-    copy_shared_text(copy, out.endpoint_source_sheet, e.endpoint_source_sheet, kAdapter,
-                     "compiled_endpoint_source_sheet");
-    copy_shared_text(copy, out.endpoint_occurrence_id, occurrence.occurrence_id, kAdapter,
-                     "compiled_endpoint_source_occurrence_id");
+    copy(out.endpoint_designator, e.endpoint_designator, "compiled_endpoint_designator");
+    copy(out.endpoint_pin, e.endpoint_pin, "compiled_endpoint_pin");
+    copy(out.endpoint_pin_name, e.endpoint_pin_name, "compiled_endpoint_pin_name");
+    copy(out.endpoint_source_sheet, e.endpoint_source_sheet, "compiled_endpoint_source_sheet");
+    copy(out.endpoint_occurrence_id, occurrence.occurrence_id, "compiled_endpoint_source_occurrence_id");
     copy.texts(out.endpoint_path, occurrence.harness_entries_path, "compiled_endpoint_harness_entries_path");
     if (!copy.result()) return copy.result();
     out.carried_value = e.carried_value;

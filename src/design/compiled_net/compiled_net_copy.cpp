@@ -240,14 +240,6 @@ class NetCopier {
 
 }  // namespace
 
-DesignResult<void> copy_shared_text(SharedText& out, std::string_view text, std::string_view phase,
-                                    std::string_view resource) {
-  auto copy = try_copy_string(text, phase, resource);
-  if (!copy) return platform::forward_error(copy);
-  out = std::move(*copy);
-  return {};
-}
-
 DesignResult<CompiledNet> copy_compiled_net(const CompiledNet& net, ReservationGate* gate) {
   NetCopier copier(gate);
   CompiledNet copy;

@@ -31,19 +31,4 @@ DesignResult<std::vector<CompiledNet>> copy_compiled_nets(std::span<const Compil
                                                           ReservationGate* gate = nullptr);
 DesignResult<CompiledNet> copy_compiled_net(const CompiledNet& net, ReservationGate* gate = nullptr);
 
-// A row's text copied from `text` into a shared text of its own: a refused copy is
-// AllocationFailed {phase, resource, its length}, as the copy into a std::string is.
-DesignResult<void> copy_shared_text(SharedText& out, std::string_view text, std::string_view phase,
-                                    std::string_view resource);
-
-// The same beside a FieldCopier's copies, with the copier's rule: the first refusal is kept and
-// every later copy skipped. A text another row holds already is shared, which cannot fail.
-inline void copy_shared_text(FieldCopier& copy, SharedText& out, std::string_view text, std::string_view phase,
-                             std::string_view resource) {
-  if (copy.result()) copy.keep(copy_shared_text(out, text, phase, resource));
-}
-inline void copy_shared_text(FieldCopier& copy, SharedText& out, const SharedText& text) {
-  if (copy.result()) out = text;
-}
-
 }  // namespace norvex::design::compiled_net

@@ -3,7 +3,6 @@
 #include "platform/fallible_alloc.hpp"
 #include "core/unicode_text.hpp"
 #include "design/budget.hpp"
-#include "design/compiled_net/compiled_net_copy.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::design::compiled_net {
@@ -72,11 +71,9 @@ DesignResult<void> push_graphical_artifact_links(std::string_view net_id, const 
       CompiledNetItem item;
       item.item_id = std::move(*id);
       item.item_kind = kKinds[k];
-      if (auto copied = copy_shared_text(item.item_element_id, entry, kCompiledNetAdapterPhase,
-                                         "compiled_graphical_element_id");
-          !copied) {
-        return copied;
-      }
+      FieldCopier copy(kCompiledNetAdapterPhase);
+      copy(item.item_element_id, entry, "compiled_graphical_element_id");
+      if (!copy.result()) return copy.result();
       // The object id is the same text as the element id.
       item.item_object_id = item.item_element_id;
       (list.kind == "wire" ? lines : graphical_artifacts).push_back(std::move(item));
@@ -99,13 +96,10 @@ DesignResult<void> push_associated_removed_items(std::string_view net_id,
     item.item_id = std::move(*id);
     item.item_kind = object.kind;
     FieldCopier copy(kCompiledNetAdapterPhase);
-    copy_shared_text(copy, item.item_element_id, object.element_id, kCompiledNetAdapterPhase,
-                     "compiled_removed_element_id");
-    copy_shared_text(copy, item.item_object_id, item.item_element_id);
-    copy_shared_text(copy, item.item_designator, object.component_designator, kCompiledNetAdapterPhase,
-                     "compiled_removed_component_designator");
-    copy_shared_text(copy, item.item_pin, object.pin_designator, kCompiledNetAdapterPhase,
-                     "compiled_removed_pin_designator");
+    copy(item.item_element_id, object.element_id, "compiled_removed_element_id");
+    copy(item.item_object_id, item.item_element_id);
+    copy(item.item_designator, object.component_designator, "compiled_removed_component_designator");
+    copy(item.item_pin, object.pin_designator, "compiled_removed_pin_designator");
     if (!copy.result()) return copy.result();
     // The removed object's component is its removed key and its pin the object it stands for.
     item.removed_key = object.source_component_object_id;

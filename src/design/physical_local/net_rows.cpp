@@ -5,7 +5,6 @@
 
 #include "design/sheet_inputs/rows/alpha_index.hpp"
 #include "design/budget.hpp"
-#include "design/compiled_net/compiled_net_copy.hpp"
 #include "design/physical_local/component_bindings.hpp"
 #include "platform/fallible_alloc.hpp"
 #include "platform/forward_error.hpp"
@@ -34,9 +33,9 @@ DesignResult<SharedText> designator_text(std::string_view designator, const Shar
   if (logical == designator) return logical;
   if (mapped != nullptr && *mapped == designator) return *mapped;
   SharedText text;
-  if (auto copied = compiled_net::copy_shared_text(text, designator, kPhysicalLocalPhase, resource); !copied) {
-    return platform::forward_error(copied);
-  }
+  FieldCopier copy(kPhysicalLocalPhase);
+  copy(text, designator, resource);
+  if (!copy.result()) return std::unexpected(copy.result().error());
   return text;
 }
 

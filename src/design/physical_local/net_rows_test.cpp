@@ -137,9 +137,7 @@ TEST(PhysicalNetRows, RerootsEveryRowWithTheOccurrencesDesignatorsAndRepeatValue
   ASSERT_EQ(rows->graphical_artifacts.size(), 1u);
   EXPECT_EQ(rows->graphical_artifacts[0].item_id, physical + ":endpoint:1:H");
   for (const auto* list : {&rows->active_items, &rows->removed_harness_entries, &rows->graphical_artifacts}) {
-    for (const CompiledNetItem& item : *list) {
-      EXPECT_TRUE(item.item_id.starts_with(physical)) << item.item_id.view();
-    }
+    for (const CompiledNetItem& item : *list) EXPECT_TRUE(item.item_id.starts_with(physical)) << item.item_id;
   }
   // The rows hold the texts they repeat once: an item shares the id of the row it stands for,
   // the texts the occurrence keeps are the logical rows', and the items share their document.

@@ -1,6 +1,6 @@
 #include "design/physical_local/occurrence_context.hpp"
 
-#include "design/compiled_net/compiled_net_copy.hpp"
+#include "design/budget.hpp"
 #include "design/physical_local/generated_strings.hpp"
 #include "platform/forward_error.hpp"
 
@@ -55,11 +55,9 @@ DesignResult<PhysicalOccurrenceContext> align_physical_occurrences(
                            ? &(*document_texts)[row.ordinal]
                            : &context.physical_document_text;
   if (shared->empty()) {
-    if (auto copied = compiled_net::copy_shared_text(*shared, context.physical_document->id, kPhysicalLocalPhase,
-                                                     "physical_item_document_id");
-        !copied) {
-      return platform::forward_error(copied);
-    }
+    FieldCopier copy(kPhysicalLocalPhase);
+    copy(*shared, context.physical_document->id, "physical_item_document_id");
+    if (!copy.result()) return std::unexpected(copy.result().error());
   }
   context.physical_document_text = *shared;
   return context;

@@ -27,11 +27,11 @@ TEST(PhysicalLocalStage, TwoChannelsGiveRootedRowsChannelNamesAndRepeatEndpoints
   EXPECT_EQ(first.removed_harness_entries.size(), 2u);
   for (const compiled_net::CompiledNet& net : stage->nets) {
     const auto rooted = [&](const std::string& id) { return id.starts_with(net.net_id); };
-    for (const auto& t : net.terminals) EXPECT_TRUE(rooted(t.terminal_id)) << t.terminal_id.view();
-    for (const auto& e : net.endpoints) EXPECT_TRUE(rooted(e.endpoint_id)) << e.endpoint_id.view();
+    for (const auto& t : net.terminals) EXPECT_TRUE(rooted(t.terminal_id)) << t.terminal_id;
+    for (const auto& e : net.endpoints) EXPECT_TRUE(rooted(e.endpoint_id)) << e.endpoint_id;
     for (const auto* items : {&net.active_items, &net.removed_items, &net.removed_harness_entries, &net.lines,
                               &net.graphical_artifacts}) {
-      for (const auto& item : *items) EXPECT_TRUE(rooted(item.item_id)) << item.item_id.view();
+      for (const auto& item : *items) EXPECT_TRUE(rooted(item.item_id)) << item.item_id;
     }
   }
   // The items of every net in one physical document hold one text of its id.
@@ -131,7 +131,7 @@ TEST(PhysicalLocalStage, RunsOnTheHierarchyOfARepeatedSheet) {
     EXPECT_EQ(net.net_name, "DATA_CH" + std::to_string(c + 1));
     EXPECT_EQ(net.terminals[0].terminal_designator, "R1_" + std::to_string(c + 1));
     EXPECT_TRUE(net.endpoints[0].endpoint_id.ends_with(":repeat:" + std::to_string(c + 3)))
-        << net.endpoints[0].endpoint_id.view();
+        << net.endpoints[0].endpoint_id;
     EXPECT_EQ(net.name_source->name_source_hierarchy_path, std::vector<std::string>{"SYM1"});
   }
 }

@@ -104,6 +104,19 @@ void BudgetTexts::share_copy(compiled_design::SharedText& target, std::string_vi
   }
 }
 
+// As above; the table finds a text it met through the same copy without reading it again.
+void BudgetTexts::share_held(compiled_design::SharedText& target, const compiled_design::SharedText& text,
+                             std::string_view resource, compiled_design::SharedTextTable& table) {
+  if (!result) return;
+  if (auto charged = charge_string_with_budget(budget, text); !charged) {
+    result = platform::forward_error(charged);
+    return;
+  }
+  if (!platform::try_allocating([&] { target = table.share(text); })) {
+    result = std::unexpected(allocation_failed(kAssemblyBudgetPhase, resource, text.size()));
+  }
+}
+
 void BudgetTexts::share_taken(compiled_design::SharedText& target, std::string&& text, std::string_view resource,
                               compiled_design::SharedTextTable& table) {
   if (!result) return;

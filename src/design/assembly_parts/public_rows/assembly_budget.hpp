@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "design/budget.hpp"
@@ -70,7 +71,7 @@ struct BudgetTexts {
     if constexpr (std::is_same_v<std::remove_const_t<Text>, compiled_design::SharedText>) {
       // The table's copy is its own, so that the rows hold none of the compile's own copies past
       // the compile's net lists; a shared text given up is let go at once, as a moved one would be.
-      share_copy(target, text.view(), resource, table);
+      share_held(target, std::as_const(text), resource, table);
       if constexpr (!std::is_const_v<Text>) {
         if (result) text = {};
       }
@@ -84,6 +85,8 @@ struct BudgetTexts {
                   compiled_design::SharedTextTable& table);
 
  private:
+  void share_held(compiled_design::SharedText& target, const compiled_design::SharedText& text,
+                  std::string_view resource, compiled_design::SharedTextTable& table);
   void share_taken(compiled_design::SharedText& target, std::string&& text, std::string_view resource,
                    compiled_design::SharedTextTable& table);
   DesignResult<std::string> take_or_copy(const std::string& text, std::string_view resource);

@@ -61,7 +61,7 @@ DesignResult<void> remove_flat_ports(std::vector<CompiledNet>& published, const 
       const CompiledNetItem& item = net.active_items[i];
       if (item.item_kind != "port") continue;
       if (auto charged = budget.cross_reference(); !charged) return charged;
-      const auto document = index->logical_document_of.find(item.item_physical_document.view());
+      const auto document = index->logical_document_of.find(item.item_physical_document);
       if (document == index->logical_document_of.end()) continue;
       if (auto charged = budget.cross_reference(); !charged) return charged;
       if (auto charged = budget.test(); !charged) return charged;

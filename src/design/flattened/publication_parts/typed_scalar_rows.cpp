@@ -173,10 +173,10 @@ class TypedRows {
     if (!copy) return platform::forward_error(copy);
     CompiledNet& row = *copy;
     if (!added_ids.empty()) {
-      std::erase_if(row.endpoints, [&](const CompiledEndpoint& e) { return added_ids.contains(e.endpoint_id.view()); });
+      std::erase_if(row.endpoints, [&](const CompiledEndpoint& e) { return added_ids.contains(e.endpoint_id); });
       for (auto* items : {&row.active_items, &row.removed_items, &row.removed_harness_entries, &row.lines,
                           &row.graphical_artifacts}) {
-        std::erase_if(*items, [&](const CompiledNetItem& item) { return added_ids.contains(item.item_id.view()); });
+        std::erase_if(*items, [&](const CompiledNetItem& item) { return added_ids.contains(item.item_id); });
       }
     }
     std::vector<HarnessNameCandidate> kept;
