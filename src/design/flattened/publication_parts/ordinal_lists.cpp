@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <new>
 #include <tuple>
-#include <unordered_set>
 
+#include "core/position_slots.hpp"
 #include "design/fallible_sort.hpp"
 #include "design/flattened/compiler_parts/net_keys.hpp"
 #include "design/netlist/support/net_sort_key.hpp"
@@ -41,6 +42,38 @@ DesignResult<std::vector<T>> unique_by_sorting(OrdinalList<T> list, Key key, std
     return platform::forward_error(r);
   }
   for (Ordinal<T>& entry : list) result.push_back(std::move(entry.value));
+  return result;
+}
+
+// As unique_by_sorting, for rows too large to be moved about by a sort: their (key, ordinal,
+// position) records are sorted instead, and each row kept is moved once, into the result.
+template <class T, class Key>
+DesignResult<std::vector<T>> unique_rows_by_sorting(OrdinalList<T> list, Key key, std::string_view resource) {
+  if (list.size() < 2) return unique_by_sorting(std::move(list), key, resource);
+  struct Entry {
+    std::string_view key;
+    std::uint64_t ordinal = 0;
+    std::size_t position = 0;
+  };
+  std::vector<Entry> order;
+  if (auto r = reserve_items(order, list.size(), kPublicationPhase, resource); !r) return platform::forward_error(r);
+  for (std::size_t i = 0; i < list.size(); ++i) order.push_back({key(list[i].value), list[i].ordinal, i});
+  std::sort(order.begin(), order.end(), [](const Entry& a, const Entry& b) {
+    if (a.key != b.key) return a.key < b.key;
+    return a.ordinal < b.ordinal;
+  });
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    if (kept > 0 && order[kept - 1].key == order[i].key) continue;
+    order[kept++] = order[i];
+  }
+  order.resize(kept);
+  if (kept >= 2) {
+    std::sort(order.begin(), order.end(), [](const Entry& a, const Entry& b) { return a.ordinal < b.ordinal; });
+  }
+  std::vector<T> result;
+  if (auto r = reserve_items(result, kept, kPublicationPhase, resource); !r) return platform::forward_error(r);
+  for (const Entry& entry : order) result.push_back(std::move(list[entry.position].value));
   return result;
 }
 
@@ -118,15 +151,15 @@ struct UniqueFirstResources {
   std::string_view rows;
 };
 
-// The first entry of each key, in list order; `key_of` gives what the set of keys met holds
-// for an entry.
-template <class Set, class T, class KeyOf>
+// The first entry of each key, in list order; `key_of` gives an entry's key, which `Hash`
+// hashes and `Equal` compares. The keys met are a table of positions, room for every entry
+// taken at once.
+template <class Hash, class Equal, class T, class KeyOf>
 DesignResult<std::vector<T>> unique_first_by_key(OrdinalList<T> list, KeyOf key_of,
                                                  const UniqueFirstResources& resources) {
-  Set seen;
-  if (!platform::try_allocating([&] {
-    seen.reserve(list.size());
-  })) {
+  const auto hash_at = [&](std::size_t p) { return core::spread_hash(Hash{}(key_of(list[p].value))); };
+  core::PositionSlots seen;
+  if (!platform::try_allocating([&] { seen.reserve(list.size(), hash_at); })) {
     return std::unexpected(allocation_failed(kPublicationPhase, resources.keys, list.size()));
   }
   std::vector<bool> first;
@@ -136,17 +169,15 @@ DesignResult<std::vector<T>> unique_first_by_key(OrdinalList<T> list, KeyOf key_
     return std::unexpected(allocation_failed(kPublicationPhase, resources.flags, list.size()));
   }
   std::size_t kept = 0;
-  if (!platform::try_allocating([&] {
-    for (std::size_t i = 0; i < list.size(); ++i) {
-      if (seen.insert(key_of(list[i].value)).second) {
-        first[i] = true;
-        ++kept;
-      }
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    const auto key = key_of(list[i].value);
+    const auto is_key = [&](std::size_t p) { return Equal{}(key_of(list[p].value), key); };
+    // The table has room for every entry: it never grows here.
+    if (seen.insert(hash_at(i), i, is_key, hash_at).second) {
+      first[i] = true;
+      ++kept;
     }
-  })) {
-    return std::unexpected(allocation_failed(kPublicationPhase, resources.keys, list.size()));
   }
-  seen.clear();
   std::vector<T> result;
   if (auto r = reserve_items(result, kept, kPublicationPhase, resources.rows); !r) {
     return platform::forward_error(r);
@@ -175,8 +206,9 @@ DesignResult<std::vector<std::string>> unique_ordinal_strings(OrdinalList<std::s
 }
 
 DesignResult<std::vector<CompiledNetItem>> unique_ordinal_items(OrdinalList<CompiledNetItem> list) {
-  return unique_by_sorting(std::move(list), [](const CompiledNetItem& item) -> std::string_view { return item.item_id; },
-                           "unique_evidence");
+  return unique_rows_by_sorting(std::move(list),
+                                [](const CompiledNetItem& item) -> std::string_view { return item.item_id; },
+                                "unique_evidence");
 }
 
 DesignResult<std::vector<compiled_net::VisitedObject>> unique_ordinal_visited(
@@ -191,12 +223,12 @@ DesignResult<std::vector<compiled_net::VisitedObject>> unique_ordinal_visited(
 }
 
 DesignResult<std::vector<CompiledTerminal>> unique_ordinal_terminals(OrdinalList<CompiledTerminal> list) {
-  return unique_first_by_key<std::unordered_set<TerminalKey, TerminalKeyHash>>(
+  return unique_first_by_key<TerminalKeyHash, std::equal_to<>>(
       std::move(list), terminal_key, {"unique_terminal_keys", "unique_terminal_flags", "unique_terminals"});
 }
 
 DesignResult<std::vector<CompiledEndpoint>> unique_endpoints(OrdinalList<CompiledEndpoint> list) {
-  return unique_first_by_key<std::unordered_set<const CompiledEndpoint*, EndpointKeyHash, EndpointKeyEqual>>(
+  return unique_first_by_key<EndpointKeyHash, EndpointKeyEqual>(
       std::move(list), [](const CompiledEndpoint& endpoint) { return &endpoint; },
       {"unique_endpoint_keys", "unique_endpoint_flags", "unique_endpoints"});
 }

@@ -26,6 +26,31 @@ TEST(OrdinalLists, FirstOccurrenceSurvivesInAppendOrder) {
   EXPECT_EQ(items[0].item_name, "first");
 }
 
+// Items keep, of each id, the one of the lowest ordinal, in the order of the ordinals, whatever
+// the order they stand in the list.
+TEST(OrdinalLists, ItemsKeepTheFirstOfEachIdByOrdinal) {
+  const auto item = [](const char* id, const char* name, std::uint64_t ordinal) {
+    CompiledNetItem row;
+    row.item_id = id;
+    row.item_name = name;
+    return Ordinal<CompiledNetItem>{std::move(row), ordinal};
+  };
+  OrdinalList<CompiledNetItem> list;
+  for (auto& entry : {item("b", "b7", 7), item("a", "a3", 3), item("c", "c9", 9), item("b", "b1", 1),
+                      item("a", "a5", 5), item("d", "d0", 0), item("b", "b8", 8), item("a", "a2", 2)}) {
+    list.push_back(entry);
+  }
+  const auto items = unique_ordinal_items(std::move(list)).value();
+  std::vector<std::string> names;
+  for (const CompiledNetItem& kept : items) names.emplace_back(kept.item_name);
+  EXPECT_EQ(names, (std::vector<std::string>{"d0", "b1", "a2", "c9"}));
+
+  OrdinalList<CompiledNetItem> one;
+  one.push_back(item("a", "only", 4));
+  EXPECT_EQ(unique_ordinal_items(std::move(one)).value().at(0).item_name, "only");
+  EXPECT_TRUE(unique_ordinal_items({}).value().empty());
+}
+
 TEST(OrdinalLists, EndpointKeyLeavesOutTheSourceSheet) {
   CompiledEndpoint a = testing::endpoint("net_label", "A");
   CompiledEndpoint other_sheet = a;

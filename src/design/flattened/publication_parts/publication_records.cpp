@@ -96,15 +96,16 @@ DesignResult<OwnedNetIndex> index_owned_nets(std::vector<CompiledNet> nets, std:
     owned.key = std::move(net.net_id);
     owned.ordinal = i;
     owned.facts = facts[i];
-    owned.row = std::move(net);
     index.push_back(std::move(owned));
   }
+  // Sorted before the rows move in, so that the sort moves keys rather than whole nets.
   std::sort(index.begin(), index.end(), [](const OwnedNet& a, const OwnedNet& b) { return a.key < b.key; });
   for (std::size_t i = 1; i < index.size(); ++i) {
     if (index[i - 1].key == index[i].key) {
       return std::unexpected(publication_invariant("flattened publication received duplicate net identities"));
     }
   }
+  for (OwnedNet& owned : index) owned.row = std::move(nets[owned.ordinal]);
   return index;
 }
 
