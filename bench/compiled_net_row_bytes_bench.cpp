@@ -18,16 +18,11 @@
 #include <unordered_set>
 #include <vector>
 
-#include "generated_project.hpp"
+#include "net_row_walk.hpp"
 #include "product_bench_support.hpp"
 #include "design/assembly_parts/compiler.hpp"
 #include "design/assembly_parts/sequencer.hpp"
 #include "design/source/native_loader.hpp"
-
-template <class Row>
-std::uint64_t list_bytes(const std::vector<Row>& rows) {
-  return rows.capacity() == 0 ? 0 : malloc_usable_size(const_cast<Row*>(rows.data()));
-}
 
 namespace {
 
@@ -73,7 +68,7 @@ struct ListFigures {
   template <class Row>
   void list(const std::string& kind, const std::vector<Row>& rows_of) {
     rows[kind] += rows_of.size();
-    list_bytes[kind] += ::list_bytes(rows_of);
+    list_bytes[kind] += norvex::bench::list_bytes(rows_of);
   }
 };
 
@@ -93,7 +88,7 @@ void add_item(ListFigures& f, const std::string& kind, const compiled_net::Compi
 ListFigures walk(const std::vector<compiled_net::CompiledNet>& nets) {
   ListFigures f;
   f.nets = nets.size();
-  f.net_bytes = list_bytes(nets);
+  f.net_bytes = norvex::bench::list_bytes(nets);
   for (const compiled_net::CompiledNet& net : nets) {
     f.add("net.net_id", net.net_id);
     f.add("net.source_local_net_uid", net.source_local_net_uid);
@@ -188,21 +183,12 @@ void walk_project(benchmark::State& state, const std::filesystem::path& folder, 
 
 // Argument: sheets of the generated project.
 void BM_CompiledNetListBytes(benchmark::State& state) {
-  const int sheets = static_cast<int>(state.range(0));
-  const norvex::bench::GeneratedProject& project =
-      norvex::bench::generated_project({.sheets = sheets, .parts = 50, .channels = 4});
-  const std::string label = std::to_string(sheets) + " sheets";
-  walk_project(state, project.root, "Board.PrjPcb", label.c_str());
+  norvex::bench::walk_generated_project(state, walk_project);
 }
 BENCHMARK(BM_CompiledNetListBytes)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_CompiledNetListBytesRealProject(benchmark::State& state) {
-  const std::filesystem::path folder = norvex::bench::real_project_folder();
-  if (folder.empty()) {
-    state.SkipWithError("the real board project is not in testdata/real/");
-    return;
-  }
-  walk_project(state, folder, "LimeSDR-Mini_2v4.PrjPcb", "real project");
+  norvex::bench::walk_real_project(state, walk_project);
 }
 BENCHMARK(BM_CompiledNetListBytesRealProject)->Unit(benchmark::kMillisecond)->Iterations(1);
 

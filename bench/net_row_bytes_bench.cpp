@@ -18,7 +18,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "generated_project.hpp"
+#include "net_row_walk.hpp"
 #include "product_bench_support.hpp"
 #include "design/assembly_parts/compiler.hpp"
 #include "design/source/native_loader.hpp"
@@ -31,11 +31,6 @@ namespace compiled = norvex::design::compiled_design;
 std::uint64_t heap_bytes_of(const std::string& text) {
   if (text.capacity() <= 15) return 0;
   return malloc_usable_size(const_cast<char*>(text.data()));
-}
-
-template <class Row>
-std::uint64_t list_bytes(const std::vector<Row>& rows) {
-  return rows.capacity() == 0 ? 0 : malloc_usable_size(const_cast<Row*>(rows.data()));
 }
 
 // The figures of one text member over every row that has it. A text several rows share (one
@@ -126,7 +121,8 @@ void walk(const compiled::CompiledDesign& design, const char* label) {
     for (const auto& s : net.link_ids) nets.at(k, "link_ids").add(s);
     ++k;
     for (const auto& s : net.aliases) nets.at(k, "aliases").add(s);
-    lists += list_bytes(net.terminals) + list_bytes(net.endpoints) + list_bytes(net.items);
+    lists += norvex::bench::list_bytes(net.terminals) + norvex::bench::list_bytes(net.endpoints) +
+             norvex::bench::list_bytes(net.items);
     list_spare += (net.terminals.capacity() - net.terminals.size()) * sizeof(compiled::CompiledNetTerminal) +
                   (net.endpoints.capacity() - net.endpoints.size()) * sizeof(compiled::CompiledNetEndpoint) +
                   (net.items.capacity() - net.items.size()) * sizeof(compiled::CompiledNetItem);
@@ -218,21 +214,12 @@ void walk_project(benchmark::State& state, const std::filesystem::path& folder, 
 
 // Argument: sheets of the generated project.
 void BM_CompiledNetRowBytes(benchmark::State& state) {
-  const int sheets = static_cast<int>(state.range(0));
-  const norvex::bench::GeneratedProject& project =
-      norvex::bench::generated_project({.sheets = sheets, .parts = 50, .channels = 4});
-  const std::string label = std::to_string(sheets) + " sheets";
-  walk_project(state, project.root, "Board.PrjPcb", label.c_str());
+  norvex::bench::walk_generated_project(state, walk_project);
 }
 BENCHMARK(BM_CompiledNetRowBytes)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_CompiledNetRowBytesRealProject(benchmark::State& state) {
-  const std::filesystem::path folder = norvex::bench::real_project_folder();
-  if (folder.empty()) {
-    state.SkipWithError("the real board project is not in testdata/real/");
-    return;
-  }
-  walk_project(state, folder, "LimeSDR-Mini_2v4.PrjPcb", "real project");
+  norvex::bench::walk_real_project(state, walk_project);
 }
 BENCHMARK(BM_CompiledNetRowBytesRealProject)->Unit(benchmark::kMillisecond)->Iterations(1);
 
