@@ -4,12 +4,14 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "design/budget.hpp"
+#include "design/connectivity/index.hpp"
 #include "design/local_aggregate/aggregate_model.hpp"
 #include "design/local_aggregate/compiler_parts/aggregate_endpoints.hpp"
 #include "design/local_aggregate/compiler_parts/net_index.hpp"
@@ -145,6 +147,12 @@ struct AggregateCompileState {
   const std::vector<ResolvedHarnessDefinition>* project_definitions() const {
     return model ? &model->project_harness_definitions : nullptr;
   }
+
+  // The sheet's wires as the connectivity index takes them, made when a stage first asks: every
+  // stage that indexes the wires indexes these, each with a union-find of its own. A refused
+  // copy reports `resource`.
+  DesignResult<std::span<const connectivity::ConnectivityWire>> wire_lines(std::string_view resource);
+  std::optional<std::vector<connectivity::ConnectivityWire>> made_wire_lines;
 
   // Takes the document's scalar nets: the net budget starts at their nets and endpoints, and the
   // index takes them in. Called once, before the first stage.
