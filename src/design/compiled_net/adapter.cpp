@@ -1,6 +1,7 @@
 #include "design/compiled_net/adapter.hpp"
 
 #include <algorithm>
+#include <array>
 #include <tuple>
 
 #include "core/unicode_text.hpp"
@@ -225,21 +226,27 @@ DesignResult<AdaptedNet> adapt_logical_compiled_nets(const LocalNetAdaptationInp
     }
   }
 
+  // The pairs are only asked for drawn objects the net lists, so an endpoint of a kind it lists
+  // none of (every pin) is left out of them.
+  const std::array<ElementList, 6> lists = element_lists(net);
+  const auto listed = [&](std::string_view kind) {
+    return std::any_of(lists.begin(), lists.end(),
+                       [&](const ElementList& list) { return list.kind == kind && !list.ids->empty(); });
+  };
   KindedElementSet interface_pairs;
   for (const local_scalar::LocalEndpoint& e : net.endpoints) {
-    if (!e.endpoint_element_id.empty()) {
-      interface_pairs.emplace(interface_kind_of_role(e.endpoint_role), e.endpoint_element_id);
-    }
+    const std::string_view kind = interface_kind_of_role(e.endpoint_role);
+    if (!e.endpoint_element_id.empty() && listed(kind)) interface_pairs.emplace(kind, e.endpoint_element_id);
   }
   // Only their count is needed before the rows are made, so the graphical pairs are one sorted
   // list rather than a set with a node per pair.
   std::vector<KindedElement> graphical_pairs;
-  std::uint64_t listed = 0;
-  for (const ElementList& list : element_lists(net)) listed += list.ids->size();
-  if (auto room = reserve_items(graphical_pairs, listed, kAdapter, "graphical_artifact_pairs"); !room) {
+  std::uint64_t listed_ids = 0;
+  for (const ElementList& list : lists) listed_ids += list.ids->size();
+  if (auto room = reserve_items(graphical_pairs, listed_ids, kAdapter, "graphical_artifact_pairs"); !room) {
     return platform::forward_error(room);
   }
-  for (const ElementList& list : element_lists(net)) {
+  for (const ElementList& list : lists) {
     for (const std::string& id : *list.ids) {
       const std::string_view entry = core::trim_unicode_white_space(id);
       if (entry.empty() || interface_pairs.contains({list.kind, entry})) continue;
