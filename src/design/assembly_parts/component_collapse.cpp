@@ -44,10 +44,11 @@ std::string take_tight(std::string& text) {
   return std::string(text);
 }
 
-ComponentGroup new_component_group(std::size_t row, std::int64_t part) {
+// Only a group other parts may join asks which part ids it holds, so only such a group keeps them.
+ComponentGroup new_component_group(std::size_t row, std::int64_t part, bool joinable) {
   ComponentGroup group;
   group.sources.push_back(row);
-  group.part_ids.insert(part);
+  if (joinable) group.part_ids.insert(part);
   group.first = row;
   group.lowest = {row, part};
   group.highest = {row, part};
@@ -77,7 +78,7 @@ DesignResult<std::vector<ComponentGroup>> group_component_parts(const std::vecto
   for (std::size_t r = 0; r < bodies.size(); ++r) {
     const std::int64_t p = bodies[r].current_part_id;
     if (stored_part_count(rows[r]) < 3 || bodies[r].physical_designator.find('?') != std::string::npos) {
-      groups.push_back(new_component_group(r, p));
+      groups.push_back(new_component_group(r, p, false));
       continue;
     }
     auto designator = components_parts::components_name_key(bodies[r].physical_designator,
@@ -102,7 +103,7 @@ DesignResult<std::vector<ComponentGroup>> group_component_parts(const std::vecto
       if (p > group.highest.second) group.highest = {r, p};
       continue;
     }
-    groups.push_back(new_component_group(r, p));
+    groups.push_back(new_component_group(r, p, true));
     if (auto pushed = push_item(list, groups.size() - 1, kComponentsPhase, "component_group_candidates", list.size() + 1);
         !pushed) {
       return platform::forward_error(pushed);

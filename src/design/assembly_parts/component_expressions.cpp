@@ -40,7 +40,6 @@ DesignResult<void> upsert_keyed_value(ParameterRows& list, ParameterKeyMap& keys
 ExpressionState new_expression_state(std::size_t parameter_count) {
   ExpressionState state;
   state.marks.assign(parameter_count, ExpressionState::Mark::Unresolved);
-  state.evaluated.resize(parameter_count);
   return state;
 }
 
@@ -96,6 +95,9 @@ DesignResult<std::string_view> resolve_component_expression(std::size_t position
   if (!context) return platform::forward_error(context);
   auto value = netlist::support::evaluate_component_formula(raw, *context, limits);
   if (!value) return platform::forward_error(value);
+  // Most components evaluate no formula, so the results' list is made with the first; no view
+  // of a result is taken before it.
+  if (state.evaluated.size() < state.marks.size()) state.evaluated.resize(state.marks.size());
   state.evaluated[position] = std::move(*value);
   state.marks[position] = Mark::Evaluated;
   return std::string_view(state.evaluated[position]);

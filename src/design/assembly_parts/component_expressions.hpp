@@ -31,7 +31,7 @@ using ParameterRows = std::vector<std::pair<std::string, std::string>>;
 struct ExpressionState {
   enum class Mark : std::uint8_t { Unresolved, InProgress, AsWritten, Evaluated };
   std::vector<Mark> marks;
-  std::vector<std::string> evaluated;  // a formula's result, at its row's position
+  std::vector<std::string> evaluated;  // a formula's result, at its row's position; empty until the first
 
   // The row's resolved text, a view of this state or of the row; none until it is resolved.
   std::optional<std::string_view> value(std::size_t position, const ParameterRows& rows) const;

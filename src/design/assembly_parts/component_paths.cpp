@@ -194,6 +194,8 @@ DesignResult<ComponentPathsResult> resolve_component_paths(const ComponentPathsI
                                           annotations ? &*annotations : nullptr, used, path_index, input.limits});
     if (!parts) return platform::forward_error(parts);
     const std::string& logical_id = input.logical.documents.at(l).logical_document_id;
+    const SharedText document_text(document.id);
+    const SharedText logical_text(logical_id);
     for (ProjectedComponentPart& part : *parts) {
       const local_scalar::LocalComponent& component = sheet.local_scalar_source.components.at(part.component);
       auto key = naming::make_name_key(component.designator, input.limits.generated_string_bytes,
@@ -234,12 +236,12 @@ DesignResult<ComponentPathsResult> resolve_component_paths(const ComponentPathsI
       row.flag_a = component.electrical ? 1 : 0;
       row.flag_b = component.single_occurrence_naming ? 1 : 0;
       row.annotation_locked = part.annotation_locked;
-      row.primary_source = {document.id, part.designator, l, part.component};
+      row.primary_source = {document_text, part.designator, l, part.component};
       row.sources = {row.primary_source};
-      result.component_occurrence_rows.push_back({row.component_id, logical_id, document.id, component.uid,
+      result.component_occurrence_rows.push_back({row.component_id, logical_text, document_text, component.uid,
                                                   component.designator, part.designator, part.physical_designator,
                                                   component.current_part_id, 0});
-      bindings.push_back({document.id,
+      bindings.push_back({document_text,
                           component.designator,
                           part.designator,
                           part.from_annotation ? part.designator : component.designator,
@@ -269,7 +271,7 @@ DesignResult<ComponentPathsResult> resolve_component_paths(const ComponentPathsI
                                        .local_scalar_source.components.at(source.component_index)
                                        .source_object_id;
       if (legacy != 0) {
-        auto& inner = result.legacy_component_document_indexes[source.physical_document_id];
+        auto& inner = result.legacy_component_document_indexes[source.physical_document_id.text()];
         const auto [entry, inserted] = inner.try_emplace(legacy, pin_row.collapsed_row);
         if (!inserted && entry->second && *entry->second != pin_row.collapsed_row) entry->second.reset();
       }

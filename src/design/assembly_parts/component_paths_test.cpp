@@ -124,6 +124,35 @@ TEST(ComponentPaths, SuffixesLeaveAComponentsOwnRecordToIt) {
   }
 }
 
+// The rows of the parts of one occurrence hold one copy of its document ids, whichever list they
+// sit in; another occurrence's rows hold their own.
+TEST(ComponentPaths, ThePartsOfAnOccurrenceShareItsDocumentIds) {
+  OneSheet sheet({component("R1", "AAA"), component("R2", "BBB"), component("R3", "CCC")}, 2);
+  auto& components = sheet.inputs[0].local_scalar_source.components;
+  for (std::size_t i = 0; i < components.size(); ++i) components[i].source_object_id = i + 1;
+  auto result = sheet.resolve();
+  ASSERT_TRUE(result.has_value()) << result.error().structured();
+  const auto& occurrences = result->component_occurrence_rows;
+  const auto& bindings = result->surviving_component_bindings;
+  ASSERT_EQ(occurrences.size(), 6u);
+  ASSERT_EQ(bindings.size(), 6u);
+  for (std::size_t i = 0; i < occurrences.size(); ++i) {
+    const std::size_t first = i < 3 ? 0 : 3;
+    EXPECT_EQ(occurrences[i].physical_document_id, i < 3 ? "P1" : "P2") << i;
+    EXPECT_EQ(occurrences[i].logical_document_id, "logical:0") << i;
+    EXPECT_TRUE(occurrences[i].physical_document_id.shares_copy_with(occurrences[first].physical_document_id)) << i;
+    EXPECT_TRUE(occurrences[i].logical_document_id.shares_copy_with(occurrences[first].logical_document_id)) << i;
+    EXPECT_TRUE(bindings[i].physical_document_id.shares_copy_with(occurrences[first].physical_document_id)) << i;
+  }
+  EXPECT_FALSE(occurrences[3].physical_document_id.shares_copy_with(occurrences[0].physical_document_id));
+  for (const auto& pin_row : result->collapsed_component_pin_rows) {
+    for (const auto& source : pin_row.sources) {
+      const std::size_t first = source.physical_document_id == "P1" ? 0 : 3;
+      EXPECT_TRUE(source.physical_document_id.shares_copy_with(occurrences[first].physical_document_id));
+    }
+  }
+}
+
 TEST(ComponentPaths, MultipartPartsGetTheirLettersAndCollapse) {
   OneSheet sheet({component("U1", "A", 1, 3), component("U1", "B", 2, 3)});
   for (auto& part : sheet.inputs[0].local_scalar_source.components) part.implemented_part_count = 2;

@@ -1,12 +1,14 @@
 #include "design/compiled_net/adapter.hpp"
 
 #include <algorithm>
+#include <array>
 #include <tuple>
 
 #include "core/unicode_text.hpp"
 #include "design/budget.hpp"
 #include "design/compiled_net/name_source_copy.hpp"
 #include "design/compiled_net/net_items.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::design::compiled_net {
@@ -31,8 +33,19 @@ constexpr HarnessCandidateResources kAdaptedCandidateTexts{"compiled_harness_can
     "compiled_harness_candidate_value", "compiled_harness_candidate_full_name",
     "compiled_harness_candidate_source_value", kAdaptedNameSourceTexts, "compiled_harness_candidate_path"};
 
+// A short text of a terminal or endpoint, shared through the compile's table when there is one:
+// the same refusal as a copy of its own.
+void share_text(FieldCopier& copy, SharedTextTable* table, SharedText& out, std::string_view text,
+                std::string_view resource) {
+  if (table == nullptr) return copy(out, text, resource);
+  if (!copy.result()) return;
+  if (!platform::try_allocating([&] { out = table->share(text); })) {
+    copy.keep(std::unexpected(allocation_failed(kAdapter, resource, text.size())));
+  }
+}
+
 DesignResult<std::vector<CompiledTerminal>> compile_terminals(const LogicalLocalNet& net, std::string_view net_id,
-                                                              CompiledNetBudget& budget) {
+                                                              SharedTextTable* table, CompiledNetBudget& budget) {
   std::vector<CompiledTerminal> terminals;
   if (auto room = reserve_items(terminals, net.terminals.size(), kAdapter, "compiled_terminals"); !room) {
     return platform::forward_error(room);
@@ -46,11 +59,12 @@ DesignResult<std::vector<CompiledTerminal>> compile_terminals(const LogicalLocal
     CompiledTerminal terminal;
     terminal.terminal_id = std::move(*id);
     FieldCopier copy(kAdapter);
-    copy(terminal.terminal_designator, local.terminal_designator, "compiled_terminal_designator");
-    copy(terminal.terminal_pin, local.terminal_pin, "compiled_terminal_pin");
-    copy(terminal.terminal_pin_name, local.terminal_pin_name, "compiled_terminal_pin_name");
-    copy(terminal.terminal_component_uid, local.terminal_component_uid, "compiled_terminal_component_uid");
-    copy(terminal.terminal_pin_uid, local.terminal_pin_uid, "compiled_terminal_pin_uid");
+    share_text(copy, table, terminal.terminal_designator, local.terminal_designator, "compiled_terminal_designator");
+    share_text(copy, table, terminal.terminal_pin, local.terminal_pin, "compiled_terminal_pin");
+    share_text(copy, table, terminal.terminal_pin_name, local.terminal_pin_name, "compiled_terminal_pin_name");
+    share_text(copy, table, terminal.terminal_component_uid, local.terminal_component_uid,
+               "compiled_terminal_component_uid");
+    share_text(copy, table, terminal.terminal_pin_uid, local.terminal_pin_uid, "compiled_terminal_pin_uid");
     if (!copy.result()) return std::unexpected(copy.result().error());
     copy_terminal_values(terminal, local);
     terminals.push_back(std::move(terminal));
@@ -90,7 +104,7 @@ DesignResult<void> endpoint_parent(CompiledEndpoint& out, const local_scalar::Lo
 }
 
 DesignResult<std::vector<CompiledEndpoint>> compile_endpoints(const LogicalLocalNet& net, std::string_view net_id,
-                                                              std::string_view schematic_id,
+                                                              std::string_view schematic_id, SharedTextTable* table,
                                                               CompiledNetBudget& budget) {
   std::vector<CompiledEndpoint> endpoints;
   if (auto room = reserve_items(endpoints, net.endpoints.size(), kAdapter, "compiled_endpoints"); !room) {
@@ -110,17 +124,18 @@ DesignResult<std::vector<CompiledEndpoint>> compile_endpoints(const LogicalLocal
     CompiledEndpoint out;
     out.endpoint_id = std::move(*id);
     FieldCopier copy(kAdapter);
-    copy(out.endpoint_role, e.endpoint_role, "compiled_endpoint_role");
-    copy(out.endpoint_element_id, e.endpoint_element_id, "compiled_endpoint_element_id");
-    copy(out.endpoint_object_id, e.endpoint_object_id, "compiled_endpoint_object_id");
-    copy(out.endpoint_name, e.endpoint_name, "compiled_endpoint_name");
+    share_text(copy, table, out.endpoint_role, e.endpoint_role, "compiled_endpoint_role");
+    share_text(copy, table, out.endpoint_element_id, e.endpoint_element_id, "compiled_endpoint_element_id");
+    share_text(copy, table, out.endpoint_object_id, e.endpoint_object_id, "compiled_endpoint_object_id");
+    share_text(copy, table, out.endpoint_name, e.endpoint_name, "compiled_endpoint_name");
     if (!copy.result()) return copy.result();
     if (auto parent = endpoint_parent(out, e, occurrence, schematic_id); !parent) return parent;
-    copy(out.endpoint_designator, e.endpoint_designator, "compiled_endpoint_designator");
-    copy(out.endpoint_pin, e.endpoint_pin, "compiled_endpoint_pin");
-    copy(out.endpoint_pin_name, e.endpoint_pin_name, "compiled_endpoint_pin_name");
-    copy(out.endpoint_source_sheet, e.endpoint_source_sheet, "compiled_endpoint_source_sheet");
-    copy(out.endpoint_occurrence_id, occurrence.occurrence_id, "compiled_endpoint_source_occurrence_id");
+    share_text(copy, table, out.endpoint_designator, e.endpoint_designator, "compiled_endpoint_designator");
+    share_text(copy, table, out.endpoint_pin, e.endpoint_pin, "compiled_endpoint_pin");
+    share_text(copy, table, out.endpoint_pin_name, e.endpoint_pin_name, "compiled_endpoint_pin_name");
+    share_text(copy, table, out.endpoint_source_sheet, e.endpoint_source_sheet, "compiled_endpoint_source_sheet");
+    share_text(copy, table, out.endpoint_occurrence_id, occurrence.occurrence_id,
+               "compiled_endpoint_source_occurrence_id");
     copy.texts(out.endpoint_path, occurrence.harness_entries_path, "compiled_endpoint_harness_entries_path");
     if (!copy.result()) return copy.result();
     out.carried_value = e.carried_value;
@@ -212,20 +227,42 @@ DesignResult<AdaptedNet> adapt_logical_compiled_nets(const LocalNetAdaptationInp
     }
   }
 
+  // The pairs are only asked for drawn objects the net lists, so an endpoint of a kind it lists
+  // none of (every pin) is left out of them.
+  const std::array<ElementList, 6> lists = element_lists(net);
+  const auto listed = [&](std::string_view kind) {
+    return std::any_of(lists.begin(), lists.end(),
+                       [&](const ElementList& list) { return list.kind == kind && !list.ids->empty(); });
+  };
   KindedElementSet interface_pairs;
   for (const local_scalar::LocalEndpoint& e : net.endpoints) {
-    if (!e.endpoint_element_id.empty()) {
-      interface_pairs.emplace(interface_kind_of_role(e.endpoint_role), e.endpoint_element_id);
-    }
+    const std::string_view kind = interface_kind_of_role(e.endpoint_role);
+    if (!e.endpoint_element_id.empty() && listed(kind)) interface_pairs.emplace(kind, e.endpoint_element_id);
   }
-  KindedElementSet graphical_pairs;
-  for (const ElementList& list : element_lists(net)) {
+  // Only their count is needed before the rows are made, so the graphical pairs are one sorted
+  // list rather than a set with a node per pair.
+  std::vector<KindedElement> graphical_pairs;
+  std::uint64_t listed_ids = 0;
+  for (const ElementList& list : lists) listed_ids += list.ids->size();
+  if (auto room = reserve_items(graphical_pairs, listed_ids, kAdapter, "graphical_artifact_pairs"); !room) {
+    return platform::forward_error(room);
+  }
+  for (const ElementList& list : lists) {
     for (const std::string& id : *list.ids) {
       const std::string_view entry = core::trim_unicode_white_space(id);
       if (entry.empty() || interface_pairs.contains({list.kind, entry})) continue;
-      graphical_pairs.emplace(list.kind, entry);
+      graphical_pairs.emplace_back(list.kind, entry);
     }
   }
+  std::sort(graphical_pairs.begin(), graphical_pairs.end());
+  graphical_pairs.erase(std::unique(graphical_pairs.begin(), graphical_pairs.end()), graphical_pairs.end());
+  // Wires are linked as lines, every other kind as a graphical artifact; only harness entries
+  // are ever removed as harness entries. Each list is made at the size it can reach.
+  const auto wire_pairs = static_cast<std::uint64_t>(std::count_if(
+      graphical_pairs.begin(), graphical_pairs.end(), [](const KindedElement& pair) { return pair.first == "wire"; }));
+  const auto harness_entries = static_cast<std::uint64_t>(
+      std::count_if(net.endpoints.begin(), net.endpoints.end(),
+                    [](const local_scalar::LocalEndpoint& e) { return e.endpoint_role == "harness_entry"; }));
 
   const std::uint64_t T = net.terminals.size();
   const std::uint64_t E = net.endpoints.size();
@@ -270,19 +307,19 @@ DesignResult<AdaptedNet> adapt_logical_compiled_nets(const LocalNetAdaptationInp
   if (!net_id) return platform::forward_error(net_id);
   out.net_id = std::move(*net_id);
 
-  auto terminals = compile_terminals(net, out.net_id, budget);
+  auto terminals = compile_terminals(net, out.net_id, input.shared_texts, budget);
   if (!terminals) return platform::forward_error(terminals);
   out.terminals = std::move(*terminals);
-  auto endpoints = compile_endpoints(net, out.net_id, input.document_schematic_id, budget);
+  auto endpoints = compile_endpoints(net, out.net_id, input.document_schematic_id, input.shared_texts, budget);
   if (!endpoints) return platform::forward_error(endpoints);
   out.endpoints = std::move(*endpoints);
 
   for (auto [list, count, resource] :
        {std::tuple{&out.active_items, N, std::string_view("compiled_active_items")},
         std::tuple{&out.removed_items, R, std::string_view("compiled_removed_items")},
-        std::tuple{&out.removed_harness_entries, E, std::string_view("compiled_removed_harness_entries")},
+        std::tuple{&out.removed_harness_entries, harness_entries, std::string_view("compiled_removed_harness_entries")},
         std::tuple{&out.lines, std::uint64_t{net.wire_uids.size()}, std::string_view("compiled_net_lines")},
-        std::tuple{&out.graphical_artifacts, G, std::string_view("compiled_graphical_artifacts")}}) {
+        std::tuple{&out.graphical_artifacts, G - wire_pairs, std::string_view("compiled_graphical_artifacts")}}) {
     auto reserved = reserve_item_list(count, resource);
     if (!reserved) return platform::forward_error(reserved);
     *list = std::move(*reserved);

@@ -12,6 +12,7 @@
 #include "design/design_error.hpp"
 #include "design/local_scalar/local_net.hpp"
 #include "design/project/design_limits.hpp"
+#include "design/shared_text.hpp"
 
 namespace norvex::design::compiled_net {
 
@@ -38,6 +39,10 @@ struct LocalNetAdaptationInput {
   std::span<const std::string> removed_sheet_entry_keys;
   std::uint64_t local_net_ordinal = 0;
   CompiledNetTotals totals;
+  // Where the short texts of the net's terminals and endpoints (roles, designators, pins, pin
+  // names, uids, sheets) are shared with every other net of the compile that repeats them;
+  // without one each row holds copies of its own.
+  SharedTextTable* shared_texts = nullptr;
 };
 
 struct AdaptedNet {

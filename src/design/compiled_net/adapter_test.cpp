@@ -35,10 +35,11 @@ struct Adaptation {
   std::uint64_t ordinal = 3;
   CompiledNetTotals totals;
   project::DesignLimits limits;
+  SharedTextTable* texts = nullptr;
 
   DesignResult<AdaptedNet> run(std::string_view document = "D") const {
     return adapt_logical_compiled_nets(
-        {document, "SCH", net, candidates, removed, removed_entry_keys, ordinal, totals}, limits);
+        {document, "SCH", net, candidates, removed, removed_entry_keys, ordinal, totals, texts}, limits);
   }
 };
 
@@ -175,6 +176,45 @@ TEST(LogicalAdaptation, RemovedObjectsOfTheNetAndVisitedInterfaces) {
   a.net.identity.clear();
   a.removed[0].source_net_uid.clear();
   EXPECT_TRUE(a.run()->net.removed_items.empty());
+}
+
+TEST(LogicalAdaptation, NetsAdaptedThroughOneTableShareTheTextsTheyRepeat) {
+  // Texts longer than a short string holds, so that a copy of its own would be a copy indeed.
+  const std::string uid = "PIN-UNIQUE-ID-0001";
+  const std::string sheet = "Sheet-Of-The-Board.SchDoc";
+  Adaptation a;
+  a.net.name = "N1";
+  local_scalar::LocalTerminal terminal = local_terminal("R1", "1");
+  terminal.terminal_pin_uid = uid;
+  a.net.terminals = {terminal};
+  local_scalar::LocalEndpoint pin = local_endpoint("pin:R1:1", "pin", uid, "A");
+  pin.endpoint_object_id = uid;
+  pin.endpoint_source_sheet = sheet;
+  a.net.endpoints = {pin};
+  Adaptation b = a;
+  b.net.name = "N2";
+  b.net.endpoints[0].endpoint_element_id = "OTHER";
+
+  const auto plain_a = a.run();
+  const auto plain_b = b.run();
+  ASSERT_TRUE(plain_a.has_value() && plain_b.has_value());
+  SharedTextTable table;
+  a.texts = &table;
+  b.texts = &table;
+  const auto shared_a = a.run();
+  const auto shared_b = b.run();
+  ASSERT_TRUE(shared_a.has_value() && shared_b.has_value());
+  // The rows read the same either way; through the table each text has one copy.
+  EXPECT_EQ(shared_a->net, plain_a->net);
+  EXPECT_EQ(shared_b->net, plain_b->net);
+  const CompiledNet& net = shared_a->net;
+  EXPECT_TRUE(net.terminals[0].terminal_pin_uid.shares_copy_with(net.endpoints[0].endpoint_element_id));
+  EXPECT_TRUE(net.endpoints[0].endpoint_object_id.shares_copy_with(net.endpoints[0].endpoint_element_id));
+  EXPECT_TRUE(net.endpoints[0].endpoint_source_sheet.shares_copy_with(shared_b->net.endpoints[0].endpoint_source_sheet));
+  EXPECT_TRUE(net.endpoints[0].endpoint_object_id.shares_copy_with(shared_b->net.endpoints[0].endpoint_object_id));
+  EXPECT_FALSE(
+      plain_a->net.endpoints[0].endpoint_source_sheet.shares_copy_with(plain_b->net.endpoints[0].endpoint_source_sheet));
+  EXPECT_EQ(shared_b->net.endpoints[0].endpoint_element_id, "OTHER");
 }
 
 TEST(LogicalAdaptation, RefusesBeforeBuildingAnything) {

@@ -12,6 +12,7 @@
 #include "design/sheet_inputs/rows/physical_local_rows.hpp"
 #include "design/design_diagnostic.hpp"
 #include "design/seeded_hash.hpp"
+#include "design/shared_text.hpp"
 
 namespace norvex::design::components_parts {
 
@@ -19,9 +20,10 @@ namespace norvex::design::components_parts {
 // physical occurrence, and what their collapse into components makes of them.
 
 // Where a part comes from: its physical document, its designator there, its logical document and
-// its place among that document's extracted components.
+// its place among that document's extracted components. Every part of a document, and every copy
+// the collapse and the interfaces make of a part, holds one copy of the document's id.
 struct ComponentSourceRef {
-  std::string physical_document_id;
+  SharedText physical_document_id;
   std::string designator;
   std::uint64_t logical_document_index = 0;
   std::uint64_t component_index = 0;
@@ -98,11 +100,12 @@ struct ComponentCollapse {
   std::vector<PhysicalComponentInterface> physical_component_interfaces;
 };
 
-// One projected part in one physical occurrence, as the products list placed parts.
+// One projected part in one physical occurrence, as the products list placed parts. The parts of
+// one occurrence share one copy of each document id.
 struct ComponentOccurrenceRow {
   std::string component_id;
-  std::string logical_document_id;
-  std::string physical_document_id;
+  SharedText logical_document_id;
+  SharedText physical_document_id;
   std::string unique_id;
   std::string source_designator;
   std::string designator;

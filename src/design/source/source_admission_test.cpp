@@ -259,6 +259,33 @@ TEST(SourceFields, PinIdentitiesAreFoundByHandleInAnyOrder) {
   EXPECT_EQ(identities.find(handle_at(d, 1)), identities.end());
 }
 
+// The admitted pins counted or listed from the binding the sets keep are the pins the document's
+// component views list, ignored components' pins left out, in the same order.
+TEST(SourceFields, AdmittedPinsReadFromTheKeptBindingAreTheListedOnes) {
+  const SchDocument d = document({
+      "|RECORD=1|OwnerIndex=0|UniqueID=CMPAAAAA",                  // 1
+      "|RECORD=2|OwnerIndex=1|UniqueID=PINAAAAA",                  // 2
+      "|RECORD=1|OwnerIndex=0|UniqueID=CMPBBBBB|IgnoreOnLoad=T",   // 3 an ignored component
+      "|RECORD=2|OwnerIndex=3|UniqueID=PINBBBBB",                  // 4   its pin
+      "|RECORD=1|OwnerIndex=0|UniqueID=CMPCCCCC",                  // 5
+      "|RECORD=2|OwnerIndex=5|UniqueID=PINCCCCC",                  // 6
+      "|RECORD=2|OwnerIndex=1|UniqueID=PINDDDDD",                  // 7 the first component's second pin
+  });
+  const SourceIgnore prepared = prepare_source_ignore(d, {}).value();
+  const SourceIgnore none;
+  for (const SourceIgnore* ignore : {&prepared, &none}) {
+    std::vector<const sch::SchRecord*> listed;
+    for (const auto& pair : list_unignored_component_pins(d, *ignore)) listed.push_back(pair.pin);
+    ASSERT_EQ(listed.size(), 3u);
+    // Before any stage binds the document, and after.
+    for (int pass = 0; pass < 2; ++pass) {
+      EXPECT_EQ(count_unignored_component_pins(d, *ignore), listed.size()) << pass;
+      EXPECT_EQ(unignored_component_pin_records(d, *ignore), listed) << pass;
+      ASSERT_TRUE(shared_component_fields(d, *ignore).has_value());
+    }
+  }
+}
+
 TEST(SourceFields, SheetSymbolsAndHarnessConnectorsCountEveryChild) {
   const SchDocument d = document({
       "|RECORD=15|OwnerIndex=0",                                 // 1 symbol 0

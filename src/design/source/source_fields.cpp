@@ -219,6 +219,30 @@ DesignResult<SharedComponentFields> shared_component_fields(const SchDocument& d
   return shared;
 }
 
+std::uint64_t count_unignored_component_pins(const SchDocument& document, const SourceIgnore& ignore) {
+  const BindingCache* cache = cache_for(document, ignore);
+  if (cache == nullptr || !cache->components) return list_unignored_component_pins(document, ignore).size();
+  std::uint64_t pins = 0;
+  for (const ComponentFields& component : *cache->components) pins += component.pins.size();
+  return pins;
+}
+
+std::vector<const SchRecord*> unignored_component_pin_records(const SchDocument& document, const SourceIgnore& ignore) {
+  std::vector<const SchRecord*> records;
+  const BindingCache* cache = cache_for(document, ignore);
+  if (cache == nullptr || !cache->components) {
+    const std::vector<sch::schdoc::ComponentPinPair> pairs = list_unignored_component_pins(document, ignore);
+    records.reserve(pairs.size());
+    for (const sch::schdoc::ComponentPinPair& pair : pairs) records.push_back(pair.pin);
+    return records;
+  }
+  records.reserve(count_unignored_component_pins(document, ignore));
+  for (const ComponentFields& component : *cache->components) {
+    for (const SourceField& pin : component.pins) records.push_back(pin.record);
+  }
+  return records;
+}
+
 DesignResult<std::vector<SheetSymbolFields>> bind_sheet_symbol_fields(const SchDocument& document, const SourceIgnore& ignore) {
   return bind_objects(document, ignore,
                       {SchRecordVariant::SheetSymbol, SchRecordVariant::SheetEntry, SchRecordVariant::SheetName,

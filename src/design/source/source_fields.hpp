@@ -113,6 +113,13 @@ struct BindingCache {
 DesignResult<SharedComponentFields> shared_component_fields(const sch::schdoc::SchDocument& document,
                                                            const SourceIgnore& ignore);
 
+// The admitted pins of the document's admitted components, as list_unignored_component_pins
+// lists them: counted from the binding the sets keep when one is made, else listed afresh.
+std::uint64_t count_unignored_component_pins(const sch::schdoc::SchDocument& document, const SourceIgnore& ignore);
+// The records of those pins, in that order.
+std::vector<const sch::SchRecord*> unignored_component_pin_records(const sch::schdoc::SchDocument& document,
+                                                                   const SourceIgnore& ignore);
+
 DesignResult<std::vector<SheetSymbolFields>> bind_sheet_symbol_fields(const sch::schdoc::SchDocument& document,
                                                                       const SourceIgnore& ignore);
 DesignResult<std::vector<HarnessConnectorFields>> bind_harness_connector_fields(const sch::schdoc::SchDocument& document,

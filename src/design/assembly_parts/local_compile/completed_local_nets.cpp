@@ -359,7 +359,8 @@ DesignResult<void> complete_local_nets(const CompletedDocument& completed, rows:
                                                       connectivity.removed_source_objects,
                                                       linked_identities,
                                                       p,
-                                                      result.compiled_net_totals};
+                                                      result.compiled_net_totals,
+                                                      &counters.shared_texts};
     auto adapted = compiled_net::adapt_logical_compiled_nets(input, limits);
     if (!adapted) return platform::forward_error(adapted);
     result.compiled_net_totals = adapted->totals;

@@ -14,6 +14,7 @@
 #include "design/local_scalar/sources.hpp"
 #include "design/design_error.hpp"
 #include "design/project/design_limits.hpp"
+#include "design/shared_text.hpp"
 
 namespace norvex::design::assembly_parts::local_compile {
 
@@ -27,11 +28,14 @@ namespace norvex::design::assembly_parts::local_compile {
 DesignResult<void> reorder_completed_local_nets(rows::DocumentLocalConnectivity& connectivity,
                                                 std::vector<std::uint64_t> order);
 
-// The counters the completion of every document of a run shares.
+// The counters the completion of every document of a run shares, and the one copy of each short
+// text its nets repeat (a pin's uid stands in its terminal and its endpoint, and every net of a
+// sheet names the sheet).
 struct CompletionCounters {
   explicit CompletionCounters(const project::DesignLimits& limits = {});
   RunningCount generated_string_bytes;
   RunningCount name_resolution_candidate_tests;
+  SharedTextTable shared_texts;
 };
 
 // The completed order of a document's nets (a permutation of their positions): by name in

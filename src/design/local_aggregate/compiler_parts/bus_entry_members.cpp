@@ -29,12 +29,22 @@ DesignResult<std::vector<connectivity::WireSegment>> port_segment_geometry(
   return segments;
 }
 
+DesignResult<std::span<const connectivity::ConnectivityWire>> AggregateCompileState::wire_lines(
+    std::string_view resource) {
+  if (!made_wire_lines) {
+    auto lines = connectivity_wires(source->wires, resource);
+    if (!lines) return platform::forward_error(lines);
+    made_wire_lines = std::move(*lines);
+  }
+  return std::span<const connectivity::ConnectivityWire>(*made_wire_lines);
+}
+
 DesignResult<connectivity::ConnectivityIndexBuild> wire_index_with_ports(
-    const AggregateCompileState& state, std::span<const local_scalar::PortSegment> port_segments,
+    AggregateCompileState& state, std::span<const local_scalar::PortSegment> port_segments,
     std::string_view resource) {
   auto segments = port_segment_geometry(port_segments, resource);
   if (!segments) return platform::forward_error(segments);
-  auto lines = connectivity_wires(state.source->wires, resource);
+  auto lines = state.wire_lines(resource);
   if (!lines) return platform::forward_error(lines);
   return connectivity::build_connectivity_index(*lines, *segments, {}, state.tolerance, state.cell_size, state.limits);
 }

@@ -29,7 +29,7 @@ DesignResult<std::vector<connectivity::WireSegment>> port_segment_geometry(
 // The index of the sheet's wires with the scalar compile's port segments as extra segments;
 // a failed copy of either list reports `resource`.
 DesignResult<connectivity::ConnectivityIndexBuild> wire_index_with_ports(
-    const AggregateCompileState& state, std::span<const local_scalar::PortSegment> port_segments,
+    AggregateCompileState& state, std::span<const local_scalar::PortSegment> port_segments,
     std::string_view resource);
 
 }  // namespace norvex::design::local_aggregate

@@ -1,15 +1,18 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "design/budget.hpp"
+#include "design/connectivity/index.hpp"
 #include "design/local_aggregate/aggregate_model.hpp"
 #include "design/local_aggregate/compiler_parts/aggregate_endpoints.hpp"
 #include "design/local_aggregate/compiler_parts/net_index.hpp"
@@ -30,8 +33,34 @@ bool names_match(std::string_view a, std::string_view b);
 std::string_view item_kind_role(AggregateItemKind kind);
 
 // The position of each local net of the scalar compile by a union-find root of the wires it
-// carries.
-using RootNets = std::map<ConnectivityPoint, std::uint64_t>;
+// carries, the first given for a point counting: one list sorted by point rather than a tree node
+// per vertex.
+class RootNets {
+ public:
+  using Entry = std::pair<ConnectivityPoint, std::uint64_t>;
+  using const_iterator = std::vector<Entry>::const_iterator;
+
+  RootNets() = default;
+  // The entries in the order they were given.
+  explicit RootNets(std::vector<Entry> entries) : entries_(std::move(entries)) {
+    std::stable_sort(entries_.begin(), entries_.end(),
+                     [](const Entry& a, const Entry& b) { return a.first < b.first; });
+    entries_.erase(std::unique(entries_.begin(), entries_.end(),
+                               [](const Entry& a, const Entry& b) { return a.first == b.first; }),
+                   entries_.end());
+  }
+  const_iterator find(const ConnectivityPoint& point) const {
+    const auto at = std::lower_bound(entries_.begin(), entries_.end(), point,
+                                     [](const Entry& e, const ConnectivityPoint& p) { return e.first < p; });
+    return at != entries_.end() && at->first == point ? at : entries_.end();
+  }
+  const_iterator end() const { return entries_.end(); }
+  bool contains(const ConnectivityPoint& point) const { return find(point) != end(); }
+  std::size_t size() const { return entries_.size(); }
+
+ private:
+  std::vector<Entry> entries_;
+};
 
 // What names a net made for a harness member shared by the carriers of one fallback interface:
 // the name keys of the interface, of the path (last step first) and of the member's own name,
@@ -145,6 +174,12 @@ struct AggregateCompileState {
   const std::vector<ResolvedHarnessDefinition>* project_definitions() const {
     return model ? &model->project_harness_definitions : nullptr;
   }
+
+  // The sheet's wires as the connectivity index takes them, made when a stage first asks: every
+  // stage that indexes the wires indexes these, each with a union-find of its own. A refused
+  // copy reports `resource`.
+  DesignResult<std::span<const connectivity::ConnectivityWire>> wire_lines(std::string_view resource);
+  std::optional<std::vector<connectivity::ConnectivityWire>> made_wire_lines;
 
   // Takes the document's scalar nets: the net budget starts at their nets and endpoints, and the
   // index takes them in. Called once, before the first stage.

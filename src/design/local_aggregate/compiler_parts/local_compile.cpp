@@ -83,16 +83,21 @@ DesignResult<RootNets> local_net_index_by_root(std::span<const AggregateLine> wi
                                                std::span<const std::uint64_t> port_segment_nets) {
   return with_allocation_site(kLocalAggregatePhase, [&](AllocationSite& site) -> DesignResult<RootNets> {
     site.mark("local_net_index_by_root", wires.size());
-    RootNets roots;
+    std::size_t points = 2 * std::min(port_segments.size(), port_segment_nets.size());
+    for (std::size_t w = 0; w < wires.size() && w < wire_nets.size(); ++w) {
+      if (wire_nets[w]) points += wires[w].points.size();
+    }
+    std::vector<RootNets::Entry> entries;
+    entries.reserve(points);
     for (std::size_t w = 0; w < wires.size() && w < wire_nets.size(); ++w) {
       if (!wire_nets[w]) continue;
-      for (const ConnectivityPoint& point : wires[w].points) roots.emplace(point, *wire_nets[w]);
+      for (const ConnectivityPoint& point : wires[w].points) entries.emplace_back(point, *wire_nets[w]);
     }
     for (std::size_t s = 0; s < port_segments.size() && s < port_segment_nets.size(); ++s) {
-      roots.emplace(port_segments[s].start, port_segment_nets[s]);
-      roots.emplace(port_segments[s].end, port_segment_nets[s]);
+      entries.emplace_back(port_segments[s].start, port_segment_nets[s]);
+      entries.emplace_back(port_segments[s].end, port_segment_nets[s]);
     }
-    return roots;
+    return RootNets(std::move(entries));
   });
 }
 

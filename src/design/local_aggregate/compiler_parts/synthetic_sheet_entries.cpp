@@ -98,7 +98,7 @@ DesignResult<void> append_synthetic_sheet_entry_wires(AggregateCompileState& sta
   });
   if (!filled) return filled;
 
-  auto lines = connectivity_wires(source.wires, "synthetic_sheet_entry_wires");
+  auto lines = state.wire_lines("synthetic_sheet_entry_wires");
   if (!lines) return platform::forward_error(lines);
   auto wire = connectivity::build_connectivity_index(*lines, {}, {}, state.tolerance, state.cell_size, state.limits);
   if (!wire) return platform::forward_error(wire);

@@ -117,7 +117,7 @@ class ScalarPoints {
     if (auto added = add(source::count_unignored_cross_sheet_connectors(*context.document, *context.ignore)); !added) {
       return added;
     }
-    const auto pins = source::list_unignored_component_pins(*context.document, *context.ignore);
+    const auto pins = source::unignored_component_pin_records(*context.document, *context.ignore);
     if (auto added = add(pins.size()); !added) return added;
     if (auto room = reserve_items(points_, capacity, kExtractPhase, "scalar_connection_points"); !room) return room;
     const auto push = [&](const ConnectivityPoint& p) { points_.push_back({netlist::composed_x(p), netlist::composed_y(p)}); };
@@ -139,7 +139,7 @@ class ScalarPoints {
         push(stored_point(step->record->get_if<SchRecordVariant::CrossSheetConnector>()->graphical.location));
       }
     }
-    for (const auto& pair : pins) push(stored_point(sch::pin_connection_point(*pair.pin->get_if<SchRecordVariant::Pin>())));
+    for (const sch::SchRecord* pin : pins) push(stored_point(sch::pin_connection_point(*pin->get_if<SchRecordVariant::Pin>())));
     std::sort(points_.begin(), points_.end());
     points_.erase(std::unique(points_.begin(), points_.end()), points_.end());
     return {};

@@ -179,7 +179,7 @@ DesignResult<LocalNetGrouping> finalize(LocalScalarContext& context, connectivit
     floating_roots.insert(*root);
   }
 
-  auto order = trace::final_net_name_order(union_find, trace->net_name_order.roots, trace->net_name_order.best);
+  auto order = trace::final_net_name_order(union_find, trace->net_name_order.roots, trace->net_name_order);
   if (!order) return platform::forward_error(order);
   auto rows = build_local_net_rows(context, *trace, *order, *pin_groups, *named_item_groups, floating_roots);
   if (!rows) return platform::forward_error(rows);

@@ -6,6 +6,7 @@
 
 #include "core/unicode_text.hpp"
 #include "design/allocation_site.hpp"
+#include "design/id_index.hpp"
 #include "design/local_scalar/compiler_parts/charged_sort.hpp"
 #include "design/local_scalar/compiler_parts/identities.hpp"
 #include "design/local_scalar/trace/name_order.hpp"
@@ -225,7 +226,10 @@ DesignResult<void> build_net(LocalNet& net, LocalScalarContext& context, const L
   if (auto room = reserve_items(net.net_items, items, kLocalScalarPhase, "net_endpoints"); !room) {
     return platform::forward_error(room);
   }
-  std::unordered_set<std::string, StringHash, std::equal_to<>> endpoint_ids;
+  // A net of a few endpoints is searched; a large one indexes views of its endpoints' ids, which
+  // stay where they are since the endpoints were reserved above.
+  FirstIdIndex endpoint_ids;
+  bool indexed = false;
   for (const std::uint64_t index : ordered) {
     const LocalPin& pin = sources.pins[index];
     const LocalComponent& component = component_of(sources, pin);
@@ -243,16 +247,16 @@ DesignResult<void> build_net(LocalNet& net, LocalScalarContext& context, const L
       const std::string& extra = !pin.uid.empty() ? pin.uid : component.uid;
       if (!extra.empty()) endpoint_id.append(":").append(extra);
     }
-    // A net of a few endpoints is searched; a large one keeps a set of its endpoint ids.
     if (net.endpoints.size() < 16) {
       bool seen = false;
       for (const LocalEndpoint& endpoint : net.endpoints) seen = seen || endpoint.endpoint_id == endpoint_id;
       if (seen) continue;
     } else {
-      if (endpoint_ids.empty()) {
-        for (const LocalEndpoint& endpoint : net.endpoints) endpoint_ids.insert(endpoint.endpoint_id);
+      if (!indexed) {
+        for (std::size_t e = 0; e < net.endpoints.size(); ++e) endpoint_ids.insert(net.endpoints[e].endpoint_id, e);
+        indexed = true;
       }
-      if (!endpoint_ids.insert(endpoint_id).second) continue;
+      if (endpoint_ids.contains(endpoint_id)) continue;
     }
     LocalEndpoint endpoint;
     endpoint.endpoint_id = std::move(endpoint_id);
@@ -266,6 +270,7 @@ DesignResult<void> build_net(LocalNet& net, LocalScalarContext& context, const L
     endpoint.place() = {{.value = pin.connection_point.x}, {.value = pin.connection_point.y}};
     endpoint.set_electrical_type(pin.electrical_type);
     net.endpoints.push_back(std::move(endpoint));
+    if (indexed) endpoint_ids.insert(net.endpoints.back().endpoint_id, net.endpoints.size() - 1);
     LocalNetItem item;
     item.object_id = pin_id;
     item.component_object_id = component_id;

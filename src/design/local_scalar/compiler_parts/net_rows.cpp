@@ -1,5 +1,6 @@
 #include "design/local_scalar/compiler_parts/net_rows.hpp"
 
+#include "core/position_slots.hpp"
 #include "core/unicode_text.hpp"
 #include "design/allocation_site.hpp"
 #include "design/local_scalar/trace/pin_naming.hpp"
@@ -64,6 +65,33 @@ bool listed_by_interface(const LocalScalarContext& context, const std::vector<An
   return false;
 }
 
+// The roots already given a row: a list of them and a table of positions into it, rather than a
+// tree node per root.
+class NamedRoots {
+ public:
+  bool contains(const ConnectivityPoint& root) const {
+    return positions_.find(hash_of(root), [&](std::size_t p) { return roots_[p] == root; }).has_value();
+  }
+  // Whether the root was entered now.
+  bool insert(const ConnectivityPoint& root) {
+    // Listed first, so that a table grown by the entry finds every root it refiles.
+    roots_.push_back(root);
+    const bool entered =
+        positions_
+            .insert(hash_of(root), roots_.size() - 1, [&](std::size_t p) { return roots_[p] == root; },
+                    [this](std::size_t p) { return hash_of(roots_[p]); })
+            .second;
+    if (!entered) roots_.pop_back();
+    return entered;
+  }
+
+ private:
+  static std::uint64_t hash_of(const ConnectivityPoint& root) { return core::spread_hash(netlist::PointHash{}(root)); }
+
+  std::vector<ConnectivityPoint> roots_;
+  core::PositionSlots positions_;
+};
+
 DesignResult<std::vector<LocalNetRow>> build_rows(LocalScalarContext& context, const trace::LocalNameTrace& trace,
                                                   const trace::NetNameOrder& order, const FinalPinGroups& pin_groups,
                                                   const FinalNamedItemGroups& named_item_groups,
@@ -79,13 +107,13 @@ DesignResult<std::vector<LocalNetRow>> build_rows(LocalScalarContext& context, c
     return platform::forward_error(room);
   }
   site.mark("local_net_rows", capacity);
-  std::set<ConnectivityPoint> named;
+  NamedRoots named;
 
   for (const ConnectivityPoint& root : order.roots) {
-    const NetNameCandidate& candidate = order.best.at(root);
+    const NetNameCandidate& candidate = order.at(root);
     if (candidate.source_kind == NameSourceKind::Pin) continue;
     if (const auto kind = candidate_item_kind(context, candidate); kind && is_port_or_sheet_entry(*kind)) continue;
-    if (!named.insert(root).second) continue;
+    if (!named.insert(root)) continue;
     rows.push_back(connected_row(candidate, root));
   }
 
@@ -108,7 +136,7 @@ DesignResult<std::vector<LocalNetRow>> build_rows(LocalScalarContext& context, c
         std::pair{context.options.allow_sheet_entry_net_names, NamedItemKind::SheetEntry}}) {
     if (!allowed) continue;
     for (const ConnectivityPoint& root : order.roots) {
-      const NetNameCandidate& candidate = order.best.at(root);
+      const NetNameCandidate& candidate = order.at(root);
       if (candidate_item_kind(context, candidate) != wanted || named.contains(root)) continue;
       named.insert(root);
       rows.push_back(connected_row(candidate, root));
@@ -154,8 +182,8 @@ DesignResult<std::vector<LocalNetRow>> build_rows(LocalScalarContext& context, c
         continue;
       }
       std::string name;
-      if (const auto candidate = order.best.find(root); candidate != order.best.end()) {
-        name = candidate->second.name;
+      if (const trace::NetNameCandidate* candidate = order.find(root)) {
+        name = candidate->name;
       } else {
         auto chosen = pinless_name(context, items);
         if (!chosen) return platform::forward_error(chosen);

@@ -1,6 +1,8 @@
 #include "design/local_scalar/extract/components_and_pins.hpp"
 
-#include <unordered_map>
+#include <algorithm>
+#include <span>
+#include <tuple>
 #include <unordered_set>
 
 #include "design/allocation_site.hpp"
@@ -23,7 +25,6 @@ namespace {
 using sch::SchRecord;
 using sch::SchRecordVariant;
 using sch::schdoc::ObjectHandle;
-using sch::schdoc::ObjectHandleHash;
 using sch::schdoc::Warehouse;
 
 using project::equal_ignoring_case;
@@ -52,11 +53,48 @@ bool counts_for_parts(const SchRecord& record) {
   }
 }
 
-// The pins the owner scan finds under one component, and its implemented parts.
-struct RawPinGroup {
-  std::vector<const sch::Pin*> pins;
-  std::vector<ObjectHandle> handles;
-  std::uint64_t implemented_parts = 0;
+// The pins the owner scan finds under each component, in one list ordered by component and
+// then by the walk, so that a sheet's components do not each grow lists of their own.
+class RawPinGroups {
+ public:
+  explicit RawPinGroups(std::size_t components) : starts_(components + 1, 0) {}
+
+  // A pin found under a component, in walk order.
+  void add(std::uint64_t component, const sch::Pin* pin, const ObjectHandle& handle) {
+    found_.push_back({component, pin, handle});
+  }
+  // Orders what was found by component, keeping the walk order within each.
+  void seal() {
+    for (const Found& f : found_) ++starts_[f.component + 1];
+    for (std::size_t c = 1; c < starts_.size(); ++c) starts_[c] += starts_[c - 1];
+    std::vector<std::size_t> next(starts_.begin(), starts_.end() - 1);
+    pins_.resize(found_.size());
+    handles_.resize(found_.size());
+    for (const Found& f : found_) {
+      const std::size_t at = next[f.component]++;
+      pins_[at] = f.pin;
+      handles_[at] = f.handle;
+    }
+    std::vector<Found>().swap(found_);
+  }
+  std::span<const sch::Pin* const> pins(std::uint64_t component) const {
+    return std::span(pins_).subspan(starts_[component], starts_[component + 1] - starts_[component]);
+  }
+  std::span<const ObjectHandle> handles(std::uint64_t component) const {
+    return std::span(handles_).subspan(starts_[component], starts_[component + 1] - starts_[component]);
+  }
+  std::size_t size() const { return pins_.size(); }
+
+ private:
+  struct Found {
+    std::uint64_t component = 0;
+    const sch::Pin* pin = nullptr;
+    ObjectHandle handle;
+  };
+  std::vector<Found> found_;
+  std::vector<std::size_t> starts_;
+  std::vector<const sch::Pin*> pins_;
+  std::vector<ObjectHandle> handles_;
 };
 
 struct PartKey {
@@ -70,12 +108,54 @@ struct PartKeyHash {
   }
 };
 
-using HandleTexts = std::unordered_map<ObjectHandle, std::string_view, ObjectHandleHash>;
+// A text for each pin handle of a sheet, in one sorted list rather than a table node per pin.
+// Texts are entered first, a handle entered again replacing its text, then the list is sealed
+// and only looked up or changed in place.
+class HandleTexts {
+ public:
+  void reserve(std::size_t count) { entries_.reserve(count); }
+  void assign(const ObjectHandle& handle, std::string_view text) {
+    entries_.push_back({handle, entries_.size(), text});
+  }
+  // Keeps one entry per handle, the last entered.
+  void seal() {
+    std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) {
+      return std::tie(a.handle.document_id, a.handle.serial, a.order) <
+             std::tie(b.handle.document_id, b.handle.serial, b.order);
+    });
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+      if (i + 1 < entries_.size() && entries_[i + 1].handle == entries_[i].handle) continue;
+      entries_[kept++] = entries_[i];
+    }
+    entries_.resize(kept);
+  }
+  std::string_view* find(const ObjectHandle& handle) {
+    const std::size_t at = position_of(handle);
+    return at < entries_.size() ? &entries_[at].text : nullptr;
+  }
+  std::string_view text_of(const ObjectHandle& handle) const {
+    const std::size_t at = position_of(handle);
+    return at < entries_.size() ? entries_[at].text : std::string_view();
+  }
 
-std::string_view text_of(const HandleTexts& texts, const ObjectHandle& handle) {
-  const auto found = texts.find(handle);
-  return found != texts.end() ? found->second : std::string_view();
-}
+ private:
+  struct Entry {
+    ObjectHandle handle;
+    std::size_t order = 0;
+    std::string_view text;
+  };
+  // The handle's entry, or the size of the list when it has none.
+  std::size_t position_of(const ObjectHandle& handle) const {
+    const auto at = std::lower_bound(entries_.begin(), entries_.end(), handle, [](const Entry& e, const ObjectHandle& h) {
+      return std::tie(e.handle.document_id, e.handle.serial) < std::tie(h.document_id, h.serial);
+    });
+    return at != entries_.end() && at->handle == handle ? static_cast<std::size_t>(at - entries_.begin())
+                                                        : entries_.size();
+  }
+
+  std::vector<Entry> entries_;
+};
 
 std::string_view unique_id_of(const SchRecord& record) {
   const auto& id = record.common().unique_id;
@@ -108,8 +188,9 @@ DesignResult<void> extract(const source::SourceExtractionContext& context, Local
   if (bindings->size() != component_count) return std::unexpected(misaligned);
 
   // The walk position of each component's record (FileHeader records first), to its binding.
+  // Walk positions only grow, so the list is sorted as it is made.
   site.mark("component_source_positions", component_count);
-  std::unordered_map<std::uint64_t, std::uint64_t> positions;
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> positions;
   positions.reserve(component_count);
   {
     std::uint64_t next = 0;
@@ -123,22 +204,25 @@ DesignResult<void> extract(const source::SourceExtractionContext& context, Local
         aligned = false;
         return;
       }
-      positions.emplace(p, next++);
+      positions.emplace_back(p, next++);
     });
     if (!aligned || next != bindings->size()) return std::unexpected(misaligned);
   }
 
   // The owner scan: parts implemented by records in the FileHeader, and the pins found there.
-  std::vector<RawPinGroup> groups;
-  if (auto room = reserve_items(groups, bindings->size(), kExtractPhase, "component_raw_pin_groups"); !room) {
+  std::vector<std::uint64_t> implemented_parts;
+  if (auto room = reserve_items(implemented_parts, bindings->size(), kExtractPhase, "component_raw_pin_groups");
+      !room) {
     return room;
   }
-  groups.resize(bindings->size());
+  implemented_parts.resize(bindings->size());
+  RawPinGroups groups(bindings->size());
   site.mark("component_implemented_parts", 1);
   std::unordered_set<PartKey, PartKeyHash> implemented;
   auto component_at = [&](std::uint64_t owner) -> std::optional<std::uint64_t> {
-    const auto found = positions.find(owner);
-    return found != positions.end() ? std::optional(found->second) : std::nullopt;
+    const auto found = std::lower_bound(positions.begin(), positions.end(), owner,
+                                        [](const auto& entry, std::uint64_t p) { return entry.first < p; });
+    return found != positions.end() && found->first == owner ? std::optional(found->second) : std::nullopt;
   };
   source::for_each_physical_record(
       document, [&](const SchRecord& record, const ObjectHandle& handle, const sch::schdoc::OptionalOwnerRef& owner,
@@ -161,17 +245,15 @@ DesignResult<void> extract(const source::SourceExtractionContext& context, Local
             const std::int64_t display_mode = record.common().owner_part_display_mode().value_or(0);
             if (component->part_count.value >= 3 && display_mode == component->extras().display_mode.value &&
                 implemented.insert({*c, *part}).second) {
-              ++groups[*c].implemented_parts;
+              ++implemented_parts[*c];
             }
           }
         }
         if (const auto* pin = record.get_if<SchRecordVariant::Pin>()) {
-          if (const auto c = component_at(owner->index)) {
-            groups[*c].pins.push_back(pin);
-            groups[*c].handles.push_back(handle);
-          }
+          if (const auto c = component_at(owner->index)) groups.add(*c, pin, handle);
         }
       });
+  groups.seal();
 
   // The hidden net name and the identity of every pin, by handle.
   std::uint64_t bound_pins = 0;
@@ -180,39 +262,42 @@ DesignResult<void> extract(const source::SourceExtractionContext& context, Local
   HandleTexts hidden_names;
   hidden_names.reserve(bound_pins);
   for (const auto& binding : *bindings) {
-    for (const auto& pin : binding.pins) hidden_names.emplace(pin.handle, std::string_view());
+    for (const auto& pin : binding.pins) hidden_names.assign(pin.handle, std::string_view());
   }
+  hidden_names.seal();
   auto owned = source::collect_pin_owned_parameters(document, ignore);
   if (!owned) return platform::forward_error(owned);
   for (const source::PinOwnedParameter& parameter : *owned) {
     const auto* record = parameter.parameter->get_if<SchRecordVariant::Parameter>();
-    const auto entry = hidden_names.find(parameter.pin);
-    if (record == nullptr || entry == hidden_names.end()) continue;
+    std::string_view* entry = hidden_names.find(parameter.pin);
+    if (record == nullptr || entry == nullptr) continue;
     const std::string_view name = record->name.value;
     if (equal_ignoring_case(name, "DefaultNet") || equal_ignoring_case(name, "HiddenNetName")) {
-      entry->second = record->text.value;
+      *entry = record->text.value;
     }
   }
-  std::uint64_t identity_count = bound_pins;
-  for (const RawPinGroup& group : groups) identity_count += group.pins.size();
+  const std::uint64_t identity_count = bound_pins + groups.size();
   site.mark("pin_identity_state", identity_count);
   HandleTexts identities;
   identities.reserve(identity_count);
   for (const auto& binding : *bindings) {
-    for (const auto& pin : binding.pins) identities[pin.handle] = unique_id_of(*pin.record);
+    for (const auto& pin : binding.pins) identities.assign(pin.handle, unique_id_of(*pin.record));
   }
-  for (const RawPinGroup& group : groups) {
-    for (std::size_t k = 0; k < group.pins.size(); ++k) {
-      const std::string_view id =
-          group.pins[k]->common.unique_id.has_value() ? group.pins[k]->common.unique_id.view() : std::string_view();
-      identities[group.handles[k]] = id;
+  for (std::uint64_t c = 0; c < bindings->size(); ++c) {
+    const std::span<const sch::Pin* const> pins = groups.pins(c);
+    const std::span<const ObjectHandle> handles = groups.handles(c);
+    for (std::size_t k = 0; k < pins.size(); ++k) {
+      const std::string_view id = pins[k]->common.unique_id.has_value() ? pins[k]->common.unique_id.view()
+                                                                       : std::string_view();
+      identities.assign(handles[k], id);
     }
   }
+  identities.seal();
   for (const source::PinOwnedParameter& parameter : *owned) {
     const auto* record = parameter.parameter->get_if<SchRecordVariant::Parameter>();
-    const auto entry = identities.find(parameter.pin);
-    if (record != nullptr && entry != identities.end() && equal_ignoring_case(record->name.value, "PinUniqueId")) {
-      entry->second = record->text.value;
+    std::string_view* entry = identities.find(parameter.pin);
+    if (record != nullptr && entry != nullptr && equal_ignoring_case(record->name.value, "PinUniqueId")) {
+      *entry = record->text.value;
     }
   }
 
@@ -263,14 +348,15 @@ DesignResult<void> extract(const source::SourceExtractionContext& context, Local
     site.mark("component_comment", comment_text.size());
     row.comment = std::string(comment_text);
 
-    const RawPinGroup& group = groups[c];
-    if (auto room = reserve_items(row.raw_pins, group.pins.size(), kExtractPhase, "component_raw_pins"); !room) {
+    const std::span<const sch::Pin* const> group_pins = groups.pins(c);
+    const std::span<const ObjectHandle> group_handles = groups.handles(c);
+    if (auto room = reserve_items(row.raw_pins, group_pins.size(), kExtractPhase, "component_raw_pins"); !room) {
       return room;
     }
-    for (std::size_t k = 0; k < group.pins.size(); ++k) {
-      const sch::Pin& pin = *group.pins[k];
+    for (std::size_t k = 0; k < group_pins.size(); ++k) {
+      const sch::Pin& pin = *group_pins[k];
       RawPin raw;
-      auto uid = copy_charged_text(generated, text_of(identities, group.handles[k]),
+      auto uid = copy_charged_text(generated, identities.text_of(group_handles[k]),
                                    {limits.generated_string_bytes, "raw_pin_uid", "raw_pin_uid"});
       if (!uid) return platform::forward_error(uid);
       raw.uid = std::move(*uid);
@@ -305,10 +391,10 @@ DesignResult<void> extract(const source::SourceExtractionContext& context, Local
     row.part_count = record.part_count.value;
     row.implemented_part_count = record.part_count.value < 3 ? record.part_count.value - 1 : 0;
     if (record.part_count.value >= 3) {
-      if (group.implemented_parts > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+      if (implemented_parts[c] > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
         return std::unexpected(arithmetic_overflow(kExtractPhase, "implemented_part_count", "usize_to_i64"));
       }
-      row.implemented_part_count = static_cast<std::int64_t>(group.implemented_parts);
+      row.implemented_part_count = static_cast<std::int64_t>(implemented_parts[c]);
     }
     row.component_kind = record.extras().component_kind.value;
     row.source_object_id = components_walked;
@@ -334,8 +420,8 @@ DesignResult<void> extract(const source::SourceExtractionContext& context, Local
       site.mark("pin_designator", pin.designator.value.size());
       row_pin.designator = std::string(pin.designator.value);
       row_pin.name = std::string(pin.name.value);
-      row_pin.uid = std::string(text_of(identities, field.handle));
-      row_pin.hidden_net_name = std::string(text_of(hidden_names, field.handle));
+      row_pin.uid = std::string(identities.text_of(field.handle));
+      row_pin.hidden_net_name = std::string(hidden_names.text_of(field.handle));
       row_pin.component = c;
       row_pin.owner_part_id = pin.common.owner_part_id().value_or(0);
       row_pin.owner_part_display_mode = pin.common.owner_part_display_mode().value_or(0);

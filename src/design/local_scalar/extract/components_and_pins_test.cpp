@@ -94,6 +94,33 @@ TEST(ComponentExtraction, MultiPartComponentsCountThePartsTheirRecordsImplement)
   EXPECT_EQ(sources->components[0].raw_pins.size(), 1u);
 }
 
+// A component's raw pins are every pin it owns, of any part, in document order, however the pins
+// of the sheet's components are interleaved; each takes its identity as the active pins do.
+TEST(ComponentExtraction, RawPinsStayWithTheirComponentInDocumentOrder) {
+  const SchDocument d = document({
+      "|RECORD=1|OwnerIndex=0|PartCount=3|CurrentPartId=1|UniqueID=CA",        // 1
+      "|RECORD=1|OwnerIndex=0|PartCount=1|UniqueID=CB",                        // 2
+      "|RECORD=2|OwnerIndex=1|OwnerPartId=2|Designator=2|UniqueID=A2",         // 3 the first's other part
+      "|RECORD=2|OwnerIndex=2|Designator=1|UniqueID=B1",                       // 4
+      "|RECORD=2|OwnerIndex=1|OwnerPartId=1|Designator=1|UniqueID=A1",         // 5
+      "|RECORD=41|OwnerIndex=5|Name=PinUniqueId|Text=A1KEY",                   // 6
+      "|RECORD=2|OwnerIndex=2|Designator=2",                                   // 7 no identity
+  });
+  auto sources = extract(d);
+  ASSERT_TRUE(sources) << sources.error().structured();
+  ASSERT_EQ(sources->components.size(), 2u);
+  const auto raw = [&](std::size_t c) {
+    std::vector<std::string> out;
+    for (const RawPin& pin : sources->components[c].raw_pins) out.push_back(pin.designator + "=" + pin.uid);
+    return out;
+  };
+  EXPECT_EQ(raw(0), (std::vector<std::string>{"2=A2", "1=A1KEY"}));
+  EXPECT_EQ(raw(1), (std::vector<std::string>{"1=B1", "2="}));
+  std::vector<std::string> active;
+  for (const LocalPin& pin : sources->pins) active.push_back(std::to_string(pin.component) + ":" + pin.uid);
+  EXPECT_EQ(active, (std::vector<std::string>{"0:A1KEY", "1:B1", "1:"}));
+}
+
 TEST(ComponentExtraction, RawPinTextsAreChargedToTheGeneratedBudget) {
   const SchDocument d = document({"|RECORD=1|OwnerIndex=0|PartCount=1", "|RECORD=2|OwnerIndex=1|Name=ABCDE"});
   project::DesignLimits limits;

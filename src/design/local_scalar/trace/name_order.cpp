@@ -1,9 +1,12 @@
 #include "design/local_scalar/trace/name_order.hpp"
 
+#include <utility>
+
 #include "core/unicode_text.hpp"
 #include "design/naming/name_order.hpp"
 #include "design/naming/name_key.hpp"
 #include "platform/forward_error.hpp"
+#include "platform/invariant.hpp"
 
 namespace norvex::design::local_scalar::trace {
 
@@ -17,33 +20,58 @@ DesignResult<bool> is_better_name_candidate(const NetNameCandidate& candidate, c
   return core::compare_utf16_units(candidate.name, stored.name) > 0;
 }
 
+namespace {
+
+std::uint64_t root_hash(const ConnectivityPoint& root) { return core::spread_hash(netlist::PointHash{}(root)); }
+
+}  // namespace
+
+const NetNameCandidate* NetNameOrder::find(const ConnectivityPoint& root) const {
+  const auto at = positions.find(root_hash(root), [&](std::size_t p) { return roots[p] == root; });
+  return at ? &best[*at] : nullptr;
+}
+
+NetNameCandidate* NetNameOrder::find(const ConnectivityPoint& root) {
+  return const_cast<NetNameCandidate*>(std::as_const(*this).find(root));
+}
+
+const NetNameCandidate& NetNameOrder::at(const ConnectivityPoint& root) const {
+  const NetNameCandidate* found = find(root);
+  platform::check_invariant(found != nullptr, "a named root has its candidate");
+  return *found;
+}
+
 DesignResult<void> record_net_name_candidate(NetNameOrder& order, const ConnectivityPoint& root,
                                              NetNameCandidate candidate) {
-  if (const auto stored = order.best.find(root); stored != order.best.end()) {
-    auto better = is_better_name_candidate(candidate, stored->second);
+  if (NetNameCandidate* stored = order.find(root)) {
+    auto better = is_better_name_candidate(candidate, *stored);
     if (!better) return platform::forward_error(better);
-    if (*better) stored->second = std::move(candidate);
+    if (*better) *stored = std::move(candidate);
     return {};
   }
   if (auto pushed = push_item(order.roots, root, kLocalScalarPhase, "net_name_order"); !pushed) return pushed;
-  order.best.emplace(root, std::move(candidate));
+  order.best.push_back(std::move(candidate));
+  const std::vector<ConnectivityPoint>& roots = order.roots;
+  order.positions.insert(
+      root_hash(root), roots.size() - 1, [&](std::size_t p) { return roots[p] == root; },
+      [&](std::size_t p) { return root_hash(roots[p]); });
   return {};
 }
 
 DesignResult<NetNameOrder> final_net_name_order(netlist::UnionFind& union_find,
                                                 std::span<const ConnectivityPoint> points,
-                                                const std::map<ConnectivityPoint, NetNameCandidate>& candidates) {
+                                                const NetNameOrder& candidates) {
   NetNameOrder order;
   if (points.empty()) return order;
   if (auto room = reserve_items(order.roots, points.size(), kLocalScalarPhase, "final_net_name_order", 1); !room) {
     return platform::forward_error(room);
   }
   for (const ConnectivityPoint& point : points) {
-    const auto candidate = candidates.find(point);
-    if (candidate == candidates.end()) continue;
+    const NetNameCandidate* candidate = candidates.find(point);
+    if (candidate == nullptr) continue;
     auto root = union_find.ensure_key(point);
     if (!root) return platform::forward_error(root);
-    if (auto recorded = record_net_name_candidate(order, *root, candidate->second); !recorded) {
+    if (auto recorded = record_net_name_candidate(order, *root, *candidate); !recorded) {
       return platform::forward_error(recorded);
     }
   }

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/position_slots.hpp"
 #include "design/design_error.hpp"
 #include "design/local_scalar/context.hpp"
 #include "design/netlist/union_find.hpp"
@@ -27,10 +28,17 @@ struct NetNameCandidate {
   bool operator==(const NetNameCandidate&) const = default;
 };
 
-// The roots in the order they were first named, and the best candidate of each.
+// The roots in the order they were first named, and the best candidate of each beside its root:
+// a root is found through a table of positions rather than a tree node per root.
 struct NetNameOrder {
   std::vector<ConnectivityPoint> roots;
-  std::map<ConnectivityPoint, NetNameCandidate> best;
+  std::vector<NetNameCandidate> best;  // of roots[i] at i
+  core::PositionSlots positions;
+
+  const NetNameCandidate* find(const ConnectivityPoint& root) const;
+  NetNameCandidate* find(const ConnectivityPoint& root);
+  // The candidate of a root the order holds.
+  const NetNameCandidate& at(const ConnectivityPoint& root) const;
 };
 
 // Whether `candidate` replaces `stored`.
@@ -43,7 +51,7 @@ DesignResult<void> record_net_name_candidate(NetNameOrder& order, const Connecti
 // The candidates proposed at the points, each under its point's current root, in point order.
 DesignResult<NetNameOrder> final_net_name_order(netlist::UnionFind& union_find,
                                                 std::span<const ConnectivityPoint> points,
-                                                const std::map<ConnectivityPoint, NetNameCandidate>& candidates);
+                                                const NetNameOrder& candidates);
 
 // The rank of a named item's candidate, by its kind and the options.
 std::int64_t name_source_rank(NamedItemKind kind, const LocalScalarOptions& options);

@@ -37,16 +37,39 @@ TEST(NetNameOrder, RootsKeepTheirFirstNamingPlace) {
   ASSERT_TRUE(sets.unite(at(1, 1), at(2, 2)));
   // Two points of one net and one point absent from the union-find.
   const std::vector<ConnectivityPoint> points{at(5, 5), at(1, 1), at(2, 2), at(9, 9)};
-  const std::map<ConnectivityPoint, NetNameCandidate> candidates{
-      {at(5, 5), named("X", 1)}, {at(1, 1), named("VCC", 5)}, {at(2, 2), named("GND", 7)}};
+  NetNameOrder candidates;
+  for (const auto& [point, candidate] : std::initializer_list<std::pair<ConnectivityPoint, NetNameCandidate>>{
+           {at(5, 5), named("X", 1)}, {at(1, 1), named("VCC", 5)}, {at(2, 2), named("GND", 7)}}) {
+    ASSERT_TRUE(record_net_name_candidate(candidates, point, candidate));
+  }
   auto order = final_net_name_order(sets, points, candidates);
   ASSERT_TRUE(order);
   EXPECT_EQ(order->roots, (std::vector<ConnectivityPoint>{at(5, 5), at(2, 2)}));
-  EXPECT_EQ(order->best.at(at(2, 2)).name, "GND");
+  EXPECT_EQ(order->at(at(2, 2)).name, "GND");
   EXPECT_TRUE(sets.contains(at(5, 5)));
   auto empty = final_net_name_order(sets, {}, candidates);
   ASSERT_TRUE(empty);
   EXPECT_TRUE(empty->roots.empty());
+}
+
+// Many roots, each named twice: every root keeps its first place and its better candidate
+// however far the order's table has grown, and a root never named is not found.
+TEST(NetNameOrder, EveryRootFindsItsBestCandidateAsTheOrderGrows) {
+  NetNameOrder order;
+  constexpr int kRoots = 300;
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int i = kRoots - 1; i >= 0; --i) {
+      ASSERT_TRUE(record_net_name_candidate(order, at(i, -i), named("N" + std::to_string(i), pass == 0 ? 1 : 2)));
+    }
+  }
+  ASSERT_EQ(order.roots.size(), static_cast<std::size_t>(kRoots));
+  for (int i = 0; i < kRoots; ++i) {
+    EXPECT_EQ(order.roots[static_cast<std::size_t>(kRoots - 1 - i)], at(i, -i)) << i;
+    ASSERT_NE(order.find(at(i, -i)), nullptr) << i;
+    EXPECT_EQ(order.find(at(i, -i))->rank, 2) << i;
+    EXPECT_EQ(order.at(at(i, -i)).name, "N" + std::to_string(i)) << i;
+  }
+  EXPECT_EQ(order.find(at(1, 1)), nullptr);
 }
 
 TEST(NameRanks, FollowTheOptions) {

@@ -185,7 +185,7 @@ DesignResult<AggregateSourceCounts> count_aggregate_sources(const source::Source
   counts.ports = source::count_unignored_ports(document, ignore);
   counts.net_labels = source::count_unignored_net_labels(document, ignore);
   counts.cross_sheet_connectors = source::count_unignored_cross_sheet_connectors(document, ignore);
-  counts.component_pins = source::list_unignored_component_pins(document, ignore).size();
+  counts.component_pins = source::count_unignored_component_pins(document, ignore);
   counts.signal_harnesses = source::count_unignored_of_kind(document, ignore, SchRecordVariant::SignalHarness);
   counts.wires = source::count_unignored_of_kind(document, ignore, SchRecordVariant::Wire);
   counts.buses = source::count_unignored_of_kind(document, ignore, SchRecordVariant::Bus);
