@@ -10,7 +10,7 @@
 #include <string>
 #include <variant>
 
-#include "multiboard/system/preparation.hpp"
+#include "multiboard/system/preparation_observer.hpp"
 
 namespace norvex::cli {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "multiboard/project/system_records.hpp"
+#include "multiboard/project/system_net_records.hpp"
 
 namespace norvex::multiboard::netlist {
 

@@ -5,6 +5,7 @@
 
 #include "core/unicode_tables/unicode_tables.hpp"
 #include "core/unicode_text.hpp"
+#include "multiboard/project/system_records.hpp"
 
 namespace norvex::multiboard::netlist {
 

@@ -15,9 +15,12 @@
 #include <unordered_map>
 #include <vector>
 
-#include "design/prepared_design/prepared_design.hpp"
 #include "multiboard/mbsdoc/logical_model.hpp"
-#include "multiboard/project/system_records.hpp"
+#include "multiboard/project/system_net_records.hpp"
+
+namespace norvex::design::prepared_design {
+struct PreparedDesign;
+}  // namespace norvex::design::prepared_design
 
 namespace norvex::multiboard::netlist {
 

@@ -11,7 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "multiboard/project/system_records.hpp"
+#include "multiboard/project/system_net_records.hpp"
 
 namespace norvex::multiboard::netlist {
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "multiboard/mbsdoc/logical_model.hpp"
-#include "multiboard/project/system_records.hpp"
+#include "multiboard/project/system_net_records.hpp"
 
 namespace norvex::multiboard::netlist {
 

@@ -15,7 +15,7 @@
 
 #include "multiboard/mbsdoc/mbsdoc_document.hpp"
 #include "multiboard/project/object_id_table.hpp"
-#include "multiboard/project/system_records.hpp"
+#include "multiboard/project/system_net_records.hpp"
 
 namespace norvex::multiboard::netlist {
 

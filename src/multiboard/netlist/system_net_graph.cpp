@@ -7,6 +7,7 @@
 #include "multiboard/mbsdoc/lookups.hpp"
 #include "multiboard/netlist/closure.hpp"
 #include "multiboard/netlist/net_graph_pins.hpp"
+#include "multiboard/project/system_records.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::multiboard::netlist {

@@ -18,7 +18,7 @@
 #include "multiboard/netlist/child_join_index.hpp"
 #include "multiboard/netlist/closure_steps.hpp"
 #include "multiboard/project/position_slots.hpp"
-#include "multiboard/project/system_records.hpp"
+#include "multiboard/project/system_net_records.hpp"
 
 namespace norvex::multiboard::netlist {
 

@@ -11,6 +11,7 @@
 #include "multiboard/netlist/net_graph_pins.hpp"
 #include "multiboard/netlist/net_graph_test_support.hpp"
 #include "multiboard/netlist/system_net_graph.hpp"
+#include "multiboard/project/system_records.hpp"
 
 namespace norvex::multiboard::netlist {
 namespace {

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "multiboard/project/system_records.hpp"
+#include "multiboard/project/system_net_records.hpp"
 #include "platform/files.hpp"
 
 namespace norvex::multiboard::project {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "multiboard/prjmbd/file_probe.hpp"
-#include "multiboard/project/system_records.hpp"
+#include "multiboard/project/system_net_records.hpp"
 
 namespace norvex::multiboard::project {
 

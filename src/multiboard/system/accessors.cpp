@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "multiboard/mbsdoc/lookups.hpp"
+#include "multiboard/project/system_records.hpp"
 
 namespace norvex::multiboard::system {
 

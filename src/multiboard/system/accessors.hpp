@@ -10,7 +10,11 @@
 #include <vector>
 
 #include "design/compile_errors/system_errors.hpp"
-#include "multiboard/project/system_records.hpp"
+#include "multiboard/project/system_net_records.hpp"
+
+namespace norvex::design::prepared_design {
+struct PreparedDesign;
+}  // namespace norvex::design::prepared_design
 
 namespace norvex::multiboard::system {
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "multiboard/mbsdoc/system_document_test_support.hpp"
+#include "multiboard/project/system_records.hpp"
 
 namespace norvex::multiboard::system {
 namespace {

@@ -11,6 +11,7 @@
 #include "multiboard/project/object_id_table.hpp"
 #include "multiboard/project/position_slots.hpp"
 #include "multiboard/project/system_identity.hpp"
+#include "multiboard/project/system_records.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::multiboard::system {

@@ -14,7 +14,11 @@
 #include <vector>
 
 #include "design/compile_errors/system_errors.hpp"
-#include "multiboard/project/system_records.hpp"
+#include "multiboard/project/system_net_records.hpp"
+
+namespace norvex::design::compiled_graph {
+struct StructuralGraphC0;
+}  // namespace norvex::design::compiled_graph
 
 namespace norvex::multiboard::system {
 

@@ -1,4 +1,5 @@
 #include "multiboard/system/composition.hpp"
+#include "multiboard/project/system_records.hpp"
 
 #include <gtest/gtest.h>
 

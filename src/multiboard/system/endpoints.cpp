@@ -7,6 +7,7 @@
 #include "multiboard/mbsdoc/lookups.hpp"
 #include "multiboard/netlist/child_join_index.hpp"
 #include "multiboard/project/system_identity.hpp"
+#include "multiboard/project/system_records.hpp"
 #include "multiboard/system/instances.hpp"
 
 namespace norvex::multiboard::system {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "design/compile_errors/system_errors.hpp"
-#include "multiboard/project/system_records.hpp"
+#include "multiboard/project/system_net_records.hpp"
 
 namespace norvex::multiboard::system {
 

@@ -1,6 +1,7 @@
 #include "multiboard/system/instances.hpp"
 
 #include "multiboard/project/system_identity.hpp"
+#include "multiboard/project/system_records.hpp"
 
 namespace norvex::multiboard::system {
 

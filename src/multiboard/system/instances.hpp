@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "multiboard/netlist/child_compile_lookup.hpp"
-#include "multiboard/project/system_records.hpp"
+#include "multiboard/project/system_net_records.hpp"
 
 namespace norvex::multiboard::system {
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/testing_temp_dir.hpp"
+#include "multiboard/project/system_records.hpp"
 
 namespace norvex::multiboard::system {
 namespace {

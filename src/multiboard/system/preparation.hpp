@@ -7,7 +7,6 @@
 // a preparation with an error. An observer hears the four points a command reports progress at.
 // Takes: an opened MultiboardProject (or a PrjMbd path). Gives: the PreparedSystem.
 
-#include <chrono>
 #include <filesystem>
 #include <span>
 #include <string>
@@ -16,22 +15,11 @@
 #include "design/compilation/compilation_c0.hpp"
 #include "design/compile_errors/system_errors.hpp"
 #include "multiboard/project/system_records.hpp"
+#include "multiboard/system/preparation_observer.hpp"
 
 namespace norvex::multiboard::system {
 
 using design::compile_errors::SystemCommandResult;
-
-class PreparationObserver {
- public:
-  virtual ~PreparationObserver() = default;
-  virtual void board_started(const std::filesystem::path& project_path) = 0;
-  virtual void board_finished(std::chrono::nanoseconds elapsed, const std::filesystem::path& project_path,
-                              bool succeeded) = 0;
-  // Before the net graph is built.
-  virtual void resolving_connectors() = 0;
-  // Before the composition.
-  virtual void building_system_graph() = 0;
-};
 
 // The boards behind the resolutions, each distinct canonical path prepared once, with the
 // messages of the boards that could not be.

@@ -4,6 +4,7 @@
 
 #include "design/compilation/compilation_validation.hpp"
 #include "design/compilation_entry/compile_entry.hpp"
+#include "multiboard/project/system_records.hpp"
 
 namespace norvex::multiboard::system {
 

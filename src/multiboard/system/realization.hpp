@@ -8,7 +8,15 @@
 #include <string_view>
 
 #include "design/compile_errors/system_errors.hpp"
-#include "multiboard/project/system_records.hpp"
+#include "multiboard/project/system_net_records.hpp"
+
+namespace norvex::design::compilation {
+struct ValidatedCompilation;
+}  // namespace norvex::design::compilation
+
+namespace norvex::design::project {
+struct ContractLimits;
+}  // namespace norvex::design::project
 
 namespace norvex::multiboard::system {
 

@@ -1,4 +1,5 @@
 #include "multiboard/system/realization.hpp"
+#include "multiboard/project/system_records.hpp"
 
 #include <gtest/gtest.h>
 

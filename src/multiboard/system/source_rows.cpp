@@ -12,6 +12,7 @@
 #include "multiboard/project/opening.hpp"
 #include "multiboard/project/position_slots.hpp"
 #include "multiboard/project/system_identity.hpp"
+#include "multiboard/project/system_records.hpp"
 #include "multiboard/system/source_admission.hpp"
 
 namespace norvex::multiboard::system {

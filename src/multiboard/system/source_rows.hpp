@@ -12,7 +12,8 @@
 
 #include "design/json_output/system_source_types.hpp"
 #include "design/json_output/view_member_types.hpp"
-#include "multiboard/project/system_records.hpp"
+#include "multiboard/project/sorted_key_map.hpp"
+#include "multiboard/project/system_net_records.hpp"
 
 namespace norvex::multiboard::system {
 

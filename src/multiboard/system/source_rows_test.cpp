@@ -9,6 +9,7 @@
 #include "multiboard/mbsdoc/system_document_test_support.hpp"
 #include "multiboard/netlist/net_graph_pins.hpp"
 #include "multiboard/project/system_identity.hpp"
+#include "multiboard/project/system_records.hpp"
 
 namespace norvex::multiboard::system {
 namespace {

@@ -9,6 +9,7 @@
 #include "cli/commands/inspect/projects/project_listing.hpp"
 #include "design/compiled_graph/structural/instantiated_net_terminals.hpp"
 #include "multiboard/mbsdoc/lookups.hpp"
+#include "multiboard/project/system_records.hpp"
 #include "multiboard/system/accessors.hpp"
 
 namespace norvex::cli::inspect {

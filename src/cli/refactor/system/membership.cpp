@@ -4,6 +4,7 @@
 
 #include "cli/refactor/system/retained_system.hpp"
 #include "design/compile_errors/system_errors.hpp"
+#include "multiboard/project/system_records.hpp"
 #include "multiboard/system/accessors.hpp"
 #include "platform/files.hpp"
 #include "platform/forward_error.hpp"

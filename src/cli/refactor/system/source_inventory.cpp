@@ -9,6 +9,7 @@
 #include "cli/refactor/system/retained_system.hpp"
 #include "multiboard/mbsdoc/lookups.hpp"
 #include "multiboard/project/opening.hpp"
+#include "multiboard/project/system_records.hpp"
 #include "platform/files.hpp"
 #include "platform/forward_error.hpp"
 

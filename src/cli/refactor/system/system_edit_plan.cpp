@@ -10,6 +10,7 @@
 #include "cli/refactor/validation/canonical_net_decisions.hpp"
 #include "design/compiled_view/queries/field_explanation.hpp"
 #include "design/compiled_view/queries/query_indexes.hpp"
+#include "multiboard/project/system_records.hpp"
 #include "multiboard/system/accessors.hpp"
 #include "platform/files.hpp"
 #include "platform/forward_error.hpp"

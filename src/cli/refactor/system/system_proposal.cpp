@@ -20,6 +20,7 @@
 #include "design/compiled_view/queries/net_explanation.hpp"
 #include "design/compiled_view/queries/query_indexes.hpp"
 #include "design/project/schematic_contract.hpp"
+#include "multiboard/project/system_records.hpp"
 #include "multiboard/system/accessors.hpp"
 #include "platform/files.hpp"
 #include "platform/forward_error.hpp"

@@ -15,6 +15,7 @@
 #include "cli/refactor/template/template_csv.hpp"
 #include "cli/refactor/template/template_paths.hpp"
 #include "multiboard/mbsdoc/lookups.hpp"
+#include "multiboard/project/system_records.hpp"
 #include "multiboard/system/accessors.hpp"
 #include "platform/files.hpp"
 
