@@ -12,6 +12,7 @@
 #include "cli/review_documents/compact_texts.hpp"
 #include "design/compiled_graph/structural/instantiated_net_terminals.hpp"
 #include "design/compiled_view/queries/net_explanation.hpp"
+#include "design/compiled_view/queries/query_indexes.hpp"
 #include "design/prepared_design/prepared_design.hpp"
 
 namespace norvex::cli::refactor {
@@ -80,6 +81,9 @@ std::expected<ProjectEditRequest, RefactorError> check_design_decisions(const fs
 
   ProjectEditRequest request{project_path, {}, {}};
   NetOccurrenceSet decided_targets;
+  // One set of query indexes per view, kept across the decisions.
+  cv::QueryIndexes reviewed_indexes(reviewed);
+  cv::QueryIndexes fresh_indexes(fresh);
   for (const review_documents::NetDecision& decision : proposal.net_decisions) {
     if (!decision.target.instance_path.empty()) return refusal(kNestedOccurrence);
     if (!reviewed_targets.contains(decision.target) || !decided_targets.insert(decision.target).second) {
@@ -87,9 +91,9 @@ std::expected<ProjectEditRequest, RefactorError> check_design_decisions(const fs
     }
     if (!decision.new_name) return refusal(kNetUndecided);
     if (decision.new_name->empty()) return refusal(kEmptyNetName);
-    auto was = cv::explain_net(reviewed, decision.target);
+    auto was = cv::explain_net(reviewed, reviewed_indexes, decision.target);
     if (!was) return std::unexpected(RefactorError::upstream(was.error()));
-    auto now = cv::explain_net(fresh, decision.target);
+    auto now = cv::explain_net(fresh, fresh_indexes, decision.target);
     if (!now) return std::unexpected(RefactorError::upstream(now.error()));
     if (was->design_nets.empty() || !was->design_nets.front().naming_complete) return refusal(kIncompleteNaming);
     if (was->primary_name != now->primary_name) return refusal(kNetChangedSinceReview);

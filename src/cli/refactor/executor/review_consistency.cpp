@@ -9,6 +9,7 @@
 #include "core/unicode_text.hpp"
 #include "design/compiled_view/queries/field_explanation.hpp"
 #include "design/compiled_view/queries/net_explanation.hpp"
+#include "design/compiled_view/queries/query_indexes.hpp"
 #include "design/compiled_view/view_document/view_lookups.hpp"
 
 namespace norvex::cli::refactor {
@@ -163,9 +164,12 @@ std::expected<void, RefactorError> check_design_review_unchanged(const CheckedRe
       std::get<jo::DesignSource>(*current->source).compile_context) {
     return refusal(kContextChanged);
   }
+  // One set of query indexes per view, kept across the nets and fields below.
+  cv::QueryIndexes reviewed_indexes(reviewed);
+  cv::QueryIndexes fresh_indexes(fresh);
   for (const cv::NetExplanation& explanation : proposal.review.explanations) {
     if (!explanation.target.instance_path.empty()) return refusal(kNestedOccurrence);
-    auto now = cv::explain_net(fresh, explanation.target);
+    auto now = cv::explain_net(fresh, fresh_indexes, explanation.target);
     if (!now) return std::unexpected(RefactorError::upstream(now.error()));
     if (now->primary_name != explanation.primary_name) return refusal(kRelationshipsChanged);
     auto nets = child_net_summaries_unchanged(now->design_nets, explanation.design_nets);
@@ -190,7 +194,8 @@ std::expected<void, RefactorError> check_design_review_unchanged(const CheckedRe
     if (row->key.definition_ref != design->id) return refusal(kImpactsChanged);
     for (const design::compilation::ValidatedCompiledView* view : {&reviewed, &fresh}) {
       design::compilation::DerivedRelationshipBudget budget{0, view->limits.max_endpoints};
-      auto impacts = cv::explain_field(*view, view == &reviewed ? row->key : key, budget);
+      cv::QueryIndexes& indexes = view == &reviewed ? reviewed_indexes : fresh_indexes;
+      auto impacts = cv::explain_field(*view, indexes, view == &reviewed ? row->key : key, budget);
       if (!impacts) return std::unexpected(RefactorError::upstream(impacts.error()));
       auto same = field_impacts_unchanged(*impacts, row->impacts);
       if (!same) return std::unexpected(same.error());
