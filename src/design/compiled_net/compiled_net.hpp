@@ -132,6 +132,10 @@ struct CompiledNetItem {
   bool operator==(const CompiledNetItem&) const = default;
 };
 
+// The item that stands for an endpoint: its id, its role as the kind, its texts, place and keys,
+// each text shared with the endpoint. The document and the flags are the caller's.
+CompiledNetItem endpoint_net_item(const CompiledEndpoint& endpoint);
+
 // The hierarchy link a net joined across sheets stands for.
 struct CompiledNetHierarchy {
   std::string hierarchy_parent_entry;

@@ -31,6 +31,24 @@ void copy_endpoint_values(CompiledEndpoint& out, const CompiledEndpoint& in) {
   out.owner_key = in.owner_key;
 }
 
+CompiledNetItem endpoint_net_item(const CompiledEndpoint& endpoint) {
+  CompiledNetItem item;
+  item.item_id = endpoint.endpoint_id;
+  item.item_kind = endpoint.endpoint_role;
+  item.item_name = endpoint.endpoint_name;
+  item.item_parent_id = endpoint.endpoint_parent_id;
+  item.item_element_id = endpoint.endpoint_element_id;
+  item.item_object_id = endpoint.endpoint_object_id;
+  item.item_designator = endpoint.endpoint_designator;
+  item.item_pin = endpoint.endpoint_pin;
+  item.item_pin_name = endpoint.endpoint_pin_name;
+  item.location = endpoint.location;
+  item.object_key = endpoint.object_key;
+  item.component_key = endpoint.component_key;
+  item.owner_key = endpoint.owner_key;
+  return item;
+}
+
 HarnessNameCandidate::HarnessNameCandidate() = default;
 NORVEX_DEFAULT_COPY_MOVE(HarnessNameCandidate);
 

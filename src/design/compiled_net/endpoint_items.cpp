@@ -205,26 +205,13 @@ DesignResult<CompiledNetItem> endpoint_item(const CompiledEndpoint& e, std::opti
                                             bool in_harness, bool removed, CompiledNetBudget& budget) {
   // The item shares its endpoint's texts; a harness power object is listed as a power port.
   static const SharedText kPowerPortKind("power_port");
-  CompiledNetItem item;
-  item.item_id = e.endpoint_id;
-  item.item_kind = e.endpoint_role == "harness_power" ? kPowerPortKind : e.endpoint_role;
+  CompiledNetItem item = endpoint_net_item(e);
+  if (e.endpoint_role == "harness_power") item.item_kind = kPowerPortKind;
   if (chosen_name) {
     auto name = build_compiled_identifier(budget, {*chosen_name});
     if (!name) return platform::forward_error(name);
     item.item_name = std::move(*name);
-  } else {
-    item.item_name = e.endpoint_name;
   }
-  item.item_parent_id = e.endpoint_parent_id;
-  item.item_element_id = e.endpoint_element_id;
-  item.item_object_id = e.endpoint_object_id;
-  item.item_designator = e.endpoint_designator;
-  item.item_pin = e.endpoint_pin;
-  item.item_pin_name = e.endpoint_pin_name;
-  item.location = e.location;
-  item.object_key = e.object_key;
-  item.component_key = e.component_key;
-  item.owner_key = e.owner_key;
   item.removed = removed;
   item.in_harness = in_harness;
   return item;
