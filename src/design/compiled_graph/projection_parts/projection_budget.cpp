@@ -17,18 +17,6 @@ DesignResult<std::string> copy_text(std::string_view text, std::string_view reso
   return try_copy_string(text, kGraphProjectionPhase, resource);
 }
 
-// The row's own members with its tag, then its source identity.
-DesignResult<void> add_row(std::uint64_t& size, const ProjectionSize& members,
-                           const jo::GraphSourceIdentity& source_identity) {
-  auto own = members.result();
-  if (!own) return platform::forward_error(own);
-  std::uint64_t total = size;
-  if (__builtin_add_overflow(total, *own, &total)) return std::unexpected(projection_count_overflow());
-  if (auto added = add_source_identity_projection_size(total, source_identity); !added) return added;
-  size = total;
-  return {};
-}
-
 }  // namespace
 
 DesignError projection_allocation(std::string_view resource, std::uint64_t requested) {
@@ -40,6 +28,17 @@ DesignError projection_count_overflow() { return arithmetic_overflow(kGraphProje
 DesignResult<std::uint64_t> ProjectionSize::result() const {
   if (overflow_) return std::unexpected(projection_count_overflow());
   return value_;
+}
+
+DesignResult<void> add_projection_row(std::uint64_t& size, const ProjectionSize& members,
+                                      const jo::GraphSourceIdentity& source_identity) {
+  auto own = members.result();
+  if (!own) return platform::forward_error(own);
+  std::uint64_t total = size;
+  if (__builtin_add_overflow(total, *own, &total)) return std::unexpected(projection_count_overflow());
+  if (auto added = add_source_identity_projection_size(total, source_identity); !added) return added;
+  size = total;
+  return {};
 }
 
 DesignResult<std::uint64_t> json_value_projection_size(const core::JsonValue& value) {
@@ -85,75 +84,6 @@ DesignResult<void> add_source_identity_projection_size(std::uint64_t& size,
   return {};
 }
 
-DesignResult<void> add_projection_size(std::uint64_t& size, const jo::GraphUnitDefinition& r) {
-  ProjectionSize s;
-  s.text("sch.unit_definition").text(r.id).text(r.display_name).texts(r.page_definition_refs);
-  return add_row(size, s, r.source_identity);
-}
-
-DesignResult<void> add_projection_size(std::uint64_t& size, const jo::GraphPageDefinition& r) {
-  ProjectionSize s;
-  s.text("sch.page_definition").text(r.id).text(r.unit_definition_ref).text(r.display_name);
-  return add_row(size, s, r.source_identity);
-}
-
-DesignResult<void> add_projection_size(std::uint64_t& size, const jo::GraphUnitOccurrence& r) {
-  ProjectionSize s;
-  s.text("sch.unit_occurrence").text(r.id).text(r.unit_definition_ref).text(r.display_name);
-  s.texts(r.page_occurrence_refs).optional_text(r.parent_hierarchy_occurrence_ref);
-  return add_row(size, s, r.source_identity);
-}
-
-DesignResult<void> add_projection_size(std::uint64_t& size, const jo::GraphPageOccurrence& r) {
-  ProjectionSize s;
-  s.text("sch.page_occurrence").text(r.id).text(r.page_definition_ref).text(r.unit_occurrence_ref);
-  s.text(r.display_name).text(r.sheet_number);
-  return add_row(size, s, r.source_identity);
-}
-
-DesignResult<void> add_projection_size(std::uint64_t& size, const jo::GraphHierarchyOccurrence& r) {
-  ProjectionSize s;
-  s.text("sch.hierarchy_occurrence").text(r.id).text(r.parent_unit_occurrence_ref);
-  s.text(r.parent_page_occurrence_ref).text(r.child_unit_occurrence_ref);
-  return add_row(size, s, r.source_identity);
-}
-
-DesignResult<void> add_projection_size(std::uint64_t& size, const jo::GraphComponentOccurrence& r) {
-  ProjectionSize s;
-  s.text("sch.component_occurrence").text(r.id).text(r.page_occurrence_ref).text(r.source_designator);
-  s.text(r.physical_designator).text(r.display_designator);
-  return add_row(size, s, r.source_identity);
-}
-
-DesignResult<void> add_projection_size(std::uint64_t& size, const jo::GraphLocalNetOccurrence& r) {
-  ProjectionSize s;
-  s.text("sch.local_net_occurrence").text(r.id).text(r.page_occurrence_ref).text(r.display_name);
-  s.text(r.qualified_name).texts(r.aliases);
-  return add_row(size, s, r.source_identity);
-}
-
-DesignResult<void> add_projection_size(std::uint64_t& size, const jo::GraphTerminalOccurrence& r) {
-  ProjectionSize s;
-  s.text("sch.terminal_occurrence").text(r.id).text(r.page_occurrence_ref).text(r.local_net_occurrence_ref);
-  s.text(r.role).text(r.name).text(r.pin_designator).texts(r.resolution_diagnostics);
-  s.optional_text(r.component_occurrence_ref).optional_text(r.design_component_pin_ref).optional_text(r.design_net_ref);
-  return add_row(size, s, r.source_identity);
-}
-
-DesignResult<void> add_projection_size(std::uint64_t& size, const jo::GraphHierarchyTerminalBinding& r) {
-  ProjectionSize s;
-  s.text("sch.hierarchy_terminal_binding").text(r.id).text(r.hierarchy_occurrence_ref);
-  s.text(r.parent_terminal_occurrence_ref).text(r.child_terminal_occurrence_ref).optional_text(r.design_net_ref);
-  return add_row(size, s, r.source_identity);
-}
-
-DesignResult<void> add_projection_size(std::uint64_t& size, const jo::GraphGraphicalArtifactLink& r) {
-  ProjectionSize s;
-  s.text("sch.graphical_artifact_link").text("sch.dwg_scene").text(r.id).text(r.page_occurrence_ref);
-  s.text(r.target_type).text(r.target_ref).text(r.element_id);
-  return add_row(size, s, r.source_identity);
-}
-
 DesignResult<std::uint64_t> recount_graph_string_bytes(const CompiledSchematicGraph& graph) {
   std::uint64_t size = kGraphHeaderStringBytes;
   const auto all = [&](const auto& rows) -> DesignResult<void> {
@@ -192,7 +122,7 @@ DesignResult<void> charge_graph_strings(GraphProjectionState& state, const Proje
 DesignResult<void> charge_graph_row(GraphProjectionState& state, const ProjectionSize& members,
                                     const jo::GraphSourceIdentity& source_identity) {
   std::uint64_t size = 0;
-  if (auto added = add_row(size, members, source_identity); !added) return added;
+  if (auto added = add_projection_row(size, members, source_identity); !added) return added;
   return charge_graph_strings(state, size);
 }
 

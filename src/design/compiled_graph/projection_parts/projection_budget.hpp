@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "platform/fallible_alloc.hpp"
@@ -70,18 +71,44 @@ DesignResult<std::uint64_t> json_value_projection_size(const core::JsonValue& va
 DesignResult<void> add_source_identity_projection_size(std::uint64_t& size,
                                                        const json_output::GraphSourceIdentity& source_identity);
 
-// The graph string size of a row: its tag, texts, text lists, present optional texts and its
-// source identity, added to `size`.
-DesignResult<void> add_projection_size(std::uint64_t& size, const json_output::GraphUnitDefinition& row);
-DesignResult<void> add_projection_size(std::uint64_t& size, const json_output::GraphPageDefinition& row);
-DesignResult<void> add_projection_size(std::uint64_t& size, const json_output::GraphUnitOccurrence& row);
-DesignResult<void> add_projection_size(std::uint64_t& size, const json_output::GraphPageOccurrence& row);
-DesignResult<void> add_projection_size(std::uint64_t& size, const json_output::GraphHierarchyOccurrence& row);
-DesignResult<void> add_projection_size(std::uint64_t& size, const json_output::GraphComponentOccurrence& row);
-DesignResult<void> add_projection_size(std::uint64_t& size, const json_output::GraphLocalNetOccurrence& row);
-DesignResult<void> add_projection_size(std::uint64_t& size, const json_output::GraphTerminalOccurrence& row);
-DesignResult<void> add_projection_size(std::uint64_t& size, const json_output::GraphHierarchyTerminalBinding& row);
-DesignResult<void> add_projection_size(std::uint64_t& size, const json_output::GraphGraphicalArtifactLink& row);
+// Adds to `size` a row's members (their size added up in `members`), then its source identity.
+DesignResult<void> add_projection_row(std::uint64_t& size, const ProjectionSize& members,
+                                      const json_output::GraphSourceIdentity& source_identity);
+
+// The size of one member of a graph row's JSON form: a constant's text, a text, each text of a
+// list, a present optional text. Numbers add nothing; the source identity is added after all.
+template <class Row, class Owner, class T>
+void add_member_size(ProjectionSize& size, const Row& row, const json_output::Field<Owner, T>& f) {
+  const T& value = row.*f.member;
+  if constexpr (std::is_convertible_v<const T&, std::string_view>) {
+    size.text(value);
+  } else if constexpr (std::is_same_v<T, std::vector<std::string>> ||
+                       std::is_same_v<T, std::vector<json_output::GraphText>>) {
+    size.texts(value);
+  } else {
+    static_assert(std::is_arithmetic_v<T> || std::is_same_v<T, json_output::GraphSourceIdentity>);
+  }
+}
+template <class Row, class Owner, class T>
+void add_member_size(ProjectionSize& size, const Row& row, const json_output::OptionalField<Owner, T>& f) {
+  static_assert(std::is_convertible_v<const T&, std::string_view>);
+  size.optional_text(row.*f.member);
+}
+template <class Row>
+void add_member_size(ProjectionSize& size, const Row&, const json_output::ConstantField& f) {
+  size.text(f.text);
+}
+
+// The graph string size of a row, walked off the members its JSON form writes, added to `size`.
+template <json_output::DescribedRow Row>
+DesignResult<void> add_projection_size(std::uint64_t& size, const Row& row) {
+  ProjectionSize members;
+  json_output::all_fields(json_output::kRowFields<Row>.fields, [&](const auto& f) {
+    add_member_size(members, row, f);
+    return true;
+  });
+  return add_projection_row(size, members, row.source_identity);
+}
 
 // The graph string bytes of a whole graph: the header and every row.
 DesignResult<std::uint64_t> recount_graph_string_bytes(const CompiledSchematicGraph& graph);
