@@ -218,26 +218,18 @@ namespace {
 DesignResult<compiled_design::CompiledLinkRow> public_link_row(const flattened::HarnessContextConsumption& member,
                                                                public_rows::AssemblyBudget& budget) {
   compiled_design::CompiledLinkRow row;
-  for (auto [target, text, resource] :
-       {std::tuple{&row.child_net_id, std::string_view(member.physical_net_id), "public_link_child_net_id"},
-        std::tuple{&row.parent_net_id, std::string_view(member.parent_net_id), "public_link_parent_net_id"},
-        std::tuple{&row.link_id, std::string_view(member.link_net_id), "public_link_id"},
-        std::tuple{&row.net_label_name, std::string_view(member.candidate_source_value), "public_link_label_name"},
-        std::tuple{&row.label_detail, std::string_view(member.candidate_element_id), "public_link_label_element"},
-        std::tuple{&row.harness_entry_name, std::string_view(member.entry_object_id), "public_link_entry_object"},
-        std::tuple{&row.sheet_entry_name, std::string_view(member.entry_occurrence_id),
-                   "public_link_entry_occurrence"},
-        std::tuple{&row.trailing_text, std::string_view(member.child_entry_name), "public_link_child_entry_name"}}) {
-    auto copy = public_rows::copy_string_with_budget(budget, text, resource);
-    if (!copy) return platform::forward_error(copy);
-    *target = std::move(*copy);
-  }
-  auto members = public_rows::copy_strings_with_budget(budget, member.consumed_member_path, "public_link_member_path");
-  if (!members) return platform::forward_error(members);
-  row.first_list = std::move(*members);
-  auto types = public_rows::copy_strings_with_budget(budget, member.consumed_type_path, "public_link_type_path");
-  if (!types) return platform::forward_error(types);
-  row.second_list = std::move(*types);
+  public_rows::BudgetTexts copy{budget};
+  copy(row.child_net_id, member.physical_net_id, "public_link_child_net_id");
+  copy(row.parent_net_id, member.parent_net_id, "public_link_parent_net_id");
+  copy(row.link_id, member.link_net_id, "public_link_id");
+  copy(row.net_label_name, member.candidate_source_value, "public_link_label_name");
+  copy(row.label_detail, member.candidate_element_id, "public_link_label_element");
+  copy(row.harness_entry_name, member.entry_object_id, "public_link_entry_object");
+  copy(row.sheet_entry_name, member.entry_occurrence_id, "public_link_entry_occurrence");
+  copy(row.trailing_text, member.child_entry_name, "public_link_child_entry_name");
+  copy.take(row.first_list, member.consumed_member_path, "public_link_member_path");
+  copy.take(row.second_list, member.consumed_type_path, "public_link_type_path");
+  if (!copy.result) return platform::forward_error(copy.result);
   row.trailing_number = member.source_ordinal;
   return row;
 }
@@ -252,15 +244,11 @@ DesignResult<std::vector<compiled_design::CompiledLinkGroup>> build_public_link_
   }
   for (const flattened::RepresentedHarnessTrace& trace : traces) {
     compiled_design::CompiledLinkGroup group;
-    auto net = public_rows::copy_string_with_budget(budget, trace.scalar_net_id, "public_link_group_net_id");
-    if (!net) return platform::forward_error(net);
-    group.net_id = std::move(*net);
-    auto parent = public_rows::copy_string_with_budget(budget, trace.represented_net_id, "public_link_group_parent");
-    if (!parent) return platform::forward_error(parent);
-    group.parent_net_id = std::move(*parent);
-    auto sources = public_rows::copy_strings_with_budget(budget, trace.sources, "public_link_group_sources");
-    if (!sources) return platform::forward_error(sources);
-    group.source_net_ids = std::move(*sources);
+    public_rows::BudgetTexts copy{budget};
+    copy(group.net_id, trace.scalar_net_id, "public_link_group_net_id");
+    copy(group.parent_net_id, trace.represented_net_id, "public_link_group_parent");
+    copy.take(group.source_net_ids, trace.sources, "public_link_group_sources");
+    if (!copy.result) return platform::forward_error(copy.result);
     if (auto r = reserve_items(group.rows, trace.consumptions.size(), kAssemblyPhase, "public_link_rows"); !r) {
       return platform::forward_error(r);
     }

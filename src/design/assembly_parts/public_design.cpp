@@ -178,15 +178,11 @@ DesignResult<std::vector<compiled_design::CompiledSheetSymbolRow>> build_public_
       for (const std::size_t p : *positions) {
         const local_aggregate::AggregateItem& item = items[p];
         compiled_design::CompiledSheetEntry entry;
-        auto id = public_rows::copy_string_with_budget(budget, item.object_id, "public_sheet_entry_id");
-        if (!id) return platform::forward_error(id);
-        auto name = public_rows::copy_string_with_budget(budget, item.name, "public_sheet_entry_name");
-        if (!name) return platform::forward_error(name);
-        auto harness = public_rows::copy_string_with_budget(budget, item.harness_type, "public_sheet_entry_harness");
-        if (!harness) return platform::forward_error(harness);
-        entry.id = std::move(*id);
-        entry.name = std::move(*name);
-        entry.harness_type = std::move(*harness);
+        public_rows::BudgetTexts copy{budget};
+        copy(entry.id, item.object_id, "public_sheet_entry_id");
+        copy(entry.name, item.name, "public_sheet_entry_name");
+        copy(entry.harness_type, item.harness_type, "public_sheet_entry_harness");
+        if (!copy.result) return platform::forward_error(copy.result);
         entry.matchable = true;
         row.entries.push_back(std::move(entry));
       }
@@ -204,38 +200,20 @@ DesignResult<std::vector<compiled_design::CompiledSheetSymbolRow>> build_public_
         row.child_physical_document_ids.push_back(std::move(*child));
       }
     }
-    const std::pair<std::string*, std::string_view> texts[] = {
-        {&row.id, "public_sheet_symbol_id"},
-        {&row.logical_document_id, "public_sheet_symbol_logical_id"},
-        {&row.source_object_id, "public_sheet_symbol_source_id"},
-        {&row.designator, "public_sheet_symbol_designator"},
-        {&row.child_filename, "public_sheet_symbol_child_filename"}};
-    const std::string_view values[] = {symbol.logical_sheet_symbol_id, symbol.logical_document_id,
-                                       symbol.source_object_id, symbol.designator, symbol.child_filename};
-    for (std::size_t t = 0; t < 5; ++t) {
-      auto copy = public_rows::copy_string_with_budget(budget, values[t], texts[t].second);
-      if (!copy) return platform::forward_error(copy);
-      *texts[t].first = std::move(*copy);
-    }
-    auto child_id = public_rows::copy_optional_string_with_budget(budget, symbol.child_logical_document_id,
-                                                                  "public_sheet_symbol_child_logical_id");
-    if (!child_id) return platform::forward_error(child_id);
-    row.child_logical_document_id = std::move(*child_id);
-    auto child_path = public_rows::copy_optional_string_with_budget(budget, symbol.child_source_path,
-                                                                    "public_sheet_symbol_child_path");
-    if (!child_path) return platform::forward_error(child_path);
-    row.child_source_path = std::move(*child_path);
-    auto kind = public_rows::copy_string_with_budget(budget, symbol.child_match_kind, "public_sheet_symbol_match_kind");
-    if (!kind) return platform::forward_error(kind);
-    row.child_match_kind = std::move(*kind);
-    auto candidates = public_rows::copy_strings_with_budget(budget, symbol.child_candidate_logical_document_ids,
-                                                            "public_sheet_symbol_candidate_ids");
-    if (!candidates) return platform::forward_error(candidates);
-    row.child_candidate_logical_document_ids = std::move(*candidates);
+    public_rows::BudgetTexts copy{budget};
+    copy(row.id, symbol.logical_sheet_symbol_id, "public_sheet_symbol_id");
+    copy(row.logical_document_id, symbol.logical_document_id, "public_sheet_symbol_logical_id");
+    copy(row.source_object_id, symbol.source_object_id, "public_sheet_symbol_source_id");
+    copy(row.designator, symbol.designator, "public_sheet_symbol_designator");
+    copy(row.child_filename, symbol.child_filename, "public_sheet_symbol_child_filename");
+    copy.take(row.child_logical_document_id, symbol.child_logical_document_id, "public_sheet_symbol_child_logical_id");
+    copy.take(row.child_source_path, symbol.child_source_path, "public_sheet_symbol_child_path");
+    copy(row.child_match_kind, symbol.child_match_kind, "public_sheet_symbol_match_kind");
+    copy.take(row.child_candidate_logical_document_ids, symbol.child_candidate_logical_document_ids,
+              "public_sheet_symbol_candidate_ids");
+    copy.take(row.repeat_prefix, symbol.repeat_prefix, "public_repeat_prefix");
+    if (!copy.result) return platform::forward_error(copy.result);
     row.is_repeat = symbol.is_repeat;
-    auto prefix = public_rows::copy_optional_string_with_budget(budget, symbol.repeat_prefix, "public_repeat_prefix");
-    if (!prefix) return platform::forward_error(prefix);
-    row.repeat_prefix = std::move(*prefix);
     auto start = signed_optional(symbol.repeat_start);
     if (!start) return platform::forward_error(start);
     auto end = signed_optional(symbol.repeat_end);

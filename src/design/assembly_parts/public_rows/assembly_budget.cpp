@@ -13,6 +13,22 @@ GeneratedTexts assembly_texts(AssemblyBudget& budget) {
   return budget.texts({kAssemblyBudgetPhase, "total_generated_string_bytes"});
 }
 
+// A text shared through the table: charged as its copy first, then `share` makes the row's
+// entry; a share refused memory is refused as a copy of the text's bytes would be.
+template <class Share>
+void charge_then_share(DesignResult<void>& result, AssemblyBudget& budget, std::string_view text,
+                       std::string_view resource, Share&& share) {
+  if (!result) return;
+  if (auto charged = charge_string_with_budget(budget, text); !charged) {
+    result = platform::forward_error(charged);
+    return;
+  }
+  const std::uint64_t length = text.size();
+  if (!platform::try_allocating(std::forward<Share>(share))) {
+    result = std::unexpected(allocation_failed(kAssemblyBudgetPhase, resource, length));
+  }
+}
+
 }  // namespace
 
 DesignResult<std::string> copy_string_with_budget(AssemblyBudget& budget, std::string_view text,
@@ -94,43 +110,20 @@ DesignResult<std::vector<std::string>> BudgetTexts::take_or_copy(std::vector<std
 // memory is refused as the copy would have been.
 void BudgetTexts::share_copy(compiled_design::SharedText& target, std::string_view text, std::string_view resource,
                              compiled_design::SharedTextTable& table) {
-  if (!result) return;
-  if (auto charged = charge_string_with_budget(budget, text); !charged) {
-    result = platform::forward_error(charged);
-    return;
-  }
-  if (!platform::try_allocating([&] { target = table.share(text); })) {
-    result = std::unexpected(allocation_failed(kAssemblyBudgetPhase, resource, text.size()));
-  }
+  charge_then_share(result, budget, text, resource, [&] { target = table.share(text); });
 }
 
 // As above; the table finds a text it met through the same copy without reading it again.
 void BudgetTexts::share_held(compiled_design::SharedText& target, const compiled_design::SharedText& text,
                              std::string_view resource, compiled_design::SharedTextTable& table) {
-  if (!result) return;
-  if (auto charged = charge_string_with_budget(budget, text); !charged) {
-    result = platform::forward_error(charged);
-    return;
-  }
-  if (!platform::try_allocating([&] { target = table.share(text); })) {
-    result = std::unexpected(allocation_failed(kAssemblyBudgetPhase, resource, text.size()));
-  }
+  charge_then_share(result, budget, text, resource, [&] { target = table.share(text); });
 }
 
 void BudgetTexts::share_taken(compiled_design::SharedText& target, std::string&& text, std::string_view resource,
                               compiled_design::SharedTextTable& table) {
-  if (!result) return;
-  if (auto charged = charge_string_with_budget(budget, text); !charged) {
-    result = platform::forward_error(charged);
-    return;
-  }
-  const std::uint64_t length = text.size();
-  if (!platform::try_allocating([&] { target = table.share(std::move(text)); })) {
-    result = std::unexpected(allocation_failed(kAssemblyBudgetPhase, resource, length));
-    return;
-  }
+  charge_then_share(result, budget, text, resource, [&] { target = table.share(std::move(text)); });
   // Given up either way: a text the table already held is let go now, as a moved one would be.
-  std::string().swap(text);
+  if (result) std::string().swap(text);
 }
 
 }  // namespace norvex::design::assembly_parts::public_rows
