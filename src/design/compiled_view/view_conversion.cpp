@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 
 namespace norvex::design::compiled_view {
@@ -159,6 +160,35 @@ class Match {
   bool differs_ = false;
 };
 
+// The rows of one list: a row of `held` for each element of `source` that `keep` takes, its
+// members met through `members(row, element)`; `expected` is the count a Build reserves. Gives
+// false once the walk stops (a held view that differs), as when `members` gives false (a list
+// inside the row that stopped).
+template <class Out, class T, class Source, class Keep, class Members>
+bool walk_rows_of(Out& out, std::vector<T>& held, const Source& source, std::size_t expected, Keep&& keep,
+                  Members&& members) {
+  auto rows = out.rows(held, expected);
+  for (const auto& element : source) {
+    if (!keep(element)) continue;
+    T* row = rows.next();
+    if (row == nullptr) return false;
+    if constexpr (std::is_void_v<decltype(members(*row, element))>) {
+      members(*row, element);
+    } else if (!members(*row, element)) {
+      return false;
+    }
+  }
+  rows.end();
+  return true;
+}
+
+// A row for every element.
+template <class Out, class T, class Source, class Members>
+bool walk_rows(Out& out, std::vector<T>& held, const Source& source, Members&& members) {
+  return walk_rows_of(out, held, source, source.size(), [](const auto&) { return true; },
+                      std::forward<Members>(members));
+}
+
 // The first page of each physical document, in page order.
 template <class Out>
 void walk_first_pages(Out& out, std::vector<PageOccurrence>& held, const json_output::CompilationSchematic& schematic) {
@@ -193,29 +223,19 @@ compile_errors::GraphContractResult<void> walk_design_source(Out& out, json_outp
                                                              const CompilationDefinition& definition,
                                                              const CompilationDesignSource& source) {
   out.member(view.project_path, source.entry_path);
-  {
-    auto rows = out.rows(view.components);
-    for (const auto& instance : definition.instances) {
-      if (!instance.component) continue;
-      json_output::ComponentInfo* row = rows.next();
-      if (row == nullptr) return {};
-      out.member(row->instance_ref, instance.id);
-      out.member(row->designator, instance.component->base.designator);
-    }
-    rows.end();
-  }
-  {
-    auto rows = out.rows(view.terminals);
-    for (const auto& terminal : definition.terminals) {
-      if (!terminal.pin) continue;
-      json_output::TerminalInfo* row = rows.next();
-      if (row == nullptr) return {};
-      out.member(row->terminal_ref, terminal.id);
-      out.member(row->hardware_designation, terminal.pin->hardware_designation);
-      out.member(row->pin_name, terminal.pin->pin_name);
-    }
-    rows.end();
-  }
+  const auto components = [&](json_output::ComponentInfo& row, const auto& instance) {
+    out.member(row.instance_ref, instance.id);
+    out.member(row.designator, instance.component->base.designator);
+  };
+  const auto has_component = [](const auto& instance) { return static_cast<bool>(instance.component); };
+  if (!walk_rows_of(out, view.components, definition.instances, 0, has_component, components)) return {};
+  const auto terminals = [&](json_output::TerminalInfo& row, const auto& terminal) {
+    out.member(row.terminal_ref, terminal.id);
+    out.member(row.hardware_designation, terminal.pin->hardware_designation);
+    out.member(row.pin_name, terminal.pin->pin_name);
+  };
+  const auto has_pin = [](const auto& terminal) { return static_cast<bool>(terminal.pin); };
+  if (!walk_rows_of(out, view.terminals, definition.terminals, 0, has_pin, terminals)) return {};
   out.member(view.compile_context, source.compile_context);
   {
     auto rows = out.rows(view.net_naming, definition.nets.size());
@@ -242,41 +262,28 @@ compile_errors::GraphContractResult<void> walk_design_source(Out& out, json_outp
   } else {
     out.empty(graph.pages);
   }
-  {
-    auto rows = out.rows(graph.fields, source.fields.size());
-    for (const auto& field : source.fields) {
-      json_output::AuthoredField* row = rows.next();
-      if (row == nullptr) return {};
-      out.member(row->source_key, field.source_key);
-      out.member(row->field, field.field);
-      out.member(row->raw_value, field.raw_value);
-      auto contexts = out.rows(row->contexts, field.contexts.size());
-      for (const auto& context : field.contexts) {
-        json_output::FieldContext* held = contexts.next();
-        if (held == nullptr) return {};
-        out.member(held->page_ref, context.physical_document_key);
-        out.member(held->physical_document_key, context.physical_document_key);
-        out.member(held->net_ref, context.net_ref);
-        out.member(held->effective_value, context.effective_value);
-        out.member(held->removed, context.removed);
-      }
-      contexts.end();
-    }
-    rows.end();
-  }
-  {
-    auto rows = out.rows(graph.source_bindings, source.source_bindings.size());
-    for (const auto& binding : source.source_bindings) {
-      json_output::SourceBinding* row = rows.next();
-      if (row == nullptr) return {};
-      out.member(row->source_key, binding.source_key);
-      out.member(row->page_ref, binding.physical_document_key);
-      out.member(row->physical_document_key, binding.physical_document_key);
-      out.member(row->targets, binding.targets);
-      out.member(row->issues, binding.issues);
-    }
-    rows.end();
-  }
+  const auto contexts = [&](json_output::FieldContext& row, const auto& context) {
+    out.member(row.page_ref, context.physical_document_key);
+    out.member(row.physical_document_key, context.physical_document_key);
+    out.member(row.net_ref, context.net_ref);
+    out.member(row.effective_value, context.effective_value);
+    out.member(row.removed, context.removed);
+  };
+  const auto fields = [&](json_output::AuthoredField& row, const auto& field) {
+    out.member(row.source_key, field.source_key);
+    out.member(row.field, field.field);
+    out.member(row.raw_value, field.raw_value);
+    return walk_rows(out, row.contexts, field.contexts, contexts);
+  };
+  if (!walk_rows(out, graph.fields, source.fields, fields)) return {};
+  const auto bindings = [&](json_output::SourceBinding& row, const auto& binding) {
+    out.member(row.source_key, binding.source_key);
+    out.member(row.page_ref, binding.physical_document_key);
+    out.member(row.physical_document_key, binding.physical_document_key);
+    out.member(row.targets, binding.targets);
+    out.member(row.issues, binding.issues);
+  };
+  if (!walk_rows(out, graph.source_bindings, source.source_bindings, bindings)) return {};
   out.member(graph.naming_gaps, source.naming_gaps);
   if (definition.schematic) {
     out.member(graph.issues, definition.schematic->issues);
@@ -290,37 +297,22 @@ template <class Out>
 compile_errors::GraphContractResult<void> walk_definition(Out& out, CompiledDefinition& view,
                                                           const CompilationDefinition& definition) {
   out.member(view.id, definition.id);
-  {
-    auto rows = out.rows(view.instances, definition.instances.size());
-    for (const auto& instance : definition.instances) {
-      json_output::StructuralInstance* row = rows.next();
-      if (row == nullptr) return {};
-      out.member(row->id, instance.id);
-      out.member(row->definition_ref, instance.definition_ref);
-    }
-    rows.end();
-  }
-  {
-    auto rows = out.rows(view.terminals, definition.terminals.size());
-    for (const auto& terminal : definition.terminals) {
-      json_output::StructuralTerminal* row = rows.next();
-      if (row == nullptr) return {};
-      out.member(row->id, terminal.id);
-      out.member(row->instance_ref, terminal.instance_ref);
-    }
-    rows.end();
-  }
-  {
-    auto rows = out.rows(view.nets, definition.nets.size());
-    for (const auto& net : definition.nets) {
-      json_output::StructuralNet* row = rows.next();
-      if (row == nullptr) return {};
-      out.member(row->id, net.id);
-      out.member(row->name, net.name);
-      out.member(row->members, net.members);
-    }
-    rows.end();
-  }
+  const auto instances = [&](json_output::StructuralInstance& row, const auto& instance) {
+    out.member(row.id, instance.id);
+    out.member(row.definition_ref, instance.definition_ref);
+  };
+  if (!walk_rows(out, view.instances, definition.instances, instances)) return {};
+  const auto terminals = [&](json_output::StructuralTerminal& row, const auto& terminal) {
+    out.member(row.id, terminal.id);
+    out.member(row.instance_ref, terminal.instance_ref);
+  };
+  if (!walk_rows(out, view.terminals, definition.terminals, terminals)) return {};
+  const auto nets = [&](json_output::StructuralNet& row, const auto& net) {
+    out.member(row.id, net.id);
+    out.member(row.name, net.name);
+    out.member(row.members, net.members);
+  };
+  if (!walk_rows(out, view.nets, definition.nets, nets)) return {};
   if (!definition.source) {
     out.absent(view.source);
     return {};
