@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace norvex::design {
 
@@ -43,6 +44,35 @@ struct StringHash {
   std::size_t operator()(const std::string& text) const { return hash_bytes(text); }
   std::size_t operator()(const char* text) const { return hash_bytes(text); }
   std::size_t operator()(const SharedText& text) const;
+};
+
+// The hasher of a key made of texts, the members `Texts` of the key in order, for unordered
+// containers of keys compared member by member.
+template <auto... Texts>
+struct TextMembersHash {
+  template <class Key>
+  std::size_t operator()(const Key& key) const {
+    WordHasher hasher;
+    (hasher.add(hash_bytes(key.*Texts)), ...);
+    return hasher.finish();
+  }
+};
+
+using TextViewPair = std::pair<std::string_view, std::string_view>;
+using TextViewPairHash = TextMembersHash<&TextViewPair::first, &TextViewPair::second>;
+
+// The hasher and the equality of a list of texts held elsewhere and keyed by its address, the
+// texts compared byte for byte in order.
+struct TextListHash {
+  std::size_t operator()(const std::vector<std::string>* texts) const {
+    WordHasher hasher;
+    hasher.add(texts->size());
+    for (const std::string& text : *texts) hasher.add(hash_bytes(text));
+    return hasher.finish();
+  }
+};
+struct TextListEqual {
+  bool operator()(const std::vector<std::string>* a, const std::vector<std::string>* b) const { return *a == *b; }
 };
 
 // The hasher of number keys and of pairs of them, for unordered containers.

@@ -36,15 +36,7 @@ struct OccurrenceKey {
   std::string_view occurrence;
   bool operator==(const OccurrenceKey&) const = default;
 };
-struct OccurrenceKeyHash {
-  std::size_t operator()(const OccurrenceKey& key) const {
-    WordHasher hasher;
-    flattened::add_text(hasher, key.symbol);
-    flattened::add_text(hasher, key.child);
-    flattened::add_text(hasher, key.occurrence);
-    return hasher.finish();
-  }
-};
+using OccurrenceKeyHash = TextMembersHash<&OccurrenceKey::symbol, &OccurrenceKey::child, &OccurrenceKey::occurrence>;
 
 // The lists the stage looks things up in, each built once: documents and nets by identity,
 // the nets of each single physical document, the link rows by parent net, the harness

@@ -385,13 +385,7 @@ class Validator {
 
   DesignResult<void> check_links() const {
     using Pair = std::pair<std::string_view, std::string_view>;
-    struct PairHash {
-      std::size_t operator()(const Pair& p) const {
-        const std::uint64_t words[2] = {hash_bytes(p.first), hash_bytes(p.second)};
-        return hash_words(words);
-      }
-    };
-    FlatViewMap<Pair, Pair, PairHash> selectors;
+    FlatViewMap<Pair, Pair, TextViewPairHash> selectors;
     if (!try_reserve(selectors, g_.graphical_artifact_links.size())) {
       return reservation("graphical_selector_index", g_.graphical_artifact_links.size());
     }

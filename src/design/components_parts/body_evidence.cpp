@@ -97,14 +97,7 @@ struct CommonKey {
   std::string_view designator;
   bool operator==(const CommonKey&) const = default;
 };
-struct CommonKeyHash {
-  std::size_t operator()(const CommonKey& key) const {
-    WordHasher hasher;
-    hasher.add(hash_bytes(key.document));
-    hasher.add(hash_bytes(key.designator));
-    return hasher.finish();
-  }
-};
+using CommonKeyHash = TextMembersHash<&CommonKey::document, &CommonKey::designator>;
 
 // Common pins without a global signal take the one their copies agree on; other pins without
 // one fall back to their local signal.

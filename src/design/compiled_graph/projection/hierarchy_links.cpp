@@ -31,12 +31,7 @@ struct RoleKey {
   std::string_view role;
   bool operator==(const RoleKey&) const = default;
 };
-struct RoleKeyHash {
-  std::size_t operator()(const RoleKey& k) const {
-    const std::uint64_t words[3] = {hash_bytes(k.first), hash_bytes(k.second), hash_bytes(k.role)};
-    return hash_words(words);
-  }
-};
+using RoleKeyHash = TextMembersHash<&RoleKey::first, &RoleKey::second, &RoleKey::role>;
 using RoleIndex = std::unordered_map<RoleKey, Positions, RoleKeyHash>;
 
 class Linker {

@@ -38,18 +38,6 @@ DesignResult<void> insert_into(Set& set, Key&& key, std::string_view resource) {
   return {};
 }
 
-// The pages of a candidate as one number, so that the redundancy buckets compare a number
-// instead of whole lists.
-struct PageListHash {
-  std::size_t operator()(const std::vector<std::string>* list) const {
-    WordHasher hasher;
-    for (const std::string& text : *list) hasher.add(hash_bytes(text));
-    return hasher.finish();
-  }
-};
-struct PageListEqual {
-  bool operator()(const std::vector<std::string>* a, const std::vector<std::string>* b) const { return *a == *b; }
-};
 
 struct BucketKey {
   std::uint32_t pages;
@@ -159,7 +147,7 @@ struct CandidateEvidence {
 DesignResult<EvidenceGroups> group_evidence(const std::vector<const CompiledNetRow*>& candidates,
                                             const CandidateEvidence& evidence) {
   EvidenceGroups groups;
-  std::unordered_map<const std::vector<std::string>*, std::uint32_t, PageListHash, PageListEqual> page_groups;
+  std::unordered_map<const std::vector<std::string>*, std::uint32_t, TextListHash, TextListEqual> page_groups;
   std::vector<std::uint64_t> digests;
   std::vector<std::uint32_t> order;
   std::vector<std::uint32_t> firsts;  // of the run of equal digests being walked

@@ -24,15 +24,8 @@ std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
   return b > std::numeric_limits<std::uint64_t>::max() - a ? std::numeric_limits<std::uint64_t>::max() : a + b;
 }
 
-struct PairHash {
-  std::size_t operator()(const std::pair<std::string_view, std::string_view>& p) const {
-    const std::uint64_t words[2] = {hash_bytes(p.first), hash_bytes(p.second)};
-    return hash_words(words);
-  }
-};
-
 using TerminalTargets = std::unordered_set<std::string_view, StringHash, std::equal_to<>>;
-using ChildTargets = std::unordered_set<std::pair<std::string_view, std::string_view>, PairHash>;
+using ChildTargets = std::unordered_set<TextViewPair, TextViewPairHash>;
 
 struct Summary {
   bool done = false;

@@ -44,18 +44,6 @@ inline bool texts_equal_ignoring_case(const std::vector<std::string>& a, const s
   return true;
 }
 
-// A net's document list, compared byte for byte in order.
-struct DocumentListHash {
-  std::size_t operator()(const std::vector<std::string>* documents) const {
-    WordHasher hasher;
-    add_texts(hasher, *documents);
-    return hasher.finish();
-  }
-};
-struct DocumentListEqual {
-  bool operator()(const std::vector<std::string>* a, const std::vector<std::string>* b) const { return *a == *b; }
-};
-
 // A name on one document: the document byte for byte, the name case ignored.
 struct DocumentNameKey {
   std::string_view document;

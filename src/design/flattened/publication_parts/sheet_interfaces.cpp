@@ -100,13 +100,7 @@ struct SymbolKey {
   std::string_view source;
   bool operator==(const SymbolKey&) const = default;
 };
-struct SymbolKeyHash {
-  std::size_t operator()(const SymbolKey& key) const {
-    WordHasher hasher;
-    for (const std::string_view text : {key.owner, key.source}) add_text(hasher, text);
-    return hasher.finish();
-  }
-};
+using SymbolKeyHash = TextMembersHash<&SymbolKey::owner, &SymbolKey::source>;
 
 DesignResult<std::string> channel_range_name(std::string_view inner, std::int64_t least, std::int64_t greatest,
                                              PublicationBudget& budget) {

@@ -310,10 +310,10 @@ class FactBuilder {
   const std::vector<bool>& flags_;
   const PhysicalDocumentIndex& documents_;
   PublicationBudget& budget_;
-  std::unordered_map<const std::vector<std::string>*, std::vector<const CompiledNet*>, DocumentListHash,
-                     DocumentListEqual>
+  std::unordered_map<const std::vector<std::string>*, std::vector<const CompiledNet*>, TextListHash,
+                     TextListEqual>
       groups_;
-  std::unordered_map<const std::vector<std::string>*, CarrierIndex, DocumentListHash, DocumentListEqual> carriers_;
+  std::unordered_map<const std::vector<std::string>*, CarrierIndex, TextListHash, TextListEqual> carriers_;
 };
 
 }  // namespace

@@ -14,13 +14,6 @@
 namespace norvex::design::local_aggregate {
 namespace {
 
-struct PairHash {
-  std::size_t operator()(const std::pair<std::string_view, std::string_view>& p) const {
-    const std::uint64_t words[2] = {hash_bytes(p.first), hash_bytes(p.second)};
-    return hash_words(words);
-  }
-};
-
 bool qualifies(const AggregateItem& item) {
   return item.kind == AggregateItemKind::SheetEntry && !item.element_id.empty() && !item.authored_parent.empty() &&
          !item.parent_document_name.empty() && !item.points.empty();
@@ -85,7 +78,7 @@ DesignResult<void> append_synthetic_sheet_entry_wires(AggregateCompileState& sta
     if (!sum) return platform::forward_error(sum);
   }
   using Pair = std::pair<std::string_view, std::string_view>;
-  std::unordered_set<Pair, PairHash> represented;
+  std::unordered_set<Pair, TextViewPairHash> represented;
   auto filled = with_allocation_site(kLocalAggregatePhase, [&](AllocationSite& site) -> DesignResult<void> {
     site.mark("represented_sheet_entries", endpoint_total);
     represented.reserve(endpoint_total);
