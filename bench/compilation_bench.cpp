@@ -164,7 +164,7 @@ struct RealizationFixture {
   norvex::sch::schdoc::SchDocument document;
   design::source::SourceIgnore ignore;
   design::compiled_graph::CompiledSchematicGraph graph;
-  std::vector<jo::PhysicalPageMetadata> metadata{{"P1", "/", 0, "", "", "", "", ""}};
+  std::vector<jo::PhysicalPageMetadata> metadata{{{"/", 0, "", "", "", "", ""}, "P1"}};
   std::vector<design::compiled_graph::projection::RealizedPageContext> pages{{"P1", "PD1", std::nullopt}};
   design::compilation::NativeCompilationContext context;
   jo::DesignSource source;

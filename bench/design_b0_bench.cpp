@@ -126,7 +126,7 @@ struct SyntheticCompile {
         graph.terminal_occurrences.push_back(std::move(t));
       }
     }
-    pages.push_back({"PO", "/Top", 0, "", "", "", "", ""});
+    pages.push_back({{"/Top", 0, "", "", "", "", ""}, "PO"});
   }
 };
 

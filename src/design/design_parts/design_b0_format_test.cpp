@@ -145,7 +145,7 @@ TEST(DesignB0Format, TheGraphCopyIsWhatItsTextReadsBack) {
   };
   for (const Case& c : cases) {
     compiled_graph::CompiledSchematicGraph graph = testing::sample_graph();
-    std::vector<PhysicalPageMetadata> rows = {{"PO", "/P0", 0, "", "", "", "", ""}};
+    std::vector<PhysicalPageMetadata> rows = {{{"/P0", 0, "", "", "", "", ""}, "PO"}};
     c.change(graph, rows);
     const std::uint64_t length = measure_design_b0_graph_pair(graph, rows, UINT64_MAX).value();
     const auto direct = convert_compiled_schematic_graph(graph, rows, length);

@@ -115,7 +115,7 @@ struct SampleCompile {
   source::LoadedDesign loaded;
   CompiledDesign design;
   compiled_graph::CompiledSchematicGraph graph = sample_graph();
-  std::vector<PhysicalPageMetadata> pages = {{"PO", "/P0", 0, "", "", "", "", ""}};
+  std::vector<PhysicalPageMetadata> pages = {{{"/P0", 0, "", "", "", "", ""}, "PO"}};
 
   explicit SampleCompile(bool repeated = false) : design(sample_design(repeated)) {}
   DesignProductInputs inputs(const project::DesignLimits& limits = {}) const {

@@ -33,7 +33,7 @@ struct SampleGraph {
       {"T2", "PO", "N", "C", "DP", std::nullopt, "port", "", "", {}, sample_identity("t")}};
   std::vector<GraphHierarchyTerminalBinding> bindings{{"B", "HO", "T1", "T2", std::nullopt, {}}};
   std::vector<GraphGraphicalArtifactLink> links{{"L", "PO", "sch.terminal_occurrence", "T1", "e1", {}}};
-  std::vector<PhysicalPageMetadata> metadata{{"PO", "/a", -1, "CH", "A", "R", "PR", "1"}};
+  std::vector<PhysicalPageMetadata> metadata{{{"/a", -1, "CH", "A", "R", "PR", "1"}, "PO"}};
 
   template <class Sink>
   bool write(Sink& sink) const {

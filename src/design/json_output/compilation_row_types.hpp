@@ -185,17 +185,6 @@ struct PageParent {
   bool operator==(const PageParent&) const = default;
 };
 
-struct NativePageAttributes {
-  std::string physical_instance_path;
-  std::int64_t channel_index = 0;
-  std::string channel_prefix;
-  std::string channel_alpha;
-  std::string room_name;
-  std::string physical_room_name;
-  std::string document_number;
-  bool operator==(const NativePageAttributes&) const = default;
-};
-
 struct SchematicPage {
   std::string id;
   std::string document_path;
@@ -471,9 +460,6 @@ constexpr auto describe(RowOf<CompilationDesignSource>) {
 constexpr auto describe(RowOf<PageParent>) {
   using R = PageParent;
   return row_fields("PageParent", field("page_ref", &R::page_ref), field("sheet_symbol", &R::sheet_symbol));
-}
-constexpr auto describe(RowOf<NativePageAttributes>) {
-  return row_fields_from("NativePageAttributes", page_numbering_fields<NativePageAttributes>());
 }
 constexpr auto describe(RowOf<SchematicPage>) {
   using R = SchematicPage;

@@ -124,16 +124,10 @@ struct GraphGraphicalArtifactLink {
   bool operator==(const GraphGraphicalArtifactLink&) const = default;
 };
 
-// The physical numbering of one page occurrence; no tag, no source identity.
-struct PhysicalPageMetadata {
+// The physical numbering of one page occurrence, written with its page first; no tag, no source
+// identity.
+struct PhysicalPageMetadata : NativePageAttributes {
   std::string page_occurrence_ref;
-  std::string physical_instance_path;
-  std::int64_t channel_index = 0;
-  std::string channel_prefix;
-  std::string channel_alpha;
-  std::string room_name;
-  std::string physical_room_name;
-  std::string document_number;
   bool operator==(const PhysicalPageMetadata&) const = default;
 };
 
@@ -230,9 +224,9 @@ constexpr auto describe(RowOf<GraphGraphicalArtifactLink>) {
 }
 
 constexpr auto describe(RowOf<PhysicalPageMetadata>) {
-  using R = PhysicalPageMetadata;
-  return row_fields_from("PhysicalPageMetadata", field_list(field("page_occurrence_ref", &R::page_occurrence_ref)),
-                         page_numbering_fields<R>());
+  return row_fields_from("PhysicalPageMetadata",
+                         field_list(field("page_occurrence_ref", &PhysicalPageMetadata::page_occurrence_ref)),
+                         kRowFields<NativePageAttributes>.fields);
 }
 
 }  // namespace norvex::design::json_output

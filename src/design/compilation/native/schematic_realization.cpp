@@ -106,12 +106,9 @@ NativeCompilationResult<std::vector<jo::SchematicPage>> realize_pages(const Real
       return std::unexpected(NativeCompilationError{NativeCompilationError::Input{
           invariant_failed("schematic_realization", "realized page document has no owner document path")}});
     }
-    const jo::PhysicalPageMetadata& m = *row->second;
+    const jo::NativePageAttributes& numbering = *row->second;
     pages.push_back(jo::SchematicPage{page.id, owner->second, (*physical)->id, page.display_name, page.sheet_number,
-                                      page.instance_order, std::move(parent),
-                                      jo::NativePageAttributes{m.physical_instance_path, m.channel_index, m.channel_prefix,
-                                                               m.channel_alpha, m.room_name, m.physical_room_name,
-                                                               m.document_number}});
+                                      page.instance_order, std::move(parent), numbering});
   }
   return pages;
 }

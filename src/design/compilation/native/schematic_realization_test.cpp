@@ -98,7 +98,7 @@ struct Design {
     graph.hierarchy_terminal_bindings = {{"B1", "H1", "T2", "T4", std::nullopt, {}},
                                          {"B2", "H1", "T2", "T4", std::nullopt, {}},
                                          {"B3", "H1", "T2", "T3", std::nullopt, {}}};
-    metadata = {{"P1", "/top", 0, "", "", "room", "proom", "D1"}, {"P2", "/top/child", 1, "C", "A", "", "", ""}};
+    metadata = {{{"/top", 0, "", "", "room", "proom", "D1"}, "P1"}, {{"/top/child", 1, "C", "A", "", "", ""}, "P2"}};
     pages = {{"P1", "PD1", std::nullopt}, {"P2", "PD2", std::nullopt}};
     context.compiled_graph = &graph;
     context.physical_page_metadata = &metadata;
