@@ -1,7 +1,9 @@
 #include "core/json_string_decoder.hpp"
 
+#include <cstring>
 #include <optional>
 
+#include "core/json_writer.hpp"
 #include "core/unicode_text.hpp"
 
 namespace norvex::core {
@@ -19,17 +21,6 @@ std::string_view json_string_fault_message(JsonStringFault fault) {
 }
 
 namespace {
-
-// Bytes that end a plain run: the quotation mark, the backslash and the control bytes.
-constexpr auto kStopsRun = [] {
-  struct Table {
-    bool stops[256] = {};
-  } table;
-  for (int c = 0; c < 0x20; ++c) table.stops[c] = true;
-  table.stops['"'] = true;
-  table.stops['\\'] = true;
-  return table;
-}();
 
 std::optional<std::uint32_t> hex_digit(char c) {
   if (c >= '0' && c <= '9') return static_cast<std::uint32_t>(c - '0');
@@ -155,7 +146,14 @@ class Decoder {
 
 std::size_t json_plain_run_length(std::string_view text, std::size_t pos) {
   const std::size_t start = pos;
-  while (pos < text.size() && !kStopsRun.stops[static_cast<unsigned char>(text[pos])]) ++pos;
+  // A plain run ends at a byte the writer escapes: the quotation mark, the backslash or a
+  // control byte. Runs are mostly long, so they are passed eight bytes at a time up to the word
+  // that holds their end.
+  for (std::uint64_t word = 0; pos + 8 <= text.size(); pos += 8) {
+    std::memcpy(&word, text.data() + pos, 8);
+    if (json_writer_detail::word_needs_escape(word)) break;
+  }
+  while (pos < text.size() && !json_writer_detail::kNeedsEscape[static_cast<unsigned char>(text[pos])]) ++pos;
   return pos - start;
 }
 

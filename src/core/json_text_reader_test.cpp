@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "core/json.hpp"
+#include "core/json_string_decoder.hpp"
 
 namespace norvex::core {
 namespace {
@@ -79,6 +81,30 @@ TEST(JsonTextReader, OpensAtMost127LevelsAtOnce) {
   std::string siblings = "[";
   for (int i = 0; i < 300; ++i) siblings += (i ? "," : "") + nested(126);
   EXPECT_TRUE(parse_json_strict(siblings + "]").has_value());
+}
+
+// A plain run, read eight bytes at a time, ends at the first quotation mark, backslash or
+// control byte wherever it stands among bytes of any other value, from any start, or at the end.
+TEST(JsonTextReader, EndsAPlainRunAtItsFirstByteThatNeedsDecoding) {
+  const std::string fillers("a !#[]\x7f\x80\xff", 9);
+  const std::string stops("\"\\\x00\x01\n\x1f", 6);
+  for (char filler : fillers) {
+    for (std::size_t length = 0; length <= 20; ++length) {
+      const std::string plain(length, filler);
+      for (std::size_t from = 0; from <= std::min<std::size_t>(length, 3); ++from) {
+        ASSERT_EQ(json_plain_run_length(plain, from), length - from) << int(filler) << " " << length << " " << from;
+        for (std::size_t at = from; at < length; ++at) {
+          for (char stop : stops) {
+            std::string text = plain;
+            text[at] = stop;
+            if (at + 1 < length) text[length - 1] = stop;
+            ASSERT_EQ(json_plain_run_length(text, from), at - from)
+                << int(stop) << " at " << at << " of " << length << " from " << from << " among " << int(filler);
+          }
+        }
+      }
+    }
+  }
 }
 
 TEST(JsonTextReader, TakesPlainStringsWhereTheyStandAndDecodesEscapedOnes) {

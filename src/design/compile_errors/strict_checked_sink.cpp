@@ -1,6 +1,7 @@
 #include "design/compile_errors/strict_checked_sink.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 #include "design/project/strict_json_limits.hpp"
@@ -11,7 +12,7 @@ namespace norvex::design::compile_errors {
 StrictCheckedSink::StrictCheckedSink(const project::ContractLimits& limits)
     : limits_(limits), stream_(project::strict_json_limits(limits)) {}
 
-bool StrictCheckedSink::write(std::string_view piece) {
+bool StrictCheckedSink::write_through(std::string_view piece) {
   if (size_ + piece.size() > limits_.max_input_bytes) {
     exceeded_ = true;
     return fail(kLimitExceeded);
@@ -22,23 +23,32 @@ bool StrictCheckedSink::write(std::string_view piece) {
     size_ += piece.size();
     return true;
   }
-  if (text_.capacity() - text_.size() < piece.size()) {
-    const std::uint64_t needed = text_.size() + piece.size();
+  if (room_ < piece.size()) {
+    const std::size_t capacity = pending_ + room_;
+    const std::size_t needed = pending_ + piece.size();
     // The buffer holds less than two chunks.
-    const std::uint64_t grown = std::max<std::uint64_t>({2 * static_cast<std::uint64_t>(text_.capacity()), needed, 256});
-    if (!platform::try_reserve(text_, std::max<std::uint64_t>(needed, std::min<std::uint64_t>(grown, 2 * kChunk)))) {
+    const std::size_t grown = std::max<std::size_t>({2 * capacity, needed, 256});
+    const std::size_t size = std::max<std::size_t>(needed, std::min<std::size_t>(grown, 2 * kChunk));
+    std::unique_ptr<char[]> larger;
+    if (!platform::try_allocating([&] { larger = std::make_unique_for_overwrite<char[]>(size); })) {
       return fail(kAllocationFailed);
     }
+    if (pending_ > 0) std::memcpy(larger.get(), buffer_.get(), pending_);
+    buffer_ = std::move(larger);
+    room_ = size - pending_;
   }
-  text_.append(piece);
+  std::char_traits<char>::copy(buffer_.get() + pending_, piece.data(), piece.size());
+  pending_ += piece.size();
+  room_ -= piece.size();
   size_ += piece.size();
-  if (text_.size() >= kChunk && !check_pending()) return fail(kAllocationFailed);
+  if (pending_ >= kChunk && !check_pending()) return fail(kAllocationFailed);
   return true;
 }
 
 bool StrictCheckedSink::check_pending() {
-  if (!stream_.write(text_)) return false;
-  text_.clear();
+  if (!stream_.write(std::string_view(buffer_.get(), pending_))) return false;
+  room_ += pending_;
+  pending_ = 0;
   return true;
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -23,7 +24,18 @@ class StrictCheckedSink : public json_output::SinkFailure {
 
   explicit StrictCheckedSink(const project::ContractLimits& limits);
 
-  bool write(std::string_view piece);
+  // Inline: a long document hands its sink millions of pieces, nearly all of them short ones
+  // that only join the chunk being gathered.
+  bool write(std::string_view piece) {
+    if (piece.size() < room_ && pending_ + piece.size() < kChunk && size_ + piece.size() <= limits_.max_input_bytes) {
+      std::char_traits<char>::copy(buffer_.get() + pending_, piece.data(), piece.size());
+      pending_ += piece.size();
+      room_ -= piece.size();
+      size_ += piece.size();
+      return true;
+    }
+    return write_through(piece);
+  }
   bool exceeded() const { return exceeded_; }
   // The bytes taken so far.
   std::uint64_t size() const { return size_; }
@@ -35,11 +47,18 @@ class StrictCheckedSink : public json_output::SinkFailure {
   // The writer's pieces are small; the check reads them in chunks of at least this many bytes.
   static constexpr std::size_t kChunk = 32 * 1024;
 
+  // A piece the inline path does not take: one past the ceiling, one that fills the room of the
+  // buffer, or one that fills the chunk.
+  bool write_through(std::string_view piece);
   bool check_pending();
 
   project::ContractLimits limits_;
   core::StrictJsonStream stream_;
-  std::string text_;  // the bytes not yet checked
+  // The bytes not yet checked: the first `pending_` of the buffer, with `room_` more after them.
+  // The buffer grows by doubling up to two chunks, so a short text never takes a whole chunk.
+  std::unique_ptr<char[]> buffer_;
+  std::size_t pending_ = 0;
+  std::size_t room_ = 0;
   std::uint64_t size_ = 0;
   bool exceeded_ = false;
 };
