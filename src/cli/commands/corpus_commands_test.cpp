@@ -114,24 +114,24 @@ std::multiset<Placement> model_placements(std::string_view model_text) {
 // its own so that they run beside each other.
 class RealProjectInput : public ::testing::TestWithParam<std::size_t> {};
 
-// A sheet's compiled design model is made once per ctest run: the entry that publishes the
-// sheet's products (and compares two runs of them) leaves it in the folder ctest names here, and
+// An input's compiled design model is made once per ctest run: the entry that publishes the
+// input's products (and compares two runs of them) leaves it in the folder ctest names here, and
 // the entries that compare a compilation with the models read it there. Run by hand, without
 // the folder, a test makes the model itself.
-std::optional<fs::path> shared_model_file(const fs::path& sheet) {
+std::optional<fs::path> shared_model_file(const fs::path& input) {
   const char* folder = std::getenv("NORVEX_REAL_PROJECT_MODELS");
   if (folder == nullptr || *folder == '\0') return std::nullopt;
-  return fs::path(folder) / (sheet.filename().string() + ".compiled.json");
+  return fs::path(folder) / (input.filename().string() + ".compiled.json");
 }
 
-// The compiled design model of a sheet, as `semantic-compile compiled-json` gives it; empty (and
-// a failure recorded) when the command fails.
-std::string sheet_model(const fs::path& sheet) {
-  if (const auto shared = shared_model_file(sheet)) {
+// The compiled design model of the project or a sheet, as `semantic-compile compiled-json` gives
+// it; empty (and a failure recorded) when the command fails.
+std::string input_model(const fs::path& input) {
+  if (const auto shared = shared_model_file(input)) {
     if (auto text = platform::read_file(*shared)) return std::move(*text);
   }
-  const auto model = run_program_process({"semantic-compile", "compiled-json", sheet.string()});
-  EXPECT_EQ(model.status, 0) << sheet << ": " << model.err;
+  const auto model = run_program_process({"semantic-compile", "compiled-json", input.string()});
+  EXPECT_EQ(model.status, 0) << input << ": " << model.err;
   return model.status == 0 ? model.out : std::string();
 }
 
@@ -167,15 +167,8 @@ TEST_P(RealProjectInput, CompilesToTheSameValidatedDesignOnEachRun) {
     EXPECT_EQ(issues[i].find("area")->as_string(), areas[i]) << input;
   }
 
-  std::string model_text;
-  if (GetParam() == 0) {
-    const auto model = run_program_process({"semantic-compile", "compiled-json", input.string()});
-    ASSERT_EQ(model.status, 0) << input << ": " << model.err;
-    model_text = model.out;
-  } else {
-    model_text = sheet_model(input);
-    ASSERT_FALSE(model_text.empty()) << input;
-  }
+  const std::string model_text = input_model(input);
+  ASSERT_FALSE(model_text.empty()) << input;
   const auto placements = compiled_placements(*compilation);
   EXPECT_EQ(placements, model_placements(model_text)) << input;
   std::set<std::string> designators;
@@ -190,7 +183,7 @@ TEST_P(RealProjectInput, CompilesToTheSameValidatedDesignOnEachRun) {
   EXPECT_TRUE(placements.contains({"C2", "CAP0402"}));
   std::set<Placement> sheets_together;
   for (const auto& sheet : corpus_sheets()) {
-    const std::string model_of_sheet = sheet_model(sheet);
+    const std::string model_of_sheet = input_model(sheet);
     ASSERT_FALSE(model_of_sheet.empty()) << sheet;
     const auto found = model_placements(model_of_sheet);
     sheets_together.insert(found.begin(), found.end());
@@ -204,7 +197,7 @@ TEST_P(RealProjectInput, PublishesEverySemanticProductTheSameOnEachRun) {
   const fs::path input = corpus_inputs().at(GetParam());
   const std::string documents = GetParam() == 0 ? "10" : "1";
   testing::ScopedTempDir dir;
-  const auto shared = GetParam() == 0 ? std::nullopt : shared_model_file(input);
+  const auto shared = shared_model_file(input);
   if (shared) fs::remove(*shared);
   const std::vector<std::pair<std::string, std::string>> modes{
       {"summary", R"({"logical_document_count":)" + documents + R"(,"physical_document_count":)" + documents + ","},

@@ -13,6 +13,7 @@
 #include "design/compilation_entry/compile_entry.hpp"
 #include "design/compiled_view/view_document/view_lookups.hpp"
 #include "design/compiled_view/queries/net_explanation.hpp"
+#include "design/compiled_view/queries/query_indexes.hpp"
 #include "design/compiled_view/queries/source_selection.hpp"
 
 namespace norvex::cli::review_documents {
@@ -67,10 +68,12 @@ TEST(RealProjectReviewDocuments, ExplanationsAndSelectionsReadBackToTheirRows) {
     const auto [at, inserted] = key_texts.emplace(field_key_text(key), key);
     EXPECT_TRUE(inserted || at->second == key) << at->first;
   };
+  // One view's indexes serve every net's explanation, as they serve a review's.
+  cv::QueryIndexes indexes(view);
   for (const Reached& reached : reached_definitions(view)) {
     std::vector<cv::NetExplanation> explanations;
     for (const auto& net : reached.definition->nets) {
-      auto explained = cv::explain_net(view, jo::NetOccurrence{reached.instance_path, net.id});
+      auto explained = cv::explain_net(view, indexes, jo::NetOccurrence{reached.instance_path, net.id});
       ASSERT_TRUE(explained.has_value()) << net.id << ": " << explained.error().message();
       for (const auto& field : explained->fields) check_key(field.key);
       explanations.push_back(std::move(*explained));
