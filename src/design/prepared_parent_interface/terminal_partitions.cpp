@@ -172,13 +172,15 @@ class TerminalResolver {
   // Resolves the net's terminals into the result; whether every one resolved.
   bool resolve_net(const CompiledNetRow& net, TerminalPartitions& result, std::set<TerminalKey>& keys) {
     // The page of each terminal item, the first item of an id winning: one list reused for
-    // every net, sorted by id.
+    // every net, sorted by id and then by place, which a plain sort keeps without the buffer a
+    // stable sort takes per net.
     terminal_items_.clear();
     for (const auto& item : net.items) {
-      if (item.kind == "terminal") terminal_items_.emplace_back(item.id, item.physical_document_id);
+      if (item.kind == "terminal") terminal_items_.push_back({item.id, terminal_items_.size(), item.physical_document_id});
     }
-    std::stable_sort(terminal_items_.begin(), terminal_items_.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::sort(terminal_items_.begin(), terminal_items_.end(), [](const TerminalItem& a, const TerminalItem& b) {
+      return a.id != b.id ? a.id < b.id : a.place < b.place;
+    });
     bool complete = true;
     for (const CompiledNetTerminal& terminal : net.terminals) {
       const std::string_view issue = resolve(net, terminal, result, keys);
@@ -196,9 +198,9 @@ class TerminalResolver {
     std::string_view physical_id;
     const std::string_view terminal_id = terminal.id;
     const auto item = std::lower_bound(terminal_items_.begin(), terminal_items_.end(), terminal_id,
-                                       [](const auto& entry, std::string_view id) { return entry.first < id; });
-    if (item != terminal_items_.end() && item->first == terminal_id && !item->second.empty()) {
-      physical_id = item->second;
+                                       [](const TerminalItem& entry, std::string_view id) { return entry.id < id; });
+    if (item != terminal_items_.end() && item->id == terminal_id && !item->page.empty()) {
+      physical_id = item->page;
     } else if (net.physical_document_ids.size() == 1) {
       physical_id = net.physical_document_ids.front();
     } else {
@@ -252,7 +254,13 @@ class TerminalResolver {
   const PinCandidates& candidates_;
   FirstIdIndex physical_;
   FirstIdIndex logical_;
-  std::vector<std::pair<std::string_view, std::string_view>> terminal_items_;
+  // A terminal item of the net: its id, its place among the net's terminal items, its page.
+  struct TerminalItem {
+    std::string_view id;
+    std::size_t place = 0;
+    std::string_view page;
+  };
+  std::vector<TerminalItem> terminal_items_;
 };
 
 }  // namespace

@@ -76,8 +76,10 @@ DesignResult<std::vector<GatheredItem>> ordered_items(const compiled_net::Compil
       })) {
     return std::unexpected(allocation_failed(kRowPhase, "public_net_id_positions", 1));
   }
-  using Key = std::array<std::uint64_t, 3>;
-  const auto key_of = [&](const GatheredItem& entry) -> Key {
+  // Each item's place in the gathered list ends its key, so no two keys are equal and a plain
+  // sort gives the order a stable one would, without the buffer a stable sort takes per net.
+  using Key = std::array<std::uint64_t, 4>;
+  const auto key_of = [&](const GatheredItem& entry, std::uint64_t place) -> Key {
     const std::string_view id = entry.item->item_id;
     std::uint64_t category = 2;
     std::uint64_t position = std::numeric_limits<std::uint64_t>::max();
@@ -90,7 +92,7 @@ DesignResult<std::vector<GatheredItem>> ordered_items(const compiled_net::Compil
     } else if (const auto g = gathered.find(id)) {
       position = *g;
     }
-    if (!link) return {category, position, 0};
+    if (!link) return {category, position, 0, place};
     if (id.size() >= kSourceLabelTail.size() && id.substr(id.size() - kSourceLabelTail.size()) == kSourceLabelTail) {
       category = 3;
     }
@@ -99,14 +101,14 @@ DesignResult<std::vector<GatheredItem>> ordered_items(const compiled_net::Compil
     for (std::size_t at = id.find(':'); at != std::string_view::npos; at = id.find(':', at + 1)) {
       if (const auto s = sources.find(id.substr(0, at))) rank = std::min<std::uint64_t>(rank, *s);
     }
-    return {rank, category, position};
+    return {rank, category, position, place};
   };
   std::vector<std::pair<Key, GatheredItem>> keyed;
   if (auto reserved = reserve_items(keyed, items.size(), kRowPhase, "public_net_internal_items"); !reserved) {
     return platform::forward_error(reserved);
   }
-  for (const GatheredItem& entry : items) keyed.emplace_back(key_of(entry), entry);
-  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (std::size_t i = 0; i < items.size(); ++i) keyed.emplace_back(key_of(items[i], i), items[i]);
+  std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   for (std::size_t i = 0; i < keyed.size(); ++i) items[i] = keyed[i].second;
   return items;
 }

@@ -6,9 +6,32 @@
 
 #include "design/compiled_graph/projection/graph_projection.hpp"
 #include "design/compiled_graph/projection/projection_sources.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::design::compiled_graph::projection {
+
+namespace {
+
+// The graph's lists grew by doubling as the projection walked the design, and a compile keeps
+// the graph to its end, beside everything the preparation builds after it: once the projection's
+// own indexes are gone, each list gives back its spare room. A list that cannot be moved into a
+// tight one keeps its room.
+void release_spare_room(CompiledSchematicGraph& graph) {
+  const auto tighten = [](auto& rows) { (void)platform::try_allocating([&] { rows.shrink_to_fit(); }); };
+  tighten(graph.unit_definitions);
+  tighten(graph.page_definitions);
+  tighten(graph.unit_occurrences);
+  tighten(graph.page_occurrences);
+  tighten(graph.hierarchy_occurrences);
+  tighten(graph.component_occurrences);
+  tighten(graph.local_net_occurrences);
+  tighten(graph.terminal_occurrences);
+  tighten(graph.hierarchy_terminal_bindings);
+  tighten(graph.graphical_artifact_links);
+}
+
+}  // namespace
 
 DesignResult<GraphProjectionOutput> project_compiled_schematic_graph(const source::LoadedDesign& loaded,
                                                                      const compiled_design::CompiledDesign& design,
@@ -24,7 +47,9 @@ DesignResult<GraphProjectionOutput> project_compiled_schematic_graph(const sourc
   if (loaded.project) project_identity = loaded.project->source_identity;
   const GraphProjectionInput input{std::move(project_identity), design, bodies, *sources,
                                    generated_string_bytes_used, limits, sheet_numbers};
-  return project_compiled_schematic_graph(input);
+  auto output = project_compiled_schematic_graph(input);
+  if (output) release_spare_room(output->graph);
+  return output;
 }
 
 }  // namespace norvex::design::compiled_graph::projection

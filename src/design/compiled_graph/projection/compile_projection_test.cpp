@@ -80,6 +80,13 @@ TEST(CompileProjection, ProjectsAWrittenSheetThroughItsLoadedSources) {
   ASSERT_EQ(output->diagnostics.size(), 1u);
   EXPECT_EQ(output->diagnostics[0].code, "missing_component_source_identity");
   EXPECT_EQ(output->diagnostics[0].source_id, "C1");
+  // A compile keeps the graph to its end: no list of it keeps the room it grew into.
+  const auto tight = [](const auto& rows) { return rows.capacity() == rows.size(); };
+  EXPECT_TRUE(tight(g.page_occurrences));
+  EXPECT_TRUE(tight(g.component_occurrences));
+  EXPECT_TRUE(tight(g.local_net_occurrences));
+  EXPECT_TRUE(tight(g.terminal_occurrences));
+  EXPECT_TRUE(tight(g.graphical_artifact_links));
 
   // Read through its project, the same sheet is named by the project file: other ids, the same
   // on every run.
