@@ -23,6 +23,7 @@
 #include "design/prepared_design/narrowed_limits.hpp"
 #include "design/prepared_design/native_preparation.hpp"
 #include "design/prepared_compiled_view/owned_source_records.hpp"
+#include "design/shared_text.hpp"
 #include "design/source/loader.hpp"
 #include "design/source/native_loader.hpp"
 #include "design/source/source_records.hpp"
@@ -181,9 +182,13 @@ NativeCompilationResult<void> fill_component_and_terminal_proofs(Prepared& prepa
 // the compile retained, each under the loaded path of its logical document.
 template <class Prepared>
 NativeCompilationResult<void> fill_source_rows(Prepared& prepared, NativeCompilationContext& context) {
-  std::map<std::string_view, std::string_view> document_paths;
-  for (const auto& row : prepared.compiled_design.logical_documents) document_paths.try_emplace(row.id, row.source_path);
-  const auto path_of = [&](std::string_view id) -> const std::string_view* {
+  // One copy of each loaded path for all the rows under it.
+  SharedTextTable paths;
+  std::map<std::string_view, SharedText> document_paths;
+  for (const auto& row : prepared.compiled_design.logical_documents) {
+    if (!document_paths.contains(row.id)) document_paths.emplace(row.id, paths.share(std::string_view(row.source_path)));
+  }
+  const auto path_of = [&](std::string_view id) -> const SharedText* {
     const auto found = document_paths.find(id);
     return found == document_paths.end() ? nullptr : &found->second;
   };
@@ -194,10 +199,9 @@ NativeCompilationResult<void> fill_source_rows(Prepared& prepared, NativeCompila
     return platform::forward_error(reserved);
   }
   for (auto& row : partitions.component_sources) {
-    const std::string_view* path = path_of(row.logical_document_id);
+    const SharedText* path = path_of(row.logical_document_id);
     if (path == nullptr) return entry_selection_failure("retained component document unavailable");
-    context.retained_selectors.push_back(
-        {taken(row.component_key), taken(row.physical_document_id), std::string(*path), row.handle});
+    context.retained_selectors.push_back({taken(row.component_key), taken(row.physical_document_id), *path, row.handle});
   }
   if (auto reserved = reserve_context_rows(context.terminal_source_rows, partitions.terminal_members.size(),
                                            "terminal_source_rows");
@@ -205,10 +209,9 @@ NativeCompilationResult<void> fill_source_rows(Prepared& prepared, NativeCompila
     return platform::forward_error(reserved);
   }
   for (auto& row : partitions.terminal_members) {
-    const std::string_view* path = path_of(row.member.logical_document_id);
+    const SharedText* path = path_of(row.member.logical_document_id);
     if (path == nullptr) return entry_selection_failure("terminal source document unavailable");
-    context.terminal_source_rows.push_back(
-        {std::string(*path), row.pin_handle, taken(row.member.component_key), taken(row.member.pin)});
+    context.terminal_source_rows.push_back({*path, row.pin_handle, taken(row.member.component_key), taken(row.member.pin)});
   }
   const assembly_parts::evidence::PreparedSourceEvidence* evidence =
       prepared.graphics_capture->compiler.prepared_source_evidence();
@@ -220,13 +223,13 @@ NativeCompilationResult<void> fill_source_rows(Prepared& prepared, NativeCompila
     return platform::forward_error(reserved);
   }
   for (const auto& body : evidence->prepared_component_bodies) {
-    const std::string_view* path = path_of(body.prepared_logical_key);
+    const SharedText* path = path_of(body.prepared_logical_key);
     if (path == nullptr) return entry_selection_failure("retained component body document unavailable");
     // The compile numbers a document's component records from one; the views list them from
     // zero. An unnumbered body (zero) is given no position, so its admission finds no record.
     const std::uint64_t position = body.component_source_ordinal == 0 ? std::numeric_limits<std::uint64_t>::max()
                                                                       : body.component_source_ordinal - 1;
-    bodies.push_back({body.prepared_component_key, body.prepared_physical_key, std::string(*path), position});
+    bodies.push_back({body.prepared_component_key, body.prepared_physical_key, *path, position});
   }
   context.body_evidence = std::move(bodies);
   return {};
@@ -302,11 +305,22 @@ NativeCompilationResult<NativeCompilationContext> build_native_context(const pre
   if (auto reserved = reserve_context_rows(context.source_selectors, selectors.size(), "source_selectors"); !reserved) {
     return platform::forward_error(reserved);
   }
+  // The records of one document share one copy of its loaded path, and its selectors one copy of
+  // its owner's: a document's owner is looked up once for the run of its records.
+  SharedTextTable owner_paths;
+  SharedText run_loaded_path;
+  SharedText run_owner_path;
+  bool in_run = false;
   for (auto& selector : selectors) {
-    const auto owner = context.document_owners.find(selector.source_key.document_path);
-    if (owner == context.document_owners.end()) return entry_selection_failure("source selector document owner unavailable");
-    std::string loaded_path = std::move(selector.source_key.document_path);
-    selector.source_key.document_path = owner->second;
+    if (!in_run || !selector.source_key.document_path.shares_copy_with(run_loaded_path)) {
+      const auto owner = context.document_owners.find(selector.source_key.document_path.view());
+      if (owner == context.document_owners.end()) return entry_selection_failure("source selector document owner unavailable");
+      run_loaded_path = selector.source_key.document_path;
+      run_owner_path = owner_paths.share(std::string_view(owner->second));
+      in_run = true;
+    }
+    SharedText loaded_path = std::move(selector.source_key.document_path);
+    selector.source_key.document_path = run_owner_path;
     context.source_selectors.push_back({std::move(loaded_path), selector.handle, std::move(selector.source_key)});
   }
   if (auto filled = owned ? fill_component_and_terminal_proofs(*owned, context) : fill_component_and_terminal_proofs(prepared, context); !filled) {

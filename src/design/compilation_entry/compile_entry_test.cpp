@@ -253,6 +253,12 @@ TEST(NativeCompilationContext, SelectorsNameTheirDocumentsAsTheCompiledViewDoes)
   }
   EXPECT_EQ(context->source_selectors.front().document_path, "a.SchDoc");
   EXPECT_EQ(context->source_selectors.back().document_path, "b.SchDoc");
+  // The selectors of one document share one copy of its file's path.
+  for (std::size_t i = 1; i < context->source_selectors.size(); ++i) {
+    const auto& a = context->source_selectors[i - 1];
+    const auto& b = context->source_selectors[i];
+    EXPECT_EQ(a.source_key.document_path.shares_copy_with(b.source_key.document_path), a.document_path == b.document_path) << i;
+  }
 }
 
 TEST(NativeCompilationContext, CarriesWhatTheRealizationReadsOfTheCompiler) {

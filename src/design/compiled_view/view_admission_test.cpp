@@ -192,7 +192,7 @@ TEST(CompiledViewAdmission, ReadmissionProvesOnlyTheReplacedTexts) {
     ViewTextChange change(*first);
     CompiledViewC0 changed = first->view;
     auto& source = testing::design_source(changed);
-    const auto replace = [&](std::string& text) {
+    const auto replace = [&](SharedText& text) {
       change.replace(text, c.path);
       text = c.path;
     };
@@ -260,7 +260,7 @@ TEST(CompiledViewAdmission, RenamedDocumentPathsKeepTheAdmissionWhileTheyStayDis
     ASSERT_TRUE(admitted) << admitted.error().message();
 
     ViewTextChange change(*admitted);
-    const auto rename = [&](std::string& path) {
+    const auto rename = [&](SharedText& path) {
       const std::string renamed = path == "a.SchDoc" ? c.a : c.b;
       change.rename_document_path(path, renamed);
       path = renamed;

@@ -24,6 +24,7 @@
 #include "schematic/paint_ir/paint_ir.hpp"
 #include "design/json_output/graph_text.hpp"
 #include "design/json_output/row_fields.hpp"
+#include "design/shared_text.hpp"
 
 namespace norvex::design::json_output {
 
@@ -51,8 +52,10 @@ using SourceOrdinalLocator = schematic::paint_ir::SourceOrdinalLocator;
 
 using OwnedSourceLocator = std::variant<PersistedUidLocator, SourceOrdinalLocator>;
 
+// The document path is one of a few that the keys of a whole design repeat: a copy of a key
+// shares it.
 struct SchematicSourceKey {
-  std::string document_path;
+  SharedText document_path;
   OwnedSourceLocator locator;
   bool operator==(const SchematicSourceKey&) const = default;
 };

@@ -19,6 +19,7 @@
 #include "design/json_output/source_key_types.hpp"
 #include "design/json_output/system_source_types.hpp"
 #include "design/json_output/row_fields.hpp"
+#include "design/shared_text.hpp"
 
 namespace norvex::design::json_output {
 
@@ -116,17 +117,19 @@ struct ComponentInfo {
 
 // ---- Compiled schematic graph b0
 
+// The page and document texts of the graph's rows, and the net a row names, are each one of a
+// few that many rows repeat: the rows share them.
 struct PageOccurrence {
-  std::string id;
-  std::string document_path;
-  std::string physical_document_key;
+  SharedText id;
+  SharedText document_path;
+  SharedText physical_document_key;
   bool operator==(const PageOccurrence&) const = default;
 };
 
 struct FieldContext {
-  std::optional<std::string> page_ref;  // null when absent
-  std::string physical_document_key;
-  std::string net_ref;
+  std::optional<SharedText> page_ref;  // null when absent
+  SharedText physical_document_key;
+  SharedText net_ref;
   std::string effective_value;
   bool removed = false;
   bool operator==(const FieldContext&) const = default;
@@ -141,7 +144,7 @@ struct AuthoredField {
 };
 
 struct LocalNetTarget {
-  std::string net_ref;
+  SharedText net_ref;
   bool operator==(const LocalNetTarget&) const = default;
 };
 struct LocalTerminalTarget {
@@ -156,8 +159,8 @@ using LocalElectricalTarget = std::variant<LocalNetTarget, LocalTerminalTarget, 
 
 struct SourceBinding {
   SchematicSourceKey source_key;
-  std::optional<std::string> page_ref;  // null when absent
-  std::string physical_document_key;
+  std::optional<SharedText> page_ref;  // null when absent
+  SharedText physical_document_key;
   std::vector<LocalElectricalTarget> targets;
   std::vector<LocalIssue> issues;
   bool operator==(const SourceBinding&) const = default;

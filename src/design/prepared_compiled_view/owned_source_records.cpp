@@ -288,6 +288,7 @@ DesignResult<std::vector<OwnedSourceRecord>> collect_owned_source_records(std::s
     }
     DocumentLocators& locators = *built;
     const compiled_design::SharedText document(logical.id);
+    const SharedText path(*view.source_identity);
     for (const auto& [handle, entry] : locators.order()) {
       if (view.source_ignore != nullptr && view.source_ignore->excludes(handle)) continue;
       auto located = locators.resolve(handle);
@@ -298,7 +299,7 @@ DesignResult<std::vector<OwnedSourceRecord>> collect_owned_source_records(std::s
       records.push_back(OwnedSourceRecord{
           document, std::string(record_unique_id(*entry.record)),
           owner ? std::string(record_unique_id(*owner->record)) : std::string(),
-          json_output::SchematicSourceKey{*view.source_identity, std::move(**located)}, handle, kind});
+          json_output::SchematicSourceKey{path, std::move(**located)}, handle, kind});
     }
   }
   return records;

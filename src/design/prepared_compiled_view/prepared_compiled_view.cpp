@@ -38,7 +38,7 @@ const OwnedSourceRecord* only(const OwnedSourceIndex& owned, std::span<const std
 
 std::vector<jo::AuthoredField> authored_fields(const OwnedSourceIndex& owned,
                                                std::span<const pst::TracedCarrierField> carrier_fields,
-                                               std::vector<jo::NamingGap>& gaps) {
+                                               std::vector<jo::NamingGap>& gaps, SharedTextTable& texts) {
   std::vector<jo::AuthoredField> fields;
   for (const pst::TracedCarrierField& traced : carrier_fields) {
     const auto kind = schematic_object_kind_of(traced.record_kind);
@@ -56,7 +56,10 @@ std::vector<jo::AuthoredField> authored_fields(const OwnedSourceIndex& owned,
     field.raw_value = traced.raw_value;
     field.contexts.reserve(traced.contexts.size());
     for (const pst::CarrierContext& context : traced.contexts) {
-      field.contexts.push_back({unless_empty(context.physical_document_key), context.physical_document_key, context.net_ref,
+      const SharedText page = texts.share(std::string_view(context.physical_document_key));
+      std::optional<SharedText> page_ref;
+      if (!page.empty()) page_ref = page;
+      field.contexts.push_back({std::move(page_ref), page, texts.share(std::string_view(context.net_ref)),
                                 context.effective_value, context.removed});
     }
     fields.push_back(std::move(field));
@@ -151,7 +154,8 @@ std::vector<jo::DesignNetNaming> net_naming(const compiled_design::CompiledDesig
   return rows;
 }
 
-std::vector<jo::PageOccurrence> pages(const compiled_design::CompiledDesign& design, std::span<const source::SourceView> views) {
+std::vector<jo::PageOccurrence> pages(const compiled_design::CompiledDesign& design, std::span<const source::SourceView> views,
+                                      SharedTextTable& texts) {
   std::map<std::string_view, std::int64_t, std::less<>> ordinals;
   for (const auto& logical : design.logical_documents) ordinals.try_emplace(logical.id, logical.ordinal);
   std::vector<jo::PageOccurrence> rows;
@@ -159,7 +163,8 @@ std::vector<jo::PageOccurrence> pages(const compiled_design::CompiledDesign& des
     const auto ordinal = ordinals.find(physical.logical_document_id);
     if (ordinal == ordinals.end() || ordinal->second < 0 || static_cast<std::uint64_t>(ordinal->second) >= views.size()) continue;
     const auto* identity = views[static_cast<std::size_t>(ordinal->second)].source_identity;
-    rows.push_back({physical.id, identity == nullptr ? std::string() : *identity, physical.id});
+    const SharedText page = texts.share(std::string_view(physical.id));
+    rows.push_back({page, identity == nullptr ? SharedText() : texts.share(std::string_view(*identity)), page});
   }
   return rows;
 }
@@ -200,14 +205,16 @@ compilation::CompiledViewC0 build_prepared_compiled_view(
     const prepared_parent_interface::TerminalPartitions& partitions, compiled_graph::StructuralDefinition root,
     std::span<const pst::TracedNamingGap> naming_gaps) {
   const OwnedSourceIndex owned(records);
+  // The pages, documents and nets the rows name, one copy of each for every row naming it.
+  SharedTextTable texts;
 
   jo::DesignSource source;
   source.project_path = design.source_path.value_or(std::string());
   auto& graph = source.schematic_graph;
-  graph.fields = authored_fields(owned, carrier_fields, graph.naming_gaps);
+  graph.fields = authored_fields(owned, carrier_fields, graph.naming_gaps, texts);
   traced_naming_gaps(owned, design, identities, naming_gaps, graph.naming_gaps);
 
-  SourceBindings bound = bind_sources(owned, identities, partitions, design);
+  SourceBindings bound = bind_sources(owned, identities, partitions, design, texts);
   graph.source_bindings = std::move(bound.bindings);
   graph.issues = std::move(bound.issues);
   for (const auto& text : partitions.issues) graph.issues.push_back({std::nullopt, text});
@@ -217,7 +224,7 @@ compilation::CompiledViewC0 build_prepared_compiled_view(
   source.terminals = terminals(identities, partitions);
   source.compile_context = compile_context(design.options);
   source.net_naming = net_naming(design, identities);
-  graph.pages = pages(design, views);
+  graph.pages = pages(design, views, texts);
 
   jo::CompiledDefinition definition;
   definition.id = std::move(root.id);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <variant>
@@ -293,6 +295,47 @@ TEST(PreparedCompiledView, DescribesComponentsTerminalsNetsAndPagesOfTheOneDefin
   EXPECT_EQ(context->channel_room_level_separator, "-");
   EXPECT_TRUE(context->allow_sheet_entry_net_names);
   EXPECT_EQ(context->deferred_options, (std::vector<std::string>{"Later"}));
+}
+
+TEST(PreparedCompiledView, RowsNamingOnePageDocumentOrNetShareOneCopyOfIt) {
+  const Fixture f;
+  const auto view = f.build();
+  const auto& graph = source_of(view).schematic_graph;
+  // The first copy of each text met, which every later row naming that text must share: the
+  // source keys' documents apart from the rest (the records are collected on their own).
+  std::map<std::string, SharedText, std::less<>> keys;
+  std::map<std::string, SharedText, std::less<>> texts;
+  std::size_t met = 0;
+  const auto shares = [&](std::map<std::string, SharedText, std::less<>>& first, const SharedText& text) {
+    if (text.empty()) return;
+    ++met;
+    const auto at = first.try_emplace(text.text(), text).first;
+    EXPECT_TRUE(at->second.shares_copy_with(text)) << text.view();
+  };
+  for (const auto& page : graph.pages) {
+    shares(texts, page.id);
+    shares(texts, page.document_path);
+    shares(texts, page.physical_document_key);
+  }
+  for (const auto& field : graph.fields) {
+    shares(keys, field.source_key.document_path);
+    for (const auto& context : field.contexts) {
+      if (context.page_ref) shares(texts, *context.page_ref);
+      shares(texts, context.physical_document_key);
+      shares(texts, context.net_ref);
+    }
+  }
+  for (const auto& binding : graph.source_bindings) {
+    shares(keys, binding.source_key.document_path);
+    if (binding.page_ref) shares(texts, *binding.page_ref);
+    shares(texts, binding.physical_document_key);
+    for (const auto& target : binding.targets) {
+      if (const auto* net = std::get_if<jo::LocalNetTarget>(&target)) shares(texts, net->net_ref);
+    }
+  }
+  EXPECT_EQ(keys.size(), 1u);
+  EXPECT_EQ(texts.size(), 5u);  // P1, P2, Main.SchDoc, net-a, net-b
+  EXPECT_GT(met, 30u);
 }
 
 // What the builder makes is what admission accepts: every page, target and net it names exists.

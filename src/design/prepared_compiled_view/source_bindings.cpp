@@ -58,6 +58,8 @@ bool same_target(const jo::LocalElectricalTarget& a, const jo::LocalElectricalTa
 
 class Binder {
  public:
+  explicit Binder(SharedTextTable& texts) : texts_(texts) {}
+
   // The binding of a record on a page, made on first use; a target it already lists is not
   // added again. Without a record, the issue names the fallback's key when there is one.
   void add(const OwnedSourceRecord* record, std::string_view page, jo::LocalElectricalTarget target,
@@ -82,8 +84,8 @@ class Binder {
     if (added) {
       jo::SourceBinding binding;
       binding.source_key = record->source_key;
-      if (!page.empty()) binding.page_ref = std::string(page);
-      binding.physical_document_key = std::string(page);
+      binding.physical_document_key = texts_.share(page);
+      if (!page.empty()) binding.page_ref = binding.physical_document_key;
       binding.targets.push_back(std::move(target));
       out_.bindings.push_back(std::move(binding));
       return;
@@ -117,6 +119,7 @@ class Binder {
     return core::spread_hash(hasher.finish());
   }
 
+  SharedTextTable& texts_;
   SourceBindings out_;
   // The bindings' places by key, and each binding's key hash.
   core::PositionSlots positions_;
@@ -136,8 +139,8 @@ std::optional<jo::SchematicObjectKind> drawn_item_kind(std::string_view kind) {
 
 SourceBindings bind_sources(const OwnedSourceIndex& owned, const prepared_identity::PreparedSourceIdentities& identities,
                             const prepared_parent_interface::TerminalPartitions& partitions,
-                            const compiled_design::CompiledDesign& design) {
-  Binder binder;
+                            const compiled_design::CompiledDesign& design, SharedTextTable& texts) {
+  Binder binder(texts);
 
   for (const auto& row : partitions.component_sources) {
     const auto instance = identities.components.find(row.component_key);
@@ -164,6 +167,7 @@ SourceBindings bind_sources(const OwnedSourceIndex& owned, const prepared_identi
   for (const auto& net : design.nets) {
     const auto net_ref = identities.nets.find(net.id);
     if (net_ref == identities.nets.end()) continue;
+    const jo::LocalNetTarget target{texts.share(std::string_view(net_ref->second))};
     for (const auto& item : net.items) {
       if (item.removed) continue;
       const auto kind = drawn_item_kind(item.kind);
@@ -179,7 +183,7 @@ SourceBindings bind_sources(const OwnedSourceIndex& owned, const prepared_identi
       } else if (candidates.size() > 1) {
         for (const std::size_t candidate : candidates) binder.issue(&owned.record(candidate).source_key, kGraphicalSourceAmbiguous);
       } else {
-        binder.add(&owned.record(candidates.front()), page, jo::LocalNetTarget{net_ref->second}, nullptr);
+        binder.add(&owned.record(candidates.front()), page, target, nullptr);
       }
     }
   }

@@ -104,11 +104,17 @@ class ViewPathRewriter {
  private:
   static std::unexpected<PreparedDesignError> failed() { return std::unexpected(message(std::string(kRegistrationUnavailable))); }
 
-  bool path(std::string& document_path) {
-    auto registered = registered_document_path(resolved_, document_path);
-    if (!registered) return false;
-    change_.rename_document_path(document_path, *registered);
-    document_path = std::move(*registered);
+  // The rows of one document share one copy of its path, and they share one copy of the path
+  // it becomes: a run of rows of one document looks its path up once.
+  bool path(SharedText& document_path) {
+    if (!last_before_ || !document_path.shares_copy_with(*last_before_)) {
+      auto registered = registered_document_path(resolved_, document_path);
+      if (!registered) return false;
+      last_before_ = document_path;
+      last_after_ = renamed_.share(std::move(*registered));
+    }
+    change_.rename_document_path(document_path, last_after_);
+    document_path = last_after_;
     return true;
   }
   bool issue_key(jo::LocalIssue& issue) {
@@ -119,6 +125,9 @@ class ViewPathRewriter {
 
   const PathMap& resolved_;
   compilation::ViewTextChange& change_;
+  SharedTextTable renamed_;
+  std::optional<SharedText> last_before_;
+  SharedText last_after_;
 };
 
 std::optional<std::expected<ProjectMetadata, DesignError>> project_metadata_of(const assembly_parts::Compiler& compiler,

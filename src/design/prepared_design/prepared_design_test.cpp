@@ -229,7 +229,7 @@ TEST(ProjectPreparation, AMissingProjectFailsBeforeAnythingIsReadAndAWrittenOneI
   EXPECT_EQ(paths, (std::set<std::string>{written.sheet_a.string(), written.sheet_b.string()}));
   const auto& source = std::get<jo::DesignSource>(*prepared->compiled_view.view.definitions.at(0).source);
   EXPECT_EQ(source.project_path, written.project.string());
-  for (const auto& page : source.schematic_graph.pages) EXPECT_TRUE(paths.contains(page.document_path)) << page.document_path;
+  for (const auto& page : source.schematic_graph.pages) EXPECT_TRUE(paths.contains(page.document_path)) << page.document_path.view();
   // The file preparation's readmission proved its text from the paths it replaced: the length
   // it kept is the rewritten view's.
   EXPECT_EQ(prepared->compiled_view.text_bytes, compilation::testing::view_text(prepared->compiled_view.view).size());

@@ -132,7 +132,7 @@ TEST(DesignDecisions, RefusalsBehindEarlierChecksHoldOnTheirOwn) {
   };
   const auto twin_row = [](CheckedRenameProposal& p, std::string_view suffix) {
     cv::FieldExplanation twin = p.review.explanations.front().fields.front();
-    const fs::path document(twin.key.source_key.document_path);
+    const fs::path document(twin.key.source_key.document_path.text());
     twin.key.source_key.document_path = (document.parent_path() / "." / document.filename()).string();
     p.review.explanations.front().fields.push_back(twin);
     p.field_decisions.push_back({twin.key, rd::FieldDecisionAction::Rename, twin.raw_value + std::string(suffix)});

@@ -54,7 +54,7 @@ std::expected<ExecutionSelector, RefactorError> admit_execution_selector(std::sp
   if (!family) return std::unexpected(RefactorError::rejected(kReviewOnlySelector));
   auto full = resolve_full_field_locator(reviewed);
   if (!full) return std::unexpected(full.error());
-  const fs::path document(full->source_key.document_path);
+  const fs::path document(full->source_key.document_path.text());
   const std::string& unique_id = std::get<jo::PersistedUidLocator>(reviewed.key.source_key.locator).unique_id;
   // Each recorded document path is made canonical once, however many candidates name it.
   std::map<std::string, fs::path, std::less<>> canonical;

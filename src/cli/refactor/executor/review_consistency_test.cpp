@@ -111,7 +111,7 @@ TEST(ReviewConsistency, EachChangeSinceTheReviewIsNamed) {
        [](CheckedRenameProposal& p) {
          auto& rows = p.review.explanations.front().fields;
          cv::FieldExplanation twin = rows.front();
-         const fs::path document(twin.key.source_key.document_path);
+         const fs::path document(twin.key.source_key.document_path.text());
          twin.key.source_key.document_path = (document.parent_path() / "." / document.filename()).string();
          rows.push_back(twin);
        },

@@ -72,7 +72,7 @@ std::expected<void, std::string> check_naming_review(const NamingReviewDocument&
   if (document.selection) {
     const cv::SourceSelection& stored = *document.selection;
     design::compilation::DerivedRelationshipBudget budget{0, view.limits.max_endpoints};
-    auto fresh = cv::select_source(view, stored.selected.source_key, stored.selected.instance_path, stored.page_ref, budget);
+    auto fresh = cv::select_source(view, indexes, stored.selected.source_key, stored.selected.instance_path, stored.page_ref, budget);
     if (!fresh) return std::unexpected(fresh.error().message());
     if (*fresh != stored || collect_net_occurrence_set(stored.nets) != targets) {
       return std::unexpected(std::string(kReviewSelectionDisagrees));

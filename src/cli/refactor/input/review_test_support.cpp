@@ -39,7 +39,7 @@ std::expected<GeneratedReview, std::string> generate_review(const design::compil
   }
   if (selection) {
     design::compilation::DerivedRelationshipBudget budget{0, view.limits.max_endpoints};
-    auto selected = cv::select_source(view, selection->key, selection->instance_path, selection->page_ref, budget);
+    auto selected = cv::select_source(view, indexes, selection->key, selection->instance_path, selection->page_ref, budget);
     if (!selected) return std::unexpected(selected.error().message());
     out.selection = std::move(*selected);
   }

@@ -151,7 +151,7 @@ std::expected<std::vector<FieldMapRow>, RefactorError> build_board_net_rows(Fiel
     add_context_reasons(field->contexts, net_ref, field->raw_value, reasons);
     auto folder = project_folder();
     if (!folder) return std::unexpected(folder.error());
-    auto source_file = relative_template_path(field->source_key.document_path, *folder);
+    auto source_file = relative_template_path(field->source_key.document_path.text(), *folder);
     if (!source_file) return std::unexpected(source_file.error());
     auto kind = locator_record_kind_name(field->source_key.locator);
     if (!kind) return std::unexpected(kind.error());

@@ -298,6 +298,45 @@ TEST(SourceSelection, UnitesTheLogicalObjectsBehindADrawingItem) {
   EXPECT_EQ(select_source(view, item, {}, std::nullopt, again).value(), drawn);
 }
 
+// Indexes kept across the selections of one view give each source the selection it gets alone,
+// a refusal too, and charge the budget as much.
+TEST(SourceSelection, SharedIndexesGiveTheSameSelections) {
+  struct Case {
+    std::size_t view;
+    jo::CompiledSourceKey key;
+    std::optional<std::string> page;
+  };
+  const std::vector<Case> cases = {
+      {0, uid_key(K::Port, "P1"), std::nullopt},   {0, uid_key(K::Component, "C1"), "PG1"},
+      {0, uid_key(K::Port, "P1"), "PG9"},          {0, uid_key(K::Port, "P9"), std::nullopt},
+      {0, uid_key(K::Port, "P1"), std::nullopt},   {1, sys(O::Module, {1}), std::nullopt},
+      {1, sys(O::Connection, {5}), std::nullopt},  {1, sys(O::Module, {9}), std::nullopt},
+      {1, sys(O::Module, {1}), std::nullopt},
+  };
+  std::vector<ValidatedCompiledView> views;
+  views.push_back(admitted(small_view()));
+  views.push_back(admitted(system_view()));
+  for (std::size_t at = 0; at < views.size(); ++at) {
+    const ValidatedCompiledView& view = views[at];
+    QueryIndexes indexes(view);
+    std::size_t selected = 0;
+    for (const Case& c : cases) {
+      if (c.view != at) continue;
+      DerivedRelationshipBudget alone_budget{0, 100};
+      DerivedRelationshipBudget kept_budget{0, 100};
+      const auto alone = select_source(view, c.key, {}, c.page, alone_budget);
+      const auto kept = select_source(view, indexes, c.key, {}, c.page, kept_budget);
+      EXPECT_EQ(message_of(kept), message_of(alone));
+      EXPECT_EQ(kept_budget.count, alone_budget.count);
+      if (!alone) continue;
+      ASSERT_TRUE(kept.has_value());
+      EXPECT_EQ(*kept, *alone);
+      ++selected;
+    }
+    EXPECT_GE(selected, 3u);
+  }
+}
+
 TEST(SourceSelection, TakesTheSystemIssuesOfWhatItSelected) {
   ValidatedCompiledView view = admitted(system_view());
   jo::SystemSource& s = system_of(view);

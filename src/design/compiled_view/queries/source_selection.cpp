@@ -341,4 +341,12 @@ GraphContractResult<SourceSelection> select_source(const compilation::ValidatedC
   return select(view, indexes, key, instance_path, page_ref, budget);
 }
 
+GraphContractResult<SourceSelection> select_source(const compilation::ValidatedCompiledView& view, QueryIndexes& indexes,
+                                                   const jo::CompiledSourceKey& key,
+                                                   std::span<const std::string> instance_path,
+                                                   const std::optional<std::string>& page_ref,
+                                                   DerivedRelationshipBudget& budget) {
+  return select(view, indexes, key, instance_path, page_ref, budget);
+}
+
 }  // namespace norvex::design::compiled_view

@@ -18,7 +18,18 @@
 
 namespace norvex::design::compiled_view {
 
+class QueryIndexes;
+
 compile_errors::GraphContractResult<SourceSelection> select_source(const compilation::ValidatedCompiledView& view,
+                                                                   const json_output::CompiledSourceKey& key,
+                                                                   std::span<const std::string> instance_path,
+                                                                   const std::optional<std::string>& page_ref,
+                                                                   compilation::DerivedRelationshipBudget& budget);
+
+// The same, with the per-definition indexes of `indexes` (built over `view`) kept between
+// queries, so that selecting many sources of one view builds each index once.
+compile_errors::GraphContractResult<SourceSelection> select_source(const compilation::ValidatedCompiledView& view,
+                                                                   QueryIndexes& indexes,
                                                                    const json_output::CompiledSourceKey& key,
                                                                    std::span<const std::string> instance_path,
                                                                    const std::optional<std::string>& page_ref,
