@@ -11,6 +11,7 @@
 
 #include "design/json_output/json_sinks.hpp"
 #include "design/json_output/row_writer.hpp"
+#include "design/shared_text.hpp"
 
 namespace norvex::design::json_input {
 namespace {
@@ -42,6 +43,24 @@ constexpr auto describe(RowOf<Part>) {
 constexpr auto describe(RowOf<Holder>) {
   using namespace json_output;
   return row_fields("Holder", field("parts", &Holder::parts), omitted("spare", &Holder::spare));
+}
+
+// A part whose texts are shared: it is written and read as a part of plain texts is.
+struct SharedPart {
+  SharedText id;
+  std::optional<SharedText> note;
+  std::optional<SharedText> alias;
+  std::int64_t count = 0;
+  std::vector<SharedText> tags;
+  bool operator==(const SharedPart&) const = default;
+};
+
+constexpr auto describe(RowOf<SharedPart>) {
+  using namespace json_output;
+  using R = SharedPart;
+  return row_fields("Part", constant("type", "part"), field("id", &R::id), omitted("note", &R::note),
+                    nullable("alias", &R::alias, "NullableText"), field("count", &R::count),
+                    field("tags", &R::tags));
 }
 
 template <class T>
@@ -89,6 +108,33 @@ TEST(DescribedRows, WhatIsWrittenReadsBackEqualInBothForms) {
   Part part;
   EXPECT_EQ(read_both_ways<Part>(R"(["part","a","n",null,2,[]])", &part).first, "ok");
   EXPECT_EQ(part, (Part{"a", "n", std::nullopt, 2, {}}));
+}
+
+TEST(DescribedRows, SharedTextMembersWriteAndReadAsTheirTexts) {
+  SharedTextTable table;
+  const SharedText shared = table.share(std::string_view("a text long enough to be held apart \"quoted\""));
+  const std::vector<Part> parts{{"", std::nullopt, std::nullopt, 0, {}},
+                                {std::string(shared), "n", "", -4, {"t", std::string(shared), ""}}};
+  for (const Part& part : parts) {
+    SharedPart row{part.id, std::nullopt, std::nullopt, part.count, {}};
+    if (part.note) row.note = *part.note;
+    if (part.alias) row.alias = *part.alias;
+    for (const std::string& tag : part.tags) row.tags.push_back(table.share(std::string_view(tag)));
+    const std::string text = written(row);
+    EXPECT_EQ(text, written(part));
+    SharedPart read;
+    EXPECT_EQ(read_both_ways<SharedPart>(text, &read), std::make_pair(std::string("ok"), std::string("ok"))) << text;
+    EXPECT_EQ(read, row) << text;
+  }
+  // Failures are a text's own, whichever form the member has.
+  for (const char* text : {R"({"type":"part","id":5,"alias":null,"count":1,"tags":[]})",
+                           R"({"type":"part","id":"a","alias":null,"count":1,"tags":[true]})",
+                           R"({"type":"part","id":"a","alias":null,"count":1,"tags":"t"})",
+                           R"({"type":"part","id":"a","note":null,"alias":null,"count":1,"tags":[]})",
+                           R"({"type":"part","id":"a","alias":5,"count":1,"tags":[]})"}) {
+    EXPECT_EQ(read_both_ways<SharedPart>(text), read_both_ways<Part>(text)) << text;
+    EXPECT_NE(read_both_ways<SharedPart>(text).first, "ok") << text;
+  }
 }
 
 TEST(DescribedRows, ReadFailuresNameTheDescribedMembersAndForms) {

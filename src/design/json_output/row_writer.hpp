@@ -3,9 +3,9 @@
 // The one writer of every described row (row_fields.hpp): an object with the row's members in
 // their described order, each value written by its type (texts, booleans, integers, doubles,
 // numbers, JSON values, the two maps, lists of any of them, diagnostics, and any other type by
-// its own write_json), an absent optional member left out or written as null as described.
-// Rows are compact; the pieces a sink receives are those of the member writers of
-// json_members.hpp, so a counter and a buffer see the same lengths.
+// its own write_json; a shared text as the text it holds), an absent optional member left out or
+// written as null as described. Rows are compact; the pieces a sink receives are those of the
+// member writers of json_members.hpp, so a counter and a buffer see the same lengths.
 
 #include <cstdint>
 #include <optional>
@@ -20,6 +20,7 @@
 #include "design/design_diagnostic.hpp"
 #include "design/json_output/json_members.hpp"
 #include "design/json_output/row_fields.hpp"
+#include "design/shared_text.hpp"
 
 namespace norvex::design::json_output {
 
@@ -57,6 +58,8 @@ template <class Sink, class T>
 bool write_value(Sink& sink, const T& value) {
   if constexpr (std::is_same_v<T, std::string>) {
     return write_string(sink, value);
+  } else if constexpr (std::is_same_v<T, SharedText>) {
+    return write_string(sink, value.view());
   } else if constexpr (std::is_same_v<T, bool>) {
     return write_bool(sink, value);
   } else if constexpr (std::is_integral_v<T>) {
