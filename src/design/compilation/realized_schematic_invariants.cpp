@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <unordered_map>
 #include <utility>
@@ -14,6 +15,7 @@
 #include "design/compile_errors/contract_failures.hpp"
 #include "design/compiled_view/validation/definition_scopes.hpp"
 #include "design/id_index.hpp"
+#include "design/shared_text.hpp"
 
 namespace norvex::design::compilation {
 namespace {
@@ -52,11 +54,11 @@ class SeenRowTexts {
 
 // No text empty and none repeated. Most lists are short, and are compared pair by pair rather
 // than through an index.
-bool distinct_nonempty(const std::vector<std::string>& texts) {
+bool distinct_nonempty(const std::vector<SharedText>& texts) {
   constexpr std::size_t kCompareLimit = 16;
   if (texts.size() > kCompareLimit) {
     SeenRowTexts seen;
-    return std::ranges::all_of(texts, [&](const std::string& text) { return !text.empty() && seen.insert(text); });
+    return std::ranges::all_of(texts, [&](const SharedText& text) { return !text.empty() && seen.insert(text); });
   }
   for (std::size_t i = 0; i < texts.size(); ++i) {
     if (texts[i].empty()) return false;
@@ -171,15 +173,16 @@ class RealizedSchematicCheck {
   }
 
   GraphContractResult<void> check_provider_source_index(const jo::SchematicPage& p, const jo::ObservedSourceBinding& evidence,
-                                                        EntryKind kind, const std::string* exact_target) const {
+                                                        EntryKind kind,
+                                                        std::optional<std::string_view> exact_target) const {
     auto key = check_realized_source_evidence(evidence);
     if (!key) return std::unexpected(key.error());
     if (!*key || !has_design_source(d_.definition)) return {};
     // Only how many candidates there are and the first of them decide.
     std::size_t candidates = 0;
-    const std::string* first = nullptr;
-    const auto candidate = [&](const std::string& ref) {
-      if (candidates++ == 0) first = &ref;
+    std::string_view first;
+    const auto candidate = [&](std::string_view ref) {
+      if (candidates++ == 0) first = ref;
     };
     for (std::size_t b : sources_.bindings(**key, p.physical_document_key)) {
       for (const auto& target : sources_.design().source_bindings[b].targets) {
@@ -191,7 +194,7 @@ class RealizedSchematicCheck {
       }
     }
     if (exact_target) {
-      if (candidates != 1 || *first != *exact_target) {
+      if (candidates != 1 || first != *exact_target) {
         return relationship_failure("precise realization target disagrees with provider source index");
       }
     } else if (candidates != 0) {
@@ -206,7 +209,8 @@ class RealizedSchematicCheck {
     if (auto r = check_source_evidence_owner(body.source, (*p)->document_path, K::Component); !r) return r;
     if (auto r = check_instance_binding(d_, body.instance_binding); !r) return r;
     const auto* exact = std::get_if<jo::ExactInstance>(&body.instance_binding);
-    return check_provider_source_index(**p, body.source, EntryKind::Body, exact ? &exact->instance_ref : nullptr);
+    return check_provider_source_index(**p, body.source, EntryKind::Body,
+                                       exact ? std::optional<std::string_view>(exact->instance_ref) : std::nullopt);
   }
 
   GraphContractResult<void> check_contact(const jo::SchematicContact& contact) const {
@@ -245,7 +249,8 @@ class RealizedSchematicCheck {
         }
       }
     }
-    return check_provider_source_index(**p, contact.source, EntryKind::Contact, exact ? &exact->terminal_ref : nullptr);
+    return check_provider_source_index(**p, contact.source, EntryKind::Contact,
+                                       exact ? std::optional<std::string_view>(exact->terminal_ref) : std::nullopt);
   }
 
   // What the design source says of a source record on a page: whether it speaks of it at all,

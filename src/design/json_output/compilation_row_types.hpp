@@ -6,7 +6,9 @@
 // document's top-level issues. Written in one pass, members in a fixed order, a member marked
 // optional left out when absent and one typed "string or null" always written.
 // The types and the members of their JSON forms, for the stages that build them;
-// compilation_rows.hpp writes them.
+// compilation_rows.hpp writes them. The texts many rows of one compilation repeat (the ids of
+// pages, bodies, contacts and terminals where other rows point at them, document keys, net refs)
+// are shared texts, so that all the rows naming one page or one net hold one copy of its id.
 
 #include <cstdint>
 #include <optional>
@@ -23,6 +25,7 @@
 #include "design/json_output/system_source_types.hpp"
 #include "design/json_output/view_member_types.hpp"
 #include "design/json_output/row_fields.hpp"
+#include "design/shared_text.hpp"
 
 namespace norvex::design::json_output {
 
@@ -77,8 +80,8 @@ struct CompilationPin {
 };
 
 struct CompilationTerminal {
-  std::string id;
-  std::optional<std::string> instance_ref;
+  SharedText id;
+  std::optional<SharedText> instance_ref;
   std::optional<CompilationPin> pin;
   bool operator==(const CompilationTerminal&) const = default;
 };
@@ -129,9 +132,9 @@ struct CompilationVariant {
 // ---- The design source
 
 struct CompilationFieldContext {
-  std::string physical_document_key;
-  std::string net_ref;
-  std::string effective_value;
+  SharedText physical_document_key;
+  SharedText net_ref;
+  SharedText effective_value;
   bool removed = false;
   bool operator==(const CompilationFieldContext&) const = default;
 };
@@ -139,7 +142,7 @@ struct CompilationFieldContext {
 struct CompilationAuthoredField {
   SchematicSourceKey source_key;
   SourceFieldName field = SourceFieldName::Name;
-  std::string raw_value;
+  SharedText raw_value;
   std::vector<CompilationFieldContext> contexts;
   bool operator==(const CompilationAuthoredField&) const = default;
 };
@@ -147,7 +150,7 @@ struct CompilationAuthoredField {
 // A source binding as the compilation gives it: without a page reference.
 struct CompilationSourceBinding {
   SchematicSourceKey source_key;
-  std::string physical_document_key;
+  SharedText physical_document_key;
   std::vector<LocalElectricalTarget> targets;
   std::vector<LocalIssue> issues;
   bool operator==(const CompilationSourceBinding&) const = default;
@@ -180,13 +183,13 @@ struct CompilationDesignSource {
 // ---- The realized schematic
 
 struct PageParent {
-  std::string page_ref;
+  SharedText page_ref;
   ObservedSourceBinding sheet_symbol;
   bool operator==(const PageParent&) const = default;
 };
 
 struct SchematicPage {
-  std::string id;
+  SharedText id;
   std::string document_path;
   std::string physical_document_key;
   std::string display_name;
@@ -208,8 +211,8 @@ struct AuthoredComponent {
 };
 
 struct SchematicBody {
-  std::string id;
-  std::string page_ref;
+  SharedText id;
+  SharedText page_ref;
   ObservedSourceBinding source;
   InstanceBinding instance_binding;
   std::int32_t part = 0;
@@ -223,16 +226,16 @@ inline constexpr std::string_view kContactRoleNames[] = {"component_pin", "port"
                                                          "power_port"};
 
 struct ExactTerminal {
-  std::string terminal_ref;
+  SharedText terminal_ref;
   bool operator==(const ExactTerminal&) const = default;
 };
 using ContactTerminalBinding = std::variant<ExactTerminal, Unresolved, Ambiguous, NotApplicable>;
 
 struct SchematicContact {
-  std::string id;
-  std::string page_ref;
+  SharedText id;
+  SharedText page_ref;
   ObservedSourceBinding source;
-  std::optional<std::string> body_ref;
+  std::optional<SharedText> body_ref;
   ContactRole role = ContactRole::ComponentPin;
   std::string name;
   std::string hardware_designation;
@@ -242,18 +245,18 @@ struct SchematicContact {
 
 struct LocalIsland {
   std::string id;
-  std::string page_ref;
+  SharedText page_ref;
   std::string name;
   std::string qualified_name;
   std::vector<std::string> aliases;
-  std::vector<std::string> contact_refs;
+  std::vector<SharedText> contact_refs;
   NetBinding net_binding;
   bool operator==(const LocalIsland&) const = default;
 };
 
 struct HierarchyContactLink {
-  std::string parent_contact_ref;
-  std::string child_contact_ref;
+  SharedText parent_contact_ref;
+  SharedText child_contact_ref;
   bool operator==(const HierarchyContactLink&) const = default;
 };
 

@@ -60,22 +60,21 @@ K locator_kind(const jo::OwnedSourceLocator& locator) {
   return std::visit([](const auto& l) { return l.record_kind; }, locator);
 }
 
-// Of the targets, how many have one form, and the id of the first of them.
-struct TargetIds {
-  const std::string* first = nullptr;
+// Of the targets, how many have one form, and the first of them.
+template <class Target>
+struct TargetsOfForm {
+  const Target* first = nullptr;
   std::size_t count = 0;
 };
 template <class Target>
-TargetIds target_ids(std::span<const jo::LocalElectricalTarget> targets) {
-  TargetIds ids;
+TargetsOfForm<Target> targets_of_form(std::span<const jo::LocalElectricalTarget> targets) {
+  TargetsOfForm<Target> found;
   for (const auto& target : targets) {
     if (const auto* t = std::get_if<Target>(&target)) {
-      if (ids.count++ > 0) continue;
-      if constexpr (std::is_same_v<Target, jo::LocalInstanceTarget>) ids.first = &t->instance_ref;
-      else ids.first = &t->terminal_ref;
+      if (found.count++ == 0) found.first = t;
     }
   }
-  return ids;
+  return found;
 }
 
 core::JsonValue identity_value(const jo::GraphSourceIdentityValue& value) {
@@ -189,9 +188,7 @@ NativeCompilationResult<jo::AuthoredComponent> authored_facts(const source::Comp
     pairs.emplace_back(std::string(std::string_view(parameter->name.value)), std::string(std::string_view(parameter->text.value)));
     if (naming::compare_ignore_case(pairs.back().first, "Value") == 0) authored.value = pairs.back().second;
   }
-  auto parameters = parameters_by_name(std::move(pairs));
-  if (!parameters) return platform::forward_error(parameters);
-  authored.parameters = std::move(*parameters);
+  authored.parameters = jo::StringMap::from_entries(std::move(pairs));
   const auto* record = component.component.record->get_if<SchRecordVariant::Component>();
   bool described = false;
   for (const auto& [name, value] : authored.parameters) {
@@ -297,11 +294,11 @@ std::string_view source_uuid_member(const jo::GraphSourceIdentity& identity) {
   return text ? std::string_view(*text) : std::string_view();
 }
 
-NativeCompilationResult<const PhysicalDocumentRow*> realized_physical_context(const RealizationState& state,
-                                                                             std::string_view page_occurrence_id) {
+NativeCompilationResult<const RealizedPage*> realized_page(const RealizationState& state,
+                                                           std::string_view page_occurrence_id) {
   const auto found = state.realized_contexts.find(page_occurrence_id);
   if (found == state.realized_contexts.end()) return std::unexpected(selection_failure("realized physical context absent"));
-  return found->second;
+  return &found->second;
 }
 
 NativeCompilationResult<jo::ObservedSourceBinding> ambiguous_source_evidence(const RealizationState& state,
@@ -364,26 +361,26 @@ std::span<const jo::LocalElectricalTarget> canonical_targets_for(const Realizati
 NativeCompilationResult<jo::InstanceBinding> bind_body_instance(const RealizationState& state,
                                                                 std::string_view physical_document_key,
                                                                 const jo::ObservedSourceBinding& evidence) {
-  const auto ids = target_ids<jo::LocalInstanceTarget>(canonical_targets_for(state, physical_document_key, evidence));
+  const auto ids = targets_of_form<jo::LocalInstanceTarget>(canonical_targets_for(state, physical_document_key, evidence));
   if (ids.count > 1) return std::unexpected(selection_failure("precise body source has contradictory canonical targets"));
-  if (ids.count == 1) return jo::ExactInstance{*ids.first};
+  if (ids.count == 1) return jo::ExactInstance{ids.first->instance_ref};
   return jo::Unresolved{std::string(kBodyWithoutInstance)};
 }
 
 NativeCompilationResult<jo::ContactTerminalBinding> bind_contact_terminal(const RealizationState& state,
                                                                           std::string_view physical_document_key,
                                                                           const jo::ObservedSourceBinding& evidence) {
-  const auto ids = target_ids<jo::LocalTerminalTarget>(canonical_targets_for(state, physical_document_key, evidence));
+  const auto ids = targets_of_form<jo::LocalTerminalTarget>(canonical_targets_for(state, physical_document_key, evidence));
   if (ids.count > 1) return std::unexpected(selection_failure("precise pin source has contradictory canonical targets"));
-  if (ids.count == 1) return jo::ExactTerminal{*ids.first};
+  if (ids.count == 1) return jo::ExactTerminal{ids.first->terminal_ref};
   return jo::Unresolved{std::string(kContactWithoutTerminal)};
 }
 
-NativeCompilationResult<RecordLocator> drawn_source_owner(const RealizationState& state,
-                                                          std::string_view component_occurrence_id) {
+NativeCompilationResult<std::size_t> drawn_body(const RealizationState& state,
+                                                std::string_view component_occurrence_id) {
   const auto found = state.body_owner_ids.find(component_occurrence_id);
   if (!found) return std::unexpected(selection_failure("pin contact drawn source owner unavailable"));
-  return state.body_owners[*found];
+  return *found;
 }
 
 NativeCompilationResult<std::vector<jo::SchematicBody>> realize_drawn_bodies(
@@ -394,10 +391,12 @@ NativeCompilationResult<std::vector<jo::SchematicBody>> realize_drawn_bodies(
     return platform::forward_error(reserved);
   }
   state.body_owners.reserve(graph.component_occurrences.size());
+  state.body_ids.reserve(graph.component_occurrences.size());
   for (const jo::GraphComponentOccurrence& c : graph.component_occurrences) {
-    auto physical = realized_physical_context(state, c.page_occurrence_ref);
-    if (!physical) return platform::forward_error(physical);
-    const std::string& document_path = (*physical)->document_path;
+    auto page = realized_page(state, c.page_occurrence_ref);
+    if (!page) return platform::forward_error(page);
+    const PhysicalDocumentRow* physical = (*page)->physical;
+    const std::string& document_path = physical->document_path;
     const std::string_view uid = source_uuid_member(c.source_identity);
     auto pins = pin_state_of(state, document_path);
     if (!pins) return platform::forward_error(pins);
@@ -408,7 +407,7 @@ NativeCompilationResult<std::vector<jo::SchematicBody>> realize_drawn_bodies(
     state.body_owners.push_back(locator);
     auto source = select_retained_source(state, document_path, K::Component, uid, locator, std::nullopt);
     if (!source) return platform::forward_error(source);
-    auto binding = bind_body_instance(state, (*physical)->id, *source);
+    auto binding = bind_body_instance(state, physical->id, *source);
     if (!binding) return platform::forward_error(binding);
     auto part = compile_errors::native_int32("schematic_body.part", c.unit);
     if (!part) return platform::forward_error(part);
@@ -416,8 +415,9 @@ NativeCompilationResult<std::vector<jo::SchematicBody>> realize_drawn_bodies(
     if (!display_mode) return platform::forward_error(display_mode);
     auto authored = authored_facts(component);
     if (!authored) return platform::forward_error(authored);
-    bodies.push_back(jo::SchematicBody{c.id, c.page_occurrence_ref, std::move(*source), std::move(*binding), *part,
-                                       *display_mode, std::move(*authored)});
+    state.body_ids.push_back(c.id);
+    bodies.push_back(jo::SchematicBody{state.body_ids.back(), (*page)->id, std::move(*source), std::move(*binding),
+                                       *part, *display_mode, std::move(*authored)});
   }
   // Of two occurrences of one id, the later names the owner: the index keeps the first position
   // it is given.
@@ -443,9 +443,10 @@ NativeCompilationResult<std::vector<jo::SchematicContact>> realize_contacts(
       issues.push_back(jo::LocalIssue{std::nullopt, "Unadmitted local interface role: " + t.role});
       continue;
     }
-    auto physical = realized_physical_context(state, t.page_occurrence_ref);
-    if (!physical) return platform::forward_error(physical);
-    const std::string& document_path = (*physical)->document_path;
+    auto page = realized_page(state, t.page_occurrence_ref);
+    if (!page) return platform::forward_error(page);
+    const PhysicalDocumentRow* physical = (*page)->physical;
+    const std::string& document_path = physical->document_path;
     const std::string_view uid = source_uuid_member(t.source_identity);
     jo::SchematicContact contact;
     if (role != jo::ContactRole::ComponentPin) {
@@ -458,9 +459,10 @@ NativeCompilationResult<std::vector<jo::SchematicContact>> realize_contacts(
       if (!text) return platform::forward_error(text);
       std::optional<RecordLocator> owner;
       if (t.component_occurrence_ref) {
-        auto found = drawn_source_owner(state, *t.component_occurrence_ref);
+        auto found = drawn_body(state, *t.component_occurrence_ref);
         if (!found) return platform::forward_error(found);
-        owner = *found;
+        owner = state.body_owners[*found];
+        contact.body_ref = state.body_ids[*found];
       }
       auto pins = pin_state_of(state, document_path);
       if (!pins) return platform::forward_error(pins);
@@ -474,15 +476,17 @@ NativeCompilationResult<std::vector<jo::SchematicContact>> realize_contacts(
       auto source = candidates < 2 ? select_retained_source(state, document_path, K::Pin, uid, candidate, owner)
                                    : ambiguous_source_evidence(state, document_path, K::Pin, uid);
       if (!source) return platform::forward_error(source);
-      auto binding = bind_contact_terminal(state, (*physical)->id, *source);
+      auto binding = bind_contact_terminal(state, physical->id, *source);
       if (!binding) return platform::forward_error(binding);
       contact.source = std::move(*source);
       contact.terminal_binding = std::move(*binding);
       identity_text = std::move(*text);
     }
+    // A contact's own id is met once; the islands name it by this copy. A pin names its body by
+    // the body's copy of its id.
     contact.id = t.id;
-    contact.page_ref = t.page_occurrence_ref;
-    contact.body_ref = t.component_occurrence_ref;
+    contact.page_ref = (*page)->id;
+    if (t.component_occurrence_ref && !contact.body_ref) contact.body_ref = *t.component_occurrence_ref;
     contact.role = role;
     contact.name = t.name;
     contact.hardware_designation = t.pin_designator;

@@ -11,6 +11,7 @@
 
 #include "design/compilation/native/native_reserve.hpp"
 #include "design/compilation/native/known_components.hpp"
+#include "design/compilation/native/row_texts.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::design::compilation {
@@ -65,7 +66,7 @@ std::string_view electrical_type_name(std::uint8_t value) {
 }
 
 compile_errors::NativeCompilationResult<std::vector<jo::CompilationTerminal>> build_engineering_terminals(
-    const NativeCompilationContext& context, std::vector<jo::DefinitionIssue>& notes) {
+    const NativeCompilationContext& context, std::vector<jo::DefinitionIssue>& notes, SharedTextTable& texts) {
   auto views = source_views_of_documents(context);
   if (!views) return platform::forward_error(views);
   std::size_t pin_count = 0;
@@ -121,7 +122,9 @@ compile_errors::NativeCompilationResult<std::vector<jo::CompilationTerminal>> bu
     jo::CompilationPin pin{proof->second.pin_designator, std::nullopt, std::nullopt};
     if (name) pin.pin_name = std::string(*name);
     if (type) pin.electrical_type = std::string(*type);
-    terminals.push_back({terminal.id, terminal.instance_ref, std::move(pin)});
+    std::optional<SharedText> instance_ref;
+    if (terminal.instance_ref) instance_ref = row_text(texts, *terminal.instance_ref);
+    terminals.push_back({terminal.id, std::move(instance_ref), std::move(pin)});
   }
   return terminals;
 }

@@ -7,6 +7,7 @@
 #include "design/compilation/native/native_context.hpp"
 #include "design/compile_errors/compile_errors.hpp"
 #include "design/json_output/compilation_row_types.hpp"
+#include "design/shared_text.hpp"
 
 namespace norvex::design::compilation {
 
@@ -16,7 +17,8 @@ std::string_view electrical_type_name(std::uint8_t value);
 // The Design definition's terminals with their pin facts: the hardware designation of the
 // canonical proof, and a pin name and electrical type where every schematic pin traced to the
 // terminal agrees; a terminal they do not describe at one voice gets a coverage note instead.
+// Terminal and instance ids are shared through `texts`.
 compile_errors::NativeCompilationResult<std::vector<json_output::CompilationTerminal>> build_engineering_terminals(
-    const NativeCompilationContext& context, std::vector<json_output::DefinitionIssue>& notes);
+    const NativeCompilationContext& context, std::vector<json_output::DefinitionIssue>& notes, SharedTextTable& texts);
 
 }  // namespace norvex::design::compilation

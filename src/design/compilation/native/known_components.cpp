@@ -34,22 +34,6 @@ std::string selector_key(std::string_view component, std::string_view physical, 
 
 }  // namespace
 
-NativeCompilationResult<jo::StringMap> parameters_by_name(std::vector<std::pair<std::string, std::string>> pairs) {
-  std::stable_sort(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  std::vector<std::pair<std::string, std::string>> kept;
-  if (auto reserved = reserve_native_rows(kept, pairs.size(), "native_compilation", "parameters_by_name"); !reserved) {
-    return platform::forward_error(reserved);
-  }
-  for (auto& pair : pairs) {
-    if (!kept.empty() && kept.back().first == pair.first) {
-      kept.back().second = std::move(pair.second);
-    } else {
-      kept.push_back(std::move(pair));
-    }
-  }
-  return jo::StringMap::from_entries(std::move(kept));
-}
-
 NativeCompilationError selection_failure(std::string_view text) {
   return NativeCompilationError::preparation(compile_errors::PreparedDesignError::selection(std::string(text)));
 }
@@ -57,12 +41,10 @@ NativeCompilationError selection_failure(std::string_view text) {
 NativeCompilationResult<jo::KnownComponent> build_known_component(const PublicComponentRow& row) {
   auto kind_value = compile_errors::native_int32("component_kind_value", row.component_kind_value);
   if (!kind_value) return platform::forward_error(kind_value);
-  auto parameters = parameters_by_name(row.parameters);
-  if (!parameters) return platform::forward_error(parameters);
   jo::KnownComponent c;
   c.base = jo::KnownComponentBase{row.designator,  row.logical_designator, row.value,
                                   row.description, row.library_ref,        row.footprint,
-                                  std::move(*parameters), true};
+                                  jo::StringMap::from_entries(row.parameters), true};
   c.includes_in_netlist = row.include_in_netlist;
   c.includes_in_bom = !row.exclude_from_bom;
   c.native = jo::NativeComponentAttributes{row.component_kind,       *kind_value,
@@ -173,7 +155,7 @@ NativeCompilationResult<std::vector<jo::ComponentAdmissionIssue>> admit_componen
     std::vector<jo::SourceBody> bodies;
     if (const auto items = evidence.find(row.key); items != evidence.end()) {
       for (const ComponentBodyEvidence* item : items->second) {
-        const auto records = components_of.find(item->document_path);
+        const auto records = components_of.find(item->document_path.view());
         if (records == components_of.end() || item->component_ordinal >= records->second->components.size()) {
           return std::unexpected(selection_failure("retained component source ordinal unavailable"));
         }

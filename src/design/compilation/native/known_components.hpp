@@ -16,10 +16,6 @@ using compile_errors::NativeCompilationResult;
 // A failed result carrying the message as a selection failure of the preparation.
 compile_errors::NativeCompilationError selection_failure(std::string_view text);
 
-// Name/value pairs as a map in byte order of the names; of two pairs of one name, the later.
-compile_errors::NativeCompilationResult<json_output::StringMap> parameters_by_name(
-    std::vector<std::pair<std::string, std::string>> pairs);
-
 // The known component of one public component row: its fields, its parameters by name (a
 // repeated name keeps the later value), fitted, and its native attributes; the kind value must
 // fit 32 bits.

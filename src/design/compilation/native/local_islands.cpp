@@ -7,6 +7,7 @@
 #include <utility>
 #include <variant>
 
+#include "design/compilation/native/row_texts.hpp"
 #include "design/id_index.hpp"
 
 namespace norvex::design::compilation {
@@ -26,18 +27,19 @@ struct Ancestors {
 
 std::vector<json_output::LocalIsland> realize_local_islands(
     std::span<const CompiledNetLinks> nets, const std::map<std::string, std::string, std::less<>>& canonical_nets,
-                                                            const compiled_graph::CompiledSchematicGraph& graph,
-                                                            std::span<const json_output::SchematicContact> contacts) {
+    const compiled_graph::CompiledSchematicGraph& graph, std::span<const json_output::SchematicContact> contacts,
+    SharedTextTable& texts) {
   // Of two nets of one id the later counts: the index is filled from the end and keeps the first
   // position it is given.
   FirstIdIndex by_id;
   for (std::size_t i = nets.size(); i-- > 0;) by_id.insert(nets[i].id, i);
-  const FirstIdIndex contact_ids(contacts, [](const json_output::SchematicContact& c) -> const std::string& { return c.id; });
+  const FirstIdIndex contact_ids(contacts, [](const json_output::SchematicContact& c) -> const SharedText& { return c.id; });
 
-  // The realized contacts by the local net they lie on, each net's in graph order.
-  std::vector<std::pair<std::string_view, std::string_view>> island_contacts;
+  // The realized contacts by the local net they lie on, each net's in graph order: the net's id
+  // and the contact's position.
+  std::vector<std::pair<std::string_view, std::size_t>> island_contacts;
   for (const compiled_graph::GraphTerminalOccurrence& t : graph.terminal_occurrences) {
-    if (contact_ids.contains(t.id)) island_contacts.emplace_back(t.local_net_occurrence_ref, t.id);
+    if (const auto at = contact_ids.find(t.id)) island_contacts.emplace_back(t.local_net_occurrence_ref, *at);
   }
   std::stable_sort(island_contacts.begin(), island_contacts.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -89,12 +91,12 @@ std::vector<json_output::LocalIsland> realize_local_islands(
       }
     }
     const auto [first, last] = std::equal_range(
-        island_contacts.begin(), island_contacts.end(), std::pair<std::string_view, std::string_view>(local.id, {}),
+        island_contacts.begin(), island_contacts.end(), std::pair<std::string_view, std::size_t>(local.id, 0),
         [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::vector<std::string> refs;
+    std::vector<SharedText> refs;
     refs.reserve(static_cast<std::size_t>(last - first));
-    for (auto c = first; c != last; ++c) refs.emplace_back(c->second);
-    islands.push_back(json_output::LocalIsland{local.id, local.page_occurrence_ref, local.display_name,
+    for (auto c = first; c != last; ++c) refs.push_back(contacts[c->second].id);
+    islands.push_back(json_output::LocalIsland{local.id, row_text(texts, local.page_occurrence_ref), local.display_name,
                                                local.qualified_name, local.aliases, std::move(refs),
                                                std::move(binding)});
   }

@@ -13,6 +13,7 @@
 #include "design/compilation/native/native_context.hpp"
 #include "design/compiled_graph/compiled_schematic_graph.hpp"
 #include "design/json_output/compilation_row_types.hpp"
+#include "design/shared_text.hpp"
 
 namespace norvex::design::compilation {
 
@@ -22,10 +23,11 @@ inline constexpr std::string_view kIslandWithSeveralCanonicalNets =
 
 // `canonical_nets` maps the compiled net id of every admitted canonical net to the id the
 // definition's nets know it by; a bound island names the latter, so that its net is one of the
-// definition's. Never fails: a local net that cannot be bound says why in its binding.
+// definition's. Never fails: a local net that cannot be bound says why in its binding. An island
+// names its contacts by the contacts' own ids and its page through `texts`.
 std::vector<json_output::LocalIsland> realize_local_islands(
     std::span<const CompiledNetLinks> nets, const std::map<std::string, std::string, std::less<>>& canonical_nets,
-                                                            const compiled_graph::CompiledSchematicGraph& graph,
-                                                            std::span<const json_output::SchematicContact> contacts);
+    const compiled_graph::CompiledSchematicGraph& graph, std::span<const json_output::SchematicContact> contacts,
+    SharedTextTable& texts);
 
 }  // namespace norvex::design::compilation

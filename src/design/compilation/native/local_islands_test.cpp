@@ -57,12 +57,13 @@ TEST(LocalIslands, EachLocalNetIsBoundToTheOneCanonicalNetItIsReachedFrom) {
   // t2's role was not admitted, so it has no contact.
   const std::vector<jo::SchematicContact> contacts{contact("t1"), contact("t3"), contact("t4")};
 
-  const std::vector<jo::LocalIsland> islands = realize_local_islands(nets, canonical, graph, contacts);
+  SharedTextTable texts;
+  const std::vector<jo::LocalIsland> islands = realize_local_islands(nets, canonical, graph, contacts, texts);
   const jo::NetBinding none = jo::Unresolved{std::string(kIslandWithoutCanonicalNet)};
   const jo::NetBinding several = jo::Ambiguous{std::string(kIslandWithSeveralCanonicalNets)};
   const struct {
     jo::NetBinding binding;
-    std::vector<std::string> contacts;
+    std::vector<SharedText> contacts;
   } expected[] = {
       {jo::ExactNet{"net-C"}, {"t4"}}, {several, {}}, {none, {}}, {none, {}},
       {several, {}}, {jo::ExactNet{"F"}, {"t1", "t3"}}, {jo::ExactNet{"Q"}, {}}, {none, {}},
@@ -81,14 +82,16 @@ TEST(LocalIslands, OfTwoCompiledNetsOfOneIdTheLaterIsWalked) {
   const std::map<std::string, std::string, std::less<>> canonical{{"A", "net-A"}};
   compiled_graph::CompiledSchematicGraph graph;
   graph.local_net_occurrences = {local_net("L1", std::string("EARLIER")), local_net("L2", std::string("LATER"))};
-  const std::vector<jo::LocalIsland> islands = realize_local_islands(nets, canonical, graph, {});
+  SharedTextTable texts;
+  const std::vector<jo::LocalIsland> islands = realize_local_islands(nets, canonical, graph, {}, texts);
   ASSERT_EQ(islands.size(), 2u);
   EXPECT_EQ(islands[0].net_binding, (jo::NetBinding{jo::Unresolved{std::string(kIslandWithoutCanonicalNet)}}));
   EXPECT_EQ(islands[1].net_binding, (jo::NetBinding{jo::ExactNet{"net-A"}}));
 }
 
 TEST(LocalIslands, AGraphWithoutLocalNetsHasNoIslands) {
-  EXPECT_TRUE(realize_local_islands({}, {}, compiled_graph::CompiledSchematicGraph{}, {}).empty());
+  SharedTextTable texts;
+  EXPECT_TRUE(realize_local_islands({}, {}, compiled_graph::CompiledSchematicGraph{}, {}, texts).empty());
 }
 
 }  // namespace

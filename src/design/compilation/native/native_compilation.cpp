@@ -31,11 +31,13 @@ compile_errors::NativeCompilationResult<ValidatedCompilation> realize_and_valida
     return std::unexpected(selection_failure("prepared Design source view unavailable"));
   }
   jo::CompilationDefinition d;
+  // The one table the compilation's rows share their repeated texts through.
+  SharedTextTable texts;
   d.issues = {jo::CoverageIssue{jo::CoverageArea::Schematic, std::string(kSchematicCoverageNote)},
               jo::CoverageIssue{jo::CoverageArea::Components, std::string(kComponentCoverageNote)},
               jo::CoverageIssue{jo::CoverageArea::Schematic, std::string(kOptionCoverageNote)}};
   auto schematic = core::run_stage("schematic_realization", [&] {
-    return realize_native_schematic(context, std::get<jo::DesignSource>(*prepared.source));
+    return realize_native_schematic(context, std::get<jo::DesignSource>(*prepared.source), texts);
   });
   if (!schematic) return platform::forward_error(schematic);
   d.schematic = std::move(*schematic);
@@ -43,7 +45,7 @@ compile_errors::NativeCompilationResult<ValidatedCompilation> realize_and_valida
   auto instances = core::run_stage("known_instances", [&] { return build_known_instances(context); });
   if (!instances) return platform::forward_error(instances);
   d.instances = std::move(*instances);
-  auto terminals = core::run_stage("engineering_terminals", [&] { return build_engineering_terminals(context, d.issues); });
+  auto terminals = core::run_stage("engineering_terminals", [&] { return build_engineering_terminals(context, d.issues, texts); });
   if (!terminals) return platform::forward_error(terminals);
   d.terminals = std::move(*terminals);
   auto admissions = core::run_stage("component_admissions", [&] { return admit_components(context); });
@@ -71,7 +73,7 @@ compile_errors::NativeCompilationResult<ValidatedCompilation> realize_and_valida
   auto variants = variant_facts(context.project);
   if (!variants) return platform::forward_error(variants);
   d.variants = std::move(*variants);
-  auto source = core::run_stage("design_source_facts", [&] { return design_source_facts(context); });
+  auto source = core::run_stage("design_source_facts", [&] { return design_source_facts(context, texts); });
   if (!source) return platform::forward_error(source);
   d.source = std::variant<jo::CompilationDesignSource, jo::SystemSource>(std::move(*source));
   auto boards = board_facts(context.entry_folder, context.project);

@@ -234,7 +234,8 @@ TEST(EngineeringTerminals, DescribeATerminalOnlyWhenItsPinsAgree) {
     NativeCompilationContext c = small_context();
     c.source_views[0].pins = test.pins;
     std::vector<jo::DefinitionIssue> notes;
-    const auto terminals = build_engineering_terminals(c, notes).value();
+    SharedTextTable texts;
+    const auto terminals = build_engineering_terminals(c, notes, texts).value();
     EXPECT_EQ(terminals.at(0).pin->pin_name, test.name);
     EXPECT_EQ(terminals.at(0).pin->electrical_type, test.type);
     ASSERT_EQ(notes.size(), test.note ? 1u : 0u);
@@ -245,7 +246,8 @@ TEST(EngineeringTerminals, DescribeATerminalOnlyWhenItsPinsAgree) {
   NativeCompilationContext none = small_context();
   none.terminal_source_rows.clear();
   std::vector<jo::DefinitionIssue> notes;
-  EXPECT_FALSE(build_engineering_terminals(none, notes).value().at(0).pin->pin_name);
+  SharedTextTable texts;
+  EXPECT_FALSE(build_engineering_terminals(none, notes, texts).value().at(0).pin->pin_name);
   EXPECT_EQ(notes.size(), 1u);
   std::vector<std::string_view> names;
   for (std::uint8_t v = 0; v < 8; ++v) names.push_back(electrical_type_name(v));
@@ -272,6 +274,42 @@ TEST(ProjectFacts, StateTheProjectAroundTheSchematic) {
   EXPECT_EQ(project_facts("/p/Amp.PrjPcb", &project).value().parameters, jo::StringMap::from_entries({{"Rev", "B"}}));
   EXPECT_EQ(project_facts("/p/.PrjPcb", nullptr).value().name, ".PrjPcb");
   EXPECT_EQ(project_facts("/p/Amp.PrjPcb", nullptr).value().entry_path, "/p/Amp.PrjPcb");
+}
+
+TEST(ProjectFacts, TheDesignSourceHoldsOneCopyOfEachTextItsRowsRepeat) {
+  NativeCompilationContext c = small_context();
+  jo::CompiledSchematicGraphB0& graph = std::get<jo::DesignSource>(*c.design_definition.source).schematic_graph;
+  graph.fields = {{source_key_of(K::Port, "A"), jo::SourceFieldName::Name, "VCC",
+                   {{"P1", "PD1", "N1", "VCC", false}, {"P2", "PD2", "N1", "VCC", true}}},
+                  {source_key_of(K::Port, "B"), jo::SourceFieldName::Name, "VCC", {{std::nullopt, "PD1", "N1", "VCC", false}}}};
+  graph.source_bindings = {{source_key_of(K::Pin, "P1"), std::nullopt, "PD1", {jo::LocalNetTarget{"N1"}}, {}},
+                           {source_key_of(K::Pin, "P2"), "P1", "PD1", {}, {}}};
+  SharedTextTable texts;
+  const jo::CompilationDesignSource source = design_source_facts(c, texts).value();
+  ASSERT_EQ(source.fields.size(), 2u);
+  EXPECT_EQ(source.fields[0], (jo::CompilationAuthoredField{source_key_of(K::Port, "A"), jo::SourceFieldName::Name, "VCC",
+                                                            {{"PD1", "N1", "VCC", false}, {"PD2", "N1", "VCC", true}}}));
+  ASSERT_EQ(source.fields[1].contexts.size(), 1u);
+  ASSERT_EQ(source.source_bindings.size(), 2u);
+  EXPECT_EQ(source.source_bindings[1], (jo::CompilationSourceBinding{source_key_of(K::Pin, "P2"), "PD1", {}, {}}));
+
+  const jo::CompilationFieldContext& first = source.fields[0].contexts[0];
+  const jo::CompilationFieldContext& later = source.fields[1].contexts[0];
+  const struct {
+    const char* what;
+    const SharedText& a;
+    const SharedText& b;
+  } shared[] = {
+      {"document key of two fields", first.physical_document_key, later.physical_document_key},
+      {"document key of a field and a binding", first.physical_document_key, source.source_bindings[0].physical_document_key},
+      {"document key of two bindings", source.source_bindings[0].physical_document_key,
+       source.source_bindings[1].physical_document_key},
+      {"net of two contexts of one field", first.net_ref, source.fields[0].contexts[1].net_ref},
+      {"net of two fields", first.net_ref, later.net_ref},
+      {"value of two fields", source.fields[0].raw_value, source.fields[1].raw_value},
+      {"value of a field and its context", source.fields[0].raw_value, first.effective_value},
+  };
+  for (const auto& pair : shared) EXPECT_TRUE(pair.a.shares_copy_with(pair.b)) << pair.what;
 }
 
 }  // namespace

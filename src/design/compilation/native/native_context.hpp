@@ -8,7 +8,7 @@
 // logical document rows and diagnostics, and the document owner table; for the realization of
 // the schematic, the owned loader's compiled graph, page metadata and realized page contexts, the
 // schematic documents behind the views, the physical documents, and the compiled nets with the
-// canonical ones among them.
+// canonical ones among them. The rows of one document share one copy of its loaded path.
 
 #include <cstdint>
 #include <map>
@@ -28,6 +28,7 @@
 #include "design/json_output/graph_row_types.hpp"
 #include "design/project/design_limits.hpp"
 #include "design/project/prjpcb.hpp"
+#include "design/shared_text.hpp"
 #include "design/source/source_ignore.hpp"
 #include "sch/schdoc/schdoc_document.hpp"
 
@@ -61,7 +62,7 @@ struct LogicalDocumentRow {
 };
 
 struct SourceSelectorRow {
-  std::string document_path;  // the loaded document path
+  SharedText document_path;  // the loaded document path
   RecordLocator locator;
   json_output::SchematicSourceKey source_key;
 };
@@ -91,7 +92,7 @@ struct PublicComponentRow {
 struct RetainedComponentSelector {
   std::string component_key;
   std::string physical_document_key;
-  std::string document_path;
+  SharedText document_path;
   RecordLocator locator;
 };
 
@@ -101,7 +102,7 @@ struct TerminalProof {
 };
 
 struct TerminalSourceRow {
-  std::string document_path;
+  SharedText document_path;
   RecordLocator locator;
   std::string owner_key;
   std::string pin_designator;
@@ -110,7 +111,7 @@ struct TerminalSourceRow {
 struct ComponentBodyEvidence {
   std::string component_key;
   std::string physical_document_key;
-  std::string document_path;
+  SharedText document_path;
   std::uint64_t component_ordinal = 0;
 };
 

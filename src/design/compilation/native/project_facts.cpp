@@ -6,6 +6,7 @@
 #include "core/unicode_text.hpp"
 #include "design/compilation/native/native_reserve.hpp"
 #include "design/compilation/native/known_components.hpp"
+#include "design/compilation/native/row_texts.hpp"
 #include "design/id_index.hpp"
 #include "design/project/project_documents.hpp"
 #include "design/project/project_parameters.hpp"
@@ -27,9 +28,7 @@ compile_errors::NativeCompilationResult<jo::CompilationProject> project_facts(st
       return platform::forward_error(reserved);
     }
     for (auto& row : *rows) pairs.emplace_back(std::move(row.name), std::move(row.value));
-    auto parameters = parameters_by_name(std::move(pairs));
-    if (!parameters) return platform::forward_error(parameters);
-    facts.parameters = std::move(*parameters);
+    facts.parameters = jo::StringMap::from_entries(std::move(pairs));
   }
   const std::string name = std::filesystem::path(entry_path).filename().string();
   if (!name.empty()) {
@@ -64,7 +63,7 @@ void append_diagnostic_rows(std::vector<jo::NativeDiagnostic>& rows, std::string
 }
 
 compile_errors::NativeCompilationResult<jo::CompilationDesignSource> design_source_facts(
-    const NativeCompilationContext& context) {
+    const NativeCompilationContext& context, SharedTextTable& texts) {
   const auto& view = std::get<jo::DesignSource>(*context.design_definition.source);
   jo::CompilationDesignSource source;
   source.entry_path = view.project_path;
@@ -75,13 +74,16 @@ compile_errors::NativeCompilationResult<jo::CompilationDesignSource> design_sour
     return platform::forward_error(reserved);
   }
   for (const auto& field : graph.fields) {
-    jo::CompilationAuthoredField copy{field.source_key, field.field, field.raw_value, {}};
+    jo::CompilationAuthoredField copy{field.source_key, field.field, row_text(texts, field.raw_value), {}};
     if (auto reserved = reserve_native_rows(copy.contexts, field.contexts.size(), "compilation_facts",
                                             "authored_field_contexts");
         !reserved) {
       return platform::forward_error(reserved);
     }
-    for (const auto& c : field.contexts) copy.contexts.push_back({c.physical_document_key, c.net_ref, c.effective_value, c.removed});
+    for (const auto& c : field.contexts) {
+      copy.contexts.push_back({row_text(texts, c.physical_document_key), row_text(texts, c.net_ref),
+                               row_text(texts, c.effective_value), c.removed});
+    }
     source.fields.push_back(std::move(copy));
   }
   if (auto reserved = reserve_native_rows(source.source_bindings, graph.source_bindings.size(), "compilation_facts",
@@ -90,7 +92,7 @@ compile_errors::NativeCompilationResult<jo::CompilationDesignSource> design_sour
     return platform::forward_error(reserved);
   }
   for (const auto& b : graph.source_bindings) {
-    source.source_bindings.push_back({b.source_key, b.physical_document_key, b.targets, b.issues});
+    source.source_bindings.push_back({b.source_key, row_text(texts, b.physical_document_key), b.targets, b.issues});
   }
   source.naming_gaps = graph.naming_gaps;
   auto& rows = source.diagnostics;

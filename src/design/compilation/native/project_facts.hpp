@@ -7,6 +7,7 @@
 #include "design/compile_errors/compile_errors.hpp"
 #include "design/json_output/compilation_row_types.hpp"
 #include "design/project/prjpcb.hpp"
+#include "design/shared_text.hpp"
 
 namespace norvex::design::compilation {
 
@@ -24,9 +25,10 @@ compile_errors::NativeCompilationResult<std::vector<json_output::CompilationVari
     const project::PrjPcbProject* project);
 
 // The design source: the prepared view's entry path, compile context, fields, bindings and
-// naming gaps, and the compile's diagnostics as rows naming their owners.
+// naming gaps, and the compile's diagnostics as rows naming their owners. The fields' and
+// bindings' document keys, net refs and values are shared through `texts`.
 compile_errors::NativeCompilationResult<json_output::CompilationDesignSource> design_source_facts(
-    const NativeCompilationContext& context);
+    const NativeCompilationContext& context, SharedTextTable& texts);
 
 void append_diagnostic_rows(std::vector<json_output::NativeDiagnostic>& rows, std::string_view owner_kind,
                             const std::string* owner_id, const std::vector<DesignDiagnostic>& diagnostics);

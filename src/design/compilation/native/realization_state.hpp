@@ -23,6 +23,7 @@
 #include "design/json_output/compilation_row_types.hpp"
 #include "design/json_output/view_member_types.hpp"
 #include "design/seeded_hash.hpp"
+#include "design/shared_text.hpp"
 
 namespace norvex::design::compilation {
 
@@ -56,6 +57,13 @@ class TargetsByClaim {
   core::PositionSlots slots_;
 };
 
+// A page occurrence as the realization reads it: the physical document it realizes, and the one
+// copy of its id that every row on the page names it by.
+struct RealizedPage {
+  const PhysicalDocumentRow* physical = nullptr;
+  SharedText id;
+};
+
 struct RealizationState {
   const NativeCompilationContext* context = nullptr;
   project::DesignLimits limits;
@@ -64,11 +72,12 @@ struct RealizationState {
   std::map<std::string, PinGraphicalIdentities, std::less<>> pin_states;
   SelectorRowIndex retained_sources;
   TargetsByClaim canonical_targets;
-  // Page occurrence id -> the physical document the page realizes.
-  std::unordered_map<std::string_view, const PhysicalDocumentRow*, StringHash, std::equal_to<>> realized_contexts;
-  // The locator of the component each component occurrence's drawn body was realized from, in
-  // graph order, and the occurrences by id (of two of one id, the later).
+  // Page occurrence id -> the page.
+  std::unordered_map<std::string_view, RealizedPage, StringHash, std::equal_to<>> realized_contexts;
+  // The locator of the component each component occurrence's drawn body was realized from and
+  // the body's id, in graph order, and the occurrences by id (of two of one id, the later).
   std::vector<RecordLocator> body_owners;
+  std::vector<SharedText> body_ids;
   FirstIdIndex body_owner_ids;
 };
 
@@ -84,9 +93,9 @@ compile_errors::NativeCompilationResult<std::string> pin_identity_text(const jso
                                                                        const project::DesignLimits& limits,
                                                                        std::string buffer = {});
 
-// The physical document a page occurrence realizes, or "realized physical context absent".
-compile_errors::NativeCompilationResult<const PhysicalDocumentRow*> realized_physical_context(
-    const RealizationState& state, std::string_view page_occurrence_id);
+// The page of a page occurrence id, or "realized physical context absent".
+compile_errors::NativeCompilationResult<const RealizedPage*> realized_page(const RealizationState& state,
+                                                                           std::string_view page_occurrence_id);
 
 // Evidence of the record of kind `kind` and UniqueID `unique_id` in the loaded document
 // `document_path`: ambiguous when several such records (of the owner, when one is given) exist,
@@ -111,9 +120,10 @@ compile_errors::NativeCompilationResult<json_output::InstanceBinding> bind_body_
 compile_errors::NativeCompilationResult<json_output::ContactTerminalBinding> bind_contact_terminal(
     const RealizationState& state, std::string_view physical_document_key, const json_output::ObservedSourceBinding& evidence);
 
-// The component a realized body was drawn from, or "pin contact drawn source owner unavailable".
-compile_errors::NativeCompilationResult<RecordLocator> drawn_source_owner(const RealizationState& state,
-                                                                          std::string_view component_occurrence_id);
+// The position of the realized body of a component occurrence id among the bodies, or "pin contact
+// drawn source owner unavailable".
+compile_errors::NativeCompilationResult<std::size_t> drawn_body(const RealizationState& state,
+                                                                std::string_view component_occurrence_id);
 
 // One drawn body per component occurrence, in graph order; records each body's component.
 compile_errors::NativeCompilationResult<std::vector<json_output::SchematicBody>> realize_drawn_bodies(

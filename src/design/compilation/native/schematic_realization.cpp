@@ -16,6 +16,7 @@
 #include "design/compilation/native/local_islands.hpp"
 #include "design/compilation/native/pin_graphical_identities.hpp"
 #include "design/compilation/native/realization_state.hpp"
+#include "design/compilation/native/row_texts.hpp"
 #include "design/seeded_hash.hpp"
 #include "platform/forward_error.hpp"
 
@@ -48,12 +49,16 @@ NativeCompilationResult<void> build_pin_states(RealizationState& state) {
   return {};
 }
 
+// A page's id is shared through `texts`, so that the islands, which name their pages through it
+// too, hold the page's own copy.
 NativeCompilationResult<void> build_realized_contexts(RealizationState& state, const PhysicalIndex& physical,
-                                                      const compiled_graph::CompiledSchematicGraph& graph) {
+                                                      const compiled_graph::CompiledSchematicGraph& graph,
+                                                      SharedTextTable& texts) {
   for (const auto& page : *state.context->realized_page_contexts) {
     const auto document = physical.find(page.physical_document_id);
     if (document == physical.end()) return std::unexpected(selection_failure("retained page physical owner unavailable"));
-    if (!state.realized_contexts.emplace(page.page_occurrence_ref, document->second).second) {
+    if (!state.realized_contexts.emplace(page.page_occurrence_ref, RealizedPage{document->second, row_text(texts, page.page_occurrence_ref)})
+             .second) {
       return std::unexpected(selection_failure("duplicate realized page producer context"));
     }
   }
@@ -84,30 +89,31 @@ NativeCompilationResult<std::vector<jo::SchematicPage>> realize_pages(const Real
     return platform::forward_error(reserved);
   }
   for (const jo::GraphPageOccurrence& page : graph.page_occurrences) {
-    auto physical = realized_physical_context(state, page.id);
-    if (!physical) return platform::forward_error(physical);
+    auto realized = realized_page(state, page.id);
+    if (!realized) return platform::forward_error(realized);
+    const PhysicalDocumentRow* physical = (*realized)->physical;
     const auto row = metadata.find(page.id);
     if (row == metadata.end()) return std::unexpected(selection_failure("realized page metadata row unavailable"));
     std::optional<jo::PageParent> parent;
     if (const auto list = parents.find(page.unit_occurrence_ref); list != parents.end() && !list->second.empty()) {
       const jo::GraphHierarchyOccurrence& h = *list->second.front();
-      auto parent_physical = realized_physical_context(state, h.parent_page_occurrence_ref);
-      if (!parent_physical) return platform::forward_error(parent_physical);
-      auto symbol = select_retained_source_by_uid(state, (*parent_physical)->document_path,
+      auto parent_page = realized_page(state, h.parent_page_occurrence_ref);
+      if (!parent_page) return platform::forward_error(parent_page);
+      auto symbol = select_retained_source_by_uid(state, (*parent_page)->physical->document_path,
                                                   jo::SchematicObjectKind::SheetSymbol, source_uuid_member(h.source_identity));
       if (!symbol) return platform::forward_error(symbol);
-      parent = jo::PageParent{h.parent_page_occurrence_ref, std::move(*symbol)};
+      parent = jo::PageParent{(*parent_page)->id, std::move(*symbol)};
       if (list->second.size() > 1) {
         return std::unexpected(selection_failure("realized page has several hierarchy parents"));
       }
     }
-    const auto owner = context.document_owners.find((*physical)->document_path);
+    const auto owner = context.document_owners.find(physical->document_path);
     if (owner == context.document_owners.end()) {
       return std::unexpected(NativeCompilationError{NativeCompilationError::Input{
           invariant_failed("schematic_realization", "realized page document has no owner document path")}});
     }
     const jo::NativePageAttributes& numbering = *row->second;
-    pages.push_back(jo::SchematicPage{page.id, owner->second, (*physical)->id, page.display_name, page.sheet_number,
+    pages.push_back(jo::SchematicPage{(*realized)->id, owner->second, physical->id, page.display_name, page.sheet_number,
                                       page.instance_order, std::move(parent), numbering});
   }
   return pages;
@@ -116,17 +122,19 @@ NativeCompilationResult<std::vector<jo::SchematicPage>> realize_pages(const Real
 NativeCompilationResult<std::vector<jo::HierarchyContactLink>> hierarchy_links(
     const compiled_graph::CompiledSchematicGraph& graph, const std::vector<jo::SchematicContact>& contacts,
     std::vector<jo::LocalIssue>& issues) {
-  // The contacts' ids, sorted.
-  std::vector<std::string_view> contact_ids;
-  if (auto reserved = reserve_native_rows(contact_ids, contacts.size(), "schematic_realization",
-                                          "hierarchy_contact_ids");
+  // The contacts' ids with their positions, sorted by id. A link names its contacts by their own
+  // copies of their ids.
+  std::vector<std::pair<std::string_view, std::size_t>> by_id;
+  if (auto reserved = reserve_native_rows(by_id, contacts.size(), "schematic_realization", "hierarchy_contact_ids");
       !reserved) {
     return platform::forward_error(reserved);
   }
-  for (const auto& contact : contacts) contact_ids.push_back(contact.id);
-  std::sort(contact_ids.begin(), contact_ids.end());
-  const auto is_contact = [&](std::string_view id) {
-    return std::binary_search(contact_ids.begin(), contact_ids.end(), id);
+  for (std::size_t i = 0; i < contacts.size(); ++i) by_id.emplace_back(contacts[i].id, i);
+  std::sort(by_id.begin(), by_id.end());
+  const auto contact_named = [&](std::string_view id) -> const SharedText* {
+    const auto at = std::lower_bound(by_id.begin(), by_id.end(), id,
+                                     [](const auto& entry, std::string_view key) { return entry.first < key; });
+    return at != by_id.end() && at->first == id ? &contacts[at->second].id : nullptr;
   };
   // Each link once, where its first binding stands: the table holds positions into `links`.
   core::PositionSlots linked;
@@ -139,7 +147,9 @@ NativeCompilationResult<std::vector<jo::HierarchyContactLink>> hierarchy_links(
   for (const jo::GraphHierarchyTerminalBinding& b : graph.hierarchy_terminal_bindings) {
     const std::string_view parent = b.parent_terminal_occurrence_ref;
     const std::string_view child = b.child_terminal_occurrence_ref;
-    if (!is_contact(parent) || !is_contact(child)) {
+    const SharedText* parent_contact = contact_named(parent);
+    const SharedText* child_contact = contact_named(child);
+    if (parent_contact == nullptr || child_contact == nullptr) {
       issues.push_back(jo::LocalIssue{std::nullopt, std::string(kOutsideInterfaceInventory)});
       continue;
     }
@@ -148,7 +158,7 @@ NativeCompilationResult<std::vector<jo::HierarchyContactLink>> hierarchy_links(
     };
     const std::uint64_t hash = pair_hash(parent, child);
     if (linked.find(hash, is_link)) continue;
-    links.push_back({std::string(parent), std::string(child)});
+    links.push_back({*parent_contact, *child_contact});
     linked.insert(hash, links.size() - 1, is_link, hash_at);
   }
   return links;
@@ -156,7 +166,7 @@ NativeCompilationResult<std::vector<jo::HierarchyContactLink>> hierarchy_links(
 
 // The documents' pin identity states and the look-ups the rows are realized through.
 NativeCompilationResult<void> build_indexes(RealizationState& state, const jo::DesignSource& source,
-                                            const compiled_graph::CompiledSchematicGraph& graph) {
+                                            const compiled_graph::CompiledSchematicGraph& graph, SharedTextTable& texts) {
   const NativeCompilationContext& context = *state.context;
   PhysicalIndex physical;
   for (const auto& document : context.physical_documents) physical.insert_or_assign(document.id, &document);
@@ -167,13 +177,20 @@ NativeCompilationResult<void> build_indexes(RealizationState& state, const jo::D
     return platform::forward_error(built);
   }
   state.canonical_targets.build(source.schematic_graph.source_bindings);
-  return build_realized_contexts(state, physical, graph);
+  return build_realized_contexts(state, physical, graph, texts);
 }
 
 }  // namespace
 
 NativeCompilationResult<jo::CompilationSchematic> realize_native_schematic(const NativeCompilationContext& context,
                                                                           const jo::DesignSource& source) {
+  SharedTextTable texts;
+  return realize_native_schematic(context, source, texts);
+}
+
+NativeCompilationResult<jo::CompilationSchematic> realize_native_schematic(const NativeCompilationContext& context,
+                                                                          const jo::DesignSource& source,
+                                                                          SharedTextTable& texts) {
   if (context.compiled_graph == nullptr) return std::unexpected(selection_failure("compiled graph unavailable"));
   if (context.realized_page_contexts == nullptr) {
     return std::unexpected(selection_failure("realized page producer context unavailable"));
@@ -184,7 +201,7 @@ NativeCompilationResult<jo::CompilationSchematic> realize_native_schematic(const
   state.limits = context.design_limits;
 
   // The stages are the bench's figures of where a realization's time and memory go.
-  auto indexed = core::run_stage("realization_indexes", [&] { return build_indexes(state, source, graph); });
+  auto indexed = core::run_stage("realization_indexes", [&] { return build_indexes(state, source, graph, texts); });
   if (!indexed) return platform::forward_error(indexed);
 
   jo::CompilationSchematic schematic;
@@ -206,7 +223,7 @@ NativeCompilationResult<jo::CompilationSchematic> realize_native_schematic(const
   const core::StageScope islands_stage("realized_islands");
   if (!platform::try_allocating([&] {
         schematic.local_islands =
-            realize_local_islands(context.compiled_nets, context.canonical_net_proofs, graph, schematic.contacts);
+            realize_local_islands(context.compiled_nets, context.canonical_net_proofs, graph, schematic.contacts, texts);
       })) {
     return std::unexpected(NativeCompilationError::Input{
         allocation_failed("schematic_realization", "local_islands", graph.local_net_occurrences.size())});

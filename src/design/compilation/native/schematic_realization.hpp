@@ -11,6 +11,7 @@
 #include "design/compile_errors/compile_errors.hpp"
 #include "design/json_output/compilation_row_types.hpp"
 #include "design/json_output/view_member_types.hpp"
+#include "design/shared_text.hpp"
 
 namespace norvex::design::compilation {
 
@@ -19,7 +20,10 @@ inline constexpr std::string_view kOutsideInterfaceInventory =
 
 // `source` is the Design definition's source view, whose bindings give the canonical targets and
 // whose graph issues come first among the realization's issues. The first failure ends the
-// realization; missing evidence is recorded in the rows instead.
+// realization; missing evidence is recorded in the rows instead. The rows share their repeated
+// texts through `texts`; the first form through a table of its own.
+compile_errors::NativeCompilationResult<json_output::CompilationSchematic> realize_native_schematic(
+    const NativeCompilationContext& context, const json_output::DesignSource& source, SharedTextTable& texts);
 compile_errors::NativeCompilationResult<json_output::CompilationSchematic> realize_native_schematic(
     const NativeCompilationContext& context, const json_output::DesignSource& source);
 

@@ -164,7 +164,7 @@ TEST(SchematicRealization, RealizesPagesBodiesContactsIslandsAndLinks) {
   EXPECT_EQ(s.contacts[2].source, (jo::ObservedSourceBinding{jo::ObservedExact{key_of("child.SchDoc", K::Port, "CP")}}));
 
   ASSERT_EQ(s.local_islands.size(), 1u);
-  EXPECT_EQ(s.local_islands[0].contact_refs, (std::vector<std::string>{"T1", "T2", "T4"}));
+  EXPECT_EQ(s.local_islands[0].contact_refs, (std::vector<SharedText>{"T1", "T2", "T4"}));
   EXPECT_EQ(s.local_islands[0].net_binding, (jo::NetBinding{jo::ExactNet{"N1"}}));
   EXPECT_EQ(s.local_islands[0].aliases, std::vector<std::string>{"ALIAS"});
 
@@ -181,6 +181,44 @@ TEST(SchematicRealization, RealizesPagesBodiesContactsIslandsAndLinks) {
   auto again = realize_native_schematic(d.context, d.source);
   ASSERT_TRUE(again);
   EXPECT_EQ(*again, s);
+}
+
+TEST(SchematicRealization, RowsNamingOnePageBodyOrContactHoldThatRowsCopyOfItsId) {
+  const Design d;
+  auto realized = realize_native_schematic(d.context, d.source);
+  ASSERT_TRUE(realized) << realized.error().message();
+  const jo::CompilationSchematic& s = *realized;
+  ASSERT_EQ(s.pages.size(), 2u);
+  ASSERT_EQ(s.bodies.size(), 1u);
+  ASSERT_EQ(s.contacts.size(), 3u);
+  ASSERT_EQ(s.local_islands.size(), 1u);
+  ASSERT_EQ(s.local_islands[0].contact_refs.size(), 3u);
+  ASSERT_EQ(s.hierarchy_links.size(), 1u);
+  ASSERT_TRUE(s.pages[1].parent);
+  ASSERT_TRUE(s.contacts[0].body_ref);
+  const SharedText& top_page = s.pages[0].id;
+  const struct {
+    const char* what;
+    const SharedText& naming;
+    const SharedText& named;
+  } cases[] = {
+      {"child page's parent", s.pages[1].parent->page_ref, top_page},
+      {"body's page", s.bodies[0].page_ref, top_page},
+      {"pin contact's page", s.contacts[0].page_ref, top_page},
+      {"port contact's page", s.contacts[1].page_ref, top_page},
+      {"pin contact's body", *s.contacts[0].body_ref, s.bodies[0].id},
+      {"island's page", s.local_islands[0].page_ref, top_page},
+      {"island's first contact", s.local_islands[0].contact_refs[0], s.contacts[0].id},
+      {"island's last contact", s.local_islands[0].contact_refs[2], s.contacts[2].id},
+      {"link's parent contact", s.hierarchy_links[0].parent_contact_ref, s.contacts[1].id},
+      {"link's child contact", s.hierarchy_links[0].child_contact_ref, s.contacts[2].id},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.naming, c.named) << c.what;
+    EXPECT_TRUE(c.naming.shares_copy_with(c.named)) << c.what;
+  }
+  // The child's port lies on the other page.
+  EXPECT_TRUE(s.contacts[2].page_ref.shares_copy_with(s.pages[1].id));
 }
 
 TEST(SchematicRealization, EveryContradictionEndsItWithItsMessage) {
