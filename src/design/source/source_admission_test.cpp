@@ -272,8 +272,13 @@ TEST(SourceFields, AdmittedPinsReadFromTheKeptBindingAreTheListedOnes) {
       "|RECORD=2|OwnerIndex=1|UniqueID=PINDDDDD",                  // 7 the first component's second pin
   });
   const SourceIgnore prepared = prepare_source_ignore(d, {}).value();
-  const SourceIgnore none;
-  for (const SourceIgnore* ignore : {&prepared, &none}) {
+  // The same sets without the binding cache: each call binds the document itself.
+  const SourceIgnore uncached = [&] {
+    SourceIgnore copy = prepared;
+    copy.bindings = nullptr;
+    return copy;
+  }();
+  for (const SourceIgnore* ignore : {&prepared, &uncached}) {
     std::vector<const sch::SchRecord*> listed;
     for (const auto& pair : list_unignored_component_pins(d, *ignore)) listed.push_back(pair.pin);
     ASSERT_EQ(listed.size(), 3u);

@@ -279,11 +279,16 @@ TEST(ProjectFacts, StateTheProjectAroundTheSchematic) {
 TEST(ProjectFacts, TheDesignSourceHoldsOneCopyOfEachTextItsRowsRepeat) {
   NativeCompilationContext c = small_context();
   jo::CompiledSchematicGraphB0& graph = std::get<jo::DesignSource>(*c.design_definition.source).schematic_graph;
+  // The view's rows share their page and net texts as the prepared view gives them; the values
+  // are plain texts, each written apart.
+  const SharedText pd1("PD1");
+  const SharedText pd2("PD2");
+  const SharedText n1("N1");
   graph.fields = {{source_key_of(K::Port, "A"), jo::SourceFieldName::Name, "VCC",
-                   {{"P1", "PD1", "N1", "VCC", false}, {"P2", "PD2", "N1", "VCC", true}}},
-                  {source_key_of(K::Port, "B"), jo::SourceFieldName::Name, "VCC", {{std::nullopt, "PD1", "N1", "VCC", false}}}};
-  graph.source_bindings = {{source_key_of(K::Pin, "P1"), std::nullopt, "PD1", {jo::LocalNetTarget{"N1"}}, {}},
-                           {source_key_of(K::Pin, "P2"), "P1", "PD1", {}, {}}};
+                   {{"P1", pd1, n1, "VCC", false}, {"P2", pd2, n1, "VCC", true}}},
+                  {source_key_of(K::Port, "B"), jo::SourceFieldName::Name, "VCC", {{std::nullopt, pd1, n1, "VCC", false}}}};
+  graph.source_bindings = {{source_key_of(K::Pin, "P1"), std::nullopt, pd1, {jo::LocalNetTarget{"N1"}}, {}},
+                           {source_key_of(K::Pin, "P2"), "P1", pd1, {}, {}}};
   SharedTextTable texts;
   const jo::CompilationDesignSource source = design_source_facts(c, texts).value();
   ASSERT_EQ(source.fields.size(), 2u);
