@@ -2,6 +2,7 @@
 
 #include <new>
 #include <ostream>
+#include <type_traits>
 
 #include "design/seeded_hash.hpp"
 
@@ -81,7 +82,11 @@ std::size_t SharedTextTable::position_of(Text&& text) {
     return *found;
   }
   // Entered into the list first, so that a table grown by the entry finds every text it refiles.
-  entries_.push_back({SharedText(std::string(std::forward<Text>(text))), hash});
+  if constexpr (std::is_same_v<std::remove_cvref_t<Text>, SharedText>) {
+    entries_.push_back({text, hash});
+  } else {
+    entries_.push_back({SharedText(std::string(std::forward<Text>(text))), hash});
+  }
   const std::size_t position = entries_.size() - 1;
   const std::string_view held = entries_[position].text.view();
   slots_.insert(hash, position, [&](std::size_t p) { return entries_[p].text.view() == held; },
@@ -104,15 +109,25 @@ void SharedTextTable::reserve(std::size_t texts) {
   slots_.reserve(texts, [this](std::size_t p) { return entries_[p].hash; });
 }
 
-SharedText SharedTextTable::share(const SharedText& text) {
-  if (text.held_ == nullptr) return {};
+template <class Enter>
+std::size_t SharedTextTable::position_of_held(const SharedText& text, Enter&& enter) {
   // The copies sit 48 bytes apart in their slabs: their addresses above the low bits spread them.
   Met& met = met_[(reinterpret_cast<std::uintptr_t>(text.held_) >> 4) % kMetSlots];
   if (met.copy != text.held_ || entries_[met.position].text.view() != text.view()) {
-    met.position = static_cast<std::uint32_t>(position_of(text.view()));
+    met.position = static_cast<std::uint32_t>(enter());
     met.copy = text.held_;
   }
-  return entries_[met.position].text;
+  return met.position;
+}
+
+SharedText SharedTextTable::share(const SharedText& text) {
+  if (text.held_ == nullptr) return {};
+  return entries_[position_of_held(text, [&] { return position_of(text.view()); })].text;
+}
+
+SharedText SharedTextTable::adopt(const SharedText& text) {
+  if (text.held_ == nullptr) return {};
+  return entries_[position_of_held(text, [&] { return position_of(text); })].text;
 }
 
 }  // namespace norvex::design

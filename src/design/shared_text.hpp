@@ -136,6 +136,10 @@ class SharedTextTable {
   // A shared text met again through the same copy is found by that copy, without reading or
   // hashing its text again.
   SharedText share(const SharedText& text);
+  // As share, but a text the table has not met is entered as the given copy itself rather than
+  // a copy of its bytes: for a caller whose rows would hold that copy's bytes anyway, such as
+  // one that lets its own holder go as the table takes the text.
+  SharedText adopt(const SharedText& text);
   // Room for this many distinct texts, so that a table sized once does not grow; refused memory
   // is thrown as std::bad_alloc, the table unchanged.
   void reserve(std::size_t texts);
@@ -156,6 +160,9 @@ class SharedTextTable {
 
   template <class Text>
   std::size_t position_of(Text&& text);
+  // The position of the copy the table holds of `text`, met lately through the same copy.
+  template <class Enter>
+  std::size_t position_of_held(const SharedText& text, Enter&& enter);
 
   std::vector<Entry> entries_;
   core::PositionSlots slots_;

@@ -123,6 +123,39 @@ TEST(SharedText, ATableHandsOutItsCopyOfASharedTextHoweverOftenAndThroughWhichev
   EXPECT_EQ(table.size(), std::size_t{97 * 13});
 }
 
+// A table that adopts a text it has not met holds the given copy itself, and hands that copy out
+// for the text however it is met after: through the same copy, an equal copy made apart, a copy
+// let go and made again at what may be the same address, or the text's bytes.
+TEST(SharedText, ATableAdoptsTheFirstCopyItMeetsAndHandsItOutAfter) {
+  const auto text_of = [](int k) { return "P" + std::to_string(k % 89) + ":physical_net:N:item:" + std::to_string(k); };
+  SharedTextTable table;
+  std::vector<SharedText> adopted;
+  for (int k = 0; k < 89; ++k) {
+    const SharedText source(text_of(k));
+    adopted.push_back(table.adopt(source));
+    EXPECT_TRUE(adopted.back().shares_copy_with(source)) << k;
+  }
+  EXPECT_EQ(table.size(), 89u);
+  for (int round = 0; round < 2; ++round) {
+    for (int k = 0; k < 89; ++k) {
+      const SharedText apart(text_of(k));
+      const SharedText& first = adopted[static_cast<std::size_t>(k)];
+      EXPECT_TRUE(table.adopt(apart).shares_copy_with(first)) << k;
+      EXPECT_TRUE(table.adopt(first).shares_copy_with(first)) << k;
+      EXPECT_TRUE(table.share(apart).shares_copy_with(first)) << k;
+      EXPECT_TRUE(table.share(std::string_view(text_of(k))).shares_copy_with(first)) << k;
+    }
+  }
+  EXPECT_EQ(table.size(), 89u);
+  EXPECT_TRUE(table.adopt(SharedText()).empty());
+  EXPECT_EQ(table.size(), 89u);
+  // The table holds its copies past every other holder.
+  const SharedText kept = table.adopt(SharedText(text_of(0)));
+  adopted.clear();
+  EXPECT_EQ(kept, text_of(0));
+  EXPECT_EQ(table.share(std::string_view(text_of(0))), text_of(0));
+}
+
 // The copies sit in slabs of several: a copy outlives the others of its slab whichever order they
 // go in, and a copy made on one thread may be let go on another.
 TEST(SharedText, EachCopyOutlivesItsNeighboursWhateverOrderAndThreadTheyGoIn) {

@@ -16,4 +16,11 @@ void prepare_pages_for_writing(char* data, std::size_t size);
 // smaller than two huge pages is left as it is.
 void prefer_huge_pages(char* data, std::size_t size);
 
+// Lets go of what a value holds, its room with it: `list = {}` on a vector assigns an empty
+// list and keeps the room the vector had, which a list let go to lower the heap must not.
+template <class Held>
+void release_room(Held& held) {
+  held = Held();
+}
+
 }  // namespace norvex::platform

@@ -25,6 +25,7 @@
 #include "design/flattened/flattened.hpp"
 #include "design/physical_local/stage.hpp"
 #include "platform/fallible_alloc.hpp"
+#include "platform/memory.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::design::assembly_parts {
@@ -283,9 +284,14 @@ DesignResult<void> run_physical_component_interfaces(StepContext& context) {
   state.extraction.component_paths.physical_component_interfaces.clear();
   auto pins = components_parts::ComponentPinIndex::build(state.extraction.sheet_inputs);
   if (!pins) return platform::forward_error(pins);
+  // An interface's parts and evidence view the sheets and nets that go before the result is
+  // handed on, and nothing reads them after this step: a caller that keeps only the result keeps
+  // only the pins each interface owns.
   auto interfaces = components_parts::build_physical_component_interfaces(
-      std::move(records), {state.extraction.sheet_inputs, state.extraction.logical_hierarchy.documents,
-                           *state.component_signal_indexes, step_limits(state), *pins});
+      std::move(records),
+      {state.extraction.sheet_inputs, state.extraction.logical_hierarchy.documents, *state.component_signal_indexes,
+       step_limits(state), *pins},
+      context.release_spent ? components_parts::InterfaceEvidence::Released : components_parts::InterfaceEvidence::Kept);
   if (!interfaces) return platform::forward_error(interfaces);
   state.physical_component_interfaces = std::move(interfaces->physical_component_interfaces);
   state.stage_generated_string_bytes = interfaces->stage_generated_string_bytes;
@@ -529,11 +535,11 @@ void release_spent_rows(CompileStep step, CompileState& state) {
   switch (step) {
     case CompileStep::LocalNets:
       // Every later step reads the compiled nets, none the documents' connectivity they came from.
-      extraction.local_compile.documents = {};
+      platform::release_room(extraction.local_compile.documents);
       break;
     case CompileStep::ManagedPinItems:
-      state.component_duplicate_pin_ids = {};
-      state.duplicate_publication_terminal_ids = {};
+      platform::release_room(state.component_duplicate_pin_ids);
+      platform::release_room(state.duplicate_publication_terminal_ids);
       break;
     case CompileStep::PublishFlattenedNets:
       // The published list grew by doubling and is the public rows' last input, so its spare
@@ -545,43 +551,37 @@ void release_spent_rows(CompileStep step, CompileState& state) {
       }
       break;
     case CompileStep::PhysicalComponentInterfaces:
+      // The interfaces kept only their pins (see run_physical_component_interfaces).
       state.component_signal_indexes.reset();
-      // An interface's parts and evidence view the sheets and nets that go before the result is
-      // handed on, and nothing reads them after this step: only the pins it owns stay.
-      for (components_parts::PhysicalComponentInterfaceRecord& record : state.physical_component_interfaces) {
-        record.occupied_parts = {};
-        record.body_evidence = {};
-        record.part_sources = {};
-      }
       // The interfaces were the last to read the sheets' components, pins, wires and labels and
       // their parameters, the collapsed pins and the bindings; of each sheet the public rows
       // read only its aggregate source.
       for (sources::SheetInput& input : extraction.sheet_inputs) {
-        input.local_scalar_source = {};
-        input.component_sheet_parameters = {};
-        input.sheet_symbol_parameters = {};
+        platform::release_room(input.local_scalar_source);
+        platform::release_room(input.component_sheet_parameters);
+        platform::release_room(input.sheet_symbol_parameters);
       }
-      extraction.component_paths.collapsed_component_pin_rows = {};
-      extraction.component_paths.surviving_component_bindings = {};
-      extraction.local_compile.removed_pin_signals = {};
-      extraction.local_compile.logical_local_net_documents = {};
+      platform::release_room(extraction.component_paths.collapsed_component_pin_rows);
+      platform::release_room(extraction.component_paths.surviving_component_bindings);
+      platform::release_room(extraction.local_compile.removed_pin_signals);
+      platform::release_room(extraction.local_compile.logical_local_net_documents);
       break;
     case CompileStep::PublicDesign:
       // The public rows took the texts of the flat and logical local nets; the extracted sources
       // were let go within the step (see assemble_public_design).
       state.flattened.reset();
-      state.sheet_entry_symbol_rows = {};
-      extraction.local_compile = {};
+      platform::release_room(state.sheet_entry_symbol_rows);
+      platform::release_room(extraction.local_compile);
       break;
     case CompileStep::ParentInterfaceRows:
-      state.physical_local_nets = {};
+      platform::release_room(state.physical_local_nets);
       state.inter_sheet.reset();
       state.physical_local_options.reset();
-      extraction.multipart_designators = {};
-      extraction.harness_repeat_bindings = {};
+      platform::release_room(extraction.multipart_designators);
+      platform::release_room(extraction.harness_repeat_bindings);
       extraction.aggregate_model.reset();
       extraction.net_scope.reset();
-      extraction.diagnostics = {};
+      platform::release_room(extraction.diagnostics);
       break;
     default:
       break;

@@ -237,5 +237,37 @@ TEST(PhysicalInterfaces, BoundedByTheBodyEvidenceCeiling) {
             limit_exceeded("compiler_assembly", "physical_component_interfaces", 2, 1).structured());
 }
 
+// Interfaces that let their parts and evidence go as each is done keep the same pins and charge
+// the same bytes as interfaces that keep them.
+TEST(PhysicalInterfaces, ReleasedEvidenceLeavesThePinsAndChargesAsKept) {
+  PinSheet sheet;
+  sheet.pin("1", 200, 1);
+  sheet.pin("2", 300, 2);
+  std::vector<PhysicalComponentInterface> interfaces(2);
+  for (PhysicalComponentInterface& interface : interfaces) {
+    interface.metadata_size = 3;
+    interface.parts.push_back({"P1", "U1", 0, 0});
+  }
+  const project::DesignLimits limits;
+  const ComponentPinIndex pins = sheet.pin_index();
+  const ComponentPinPartSources sources{sheet.inputs, sheet.documents, sheet.signals, limits, pins};
+  auto kept = build_physical_component_interfaces(interfaces, sources, InterfaceEvidence::Kept);
+  auto released = build_physical_component_interfaces(interfaces, sources, InterfaceEvidence::Released);
+  ASSERT_TRUE(kept.has_value()) << kept.error().structured();
+  ASSERT_TRUE(released.has_value()) << released.error().structured();
+  EXPECT_EQ(released->stage_generated_string_bytes, kept->stage_generated_string_bytes);
+  ASSERT_EQ(released->physical_component_interfaces.size(), 2u);
+  for (std::size_t k = 0; k < 2; ++k) {
+    const PhysicalComponentInterfaceRecord& full = kept->physical_component_interfaces[k];
+    const PhysicalComponentInterfaceRecord& pins_only = released->physical_component_interfaces[k];
+    ASSERT_EQ(full.interface_pins.size(), 2u) << k;
+    EXPECT_EQ(pins_only.interface_pins, full.interface_pins) << k;
+    EXPECT_EQ(full.occupied_parts.size(), 1u) << k;
+    EXPECT_EQ(full.part_sources.size(), 1u) << k;
+    EXPECT_TRUE(pins_only.occupied_parts.empty() && pins_only.part_sources.empty()) << k;
+    EXPECT_TRUE(pins_only.body_evidence.pins.empty()) << k;
+  }
+}
+
 }  // namespace
 }  // namespace norvex::design::components_parts

@@ -2,6 +2,8 @@
 
 #include "design/budget.hpp"
 #include "design/components_parts/body_evidence.hpp"
+#include "platform/fallible_alloc.hpp"
+#include "platform/memory.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::design::components_parts {
@@ -11,7 +13,8 @@ constexpr std::string_view kInterfacePhase = "compiler_assembly";
 }  // namespace
 
 DesignResult<PhysicalInterfaces> build_physical_component_interfaces(
-    std::vector<PhysicalComponentInterface> interfaces, const ComponentPinPartSources& sources) {
+    std::vector<PhysicalComponentInterface> interfaces, const ComponentPinPartSources& sources,
+    InterfaceEvidence evidence_kept) {
   const project::DesignLimits& limits = sources.limits;
   if (interfaces.size() > limits.component_body_evidence) {
     return std::unexpected(limit_exceeded(kInterfacePhase, "physical_component_interfaces", interfaces.size(),
@@ -98,6 +101,13 @@ DesignResult<PhysicalInterfaces> build_physical_component_interfaces(
         if (auto done = copy(*target, text, resource); !done) return std::unexpected(done.error());
       }
       record.interface_pins.push_back(std::move(row));
+    }
+    if (evidence_kept == InterfaceEvidence::Released) {
+      // Let go before the next interface is built, so that no more than one interface's parts
+      // and evidence stand beside the compile's lists at once.
+      platform::release_room(record.occupied_parts);
+      platform::release_room(record.body_evidence);
+      platform::release_room(record.part_sources);
     }
     out.physical_component_interfaces.push_back(std::move(record));
   }

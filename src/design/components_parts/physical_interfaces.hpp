@@ -40,7 +40,12 @@ struct PhysicalInterfaces {
   std::uint64_t stage_generated_string_bytes = 0;
 };
 
+// Whether the interfaces keep their parts, part sources and evidence once their pins are made,
+// or let them go as each interface is done, for a caller that reads only the pins.
+enum class InterfaceEvidence { Kept, Released };
+
 DesignResult<PhysicalInterfaces> build_physical_component_interfaces(
-    std::vector<PhysicalComponentInterface> interfaces, const ComponentPinPartSources& sources);
+    std::vector<PhysicalComponentInterface> interfaces, const ComponentPinPartSources& sources,
+    InterfaceEvidence evidence = InterfaceEvidence::Kept);
 
 }  // namespace norvex::design::components_parts

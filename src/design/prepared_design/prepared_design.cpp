@@ -27,6 +27,7 @@
 #include "design/source/loader.hpp"
 #include "design/source/native_loader.hpp"
 #include "platform/fallible_alloc.hpp"
+#include "platform/memory.hpp"
 #include "platform/files.hpp"
 #include "platform/invariant.hpp"
 #include "platform/forward_error.hpp"
@@ -157,38 +158,33 @@ PreparedDesignResult<std::string> registered_document_path(const PathMap& regist
 
 namespace {
 
-// Of each net the native compilation reads its id, source nets, links and diagnostics, and no
-// link group; the member rows of the nets, each pin in them as terminal, item and id, are the
-// largest part of the design and nothing after the compiled view reads them. The kept members
-// move into new rows and the old rows go whole, in order: letting go of members row by row
-// leaves the heap in millions of scattered holes that every later step pays for.
+// A net row cut down to what the native compilation reads of it: its id, source nets, links and
+// diagnostics. The row is cut in place: a new list beside the old one would stand, a whole list
+// of rows high, at the height the cut is meant to lower.
+void keep_members_native_compilation_reads(compiled_design::CompiledNetRow& net) {
+  compiled_design::CompiledNetRow kept;
+  kept.id = std::move(net.id);
+  kept.source_net_ids = std::move(net.source_net_ids);
+  kept.link_ids = std::move(net.link_ids);
+  kept.diagnostics = std::move(net.diagnostics);
+  net = std::move(kept);
+}
+
+// Of each net the native compilation reads only the members above, and no link group; the
+// member rows of the nets, each pin in them as terminal, item and id, are the largest part of
+// the design and nothing after the compiled view reads them.
 void keep_rows_native_compilation_reads(compiled_design::CompiledDesign& design) {
-  std::vector<compiled_design::CompiledNetRow> kept(design.nets.size());
-  for (std::size_t i = 0; i < kept.size(); ++i) {
-    compiled_design::CompiledNetRow& net = design.nets[i];
-    kept[i].id = std::move(net.id);
-    kept[i].source_net_ids = std::move(net.source_net_ids);
-    kept[i].link_ids = std::move(net.link_ids);
-    kept[i].diagnostics = std::move(net.diagnostics);
-  }
-  design.nets = std::move(kept);
-  design.link_groups = {};
+  for (compiled_design::CompiledNetRow& net : design.nets) keep_members_native_compilation_reads(net);
+  platform::release_room(design.link_groups);
 }
 
 // The view reads the members of the nets that have an identity and no others (the logical and
 // physical local nets and every net outside the terminal partitions have none), so the others
-// keep only what the native compilation reads from before the view is built. They are cut in
-// place: a new list beside the old one would stand at the height the cut is meant to lower.
+// keep only what the native compilation reads from before the view is built.
 void keep_rows_the_view_reads(compiled_design::CompiledDesign& design,
                               const prepared_identity::PreparedSourceIdentities& identities) {
   for (compiled_design::CompiledNetRow& net : design.nets) {
-    if (identities.nets.contains(net.id)) continue;
-    compiled_design::CompiledNetRow kept;
-    kept.id = std::move(net.id);
-    kept.source_net_ids = std::move(net.source_net_ids);
-    kept.link_ids = std::move(net.link_ids);
-    kept.diagnostics = std::move(net.diagnostics);
-    net = std::move(kept);
+    if (!identities.nets.contains(net.id)) keep_members_native_compilation_reads(net);
   }
 }
 

@@ -113,10 +113,11 @@ void BudgetTexts::share_copy(compiled_design::SharedText& target, std::string_vi
   charge_then_share(result, budget, text, resource, [&] { target = table.share(text); });
 }
 
-// As above; the table finds a text it met through the same copy without reading it again.
+// As above; the table finds a text it met through the same copy without reading it again, and
+// holds a text it has not met as that copy.
 void BudgetTexts::share_held(compiled_design::SharedText& target, const compiled_design::SharedText& text,
                              std::string_view resource, compiled_design::SharedTextTable& table) {
-  charge_then_share(result, budget, text, resource, [&] { target = table.share(text); });
+  charge_then_share(result, budget, text, resource, [&] { target = table.adopt(text); });
 }
 
 void BudgetTexts::share_taken(compiled_design::SharedText& target, std::string&& text, std::string_view resource,

@@ -69,8 +69,9 @@ struct BudgetTexts {
   void share(compiled_design::SharedText& target, Text& text, std::string_view resource,
              compiled_design::SharedTextTable& table) {
     if constexpr (std::is_same_v<std::remove_const_t<Text>, compiled_design::SharedText>) {
-      // The table's copy is its own, so that the rows hold none of the compile's own copies past
-      // the compile's net lists; a shared text given up is let go at once, as a moved one would be.
+      // The table holds the first copy it meets of each text, so that the rows make no copy of a
+      // text the compile already holds; a shared text given up is let go at once, as a moved one
+      // would be.
       share_held(target, std::as_const(text), resource, table);
       if constexpr (!std::is_const_v<Text>) {
         if (result) text = {};

@@ -19,6 +19,7 @@
 #include "design/naming/name_order.hpp"
 #include "design/seeded_hash.hpp"
 #include "platform/fallible_alloc.hpp"
+#include "platform/memory.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::design::flattened {
@@ -209,8 +210,10 @@ DesignResult<void> publish_flattened_nets(FlatConnectivity& flat, std::vector<Co
   if (std::any_of(physical_index->begin(), physical_index->end(), [](const OwnedNet& net) { return net.row.has_value(); })) {
     return std::unexpected(publication_invariant("a physical net was omitted from flattened grouping"));
   }
-  physical_index->clear();
-  link_index->clear();
+  // Every row was claimed: the indexes' room (a whole net per entry) is let go before the
+  // published list grows and is rebuilt below.
+  platform::release_room(*physical_index);
+  platform::release_room(*link_index);
 
   if (auto r = append_label_recoveries(published, std::move(*recoveries), budget); !r) return r;
   const std::uint64_t with_typed = published.size() + typed->rows.size();

@@ -300,8 +300,12 @@ DesignResult<void> publish_sheet_interfaces(std::vector<CompiledNet>& published,
                                             std::vector<SheetInterfaceCandidate> candidates,
                                             PublicationBudget& budget) {
   if (candidates.empty()) return {};
-  if (auto r = reserve_more(published, candidates.size(), kPublicationPhase, "published_sheet_interfaces"); !r) {
-    return std::unexpected(allocation_failed(kPublicationPhase, "published_sheet_interfaces", candidates.size()));
+  // Room for every candidate in one request rather than a doubling of the list, which would leave
+  // a whole list's room spare for the few rows it gains.
+  if (auto r = reserve_items(published, published.size() + candidates.size(), kPublicationPhase,
+                             "published_sheet_interfaces", candidates.size());
+      !r) {
+    return r;
   }
   PublishedInterfaces shown;
   if (auto r = shown.build(published, budget); !r) return r;
