@@ -198,6 +198,10 @@ std::string decimal_text(std::int64_t value);
 
 // An empty text with room for `length` bytes, or AllocationFailed {phase, resource, length}.
 DesignResult<std::string> reserve_text(std::uint64_t length, std::string_view phase, std::string_view resource);
+// "{prefix}{number}" in a text reserved to its length, or AllocationFailed {phase, resource,
+// length}.
+DesignResult<std::string> numbered_text(std::string_view prefix, std::uint64_t number, std::string_view phase,
+                                        std::string_view resource);
 
 // An owned copy of a text, charged to no budget, or AllocationFailed {phase, resource, its
 // length}; an empty text asks for no memory.

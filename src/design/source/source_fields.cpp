@@ -312,4 +312,12 @@ std::string_view sheet_symbol_unique_id(const sch::SheetSymbolRecord& symbol) {
   return id == "$$$" && symbol.unique_id_as_read == "$$$" ? std::string_view() : id;
 }
 
+DesignResult<std::string> sheet_symbol_identity(const SheetSymbolFields& bound, std::string_view phase,
+                                                std::string_view resource) {
+  const auto* symbol = bound.symbol.record->get_if<sch::SchRecordVariant::SheetSymbol>();
+  const std::string_view uid = sheet_symbol_unique_id(*symbol);
+  return uid.empty() ? numbered_text("sheet_symbol:", bound.symbol_ordinal, phase, resource)
+                     : try_copy_string(uid, phase, resource);
+}
+
 }  // namespace norvex::design::source
