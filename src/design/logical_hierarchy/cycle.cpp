@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/fallible_alloc.hpp"
+#include "design/budget.hpp"
 #include "design/design_diagnostic.hpp"
 #include "design/logical_hierarchy/compiler.hpp"
 #include "design/naming/name_order.hpp"
@@ -187,16 +188,14 @@ DesignResult<void> walk_cycles(const std::vector<std::uint64_t>& order, Hierarch
                                LogicalCounts& counts) {
   const std::uint64_t document_count = order.size();
   std::vector<std::uint8_t> on_path;
-  if (!platform::try_reserve(on_path, document_count)) {
-    return std::unexpected(allocation_failed(kLogicalPhase, "hierarchy_cycle_visited", document_count));
+  if (auto zeroed = assign_zeroed(on_path, document_count, kLogicalPhase, "hierarchy_cycle_visited"); !zeroed) {
+    return platform::forward_error(zeroed);
   }
-  on_path.assign(document_count, 0);
   // walked[d] == root + 1 when d's walk under that root is complete.
   std::vector<std::uint64_t> walked;
-  if (!platform::try_reserve(walked, document_count)) {
-    return std::unexpected(allocation_failed(kLogicalPhase, "hierarchy_cycle_visited", document_count));
+  if (auto zeroed = assign_zeroed(walked, document_count, kLogicalPhase, "hierarchy_cycle_visited"); !zeroed) {
+    return platform::forward_error(zeroed);
   }
-  walked.assign(document_count, 0);
   std::vector<WalkFrame> stack;
   if (!platform::try_reserve(stack, document_count)) {
     return std::unexpected(allocation_failed(kLogicalPhase, "hierarchy_cycle_stack", document_count));

@@ -1,6 +1,7 @@
 #include "design/logical_hierarchy/top_level.hpp"
 
 #include "platform/fallible_alloc.hpp"
+#include "design/budget.hpp"
 #include "design/logical_hierarchy/compiler.hpp"
 #include "design/naming/name_order.hpp"
 #include "design/project/prjpcb.hpp"
@@ -64,10 +65,9 @@ DesignResult<std::vector<std::string>> find_main_path_documents(std::optional<st
                                                                 LogicalCounts& counts) {
   const std::uint64_t document_count = documents.size();
   std::vector<std::uint8_t> reached;
-  if (!platform::try_reserve(reached, document_count)) {
-    return std::unexpected(allocation_failed(kLogicalPhase, "main_path_reached", document_count));
+  if (auto zeroed = assign_zeroed(reached, document_count, kLogicalPhase, "main_path_reached"); !zeroed) {
+    return platform::forward_error(zeroed);
   }
-  reached.assign(document_count, 0);
   std::vector<std::uint64_t> pending;
   if (!platform::try_reserve(pending, document_count)) {
     return std::unexpected(allocation_failed(kLogicalPhase, "main_path_pending", document_count));

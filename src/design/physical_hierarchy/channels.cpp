@@ -76,8 +76,9 @@ DesignResult<std::vector<std::uint64_t>> parent_ranks(const LogicalHierarchy& hi
   });
   if (failure) return std::unexpected(std::move(*failure));
   std::vector<std::uint64_t> ranks;
-  if (!platform::try_reserve(ranks, n)) return std::unexpected(allocation_failed(kPhysicalPhase, "parent_document_ranks", n));
-  ranks.assign(n, 0);
+  if (auto zeroed = assign_zeroed(ranks, n, kPhysicalPhase, "parent_document_ranks"); !zeroed) {
+    return platform::forward_error(zeroed);
+  }
   for (std::uint64_t position = 0; position < n; ++position) ranks[order[position]] = position;
   return ranks;
 }
@@ -259,10 +260,9 @@ DesignResult<std::vector<PhysicalOccurrenceRow>> flat_occurrences(const LogicalH
     return std::unexpected(allocation_failed(kPhysicalPhase, "physical_occurrence_rows", n));
   }
   std::vector<std::uint8_t> visited;
-  if (!platform::try_reserve(visited, n)) {
-    return std::unexpected(allocation_failed(kPhysicalPhase, "flat_physical_documents", n));
+  if (auto zeroed = assign_zeroed(visited, n, kPhysicalPhase, "flat_physical_documents"); !zeroed) {
+    return platform::forward_error(zeroed);
   }
-  visited.assign(n, 0);
   auto by_parent = index_entries(entries, n, EntryEnd::Parent, "flat_physical_documents");
   if (!by_parent) return platform::forward_error(by_parent);
   for (std::uint64_t d = 0; d < n; ++d) {

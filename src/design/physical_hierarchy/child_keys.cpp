@@ -66,10 +66,9 @@ std::size_t SymbolChildPairHash::operator()(const SymbolChildPair& pair) const n
 DesignResult<RetainedChildPositions> collect_retained_child_positions(
     const std::vector<logical_hierarchy::ManagedHierarchyEdge>& edges, std::uint64_t sheet_symbol_count) {
   std::vector<std::uint64_t> counts;
-  if (!platform::try_reserve(counts, sheet_symbol_count)) {
-    return std::unexpected(allocation_failed(kPhysicalPhase, "retained_child_counts", sheet_symbol_count));
+  if (auto zeroed = assign_zeroed(counts, sheet_symbol_count, kPhysicalPhase, "retained_child_counts"); !zeroed) {
+    return platform::forward_error(zeroed);
   }
-  counts.assign(sheet_symbol_count, 0);
   std::uint64_t retained = 0;
   for (const auto& edge : edges) {
     if (edge.cyclic) continue;
@@ -80,10 +79,9 @@ DesignResult<RetainedChildPositions> collect_retained_child_positions(
     ++retained;
   }
   std::vector<std::uint64_t> next;
-  if (!platform::try_reserve(next, sheet_symbol_count)) {
-    return std::unexpected(allocation_failed(kPhysicalPhase, "retained_child_ordinals", sheet_symbol_count));
+  if (auto zeroed = assign_zeroed(next, sheet_symbol_count, kPhysicalPhase, "retained_child_ordinals"); !zeroed) {
+    return platform::forward_error(zeroed);
   }
-  next.assign(sheet_symbol_count, 0);
   RetainedChildPositions positions;
   if (!platform::try_reserve(positions, retained)) {
     return std::unexpected(allocation_failed(kPhysicalPhase, "retained_child_metadata", retained));

@@ -122,10 +122,9 @@ DesignResult<std::vector<std::uint8_t>> find_duplicate_instance_names(const std:
   });
   if (underivable) return std::unexpected(std::move(*underivable));
   std::vector<std::uint8_t> duplicates;
-  if (!platform::try_reserve(duplicates, n)) {
-    return std::unexpected(allocation_failed(kPhysicalPhase, "duplicate_instance_names", n));
+  if (auto zeroed = assign_zeroed(duplicates, n, kPhysicalPhase, "duplicate_instance_names"); !zeroed) {
+    return platform::forward_error(zeroed);
   }
-  duplicates.assign(n, 0);
   for (std::size_t run = 0; run < order.size();) {
     const std::uint64_t head = order[run];
     std::size_t end = run + 1;

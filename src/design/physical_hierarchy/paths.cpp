@@ -103,10 +103,9 @@ DesignResult<std::vector<std::uint64_t>> local_indices(std::span<const std::uint
   if (failure) return std::unexpected(std::move(*failure));
 
   std::vector<std::uint64_t> rank;
-  if (!platform::try_reserve(rank, infos.size())) {
-    return std::unexpected(allocation_failed(kPhysicalPhase, "channel_info_ranks", infos.size()));
+  if (auto zeroed = assign_zeroed(rank, infos.size(), kPhysicalPhase, "channel_info_ranks"); !zeroed) {
+    return platform::forward_error(zeroed);
   }
-  rank.assign(infos.size(), 0);
   for (std::uint64_t position = 0; position < sorted.size(); ++position) rank[sorted[position]] = position;
   for (auto& info : info_of) info = rank[info];
   return info_of;
@@ -342,10 +341,9 @@ DesignResult<void> order_document_paths(std::vector<HierarchyPath>& paths, const
   });
 
   std::vector<std::uint64_t> assignments;
-  if (!platform::try_reserve(assignments, paths.size())) {
-    return std::unexpected(allocation_failed(kPhysicalPhase, "differentiate_assignments", paths.size()));
+  if (auto zeroed = assign_zeroed(assignments, paths.size(), kPhysicalPhase, "differentiate_assignments"); !zeroed) {
+    return platform::forward_error(zeroed);
   }
-  assignments.assign(paths.size(), 0);
   std::uint64_t run = 0;
   for (std::size_t k = 0; k < items.size(); ++k) {
     const Item& item = items[k];

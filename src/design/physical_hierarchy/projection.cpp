@@ -265,10 +265,9 @@ DesignResult<void> project_flat(RowBuilder& builder) {
   builder.positions = std::move(*positions);
 
   std::vector<std::uint8_t> visited;
-  if (!platform::try_reserve(visited, documents.size())) {
-    return std::unexpected(allocation_failed(kPhysicalPhase, "flat_symbol_documents", documents.size()));
+  if (auto zeroed = assign_zeroed(visited, documents.size(), kPhysicalPhase, "flat_symbol_documents"); !zeroed) {
+    return platform::forward_error(zeroed);
   }
-  visited.assign(documents.size(), 0);
   if (!platform::try_reserve(builder.rows.sheet_symbols, builder.entries().size())) {
     return std::unexpected(allocation_failed(kPhysicalPhase, "physical_sheet_symbol_rows", builder.entries().size()));
   }
@@ -308,10 +307,9 @@ DesignResult<PhysicalRows> build_physical_documents(const PhysicalProjectionInpu
 DesignResult<std::vector<std::uint64_t>> count_occurrences_per_document(
     std::uint64_t document_count, const std::vector<PhysicalOccurrenceRow>& occurrences) {
   std::vector<std::uint64_t> counts;
-  if (!platform::try_reserve(counts, document_count)) {
-    return std::unexpected(allocation_failed(kPhysicalPhase, "physical_occurrence_counts", document_count));
+  if (auto zeroed = assign_zeroed(counts, document_count, kPhysicalPhase, "physical_occurrence_counts"); !zeroed) {
+    return platform::forward_error(zeroed);
   }
-  counts.assign(document_count, 0);
   for (const auto& occurrence : occurrences) {
     if (occurrence.logical_document >= document_count) return std::unexpected(path_end());
     if (__builtin_add_overflow(counts[occurrence.logical_document], 1, &counts[occurrence.logical_document])) {
