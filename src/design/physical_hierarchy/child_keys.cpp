@@ -6,6 +6,7 @@
 #include "design/budget.hpp"
 #include "design/naming/name_order.hpp"
 #include "design/physical_hierarchy/designators.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::physical_hierarchy {
 namespace {
@@ -83,8 +84,8 @@ DesignResult<RetainedChildPositions> collect_retained_child_positions(
     return platform::forward_error(zeroed);
   }
   RetainedChildPositions positions;
-  if (!platform::try_reserve(positions, retained)) {
-    return std::unexpected(allocation_failed(kPhysicalPhase, "retained_child_metadata", retained));
+  if (auto room = reserve_items(positions, retained, kPhysicalPhase, "retained_child_metadata"); !room) {
+    return platform::forward_error(room);
   }
   for (const auto& edge : edges) {
     if (edge.cyclic) continue;
@@ -97,8 +98,8 @@ DesignResult<RetainedChildPositions> collect_retained_child_positions(
 
 DesignResult<DiscreteInstanceRanks> rank_discrete_instances(const std::vector<HierarchyEntry>& entries) {
   std::vector<std::uint64_t> order;
-  if (!platform::try_reserve(order, entries.size())) {
-    return std::unexpected(allocation_failed(kPhysicalPhase, "discrete_instance_order", entries.size()));
+  if (auto room = reserve_items(order, entries.size(), kPhysicalPhase, "discrete_instance_order"); !room) {
+    return platform::forward_error(room);
   }
   for (std::uint64_t e = 0; e < entries.size(); ++e) {
     if (entries[e].channel_ordinal == -1) order.push_back(e);
@@ -122,11 +123,11 @@ DesignResult<DiscreteInstanceRanks> rank_discrete_instances(const std::vector<Hi
   if (failure) return std::unexpected(std::move(*failure));
 
   DiscreteInstanceRanks ranks;
-  if (!platform::try_reserve(ranks.rank, entries.size())) {
-    return std::unexpected(allocation_failed(kPhysicalPhase, "discrete_instance_ranks", entries.size()));
+  if (auto room = reserve_items(ranks.rank, entries.size(), kPhysicalPhase, "discrete_instance_ranks"); !room) {
+    return platform::forward_error(room);
   }
-  if (!platform::try_reserve(ranks.count, entries.size())) {
-    return std::unexpected(allocation_failed(kPhysicalPhase, "discrete_instance_counts", entries.size()));
+  if (auto room = reserve_items(ranks.count, entries.size(), kPhysicalPhase, "discrete_instance_counts"); !room) {
+    return platform::forward_error(room);
   }
   ranks.rank.assign(entries.size(), 0);
   ranks.count.assign(entries.size(), 0);

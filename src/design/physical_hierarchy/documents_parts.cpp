@@ -98,8 +98,8 @@ DesignResult<std::vector<std::uint8_t>> find_duplicate_instance_names(const std:
                                                                       const std::vector<PhysicalOccurrenceRow>& occurrences) {
   const std::uint64_t n = occurrences.size();
   std::vector<std::uint64_t> order;
-  if (!platform::try_reserve(order, n)) {
-    return std::unexpected(allocation_failed(kPhysicalPhase, "physical_instance_name_order", n));
+  if (auto room = reserve_items(order, n, kPhysicalPhase, "physical_instance_name_order"); !room) {
+    return platform::forward_error(room);
   }
   // A name that cannot be derived sorts as the empty text; meeting it in the walk ends the
   // operation with its error.

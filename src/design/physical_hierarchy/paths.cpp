@@ -51,12 +51,12 @@ DesignResult<std::vector<std::uint64_t>> local_indices(std::span<const std::uint
   const auto& entries = *state.entries;
   const auto& hierarchy = *state.hierarchy;
   std::vector<ChannelInfo> infos;
-  if (!platform::try_reserve(infos, parents.size())) {
-    return std::unexpected(allocation_failed(kPhysicalPhase, "channel_infos", parents.size()));
+  if (auto room = reserve_items(infos, parents.size(), kPhysicalPhase, "channel_infos"); !room) {
+    return platform::forward_error(room);
   }
   std::vector<std::uint64_t> info_of;
-  if (!platform::try_reserve(info_of, parents.size())) {
-    return std::unexpected(allocation_failed(kPhysicalPhase, "channel_info_entry_map", parents.size()));
+  if (auto room = reserve_items(info_of, parents.size(), kPhysicalPhase, "channel_info_entry_map"); !room) {
+    return platform::forward_error(room);
   }
   std::map<ChannelInfo, std::uint64_t, ChannelInfoKeyLess> known;
   for (const std::uint64_t e : parents) {
@@ -78,8 +78,8 @@ DesignResult<std::vector<std::uint64_t>> local_indices(std::span<const std::uint
   }
 
   std::vector<std::uint64_t> sorted;
-  if (!platform::try_reserve(sorted, infos.size())) {
-    return std::unexpected(allocation_failed(kPhysicalPhase, "sorted_channel_infos", infos.size()));
+  if (auto room = reserve_items(sorted, infos.size(), kPhysicalPhase, "sorted_channel_infos"); !room) {
+    return platform::forward_error(room);
   }
   for (std::uint64_t i = 0; i < infos.size(); ++i) sorted.push_back(i);
   std::optional<DesignError> failure;
@@ -143,8 +143,8 @@ DesignResult<std::optional<PathFrame>> begin_document(PathState& state, std::uin
     frame.local_index = std::move(*indices);
   }
   const std::uint64_t expected = std::max<std::uint64_t>(frame.parents.size(), 1);
-  if (!platform::try_reserve(frame.paths, expected)) {
-    return std::unexpected(allocation_failed(kPhysicalPhase, "hierarchy_paths", expected));
+  if (auto room = reserve_items(frame.paths, expected, kPhysicalPhase, "hierarchy_paths"); !room) {
+    return platform::forward_error(room);
   }
   return frame;
 }
@@ -229,8 +229,8 @@ DesignResult<PathState> make_path_state(const logical_hierarchy::LogicalHierarch
                                         RunningCount& budget) {
   const std::uint64_t n = hierarchy.documents.size();
   PathState state;
-  if (!platform::try_reserve(state.slots, n)) {
-    return std::unexpected(allocation_failed(kPhysicalPhase, "hierarchy_path_documents", n));
+  if (auto room = reserve_items(state.slots, n, kPhysicalPhase, "hierarchy_path_documents"); !room) {
+    return platform::forward_error(room);
   }
   state.slots.resize(n);
   if (!platform::try_reserve(state.visiting, n) || !platform::try_reserve(state.off_main_path, n)) {
@@ -323,8 +323,8 @@ DesignResult<void> order_document_paths(std::vector<HierarchyPath>& paths, const
     std::uint64_t ordinal;
   };
   std::vector<Item> items;
-  if (!platform::try_reserve(items, paths.size())) {
-    return std::unexpected(allocation_failed(kPhysicalPhase, "differentiate_order", paths.size()));
+  if (auto room = reserve_items(items, paths.size(), kPhysicalPhase, "differentiate_order"); !room) {
+    return platform::forward_error(room);
   }
   for (std::uint64_t i = 0; i < paths.size(); ++i) {
     const PathLevel& last = paths[i].back();

@@ -222,8 +222,8 @@ DesignResult<PinGraphicalIdentities> build_pin_graphical_identities(const SchDoc
     std::size_t position;
   };
   std::vector<KeyedComponent> keyed;
-  if (!platform::try_reserve(keyed, state.components.size())) {
-    return std::unexpected(allocation_failed(kPinIdentityPhase, kResource, state.components.size()));
+  if (auto room = reserve_items(keyed, state.components.size(), kPinIdentityPhase, kResource); !room) {
+    return platform::forward_error(room);
   }
   for (std::size_t i = 0; i < state.components.size(); ++i) {
     const source::ComponentFields& entry = state.components[i];
@@ -292,8 +292,8 @@ DesignResult<PinGraphicalIdentities> build_pin_graphical_identities(const SchDoc
 
   // Views of texts the document owns; it outlives the state's build.
   std::vector<std::pair<ObjectHandle, std::optional<std::string_view>>> pin_uids;
-  if (!platform::try_reserve(pin_uids, pins.size())) {
-    return std::unexpected(allocation_failed(kPinIdentityPhase, kResource, pins.size()));
+  if (auto room = reserve_items(pin_uids, pins.size(), kPinIdentityPhase, kResource); !room) {
+    return platform::forward_error(room);
   }
   for (const auto& [record, handle] : pins) {
     const sch::OptionalText& uid = record->common().unique_id;
@@ -319,8 +319,8 @@ DesignResult<PinGraphicalIdentities> build_pin_graphical_identities(const SchDoc
     GraphicalIdentityPin pin;
   };
   std::vector<Grouped> grouped;
-  if (!platform::try_reserve(grouped, pins.size())) {
-    return std::unexpected(allocation_failed(kPinIdentityPhase, kResource, pins.size()));
+  if (auto room = reserve_items(grouped, pins.size(), kPinIdentityPhase, kResource); !room) {
+    return platform::forward_error(room);
   }
   for (const auto& [record, handle] : pins) {
     const ObjectHandle* owner = state.owner_of(handle);
