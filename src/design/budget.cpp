@@ -265,6 +265,15 @@ DesignResult<std::string> reserve_text(std::uint64_t length, std::string_view ph
   return text;
 }
 
+DesignResult<std::string> numbered_text(std::string_view prefix, std::uint64_t number, std::string_view phase,
+                                        std::string_view resource) {
+  auto text = reserve_text(prefix.size() + decimal_length(number), phase, resource);
+  if (!text) return text;
+  text->append(prefix);
+  append_decimal(*text, number);
+  return text;
+}
+
 DesignResult<std::string> try_copy_string(std::string_view text, std::string_view phase, std::string_view resource) {
   auto copy = reserve_text(text.size(), phase, resource);
   if (copy) copy->append(text);

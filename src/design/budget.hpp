@@ -31,6 +31,17 @@ DesignResult<std::uint64_t> checked_add(std::uint64_t a, std::uint64_t b, std::s
 // checked_add, the sum written to `total` only when it does not wrap.
 DesignResult<void> add_checked(std::uint64_t& total, std::uint64_t amount, std::string_view phase,
                                std::string_view resource);
+// The summed lengths of the lists `list_of` gives for each row, or ArithmeticOverflow {phase,
+// resource} at the first that wraps.
+template <class Rows, class ListOf>
+DesignResult<std::uint64_t> total_length(const Rows& rows, ListOf list_of, std::string_view phase,
+                                         std::string_view resource) {
+  std::uint64_t total = 0;
+  for (const auto& row : rows) {
+    if (auto sum = add_checked(total, list_of(row).size(), phase, resource); !sum) return platform::forward_error(sum);
+  }
+  return total;
+}
 
 // LimitExceeded {phase, resource, actual: count, limit} when a count is above its ceiling.
 DesignResult<void> check_ceiling(std::uint64_t count, std::uint64_t limit, std::string_view phase,
@@ -198,6 +209,10 @@ std::string decimal_text(std::int64_t value);
 
 // An empty text with room for `length` bytes, or AllocationFailed {phase, resource, length}.
 DesignResult<std::string> reserve_text(std::uint64_t length, std::string_view phase, std::string_view resource);
+// "{prefix}{number}" in a text reserved to its length, or AllocationFailed {phase, resource,
+// length}.
+DesignResult<std::string> numbered_text(std::string_view prefix, std::uint64_t number, std::string_view phase,
+                                        std::string_view resource);
 
 // An owned copy of a text, charged to no budget, or AllocationFailed {phase, resource, its
 // length}; an empty text asks for no memory.
@@ -256,6 +271,16 @@ template <class Container>
 DesignResult<void> reserve_items(Container& container, std::uint64_t count, std::string_view phase,
                                  std::string_view resource) {
   return reserve_items(container, count, phase, resource, count);
+}
+
+// `count` zeroed elements in place of a container's own, or AllocationFailed {phase, resource,
+// count}.
+template <class Container>
+DesignResult<void> assign_zeroed(Container& container, std::uint64_t count, std::string_view phase,
+                                 std::string_view resource) {
+  if (auto room = reserve_items(container, count, phase, resource); !room) return room;
+  container.assign(count, typename Container::value_type{});
+  return {};
 }
 
 // Room for `count` more elements; the request reported is the length that would be needed.

@@ -6,7 +6,9 @@
 #include "platform/fallible_alloc.hpp"
 #include "core/unicode_tables/unicode_tables.hpp"
 #include "core/unicode_text.hpp"
+#include "design/budget.hpp"
 #include "platform/invariant.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design {
 
@@ -60,7 +62,7 @@ DesignResult<std::string> build_mapped(std::string_view text, std::uint64_t leng
                                        std::string_view resource, std::uint64_t limit, Mapping mapping) {
   if (length > limit) return std::unexpected(limit_exceeded(phase, "generated_string_bytes", length, limit));
   std::string out;
-  if (!platform::try_reserve(out, length)) return std::unexpected(allocation_failed(phase, resource, length));
+  if (auto room = reserve_items(out, length, phase, resource); !room) return platform::forward_error(room);
   for (std::size_t pos = 0; pos < text.size();) {
     const char byte = text[pos];
     if (static_cast<unsigned char>(byte) < 0x80) {

@@ -5,6 +5,7 @@
 
 #include "platform/fallible_alloc.hpp"
 #include "core/unicode_text.hpp"
+#include "design/budget.hpp"
 #include "design/compiled_design/serialization/compiled_design_rows.hpp"
 #include "design/seeded_hash.hpp"
 #include "platform/forward_error.hpp"
@@ -85,7 +86,9 @@ DesignResult<std::vector<std::string>> unique_sorted_strings(std::vector<std::st
   })) {
     return std::unexpected(allocation_failed(kDesignB0Phase, "unique_strings", n));
   }
-  if (!platform::try_reserve(result, n)) return std::unexpected(allocation_failed(kDesignB0Phase, "unique_strings", n));
+  if (auto room = reserve_items(result, n, kDesignB0Phase, "unique_strings"); !room) {
+    return platform::forward_error(room);
+  }
   for (std::string& text : texts) {
     const std::string_view trimmed = core::trim_unicode_white_space(text);
     if (trimmed.empty() || seen.contains(trimmed)) continue;

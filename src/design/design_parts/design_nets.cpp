@@ -41,8 +41,8 @@ DesignResult<void> enrich_legacy_row(JsonValue& row, const CompiledNetRow& flat)
   const std::string net_name = name != nullptr && name->is_string() ? name->as_string() : std::string();
   std::vector<std::string> aliases;
   if (const JsonValue* list = row.find("aliases"); list != nullptr && list->is_array()) {
-    if (!platform::try_reserve(aliases, list->as_array().size())) {
-      return std::unexpected(allocation_failed(kDesignB0Phase, "net_aliases", list->as_array().size()));
+    if (auto room = reserve_items(aliases, list->as_array().size(), kDesignB0Phase, "net_aliases"); !room) {
+      return platform::forward_error(room);
     }
     for (const JsonValue& alias : list->as_array()) {
       if (alias.is_string()) aliases.push_back(alias.as_string());
@@ -85,7 +85,9 @@ DesignResult<std::vector<DesignNet>> build_design_nets(const compiled_design::Co
   std::vector<const CompiledNetRow*> flat;
   const auto flat_count = static_cast<std::uint64_t>(std::count_if(
       design.nets.begin(), design.nets.end(), [](const CompiledNetRow& n) { return n.scope == kFlatNetScope; }));
-  if (!platform::try_reserve(flat, flat_count)) return std::unexpected(allocation_failed(kDesignB0Phase, "flat_nets", flat_count));
+  if (auto room = reserve_items(flat, flat_count, kDesignB0Phase, "flat_nets"); !room) {
+    return platform::forward_error(room);
+  }
   for (const CompiledNetRow& net : design.nets) {
     if (net.scope == kFlatNetScope) flat.push_back(&net);
   }
@@ -126,7 +128,7 @@ DesignResult<std::vector<DesignNet>> build_design_nets(const compiled_design::Co
   using Row = std::variant<JsonValue, DesignNet>;
   std::vector<Row> rows;
   const std::uint64_t row_count = legacy.size() + flat.size();
-  if (!platform::try_reserve(rows, row_count)) return std::unexpected(allocation_failed(kDesignB0Phase, "nets", row_count));
+  if (auto room = reserve_items(rows, row_count, kDesignB0Phase, "nets"); !room) return platform::forward_error(room);
   for (std::size_t k = 0; k < flat.size(); ++k) {
     if (const auto found = legacy_index.find(flat[k]->id); found != legacy_index.end()) {
       rows.emplace_back(std::move(legacy[found->second]));
@@ -142,7 +144,7 @@ DesignResult<std::vector<DesignNet>> build_design_nets(const compiled_design::Co
   }
 
   std::vector<DesignNet> nets;
-  if (!platform::try_reserve(nets, rows.size())) return std::unexpected(allocation_failed(kDesignB0Phase, "nets", rows.size()));
+  if (auto room = reserve_items(nets, rows.size(), kDesignB0Phase, "nets"); !room) return platform::forward_error(room);
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const std::string uid = design_net_uid(i + 1);
     if (auto* built = std::get_if<DesignNet>(&rows[i])) {

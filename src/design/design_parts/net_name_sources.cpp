@@ -5,8 +5,10 @@
 
 #include "platform/fallible_alloc.hpp"
 #include "core/unicode_text.hpp"
+#include "design/budget.hpp"
 #include "design/design_parts/design_b0_format.hpp"
 #include "design/seeded_hash.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::design_parts {
 
@@ -50,7 +52,9 @@ struct NameSourceList {
 DesignResult<std::vector<DesignNameSource>> collect_net_name_sources(const compiled_design::CompiledNetRow& net) {
   const std::uint64_t n = net.aliases.size() + net.endpoints.size() + net.items.size() + 3;
   NameSourceList list;
-  if (!platform::try_reserve(list.sources, n)) return std::unexpected(allocation_failed(kDesignB0Phase, "name_sources", n));
+  if (auto room = reserve_items(list.sources, n, kDesignB0Phase, "name_sources"); !room) {
+    return platform::forward_error(room);
+  }
   if (!platform::try_allocating([&] {
     list.seen.reserve(n);
   })) {

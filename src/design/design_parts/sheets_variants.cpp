@@ -41,7 +41,7 @@ json_output::DesignSheetNumber design_sheet_number(std::string_view text) {
 DesignResult<std::vector<DesignSheet>> build_design_sheets(const source::LoadedDesign& design, bool auto_sheet_numbering) {
   std::vector<DesignSheet> sheets;
   const auto count = design.schematic_sources.size();
-  if (!platform::try_reserve(sheets, count)) return std::unexpected(allocation_failed(kDesignB0Phase, "sheets", count));
+  if (auto room = reserve_items(sheets, count, kDesignB0Phase, "sheets"); !room) return platform::forward_error(room);
   for (std::size_t n = 0; n < count; ++n) {
     const source::LoadedSchematicSource& sheet = design.schematic_sources[n];
     std::optional<std::string_view> text;
@@ -105,8 +105,8 @@ DesignResult<std::vector<DesignVariant>> build_design_variants(const project::Pr
   if (!variants) return platform::forward_error(variants);
   const std::optional<std::string> current = current_variant_name(project);
   std::vector<DesignVariant> rows;
-  if (!platform::try_reserve(rows, variants->size())) {
-    return std::unexpected(allocation_failed(kDesignB0Phase, "variants", variants->size()));
+  if (auto room = reserve_items(rows, variants->size(), kDesignB0Phase, "variants"); !room) {
+    return platform::forward_error(room);
   }
   for (const project::ProjectVariant& variant : *variants) {
     DesignVariant row;
@@ -116,8 +116,8 @@ DesignResult<std::vector<DesignVariant>> build_design_variants(const project::Pr
     })) {
       return std::unexpected(allocation_failed(kDesignB0Phase, "variant_dnp", variant.dnp.size()));
     }
-    if (!platform::try_reserve(row.dnp, variant.dnp.size())) {
-      return std::unexpected(allocation_failed(kDesignB0Phase, "variant_dnp", variant.dnp.size()));
+    if (auto room = reserve_items(row.dnp, variant.dnp.size(), kDesignB0Phase, "variant_dnp"); !room) {
+      return platform::forward_error(room);
     }
     for (const std::string& designator : variant.dnp) {
       const std::string_view trimmed = core::trim_unicode_white_space(designator);

@@ -6,6 +6,7 @@
 
 #include "platform/fallible_alloc.hpp"
 #include "core/json_ascii_text.hpp"
+#include "design/budget.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::design::identity {
@@ -116,8 +117,8 @@ DesignResult<SortedMembers> SortedMembers::of(const JsonValue::Object& object, s
     std::sort(sorted.inline_.begin(), sorted.inline_.begin() + static_cast<std::ptrdiff_t>(sorted.size_), by_name);
     return sorted;
   }
-  if (!platform::try_reserve(sorted.heap_, object.size())) {
-    return std::unexpected(allocation_failed(kGraphIdentityPhase, resource, object.size()));
+  if (auto room = reserve_items(sorted.heap_, object.size(), kGraphIdentityPhase, resource); !room) {
+    return platform::forward_error(room);
   }
   for (const Member& member : object) sorted.heap_.push_back(&member);
   std::sort(sorted.heap_.begin(), sorted.heap_.end(), by_name);
@@ -241,8 +242,8 @@ DesignResult<std::string> CanonicalJsonWriter::finish() && {
 
 DesignResult<std::string> reserve_canonical_text(std::uint64_t length) {
   std::string text;
-  if (!platform::try_reserve(text, length)) {
-    return std::unexpected(allocation_failed(kGraphIdentityPhase, "generated_string_bytes", length));
+  if (auto room = reserve_items(text, length, kGraphIdentityPhase, "generated_string_bytes"); !room) {
+    return platform::forward_error(room);
   }
   return text;
 }

@@ -87,8 +87,8 @@ DesignResult<std::vector<std::string>> managed_child_names(std::string_view chil
     }
     if (repeated) continue;
     if (auto charged = counts.cross_references.charge(); !charged) return platform::forward_error(charged);
-    if (!platform::try_emplace_back(keys, std::move(*key))) {
-      return std::unexpected(allocation_failed(kLogicalPhase, "managed_child_names", 1));
+    if (auto pushed = push_item(keys, std::move(*key), kLogicalPhase, "managed_child_names"); !pushed) {
+      return platform::forward_error(pushed);
     }
   }
   return keys;
@@ -134,8 +134,8 @@ DesignResult<std::string> make_symbol_identity(std::string_view document_id, std
     return platform::forward_error(charged);
   }
   std::string id;
-  if (!platform::try_reserve(id, length)) {
-    return std::unexpected(allocation_failed(kLogicalPhase, "logical_sheet_symbol_id", length));
+  if (auto room = reserve_items(id, length, kLogicalPhase, "logical_sheet_symbol_id"); !room) {
+    return platform::forward_error(room);
   }
   id.append(document_id).append(kIdentityInfix);
   if (source_object_id.empty()) {
@@ -196,8 +196,10 @@ DesignResult<void> link_documents(const std::string& id, std::uint64_t owner,
                                   LogicalCounts& counts) {
   auto own = copy_charged_text(counts.generated_string_bytes, id, counts.text("document_sheet_symbol_id"));
   if (!own) return platform::forward_error(own);
-  if (!platform::try_emplace_back(documents[owner].document_sheet_symbol_ids, std::move(*own))) {
-    return std::unexpected(allocation_failed(kLogicalPhase, "document_sheet_symbol_ids", 1));
+  if (auto pushed = push_item(documents[owner].document_sheet_symbol_ids, std::move(*own), kLogicalPhase,
+                              "document_sheet_symbol_ids");
+      !pushed) {
+    return platform::forward_error(pushed);
   }
   bool first = true;
   for (const std::uint64_t candidate : candidates) {
@@ -206,8 +208,10 @@ DesignResult<void> link_documents(const std::string& id, std::uint64_t owner,
                                           LogicalCounts::copy_of_checked("parent_sheet_symbol_id"));
     first = false;
     if (!copy) return platform::forward_error(copy);
-    if (!platform::try_emplace_back(documents[candidate].parent_sheet_symbol_ids, std::move(*copy))) {
-      return std::unexpected(allocation_failed(kLogicalPhase, "parent_sheet_symbol_ids", 1));
+    if (auto pushed = push_item(documents[candidate].parent_sheet_symbol_ids, std::move(*copy), kLogicalPhase,
+                                "parent_sheet_symbol_ids");
+        !pushed) {
+      return platform::forward_error(pushed);
     }
   }
   return {};
@@ -227,8 +231,8 @@ DesignResult<void> compile_symbol(const SheetSymbolExtract& extract, std::uint64
   if (!names) return platform::forward_error(names);
 
   std::vector<std::uint64_t> candidates;
-  if (!platform::try_reserve(candidates, names->size())) {
-    return std::unexpected(allocation_failed(kLogicalPhase, "managed_child_indices", names->size()));
+  if (auto room = reserve_items(candidates, names->size(), kLogicalPhase, "managed_child_indices"); !room) {
+    return platform::forward_error(room);
   }
   for (const auto& name : *names) {
     // A scan in document order, one charged test per document compared, stops at the first
@@ -253,11 +257,15 @@ DesignResult<void> compile_symbol(const SheetSymbolExtract& extract, std::uint64
     symbol.child_match_kind = *kind;
   }
 
-  if (!platform::try_reserve(symbol.child_candidate_logical_document_ids, candidates.size())) {
-    return std::unexpected(allocation_failed(kLogicalPhase, "child_candidate_logical_document_ids", candidates.size()));
+  if (auto room = reserve_items(symbol.child_candidate_logical_document_ids, candidates.size(), kLogicalPhase,
+                                "child_candidate_logical_document_ids");
+      !room) {
+    return platform::forward_error(room);
   }
-  if (!platform::try_reserve(symbol.child_logical_document_ids, candidates.size())) {
-    return std::unexpected(allocation_failed(kLogicalPhase, "child_logical_document_ids", candidates.size()));
+  if (auto room = reserve_items(symbol.child_logical_document_ids, candidates.size(), kLogicalPhase,
+                                "child_logical_document_ids");
+      !room) {
+    return platform::forward_error(room);
   }
   for (const std::uint64_t candidate : candidates) {
     const std::string& candidate_id = documents[candidate].logical_document_id;
@@ -357,14 +365,17 @@ DesignResult<LogicalSymbolTable> compile_logical_hierarchy(std::span<const std::
     if (__builtin_add_overflow(extract_count, list.size(), &extract_count)) return std::unexpected(logical_count_overflow());
   }
   LogicalSymbolTable table;
-  if (!platform::try_reserve(table.logical_sheet_symbols, extract_count)) {
-    return std::unexpected(allocation_failed(kLogicalPhase, "logical_sheet_symbols", extract_count));
+  if (auto room = reserve_items(table.logical_sheet_symbols, extract_count, kLogicalPhase, "logical_sheet_symbols");
+      !room) {
+    return platform::forward_error(room);
   }
-  if (!platform::try_reserve(table.logical_child_indices, extract_count)) {
-    return std::unexpected(allocation_failed(kLogicalPhase, "logical_child_indices", extract_count));
+  if (auto room = reserve_items(table.logical_child_indices, extract_count, kLogicalPhase, "logical_child_indices");
+      !room) {
+    return platform::forward_error(room);
   }
-  if (!platform::try_reserve(table.logical_owner_ranges, documents.size())) {
-    return std::unexpected(allocation_failed(kLogicalPhase, "logical_owner_ranges", documents.size()));
+  if (auto room = reserve_items(table.logical_owner_ranges, documents.size(), kLogicalPhase, "logical_owner_ranges");
+      !room) {
+    return platform::forward_error(room);
   }
 
   StemIndex stems;

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/fallible_alloc.hpp"
+#include "design/budget.hpp"
 #include "design/design_diagnostic.hpp"
 #include "design/logical_hierarchy/compiler.hpp"
 #include "design/naming/name_order.hpp"
@@ -32,19 +33,24 @@ DesignResult<HierarchyGraph> build_edges(const std::vector<LogicalDocument>& doc
     if (__builtin_add_overflow(edge_count, candidates.size(), &edge_count)) return std::unexpected(logical_count_overflow());
   }
   HierarchyGraph graph;
-  if (!platform::try_reserve(graph.hierarchy_edges, edge_count)) {
-    return std::unexpected(allocation_failed(kLogicalPhase, "hierarchy_edges", edge_count));
+  if (auto room = reserve_items(graph.hierarchy_edges, edge_count, kLogicalPhase, "hierarchy_edges"); !room) {
+    return platform::forward_error(room);
   }
   if (document_count > 0) {
-    if (!platform::try_reserve(graph.hierarchy_edge_ranges, document_count)) {
-      return std::unexpected(allocation_failed(kLogicalPhase, "hierarchy_edge_ranges", document_count));
+    if (auto room = reserve_items(graph.hierarchy_edge_ranges, document_count, kLogicalPhase, "hierarchy_edge_ranges");
+        !room) {
+      return platform::forward_error(room);
     }
-    if (!platform::try_reserve(graph.hierarchy_parent_counts, document_count)) {
-      return std::unexpected(allocation_failed(kLogicalPhase, "hierarchy_parent_counts", document_count));
+    if (auto room = reserve_items(graph.hierarchy_parent_counts, document_count, kLogicalPhase,
+                                  "hierarchy_parent_counts");
+        !room) {
+      return platform::forward_error(room);
     }
     graph.hierarchy_parent_counts.assign(document_count, 0);
-    if (!platform::try_reserve(graph.hierarchy_child_counts, document_count)) {
-      return std::unexpected(allocation_failed(kLogicalPhase, "hierarchy_child_counts", document_count));
+    if (auto room = reserve_items(graph.hierarchy_child_counts, document_count, kLogicalPhase,
+                                  "hierarchy_child_counts");
+        !room) {
+      return platform::forward_error(room);
     }
     graph.hierarchy_child_counts.assign(document_count, 0);
   }
@@ -89,8 +95,8 @@ DesignResult<HierarchyGraph> build_edges(const std::vector<LogicalDocument>& doc
 DesignResult<std::vector<std::uint64_t>> managed_cycle_order(const std::vector<LogicalDocument>& documents,
                                                              const HierarchyGraph& graph, LogicalCounts& counts) {
   std::vector<std::uint64_t> order;
-  if (!platform::try_reserve(order, documents.size())) {
-    return std::unexpected(allocation_failed(kLogicalPhase, "managed_cycle_order", documents.size()));
+  if (auto room = reserve_items(order, documents.size(), kLogicalPhase, "managed_cycle_order"); !room) {
+    return platform::forward_error(room);
   }
   for (std::uint64_t i = 0; i < documents.size(); ++i) {
     std::size_t position = order.size();
@@ -143,12 +149,12 @@ DesignResult<void> record_symbol_diagnostic(LogicalSheetSymbol& symbol, std::str
                                   counts.text("diagnostic_source_identity"));
   if (!source) return platform::forward_error(source);
   DesignDiagnostic diagnostic{DiagnosticSeverity::Error, std::move(*code), std::move(*message), std::move(*source)};
-  if (!platform::try_emplace_back(diagnostics, std::move(diagnostic))) {
-    return std::unexpected(allocation_failed(kLogicalPhase, "diagnostics", n + 1));
+  if (auto pushed = push_item(diagnostics, std::move(diagnostic), kLogicalPhase, "diagnostics", n + 1); !pushed) {
+    return platform::forward_error(pushed);
   }
   counts.diagnostic_bytes = bytes;
-  if (!platform::try_emplace_back(symbol.diagnostic_indices, n)) {
-    return std::unexpected(allocation_failed(kLogicalPhase, "symbol_diagnostic_indices", 1));
+  if (auto pushed = push_item(symbol.diagnostic_indices, n, kLogicalPhase, "symbol_diagnostic_indices"); !pushed) {
+    return platform::forward_error(pushed);
   }
   return {};
 }
@@ -187,19 +193,17 @@ DesignResult<void> walk_cycles(const std::vector<std::uint64_t>& order, Hierarch
                                LogicalCounts& counts) {
   const std::uint64_t document_count = order.size();
   std::vector<std::uint8_t> on_path;
-  if (!platform::try_reserve(on_path, document_count)) {
-    return std::unexpected(allocation_failed(kLogicalPhase, "hierarchy_cycle_visited", document_count));
+  if (auto zeroed = assign_zeroed(on_path, document_count, kLogicalPhase, "hierarchy_cycle_visited"); !zeroed) {
+    return platform::forward_error(zeroed);
   }
-  on_path.assign(document_count, 0);
   // walked[d] == root + 1 when d's walk under that root is complete.
   std::vector<std::uint64_t> walked;
-  if (!platform::try_reserve(walked, document_count)) {
-    return std::unexpected(allocation_failed(kLogicalPhase, "hierarchy_cycle_visited", document_count));
+  if (auto zeroed = assign_zeroed(walked, document_count, kLogicalPhase, "hierarchy_cycle_visited"); !zeroed) {
+    return platform::forward_error(zeroed);
   }
-  walked.assign(document_count, 0);
   std::vector<WalkFrame> stack;
-  if (!platform::try_reserve(stack, document_count)) {
-    return std::unexpected(allocation_failed(kLogicalPhase, "hierarchy_cycle_stack", document_count));
+  if (auto room = reserve_items(stack, document_count, kLogicalPhase, "hierarchy_cycle_stack"); !room) {
+    return platform::forward_error(room);
   }
   const std::uint64_t depth_limit = counts.limits.hierarchy_depth;
   const auto push = [&](std::uint64_t d) {

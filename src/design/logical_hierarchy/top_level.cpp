@@ -1,6 +1,7 @@
 #include "design/logical_hierarchy/top_level.hpp"
 
 #include "platform/fallible_alloc.hpp"
+#include "design/budget.hpp"
 #include "design/logical_hierarchy/compiler.hpp"
 #include "design/naming/name_order.hpp"
 #include "design/project/prjpcb.hpp"
@@ -11,8 +12,8 @@ DesignResult<std::vector<std::uint64_t>> collect_top_level_candidates(
     const std::optional<std::string>& saved_top_level_identity, std::vector<LogicalDocument>& documents,
     const std::vector<std::uint64_t>& hierarchy_parent_counts, LogicalCounts& counts) {
   std::vector<std::uint64_t> candidates;
-  if (!platform::try_reserve(candidates, documents.size())) {
-    return std::unexpected(allocation_failed(kLogicalPhase, "top_level_candidates", documents.size()));
+  if (auto room = reserve_items(candidates, documents.size(), kLogicalPhase, "top_level_candidates"); !room) {
+    return platform::forward_error(room);
   }
   for (std::uint64_t d = 0; d < documents.size() && d < hierarchy_parent_counts.size(); ++d) {
     if (hierarchy_parent_counts[d] == 0) candidates.push_back(d);
@@ -64,13 +65,12 @@ DesignResult<std::vector<std::string>> find_main_path_documents(std::optional<st
                                                                 LogicalCounts& counts) {
   const std::uint64_t document_count = documents.size();
   std::vector<std::uint8_t> reached;
-  if (!platform::try_reserve(reached, document_count)) {
-    return std::unexpected(allocation_failed(kLogicalPhase, "main_path_reached", document_count));
+  if (auto zeroed = assign_zeroed(reached, document_count, kLogicalPhase, "main_path_reached"); !zeroed) {
+    return platform::forward_error(zeroed);
   }
-  reached.assign(document_count, 0);
   std::vector<std::uint64_t> pending;
-  if (!platform::try_reserve(pending, document_count)) {
-    return std::unexpected(allocation_failed(kLogicalPhase, "main_path_pending", document_count));
+  if (auto room = reserve_items(pending, document_count, kLogicalPhase, "main_path_pending"); !room) {
+    return platform::forward_error(room);
   }
   if (top_level_document && *top_level_document < document_count) {
     reached[*top_level_document] = 1;
@@ -90,8 +90,8 @@ DesignResult<std::vector<std::string>> find_main_path_documents(std::optional<st
   std::uint64_t unreached = 0;
   for (const auto flag : reached) unreached += flag == 0;
   std::vector<std::string> ids;
-  if (!platform::try_reserve(ids, unreached)) {
-    return std::unexpected(allocation_failed(kLogicalPhase, "no_main_path_document_ids", unreached));
+  if (auto room = reserve_items(ids, unreached, kLogicalPhase, "no_main_path_document_ids"); !room) {
+    return platform::forward_error(room);
   }
   for (std::uint64_t d = 0; d < document_count; ++d) {
     if (reached[d]) continue;
@@ -114,8 +114,8 @@ DesignResult<std::string> top_level_document_id(LogicalCounts& counts, const std
 
 DesignResult<std::vector<ManagedHierarchyEdge>> build_managed_hierarchy_edges(std::uint64_t edge_count) {
   std::vector<ManagedHierarchyEdge> edges;
-  if (!platform::try_reserve(edges, edge_count)) {
-    return std::unexpected(allocation_failed(kLogicalPhase, "managed_hierarchy_edges", edge_count));
+  if (auto room = reserve_items(edges, edge_count, kLogicalPhase, "managed_hierarchy_edges"); !room) {
+    return platform::forward_error(room);
   }
   return edges;
 }

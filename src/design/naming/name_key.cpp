@@ -2,6 +2,8 @@
 
 #include "platform/fallible_alloc.hpp"
 #include "core/unicode_text.hpp"
+#include "design/budget.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::naming {
 
@@ -41,7 +43,7 @@ DesignResult<std::string> make_name_key(std::string_view text, std::uint64_t lim
   std::string key;
   if (core::is_ascii_text(text)) {
     if (text.size() > limit) return std::unexpected(limit_exceeded(kPhase, resource, text.size(), limit));
-    if (!platform::try_reserve(key, text.size())) return std::unexpected(allocation_failed(kPhase, resource, text.size()));
+    if (auto room = reserve_items(key, text.size(), kPhase, resource); !room) return platform::forward_error(room);
     for (char ch : text) key.push_back(ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - ('a' - 'A')) : ch);
     return key;
   }
@@ -54,7 +56,7 @@ DesignResult<std::string> make_name_key(std::string_view text, std::uint64_t lim
     }
   }
   if (length > limit) return std::unexpected(limit_exceeded(kPhase, resource, length, limit));
-  if (!platform::try_reserve(key, length)) return std::unexpected(allocation_failed(kPhase, resource, length));
+  if (auto room = reserve_items(key, length, kPhase, resource); !room) return platform::forward_error(room);
   for (std::size_t pos = 0; pos < text.size();) {
     core::append_utf8(key, simple_uppercase_char(core::next_code_point(text, pos)));
   }

@@ -61,7 +61,9 @@ DesignResult<std::vector<std::uint64_t>> parent_ranks(const LogicalHierarchy& hi
   const auto& documents = hierarchy.documents;
   const std::uint64_t n = documents.size();
   std::vector<std::uint64_t> order;
-  if (!platform::try_reserve(order, n)) return std::unexpected(allocation_failed(kPhysicalPhase, "parent_document_order", n));
+  if (auto room = reserve_items(order, n, kPhysicalPhase, "parent_document_order"); !room) {
+    return platform::forward_error(room);
+  }
   for (std::uint64_t d = 0; d < n; ++d) order.push_back(d);
   std::optional<DesignError> failure;
   std::stable_sort(order.begin(), order.end(), [&](std::uint64_t a, std::uint64_t b) {
@@ -76,8 +78,9 @@ DesignResult<std::vector<std::uint64_t>> parent_ranks(const LogicalHierarchy& hi
   });
   if (failure) return std::unexpected(std::move(*failure));
   std::vector<std::uint64_t> ranks;
-  if (!platform::try_reserve(ranks, n)) return std::unexpected(allocation_failed(kPhysicalPhase, "parent_document_ranks", n));
-  ranks.assign(n, 0);
+  if (auto zeroed = assign_zeroed(ranks, n, kPhysicalPhase, "parent_document_ranks"); !zeroed) {
+    return platform::forward_error(zeroed);
+  }
   for (std::uint64_t position = 0; position < n; ++position) ranks[order[position]] = position;
   return ranks;
 }
@@ -142,7 +145,9 @@ DesignResult<void> append_member_number(std::string& name, std::int64_t number, 
   if (auto checked = check_text_length(length, limit, kPhysicalPhase, kNameResource); !checked) return checked;
   auto total = budget.after(digits);
   if (!total) return platform::forward_error(total);
-  if (!platform::try_reserve(name, length)) return std::unexpected(allocation_failed(kPhysicalPhase, kNameResource, length));
+  if (auto room = reserve_items(name, length, kPhysicalPhase, kNameResource); !room) {
+    return platform::forward_error(room);
+  }
   append_decimal(name, number);
   if (name.size() != length) return std::unexpected(physical_invariant("channel value formatting failed"));
   budget.used = *total;
@@ -159,8 +164,8 @@ DesignResult<void> number_channel_members(std::uint64_t document_count, bool new
   auto by_child = index_entries(entries, document_count, EntryEnd::Child, "child_entry_indices");
   if (!by_child) return platform::forward_error(by_child);
   std::vector<std::uint64_t> group;
-  if (!platform::try_reserve(group, entries.size())) {
-    return std::unexpected(allocation_failed(kPhysicalPhase, "child_entry_indices", entries.size()));
+  if (auto room = reserve_items(group, entries.size(), kPhysicalPhase, "child_entry_indices"); !room) {
+    return platform::forward_error(room);
   }
   const auto& keys = channel_entries.name_keys;
   const auto& ranks = channel_entries.parent_ranks;
@@ -212,12 +217,14 @@ DesignResult<std::vector<std::vector<HierarchyPath>>> document_paths(const Logic
     if (n > limits.physical_documents) {
       return std::unexpected(limit_exceeded(kPhysicalPhase, "physical_documents", n, limits.physical_documents));
     }
-    if (!platform::try_reserve(paths, n)) {
-      return std::unexpected(allocation_failed(kPhysicalPhase, "hierarchy_path_documents", n));
+    if (auto room = reserve_items(paths, n, kPhysicalPhase, "hierarchy_path_documents"); !room) {
+      return platform::forward_error(room);
     }
     for (std::uint64_t d = 0; d < n; ++d) {
       std::vector<HierarchyPath> one;
-      if (!platform::try_reserve(one, 1)) return std::unexpected(allocation_failed(kPhysicalPhase, "hierarchy_paths", 1));
+      if (auto room = reserve_items(one, 1, kPhysicalPhase, "hierarchy_paths"); !room) {
+        return platform::forward_error(room);
+      }
       one.emplace_back();
       paths.push_back(std::move(one));
     }
@@ -240,8 +247,8 @@ DesignResult<std::vector<std::vector<HierarchyPath>>> document_paths(const Logic
   for (std::uint64_t d = 0; d < n; ++d) {
     if (auto built = build_document_paths(*state, d); !built) return platform::forward_error(built);
   }
-  if (!platform::try_reserve(paths, n)) {
-    return std::unexpected(allocation_failed(kPhysicalPhase, "hierarchy_path_documents", n));
+  if (auto room = reserve_items(paths, n, kPhysicalPhase, "hierarchy_path_documents"); !room) {
+    return platform::forward_error(room);
   }
   for (auto& slot : state->slots) {
     if (!slot) return std::unexpected(physical_invariant("hierarchy path memoization did not complete"));
@@ -255,14 +262,13 @@ DesignResult<std::vector<PhysicalOccurrenceRow>> flat_occurrences(const LogicalH
                                                                   const std::vector<HierarchyEntry>& entries) {
   const std::uint64_t n = hierarchy.documents.size();
   std::vector<PhysicalOccurrenceRow> rows;
-  if (!platform::try_reserve(rows, n)) {
-    return std::unexpected(allocation_failed(kPhysicalPhase, "physical_occurrence_rows", n));
+  if (auto room = reserve_items(rows, n, kPhysicalPhase, "physical_occurrence_rows"); !room) {
+    return platform::forward_error(room);
   }
   std::vector<std::uint8_t> visited;
-  if (!platform::try_reserve(visited, n)) {
-    return std::unexpected(allocation_failed(kPhysicalPhase, "flat_physical_documents", n));
+  if (auto zeroed = assign_zeroed(visited, n, kPhysicalPhase, "flat_physical_documents"); !zeroed) {
+    return platform::forward_error(zeroed);
   }
-  visited.assign(n, 0);
   auto by_parent = index_entries(entries, n, EntryEnd::Parent, "flat_physical_documents");
   if (!by_parent) return platform::forward_error(by_parent);
   for (std::uint64_t d = 0; d < n; ++d) {
@@ -307,8 +313,8 @@ DesignResult<std::vector<PhysicalOccurrenceRow>> hierarchical_occurrences(
     }
   }
   std::vector<PhysicalOccurrence> occurrences;
-  if (!platform::try_reserve(occurrences, count)) {
-    return std::unexpected(allocation_failed(kPhysicalPhase, "physical_occurrences", count));
+  if (auto room = reserve_items(occurrences, count, kPhysicalPhase, "physical_occurrences"); !room) {
+    return platform::forward_error(room);
   }
   const auto& root_paths = paths[*root];
   const auto empty = std::find_if(root_paths.begin(), root_paths.end(), [](const auto& p) { return p.empty(); });
@@ -319,8 +325,9 @@ DesignResult<std::vector<PhysicalOccurrenceRow>> hierarchical_occurrences(
       const HierarchyPath& path = paths[d][p];
       if (!below_root(path)) continue;
       PhysicalOccurrence occurrence{{}, d, p};
-      if (!platform::try_reserve(occurrence.entry_path, path.size())) {
-        return std::unexpected(allocation_failed(kPhysicalPhase, "physical_occurrence_path", path.size()));
+      if (auto room = reserve_items(occurrence.entry_path, path.size(), kPhysicalPhase, "physical_occurrence_path");
+          !room) {
+        return platform::forward_error(room);
       }
       for (const PathLevel& level : path) occurrence.entry_path.push_back(level.entry);
       occurrences.push_back(std::move(occurrence));

@@ -6,6 +6,7 @@
 #include "design/budget.hpp"
 #include "design/naming/name_order.hpp"
 #include "design/physical_hierarchy/designators.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::physical_hierarchy {
 namespace {
@@ -66,10 +67,9 @@ std::size_t SymbolChildPairHash::operator()(const SymbolChildPair& pair) const n
 DesignResult<RetainedChildPositions> collect_retained_child_positions(
     const std::vector<logical_hierarchy::ManagedHierarchyEdge>& edges, std::uint64_t sheet_symbol_count) {
   std::vector<std::uint64_t> counts;
-  if (!platform::try_reserve(counts, sheet_symbol_count)) {
-    return std::unexpected(allocation_failed(kPhysicalPhase, "retained_child_counts", sheet_symbol_count));
+  if (auto zeroed = assign_zeroed(counts, sheet_symbol_count, kPhysicalPhase, "retained_child_counts"); !zeroed) {
+    return platform::forward_error(zeroed);
   }
-  counts.assign(sheet_symbol_count, 0);
   std::uint64_t retained = 0;
   for (const auto& edge : edges) {
     if (edge.cyclic) continue;
@@ -80,13 +80,12 @@ DesignResult<RetainedChildPositions> collect_retained_child_positions(
     ++retained;
   }
   std::vector<std::uint64_t> next;
-  if (!platform::try_reserve(next, sheet_symbol_count)) {
-    return std::unexpected(allocation_failed(kPhysicalPhase, "retained_child_ordinals", sheet_symbol_count));
+  if (auto zeroed = assign_zeroed(next, sheet_symbol_count, kPhysicalPhase, "retained_child_ordinals"); !zeroed) {
+    return platform::forward_error(zeroed);
   }
-  next.assign(sheet_symbol_count, 0);
   RetainedChildPositions positions;
-  if (!platform::try_reserve(positions, retained)) {
-    return std::unexpected(allocation_failed(kPhysicalPhase, "retained_child_metadata", retained));
+  if (auto room = reserve_items(positions, retained, kPhysicalPhase, "retained_child_metadata"); !room) {
+    return platform::forward_error(room);
   }
   for (const auto& edge : edges) {
     if (edge.cyclic) continue;
@@ -99,8 +98,8 @@ DesignResult<RetainedChildPositions> collect_retained_child_positions(
 
 DesignResult<DiscreteInstanceRanks> rank_discrete_instances(const std::vector<HierarchyEntry>& entries) {
   std::vector<std::uint64_t> order;
-  if (!platform::try_reserve(order, entries.size())) {
-    return std::unexpected(allocation_failed(kPhysicalPhase, "discrete_instance_order", entries.size()));
+  if (auto room = reserve_items(order, entries.size(), kPhysicalPhase, "discrete_instance_order"); !room) {
+    return platform::forward_error(room);
   }
   for (std::uint64_t e = 0; e < entries.size(); ++e) {
     if (entries[e].channel_ordinal == -1) order.push_back(e);
@@ -124,11 +123,11 @@ DesignResult<DiscreteInstanceRanks> rank_discrete_instances(const std::vector<Hi
   if (failure) return std::unexpected(std::move(*failure));
 
   DiscreteInstanceRanks ranks;
-  if (!platform::try_reserve(ranks.rank, entries.size())) {
-    return std::unexpected(allocation_failed(kPhysicalPhase, "discrete_instance_ranks", entries.size()));
+  if (auto room = reserve_items(ranks.rank, entries.size(), kPhysicalPhase, "discrete_instance_ranks"); !room) {
+    return platform::forward_error(room);
   }
-  if (!platform::try_reserve(ranks.count, entries.size())) {
-    return std::unexpected(allocation_failed(kPhysicalPhase, "discrete_instance_counts", entries.size()));
+  if (auto room = reserve_items(ranks.count, entries.size(), kPhysicalPhase, "discrete_instance_counts"); !room) {
+    return platform::forward_error(room);
   }
   ranks.rank.assign(entries.size(), 0);
   ranks.count.assign(entries.size(), 0);

@@ -98,8 +98,8 @@ DesignResult<std::vector<std::uint8_t>> find_duplicate_instance_names(const std:
                                                                       const std::vector<PhysicalOccurrenceRow>& occurrences) {
   const std::uint64_t n = occurrences.size();
   std::vector<std::uint64_t> order;
-  if (!platform::try_reserve(order, n)) {
-    return std::unexpected(allocation_failed(kPhysicalPhase, "physical_instance_name_order", n));
+  if (auto room = reserve_items(order, n, kPhysicalPhase, "physical_instance_name_order"); !room) {
+    return platform::forward_error(room);
   }
   // A name that cannot be derived sorts as the empty text; meeting it in the walk ends the
   // operation with its error.
@@ -122,10 +122,9 @@ DesignResult<std::vector<std::uint8_t>> find_duplicate_instance_names(const std:
   });
   if (underivable) return std::unexpected(std::move(*underivable));
   std::vector<std::uint8_t> duplicates;
-  if (!platform::try_reserve(duplicates, n)) {
-    return std::unexpected(allocation_failed(kPhysicalPhase, "duplicate_instance_names", n));
+  if (auto zeroed = assign_zeroed(duplicates, n, kPhysicalPhase, "duplicate_instance_names"); !zeroed) {
+    return platform::forward_error(zeroed);
   }
-  duplicates.assign(n, 0);
   for (std::size_t run = 0; run < order.size();) {
     const std::uint64_t head = order[run];
     std::size_t end = run + 1;

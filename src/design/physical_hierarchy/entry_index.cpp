@@ -29,4 +29,41 @@ DesignResult<DocumentEntryIndex> index_entries(const std::vector<HierarchyEntry>
   return index;
 }
 
+bool ParentOccurrenceIndex::add_documents(std::span<const PhysicalDocument> documents) {
+  for (const PhysicalDocument& document : documents) {
+    if (!documents_.try_emplace(document.id, &document).second) return false;
+  }
+  return true;
+}
+
+bool ParentOccurrenceIndex::add_sheet_symbols(std::span<const PhysicalSheetSymbol> symbols) {
+  for (const PhysicalSheetSymbol& symbol : symbols) {
+    const auto enter = [&](std::string_view key) {
+      return symbols_.try_emplace({symbol.owner_physical_document_id, symbol.child_physical_document_id, key}, &symbol)
+          .second;
+    };
+    if (!enter(symbol.id) || (symbol.logical_sheet_symbol_id != symbol.id && !enter(symbol.logical_sheet_symbol_id))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::expected<std::optional<ParentOccurrenceIndex::Parent>, ParentOccurrenceIndex::Fault>
+ParentOccurrenceIndex::parent_of(const PhysicalDocument& child) const {
+  if (!child.parent_id) return std::nullopt;
+  if (!child.parent_sheet_symbol_id) return std::unexpected(Fault::NoSymbol);
+  const auto document = documents_.find(*child.parent_id);
+  if (document == documents_.end()) return std::unexpected(Fault::UnknownDocument);
+  const PhysicalDocument& parent = *document->second;
+  const auto found = symbols_.find({parent.id, child.id, *child.parent_sheet_symbol_id});
+  if (found == symbols_.end()) return std::unexpected(Fault::UnknownSymbol);
+  const PhysicalSheetSymbol& symbol = *found->second;
+  if (symbol.owner_physical_document_id != parent.id || symbol.child_physical_document_id != child.id ||
+      (*child.parent_sheet_symbol_id != symbol.id && *child.parent_sheet_symbol_id != symbol.logical_sheet_symbol_id)) {
+    return std::unexpected(Fault::Inconsistent);
+  }
+  return Parent{&parent, &symbol};
+}
+
 }  // namespace norvex::design::physical_hierarchy

@@ -59,7 +59,7 @@ struct NumberingOrder {
 template <class List>
 DesignResult<List> reserved_list(std::uint64_t n, std::string_view resource) {
   List list;
-  if (!platform::try_reserve(list, n)) return std::unexpected(allocation_failed(kPhysicalPhase, resource, n));
+  if (auto room = reserve_items(list, n, kPhysicalPhase, resource); !room) return platform::forward_error(room);
   return list;
 }
 
@@ -93,8 +93,10 @@ DesignResult<std::vector<std::optional<std::string>>> automatic_base_numbers(con
     if (edge.cyclic) continue;
     if (edge.parent_document >= n || edge.child_document >= n) return std::unexpected(misaligned());
     if (!linked.insert(edge.parent_document * n + edge.child_document).second) continue;
-    if (!platform::try_emplace_back((*children)[edge.parent_document], edge.child_document)) {
-      return std::unexpected(allocation_failed(kPhysicalPhase, "automatic_sheet_number_children", n));
+    if (auto pushed = push_item((*children)[edge.parent_document], edge.child_document, kPhysicalPhase,
+                                "automatic_sheet_number_children", n);
+        !pushed) {
+      return platform::forward_error(pushed);
     }
     (*has_parent)[edge.child_document] = 1;
   }
@@ -128,8 +130,9 @@ DesignResult<std::vector<std::optional<std::string>>> automatic_base_numbers(con
     if ((*reachable)[d]) continue;
     (*reachable)[d] = 1;
     for (const std::uint64_t child : (*children)[d]) {
-      if (!platform::try_emplace_back(*pending, child)) {
-        return std::unexpected(allocation_failed(kPhysicalPhase, "automatic_sheet_number_reachable_stack", n));
+      if (auto pushed = push_item(*pending, child, kPhysicalPhase, "automatic_sheet_number_reachable_stack", n);
+          !pushed) {
+        return platform::forward_error(pushed);
       }
     }
   }
@@ -160,8 +163,8 @@ DesignResult<std::vector<std::optional<std::string>>> automatic_base_numbers(con
       if (!*numbered) continue;
       const auto& list = (*children)[d];
       for (auto child = list.rbegin(); child != list.rend(); ++child) {
-        if (!platform::try_emplace_back(*stack, *child)) {
-          return std::unexpected(allocation_failed(kPhysicalPhase, "automatic_sheet_number_stack", n));
+        if (auto pushed = push_item(*stack, *child, kPhysicalPhase, "automatic_sheet_number_stack", n); !pushed) {
+          return platform::forward_error(pushed);
         }
       }
     }
@@ -221,8 +224,8 @@ DesignResult<void> append_suffix_value(std::string& suffix, std::int64_t value, 
     return std::unexpected(count_overflow(kNumberResource));
   }
   if (auto checked = check_text_length(length, limit, kPhysicalPhase, kNumberResource); !checked) return checked;
-  if (!platform::try_reserve(suffix, length)) {
-    return std::unexpected(allocation_failed(kPhysicalPhase, kNumberResource, length));
+  if (auto room = reserve_items(suffix, length, kPhysicalPhase, kNumberResource); !room) {
+    return platform::forward_error(room);
   }
   if (separator) suffix.push_back('.');
   append_decimal(suffix, value);
@@ -286,8 +289,8 @@ DesignResult<std::string> unique_id_path(const HierarchyPath& path, const Logica
     if (auto checked = check_text_length(length, limit, kPhysicalPhase, "physical_instance_unique_id"); !checked) {
       return platform::forward_error(checked);
     }
-    if (!platform::try_reserve(text, length)) {
-      return std::unexpected(allocation_failed(kPhysicalPhase, "physical_instance_unique_id", length));
+    if (auto room = reserve_items(text, length, kPhysicalPhase, "physical_instance_unique_id"); !room) {
+      return platform::forward_error(room);
     }
     text.push_back('\\');
     if (member) append_decimal(text, entry.channel_value);
@@ -464,7 +467,9 @@ DesignResult<void> number_physical_documents(const LogicalHierarchy& hierarchy,
     if (!numbers) return platform::forward_error(numbers);
     base = std::move(*numbers);
   } else {
-    if (!platform::try_reserve(base, n)) return std::unexpected(allocation_failed(kPhysicalPhase, kAutomaticResource, n));
+    if (auto room = reserve_items(base, n, kPhysicalPhase, kAutomaticResource); !room) {
+      return platform::forward_error(room);
+    }
     for (const auto& document : documents) {
       auto number = copy_base_number(document.sheet_number, limit);
       if (!number) return platform::forward_error(number);

@@ -4,6 +4,7 @@
 
 #include "platform/fallible_alloc.hpp"
 #include "design/budget.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::physical_hierarchy {
 
@@ -15,8 +16,8 @@ void sort_hierarchy_paths(std::vector<PhysicalOccurrence>& occurrences) {
 DesignResult<std::vector<PhysicalOccurrenceRow>> build_physical_occurrences(
     const std::vector<PhysicalOccurrence>& occurrences, const std::vector<HierarchyEntry>& entries) {
   std::vector<PhysicalOccurrenceRow> rows;
-  if (!platform::try_reserve(rows, occurrences.size())) {
-    return std::unexpected(allocation_failed(kPhysicalPhase, "physical_occurrence_rows", occurrences.size()));
+  if (auto room = reserve_items(rows, occurrences.size(), kPhysicalPhase, "physical_occurrence_rows"); !room) {
+    return platform::forward_error(room);
   }
   std::uint64_t longest = 0;
   for (const auto& occurrence : occurrences) longest = std::max<std::uint64_t>(longest, occurrence.entry_path.size());

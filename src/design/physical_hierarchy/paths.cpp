@@ -51,12 +51,12 @@ DesignResult<std::vector<std::uint64_t>> local_indices(std::span<const std::uint
   const auto& entries = *state.entries;
   const auto& hierarchy = *state.hierarchy;
   std::vector<ChannelInfo> infos;
-  if (!platform::try_reserve(infos, parents.size())) {
-    return std::unexpected(allocation_failed(kPhysicalPhase, "channel_infos", parents.size()));
+  if (auto room = reserve_items(infos, parents.size(), kPhysicalPhase, "channel_infos"); !room) {
+    return platform::forward_error(room);
   }
   std::vector<std::uint64_t> info_of;
-  if (!platform::try_reserve(info_of, parents.size())) {
-    return std::unexpected(allocation_failed(kPhysicalPhase, "channel_info_entry_map", parents.size()));
+  if (auto room = reserve_items(info_of, parents.size(), kPhysicalPhase, "channel_info_entry_map"); !room) {
+    return platform::forward_error(room);
   }
   std::map<ChannelInfo, std::uint64_t, ChannelInfoKeyLess> known;
   for (const std::uint64_t e : parents) {
@@ -78,8 +78,8 @@ DesignResult<std::vector<std::uint64_t>> local_indices(std::span<const std::uint
   }
 
   std::vector<std::uint64_t> sorted;
-  if (!platform::try_reserve(sorted, infos.size())) {
-    return std::unexpected(allocation_failed(kPhysicalPhase, "sorted_channel_infos", infos.size()));
+  if (auto room = reserve_items(sorted, infos.size(), kPhysicalPhase, "sorted_channel_infos"); !room) {
+    return platform::forward_error(room);
   }
   for (std::uint64_t i = 0; i < infos.size(); ++i) sorted.push_back(i);
   std::optional<DesignError> failure;
@@ -103,10 +103,9 @@ DesignResult<std::vector<std::uint64_t>> local_indices(std::span<const std::uint
   if (failure) return std::unexpected(std::move(*failure));
 
   std::vector<std::uint64_t> rank;
-  if (!platform::try_reserve(rank, infos.size())) {
-    return std::unexpected(allocation_failed(kPhysicalPhase, "channel_info_ranks", infos.size()));
+  if (auto zeroed = assign_zeroed(rank, infos.size(), kPhysicalPhase, "channel_info_ranks"); !zeroed) {
+    return platform::forward_error(zeroed);
   }
-  rank.assign(infos.size(), 0);
   for (std::uint64_t position = 0; position < sorted.size(); ++position) rank[sorted[position]] = position;
   for (auto& info : info_of) info = rank[info];
   return info_of;
@@ -144,8 +143,8 @@ DesignResult<std::optional<PathFrame>> begin_document(PathState& state, std::uin
     frame.local_index = std::move(*indices);
   }
   const std::uint64_t expected = std::max<std::uint64_t>(frame.parents.size(), 1);
-  if (!platform::try_reserve(frame.paths, expected)) {
-    return std::unexpected(allocation_failed(kPhysicalPhase, "hierarchy_paths", expected));
+  if (auto room = reserve_items(frame.paths, expected, kPhysicalPhase, "hierarchy_paths"); !room) {
+    return platform::forward_error(room);
   }
   return frame;
 }
@@ -230,8 +229,8 @@ DesignResult<PathState> make_path_state(const logical_hierarchy::LogicalHierarch
                                         RunningCount& budget) {
   const std::uint64_t n = hierarchy.documents.size();
   PathState state;
-  if (!platform::try_reserve(state.slots, n)) {
-    return std::unexpected(allocation_failed(kPhysicalPhase, "hierarchy_path_documents", n));
+  if (auto room = reserve_items(state.slots, n, kPhysicalPhase, "hierarchy_path_documents"); !room) {
+    return platform::forward_error(room);
   }
   state.slots.resize(n);
   if (!platform::try_reserve(state.visiting, n) || !platform::try_reserve(state.off_main_path, n)) {
@@ -324,8 +323,8 @@ DesignResult<void> order_document_paths(std::vector<HierarchyPath>& paths, const
     std::uint64_t ordinal;
   };
   std::vector<Item> items;
-  if (!platform::try_reserve(items, paths.size())) {
-    return std::unexpected(allocation_failed(kPhysicalPhase, "differentiate_order", paths.size()));
+  if (auto room = reserve_items(items, paths.size(), kPhysicalPhase, "differentiate_order"); !room) {
+    return platform::forward_error(room);
   }
   for (std::uint64_t i = 0; i < paths.size(); ++i) {
     const PathLevel& last = paths[i].back();
@@ -342,10 +341,9 @@ DesignResult<void> order_document_paths(std::vector<HierarchyPath>& paths, const
   });
 
   std::vector<std::uint64_t> assignments;
-  if (!platform::try_reserve(assignments, paths.size())) {
-    return std::unexpected(allocation_failed(kPhysicalPhase, "differentiate_assignments", paths.size()));
+  if (auto zeroed = assign_zeroed(assignments, paths.size(), kPhysicalPhase, "differentiate_assignments"); !zeroed) {
+    return platform::forward_error(zeroed);
   }
-  assignments.assign(paths.size(), 0);
   std::uint64_t run = 0;
   for (std::size_t k = 0; k < items.size(); ++k) {
     const Item& item = items[k];

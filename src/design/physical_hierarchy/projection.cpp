@@ -111,8 +111,9 @@ DesignResult<void> project_hierarchical_occurrence(RowBuilder& builder, const Ph
   auto child_id = copy_charged_text(builder.budget, child_row->id,
                                     {limit, "parent_child_physical_document_id", "parent_child_physical_document_id"});
   if (!child_id) return platform::forward_error(child_id);
-  if (!platform::try_emplace_back(parent_row.child_ids, std::move(*child_id))) {
-    return std::unexpected(allocation_failed(kPhysicalPhase, "physical_child_ids", 1));
+  if (auto pushed = push_item(parent_row.child_ids, std::move(*child_id), kPhysicalPhase, "physical_child_ids");
+      !pushed) {
+    return platform::forward_error(pushed);
   }
   builder.rows.sheet_symbols.push_back(std::move(*symbol_row));
   rows.push_back(std::move(*child_row));
@@ -143,11 +144,12 @@ DesignResult<void> project_hierarchical(RowBuilder& builder) {
   if (!duplicates) return platform::forward_error(duplicates);
   auto counts = count_occurrences_per_document(input.hierarchy->documents.size(), occurrences);
   if (!counts) return platform::forward_error(counts);
-  if (!platform::try_reserve(builder.rows.documents, n)) {
-    return std::unexpected(allocation_failed(kPhysicalPhase, "physical_document_rows", n));
+  if (auto room = reserve_items(builder.rows.documents, n, kPhysicalPhase, "physical_document_rows"); !room) {
+    return platform::forward_error(room);
   }
-  if (!platform::try_reserve(builder.rows.sheet_symbols, symbol_rows)) {
-    return std::unexpected(allocation_failed(kPhysicalPhase, "physical_sheet_symbol_rows", symbol_rows));
+  if (auto room = reserve_items(builder.rows.sheet_symbols, symbol_rows, kPhysicalPhase, "physical_sheet_symbol_rows");
+      !room) {
+    return platform::forward_error(room);
   }
   const ProjectionContext context{input.hierarchy,  input.entries, input.document_rooms, &*counts,
                                   &*duplicates,     input.options->new_indexing_of_sheet_symbols};
@@ -226,12 +228,12 @@ DesignResult<void> project_flat(RowBuilder& builder) {
         limit_exceeded("compiler", "total_generated_string_bytes", builder.budget.used, builder.budget.rule.limit));
   }
   std::vector<std::optional<std::uint64_t>> row_of;
-  if (!platform::try_reserve(row_of, documents.size())) {
-    return std::unexpected(allocation_failed(kPhysicalPhase, "flat_occurrence_map", documents.size()));
+  if (auto room = reserve_items(row_of, documents.size(), kPhysicalPhase, "flat_occurrence_map"); !room) {
+    return platform::forward_error(room);
   }
   row_of.resize(documents.size());
-  if (!platform::try_reserve(builder.rows.documents, n)) {
-    return std::unexpected(allocation_failed(kPhysicalPhase, "physical_document_rows", n));
+  if (auto room = reserve_items(builder.rows.documents, n, kPhysicalPhase, "physical_document_rows"); !room) {
+    return platform::forward_error(room);
   }
   for (const auto& occurrence : occurrences) {
     if (occurrence.ordinal != builder.rows.documents.size()) {
@@ -265,12 +267,13 @@ DesignResult<void> project_flat(RowBuilder& builder) {
   builder.positions = std::move(*positions);
 
   std::vector<std::uint8_t> visited;
-  if (!platform::try_reserve(visited, documents.size())) {
-    return std::unexpected(allocation_failed(kPhysicalPhase, "flat_symbol_documents", documents.size()));
+  if (auto zeroed = assign_zeroed(visited, documents.size(), kPhysicalPhase, "flat_symbol_documents"); !zeroed) {
+    return platform::forward_error(zeroed);
   }
-  visited.assign(documents.size(), 0);
-  if (!platform::try_reserve(builder.rows.sheet_symbols, builder.entries().size())) {
-    return std::unexpected(allocation_failed(kPhysicalPhase, "physical_sheet_symbol_rows", builder.entries().size()));
+  if (auto room = reserve_items(builder.rows.sheet_symbols, builder.entries().size(), kPhysicalPhase,
+                                "physical_sheet_symbol_rows");
+      !room) {
+    return platform::forward_error(room);
   }
   auto by_parent = index_entries(builder.entries(), documents.size(), EntryEnd::Parent, "physical_sheet_symbol_rows");
   if (!by_parent) return platform::forward_error(by_parent);
@@ -308,10 +311,9 @@ DesignResult<PhysicalRows> build_physical_documents(const PhysicalProjectionInpu
 DesignResult<std::vector<std::uint64_t>> count_occurrences_per_document(
     std::uint64_t document_count, const std::vector<PhysicalOccurrenceRow>& occurrences) {
   std::vector<std::uint64_t> counts;
-  if (!platform::try_reserve(counts, document_count)) {
-    return std::unexpected(allocation_failed(kPhysicalPhase, "physical_occurrence_counts", document_count));
+  if (auto zeroed = assign_zeroed(counts, document_count, kPhysicalPhase, "physical_occurrence_counts"); !zeroed) {
+    return platform::forward_error(zeroed);
   }
-  counts.assign(document_count, 0);
   for (const auto& occurrence : occurrences) {
     if (occurrence.logical_document >= document_count) return std::unexpected(path_end());
     if (__builtin_add_overflow(counts[occurrence.logical_document], 1, &counts[occurrence.logical_document])) {

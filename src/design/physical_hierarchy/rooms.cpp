@@ -334,13 +334,13 @@ DesignResult<std::vector<std::vector<RoomDetails>>> build_document_rooms(
                             limits.generated_string_bytes,
                             budget};
   std::vector<std::vector<RoomDetails>> rooms;
-  if (!platform::try_reserve(rooms, document_paths.size())) {
-    return std::unexpected(allocation_failed(kPhysicalPhase, "room_documents", document_paths.size()));
+  if (auto room = reserve_items(rooms, document_paths.size(), kPhysicalPhase, "room_documents"); !room) {
+    return platform::forward_error(room);
   }
   for (const auto& paths : document_paths) {
     std::vector<RoomDetails> list;
-    if (!platform::try_reserve(list, paths.size())) {
-      return std::unexpected(allocation_failed(kPhysicalPhase, "document_rooms", paths.size()));
+    if (auto room = reserve_items(list, paths.size(), kPhysicalPhase, "document_rooms"); !room) {
+      return platform::forward_error(room);
     }
     std::optional<std::vector<std::uint8_t>> ambiguous;
     for (std::size_t p = 0; p < paths.size(); ++p) {

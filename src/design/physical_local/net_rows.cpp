@@ -245,8 +245,10 @@ DesignResult<PhysicalNetRows> build_physical_net_rows(const compiled_net::Compil
     return platform::forward_error(room);
   }
   PhysicalIdentifiers identifiers;
-  if (!platform::try_reserve(identifiers.endpoint_ranges, net.endpoints.size())) {
-    return std::unexpected(allocation_failed(kPhysicalLocalPhase, "physical_endpoint_ids", net.endpoints.size()));
+  if (auto room = reserve_items(identifiers.endpoint_ranges, net.endpoints.size(), kPhysicalLocalPhase,
+                                "physical_endpoint_ids");
+      !room) {
+    return platform::forward_error(room);
   }
   for (const compiled_net::CompiledEndpoint& e : net.endpoints) {
     const std::string_view designator = designator_in(context, e.component_key, e.endpoint_designator);

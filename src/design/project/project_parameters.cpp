@@ -4,6 +4,7 @@
 
 #include "platform/fallible_alloc.hpp"
 #include "design/allocation_site.hpp"
+#include "design/budget.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::design::project {
@@ -22,8 +23,12 @@ DesignResult<std::vector<ProjectParameterView>> scan_project_parameters(const st
   std::vector<ProjectParameterView> rows;
   std::unordered_map<std::string_view, std::size_t> index;
   if (k != 0) {
-    if (!platform::try_reserve(rows, k)) return std::unexpected(allocation_failed(kParametersPhase, "parameter_rows", k));
-    if (!platform::try_reserve(index, k)) return std::unexpected(allocation_failed(kParametersPhase, "parameter_index", k));
+    if (auto room = reserve_items(rows, k, kParametersPhase, "parameter_rows"); !room) {
+      return platform::forward_error(room);
+    }
+    if (auto room = reserve_items(index, k, kParametersPhase, "parameter_index"); !room) {
+      return platform::forward_error(room);
+    }
   }
   for (const ProjectSection& section : sections) {
     if (!is_parameter_section(section)) continue;
@@ -46,7 +51,9 @@ DesignResult<std::vector<ProjectParameter>> project_parameter_rows(const PrjPcbP
   if (!views) return platform::forward_error(views);
   return with_allocation_site(kParametersPhase, [&](AllocationSite& site) -> DesignResult<std::vector<ProjectParameter>> {
     std::vector<ProjectParameter> rows;
-    if (!platform::try_reserve(rows, views->size())) return std::unexpected(allocation_failed(kParametersPhase, "parameter_rows", views->size()));
+    if (auto room = reserve_items(rows, views->size(), kParametersPhase, "parameter_rows"); !room) {
+      return platform::forward_error(room);
+    }
     for (const ProjectParameterView& view : *views) {
       ProjectParameter& row = rows.emplace_back();
       site.mark("parameter_section", view.section.size());

@@ -9,6 +9,7 @@
 #include "core/unicode_tables/unicode_tables.hpp"
 #include "core/unicode_text.hpp"
 #include "design/allocation_site.hpp"
+#include "design/budget.hpp"
 #include "design/naming/name_key.hpp"
 #include "design/source_identity.hpp"
 #include "platform/forward_error.hpp"
@@ -80,8 +81,12 @@ DesignResult<VariantRow> parse_field_list(std::string_view value, AllocationSite
   const std::uint64_t pieces = static_cast<std::uint64_t>(std::count(value.begin(), value.end(), '|')) + 1;
   VariantRow row;
   std::unordered_map<std::string, std::size_t> index;
-  if (!platform::try_reserve(row, pieces)) return std::unexpected(allocation_failed(kVariantPhase, "variant_fields", pieces));
-  if (!platform::try_reserve(index, pieces)) return std::unexpected(allocation_failed(kVariantPhase, "variant_field_index", pieces));
+  if (auto room = reserve_items(row, pieces, kVariantPhase, "variant_fields"); !room) {
+    return platform::forward_error(room);
+  }
+  if (auto room = reserve_items(index, pieces, kVariantPhase, "variant_field_index"); !room) {
+    return platform::forward_error(room);
+  }
   std::size_t start = 0;
   for (;;) {
     const std::size_t bar = value.find('|', start);
@@ -113,14 +118,14 @@ DesignResult<std::vector<ParameterOverride>> build_parameter_overrides(const std
   if (rows.empty()) return overrides;
   std::unordered_map<std::string, std::size_t> by_designator;
   std::vector<std::unordered_map<std::string, std::size_t>> by_parameter;
-  if (!platform::try_reserve(overrides, rows.size())) {
-    return std::unexpected(allocation_failed(kVariantPhase, "variant_parameter_overrides", rows.size()));
+  if (auto room = reserve_items(overrides, rows.size(), kVariantPhase, "variant_parameter_overrides"); !room) {
+    return platform::forward_error(room);
   }
-  if (!platform::try_reserve(by_designator, rows.size())) {
-    return std::unexpected(allocation_failed(kVariantPhase, "variant_designator_index", rows.size()));
+  if (auto room = reserve_items(by_designator, rows.size(), kVariantPhase, "variant_designator_index"); !room) {
+    return platform::forward_error(room);
   }
-  if (!platform::try_reserve(by_parameter, rows.size())) {
-    return std::unexpected(allocation_failed(kVariantPhase, "variant_parameter_indexes", rows.size()));
+  if (auto room = reserve_items(by_parameter, rows.size(), kVariantPhase, "variant_parameter_indexes"); !room) {
+    return platform::forward_error(room);
   }
   for (const VariantRow& row : rows) {
     const VariantField* designator_field = find_field(row, "ParamDesignator");

@@ -5,6 +5,7 @@
 
 #include "platform/fallible_alloc.hpp"
 #include "design/annotation/annotation_file.hpp"
+#include "design/budget.hpp"
 #include "design/project/project_documents.hpp"
 #include "design/source/loader_options.hpp"
 #include "design/source/source_bundle.hpp"
@@ -144,8 +145,9 @@ DesignResult<LoadedDesign> load_project_from_bundle(DesignSourceBundle bundle, p
   design.source_counts = parsed->counts;
 
   SourceIndex index;
-  if (!platform::try_reserve(index, design.schematic_sources.size())) {
-    return std::unexpected(allocation_failed(kLoaderPhase, "schematic_source_index", design.schematic_sources.size()));
+  if (auto room = reserve_items(index, design.schematic_sources.size(), kLoaderPhase, "schematic_source_index");
+      !room) {
+    return platform::forward_error(room);
   }
   for (std::size_t i = 0; i < design.schematic_sources.size(); ++i) {
     auto key = lowercase_with_limit(design.schematic_sources[i].source_identity, kLoaderPhase, "schematic_source_index", kNoLimit);
@@ -154,8 +156,9 @@ DesignResult<LoadedDesign> load_project_from_bundle(DesignSourceBundle bundle, p
   }
 
   const std::vector<const project::ProjectDocument*> schdocs = project::project_schdoc_documents(project);
-  if (!platform::try_reserve(design.referenced_documents, schdocs.size())) {
-    return std::unexpected(allocation_failed(kLoaderPhase, "schematic_document_set", schdocs.size()));
+  if (auto room = reserve_items(design.referenced_documents, schdocs.size(), kLoaderPhase, "schematic_document_set");
+      !room) {
+    return platform::forward_error(room);
   }
   for (const project::ProjectDocument* document : schdocs) {
     const std::string identity = resolve_project_document(project.source_identity, *document->normalized_path);

@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "platform/fallible_alloc.hpp"
+#include "design/budget.hpp"
 #include "design/project/project_documents.hpp"
 #include "design/source/loader.hpp"
 #include "design/source/loader_diagnostics.hpp"
@@ -163,8 +164,8 @@ DesignResult<std::vector<fs::path>> resolve_native_documents(const fs::path& roo
         "project_source", "native document resolution requires a project source identity"}});
   }
   std::vector<fs::path> paths;
-  if (!platform::try_reserve(paths, documents.size())) {
-    return std::unexpected(allocation_failed(kNativeIoPhase, "schematic_documents", documents.size()));
+  if (auto room = reserve_items(paths, documents.size(), kNativeIoPhase, "schematic_documents"); !room) {
+    return platform::forward_error(room);
   }
   for (const project::ProjectDocument* document : documents) {
     if (!document->normalized_path) continue;

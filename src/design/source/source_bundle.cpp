@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "platform/fallible_alloc.hpp"
+#include "design/budget.hpp"
 #include "design/project/prjpcb.hpp"
 #include "design/source_identity.hpp"
 #include "platform/files.hpp"
@@ -109,8 +110,8 @@ DesignResult<DesignSourceBundle> validate_source_bundle(std::optional<std::strin
     }
     bundle.project_identity = std::move(*normalized);
   }
-  if (!platform::try_reserve(bundle.sources, sources.size())) {
-    return std::unexpected(allocation_failed(kPhase, "schematic_documents", sources.size()));
+  if (auto room = reserve_items(bundle.sources, sources.size(), kPhase, "schematic_documents"); !room) {
+    return platform::forward_error(room);
   }
   for (auto& [identity, bytes] : sources) {
     auto normalized = project::normalize_source_identity(identity);
@@ -122,8 +123,8 @@ DesignResult<DesignSourceBundle> validate_source_bundle(std::optional<std::strin
   }
   const std::uint64_t keys_wanted = bundle.sources.size() + (bundle.project_identity ? 1 : 0);
   std::unordered_set<std::string> keys;
-  if (!platform::try_reserve(keys, keys_wanted)) {
-    return std::unexpected(allocation_failed(kPhase, "source_identity_index", keys_wanted));
+  if (auto room = reserve_items(keys, keys_wanted, kPhase, "source_identity_index"); !room) {
+    return platform::forward_error(room);
   }
   auto add_key = [&](const std::string& identity) -> DesignResult<void> {
     auto key = lowercase_with_limit(identity, kPhase, "source_identity_index", kNoLimit);
@@ -157,8 +158,8 @@ DesignResult<ParsedSources> parse_bundle_sources(DesignSourceBundle& bundle, Loa
                                                  LoaderUsage* usage, const project::DesignLimits& limits) {
   constexpr std::string_view kPhase = "design_loader";
   ParsedSources parsed;
-  if (!platform::try_reserve(parsed.sources, bundle.sources.size())) {
-    return std::unexpected(allocation_failed(kPhase, "schematic_documents", bundle.sources.size()));
+  if (auto room = reserve_items(parsed.sources, bundle.sources.size(), kPhase, "schematic_documents"); !room) {
+    return platform::forward_error(room);
   }
   for (auto& [identity, bytes] : bundle.sources) {
     auto document = read_listed_sheet(std::move(bytes), identity, bundle.pictures);

@@ -47,7 +47,9 @@ DesignResult<std::vector<SheetSymbolFields>> bind_objects(const SchDocument& doc
     if (record.variant() == kinds.object && !ignore.excludes(handle)) ++admitted;
   });
   std::vector<SheetSymbolFields> out;
-  if (!platform::try_reserve(out, admitted)) return std::unexpected(allocation_failed(kFieldBindingPhase, kResource, admitted));
+  if (auto room = reserve_items(out, admitted, kFieldBindingPhase, kResource); !room) {
+    return platform::forward_error(room);
+  }
   auto map = new_hierarchy_source_field_map(admitted);
   if (!map) return platform::forward_error(map);
 
@@ -130,7 +132,9 @@ std::optional<WarehouseSlot> resolve_field_owner(const SchDocument& document, co
 
 DesignResult<SlotMap> new_hierarchy_source_field_map(std::uint64_t objects) {
   SlotMap map;
-  if (!platform::try_reserve(map, objects)) return std::unexpected(allocation_failed(kFieldBindingPhase, kResource, objects));
+  if (auto room = reserve_items(map, objects, kFieldBindingPhase, kResource); !room) {
+    return platform::forward_error(room);
+  }
   return map;
 }
 
@@ -277,7 +281,7 @@ DesignResult<PinIdentityState> build_pin_identity_state(const SchDocument& docum
   }
   PinIdentityState state;
   std::vector<PinIdentityState::Entry>& entries = state.entries_;
-  if (!platform::try_reserve(entries, pins)) return std::unexpected(allocation_failed(kPinPhase, kPinResource, pins));
+  if (auto room = reserve_items(entries, pins, kPinPhase, kPinResource); !room) return platform::forward_error(room);
   for (const ComponentFields& c : components) {
     for (const SourceField& pin : c.pins) {
       const sch::OptionalText& uid = pin.record->common().unique_id;
@@ -310,6 +314,14 @@ PinIdentityState::const_iterator PinIdentityState::find(const ObjectHandle& pin)
 std::string_view sheet_symbol_unique_id(const sch::SheetSymbolRecord& symbol) {
   const std::string_view id = symbol.common.unique_id ? std::string_view(*symbol.common.unique_id) : std::string_view();
   return id == "$$$" && symbol.unique_id_as_read == "$$$" ? std::string_view() : id;
+}
+
+DesignResult<std::string> sheet_symbol_identity(const SheetSymbolFields& bound, std::string_view phase,
+                                                std::string_view resource) {
+  const auto* symbol = bound.symbol.record->get_if<sch::SchRecordVariant::SheetSymbol>();
+  const std::string_view uid = sheet_symbol_unique_id(*symbol);
+  return uid.empty() ? numbered_text("sheet_symbol:", bound.symbol_ordinal, phase, resource)
+                     : try_copy_string(uid, phase, resource);
 }
 
 }  // namespace norvex::design::source

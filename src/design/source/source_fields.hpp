@@ -89,6 +89,11 @@ std::optional<WarehouseSlot> resolve_field_owner(const sch::schdoc::SchDocument&
 // A sheet symbol's own UniqueID, empty when it stores none (the reader gives such a symbol
 // "$$$", which no stage takes for an identity).
 std::string_view sheet_symbol_unique_id(const sch::SheetSymbolRecord& symbol);
+// The identity a bound sheet symbol gives what it places: a copy of its UniqueID, or
+// "sheet_symbol:{ordinal}" when it stores none; AllocationFailed {phase, resource} when the text
+// cannot be had.
+DesignResult<std::string> sheet_symbol_identity(const SheetSymbolFields& bound, std::string_view phase,
+                                                std::string_view resource);
 
 DesignResult<SlotMap> new_hierarchy_source_field_map(std::uint64_t objects);
 

@@ -5,6 +5,7 @@
 
 #include "platform/fallible_alloc.hpp"
 #include "design/allocation_site.hpp"
+#include "design/budget.hpp"
 #include "design/project/prjpcb.hpp"
 #include "design/source/source_fields.hpp"
 #include "design/source/source_records.hpp"
@@ -75,7 +76,9 @@ DesignResult<SourceIgnore> prepare_source_ignore(const SchDocument& document, co
   return with_allocation_site(kIgnorePhase, [&](AllocationSite& site) -> DesignResult<SourceIgnore> {
     SourceIgnore ignore;
     std::vector<bool> flags;
-    if (!platform::try_reserve(flags, walked)) return std::unexpected(allocation_failed(kIgnorePhase, "source_ignore_flags", walked));
+    if (auto room = reserve_items(flags, walked, kIgnorePhase, "source_ignore_flags"); !room) {
+      return platform::forward_error(room);
+    }
     std::optional<DesignError> failure;
     std::uint64_t flagged = 0;
     const bool complete = for_each_physical_record(document, [&](const SchRecord& record, const ObjectHandle&,
@@ -97,8 +100,8 @@ DesignResult<SourceIgnore> prepare_source_ignore(const SchDocument& document, co
     if (failure) return std::unexpected(std::move(*failure));
     if (!complete || flags.size() != walked) return std::unexpected(broken_ownership());
 
-    if (!platform::try_reserve(ignore.ignored, flagged)) {
-      return std::unexpected(allocation_failed(kIgnorePhase, "source_ignore_ids", flagged));
+    if (auto room = reserve_items(ignore.ignored, flagged, kIgnorePhase, "source_ignore_ids"); !room) {
+      return platform::forward_error(room);
     }
     std::size_t position = 0;
     for_each_physical_record(document, [&](const SchRecord&, const ObjectHandle& handle, const std::optional<OwnerRef>&,
@@ -132,7 +135,9 @@ DesignResult<SourceIgnore> prepare_source_ignore(const SchDocument& document, co
     // Everything below a set-aside parameter is set aside with it; owners precede their
     // records, so one walk reaches every descendant.
     std::vector<bool> ancestry;
-    if (!platform::try_reserve(ancestry, walked)) return std::unexpected(allocation_failed(kIgnorePhase, "attachment_ancestry", walked));
+    if (auto room = reserve_items(ancestry, walked, kIgnorePhase, "attachment_ancestry"); !room) {
+      return platform::forward_error(room);
+    }
     for_each_physical_record(document, [&](const SchRecord&, const ObjectHandle& handle, const std::optional<OwnerRef>& owner,
                                           const WarehouseSlot&) {
       if (failure) return;

@@ -133,27 +133,15 @@ DesignResult<BridgeInterfaceDocuments> build_bridge_interface_documents(
     if (i >= sheet_inputs.size()) {
       return std::unexpected(invariant_failed(kBridgePhase, "bridge-interface owner sheet is absent"));
     }
-    auto owner = make_assembly_name_key(hierarchy.documents[i].logical_document_id, limits.generated_string_bytes,
-                                        "bridge_interface_owner_key", context);
-    if (!owner) return platform::forward_error(owner);
-    std::vector<std::uint64_t> symbols;
-    if (const auto found = context.linked_symbol_owner_index->find(*owner);
-        found != context.linked_symbol_owner_index->end()) {
-      symbols = found->second;
-    }
+    auto owned = owned_sheet_symbols(i, hierarchy, sheet_inputs, "bridge_interface_owner_key", limits, context);
+    if (!owned) return platform::forward_error(owned);
     const std::vector<AggregateItem>& items = sheet_inputs[i].local_aggregate_source.items;
-    auto by_parent = index_sheet_entries_by_parent(items, limits, context);
-    if (!by_parent) return platform::forward_error(by_parent);
-    for (const std::uint64_t s : symbols) {
-      if (s >= hierarchy.sheet_symbols.size()) {
-        return std::unexpected(invariant_failed(kBridgePhase, "bridge-interface sheet symbol is absent"));
-      }
-      const logical_hierarchy::LogicalSheetSymbol& symbol = hierarchy.sheet_symbols[s];
-      if (auto cached = collect_linked_child_ports(symbol.child_logical_document_ids, sheet_inputs, limits, context);
-          !cached) {
-        return platform::forward_error(cached);
-      }
-      auto positions = collect_linked_sheet_entry_indexes(symbol, *by_parent, limits, context);
+    for (const std::uint64_t s : owned->symbols) {
+      auto found = symbol_with_child_ports(s, hierarchy, sheet_inputs, "bridge-interface sheet symbol is absent",
+                                           limits, context);
+      if (!found) return platform::forward_error(found);
+      const logical_hierarchy::LogicalSheetSymbol& symbol = **found;
+      auto positions = collect_linked_sheet_entry_indexes(symbol, owned->entries_by_parent, limits, context);
       if (!positions) return platform::forward_error(positions);
       for (const std::uint64_t m : *positions) {
         if (m >= items.size()) {

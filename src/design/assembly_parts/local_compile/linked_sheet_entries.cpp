@@ -166,6 +166,44 @@ DesignResult<void> collect_linked_sheet_entries(const logical_hierarchy::Logical
   return {};
 }
 
+DesignResult<OwnedSheetSymbols> owned_sheet_symbols(std::uint64_t document,
+                                                    const logical_hierarchy::LogicalHierarchy& hierarchy,
+                                                    const std::vector<sources::SheetInput>& sheet_inputs,
+                                                    std::string_view owner_key_resource,
+                                                    const project::DesignLimits& limits, LinkContext& context) {
+  auto owner = make_assembly_name_key(hierarchy.documents[document].logical_document_id, limits.generated_string_bytes,
+                                      owner_key_resource, context);
+  if (!owner) return platform::forward_error(owner);
+  OwnedSheetSymbols owned;
+  if (const auto found = context.linked_symbol_owner_index->find(*owner);
+      found != context.linked_symbol_owner_index->end()) {
+    if (auto reserved = reserve_items(owned.symbols, found->second.size(), kLinkPhase, "linked_owner_symbols", 1);
+        !reserved) {
+      return platform::forward_error(reserved);
+    }
+    owned.symbols = found->second;
+  }
+  auto by_parent = index_sheet_entries_by_parent(sheet_inputs[document].local_aggregate_source.items, limits, context);
+  if (!by_parent) return platform::forward_error(by_parent);
+  owned.entries_by_parent = std::move(*by_parent);
+  return owned;
+}
+
+DesignResult<const logical_hierarchy::LogicalSheetSymbol*> symbol_with_child_ports(
+    std::uint64_t position, const logical_hierarchy::LogicalHierarchy& hierarchy,
+    const std::vector<sources::SheetInput>& sheet_inputs, std::string_view absent_reason,
+    const project::DesignLimits& limits, LinkContext& context) {
+  if (position >= hierarchy.sheet_symbols.size()) {
+    return std::unexpected(invariant_failed(kLinkPhase, std::string(absent_reason)));
+  }
+  const logical_hierarchy::LogicalSheetSymbol& symbol = hierarchy.sheet_symbols[position];
+  if (auto cached = collect_linked_child_ports(symbol.child_logical_document_ids, sheet_inputs, limits, context);
+      !cached) {
+    return platform::forward_error(cached);
+  }
+  return &symbol;
+}
+
 DesignResult<std::vector<std::string>> collect_linked_sheet_entry_identities(
     std::uint64_t document, const logical_hierarchy::LogicalHierarchy& hierarchy,
     const std::vector<sources::SheetInput>& sheet_inputs, std::string_view effective_mode,
@@ -181,31 +219,16 @@ DesignResult<std::vector<std::string>> collect_linked_sheet_entry_identities(
   if (auto indexed = index_linked_documents_and_symbols(hierarchy, limits, context); !indexed) {
     return platform::forward_error(indexed);
   }
-  auto owner = make_assembly_name_key(hierarchy.documents[document].logical_document_id, limits.generated_string_bytes,
-                                      "linked_owner_document_key", context);
-  if (!owner) return platform::forward_error(owner);
-  std::vector<std::uint64_t> symbols;
-  if (const auto found = context.linked_symbol_owner_index->find(*owner);
-      found != context.linked_symbol_owner_index->end()) {
-    if (auto reserved = reserve_items(symbols, found->second.size(), kLinkPhase, "linked_owner_symbols", 1); !reserved) {
-      return platform::forward_error(reserved);
-    }
-    symbols = found->second;
-  }
+  auto owned = owned_sheet_symbols(document, hierarchy, sheet_inputs, "linked_owner_document_key", limits, context);
+  if (!owned) return platform::forward_error(owned);
   const std::vector<local_aggregate::AggregateItem>& items = sheet_inputs[document].local_aggregate_source.items;
-  auto by_parent = index_sheet_entries_by_parent(items, limits, context);
-  if (!by_parent) return platform::forward_error(by_parent);
-  for (const std::uint64_t s : symbols) {
-    if (s >= hierarchy.sheet_symbols.size()) {
-      return std::unexpected(invariant_failed(kLinkPhase, "linked-entry sheet symbol is absent"));
-    }
-    const logical_hierarchy::LogicalSheetSymbol& symbol = hierarchy.sheet_symbols[s];
-    if (auto cached = collect_linked_child_ports(symbol.child_logical_document_ids, sheet_inputs, limits, context);
-        !cached) {
-      return platform::forward_error(cached);
-    }
-    if (symbol.child_logical_document_ids.empty()) continue;
-    if (auto collected = collect_linked_sheet_entries(symbol, items, *by_parent, identities, limits, context);
+  for (const std::uint64_t s : owned->symbols) {
+    auto symbol =
+        symbol_with_child_ports(s, hierarchy, sheet_inputs, "linked-entry sheet symbol is absent", limits, context);
+    if (!symbol) return platform::forward_error(symbol);
+    if ((*symbol)->child_logical_document_ids.empty()) continue;
+    if (auto collected =
+            collect_linked_sheet_entries(**symbol, items, owned->entries_by_parent, identities, limits, context);
         !collected) {
       return platform::forward_error(collected);
     }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -29,6 +30,26 @@ using LinkedSheetEntriesByParent = std::unordered_map<std::string, std::vector<s
 DesignResult<LinkedSheetEntriesByParent> index_sheet_entries_by_parent(
     const std::vector<local_aggregate::AggregateItem>& items, const project::DesignLimits& limits,
     LinkContext& context);
+
+// The sheet symbols one document places (positions in the hierarchy's list, in index order) and
+// the positions of the document's sheet-entry items by parent key. The document's owner key is
+// made under `owner_key_resource`; the document and its sheet input must exist.
+struct OwnedSheetSymbols {
+  std::vector<std::uint64_t> symbols;
+  LinkedSheetEntriesByParent entries_by_parent;
+};
+DesignResult<OwnedSheetSymbols> owned_sheet_symbols(std::uint64_t document,
+                                                    const logical_hierarchy::LogicalHierarchy& hierarchy,
+                                                    const std::vector<sources::SheetInput>& sheet_inputs,
+                                                    std::string_view owner_key_resource,
+                                                    const project::DesignLimits& limits, LinkContext& context);
+
+// The sheet symbol at `position` of the hierarchy, once the ports of its child documents are in
+// the context's cache; a position past the list fails as InvariantFailed with `absent_reason`.
+DesignResult<const logical_hierarchy::LogicalSheetSymbol*> symbol_with_child_ports(
+    std::uint64_t position, const logical_hierarchy::LogicalHierarchy& hierarchy,
+    const std::vector<sources::SheetInput>& sheet_inputs, std::string_view absent_reason,
+    const project::DesignLimits& limits, LinkContext& context);
 
 // The positions of the sheet entries indexed under any identity of the symbol (its source
 // object id, source occurrence id and own id), ascending and each once; one cross reference per

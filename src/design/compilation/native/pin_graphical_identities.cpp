@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -97,6 +98,31 @@ DesignResult<void> reserve_more(std::string& out, std::uint64_t length) {
   return {};
 }
 
+// Sorts `rows` by their keys under `less`, rows of equal keys in the order met, into the
+// parallel lists `keys` and `values` that values_with_key searches.
+template <class Row, class KeyOf, class ValueOf, class Less, class Key, class Value>
+DesignResult<void> sort_into_parallel_lists(std::vector<Row>& rows, KeyOf key_of, ValueOf value_of, Less less,
+                                            std::vector<Key>& keys, std::vector<Value>& values) {
+  std::stable_sort(rows.begin(), rows.end(), [&](const Row& a, const Row& b) { return less(key_of(a), key_of(b)); });
+  if (!platform::try_reserve(keys, rows.size()) || !platform::try_reserve(values, rows.size())) {
+    return std::unexpected(allocation_failed(kPinIdentityPhase, kResource, rows.size()));
+  }
+  for (const Row& row : rows) {
+    keys.push_back(key_of(row));
+    values.push_back(value_of(row));
+  }
+  return {};
+}
+
+// The values whose keys in the parallel list, sorted under `less`, equal `key`.
+template <class Key, class Value, class Probe, class Less>
+std::span<const Value> values_with_key(const std::vector<Key>& keys, const std::vector<Value>& values, const Probe& key,
+                                       Less less) {
+  const auto [first, last] = std::equal_range(keys.begin(), keys.end(), key, less);
+  return std::span<const Value>(values).subspan(static_cast<std::size_t>(first - keys.begin()),
+                                                static_cast<std::size_t>(last - first));
+}
+
 }  // namespace
 
 DesignResult<void> append_pin_graphical_identity_text(std::string_view component_source_uid,
@@ -165,23 +191,16 @@ DesignResult<std::string> pin_graphical_identity_text(std::string_view component
 }
 
 std::span<const std::size_t> PinGraphicalIdentities::components_with_key(const ComponentIdentityView& key) const {
-  const auto [first, last] = std::equal_range(component_keys.begin(), component_keys.end(), key, IdentityKeyLess{});
-  return std::span<const std::size_t>(component_positions)
-      .subspan(static_cast<std::size_t>(first - component_keys.begin()), static_cast<std::size_t>(last - first));
+  return values_with_key(component_keys, component_positions, key, IdentityKeyLess{});
 }
 
 std::span<const ObjectHandle> PinGraphicalIdentities::records_with_uid(SchematicObjectKind kind,
                                                                        std::string_view unique_id) const {
-  const auto [first, last] = std::equal_range(uid_keys.begin(), uid_keys.end(), RecordUidView{kind, unique_id},
-                                              IdentityKeyLess{});
-  return std::span<const ObjectHandle>(uid_records).subspan(static_cast<std::size_t>(first - uid_keys.begin()),
-                                                            static_cast<std::size_t>(last - first));
+  return values_with_key(uid_keys, uid_records, RecordUidView{kind, unique_id}, IdentityKeyLess{});
 }
 
 std::span<const GraphicalIdentityPin> PinGraphicalIdentities::pins_with_identity(std::string_view text) const {
-  const auto [first, last] = std::equal_range(pin_identity_texts.begin(), pin_identity_texts.end(), text);
-  return std::span<const GraphicalIdentityPin>(pin_identity_pins)
-      .subspan(static_cast<std::size_t>(first - pin_identity_texts.begin()), static_cast<std::size_t>(last - first));
+  return values_with_key(pin_identity_texts, pin_identity_pins, text, std::less<>{});
 }
 
 const ObjectHandle* PinGraphicalIdentities::owner_of(const ObjectHandle& pin) const {
@@ -203,8 +222,8 @@ DesignResult<PinGraphicalIdentities> build_pin_graphical_identities(const SchDoc
     std::size_t position;
   };
   std::vector<KeyedComponent> keyed;
-  if (!platform::try_reserve(keyed, state.components.size())) {
-    return std::unexpected(allocation_failed(kPinIdentityPhase, kResource, state.components.size()));
+  if (auto room = reserve_items(keyed, state.components.size(), kPinIdentityPhase, kResource); !room) {
+    return platform::forward_error(room);
   }
   for (std::size_t i = 0; i < state.components.size(); ++i) {
     const source::ComponentFields& entry = state.components[i];
@@ -222,15 +241,12 @@ DesignResult<PinGraphicalIdentities> build_pin_graphical_identities(const SchDoc
     }
     keyed.push_back({key, i});
   }
-  std::stable_sort(keyed.begin(), keyed.end(),
-                   [](const KeyedComponent& a, const KeyedComponent& b) { return IdentityKeyLess{}(a.key, b.key); });
-  if (!platform::try_reserve(state.component_keys, keyed.size()) ||
-      !platform::try_reserve(state.component_positions, keyed.size())) {
-    return std::unexpected(allocation_failed(kPinIdentityPhase, kResource, keyed.size()));
-  }
-  for (const KeyedComponent& k : keyed) {
-    state.component_keys.push_back(k.key);
-    state.component_positions.push_back(k.position);
+  if (auto sorted = sort_into_parallel_lists(
+          keyed, [](const KeyedComponent& k) -> const auto& { return k.key; },
+          [](const KeyedComponent& k) { return k.position; }, IdentityKeyLess{}, state.component_keys,
+          state.component_positions);
+      !sorted) {
+    return platform::forward_error(sorted);
   }
 
   std::sort(bound.begin(), bound.end(), source::HandleLess{});
@@ -255,15 +271,12 @@ DesignResult<PinGraphicalIdentities> build_pin_graphical_identities(const SchDoc
     }
   });
   sort_by_handle(state.pin_owners);
-  std::stable_sort(uid_rows.begin(), uid_rows.end(),
-                   [](const UidRow& a, const UidRow& b) { return IdentityKeyLess{}(a.key, b.key); });
-  if (!platform::try_reserve(state.uid_keys, uid_rows.size()) ||
-      !platform::try_reserve(state.uid_records, uid_rows.size())) {
-    return std::unexpected(allocation_failed(kPinIdentityPhase, kResource, uid_rows.size()));
-  }
-  for (const UidRow& row : uid_rows) {
-    state.uid_keys.push_back(row.key);
-    state.uid_records.push_back(row.handle);
+  if (auto sorted = sort_into_parallel_lists(
+          uid_rows, [](const UidRow& row) -> const auto& { return row.key; },
+          [](const UidRow& row) -> const auto& { return row.handle; }, IdentityKeyLess{}, state.uid_keys,
+          state.uid_records);
+      !sorted) {
+    return platform::forward_error(sorted);
   }
 
   // The admitted pins: not ignored, and not owned by a component that the binding left out.
@@ -279,8 +292,8 @@ DesignResult<PinGraphicalIdentities> build_pin_graphical_identities(const SchDoc
 
   // Views of texts the document owns; it outlives the state's build.
   std::vector<std::pair<ObjectHandle, std::optional<std::string_view>>> pin_uids;
-  if (!platform::try_reserve(pin_uids, pins.size())) {
-    return std::unexpected(allocation_failed(kPinIdentityPhase, kResource, pins.size()));
+  if (auto room = reserve_items(pin_uids, pins.size(), kPinIdentityPhase, kResource); !room) {
+    return platform::forward_error(room);
   }
   for (const auto& [record, handle] : pins) {
     const sch::OptionalText& uid = record->common().unique_id;
@@ -306,8 +319,8 @@ DesignResult<PinGraphicalIdentities> build_pin_graphical_identities(const SchDoc
     GraphicalIdentityPin pin;
   };
   std::vector<Grouped> grouped;
-  if (!platform::try_reserve(grouped, pins.size())) {
-    return std::unexpected(allocation_failed(kPinIdentityPhase, kResource, pins.size()));
+  if (auto room = reserve_items(grouped, pins.size(), kPinIdentityPhase, kResource); !room) {
+    return platform::forward_error(room);
   }
   for (const auto& [record, handle] : pins) {
     const ObjectHandle* owner = state.owner_of(handle);
@@ -335,15 +348,11 @@ DesignResult<PinGraphicalIdentities> build_pin_graphical_identities(const SchDoc
   // The text is complete: views of it stay where they are from here on.
   const std::string_view all = *bytes;
   const auto text_of = [&](const Grouped& g) { return all.substr(g.at, g.size); };
-  std::stable_sort(grouped.begin(), grouped.end(),
-                   [&](const Grouped& a, const Grouped& b) { return text_of(a) < text_of(b); });
-  if (!platform::try_reserve(state.pin_identity_texts, grouped.size()) ||
-      !platform::try_reserve(state.pin_identity_pins, grouped.size())) {
-    return std::unexpected(allocation_failed(kPinIdentityPhase, kResource, grouped.size()));
-  }
-  for (const Grouped& g : grouped) {
-    state.pin_identity_texts.push_back(text_of(g));
-    state.pin_identity_pins.push_back(g.pin);
+  if (auto sorted = sort_into_parallel_lists(
+          grouped, text_of, [](const Grouped& g) -> const auto& { return g.pin; }, std::less<>{},
+          state.pin_identity_texts, state.pin_identity_pins);
+      !sorted) {
+    return platform::forward_error(sorted);
   }
   state.pin_identity_bytes = std::move(bytes);
   return state;

@@ -53,8 +53,8 @@ DesignResult<core::JsonValue> graph_design_scope(const std::optional<std::string
     return std::unexpected(limit_exceeded(kIdentityPhase, "generated_string_bytes", name.size(), limits.generated_string_bytes));
   }
   std::string portable;
-  if (!platform::try_reserve(portable, name.size())) {
-    return std::unexpected(allocation_failed(kIdentityPhase, "portable_project_file", name.size()));
+  if (auto room = reserve_items(portable, name.size(), kIdentityPhase, "portable_project_file"); !room) {
+    return platform::forward_error(room);
   }
   portable.assign(name);
   std::ranges::replace(portable, '\\', '/');

@@ -5,22 +5,27 @@
 
 namespace norvex::design::compilation {
 
+namespace {
+
+// The first row whose id is `ref`, else a relationship failure saying `missing`.
+template <class Row>
+compile_errors::GraphContractResult<const Row*> find_by_exact_id(std::span<const Row> rows, std::string_view ref,
+                                                                 std::string_view missing) {
+  const auto found = std::find_if(rows.begin(), rows.end(), [&](const Row& row) { return row.id == ref; });
+  if (found == rows.end()) return std::unexpected(compile_errors::GraphContractError::relationship(std::string(missing)));
+  return &*found;
+}
+
+}  // namespace
+
 compile_errors::GraphContractResult<const json_output::StructuralInstance*> find_instance_by_exact_ref(
     std::span<const json_output::StructuralInstance> instances, std::string_view ref) {
-  const auto found = std::find_if(instances.begin(), instances.end(), [&](const auto& i) { return i.id == ref; });
-  if (found == instances.end()) {
-    return std::unexpected(compile_errors::GraphContractError::relationship("exact instance reference unavailable"));
-  }
-  return &*found;
+  return find_by_exact_id(instances, ref, "exact instance reference unavailable");
 }
 
 compile_errors::GraphContractResult<const json_output::StructuralTerminal*> find_terminal_by_exact_ref(
     std::span<const json_output::StructuralTerminal> terminals, std::string_view ref) {
-  const auto found = std::find_if(terminals.begin(), terminals.end(), [&](const auto& t) { return t.id == ref; });
-  if (found == terminals.end()) {
-    return std::unexpected(compile_errors::GraphContractError::relationship("exact terminal reference unavailable"));
-  }
-  return &*found;
+  return find_by_exact_id(terminals, ref, "exact terminal reference unavailable");
 }
 
 compile_errors::GraphContractResult<void> DerivedRelationshipBudget::charge(std::uint64_t n) {

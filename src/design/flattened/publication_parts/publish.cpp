@@ -51,16 +51,15 @@ DesignResult<std::vector<CompiledNet>> recover_labels(const FlatConnectivity& fl
   }
   for (std::size_t i = 0; i < physical_nets.size(); ++i) sources.emplace_back(physical_nets[i].net_id, i);
   std::sort(sources.begin(), sources.end());
-  std::uint64_t total = 0;
-  for (const FlatGroup& group : flat.groups) {
-    auto sum = add_checked(total, group.sources.size(), kPublicationPhase, "aggregate_count");
-    if (!sum) return platform::forward_error(sum);
-  }
+  const auto total = total_length(
+      flat.groups, [](const FlatGroup& group) -> const auto& { return group.sources; }, kPublicationPhase,
+      "aggregate_count");
+  if (!total) return platform::forward_error(total);
   std::unordered_set<std::string_view, StringHash, std::equal_to<>> terminal_group_sources;
   if (!platform::try_allocating([&] {
-    terminal_group_sources.reserve(total);
+    terminal_group_sources.reserve(*total);
   })) {
-    return std::unexpected(allocation_failed(kPublicationPhase, "terminal_group_sources", total));
+    return std::unexpected(allocation_failed(kPublicationPhase, "terminal_group_sources", *total));
   }
   for (const FlatGroup& group : flat.groups) {
     bool terminals = false;
@@ -77,7 +76,7 @@ DesignResult<std::vector<CompiledNet>> recover_labels(const FlatConnectivity& fl
     if (!platform::try_allocating([&] {
       for (const std::string& id : group.sources) terminal_group_sources.insert(id);
     })) {
-      return std::unexpected(allocation_failed(kPublicationPhase, "terminal_group_sources", total));
+      return std::unexpected(allocation_failed(kPublicationPhase, "terminal_group_sources", *total));
     }
   }
   std::vector<CompiledNet> rows;

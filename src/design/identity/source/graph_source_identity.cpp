@@ -162,8 +162,8 @@ class Normalizer {
   DesignResult<JsonValue> sequence(const JsonValue::Array& source) {
     if (auto seen = see(source.size()); !seen) return platform::forward_error(seen);
     JsonValue::Array entries;
-    if (!platform::try_reserve(entries, source.size())) {
-      return std::unexpected(allocation_failed(kGraphIdentityPhase, "normalized_identity_sequence", source.size()));
+    if (auto room = reserve_items(entries, source.size(), kGraphIdentityPhase, "normalized_identity_sequence"); !room) {
+      return platform::forward_error(room);
     }
     for (const JsonValue& entry : source) {
       std::string text;
@@ -362,8 +362,8 @@ DesignResult<std::optional<PinIdentityTexts>> write_pin_identity_texts(
     return value_road;
   }
   pin_text.clear();
-  if (!platform::try_reserve(pin_text, length)) {
-    return std::unexpected(allocation_failed(kGraphIdentityPhase, "generated_string_bytes", length));
+  if (auto room = reserve_items(pin_text, length, kGraphIdentityPhase, "generated_string_bytes"); !room) {
+    return platform::forward_error(room);
   }
   const auto append_literal = [&](std::string_view text) {
     pin_text.push_back('"');

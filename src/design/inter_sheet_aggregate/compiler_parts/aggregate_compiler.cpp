@@ -10,6 +10,7 @@
 #include "design/inter_sheet_aggregate/compiler_parts/bus_links.hpp"
 #include "design/inter_sheet_aggregate/compiler_parts/harness_links.hpp"
 #include "design/inter_sheet_aggregate/compiler_parts/net_lookups.hpp"
+#include "design/physical_hierarchy/entry_index.hpp"
 #include "design/physical_hierarchy/repeat_name.hpp"
 #include "platform/forward_error.hpp"
 
@@ -19,9 +20,22 @@ namespace {
 using compiled_net::CompiledNet;
 using physical_hierarchy::PhysicalDocument;
 using physical_hierarchy::PhysicalSheetSymbol;
+using ParentFault = physical_hierarchy::ParentOccurrenceIndex::Fault;
 
 DesignError aggregate_invariant(std::string_view reason) {
   return invariant_failed(kAggregatePhase, std::string(reason));
+}
+
+constexpr std::string_view kInconsistentOccurrence = "aggregate relation physical occurrence is inconsistent";
+
+std::string_view parent_fault_reason(ParentFault fault) {
+  switch (fault) {
+    case ParentFault::NoSymbol: return "child physical document is missing its parent symbol";
+    case ParentFault::UnknownDocument: return "child physical document names an unknown parent";
+    case ParentFault::UnknownSymbol: return "child physical document names an unknown symbol";
+    case ParentFault::Inconsistent: break;
+  }
+  return kInconsistentOccurrence;
 }
 
 DesignResult<void> add(std::uint64_t& total, std::uint64_t amount) {
@@ -109,18 +123,11 @@ class AggregateCompiler {
               return std::unexpected(aggregate_invariant("aggregate input contains a duplicate net identity"));
             }
           }
-          for (const PhysicalDocument& d : hierarchy_.documents) {
-            if (!documents_.try_emplace(d.id, &d).second) {
-              return std::unexpected(aggregate_invariant("duplicate physical document identity"));
-            }
+          if (!parents_.add_documents(hierarchy_.documents)) {
+            return std::unexpected(aggregate_invariant("duplicate physical document identity"));
           }
-          for (const PhysicalSheetSymbol& s : hierarchy_.sheet_symbols) {
-            const auto enter = [&](std::string_view key) {
-              return symbols_.try_emplace({s.owner_physical_document_id, s.child_physical_document_id, key}, &s).second;
-            };
-            if (!enter(s.id) || (s.logical_sheet_symbol_id != s.id && !enter(s.logical_sheet_symbol_id))) {
-              return std::unexpected(aggregate_invariant("ambiguous physical symbol occurrence identity"));
-            }
+          if (!parents_.add_sheet_symbols(hierarchy_.sheet_symbols)) {
+            return std::unexpected(aggregate_invariant("ambiguous physical symbol occurrence identity"));
           }
           for (const CompiledNet& net : nets_) nets_by_document_[net.physical_documents.front()].nets.push_back(&net);
           for (const builder_parts::BusRelation& relation : model_.bus_relations) {
@@ -139,25 +146,13 @@ class AggregateCompiler {
   DocumentNets& nets_of(std::string_view document) { return nets_by_document_[document]; }
 
   DesignResult<void> link_child(const PhysicalDocument& child) {
-    if (!child.parent_id) return {};
-    if (!child.parent_sheet_symbol_id) {
-      return std::unexpected(aggregate_invariant("child physical document is missing its parent symbol"));
-    }
-    const auto parent_found = documents_.find(*child.parent_id);
-    if (parent_found == documents_.end()) {
-      return std::unexpected(aggregate_invariant("child physical document names an unknown parent"));
-    }
-    const PhysicalDocument& parent = *parent_found->second;
-    const auto symbol_found = symbols_.find({parent.id, child.id, *child.parent_sheet_symbol_id});
-    if (symbol_found == symbols_.end()) {
-      return std::unexpected(aggregate_invariant("child physical document names an unknown symbol"));
-    }
-    const PhysicalSheetSymbol& symbol = *symbol_found->second;
-    if (symbol.owner_physical_document_id != parent.id || symbol.child_physical_document_id != child.id ||
-        child.logical_document_id != physical_hierarchy::child_logical_id(symbol) ||
-        (*child.parent_sheet_symbol_id != symbol.id &&
-         *child.parent_sheet_symbol_id != symbol.logical_sheet_symbol_id)) {
-      return std::unexpected(aggregate_invariant("aggregate relation physical occurrence is inconsistent"));
+    const auto found = parents_.parent_of(child);
+    if (!found) return std::unexpected(aggregate_invariant(parent_fault_reason(found.error())));
+    if (!*found) return {};
+    const PhysicalDocument& parent = *(*found)->document;
+    const PhysicalSheetSymbol& symbol = *(*found)->symbol;
+    if (child.logical_document_id != physical_hierarchy::child_logical_id(symbol)) {
+      return std::unexpected(aggregate_invariant(kInconsistentOccurrence));
     }
     DocumentNets& parent_nets = nets_of(parent.id);
     DocumentNets& child_nets = nets_of(child.id);
@@ -248,8 +243,7 @@ class AggregateCompiler {
   const project::DesignLimits& limits_;
   InterSheetAggregateResult result_;
   LinkIdentities identities_;
-  std::map<std::string_view, const PhysicalDocument*> documents_;
-  std::map<std::tuple<std::string_view, std::string_view, std::string_view>, const PhysicalSheetSymbol*> symbols_;
+  physical_hierarchy::ParentOccurrenceIndex parents_;
   std::map<std::string_view, DocumentNets> nets_by_document_;
   std::map<std::pair<std::string_view, std::string_view>, std::vector<const builder_parts::BusRelation*>>
       bus_relations_;

@@ -18,7 +18,8 @@ namespace scalar = inter_sheet_scalar::compiler_parts;
 
 constexpr scalar::EvidenceGrowth kEvidence{kAggregatePhase, "deduplicated_evidence", false};
 constexpr scalar::EvidenceGrowth kStrings{kAggregatePhase, "deduplicated_strings", false};
-constexpr scalar::EvidenceGrowth kVisited{kAggregatePhase, "deduplicated_visited", false};
+constexpr scalar::LinkEvidenceGrowth kLinkGrowth{
+    kEvidence, {kAggregatePhase, "deduplicated_visited", false}, kStrings, "aggregate_evidence_id"};
 
 template <class T, class KeyOf>
 std::uint64_t distinct(const std::vector<T>& a, const std::vector<T>& b, KeyOf key_of) {
@@ -148,7 +149,7 @@ DesignResult<CompiledNet> build_aggregate_link(AggregateLinkInput input, const p
   copy(*link.original_name, input.name, "inter_sheet_aggregate_original_name");
   if (!copy.result()) return std::unexpected(copy.result().error());
   auto documents = scalar::merge_evidence_texts(parent.physical_documents, child.physical_documents, kStrings,
-                                                "aggregate_evidence_id");
+                                                kLinkGrowth.text_copy);
   if (!documents) return platform::forward_error(documents);
   link.physical_documents = std::move(*documents);
   link.auto_named = parent.auto_named && child.auto_named;
@@ -161,22 +162,9 @@ DesignResult<CompiledNet> build_aggregate_link(AggregateLinkInput input, const p
   auto terminals = scalar::merge_evidence(parent.terminals, child.terminals, scalar::terminal_identity, kEvidence);
   if (!terminals) return platform::forward_error(terminals);
   link.terminals = std::move(*terminals);
-  for (auto [target, first, second] :
-       {std::tuple{&link.removed_items, &parent.removed_items, &child.removed_items},
-        std::tuple{&link.removed_harness_entries, &parent.removed_harness_entries, &child.removed_harness_entries},
-        std::tuple{&link.lines, &parent.lines, &child.lines},
-        std::tuple{&link.graphical_artifacts, &parent.graphical_artifacts, &child.graphical_artifacts}}) {
-    auto items = scalar::merge_evidence(*first, *second, scalar::item_identity, kEvidence);
-    if (!items) return platform::forward_error(items);
-    *target = std::move(*items);
+  if (auto merged = scalar::merge_link_evidence(parent, child, link, kLinkGrowth); !merged) {
+    return platform::forward_error(merged);
   }
-  auto visited =
-      scalar::merge_evidence(parent.visited_objects, child.visited_objects, scalar::visited_identity, kVisited);
-  if (!visited) return platform::forward_error(visited);
-  link.visited_objects = std::move(*visited);
-  auto sources = scalar::merge_evidence_texts({parent.net_id}, {child.net_id}, kStrings, "aggregate_evidence_id");
-  if (!sources) return platform::forward_error(sources);
-  link.source_net_ids = std::move(*sources);
   copy(link.parent_net_id, parent.net_id, "inter_sheet_aggregate_parent_id");
   copy(link.child_net_id, child.net_id, "inter_sheet_aggregate_child_id");
   copy(link.net_id, *identity, "inter_sheet_aggregate_link_id");

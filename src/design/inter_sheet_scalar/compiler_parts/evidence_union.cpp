@@ -34,4 +34,24 @@ DesignResult<std::vector<std::string>> merge_evidence_texts(const std::vector<st
   return merged;
 }
 
+DesignResult<void> merge_link_evidence(const compiled_net::CompiledNet& parent, const compiled_net::CompiledNet& child,
+                                       compiled_net::CompiledNet& link, const LinkEvidenceGrowth& growth) {
+  for (auto [target, first, second] :
+       {std::tuple{&link.removed_items, &parent.removed_items, &child.removed_items},
+        std::tuple{&link.removed_harness_entries, &parent.removed_harness_entries, &child.removed_harness_entries},
+        std::tuple{&link.lines, &parent.lines, &child.lines},
+        std::tuple{&link.graphical_artifacts, &parent.graphical_artifacts, &child.graphical_artifacts}}) {
+    auto items = merge_evidence(*first, *second, item_identity, growth.rows);
+    if (!items) return platform::forward_error(items);
+    *target = std::move(*items);
+  }
+  auto visited = merge_evidence(parent.visited_objects, child.visited_objects, visited_identity, growth.visited);
+  if (!visited) return platform::forward_error(visited);
+  link.visited_objects = std::move(*visited);
+  auto sources = merge_evidence_texts({parent.net_id}, {child.net_id}, growth.texts, growth.text_copy);
+  if (!sources) return platform::forward_error(sources);
+  link.source_net_ids = std::move(*sources);
+  return {};
+}
+
 }  // namespace norvex::design::inter_sheet_scalar::compiler_parts

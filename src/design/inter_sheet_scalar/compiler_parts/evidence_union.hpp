@@ -59,6 +59,21 @@ DesignResult<std::vector<std::string>> merge_evidence_texts(const std::vector<st
                                                             const EvidenceGrowth& growth,
                                                             std::string_view copy_resource);
 
+// How the lists of one link grow: its net rows, its visited objects, its texts and the resource
+// its copied texts are named by.
+struct LinkEvidenceGrowth {
+  EvidenceGrowth rows;
+  EvidenceGrowth visited;
+  EvidenceGrowth texts;
+  std::string_view text_copy;
+};
+
+// The evidence of a link that comes from its two nets alone, merged into `link` in this order:
+// its removed items, removed harness entries, lines, graphical artifacts, visited objects and
+// source net ids.
+DesignResult<void> merge_link_evidence(const compiled_net::CompiledNet& parent, const compiled_net::CompiledNet& child,
+                                       compiled_net::CompiledNet& link, const LinkEvidenceGrowth& growth);
+
 inline std::string_view terminal_identity(const compiled_net::CompiledTerminal& t) { return t.terminal_id; }
 inline std::string_view endpoint_identity(const compiled_net::CompiledEndpoint& e) { return e.endpoint_id; }
 inline std::string_view item_identity(const compiled_net::CompiledNetItem& i) { return i.item_id; }

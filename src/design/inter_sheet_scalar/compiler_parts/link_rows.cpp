@@ -11,7 +11,8 @@ using compiled_net::CompiledNet;
 
 constexpr EvidenceGrowth kEvidence{kScalarPhase, "deduplicated_evidence", true};
 constexpr EvidenceGrowth kStrings{kScalarPhase, "deduplicated_strings", true};
-constexpr EvidenceGrowth kVisited{kScalarPhase, "deduplicated_visited_objects", true};
+constexpr LinkEvidenceGrowth kLinkGrowth{
+    kEvidence, {kScalarPhase, "deduplicated_visited_objects", true}, kStrings, "inter_sheet_evidence_id"};
 
 }  // namespace
 
@@ -38,7 +39,7 @@ DesignResult<CompiledNet> build_inter_sheet_link_row(const ScalarLinkRequest& re
   CompiledNet row;
   row.scope = kInterSheetLinkScope;
   auto documents =
-      merge_evidence_texts(parent.physical_documents, child.physical_documents, kStrings, "inter_sheet_evidence_id");
+      merge_evidence_texts(parent.physical_documents, child.physical_documents, kStrings, kLinkGrowth.text_copy);
   if (!documents) return platform::forward_error(documents);
   row.physical_documents = std::move(*documents);
   FieldCopier copy(kScalarPhase);
@@ -60,22 +61,12 @@ DesignResult<CompiledNet> build_inter_sheet_link_row(const ScalarLinkRequest& re
   auto endpoints = merge_evidence(parent.endpoints, child.endpoints, endpoint_identity, kEvidence);
   if (!endpoints) return platform::forward_error(endpoints);
   row.endpoints = std::move(*endpoints);
-  for (auto [target, first, second] :
-       {std::tuple{&row.active_items, &parent.active_items, &child.active_items},
-        std::tuple{&row.removed_items, &parent.removed_items, &child.removed_items},
-        std::tuple{&row.removed_harness_entries, &parent.removed_harness_entries, &child.removed_harness_entries},
-        std::tuple{&row.lines, &parent.lines, &child.lines},
-        std::tuple{&row.graphical_artifacts, &parent.graphical_artifacts, &child.graphical_artifacts}}) {
-    auto items = merge_evidence(*first, *second, item_identity, kEvidence);
-    if (!items) return platform::forward_error(items);
-    *target = std::move(*items);
+  auto active = merge_evidence(parent.active_items, child.active_items, item_identity, kEvidence);
+  if (!active) return platform::forward_error(active);
+  row.active_items = std::move(*active);
+  if (auto merged = merge_link_evidence(parent, child, row, kLinkGrowth); !merged) {
+    return platform::forward_error(merged);
   }
-  auto visited = merge_evidence(parent.visited_objects, child.visited_objects, visited_identity, kVisited);
-  if (!visited) return platform::forward_error(visited);
-  row.visited_objects = std::move(*visited);
-  auto sources = merge_evidence_texts({parent.net_id}, {child.net_id}, kStrings, "inter_sheet_evidence_id");
-  if (!sources) return platform::forward_error(sources);
-  row.source_net_ids = std::move(*sources);
   copy(row.parent_net_id, parent.net_id, "inter_sheet_parent_net_id");
   copy(row.child_net_id, child.net_id, "inter_sheet_child_net_id");
   if (!copy.result()) return std::unexpected(copy.result().error());

@@ -12,6 +12,7 @@
 #include "design/inter_sheet_scalar/compiler_parts/link_rows.hpp"
 #include "design/inter_sheet_scalar/compiler_parts/multisheet_groups.hpp"
 #include "design/inter_sheet_scalar/compiler_parts/relative_names.hpp"
+#include "design/physical_hierarchy/entry_index.hpp"
 #include "design/physical_hierarchy/repeat_name.hpp"
 #include "design/local_aggregate/range/bus_range.hpp"
 #include "design/naming/name_order.hpp"
@@ -25,8 +26,19 @@ using compiled_net::CompiledEndpoint;
 using compiled_net::CompiledNet;
 using physical_hierarchy::PhysicalDocument;
 using physical_hierarchy::PhysicalSheetSymbol;
+using ParentFault = physical_hierarchy::ParentOccurrenceIndex::Fault;
 
 DesignError linking_invariant(std::string_view reason) { return invariant_failed(kScalarPhase, std::string(reason)); }
+
+std::string_view parent_fault_reason(ParentFault fault) {
+  switch (fault) {
+    case ParentFault::NoSymbol:
+    case ParentFault::UnknownSymbol: return "child physical document has no parent sheet-symbol row";
+    case ParentFault::UnknownDocument: return "child physical document has no parent row";
+    case ParentFault::Inconsistent: break;
+  }
+  return "physical parent, child, and sheet-symbol identities disagree";
+}
 DesignError index_allocation(std::string_view resource) { return allocation_failed(kScalarPhase, resource, 1); }
 
 using NameIndex =
@@ -222,19 +234,11 @@ class ParentLinker {
   DesignResult<void> index() {
     return with_allocation_site(kScalarPhase, [&](AllocationSite& site) -> DesignResult<void> {
       site.mark("inter_sheet_link_index", 1);
-      for (const PhysicalDocument& document : hierarchy_.documents) {
-        if (!documents_.try_emplace(document.id, &document).second) {
-          return std::unexpected(linking_invariant("physical document identity is duplicated"));
-        }
+      if (!parents_.add_documents(hierarchy_.documents)) {
+        return std::unexpected(linking_invariant("physical document identity is duplicated"));
       }
-      for (const PhysicalSheetSymbol& row : hierarchy_.sheet_symbols) {
-        // A row is found under its own identity and under its logical symbol's.
-        const auto enter = [&](std::string_view key) {
-          return rows_.try_emplace({row.owner_physical_document_id, row.child_physical_document_id, key}, &row).second;
-        };
-        if (!enter(row.id) || (row.logical_sheet_symbol_id != row.id && !enter(row.logical_sheet_symbol_id))) {
-          return std::unexpected(linking_invariant("child physical document has ambiguous parent sheet-symbol rows"));
-        }
+      if (!parents_.add_sheet_symbols(hierarchy_.sheet_symbols)) {
+        return std::unexpected(linking_invariant("child physical document has ambiguous parent sheet-symbol rows"));
       }
       for (const CompiledNet& net : nets_) {
         if (net.physical_documents.size() != 1) {
@@ -249,24 +253,11 @@ class ParentLinker {
   DocumentIndexes& of(std::string_view document) { return by_document_[document]; }
 
   DesignResult<void> link_child(const PhysicalDocument& child) {
-    if (!child.parent_id) return {};
-    if (!child.parent_sheet_symbol_id) {
-      return std::unexpected(linking_invariant("child physical document has no parent sheet-symbol row"));
-    }
-    const auto parent_found = documents_.find(*child.parent_id);
-    if (parent_found == documents_.end()) {
-      return std::unexpected(linking_invariant("child physical document has no parent row"));
-    }
-    const PhysicalDocument& parent = *parent_found->second;
-    const auto row_found = rows_.find({parent.id, child.id, *child.parent_sheet_symbol_id});
-    if (row_found == rows_.end()) {
-      return std::unexpected(linking_invariant("child physical document has no parent sheet-symbol row"));
-    }
-    const PhysicalSheetSymbol& row = *row_found->second;
-    if (row.owner_physical_document_id != parent.id || row.child_physical_document_id != child.id ||
-        (*child.parent_sheet_symbol_id != row.id && *child.parent_sheet_symbol_id != row.logical_sheet_symbol_id)) {
-      return std::unexpected(linking_invariant("physical parent, child, and sheet-symbol identities disagree"));
-    }
+    const auto found = parents_.parent_of(child);
+    if (!found) return std::unexpected(linking_invariant(parent_fault_reason(found.error())));
+    if (!*found) return {};
+    const PhysicalDocument& parent = *(*found)->document;
+    const PhysicalSheetSymbol& row = *(*found)->symbol;
     DocumentIndexes& parent_side = of(parent.id);
     if (parent_side.nets.empty() || link_set_.empty()) return {};
     if (!platform::try_allocating([&] {
@@ -455,8 +446,8 @@ class ParentLinker {
   const ScalarLinkSet& link_set_;
   InterSheetScalarContext& context_;
   LinkIdentities identities_;
-  std::map<std::string_view, const PhysicalDocument*> documents_;
-  std::map<std::tuple<std::string_view, std::string_view, std::string_view>, const PhysicalSheetSymbol*> rows_;
+  // A sheet-symbol row is found under its own identity and under its logical symbol's.
+  physical_hierarchy::ParentOccurrenceIndex parents_;
   std::map<std::string_view, DocumentIndexes> by_document_;
 };
 

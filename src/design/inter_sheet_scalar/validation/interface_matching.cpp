@@ -263,12 +263,12 @@ DesignResult<void> match_sheet_entries_to_ports(const InterfaceValidationInput& 
     const InterfaceSheetEntry* entry;
     MatchOutcome outcome;
   };
-  std::uint64_t total = 0;
-  for (const InterfaceSheetSymbol& symbol : input.sheet_symbols) {
-    if (auto sum = add_checked(total, symbol.entries.size(), kValidationPhase, kValidationCount); !sum) return sum;
-  }
+  const auto total = total_length(
+      input.sheet_symbols, [](const InterfaceSheetSymbol& symbol) -> const auto& { return symbol.entries; },
+      kValidationPhase, kValidationCount);
+  if (!total) return platform::forward_error(total);
   std::vector<EntryPair> pairs;
-  if (auto room = reserve_items(pairs, total, kValidationPhase, "sorted_interface_entries"); !room) return room;
+  if (auto room = reserve_items(pairs, *total, kValidationPhase, "sorted_interface_entries"); !room) return room;
   for (const InterfaceSheetSymbol& symbol : input.sheet_symbols) {
     if (symbol.masked || !physical_documents.contains(symbol.owner)) continue;
     for (const InterfaceSheetEntry& entry : symbol.entries) pairs.push_back({&symbol, &entry, {}});
@@ -359,12 +359,12 @@ DesignResult<void> match_ports_to_sheet_entries(const InterfaceValidationInput& 
     const InterfacePort* port;
     MatchOutcome outcome;
   };
-  std::uint64_t total = 0;
-  for (const InterfaceDocument& document : input.documents) {
-    if (auto sum = add_checked(total, document.ports.size(), kValidationPhase, kValidationCount); !sum) return sum;
-  }
+  const auto total = total_length(
+      input.documents, [](const InterfaceDocument& document) -> const auto& { return document.ports; },
+      kValidationPhase, kValidationCount);
+  if (!total) return platform::forward_error(total);
   std::vector<PortTriple> triples;
-  if (auto room = reserve_items(triples, total, kValidationPhase, "sorted_interface_ports"); !room) return room;
+  if (auto room = reserve_items(triples, *total, kValidationPhase, "sorted_interface_ports"); !room) return room;
   for (const InterfaceDocument& document : input.documents) {
     const auto parents = retained_parents.find(document.identity);
     if (parents == retained_parents.end()) continue;

@@ -25,15 +25,6 @@ using sch::SchRecordVariant;
 using local_scalar::stored_point;
 using source::HandleSet;
 
-// "{prefix}{number}" in a text reserved to its length.
-DesignResult<std::string> numbered(std::string_view prefix, std::uint64_t number, std::string_view resource) {
-  auto text = reserve_text(prefix.size() + decimal_length(number), kExtractPhase, resource);
-  if (!text) return text;
-  text->append(prefix);
-  append_decimal(*text, number);
-  return text;
-}
-
 // Copies of a text into several fields, each copy failing under its own resource.
 struct TextCopy {
   std::string* target;
@@ -90,7 +81,7 @@ DesignResult<void> extract_labels(const source::SourceExtractionContext& context
         !copied) {
       return copied;
     }
-    auto occurrence = numbered("net_label:", step->ordinal, "label_source_occurrence");
+    auto occurrence = numbered_text("net_label:", step->ordinal, kExtractPhase, "label_source_occurrence");
     if (!occurrence) return platform::forward_error(occurrence);
     ids.source_occurrence_id = std::move(*occurrence);
     if (auto pushed = push_aggregate_item(source.items, AggregateItemKind::NetLabel, label->text.value.view(), {},
@@ -161,7 +152,7 @@ DesignResult<void> extract_ports(const source::SourceExtractionContext& context,
     if (auto copied = copy_into(uid, {{&row.uid, "aggregate_source_port_uid"}}); !copied) return copied;
     source.ports.push_back(std::move(row));
     AggregateItemIdentities ids;
-    auto occurrence = numbered("port:", step->ordinal, "aggregate_item_source_occurrence_id");
+    auto occurrence = numbered_text("port:", step->ordinal, kExtractPhase, "aggregate_item_source_occurrence_id");
     if (!occurrence) return platform::forward_error(occurrence);
     ids.source_occurrence_id = std::move(*occurrence);
     if (auto copied = copy_into(uid, {{&ids.element_id, "aggregate_port_element_id"},
@@ -186,9 +177,7 @@ DesignResult<void> extract_sheet_entries(const source::SourceExtractionContext& 
   for (const source::SheetSymbolFields& bound : *symbols) {
     const auto* symbol = bound.symbol.record->get_if<SchRecordVariant::SheetSymbol>();
     const std::string_view symbol_uid = source::sheet_symbol_unique_id(*symbol);
-    DesignResult<std::string> parent = symbol_uid.empty()
-                                           ? numbered("sheet_symbol:", bound.symbol_ordinal, "sheet_entry_parent")
-                                           : try_copy_string(symbol_uid, kExtractPhase, "sheet_entry_parent");
+    auto parent = source::sheet_symbol_identity(bound, kExtractPhase, "sheet_entry_parent");
     if (!parent) return platform::forward_error(parent);
     std::string_view document_name;
     if (bound.sheet_file_name) {
@@ -215,7 +204,8 @@ DesignResult<void> extract_sheet_entries(const source::SourceExtractionContext& 
       auto element = element_ids.unique(std::move(*candidate));
       if (!element) return platform::forward_error(element);
       ids.element_id = std::move(*element);
-      auto occurrence = numbered("sheet_symbol:", bound.symbol_ordinal, "aggregate_item_source_occurrence_id");
+      auto occurrence =
+          numbered_text("sheet_symbol:", bound.symbol_ordinal, kExtractPhase, "aggregate_item_source_occurrence_id");
       if (!occurrence) return platform::forward_error(occurrence);
       occurrence->append(":entry:");
       append_decimal(*occurrence, bound_entry.ordinal);

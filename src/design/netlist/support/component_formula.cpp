@@ -108,8 +108,8 @@ DesignResult<std::string> concatenate_formula_parts(const std::vector<FormulaPar
     return std::unexpected(limit_exceeded(kFormulaPhase, "total_generated_string_bytes", length, total_ceiling));
   }
   std::string out;
-  if (!platform::try_reserve(out, length)) {
-    return std::unexpected(allocation_failed(kFormulaPhase, "expression_output_bytes", length));
+  if (auto room = reserve_items(out, length, kFormulaPhase, "expression_output_bytes"); !room) {
+    return platform::forward_error(room);
   }
   for (const FormulaPart& part : parts) out.append(part.text);
   return out;
@@ -190,8 +190,8 @@ DesignResult<std::string> build_display_parameter_rows(std::string_view text, st
     return std::unexpected(limit_exceeded(kFormulaPhase, "display_parameter_rows", row_count, limits.net_items));
   }
   std::vector<ParameterRow> rows;
-  if (!platform::try_reserve(rows, row_count)) {
-    return std::unexpected(allocation_failed(kFormulaPhase, "display_parameter_rows", row_count));
+  if (auto room = reserve_items(rows, row_count, kFormulaPhase, "display_parameter_rows"); !room) {
+    return platform::forward_error(room);
   }
   std::unordered_map<std::string_view, std::size_t> positions;
   const auto enter = [&](std::string_view name, std::string_view value) {

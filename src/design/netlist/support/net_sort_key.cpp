@@ -6,6 +6,7 @@
 #include "platform/fallible_alloc.hpp"
 #include "core/unicode_tables/unicode_tables.hpp"
 #include "core/unicode_text.hpp"
+#include "design/budget.hpp"
 #include "design/naming/name_order.hpp"
 #include "platform/forward_error.hpp"
 
@@ -112,7 +113,9 @@ DesignResult<std::string> lowercase_for_net_sort(std::string_view text) {
     }
   }
   std::string out;
-  if (!platform::try_reserve(out, length)) return std::unexpected(allocation_failed(kNetSortPhase, "lowercase_bytes", length));
+  if (auto room = reserve_items(out, length, kNetSortPhase, "lowercase_bytes"); !room) {
+    return platform::forward_error(room);
+  }
   NetSortLowercase write(text);
   while (const auto c = write.next()) core::append_utf8(out, *c);
   return out;

@@ -231,14 +231,6 @@ class VirtualItems {
   std::int64_t index_ = 0;
 };
 
-DesignResult<std::string> numbered_text(std::string_view prefix, std::uint64_t number, std::string_view resource) {
-  auto text = reserve_text(prefix.size() + decimal_length(number), kScalarExtractPhase, resource);
-  if (!text) return text;
-  text->append(prefix);
-  append_decimal(*text, number);
-  return text;
-}
-
 bool power_bus_name(std::string_view text) {
   if (text.find('[') == std::string_view::npos || text.find(']') == std::string_view::npos) return false;
   std::string lower(text);
@@ -279,7 +271,7 @@ DesignResult<void> extract_net_labels(ExtractionState& state, const source::Hand
     if (!index) return platform::forward_error(index);
     local_scalar::NamedItem& item = state.sources.named_items[*index];
     item.virtual_item = is_virtual;
-    auto occurrence = numbered_text("net_label:", step->ordinal, "label_source_occurrence");
+    auto occurrence = numbered_text("net_label:", step->ordinal, kScalarExtractPhase, "label_source_occurrence");
     if (!occurrence) return platform::forward_error(occurrence);
     item.source_occurrence = std::move(*occurrence);
   }
@@ -359,10 +351,7 @@ DesignResult<void> extract_sheet_entries(ExtractionState& state) {
   source::UniqueElementIds element_keys(kScalarExtractPhase, "used_entry_keys");
   for (const source::SheetSymbolFields& bound : *symbols) {
     const auto* symbol = bound.symbol.record->get_if<SchRecordVariant::SheetSymbol>();
-    const std::string_view uid = source::sheet_symbol_unique_id(*symbol);
-    DesignResult<std::string> identity = uid.empty()
-                                             ? numbered_text("sheet_symbol:", bound.symbol_ordinal, "sheet_symbol_uid")
-                                             : try_copy_string(uid, kScalarExtractPhase, "sheet_symbol_uid");
+    auto identity = source::sheet_symbol_identity(bound, kScalarExtractPhase, "sheet_symbol_uid");
     if (!identity) return platform::forward_error(identity);
     for (const source::OrdinalSourceField& bound_entry : bound.entries) {
       const auto* entry = bound_entry.field.record->get_if<SchRecordVariant::SheetEntry>();
@@ -403,7 +392,8 @@ DesignResult<void> extract_sheet_entries(ExtractionState& state) {
       if (!index) return platform::forward_error(index);
       auto parent = try_copy_string(*identity, kScalarExtractPhase, "sheet_symbol_uid");
       if (!parent) return platform::forward_error(parent);
-      auto occurrence = numbered_text("sheet_symbol:", bound.symbol_ordinal, "label_source_occurrence");
+      auto occurrence =
+          numbered_text("sheet_symbol:", bound.symbol_ordinal, kScalarExtractPhase, "label_source_occurrence");
       if (!occurrence) return platform::forward_error(occurrence);
       occurrence->append(":entry:");
       append_decimal(*occurrence, bound_entry.ordinal);

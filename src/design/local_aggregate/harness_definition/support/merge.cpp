@@ -98,13 +98,12 @@ bool replaces(const HarnessDefinitionEntry& candidate, const HarnessDefinitionEn
 // Lists that differ: one entry per name (ignoring case), chosen among the entries of that name
 // in selection order, sorted by name.
 DesignResult<EntryList> merge_different_lists(const std::vector<EntryList>& lists) {
-  std::uint64_t total = 0;
-  for (const EntryList& list : lists) {
-    auto sum = add_checked(total, list.size(), kLocalAggregatePhase, "harness_definition_resolution");
-    if (!sum) return platform::forward_error(sum);
-  }
+  const auto total = total_length(
+      lists, [](const EntryList& list) -> const EntryList& { return list; }, kLocalAggregatePhase,
+      "harness_definition_resolution");
+  if (!total) return platform::forward_error(total);
   EntryList candidates;
-  if (auto room = reserve_items(candidates, total, kLocalAggregatePhase, "harness_definition_entries"); !room) {
+  if (auto room = reserve_items(candidates, *total, kLocalAggregatePhase, "harness_definition_entries"); !room) {
     return platform::forward_error(room);
   }
   for (const EntryList& list : lists) candidates.insert(candidates.end(), list.begin(), list.end());
