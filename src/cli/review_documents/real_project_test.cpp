@@ -68,7 +68,8 @@ TEST(RealProjectReviewDocuments, ExplanationsAndSelectionsReadBackToTheirRows) {
     const auto [at, inserted] = key_texts.emplace(field_key_text(key), key);
     EXPECT_TRUE(inserted || at->second == key) << at->first;
   };
-  // One view's indexes serve every net's explanation, as they serve a review's.
+  // One view's indexes serve every net's explanation and every source's selection, as they serve
+  // a review's.
   cv::QueryIndexes indexes(view);
   for (const Reached& reached : reached_definitions(view)) {
     std::vector<cv::NetExplanation> explanations;
@@ -94,7 +95,8 @@ TEST(RealProjectReviewDocuments, ExplanationsAndSelectionsReadBackToTheirRows) {
     }
     for (const auto& [text, key] : keys) {
       design::compilation::DerivedRelationshipBudget budget{0, view.limits.max_endpoints};
-      const auto selected = cv::select_source(view, jo::CompiledSourceKey{key}, reached.instance_path, std::nullopt, budget);
+      const auto selected =
+          cv::select_source(view, indexes, jo::CompiledSourceKey{key}, reached.instance_path, std::nullopt, budget);
       ASSERT_TRUE(selected.has_value()) << text << ": " << selected.error().message();
       for (const auto& field : selected->fields) check_key(field.key);
       for (RecordLayout layout : kAllLayouts) {

@@ -7,18 +7,17 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <string>
 
 #include "cli/program_runner_test_support.hpp"
 #include "core/testing_temp_dir.hpp"
+#include "platform/files.hpp"
 
 namespace norvex::cli::design_review::testing {
 
 inline std::string slurp(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
+  return platform::read_file(path).value_or(std::string());
 }
 
 inline std::map<std::string, std::string> files_below(const std::filesystem::path& folder) {

@@ -3,8 +3,6 @@
 #include <filesystem>
 #include <algorithm>
 #include <cstddef>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -17,8 +15,10 @@
 #include "cli/refactor/source/admission_test_support.hpp"
 #include "cli/refactor/source/admitted_compile.hpp"
 #include "cli/refactor/source/admitted_project.hpp"
+#include "cli/refactor/system/system_refactor_test_support.hpp"
 #include "core/testing_corpus.hpp"
 #include "design/prepared_design/prepared_design.hpp"
+#include "platform/files.hpp"
 
 namespace norvex::cli {
 namespace {
@@ -65,6 +65,18 @@ TEST(RefactorCommand, RoadsByProjectKindAndFieldMapKind) {
   EXPECT_EQ(template_read.status, 1);
   EXPECT_TRUE(template_read.err.starts_with(std::string(kProgress) + "Schematic refactor failed: ")) << template_read.err;
   EXPECT_FALSE(template_read.err.ends_with("Field map has no selected authored edits\n")) << template_read.err;
+
+  // A field map of no rows, named m.txt or m (both read as CSV), selects nothing and is refused
+  // after the first progress line: on a board project the refactor admits.
+  const auto board = refactor::system::testing::write_clean_system(p.root / "system").root / "Boards" / "Power.PrjPcb";
+  for (const char* name : {"m.txt", "m"}) {
+    write_test_file(p.root / name, refactor::testing::field_map_csv_text({}));
+    const auto nothing = run(board.native(), p.root / name);
+    EXPECT_EQ(nothing.status, 1) << name;
+    EXPECT_EQ(nothing.err, std::string(kProgress) + "Schematic refactor failed: Field map has no selected authored edits\n")
+        << name;
+    EXPECT_EQ(nothing.out, "");
+  }
   EXPECT_FALSE(fs::exists(out));  // never touched, whatever the road
 }
 
@@ -73,8 +85,7 @@ std::map<std::string, std::string> tree_bytes(const fs::path& folder) {
   std::map<std::string, std::string> files;
   for (const auto& entry : fs::recursive_directory_iterator(folder)) {
     if (!entry.is_regular_file()) continue;
-    std::ifstream in(entry.path(), std::ios::binary);
-    files[fs::relative(entry.path(), folder).string()] = {std::istreambuf_iterator<char>(in), {}};
+    files[fs::relative(entry.path(), folder).string()] = platform::read_file(entry.path()).value_or(std::string());
   }
   return files;
 }
@@ -147,26 +158,23 @@ struct RealProjectCopy {
   }
 };
 
-// On a copy of the real project: a field map of no rows (named m.txt or m, both read as CSV)
-// selects nothing and is refused after the first progress line. A map renaming one net label
-// that alone names its net, with the net, previews without touching the output folder, then
-// applies: the candidate is verified, its netlist is the copy's but for that name, the panel
-// board is copied, the absent documents stay absent and the copy is unchanged byte for byte.
+// The copy is made and compiled once for the tests below: each writes only beside its project
+// folder, into a folder of its own, and checks that the project stays as it was.
+const RealProjectCopy& real_project_copy() {
+  static const RealProjectCopy copy;
+  return copy;
+}
+
+// On a copy of the real project: a map renaming one net label that alone names its net, with the
+// net, previews without touching the output folder, then applies: the candidate is verified, its
+// netlist is the copy's but for that name, the panel board is copied, the absent documents stay
+// absent and the copy is unchanged byte for byte.
 TEST(RealProjectRefactorCommand, AFieldMapRenamesOneNetEndToEnd) {
-  RealProjectCopy copy;
+  const RealProjectCopy& copy = real_project_copy();
   ASSERT_FALSE(copy.net.empty());
   EXPECT_EQ(copy.absent.size(), 16u);
   const fs::path& root = copy.root;
-  const fs::path out = root / "out";
-  for (const char* name : {"m.txt", "m"}) {
-    write_test_file(root / name, refactor::testing::field_map_csv_text({}));
-    const auto nothing =
-        run_program_process({"refactor", copy.project.native(), "--field-map", (root / name).native(), "-o", out.native()});
-    EXPECT_EQ(nothing.status, 1) << name;
-    EXPECT_EQ(nothing.err, std::string(kProgress) + "Schematic refactor failed: Field map has no selected authored edits\n")
-        << name;
-    EXPECT_EQ(nothing.out, "");
-  }
+  const fs::path out = root / "out-field-map";
   const auto& label = copy.label;
   write_test_file(root / "rename.csv",
                   refactor::testing::field_map_csv_text({refactor::testing::field_map_row(
@@ -219,7 +227,7 @@ TEST(RealProjectRefactorCommand, AFieldMapRenamesOneNetEndToEnd) {
 
 // The same rename decided in a proposal on the generator's review of that net and its one field.
 TEST(RealProjectRefactorCommand, AProposalOnTheReviewOfOneNetApplies) {
-  RealProjectCopy copy;
+  const RealProjectCopy& copy = real_project_copy();
   ASSERT_FALSE(copy.net.empty());
   const auto prepared = design::prepared_design::prepare_project_design(copy.project, "refactor-design", {}, {});
   ASSERT_TRUE(prepared.has_value()) << prepared.error().message();
@@ -230,7 +238,7 @@ TEST(RealProjectRefactorCommand, AProposalOnTheReviewOfOneNetApplies) {
   const auto files = refactor::testing::write_review_files(copy.root / "review", *review,
                                                            refactor::testing::rename_every_net(*review, "_R"),
                                                            refactor::testing::rename_every_field(*review, "_R"));
-  const fs::path out = copy.root / "out";
+  const fs::path out = copy.root / "out-proposal";
   const auto proposed = run_program_process(
       {"refactor", copy.project.native(), "--proposal", files.proposal.native(), "-o", out.native(), "--apply"});
   ASSERT_EQ(proposed.status, 0) << proposed.err;

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <fstream>
-#include <iterator>
 #include <variant>
 #include <vector>
 
@@ -14,6 +13,7 @@
 
 #include "multiboard/mbsdoc/logical_test_support.hpp"
 #include "multiboard/mbsdoc/system_document_test_support.hpp"
+#include "platform/files.hpp"
 #include "sch/schdoc/schdoc_reader.hpp"
 #include "sch/schdoc/schdoc_test_support.hpp"
 #include "sch/schdoc/schdoc_writer.hpp"
@@ -192,8 +192,7 @@ std::map<fs::path, std::string> tree_bytes(const fs::path& root) {
   std::map<fs::path, std::string> out;
   for (const auto& entry : fs::recursive_directory_iterator(root)) {
     if (!entry.is_regular_file()) continue;
-    std::ifstream in(entry.path(), std::ios::binary);
-    out.emplace(entry.path(), std::string(std::istreambuf_iterator<char>(in), {}));
+    out.emplace(entry.path(), platform::read_file(entry.path()).value_or(std::string()));
   }
   return out;
 }
