@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "cli/commands/commands.hpp"
 #include "cli/compilation_test_support.hpp"
 #include "cli/program_runner_test_support.hpp"
 #include "core/json.hpp"
@@ -54,7 +55,8 @@ TEST(RealProjectCommands, JsonDumpPrintsEverySheet) {
 
 // The project's symbols are extracted sheet by sheet, and the footprints of the panel board it
 // names (its two kinds of fiducial); the main board, which is not there, is passed over. Each
-// library written reopens.
+// library written reopens (through the command's handler in a forked child of the test: what is
+// checked is the library, not a start of the program).
 TEST(RealProjectCommands, ExtractTakesEverySymbolAndFootprintOfTheProject) {
   testing::ScopedTempDir dir;
   const auto out = dir.path() / "out";
@@ -73,7 +75,7 @@ TEST(RealProjectCommands, ExtractTakesEverySymbolAndFootprintOfTheProject) {
   for (const auto& entry : fs::recursive_directory_iterator(out)) {
     if (entry.path().extension() != ".SchLib") continue;
     ++libraries;
-    const auto reopened = run_program_process({"json-dump", entry.path().string()});
+    const auto reopened = norvex::testing::run_forked([&] { return run_json_dump_command({"json-dump", entry.path().string()}); });
     EXPECT_EQ(reopened.status, 0) << entry.path() << ": " << reopened.err;
   }
   EXPECT_EQ(libraries, 59u);
@@ -81,8 +83,8 @@ TEST(RealProjectCommands, ExtractTakesEverySymbolAndFootprintOfTheProject) {
   for (const auto& entry : fs::recursive_directory_iterator(out)) {
     if (entry.path().extension() != ".PcbLib") continue;
     footprints.insert(entry.path().filename().string());
-    const auto reopened =
-        run_program_process({"split", entry.path().string(), "-o", (dir.path() / "reopened").string()});
+    const auto reopened = norvex::testing::run_forked(
+        [&] { return run_split_command({"split", entry.path().string(), "-o", (dir.path() / "reopened").string()}); });
     EXPECT_EQ(reopened.status, 0) << entry.path() << ": " << reopened.err;
     EXPECT_NE(reopened.out.find("Found 1 footprint(s)\n"), std::string::npos) << entry.path() << ": " << reopened.out;
   }
