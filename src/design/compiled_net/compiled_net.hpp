@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/heap_optional.hpp"
 #include "core/special_members.hpp"
 #include "design/local_scalar/local_net.hpp"
 #include "design/shared_text.hpp"
@@ -210,7 +211,7 @@ struct CompiledNet {
   std::string parent_net_id;
   std::string child_net_id;
   std::vector<std::string> link_ids;
-  std::optional<CompiledNetHierarchy> hierarchy;
+  core::HeapOptional<CompiledNetHierarchy> hierarchy;  // only nets joined across sheets have one
   std::string_view scope = kLogicalLocalScope;
   CompiledBusRange bus_range;
   bool auto_named = false;

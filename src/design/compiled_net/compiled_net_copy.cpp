@@ -233,7 +233,13 @@ class NetCopier {
     text(out.parent_net_id, in.parent_net_id, "parent_net_id");
     text(out.child_net_id, in.child_net_id, "child_net_id");
     texts(out.link_ids, in.link_ids, "link_ids");
-    if (in.hierarchy && !failed()) hierarchy(out.hierarchy.emplace(), *in.hierarchy);
+    if (in.hierarchy && !failed()) {
+      if (platform::try_allocating([&] { out.hierarchy.emplace(); })) {
+        hierarchy(*out.hierarchy, *in.hierarchy);
+      } else {
+        refuse("hierarchy", 1);
+      }
+    }
     out.scope = in.scope;
     out.bus_range = in.bus_range;
     out.auto_named = in.auto_named;

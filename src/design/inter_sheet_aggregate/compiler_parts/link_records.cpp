@@ -6,6 +6,7 @@
 #include "design/inter_sheet_aggregate/compiler_parts/aggregate_result.hpp"
 #include "design/inter_sheet_scalar/compiler_parts/evidence_union.hpp"
 #include "design/inter_sheet_scalar/compiler_parts/link_rows.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::design::inter_sheet_aggregate::compiler_parts {
@@ -173,7 +174,9 @@ DesignResult<CompiledNet> build_aggregate_link(AggregateLinkInput input, const p
       !pushed) {
     return platform::forward_error(pushed);
   }
-  link.hierarchy = std::move(input.hierarchy);
+  if (!platform::try_allocating([&] { link.hierarchy = std::move(input.hierarchy); })) {
+    return std::unexpected(allocation_failed(kAggregatePhase, "hierarchy", 1));
+  }
   return link;
 }
 

@@ -2,6 +2,7 @@
 
 #include "design/budget.hpp"
 #include "design/inter_sheet_scalar/compiler_parts/evidence_union.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::design::inter_sheet_scalar::compiler_parts {
@@ -89,7 +90,9 @@ DesignResult<CompiledNet> build_inter_sheet_link_row(const ScalarLinkRequest& re
     if (!text) return platform::forward_error(text);
     hierarchy.hierarchy_child_ids.push_back(std::move(*text));
   }
-  row.hierarchy = std::move(hierarchy);
+  if (!platform::try_allocating([&] { row.hierarchy = std::move(hierarchy); })) {
+    return std::unexpected(allocation_failed(kScalarPhase, "hierarchy", 1));
+  }
   row.auto_named = parent.auto_named && child.auto_named;
   row.net_id = *identity;
   row.link_ids.push_back(std::move(*identity));
