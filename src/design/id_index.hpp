@@ -32,15 +32,17 @@ class FirstIdIndex {
     for (const auto& row : rows) insert(std::string_view(id_of(row)), position++);
   }
 
-  std::optional<std::size_t> find(std::string_view id) const {
+  std::optional<std::size_t> find(std::string_view id) const { return find(id, hash_of(id)); }
+  // The same with the id's hash_of given, for a caller looking one id up in several indexes.
+  std::optional<std::size_t> find(std::string_view id, std::uint64_t hash) const {
     if (slots_.empty()) return std::nullopt;
-    const std::uint64_t hash = hash_bytes(id);
     for (std::size_t at = hash & (slots_.size() - 1);; at = (at + 1) & (slots_.size() - 1)) {
       const Slot& slot = slots_[at];
       if (slot.position == kEmpty) return std::nullopt;
       if (slot.hash == hash && slot.id == id) return slot.position;
     }
   }
+  static std::uint64_t hash_of(std::string_view id) { return hash_bytes(id); }
   bool contains(std::string_view id) const { return find(id).has_value(); }
   std::size_t size() const { return size_; }
   // Enters an id at a position unless it has one already.

@@ -81,15 +81,16 @@ DesignResult<std::vector<GatheredItem>> ordered_items(const compiled_net::Compil
   using Key = std::array<std::uint64_t, 4>;
   const auto key_of = [&](const GatheredItem& entry, std::uint64_t place) -> Key {
     const std::string_view id = entry.item->item_id;
+    const std::uint64_t hash = FirstIdIndex::hash_of(id);
     std::uint64_t category = 2;
     std::uint64_t position = std::numeric_limits<std::uint64_t>::max();
-    if (const auto t = terminals.find(id)) {
+    if (const auto t = terminals.find(id, hash)) {
       category = 0;
       position = *t;
-    } else if (const auto e = endpoints.find(id)) {
+    } else if (const auto e = endpoints.find(id, hash)) {
       category = 1;
       position = *e;
-    } else if (const auto g = gathered.find(id)) {
+    } else if (const auto g = gathered.find(id, hash)) {
       position = *g;
     }
     if (!link) return {category, position, 0, place};
@@ -97,7 +98,7 @@ DesignResult<std::vector<GatheredItem>> ordered_items(const compiled_net::Compil
       category = 3;
     }
     std::uint64_t rank = net.source_net_ids.size();
-    if (const auto s = sources.find(id)) rank = std::min<std::uint64_t>(rank, *s);
+    if (const auto s = sources.find(id, hash)) rank = std::min<std::uint64_t>(rank, *s);
     for (std::size_t at = id.find(':'); at != std::string_view::npos; at = id.find(':', at + 1)) {
       if (const auto s = sources.find(id.substr(0, at))) rank = std::min<std::uint64_t>(rank, *s);
     }

@@ -11,6 +11,7 @@
 #include "design/budget.hpp"
 #include "design/compiled_graph/compiled_schematic_graph.hpp"
 #include "design/compiled_graph/projection_parts/projection_budget.hpp"
+#include "design/seeded_hash.hpp"
 #include "platform/fallible_alloc.hpp"
 #include "platform/forward_error.hpp"
 
@@ -349,8 +350,9 @@ DesignError local_net_page_absent() {
 }
 
 DesignResult<void> register_aggregate_element(GraphProjectionState& state, AggregateElementIndex& index,
-                                              std::string_view physical_document_id, std::string_view element_id,
-                                              std::string_view net_id, bool harness_port) {
+                                              std::string_view physical_document_id, std::uint64_t document_hash,
+                                              std::string_view element_id, std::string_view net_id,
+                                              bool harness_port) {
   if (element_id.empty()) return {};
   if (auto charged = charge_projection_string(state, {physical_document_id}); !charged) return charged;
   if (auto charged = charge_projection_string(state, {element_id}); !charged) return charged;
@@ -366,7 +368,7 @@ DesignResult<void> register_aggregate_element(GraphProjectionState& state, Aggre
     return std::unexpected(projection_allocation("aggregate_net_ids", 1));
   }
   const auto placed =
-      index.positions.try_insert(text_pair_slot_hash(physical_document_id, element_id), next, is_key, hash_at);
+      index.positions.try_insert(text_pair_slot_hash(document_hash, element_id), next, is_key, hash_at);
   if (!placed) return std::unexpected(projection_allocation("aggregate_net_ids", 1));
   if (placed->second) {
     entries.push_back({physical_document_id, element_id, net_id, false, harness_port});
@@ -460,21 +462,24 @@ DesignResult<LocalNetPages> project_local_nets(GraphProjectionState& state, cons
     }
     for (const CompiledNetRow* net : scalar) {
       const std::string& document = net->physical_document_ids.front();
+      const std::uint64_t document_hash = hash_bytes(document);
       for (const auto& endpoint : net->endpoints) {
         const bool harness = endpoint.role == "harness_port";
         const std::string_view primary = element_key(endpoint.element_id, endpoint.object_id);
-        if (auto r = register_aggregate_element(state, index, document, primary, net->id, harness); !r) {
+        if (auto r = register_aggregate_element(state, index, document, document_hash, primary, net->id, harness); !r) {
           return platform::forward_error(r);
         }
         if (endpoint.object_id != primary) {
-          if (auto r = register_aggregate_element(state, index, document, endpoint.object_id, net->id, harness); !r) {
+          if (auto r = register_aggregate_element(state, index, document, document_hash, endpoint.object_id, net->id,
+                                                  harness);
+              !r) {
             return platform::forward_error(r);
           }
         }
       }
       for (const auto& item : net->items) {
-        if (auto r = register_aggregate_element(state, index, document, element_key(item.element_id, item.object_id),
-                                                net->id, false);
+        if (auto r = register_aggregate_element(state, index, document, document_hash,
+                                                element_key(item.element_id, item.object_id), net->id, false);
             !r) {
           return platform::forward_error(r);
         }

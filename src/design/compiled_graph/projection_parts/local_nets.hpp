@@ -32,9 +32,12 @@ struct AggregateElementIndex {
 // Records that `net_id` touches the element (document, element) of a page. Both texts are
 // charged as generated text, each time, as the copies the index once took of them were; the
 // index reads them in place, so they must outlive it. An empty element id records nothing.
+// `document_hash` is hash_bytes of the document id, which a caller registering the many elements
+// of one page works out once.
 DesignResult<void> register_aggregate_element(GraphProjectionState& state, AggregateElementIndex& index,
-                                              std::string_view physical_document_id, std::string_view element_id,
-                                              std::string_view net_id, bool harness_port);
+                                              std::string_view physical_document_id, std::uint64_t document_hash,
+                                              std::string_view element_id, std::string_view net_id,
+                                              bool harness_port);
 
 // The terminal stage the local nets hand their pages to: it appends each net's terminal
 // occurrences on one page occurrence and links the nets' drawings once the rows exist. It owns

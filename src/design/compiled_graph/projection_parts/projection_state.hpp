@@ -69,10 +69,14 @@ struct TextPairEqual {
 };
 using TextPairSet = std::unordered_set<TextPair, TextPairHash, TextPairEqual>;
 
-// The hash of a pair of texts for a table of positions, whose slot and tag want spread bits.
-inline std::uint64_t text_pair_slot_hash(std::string_view first, std::string_view second) {
-  const std::uint64_t words[2] = {hash_bytes(first), hash_bytes(second)};
+// The hash of a pair of texts for a table of positions, whose slot and tag want spread bits; the
+// first text given by its hash_bytes, for a caller that pairs one text with many.
+inline std::uint64_t text_pair_slot_hash(std::uint64_t first_hash, std::string_view second) {
+  const std::uint64_t words[2] = {first_hash, hash_bytes(second)};
   return core::spread_hash(hash_words(words));
+}
+inline std::uint64_t text_pair_slot_hash(std::string_view first, std::string_view second) {
+  return text_pair_slot_hash(hash_bytes(first), second);
 }
 inline std::uint64_t text_pair_slot_hash(const HashedTextPair& key) { return core::spread_hash(hash_words(key.hashes)); }
 template <class Value>
