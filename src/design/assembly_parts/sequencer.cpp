@@ -537,6 +537,20 @@ void release_spent_rows(CompileStep step, CompileState& state) {
       // Every later step reads the compiled nets, none the documents' connectivity they came from.
       platform::release_room(extraction.local_compile.documents);
       break;
+    case CompileStep::PreparedRepeatKeys:
+      // The local nets were the last to read the sheets' wires, junctions, port segments, labels
+      // and compile masks, the component paths the masks, and the source evidence the pins'
+      // handles; the later steps read only the sheets' components and pins.
+      for (sources::SheetInput& input : extraction.sheet_inputs) {
+        local_scalar::LocalScalarSources& scalar = input.local_scalar_source;
+        platform::release_room(scalar.pin_source_handles);
+        platform::release_room(scalar.wires);
+        platform::release_room(scalar.junctions);
+        platform::release_room(scalar.port_segments);
+        platform::release_room(scalar.named_items);
+        platform::release_room(scalar.compile_masks);
+      }
+      break;
     case CompileStep::ManagedPinItems:
       platform::release_room(state.component_duplicate_pin_ids);
       platform::release_room(state.duplicate_publication_terminal_ids);
@@ -546,6 +560,10 @@ void release_spent_rows(CompileStep step, CompileState& state) {
       // room would stand through the public design's peak. A list that cannot be moved into a
       // tight one keeps its room.
       if (state.flattened) {
+        // The groups and their merges were read by the publication last; the public rows read
+        // only what it published and its counts.
+        platform::release_room(state.flattened->groups);
+        platform::release_room(state.flattened->merge_events);
         std::vector<compiled_net::CompiledNet>& published = state.flattened->published_nets;
         (void)platform::try_allocating([&] { published.shrink_to_fit(); });
       }
