@@ -139,8 +139,8 @@ TEST(SvgBrowser, ProblemsOfBrokenPagesAreFound) {
 
 // The browser's own findings, from the one start that gives both the parsed documents and the
 // screenshot of them all: a page it cannot parse (whatever else its screenshot shows), and a page
-// that shows nothing but its background, between drawn pages of other sizes whose ink must not
-// reach its region. Each page's region is kept at the page's size.
+// that shows nothing but its background, among drawn pages of other sizes on two rows whose ink
+// must not reach its region. Each page's region is kept at the page's size.
 TEST(SvgBrowser, ThePagesCheckFindsWhatTheBrowserShows) {
   const auto head = [](int width, int height) {
     return fmt::format("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -156,6 +156,9 @@ TEST(SvgBrowser, ThePagesCheckFindsWhatTheBrowserShows) {
   } cases[] = {
       {"drawn", 200, 100, head(200, 100) + "<rect x=\"10\" y=\"10\" width=\"50\" height=\"50\" fill=\"#c00000\"/></svg>",
        ""},
+      // Wide enough that the pages after it go on a second row of the laid-out page.
+      {"wide", 3400, 40,
+       head(3400, 40) + "<rect x=\"20\" y=\"10\" width=\"3360\" height=\"20\" fill=\"#00a000\"/></svg>", ""},
       {"unclosed", 200, 100,
        head(200, 100) + "<rect x=\"10\" y=\"10\" width=\"50\" height=\"50\" fill=\"#c00000\"></svg>",
        "browser reports a parser error; "},

@@ -313,12 +313,11 @@ std::string frames_page(const std::vector<BrowserPage>& pages, const std::vector
 
 // What the dumped DOM says of frame I: parsed, broken, unread, or empty when it says nothing.
 std::string frame_result(const std::string& dom, std::size_t i) {
-  const std::string open = "id=\"rf" + std::to_string(i) + "\">";
-  const std::size_t at = dom.find(open);
-  if (at == std::string::npos) return {};
-  const std::size_t from = at + open.size();
-  const std::size_t close = dom.find('<', from);
-  return close == std::string::npos ? std::string() : dom.substr(from, close - from);
+  const std::size_t at = dom.find("id=\"rf" + std::to_string(i) + "\"");
+  const std::size_t end_of_tag = at == std::string::npos ? at : dom.find('>', at);
+  if (end_of_tag == std::string::npos) return {};
+  const std::size_t close = dom.find('<', end_of_tag);
+  return close == std::string::npos ? std::string() : dom.substr(end_of_tag + 1, close - end_of_tag - 1);
 }
 
 }  // namespace
