@@ -298,6 +298,7 @@ TEST(NativeGeometryRealProject, EveryAdmittedGeometricRecordAndPowerTextDrawsOnT
 TEST(NativeGeometryRealProject, EachSheetsGeometryDrawsAsOnePage) {
   const std::vector<fs::path> files = real_sheets();
   ASSERT_EQ(files.size(), 10u);
+  std::vector<svg::testing::BrowserPage> pages;
   for (std::size_t n = 0; n < files.size(); ++n) {
     auto document = sch::schdoc::open_schdoc(files[n]);
     ASSERT_TRUE(document.has_value());
@@ -331,10 +332,12 @@ TEST(NativeGeometryRealProject, EachSheetsGeometryDrawsAsOnePage) {
     if (!svg_text) continue;
     EXPECT_EQ(svg::testing::svg_xml_problems(*svg_text), "") << files[n].filename();
     const double aspect = model->sheet.height / static_cast<double>(model->sheet.width);
-    const auto looked = svg::testing::browser_check(*svg_text, fs::current_path(), fmt::format("sheet_geometry_{:02}", n + 1),
-                                                    1600, static_cast<int>(std::lround(1600 * aspect)));
-    EXPECT_EQ(looked.problem, "") << files[n].filename();
+    pages.push_back({std::move(*svg_text), fmt::format("sheet_geometry_{:02}", n + 1), 1600,
+                     static_cast<int>(std::lround(1600 * aspect))});
   }
+  // Every sheet's page as a browser shows it, all from one start of the browser.
+  const auto looked = svg::testing::browser_check_pages(pages, fs::current_path());
+  for (std::size_t i = 0; i < looked.size(); ++i) EXPECT_EQ(looked[i].problem, "") << pages[i].name;
 }
 
 }  // namespace

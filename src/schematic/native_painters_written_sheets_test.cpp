@@ -237,14 +237,20 @@ const std::vector<WrittenSheet>& sheets() {
 }
 
 TEST(NativePaintersWrittenSheets, EveryFamilyDrawsValidatesTheSameTwiceAndIsLookedAt) {
-  for (const WrittenSheet& sheet : sheets()) {
-    SCOPED_TRACE(sheet.name);
-    const auto source = written(sheet);
+  // Every sheet's page looked at from one start of the browser.
+  const auto& all = sheets();
+  std::vector<sch::schdoc::SchDocument> sources;
+  sources.reserve(all.size());
+  for (const WrittenSheet& sheet : all) sources.push_back(written(sheet));
+  std::vector<testing::PageToLook> looks;
+  for (std::size_t i = 0; i < all.size(); ++i) {
     testing::PageDrawing drawing;
     drawing.show_visible_grid = true;
-    const std::string problem = testing::draw_page_and_look(source, drawing, std::string("written_") + sheet.name);
-    EXPECT_EQ(problem, sheet.refused);
+    looks.push_back({&sources[i], drawing, std::string("written_") + all[i].name});
   }
+  const std::vector<std::string> problems = testing::draw_pages_and_look(looks);
+  ASSERT_EQ(problems.size(), all.size());
+  for (std::size_t i = 0; i < all.size(); ++i) EXPECT_EQ(problems[i], all[i].refused) << all[i].name;
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 #include "schematic/page_drawing_test_support.hpp"
 
 #include <cmath>
+#include <expected>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -44,28 +47,58 @@ DrawnPage draw_page(const sch::schdoc::SchDocument& source, const PageDrawing& d
   return {std::move(*page), {}};
 }
 
-std::string draw_page_and_look(const sch::schdoc::SchDocument& source, const PageDrawing& drawing,
-                               const std::string& name) {
+namespace {
+
+// The page drawn twice, validated and written as SVG, ready for the browser; or what went wrong.
+std::expected<svg::testing::BrowserPage, std::string> page_to_look_at(const sch::schdoc::SchDocument& source,
+                                                                     const PageDrawing& drawing,
+                                                                     const std::string& name) {
   namespace pv = paint_validation;
   const auto first = build(source, drawing);
-  if (!first) return first.error().structured();
+  if (!first) return std::unexpected(first.error().structured());
   const auto second = build(source, drawing);
-  if (!second) return "the second drawing refused: " + second.error().structured();
-  if (!(*first == *second)) return "the two drawings differ";
+  if (!second) return std::unexpected("the second drawing refused: " + second.error().structured());
+  if (!(*first == *second)) return std::unexpected("the two drawings differ");
   const auto valid = pv::validate_paint_ir_document(*first, pv::PaintResourceIndex(first->resources));
-  if (!valid) return "invalid at " + valid.error().path + ": " + std::string(valid.error().reason);
+  if (!valid) return std::unexpected("invalid at " + valid.error().path + ": " + std::string(valid.error().reason));
   svg::SvgRenderOptions svg_options;
   svg_options.background = "#ffffff";
   svg_options.width_px = drawing.width_px;
   svg_options.keep_grid = drawing.show_visible_grid;
-  const auto svg_text = svg::render_paint_ir_svg(*first, svg_options, 64u << 20);
-  if (!svg_text) return "svg: " + svg_text.error().message();
-  if (auto problems = svg::testing::svg_xml_problems(*svg_text); !problems.empty()) return "svg xml: " + problems;
+  auto svg_text = svg::render_paint_ir_svg(*first, svg_options, 64u << 20);
+  if (!svg_text) return std::unexpected("svg: " + svg_text.error().message());
+  if (auto problems = svg::testing::svg_xml_problems(*svg_text); !problems.empty()) {
+    return std::unexpected("svg xml: " + problems);
+  }
   const auto& viewport = *first->viewport_mil;
   const double aspect = (viewport[3] - viewport[1]) / (viewport[2] - viewport[0]);
-  const auto looked = svg::testing::browser_check(*svg_text, std::filesystem::current_path(), name, drawing.width_px,
-                                                  static_cast<int>(std::lround(drawing.width_px * aspect)));
-  return looked.problem;
+  return svg::testing::BrowserPage{std::move(*svg_text), name, drawing.width_px,
+                                   static_cast<int>(std::lround(drawing.width_px * aspect))};
+}
+
+}  // namespace
+
+std::string draw_page_and_look(const sch::schdoc::SchDocument& source, const PageDrawing& drawing,
+                               const std::string& name) {
+  return draw_pages_and_look({{&source, drawing, name}}).front();
+}
+
+std::vector<std::string> draw_pages_and_look(const std::vector<PageToLook>& sheets) {
+  std::vector<std::string> problems(sheets.size());
+  std::vector<svg::testing::BrowserPage> pages;
+  std::vector<std::size_t> looked_at;
+  for (std::size_t i = 0; i < sheets.size(); ++i) {
+    auto page = page_to_look_at(*sheets[i].source, sheets[i].drawing, sheets[i].name);
+    if (!page) {
+      problems[i] = std::move(page.error());
+      continue;
+    }
+    pages.push_back(std::move(*page));
+    looked_at.push_back(i);
+  }
+  const auto looked = svg::testing::browser_check_pages(pages, std::filesystem::current_path());
+  for (std::size_t k = 0; k < looked.size(); ++k) problems[looked_at[k]] = looked[k].problem;
+  return problems;
 }
 
 }  // namespace norvex::schematic::testing

@@ -5,6 +5,7 @@
 // as SVG and screenshotted by a headless browser into the working folder.
 
 #include <string>
+#include <vector>
 
 #include "sch/schdoc/schdoc_document.hpp"
 #include "schematic/paint_ir/paint_ir.hpp"
@@ -30,5 +31,14 @@ DrawnPage draw_page(const sch::schdoc::SchDocument& source, const PageDrawing& d
 // refusal's structured form or what went wrong.
 std::string draw_page_and_look(const sch::schdoc::SchDocument& source, const PageDrawing& drawing,
                                const std::string& name);
+
+struct PageToLook {
+  const sch::schdoc::SchDocument* source = nullptr;
+  PageDrawing drawing;
+  std::string name;
+};
+// The same for several sheets, their pages looked at from one start of the browser: one result a
+// sheet, in order.
+std::vector<std::string> draw_pages_and_look(const std::vector<PageToLook>& sheets);
 
 }  // namespace norvex::schematic::testing

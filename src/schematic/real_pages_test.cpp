@@ -99,6 +99,7 @@ TEST(RealPages, EverySheetDrawsWholeTheSameTwiceAndIsLookedAt) {
   source_datetime_native::HostDateTimeSources host{platform::en_us_regional_settings(),
                                                    [] { return std::uint64_t{1709812800} * 1000000000; },
                                                    [](std::int64_t) { return std::optional<std::int32_t>(0); }};
+  std::vector<svg::testing::BrowserPage> pages;
   for (std::size_t n = 0; n < sheets.size(); ++n) {
     const std::string name = sheets[n].filename().string();
     SCOPED_TRACE(name);
@@ -141,15 +142,17 @@ TEST(RealPages, EverySheetDrawsWholeTheSameTwiceAndIsLookedAt) {
     svg::SvgRenderOptions svg_options;
     svg_options.background = "#ffffff";
     svg_options.width_px = 1600;
-    const auto svg_text = svg::render_paint_ir_svg(*first, svg_options, 64u << 20);
+    auto svg_text = svg::render_paint_ir_svg(*first, svg_options, 64u << 20);
     ASSERT_TRUE(svg_text.has_value()) << svg_text.error().message();
     EXPECT_EQ(svg::testing::svg_xml_problems(*svg_text), "");
     const auto& viewport = *first->viewport_mil;
     const double aspect = (viewport[3] - viewport[1]) / (viewport[2] - viewport[0]);
-    const auto looked = svg::testing::browser_check(*svg_text, fs::current_path(), fmt::format("real_page_{:02}", n + 1),
-                                                    1600, static_cast<int>(std::lround(1600 * aspect)));
-    EXPECT_EQ(looked.problem, "");
+    pages.push_back({std::move(*svg_text), fmt::format("real_page_{:02}", n + 1), 1600,
+                     static_cast<int>(std::lround(1600 * aspect))});
   }
+  // Every drawn page as a browser shows it, all from one start of the browser.
+  const auto looked = svg::testing::browser_check_pages(pages, fs::current_path());
+  for (std::size_t i = 0; i < looked.size(); ++i) EXPECT_EQ(looked[i].problem, "") << pages[i].name;
 }
 
 }  // namespace

@@ -197,6 +197,7 @@ TEST(PreparedGraphicsRealProject, EveryPageIsDrawnCheckedAndTheSameInAnotherProc
   norvex::testing::ScopedTempDir temp;
   const fs::path folder = keep != nullptr ? fs::path(keep) : temp.path();
   std::map<std::string, std::string> digests;
+  std::vector<schematic::svg::testing::BrowserPage> looks;
   for (const auto& page : pages) {
     const std::string name = page_name(page);
     SCOPED_TRACE(name);
@@ -227,9 +228,12 @@ TEST(PreparedGraphicsRealProject, EveryPageIsDrawnCheckedAndTheSameInAnotherProc
     EXPECT_EQ(&again->compilation.compilation(), &shared->compilation);
     digests[name] = product_digest(*drawn);
 
-    const std::string file = fs::path(page.document_path).stem().string();
-    const auto browser = schematic::svg::testing::browser_check(drawn->svg, folder, file, 1600, 1100);
-    if (!browser.skipped) EXPECT_EQ(browser.problem, "");
+    looks.push_back({drawn->svg, fs::path(page.document_path).stem().string(), 1600, 1100});
+  }
+  // Every page as a browser shows it, all from one start of the browser.
+  const auto looked = schematic::svg::testing::browser_check_pages(looks, folder);
+  for (std::size_t i = 0; i < looked.size(); ++i) {
+    if (!looked[i].skipped) EXPECT_EQ(looked[i].problem, "") << looks[i].name;
   }
   EXPECT_EQ(digests_of_another_process(), digests);
 }

@@ -168,6 +168,7 @@ TEST(PreparedGraphicsWrittenProject, SymbolsAChildPlacedTwicePortsAPictureAndAFr
   const fs::path shots = keep != nullptr ? fs::path(keep) : dir.path();
   std::map<std::string, PageCounts> counts;
   std::map<std::string, std::string> child_products;
+  std::vector<schematic::svg::testing::BrowserPage> looks;
   for (const auto& page : pages) {
     const std::string name = fs::path(page.document_path).stem().string();
     SCOPED_TRACE(name);
@@ -179,9 +180,13 @@ TEST(PreparedGraphicsWrittenProject, SymbolsAChildPlacedTwicePortsAPictureAndAFr
     const std::string shot = name + "_" + std::to_string(counts.size());
     counts[shot] = counts_of(*drawn);
     std::cout << shot << ": " << counts[shot] << "\n";
-    const auto browser = schematic::svg::testing::browser_check(drawn->svg, shots, shot, 1200, 900);
-    if (!browser.skipped) EXPECT_EQ(browser.problem, "");
+    looks.push_back({drawn->svg, shot, 1200, 900});
     if (name == "Child") child_products[page.physical_document_key] = drawn->paint_ir_json;
+  }
+  // Every page as a browser shows it, all from one start of the browser.
+  const auto looked = schematic::svg::testing::browser_check_pages(looks, shots);
+  for (std::size_t i = 0; i < looked.size(); ++i) {
+    if (!looked[i].skipped) EXPECT_EQ(looked[i].problem, "") << looks[i].name;
   }
   // The two placements of Child are two pages of one document: drawn alike, each bound to its
   // own physical document.

@@ -42,6 +42,7 @@ TEST(NativeImageRealProject, EveryPictureOfTheTenSheetsBecomesAResource) {
   const std::vector<fs::path> files = norvex::testing::corpus_schematic_sheets();
   ASSERT_EQ(files.size(), 10u);
   std::map<std::string, std::vector<Drawn>> drawn;
+  std::vector<svg::testing::BrowserPage> pages;
   for (std::size_t n = 0; n < files.size(); ++n) {
     auto document = sch::schdoc::open_schdoc(files[n]);
     ASSERT_TRUE(document.has_value()) << files[n];
@@ -94,10 +95,12 @@ TEST(NativeImageRealProject, EveryPictureOfTheTenSheetsBecomesAResource) {
     ASSERT_TRUE(svg_text.has_value()) << svg_text.error().message();
     EXPECT_EQ(svg::testing::svg_xml_problems(*svg_text), "");
     const double aspect = model->sheet.height / static_cast<double>(model->sheet.width);
-    const auto looked = svg::testing::browser_check(*svg_text, fs::current_path(), fmt::format("real_pictures_{:02}", n + 1),
-                                                    1600, static_cast<int>(std::lround(1600 * aspect)));
-    EXPECT_EQ(looked.problem, "") << files[n].filename();
+    pages.push_back({std::move(*svg_text), fmt::format("real_pictures_{:02}", n + 1), 1600,
+                     static_cast<int>(std::lround(1600 * aspect))});
   }
+  // The pictures of every sheet as a browser shows them, all from one start of the browser.
+  const auto looked = svg::testing::browser_check_pages(pages, fs::current_path());
+  for (std::size_t i = 0; i < looked.size(); ++i) EXPECT_EQ(looked[i].problem, "") << pages[i].name;
   for (const auto& [sheet, list] : drawn) {
     for (const Drawn& d : list) {
       std::cout << "[ pictures ] sheet " << sheet << ": " << d.width << " x " << d.height

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 
+#include <fmt/format.h>
+
+#include "core/image/png_codec.hpp"
 #include "schematic/svg/svg_render.hpp"
 #include "schematic/svg/svg_test_support.hpp"
 
@@ -132,31 +137,57 @@ TEST(SvgBrowser, ProblemsOfBrokenPagesAreFound) {
   EXPECT_EQ(testing::svg_xml_problems("<svg><g id=\"a\" clip-path=\"url(#c)\"/></svg>"), "unresolved #c; ");
 }
 
-// The browser's own findings, from the one start that gives both the parsed document and the
-// screenshot: a page it cannot parse (whatever else its screenshot shows), and a page that shows
-// nothing but its background.
+// The browser's own findings, from the one start that gives both the parsed documents and the
+// screenshot of them all: a page it cannot parse (whatever else its screenshot shows), and a page
+// that shows nothing but its background, among drawn pages of other sizes on two rows whose ink
+// must not reach its region. Each page's region is kept at the page's size.
 TEST(SvgBrowser, ThePagesCheckFindsWhatTheBrowserShows) {
-  constexpr std::string_view kHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                                     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"200\" height=\"100\">";
+  const auto head = [](int width, int height) {
+    return fmt::format("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                       "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"{}\" height=\"{}\">",
+                       width, height);
+  };
   const struct {
     const char* name;
+    int width;
+    int height;
     std::string svg;
     std::string problem;
   } cases[] = {
-      {"drawn", std::string(kHead) + "<rect x=\"10\" y=\"10\" width=\"50\" height=\"50\" fill=\"#c00000\"/></svg>", ""},
-      {"unclosed", std::string(kHead) + "<rect x=\"10\" y=\"10\" width=\"50\" height=\"50\" fill=\"#c00000\"></svg>",
+      {"drawn", 200, 100, head(200, 100) + "<rect x=\"10\" y=\"10\" width=\"50\" height=\"50\" fill=\"#c00000\"/></svg>",
+       ""},
+      // Wide enough that the pages after it go on a second row of the laid-out page.
+      {"wide", 3400, 40,
+       head(3400, 40) + "<rect x=\"20\" y=\"10\" width=\"3360\" height=\"20\" fill=\"#00a000\"/></svg>", ""},
+      {"unclosed", 200, 100,
+       head(200, 100) + "<rect x=\"10\" y=\"10\" width=\"50\" height=\"50\" fill=\"#c00000\"></svg>",
        "browser reports a parser error; "},
-      {"blank", std::string(kHead) + "<rect width=\"200\" height=\"100\" fill=\"#ffffff\"/></svg>",
+      {"blank", 240, 160, head(240, 160) + "<rect width=\"240\" height=\"160\" fill=\"#ffffff\"/></svg>",
        "screenshot is one colour; "},
+      // Ink only along its edges, where a region cut at the wrong place would lose it or give
+      // it to the pages around.
+      {"edges", 180, 220,
+       head(180, 220) + "<rect width=\"180\" height=\"220\" fill=\"none\" stroke=\"#0000c0\" stroke-width=\"4\"/></svg>",
+       ""},
   };
-  for (const auto& c : cases) {
-    const auto check = testing::browser_check(c.svg, "svg_screenshots", std::string("check_") + c.name, 200, 100);
-    if (check.skipped) GTEST_SKIP() << "no headless browser installed";
+  std::vector<testing::BrowserPage> pages;
+  for (const auto& c : cases) pages.push_back({c.svg, std::string("check_") + c.name, c.width, c.height});
+  const auto checks = testing::browser_check_pages(pages, "svg_screenshots");
+  ASSERT_EQ(checks.size(), std::size(cases));
+  if (checks.front().skipped) GTEST_SKIP() << "no headless browser installed";
+  for (std::size_t i = 0; i < checks.size(); ++i) {
+    const auto& c = cases[i];
     if (c.problem.empty()) {
-      EXPECT_EQ(check.problem, "") << c.name;
+      EXPECT_EQ(checks[i].problem, "") << c.name;
     } else {
-      EXPECT_NE(check.problem.find(c.problem), std::string::npos) << c.name << ": " << check.problem;
+      EXPECT_NE(checks[i].problem.find(c.problem), std::string::npos) << c.name << ": " << checks[i].problem;
     }
+    std::ifstream in(checks[i].screenshot, std::ios::binary);
+    const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto kept = core::decode_png_rgba8(file, 1u << 24);
+    ASSERT_TRUE(kept.has_value()) << c.name;
+    EXPECT_EQ(kept->width, static_cast<std::uint32_t>(c.width)) << c.name;
+    EXPECT_EQ(kept->height, static_cast<std::uint32_t>(c.height)) << c.name;
   }
 }
 

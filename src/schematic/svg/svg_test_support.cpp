@@ -4,6 +4,8 @@
 #include <pugixml.hpp>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -233,66 +235,193 @@ std::string svg_xml_problems(std::string_view svg) {
   return problems;
 }
 
+namespace {
+
+// A file path as a file URL: every byte outside the unreserved characters and '/' percent-encoded.
+std::string file_url(const std::filesystem::path& path) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string url = "file://";
+  for (const char c : path.string()) {
+    const auto b = static_cast<unsigned char>(c);
+    if (std::isalnum(b) != 0 || c == '/' || c == '.' || c == '_' || c == '-' || c == '~') {
+      url += c;
+    } else {
+      url += '%';
+      url += kHex[b >> 4];
+      url += kHex[b & 15];
+    }
+  }
+  return url;
+}
+
+struct Placed {
+  int x = 0;
+  int y = 0;
+};
+
+// Rows of pages left to right, a new row when the next page would make the row wider than the
+// widest page or kRowWidth, whichever is more.
+std::vector<Placed> lay_out(const std::vector<BrowserPage>& pages, int& width, int& height) {
+  constexpr int kRowWidth = 4000;
+  int row_limit = kRowWidth;
+  for (const BrowserPage& p : pages) row_limit = std::max(row_limit, p.width);
+  std::vector<Placed> placed;
+  int x = 0;
+  int y = 0;
+  int row_height = 0;
+  width = 0;
+  for (const BrowserPage& p : pages) {
+    if (x > 0 && x + p.width > row_limit) {
+      y += row_height;
+      x = 0;
+      row_height = 0;
+    }
+    placed.push_back({x, y});
+    x += p.width;
+    width = std::max(width, x);
+    row_height = std::max(row_height, p.height);
+  }
+  height = y + row_height;
+  return placed;
+}
+
+// The frames page: each page in a frame of its size at its place, and, once everything has
+// loaded, what each frame's document holds in a hidden element the dumped DOM shows.
+std::string frames_page(const std::vector<BrowserPage>& pages, const std::vector<std::filesystem::path>& files,
+                        const std::vector<Placed>& placed) {
+  std::string html =
+      "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><style>html,body{margin:0;background:#ffffff}"
+      "iframe{position:absolute;border:0;display:block;overflow:hidden}</style></head><body>\n";
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    html += "<iframe id=\"f" + std::to_string(i) + "\" scrolling=\"no\" src=\"" + file_url(files[i]) +
+            "\" style=\"left:" + std::to_string(placed[i].x) + "px;top:" + std::to_string(placed[i].y) +
+            "px;width:" + std::to_string(pages[i].width) + "px;height:" + std::to_string(pages[i].height) +
+            "px\"></iframe>\n";
+  }
+  // The error element's name is put together so that this script never holds it whole.
+  html +=
+      "<script>\nwindow.addEventListener('load', function () {\n"
+      "  var tag = 'parser' + 'error';\n"
+      "  document.querySelectorAll('iframe').forEach(function (f) {\n"
+      "    var d = null;\n    try { d = f.contentDocument; } catch (e) {}\n"
+      "    var p = document.createElement('p');\n    p.hidden = true;\n    p.id = 'r' + f.id;\n"
+      "    p.textContent = !d || !d.documentElement ? 'unread' : d.getElementsByTagName(tag).length ? 'broken' : "
+      "'parsed';\n"
+      "    document.body.appendChild(p);\n  });\n});\n</script>\n</body></html>\n";
+  return html;
+}
+
+// What the dumped DOM says of frame I: parsed, broken, unread, or empty when it says nothing.
+std::string frame_result(const std::string& dom, std::size_t i) {
+  const std::size_t at = dom.find("id=\"rf" + std::to_string(i) + "\"");
+  const std::size_t end_of_tag = at == std::string::npos ? at : dom.find('>', at);
+  if (end_of_tag == std::string::npos) return {};
+  const std::size_t close = dom.find('<', end_of_tag);
+  return close == std::string::npos ? std::string() : dom.substr(end_of_tag + 1, close - end_of_tag - 1);
+}
+
+}  // namespace
+
 BrowserCheck browser_check(std::string_view svg, const std::filesystem::path& folder, const std::string& name,
                            int width, int height) {
-  BrowserCheck check;
+  return browser_check_pages({{std::string(svg), name, width, height}}, folder).front();
+}
+
+std::vector<BrowserCheck> browser_check_pages(const std::vector<BrowserPage>& pages,
+                                              const std::filesystem::path& folder) {
+  std::vector<BrowserCheck> checks(pages.size());
+  if (pages.empty()) return checks;
   const auto browser = find_browser();
   if (!browser) {
-    check.skipped = true;
-    return check;
+    for (BrowserCheck& c : checks) c.skipped = true;
+    return checks;
   }
   std::filesystem::create_directories(folder);
-  const std::filesystem::path page = std::filesystem::absolute(folder / (name + ".svg"));
-  check.screenshot = std::filesystem::absolute(folder / (name + ".png"));
-  {
-    std::ofstream out(page, std::ios::binary);
-    out.write(svg.data(), static_cast<std::streamsize>(svg.size()));
+  std::vector<std::filesystem::path> files;
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    files.push_back(std::filesystem::absolute(folder / (pages[i].name + ".svg")));
+    checks[i].screenshot = std::filesystem::absolute(folder / (pages[i].name + ".png"));
+    std::ofstream out(files.back(), std::ios::binary);
+    out.write(pages[i].svg.data(), static_cast<std::streamsize>(pages[i].svg.size()));
+    std::filesystem::remove(checks[i].screenshot);
   }
-  std::filesystem::remove(check.screenshot);
+  const auto fail_all = [&checks](const std::string& problem) {
+    for (BrowserCheck& c : checks) c.problem += problem;
+    return checks;
+  };
   char profile_pattern[] = "/tmp/norvex-browser-XXXXXX";
-  if (::mkdtemp(profile_pattern) == nullptr) {
-    check.problem = "no browser profile folder";
-    return check;
+  if (::mkdtemp(profile_pattern) == nullptr) return fail_all("no browser profile folder");
+  const std::filesystem::path profile = profile_pattern;
+  int width = 0;
+  int height = 0;
+  const std::vector<Placed> placed = lay_out(pages, width, height);
+  const std::filesystem::path frames = profile / "frames.html";
+  const std::filesystem::path shot = profile / "frames.png";
+  {
+    const std::string html = frames_page(pages, files, placed);
+    std::ofstream out(frames, std::ios::binary);
+    out.write(html.data(), static_cast<std::streamsize>(html.size()));
   }
-  const std::string profile = profile_pattern;
-  // The sandbox needs an unprivileged user; as root it is turned off, never otherwise.
+  // The sandbox needs an unprivileged user; as root it is turned off, never otherwise. The frames
+  // page reads its frames' documents, which the browser allows file pages only when told to.
   const std::string sandbox = ::geteuid() == 0 ? " --no-sandbox" : "";
   const std::string common = quote(*browser) +
                              " --headless --disable-gpu --disable-quic --no-first-run --disable-background-networking"
-                             " --disable-component-update --disable-sync" +
-                             sandbox + " --user-data-dir=" + quote(profile);
-  // One start of the browser gives both: the document it parsed on standard output and the
-  // screenshot in its file. Starting it is most of what a check costs.
+                             " --disable-component-update --disable-sync --allow-file-access-from-files" +
+                             sandbox + " --user-data-dir=" + quote((profile / "user").string());
+  // One start of the browser gives everything: the frames page's document on standard output
+  // and the screenshot of all the pages in its file. Starting it is most of what a check costs.
   int status = 0;
-  const std::string dom =
-      run(common + " --dump-dom --hide-scrollbars --screenshot=" + quote(check.screenshot.string()) +
-              " --window-size=" + std::to_string(width) + "," + std::to_string(height) + " " +
-              quote("file://" + page.string()) + " 2>/dev/null",
-          status);
-  if (status != 0 || dom.empty()) check.problem += "browser could not load the page; ";
-  if (dom.find("parsererror") != std::string::npos) check.problem += "browser reports a parser error; ";
+  const std::string dom = run(common + " --dump-dom --hide-scrollbars --screenshot=" + quote(shot.string()) +
+                                  " --window-size=" + std::to_string(width) + "," + std::to_string(height) + " " +
+                                  quote(file_url(frames)) + " 2>/dev/null",
+                              status);
+  const std::string file = read_file(shot);
   std::error_code ignored;
   std::filesystem::remove_all(profile, ignored);
-  const std::string file = read_file(check.screenshot);
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    const std::string result = frame_result(dom, i);
+    if (status != 0 || dom.empty() || result.empty() || result == "unread") {
+      checks[i].problem += "browser could not load the page; ";
+    }
+    if (result == "broken") checks[i].problem += "browser reports a parser error; ";
+  }
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   if (file.empty() || !png_image_begin_read_from_memory(&image, file.data(), file.size())) {
-    check.problem += "no screenshot; ";
-    return check;
+    return fail_all("no screenshot; ");
   }
   image.format = PNG_FORMAT_RGBA;
   std::string pixels(PNG_IMAGE_SIZE(image), '\0');
-  if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
-    check.problem += "screenshot does not decode; ";
-    return check;
+  if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return fail_all("screenshot does not decode; ");
+  const int shot_width = static_cast<int>(image.width);
+  const int shot_height = static_cast<int>(image.height);
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    const BrowserPage& p = pages[i];
+    if (shot_width != width || shot_height != height) {
+      checks[i].problem += "screenshot is " + std::to_string(shot_width) + "x" + std::to_string(shot_height) + "; ";
+    }
+    // The page's region: its part of the screenshot, all of it where the screenshot has it.
+    const int w = std::clamp(shot_width - placed[i].x, 0, p.width);
+    const int h = std::clamp(shot_height - placed[i].y, 0, p.height);
+    if (w == 0 || h == 0) continue;
+    std::string region;
+    region.reserve(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+    for (int row = 0; row < h; ++row) {
+      const std::size_t from =
+          (static_cast<std::size_t>(placed[i].y + row) * image.width + static_cast<std::size_t>(placed[i].x)) * 4;
+      region.append(pixels, from, static_cast<std::size_t>(w) * 4);
+    }
+    if (const auto png = core::encode_png_rgba8(static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h), region,
+                                                std::uint64_t{1} << 30)) {
+      std::ofstream out(checks[i].screenshot, std::ios::binary);
+      out.write(png->data(), static_cast<std::streamsize>(png->size()));
+    }
+    bool varied = false;
+    for (std::size_t at = 4; at + 4 <= region.size() && !varied; at += 4) varied = region.compare(at, 4, region, 0, 4) != 0;
+    if (!varied) checks[i].problem += "screenshot is one colour; ";
   }
-  if (static_cast<int>(image.width) != width || static_cast<int>(image.height) != height) {
-    check.problem += "screenshot is " + std::to_string(image.width) + "x" + std::to_string(image.height) + "; ";
-  }
-  bool varied = false;
-  for (std::size_t i = 4; i + 4 <= pixels.size() && !varied; i += 4) varied = pixels.compare(i, 4, pixels, 0, 4) != 0;
-  if (!varied) check.problem += "screenshot is one colour; ";
-  return check;
+  return checks;
 }
 
 }  // namespace norvex::schematic::svg::testing

@@ -75,4 +75,17 @@ struct BrowserCheck {
 BrowserCheck browser_check(std::string_view svg, const std::filesystem::path& folder, const std::string& name,
                            int width, int height);
 
+struct BrowserPage {
+  std::string svg;
+  std::string name;
+  int width = 0;
+  int height = 0;
+};
+// The same checks of several pages from one start of the browser, which is most of what a check
+// costs: each page, written as name.svg, is shown in a frame of its size on one page laid out for
+// them all; each frame's document is asked for a parser error, and each page's region of the one
+// screenshot is checked and kept as name.png. One check a page, in order.
+std::vector<BrowserCheck> browser_check_pages(const std::vector<BrowserPage>& pages,
+                                              const std::filesystem::path& folder);
+
 }  // namespace norvex::schematic::svg::testing

@@ -100,15 +100,18 @@ TEST(RealProjectDesignReview, TheBoardProjectGivesACompleteBundle) {
   EXPECT_FALSE(outcomes.counts.contains("schematic_graphics unavailable"));
   // Each page as a person sees it: the browser loads it without a parser error and its screenshot
   // has the window's size and more than one colour.
+  std::vector<schematic::svg::testing::BrowserPage> pages;
   for (int page = 0; page < 10; ++page) {
-    const std::string svg = files.at(fmt::format("schematic_graphics/p{:04}.svg", page));
+    const std::string& svg = files.at(fmt::format("schematic_graphics/p{:04}.svg", page));
     EXPECT_TRUE(svg.starts_with("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg ")) << page;
     EXPECT_NE(svg.find(kDrawingTimeText), std::string::npos) << page;
     EXPECT_TRUE(files.contains(fmt::format("schematic_graphics/p{:04}.bindings.json", page)));
-    const auto browser =
-        schematic::svg::testing::browser_check(svg, base / "screenshots", fmt::format("p{:04}", page), 1600, 1100);
-    ASSERT_FALSE(browser.skipped) << "the browser is missing (scripts/packages.txt installs it)";
-    EXPECT_EQ(browser.problem, "") << page;
+    pages.push_back({svg, fmt::format("p{:04}", page), 1600, 1100});
+  }
+  const auto looked = schematic::svg::testing::browser_check_pages(pages, base / "screenshots");
+  for (std::size_t page = 0; page < looked.size(); ++page) {
+    ASSERT_FALSE(looked[page].skipped) << "the browser is missing (scripts/packages.txt installs it)";
+    EXPECT_EQ(looked[page].problem, "") << page;
   }
   const std::string panel = files.at("pcb_context/d0000-b0001.routing_context.json");
   EXPECT_NE(panel.find("\"board\": \"LimeSDR-Mini_2v4_Rounded_panel\""), std::string::npos);
