@@ -314,8 +314,11 @@ DesignResult<AdaptedNet> adapt_logical_compiled_nets(const LocalNetAdaptationInp
   if (!endpoints) return platform::forward_error(endpoints);
   out.endpoints = std::move(*endpoints);
 
+  // The active items are the terminals' and those of the endpoints that are not harness entries;
+  // a list reserved for all of the net's rows would keep the room of its lines and names.
+  const std::uint64_t active_room = T + (E - harness_entries);
   for (auto [list, count, resource] :
-       {std::tuple{&out.active_items, N, std::string_view("compiled_active_items")},
+       {std::tuple{&out.active_items, active_room, std::string_view("compiled_active_items")},
         std::tuple{&out.removed_items, R, std::string_view("compiled_removed_items")},
         std::tuple{&out.removed_harness_entries, harness_entries, std::string_view("compiled_removed_harness_entries")},
         std::tuple{&out.lines, std::uint64_t{net.wire_uids.size()}, std::string_view("compiled_net_lines")},

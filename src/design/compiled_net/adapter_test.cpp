@@ -166,7 +166,7 @@ TEST(LogicalAdaptation, RemovedObjectsOfTheNetAndVisitedInterfaces) {
   EXPECT_TRUE(removed[0].in_harness);
   EXPECT_FALSE(removed[1].in_harness);
   EXPECT_TRUE(removed[0].removed);
-  EXPECT_EQ(removed[0].removed_key, std::optional<std::uint64_t>(9));
+  EXPECT_EQ(removed[0].removed_key(), std::optional<std::uint64_t>(9));
   EXPECT_EQ(removed[0].item_object_id, " U1 ");
   EXPECT_EQ(removed[0].owner_key, 2u);
   const std::vector<VisitedObject> visited{{"D", 44, kPortInterface}, {"D", 0, kPowerPortInterface},

@@ -107,7 +107,10 @@ struct CompiledEndpoint {
 // its charged texts.
 void copy_endpoint_values(CompiledEndpoint& out, const CompiledEndpoint& in);
 
-// One row of any of the five item lists of a net.
+// One row of any of the five item lists of a net. The lists hold more rows than any other record
+// of the compile, so the place and the removed key are kept packed: their values beside the keys,
+// their tags and presence beside the flags. An absent place or key holds zeros, so that two rows
+// compare as their optional values do.
 struct CompiledNetItem {
   SharedText item_id;
   SharedText item_kind;
@@ -119,16 +122,34 @@ struct CompiledNetItem {
   SharedText item_pin;
   SharedText item_pin_name;
   SharedText item_physical_document;
-  std::optional<EndpointLocation> location;
-  std::optional<std::uint64_t> removed_key;
+
+ private:
+  std::int64_t x_value_ = 0;
+  std::int64_t y_value_ = 0;
+  std::uint64_t removed_key_ = 0;
+
+ public:
   std::uint64_t object_key = 0;
   std::uint64_t component_key = 0;
   std::uint64_t owner_key = 0;
+
+ private:
+  std::array<std::uint8_t, 4> tags_{};  // the tag and flag of x, then of y
+  bool has_location_ = false;
+  bool has_removed_key_ = false;
+
+ public:
   bool removed = false;
   bool in_harness = false;
 
   CompiledNetItem();
   NORVEX_DECLARE_COPY_MOVE(CompiledNetItem);
+
+  std::optional<EndpointLocation> location() const;
+  void set_location(const std::optional<EndpointLocation>& place);
+  // The component of a removed object; absent on every other row.
+  std::optional<std::uint64_t> removed_key() const;
+  void set_removed_key(std::optional<std::uint64_t> key);
 
   bool operator==(const CompiledNetItem&) const = default;
 };

@@ -21,6 +21,29 @@ NORVEX_DEFAULT_COPY_MOVE(CompiledEndpoint);
 CompiledNetItem::CompiledNetItem() = default;
 NORVEX_DEFAULT_COPY_MOVE(CompiledNetItem);
 
+std::optional<EndpointLocation> CompiledNetItem::location() const {
+  if (!has_location_) return std::nullopt;
+  return EndpointLocation{{tags_[0], tags_[1], x_value_}, {tags_[2], tags_[3], y_value_}};
+}
+
+void CompiledNetItem::set_location(const std::optional<EndpointLocation>& place) {
+  const EndpointLocation held = place.value_or(EndpointLocation{});
+  tags_ = {held.x.tag, held.x.flag, held.y.tag, held.y.flag};
+  x_value_ = held.x.value;
+  y_value_ = held.y.value;
+  has_location_ = place.has_value();
+}
+
+std::optional<std::uint64_t> CompiledNetItem::removed_key() const {
+  if (!has_removed_key_) return std::nullopt;
+  return removed_key_;
+}
+
+void CompiledNetItem::set_removed_key(std::optional<std::uint64_t> key) {
+  removed_key_ = key.value_or(0);
+  has_removed_key_ = key.has_value();
+}
+
 void copy_endpoint_values(CompiledEndpoint& out, const CompiledEndpoint& in) {
   out.carried_value = in.carried_value;
   out.bus_member_index = in.bus_member_index;
@@ -42,7 +65,7 @@ CompiledNetItem endpoint_net_item(const CompiledEndpoint& endpoint) {
   item.item_designator = endpoint.endpoint_designator;
   item.item_pin = endpoint.endpoint_pin;
   item.item_pin_name = endpoint.endpoint_pin_name;
-  item.location = endpoint.location;
+  item.set_location(endpoint.location);
   item.object_key = endpoint.object_key;
   item.component_key = endpoint.component_key;
   item.owner_key = endpoint.owner_key;
@@ -145,8 +168,8 @@ class NetCopier {
     text(out.item_pin, in.item_pin, "item_pin");
     text(out.item_pin_name, in.item_pin_name, "item_pin_name");
     text(out.item_physical_document, in.item_physical_document, "item_physical_document");
-    out.location = in.location;
-    out.removed_key = in.removed_key;
+    out.set_location(in.location());
+    out.set_removed_key(in.removed_key());
     out.object_key = in.object_key;
     out.component_key = in.component_key;
     out.owner_key = in.owner_key;

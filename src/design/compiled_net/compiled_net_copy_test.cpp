@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -91,6 +93,39 @@ TEST(CompiledNet, PlainCopiesAndMovesKeepEveryField) {
   EXPECT_FALSE(moved.single_pin);
   EXPECT_EQ(moved.bus_range, CompiledBusRange{});
   EXPECT_TRUE(moved.terminals.empty());
+}
+
+// An item keeps its place and removed key packed: each reads back as it was set, every tag and
+// flag of both coordinates apart, and a row whose place or key is taken away again compares
+// equal to one that never had it.
+TEST(CompiledNetItem, PlaceAndRemovedKeyReadBackAsSetAndAbsentOnesCompareEqual) {
+  const std::optional<EndpointLocation> places[] = {
+      std::nullopt,
+      EndpointLocation{{0, 0, 100}, {0, 0, -7}},
+      EndpointLocation{{1, 1, 0}, {3, 0, 5}},
+      EndpointLocation{{local_scalar::kNoPosition, 0, 0}, {local_scalar::kNoPosition, 0, 0}},
+      EndpointLocation{{0, 0, std::numeric_limits<std::int64_t>::min()}, {1, 0, std::numeric_limits<std::int64_t>::max()}},
+  };
+  const std::optional<std::uint64_t> keys[] = {std::nullopt, 0, 9, std::numeric_limits<std::uint64_t>::max()};
+  for (const auto& place : places) {
+    for (const auto& key : keys) {
+      CompiledNetItem item;
+      item.set_location(place);
+      item.set_removed_key(key);
+      EXPECT_EQ(item.location(), place);
+      EXPECT_EQ(item.removed_key(), key);
+      CompiledNetItem cleared = item;
+      cleared.set_location(std::nullopt);
+      cleared.set_removed_key(std::nullopt);
+      EXPECT_EQ(cleared, CompiledNetItem{});
+      EXPECT_EQ(item == CompiledNetItem{}, !place && !key);
+    }
+  }
+  CompiledNetItem x_flag;
+  x_flag.set_location(EndpointLocation{{1, 1, 0}, {1, 0, 0}});
+  CompiledNetItem y_flag;
+  y_flag.set_location(EndpointLocation{{1, 0, 0}, {1, 1, 0}});
+  EXPECT_NE(x_flag, y_flag);
 }
 
 TEST(CompiledNetCopy, EmptyListNeedsNoMemory) {

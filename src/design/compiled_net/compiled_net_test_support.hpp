@@ -57,7 +57,8 @@ inline CompiledNet sample_compiled_net() {
   item.item_id = endpoint.endpoint_id;
   item.item_kind = "net_label";
   item.item_name = "DATA";
-  item.removed_key = 5;
+  item.set_location(endpoint.location);
+  item.set_removed_key(5);
   net.active_items = {item};
   net.removed_items = {item};
   net.removed_harness_entries = {item};

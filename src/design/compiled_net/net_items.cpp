@@ -102,7 +102,7 @@ DesignResult<void> push_associated_removed_items(std::string_view net_id,
     copy(item.item_pin, object.pin_designator, "compiled_removed_pin_designator");
     if (!copy.result()) return copy.result();
     // The removed object's component is its removed key and its pin the object it stands for.
-    item.removed_key = object.source_component_object_id;
+    item.set_removed_key(object.source_component_object_id);
     item.object_key = object.source_pin_object_id;
     item.component_key = object.source_component_object_id.value_or(0);
     item.owner_key = object.source_pin_object_id;

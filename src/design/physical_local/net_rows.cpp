@@ -114,8 +114,8 @@ compiled_net::CompiledNetItem build_physical_item(const compiled_net::CompiledNe
   out.item_pin = logical.item_pin;
   out.item_pin_name = logical.item_pin_name;
   out.item_physical_document = physical_document;
-  out.location = logical.location;
-  out.removed_key = logical.removed_key;
+  out.set_location(logical.location());
+  out.set_removed_key(logical.removed_key());
   out.object_key = logical.object_key;
   out.component_key = logical.component_key;
   out.owner_key = logical.owner_key;

@@ -221,7 +221,7 @@ DesignResult<compiled_design::CompiledNetRow> public_net_row(
     copy.share(out.pin_name, item.item_pin_name, "public_item_pin_name", texts);
     copy.share(out.physical_document_id, item.item_physical_document, "public_item_physical_document_id", texts);
     if (!copy.result) return std::unexpected(copy.result.error());
-    out.connection_point = published_point(item.location);
+    out.connection_point = published_point(item.location());
     out.removed = item.removed;
     out.inferred_from_harness = item.in_harness;
     // The gathering tags each item with the position of its list, in the order of the lists.
