@@ -302,6 +302,9 @@ DesignResult<std::vector<OwnedSourceRecord>> collect_owned_source_records(std::s
           json_output::SchematicSourceKey{path, std::move(**located)}, handle, kind});
     }
   }
+  // The list grew by doubling and stands through the view's preparation, its admission and the
+  // native compilation: it keeps only the room its records take.
+  (void)platform::try_allocating([&] { records.shrink_to_fit(); });
   return records;
 }
 

@@ -63,6 +63,8 @@ TEST(OwnedSourceRecords, LocatesByStoredIdOrPositionAndTiesChildrenToTheirOwners
       {SourceOrdinalLocator{std::nullopt, SchematicObjectKind::Junction, 8}, "", ""},
   };
   ASSERT_EQ(records->size(), expected.size());
+  // The list stands through the compile's later stages, so it keeps no room beyond its records.
+  EXPECT_EQ(records->capacity(), records->size());
   for (std::size_t i = 0; i < expected.size(); ++i) {
     const OwnedSourceRecord& got = (*records)[i];
     EXPECT_EQ(got.document, "doc-main") << i;
