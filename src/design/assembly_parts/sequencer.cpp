@@ -571,9 +571,9 @@ void release_spent_rows(CompileStep step, CompileState& state) {
     case CompileStep::PhysicalComponentInterfaces:
       // The interfaces kept only their pins (see run_physical_component_interfaces).
       state.component_signal_indexes.reset();
-      // The interfaces were the last to read the sheets' components, pins, wires and labels and
-      // their parameters, the collapsed pins and the bindings; of each sheet the public rows
-      // read only its aggregate source.
+      // The interfaces were the last to read the sheets' components and pins (the rest of each
+      // sheet's scalar source went after the repeat keys) and their parameters, the collapsed pins
+      // and the bindings; of each sheet the public rows read only its aggregate source.
       for (sources::SheetInput& input : extraction.sheet_inputs) {
         platform::release_room(input.local_scalar_source);
         platform::release_room(input.component_sheet_parameters);
