@@ -12,7 +12,7 @@ compiled_net::CompiledTerminal terminal(std::string id, std::uint64_t ordinal) {
   return t;
 }
 
-compiled_net::CompiledNetItem item(std::string id, std::string kind, std::uint64_t ordinal) {
+compiled_net::CompiledNetItem net_item(std::string id, std::string kind, std::uint64_t ordinal) {
   compiled_net::CompiledNetItem i;
   i.item_id = std::move(id);
   i.item_kind = std::move(kind);
@@ -25,11 +25,12 @@ TEST(ManagedTerminals, DuplicatePinsLeaveTerminalsAndItems) {
   compiled_net::CompiledNet net;
   net.physical_documents = {"P1"};
   net.terminals = {terminal("t1", 1), terminal("t2", 2), terminal("t3", 3)};
-  net.active_items = {item("t2", "terminal", 0), item("pin2", "pin", 2), item("pin5", "pin", 5),
-                      item("odd", "Pin", 2), item("t1", "terminal", 0)};
+  net.active_items = {net_item("t2", "terminal", 0), net_item("pin2", "pin", 2),
+                      net_item("pin5", "pin", 5), net_item("odd", "Pin", 2),
+                      net_item("t1", "terminal", 0)};
   compiled_net::CompiledNet second = net;
   compiled_net::CompiledNet unplaced;  // no terminals: no single document needed
-  unplaced.active_items = {item("p", "pin", 2)};
+  unplaced.active_items = {net_item("p", "pin", 2)};
   std::vector<compiled_net::CompiledNet> nets = {net, unplaced};
   const components_parts::ComponentDuplicatePinIds duplicates = {{"P1", {2, 3}}};
   const TerminalIdSet removed = collect_managed_terminals(nets, duplicates).value();

@@ -31,10 +31,10 @@ sch::SchRecord conductor(V kind, const std::vector<NativeIntPoint>& vertices, st
   return kind == V::Bus ? sch::SchRecord::make<V::Bus>(std::move(wire)) : sch::SchRecord::make<V::Wire>(std::move(wire));
 }
 
-struct Fixture {
+struct BusFixture {
   testing::ContactPage page{testing::TestPage::make({})};
   PaintSink sink = testing::test_sink();
-  Fixture() {
+  BusFixture() {
     page.page->owned[0]->get_if<V::Sheet>()->area_color.value = 0xFFFFFF;
     (void)sink.begin_group(paint_ir::PaintGroupKind::Root, paint_ir::PaintPass::Ordinary, std::nullopt);
   }
@@ -67,7 +67,7 @@ TEST(BusPainters, BusRunsByTheirMask) {
            {"no rectangles", false, run4(), {"4 #332211ff"}},
            {"one vertex", false, {{0, 0}}, {}},
        }) {
-    Fixture f;
+    BusFixture f;
     const Slot bus = f.page.add(conductor(V::Bus, c.vertices, 0x112233));
     f.page.page->document.family[bus] = source_document::SourceFamily::Bus;
     if (c.masked_middle) f.mask_middle();
@@ -81,7 +81,7 @@ TEST(BusPainters, BusRunsByTheirMask) {
 }
 
 TEST(BusPainters, MaskedUnmaskedMaskedGivesDimmedOwnDimmed) {
-  Fixture f;
+  BusFixture f;
   const Slot bus = f.page.add(conductor(V::Bus, run4(), 0x112233));
   // Two rectangles: one around the first segment, one around the last.
   f.page.page->document.mask_rects.push_back({-100000, -100000, 1100000, 100000});
@@ -105,13 +105,13 @@ TEST(BusPainters, BusRefusals) {
   cases.push_back({"an underline", conductor(V::Bus, run4(), 0, 5), "appearance 1 unsupported_direct_wire_underline", 2});
   cases.push_back({"a wire", conductor(V::Wire, run4(), 0), "source native Bus body source differs", 1});
   for (Case& c : cases) {
-    Fixture f;
+    BusFixture f;
     const Slot bus = f.page.add(std::move(c.record));
     auto outcome = render_outcome(paint_native_bus(f.page.page->document, bus, f.page.page->view, f.sink));
     EXPECT_EQ(outcome, c.outcome) << c.name;
     EXPECT_EQ(f.sink.open_group_count(), c.open_groups) << c.name;
   }
-  Fixture f;
+  BusFixture f;
   const Slot bus = f.page.add(conductor(V::Bus, run4(), 0));
   f.page.page->view.contacts = nullptr;
   EXPECT_EQ(render_outcome(paint_native_bus(f.page.page->document, bus, f.page.page->view, f.sink)),
@@ -141,7 +141,7 @@ TEST(BusPainters, HarnessBandHatchesAndCentre) {
            {"sloped", {{0, 0}, {3000000, 3000000}}, 0, {"2 #5a5a5a7d", "2 #0000007d", "2 #0000007d", "2 #0000007d",
                                                      "2 #0000007d", "2 #0000007d"}},
        }) {
-    Fixture f;
+    BusFixture f;
     const Slot slot = f.page.add(harness(c.vertices, c.color));
     ASSERT_EQ(render_outcome(paint_native_bus(f.page.page->document, slot, f.page.page->view, f.sink)), "") << c.name;
     EXPECT_EQ(f.lines(), c.lines) << c.name;
@@ -164,7 +164,7 @@ TEST(BusPainters, WirePlainMaskedAndRefused) {
            {"masked as a whole", 0x112233, false, true, "options", {}},
            {"no colour", std::nullopt, false, false, "options", {}},
        }) {
-    Fixture f;
+    BusFixture f;
     const Slot wire = f.page.add(conductor(V::Wire, run4(), c.color));
     if (c.masks) f.mask_middle();
     f.page.page->document.mask.masked[wire] = c.slot_masked ? 1 : 0;
@@ -183,7 +183,7 @@ TEST(BusPainters, WirePlainMaskedAndRefused) {
 }
 
 TEST(BusPainters, WireJunctionDotsFromTheContactAnalysis) {
-  Fixture f;
+  BusFixture f;
   const Slot wire = f.page.add(conductor(V::Wire, run4(), 0x112233));
   f.page.site(0, 0, 3);        // three conductors meet: a dot
   f.page.site(3000000, 0, 2);  // two: none
@@ -196,7 +196,7 @@ TEST(BusPainters, WireJunctionDotsFromTheContactAnalysis) {
 }
 
 TEST(BusPainters, BusEntryInTheDimmedColourWithMarkersBeforeDots) {
-  Fixture f;
+  BusFixture f;
   sch::BusEntryRecord entry;
   entry.graphical.location = bus_point(0, 0);
   entry.corner = bus_point(1000000, 1000000);
@@ -211,7 +211,7 @@ TEST(BusPainters, BusEntryInTheDimmedColourWithMarkersBeforeDots) {
   EXPECT_EQ(f.lines(), (std::vector<std::string>{"2 #bfbfbfff", "dot", "dot", "dot", "dot"}));
   EXPECT_EQ(painter_testing::finish_and_validate(std::move(f.sink)), "");
 
-  Fixture g;
+  BusFixture g;
   sch::BusEntryRecord plain;
   plain.corner = bus_point(1000000, 1000000);
   plain.graphical.color.value = 0;
@@ -231,7 +231,7 @@ TEST(BusPainters, BusEntryInTheDimmedColourWithMarkersBeforeDots) {
 
 // Each visit handles at most 16000 points; two objects of 10000 hotspots each get all theirs.
 TEST(BusPainters, HotspotVisitsAreBoundedPerObject) {
-  Fixture f;
+  BusFixture f;
   std::vector<NativeIntPoint> long_run;
   for (std::int32_t i = 0; i < 16001; ++i) long_run.push_back({i * 100000, 0});
   const Slot bus = f.page.add(conductor(V::Bus, long_run, 0));
@@ -240,7 +240,7 @@ TEST(BusPainters, HotspotVisitsAreBoundedPerObject) {
   ASSERT_EQ(render_outcome(paint_mixed_hotspots(f.page.page->document, bus, f.page.page->view, false, settings, f.sink)), "");
   EXPECT_EQ(drawn_commands(f.sink).size(), 2u * 16000);
 
-  Fixture g;
+  BusFixture g;
   std::vector<Slot> buses;
   for (int b = 0; b < 2; ++b) {
     std::vector<NativeIntPoint> run;
@@ -261,7 +261,7 @@ namespace norvex::schematic {
 namespace {
 
 TEST(BusPainters, JunctionStepsRefuseAnotherDocumentsContacts) {
-  Fixture f;
+  BusFixture f;
   const Slot wire = f.page.add(conductor(V::Wire, run4(), 0x112233));
   f.page.contacts.record_count = 99;
   EXPECT_EQ(render_outcome(paint_slot_junctions(f.page.page->document, wire, f.page.page->view, f.sink)),

@@ -329,7 +329,7 @@ std::vector<std::string> stored_primitives(const pcblib::PcbLibFootprint& footpr
   return out;
 }
 
-using Workspace = cli::testing::ExtractWorkspace;
+using BoardWorkspace = cli::testing::ExtractWorkspace;
 
 pcblib::PcbLibFile reopen(const fs::path& path) {
   auto file = pcblib::open_pcblib_file(path);
@@ -340,7 +340,7 @@ pcblib::PcbLibFile reopen(const fs::path& path) {
 }
 
 TEST(ExtractPcbDoc, FootprintsHoldOnePlacedInstanceInFootprintCoordinates) {
-  Workspace ws;
+  BoardWorkspace ws;
   const BoardDescription board = three_family_board();
   write_board(ws.cwd / "Board.PcbDoc", board);
   const ProgramRun run = ws.run({"Board.PcbDoc", "--combined"});
@@ -377,7 +377,7 @@ TEST(ExtractPcbDoc, SplitAndCombinedOutputs) {
   };
   const Case cases[] = {{{}, false, true}, {{"--combined"}, true, false}, {{"--combined", "--split"}, true, true}};
   for (const Case& c : cases) {
-    Workspace ws;
+    BoardWorkspace ws;
     write_board(ws.cwd / "Board.PcbDoc", three_family_board());
     std::vector<std::string> args{"Board.PcbDoc", "-o", "out"};
     args.insert(args.end(), c.flags.begin(), c.flags.end());
@@ -418,7 +418,7 @@ TEST(ExtractPcbDoc, SplitAndCombinedOutputs) {
 // every body linking it restates the checksum unsigned (2796300837). Before, the footprint files
 // of such a board could not be made; the library written from it splits as well.
 TEST(ExtractPcbDoc, BodiesHoldingTheUnsignedChecksumOfTheirModel) {
-  Workspace ws;
+  BoardWorkspace ws;
   BoardDescription board;
   for (int i = 0; i < 3; ++i) {
     BoardComponent c = two_pads("CAP_0603", i);
@@ -452,7 +452,7 @@ TEST(ExtractPcbDoc, BodiesHoldingTheUnsignedChecksumOfTheirModel) {
 }
 
 TEST(ExtractPcbDoc, ABoardThatCannotBeExtractedFailsTheRun) {
-  Workspace ws;
+  BoardWorkspace ws;
   write_board(ws.cwd / "Empty.PcbDoc", BoardDescription{});
   ASSERT_TRUE(platform::write_file_replacing(ws.cwd / "Junk.PcbDoc", "not a compound file").has_value());
   for (const char* name : {"Empty.PcbDoc", "Junk.PcbDoc"}) {
@@ -473,7 +473,7 @@ TEST(ExtractPcbDoc, ABoardThatCannotBeExtractedFailsTheRun) {
 // What fails while the footprint files are made is reported with its own cause: here a
 // footprint name that gives no file name, which the combined library does not need.
 TEST(ExtractPcbDoc, AFailureOfTheFootprintFilesKeepsItsCause) {
-  Workspace ws;
+  BoardWorkspace ws;
   BoardDescription board;
   board.components = {two_pads("R0603", 0), two_pads("  ", 1)};
   write_board(ws.cwd / "Board.PcbDoc", board);
@@ -491,7 +491,7 @@ TEST(ExtractPcbDoc, AFailureOfTheFootprintFilesKeepsItsCause) {
 // An input that is not a regular file, or an output folder that cannot be made or written,
 // fails with a sentence that names the path.
 TEST(ExtractPcbDoc, RefusalsNameThePathTheyAreAbout) {
-  Workspace ws;
+  BoardWorkspace ws;
   BoardDescription board;
   board.components = {two_pads("R0603", 0)};
   write_board(ws.cwd / "Board.PcbDoc", board);
@@ -531,7 +531,7 @@ TEST(ExtractPcbDoc, RefusalsNameThePathTheyAreAbout) {
 // Board content that cannot be read is left out of the library, which is still written, but the
 // board does not count as extracted whole.
 TEST(ExtractPcbDoc, ContentLeftOutIsReportedAndFailsTheBoard) {
-  Workspace ws;
+  BoardWorkspace ws;
   BoardDescription board = three_family_board();
   const std::string corner = "|PRIMITIVEINDEX=0|SCR0.LAYER=TOP LAYER|SCR0.CRPCTEX=50%";
   std::string corner_data;
@@ -552,7 +552,7 @@ TEST(ExtractPcbDoc, ContentLeftOutIsReportedAndFailsTheBoard) {
   EXPECT_TRUE(fs::is_regular_file(ws.cwd / "out" / "Board.PcbLib"));
 }
 
-void write_schdoc(const fs::path& path) {
+void write_one_part_schdoc(const fs::path& path) {
   const std::string bytes = sch::schdoc::testing::compound_file(
       {{"FileHeader",
         sch::schdoc::testing::warehouse({std::string(sch::schdoc::testing::kSheet),
@@ -572,10 +572,10 @@ void write_project(const fs::path& path, const std::vector<std::string>& documen
 // The project's schematic documents go below "schlib" and its boards below "pcblib", one folder
 // per document; a board that fails is counted and the others are still extracted.
 TEST(ExtractPrjPcb, ExtractsSymbolsAndFootprintsOfItsDocuments) {
-  Workspace ws;
+  BoardWorkspace ws;
   fs::create_directories(ws.cwd / "Sheets");
-  write_schdoc(ws.cwd / "Sheets" / "A.SchDoc");
-  write_schdoc(ws.cwd / "B.SchDoc");
+  write_one_part_schdoc(ws.cwd / "Sheets" / "A.SchDoc");
+  write_one_part_schdoc(ws.cwd / "B.SchDoc");
   BoardDescription board;
   board.components = {two_pads("R0603", 0)};
   write_board(ws.cwd / "Main.PcbDoc", board);
@@ -602,8 +602,8 @@ TEST(ExtractPrjPcb, ExtractsSymbolsAndFootprintsOfItsDocuments) {
 }
 
 TEST(ExtractPrjPcb, DocumentKindsDecideWhatRuns) {
-  Workspace ws;
-  write_schdoc(ws.cwd / "A.SchDoc");
+  BoardWorkspace ws;
+  write_one_part_schdoc(ws.cwd / "A.SchDoc");
   write_project(ws.cwd / "Sheets.PrjPcb", {"A.SchDoc"});
   write_project(ws.cwd / "Nothing.PrjPcb", {"Missing.PcbDoc", "Readme.txt"});
 
