@@ -14,11 +14,12 @@
 # The components with such units are added first (CMakeLists.txt), so that ninja starts their
 # units first and the pool is busy from the start of a build instead of running alone at its end.
 # Other generators than Ninja ignore the pool. NORVEX_HEAVY_UNIT_MB is the largest such unit's peak
-# with a little room: in the sanitized test build the design tests' largest batch of 32 peaks at
-# about 3.0 GB, the command tests' at 2.2 GB and the design library's at 2.1 GB (1.9 GB optimised).
+# with a little room: in the sanitized test build the design tests' largest batch of 64 peaks at
+# about 3.8 GB, the command tests' at 3.5 GB and the design library's batches of 32 at 2.5 GB
+# (1.9 GB optimised). A machine of 24 GB runs two of them at once; one of 8 GB still runs one.
 set(NORVEX_BUILD_MEMORY_MB "" CACHE STRING
     "Memory the compiles of this build may use at once, in MB (empty: what is available when configured)")
-set(NORVEX_HEAVY_UNIT_MB 3100 CACHE STRING "Peak memory of one unit of a HEAVY_UNITS target, in MB")
+set(NORVEX_HEAVY_UNIT_MB 4000 CACHE STRING "Peak memory of one unit of a HEAVY_UNITS target, in MB")
 
 function(norvex_available_memory_mb out)
   set(memory)
