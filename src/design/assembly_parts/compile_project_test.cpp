@@ -19,6 +19,7 @@
 #include "design/assembly_parts/compiler.hpp"
 #include "design/assembly_parts/graph_projection_test_support.hpp"
 #include "design/assembly_parts/sequencer.hpp"
+#include "design/assembly_parts/stage_result.hpp"
 #include "design/assembly_parts/written_project_test_support.hpp"
 #include "design/compiled_graph/compiled_graph.hpp"
 #include "design/source/native_loader.hpp"

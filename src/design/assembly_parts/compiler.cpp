@@ -1,6 +1,7 @@
 #include "design/assembly_parts/compiler.hpp"
 
 #include "core/special_members.hpp"
+#include "design/assembly_parts/stage_result.hpp"
 #include "design/compiled_design/compiled_design.hpp"
 #include "platform/forward_error.hpp"
 

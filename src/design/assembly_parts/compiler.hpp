@@ -10,7 +10,7 @@
 #include "core/special_members.hpp"
 #include "design/assembly_parts/component_pairing.hpp"
 #include "design/assembly_parts/parent_interface_rows.hpp"
-#include "design/assembly_parts/stage_result.hpp"
+#include "design/assembly_parts/evidence/prepared_source_evidence.hpp"
 #include "design/budget.hpp"
 #include "design/design_model/compiled_design.hpp"
 #include "design/compiled_graph/compiled_schematic_graph.hpp"
@@ -21,6 +21,9 @@
 #include "design/source/loaded_design.hpp"
 
 namespace norvex::design::assembly_parts {
+
+// What a complete run of the stages hands back (stage_result.hpp).
+struct StageResult;
 
 // The invariant errors of the assembly stages: phase "compiler_assembly" and the message.
 DesignError compiler_assembly_invariant(std::string_view message);

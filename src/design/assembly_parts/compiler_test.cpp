@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "design/assembly_parts/sequencer.hpp"
+#include "design/assembly_parts/stage_result.hpp"
 #include "design/local_aggregate/extract/aggregate_test_support.hpp"
 
 namespace norvex::design::assembly_parts {

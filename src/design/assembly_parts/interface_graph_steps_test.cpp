@@ -15,6 +15,7 @@
 #include "design/assembly_parts/corpus_compiler_test_support.hpp"
 #include "design/assembly_parts/graph_projection_test_support.hpp"
 #include "design/assembly_parts/sequencer.hpp"
+#include "design/assembly_parts/stage_result.hpp"
 #include "design/local_aggregate/extract/aggregate_test_support.hpp"
 #include "design/source/native_loader.hpp"
 

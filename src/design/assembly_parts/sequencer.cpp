@@ -18,6 +18,7 @@
 #include "design/assembly_parts/public_assembly.hpp"
 #include "design/assembly_parts/sheet_entry_symbols.hpp"
 #include "design/assembly_parts/evidence/prepared_evidence_builders.hpp"
+#include "design/assembly_parts/stage_result.hpp"
 #include "design/compiled_design/compiled_design.hpp"
 #include "design/compiled_graph/compiled_graph.hpp"
 #include "design/compiled_net/compiled_net_copy.hpp"

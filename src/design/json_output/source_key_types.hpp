@@ -20,8 +20,8 @@
 
 #include "core/json.hpp"
 #include "core/json_number.hpp"
-#include "core/sorted_name_map.hpp"
-#include "schematic/paint_ir/paint_ir.hpp"
+#include "schematic/paint_ir/source_locators.hpp"
+#include "schematic/paint_ir/wire_names.hpp"
 #include "design/json_output/graph_text.hpp"
 #include "design/json_output/row_fields.hpp"
 #include "design/shared_text.hpp"
@@ -182,22 +182,9 @@ class GraphSourceIdentity {
 
   GraphSourceIdentity() = default;
 
-  static GraphSourceIdentity from_entries(std::vector<Entry> entries) {
-    core::sort_by_name_keeping_last(entries, [](const Entry& entry) { return entry.first.view(); });
-    GraphSourceIdentity identity;
-    if (entries.size() == 1) {
-      identity.members_.emplace<Entry>(std::move(entries.front()));
-    } else {
-      identity.members_.emplace<std::vector<Entry>>(std::move(entries));
-    }
-    return identity;
-  }
+  static GraphSourceIdentity from_entries(std::vector<Entry> entries);
   // An identity of one member, built without a list.
-  static GraphSourceIdentity of_one(GraphText name, GraphSourceIdentityValue value) {
-    GraphSourceIdentity identity;
-    identity.members_.emplace<Entry>(std::move(name), std::move(value));
-    return identity;
-  }
+  static GraphSourceIdentity of_one(GraphText name, GraphSourceIdentityValue value);
 
   std::size_t size() const {
     const auto* list = std::get_if<std::vector<Entry>>(&members_);
@@ -211,16 +198,9 @@ class GraphSourceIdentity {
   const Entry* end() const { return begin() + size(); }
   std::span<const Entry> entries() const { return {begin(), size()}; }
 
-  const GraphSourceIdentityValue* find(std::string_view name) const {
-    const Entry* at = std::lower_bound(begin(), end(), name, [](const Entry& e, std::string_view n) { return e.first.view() < n; });
-    return at != end() && at->first.view() == name ? &at->second : nullptr;
-  }
+  const GraphSourceIdentityValue* find(std::string_view name) const;
 
-  bool operator==(const GraphSourceIdentity& other) const {
-    return std::ranges::equal(entries(), other.entries(), [](const Entry& a, const Entry& b) {
-      return a.first.view() == b.first.view() && a.second == b.second;
-    });
-  }
+  bool operator==(const GraphSourceIdentity& other) const;
 
  private:
   // The one member in place, or the list of any other number of them.

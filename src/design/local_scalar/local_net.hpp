@@ -9,9 +9,12 @@
 #include <vector>
 
 #include "core/special_members.hpp"
-#include "design/local_scalar/sources.hpp"
+#include "design/netlist/union_find.hpp"
 
 namespace norvex::design::local_scalar {
+
+// A named item of a sheet (sources.hpp).
+struct NamedItem;
 
 // The local nets of a sheet: what the scalar compile builds, the aggregate stages extend and the
 // later stages of the compile read.
@@ -252,7 +255,7 @@ struct LocalNet {
 };
 
 struct LocalNetEntry {
-  std::optional<ConnectivityPoint> root;  // absent for a net of floating labels
+  std::optional<netlist::ConnectivityPoint> root;  // absent for a net of floating labels
   bool has_primary_endpoint = false;
   std::uint64_t primary_endpoint = 0;
   LocalNet net;

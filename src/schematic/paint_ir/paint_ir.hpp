@@ -14,6 +14,7 @@
 
 #include "core/json.hpp"
 #include "core/sorted_name_map.hpp"
+#include "schematic/paint_ir/source_locators.hpp"
 #include "schematic/paint_ir/wire_names.hpp"
 
 namespace norvex::schematic::paint_ir {
@@ -45,47 +46,6 @@ using NumberList = std::vector<double>;
 using PointList = std::vector<NumberList>;
 
 // ---- Sources
-
-struct PersistedUidLocator {
-  std::optional<std::string> owner_source_key;  // null when the record has no owner
-  PaintRecordKind record_kind = PaintRecordKind::Line;
-  std::string unique_id;
-  bool operator==(const PersistedUidLocator&) const = default;
-};
-struct SourceOrdinalLocator {
-  std::optional<std::string> owner_source_key;
-  PaintRecordKind record_kind = PaintRecordKind::Line;
-  std::int64_t source_ordinal = 0;
-  bool operator==(const SourceOrdinalLocator&) const = default;
-};
-struct TemplateOrdinalLocator {
-  PaintRecordKind record_kind = PaintRecordKind::Line;
-  std::string template_kind;
-  std::int64_t ordinal = 0;
-  bool operator==(const TemplateOrdinalLocator&) const = default;
-};
-struct SyntheticLocator {
-  PaintRecordKind record_kind = PaintRecordKind::Line;
-  std::string name_space;  // "namespace"
-  std::int64_t ordinal = 0;
-  bool operator==(const SyntheticLocator&) const = default;
-};
-struct PlacementLocator {
-  std::string base_source_key;
-  std::string instance_id;
-  PaintRecordKind record_kind = PaintRecordKind::Line;
-  std::optional<std::string> unique_id;
-  bool operator==(const PlacementLocator&) const = default;
-};
-struct ExtractionLocator {
-  std::string base_source_key;
-  PaintRecordKind record_kind = PaintRecordKind::Line;
-  std::optional<std::string> unique_id;
-  bool operator==(const ExtractionLocator&) const = default;
-};
-// Equal when of the same kind with every member equal (texts byte for byte).
-using PaintSourceLocator = std::variant<PersistedUidLocator, SourceOrdinalLocator, TemplateOrdinalLocator,
-                                        SyntheticLocator, PlacementLocator, ExtractionLocator>;
 
 struct PaintSource {
   std::string source_key;

@@ -10,7 +10,10 @@
 #include "design/local_aggregate/geometry/geometry.hpp"
 #include "design/local_aggregate/harness_definition/support/definition_records.hpp"
 #include "design/local_scalar/sources.hpp"
-#include "sch/record/record_common.hpp"
+
+namespace norvex::sch {
+struct RecordCommon;
+}
 
 namespace norvex::design::local_aggregate {
 
@@ -86,14 +89,9 @@ struct AggregateSource {
 };
 
 // A record's UniqueID, absent when it stores none.
-inline std::optional<std::string_view> stored_uid(const sch::RecordCommon& common) {
-  if (!common.unique_id) return std::nullopt;
-  return *common.unique_id;
-}
+std::optional<std::string_view> stored_uid(const sch::RecordCommon& common);
 // The same, empty when absent.
-inline std::string_view stored_uid_or_empty(const sch::RecordCommon& common) {
-  return common.unique_id ? *common.unique_id : std::string_view();
-}
+std::string_view stored_uid_or_empty(const sch::RecordCommon& common);
 
 // Whether a point lies strictly inside any of the masks.
 bool masked_by_any(const std::vector<CompileMaskRect>& masks, const ConnectivityPoint& point);
