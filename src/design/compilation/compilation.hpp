@@ -11,3 +11,4 @@
 
 #include "design/compilation/compilation_validation.hpp"
 #include "design/compilation/native/native_compilation.hpp"
+#include "design/compilation/validated_compilation.hpp"

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "design/compilation/compilation_c0.hpp"
+#include "design/compilation/validated_compilation.hpp"
 #include "design/compilation/compilation_lookups.hpp"
 #include "design/compile_errors/compile_errors.hpp"
 #include "design/project/schematic_contract.hpp"

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "design/compilation/compilation_c0.hpp"
+#include "design/compilation/validated_compilation.hpp"
 #include "design/compilation/compilation_validation.hpp"
 #include "design/compile_errors/compile_errors.hpp"
 #include "design/compilation/native/native_context.hpp"

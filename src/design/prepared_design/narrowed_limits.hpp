@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "design/compilation/compilation_c0.hpp"
+#include "design/compilation/validated_compilation.hpp"
 #include "design/project/schematic_contract.hpp"
 
 namespace norvex::design::prepared_design {

@@ -15,6 +15,7 @@
 #include "core/sha256.hpp"
 #include "core/testing_corpus.hpp"
 #include "core/testing_temp_dir.hpp"
+#include "design/compilation/validated_compilation.hpp"
 #include "design/compilation_entry/compile_entry.hpp"
 #include "design/json_output/json_sinks.hpp"
 #include "design/json_output/paint_members.hpp"

@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "design/compilation/compilation_c0.hpp"
+#include "design/compilation/validated_compilation.hpp"
 #include "design/json_output/paint_binding_types.hpp"
 #include "design/prepared_design/narrowed_limits.hpp"
 #include "design/prepared_design/prepared_design.hpp"

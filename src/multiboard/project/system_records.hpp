@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "design/compilation/compilation_c0.hpp"
+#include "design/compilation/validated_compilation.hpp"
 #include "design/compiled_graph/structural/structural_graph.hpp"
 #include "design/prepared_design/prepared_design.hpp"
 #include "design/project/schematic_contract.hpp"

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "design/compilation/validated_compilation.hpp"
 #include "design/compile_errors/system_errors.hpp"
 #include "design/prepared_graphics/producer.hpp"
 #include "multiboard/project/system_records.hpp"

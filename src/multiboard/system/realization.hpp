@@ -7,6 +7,7 @@
 
 #include <string_view>
 
+#include "design/compilation/validated_compilation.hpp"
 #include "design/compile_errors/system_errors.hpp"
 #include "multiboard/project/system_net_records.hpp"
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "design/compilation/validated_compilation.hpp"
 #include "multiboard/system/graphics.hpp"
 #include "multiboard/system/source_admission.hpp"
 

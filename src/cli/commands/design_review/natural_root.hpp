@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "cli/commands/design_review/review_error.hpp"
-#include "design/compilation/compilation_c0.hpp"
+#include "design/compilation/validated_compilation.hpp"
 #include "design/compile_errors/review_errors.hpp"
 #include "design/project/schematic_contract.hpp"
 #include "design/source_document_export/source_document_export.hpp"
