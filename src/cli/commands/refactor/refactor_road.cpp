@@ -5,6 +5,7 @@
 #include "cli/refactor/csv_input/field_map_template.hpp"
 #include "cli/refactor/executor/design_proposal.hpp"
 #include "cli/refactor/system/system_proposal.hpp"
+#include "design/prepared_design/prepared_design.hpp"
 #include "multiboard/prjmbd/prjmbd_project.hpp"
 #include "platform/files.hpp"
 
@@ -25,13 +26,16 @@ std::expected<refactor::DesignEditPlan, refactor::RefactorError> plan_board_refa
   // The field map names its projects by their files; the one allowed is this project's file.
   auto project = platform::canonical_path(arguments.project);
   if (!project) return std::unexpected(refactor::RefactorError::from_io_error(project.error()));
-  refactor::AdmittedFieldMapServices services;
+  // The plan goes on from the admission and compile the field map was read against.
+  refactor::AdmittedFieldMapServices services(design::project::ContractLimits{}.max_input_bytes, true);
   const std::vector<fs::path> board_projects{*project};
   auto plans = read_field_map(arguments.input, board_projects, services);
   if (!plans) return std::unexpected(plans.error());
   auto request = refactor::field_map_edit_request(*plans, *project);
   if (!request) return std::unexpected(request.error());
-  return refactor::plan_design_edits(*request);
+  auto taken = services.take_admitted_compile(request->project_path);
+  if (!taken) return refactor::plan_design_edits(*request);
+  return refactor::plan_admitted_design_edits(*request, std::move(taken->first), std::move(taken->second));
 }
 
 std::expected<refactor::system::SystemEditPlan, refactor::RefactorError> plan_system_refactor(

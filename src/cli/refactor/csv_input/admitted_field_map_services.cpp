@@ -33,6 +33,7 @@ std::expected<CompiledFieldMapProject, RefactorError> AdmittedFieldMapServices::
   if (!compiled) return std::unexpected(compiled.error());
   CompiledFieldMapProject out = compiled_field_map_project(*compiled, admitted->project_folder);
   admitted_.insert_or_assign(canonical_project, std::move(*admitted));
+  if (keep_compiles_) compiled_.insert_or_assign(canonical_project, std::move(*compiled));
   return out;
 }
 
@@ -45,6 +46,23 @@ std::expected<void, RefactorError> AdmittedFieldMapServices::check_sources_uncha
   const AdmittedProject* project = admitted(canonical_project);
   if (project == nullptr) return std::unexpected(RefactorError::rejected(kNotOnePrjPcb));  // never admitted here
   return check_sources_unchanged_since_preflight(*project, max_input_bytes_);
+}
+
+AdmittedFieldMapServices::AdmittedFieldMapServices(std::uint64_t max_input_bytes, bool keep_compiles)
+    : max_input_bytes_(max_input_bytes), keep_compiles_(keep_compiles) {}
+
+AdmittedFieldMapServices::~AdmittedFieldMapServices() = default;
+
+std::optional<std::pair<AdmittedProject, design::prepared_design::PreparedDesign>>
+AdmittedFieldMapServices::take_admitted_compile(const fs::path& canonical_project) {
+  const auto compiled = compiled_.find(canonical_project);
+  const auto admitted = admitted_.find(canonical_project);
+  if (compiled == compiled_.end() || admitted == admitted_.end()) return std::nullopt;
+  std::pair<AdmittedProject, design::prepared_design::PreparedDesign> out{std::move(admitted->second),
+                                                                          std::move(compiled->second)};
+  admitted_.erase(admitted);
+  compiled_.erase(compiled);
+  return out;
 }
 
 const AdmittedProject* AdmittedFieldMapServices::admitted(const fs::path& canonical_project) const {

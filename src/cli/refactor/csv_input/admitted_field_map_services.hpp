@@ -2,13 +2,17 @@
 
 // The field-map rules on real board projects: each project is admitted and compiled in memory
 // from its admitted bytes, its document references resolve by the refactor's path rules, and
-// the final check compares the disk with what that admission read.
+// the final check compares the disk with what that admission read. Asked to, the services keep
+// each compile, so that a plan on the same admission takes it over instead of compiling the same
+// bytes again.
 
 #include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string_view>
+#include <utility>
 
 #include "cli/refactor/csv_input/field_map_resolution.hpp"
 #include "cli/refactor/source/admitted_project.hpp"
@@ -26,8 +30,9 @@ CompiledFieldMapProject compiled_field_map_project(const design::prepared_design
 
 class AdmittedFieldMapServices : public FieldMapProjectServices {
  public:
-  explicit AdmittedFieldMapServices(std::uint64_t max_input_bytes = design::project::ContractLimits{}.max_input_bytes)
-      : max_input_bytes_(max_input_bytes) {}
+  explicit AdmittedFieldMapServices(std::uint64_t max_input_bytes = design::project::ContractLimits{}.max_input_bytes,
+                                    bool keep_compiles = false);
+  ~AdmittedFieldMapServices() override;
 
   std::expected<CompiledFieldMapProject, RefactorError> admit_and_compile(
       const std::filesystem::path& canonical_project) override;
@@ -38,9 +43,17 @@ class AdmittedFieldMapServices : public FieldMapProjectServices {
   // The admission of a project admitted here, or null.
   const AdmittedProject* admitted(const std::filesystem::path& canonical_project) const;
 
+  // The admission of a project admitted here and the compile of its admitted bytes, both
+  // handed over (the project is then no longer admitted here); none when the compile was not
+  // kept.
+  std::optional<std::pair<AdmittedProject, design::prepared_design::PreparedDesign>> take_admitted_compile(
+      const std::filesystem::path& canonical_project);
+
  private:
   std::uint64_t max_input_bytes_;
+  bool keep_compiles_;
   std::map<std::filesystem::path, AdmittedProject, PathComponentLess> admitted_;
+  std::map<std::filesystem::path, design::prepared_design::PreparedDesign, PathComponentLess> compiled_;
 };
 
 }  // namespace norvex::cli::refactor

@@ -73,9 +73,13 @@ struct CheckedRequest {
   NetPartitionMap predicted;
   DocumentEdits document_edits;
 };
-std::expected<CheckedRequest, RefactorError> check_request_on_current_compile(const AdmittedProject& project,
-                                                                              const ProjectEditRequest& request) {
-  auto current = compile_admitted_design(project);
+std::expected<CheckedRequest, RefactorError> check_request_on_current_compile(
+    const AdmittedProject& project, const ProjectEditRequest& request,
+    std::optional<design::prepared_design::PreparedDesign> given) {
+  std::expected<design::prepared_design::PreparedDesign, RefactorError> current =
+      given ? std::expected<design::prepared_design::PreparedDesign, RefactorError>(std::move(*given))
+            : compile_admitted_design(project);
+  given.reset();
   if (!current) return std::unexpected(current.error());
   if (auto qualified = qualify_compilation_for_refactor(*current); !qualified) return std::unexpected(qualified.error());
   const std::vector<CompiledNetRow> rows = compiled_net_rows(*current);
@@ -214,11 +218,18 @@ std::uint64_t count_selected_field_edits(const DesignEditPlan& plan) {
 }
 
 std::expected<DesignEditPlan, RefactorError> plan_design_edits(const ProjectEditRequest& request) {
-  // Admission and the first compilation.
   auto admitted = admit_project_sources(request.project_path);
   if (!admitted) return std::unexpected(admitted.error());
-  const AdmittedProject& project = *admitted;
-  auto checked = check_request_on_current_compile(project, request);
+  return plan_admitted_design_edits(request, std::move(*admitted), std::nullopt);
+}
+
+std::expected<DesignEditPlan, RefactorError> plan_admitted_design_edits(
+    const ProjectEditRequest& request, AdmittedProject admitted,
+    std::optional<design::prepared_design::PreparedDesign> current) {
+  // The first compilation, unless the admission's compile is given.
+  const AdmittedProject& project = admitted;
+  auto checked = check_request_on_current_compile(project, request, std::move(current));
+  current.reset();
   if (!checked) return platform::forward_error(checked);
   DocumentEdits& document_edits = checked->document_edits;
 
@@ -244,7 +255,7 @@ std::expected<DesignEditPlan, RefactorError> plan_design_edits(const ProjectEdit
   if (auto unchanged = check_sources_unchanged_since_preflight(project); !unchanged) {
     return std::unexpected(unchanged.error());
   }
-  plan.admitted_project = std::move(*admitted);
+  plan.admitted_project = std::move(admitted);
   plan.document_edits = std::move(document_edits);
   plan.predicted_partitions = std::move(checked->predicted);
   return plan;

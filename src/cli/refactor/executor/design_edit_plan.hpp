@@ -11,6 +11,7 @@
 #include <expected>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "cli/refactor/field_map_plan.hpp"
@@ -19,6 +20,10 @@
 #include "cli/refactor/source/admitted_project.hpp"
 #include "sch/fields/raw_fields.hpp"
 #include "sch/schdoc/schdoc_document.hpp"
+
+namespace norvex::design::prepared_design {
+struct PreparedDesign;
+}  // namespace norvex::design::prepared_design
 
 namespace norvex::cli::refactor {
 
@@ -61,6 +66,11 @@ struct DesignEditPlan {
 };
 
 std::expected<DesignEditPlan, RefactorError> plan_design_edits(const ProjectEditRequest& request);
+// The same on the request's project admitted already and, when given, the compile of those
+// admitted bytes (released, as the plan's own, once the checks on it end).
+std::expected<DesignEditPlan, RefactorError> plan_admitted_design_edits(
+    const ProjectEditRequest& request, AdmittedProject admitted,
+    std::optional<design::prepared_design::PreparedDesign> current);
 
 std::uint64_t count_selected_field_edits(const DesignEditPlan& plan);
 

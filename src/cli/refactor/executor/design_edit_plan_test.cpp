@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "cli/refactor/executor/executor_test_support.hpp"
 #include "cli/refactor/source/preflight_recheck.hpp"
 #include "core/testing_temp_dir.hpp"
+#include "design/prepared_design/prepared_design.hpp"
 #include "sch/schdoc/schdoc_reader.hpp"
 
 namespace norvex::cli::refactor {
@@ -59,6 +61,36 @@ TEST(DesignEditPlan, ARenamedLabelIsPredictedSavedAndRecompiledInMemory) {
   // Nothing was written: the sheet on disk is the admitted one.
   EXPECT_EQ(fs::last_write_time(board.project.parent_path() / "Main.SchDoc"), before);
   EXPECT_TRUE(check_sources_unchanged_since_preflight(plan->admitted_project).has_value());
+}
+
+// A plan on an admission made already, with or without the compile of its bytes, is the plan
+// that admits and compiles by itself; and it holds the disk to that admission: a sheet changed
+// after it is refused, though the bytes it plans on are consistent.
+TEST(DesignEditPlan, APlanOnAGivenAdmissionIsTheSameAndHoldsTheDiskToIt) {
+  FlatBoard board;
+  const ProjectEditRequest request = board.rename_clk({{"Main.SchDoc", {board.clk_label()}}});
+  auto own = plan_design_edits(request);
+  ASSERT_TRUE(own.has_value()) << own.error().message();
+  for (const bool with_compile : {true, false}) {
+    auto admitted = admit_project_sources(board.project);
+    ASSERT_TRUE(admitted.has_value()) << admitted.error().message();
+    std::optional<design::prepared_design::PreparedDesign> current;
+    if (with_compile) current.emplace(testing::compile_written(board.project));
+    auto given = plan_admitted_design_edits(request, std::move(*admitted), std::move(current));
+    ASSERT_TRUE(given.has_value()) << given.error().message();
+    EXPECT_EQ(given->admitted_project.local_files, own->admitted_project.local_files) << with_compile;
+    EXPECT_EQ(given->document_edits, own->document_edits) << with_compile;
+    EXPECT_EQ(given->edited_documents, own->edited_documents) << with_compile;
+    EXPECT_EQ(given->predicted_partitions, own->predicted_partitions) << with_compile;
+  }
+  auto admitted = admit_project_sources(board.project);
+  ASSERT_TRUE(admitted.has_value());
+  auto current = testing::compile_written(board.project);
+  const fs::path sheet = board.project.parent_path() / "Main.SchDoc";
+  std::ofstream(sheet, std::ios::binary | std::ios::app) << "changed";
+  auto stale = plan_admitted_design_edits(request, std::move(*admitted), std::move(current));
+  ASSERT_FALSE(stale.has_value());
+  EXPECT_EQ(stale.error().message(), "Source changed since preflight: Main.SchDoc");
 }
 
 TEST(DesignEditPlan, EachRefusalComesFromItsStep) {

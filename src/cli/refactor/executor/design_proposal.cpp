@@ -50,9 +50,12 @@ std::expected<DesignEditPlan, RefactorError> plan_design_proposal(std::string_vi
   // into an edit request; they are released before planning compiles twice more.
   auto request = check_proposal_on_fresh_compile(*admitted, std::move(*proposal));
   if (!request) return std::unexpected(request.error());
-  auto plan = plan_design_edits(*request);
+  // Planned on this admission, which the checks above held the disk to.
+  auto plan = plan_admitted_design_edits(*request, std::move(*admitted), std::nullopt);
   if (!plan) return std::unexpected(plan.error());
-  if (auto unchanged = check_sources_unchanged_since_preflight(*admitted); !unchanged) return std::unexpected(unchanged.error());
+  if (auto unchanged = check_sources_unchanged_since_preflight(plan->admitted_project); !unchanged) {
+    return std::unexpected(unchanged.error());
+  }
   return plan;
 }
 
