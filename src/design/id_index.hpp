@@ -36,35 +36,39 @@ class FirstIdIndex {
   // The same with the id's hash_of given, for a caller looking one id up in several indexes.
   std::optional<std::size_t> find(std::string_view id, std::uint64_t hash) const {
     if (slots_.empty()) return std::nullopt;
-    for (std::size_t at = hash & (slots_.size() - 1);; at = (at + 1) & (slots_.size() - 1)) {
+    const auto tag = static_cast<std::uint32_t>(hash);
+    for (std::size_t at = tag & (slots_.size() - 1);; at = (at + 1) & (slots_.size() - 1)) {
       const Slot& slot = slots_[at];
       if (slot.position == kEmpty) return std::nullopt;
-      if (slot.hash == hash && slot.id == id) return slot.position;
+      if (slot.tag == tag && slot.id == id) return slot.position;
     }
   }
   static std::uint64_t hash_of(std::string_view id) { return hash_bytes(id); }
   bool contains(std::string_view id) const { return find(id).has_value(); }
   std::size_t size() const { return size_; }
   // Enters an id at a position unless it has one already.
+  // Positions are below 2^32 - 1, as every list of rows is.
   void insert(std::string_view id, std::size_t position) {
     if (2 * (size_ + 1) > slots_.size()) grow(size_ + 1);
-    place(id, hash_bytes(id), position);
+    place(id, static_cast<std::uint32_t>(hash_bytes(id)), static_cast<std::uint32_t>(position));
   }
-
- private:
-  // The ids sit in one array, probed in turn from their hash, which is never more than half
-  // full: a look-up touches a slot or two, and the index makes one allocation per growth
-  // rather than one per id.
-  struct Slot {
-    std::string_view id;
-    std::size_t position;
-    std::uint64_t hash;
-  };
-  static constexpr std::size_t kEmpty = std::numeric_limits<std::size_t>::max();
-
+  // Room for `count` ids, so that inserting them makes no further allocation.
   void reserve(std::size_t count) {
     if (2 * count > slots_.size()) grow(count);
   }
+
+ private:
+  // The ids sit in one array, probed in turn from the lower half of their hash, which is never
+  // more than half full: a look-up touches a slot or two, and the index makes one allocation
+  // per growth rather than one per id. A slot keeps that half of the hash, to compare ids only
+  // on a match and to place it again when the array grows.
+  struct Slot {
+    std::string_view id;
+    std::uint32_t position;
+    std::uint32_t tag;
+  };
+  static constexpr std::uint32_t kEmpty = std::numeric_limits<std::uint32_t>::max();
+
   // Room for `count` ids, the slots a power of two.
   void grow(std::size_t count) {
     std::size_t capacity = std::max<std::size_t>(16, slots_.size());
@@ -72,18 +76,18 @@ class FirstIdIndex {
     std::vector<Slot> old = std::exchange(slots_, std::vector<Slot>(capacity, Slot{{}, kEmpty, 0}));
     size_ = 0;
     for (const Slot& slot : old) {
-      if (slot.position != kEmpty) place(slot.id, slot.hash, slot.position);
+      if (slot.position != kEmpty) place(slot.id, slot.tag, slot.position);
     }
   }
-  void place(std::string_view id, std::uint64_t hash, std::size_t position) {
-    for (std::size_t at = hash & (slots_.size() - 1);; at = (at + 1) & (slots_.size() - 1)) {
+  void place(std::string_view id, std::uint32_t tag, std::uint32_t position) {
+    for (std::size_t at = tag & (slots_.size() - 1);; at = (at + 1) & (slots_.size() - 1)) {
       Slot& slot = slots_[at];
       if (slot.position == kEmpty) {
-        slot = {id, position, hash};
+        slot = {id, position, tag};
         ++size_;
         return;
       }
-      if (slot.hash == hash && slot.id == id) return;
+      if (slot.tag == tag && slot.id == id) return;
     }
   }
 

@@ -81,13 +81,13 @@ class FlatViewMap {
   core::PositionSlots slots_;
 };
 
-// Every row by its id: the rows in graph order and the position of each id among them.
+// Every row by its id: the kind and place of each row in graph order, and the position of each
+// id among them (the index holds the views of the ids).
 struct RowIndex {
-  using Entry = std::pair<std::string_view, RowEntry>;
-  std::vector<Entry> rows;
+  std::vector<RowEntry> rows;
   FirstIdIndex ids;
-  const Entry* end() const { return nullptr; }
-  const Entry* find(std::string_view id) const {
+  const RowEntry* end() const { return nullptr; }
+  const RowEntry* find(std::string_view id) const {
     const auto at = ids.find(id);
     return at ? &rows[*at] : nullptr;
   }
@@ -136,7 +136,9 @@ class Validator {
   bool index(const std::vector<Row>& rows, RowKind kind) {
     for (std::size_t i = 0; i < rows.size(); ++i) {
       if (rows[i].id.empty() || rows[i].source_identity.empty()) return false;
-      index_.rows.emplace_back(rows[i].id, RowEntry{kind, i});  // room was reserved for every row
+      // Room was reserved for every row, in the list and in the index.
+      index_.ids.insert(rows[i].id, index_.rows.size());
+      index_.rows.push_back(RowEntry{kind, i});
     }
     return true;
   }
@@ -148,6 +150,7 @@ class Validator {
                               g_.terminal_occurrences.size() + g_.hierarchy_terminal_bindings.size() +
                               g_.graphical_artifact_links.size();
     if (total > 0 && !try_reserve(index_.rows, total)) return reservation("graph_row_index", total);
+    if (!platform::try_allocating([&] { index_.ids.reserve(total); })) return reservation("graph_row_index", total);
     const bool unique = index(g_.unit_definitions, RowKind::UnitDefinition) &&
                         index(g_.page_definitions, RowKind::PageDefinition) &&
                         index(g_.unit_occurrences, RowKind::UnitOccurrence) &&
@@ -159,11 +162,6 @@ class Validator {
                         index(g_.hierarchy_terminal_bindings, RowKind::HierarchyTerminalBinding) &&
                         index(g_.graphical_artifact_links, RowKind::GraphicalArtifactLink);
     if (!unique) return rule("graph row IDs and source identities must be non-empty and IDs unique");
-    if (!platform::try_allocating([&] {
-      index_.ids = FirstIdIndex(index_.rows, [](const RowIndex::Entry& row) { return row.first; });
-    })) {
-      return reservation("graph_row_index", total);
-    }
     if (index_.ids.size() != index_.rows.size()) {
       return rule("graph row IDs and source identities must be non-empty and IDs unique");
     }
@@ -173,7 +171,7 @@ class Validator {
   DesignResult<void> ref(std::string_view id, RowKind kind) const {
     const auto found = index_.find(id);
     if (found == index_.end()) return rule("unresolved graph reference: " + std::string(id));
-    if (found->second.kind != kind) {
+    if (found->kind != kind) {
       return rule("graph reference " + std::string(id) + " must target " + std::string(type_name(kind)));
     }
     return {};
@@ -189,7 +187,7 @@ class Validator {
     return {};
   }
   // The row a reference names, once the references have been checked.
-  std::size_t at(std::string_view id) const { return index_.find(id)->second.position; }
+  std::size_t at(std::string_view id) const { return index_.find(id)->position; }
 
   DesignResult<void> check_references() const {
     using enum RowKind;
@@ -304,10 +302,10 @@ class Validator {
       if (!legal) return rule("terminal occurrence has an invalid role or diagnostic");
       if (t.component_occurrence_ref) {
         const auto found = index_.find(*t.component_occurrence_ref);
-        if (found == index_.end() || found->second.kind != RowKind::ComponentOccurrence) {
+        if (found == index_.end() || found->kind != RowKind::ComponentOccurrence) {
           return rule("terminal component owner is absent");
         }
-        if (g_.component_occurrences[found->second.position].page_occurrence_ref != t.page_occurrence_ref) {
+        if (g_.component_occurrences[found->position].page_occurrence_ref != t.page_occurrence_ref) {
           return rule("terminal and component occurrence owners differ");
         }
       }
@@ -399,10 +397,10 @@ class Validator {
       if (!inserted && entry->second != target) return rule("graphical artifact selector resolves to multiple targets");
       const auto row = index_.find(link.target_ref);
       if (row == index_.end()) return rule("graphical artifact target_ref does not resolve");
-      if (type_name(row->second.kind) != link.target_type) {
+      if (type_name(row->kind) != link.target_type) {
         return rule("graphical artifact target type does not match target row");
       }
-      const auto owner = page_owner(row->second);
+      const auto owner = page_owner(*row);
       if (!owner || *owner != link.page_occurrence_ref) return rule("graphical artifact target has wrong page owner");
     }
     return {};
