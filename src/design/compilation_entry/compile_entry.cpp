@@ -211,7 +211,8 @@ NativeCompilationResult<void> fill_source_rows(Prepared& prepared, NativeCompila
   for (auto& row : partitions.terminal_members) {
     const SharedText* path = path_of(row.member.logical_document_id);
     if (path == nullptr) return entry_selection_failure("terminal source document unavailable");
-    context.terminal_source_rows.push_back({*path, row.pin_handle, taken(row.member.component_key), taken(row.member.pin)});
+    context.terminal_source_rows.push_back(
+        {*path, row.pin_handle, std::move(row.member.component_key), std::move(row.member.pin)});
   }
   const assembly_parts::evidence::PreparedSourceEvidence* evidence =
       prepared.graphics_capture->compiler.prepared_source_evidence();

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "design/shared_text.hpp"
 #include "sch/schdoc/schdoc_document.hpp"
 
 namespace norvex::design::prepared_parent_interface {
@@ -35,21 +36,23 @@ struct ComponentSourceRow {
 };
 
 // The source of one terminal: the component body it was traced to, its pin's PinUniqueId (empty
-// when the pin has none) and the terminal's designation and name.
+// when the pin has none) and the terminal's designation and name. The keys, the documents and
+// the net are held once for all the terminals that name them, and the designation and name are
+// the compiled terminal's own copies.
 struct TerminalSourceMember {
-  std::string component_key;
-  std::string physical_document_id;
-  std::string logical_document_id;
+  SharedText component_key;
+  SharedText physical_document_id;
+  SharedText logical_document_id;
   std::string component_unique_id;
   sch::schdoc::ObjectHandle component_handle;
   std::string pin_unique_id;
-  std::string pin;
-  std::string pin_name;
+  SharedText pin;
+  SharedText pin_name;
   bool operator==(const TerminalSourceMember&) const = default;
 };
 
 struct TerminalMemberRow {
-  std::string net_id;
+  SharedText net_id;
   TerminalSourceMember member;
   sch::schdoc::ObjectHandle pin_handle;
   bool operator==(const TerminalMemberRow&) const = default;

@@ -182,6 +182,7 @@ class TerminalResolver {
       return a.id != b.id ? a.id < b.id : a.place < b.place;
     });
     bool complete = true;
+    net_id_ = SharedText();
     for (const CompiledNetTerminal& terminal : net.terminals) {
       const std::string_view issue = resolve(net, terminal, result, keys);
       if (issue.empty()) continue;
@@ -194,7 +195,7 @@ class TerminalResolver {
  private:
   // The issue that stops the terminal, or nothing once its member row is added.
   std::string_view resolve(const CompiledNetRow& net, const CompiledNetTerminal& terminal, TerminalPartitions& result,
-                           std::set<TerminalKey>& keys) const {
+                           std::set<TerminalKey>& keys) {
     std::string_view physical_id;
     const std::string_view terminal_id = terminal.id;
     const auto item = std::lower_bound(terminal_items_.begin(), terminal_items_.end(), terminal_id,
@@ -234,10 +235,11 @@ class TerminalResolver {
     if (terminal.pin.empty()) return kHardwareDesignationUnavailable;
 
     TerminalMemberRow row;
-    row.net_id = net.id;
-    row.member = TerminalSourceMember{chosen->body->prepared_component_key,
-                                      chosen->body->prepared_physical_key,
-                                      chosen->body->prepared_logical_key,
+    if (net_id_.empty()) net_id_ = SharedText(net.id);
+    row.net_id = net_id_;
+    row.member = TerminalSourceMember{texts_.share(std::string_view(chosen->body->prepared_component_key)),
+                                      texts_.share(std::string_view(chosen->body->prepared_physical_key)),
+                                      texts_.share(std::string_view(chosen->body->prepared_logical_key)),
                                       std::string(chosen->source->unique_id),
                                       chosen->source->handle,
                                       std::string(chosen->pin->pin_unique_id),
@@ -254,6 +256,10 @@ class TerminalResolver {
   const PinCandidates& candidates_;
   FirstIdIndex physical_;
   FirstIdIndex logical_;
+  // One copy of each body's keys and documents for all the member rows that name them, and of
+  // the net's id for its rows.
+  SharedTextTable texts_;
+  SharedText net_id_;
   // A terminal item of the net: its id, its place among the net's terminal items, its page.
   struct TerminalItem {
     std::string_view id;

@@ -206,12 +206,16 @@ TEST(TerminalPartitions, EachTerminalResolvesToOnePinOrSaysWhy) {
 TEST(TerminalPartitions, MemberRowsCarryTheSourceOfEachResolvedTerminal) {
   Design d;
   d.design.nets.push_back(flat_net("N", {"P1"}, {terminal("2", "CB", "", 2), terminal("1", "", "PC1", 3)}));
+  // A net after it whose first terminal does not resolve: its rows carry its own id.
+  d.design.nets.push_back(flat_net("M", {"P1"}, {terminal("9", "CX", "PX9", 99), terminal("1", "CB", "PB1", 1)}));
   const TerminalPartitions result = d.build();
-  ASSERT_EQ(result.terminal_members.size(), 2u);
+  ASSERT_EQ(result.terminal_members.size(), 3u);
   EXPECT_EQ(result.terminal_members[0],
             (TerminalMemberRow{"N", {"B", "P1", "L1", "CB", d.sheet.handle(3), "", "2", "name 2"}, d.sheet.handle(5)}));
   EXPECT_EQ(result.terminal_members[1],
             (TerminalMemberRow{"N", {"C", "P1", "L1", "CC", d.sheet.handle(6), "PC1", "1", "name 1"}, d.sheet.handle(7)}));
+  EXPECT_EQ(result.terminal_members[2],
+            (TerminalMemberRow{"M", {"B", "P1", "L1", "CB", d.sheet.handle(3), "PB1", "1", "name 1"}, d.sheet.handle(4)}));
 }
 
 TEST(TerminalPartitions, OnlyFlatNetsArePartitionedAndSharedPinsPartitionNone) {

@@ -104,8 +104,8 @@ struct TerminalProof {
 struct TerminalSourceRow {
   SharedText document_path;
   RecordLocator locator;
-  std::string owner_key;
-  std::string pin_designator;
+  SharedText owner_key;
+  SharedText pin_designator;
 };
 
 struct ComponentBodyEvidence {
