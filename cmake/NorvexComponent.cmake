@@ -33,8 +33,9 @@
 # Batches hide a missing include, but only where every build has the same batch: a source that
 # compiles in its batch here compiles in every build. A header is different, as any new source
 # may include it first. NORVEX_INCLUDE_CHECK=ON adds, for each component,
-# norvex_<NAME>_include_check: each header of the component compiled alone once, parsed and
-# checked only, not compiled to code (scripts/syntax-check).
+# norvex_<NAME>_include_check: each header of the component parsed alone once, checked only, not
+# compiled to code (scripts/syntax-check); a header that another header includes first is
+# parsed alone in that header's unit (scripts/include_check_plan.py).
 #
 # The test binaries' sources are batched NORVEX_TEST_BATCH_SIZE to a unit: most of a test unit's
 # time is parsing GoogleTest and the headers under test, which its sources share, so larger batches
@@ -101,12 +102,27 @@ endfunction()
 # with the component's precompiled standard and fmt headers, as every build has them: parsed and
 # checked, not compiled to code. Sources are not checked alone: every build batches the same
 # sources in the same order, so a source that compiles in its batch here compiles in each.
-# ${name}_include_check_coverage checks that the check's units are exactly the headers on disk.
+# A header that another header of the component includes first, with only no-ops before it (see
+# scripts/include_check_plan.py), is parsed alone in that header's unit and has none of its own.
+# ${name}_include_check_coverage checks, from the headers as they are when it runs, that every
+# header on disk is parsed alone by a unit and that each unit is one header.
 function(norvex_include_check name)
+  # Not read here: the glob only has the build configured again when a header comes or goes.
   file(GLOB_RECURSE headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.hpp)
+  set(precompiled)
+  if(NORVEX_PCH)
+    set(precompiled ${norvex_pch_dir}/norvex_common.hpp)
+  endif()
+  execute_process(
+    COMMAND ${Python3_EXECUTABLE} ${norvex_scripts_dir}/include_check_plan.py
+            ${PROJECT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR} ${precompiled}
+    OUTPUT_VARIABLE own_units RESULT_VARIABLE planned)
+  if(NOT planned EQUAL 0)
+    message(FATAL_ERROR "include check of ${name}: scripts/include_check_plan.py failed")
+  endif()
+  string(REPLACE "\n" ";" own_units "${own_units}")
   set(header_units)
-  foreach(header ${headers})
-    file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR}/src ${header})
+  foreach(relative ${own_units})
     string(MAKE_C_IDENTIFIER ${relative} unit)
     set(unit_file ${CMAKE_CURRENT_BINARY_DIR}/include_check/${unit}.cpp)
     file(CONFIGURE OUTPUT ${unit_file} CONTENT "#include \"${relative}\"\n")
@@ -115,7 +131,7 @@ function(norvex_include_check name)
   add_test(NAME ${name}_include_check_coverage
            COMMAND ${Python3_EXECUTABLE} ${norvex_scripts_dir}/include-check-coverage
                    ${PROJECT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR}
-                   ${CMAKE_BINARY_DIR}/compile_commands.json norvex_${name}_include_check)
+                   ${CMAKE_BINARY_DIR}/compile_commands.json norvex_${name}_include_check ${precompiled})
   set(target norvex_${name}_include_check)
   add_library(${target} OBJECT ${header_units})
   if(NORVEX_PCH)
