@@ -266,9 +266,13 @@ function(norvex_component name)
            COMMAND ${Python3_EXECUTABLE} ${norvex_scripts_dir}/include-graph ${folder_layer_scope}
                    ${CMAKE_CURRENT_SOURCE_DIR})
 
+  # The replay programs share one compiled main.
+  if(fuzz_sources AND NOT TARGET norvex_fuzz_replay_main)
+    add_library(norvex_fuzz_replay_main OBJECT ${PROJECT_SOURCE_DIR}/tools/fuzz_replay_main.cpp)
+  endif()
   foreach(fuzz_source ${fuzz_sources})
     get_filename_component(stem ${fuzz_source} NAME_WE)
-    add_executable(${stem}_replay ${fuzz_source} ${PROJECT_SOURCE_DIR}/tools/fuzz_replay_main.cpp)
+    add_executable(${stem}_replay ${fuzz_source} $<TARGET_OBJECTS:norvex_fuzz_replay_main>)
     target_link_libraries(${stem}_replay PRIVATE norvex_${name})
     add_test(NAME ${stem}_corpus
              COMMAND ${stem}_replay ${PROJECT_SOURCE_DIR}/testdata/fuzz/${stem})
