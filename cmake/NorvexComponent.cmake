@@ -15,8 +15,9 @@
 # that lives once per process (process-wide caches, values worked out on first use): they then
 # start from a fresh process instead of whatever the other tests left behind.
 #
-# Build cost: each library and each test binary precompiles the common standard, fmt and (for
-# tests) GoogleTest headers once instead of parsing them again in every source.
+# Build cost: the libraries and the test binaries precompile the common standard, fmt and (for
+# tests) GoogleTest headers instead of parsing them again in every source: norvex_core and
+# core_tests make them once for every component built on core, platform makes its own.
 # NORVEX_PCH=OFF builds without them: each unit then has only what it includes itself.
 #
 # NORVEX_UNITY=ON (the default, and what every profile of scripts/setup uses) compiles the
@@ -33,8 +34,9 @@
 # Batches hide a missing include, but only where every build has the same batch: a source that
 # compiles in its batch here compiles in every build. A header is different, as any new source
 # may include it first. NORVEX_INCLUDE_CHECK=ON adds, for each component,
-# norvex_<NAME>_include_check: each header of the component compiled alone once, parsed and
-# checked only, not compiled to code (scripts/syntax-check).
+# norvex_<NAME>_include_check: each header of the component parsed alone once, checked only, not
+# compiled to code (scripts/syntax-check); a header that another header includes first is
+# parsed alone in that header's unit (scripts/include_check_plan.py).
 #
 # The test binaries' sources are batched NORVEX_TEST_BATCH_SIZE to a unit: most of a test unit's
 # time is parsing GoogleTest and the headers under test, which its sources share, so larger batches
@@ -76,8 +78,23 @@ if(NORVEX_SANITIZE)
       $<$<CONFIG:Debug>:--param=asan-instrumentation-with-call-threshold=0>)
 endif()
 
+# norvex_precompile(target header [owner]): the target's precompiled header, made by the target
+# itself, or the one its owner made, when the owner is given.
 function(norvex_precompile target header)
-  if(NORVEX_PCH)
+  if(NOT NORVEX_PCH)
+    return()
+  endif()
+  # A precompiled header made with other flags or definitions than a unit's is not used, which
+  # the compiler only warns of: the unit then parses the headers again. That fails the build.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Werror=invalid-pch)
+  endif()
+  if(ARGC GREATER 2)
+    # At the end of the top folder, where the owner is defined, whichever component comes first.
+    # (The names are written into the deferred call: its arguments are read when it runs.)
+    cmake_language(EVAL CODE "cmake_language(DEFER DIRECTORY [[${PROJECT_SOURCE_DIR}]]
+                              CALL target_precompile_headers [[${target}]] REUSE_FROM [[${ARGV2}]])")
+  else()
     target_precompile_headers(${target} PRIVATE ${norvex_pch_dir}/${header})
   endif()
 endfunction()
@@ -101,12 +118,31 @@ endfunction()
 # with the component's precompiled standard and fmt headers, as every build has them: parsed and
 # checked, not compiled to code. Sources are not checked alone: every build batches the same
 # sources in the same order, so a source that compiles in its batch here compiles in each.
-# ${name}_include_check_coverage checks that the check's units are exactly the headers on disk.
+# A header that another header of the component includes first, with only no-ops before it (see
+# scripts/include_check_plan.py), is parsed alone in that header's unit and has none of its own.
+# ${name}_include_check_coverage checks, from the headers as they are when it runs, that every
+# header on disk is parsed alone by a unit and that each unit is one header.
 function(norvex_include_check name)
+  set(pch_owner norvex_${name})
+  if(ARGC GREATER 1)
+    set(pch_owner ${ARGV1})
+  endif()
+  # Not read here: the glob only has the build configured again when a header comes or goes.
   file(GLOB_RECURSE headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.hpp)
+  set(precompiled)
+  if(NORVEX_PCH)
+    set(precompiled ${norvex_pch_dir}/norvex_common.hpp)
+  endif()
+  execute_process(
+    COMMAND ${Python3_EXECUTABLE} ${norvex_scripts_dir}/include_check_plan.py
+            ${PROJECT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR} ${precompiled}
+    OUTPUT_VARIABLE own_units RESULT_VARIABLE planned)
+  if(NOT planned EQUAL 0)
+    message(FATAL_ERROR "include check of ${name}: scripts/include_check_plan.py failed")
+  endif()
+  string(REPLACE "\n" ";" own_units "${own_units}")
   set(header_units)
-  foreach(header ${headers})
-    file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR}/src ${header})
+  foreach(relative ${own_units})
     string(MAKE_C_IDENTIFIER ${relative} unit)
     set(unit_file ${CMAKE_CURRENT_BINARY_DIR}/include_check/${unit}.cpp)
     file(CONFIGURE OUTPUT ${unit_file} CONTENT "#include \"${relative}\"\n")
@@ -115,12 +151,10 @@ function(norvex_include_check name)
   add_test(NAME ${name}_include_check_coverage
            COMMAND ${Python3_EXECUTABLE} ${norvex_scripts_dir}/include-check-coverage
                    ${PROJECT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR}
-                   ${CMAKE_BINARY_DIR}/compile_commands.json norvex_${name}_include_check)
+                   ${CMAKE_BINARY_DIR}/compile_commands.json norvex_${name}_include_check ${precompiled})
   set(target norvex_${name}_include_check)
   add_library(${target} OBJECT ${header_units})
-  if(NORVEX_PCH)
-    target_precompile_headers(${target} REUSE_FROM norvex_${name})
-  endif()
+  norvex_precompile(${target} norvex_common.hpp ${pch_owner})
   # The library's flags, which its precompiled headers were made with.
   target_compile_options(${target} PRIVATE ${norvex_library_optimisation})
   # Test helpers among the headers need GoogleTest and what the component's tests are given,
@@ -159,7 +193,16 @@ function(norvex_component name)
   target_include_directories(norvex_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(norvex_${name} PUBLIC ${ARG_DEPENDS})
   target_compile_options(norvex_${name} PRIVATE ${norvex_library_optimisation})
-  norvex_precompile(norvex_${name} norvex_common.hpp)
+  # Every component built on norvex_core compiles with the flags and definitions its headers see
+  # (fmt's, the threads'), so its library and tests take core's precompiled headers instead of
+  # making the same ones again; core and what lies below it make their own.
+  set(pch_owner)
+  set(test_pch_owner)
+  if(norvex_core IN_LIST ARG_DEPENDS)
+    set(pch_owner norvex_core)
+    set(test_pch_owner core_tests)
+  endif()
+  norvex_precompile(norvex_${name} norvex_common.hpp ${pch_owner})
   norvex_unity(norvex_${name} ${ARG_LIBRARY_BATCH_SIZE})
   if(ARG_HEAVY_UNITS)
     set_target_properties(norvex_${name} PROPERTIES JOB_POOL_COMPILE norvex_heavy_compile)
@@ -182,7 +225,7 @@ function(norvex_component name)
     target_compile_definitions(${name}_tests PRIVATE
       NORVEX_TESTDATA_DIR="${PROJECT_SOURCE_DIR}/testdata"
       NORVEX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-    norvex_precompile(${name}_tests norvex_test.hpp)
+    norvex_precompile(${name}_tests norvex_test.hpp ${test_pch_owner})
     norvex_unity(${name}_tests ${NORVEX_TEST_BATCH_SIZE})
     if(ARG_HEAVY_TEST_UNITS)
       set_target_properties(${name}_tests PROPERTIES JOB_POOL_COMPILE norvex_heavy_compile)
@@ -202,7 +245,7 @@ function(norvex_component name)
   endif()
 
   if(NORVEX_INCLUDE_CHECK)
-    norvex_include_check(${name})
+    norvex_include_check(${name} ${pch_owner})
   endif()
   if(process_test_sources)
     add_executable(${name}_process_tests ${process_test_sources})
@@ -211,7 +254,7 @@ function(norvex_component name)
     target_compile_definitions(${name}_process_tests PRIVATE
       NORVEX_TESTDATA_DIR="${PROJECT_SOURCE_DIR}/testdata"
       NORVEX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-    norvex_precompile(${name}_process_tests norvex_test.hpp)
+    norvex_precompile(${name}_process_tests norvex_test.hpp ${test_pch_owner})
     add_test(NAME ${name}_process COMMAND ${name}_process_tests)
   endif()
 
@@ -223,9 +266,13 @@ function(norvex_component name)
            COMMAND ${Python3_EXECUTABLE} ${norvex_scripts_dir}/include-graph ${folder_layer_scope}
                    ${CMAKE_CURRENT_SOURCE_DIR})
 
+  # The replay programs share one compiled main.
+  if(fuzz_sources AND NOT TARGET norvex_fuzz_replay_main)
+    add_library(norvex_fuzz_replay_main OBJECT ${PROJECT_SOURCE_DIR}/tools/fuzz_replay_main.cpp)
+  endif()
   foreach(fuzz_source ${fuzz_sources})
     get_filename_component(stem ${fuzz_source} NAME_WE)
-    add_executable(${stem}_replay ${fuzz_source} ${PROJECT_SOURCE_DIR}/tools/fuzz_replay_main.cpp)
+    add_executable(${stem}_replay ${fuzz_source} $<TARGET_OBJECTS:norvex_fuzz_replay_main>)
     target_link_libraries(${stem}_replay PRIVATE norvex_${name})
     add_test(NAME ${stem}_corpus
              COMMAND ${stem}_replay ${PROJECT_SOURCE_DIR}/testdata/fuzz/${stem})
