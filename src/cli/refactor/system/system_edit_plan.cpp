@@ -39,6 +39,16 @@ std::map<std::string, std::vector<const fs::path*>> local_users_by_document(cons
   return out;
 }
 
+// A child with net decisions and no edit: the decisions keep every net as it is.
+std::expected<void, RefactorError> check_unedited_child(const design::prepared_design::PreparedDesign& compiled,
+                                                        const ProjectEditRequest& request) {
+  const auto rows = compiled_net_rows(compiled);
+  auto predicted = validate_canonical_net_decisions(rows, request.net_decisions);
+  if (!predicted) return platform::forward_error(predicted);
+  if (*predicted != collect_net_partitions(rows)) return refusal(kChangedNetWithoutEdit);
+  return {};
+}
+
 }  // namespace
 
 std::expected<void, RefactorError> admit_system_edit_requests(const AdmittedSystem& system,
@@ -169,6 +179,9 @@ std::expected<SystemEditPlan, RefactorError> plan_system_edits(const AdmittedSys
   if (!definitions) return platform::forward_error(definitions);
 
   SystemEditPlan plan;
+  // A child asked for net decisions and no edit is checked on its admitted compile below where
+  // one is made here anyway; the outcome is reported in its place, after the child plans.
+  std::map<fs::path, std::expected<void, RefactorError>, PathComponentLess> unedited_checks;
   for (const auto& [path, child] : system.child_projects) {
     const design::prepared_design::PreparedDesign* compiled = nullptr;
     std::optional<design::prepared_design::PreparedDesign> own;
@@ -183,11 +196,18 @@ std::expected<SystemEditPlan, RefactorError> plan_system_edits(const AdmittedSys
     if (child_uses_edited_document(edits.list(), child)) {
       if (auto qualified = qualify_compilation_for_refactor(*compiled); !qualified) return platform::forward_error(qualified);
     } else {
-      auto fresh = compile_admitted_design(child);
-      if (!fresh) return platform::forward_error(fresh);
-      auto baseline = capture_untouched_child_baseline(*fresh);
+      // The baseline is taken from the child's admitted compile, as the staged child is compiled.
+      if (!own) {
+        auto fresh = compile_admitted_design(child);
+        if (!fresh) return platform::forward_error(fresh);
+        own.emplace(std::move(*fresh));
+      }
+      auto baseline = capture_untouched_child_baseline(*own);
       if (!baseline) return platform::forward_error(baseline);
       plan.untouched_baselines.emplace(path, std::move(*baseline));
+    }
+    if (const auto asked = children.find(path); own && asked != children.end() && asked->second.batches.empty()) {
+      unedited_checks.emplace(path, check_unedited_child(*own, asked->second));
     }
     plan.expected_partitions.insert_or_assign(path, collect_net_partitions(compiled_net_rows(*compiled)));
   }
@@ -216,12 +236,13 @@ std::expected<SystemEditPlan, RefactorError> plan_system_edits(const AdmittedSys
 
   for (const auto& [path, request] : children) {
     if (!request.batches.empty()) continue;
+    if (auto checked = unedited_checks.find(path); checked != unedited_checks.end()) {
+      if (!checked->second) return platform::forward_error(checked->second);
+      continue;
+    }
     auto compiled = compile_admitted_design(system.child_projects.at(path));
     if (!compiled) return platform::forward_error(compiled);
-    const auto rows = compiled_net_rows(*compiled);
-    auto predicted = validate_canonical_net_decisions(rows, request.net_decisions);
-    if (!predicted) return platform::forward_error(predicted);
-    if (*predicted != collect_net_partitions(rows)) return refusal(kChangedNetWithoutEdit);
+    if (auto checked = check_unedited_child(*compiled, request); !checked) return platform::forward_error(checked);
   }
 
   auto membership = collect_system_membership(prepared, system.staging_root);

@@ -130,6 +130,20 @@ TEST_F(SystemEditPlanning, AChildWithoutEditsMayOnlyRestateItsNames) {
                                          {power_only, {board("Sensor"), {decision("Sensor", "SENSE", "SENSE_2")}, {}}});
   ASSERT_FALSE(renamed);
   EXPECT_EQ(renamed.error().message(), kChangedNetWithoutEdit);
+
+  // The edited child's plan is refused first: its refusal is the one reported, whether the
+  // child without edits restates its names or renames one.
+  const ProjectEditRequest power_mismatched{board("Power"),
+                                            {decision("Power", "VCC", "VCC_MAIN")},
+                                            {{"Power.SchDoc", {{"power_port", "PowW0001", "", "Text", "VCC", "VCC_OTHER"}}}}};
+  const auto alone = plan_system_edits(*admitted_, *prepared_,
+                                       {power_mismatched, {board("Sensor"), {decision("Sensor", "SENSE", "SENSE")}, {}}});
+  ASSERT_FALSE(alone);
+  EXPECT_NE(alone.error().message(), kChangedNetWithoutEdit);
+  const auto both = plan_system_edits(*admitted_, *prepared_,
+                                      {power_mismatched, {board("Sensor"), {decision("Sensor", "SENSE", "SENSE_2")}, {}}});
+  ASSERT_FALSE(both);
+  EXPECT_EQ(both.error().message(), alone.error().message());
 }
 
 }  // namespace
