@@ -2,7 +2,8 @@
 #
 # Ninja runs as many compiles at once as the machine has cores (plus two), whatever each needs.
 # Most translation units of this project peak at about a gigabyte, none of the others above about
-# 2 GB (the command library's batches of 32 at 1.9 GB, the schematic tests' largest batch at 2.1 GB),
+# 2.5 GB (the command library's batches of 64 at 2.4 GB, 1.8 GB optimised; the schematic tests'
+# largest batch at 2.1 GB),
 # but the units of the targets that norvex_component marks HEAVY_UNITS or HEAVY_TEST_UNITS (a
 # library or test binary compiled in large batches) peak at up to NORVEX_HEAVY_UNIT_MB each, and a
 # build of many cores would start all of them together. Those
