@@ -1,9 +1,12 @@
 # How many heavy compiles run at once, bounded by memory.
 #
 # Ninja runs as many compiles at once as the machine has cores (plus two), whatever each needs.
-# Most translation units of this project peak at about a gigabyte or less, but the units of the
-# targets that norvex_component marks HEAVY_UNITS or HEAVY_TEST_UNITS (a library or test binary
-# compiled in large batches) peak at up to NORVEX_HEAVY_UNIT_MB each, and a build of many cores would start all of them together. Those
+# Most translation units of this project peak at about a gigabyte, none of the others above about
+# 2.5 GB (the command library's batches of 64 at 2.4 GB, 1.8 GB optimised; the schematic tests'
+# largest batch at 2.1 GB),
+# but the units of the targets that norvex_component marks HEAVY_UNITS or HEAVY_TEST_UNITS (a
+# library or test binary compiled in large batches) peak at up to NORVEX_HEAVY_UNIT_MB each, and a
+# build of many cores would start all of them together. Those
 # units run in the Ninja pool norvex_heavy_compile, sized here so that they take at most half of
 # the memory the build may use; the other half is left to the other units, which ninja's job
 # count bounds as before:

@@ -44,8 +44,14 @@
 # fifth less compile time, and their largest unit peaks at about 3.8 GB, which the pool of heavy
 # compiles is sized for (cmake/CompilePools.cmake).
 #
-# LIBRARY_BATCH_SIZE gives the library's batches another size than NORVEX_UNITY_BATCH_SIZE (a
-# component whose sources share most of their headers compiles cheaper in fewer, larger batches).
+# LIBRARY_BATCH_SIZE gives the library's batches another size than NORVEX_UNITY_BATCH_SIZE. A
+# component whose sources share most of their headers and template instantiations compiles
+# cheaper in fewer, larger batches: in the sanitized test build the command library in batches of
+# 64 takes about a quarter less compile time than in batches of 16, the schematic record and
+# schematic libraries in batches of 32 5-20% less, the core library in one batch a little less
+# (the optimised build saves about as much). Where the sources share little, a larger batch only
+# gives the optimiser more code at once: the board and multi-board libraries compile 5-10% dearer
+# in batches of 32 and keep the default.
 # HEAVY_UNITS compiles the library's units in the pool of heavy compiles (cmake/CompilePools.cmake),
 # which bounds how many of them run at once, so that a build at the machine's full width still
 # fits in its memory; HEAVY_TEST_UNITS does the same for the units of its test binary.

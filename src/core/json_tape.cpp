@@ -6,12 +6,12 @@
 
 namespace norvex::core {
 
-using json_tape_detail::Entry;
+using TapeEntry = json_tape_detail::Entry;
 
 namespace {
 
-Entry make_entry(JsonTapeKind kind, std::uint64_t count, std::uint64_t payload) {
-  return Entry{(count << 8) | static_cast<std::uint64_t>(kind), payload};
+TapeEntry make_entry(JsonTapeKind kind, std::uint64_t count, std::uint64_t payload) {
+  return TapeEntry{(count << 8) | static_cast<std::uint64_t>(kind), payload};
 }
 
 }  // namespace
@@ -63,12 +63,12 @@ JsonValue JsonTapeValue::to_json_value() const {
 }
 
 std::size_t JsonTape::memory_bytes() const {
-  return blocks_.size() * json_tape_detail::kBlockEntries * sizeof(Entry) + arena_bytes_;
+  return blocks_.size() * json_tape_detail::kBlockEntries * sizeof(TapeEntry) + arena_bytes_;
 }
 
-std::size_t JsonTape::push(const Entry& entry) {
+std::size_t JsonTape::push(const TapeEntry& entry) {
   if (used_ == blocks_.size() * json_tape_detail::kBlockEntries) {
-    blocks_.push_back(std::make_unique_for_overwrite<Entry[]>(json_tape_detail::kBlockEntries));
+    blocks_.push_back(std::make_unique_for_overwrite<TapeEntry[]>(json_tape_detail::kBlockEntries));
   }
   at(used_) = entry;
   return used_++;

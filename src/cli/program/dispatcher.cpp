@@ -50,7 +50,7 @@ const CommandEntry* find_command(std::string_view word) {
 }
 
 // Writes the usage text; stops at the first failed write and reports whether all was written.
-bool print_usage(StreamId stream) {
+bool print_command_list(StreamId stream) {
   const bool color = color_enabled(stream_is_terminal(stream));
   std::string text = "Usage: norvex-skelder <COMMAND>\n\nCommands:\n";
   if (!write_stream(stream, text)) return false;
@@ -62,10 +62,10 @@ bool print_usage(StreamId stream) {
   return flush_stream(stream).has_value();
 }
 
-int usage_to_stdout() { return print_usage(StreamId::Stdout) ? 0 : 1; }
+int usage_to_stdout() { return print_command_list(StreamId::Stdout) ? 0 : 1; }
 
 int usage_to_stderr() {
-  (void)print_usage(StreamId::Stderr);
+  (void)print_command_list(StreamId::Stderr);
   return 2;
 }
 

@@ -38,7 +38,7 @@ const sch::NoteRecord* note_at(const SourceDocument& document, Slot slot) {
   return record == nullptr ? nullptr : record->get_if<V::Note>();
 }
 
-std::uint32_t own(const sch::OptionalColor& color) { return color ? *color : 0; }
+std::uint32_t own_color(const sch::OptionalColor& color) { return color ? *color : 0; }
 
 }  // namespace
 
@@ -69,8 +69,8 @@ SourceRenderResult<void> paint_native_note(const SourceDocument& document, Slot 
   if (masked) return note_appearance(slot, "unqualified_native_note_ordinary_owner_context");
   const sch::SchRecord* sheet_record = document.record(0);
   if (sheet_record == nullptr || sheet_record->variant() != V::Sheet) return note_invalid_source("sheet source is absent");
-  const std::uint32_t color = own(note->graphical.color.value);
-  const std::uint32_t area = own(note->graphical.area_color.value);
+  const std::uint32_t color = own_color(note->graphical.color.value);
+  const std::uint32_t area = own_color(note->graphical.area_color.value);
   const auto text_color = static_cast<std::uint32_t>(note->text_color.value);
   NORVEX_NOTE_TRY(admit_view(view));
 

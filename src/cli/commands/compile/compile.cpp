@@ -25,7 +25,7 @@ void report_line(std::string_view text) {
   if (!write_stream(StreamId::Stderr, line)) platform::invariant_failure("standard error is not writable");
 }
 
-int argument_error(std::string_view message) {
+int compile_argument_error(std::string_view message) {
   std::string text(message);
   text.push_back('\n');
   text.append(compile::kCompileHelp);
@@ -44,7 +44,7 @@ int work_failed(std::string_view message) {
 int run_compile_command(const ArgumentList& args) {
   if (compile::asks_for_compile_help(args)) return print_to_stdout(compile::kCompileHelp);
   auto parsed = compile::parse_compile_arguments(args);
-  if (!parsed) return argument_error(parsed.error());
+  if (!parsed) return compile_argument_error(parsed.error());
   if (parsed->output) {
     if (auto checked = compile::check_compile_output(*parsed->output); !checked) {
       return work_failed(checked.error().message());
@@ -57,7 +57,7 @@ int run_compile_command(const ArgumentList& args) {
     auto here = platform::current_directory();
     if (!here) return work_failed(here.error().display());
     auto found = discover_project_file(*here);
-    if (!found) return argument_error(found.error());
+    if (!found) return compile_argument_error(found.error());
     // The project is named as the user would type it from here; from then on it is the path
     // the search found, under the current directory as the system gives it.
     auto shown = path_inside(*found, *here);
@@ -67,7 +67,7 @@ int run_compile_command(const ArgumentList& args) {
   }
   const bool is_board = has_extension_ignore_case(input, "PrjPcb") || has_extension_ignore_case(input, "SchDoc");
   const bool is_system = !is_board && has_extension_ignore_case(input, "PrjMbd");
-  if (!is_board && !is_system) return argument_error("Compilation input must be a .SchDoc, .PrjPcb or .PrjMbd");
+  if (!is_board && !is_system) return compile_argument_error("Compilation input must be a .SchDoc, .PrjPcb or .PrjMbd");
   report_line("Preparing compilation: " + input.string());
 
   auto text = is_board ? compile::compile_design_road(input) : compile::compile_system_road(input);

@@ -52,7 +52,7 @@ fs::path selector_document(const fs::path& project_folder, const fs::path& resol
   return (project_folder / resolved).lexically_normal();
 }
 
-bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool is_drive_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 // What the rows' paths resolved to, so that many rows naming one project or one document ask
 // the file system once: project texts to canonical paths, (project folder, source file) to the
@@ -201,7 +201,7 @@ std::expected<void, RefactorError> check_field_row_cached(const FieldMapRow& row
                                                           const FieldMapProjectServices& services, PathCache& cache) {
   std::string source_file = with_slashes(row.source_file);
   if (source_file.empty() || source_file.starts_with('/') ||
-      (source_file.size() >= 2 && is_ascii_letter(source_file[0]) && source_file[1] == ':')) {
+      (source_file.size() >= 2 && is_drive_letter(source_file[0]) && source_file[1] == ':')) {
     return rejected(kSourceFileNotRelative);
   }
   auto [cached, fresh] = cache.sources.try_emplace({project.project_folder, std::move(source_file)},

@@ -18,7 +18,7 @@ namespace mb = multiboard;
 
 namespace {
 
-std::string document_key(const fs::path& document) { return forward_slashes(document.string()); }
+std::string proposal_document_key(const fs::path& document) { return forward_slashes(document.string()); }
 
 const jo::CompiledDefinition* first_definition(const design::compilation::CompiledViewC0& view, std::string_view id) {
   for (const auto& definition : view.definitions) {
@@ -72,7 +72,7 @@ std::expected<jo::CompiledDefinition, RefactorError> select_proposal_definition(
 }
 
 SharedFieldKey shared_field_key(const fs::path& document, const FieldEdit& edit) {
-  return {document_key(document), edit.object_kind, edit.object_uid, edit.owner_uid, edit.field};
+  return {proposal_document_key(document), edit.object_kind, edit.object_uid, edit.owner_uid, edit.field};
 }
 
 std::expected<void, RefactorError> SharedFieldEdits::record(fs::path document, FieldEdit edit) {
@@ -90,7 +90,7 @@ std::expected<void, RefactorError> SharedFieldEdits::record(fs::path document, F
 RequestFieldEdits::RequestFieldEdits(ProjectEditRequest& request) : request_(request) {
   for (std::size_t b = 0; b < request_.batches.size(); ++b) {
     const auto& batch = request_.batches[b];
-    batch_of_.emplace(document_key(batch.document_path), b);
+    batch_of_.emplace(proposal_document_key(batch.document_path), b);
     for (std::size_t e = 0; e < batch.edits.size(); ++e) {
       edit_of_.emplace(shared_field_key(batch.document_path, batch.edits[e]), std::pair{b, e});
     }
