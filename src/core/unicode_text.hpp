@@ -51,6 +51,7 @@ std::string ascii_upper(std::string_view text);
 bool ascii_equal_ignore_case(std::string_view a, std::string_view b);
 bool ascii_ends_with_ignore_case(std::string_view text, std::string_view suffix);
 constexpr bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
+constexpr bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 // Space, tab, line feed, vertical tab, form feed and carriage return.
 constexpr bool is_ascii_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 

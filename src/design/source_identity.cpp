@@ -17,8 +17,7 @@ namespace {
 using core::unicode_tables::FullCaseMapping;
 
 bool is_separator(char ch) { return ch == '/' || ch == '\\'; }
-bool is_ascii_letter(char ch) { return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z'); }
-bool has_drive(std::string_view path) { return path.size() >= 2 && is_ascii_letter(path[0]) && path[1] == ':'; }
+bool has_drive(std::string_view path) { return path.size() >= 2 && core::is_ascii_letter(path[0]) && path[1] == ':'; }
 
 FullCaseMapping lowercase_scalar(char32_t c) { return core::unicode_tables::full_lowercase_16_0(c); }
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <limits>
 
+#include "core/unicode_text.hpp"
 #include "platform/fallible_alloc.hpp"
 
 namespace norvex::design::netlist {
@@ -33,8 +34,6 @@ constexpr std::array<std::string_view, 12> kClassNames = {
     "passive_2pin", "ic", "connector", "transistor", "transformer", "crystal",
     "fuse",         "switch", "relay", "test_point", "fiducial",   "mounting_hole"};
 
-bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
 }  // namespace
 
 std::string_view component_prefix_class_name(std::optional<ComponentPrefixClass> cls) {
@@ -45,7 +44,7 @@ std::string_view component_prefix_class_name(std::optional<ComponentPrefixClass>
 
 DesignResult<ComponentPrefixInfo> classify_component_prefix(std::string_view designator, std::uint64_t pin_count) {
   std::size_t length = 0;
-  while (length < designator.size() && is_ascii_letter(designator[length])) ++length;
+  while (length < designator.size() && core::is_ascii_letter(designator[length])) ++length;
   ComponentPrefixInfo info;
   if (!platform::try_reserve(info.prefix, length)) {
     return std::unexpected(allocation_failed("netlist_model", "component_prefix", length));

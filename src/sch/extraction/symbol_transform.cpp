@@ -177,8 +177,6 @@ SchResult<SchRecord> carried_record(const Placement& placement, const SchRecord&
 
 bool is_decimal_digit(char32_t c) { return u_charType(static_cast<UChar32>(c)) == U_DECIMAL_DIGIT_NUMBER; }
 
-bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
 }  // namespace
 
 Placement component_placement(const ComponentRecord& component) {
@@ -234,9 +232,9 @@ std::string normalize_designator_text(std::string_view text) {
     result = "U?";
   } else if (trimmed.find('?') != std::string_view::npos) {
     result = std::string(trimmed);
-  } else if (is_ascii_letter(trimmed.front())) {
+  } else if (core::is_ascii_letter(trimmed.front())) {
     std::size_t letters = 0;
-    while (letters < trimmed.size() && is_ascii_letter(trimmed[letters])) ++letters;
+    while (letters < trimmed.size() && core::is_ascii_letter(trimmed[letters])) ++letters;
     result = std::string(trimmed.substr(0, letters)) + "?";
   } else {
     // The text up to its trailing decimal digits, or the whole text when it is nothing else.

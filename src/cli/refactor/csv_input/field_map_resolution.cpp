@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <tuple>
 
+#include "core/unicode_text.hpp"
 #include "platform/files.hpp"
 #include "platform/forward_error.hpp"
 
@@ -51,8 +52,6 @@ bool is_object_less(const FieldMapRow& row) {
 fs::path selector_document(const fs::path& project_folder, const fs::path& resolved) {
   return (project_folder / resolved).lexically_normal();
 }
-
-bool is_drive_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 // What the rows' paths resolved to, so that many rows naming one project or one document ask
 // the file system once: project texts to canonical paths, (project folder, source file) to the
@@ -201,7 +200,7 @@ std::expected<void, RefactorError> check_field_row_cached(const FieldMapRow& row
                                                           const FieldMapProjectServices& services, PathCache& cache) {
   std::string source_file = with_slashes(row.source_file);
   if (source_file.empty() || source_file.starts_with('/') ||
-      (source_file.size() >= 2 && is_drive_letter(source_file[0]) && source_file[1] == ':')) {
+      (source_file.size() >= 2 && core::is_ascii_letter(source_file[0]) && source_file[1] == ':')) {
     return rejected(kSourceFileNotRelative);
   }
   auto [cached, fresh] = cache.sources.try_emplace({project.project_folder, std::move(source_file)},

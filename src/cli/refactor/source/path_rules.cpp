@@ -15,7 +15,6 @@ namespace fs = std::filesystem;
 namespace {
 
 char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 }  // namespace
 
@@ -84,7 +83,7 @@ std::string forward_slashes(std::string_view reference) {
 
 bool is_absolute_document_reference(std::string_view reference) {
   const std::string text = forward_slashes(reference);
-  if (text.size() >= 3 && is_ascii_letter(text[0]) && text[1] == ':' && text[2] == '/') return true;
+  if (text.size() >= 3 && core::is_ascii_letter(text[0]) && text[1] == ':' && text[2] == '/') return true;
   // Here a root is the whole file system's, as a drive's is: a rooted reference would still
   // name the user's file from a copy of the project, so it is refused like a drive or share.
   return text.starts_with('/');
@@ -147,7 +146,7 @@ std::expected<void, RefactorError> qualify_dependency_path(const fs::path& path)
 std::expected<fs::path, RefactorError> qualify_declared_dependency(const fs::path& base, std::string_view reference) {
   const std::string text = forward_slashes(reference);
   const bool rooted = text.starts_with('/');
-  const bool drive = text.size() >= 2 && is_ascii_letter(text[0]) && text[1] == ':';
+  const bool drive = text.size() >= 2 && core::is_ascii_letter(text[0]) && text[1] == ':';
   if (rooted || drive) return std::unexpected(RefactorError::rejected(kNotRelocatable));
   const fs::path normalized = normalize_path_lexically(base / fs::path(text));
   if (auto qualified = qualify_dependency_path(normalized); !qualified) return std::unexpected(qualified.error());

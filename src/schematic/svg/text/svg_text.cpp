@@ -9,8 +9,6 @@ namespace norvex::schematic::svg {
 
 namespace {
 
-bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
 // The code point at `i` of a UTF-8 text and its length; a broken sequence reads as its lead byte.
 std::pair<std::uint32_t, std::size_t> code_point_at(std::string_view text, std::size_t i) {
   const auto lead = static_cast<unsigned char>(text[i]);
@@ -33,12 +31,12 @@ bool outlines_font(const SvgRenderOptions& options, const paint_ir::PaintFont& f
 }
 
 bool is_simple_family_name(std::string_view name) {
-  if (name.empty() || !(is_ascii_letter(name[0]) || name[0] == '_')) return false;
+  if (name.empty() || !(core::is_ascii_letter(name[0]) || name[0] == '_')) return false;
   for (std::size_t i = 1; i < name.size(); ++i) {
     const char c = name[i];
     if (c == ' ') {
       if (name[i - 1] == ' ' || i + 1 == name.size()) return false;
-    } else if (!(is_ascii_letter(c) || core::is_ascii_digit(c) || c == '-' || c == '_')) {
+    } else if (!(core::is_ascii_letter(c) || core::is_ascii_digit(c) || c == '-' || c == '_')) {
       return false;
     }
   }
@@ -50,7 +48,7 @@ SvgRenderResult<std::string> css_quoted_string(std::string_view text, std::uint6
   if (!push_limited(out, "\"", limit)) return allocation_limit();
   for (std::size_t i = 0; i < text.size();) {
     const char c = text[i];
-    if (is_ascii_letter(c) || core::is_ascii_digit(c) || c == ' ' || c == '-' || c == '_') {
+    if (core::is_ascii_letter(c) || core::is_ascii_digit(c) || c == ' ' || c == '-' || c == '_') {
       if (!push_limited(out, std::string_view(&text[i], 1), limit)) return allocation_limit();
       ++i;
       continue;

@@ -1,5 +1,6 @@
 #include "cli/commands/design_review/pcb_context/pcb_sources.hpp"
 
+#include "core/unicode_text.hpp"
 #include "design/project/schematic_contract.hpp"
 #include "platform/files.hpp"
 
@@ -13,8 +14,6 @@ std::string_view final_segment(std::string_view path) {
   const std::size_t slash = path.find_last_of("/\\");
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
-
-bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 }  // namespace
 
@@ -84,7 +83,7 @@ ContextResult<std::string> pcb_source_basename(std::string_view path) {
 
 ContextResult<std::string> pcb_source_display_basename(std::string_view path) {
   std::string_view name = final_segment(path);
-  if (name.size() >= 2 && is_ascii_letter(name[0]) && name[1] == ':') name.remove_prefix(2);
+  if (name.size() >= 2 && core::is_ascii_letter(name[0]) && name[1] == ':') name.remove_prefix(2);
   if (name.empty() || name == "." || name == "..") {
     return std::unexpected(ContextError("PCB source has no display basename"));
   }
