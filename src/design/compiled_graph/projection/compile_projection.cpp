@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "core/stage_probe.hpp"
 #include "design/compiled_graph/projection/graph_projection.hpp"
 #include "design/compiled_graph/projection/projection_sources.hpp"
 #include "platform/fallible_alloc.hpp"
@@ -41,14 +42,14 @@ DesignResult<GraphProjectionOutput> project_compiled_schematic_graph(const sourc
                                                                      const RealizedPageSheetNumbers* sheet_numbers) {
   // Limits are refused before any source is read, as the projection itself refuses them first.
   if (auto valid = project::validate_design_limits(limits); !valid) return platform::forward_error(valid);
-  auto sources = collect_projection_sources(loaded);
+  auto sources = core::run_stage("graph_sources", [&] { return collect_projection_sources(loaded); });
   if (!sources) return platform::forward_error(sources);
   std::optional<std::string> project_identity;
   if (loaded.project) project_identity = loaded.project->source_identity;
   const GraphProjectionInput input{std::move(project_identity), design, bodies, *sources,
                                    generated_string_bytes_used, limits, sheet_numbers};
-  auto output = project_compiled_schematic_graph(input);
-  if (output) release_spare_room(output->graph);
+  auto output = core::run_stage("graph_projection", [&] { return project_compiled_schematic_graph(input); });
+  if (output) core::run_stage("graph_spare_room", [&] { release_spare_room(output->graph); });
   return output;
 }
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/fallible_alloc.hpp"
+#include "core/stage_probe.hpp"
 #include "core/unicode_text.hpp"
 #include "design/budget.hpp"
 #include "design/compiled_graph/graph_validation.hpp"
@@ -14,6 +14,7 @@
 #include "design/identity/source/graph_source_identity.hpp"
 #include "design/project/design_limits.hpp"
 #include "design/source_identity.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::design::compiled_graph::projection {
@@ -85,26 +86,38 @@ DesignResult<GraphProjectionOutput> project_compiled_schematic_graph(const Graph
   if (!limits) return fail(std::move(limits.error()));
   auto scope = graph_design_scope(input.project_identity, input.design, input.limits);
   if (!scope) return fail(std::move(scope.error()));
-  auto prepared = prepare_graph_projection(input.design, input.limits, input.generated_string_bytes_used,
-                                           std::move(*scope), input.sheet_numbers);
+  auto prepared = core::run_stage("graph_preparation", [&] {
+    return prepare_graph_projection(input.design, input.limits, input.generated_string_bytes_used, std::move(*scope),
+                                    input.sheet_numbers);
+  });
   if (!prepared) return fail(std::move(prepared.error()));
   ProjectionContext& context = *prepared;
   if (input.bodies.size() > input.limits.component_body_evidence) {
     return fail(limit_exceeded(projection_parts::kGraphProjectionPhase, "component_body_evidence", input.bodies.size(),
                                input.limits.component_body_evidence));
   }
-  auto components = project_component_occurrences(context, input.bodies, input.sources);
+  auto components = core::run_stage(
+      "graph_components", [&] { return project_component_occurrences(context, input.bodies, input.sources); });
   if (!components) return fail(std::move(components.error()));
   GraphTerminalStage terminals(*components, input.bodies);
-  auto pages = projection_parts::project_local_nets(context.state, input.design, terminals);
+  auto pages = core::run_stage(
+      "graph_local_nets", [&] { return projection_parts::project_local_nets(context.state, input.design, terminals); });
   if (!pages) return fail(std::move(pages.error()));
-  if (auto linked = project_hierarchy_terminal_links(context, *pages, input.sources); !linked) {
+  if (auto linked = core::run_stage("graph_hierarchy_links",
+                                    [&] { return project_hierarchy_terminal_links(context, *pages, input.sources); });
+      !linked) {
     return fail(std::move(linked.error()));
   }
-  if (auto valid = validate_compiled_schematic_graph(context.state.graph); !valid) return fail(std::move(valid.error()));
-  auto metadata = project_physical_page_metadata(context);
+  if (auto valid =
+          core::run_stage("graph_validation", [&] { return validate_compiled_schematic_graph(context.state.graph); });
+      !valid) {
+    return fail(std::move(valid.error()));
+  }
+  auto metadata = core::run_stage("graph_page_metadata", [&] { return project_physical_page_metadata(context); });
   if (!metadata) return fail(std::move(metadata.error()));
-  auto total = measure_compiled_schematic_graph_a0(context.state, *metadata, context.realized_page_contexts);
+  auto total = core::run_stage("graph_measure", [&] {
+    return measure_compiled_schematic_graph_a0(context.state, *metadata, context.realized_page_contexts);
+  });
   if (!total) return fail(std::move(total.error()));
 
   GraphProjectionOutput output;
