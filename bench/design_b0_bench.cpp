@@ -188,7 +188,10 @@ BENCHMARK(BM_DesignProducts)
 
 // A terminal stage that only records positions: the local nets' own work is what is measured.
 struct PositionsOnly : pp::LocalNetTerminalStage {
-  DesignResult<void> reserve_terminal_page_elements(std::uint64_t) override { return {}; }
+  DesignResult<void> reserve_terminal_rows(pp::GraphProjectionState&,
+                                           std::span<const cd::CompiledNetRow* const>) override {
+    return {};
+  }
   DesignResult<std::vector<std::uint64_t>> project_net_page_terminal_occurrences(pp::GraphProjectionState& state,
                                                                                 const cd::CompiledNetRow& net,
                                                                                 std::string_view, std::string_view page,

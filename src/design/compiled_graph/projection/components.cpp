@@ -126,6 +126,20 @@ DesignResult<ComponentLookups> project_component_occurrences(ProjectionContext& 
     return fail(projection_allocation("component_body_uniqueness_index", bodies.size()));
   }
 
+  // One row per page occurrence of each body's document at most: the list, kept to the end of the
+  // compile, is sized once.
+  projection_parts::ProjectionSize most(state.graph.component_occurrences.size());
+  for (const ComponentBody& body : bodies) {
+    if (body.source_uid.empty()) continue;
+    const auto pages = state.physical_page_occurrences.find(body.physical_document_id);
+    if (pages != state.physical_page_occurrences.end()) most.add(pages->second.size());
+  }
+  auto row_count = most.result();
+  if (!row_count) return fail(std::move(row_count.error()));
+  if (!platform::try_reserve(state.graph.component_occurrences, *row_count)) {
+    return fail(projection_allocation("graph_component_occurrences", *row_count));
+  }
+
   for (std::size_t position = 0; position < bodies.size(); ++position) {
     const ComponentBody& body = bodies[position];
     if (body.source_uid.empty()) {

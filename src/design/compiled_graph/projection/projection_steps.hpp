@@ -46,7 +46,8 @@ class GraphTerminalStage final : public projection_parts::LocalNetTerminalStage 
  public:
   GraphTerminalStage(const ComponentLookups& lookups, std::span<const ComponentBody> bodies)
       : lookups_(lookups), bodies_(bodies) {}
-  DesignResult<void> reserve_terminal_page_elements(std::uint64_t scalar_local_nets) override;
+  DesignResult<void> reserve_terminal_rows(
+      GraphProjectionState& state, std::span<const compiled_design::CompiledNetRow* const> scalar_local_nets) override;
   DesignResult<std::vector<std::uint64_t>> project_net_page_terminal_occurrences(
       GraphProjectionState& state, const compiled_design::CompiledNetRow& net, std::string_view physical_document_id,
       std::string_view page_occurrence_id, const TextPairSet& aggregate_elements) override;

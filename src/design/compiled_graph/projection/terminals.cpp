@@ -95,14 +95,48 @@ std::string_view endpoint_drawing_owner(const CompiledNetEndpoint& endpoint) {
   return endpoint.element_id.empty() ? std::string_view(endpoint.object_id) : std::string_view(endpoint.element_id);
 }
 
-DesignResult<void> GraphTerminalStage::reserve_terminal_page_elements(std::uint64_t scalar_local_nets) {
+DesignResult<void> GraphTerminalStage::reserve_terminal_rows(GraphProjectionState& state,
+                                                             std::span<const CompiledNetRow* const> nets) {
   // Reserved before the first entry, so the table has nothing to refile yet.
   const bool empty = terminal_page_element_slots_.size() == 0;
-  if (!platform::try_reserve(terminal_page_elements_, scalar_local_nets) ||
+  if (!platform::try_reserve(terminal_page_elements_, nets.size()) ||
       (empty && !platform::try_allocating([&] {
-        terminal_page_element_slots_.reserve(scalar_local_nets, [](std::size_t) { return std::uint64_t{0}; });
+        terminal_page_element_slots_.reserve(nets.size(), [](std::size_t) { return std::uint64_t{0}; });
       }))) {
-    return std::unexpected(projection_allocation("terminal_page_element_index", scalar_local_nets));
+    return std::unexpected(projection_allocation("terminal_page_element_index", nets.size()));
+  }
+  // Every page of a net takes at most one row per terminal and per port-like endpoint, and one
+  // link per terminal: the lists, kept to the end of the compile, are sized once for them rather
+  // than doubled as they fill, which would hold the old list beside the new at the largest.
+  ProjectionSize rows(state.graph.terminal_occurrences.size());
+  ProjectionSize links(state.graph.graphical_artifact_links.size());
+  for (const CompiledNetRow* net : nets) {
+    if (net->physical_document_ids.empty()) continue;
+    const auto pages = state.physical_page_occurrences.find(net->physical_document_ids.front());
+    if (pages == state.physical_page_occurrences.end()) continue;  // the walk refuses it
+    std::uint64_t per_page = net->terminals.size();
+    for (const CompiledNetEndpoint& endpoint : net->endpoints) {
+      const std::string_view role = endpoint.role;
+      if (role == "port" || role == "power_port" || role == "sheet_entry" || role == "harness_entry") ++per_page;
+    }
+    std::uint64_t page_rows = 0;
+    std::uint64_t page_links = 0;
+    if (__builtin_mul_overflow(per_page, pages->second.size(), &page_rows) ||
+        __builtin_mul_overflow(static_cast<std::uint64_t>(net->terminals.size()), pages->second.size(), &page_links)) {
+      return std::unexpected(projection_parts::projection_count_overflow());
+    }
+    rows.add(page_rows);
+    links.add(page_links);
+  }
+  auto row_count = rows.result();
+  if (!row_count) return platform::forward_error(row_count);
+  auto link_count = links.result();
+  if (!link_count) return platform::forward_error(link_count);
+  if (!platform::try_reserve(state.graph.terminal_occurrences, *row_count)) {
+    return std::unexpected(projection_allocation("graph_terminal_occurrences", *row_count));
+  }
+  if (!platform::try_reserve(state.graph.graphical_artifact_links, *link_count)) {
+    return std::unexpected(projection_allocation("graphical_artifact_links", *link_count));
   }
   return {};
 }
@@ -299,20 +333,34 @@ DesignResult<void> GraphTerminalStage::project_local_net_drawing_links(
     GraphProjectionState& state, std::span<const CompiledNetRow* const> nets, const TextPairSet& aggregate_elements,
     const projection_parts::LocalNetReferenceIndex& local_nets) {
   // Every (page occurrence, element) drawn so far is linked once: the first link of a pair
-  // stands, a later drawing of the same pair adds none. Every link the walk adds has the page and
-  // element it was asked for, so the table of drawn pairs is the links list itself, found by
-  // position; it holds no text.
+  // stands, a later drawing of the same pair adds none. The walk first chooses its links, each
+  // the next position after the links already made, then the list takes room for exactly those
+  // and they are made in the walk's order; the table of drawn pairs finds a pair by its position
+  // and holds no text.
+  struct ChosenLink {
+    std::string_view page;
+    std::string_view target_type;
+    std::string_view target;
+    std::string_view element;
+  };
   auto& links = state.graph.graphical_artifact_links;
+  const std::size_t existing = links.size();
+  std::vector<ChosenLink> chosen_links;
+  const auto pair_at = [&](std::size_t p) {
+    return p < existing ? TextPairView(links[p].page_occurrence_ref, links[p].element_id)
+                        : TextPairView(chosen_links[p - existing].page, chosen_links[p - existing].element);
+  };
   const auto hash_at = [&](std::size_t p) {
-    return projection_parts::text_pair_slot_hash(links[p].page_occurrence_ref, links[p].element_id);
+    const auto [page, element] = pair_at(p);
+    return projection_parts::text_pair_slot_hash(page, element);
   };
   const auto drawn_pair = [&](std::string_view page, std::string_view element) {
-    return [&links, page, element](std::size_t p) {
-      return links[p].element_id == element && links[p].page_occurrence_ref == page;
+    return [&pair_at, page, element](std::size_t p) {
+      const auto [drawn_page, drawn_element] = pair_at(p);
+      return drawn_element == element && drawn_page == page;
     };
   };
   core::PositionSlots drawn;
-  const std::size_t existing = links.size();
   if (!platform::try_allocating([&] { drawn.reserve(existing, hash_at); })) {
     return std::unexpected(projection_allocation("drawing_target_index", existing));
   }
@@ -341,12 +389,17 @@ DesignResult<void> GraphTerminalStage::project_local_net_drawing_links(
     } else {
       return {};
     }
-    // The new link takes the next position; the table refiles only positions already listed.
+    // The chosen link takes the next position; the table refiles only positions already listed.
+    if (chosen_links.size() == chosen_links.capacity() &&
+        !platform::try_reserve(chosen_links, std::max<std::size_t>(chosen_links.size() * 2, 16))) {
+      return std::unexpected(projection_allocation("emitted_drawing_selectors", 1));
+    }
     const auto placed = drawn.try_insert(projection_parts::text_pair_slot_hash(HashedTextPair(page, owner_key)),
-                                         links.size(), drawn_pair(page.text, owner), hash_at);
+                                         existing + chosen_links.size(), drawn_pair(page.text, owner), hash_at);
     if (!placed) return std::unexpected(projection_allocation("emitted_drawing_selectors", 1));
     if (!placed->second) return {};
-    return projection_parts::project_graphical_artifact_link(state, page.text, chosen.first, chosen.second, owner);
+    chosen_links.push_back({page.text, chosen.first, chosen.second, owner});
+    return {};
   };
   for (const CompiledNetRow* net : nets) {
     if (net->physical_document_ids.empty()) return std::unexpected(projection_parts::local_net_page_absent());
@@ -355,10 +408,10 @@ DesignResult<void> GraphTerminalStage::project_local_net_drawing_links(
     if (pages == state.physical_page_occurrences.end()) return std::unexpected(projection_parts::local_net_page_absent());
     const HashedText document(document_id);
     const HashedText net_id(net->id);
-    // Read in place: the walk adds links only, never a page occurrence.
+    // Read in place: the walk adds no page occurrence, local net or terminal row, so the views
+    // it keeps of their texts stay where they are.
     for (const std::string& page_id : pages->second) {
       const HashedText page(page_id);
-      // The links add no local net occurrence, so the rows found by position stay where they are.
       const std::size_t* local = local_nets.find(HashedTextPair(net_id, page));
       const json_output::GraphRowId* local_net = local == nullptr || *local >= state.graph.local_net_occurrences.size()
                                          ? nullptr
@@ -373,6 +426,17 @@ DesignResult<void> GraphTerminalStage::project_local_net_drawing_links(
           return r;
         }
       }
+    }
+  }
+  drawn = {};
+  if (!platform::try_reserve(links, existing + chosen_links.size())) {
+    return std::unexpected(projection_allocation("graphical_artifact_links", chosen_links.size()));
+  }
+  for (const ChosenLink& link : chosen_links) {
+    if (auto linked = projection_parts::project_graphical_artifact_link(state, link.page, link.target_type, link.target,
+                                                                        link.element);
+        !linked) {
+      return linked;
     }
   }
   return {};

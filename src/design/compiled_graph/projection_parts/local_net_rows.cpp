@@ -30,6 +30,12 @@ DesignResult<LocalNetReferenceIndex> project_local_net_occurrences(
   if (!references.try_reserve(terminal_net_page_index.size())) {
     return std::unexpected(projection_allocation("local_net_reference_index", terminal_net_page_index.size()));
   }
+  // Each (net, page occurrence) of the index makes one row at most: the list, kept to the end of
+  // the compile, is sized once.
+  const std::size_t most = state.graph.local_net_occurrences.size() + terminal_net_page_index.size();
+  if (!platform::try_reserve(state.graph.local_net_occurrences, most)) {
+    return std::unexpected(projection_allocation("graph_local_net_occurrences", most));
+  }
   auto& terminals = state.graph.terminal_occurrences;
   std::vector<std::string_view> refs;  // its room kept from one net to the next
   for (const compiled_design::CompiledNetRow* net : scalar_local_nets) {

@@ -413,38 +413,42 @@ DesignResult<LocalNetPages> project_local_nets(GraphProjectionState& state, cons
     if (net.scope == "physical_local") candidates.push_back(&net);
   }
 
-  // The evidence of each candidate; a later net with the same id stands for both.
-  EvidenceTable table;
-  std::unordered_map<std::string_view, std::uint32_t, StringHash, std::equal_to<>> evidence_by_id;
-  std::vector<std::uint32_t> evidence_of;
-  if (!platform::try_allocating([&] {
-    evidence_by_id.reserve(candidates.size());
-    evidence_of.resize(candidates.size());
-  })) {
-    return std::unexpected(projection_allocation("physical_local_evidence_index", candidates.size()));
-  }
-  for (std::size_t p = 0; p < candidates.size(); ++p) {
-    if (auto collected = table.collect(state, *candidates[p]); !collected) return platform::forward_error(collected);
-    if (!platform::try_allocating([&] {
-      evidence_by_id.insert_or_assign(std::string_view(candidates[p]->id), static_cast<std::uint32_t>(p));
-    })) {
-      return std::unexpected(projection_allocation("physical_local_evidence_index", 1));
-    }
-  }
-  if (auto finished = table.finish(); !finished) return platform::forward_error(finished);
-  for (std::size_t p = 0; p < candidates.size(); ++p) evidence_of[p] = evidence_by_id.find(candidates[p]->id)->second;
-
-  std::uint64_t tests = 0;
-  auto flags = redundancy_flags(state, candidates, CandidateEvidence{table, evidence_of}, tests);
-  if (!flags) return platform::forward_error(flags);
+  // The nets no other covers. The evidence and its indexes are read by the search alone: they
+  // are gone before the first row is made.
   std::vector<const CompiledNetRow*> scalar;
   if (!platform::try_reserve(scalar, std::max<std::size_t>(candidates.size(), 4))) {
     return std::unexpected(projection_allocation("scalar_local_nets", candidates.size()));
   }
-  for (std::size_t p = 0; p < candidates.size(); ++p) {
-    if (!(*flags)[p]) scalar.push_back(candidates[p]);
+  {
+    // The evidence of each candidate; a later net with the same id stands for both.
+    EvidenceTable table;
+    std::unordered_map<std::string_view, std::uint32_t, StringHash, std::equal_to<>> evidence_by_id;
+    std::vector<std::uint32_t> evidence_of;
+    if (!platform::try_allocating([&] {
+      evidence_by_id.reserve(candidates.size());
+      evidence_of.resize(candidates.size());
+    })) {
+      return std::unexpected(projection_allocation("physical_local_evidence_index", candidates.size()));
+    }
+    for (std::size_t p = 0; p < candidates.size(); ++p) {
+      if (auto collected = table.collect(state, *candidates[p]); !collected) return platform::forward_error(collected);
+      if (!platform::try_allocating([&] {
+        evidence_by_id.insert_or_assign(std::string_view(candidates[p]->id), static_cast<std::uint32_t>(p));
+      })) {
+        return std::unexpected(projection_allocation("physical_local_evidence_index", 1));
+      }
+    }
+    if (auto finished = table.finish(); !finished) return platform::forward_error(finished);
+    for (std::size_t p = 0; p < candidates.size(); ++p) evidence_of[p] = evidence_by_id.find(candidates[p]->id)->second;
+
+    std::uint64_t tests = 0;
+    auto flags = redundancy_flags(state, candidates, CandidateEvidence{table, evidence_of}, tests);
+    if (!flags) return platform::forward_error(flags);
+    for (std::size_t p = 0; p < candidates.size(); ++p) {
+      if (!(*flags)[p]) scalar.push_back(candidates[p]);
+    }
+    state.candidate_test_count = tests;
   }
-  state.candidate_test_count = tests;
   for (const CompiledNetRow* net : scalar) {
     if (net->physical_document_ids.size() != 1) return std::unexpected(one_page_contract());
   }
@@ -504,7 +508,7 @@ DesignResult<LocalNetPages> project_local_nets(GraphProjectionState& state, cons
       !r) {
     return platform::forward_error(r);
   }
-  if (auto r = terminal_stage.reserve_terminal_page_elements(scalar.size()); !r) return platform::forward_error(r);
+  if (auto r = terminal_stage.reserve_terminal_rows(state, scalar); !r) return platform::forward_error(r);
   for (const CompiledNetRow* net : scalar) {
     const std::string& document = net->physical_document_ids.front();
     const auto found = state.physical_page_occurrences.find(document);

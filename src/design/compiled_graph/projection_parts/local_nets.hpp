@@ -45,8 +45,10 @@ DesignResult<void> register_aggregate_element(GraphProjectionState& state, Aggre
 class LocalNetTerminalStage {
  public:
   virtual ~LocalNetTerminalStage() = default;
-  // Room in the terminal page element index for `scalar_local_nets` nets.
-  virtual DesignResult<void> reserve_terminal_page_elements(std::uint64_t scalar_local_nets) = 0;
+  // Room, before the first page is walked, for what the walk of these nets adds: the terminal
+  // page element index, the terminal rows and the links of their pins.
+  virtual DesignResult<void> reserve_terminal_rows(
+      GraphProjectionState& state, std::span<const compiled_design::CompiledNetRow* const> scalar_local_nets) = 0;
   // The positions of the terminal occurrence rows appended for `net` on the page occurrence.
   virtual DesignResult<std::vector<std::uint64_t>> project_net_page_terminal_occurrences(
       GraphProjectionState& state, const compiled_design::CompiledNetRow& net, std::string_view physical_document_id,

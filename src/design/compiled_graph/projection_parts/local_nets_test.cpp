@@ -23,7 +23,9 @@ struct FakeTerminalStage : LocalNetTerminalStage {
   std::set<std::pair<std::string, std::string>> aggregate_seen;
   std::vector<std::string> linked_nets;
 
-  DesignResult<void> reserve_terminal_page_elements(std::uint64_t) override { return {}; }
+  DesignResult<void> reserve_terminal_rows(GraphProjectionState&, std::span<const CompiledNetRow* const>) override {
+    return {};
+  }
   DesignResult<std::vector<std::uint64_t>> project_net_page_terminal_occurrences(
       GraphProjectionState& state, const CompiledNetRow& net, std::string_view, std::string_view page,
       const TextPairSet& aggregate_elements) override {
