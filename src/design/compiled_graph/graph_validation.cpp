@@ -15,7 +15,6 @@
 #include "core/position_slots.hpp"
 #include "platform/fallible_alloc.hpp"
 #include "design/compiled_graph/graph_a0_json.hpp"
-#include "design/id_index.hpp"
 #include "design/seeded_hash.hpp"
 
 namespace norvex::design::compiled_graph {
@@ -44,53 +43,7 @@ std::string_view type_name(RowKind kind) { return kTypeNames[static_cast<std::si
 
 struct RowEntry {
   RowKind kind;
-  std::size_t position;
-};
-// A table from pairs of views into the graph's rows to values, in one list and one table of
-// positions: no node per row. Shaped as the standard map where the checks use it (find, end,
-// try_emplace, reserve); never walked.
-template <class Key, class Value, class Hash>
-class FlatViewMap {
- public:
-  using Entry = std::pair<Key, Value>;
-  using size_type = std::size_t;
-  std::size_t max_size() const { return entries_.max_size(); }
-  void reserve(std::size_t n) {
-    entries_.reserve(n);
-    slots_.reserve(n, [&](std::size_t at) { return slot_hash(entries_[at].first); });
-  }
-  const Entry* end() const { return nullptr; }
-  const Entry* find(const Key& key) const {
-    const auto at = slots_.find(slot_hash(key), [&](std::size_t p) { return entries_[p].first == key; });
-    return at ? &entries_[*at] : nullptr;
-  }
-  // The entry of the key, and whether it was entered now with `value`.
-  std::pair<const Entry*, bool> try_emplace(const Key& key, const Value& value) {
-    // Listed first, so that a growing table finds every position it holds in the list.
-    entries_.emplace_back(key, value);
-    const auto [at, added] = slots_.insert(
-        slot_hash(key), entries_.size() - 1, [&](std::size_t p) { return entries_[p].first == key; },
-        [&](std::size_t p) { return slot_hash(entries_[p].first); });
-    if (!added) entries_.pop_back();
-    return {&entries_[at], added};
-  }
-
- private:
-  static std::uint64_t slot_hash(const Key& key) { return core::spread_hash(Hash{}(key)); }
-  std::vector<Entry> entries_;
-  core::PositionSlots slots_;
-};
-
-// Every row by its id: the kind and place of each row in graph order, and the position of each
-// id among them (the index holds the views of the ids).
-struct RowIndex {
-  std::vector<RowEntry> rows;
-  FirstIdIndex ids;
-  const RowEntry* end() const { return nullptr; }
-  const RowEntry* find(std::string_view id) const {
-    const auto at = ids.find(id);
-    return at ? &rows[*at] : nullptr;
-  }
+  std::uint32_t position;  // every list of rows is shorter than 2^32
 };
 
 std::unexpected<DesignError> rule(std::string reason) {
@@ -132,13 +85,43 @@ class Validator {
   }
 
  private:
+  // The id of a listed row.
+  std::string_view id_of(const RowEntry& row) const {
+    switch (row.kind) {
+      case RowKind::UnitDefinition: return g_.unit_definitions[row.position].id;
+      case RowKind::PageDefinition: return g_.page_definitions[row.position].id;
+      case RowKind::UnitOccurrence: return g_.unit_occurrences[row.position].id;
+      case RowKind::PageOccurrence: return g_.page_occurrences[row.position].id;
+      case RowKind::HierarchyOccurrence: return g_.hierarchy_occurrences[row.position].id;
+      case RowKind::ComponentOccurrence: return g_.component_occurrences[row.position].id;
+      case RowKind::LocalNetOccurrence: return g_.local_net_occurrences[row.position].id;
+      case RowKind::TerminalOccurrence: return g_.terminal_occurrences[row.position].id;
+      case RowKind::HierarchyTerminalBinding: return g_.hierarchy_terminal_bindings[row.position].id;
+      case RowKind::GraphicalArtifactLink: return g_.graphical_artifact_links[row.position].id;
+    }
+    return {};
+  }
+  static std::uint64_t id_hash(std::string_view id) { return core::spread_hash(hash_bytes(id)); }
+  std::uint64_t id_hash_at(std::size_t p) const { return id_hash(id_of(rows_[p])); }
+
+  // The row listed with this id, or nothing.
+  const RowEntry* find(std::string_view id) const {
+    const auto at = ids_.find(id_hash(id), [&](std::size_t p) { return id_of(rows_[p]) == id; });
+    return at ? &rows_[*at] : nullptr;
+  }
+  const RowEntry* end() const { return nullptr; }
+
   template <class Row>
   bool index(const std::vector<Row>& rows, RowKind kind) {
+    const auto hash_at = [&](std::size_t p) { return id_hash_at(p); };
     for (std::size_t i = 0; i < rows.size(); ++i) {
       if (rows[i].id.empty() || rows[i].source_identity.empty()) return false;
-      // Room was reserved for every row, in the list and in the index.
-      index_.ids.insert(rows[i].id, index_.rows.size());
-      index_.rows.push_back(RowEntry{kind, i});
+      // Room was reserved for every row, in the list and in the index; a repeated id keeps the
+      // first row's place.
+      const std::string_view id = rows[i].id;
+      rows_.push_back(RowEntry{kind, static_cast<std::uint32_t>(i)});
+      ids_.insert(
+          id_hash(id), rows_.size() - 1, [&](std::size_t p) { return id_of(rows_[p]) == id; }, hash_at);
     }
     return true;
   }
@@ -149,8 +132,11 @@ class Validator {
                               g_.component_occurrences.size() + g_.local_net_occurrences.size() +
                               g_.terminal_occurrences.size() + g_.hierarchy_terminal_bindings.size() +
                               g_.graphical_artifact_links.size();
-    if (total > 0 && !try_reserve(index_.rows, total)) return reservation("graph_row_index", total);
-    if (!platform::try_allocating([&] { index_.ids.reserve(total); })) return reservation("graph_row_index", total);
+    if (total >= UINT32_MAX) return reservation("graph_row_index", total);
+    if (total > 0 && !try_reserve(rows_, total)) return reservation("graph_row_index", total);
+    if (!platform::try_allocating([&] { ids_.reserve(total, [&](std::size_t p) { return id_hash_at(p); }); })) {
+      return reservation("graph_row_index", total);
+    }
     const bool unique = index(g_.unit_definitions, RowKind::UnitDefinition) &&
                         index(g_.page_definitions, RowKind::PageDefinition) &&
                         index(g_.unit_occurrences, RowKind::UnitOccurrence) &&
@@ -162,15 +148,15 @@ class Validator {
                         index(g_.hierarchy_terminal_bindings, RowKind::HierarchyTerminalBinding) &&
                         index(g_.graphical_artifact_links, RowKind::GraphicalArtifactLink);
     if (!unique) return rule("graph row IDs and source identities must be non-empty and IDs unique");
-    if (index_.ids.size() != index_.rows.size()) {
+    if (ids_.size() != rows_.size()) {
       return rule("graph row IDs and source identities must be non-empty and IDs unique");
     }
     return {};
   }
 
   DesignResult<void> ref(std::string_view id, RowKind kind) const {
-    const auto found = index_.find(id);
-    if (found == index_.end()) return rule("unresolved graph reference: " + std::string(id));
+    const auto found = find(id);
+    if (found == end()) return rule("unresolved graph reference: " + std::string(id));
     if (found->kind != kind) {
       return rule("graph reference " + std::string(id) + " must target " + std::string(type_name(kind)));
     }
@@ -187,7 +173,7 @@ class Validator {
     return {};
   }
   // The row a reference names, once the references have been checked.
-  std::size_t at(std::string_view id) const { return index_.find(id)->position; }
+  std::size_t at(std::string_view id) const { return find(id)->position; }
 
   DesignResult<void> check_references() const {
     using enum RowKind;
@@ -301,8 +287,8 @@ class Validator {
                                              [](const std::string& d) { return contains_view(kDiagnostics, d); });
       if (!legal) return rule("terminal occurrence has an invalid role or diagnostic");
       if (t.component_occurrence_ref) {
-        const auto found = index_.find(*t.component_occurrence_ref);
-        if (found == index_.end() || found->kind != RowKind::ComponentOccurrence) {
+        const auto found = find(*t.component_occurrence_ref);
+        if (found == end() || found->kind != RowKind::ComponentOccurrence) {
           return rule("terminal component owner is absent");
         }
         if (g_.component_occurrences[found->position].page_occurrence_ref != t.page_occurrence_ref) {
@@ -382,21 +368,33 @@ class Validator {
   }
 
   DesignResult<void> check_links() const {
-    using Pair = std::pair<std::string_view, std::string_view>;
-    FlatViewMap<Pair, Pair, TextViewPairHash> selectors;
-    if (!try_reserve(selectors, g_.graphical_artifact_links.size())) {
-      return reservation("graphical_selector_index", g_.graphical_artifact_links.size());
+    // Each (page occurrence, element) by the first link that names it; the pair and its target
+    // are read in that link, so the index holds positions only.
+    const auto& links = g_.graphical_artifact_links;
+    const auto selector_hash = [&](std::size_t p) {
+      return core::spread_hash(TextViewPairHash{}(TextViewPair{links[p].page_occurrence_ref, links[p].element_id}));
+    };
+    core::PositionSlots selectors;
+    if (!platform::try_allocating([&] { selectors.reserve(links.size(), selector_hash); })) {
+      return reservation("graphical_selector_index", links.size());
     }
-    for (const auto& link : g_.graphical_artifact_links) {
+    for (std::size_t p = 0; p < links.size(); ++p) {
+      const auto& link = links[p];
       if (link.page_occurrence_ref.empty() || link.element_id.empty() || link.target_type.empty() ||
           link.target_ref.empty()) {
         return rule("graphical artifact selector and target fields must be non-empty");
       }
-      const Pair target{link.target_type, link.target_ref};
-      const auto [entry, inserted] = selectors.try_emplace(Pair{link.page_occurrence_ref, link.element_id}, target);
-      if (!inserted && entry->second != target) return rule("graphical artifact selector resolves to multiple targets");
-      const auto row = index_.find(link.target_ref);
-      if (row == index_.end()) return rule("graphical artifact target_ref does not resolve");
+      const auto [first, inserted] = selectors.insert(
+          selector_hash(p), p,
+          [&](std::size_t q) {
+            return links[q].element_id == link.element_id && links[q].page_occurrence_ref == link.page_occurrence_ref;
+          },
+          selector_hash);
+      if (!inserted && (links[first].target_type != link.target_type || links[first].target_ref != link.target_ref)) {
+        return rule("graphical artifact selector resolves to multiple targets");
+      }
+      const auto row = find(link.target_ref);
+      if (row == end()) return rule("graphical artifact target_ref does not resolve");
       if (type_name(row->kind) != link.target_type) {
         return rule("graphical artifact target type does not match target row");
       }
@@ -412,7 +410,10 @@ class Validator {
   }
 
   const CompiledSchematicGraph& g_;
-  RowIndex index_;
+  // Every row in graph order by its kind and place, and the position of each id among them:
+  // the ids are read in the rows, so the index holds no text.
+  std::vector<RowEntry> rows_;
+  core::PositionSlots ids_;
 };
 
 }  // namespace
