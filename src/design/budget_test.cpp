@@ -351,5 +351,20 @@ TEST(SeededHash, IsFixedForTheProcessAndTellsTextsApart) {
   EXPECT_FALSE(ids.contains(SharedText("NetU1_4")));
 }
 
+// Texts are hashed sixteen bytes at a time, their last bytes read in words that may overlap:
+// every byte of a text of any length must count, and so must its length.
+TEST(SeededHash, EveryByteAndTheLengthCount) {
+  for (std::size_t length = 0; length <= 40; ++length) {
+    const std::string text(length, 'a');
+    const std::uint64_t hash = hash_bytes(text, 7);
+    EXPECT_NE(hash, hash_bytes(std::string(length + 1, 'a'), 7)) << length;
+    for (std::size_t at = 0; at < length; ++at) {
+      std::string changed = text;
+      changed[at] = 'b';
+      ASSERT_NE(hash_bytes(changed, 7), hash) << "byte " << at << " of " << length;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace norvex::design
