@@ -78,12 +78,12 @@ TEST(JsonPretty, JoinedPiecesWriteTheSameText) {
   EXPECT_NE(write_json_pretty(*value).find("\n" + std::string(2 * 81, ' ') + "\"n\\tame\": \"v\""), std::string::npos);
 }
 
-// Texts are looked at eight bytes at a time for a byte that needs an escape: one must be found
-// wherever it stands, among neighbours of any value, and none where there is none.
+// Texts are looked at sixteen or eight bytes at a time for a byte that needs an escape: one must
+// be found wherever it stands, among neighbours of any value, and none where there is none.
 TEST(JsonPretty, FindsEveryByteThatNeedsAnEscape) {
   const std::string fillers("a !#[]\x7f\x80\xff", 9);
   for (char filler : fillers) {
-    for (std::size_t length = 1; length <= 17; ++length) {
+    for (std::size_t length = 1; length <= 40; ++length) {
       for (std::size_t at = 0; at < length; ++at) {
         for (int byte = 0; byte < 256; ++byte) {
           std::string text(length, filler);

@@ -1,5 +1,6 @@
 #include "core/json_string_decoder.hpp"
 
+#include <bit>
 #include <cstring>
 #include <optional>
 
@@ -149,6 +150,13 @@ std::size_t json_plain_run_length(std::string_view text, std::size_t pos) {
   // A plain run ends at a byte the writer escapes: the quotation mark, the backslash or a
   // control byte. Runs are mostly long, so they are passed eight bytes at a time up to the word
   // that holds their end.
+#if defined(__SSE2__)
+  for (; pos + 16 <= text.size(); pos += 16) {
+    if (const unsigned mask = json_writer_detail::escape_mask16(text.data() + pos); mask != 0) {
+      return pos + static_cast<std::size_t>(std::countr_zero(mask)) - start;
+    }
+  }
+#endif
   for (std::uint64_t word = 0; pos + 8 <= text.size(); pos += 8) {
     std::memcpy(&word, text.data() + pos, 8);
     if (json_writer_detail::word_needs_escape(word)) break;

@@ -83,13 +83,13 @@ TEST(JsonTextReader, OpensAtMost127LevelsAtOnce) {
   EXPECT_TRUE(parse_json_strict(siblings + "]").has_value());
 }
 
-// A plain run, read eight bytes at a time, ends at the first quotation mark, backslash or
+// A plain run, read sixteen or eight bytes at a time, ends at the first quotation mark, backslash or
 // control byte wherever it stands among bytes of any other value, from any start, or at the end.
 TEST(JsonTextReader, EndsAPlainRunAtItsFirstByteThatNeedsDecoding) {
   const std::string fillers("a !#[]\x7f\x80\xff", 9);
   const std::string stops("\"\\\x00\x01\n\x1f", 6);
   for (char filler : fillers) {
-    for (std::size_t length = 0; length <= 20; ++length) {
+    for (std::size_t length = 0; length <= 40; ++length) {
       const std::string plain(length, filler);
       for (std::size_t from = 0; from <= std::min<std::size_t>(length, 3); ++from) {
         ASSERT_EQ(json_plain_run_length(plain, from), length - from) << int(filler) << " " << length << " " << from;

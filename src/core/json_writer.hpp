@@ -13,6 +13,10 @@
 #include <string>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/json.hpp"
 #include "platform/memory.hpp"
 
@@ -59,12 +63,32 @@ constexpr bool word_needs_escape(std::uint64_t word) {
          has_zero(word ^ (kOnes * '\\'));
 }
 
-// Whether any byte of the text needs an escape, eight bytes at a time. The last bytes are read
-// with the eight before them, and a text shorter than eight as two overlapping halves (or,
-// under four, its bytes among spaces, which need none): bytes read twice change nothing.
+#if defined(__SSE2__)
+// The bytes among the sixteen at `at` that need an escape, one bit each, the first lowest.
+inline unsigned escape_mask16(const char* at) {
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+  const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(0x1F)), bytes);
+  const __m128i quote = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('"'));
+  const __m128i backslash = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(control, _mm_or_si128(quote, backslash))));
+}
+#endif
+
+// Whether any byte of the text needs an escape, sixteen or eight bytes at a time. The last
+// bytes are read with the ones before them, and a text shorter than eight as two overlapping
+// halves (or, under four, its bytes among spaces, which need none): bytes read twice change
+// nothing.
 inline bool text_needs_escape(std::string_view text) {
   const char* p = text.data();
   const std::size_t n = text.size();
+#if defined(__SSE2__)
+  if (n >= 16) {
+    for (std::size_t i = 0; n - i >= 16; i += 16) {
+      if (escape_mask16(p + i) != 0) return true;
+    }
+    return n % 16 != 0 && escape_mask16(p + n - 16) != 0;
+  }
+#endif
   const auto load8 = [](const char* at) {
     std::uint64_t word = 0;
     std::memcpy(&word, at, 8);
@@ -256,6 +280,25 @@ bool write_json_value(Sink& sink, const JsonValue& value, JsonLayout layout, std
   return object.close();
 }
 
+// Copies a piece of any length; most pieces a writer hands over are a few bytes long, and these
+// are copied here rather than by a call, as two copies of a fixed size that overlap where the
+// piece is shorter than both.
+[[gnu::always_inline]] inline void copy_piece(char* to, const char* from, std::size_t n) {
+  if (n > 16) {
+    std::memcpy(to, from, n);
+  } else if (n >= 8) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + n - 8, from + n - 8, 8);
+  } else if (n >= 4) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + n - 4, from + n - 4, 4);
+  } else if (n > 0) {
+    to[0] = from[0];
+    to[n / 2] = from[n / 2];
+    to[n - 1] = from[n - 1];
+  }
+}
+
 // The sink that appends every piece to a string.
 class JsonStringSink {
  public:
@@ -287,25 +330,8 @@ class JsonBufferedStringSink {
       write_past_buffer(piece);
       return true;
     }
-    // Most pieces are a few bytes long: copied here rather than by a call, as two copies of a
-    // fixed size that overlap where the piece is shorter than both.
-    char* to = buffer_ + used_;
-    const char* from = piece.data();
-    const std::size_t n = piece.size();
-    if (n > 16) {
-      std::memcpy(to, from, n);
-    } else if (n >= 8) {
-      std::memcpy(to, from, 8);
-      std::memcpy(to + n - 8, from + n - 8, 8);
-    } else if (n >= 4) {
-      std::memcpy(to, from, 4);
-      std::memcpy(to + n - 4, from + n - 4, 4);
-    } else if (n > 0) {
-      to[0] = from[0];
-      to[n / 2] = from[n / 2];
-      to[n - 1] = from[n - 1];
-    }
-    used_ += n;
+    copy_piece(buffer_ + used_, piece.data(), piece.size());
+    used_ += piece.size();
     return true;
   }
   void flush() {

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "core/json_strict_stream.hpp"
+#include "core/json_writer.hpp"
 #include "design/json_output/json_sinks.hpp"
 #include "design/project/schematic_contract.hpp"
 
@@ -28,7 +29,7 @@ class StrictCheckedSink : public json_output::SinkFailure {
   // that only join the chunk being gathered.
   bool write(std::string_view piece) {
     if (piece.size() < room_ && pending_ + piece.size() < kChunk && size_ + piece.size() <= limits_.max_input_bytes) {
-      std::char_traits<char>::copy(buffer_.get() + pending_, piece.data(), piece.size());
+      core::copy_piece(buffer_.get() + pending_, piece.data(), piece.size());
       pending_ += piece.size();
       room_ -= piece.size();
       size_ += piece.size();
