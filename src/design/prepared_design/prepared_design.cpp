@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <variant>
 
@@ -200,6 +201,16 @@ void keep_rows_the_view_reads(compiled_design::CompiledDesign& design,
   }
 }
 
+// The items of the nets, and the pages they stand on, are read last by the view's source
+// bindings.
+void drop_items_after_the_bindings(compiled_design::CompiledDesign& design) {
+  for (compiled_design::CompiledNetRow& net : design.nets) {
+    platform::release_room(net.item_ids);
+    platform::release_room(net.items);
+    platform::release_room(net.physical_document_ids);
+  }
+}
+
 // Everything of the prepared design but its copy of the compiled design, which the caller sets.
 PreparedDesignResult<PreparedDesign> assemble_prepared_rows(const assembly_parts::Compiler& compiler,
                                                             const compiled_design::CompiledDesign& design,
@@ -215,10 +226,12 @@ PreparedDesignResult<PreparedDesign> assemble_prepared_rows(const assembly_parts
     auto records = prepared_compiled_view::collect_design_source_records(design, views);
     if (!records) return platform::forward_error(records);
     compilation::CompiledViewC0 built;
+    std::function<void()> bindings_made;
+    if (native_only != nullptr) bindings_made = [native_only] { drop_items_after_the_bindings(*native_only); };
     if (!platform::try_allocating([&] {
           built = prepared_compiled_view::build_prepared_compiled_view(design, views, *records, source_trace.carrier_fields,
                                                                        identities, partitions, definitions.front(),
-                                                                       source_trace.naming_gaps);
+                                                                       source_trace.naming_gaps, bindings_made);
         })) {
       return std::unexpected(allocation_failed("prepared_design", "prepared_compiled_view",
                                                design.components.size() + identities.terminals.size()));
