@@ -30,6 +30,7 @@
 #include "sch/pins/pin.hpp"
 #include "platform/files.hpp"
 #include "platform/forward_error.hpp"
+#include "platform/memory.hpp"
 
 namespace norvex::design::compilation {
 
@@ -261,6 +262,14 @@ NativeCompilationResult<NativeCompilationContext> build_native_context(const pre
   if (loaded == nullptr) return entry_selection_failure("owned compiler loader unavailable");
   context.retained_sources = std::make_shared<const RetainedSources>(RetainedSources{prepared.graphics_capture});
   context.project = loaded->project ? &*loaded->project : nullptr;
+  if (owned != nullptr) {
+    // Nothing of the context is made from these; a design its caller drops lets them go before
+    // the context's rows are filled rather than after.
+    platform::release_room(owned->structural_graph);
+    platform::release_room(owned->source_trace);
+    platform::release_room(owned->component_pairings);
+    platform::release_room(owned->document_identities);
+  }
 
   // One view per document in compile order: a logical document's ordinal is its position here.
   const auto views = source::collect_source_views(loaded->compile_order, *loaded);
@@ -324,6 +333,9 @@ NativeCompilationResult<NativeCompilationContext> build_native_context(const pre
     selector.source_key.document_path = run_owner_path;
     context.source_selectors.push_back({std::move(loaded_path), selector.handle, std::move(selector.source_key)});
   }
+  // Every selector now stands in the context: the records' list goes before the rows below are
+  // filled rather than at the end, so that it does not stand beside them.
+  platform::release_room(selectors);
   if (auto filled = owned ? fill_component_and_terminal_proofs(*owned, context) : fill_component_and_terminal_proofs(prepared, context); !filled) {
     return platform::forward_error(filled);
   }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/position_slots.hpp"
+#include "design/budget.hpp"
 #include "design/design_error.hpp"
 #include "design/prepared_compiled_view/source_locator_key.hpp"
 #include "design/source/source_ignore.hpp"
@@ -267,6 +268,26 @@ DesignResult<Located> DocumentLocators::resolve(const ObjectHandle& handle) {
   return top;
 }
 
+// How many records of the documents' sources can have a locator at most: those of a locatable
+// kind the compile does not ignore, a handle met again counted each time.
+std::uint64_t locatable_record_bound(std::span<const LogicalSourceDocument> documents,
+                                     std::span<const source::SourceView> views) {
+  std::uint64_t count = 0;
+  for (const LogicalSourceDocument& logical : documents) {
+    if (logical.source_view >= views.size()) continue;
+    const source::SourceView& view = views[logical.source_view];
+    for (Warehouse warehouse : {Warehouse::FileHeader, Warehouse::Additional}) {
+      const auto& list = view.document->in(warehouse);
+      const std::size_t length = std::min({list.records.size(), list.handles.size(), list.owners.size()});
+      for (std::size_t i = 0; i < length; ++i) {
+        if (view.source_ignore != nullptr && view.source_ignore->excludes(list.handles[i])) continue;
+        if (locatable_kind(list.records[i].variant())) ++count;
+      }
+    }
+  }
+  return count;
+}
+
 }  // namespace
 
 std::string_view record_unique_id(const sch::SchRecord& record) {
@@ -277,6 +298,13 @@ std::string_view record_unique_id(const sch::SchRecord& record) {
 DesignResult<std::vector<OwnedSourceRecord>> collect_owned_source_records(std::span<const LogicalSourceDocument> documents,
                                                                           std::span<const source::SourceView> views) {
   std::vector<OwnedSourceRecord> records;
+  // The list stands through the view's preparation, its admission and the native compilation:
+  // it is sized once for every record that can have a locator, rather than grown by doubling
+  // and shrunk, which held about twice its room for a moment.
+  if (auto room = reserve_items(records, locatable_record_bound(documents, views), "prepared_design", "owned_source_records");
+      !room) {
+    return platform::forward_error(room);
+  }
   for (const LogicalSourceDocument& logical : documents) {
     if (logical.source_view >= views.size()) continue;
     const source::SourceView& view = views[logical.source_view];
@@ -302,9 +330,9 @@ DesignResult<std::vector<OwnedSourceRecord>> collect_owned_source_records(std::s
           json_output::SchematicSourceKey{path, std::move(**located)}, handle, kind});
     }
   }
-  // The list grew by doubling and stands through the view's preparation, its admission and the
-  // native compilation: it keeps only the room its records take.
-  (void)platform::try_allocating([&] { records.shrink_to_fit(); });
+  // A record whose owner has no locator, or whose UniqueID another shares, leaves room unused:
+  // the list then keeps only the room its records take.
+  if (records.size() < records.capacity()) (void)platform::try_allocating([&] { records.shrink_to_fit(); });
   return records;
 }
 

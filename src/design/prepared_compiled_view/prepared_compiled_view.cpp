@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <functional>
 #include <limits>
 #include <map>
 #include <optional>
@@ -203,7 +204,7 @@ compilation::CompiledViewC0 build_prepared_compiled_view(
     std::span<const OwnedSourceRecord> records, std::span<const pst::TracedCarrierField> carrier_fields,
     const prepared_identity::PreparedSourceIdentities& identities,
     const prepared_parent_interface::TerminalPartitions& partitions, compiled_graph::StructuralDefinition root,
-    std::span<const pst::TracedNamingGap> naming_gaps) {
+    std::span<const pst::TracedNamingGap> naming_gaps, const std::function<void()>& bindings_made) {
   const OwnedSourceIndex owned(records);
   // The pages, documents and nets the rows name, one copy of each for every row naming it.
   SharedTextTable texts;
@@ -217,6 +218,7 @@ compilation::CompiledViewC0 build_prepared_compiled_view(
   SourceBindings bound = bind_sources(owned, identities, partitions, design, texts);
   graph.source_bindings = std::move(bound.bindings);
   graph.issues = std::move(bound.issues);
+  if (bindings_made) bindings_made();
   for (const auto& text : partitions.issues) graph.issues.push_back({std::nullopt, text});
   for (const auto& text : identities.coverage_gaps) graph.issues.push_back({std::nullopt, text});
 

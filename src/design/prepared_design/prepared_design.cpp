@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <variant>
 
@@ -178,13 +179,35 @@ void keep_rows_native_compilation_reads(compiled_design::CompiledDesign& design)
   platform::release_room(design.link_groups);
 }
 
-// The view reads the members of the nets that have an identity and no others (the logical and
-// physical local nets and every net outside the terminal partitions have none), so the others
-// keep only what the native compilation reads from before the view is built.
+// The terminals and endpoints of the nets are read by the terminal partitions and the
+// identities alone: the steps after them read the nets' items, names and links.
+void keep_rows_the_trace_reads(compiled_design::CompiledDesign& design) {
+  for (compiled_design::CompiledNetRow& net : design.nets) {
+    platform::release_room(net.terminal_ids);
+    platform::release_room(net.terminals);
+    platform::release_room(net.endpoint_ids);
+    platform::release_room(net.endpoints);
+  }
+}
+
+// After the trace only the structural graph and the view read the nets, and they read the
+// nets that have an identity and no others (the logical and physical local nets and every net
+// outside the terminal partitions have none), so the others keep only what the native
+// compilation reads.
 void keep_rows_the_view_reads(compiled_design::CompiledDesign& design,
                               const prepared_identity::PreparedSourceIdentities& identities) {
   for (compiled_design::CompiledNetRow& net : design.nets) {
     if (!identities.nets.contains(net.id)) keep_members_native_compilation_reads(net);
+  }
+}
+
+// The items of the nets, and the pages they stand on, are read last by the view's source
+// bindings.
+void drop_items_after_the_bindings(compiled_design::CompiledDesign& design) {
+  for (compiled_design::CompiledNetRow& net : design.nets) {
+    platform::release_room(net.item_ids);
+    platform::release_room(net.items);
+    platform::release_room(net.physical_document_ids);
   }
 }
 
@@ -200,14 +223,15 @@ PreparedDesignResult<PreparedDesign> assemble_prepared_rows(const assembly_parts
   platform::check_invariant(definitions.size() == 1, "a prepared structural graph has one definition");
   std::optional<std::vector<prepared_compiled_view::OwnedSourceRecord>> kept_records;
   auto view = core::run_stage("prepared_compiled_view", [&]() -> DesignResult<compilation::CompiledViewC0> {
-    if (native_only != nullptr) keep_rows_the_view_reads(*native_only, identities);
     auto records = prepared_compiled_view::collect_design_source_records(design, views);
     if (!records) return platform::forward_error(records);
     compilation::CompiledViewC0 built;
+    std::function<void()> bindings_made;
+    if (native_only != nullptr) bindings_made = [native_only] { drop_items_after_the_bindings(*native_only); };
     if (!platform::try_allocating([&] {
           built = prepared_compiled_view::build_prepared_compiled_view(design, views, *records, source_trace.carrier_fields,
                                                                        identities, partitions, definitions.front(),
-                                                                       source_trace.naming_gaps);
+                                                                       source_trace.naming_gaps, bindings_made);
         })) {
       return std::unexpected(allocation_failed("prepared_design", "prepared_compiled_view",
                                                design.components.size() + identities.terminals.size()));
@@ -275,6 +299,9 @@ struct Preparation {
   const fs::path* project_path = nullptr;
   // The design is prepared for its native compilation alone, which reads few of its rows.
   bool native_only = false;
+  // The compiled design a hand-over takes from the compiler as soon as it is compiled, so that
+  // a preparation for the native compilation alone can cut its rows once their last reader ran.
+  std::optional<compiled_design::CompiledDesign> owned;
   std::vector<source::SourceView> views;
   std::optional<prepared_parent_interface::TerminalPartitions> partitions;
   std::optional<prepared_identity::PreparedSourceIdentities> identities;
@@ -284,6 +311,15 @@ struct Preparation {
 };
 
 using PreparationStep = PreparedDesignResult<void> (*)(Preparation&);
+
+const compiled_design::CompiledDesign& compiled_design_of(const Preparation& run) {
+  return run.owned ? *run.owned : *run.compiler.compiled_design();
+}
+
+// The design whose rows a step may cut: one handed over for the native compilation alone.
+compiled_design::CompiledDesign* cut_design_of(Preparation& run) {
+  return run.native_only && run.owned ? &*run.owned : nullptr;
+}
 
 // The compile, once more even when the compiler holds a design, and the source views of its
 // documents in compile order.
@@ -296,12 +332,13 @@ PreparedDesignResult<void> compile_design(Preparation& run) {
   if (compiler.prepared_source_evidence() == nullptr) return std::unexpected(message("prepared source evidence unavailable"));
   const source::LoadedDesign& loaded = *compiler.loaded_design();
   run.views = source::collect_source_views(loaded.compile_order, loaded);
+  if (run.hand_over) run.owned = run.compiler.release_compiled_design();
   return {};
 }
 
 PreparedDesignResult<void> partition_terminals(Preparation& run) {
   auto partitions = prepared_parent_interface::build_terminal_partitions(
-      *run.compiler.compiled_design(), run.views, *run.compiler.prepared_source_evidence());
+      compiled_design_of(run), run.views, *run.compiler.prepared_source_evidence());
   if (!partitions) return std::unexpected(design_error(std::move(partitions.error())));
   run.partitions = std::move(*partitions);
   return {};
@@ -309,22 +346,24 @@ PreparedDesignResult<void> partition_terminals(Preparation& run) {
 
 PreparedDesignResult<void> identify_sources(Preparation& run) {
   auto identities = prepared_identity::build_document_source_identities(
-      *run.compiler.compiled_design(), run.views, *run.compiler.prepared_source_evidence(), *run.partitions);
+      compiled_design_of(run), run.views, *run.compiler.prepared_source_evidence(), *run.partitions);
   if (!identities) return std::unexpected(design_error(std::move(identities.error())));
   run.identities = std::move(*identities);
+  if (compiled_design::CompiledDesign* cut = cut_design_of(run)) keep_rows_the_trace_reads(*cut);
   return {};
 }
 
 PreparedDesignResult<void> trace_sources(Preparation& run) {
-  auto trace = prepared_source_trace::build_prepared_source_trace(*run.compiler.compiled_design(), run.views,
+  auto trace = prepared_source_trace::build_prepared_source_trace(compiled_design_of(run), run.views,
                                                                    run.identities->nets);
   if (!trace) return std::unexpected(design_error(std::move(trace.error())));
   run.trace = std::move(*trace);
+  if (compiled_design::CompiledDesign* cut = cut_design_of(run)) keep_rows_the_view_reads(*cut, *run.identities);
   return {};
 }
 
 PreparedDesignResult<void> admit_structural_graph(Preparation& run) {
-  const auto& nets = run.compiler.compiled_design()->nets;
+  const auto& nets = compiled_design_of(run).nets;
   compiled_graph::StructuralGraphC0 built;
   if (!platform::try_allocating(
           [&] { built = build_prepared_structural_graph(run.label, nets, *run.identities, *run.partitions, *run.trace); })) {
@@ -341,8 +380,8 @@ PreparedDesignResult<void> admit_structural_graph(Preparation& run) {
 PreparedDesignResult<void> assemble_design(Preparation& run) {
   // A design handed over leaves the compiler first, so that a preparation for the native
   // compilation alone can let go of its rows as soon as their last reader has run.
-  std::optional<compiled_design::CompiledDesign> owned;
-  if (run.hand_over) owned = std::move(*run.compiler.release_compiled_design());
+  std::optional<compiled_design::CompiledDesign> owned = std::move(run.owned);
+  run.owned.reset();
   const compiled_design::CompiledDesign& design = owned ? *owned : *run.compiler.compiled_design();
   auto prepared = assemble_prepared_rows(run.compiler, design,
                                          {run.views, std::move(*run.partitions), std::move(*run.identities),

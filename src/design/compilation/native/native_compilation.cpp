@@ -11,6 +11,7 @@
 #include "design/compilation/native/schematic_realization.hpp"
 #include "design/compilation/net_naming_facts.hpp"
 #include "platform/forward_error.hpp"
+#include "platform/memory.hpp"
 
 namespace norvex::design::compilation {
 
@@ -21,7 +22,7 @@ namespace {
 
 compile_errors::NativeCompilationResult<ValidatedCompilation> realize_and_validate(
     const NativeCompilationContext& context, const project::ContractLimits& limits, EarlierViewAdmission earlier,
-    ProvedText text) {
+    ProvedText text, NativeCompilationContext* spent = nullptr) {
   if (auto checked = project::validate_contract_limits(limits); !checked) {
     return std::unexpected(NativeCompilationError{
         NativeCompilationError::Contract{compile_errors::GraphContractError::framing(std::move(checked.error()))}});
@@ -41,6 +42,11 @@ compile_errors::NativeCompilationResult<ValidatedCompilation> realize_and_valida
   });
   if (!schematic) return platform::forward_error(schematic);
   d.schematic = std::move(*schematic);
+  if (spent != nullptr) {
+    // The realization's islands were the last to read the nets and their proofs.
+    platform::release_room(spent->compiled_nets);
+    platform::release_room(spent->canonical_net_proofs);
+  }
   const core::StageScope facts_stage("compilation_facts");
   auto instances = core::run_stage("known_instances", [&] { return build_known_instances(context); });
   if (!instances) return platform::forward_error(instances);
@@ -104,7 +110,7 @@ compile_errors::NativeCompilationResult<ValidatedCompilation> run_native_compila
     ProvedText text) {
   // The prepared definition is read while the compilation is made; the validation, last, may take it.
   const EarlierViewAdmission earlier{prepared_view ? &context.design_definition : nullptr, prepared_view};
-  return realize_and_validate(context, limits, earlier, text);
+  return realize_and_validate(context, limits, earlier, text, &context);
 }
 
 }  // namespace norvex::design::compilation

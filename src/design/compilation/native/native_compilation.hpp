@@ -28,8 +28,9 @@ compile_errors::NativeCompilationResult<ValidatedCompilation> run_native_compila
 // The same, where `prepared_view`, when given, is the admitted prepared view whose first
 // definition the context holds as `design_definition`: the validation may keep that view, taking
 // the definition back out of the context, and its structural graph (EarlierViewAdmission), so
-// the context's `design_definition` is to be read no more. `text` says whether the result keeps
-// the text its validation proved.
+// the context's `design_definition` is to be read no more; its nets and their proofs are let go
+// once the schematic is realized. `text` says whether the result keeps the text its validation
+// proved.
 compile_errors::NativeCompilationResult<ValidatedCompilation> run_native_compilation(
     NativeCompilationContext& context, const project::ContractLimits& limits, ValidatedCompiledView* prepared_view,
     ProvedText text);

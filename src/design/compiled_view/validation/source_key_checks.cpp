@@ -168,48 +168,95 @@ void add_binding_key_text(KeyTexts& texts, const jo::SchematicSourceKey& key, co
   texts.end_text();
 }
 
-KeyTexts authored_field_key_texts(std::span<const jo::AuthoredField> fields) {
-  KeyTexts keys;
-  for (const jo::AuthoredField& f : fields) add_authored_field_key_text(keys, f.source_key, f.field);
-  return keys;
+KeyTextIndex::KeyTextIndex(std::size_t count, KeyWriter writer) : writer_(std::move(writer)) {
+  std::vector<std::uint64_t> hashes;
+  hashes.reserve(count);
+  for (std::size_t position = 0; position < count; ++position) {
+    scratch_.clear();
+    writer_(position, scratch_);
+    hashes.push_back(hash_of(scratch_[0]));
+  }
+  index(std::move(hashes));
 }
 
-KeyTexts source_binding_key_texts(std::span<const jo::SourceBinding> bindings) {
-  KeyTexts keys;
-  for (const jo::SourceBinding& b : bindings) add_binding_key_text(keys, b.source_key, b.page_ref, b.physical_document_key);
-  return keys;
+KeyTextIndex::KeyTextIndex(std::vector<std::uint64_t> hashes, KeyWriter writer) : writer_(std::move(writer)) {
+  index(std::move(hashes));
 }
 
-namespace {
+void KeyTextIndex::index(std::vector<std::uint64_t> hashes) {
+  hashed_.reserve(hashes.size());
+  // Positions are below 2^32 - 1, as every list of rows is.
+  for (std::size_t position = 0; position < hashes.size(); ++position) {
+    hashed_.emplace_back(hashes[position], static_cast<std::uint32_t>(position));
+  }
+  std::sort(hashed_.begin(), hashed_.end());
+}
 
-// The position of each key, or the failure `duplicate` when a key repeats (the index then
-// holds fewer ids than there are keys).
-GraphContractResult<FirstIdIndex> index_unique_keys(const KeyTexts& keys, std::string_view duplicate) {
-  FirstIdIndex index(keys, [](std::string_view key) { return key; });
-  if (index.size() != keys.size()) return compile_errors::relationship_failure(duplicate);
+bool KeyTextIndex::same_key(std::size_t position, std::string_view text) const {
+  scratch_.clear();
+  writer_(position, scratch_);
+  return scratch_[0] == text;
+}
+
+std::optional<std::size_t> KeyTextIndex::find(std::string_view text) const {
+  const std::uint64_t hash = hash_of(text);
+  // Positions of one hash stand in position order, so the first that matches is the first.
+  auto at = std::lower_bound(hashed_.begin(), hashed_.end(), std::pair<std::uint64_t, std::uint32_t>(hash, 0));
+  for (; at != hashed_.end() && at->first == hash; ++at) {
+    if (same_key(at->second, text)) return at->second;
+  }
+  return std::nullopt;
+}
+
+bool KeyTextIndex::has_repeat() const {
+  KeyTexts earlier;
+  for (std::size_t run = 0; run < hashed_.size();) {
+    std::size_t end = run + 1;
+    while (end < hashed_.size() && hashed_[end].first == hashed_[run].first) ++end;
+    // Keys of one hash are compared pair by pair: two keys meet there only when they repeat or
+    // their hashes collide.
+    for (std::size_t a = run; a + 1 < end; ++a) {
+      earlier.clear();
+      writer_(hashed_[a].second, earlier);
+      for (std::size_t b = a + 1; b < end; ++b) {
+        if (same_key(hashed_[b].second, earlier[0])) return true;
+      }
+    }
+    run = end;
+  }
+  return false;
+}
+
+GraphContractResult<KeyTextIndex> index_authored_fields(std::span<const jo::AuthoredField> fields) {
+  KeyTextIndex index(fields.size(), [fields](std::size_t position, KeyTexts& texts) {
+    add_authored_field_key_text(texts, fields[position].source_key, fields[position].field);
+  });
+  if (index.has_repeat()) return compile_errors::relationship_failure("duplicate authored field");
   return index;
 }
 
-}  // namespace
-
-GraphContractResult<FirstIdIndex> index_authored_fields(const KeyTexts& keys) {
-  return index_unique_keys(keys, "duplicate authored field");
-}
-
-GraphContractResult<void> check_duplicate_source_bindings(const KeyTexts& keys) {
-  auto index = index_unique_keys(keys, "duplicate source binding");
-  if (!index) return platform::forward_error(index);
+GraphContractResult<void> check_duplicate_source_bindings(std::span<const jo::SourceBinding> bindings,
+                                                          std::vector<std::uint64_t> hashes) {
+  const KeyTextIndex index(std::move(hashes), [bindings](std::size_t position, KeyTexts& texts) {
+    const jo::SourceBinding& b = bindings[position];
+    add_binding_key_text(texts, b.source_key, b.page_ref, b.physical_document_key);
+  });
+  if (index.has_repeat()) return compile_errors::relationship_failure("duplicate source binding");
   return {};
 }
 
 DesignSourceIndex::DesignSourceIndex(const jo::DesignSource& source) : pages(source.schematic_graph.pages) {
-  for (const jo::AuthoredField& f : source.schematic_graph.fields) {
-    for (const jo::FieldContext& c : f.contexts) {
-      if (!c.removed) add_binding_key_text(live_context_keys, f.source_key, c.page_ref, c.physical_document_key);
+  const std::span<const jo::AuthoredField> fields = source.schematic_graph.fields;
+  for (std::size_t f = 0; f < fields.size(); ++f) {
+    for (std::size_t c = 0; c < fields[f].contexts.size(); ++c) {
+      if (!fields[f].contexts[c].removed) live_contexts.emplace_back(f, c);
     }
   }
-  // The keys are all in place before the index takes views of them.
-  live_field_contexts = FirstIdIndex(live_context_keys, [](std::string_view key) { return key; });
+  live_field_contexts = KeyTextIndex(live_contexts.size(), [this, fields](std::size_t position, KeyTexts& texts) {
+    const auto [f, c] = live_contexts[position];
+    const jo::FieldContext& context = fields[f].contexts[c];
+    add_binding_key_text(texts, fields[f].source_key, context.page_ref, context.physical_document_key);
+  });
 }
 
 GraphContractResult<void> validate_source_binding(const compiled_graph::StructuralDefinitionIndex& rows,

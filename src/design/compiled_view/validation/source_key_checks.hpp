@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -114,23 +115,53 @@ void add_authored_field_key_text(KeyTexts& texts, const json_output::SchematicSo
 void add_binding_key_text(KeyTexts& texts, const json_output::SchematicSourceKey& key,
                           const std::optional<std::string>& page_ref, std::string_view physical_document_key);
 
-// The key text of every row, in order, made once for all the checks that look rows up by key.
-KeyTexts authored_field_key_texts(std::span<const json_output::AuthoredField> fields);
-KeyTexts source_binding_key_texts(std::span<const json_output::SourceBinding> bindings);
+// The rows of a list by the key text of each, without keeping the texts: a key is held as its
+// hash and its position, and where a hash meets the one asked for, the key is written again and
+// compared whole. Keys that repeat are found the same way.
+class KeyTextIndex {
+ public:
+  // Writes the key text of the row at a position into `texts`, ending it there.
+  using KeyWriter = std::function<void(std::size_t position, KeyTexts& texts)>;
+  // The hash under which an index holds a key text.
+  static std::uint64_t hash_of(std::string_view text) { return FirstIdIndex::hash_of(text); }
 
-// The position of the first field of each key text (views of `keys`), or "duplicate authored
-// field" when a key repeats.
-GraphContractResult<FirstIdIndex> index_authored_fields(const KeyTexts& keys);
-// "duplicate source binding" when a binding's key text repeats.
-GraphContractResult<void> check_duplicate_source_bindings(const KeyTexts& keys);
+  KeyTextIndex() = default;
+  // The keys of positions 0 to count - 1, as `writer` writes them.
+  KeyTextIndex(std::size_t count, KeyWriter writer);
+  // The same with the hash of every key given, in position order.
+  KeyTextIndex(std::vector<std::uint64_t> hashes, KeyWriter writer);
+
+  // The first position whose key text is `text`.
+  std::optional<std::size_t> find(std::string_view text) const;
+  bool contains(std::string_view text) const { return find(text).has_value(); }
+  // Whether two positions have one key text.
+  bool has_repeat() const;
+
+ private:
+  void index(std::vector<std::uint64_t> hashes);
+  bool same_key(std::size_t position, std::string_view text) const;
+
+  KeyWriter writer_;
+  // (hash, position) of every key, in that order.
+  std::vector<std::pair<std::uint64_t, std::uint32_t>> hashed_;
+  mutable KeyTexts scratch_;
+};
+
+// The keys of the fields (add_authored_field_key_text) by position, or "duplicate authored
+// field" when a key repeats. The index writes the fields' keys again: it holds views of them.
+GraphContractResult<KeyTextIndex> index_authored_fields(std::span<const json_output::AuthoredField> fields);
+// "duplicate source binding" when a binding's key text repeats; `hashes` are the hashes of the
+// bindings' key texts, in order.
+GraphContractResult<void> check_duplicate_source_bindings(std::span<const json_output::SourceBinding> bindings,
+                                                          std::vector<std::uint64_t> hashes);
 
 // What one design source offers the binding checks: its pages, and the (key, page, physical
-// document) of every context of its authored fields that is not removed, as key texts and an
-// index of views into them.
+// document) of every context of its authored fields that is not removed, as (field, context)
+// positions and an index of their key texts. It views the source's fields.
 struct DesignSourceIndex {
   PageIndex pages;
-  KeyTexts live_context_keys;
-  FirstIdIndex live_field_contexts;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> live_contexts;
+  KeyTextIndex live_field_contexts;
   explicit DesignSourceIndex(const json_output::DesignSource& source);
   DesignSourceIndex(const DesignSourceIndex&) = delete;
   DesignSourceIndex& operator=(const DesignSourceIndex&) = delete;

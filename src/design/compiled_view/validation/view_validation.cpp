@@ -116,8 +116,7 @@ GraphContractResult<void> validate_design_source(const compilation::ValidatedCom
       }
     }
   }
-  const KeyTexts field_keys = authored_field_key_texts(graph.fields);
-  auto field_by_key = index_authored_fields(field_keys);
+  auto field_by_key = index_authored_fields(graph.fields);
   if (!field_by_key) return platform::forward_error(field_by_key);
   KeyTexts winning_key;
   for (const jo::DesignNetNaming& naming : source.net_naming) {
@@ -138,11 +137,17 @@ GraphContractResult<void> validate_design_source(const compilation::ValidatedCom
       return compile_errors::relationship_failure("winning field does not contribute to named net");
     }
   }
-  const KeyTexts binding_keys = source_binding_key_texts(graph.source_bindings);
-  for (std::size_t i = 0; i < graph.source_bindings.size(); ++i) {
-    if (auto r = validate_source_binding(rows, index, graph.source_bindings[i], binding_keys[i]); !r) return r;
+  // Each binding's key is written once for its own check and kept as its hash alone.
+  std::vector<std::uint64_t> binding_hashes;
+  binding_hashes.reserve(graph.source_bindings.size());
+  KeyTexts binding_key;
+  for (const jo::SourceBinding& binding : graph.source_bindings) {
+    binding_key.clear();
+    add_binding_key_text(binding_key, binding.source_key, binding.page_ref, binding.physical_document_key);
+    if (auto r = validate_source_binding(rows, index, binding, binding_key[0]); !r) return r;
+    binding_hashes.push_back(KeyTextIndex::hash_of(binding_key[0]));
   }
-  if (auto r = check_duplicate_source_bindings(binding_keys); !r) return r;
+  if (auto r = check_duplicate_source_bindings(graph.source_bindings, std::move(binding_hashes)); !r) return r;
   for (const jo::NamingGap& gap : graph.naming_gaps) {
     if (gap.reason.empty()) return compile_errors::relationship_failure("empty naming gap reason");
     if (gap.net_ref) {

@@ -287,6 +287,30 @@ TEST(KeyTexts, KeepEveryTextWhereverItIsCut) {
   EXPECT_EQ(texts[0], "again");
 }
 
+// Keys are told apart by their texts, not their hashes: keys whose hashes meet repeat only when
+// their texts do, and a look-up finds the first row of a key among rows of the same hash.
+TEST(KeyTextIndex, TellsKeysApartByTextWhereHashesMeet) {
+  const std::vector<std::string> keys{"a", "b", "a", "c"};
+  const auto writer = [&](const std::vector<std::string>& rows) {
+    return [&rows](std::size_t position, KeyTexts& texts) {
+      texts.write(rows[position]);
+      texts.end_text();
+    };
+  };
+  const std::vector<std::string> distinct{"a", "b", "c"};
+  EXPECT_FALSE(KeyTextIndex(std::vector<std::uint64_t>(distinct.size(), 7), writer(distinct)).has_repeat());
+  EXPECT_TRUE(KeyTextIndex(std::vector<std::uint64_t>(keys.size(), 7), writer(keys)).has_repeat());
+
+  const KeyTextIndex index(keys.size(), writer(keys));
+  EXPECT_TRUE(index.has_repeat());
+  EXPECT_EQ(index.find("a"), 0u);
+  EXPECT_EQ(index.find("c"), 3u);
+  EXPECT_FALSE(index.find("d"));
+  const std::vector<std::string> colliding{"b", "a"};
+  const KeyTextIndex same_hash({KeyTextIndex::hash_of("a"), KeyTextIndex::hash_of("a")}, writer(colliding));
+  EXPECT_EQ(same_hash.find("a"), 1u);
+}
+
 TEST(DefinitionScopes, ResolvePathsAndDeriveTargets) {
   const auto view = compilation::check_compiled_view_c0(small_view(), {}).value();
   EXPECT_EQ(resolve_instance_path(view, std::vector<std::string>{}).value(), 0u);
