@@ -176,8 +176,9 @@ void walk_project(benchmark::State& state, const std::filesystem::path& folder, 
     print(label, "logical local", walk(compile.extraction.local_compile.logical_local_nets));
     print(label, "physical local", walk(compile.physical_local_nets));
     print(label, "inter-sheet", walk(compile.inter_sheet->inter_sheet_nets));
-    print(label, "published physical", walk(compile.published_physical_nets));
-    print(label, "published links", walk(compile.published_link_nets));
+    // The copies exist only where duplicate pins change the nets the publication reads.
+    if (compile.published_physical_nets) print(label, "published physical", walk(*compile.published_physical_nets));
+    if (compile.published_link_nets) print(label, "published links", walk(*compile.published_link_nets));
   }
 }
 

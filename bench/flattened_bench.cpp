@@ -167,7 +167,7 @@ void BM_FlattenNameAndPublish(benchmark::State& state) {
       return;
     }
     const flat::PublicationContext context{design.documents, design.symbols, design.entries, &design.options, nullptr};
-    if (auto done = flat::publish_flattened_nets(*connectivity, std::move(nets), std::move(links), context, limits); !done) {
+    if (auto done = flat::publish_flattened_nets(*connectivity, nets, links, context, limits); !done) {
       state.SkipWithError(done.error().structured().c_str());
       return;
     }

@@ -120,10 +120,11 @@ struct CompileState {
   // The duplicate pins the body evidence dropped, by physical document; the component rows
   // have their pin counts from then on.
   components_parts::ComponentDuplicatePinIds component_duplicate_pin_ids;
-  // The copies of the physical-local and inter-sheet nets the publication takes over, once
-  // the duplicate pins have left their terminals and items; the identities of those terminals.
-  std::vector<compiled_net::CompiledNet> published_physical_nets;
-  std::vector<compiled_net::CompiledNet> published_link_nets;
+  // The copies of the physical-local and inter-sheet nets the publication reads, once the
+  // duplicate pins have left their terminals and items; absent when no pin was dropped, and the
+  // publication reads the two lists above in place. The identities of the removed terminals.
+  std::optional<std::vector<compiled_net::CompiledNet>> published_physical_nets;
+  std::optional<std::vector<compiled_net::CompiledNet>> published_link_nets;
   TerminalIdSet duplicate_publication_terminal_ids;
   // Every sheet entry with the logical sheet symbol that carries it.
   std::vector<flattened::SheetInterfaceEntry> sheet_entry_symbol_rows;

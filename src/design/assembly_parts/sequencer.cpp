@@ -206,11 +206,13 @@ DesignResult<void> run_component_pin_designators(StepContext& context) {
   return {};
 }
 
-// The copies the publication takes over: the physical-local nets first, then the inter-sheet
-// nets; the state keeps its own lists for the steps after it.
+// The copies the duplicate pins change for the publication: the physical-local nets first, then
+// the inter-sheet nets; the state keeps its own lists for the steps after it. Without a dropped
+// pin the managed terminals change nothing and the publication reads the state's lists in place.
 DesignResult<void> run_compiled_net_copies(StepContext& context) {
   CompileState& state = context.state;
   if (!state.inter_sheet) return std::unexpected(compiler_assembly_invariant("inter-sheet nets are absent"));
+  if (state.component_duplicate_pin_ids.empty()) return {};
   auto physical = compiled_net::copy_compiled_nets(state.physical_local_nets);
   if (!physical) return platform::forward_error(physical);
   auto links = compiled_net::copy_compiled_nets(state.inter_sheet->inter_sheet_nets);
@@ -222,7 +224,9 @@ DesignResult<void> run_compiled_net_copies(StepContext& context) {
 
 DesignResult<void> run_managed_terminals(StepContext& context) {
   CompileState& state = context.state;
-  auto removed = collect_managed_terminals(state.published_physical_nets, state.component_duplicate_pin_ids);
+  std::span<compiled_net::CompiledNet> nets;
+  if (state.published_physical_nets) nets = *state.published_physical_nets;
+  auto removed = collect_managed_terminals(nets, state.component_duplicate_pin_ids);
   if (!removed) return platform::forward_error(removed);
   state.duplicate_publication_terminal_ids = std::move(*removed);
   return {};
@@ -230,7 +234,8 @@ DesignResult<void> run_managed_terminals(StepContext& context) {
 
 DesignResult<void> run_managed_pin_items(StepContext& context) {
   CompileState& state = context.state;
-  for (compiled_net::CompiledNet& net : state.published_link_nets) {
+  if (!state.published_link_nets) return {};
+  for (compiled_net::CompiledNet& net : *state.published_link_nets) {
     if (auto split = split_managed_pin_items(net, state.component_duplicate_pin_ids,
                                              state.duplicate_publication_terminal_ids);
         !split) {
@@ -240,11 +245,12 @@ DesignResult<void> run_managed_pin_items(StepContext& context) {
   return {};
 }
 
-// The flat nets published from the named groups; both copies are handed over.
+// The flat nets published from the named groups, read from the copies the duplicate pins
+// changed or else from the state's own lists; the copies go with the step.
 DesignResult<void> run_publish_flattened_nets(StepContext& context) {
   CompileState& state = context.state;
   const HierarchyExtraction& extraction = state.extraction;
-  if (!state.flattened || !extraction.options) {
+  if (!state.flattened || !extraction.options || !state.inter_sheet) {
     return std::unexpected(compiler_assembly_invariant("flattened connectivity is absent"));
   }
   auto entries = build_sheet_entry_symbol_rows(extraction.logical_hierarchy, extraction.sheet_inputs);
@@ -255,8 +261,14 @@ DesignResult<void> run_publish_flattened_nets(StepContext& context) {
   const flattened::PublicationContext publication{extraction.physical_hierarchy.rows.documents,
                                                   extraction.physical_hierarchy.rows.sheet_symbols,
                                                   state.sheet_entry_symbol_rows, &*extraction.options, nullptr};
-  return flattened::publish_flattened_nets(*state.flattened, std::move(state.published_physical_nets),
-                                           std::move(state.published_link_nets), publication, step_limits(state));
+  const std::span<const compiled_net::CompiledNet> physical =
+      state.published_physical_nets ? *state.published_physical_nets : state.physical_local_nets;
+  const std::span<const compiled_net::CompiledNet> links =
+      state.published_link_nets ? *state.published_link_nets : state.inter_sheet->inter_sheet_nets;
+  auto published = flattened::publish_flattened_nets(*state.flattened, physical, links, publication, step_limits(state));
+  state.published_physical_nets.reset();
+  state.published_link_nets.reset();
+  return published;
 }
 
 // The tables through which every placed pin finds its signals, owner net and room.

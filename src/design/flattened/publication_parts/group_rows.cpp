@@ -62,14 +62,19 @@ struct FlattenedEvidence {
   bool has_net_label = false;
 };
 
-DesignResult<void> merge_flattened_evidence(FlattenedEvidence& evidence, CompiledNet& net, bool physical, bool full) {
+DesignResult<void> merge_flattened_evidence(FlattenedEvidence& evidence, const CompiledNet& net, bool physical,
+                                            bool full) {
   evidence.has_sources = true;
   const bool has_sheet_entry = has_role(net, {"sheet_entry"});
   if (has_role(net, {"net_label"})) evidence.has_net_label = true;
   if (auto room = reserve_more(evidence.alias_candidates, 1, kPublicationPhase, "name_alias_candidates"); !room) {
     return std::unexpected(allocation_failed(kPublicationPhase, "name_alias_candidates", 1));
   }
-  evidence.alias_candidates.push_back({std::move(net.net_name), net.auto_named, has_sheet_entry});
+  if (!platform::try_allocating([&] {
+    evidence.alias_candidates.push_back({net.net_name, net.auto_named, has_sheet_entry});
+  })) {
+    return std::unexpected(allocation_failed(kPublicationPhase, "name_alias_candidates", 1));
+  }
   if (auto r = append_ordinal(evidence.aliases, net.aliases); !r) return r;
   if (physical) {
     if (auto r = append_ordinal(evidence.physical_documents, net.physical_documents); !r) return r;
@@ -267,8 +272,8 @@ DesignResult<std::optional<CompiledNet>> build_flat_net_row(const FlatGroup& gro
     if (position >= physical_nets.size()) return std::unexpected(publication_invariant("flattened source position is invalid"));
     OwnedNet& owned = physical_nets[position];
     if (!owned.row) return std::unexpected(publication_invariant("flattened group references one net more than once"));
-    CompiledNet net = std::move(*owned.row);
-    owned.row.reset();
+    const CompiledNet& net = *owned.row;
+    owned.row = nullptr;
     evidence.facts.merge(owned.facts);
     if (auto r = merge_flattened_evidence(evidence, net, true, true); !r) return platform::forward_error(r);
   }
@@ -276,8 +281,8 @@ DesignResult<std::optional<CompiledNet>> build_flat_net_row(const FlatGroup& gro
     if (auto charged = budget.cross_reference(); !charged) return platform::forward_error(charged);
     auto owned = find_owned_net(link_nets, link);
     if (!owned) return platform::forward_error(owned);
-    CompiledNet net = std::move(*(*owned)->row);
-    (*owned)->row.reset();
+    const CompiledNet& net = *(*owned)->row;
+    (*owned)->row = nullptr;
     if (auto r = merge_flattened_evidence(evidence, net, false, full_link(link)); !r) {
       return platform::forward_error(r);
     }

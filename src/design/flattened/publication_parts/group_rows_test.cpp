@@ -14,15 +14,21 @@ using testing::terminal;
 struct GroupRowsFixture {
   FlatConnectivity flat;
   project::DesignLimits limits;
+  // The indexes view these lists.
+  std::vector<CompiledNet> physical_nets;
+  std::vector<CompiledNet> link_nets;
   OwnedNetIndex physical;
   OwnedNetIndex links;
 
-  explicit GroupRowsFixture(std::vector<CompiledNet> nets, std::vector<CompiledNet> link_nets = {}) {
-    const std::vector<TerminalLessFacts> facts(nets.size());
+  explicit GroupRowsFixture(std::vector<CompiledNet> nets, std::vector<CompiledNet> link_rows = {})
+      : physical_nets(std::move(nets)), link_nets(std::move(link_rows)) {
+    const std::vector<TerminalLessFacts> facts(physical_nets.size());
     const std::vector<TerminalLessFacts> link_facts(link_nets.size());
-    physical = index_owned_nets(std::move(nets), compiled_net::kPhysicalLocalScope, facts).value();
-    links = index_owned_nets(std::move(link_nets), kInterSheetLinkScope, link_facts).value();
+    physical = index_owned_nets(physical_nets, compiled_net::kPhysicalLocalScope, facts).value();
+    links = index_owned_nets(link_nets, kInterSheetLinkScope, link_facts).value();
   }
+  GroupRowsFixture(const GroupRowsFixture&) = delete;
+  GroupRowsFixture& operator=(const GroupRowsFixture&) = delete;
 
   DesignResult<std::optional<CompiledNet>> build(const FlatGroup& group, std::string_view mode = "GLOBAL") {
     PublicationBudget budget = publication_budget(flat, limits);
@@ -117,7 +123,7 @@ TEST(FlatGroupRows, GroupWithoutTerminalsFailingTheRuleYieldsNoRowButClaimsItsNe
   std::vector<CompiledNet> nets = {physical_net("a", "A")};
   GroupRowsFixture fixture(nets);
   EXPECT_FALSE(fixture.build(named_group({"a"})).value().has_value());
-  EXPECT_FALSE(fixture.physical[0].row.has_value());
+  EXPECT_EQ(fixture.physical[0].row, nullptr);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "design/budget.hpp"
 #include "design/flattened/publication_parts/publication_records.hpp"
+#include "platform/fallible_alloc.hpp"
 
 namespace norvex::design::flattened {
 
@@ -22,18 +23,22 @@ struct Ordinal {
 template <class T>
 using OrdinalList = std::vector<Ordinal<T>>;
 
-// Appends the incoming entries (moved), their ordinals continuing the list's.
+// Appends copies of the incoming entries, their ordinals continuing the list's: the nets the
+// evidence comes from are read in place and stay as they are.
 template <class T>
-DesignResult<void> append_ordinal(OrdinalList<T>& list, std::vector<T>& incoming) {
+DesignResult<void> append_ordinal(OrdinalList<T>& list, const std::vector<T>& incoming) {
   if (incoming.empty()) return {};
   if (auto r = reserve_more(list, incoming.size(), kPublicationPhase, "flattened_evidence"); !r) {
     return std::unexpected(allocation_failed(kPublicationPhase, "flattened_evidence", incoming.size()));
   }
-  for (T& value : incoming) {
-    const std::uint64_t ordinal = list.size();
-    list.push_back({std::move(value), ordinal});
+  if (!platform::try_allocating([&] {
+    for (const T& value : incoming) {
+      const std::uint64_t ordinal = list.size();
+      list.push_back({value, ordinal});
+    }
+  })) {
+    return std::unexpected(allocation_failed(kPublicationPhase, "flattened_evidence", incoming.size()));
   }
-  incoming.clear();
   return {};
 }
 

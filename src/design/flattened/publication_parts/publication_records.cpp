@@ -80,7 +80,7 @@ DesignResult<const PhysicalDocumentIndexEntry*> find_physical_document(const Phy
   return &*found;
 }
 
-DesignResult<OwnedNetIndex> index_owned_nets(std::vector<CompiledNet> nets, std::string_view scope,
+DesignResult<OwnedNetIndex> index_owned_nets(std::span<const CompiledNet> nets, std::string_view scope,
                                              std::span<const TerminalLessFacts> facts) {
   if (facts.size() != nets.size()) return std::unexpected(publication_invariant("flattened publication fact count is invalid"));
   OwnedNetIndex index;
@@ -88,24 +88,23 @@ DesignResult<OwnedNetIndex> index_owned_nets(std::vector<CompiledNet> nets, std:
     return platform::forward_error(r);
   }
   for (std::size_t i = 0; i < nets.size(); ++i) {
-    CompiledNet& net = nets[i];
+    const CompiledNet& net = nets[i];
     if (net.scope != scope || net.net_id.empty()) {
       return std::unexpected(publication_invariant("flattened publication received an invalid net"));
     }
     OwnedNet owned;
-    owned.key = std::move(net.net_id);
+    owned.key = net.net_id;
+    owned.row = &net;
     owned.ordinal = i;
     owned.facts = facts[i];
     index.push_back(std::move(owned));
   }
-  // Sorted before the rows move in, so that the sort moves keys rather than whole nets.
   std::sort(index.begin(), index.end(), [](const OwnedNet& a, const OwnedNet& b) { return a.key < b.key; });
   for (std::size_t i = 1; i < index.size(); ++i) {
     if (index[i - 1].key == index[i].key) {
       return std::unexpected(publication_invariant("flattened publication received duplicate net identities"));
     }
   }
-  for (OwnedNet& owned : index) owned.row = std::move(nets[owned.ordinal]);
   return index;
 }
 

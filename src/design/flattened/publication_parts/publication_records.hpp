@@ -117,19 +117,23 @@ struct TerminalLessFacts {
   bool operator==(const TerminalLessFacts&) const = default;
 };
 
-// A net held for the groups to claim: its id (moved out of the row) as the key, the rest of
-// the row until a group claims it, its ordinal and its facts.
+// A net held for the groups to claim: its id as the key, the net (read in place, never
+// changed) until a group claims it, its ordinal and its facts. Key and net view the list the
+// index was built from, which outlives the index.
 struct OwnedNet {
-  std::string key;
-  std::optional<CompiledNet> row;
+  std::string_view key;
+  const CompiledNet* row = nullptr;
   std::uint64_t ordinal = 0;
   TerminalLessFacts facts;
 };
 // The owned nets of one scope, sorted by key, keys unique.
 using OwnedNetIndex = std::vector<OwnedNet>;
 
-DesignResult<OwnedNetIndex> index_owned_nets(std::vector<CompiledNet> nets, std::string_view scope,
+DesignResult<OwnedNetIndex> index_owned_nets(std::span<const CompiledNet> nets, std::string_view scope,
                                              std::span<const TerminalLessFacts> facts);
+// The index views its nets: a list that ends with the call cannot be indexed.
+DesignResult<OwnedNetIndex> index_owned_nets(std::vector<CompiledNet>&& nets, std::string_view scope,
+                                             std::span<const TerminalLessFacts> facts) = delete;
 // The net under `key`, still unclaimed; the two lookup failures are invariants.
 DesignResult<OwnedNet*> find_owned_net(OwnedNetIndex& index, std::string_view key);
 

@@ -43,7 +43,7 @@ bool label_recovery_shape(const CompiledNet& net) {
 
 // The terminal-less nets of groups that have terminals elsewhere, rebuilt as label nets.
 DesignResult<std::vector<CompiledNet>> recover_labels(const FlatConnectivity& flat,
-                                                      const std::vector<CompiledNet>& physical_nets,
+                                                      std::span<const CompiledNet> physical_nets,
                                                       PublicationBudget& budget) {
   std::vector<std::pair<std::string_view, std::size_t>> sources;
   if (auto r = reserve_items(sources, physical_nets.size(), kPublicationPhase, "label_recovery_source_index"); !r) {
@@ -165,8 +165,8 @@ DesignResult<std::vector<std::uint64_t>> compute_strict_power_depths(const std::
 
 }  // namespace
 
-DesignResult<void> publish_flattened_nets(FlatConnectivity& flat, std::vector<CompiledNet> physical_nets,
-                                          std::vector<CompiledNet> link_nets, const PublicationContext& context,
+DesignResult<void> publish_flattened_nets(FlatConnectivity& flat, std::span<const CompiledNet> physical_nets,
+                                          std::span<const CompiledNet> link_nets, const PublicationContext& context,
                                           const project::DesignLimits& given_limits) {
   auto valid = project::validate_design_limits(given_limits);
   if (!valid) return platform::forward_error(valid);
@@ -191,12 +191,12 @@ DesignResult<void> publish_flattened_nets(FlatConnectivity& flat, std::vector<Co
   if (!candidates) return platform::forward_error(candidates);
 
   const bool no_link_nets = link_nets.empty();
-  auto physical_index = index_owned_nets(std::move(physical_nets), compiled_net::kPhysicalLocalScope, *facts);
+  auto physical_index = index_owned_nets(physical_nets, compiled_net::kPhysicalLocalScope, *facts);
   if (!physical_index) return platform::forward_error(physical_index);
   std::vector<TerminalLessFacts> link_facts;
   if (auto r = reserve_items(link_facts, link_nets.size(), kPublicationPhase, "terminal_less_link_facts"); !r) return r;
   link_facts.resize(link_nets.size());
-  auto link_index = index_owned_nets(std::move(link_nets), kInterSheetLinkScope, link_facts);
+  auto link_index = index_owned_nets(link_nets, kInterSheetLinkScope, link_facts);
   if (!link_index) return platform::forward_error(link_index);
   std::vector<CompiledNet> published;
   if (auto r = reserve_items(published, flat.groups.size(), kPublicationPhase, "flattened_nets"); !r) return r;
@@ -206,11 +206,11 @@ DesignResult<void> publish_flattened_nets(FlatConnectivity& flat, std::vector<Co
     if (!row) return platform::forward_error(row);
     if (*row) published.push_back(std::move(**row));
   }
-  if (std::any_of(physical_index->begin(), physical_index->end(), [](const OwnedNet& net) { return net.row.has_value(); })) {
+  if (std::any_of(physical_index->begin(), physical_index->end(), [](const OwnedNet& net) { return net.row != nullptr; })) {
     return std::unexpected(publication_invariant("a physical net was omitted from flattened grouping"));
   }
-  // Every row was claimed: the indexes' room (a whole net per entry) is let go before the
-  // published list grows and is rebuilt below.
+  // Every row was claimed: the indexes' room is let go before the published list grows and is
+  // rebuilt below.
   platform::release_room(*physical_index);
   platform::release_room(*link_index);
 
