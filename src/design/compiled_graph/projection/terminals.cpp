@@ -59,6 +59,11 @@ struct NewTerminal {
   json_output::GraphSourceIdentity source_identity;
 };
 
+// The endpoint roles that stand on a page as terminals of their own, drawn by their object.
+bool port_like(std::string_view role) {
+  return role == "port" || role == "power_port" || role == "sheet_entry" || role == "harness_entry";
+}
+
 // Charges, copies and appends one terminal row; its local net reference is filled later.
 DesignResult<void> append_terminal(GraphProjectionState& state, std::vector<std::uint64_t>& positions, NewTerminal t) {
   ProjectionSize size;
@@ -88,7 +93,7 @@ DesignResult<void> append_terminal(GraphProjectionState& state, std::vector<std:
 
 std::string_view endpoint_drawing_owner(const CompiledNetEndpoint& endpoint) {
   const std::string_view role = endpoint.role;
-  if (role == "port" || role == "power_port" || role == "sheet_entry" || role == "harness_entry") {
+  if (port_like(role)) {
     return endpoint.object_id.empty() ? std::string_view(endpoint.element_id) : std::string_view(endpoint.object_id);
   }
   if (role == "harness_port") return {};
@@ -116,8 +121,7 @@ DesignResult<void> GraphTerminalStage::reserve_terminal_rows(GraphProjectionStat
     if (pages == state.physical_page_occurrences.end()) continue;  // the walk refuses it
     std::uint64_t per_page = net->terminals.size();
     for (const CompiledNetEndpoint& endpoint : net->endpoints) {
-      const std::string_view role = endpoint.role;
-      if (role == "port" || role == "power_port" || role == "sheet_entry" || role == "harness_entry") ++per_page;
+      if (port_like(endpoint.role)) ++per_page;
     }
     std::uint64_t page_rows = 0;
     std::uint64_t page_links = 0;
@@ -288,7 +292,7 @@ DesignResult<std::vector<std::uint64_t>> GraphTerminalStage::project_net_page_te
 
   for (const CompiledNetEndpoint& endpoint : net.endpoints) {
     const std::string_view role = endpoint.role;
-    if (role != "port" && role != "power_port" && role != "sheet_entry" && role != "harness_entry") continue;
+    if (!port_like(role)) continue;
     const std::string_view a = endpoint.element_id.empty() ? endpoint.object_id.view() : endpoint.element_id.view();
     const std::string_view b = endpoint.object_id.empty() ? endpoint.element_id.view() : endpoint.object_id.view();
     if (aggregate_elements.contains(HashedTextPair(document_key, HashedText(a))) ||
