@@ -40,6 +40,8 @@
 #include "design/compilation_entry/compile_entry.hpp"
 #include "design/project/design_limits.hpp"
 #include "design/project/schematic_contract.hpp"
+#include "platform/files.hpp"
+#include "platform/staged_publication.hpp"
 #include "sch/json/schdoc_json.hpp"
 #include "sch/schdoc/schdoc_reader.hpp"
 
@@ -184,20 +186,31 @@ void print_text_digest(const std::filesystem::path& project_file, std::string_vi
                text.size(), static_cast<unsigned long long>(digest));
 }
 
-// The compile of the project file to the text `compile` prints (and its newline).
-std::expected<std::uint64_t, std::string> compile_project(const std::filesystem::path& project_file) {
+// The compile of the project file to `output`, as `compile -o` writes it: the text written once,
+// as it is proved, into a file staged beside the output, its newline added and the file published.
+// Its length is the result.
+std::expected<std::uint64_t, std::string> compile_project(const std::filesystem::path& project_file,
+                                                          const std::filesystem::path& output) {
   const design::project::DesignLimits design_limits;
   const design::project::ContractLimits contract_limits;
+  auto out = norvex::platform::StagedOutputFile::beside(output, norvex::platform::staged_output_names());
   auto compiled = design::compilation::compile_entry_file(project_file, design_limits, contract_limits,
                                                           norvex::sch::RowBodies::Skipped,
-                                                          design::compilation::ProvedText::Kept);
+                                                          design::compilation::ProvedText::Kept, &out);
   if (!compiled) return std::unexpected(compiled.error().message());
   const norvex::core::StageScope rendering("rendering");
-  auto text = design::compilation::take_compilation_c0_output(*compiled, contract_limits);
-  if (!text) return std::unexpected(text.error().message());
-  benchmark::DoNotOptimize(text->data());
-  if (std::getenv("NORVEX_BENCH_DIGEST") != nullptr) print_text_digest(project_file, *text);
-  return text->size() + 1;
+  auto fits = design::compilation::check_written_compilation_output(*compiled, contract_limits);
+  if (!fits) return std::unexpected(fits.error().message());
+  (void)out.write("\n");
+  const std::uint64_t bytes = out.size();
+  if (auto published = out.publish(); !published) return std::unexpected(published.error().source.display());
+  if (std::getenv("NORVEX_BENCH_DIGEST") != nullptr) {
+    auto text = norvex::platform::read_file(output);
+    if (!text) return std::unexpected(text.error().display());
+    text->pop_back();
+    print_text_digest(project_file, *text);
+  }
+  return bytes;
 }
 
 void report(benchmark::State& state, const std::string& name, const Figures& figures) {
@@ -247,7 +260,8 @@ std::optional<Comparison> compare(benchmark::State& state, int sheet_count, cons
     print_figures(sheet_count, "json-dump", dumped);
     StageRecorder stages;
     norvex::core::StageProbe* const outer = norvex::core::install_stage_probe(&stages);
-    auto [compiled, compile_failure] = measure([&] { return compile_project(project_file); });
+    const norvex::testing::ScopedTempDir output_folder;
+    auto [compiled, compile_failure] = measure([&] { return compile_project(project_file, output_folder.path() / "compiled.json"); });
     norvex::core::install_stage_probe(outer);
     if (!compile_failure.empty()) {
       state.SkipWithError(("compile: " + compile_failure).c_str());

@@ -9,6 +9,11 @@
 
 #include "platform/os_error.hpp"
 
+namespace norvex::platform {
+class StagedOutputFile;
+struct PublishError;
+}
+
 namespace norvex::cli {
 
 // Why a product could not be published to its file.
@@ -30,5 +35,13 @@ struct StagedOutputError {
 // to disk and then hard-linked to the destination name (failing if that name exists).
 std::expected<void, StagedOutputError> publish_staged_output(const std::filesystem::path& destination,
                                                              std::string_view bytes);
+
+// The same for a product already written into its staged file beside the destination, the
+// newline still to come.
+std::expected<void, StagedOutputError> publish_staged_output(const std::filesystem::path& destination,
+                                                             platform::StagedOutputFile& staged);
+
+// The failure of a scratch file that could not be made or written, as a staged output's.
+StagedOutputError staged_scratch_error(platform::PublishError failure);
 
 }  // namespace norvex::cli

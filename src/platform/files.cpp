@@ -246,6 +246,28 @@ IoResult<WritableFile> create_new_file(const fs::path& path) {
   return WritableFile(*fd);
 }
 
+IoResult<WritableFile> create_new_read_write_file(const fs::path& path) {
+  auto fd = open_fd(path, O_RDWR | O_CREAT | O_EXCL);
+  if (!fd) return std::unexpected(fd.error());
+  return WritableFile(*fd);
+}
+
+IoResult<bool> WritableFile::read_from_start(std::size_t chunk,
+                                             const std::function<bool(std::string_view)>& take) const {
+  std::string buffer(chunk, '\0');
+  off_t offset = 0;
+  for (;;) {
+    const ssize_t n = ::pread(fd_, buffer.data(), buffer.size(), offset);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return std::unexpected(IoError::last());
+    }
+    if (n == 0) return true;
+    if (!take(std::string_view(buffer.data(), static_cast<std::size_t>(n)))) return false;
+    offset += n;
+  }
+}
+
 IoResult<WritableFile> create_or_truncate_file(const fs::path& path) {
   auto fd = open_fd(path, O_WRONLY | O_CREAT | O_TRUNC);
   if (!fd) return std::unexpected(fd.error());

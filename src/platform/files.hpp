@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -47,6 +48,9 @@ class WritableFile {
   // Flushes the file's data to the disk before it is published anywhere.
   IoResult<void> sync();
   IoResult<void> close();
+  // For a file opened for reading too: reads it from its start to its end, a chunk of at most
+  // `chunk` bytes at a time, handing each to `take`; false as soon as `take` refuses one.
+  IoResult<bool> read_from_start(std::size_t chunk, const std::function<bool(std::string_view)>& take) const;
 
  private:
   int fd_ = -1;
@@ -55,6 +59,8 @@ class WritableFile {
 // Creates a new file; fails with AlreadyExists when any entry of that name exists
 // (a dangling link included), so an existing file is never opened.
 IoResult<WritableFile> create_new_file(const std::filesystem::path& path);
+// The same, opened for reading as well as writing.
+IoResult<WritableFile> create_new_read_write_file(const std::filesystem::path& path);
 // Creates or truncates a file.
 IoResult<WritableFile> create_or_truncate_file(const std::filesystem::path& path);
 

@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <limits>
+#include <system_error>
+#include <utility>
 
 #include "platform/directory_handle.hpp"
 #include "platform/files.hpp"
@@ -37,32 +39,49 @@ std::unexpected<PublishError> failure(PublishError::Step step, fs::path path, Io
   return std::unexpected(PublishError{step, std::move(path), std::move(source), std::move(leftover)});
 }
 
-// Writes the pieces to a new file under the first free name of the family; an existing entry of
-// a name (a dangling link included) moves on to the next name and is never opened.
-PublishResult<fs::path> write_staged(const fs::path& folder, const fs::path& destination,
-                                     std::initializer_list<std::string_view> pieces, TemporaryNames& names,
-                                     std::uint64_t stamp) {
+// A new file under the first free name of the family; an existing entry of a name (a dangling
+// link included) moves on to the next name and is never opened.
+struct CreatedStaged {
+  fs::path path;
+  WritableFile file;
+};
+
+PublishResult<CreatedStaged> create_staged(const fs::path& folder, const fs::path& destination, TemporaryNames& names,
+                                           std::uint64_t stamp, bool read_write) {
   for (int attempt = 0; attempt < names.tries(); ++attempt) {
     fs::path staged = folder / names.name(stamp, names.take_counter());
-    auto file = create_new_file(staged);
+    auto file = read_write ? create_new_read_write_file(staged) : create_new_file(staged);
     if (!file) {
       if (file.error().is(IoErrorKind::AlreadyExists)) continue;
       return failure(PublishError::Step::CreateStaged, std::move(staged), std::move(file.error()));
     }
-    IoResult<void> written;
-    for (std::string_view piece : pieces) {
-      if (written) written = file->write_all(piece);
-    }
-    if (written) written = file->sync();
-    if (written) written = file->close();
-    if (written) return staged;
-    (void)file->close();
-    auto leftover = remove_staged(staged);
-    return failure(PublishError::Step::WriteStaged, std::move(staged), std::move(written.error()), std::move(leftover));
+    return CreatedStaged{std::move(staged), std::move(*file)};
   }
   return failure(PublishError::Step::NamesTaken, destination,
                  IoError::simple(IoErrorKind::AlreadyExists, std::string(names.exhausted_message())));
 }
+
+// Writes the pieces to a new staged file, flushed and closed.
+PublishResult<fs::path> write_staged(const fs::path& folder, const fs::path& destination,
+                                     std::initializer_list<std::string_view> pieces, TemporaryNames& names,
+                                     std::uint64_t stamp) {
+  auto created = create_staged(folder, destination, names, stamp, false);
+  if (!created) return platform::forward_error(created);
+  auto& [staged, file] = *created;
+  IoResult<void> written;
+  for (std::string_view piece : pieces) {
+    if (written) written = file.write_all(piece);
+  }
+  if (written) written = file.sync();
+  if (written) written = file.close();
+  if (written) return std::move(staged);
+  (void)file.close();
+  auto leftover = remove_staged(staged);
+  return failure(PublishError::Step::WriteStaged, std::move(staged), std::move(written.error()), std::move(leftover));
+}
+
+// The folder a destination is staged in, as the destination gives it (a bare name: a bare one).
+fs::path staging_folder_of(const fs::path& destination) { return destination.parent_path(); }
 
 }  // namespace
 
@@ -108,8 +127,7 @@ PublishResult<void> publish_staged(const fs::path& destination, std::initializer
     }
   }
   // A bare destination stages under a bare name, as the destination itself is given.
-  const fs::path staging_folder = parent.empty() ? fs::path() : parent;
-  auto staged = write_staged(staging_folder, destination, pieces, names, options.stamp.value_or(names.current_stamp()));
+  auto staged = write_staged(staging_folder_of(destination), destination, pieces, names, options.stamp.value_or(names.current_stamp()));
   if (!staged) return platform::forward_error(staged);
 
   if (options.check) {
@@ -204,6 +222,112 @@ PublishResult<void> publish_staged_at(const DirectoryHandle& folder, std::string
   }
   if (auto synced = folder.sync(); !synced) return failure(PublishError::Step::SyncFolder, folder.path(), std::move(synced.error()));
   return {};
+}
+
+StagedOutputFile StagedOutputFile::beside(const fs::path& destination, TemporaryNames& names) {
+  StagedOutputFile out;
+  out.destination_ = destination;
+  auto created = create_staged(staging_folder_of(destination), destination, names, names.current_stamp(), false);
+  if (!created) {
+    out.failure_ = std::move(created.error());
+    return out;
+  }
+  out.staged_ = std::move(created->path);
+  out.file_ = std::move(created->file);
+  return out;
+}
+
+StagedOutputFile StagedOutputFile::scratch(TemporaryNames& names) {
+  StagedOutputFile out;
+  out.scratch_ = true;
+  std::error_code error;
+  const fs::path folder = fs::temp_directory_path(error);
+  if (error) {
+    out.failure_ = PublishError{PublishError::Step::CreateStaged, fs::path(), IoError::from_errno(error.value()),
+                                std::nullopt};
+    return out;
+  }
+  auto created = create_staged(folder, folder, names, names.current_stamp(), true);
+  if (!created) {
+    out.failure_ = std::move(created.error());
+    return out;
+  }
+  out.file_ = std::move(created->file);
+  // Read back through its descriptor only, the file needs no name: nothing is left behind
+  // however the run ends.
+  if (auto removed = remove_file(created->path); !removed) {
+    out.failure_ = PublishError{PublishError::Step::CreateStaged, created->path, std::move(removed.error()),
+                                std::nullopt};
+    out.staged_ = std::move(created->path);
+  }
+  return out;
+}
+
+StagedOutputFile::StagedOutputFile(StagedOutputFile&& other) noexcept
+    : destination_(std::move(other.destination_)),
+      staged_(std::exchange(other.staged_, std::nullopt)),
+      file_(std::move(other.file_)),
+      failure_(std::move(other.failure_)),
+      size_(other.size_),
+      scratch_(other.scratch_) {}
+
+StagedOutputFile::~StagedOutputFile() { discard(); }
+
+void StagedOutputFile::discard() {
+  (void)file_.close();
+  if (staged_) (void)remove_staged(*staged_);
+  staged_.reset();
+}
+
+bool StagedOutputFile::write(std::string_view bytes) {
+  if (failure_) return false;
+  if (auto written = file_.write_all(bytes); !written) {
+    failure_ = PublishError{PublishError::Step::WriteStaged, staged_.value_or(fs::path()), std::move(written.error()),
+                            std::nullopt};
+    return false;
+  }
+  size_ += bytes.size();
+  return true;
+}
+
+PublishResult<void> StagedOutputFile::publish() {
+  check_invariant(!scratch_, "a scratch file is read back, never published");
+  if (failure_) {
+    discard();
+    return std::unexpected(std::move(*failure_));
+  }
+  IoResult<void> written = file_.sync();
+  if (written) written = file_.close();
+  if (!written) {
+    PublishError error{PublishError::Step::WriteStaged, *staged_, std::move(written.error()), std::nullopt};
+    (void)file_.close();
+    error.leftover = remove_staged(*staged_);
+    staged_.reset();
+    return std::unexpected(std::move(error));
+  }
+  if (auto placed = hard_link(*staged_, destination_); !placed) {
+    PublishError error{PublishError::Step::Publish, destination_, std::move(placed.error()), remove_staged(*staged_)};
+    staged_.reset();
+    return std::unexpected(std::move(error));
+  }
+  // The staged name is only a second name of the published file: a failure to remove it is
+  // not the publication's.
+  (void)remove_staged(*staged_);
+  staged_.reset();
+  const fs::path parent = destination_.parent_path();
+  const fs::path folder = parent.empty() ? fs::path(".") : parent;
+  if (auto synced = sync_directory(folder); !synced) {
+    return failure(PublishError::Step::SyncFolder, folder, std::move(synced.error()));
+  }
+  return {};
+}
+
+PublishResult<bool> StagedOutputFile::read_back(const std::function<bool(std::string_view)>& take) const {
+  check_invariant(scratch_, "only a scratch file is read back");
+  if (failure_) return std::unexpected(*failure_);
+  auto read = file_.read_from_start(std::size_t{1} << 20, take);
+  if (!read) return failure(PublishError::Step::ReadBack, fs::path(), std::move(read.error()));
+  return *read;
 }
 
 PublishResult<void> write_file_replacing(const fs::path& path, std::string_view bytes) {

@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/files.hpp"
 #include "platform/os_error.hpp"
 
 namespace norvex::platform {
@@ -132,6 +133,49 @@ PublishResult<void> publish_staged(const std::filesystem::path& destination,
 // must be Replace; `options.create_folders` does not apply.
 PublishResult<void> publish_staged_at(const DirectoryHandle& folder, std::string_view name, std::string_view bytes,
                                       TemporaryNames& names, const PublishOptions& options);
+
+// A product written as it is made, straight into a new file of its own, created exclusively
+// under a name of a family. A file beside a destination takes the destination's name only when
+// published (without replacing); a scratch file, in the system's temporary folder, loses its
+// name as soon as it is made and is only read back, for a product that goes to a stream. A file
+// that is never published is removed when the object goes, so a product whose making fails
+// leaves nothing. The first failure to create or write the file is kept and later writes are
+// dropped: the maker's own errors come first and this one is told when the product is placed.
+class StagedOutputFile {
+ public:
+  static StagedOutputFile beside(const std::filesystem::path& destination, TemporaryNames& names);
+  static StagedOutputFile scratch(TemporaryNames& names);
+  StagedOutputFile(StagedOutputFile&& other) noexcept;
+  StagedOutputFile& operator=(StagedOutputFile&&) = delete;
+  StagedOutputFile(const StagedOutputFile&) = delete;
+  StagedOutputFile& operator=(const StagedOutputFile&) = delete;
+  ~StagedOutputFile();
+
+  // Appends the bytes; false once the file has failed.
+  bool write(std::string_view bytes);
+  // The bytes written so far.
+  std::uint64_t size() const { return size_; }
+  // The file's path while it has a name (beside a destination, not yet published).
+  const std::optional<std::filesystem::path>& staged_path() const { return staged_; }
+  // The file flushed to disk and closed, linked under the destination's name, its staged name
+  // removed and the folder flushed; the kept failure, if any, instead.
+  PublishResult<void> publish();
+  // The bytes of a scratch file, from its start, a chunk at a time, handed to `take`; false when
+  // `take` refused one; the kept failure, if any, instead.
+  PublishResult<bool> read_back(const std::function<bool(std::string_view)>& take) const;
+
+ private:
+  StagedOutputFile() = default;
+  // Removes the staged name, if it is still there.
+  void discard();
+
+  std::filesystem::path destination_;
+  std::optional<std::filesystem::path> staged_;
+  WritableFile file_;
+  std::optional<PublishError> failure_;
+  std::uint64_t size_ = 0;
+  bool scratch_ = false;
+};
 
 // A command's file, staged under the output names, replacing what is there or not.
 PublishResult<void> write_file_replacing(const std::filesystem::path& path, std::string_view bytes);

@@ -8,10 +8,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/files.hpp"
@@ -164,22 +167,29 @@ TEST_F(StagedPublicationTest, FoldersAreCreatedOnlyWhenAsked) {
   EXPECT_EQ(blocked.error().path, dir_ / "file" / "sub");
 }
 
-TEST_F(StagedPublicationTest, AFailedWriteRemovesItsStagedFile) {
-  // Run in a child whose files may not grow past 4 bytes: the write fails half-way.
+// Runs `work` in a child whose files may not grow past 4 bytes; its verdict is the child's
+// exit status.
+void expect_with_four_byte_files(const std::function<bool()>& work) {
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::signal(SIGXFSZ, SIG_IGN);
     const rlimit limit{4, 4};
     if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(3);
-    auto published = publish_staged(dir_ / "out", {"more than four bytes"}, staged_output_names(), {});
-    const bool as_expected = !published && published.error().step == Step::WriteStaged &&
-                             published.error().source.is(IoErrorKind::FileTooLarge) && !published.error().leftover;
-    ::_exit(as_expected ? 0 : 1);
+    ::_exit(work() ? 0 : 1);
   }
   int status = 0;
   ASSERT_EQ(::waitpid(pid, &status, 0), pid);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST_F(StagedPublicationTest, AFailedWriteRemovesItsStagedFile) {
+  // The write fails half-way.
+  expect_with_four_byte_files([&] {
+    auto published = publish_staged(dir_ / "out", {"more than four bytes"}, staged_output_names(), {});
+    return !published && published.error().step == Step::WriteStaged &&
+           published.error().source.is(IoErrorKind::FileTooLarge) && !published.error().leftover;
+  });
   EXPECT_TRUE(entries().empty());
 }
 
@@ -222,6 +232,98 @@ TEST_F(StagedPublicationTest, TheFolderIsFlushedAfterTheFileIsInPlace) {
   }
   set_directory_sync_observer(nullptr);
   EXPECT_EQ(entries(), (std::vector<std::string>{"linked", "replaced"}));
+}
+
+// A product written as it is made stands under its staged name only; the destination's name
+// comes with the publication, and a product dropped or refused leaves nothing.
+TEST_F(StagedPublicationTest, AStagedOutputTakesItsNameOnlyWhenPublished) {
+  // The destination's content beforehand (null when absent: a taken name refuses the
+  // publication) and whether the product is published or dropped.
+  const std::tuple<const char*, const char*, bool> cases[] = {
+      {"published", nullptr, true},
+      {"dropped", nullptr, false},
+      {"taken", "old", true},
+  };
+  for (const auto& [name, before, publish] : cases) {
+    const fs::path destination = dir_ / name;
+    if (before != nullptr) std::ofstream(destination) << before;
+    {
+      auto out = StagedOutputFile::beside(destination, staged_output_names());
+      ASSERT_TRUE(out.write("ab") && out.write("") && out.write("c\n")) << name;
+      EXPECT_EQ(out.size(), 4u) << name;
+      ASSERT_TRUE(out.staged_path()) << name;
+      EXPECT_EQ(out.staged_path()->parent_path(), dir_) << name;
+      EXPECT_EQ(status_of_link(destination).has_value(), before != nullptr) << name;
+      if (publish) {
+        auto published = out.publish();
+        EXPECT_EQ(published.has_value(), before == nullptr) << name;
+        if (!published) {
+          EXPECT_EQ(published.error().step, Step::Publish) << name;
+          EXPECT_TRUE(published.error().source.is(IoErrorKind::AlreadyExists)) << name;
+          EXPECT_FALSE(published.error().leftover) << name;
+        }
+        EXPECT_FALSE(out.staged_path()) << name;
+      }
+    }
+    auto after = read_file(destination);
+    if (before != nullptr) {
+      EXPECT_EQ(after.value(), before) << name;
+    } else if (publish) {
+      EXPECT_EQ(after.value(), "abc\n") << name;
+    } else {
+      EXPECT_FALSE(after) << name;
+    }
+  }
+  EXPECT_EQ(entries(), (std::vector<std::string>{"published", "taken"}));
+}
+
+// A write that fails is kept, later writes are dropped, and the publication tells it and
+// removes the staged file; a staged file that could not even be made is told the same way.
+TEST_F(StagedPublicationTest, AStagedOutputTellsItsFirstFailureWhenPublished) {
+  expect_with_four_byte_files([&] {
+    auto out = StagedOutputFile::beside(dir_ / "out", staged_output_names());
+    const bool writes = out.write("ab") && !out.write("more than four bytes") && !out.write("x") && out.size() == 2;
+    auto published = out.publish();
+    return writes && !published && published.error().step == Step::WriteStaged &&
+           published.error().source.is(IoErrorKind::FileTooLarge);
+  });
+  EXPECT_TRUE(entries().empty());
+
+  auto nowhere = StagedOutputFile::beside(dir_ / "missing" / "out", staged_output_names());
+  EXPECT_FALSE(nowhere.write("x"));
+  auto published = nowhere.publish();
+  ASSERT_FALSE(published);
+  EXPECT_EQ(published.error().step, Step::CreateStaged);
+  EXPECT_TRUE(published.error().source.is(IoErrorKind::NotFound));
+  EXPECT_TRUE(entries().empty());
+}
+
+// A scratch file has no name from the start, so nothing is left behind however the run ends;
+// its bytes come back in order, until the reader refuses a chunk.
+TEST_F(StagedPublicationTest, AScratchOutputLeavesNoNameAndReadsBackItsBytes) {
+  const char* const old = std::getenv("TMPDIR");
+  const std::optional<std::string> saved = old ? std::optional<std::string>(old) : std::nullopt;
+  ::setenv("TMPDIR", dir_.c_str(), 1);
+  auto out = StagedOutputFile::scratch(staged_output_names());
+  if (saved) ::setenv("TMPDIR", saved->c_str(), 1); else ::unsetenv("TMPDIR");
+  EXPECT_TRUE(entries().empty());
+  const std::string big(3u << 20, 'x');
+  ASSERT_TRUE(out.write("head:") && out.write(big) && out.write(":tail"));
+  std::string back;
+  int chunks = 0;
+  auto read = out.read_back([&](std::string_view chunk) {
+    back.append(chunk);
+    ++chunks;
+    return true;
+  });
+  ASSERT_TRUE(read.has_value());
+  EXPECT_TRUE(*read);
+  EXPECT_EQ(back, "head:" + big + ":tail");
+  EXPECT_GT(chunks, 1);
+  auto refused = out.read_back([](std::string_view) { return false; });
+  ASSERT_TRUE(refused.has_value());
+  EXPECT_FALSE(*refused);
+  EXPECT_TRUE(entries().empty());
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "design/compiled_view/view_conversion.hpp"
 #include "design/json_output/json_sinks.hpp"
 #include "platform/forward_error.hpp"
+#include "platform/invariant.hpp"
 
 namespace norvex::design::compilation {
 
@@ -40,9 +41,24 @@ namespace {
 // written, a chunk at a time and never held: the proof prove_input_document makes. Its length is
 // the result.
 compile_errors::GraphContractResult<std::uint64_t> prove_compilation_text(const CompilationC0& compilation,
-                                                                          const project::ContractLimits& limits) {
-  return compile_errors::prove_input_document(limits,
-                                              [&](auto& sink) { return write_compilation_c0(sink, compilation); });
+                                                                          const project::ContractLimits& limits,
+                                                                          platform::StagedOutputFile* written) {
+  return compile_errors::prove_input_document(
+      limits, [&](auto& sink) { return write_compilation_c0(sink, compilation); }, written);
+}
+
+// The length of the text proved, let go, under the output ceiling.
+compile_errors::GraphContractResult<std::uint64_t> take_proved_output_bytes(ValidatedCompilation& validated,
+                                                                            const project::ContractLimits& limits) {
+  const std::uint64_t bytes = validated.proved_text.value();
+  validated.proved_text.reset();
+  auto checked = project::validate_contract_limits(limits);
+  if (!checked) return std::unexpected(GraphContractError::framing(std::move(checked.error())));
+  if (bytes > checked->max_output_bytes) {
+    return std::unexpected(GraphContractError::framing(
+        project::SchematicContractError::make("output_too_large", "", jo::LimitedJsonBuffer::kLimitExceeded)));
+  }
+  return bytes;
 }
 
 // The issues of the view: each compilation issue as a query issue, its owners found through an
@@ -141,10 +157,11 @@ compile_errors::GraphContractResult<ValidatedCompiledView> admit_derived_view(De
 compile_errors::GraphContractResult<ValidatedCompilation> validate_compilation(CompilationC0 compilation,
                                                                                const project::ContractLimits& limits,
                                                                                EarlierViewAdmission earlier,
-                                                                               ProvedText text) {
+                                                                               ProvedText text,
+                                                                               platform::StagedOutputFile* written) {
   auto checked = project::validate_contract_limits(limits);
   if (!checked) return std::unexpected(GraphContractError::framing(std::move(checked.error())));
-  auto proved = core::run_stage("compilation_text", [&] { return prove_compilation_text(compilation, *checked); });
+  auto proved = core::run_stage("compilation_text", [&] { return prove_compilation_text(compilation, *checked, written); });
   if (!proved) return platform::forward_error(proved);
 
   auto view = core::run_stage("compilation_view", [&] { return derive_view(compilation, *checked, earlier); });
@@ -157,7 +174,7 @@ compile_errors::GraphContractResult<ValidatedCompilation> validate_compilation(C
       !invariants) {
     return platform::forward_error(invariants);
   }
-  if (text == ProvedText::Kept) validated.proved_text = *proved;
+  if (text == ProvedText::Kept || written != nullptr) validated.proved_text = *proved;
   return validated;
 }
 
@@ -168,18 +185,20 @@ compile_errors::GraphContractResult<std::string> render_compilation_c0_output(co
   return render_compilation_c0_json(compilation, checked->max_output_bytes, "output_too_large");
 }
 
+compile_errors::GraphContractResult<void> check_written_compilation_output(ValidatedCompilation& validated,
+                                                                           const project::ContractLimits& limits) {
+  platform::check_invariant(validated.proved_text.has_value(), "the compilation's text was written as it was proved");
+  auto bytes = take_proved_output_bytes(validated, limits);
+  if (!bytes) return platform::forward_error(bytes);
+  return {};
+}
+
 compile_errors::GraphContractResult<std::string> take_compilation_c0_output(ValidatedCompilation& validated,
                                                                             const project::ContractLimits& limits) {
   if (!validated.proved_text) return render_compilation_c0_output(validated.compilation, limits);
-  const std::uint64_t bytes = *validated.proved_text;
-  validated.proved_text.reset();
-  auto checked = project::validate_contract_limits(limits);
-  if (!checked) return std::unexpected(GraphContractError::framing(std::move(checked.error())));
-  if (bytes > checked->max_output_bytes) {
-    return std::unexpected(GraphContractError::framing(
-        project::SchematicContractError::make("output_too_large", "", jo::LimitedJsonBuffer::kLimitExceeded)));
-  }
-  auto buffer = jo::JsonByteVec::with_capacity(bytes);
+  auto bytes = take_proved_output_bytes(validated, limits);
+  if (!bytes) return platform::forward_error(bytes);
+  auto buffer = jo::JsonByteVec::with_capacity(*bytes);
   if (!buffer) return compile_errors::relationship_failure(jo::LimitedJsonBuffer::kAllocationFailed);
   // The same compilation is written as it was when proved; a longer text is the writer's fault.
   if (!write_compilation_c0(*buffer, validated.compilation)) {

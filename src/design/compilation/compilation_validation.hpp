@@ -12,6 +12,10 @@
 #include "design/compile_errors/compile_errors.hpp"
 #include "design/project/schematic_contract.hpp"
 
+namespace norvex::platform {
+class StagedOutputFile;
+}
+
 namespace norvex::design::compilation {
 
 // A compiled view admitted before: `admitted`, whose first definition may have been handed on
@@ -29,11 +33,17 @@ struct EarlierViewAdmission {
 // writes it into a buffer of that size without a ceiling to meet again but the output's.
 enum class ProvedText { Dropped, Kept };
 
-// The retained-sources handle of the result is empty; its producer may set it.
-compile_errors::GraphContractResult<ValidatedCompilation> validate_compilation(CompilationC0 compilation,
-                                                                               const project::ContractLimits& limits,
-                                                                               EarlierViewAdmission earlier = {},
-                                                                               ProvedText text = ProvedText::Dropped);
+// The retained-sources handle of the result is empty; its producer may set it. With `written`,
+// the text is written there as it is proved, for a caller that publishes it: it is then kept
+// (check_written_compilation_output), whatever `text` says.
+compile_errors::GraphContractResult<ValidatedCompilation> validate_compilation(
+    CompilationC0 compilation, const project::ContractLimits& limits, EarlierViewAdmission earlier = {},
+    ProvedText text = ProvedText::Dropped, platform::StagedOutputFile* written = nullptr);
+
+// Whether the text a validation wrote as it proved it meets the output ceiling
+// ("output_too_large"), as take_compilation_c0_output would have it; the length is let go.
+compile_errors::GraphContractResult<void> check_written_compilation_output(ValidatedCompilation& validated,
+                                                                           const project::ContractLimits& limits);
 
 // The text of a validated compilation under max_output_bytes ("output_too_large").
 compile_errors::GraphContractResult<std::string> render_compilation_c0_output(const CompilationC0& compilation,

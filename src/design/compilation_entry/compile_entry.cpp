@@ -416,6 +416,7 @@ struct EntryRoad {
   const project::ContractLimits& contract_limits;
   sch::RowBodies pictures;
   ProvedText text;
+  platform::StagedOutputFile* written;
   fs::path canonical;
   fs::path root;
   std::string_view kind;
@@ -503,7 +504,7 @@ NativeCompilationResult<void> build_entry_context(EntryRoad& road) {
 NativeCompilationResult<void> realize_entry(EntryRoad& road) {
   auto compilation = compilation::run_native_compilation(*road.context, road.contract_limits,
                                                           road.prepared_view ? &*road.prepared_view : nullptr,
-                                                          road.text);
+                                                          road.text, road.written);
   road.context.reset();
   road.prepared_view.reset();
   if (!compilation) return platform::forward_error(compilation);
@@ -529,8 +530,9 @@ constexpr std::array<std::pair<std::string_view, EntryStep>, 6> kEntrySteps = {{
 NativeCompilationResult<ValidatedCompilation> compile_entry_file(const fs::path& input,
                                                                  const project::DesignLimits& design_limits,
                                                                  const project::ContractLimits& contract_limits,
-                                                                 sch::RowBodies pictures, ProvedText text) {
-  EntryRoad road{input, design_limits, contract_limits, pictures, text};
+                                                                 sch::RowBodies pictures, ProvedText text,
+                                                                 platform::StagedOutputFile* written) {
+  EntryRoad road{input, design_limits, contract_limits, pictures, text, written};
   for (const auto& [stage, step] : kEntrySteps) {
     const core::StageScope measured(stage);
     if (auto ran = step(road); !ran) return platform::forward_error(ran);

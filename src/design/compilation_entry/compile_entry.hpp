@@ -50,11 +50,13 @@ compile_errors::NativeCompilationResult<ValidatedCompilation> run_native_compila
 
 // `pictures` says how the sheets' pictures are read: inflated only for a road that draws the
 // pages, so that a compile alone never holds them. `text` says whether the result keeps the text
-// its validation proved, for a road that prints it (take_compilation_c0_output).
+// its validation proved, for a road that prints it (take_compilation_c0_output); `written`, where
+// that validation writes the text as it proves it, for a road that publishes it
+// (check_written_compilation_output).
 compile_errors::NativeCompilationResult<ValidatedCompilation> compile_entry_file(
     const std::filesystem::path& input, const project::DesignLimits& design_limits,
     const project::ContractLimits& contract_limits, sch::RowBodies pictures = sch::RowBodies::Skipped,
-    ProvedText text = ProvedText::Dropped);
+    ProvedText text = ProvedText::Dropped, platform::StagedOutputFile* written = nullptr);
 
 // The notes, text frames and labels of one schematic document of a compilation made from files,
 // under the smaller of the given limits and those the compilation was validated under.

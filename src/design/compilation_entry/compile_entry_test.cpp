@@ -22,6 +22,8 @@
 #include "design/prepared_design/graphics_capture.hpp"
 #include "design/prepared_design/narrowed_limits.hpp"
 #include "design/prepared_design/prepared_design_test_support.hpp"
+#include "platform/files.hpp"
+#include "platform/staged_publication.hpp"
 
 namespace norvex::design::compilation {
 namespace {
@@ -138,6 +140,43 @@ TEST(CompilationEntry, TakingOverThePreparedDesignPrintsWhatCopyingItPrints) {
     auto kept_text = take_compilation_c0_output(*taking, {});
     ASSERT_TRUE(kept_text.has_value()) << input << ": " << kept_text.error().message();
     EXPECT_EQ(*kept_text, *copied_text) << input;
+  }
+}
+
+// The compile writes its text once, as it proves it, into the file it publishes: those bytes
+// are the text the compilation renders to. A compile refused after its proof, its text past the
+// output ceiling, leaves no file behind, though the text was written.
+TEST(CompilationEntry, WritesTheTextItProvesAndLeavesNothingWhenRefusedAfterwards) {
+  prepared_design::testing::WrittenProject written;
+  const norvex::testing::ScopedTempDir out_dir;
+  for (const fs::path& input : {written.sheet_a, written.project}) {
+    const fs::path file = platform::canonical_path(input).value();
+    const fs::path destination = out_dir.path() / "out.json";
+    std::string rendered;
+    {
+      auto out = platform::StagedOutputFile::beside(destination, platform::staged_output_names());
+      auto compiled = compile_entry_file(file, {}, {}, sch::RowBodies::Skipped, ProvedText::Dropped, &out);
+      ASSERT_TRUE(compiled.has_value()) << input << ": " << compiled.error().message();
+      ASSERT_TRUE(check_written_compilation_output(*compiled, {}).has_value()) << input;
+      EXPECT_FALSE(compiled->proved_text) << input;
+      rendered = render_compilation_c0_output(compiled->compilation, {}).value();
+      ASSERT_TRUE(out.publish().has_value()) << input;
+    }
+    EXPECT_EQ(platform::read_file(destination).value(), rendered) << input;
+    ASSERT_TRUE(platform::remove_file(destination).has_value());
+
+    project::ContractLimits tight;
+    tight.max_output_bytes = rendered.size() - 1;
+    {
+      auto out = platform::StagedOutputFile::beside(destination, platform::staged_output_names());
+      auto compiled = compile_entry_file(file, {}, tight, sch::RowBodies::Skipped, ProvedText::Dropped, &out);
+      ASSERT_TRUE(compiled.has_value()) << input << ": " << compiled.error().message();
+      EXPECT_EQ(out.size(), rendered.size()) << input;
+      auto fits = check_written_compilation_output(*compiled, tight);
+      ASSERT_FALSE(fits.has_value()) << input;
+      EXPECT_NE(fits.error().message().find("output_too_large"), std::string::npos) << fits.error().message();
+    }
+    EXPECT_TRUE(platform::list_directory(out_dir.path()).value().empty()) << input;
   }
 }
 

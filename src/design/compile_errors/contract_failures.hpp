@@ -11,6 +11,7 @@
 #include "design/compile_errors/strict_checked_sink.hpp"
 #include "design/json_output/json_sinks.hpp"
 #include "design/project/schematic_contract.hpp"
+#include "platform/invariant.hpp"
 
 namespace norvex::design::compile_errors {
 
@@ -40,15 +41,17 @@ GraphContractError limited_write_failure(const Limited& buffer, std::string_view
 // under max_input_bytes ("input_too_large") and the text is checked under the same limits as
 // the strict reader would read it back. Its length is the result. A writer that takes any sink
 // has its text checked as it is written and never held; one that takes only a LimitedJsonBuffer
-// has it written whole, then read back.
+// has it written whole, then read back. With `copy`, the text proved is written there as well.
 template <class Write>
-GraphContractResult<std::uint64_t> prove_input_document(const project::ContractLimits& limits, Write&& write) {
+GraphContractResult<std::uint64_t> prove_input_document(const project::ContractLimits& limits, Write&& write,
+                                                        platform::StagedOutputFile* copy = nullptr) {
   if constexpr (std::is_invocable_v<Write&, StrictCheckedSink&>) {
-    StrictCheckedSink sink(limits);
+    StrictCheckedSink sink(limits, copy);
     if (!write(sink)) return std::unexpected(limited_write_failure(sink, "input_too_large"));
     if (auto strict = sink.finish(); !strict) return std::unexpected(GraphContractError::framing(std::move(strict.error())));
     return sink.size();
   } else {
+    platform::check_invariant(copy == nullptr, "only a text checked as it is written is copied");
     json_output::LimitedJsonBuffer buffer(limits.max_input_bytes);
     if (!write(buffer)) return std::unexpected(limited_write_failure(buffer, "input_too_large"));
     if (auto strict = project::validate_strict_json(buffer.bytes(), limits); !strict) {

@@ -6,11 +6,19 @@
 
 #include "design/project/strict_json_limits.hpp"
 #include "platform/fallible_alloc.hpp"
+#include "platform/staged_publication.hpp"
 
 namespace norvex::design::compile_errors {
 
-StrictCheckedSink::StrictCheckedSink(const project::ContractLimits& limits)
-    : limits_(limits), stream_(project::strict_json_limits(limits)) {}
+StrictCheckedSink::StrictCheckedSink(const project::ContractLimits& limits, platform::StagedOutputFile* copy)
+    : limits_(limits), stream_(project::strict_json_limits(limits)), copy_(copy) {}
+
+bool StrictCheckedSink::check(std::string_view bytes) {
+  if (!stream_.write(bytes)) return false;
+  // A copy that fails keeps its own failure, told when it is published.
+  if (copy_ != nullptr) (void)copy_->write(bytes);
+  return true;
+}
 
 bool StrictCheckedSink::write_through(std::string_view piece) {
   if (size_ + piece.size() > limits_.max_input_bytes) {
@@ -19,7 +27,7 @@ bool StrictCheckedSink::write_through(std::string_view piece) {
   }
   if (piece.size() >= kChunk) {
     // A long piece is checked where it stands rather than copied.
-    if (!check_pending() || !stream_.write(piece)) return fail(kAllocationFailed);
+    if (!check_pending() || !check(piece)) return fail(kAllocationFailed);
     size_ += piece.size();
     return true;
   }
@@ -46,7 +54,7 @@ bool StrictCheckedSink::write_through(std::string_view piece) {
 }
 
 bool StrictCheckedSink::check_pending() {
-  if (!stream_.write(std::string_view(buffer_.get(), pending_))) return false;
+  if (!check(std::string_view(buffer_.get(), pending_))) return false;
   room_ += pending_;
   pending_ = 0;
   return true;

@@ -16,6 +16,10 @@
 #include "design/json_output/json_sinks.hpp"
 #include "design/project/schematic_contract.hpp"
 
+namespace norvex::platform {
+class StagedOutputFile;
+}
+
 namespace norvex::design::compile_errors {
 
 class StrictCheckedSink : public json_output::SinkFailure {
@@ -23,7 +27,9 @@ class StrictCheckedSink : public json_output::SinkFailure {
   static constexpr std::string_view kLimitExceeded = json_output::LimitedJsonBuffer::kLimitExceeded;
   static constexpr std::string_view kAllocationFailed = json_output::LimitedJsonBuffer::kAllocationFailed;
 
-  explicit StrictCheckedSink(const project::ContractLimits& limits);
+  // With `copy`, every byte checked is written there too, so that the text proved is the text
+  // kept, written once.
+  explicit StrictCheckedSink(const project::ContractLimits& limits, platform::StagedOutputFile* copy = nullptr);
 
   // Inline: a long document hands its sink millions of pieces, nearly all of them short ones
   // that only join the chunk being gathered.
@@ -53,8 +59,11 @@ class StrictCheckedSink : public json_output::SinkFailure {
   bool write_through(std::string_view piece);
   bool check_pending();
 
+  bool check(std::string_view bytes);
+
   project::ContractLimits limits_;
   core::StrictJsonStream stream_;
+  platform::StagedOutputFile* copy_;
   // The bytes not yet checked: the first `pending_` of the buffer, with `room_` more after them.
   // The buffer grows by doubling up to two chunks, so a short text never takes a whole chunk.
   std::unique_ptr<char[]> buffer_;

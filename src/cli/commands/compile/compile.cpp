@@ -12,6 +12,7 @@
 #include "cli/staged_output.hpp"
 #include "platform/files.hpp"
 #include "platform/invariant.hpp"
+#include "platform/staged_publication.hpp"
 
 namespace norvex::cli {
 
@@ -36,6 +37,20 @@ int compile_argument_error(std::string_view message) {
 
 int work_failed(std::string_view message) {
   report_line("Compilation failed: " + std::string(message));
+  return 1;
+}
+
+// The product in the scratch file and its newline on standard output.
+int print_scratch_to_stdout(platform::StagedOutputFile& out) {
+  (void)out.write("\n");
+  bool printed = true;
+  auto read = out.read_back([&](std::string_view chunk) {
+    printed = write_stream(StreamId::Stdout, chunk).has_value();
+    return printed;
+  });
+  if (!read) return work_failed(staged_scratch_error(std::move(read.error())).message());
+  if (printed && flush_stream(StreamId::Stdout)) return 0;
+  (void)write_stream(StreamId::Stderr, "error: write JSON output failed\n");
   return 1;
 }
 
@@ -70,10 +85,15 @@ int run_compile_command(const ArgumentList& args) {
   if (!is_board && !is_system) return compile_argument_error("Compilation input must be a .SchDoc, .PrjPcb or .PrjMbd");
   report_line("Preparing compilation: " + input.string());
 
-  auto text = is_board ? compile::compile_design_road(input) : compile::compile_system_road(input);
-  if (!text) return work_failed(text.error());
-  if (!parsed->output) return print_json_to_stdout(*text);
-  if (auto published = publish_staged_output(*parsed->output, *text); !published) {
+  // The product is written once, as it is proved, into a file this run made: beside its
+  // destination, or, for standard output, a scratch file printed only once the compile has
+  // succeeded. A compile that fails leaves neither.
+  auto out = parsed->output ? platform::StagedOutputFile::beside(*parsed->output, platform::staged_output_names())
+                            : platform::StagedOutputFile::scratch(platform::staged_output_names());
+  auto made = is_board ? compile::compile_design_road(input, out) : compile::compile_system_road(input, out);
+  if (!made) return work_failed(made.error());
+  if (!parsed->output) return print_scratch_to_stdout(out);
+  if (auto published = publish_staged_output(*parsed->output, out); !published) {
     return work_failed(published.error().message());
   }
   report_line("Compilation: " + *parsed->output);

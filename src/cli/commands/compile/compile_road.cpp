@@ -7,21 +7,24 @@
 #include "design/project/schematic_contract.hpp"
 #include "multiboard/system/preparation.hpp"
 #include "multiboard/system/realization.hpp"
+#include "platform/staged_publication.hpp"
 
 namespace norvex::cli::compile {
 
-std::expected<std::string, std::string> compile_design_road(const std::filesystem::path& input) {
+std::expected<void, std::string> compile_design_road(const std::filesystem::path& input,
+                                                     platform::StagedOutputFile& out) {
   const design::project::DesignLimits design_limits;
   const design::project::ContractLimits contract_limits;
   auto compiled = design::compilation::compile_entry_file(input, design_limits, contract_limits, sch::RowBodies::Skipped,
-                                                          design::compilation::ProvedText::Kept);
+                                                          design::compilation::ProvedText::Kept, &out);
   if (!compiled) return std::unexpected(compiled.error().message());
-  auto text = design::compilation::take_compilation_c0_output(*compiled, contract_limits);
-  if (!text) return std::unexpected(text.error().message());
-  return std::move(*text);
+  auto fits = design::compilation::check_written_compilation_output(*compiled, contract_limits);
+  if (!fits) return std::unexpected(fits.error().message());
+  return {};
 }
 
-std::expected<std::string, std::string> compile_system_road(const std::filesystem::path& input) {
+std::expected<void, std::string> compile_system_road(const std::filesystem::path& input,
+                                                     platform::StagedOutputFile& out) {
   const design::project::ContractLimits contract_limits;
   ConsolePreparationObserver progress;
   auto prepared = multiboard::system::open_and_prepare_system(input, &progress);
@@ -30,7 +33,9 @@ std::expected<std::string, std::string> compile_system_road(const std::filesyste
   if (!realized) return std::unexpected(realized.error().message());
   auto text = design::compilation::render_compilation_c0_output((*realized)->compilation, contract_limits);
   if (!text) return std::unexpected(text.error().message());
-  return std::move(*text);
+  // A failure to write is the file's own, told when it is placed.
+  (void)out.write(*text);
+  return {};
 }
 
 }  // namespace norvex::cli::compile

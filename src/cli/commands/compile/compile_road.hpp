@@ -4,12 +4,20 @@
 #include <filesystem>
 #include <string>
 
+namespace norvex::platform {
+class StagedOutputFile;
+}
+
 namespace norvex::cli::compile {
 
-// The compilation c0 text of a SchDoc or PrjPcb input, or the text of the failure.
-std::expected<std::string, std::string> compile_design_road(const std::filesystem::path& input);
+// The compilation c0 text of a SchDoc or PrjPcb input written into `out`, once, as it is proved;
+// or the text of the failure, when `out` holds a text that is not to be published.
+std::expected<void, std::string> compile_design_road(const std::filesystem::path& input,
+                                                     platform::StagedOutputFile& out);
 
-// The compilation c0 text of a multi-board project, or the text of the failure.
-std::expected<std::string, std::string> compile_system_road(const std::filesystem::path& input);
+// The compilation c0 text of a multi-board project written into `out`, or the text of the
+// failure.
+std::expected<void, std::string> compile_system_road(const std::filesystem::path& input,
+                                                     platform::StagedOutputFile& out);
 
 }  // namespace norvex::cli::compile

@@ -28,6 +28,7 @@
 #include "design/assembly_parts/compiler.hpp"
 #include "design/project/design_limits.hpp"
 #include "design/source/native_loader.hpp"
+#include "platform/staged_publication.hpp"
 
 namespace {
 
@@ -114,7 +115,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   if (!has_project && !norvex::cli::has_extension_ignore_case(input, "SchDoc")) return 0;
-  (void)norvex::cli::compile::compile_design_road(folder / input);
+  {
+    auto out = norvex::platform::StagedOutputFile::scratch(norvex::platform::staged_output_names());
+    (void)norvex::cli::compile::compile_design_road(folder / input, out);
+  }
   render_semantic_products(folder, input);
   return 0;
 }

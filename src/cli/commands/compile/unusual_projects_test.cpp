@@ -149,6 +149,12 @@ TEST(UnusualProjects, AListedSheetThatCannotBeReadFailsEveryCommandNamingIt) {
     EXPECT_EQ(compile.out, "") << c.sheet;
     EXPECT_EQ(compile.err, "Preparing compilation: " + project.string() + "\nCompilation failed: " + refusal)
         << c.sheet;
+    // Published to a file, the failed compile leaves nothing in the output's folder.
+    const fs::path out = dir.path() / "out";
+    fs::create_directories(out);
+    const ProgramResult published = run_program_process({"compile", project.string(), "-o", (out / "c.json").string()});
+    EXPECT_EQ(published.status, 1) << c.sheet;
+    EXPECT_TRUE(fs::is_empty(out)) << c.sheet;
   }
   unusual_projects::write_project(project, {"Good.SchDoc", "Gone.SchDoc"}, "1");
   const core::JsonValue model = expect_every_product(project);

@@ -22,7 +22,7 @@ namespace {
 
 compile_errors::NativeCompilationResult<ValidatedCompilation> realize_and_validate(
     const NativeCompilationContext& context, const project::ContractLimits& limits, EarlierViewAdmission earlier,
-    ProvedText text, NativeCompilationContext* spent = nullptr) {
+    ProvedText text, NativeCompilationContext* spent = nullptr, platform::StagedOutputFile* written = nullptr) {
   if (auto checked = project::validate_contract_limits(limits); !checked) {
     return std::unexpected(NativeCompilationError{
         NativeCompilationError::Contract{compile_errors::GraphContractError::framing(std::move(checked.error()))}});
@@ -91,7 +91,7 @@ compile_errors::NativeCompilationResult<ValidatedCompilation> realize_and_valida
   compilation.definitions.push_back(std::move(d));
   auto validated = core::run_stage("compilation_validation",
                                    [&] {
-    return validate_compilation(std::move(compilation), limits, earlier, text);
+    return validate_compilation(std::move(compilation), limits, earlier, text, written);
   });
   if (!validated) return std::unexpected(NativeCompilationError{NativeCompilationError::Contract{std::move(validated.error())}});
   validated->retained_sources = context.retained_sources;
@@ -107,10 +107,10 @@ compile_errors::NativeCompilationResult<ValidatedCompilation> run_native_compila
 
 compile_errors::NativeCompilationResult<ValidatedCompilation> run_native_compilation(
     NativeCompilationContext& context, const project::ContractLimits& limits, ValidatedCompiledView* prepared_view,
-    ProvedText text) {
+    ProvedText text, platform::StagedOutputFile* written) {
   // The prepared definition is read while the compilation is made; the validation, last, may take it.
   const EarlierViewAdmission earlier{prepared_view ? &context.design_definition : nullptr, prepared_view};
-  return realize_and_validate(context, limits, earlier, text, &context);
+  return realize_and_validate(context, limits, earlier, text, &context, written);
 }
 
 }  // namespace norvex::design::compilation

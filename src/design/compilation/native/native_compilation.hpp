@@ -30,9 +30,9 @@ compile_errors::NativeCompilationResult<ValidatedCompilation> run_native_compila
 // the definition back out of the context, and its structural graph (EarlierViewAdmission), so
 // the context's `design_definition` is to be read no more; its nets and their proofs are let go
 // once the schematic is realized. `text` says whether the result keeps the text its validation
-// proved.
+// proved; `written`, where the validation writes it as it proves it (validate_compilation).
 compile_errors::NativeCompilationResult<ValidatedCompilation> run_native_compilation(
     NativeCompilationContext& context, const project::ContractLimits& limits, ValidatedCompiledView* prepared_view,
-    ProvedText text);
+    ProvedText text, platform::StagedOutputFile* written = nullptr);
 
 }  // namespace norvex::design::compilation
