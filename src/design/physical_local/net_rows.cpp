@@ -126,14 +126,45 @@ compiled_net::CompiledNetItem build_physical_item(const compiled_net::CompiledNe
 
 }  // namespace
 
-DesignResult<std::string> reroot_child_identifier(std::string_view child_id, std::string_view logical_net_id,
-                                                  std::string_view physical_net_id, CompiledNetBudget& budget) {
-  if (child_id == logical_net_id) return join_generated_string(budget, {physical_net_id});
+namespace {
+
+// What follows the logical net identifier in a child identifier: nothing for the net identifier
+// itself, else ":" and the rest.
+DesignResult<std::string_view> child_identifier_rest(std::string_view child_id, std::string_view logical_net_id) {
+  if (child_id == logical_net_id) return std::string_view();
   if (child_id.size() > logical_net_id.size() && child_id.starts_with(logical_net_id) &&
       child_id[logical_net_id.size()] == ':') {
-    return join_generated_string(budget, {physical_net_id, child_id.substr(logical_net_id.size())});
+    return child_id.substr(logical_net_id.size());
   }
   return std::unexpected(physical_local_invariant(kOutsidePrefix));
+}
+
+// A child identifier re-rooted as reroot_child_identifier makes it, holding the text of `same`
+// when that already reads so: an item that stands for an endpoint carries the endpoint's id, so
+// the occurrence keeps one copy of it. A shared text is charged as the joined one would be.
+DesignResult<SharedText> reroot_item_identifier(std::string_view child_id, std::string_view logical_net_id,
+                                                std::string_view physical_net_id, const SharedText* same,
+                                                CompiledNetBudget& budget) {
+  auto rest = child_identifier_rest(child_id, logical_net_id);
+  if (!rest) return platform::forward_error(rest);
+  if (same != nullptr && same->size() == physical_net_id.size() + rest->size() &&
+      same->starts_with(physical_net_id) && same->ends_with(*rest)) {
+    auto charged = physical_local_texts(budget.limits, budget.total_generated_string_bytes_used).charge(same->size());
+    if (!charged) return platform::forward_error(charged);
+    return *same;
+  }
+  auto made = join_generated_string(budget, {physical_net_id, *rest});
+  if (!made) return platform::forward_error(made);
+  return SharedText(std::move(*made));
+}
+
+}  // namespace
+
+DesignResult<std::string> reroot_child_identifier(std::string_view child_id, std::string_view logical_net_id,
+                                                  std::string_view physical_net_id, CompiledNetBudget& budget) {
+  auto rest = child_identifier_rest(child_id, logical_net_id);
+  if (!rest) return platform::forward_error(rest);
+  return join_generated_string(budget, {physical_net_id, *rest});
 }
 
 DesignResult<std::string> rewrite_pin_designator(std::string identifier, std::size_t search_from,
@@ -188,9 +219,22 @@ DesignResult<std::vector<compiled_net::CompiledNetItem>> build_physical_net_item
     const bool rewrites_pin = item.item_kind == "pin" && designator != item.item_designator;
     const compiled_net::CompiledTerminal* terminal = nullptr;
     if (const auto found = identifiers.terminals.find(item.item_id)) terminal = &identifiers.terminal_rows[*found];
+    // An item that stands for an endpoint carries the endpoint's id and designator.
+    const compiled_net::CompiledEndpoint* endpoint = nullptr;
+    if (terminal == nullptr) {
+      if (const auto found = identifiers.endpoints.find(item.item_id)) {
+        const auto& [first, rows] = identifiers.endpoint_ranges[*found];
+        if (rows != 0) endpoint = &identifiers.endpoint_rows[first];
+      }
+    }
+    const SharedText* same = endpoint != nullptr ? &endpoint->endpoint_id : nullptr;
     SharedText id;
     if (terminal != nullptr && !rewrites_pin) {
       id = terminal->terminal_id;
+    } else if (terminal == nullptr && !rewrites_pin) {
+      auto made = reroot_item_identifier(item.item_id, logical_net_id, physical_net_id, same, budget);
+      if (!made) return platform::forward_error(made);
+      id = std::move(*made);
     } else {
       DesignResult<std::string> made =
           terminal != nullptr
@@ -202,10 +246,16 @@ DesignResult<std::vector<compiled_net::CompiledNetItem>> build_physical_net_item
                                       budget);
         if (!made) return platform::forward_error(made);
       }
-      id = std::move(*made);
+      if (same != nullptr && *same == *made) {
+        id = *same;
+      } else {
+        id = std::move(*made);
+      }
     }
     auto designator_held = designator_text(designator, item.item_designator,
-                                           terminal != nullptr ? &terminal->terminal_designator : nullptr,
+                                           terminal != nullptr   ? &terminal->terminal_designator
+                                           : endpoint != nullptr ? &endpoint->endpoint_designator
+                                                                 : nullptr,
                                            "physical_item_designator");
     if (!designator_held) return platform::forward_error(designator_held);
     out.push_back(build_physical_item(item, std::move(id), std::move(*designator_held), document));

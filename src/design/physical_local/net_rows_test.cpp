@@ -155,6 +155,44 @@ TEST(PhysicalNetRows, RerootsEveryRowWithTheOccurrencesDesignatorsAndRepeatValue
   EXPECT_EQ(first->endpoints.size(), 3u);
 }
 
+// An item that stands for an endpoint holds the endpoint's id, whether its pin designator is
+// rewritten (the bound channel) or not, and is charged as the copy it would otherwise be.
+TEST(PhysicalNetRows, AnItemOfAnEndpointSharesTheEndpointsIdAndIsChargedAsACopy) {
+  testing::TwoChannels f;
+  f.bindings[0].multipart = true;
+  f.bindings[0].part_count = 2;
+  f.rebind();
+  const HarnessRepeatIndex no_repeats;
+  const CompiledNet net = net_named_like_its_component();
+  // The same rows with ids of the same lengths that stand for no endpoint.
+  CompiledNet apart = net;
+  apart.active_items[1].item_id = net.net_id + ":endpoint:0:R1:3";
+  apart.graphical_artifacts[0].item_id = net.net_id + ":endpoint:1:J";
+  for (const std::size_t channel : {1u, 2u}) {
+    const std::string physical = "P" + std::to_string(channel) + ":physical_net:" + net.net_id;
+    CompiledNetBudget budget{f.limits};
+    auto rows = build_physical_net_rows(net, physical, f.context(channel), no_repeats, budget);
+    ASSERT_TRUE(rows.has_value()) << rows.error().structured();
+    CompiledNetBudget apart_budget{f.limits};
+    auto apart_rows = build_physical_net_rows(apart, physical, f.context(channel), no_repeats, apart_budget);
+    ASSERT_TRUE(apart_rows.has_value()) << apart_rows.error().structured();
+
+    EXPECT_EQ(rows->active_items[1].item_id, rows->endpoints[0].endpoint_id) << channel;
+    EXPECT_TRUE(rows->active_items[1].item_id.shares_copy_with(rows->endpoints[0].endpoint_id)) << channel;
+    EXPECT_EQ(rows->active_items[1].item_designator, rows->endpoints[0].endpoint_designator) << channel;
+    EXPECT_EQ(rows->graphical_artifacts[0].item_id, physical + ":endpoint:1:H") << channel;
+    EXPECT_TRUE(rows->graphical_artifacts[0].item_id.shares_copy_with(rows->endpoints[1].endpoint_id)) << channel;
+    EXPECT_EQ(apart_rows->graphical_artifacts[0].item_id, physical + ":endpoint:1:J") << channel;
+    EXPECT_FALSE(apart_rows->active_items[1].item_id.shares_copy_with(apart_rows->endpoints[0].endpoint_id));
+    EXPECT_EQ(budget.total_generated_string_bytes_used, apart_budget.total_generated_string_bytes_used) << channel;
+  }
+  // The designator rewrite of the bound channel reaches the shared id.
+  CompiledNetBudget budget{f.limits};
+  auto bound = build_physical_net_rows(net, "P2:physical_net:" + net.net_id, f.context(2), no_repeats, budget);
+  ASSERT_TRUE(bound.has_value());
+  EXPECT_EQ(bound->active_items[1].item_id, "P2:physical_net:" + net.net_id + ":endpoint:0:R14:2");
+}
+
 // Of two terminals with one id, the later is the one the item of that id stands for.
 TEST(PhysicalNetRows, AnItemOfARepeatedTerminalIdTakesTheLaterTerminalsRow) {
   testing::TwoChannels f;

@@ -62,17 +62,22 @@ DesignResult<void> fold_into(CompiledNet& target, CompiledNet& absorbed, Publica
 }  // namespace
 
 DesignResult<void> coalesce_bus_label_nets(std::vector<CompiledNet>& published, PublicationBudget& budget) {
-  std::vector<CompiledNet> input = std::move(published);
-  published.clear();
-  if (auto r = reserve_items(published, input.size(), kPublicationPhase, "coalesced_flattened_nets"); !r) return r;
-  // The bus label nets already in the output by name (case ignored): a net whose name is met
-  // again folds into the first of them, found by one lookup instead of a walk over the output.
+  // The list is folded in place: a net that stays moves down to the next kept position, so no
+  // second list stands beside it. Every fold target is a kept position below the net folded.
+  // The bus label nets already kept by name (case ignored): a net whose name is met again folds
+  // into the first of them, found by one lookup instead of a walk over the kept nets.
   std::unordered_map<std::string_view, std::size_t, naming::IgnoreCaseHash, naming::IgnoreCaseEqual> targets;
-  for (CompiledNet& net : input) {
+  std::size_t kept = 0;
+  const auto keep = [&](std::size_t at) {
+    if (at != kept) published[kept] = std::move(published[at]);
+    ++kept;
+  };
+  for (std::size_t at = 0; at < published.size(); ++at) {
+    CompiledNet& net = published[at];
     auto bus_label = is_bus_label_net(net, budget);
     if (!bus_label) return platform::forward_error(bus_label);
     if (!*bus_label) {
-      published.push_back(std::move(net));
+      keep(at);
       continue;
     }
     std::optional<std::size_t> target;
@@ -81,16 +86,15 @@ DesignResult<void> coalesce_bus_label_nets(std::vector<CompiledNet>& published, 
       if (const auto found = targets.find(net.net_name); found != targets.end()) target = found->second;
     }
     if (!target) {
-      published.push_back(std::move(net));
-      if (!platform::try_allocating([&] {
-        targets.emplace(published.back().net_name, published.size() - 1);
-      })) {
+      keep(at);
+      if (!platform::try_allocating([&] { targets.emplace(published[kept - 1].net_name, kept - 1); })) {
         return std::unexpected(allocation_failed(kPublicationPhase, "coalesced_flattened_nets", 1));
       }
       continue;
     }
     if (auto r = fold_into(published[*target], net, budget); !r) return r;
   }
+  published.erase(published.begin() + static_cast<std::ptrdiff_t>(kept), published.end());
   return {};
 }
 

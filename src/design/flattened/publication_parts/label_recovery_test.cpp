@@ -61,5 +61,29 @@ TEST(CoalescedRows, BusLabelNetsOfOneNameFoldIntoTheFirst) {
   EXPECT_EQ(flat.counters.name_resolution_candidate_tests, 2u);
 }
 
+// The kept nets close up over the folded ones in their order, and a net kept after a fold still
+// takes the later nets of its name.
+TEST(CoalescedRows, NetsKeptAfterAFoldKeepTheirOrderAndTakeTheirOwnName) {
+  std::vector<CompiledNet> published;
+  for (const char* name : {"A[0..1]", "a[0..1]", "B[0..1]", "Y", "b[0..1]"}) {
+    CompiledNet net = physical_net(std::string("net") + std::to_string(published.size()), name,
+                                   {"P" + std::to_string(published.size())});
+    net.endpoints = {endpoint("net_label", name, net.net_id + ":l")};
+    published.push_back(std::move(net));
+  }
+  published[3].terminals = {testing::terminal("R1", "1")};
+  FlatConnectivity flat;
+  project::DesignLimits limits;
+  PublicationBudget budget = publication_budget(flat, limits);
+  ASSERT_TRUE(coalesce_bus_label_nets(published, budget));
+  std::vector<std::string> names;
+  for (const CompiledNet& net : published) names.push_back(net.net_name);
+  EXPECT_EQ(names, (std::vector<std::string>{"A[0..1]", "B[0..1]", "Y"}));
+  EXPECT_EQ(published[0].physical_documents, (std::vector<std::string>{"P0", "P1"}));
+  EXPECT_EQ(published[1].physical_documents, (std::vector<std::string>{"P2", "P4"}));
+  EXPECT_EQ(published[1].endpoints.size(), 2u);
+  EXPECT_EQ(published[2].physical_documents, (std::vector<std::string>{"P3"}));
+}
+
 }  // namespace
 }  // namespace norvex::design::flattened

@@ -198,8 +198,16 @@ DesignResult<void> publish_flattened_nets(FlatConnectivity& flat, std::span<cons
   link_facts.resize(link_nets.size());
   auto link_index = index_owned_nets(link_nets, kInterSheetLinkScope, link_facts);
   if (!link_index) return platform::forward_error(link_index);
+  // Room for every row the list can gain, the recovered label nets, the typed rows and the sheet
+  // interfaces included, in one request: the list is folded in place and never grows, so no
+  // second copy of it stands beside the first, and its spare room is let go by its owner.
   std::vector<CompiledNet> published;
-  if (auto r = reserve_items(published, flat.groups.size(), kPublicationPhase, "flattened_nets"); !r) return r;
+  if (auto r = reserve_items(published,
+                             flat.groups.size() + recoveries->size() + typed->rows.size() + candidates->size(),
+                             kPublicationPhase, "flattened_nets", flat.groups.size());
+      !r) {
+    return r;
+  }
 
   for (const FlatGroup& group : flat.groups) {
     auto row = build_flat_net_row(group, *physical_index, *link_index, mode, budget);
