@@ -1,6 +1,7 @@
 #include "design/prepared_compiled_view/owned_source_index.hpp"
 
 #include <algorithm>
+#include <compare>
 #include <iterator>
 
 namespace norvex::design::prepared_compiled_view {
@@ -60,9 +61,10 @@ std::vector<std::size_t> sorted_positions(std::size_t count, KeyOf key_of) {
   std::vector<std::size_t> positions(count);
   for (std::size_t i = 0; i < count; ++i) positions[i] = i;
   std::sort(positions.begin(), positions.end(), [&](std::size_t a, std::size_t b) {
-    const auto key_a = key_of(a);
-    const auto key_b = key_of(b);
-    return key_a < key_b || (key_a == key_b && a < b);
+    // One three-way comparison of the keys, where a test for less and one for equal would
+    // compare their texts twice.
+    const auto order = key_of(a) <=> key_of(b);
+    return order < 0 || (order == 0 && a < b);
   });
   return positions;
 }

@@ -1,6 +1,7 @@
 #include "design/prepared_source_trace/source_trace_builder.hpp"
 
 #include <algorithm>
+#include <compare>
 #include <cstddef>
 #include <iterator>
 #include <map>
@@ -241,6 +242,49 @@ class Tracer {
       recoveries_by_target_;
 };
 
+// The fields that carry a context, moved out in order of (document path, UniqueID, owner
+// UniqueID, field), ties in authored order. The fields of a document stand together and share
+// its path, so each path is ranked once and the sort compares ranks where it would compare the
+// same long paths again and again; positions are sorted rather than the fields themselves.
+void take_carrier_fields(std::vector<AuthoredField>& fields, std::vector<TracedCarrierField>& out) {
+  std::vector<std::string_view> paths;
+  std::size_t carried = 0;
+  for (const AuthoredField& authored : fields) {
+    const std::string_view path = authored.field.document_path;
+    if (authored.field.contexts.empty()) continue;
+    ++carried;
+    if (paths.empty() || paths.back() != path) paths.push_back(path);
+  }
+  std::sort(paths.begin(), paths.end());
+  paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
+  struct Place {
+    std::size_t rank = 0;
+    std::size_t at = 0;
+  };
+  std::vector<Place> order;
+  order.reserve(carried);
+  std::string_view last_path;
+  std::size_t last_rank = 0;
+  for (std::size_t at = 0; at < fields.size(); ++at) {
+    const TracedCarrierField& field = fields[at].field;
+    if (field.contexts.empty()) continue;
+    if (order.empty() || field.document_path != last_path) {
+      last_path = field.document_path;
+      last_rank = static_cast<std::size_t>(std::lower_bound(paths.begin(), paths.end(), last_path) - paths.begin());
+    }
+    order.push_back({last_rank, at});
+  }
+  std::sort(order.begin(), order.end(), [&](const Place& a, const Place& b) {
+    if (a.rank != b.rank) return a.rank < b.rank;
+    const TracedCarrierField& x = fields[a.at].field;
+    const TracedCarrierField& y = fields[b.at].field;
+    const auto by_text = std::tie(x.unique_id, x.owner_unique_id, x.field) <=> std::tie(y.unique_id, y.owner_unique_id, y.field);
+    return by_text != 0 ? by_text < 0 : a.at < b.at;
+  });
+  out.reserve(out.size() + order.size());
+  for (const Place& place : order) out.push_back(std::move(fields[place.at].field));
+}
+
 }  // namespace
 
 DesignResult<PreparedSourceTrace> build_prepared_source_trace(const CompiledDesign& design,
@@ -253,13 +297,7 @@ DesignResult<PreparedSourceTrace> build_prepared_source_trace(const CompiledDesi
   for (const auto& net : design.nets) {
     for (const auto& item : net.items) tracer.trace_item(net, item);
   }
-  for (auto& authored : *fields) {
-    if (!authored.field.contexts.empty()) trace.carrier_fields.push_back(std::move(authored.field));
-  }
-  std::stable_sort(trace.carrier_fields.begin(), trace.carrier_fields.end(), [](const auto& a, const auto& b) {
-    return std::tie(a.document_path, a.unique_id, a.owner_unique_id, a.field) <
-           std::tie(b.document_path, b.unique_id, b.owner_unique_id, b.field);
-  });
+  take_carrier_fields(*fields, trace.carrier_fields);
   return trace;
 }
 

@@ -104,6 +104,40 @@ TEST(PreparedSourceTrace, TiesEachUseToItsAuthoredFieldAndSortsTheFields) {
   EXPECT_EQ(trace->carrier_fields, expected);
 }
 
+// Fields of several sheets sort by the sheet's path first, whatever the project order; a
+// sheet read by two documents gives two fields of one key, kept in the documents' order.
+TEST(PreparedSourceTrace, SortsTheFieldsOfSeveralSheetsByPathThenKey) {
+  Fixture f;
+  SchDocument other = fixture::read_schdoc({{"FileHeader", fixture::warehouse({
+                                                               std::string(fixture::kSheet),
+                                                               "|RECORD=18|Name=OUT|UniqueID=ZZZZPORT|Location.X=10|Location.Y=10",
+                                                           })}});
+  source::SourceIgnore other_ignore = *source::prepare_source_ignore(other, project::DesignLimits{});
+  std::string other_identity = "another.SchDoc";
+  f.views.push_back({&other_identity, &other, &other_ignore});
+  f.design.logical_documents[1].ordinal = 1;
+  f.design.logical_documents.push_back(f.design.logical_documents[0]);
+  f.design.logical_documents[2].id = "L3";
+  f.design.physical_documents[2].logical_document_id = "L2";
+  f.design.physical_documents.push_back(f.design.physical_documents[0]);
+  f.design.physical_documents[3].id = "P3";
+  f.design.physical_documents[3].logical_document_id = "L3";
+  f.design.nets = {
+      net("N1", {"P1"}, {item("port", "PORTAAAA", "IN1")}),
+      net("N2", {"PX"}, {item("port", "ZZZZPORT", "OUT")}),
+      net("N3", {"P3"}, {item("port", "PORTAAAA", "IN1_3")}),
+  };
+  auto trace = build_prepared_source_trace(f.design, f.views, {{"N1", "net:1"}, {"N2", "net:2"}, {"N3", "net:3"}});
+  ASSERT_TRUE(trace.has_value()) << trace.error().message();
+  EXPECT_TRUE(trace->naming_gaps.empty());
+  const std::vector<TracedCarrierField> expected{
+      {"another.SchDoc", "port", "ZZZZPORT", "", "Name", "OUT", {{"net:2", "PX", "OUT", false}}},
+      {"sheet.SchDoc", "port", "PORTAAAA", "", "Name", "IN1", {{"net:1", "P1", "IN1", false}}},
+      {"sheet.SchDoc", "port", "PORTAAAA", "", "Name", "IN1", {{"net:3", "P3", "IN1_3", false}}},
+  };
+  EXPECT_EQ(trace->carrier_fields, expected);
+}
+
 TEST(PreparedSourceTrace, EveryUseThatLeadsToNoSingleFieldIsAGap) {
   Fixture f;
   f.design.nets = {

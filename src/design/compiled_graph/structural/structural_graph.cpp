@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
-#include <unordered_set>
+#include <unordered_map>
 #include <utility>
 #include <variant>
 
@@ -24,8 +24,22 @@ std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
   return b > std::numeric_limits<std::uint64_t>::max() - a ? std::numeric_limits<std::uint64_t>::max() : a + b;
 }
 
-using TerminalTargets = std::unordered_set<std::string_view, StringHash, std::equal_to<>>;
-using ChildTargets = std::unordered_set<TextViewPair, TextViewPairHash>;
+// Each membership target of a definition with the net it was last met in, by the net's place.
+using TerminalTargets = std::unordered_map<std::string_view, std::size_t, StringHash, std::equal_to<>>;
+using ChildTargets = std::unordered_map<TextViewPair, std::size_t, TextViewPairHash>;
+
+// Enters the target as met in net `net`: false when this net met it already. `shared` is set
+// when an earlier net met it; the target then counts as this net's, so that a second mention
+// here is still told as a duplicate within the net.
+template <class Targets, class Key>
+bool enter_target(Targets& targets, const Key& key, std::size_t net, bool& shared) {
+  const auto [at, entered] = targets.try_emplace(key, net);
+  if (entered) return true;
+  if (at->second == net) return false;
+  at->second = net;
+  shared = true;
+  return true;
+}
 
 struct Summary {
   bool done = false;
@@ -184,22 +198,25 @@ compile_errors::GraphContractResult<IndexedStructuralGraph> check_structural_gra
     }
   }
 
-  TerminalTargets net_terminals, definition_terminals;
-  ChildTargets net_children, definition_children;
+  // One table of targets per definition rather than one per net: a net is checked against the
+  // others as its members are met, and no table is emptied per net (an emptied table keeps the
+  // room of the largest net, and clearing it again costs that room each time).
+  TerminalTargets terminal_targets;
+  ChildTargets child_targets;
   for (std::size_t i = 0; i < definitions.size(); ++i) {
     const StructuralDefinition& d = definitions[i];
     const StructuralDefinitionIndex& rows = result.rows_[i];
-    definition_terminals.clear();
-    definition_children.clear();
-    for (const auto& net : d.nets) {
-      net_terminals.clear();
-      net_children.clear();
-      for (const auto& member : net.members) {
+    terminal_targets.clear();
+    child_targets.clear();
+    for (std::size_t n = 0; n < d.nets.size(); ++n) {
+      // A target an earlier net holds fails the net once all its members passed their own checks.
+      bool shared = false;
+      for (const auto& member : d.nets[n].members) {
         if (const auto* t = std::get_if<StructuralTerminalMember>(&member)) {
           if (!rows.terminals.contains(t->terminal_ref)) {
             return compile_errors::relationship_failure("member terminal unavailable");
           }
-          if (!net_terminals.insert(t->terminal_ref).second) {
+          if (!enter_target(terminal_targets, std::string_view(t->terminal_ref), n, shared)) {
             return compile_errors::relationship_failure("duplicate membership target within net");
           }
           continue;
@@ -213,20 +230,11 @@ compile_errors::GraphContractResult<IndexedStructuralGraph> check_structural_gra
         if (!result.rows_[child].nets.contains(c.net_ref)) {
           return compile_errors::relationship_failure("member child net unavailable");
         }
-        if (!net_children.emplace(c.instance_ref, c.net_ref).second) {
+        if (!enter_target(child_targets, TextViewPair(c.instance_ref, c.net_ref), n, shared)) {
           return compile_errors::relationship_failure("duplicate membership target within net");
         }
       }
-      for (std::string_view t : net_terminals) {
-        if (!definition_terminals.insert(t).second) {
-          return compile_errors::relationship_failure("terminal belongs to multiple resolved nets");
-        }
-      }
-      for (const auto& c : net_children) {
-        if (!definition_children.insert(c).second) {
-          return compile_errors::relationship_failure("terminal belongs to multiple resolved nets");
-        }
-      }
+      if (shared) return compile_errors::relationship_failure("terminal belongs to multiple resolved nets");
     }
   }
   return result;

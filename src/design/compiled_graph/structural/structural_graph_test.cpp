@@ -95,6 +95,31 @@ TEST(StructuralGraphGate, RefusesEachBrokenRule) {
          g.definitions[0].nets.push_back(StructuralNet{"M", std::nullopt, {StructuralChildNetMember{"I1", "C"}}});
        },
        "terminal belongs to multiple resolved nets"},
+      // A later net that shares a target is still read to its end: its own faults come first.
+      {"shared terminal twice in the later net",
+       [](auto& g) {
+         g.definitions[1].nets.push_back(
+             StructuralNet{"D", std::nullopt, {StructuralTerminalMember{"a"}, StructuralTerminalMember{"a"}}});
+       },
+       "duplicate membership target within net"},
+      {"shared terminal before a missing one",
+       [](auto& g) {
+         g.definitions[1].nets.push_back(
+             StructuralNet{"D", std::nullopt, {StructuralTerminalMember{"a"}, StructuralTerminalMember{"z"}}});
+       },
+       "member terminal unavailable"},
+      {"shared child net twice in the later net",
+       [](auto& g) {
+         g.definitions[0].nets.push_back(StructuralNet{
+             "M", std::nullopt, {StructuralChildNetMember{"I1", "C"}, StructuralChildNetMember{"I1", "C"}}});
+       },
+       "duplicate membership target within net"},
+      {"shared child net before a missing one",
+       [](auto& g) {
+         g.definitions[0].nets.push_back(StructuralNet{
+             "M", std::nullopt, {StructuralChildNetMember{"I1", "C"}, StructuralChildNetMember{"I1", "Z"}}});
+       },
+       "member child net unavailable"},
   };
   for (const Case& c : cases) {
     StructuralGraphC0 g = two_level_graph();

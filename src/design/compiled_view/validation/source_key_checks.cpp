@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <variant>
 
 #include "core/overloaded.hpp"
@@ -124,31 +126,32 @@ GraphContractResult<void> check_page_reference(const PageIndex& pages, std::stri
   return {};
 }
 
-bool KeyTexts::write(std::string_view piece) {
-  if (blocks_.empty() || blocks_.back().capacity() - blocks_.back().size() < piece.size()) {
-    // The text so far moves with its next piece into a fresh block, large enough for both.
-    const std::string_view written =
-        blocks_.empty() ? std::string_view() : std::string_view(blocks_.back()).substr(text_begin_);
-    std::string block;
-    block.reserve(std::max(kBlockBytes, written.size() + piece.size()));
-    block.append(written);
-    if (!blocks_.empty()) blocks_.back().resize(text_begin_);
-    blocks_.push_back(std::move(block));
-    text_begin_ = 0;
-  }
-  blocks_.back().append(piece);
+bool KeyTexts::write_into_fresh_block(std::string_view piece) {
+  // The text so far moves with its next piece into a fresh block, large enough for both.
+  const std::string_view written = blocks_.empty() ? std::string_view()
+                                                   : std::string_view(blocks_.back().bytes.get() + text_begin_,
+                                                                      blocks_.back().size - text_begin_);
+  Block block;
+  block.room = std::max(kBlockBytes, written.size() + piece.size());
+  block.bytes = std::make_unique_for_overwrite<char[]>(block.room);
+  if (!written.empty()) std::memcpy(block.bytes.get(), written.data(), written.size());
+  if (!piece.empty()) std::memcpy(block.bytes.get() + written.size(), piece.data(), piece.size());
+  block.size = written.size() + piece.size();
+  if (!blocks_.empty()) blocks_.back().size = text_begin_;
+  blocks_.push_back(std::move(block));
+  text_begin_ = 0;
   return true;
 }
 
 void KeyTexts::end_text() {
   if (blocks_.empty()) write({});
-  texts_.push_back({blocks_.size() - 1, text_begin_, blocks_.back().size() - text_begin_});
-  text_begin_ = blocks_.back().size();
+  texts_.push_back({blocks_.size() - 1, text_begin_, blocks_.back().size - text_begin_});
+  text_begin_ = blocks_.back().size;
 }
 
 void KeyTexts::clear() {
   if (blocks_.size() > 1) blocks_.resize(1);
-  if (!blocks_.empty()) blocks_.front().clear();
+  if (!blocks_.empty()) blocks_.front().size = 0;
   texts_.clear();
   text_begin_ = 0;
 }

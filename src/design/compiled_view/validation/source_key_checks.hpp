@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "core/indexed_iterator.hpp"
+#include "core/json_writer.hpp"
 #include "design/compile_errors/compile_errors.hpp"
 #include "design/compiled_graph/structural/structural_graph.hpp"
 #include "design/id_index.hpp"
@@ -83,13 +85,23 @@ class KeyTexts : public json_output::SinkFailure {
  public:
   using value_type = std::string_view;
 
-  bool write(std::string_view piece);
+  // Inline: a key text arrives as many pieces of a byte or a few, nearly all of which fit the
+  // block being filled.
+  bool write(std::string_view piece) {
+    if (!blocks_.empty() && blocks_.back().room - blocks_.back().size >= piece.size()) {
+      Block& block = blocks_.back();
+      core::copy_piece(block.bytes.get() + block.size, piece.data(), piece.size());
+      block.size += piece.size();
+      return true;
+    }
+    return write_into_fresh_block(piece);
+  }
   // Ends the text being written.
   void end_text();
   std::size_t size() const { return texts_.size(); }
   std::string_view operator[](std::size_t i) const {
     const Text& text = texts_[i];
-    return std::string_view(blocks_[text.block]).substr(text.begin, text.size);
+    return std::string_view(blocks_[text.block].bytes.get() + text.begin, text.size);
   }
   core::IndexedIterator<KeyTexts> begin() const { return {this, 0}; }
   core::IndexedIterator<KeyTexts> end() const { return {this, size()}; }
@@ -98,12 +110,19 @@ class KeyTexts : public json_output::SinkFailure {
 
  private:
   static constexpr std::size_t kBlockBytes = 256 * 1024;
+  struct Block {
+    std::unique_ptr<char[]> bytes;
+    std::size_t room = 0;
+    std::size_t size = 0;
+  };
   struct Text {
     std::size_t block = 0;
     std::size_t begin = 0;
     std::size_t size = 0;
   };
-  std::vector<std::string> blocks_;
+  bool write_into_fresh_block(std::string_view piece);
+
+  std::vector<Block> blocks_;
   std::vector<Text> texts_;
   std::size_t text_begin_ = 0;  // where the text being written starts in the last block
 };
