@@ -1,5 +1,6 @@
 #include "core/json_ascii_text.hpp"
 
+#include "core/json_writer.hpp"
 #include "core/unicode_text.hpp"
 
 namespace norvex::core {
@@ -43,9 +44,27 @@ char32_t next_character(std::string_view text, std::size_t& pos) {
   return next_code_point(text, pos);
 }
 
+#if defined(__SSE2__)
+// The bytes among the sixteen at `at` that do not stand for themselves, one bit each, the first
+// lowest: those a JSON string must escape, and those above 0x7E, which are written as \u escapes.
+unsigned special_mask16(const char* at) {
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+  const __m128i high = _mm_cmpeq_epi8(_mm_max_epu8(bytes, _mm_set1_epi8(0x7F)), bytes);
+  return json_writer_detail::escape_mask16(at) | static_cast<unsigned>(_mm_movemask_epi8(high));
+}
+#endif
+
 // The end of the run of bytes from `pos` that stand for themselves: the texts of identities
-// are nearly all such bytes, and a run is copied or counted at once.
+// are nearly all such bytes, and a run is copied or counted at once, sixteen bytes a step.
 std::size_t plain_run_end(std::string_view text, std::size_t pos) {
+#if defined(__SSE2__)
+  while (text.size() - pos >= 16) {
+    if (const unsigned special = special_mask16(text.data() + pos); special != 0) {
+      return pos + static_cast<std::size_t>(__builtin_ctz(special));
+    }
+    pos += 16;
+  }
+#endif
   while (pos < text.size()) {
     const auto byte = static_cast<unsigned char>(text[pos]);
     if (byte < 0x20 || byte > 0x7E || byte == '"' || byte == '\\') break;

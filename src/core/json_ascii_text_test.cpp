@@ -25,6 +25,13 @@ TEST(JsonAsciiStringBody, EscapesEverythingOutsidePrintableAsciiAndMeasuresWhatI
            {"\xf0\x9f\x98\x80", "\\ud83d\\ude00"},       // U+1F600, a surrogate pair
            {"a\xff" "b", "a\\ufffdb"},                   // an invalid byte reads as U+FFFD
            {"net \xc3\xa9" "t\xc3\xa9 \"Q\"", "net \\u00e9t\\u00e9 \\\"Q\\\""},  // runs around escapes
+           // Runs longer than one scanning step, with the first escape before, on and after a
+           // step's edge, and a sequence across it.
+           {"0123456789abcdefghijklmnopqrstuvwxyz0123", "0123456789abcdefghijklmnopqrstuvwxyz0123"},
+           {"0123456789abcde\"ghijklmnopqrstuvwxyz", "0123456789abcde\\\"ghijklmnopqrstuvwxyz"},
+           {"0123456789abcdef\\hijklmnopqrstuv\x7f", "0123456789abcdef\\\\hijklmnopqrstuv\\u007f"},
+           {"0123456789abcdefg\x01ijklmnopqrstuvwxyz", "0123456789abcdefg\\u0001ijklmnopqrstuvwxyz"},
+           {"0123456789abcde\xc3\xa9ghijklmnopqrstuvwxyz\n", "0123456789abcde\\u00e9ghijklmnopqrstuvwxyz\\n"},
        }) {
     std::string out = "<";
     append_json_ascii_string_body(out, c.in);

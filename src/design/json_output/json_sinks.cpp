@@ -50,17 +50,6 @@ bool DesignB0ByteCounter::write(std::string_view piece) {
   return true;
 }
 
-bool CompiledGraphByteCounter::write(std::string_view piece) {
-  const std::uint64_t n = piece.size();
-  if (n > kMax - count_) return fail(kOverflow);
-  count_ += n;
-  if (count_ > limit_) {
-    exceeded_ = true;
-    return fail(kLimitExceeded);
-  }
-  return true;
-}
-
 bool CompiledDesignByteCounter::write(std::string_view piece) {
   const std::uint64_t n = piece.size();
   if (n > kMax - count_) return fail(kOverflow);

@@ -114,8 +114,18 @@ class CompiledGraphByteCounter : public ByteCounter {
   static constexpr std::string_view kOverflow = "compiled-graph JSON length overflow";
   static constexpr std::string_view kLimitExceeded = "compiled-graph JSON output limit exceeded";
   explicit CompiledGraphByteCounter(std::uint64_t limit) : ByteCounter(limit) {}
-  // The count keeps the total past the limit; an overflow leaves count and flag alone.
-  bool write(std::string_view piece);
+  // The count keeps the total past the limit; an overflow leaves count and flag alone. Inline:
+  // the measure of a graph hands its counter millions of pieces.
+  bool write(std::string_view piece) {
+    const std::uint64_t n = piece.size();
+    if (n > std::numeric_limits<std::uint64_t>::max() - count_) return fail(kOverflow);
+    count_ += n;
+    if (count_ > limit_) {
+      exceeded_ = true;
+      return fail(kLimitExceeded);
+    }
+    return true;
+  }
 };
 
 class CompiledDesignByteCounter : public ByteCounter {

@@ -1,5 +1,7 @@
 #include "design/source/source_records.hpp"
 
+#include <algorithm>
+
 #include "platform/invariant.hpp"
 #include "sch/components/components_kinds.hpp"
 #include "sch/primitives/primitives_kinds.hpp"
@@ -36,10 +38,23 @@ std::optional<SourceRecordWalk::Item> SourceRecordWalk::next(bool with_owners) {
   return std::nullopt;
 }
 
+std::optional<SourceRecordWalk::Item> SourceRecordWalk::next_of_variant(SchRecordVariant variant) {
+  // The kind walks pass over most records of a sheet, several times each: the warehouse is
+  // looked up once per warehouse, not once per record.
+  for (; warehouse_ < 2; ++warehouse_, position_ = 0) {
+    const auto& records = document_->in(warehouse_ == 0 ? Warehouse::FileHeader : Warehouse::Additional);
+    const std::size_t length = std::min(records.records.size(), records.handles.size());
+    while (position_ < length) {
+      const std::size_t at = position_++;
+      if (records.records[at].variant() == variant) return Item{&records.records[at], records.handles[at], nullptr};
+    }
+  }
+  return std::nullopt;
+}
+
 std::optional<KindStep> next_unignored_of_kind(SourceRecordWalk& walk, const SourceIgnore& ignore,
                                                std::uint64_t& kind_ordinal, SchRecordVariant kind) {
-  while (const auto item = walk.next(false)) {
-    if (item->record->variant() != kind) continue;
+  while (const auto item = walk.next_of_variant(kind)) {
     const std::uint64_t ordinal = kind_ordinal;
     platform::check_invariant(kind_ordinal != UINT64_MAX, "a kind ordinal fits 64 bits");
     ++kind_ordinal;

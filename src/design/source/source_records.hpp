@@ -59,6 +59,8 @@ class SourceRecordWalk {
   };
   // The next record, or none at the end; `with_owners` also requires an owner slot.
   std::optional<Item> next(bool with_owners);
+  // The next record of the variant, the others passed over as next(false) would walk them.
+  std::optional<Item> next_of_variant(sch::SchRecordVariant variant);
 
  private:
   const sch::schdoc::SchDocument* document_;
