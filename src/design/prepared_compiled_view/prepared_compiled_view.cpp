@@ -170,6 +170,54 @@ std::vector<jo::PageOccurrence> pages(const compiled_design::CompiledDesign& des
   return rows;
 }
 
+// The design's source rows of the root definition, every look-up they need made and let go here.
+jo::DesignSource design_source(const compiled_design::CompiledDesign& design, std::span<const source::SourceView> views,
+                               std::span<const OwnedSourceRecord> records,
+                               std::span<const pst::TracedCarrierField> carrier_fields,
+                               const prepared_identity::PreparedSourceIdentities& identities,
+                               const prepared_parent_interface::TerminalPartitions& partitions,
+                               std::span<const pst::TracedNamingGap> naming_gaps,
+                               const std::function<void()>& bindings_made) {
+  const OwnedSourceIndex owned(records);
+  // The pages, documents and nets the rows name, one copy of each for every row naming it.
+  SharedTextTable texts;
+
+  jo::DesignSource source;
+  source.project_path = design.source_path.value_or(std::string());
+  auto& graph = source.schematic_graph;
+  graph.fields = authored_fields(owned, carrier_fields, graph.naming_gaps, texts);
+  traced_naming_gaps(owned, design, identities, naming_gaps, graph.naming_gaps);
+
+  SourceBindings bound = bind_sources(owned, identities, partitions, design, texts);
+  graph.source_bindings = std::move(bound.bindings);
+  graph.issues = std::move(bound.issues);
+  if (bindings_made) bindings_made();
+  for (const auto& text : partitions.issues) graph.issues.push_back({std::nullopt, text});
+  for (const auto& text : identities.coverage_gaps) graph.issues.push_back({std::nullopt, text});
+
+  source.components = components(design, identities);
+  source.terminals = terminals(identities, partitions);
+  source.compile_context = compile_context(design.options);
+  source.net_naming = net_naming(design, identities);
+  graph.pages = pages(design, views, texts);
+  return source;
+}
+
+// The view of one root definition and its source rows.
+compilation::CompiledViewC0 view_of(jo::DesignSource source, compiled_graph::StructuralDefinition root) {
+  jo::CompiledDefinition definition;
+  definition.id = std::move(root.id);
+  definition.instances = std::move(root.instances);
+  definition.terminals = std::move(root.terminals);
+  definition.nets = std::move(root.nets);
+  definition.source = jo::DefinitionSource{std::move(source)};
+
+  compilation::CompiledViewC0 view;
+  view.root_definition_ref = definition.id;
+  view.definitions.push_back(std::move(definition));
+  return view;
+}
+
 }  // namespace
 
 DesignResult<std::vector<OwnedSourceRecord>> collect_design_source_records(const compiled_design::CompiledDesign& design,
@@ -195,50 +243,21 @@ DesignResult<compilation::CompiledViewC0> build_prepared_compiled_view(
     std::span<const pst::TracedNamingGap> naming_gaps) {
   auto records = collect_design_source_records(design, views);
   if (!records) return platform::forward_error(records);
-  return build_prepared_compiled_view(design, views, *records, carrier_fields, identities, partitions, std::move(root),
-                                      naming_gaps);
+  return view_of(design_source(design, views, *records, carrier_fields, identities, partitions, naming_gaps, {}),
+                 std::move(root));
 }
 
 compilation::CompiledViewC0 build_prepared_compiled_view(
     const compiled_design::CompiledDesign& design, std::span<const source::SourceView> views,
     std::span<const OwnedSourceRecord> records, std::span<const pst::TracedCarrierField> carrier_fields,
     const prepared_identity::PreparedSourceIdentities& identities,
-    const prepared_parent_interface::TerminalPartitions& partitions, compiled_graph::StructuralDefinition root,
+    const prepared_parent_interface::TerminalPartitions& partitions, const compiled_graph::StructuralDefinition& root,
     std::span<const pst::TracedNamingGap> naming_gaps, const std::function<void()>& bindings_made) {
-  const OwnedSourceIndex owned(records);
-  // The pages, documents and nets the rows name, one copy of each for every row naming it.
-  SharedTextTable texts;
-
-  jo::DesignSource source;
-  source.project_path = design.source_path.value_or(std::string());
-  auto& graph = source.schematic_graph;
-  graph.fields = authored_fields(owned, carrier_fields, graph.naming_gaps, texts);
-  traced_naming_gaps(owned, design, identities, naming_gaps, graph.naming_gaps);
-
-  SourceBindings bound = bind_sources(owned, identities, partitions, design, texts);
-  graph.source_bindings = std::move(bound.bindings);
-  graph.issues = std::move(bound.issues);
-  if (bindings_made) bindings_made();
-  for (const auto& text : partitions.issues) graph.issues.push_back({std::nullopt, text});
-  for (const auto& text : identities.coverage_gaps) graph.issues.push_back({std::nullopt, text});
-
-  source.components = components(design, identities);
-  source.terminals = terminals(identities, partitions);
-  source.compile_context = compile_context(design.options);
-  source.net_naming = net_naming(design, identities);
-  graph.pages = pages(design, views, texts);
-
-  jo::CompiledDefinition definition;
-  definition.id = std::move(root.id);
-  definition.instances = std::move(root.instances);
-  definition.terminals = std::move(root.terminals);
-  definition.nets = std::move(root.nets);
-  definition.source = jo::DefinitionSource{std::move(source)};
-
-  compilation::CompiledViewC0 view;
-  view.root_definition_ref = definition.id;
-  view.definitions.push_back(std::move(definition));
-  return view;
+  // The root's rows are copied only once the source rows are made and the look-ups they needed
+  // are gone, so that the copy does not stand through the bindings' peak.
+  jo::DesignSource source =
+      design_source(design, views, records, carrier_fields, identities, partitions, naming_gaps, bindings_made);
+  return view_of(std::move(source), root);
 }
 
 }  // namespace norvex::design::prepared_compiled_view
