@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace norvex::core {
 namespace {
@@ -46,6 +49,64 @@ TEST(StrictJsonStream, ChecksALongTextWithoutHoldingIt) {
   for (int i = 0; i < 100'000; ++i) ASSERT_TRUE(stream.write(i == 0 ? "{\"k\":1}" : ",{\"k\":1}"));
   ASSERT_TRUE(stream.write("]"));
   EXPECT_EQ(stream.finish(), std::nullopt);
+}
+
+// Runs of plain string bytes, white space and literals are read many bytes at a time; the byte
+// that ends a run is found wherever it stands in a block of sixteen and however the pieces cut
+// the text, and a limit counts the whole run.
+TEST(StrictJsonStream, FindsTheByteThatEndsARunAtAnyPlace) {
+  const auto control = [](std::size_t column) {
+    return StrictJsonFault{"invalid_json", "/1",
+                           "control character (\\u0000-\\u001F) found while parsing a string at line 1 column " +
+                               std::to_string(column)};
+  };
+  const auto escape = [](std::size_t column) {
+    return StrictJsonFault{"invalid_json", "/1", "invalid escape at line 1 column " + std::to_string(column)};
+  };
+  const StrictJsonFault token{"invalid_json", "/1", "unexpected token"};
+  // A byte after a value is a fault of the array that holds it.
+  const StrictJsonFault after{"invalid_json", "", "unexpected token"};
+  const StrictJsonFault literal{"invalid_json", "/1", "invalid literal"};
+  const StrictJsonFault utf8{"invalid_utf8", "", "invalid utf-8 sequence of 1 bytes from index "};
+  struct Case {
+    std::string text;
+    std::optional<StrictJsonFault> fault;
+    StrictJsonLimits limits = roomy();
+  };
+  std::vector<Case> cases;
+  for (std::size_t run = 0; run <= 40; ++run) {
+    const std::string plain(run, 'a');
+    const std::string spaces(run, run % 2 == 0 ? ' ' : '\n');
+    // The text before the string is three bytes long, so the string's bytes start at index 4.
+    cases.push_back({"[0,\"" + plain + "\x01" + plain + "\"]", control(run + 2)});
+    cases.push_back({"[0,\"" + plain + "\\n" + plain + "\\u00e9\"]", std::nullopt});
+    cases.push_back({"[0,\"" + plain + "\\q" + plain + "\"]", escape(run + 3)});
+    cases.push_back({"[0,\"" + plain + "\"" + plain + "\"]", after});
+    cases.push_back({"[0,\"" + plain + "\xFF" + plain + "\"]",
+                     StrictJsonFault{utf8.code, "", utf8.detail + std::to_string(4 + run)}});
+    cases.push_back({"[0," + spaces + "1" + spaces + "]", std::nullopt});
+    cases.push_back({"[0," + spaces + "x" + spaces + "]", token});
+    cases.push_back({"[0," + spaces + "tru" + spaces + "]", literal});
+    cases.push_back({"[0," + spaces + "false" + spaces + "]", std::nullopt});
+    cases.push_back({"[0," + spaces + "12" + std::string(run % 20 + 1, 'a') + "]", after});
+    StrictJsonLimits short_strings = roomy();
+    short_strings.max_string_bytes = 2 * run;
+    cases.push_back({"[0,\"" + plain + "b" + plain + "\"]",
+                     StrictJsonFault{"string_limit", "/1", "decoded string limit exceeded"}, short_strings});
+    short_strings.max_string_bytes = 2 * run + 1;
+    cases.push_back({"[0,\"" + plain + "b" + plain + "\"]", std::nullopt, short_strings});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.text));
+    const std::string_view text = c.text;
+    EXPECT_EQ(check({text}, c.limits), c.fault);
+    StrictJsonStream bytes(c.limits);
+    for (std::size_t i = 0; i < text.size(); ++i) ASSERT_TRUE(bytes.write(text.substr(i, 1)));
+    EXPECT_EQ(bytes.finish(), c.fault);
+    for (std::size_t cut = 1; cut < text.size(); ++cut) {
+      ASSERT_EQ(check({text.substr(0, cut), text.substr(cut)}, c.limits), c.fault) << "cut at " << cut;
+    }
+  }
 }
 
 }  // namespace
