@@ -155,6 +155,8 @@ class StagedOutputFile {
   bool write(std::string_view bytes);
   // The bytes written so far.
   std::uint64_t size() const { return size_; }
+  // Whether creating or writing the file has failed (the failure is told when it is placed).
+  bool failed() const { return failure_.has_value(); }
   // The file's path while it has a name (beside a destination, not yet published).
   const std::optional<std::filesystem::path>& staged_path() const { return staged_; }
   // The file flushed to disk and closed, linked under the destination's name, its staged name

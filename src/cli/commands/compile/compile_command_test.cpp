@@ -169,6 +169,11 @@ TEST(CompileCommand, ASheetIsCompiledAndItsProductPublished) {
   result = run_program_process({"compile", input});
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.out, published);
+  // Where no temporary folder can be written in, standard output still gets the same text.
+  result = run_program_process({"compile", input},
+                               ProgramOptions{.set_env = {{"TMPDIR", (dir.path() / "none").string()}}});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, published);
 
   // The attached form "-out" names the file "ut", and of two output options only the second is
   // published.
