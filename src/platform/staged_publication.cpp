@@ -1,11 +1,13 @@
 #include "platform/staged_publication.hpp"
 
+#include <cerrno>
 #include <chrono>
 #include <limits>
 #include <system_error>
 #include <utility>
 
 #include "platform/directory_handle.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "platform/files.hpp"
 #include "platform/invariant.hpp"
 #include "platform/process.hpp"
@@ -242,14 +244,13 @@ StagedOutputFile StagedOutputFile::scratch(TemporaryNames& names) {
   out.scratch_ = true;
   std::error_code error;
   const fs::path folder = fs::temp_directory_path(error);
-  if (error) {
-    out.failure_ = PublishError{PublishError::Step::CreateStaged, fs::path(), IoError::from_errno(error.value()),
-                                std::nullopt};
-    return out;
+  std::optional<CreatedStaged> created;
+  if (!error) {
+    if (auto made = create_staged(folder, folder, names, names.current_stamp(), true)) created = std::move(*made);
   }
-  auto created = create_staged(folder, folder, names, names.current_stamp(), true);
   if (!created) {
-    out.failure_ = std::move(created.error());
+    // Without a temporary folder to write in, the product is held in memory as it is made.
+    out.held_.emplace();
     return out;
   }
   out.file_ = std::move(created->file);
@@ -269,7 +270,8 @@ StagedOutputFile::StagedOutputFile(StagedOutputFile&& other) noexcept
       file_(std::move(other.file_)),
       failure_(std::move(other.failure_)),
       size_(other.size_),
-      scratch_(other.scratch_) {}
+      scratch_(other.scratch_),
+      held_(std::move(other.held_)) {}
 
 StagedOutputFile::~StagedOutputFile() { discard(); }
 
@@ -281,6 +283,15 @@ void StagedOutputFile::discard() {
 
 bool StagedOutputFile::write(std::string_view bytes) {
   if (failure_) return false;
+  if (held_) {
+    if (!try_allocating([&] { held_->append(bytes); })) {
+      failure_ = PublishError{PublishError::Step::WriteStaged, fs::path(), IoError::from_errno(ENOMEM), std::nullopt};
+      held_.reset();
+      return false;
+    }
+    size_ += bytes.size();
+    return true;
+  }
   if (auto written = file_.write_all(bytes); !written) {
     failure_ = PublishError{PublishError::Step::WriteStaged, staged_.value_or(fs::path()), std::move(written.error()),
                             std::nullopt};
@@ -325,6 +336,7 @@ PublishResult<void> StagedOutputFile::publish() {
 PublishResult<bool> StagedOutputFile::read_back(const std::function<bool(std::string_view)>& take) const {
   check_invariant(scratch_, "only a scratch file is read back");
   if (failure_) return std::unexpected(*failure_);
+  if (held_) return take(*held_);
   auto read = file_.read_from_start(std::size_t{1} << 20, take);
   if (!read) return failure(PublishError::Step::ReadBack, fs::path(), std::move(read.error()));
   return *read;

@@ -137,7 +137,8 @@ PublishResult<void> publish_staged_at(const DirectoryHandle& folder, std::string
 // A product written as it is made, straight into a new file of its own, created exclusively
 // under a name of a family. A file beside a destination takes the destination's name only when
 // published (without replacing); a scratch file, in the system's temporary folder, loses its
-// name as soon as it is made and is only read back, for a product that goes to a stream. A file
+// name as soon as it is made and is only read back, for a product that goes to a stream; where
+// no temporary folder can be written in, a scratch product is held in memory instead. A file
 // that is never published is removed when the object goes, so a product whose making fails
 // leaves nothing. The first failure to create or write the file is kept and later writes are
 // dropped: the maker's own errors come first and this one is told when the product is placed.
@@ -155,8 +156,6 @@ class StagedOutputFile {
   bool write(std::string_view bytes);
   // The bytes written so far.
   std::uint64_t size() const { return size_; }
-  // Whether creating or writing the file has failed (the failure is told when it is placed).
-  bool failed() const { return failure_.has_value(); }
   // The file's path while it has a name (beside a destination, not yet published).
   const std::optional<std::filesystem::path>& staged_path() const { return staged_; }
   // The file flushed to disk and closed, linked under the destination's name, its staged name
@@ -177,6 +176,8 @@ class StagedOutputFile {
   std::optional<PublishError> failure_;
   std::uint64_t size_ = 0;
   bool scratch_ = false;
+  // A scratch product held in memory, where no scratch file could be made.
+  std::optional<std::string> held_;
 };
 
 // A command's file, staged under the output names, replacing what is there or not.

@@ -326,5 +326,26 @@ TEST_F(StagedPublicationTest, AScratchOutputLeavesNoNameAndReadsBackItsBytes) {
   EXPECT_TRUE(entries().empty());
 }
 
+// Where the temporary folder is not there, a scratch output is held in memory and reads back the
+// same bytes.
+TEST_F(StagedPublicationTest, AScratchOutputWithoutATemporaryFolderIsHeldInMemory) {
+  const char* const old = std::getenv("TMPDIR");
+  const std::optional<std::string> saved = old ? std::optional<std::string>(old) : std::nullopt;
+  ::setenv("TMPDIR", (dir_ / "none").c_str(), 1);
+  auto out = StagedOutputFile::scratch(staged_output_names());
+  if (saved) ::setenv("TMPDIR", saved->c_str(), 1); else ::unsetenv("TMPDIR");
+  ASSERT_TRUE(out.write("head:") && out.write(":tail"));
+  EXPECT_EQ(out.size(), 10u);
+  std::string back;
+  auto read = out.read_back([&](std::string_view chunk) {
+    back.append(chunk);
+    return true;
+  });
+  ASSERT_TRUE(read.has_value());
+  EXPECT_TRUE(*read);
+  EXPECT_EQ(back, "head::tail");
+  EXPECT_TRUE(entries().empty());
+}
+
 }  // namespace
 }  // namespace norvex::platform

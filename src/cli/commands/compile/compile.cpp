@@ -90,13 +90,6 @@ int run_compile_command(const ArgumentList& args) {
   // succeeded. A compile that fails leaves neither.
   auto out = parsed->output ? platform::StagedOutputFile::beside(*parsed->output, platform::staged_output_names())
                             : platform::StagedOutputFile::scratch(platform::staged_output_names());
-  if (!parsed->output && out.failed()) {
-    // Without a temporary folder to write in, standard output still gets its text: held in
-    // memory once it is proved, and printed only once the compile has succeeded.
-    auto text = is_board ? compile::compile_design_text(input) : compile::compile_system_text(input);
-    if (!text) return work_failed(text.error());
-    return print_json_to_stdout(*text);
-  }
   auto made = is_board ? compile::compile_design_road(input, out) : compile::compile_system_road(input, out);
   if (!made) return work_failed(made.error());
   if (!parsed->output) return print_scratch_to_stdout(out);

@@ -23,18 +23,8 @@ std::expected<void, std::string> compile_design_road(const std::filesystem::path
   return {};
 }
 
-std::expected<std::string, std::string> compile_design_text(const std::filesystem::path& input) {
-  const design::project::DesignLimits design_limits;
-  const design::project::ContractLimits contract_limits;
-  auto compiled = design::compilation::compile_entry_file(input, design_limits, contract_limits, sch::RowBodies::Skipped,
-                                                          design::compilation::ProvedText::Kept);
-  if (!compiled) return std::unexpected(compiled.error().message());
-  auto text = design::compilation::take_compilation_c0_output(*compiled, contract_limits);
-  if (!text) return std::unexpected(text.error().message());
-  return std::move(*text);
-}
-
-std::expected<std::string, std::string> compile_system_text(const std::filesystem::path& input) {
+std::expected<void, std::string> compile_system_road(const std::filesystem::path& input,
+                                                     platform::StagedOutputFile& out) {
   const design::project::ContractLimits contract_limits;
   ConsolePreparationObserver progress;
   auto prepared = multiboard::system::open_and_prepare_system(input, &progress);
@@ -43,13 +33,6 @@ std::expected<std::string, std::string> compile_system_text(const std::filesyste
   if (!realized) return std::unexpected(realized.error().message());
   auto text = design::compilation::render_compilation_c0_output((*realized)->compilation, contract_limits);
   if (!text) return std::unexpected(text.error().message());
-  return std::move(*text);
-}
-
-std::expected<void, std::string> compile_system_road(const std::filesystem::path& input,
-                                                     platform::StagedOutputFile& out) {
-  auto text = compile_system_text(input);
-  if (!text) return std::unexpected(std::move(text.error()));
   // A failure to write is the file's own, told when it is placed.
   (void)out.write(*text);
   return {};

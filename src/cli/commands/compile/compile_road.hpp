@@ -20,8 +20,4 @@ std::expected<void, std::string> compile_design_road(const std::filesystem::path
 std::expected<void, std::string> compile_system_road(const std::filesystem::path& input,
                                                      platform::StagedOutputFile& out);
 
-// The same texts held in memory, for standard output where no scratch file can be made.
-std::expected<std::string, std::string> compile_design_text(const std::filesystem::path& input);
-std::expected<std::string, std::string> compile_system_text(const std::filesystem::path& input);
-
 }  // namespace norvex::cli::compile
