@@ -254,6 +254,9 @@ DesignResult<ComponentPathsResult> resolve_component_paths(const ComponentPathsI
       part_rows.push_back(std::move(row));
     }
   }
+  // The occurrence rows grew part by part and stand until the schematic graph reads them, so
+  // their spare room is given back. A list that cannot be made tight keeps its room.
+  (void)platform::try_allocating([&] { result.component_occurrence_rows.shrink_to_fit(); });
 
   auto collapse = collapse_component_parts(std::move(part_rows), input.limits);
   if (!collapse) return platform::forward_error(collapse);

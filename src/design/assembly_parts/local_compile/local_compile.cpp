@@ -444,6 +444,9 @@ DesignResult<LocalCompileResult> compile_local_nets(const LocalCompileInput& inp
       return platform::forward_error(completed);
     }
   }
+  // The nets grew document by document, and the list stands until the public rows take it, so
+  // its spare room is given back here. A list that cannot be made tight keeps its room.
+  (void)platform::try_allocating([&] { run.result.logical_local_nets.shrink_to_fit(); });
   return std::move(run.result);
 }
 

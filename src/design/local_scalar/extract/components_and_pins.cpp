@@ -17,6 +17,7 @@
 #include "sch/primitives/connectivity_records.hpp"
 #include "sch/primitives/parameter_records.hpp"
 #include "sch/record/record_common.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::design::local_scalar::extract {
@@ -302,6 +303,11 @@ DesignResult<void> extract(const source::SourceExtractionContext& context, Local
   }
 
   if (auto room = reserve_items(sources.components, bindings->size(), kExtractPhase, "components"); !room) return room;
+  // Every bound pin is kept, so its lists are made at their final length once: room left by
+  // doubling would stand beside the sheet's pins until the component interfaces are built. When
+  // that room is refused the lists grow component by component, as their own checks ask.
+  (void)platform::try_reserve(sources.pins, sources.pins.size() + bound_pins);
+  (void)platform::try_reserve(sources.pin_source_handles, sources.pin_source_handles.size() + bound_pins);
   RunningCount generated{.rule = {.phase = kExtractPhase,
                                   .resource = "total_generated_string_bytes",
                                   .overflow_resource = "total_generated_string_bytes",

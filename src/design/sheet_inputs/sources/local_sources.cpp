@@ -229,6 +229,11 @@ DesignResult<local_aggregate::AggregateSource> extract_aggregate_sources(
   if (auto done = local_aggregate::extract_aggregate_wires(context, aggregate); !done) {
     return platform::forward_error(done);
   }
+  // An item is a net label, power port, port or sheet entry the counts have seen, so the list is
+  // made once at most that long: room left by doubling would stand as long as the sheet does.
+  // When that room is refused the list grows item by item, as its own checks ask.
+  (void)platform::try_reserve(aggregate.items,
+                              counts->net_labels + counts->power_ports + counts->ports + counts->sheet_entries);
   if (auto done = local_aggregate::extract_aggregate_items(context, aggregate, *masks); !done) {
     return platform::forward_error(done);
   }
