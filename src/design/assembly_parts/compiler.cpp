@@ -32,7 +32,7 @@ DesignResult<Compiler> Compiler::from_loader(source::LoadedDesign design) {
 
 DesignResult<std::reference_wrapper<const compiled_design::CompiledDesign>> Compiler::compile(
     bool force, bool allow_device_sheet_editing) {
-  return compile_with(force, allow_device_sheet_editing, &run_all_compile_stages);
+  return compile_with(force, allow_device_sheet_editing, &run_compile_stages_for_compiler);
 }
 
 DesignResult<std::reference_wrapper<const compiled_design::CompiledDesign>> Compiler::compile_with(
@@ -56,7 +56,8 @@ DesignResult<std::reference_wrapper<const compiled_design::CompiledDesign>> Comp
   if (auto charged = budget.add(*total); !charged) return platform::forward_error(charged);
   // Everything that can fail has run: the new products replace the old ones together. The
   // physical component interfaces are the compile's own result, checked and charged by it; no
-  // reader of a compiler takes them, so they go with the staged result.
+  // reader of a compiler takes them, so its own compile keeps none and any a runner handed over
+  // go with the staged result.
   generated_string_budget_ = budget;
   compiled_design_ = std::move(staged->compiled_design);
   prepared_source_evidence_ = std::move(staged->prepared_source_evidence);

@@ -111,4 +111,8 @@ class Compiler {
 // error of a step ends the run and is returned unchanged.
 DesignResult<StageResult> run_all_compile_stages(const Compiler& compiler, bool allow_device_sheet_editing);
 
+// The same run for the compiler's own compile, which takes no physical component interface: each
+// is checked and its texts charged as above, the first refusal the same, and none is handed over.
+DesignResult<StageResult> run_compile_stages_for_compiler(const Compiler& compiler, bool allow_device_sheet_editing);
+
 }  // namespace norvex::design::assembly_parts

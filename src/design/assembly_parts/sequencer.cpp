@@ -43,6 +43,9 @@ struct StepContext {
   // The rows no later step reads are let go (see release_spent_rows), so a step may take over
   // the rows it is the last to read rather than copy them.
   bool release_spent = false;
+  // Whether the result hands over the physical component interfaces; without them each is still
+  // checked and charged.
+  bool keep_interfaces = true;
 };
 
 using StepFunction = DesignResult<void> (*)(StepContext&);
@@ -299,12 +302,16 @@ DesignResult<void> run_physical_component_interfaces(StepContext& context) {
   if (!pins) return platform::forward_error(pins);
   // An interface's parts and evidence view the sheets and nets that go before the result is
   // handed on, and nothing reads them after this step: a caller that keeps only the result keeps
-  // only the pins each interface owns.
+  // only the pins each interface owns, and a caller that takes no interface keeps none.
+  using components_parts::InterfaceEvidence;
+  const InterfaceEvidence evidence = !context.keep_interfaces ? InterfaceEvidence::Counted
+                                     : context.release_spent  ? InterfaceEvidence::Released
+                                                              : InterfaceEvidence::Kept;
   auto interfaces = components_parts::build_physical_component_interfaces(
       std::move(records),
       {state.extraction.sheet_inputs, state.extraction.logical_hierarchy.documents, *state.component_signal_indexes,
        step_limits(state), *pins},
-      context.release_spent ? components_parts::InterfaceEvidence::Released : components_parts::InterfaceEvidence::Kept);
+      evidence);
   if (!interfaces) return platform::forward_error(interfaces);
   state.physical_component_interfaces = std::move(interfaces->physical_component_interfaces);
   state.stage_generated_string_bytes = interfaces->stage_generated_string_bytes;
@@ -624,14 +631,16 @@ constexpr std::size_t kExtractionStepCount = static_cast<std::size_t>(CompileSte
 static_assert(kSteps[kExtractionStepCount - 1].first == CompileStep::ComponentPaths);
 
 // Every step in order on a new state; `release_spent`: rows are let go once no later step reads
-// them, for a caller that keeps only the result.
-DesignResult<CompileRun> run_steps(const Compiler& compiler, bool allow_device_sheet_editing, bool release_spent) {
+// them, for a caller that keeps only the result; `keep_interfaces`: the result hands over the
+// physical component interfaces.
+DesignResult<CompileRun> run_steps(const Compiler& compiler, bool allow_device_sheet_editing, bool release_spent,
+                                   bool keep_interfaces) {
   CompileRun run;
   CompileState& state = run.state;
   if (auto reserved = reserve_items(state.steps, kCompileStepCount, kSequencerPhase, "compile_steps"); !reserved) {
     return platform::forward_error(reserved);
   }
-  StepContext context{compiler.loaded_design(), allow_device_sheet_editing, state, release_spent};
+  StepContext context{compiler.loaded_design(), allow_device_sheet_editing, state, release_spent, keep_interfaces};
   for (const auto& [step, function] : kSteps) {
     const core::StageScope measured(compile_step_stage(step));
     if (auto ran = function(context); !ran) return platform::forward_error(ran);
@@ -679,11 +688,17 @@ DesignResult<HierarchyExtraction> extract_hierarchy(const source::LoadedDesign& 
 }
 
 DesignResult<CompileRun> run_compile_stages(const Compiler& compiler, bool allow_device_sheet_editing) {
-  return run_steps(compiler, allow_device_sheet_editing, false);
+  return run_steps(compiler, allow_device_sheet_editing, false, true);
 }
 
 DesignResult<StageResult> run_all_compile_stages(const Compiler& compiler, bool allow_device_sheet_editing) {
-  auto run = run_steps(compiler, allow_device_sheet_editing, true);
+  auto run = run_steps(compiler, allow_device_sheet_editing, true, true);
+  if (!run) return platform::forward_error(run);
+  return std::move(run->result);
+}
+
+DesignResult<StageResult> run_compile_stages_for_compiler(const Compiler& compiler, bool allow_device_sheet_editing) {
+  auto run = run_steps(compiler, allow_device_sheet_editing, true, false);
   if (!run) return platform::forward_error(run);
   return std::move(run->result);
 }

@@ -19,8 +19,10 @@ namespace {
 // hierarchy, local nets and components are extracted, the prepared evidence and the options
 // made, its logical nets compiled in each of their physical documents, joined across sheets,
 // flattened and published.
-// The compiler's own run lets go of each row once no later step reads it; what it hands over
-// is what a run that keeps every row hands over.
+// A run that keeps only its result lets go of each row once no later step reads it; what it
+// hands over is what a run that keeps every row hands over. The compiler's own run hands over
+// the same but for the physical component interfaces, which it checks and charges and keeps none
+// of.
 TEST(CompileStagesOnTheRealProject, ACompileKeepingOnlyItsResultHandsOverWhatAFullRunDoes) {
   auto compiler = corpus_compiler();
   ASSERT_TRUE(compiler.has_value()) << compiler.error().structured();
@@ -28,19 +30,27 @@ TEST(CompileStagesOnTheRealProject, ACompileKeepingOnlyItsResultHandsOverWhatAFu
   ASSERT_TRUE(run.has_value()) << run.error().structured();
   auto result = run_all_compile_stages(*compiler, false);
   ASSERT_TRUE(result.has_value()) << result.error().structured();
-  EXPECT_TRUE(result->compiled_design == run->result.compiled_design);
-  EXPECT_TRUE(result->schematic_graph == run->result.schematic_graph);
-  EXPECT_EQ(result->physical_page_metadata, run->result.physical_page_metadata);
-  EXPECT_EQ(result->realized_page_contexts, run->result.realized_page_contexts);
+  auto own = run_compile_stages_for_compiler(*compiler, false);
+  ASSERT_TRUE(own.has_value()) << own.error().structured();
+  for (const StageResult* kept : {&*result, &*own}) {
+    EXPECT_TRUE(kept->compiled_design == run->result.compiled_design);
+    EXPECT_TRUE(kept->schematic_graph == run->result.schematic_graph);
+    EXPECT_EQ(kept->physical_page_metadata, run->result.physical_page_metadata);
+    EXPECT_EQ(kept->realized_page_contexts, run->result.realized_page_contexts);
+    EXPECT_EQ(kept->prepared_source_evidence.parent_interface_rows.size(),
+              run->result.prepared_source_evidence.parent_interface_rows.size());
+    EXPECT_TRUE(kept->prepared_source_evidence.parent_interface_rows ==
+                run->result.prepared_source_evidence.parent_interface_rows);
+    EXPECT_EQ(kept->stage_generated_string_bytes, run->result.stage_generated_string_bytes);
+    EXPECT_FALSE(kept->compiled_design.nets.empty());
+  }
   ASSERT_EQ(result->physical_component_interfaces.size(), run->result.physical_component_interfaces.size());
   for (std::size_t i = 0; i < result->physical_component_interfaces.size(); ++i) {
     EXPECT_EQ(result->physical_component_interfaces[i].interface_pins,
               run->result.physical_component_interfaces[i].interface_pins);
   }
-  EXPECT_EQ(result->prepared_source_evidence.parent_interface_rows.size(),
-            run->result.prepared_source_evidence.parent_interface_rows.size());
-  EXPECT_EQ(result->stage_generated_string_bytes, run->result.stage_generated_string_bytes);
-  EXPECT_FALSE(result->compiled_design.nets.empty());
+  EXPECT_FALSE(result->physical_component_interfaces.empty());
+  EXPECT_TRUE(own->physical_component_interfaces.empty());
 }
 
 TEST(CompileStagesOnTheRealProject, ReachThePublishedFlatNets) {

@@ -114,6 +114,16 @@ struct PinSheet {
   }
 };
 
+// Two interfaces of the sheet's one part, each with three bytes of metadata.
+std::vector<PhysicalComponentInterface> two_part_interfaces() {
+  std::vector<PhysicalComponentInterface> interfaces(2);
+  for (PhysicalComponentInterface& interface : interfaces) {
+    interface.metadata_size = 3;
+    interface.parts.push_back({"P1", "U1", 0, 0});
+  }
+  return interfaces;
+}
+
 std::vector<std::string> active_designators(const ComponentPinPart& part) {
   std::vector<std::string> designators;
   for (const ComponentActivePin& pin : part.active_pins) designators.emplace_back(pin.pin_designator);
@@ -217,11 +227,7 @@ TEST(ComponentPinParts, ChargeEachSignalTextOnceInPinOrder) {
 
 TEST(PhysicalInterfaces, BoundedByTheBodyEvidenceCeiling) {
   PinSheet sheet;
-  std::vector<PhysicalComponentInterface> interfaces(2);
-  for (PhysicalComponentInterface& interface : interfaces) {
-    interface.metadata_size = 3;
-    interface.parts.push_back({"P1", "U1", 0, 0});
-  }
+  const std::vector<PhysicalComponentInterface> interfaces = two_part_interfaces();
   project::DesignLimits limits;
   const ComponentPinIndex pins = sheet.pin_index();
   auto built =
@@ -243,11 +249,7 @@ TEST(PhysicalInterfaces, ReleasedEvidenceLeavesThePinsAndChargesAsKept) {
   PinSheet sheet;
   sheet.pin("1", 200, 1);
   sheet.pin("2", 300, 2);
-  std::vector<PhysicalComponentInterface> interfaces(2);
-  for (PhysicalComponentInterface& interface : interfaces) {
-    interface.metadata_size = 3;
-    interface.parts.push_back({"P1", "U1", 0, 0});
-  }
+  const std::vector<PhysicalComponentInterface> interfaces = two_part_interfaces();
   const project::DesignLimits limits;
   const ComponentPinIndex pins = sheet.pin_index();
   const ComponentPinPartSources sources{sheet.inputs, sheet.documents, sheet.signals, limits, pins};
@@ -266,6 +268,48 @@ TEST(PhysicalInterfaces, ReleasedEvidenceLeavesThePinsAndChargesAsKept) {
     EXPECT_EQ(full.part_sources.size(), 1u) << k;
     EXPECT_TRUE(pins_only.occupied_parts.empty() && pins_only.part_sources.empty()) << k;
     EXPECT_TRUE(pins_only.body_evidence.pins.empty()) << k;
+  }
+}
+
+// Interfaces that are only checked and charged refuse as kept ones do, at the same limit, and
+// charge the same bytes; none is handed over.
+TEST(PhysicalInterfaces, CountedInterfacesChargeAndRefuseAsKept) {
+  PinSheet sheet;
+  sheet.pin("1", 200, 1);
+  sheet.pin("2", 300, 2);
+  const std::vector<PhysicalComponentInterface> interfaces = two_part_interfaces();
+  const ComponentPinIndex pins = sheet.pin_index();
+  struct Case {
+    const char* name;
+    std::uint64_t total_generated_string_bytes;
+    std::uint64_t generated_string_bytes;
+    std::uint64_t net_items;
+    bool refused;
+  };
+  const project::DesignLimits defaults;
+  for (const Case& c : std::initializer_list<Case>{
+           {"within every limit", defaults.total_generated_string_bytes, defaults.generated_string_bytes,
+            defaults.net_items, false},
+           {"total bytes reached by a pin text", 10, defaults.generated_string_bytes, defaults.net_items, true},
+           {"one pin text too long", defaults.total_generated_string_bytes, 3, defaults.net_items, true},
+           {"pins of the second interface", defaults.total_generated_string_bytes, defaults.generated_string_bytes, 3,
+            true}}) {
+    project::DesignLimits limits;
+    limits.total_generated_string_bytes = c.total_generated_string_bytes;
+    limits.generated_string_bytes = c.generated_string_bytes;
+    limits.net_items = c.net_items;
+    const ComponentPinPartSources sources{sheet.inputs, sheet.documents, sheet.signals, limits, pins};
+    auto kept = build_physical_component_interfaces(interfaces, sources, InterfaceEvidence::Kept);
+    auto counted = build_physical_component_interfaces(interfaces, sources, InterfaceEvidence::Counted);
+    ASSERT_EQ(kept.has_value(), !c.refused) << c.name;
+    ASSERT_EQ(counted.has_value(), kept.has_value()) << c.name;
+    if (c.refused) {
+      EXPECT_EQ(counted.error().structured(), kept.error().structured()) << c.name;
+      continue;
+    }
+    EXPECT_EQ(counted->stage_generated_string_bytes, kept->stage_generated_string_bytes) << c.name;
+    EXPECT_EQ(kept->physical_component_interfaces.size(), 2u) << c.name;
+    EXPECT_TRUE(counted->physical_component_interfaces.empty()) << c.name;
   }
 }
 

@@ -21,10 +21,13 @@ DesignResult<PhysicalInterfaces> build_physical_component_interfaces(
                                           limits.component_body_evidence));
   }
   PhysicalInterfaces out;
-  if (auto reserved = reserve_items(out.physical_component_interfaces, std::max<std::uint64_t>(interfaces.size(), 4),
-                                    kInterfacePhase, "physical_component_interfaces", interfaces.size());
-      !reserved) {
-    return platform::forward_error(reserved);
+  const bool kept = evidence_kept != InterfaceEvidence::Counted;
+  if (kept) {
+    if (auto reserved = reserve_items(out.physical_component_interfaces, std::max<std::uint64_t>(interfaces.size(), 4),
+                                      kInterfacePhase, "physical_component_interfaces", interfaces.size());
+        !reserved) {
+      return platform::forward_error(reserved);
+    }
   }
   std::uint64_t& bytes = out.stage_generated_string_bytes;
   std::uint64_t pin_count = 0;
@@ -61,10 +64,13 @@ DesignResult<PhysicalInterfaces> build_physical_component_interfaces(
     if (pin_count > limits.net_items) {
       return std::unexpected(limit_exceeded(kInterfacePhase, "physical_interface_pins", pin_count, limits.net_items));
     }
-    if (auto reserved = reserve_items(record.interface_pins, pins.size(), kInterfacePhase, "physical_interface_pins");
-        !reserved) {
-      return platform::forward_error(reserved);
+    if (kept) {
+      if (auto reserved = reserve_items(record.interface_pins, pins.size(), kInterfacePhase, "physical_interface_pins");
+          !reserved) {
+        return platform::forward_error(reserved);
+      }
     }
+    // A pin text is charged whether or not it is kept; only a kept interface holds its copy.
     const auto copy = [&](std::string& target, std::string_view text, std::string_view resource) -> DesignResult<void> {
       if (text.size() > limits.generated_string_bytes) {
         return std::unexpected(
@@ -78,10 +84,12 @@ DesignResult<PhysicalInterfaces> build_physical_component_interfaces(
         return std::unexpected(
             limit_exceeded("compiler", "total_generated_string_bytes", after, limits.total_generated_string_bytes));
       }
-      auto copied = try_copy_string(text, kInterfacePhase, resource);
-      if (!copied) return platform::forward_error(copied);
+      if (kept) {
+        auto copied = try_copy_string(text, kInterfacePhase, resource);
+        if (!copied) return platform::forward_error(copied);
+        target = std::move(*copied);
+      }
       bytes = after;
-      target = std::move(*copied);
       return {};
     };
     for (const ManagedPin& pin : pins) {
@@ -100,8 +108,9 @@ DesignResult<PhysicalInterfaces> build_physical_component_interfaces(
                        std::string_view("physical_interface_pin_document")}}) {
         if (auto done = copy(*target, text, resource); !done) return std::unexpected(done.error());
       }
-      record.interface_pins.push_back(std::move(row));
+      if (kept) record.interface_pins.push_back(std::move(row));
     }
+    if (!kept) continue;
     if (evidence_kept == InterfaceEvidence::Released) {
       // Let go before the next interface is built, so that no more than one interface's parts
       // and evidence stand beside the compile's lists at once.

@@ -41,8 +41,10 @@ struct PhysicalInterfaces {
 };
 
 // Whether the interfaces keep their parts, part sources and evidence once their pins are made,
-// or let them go as each interface is done, for a caller that reads only the pins.
-enum class InterfaceEvidence { Kept, Released };
+// or let them go as each interface is done, for a caller that reads only the pins; or are only
+// checked and charged, for a caller that reads none of them: the same refusals in the same order
+// and the same bytes, with no interface kept.
+enum class InterfaceEvidence { Kept, Released, Counted };
 
 DesignResult<PhysicalInterfaces> build_physical_component_interfaces(
     std::vector<PhysicalComponentInterface> interfaces, const ComponentPinPartSources& sources,
