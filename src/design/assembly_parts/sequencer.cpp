@@ -576,8 +576,9 @@ void release_spent_rows(CompileStep step, CompileState& state) {
       platform::release_room(state.duplicate_publication_terminal_ids);
       break;
     case CompileStep::PublishFlattenedNets:
-      // The published list grew by doubling and is the public rows' last input, so its spare
-      // room would stand through the public design's peak. A list that cannot be moved into a
+      // The published list was made at the most rows it could reach and is the public rows' last
+      // input. A tight copy would stand beside it at once, above the step's own peak, so one is
+      // made only when the spare room is larger than the list; a list that cannot be moved into a
       // tight one keeps its room.
       if (state.flattened) {
         // The groups and their merges were read by the publication last; the public rows read
@@ -585,12 +586,18 @@ void release_spent_rows(CompileStep step, CompileState& state) {
         platform::release_room(state.flattened->groups);
         platform::release_room(state.flattened->merge_events);
         std::vector<compiled_net::CompiledNet>& published = state.flattened->published_nets;
-        (void)platform::try_allocating([&] { published.shrink_to_fit(); });
+        if (published.capacity() - published.size() > published.size()) {
+          (void)platform::try_allocating([&] { published.shrink_to_fit(); });
+        }
       }
       break;
     case CompileStep::PhysicalComponentInterfaces:
       // The interfaces kept only their pins (see run_physical_component_interfaces).
       state.component_signal_indexes.reset();
+      // The signal indexes were the inter-sheet nets' last reader: the public rows read only the
+      // integration's counts, and the parent interface rows read link nets only through harness
+      // members, which no stage of this build records (see run_parent_interface_rows).
+      if (state.inter_sheet) platform::release_room(state.inter_sheet->inter_sheet_nets);
       // The interfaces were the last to read the sheets' components and pins (the rest of each
       // sheet's scalar source went after the repeat keys) and their parameters, the collapsed pins
       // and the bindings; of each sheet the public rows read only its aggregate source.
