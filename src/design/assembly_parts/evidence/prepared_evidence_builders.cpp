@@ -1,5 +1,6 @@
 #include "design/assembly_parts/evidence/prepared_evidence_builders.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <new>
 #include <optional>
@@ -25,6 +26,16 @@ DesignResult<std::string> charged_key(std::string_view key, PreparedSourceEviden
 
 DesignResult<void> prepare_component_bodies(const PreparedEvidenceInput& input, PreparedSourceEvidence& evidence) {
   const auto& rows = input.components.collapsed_component_rows;
+  // One body per placed part, up to the ceiling: the list is made once at that length, since the
+  // evidence stands to the end of the compile and room left by doubling would stand with it. When
+  // that room is refused the list grows body by body, as its own checks ask.
+  std::uint64_t bodies = 0;
+  for (const components_parts::CollapsedComponentPinRow& pin_row : input.components.collapsed_component_pin_rows) {
+    bodies += pin_row.sources.size();
+  }
+  (void)platform::try_reserve(evidence.prepared_component_bodies,
+                              evidence.prepared_component_bodies.size() +
+                                  std::min<std::uint64_t>(bodies, input.limits.component_body_evidence));
   for (const components_parts::CollapsedComponentPinRow& pin_row : input.components.collapsed_component_pin_rows) {
     for (const components_parts::ComponentSourceRef& body : pin_row.sources) {
       const local_scalar::LocalComponent& part = input.sheet_inputs.at(body.logical_document_index)
