@@ -299,6 +299,7 @@ struct Preparation {
   const fs::path* project_path = nullptr;
   // The design is prepared for its native compilation alone, which reads few of its rows.
   bool native_only = false;
+  PageGraph page_graph = PageGraph::Captured;
   // The compiled design a hand-over takes from the compiler as soon as it is compiled, so that
   // a preparation for the native compilation alone can cut its rows once their last reader ran.
   std::optional<compiled_design::CompiledDesign> owned;
@@ -404,10 +405,17 @@ PreparedDesignResult<PreparedDesign> file_prepare(PreparedDesign design, assembl
 
 // The prepared design tied to its files; the compiler moves into its capture.
 PreparedDesignResult<void> prepare_files(Preparation& run) {
+  std::shared_ptr<const compiled_graph::CompiledSchematicGraph> handed;
+  if (run.page_graph == PageGraph::HandedOver) {
+    if (auto graph = run.compiler.release_compiled_schematic_graph()) {
+      handed = std::make_shared<const compiled_graph::CompiledSchematicGraph>(std::move(*graph));
+    }
+  }
   auto prepared = file_prepare(std::move(*run.prepared), std::move(run.compiler), *run.project_path,
                                run.contract_limits, true);
   if (!prepared) return platform::forward_error(prepared);
   run.prepared = std::move(*prepared);
+  run.prepared->handed_graph = std::move(handed);
   return {};
 }
 
@@ -565,9 +573,9 @@ PreparedDesignResult<PreparedDesign> build_prepared_design(assembly_parts::Compi
 
 PreparedDesignResult<PreparedDesign> build_prepared_design_for_native_compilation(
     assembly_parts::Compiler compiler, const fs::path& project_path, std::string_view label,
-    const project::ContractLimits& contract_limits) {
+    const project::ContractLimits& contract_limits, PageGraph graph) {
   if (project_path.parent_path().empty()) return std::unexpected(message("project folder unavailable"));
-  Preparation run{compiler, label, contract_limits, true, &project_path, true};
+  Preparation run{compiler, label, contract_limits, true, &project_path, true, graph};
   return run_preparation(run);
 }
 
