@@ -223,15 +223,25 @@ PreparedDesignResult<PreparedDesign> assemble_prepared_rows(const assembly_parts
   platform::check_invariant(definitions.size() == 1, "a prepared structural graph has one definition");
   std::optional<std::vector<prepared_compiled_view::OwnedSourceRecord>> kept_records;
   auto view = core::run_stage("prepared_compiled_view", [&]() -> DesignResult<compilation::CompiledViewC0> {
+    // Nothing of a design prepared for its native compilation alone reads the trace's net rows
+    // after the structural graph, nor its carrier fields and naming gaps after the view's fields.
+    if (native_only != nullptr) platform::release_room(source_trace.net_rows);
     auto records = prepared_compiled_view::collect_design_source_records(design, views);
     if (!records) return platform::forward_error(records);
     compilation::CompiledViewC0 built;
+    std::function<void()> fields_made;
     std::function<void()> bindings_made;
-    if (native_only != nullptr) bindings_made = [native_only] { drop_items_after_the_bindings(*native_only); };
+    if (native_only != nullptr) {
+      fields_made = [&source_trace] {
+        platform::release_room(source_trace.carrier_fields);
+        platform::release_room(source_trace.naming_gaps);
+      };
+      bindings_made = [native_only] { drop_items_after_the_bindings(*native_only); };
+    }
     if (!platform::try_allocating([&] {
           built = prepared_compiled_view::build_prepared_compiled_view(design, views, *records, source_trace.carrier_fields,
                                                                        identities, partitions, definitions.front(),
-                                                                       source_trace.naming_gaps, bindings_made);
+                                                                       source_trace.naming_gaps, fields_made, bindings_made);
         })) {
       return std::unexpected(allocation_failed("prepared_design", "prepared_compiled_view",
                                                design.components.size() + identities.terminals.size()));
