@@ -179,8 +179,9 @@ void keep_rows_native_compilation_reads(compiled_design::CompiledDesign& design)
   platform::release_room(design.link_groups);
 }
 
-// The terminals and endpoints of the nets are read by the terminal partitions and the
-// identities alone: the steps after them read the nets' items, names and links.
+// The terminals and endpoints of the nets are read by the terminal partitions alone: the
+// identities read the documents and sheet symbols, and the steps after them the nets' items,
+// names and links.
 void keep_rows_the_trace_reads(compiled_design::CompiledDesign& design) {
   for (compiled_design::CompiledNetRow& net : design.nets) {
     platform::release_room(net.terminal_ids);
@@ -352,6 +353,7 @@ PreparedDesignResult<void> partition_terminals(Preparation& run) {
       compiled_design_of(run), run.views, *run.compiler.prepared_source_evidence());
   if (!partitions) return std::unexpected(design_error(std::move(partitions.error())));
   run.partitions = std::move(*partitions);
+  if (compiled_design::CompiledDesign* cut = cut_design_of(run)) keep_rows_the_trace_reads(*cut);
   return {};
 }
 
@@ -360,7 +362,6 @@ PreparedDesignResult<void> identify_sources(Preparation& run) {
       compiled_design_of(run), run.views, *run.compiler.prepared_source_evidence(), *run.partitions);
   if (!identities) return std::unexpected(design_error(std::move(identities.error())));
   run.identities = std::move(*identities);
-  if (compiled_design::CompiledDesign* cut = cut_design_of(run)) keep_rows_the_trace_reads(*cut);
   return {};
 }
 
