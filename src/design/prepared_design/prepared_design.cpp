@@ -284,7 +284,9 @@ PreparedDesignResult<PreparedDesign> assemble_prepared_rows(const assembly_parts
   PreparedDesign prepared;
   prepared.structural_graph = std::move(structural_graph);
   prepared.source_trace = std::move(source_trace);
-  if (!platform::try_allocating([&] { prepared.component_pairings = derive_component_pairings(design, partitions); })) {
+  // The native compilation pairs no components.
+  if (native_only == nullptr &&
+      !platform::try_allocating([&] { prepared.component_pairings = derive_component_pairings(design, partitions); })) {
     return std::unexpected(design_error(allocation_failed("prepared_design", "component_pairings", design.components.size())));
   }
   prepared.document_source_identities = std::move(identities);
@@ -380,6 +382,12 @@ PreparedDesignResult<void> admit_structural_graph(Preparation& run) {
   if (!platform::try_allocating(
           [&] { built = build_prepared_structural_graph(run.label, nets, *run.identities, *run.partitions, *run.trace); })) {
     return std::unexpected(design_error(allocation_failed("prepared_design", "structural_graph", nets.size())));
+  }
+  if (run.native_only) {
+    // The structural graph was the last to read the nets' partitions and the unavailable
+    // components: the view and the native compilation read the partitions' rows alone.
+    platform::release_room(run.partitions->partitions);
+    platform::release_room(run.partitions->unavailable_components);
   }
   auto graph = compiled_graph::render_structural_graph_c0_json(std::move(built), run.contract_limits);
   if (!graph) return std::unexpected(PreparedDesignError{PreparedDesignError::Graph{std::move(graph.error())}});
