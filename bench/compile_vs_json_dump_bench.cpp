@@ -196,7 +196,8 @@ std::expected<std::uint64_t, std::string> compile_project(const std::filesystem:
   auto out = norvex::platform::StagedOutputFile::beside(output, norvex::platform::staged_output_names());
   auto compiled = design::compilation::compile_entry_file(project_file, design_limits, contract_limits,
                                                           norvex::sch::RowBodies::Skipped,
-                                                          design::compilation::ProvedText::Kept, &out);
+                                                          design::compilation::ProvedText::Kept, &out,
+                                                          design::prepared_design::PageGraph::HandedOver);
   if (!compiled) return std::unexpected(compiled.error().message());
   const norvex::core::StageScope rendering("rendering");
   auto fits = design::compilation::check_written_compilation_output(*compiled, contract_limits);

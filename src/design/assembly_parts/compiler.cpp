@@ -76,6 +76,12 @@ std::optional<compiled_design::CompiledDesign> Compiler::release_compiled_design
   return released;
 }
 
+std::optional<compiled_graph::CompiledSchematicGraph> Compiler::release_compiled_schematic_graph() {
+  std::optional<compiled_graph::CompiledSchematicGraph> released = std::move(compiled_schematic_graph_);
+  compiled_schematic_graph_.reset();
+  return released;
+}
+
 DesignResult<std::string> Compiler::compile_published(std::optional<std::string_view> variant,
                                                       bool allow_device_sheet_editing) {
   if (auto compiled = compile(false, allow_device_sheet_editing); !compiled) {

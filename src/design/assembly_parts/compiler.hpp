@@ -62,6 +62,9 @@ class Compiler {
   // so that one compile's rows are held once; the other products stay, and a compile that is
   // not forced makes the design again. None when no compile has succeeded.
   std::optional<compiled_design::CompiledDesign> release_compiled_design();
+  // The compiled schematic graph handed over the same way; a compile makes it again only when it
+  // makes the design again, so it is for a holder that has taken the design as well.
+  std::optional<compiled_graph::CompiledSchematicGraph> release_compiled_schematic_graph();
 
   const source::LoadedDesign* loaded_design() const { return loaded_design_ ? &*loaded_design_ : nullptr; }
   const project::DesignLimits& design_limits() const { return design_limits_; }

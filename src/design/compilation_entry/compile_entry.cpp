@@ -384,7 +384,8 @@ NativeCompilationResult<NativeCompilationContext> build_native_context(const pre
     context.annotation_diagnostics = prepared.compiled_design.annotation.diagnostics;
   }
   const assembly_parts::Compiler& compiler = prepared.graphics_capture->compiler;
-  context.compiled_graph = compiler.compiled_schematic_graph();
+  context.handed_graph = prepared.handed_graph;
+  context.compiled_graph = context.handed_graph ? context.handed_graph.get() : compiler.compiled_schematic_graph();
   context.physical_page_metadata = compiler.physical_page_metadata();
   context.realized_page_contexts = compiler.realized_page_contexts();
   context.design_limits = compiler.design_limits();
@@ -417,6 +418,7 @@ struct EntryRoad {
   sch::RowBodies pictures;
   ProvedText text;
   platform::StagedOutputFile* written;
+  prepared_design::PageGraph graph;
   fs::path canonical;
   fs::path root;
   std::string_view kind;
@@ -484,7 +486,7 @@ NativeCompilationResult<void> make_compiler(EntryRoad& road) {
 NativeCompilationResult<void> prepare_entry(EntryRoad& road) {
   auto prepared =
       prepared_design::build_prepared_design_for_native_compilation(std::move(*road.compiler), road.canonical, "design",
-                                                                    road.contract_limits);
+                                                                    road.contract_limits, road.graph);
   road.compiler.reset();
   if (!prepared) return std::unexpected(NativeCompilationError::preparation(std::move(prepared.error())));
   road.prepared = std::move(*prepared);
@@ -531,8 +533,9 @@ NativeCompilationResult<ValidatedCompilation> compile_entry_file(const fs::path&
                                                                  const project::DesignLimits& design_limits,
                                                                  const project::ContractLimits& contract_limits,
                                                                  sch::RowBodies pictures, ProvedText text,
-                                                                 platform::StagedOutputFile* written) {
-  EntryRoad road{input, design_limits, contract_limits, pictures, text, written};
+                                                                 platform::StagedOutputFile* written,
+                                                                 prepared_design::PageGraph graph) {
+  EntryRoad road{input, design_limits, contract_limits, pictures, text, written, graph};
   for (const auto& [stage, step] : kEntrySteps) {
     const core::StageScope measured(stage);
     if (auto ran = step(road); !ran) return platform::forward_error(ran);

@@ -52,11 +52,13 @@ compile_errors::NativeCompilationResult<ValidatedCompilation> run_native_compila
 // pages, so that a compile alone never holds them. `text` says whether the result keeps the text
 // its validation proved, for a road that prints it (take_compilation_c0_output); `written`, where
 // that validation writes the text as it proves it, for a road that publishes it
-// (check_written_compilation_output).
+// (check_written_compilation_output). `graph` says whether the compiled schematic graph stays for
+// the drawing of the pages or goes once the compilation has read it, for a road that draws none.
 compile_errors::NativeCompilationResult<ValidatedCompilation> compile_entry_file(
     const std::filesystem::path& input, const project::DesignLimits& design_limits,
     const project::ContractLimits& contract_limits, sch::RowBodies pictures = sch::RowBodies::Skipped,
-    ProvedText text = ProvedText::Dropped, platform::StagedOutputFile* written = nullptr);
+    ProvedText text = ProvedText::Dropped, platform::StagedOutputFile* written = nullptr,
+    prepared_design::PageGraph graph = prepared_design::PageGraph::Captured);
 
 // The notes, text frames and labels of one schematic document of a compilation made from files,
 // under the smaller of the given limits and those the compilation was validated under.

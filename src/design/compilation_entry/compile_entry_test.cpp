@@ -143,6 +143,31 @@ TEST(CompilationEntry, TakingOverThePreparedDesignPrintsWhatCopyingItPrints) {
   }
 }
 
+// A compile for a road that draws no page lets its compiled graph go once the compilation has read
+// it; one that may draw keeps it with the capture's compiler, where the drawing reads it. Either
+// way the compilation and its view print the same.
+TEST(CompilationEntry, HandingTheGraphOverPrintsWhatKeepingItPrints) {
+  prepared_design::testing::WrittenProject written;
+  const fs::path real = norvex::testing::corpus_project_folder() / norvex::testing::kCorpusProjectFile;
+  for (const fs::path& input : {written.sheet_a, written.project, real}) {
+    auto kept = compile_entry_file(input, {}, {});
+    auto handed = compile_entry_file(input, {}, {}, sch::RowBodies::Skipped, ProvedText::Dropped, nullptr,
+                                     prepared_design::PageGraph::HandedOver);
+    ASSERT_TRUE(kept.has_value()) << input << ": " << kept.error().message();
+    ASSERT_TRUE(handed.has_value()) << input << ": " << handed.error().message();
+    EXPECT_NE(kept->retained_sources->capture->compiler.compiled_schematic_graph(), nullptr) << input;
+    EXPECT_EQ(handed->retained_sources->capture->compiler.compiled_schematic_graph(), nullptr) << input;
+    EXPECT_NE(handed->retained_sources->capture->compiler.loaded_design(), nullptr) << input;
+    auto kept_text = render_compilation_c0_output(kept->compilation, {});
+    auto handed_text = render_compilation_c0_output(handed->compilation, {});
+    ASSERT_TRUE(kept_text.has_value() && handed_text.has_value()) << input;
+    EXPECT_GT(kept_text->size(), 1000u) << input;
+    EXPECT_EQ(*handed_text, *kept_text) << input;
+    EXPECT_EQ(handed->view.text_bytes, kept->view.text_bytes) << input;
+    EXPECT_EQ(handed->view.view, kept->view.view) << input;
+  }
+}
+
 // The compile writes its text once, as it proves it, into the file it publishes: those bytes
 // are the text the compilation renders to. A compile refused after its proof, its text past the
 // output ceiling, leaves no file behind, though the text was written.

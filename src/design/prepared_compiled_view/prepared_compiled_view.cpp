@@ -177,6 +177,7 @@ jo::DesignSource design_source(const compiled_design::CompiledDesign& design, st
                                const prepared_identity::PreparedSourceIdentities& identities,
                                const prepared_parent_interface::TerminalPartitions& partitions,
                                std::span<const pst::TracedNamingGap> naming_gaps,
+                               const std::function<void()>& fields_made,
                                const std::function<void()>& bindings_made) {
   const OwnedSourceIndex owned(records);
   // The pages, documents and nets the rows name, one copy of each for every row naming it.
@@ -187,6 +188,7 @@ jo::DesignSource design_source(const compiled_design::CompiledDesign& design, st
   auto& graph = source.schematic_graph;
   graph.fields = authored_fields(owned, carrier_fields, graph.naming_gaps, texts);
   traced_naming_gaps(owned, design, identities, naming_gaps, graph.naming_gaps);
+  if (fields_made) fields_made();
 
   SourceBindings bound = bind_sources(owned, identities, partitions, design, texts);
   graph.source_bindings = std::move(bound.bindings);
@@ -243,7 +245,7 @@ DesignResult<compilation::CompiledViewC0> build_prepared_compiled_view(
     std::span<const pst::TracedNamingGap> naming_gaps) {
   auto records = collect_design_source_records(design, views);
   if (!records) return platform::forward_error(records);
-  return view_of(design_source(design, views, *records, carrier_fields, identities, partitions, naming_gaps, {}),
+  return view_of(design_source(design, views, *records, carrier_fields, identities, partitions, naming_gaps, {}, {}),
                  std::move(root));
 }
 
@@ -252,11 +254,13 @@ compilation::CompiledViewC0 build_prepared_compiled_view(
     std::span<const OwnedSourceRecord> records, std::span<const pst::TracedCarrierField> carrier_fields,
     const prepared_identity::PreparedSourceIdentities& identities,
     const prepared_parent_interface::TerminalPartitions& partitions, const compiled_graph::StructuralDefinition& root,
-    std::span<const pst::TracedNamingGap> naming_gaps, const std::function<void()>& bindings_made) {
+    std::span<const pst::TracedNamingGap> naming_gaps, const std::function<void()>& fields_made,
+    const std::function<void()>& bindings_made) {
   // The root's rows are copied only once the source rows are made and the look-ups they needed
   // are gone, so that the copy does not stand through the bindings' peak.
   jo::DesignSource source =
-      design_source(design, views, records, carrier_fields, identities, partitions, naming_gaps, bindings_made);
+      design_source(design, views, records, carrier_fields, identities, partitions, naming_gaps, fields_made,
+                    bindings_made);
   return view_of(std::move(source), root);
 }
 

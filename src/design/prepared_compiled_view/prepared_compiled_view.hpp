@@ -32,8 +32,11 @@ DesignResult<std::vector<OwnedSourceRecord>> collect_design_source_records(const
                                                                            std::span<const source::SourceView> views);
 
 // As below, over the records `collect_design_source_records` gave for the same design and views.
-// `bindings_made`, when given, runs once the source bindings are made: from then on the build
-// reads no net's items nor its pages, so a caller that owns the design may let them go there.
+// `fields_made`, when given, runs once the authored fields and naming gaps are made: from then on
+// the build reads neither the carrier fields nor the naming gaps, so a caller that owns them may
+// let them go there. `bindings_made`, when given, runs once the source bindings are made: from
+// then on the build reads no net's items nor its pages, so a caller that owns the design may let
+// them go there.
 // The root definition's rows are copied into the view, the caller keeping its own.
 compilation::CompiledViewC0 build_prepared_compiled_view(
     const compiled_design::CompiledDesign& design, std::span<const source::SourceView> views,
@@ -41,7 +44,7 @@ compilation::CompiledViewC0 build_prepared_compiled_view(
     const prepared_identity::PreparedSourceIdentities& identities,
     const prepared_parent_interface::TerminalPartitions& partitions, const compiled_graph::StructuralDefinition& root,
     std::span<const prepared_source_trace::TracedNamingGap> naming_gaps,
-    const std::function<void()>& bindings_made = {});
+    const std::function<void()>& fields_made = {}, const std::function<void()>& bindings_made = {});
 
 DesignResult<compilation::CompiledViewC0> build_prepared_compiled_view(
     const compiled_design::CompiledDesign& design, std::span<const source::SourceView> views,

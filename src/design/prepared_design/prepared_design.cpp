@@ -179,8 +179,9 @@ void keep_rows_native_compilation_reads(compiled_design::CompiledDesign& design)
   platform::release_room(design.link_groups);
 }
 
-// The terminals and endpoints of the nets are read by the terminal partitions and the
-// identities alone: the steps after them read the nets' items, names and links.
+// The terminals and endpoints of the nets are read by the terminal partitions alone: the
+// identities read the documents and sheet symbols, and the steps after them the nets' items,
+// names and links.
 void keep_rows_the_trace_reads(compiled_design::CompiledDesign& design) {
   for (compiled_design::CompiledNetRow& net : design.nets) {
     platform::release_room(net.terminal_ids);
@@ -223,15 +224,25 @@ PreparedDesignResult<PreparedDesign> assemble_prepared_rows(const assembly_parts
   platform::check_invariant(definitions.size() == 1, "a prepared structural graph has one definition");
   std::optional<std::vector<prepared_compiled_view::OwnedSourceRecord>> kept_records;
   auto view = core::run_stage("prepared_compiled_view", [&]() -> DesignResult<compilation::CompiledViewC0> {
+    // Nothing of a design prepared for its native compilation alone reads the trace's net rows
+    // after the structural graph, nor its carrier fields and naming gaps after the view's fields.
+    if (native_only != nullptr) platform::release_room(source_trace.net_rows);
     auto records = prepared_compiled_view::collect_design_source_records(design, views);
     if (!records) return platform::forward_error(records);
     compilation::CompiledViewC0 built;
+    std::function<void()> fields_made;
     std::function<void()> bindings_made;
-    if (native_only != nullptr) bindings_made = [native_only] { drop_items_after_the_bindings(*native_only); };
+    if (native_only != nullptr) {
+      fields_made = [&source_trace] {
+        platform::release_room(source_trace.carrier_fields);
+        platform::release_room(source_trace.naming_gaps);
+      };
+      bindings_made = [native_only] { drop_items_after_the_bindings(*native_only); };
+    }
     if (!platform::try_allocating([&] {
           built = prepared_compiled_view::build_prepared_compiled_view(design, views, *records, source_trace.carrier_fields,
                                                                        identities, partitions, definitions.front(),
-                                                                       source_trace.naming_gaps, bindings_made);
+                                                                       source_trace.naming_gaps, fields_made, bindings_made);
         })) {
       return std::unexpected(allocation_failed("prepared_design", "prepared_compiled_view",
                                                design.components.size() + identities.terminals.size()));
@@ -273,7 +284,9 @@ PreparedDesignResult<PreparedDesign> assemble_prepared_rows(const assembly_parts
   PreparedDesign prepared;
   prepared.structural_graph = std::move(structural_graph);
   prepared.source_trace = std::move(source_trace);
-  if (!platform::try_allocating([&] { prepared.component_pairings = derive_component_pairings(design, partitions); })) {
+  // The native compilation pairs no components.
+  if (native_only == nullptr &&
+      !platform::try_allocating([&] { prepared.component_pairings = derive_component_pairings(design, partitions); })) {
     return std::unexpected(design_error(allocation_failed("prepared_design", "component_pairings", design.components.size())));
   }
   prepared.document_source_identities = std::move(identities);
@@ -299,6 +312,7 @@ struct Preparation {
   const fs::path* project_path = nullptr;
   // The design is prepared for its native compilation alone, which reads few of its rows.
   bool native_only = false;
+  PageGraph page_graph = PageGraph::Captured;
   // The compiled design a hand-over takes from the compiler as soon as it is compiled, so that
   // a preparation for the native compilation alone can cut its rows once their last reader ran.
   std::optional<compiled_design::CompiledDesign> owned;
@@ -341,6 +355,7 @@ PreparedDesignResult<void> partition_terminals(Preparation& run) {
       compiled_design_of(run), run.views, *run.compiler.prepared_source_evidence());
   if (!partitions) return std::unexpected(design_error(std::move(partitions.error())));
   run.partitions = std::move(*partitions);
+  if (compiled_design::CompiledDesign* cut = cut_design_of(run)) keep_rows_the_trace_reads(*cut);
   return {};
 }
 
@@ -349,7 +364,6 @@ PreparedDesignResult<void> identify_sources(Preparation& run) {
       compiled_design_of(run), run.views, *run.compiler.prepared_source_evidence(), *run.partitions);
   if (!identities) return std::unexpected(design_error(std::move(identities.error())));
   run.identities = std::move(*identities);
-  if (compiled_design::CompiledDesign* cut = cut_design_of(run)) keep_rows_the_trace_reads(*cut);
   return {};
 }
 
@@ -368,6 +382,12 @@ PreparedDesignResult<void> admit_structural_graph(Preparation& run) {
   if (!platform::try_allocating(
           [&] { built = build_prepared_structural_graph(run.label, nets, *run.identities, *run.partitions, *run.trace); })) {
     return std::unexpected(design_error(allocation_failed("prepared_design", "structural_graph", nets.size())));
+  }
+  if (run.native_only) {
+    // The structural graph was the last to read the nets' partitions and the unavailable
+    // components: the view and the native compilation read the partitions' rows alone.
+    platform::release_room(run.partitions->partitions);
+    platform::release_room(run.partitions->unavailable_components);
   }
   auto graph = compiled_graph::render_structural_graph_c0_json(std::move(built), run.contract_limits);
   if (!graph) return std::unexpected(PreparedDesignError{PreparedDesignError::Graph{std::move(graph.error())}});
@@ -404,10 +424,17 @@ PreparedDesignResult<PreparedDesign> file_prepare(PreparedDesign design, assembl
 
 // The prepared design tied to its files; the compiler moves into its capture.
 PreparedDesignResult<void> prepare_files(Preparation& run) {
+  std::shared_ptr<const compiled_graph::CompiledSchematicGraph> handed;
+  if (run.page_graph == PageGraph::HandedOver) {
+    if (auto graph = run.compiler.release_compiled_schematic_graph()) {
+      handed = std::make_shared<const compiled_graph::CompiledSchematicGraph>(std::move(*graph));
+    }
+  }
   auto prepared = file_prepare(std::move(*run.prepared), std::move(run.compiler), *run.project_path,
                                run.contract_limits, true);
   if (!prepared) return platform::forward_error(prepared);
   run.prepared = std::move(*prepared);
+  run.prepared->handed_graph = std::move(handed);
   return {};
 }
 
@@ -565,9 +592,9 @@ PreparedDesignResult<PreparedDesign> build_prepared_design(assembly_parts::Compi
 
 PreparedDesignResult<PreparedDesign> build_prepared_design_for_native_compilation(
     assembly_parts::Compiler compiler, const fs::path& project_path, std::string_view label,
-    const project::ContractLimits& contract_limits) {
+    const project::ContractLimits& contract_limits, PageGraph graph) {
   if (project_path.parent_path().empty()) return std::unexpected(message("project folder unavailable"));
-  Preparation run{compiler, label, contract_limits, true, &project_path, true};
+  Preparation run{compiler, label, contract_limits, true, &project_path, true, graph};
   return run_preparation(run);
 }
 

@@ -36,6 +36,10 @@ namespace norvex::design::assembly_parts {
 class Compiler;
 }  // namespace norvex::design::assembly_parts
 
+namespace norvex::design::compiled_graph {
+struct CompiledSchematicGraph;
+}  // namespace norvex::design::compiled_graph
+
 namespace norvex::design::prepared_design {
 
 using compile_errors::PreparedDesignError;
@@ -50,6 +54,11 @@ using assembly_parts::ComponentPairingRow;
 
 // What the drawing of the pages reads later of the compile (graphics_capture.hpp).
 struct PreparedGraphicsCapture;
+
+// Where the compiled schematic graph stays once the design is prepared: with the capture's
+// compiler, for a road that may draw the pages, which read it; or handed to the prepared design
+// for a road that draws none, so that its native compilation lets it go after its last reader.
+enum class PageGraph { Captured, HandedOver };
 
 struct PreparedDesign {
   compiled_graph::IndexedStructuralGraph structural_graph;
@@ -70,6 +79,9 @@ struct PreparedDesign {
   // The owned source records the compiled view was built from, kept by the preparation of a file
   // for the native compilation of the same loaded sources, which takes them; none otherwise.
   std::optional<std::vector<prepared_compiled_view::OwnedSourceRecord>> owned_source_records;
+  // The compiled schematic graph a preparation for a road that draws no page took from the
+  // compiler before its capture; none otherwise.
+  std::shared_ptr<const compiled_graph::CompiledSchematicGraph> handed_graph;
 };
 
 // The registered path stored under a document path, or "source document registration

@@ -15,8 +15,10 @@ std::expected<void, std::string> compile_design_road(const std::filesystem::path
                                                      platform::StagedOutputFile& out) {
   const design::project::DesignLimits design_limits;
   const design::project::ContractLimits contract_limits;
+  // The compile draws no page, so its compiled graph goes once the compilation has read it.
   auto compiled = design::compilation::compile_entry_file(input, design_limits, contract_limits, sch::RowBodies::Skipped,
-                                                          design::compilation::ProvedText::Kept, &out);
+                                                          design::compilation::ProvedText::Kept, &out,
+                                                          design::prepared_design::PageGraph::HandedOver);
   if (!compiled) return std::unexpected(compiled.error().message());
   auto fits = design::compilation::check_written_compilation_output(*compiled, contract_limits);
   if (!fits) return std::unexpected(fits.error().message());

@@ -38,15 +38,21 @@ compile_errors::NativeCompilationResult<ValidatedCompilation> realize_and_valida
               jo::CoverageIssue{jo::CoverageArea::Components, std::string(kComponentCoverageNote)},
               jo::CoverageIssue{jo::CoverageArea::Schematic, std::string(kOptionCoverageNote)}};
   auto schematic = core::run_stage("schematic_realization", [&] {
-    return realize_native_schematic(context, std::get<jo::DesignSource>(*prepared.source), texts);
+    auto realized = realize_native_schematic(context, std::get<jo::DesignSource>(*prepared.source), texts);
+    if (realized && spent != nullptr) {
+      // The realization's islands were the last to read the nets and their proofs, and the
+      // realization the last to read the graph.
+      platform::release_room(spent->compiled_nets);
+      platform::release_room(spent->canonical_net_proofs);
+      if (spent->handed_graph) {
+        spent->compiled_graph = nullptr;
+        spent->handed_graph.reset();
+      }
+    }
+    return realized;
   });
   if (!schematic) return platform::forward_error(schematic);
   d.schematic = std::move(*schematic);
-  if (spent != nullptr) {
-    // The realization's islands were the last to read the nets and their proofs.
-    platform::release_room(spent->compiled_nets);
-    platform::release_room(spent->canonical_net_proofs);
-  }
   const core::StageScope facts_stage("compilation_facts");
   auto instances = core::run_stage("known_instances", [&] { return build_known_instances(context); });
   if (!instances) return platform::forward_error(instances);

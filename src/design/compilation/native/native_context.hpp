@@ -171,6 +171,8 @@ struct NativeCompilationContext {
   // Of the owned loader, each null when it holds none: the compiled schematic graph, the
   // physical page metadata beside it and the realized page contexts; and its limits.
   const compiled_graph::CompiledSchematicGraph* compiled_graph = nullptr;
+  // The graph itself when the prepared design was handed it rather than its capture's compiler.
+  std::shared_ptr<const compiled_graph::CompiledSchematicGraph> handed_graph;
   const std::vector<json_output::PhysicalPageMetadata>* physical_page_metadata = nullptr;
   const std::vector<compiled_graph::projection::RealizedPageContext>* realized_page_contexts = nullptr;
   project::DesignLimits design_limits;
