@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <expected>
 #include <functional>
 #include <utility>
@@ -35,6 +36,30 @@ std::size_t sequence_length(unsigned char lead) {
 // Past this many keys an object's duplicate test goes through a set, so that it stays linear.
 constexpr std::size_t kKeyScanLimit = 16;
 
+// The first and last eight bytes of a key (for a shorter key, bytes of it read twice), folded
+// into one word: equal keys give equal words.
+std::uint64_t key_print(std::string_view key) {
+  const char* p = key.data();
+  const std::size_t n = key.size();
+  if (n >= 8) {
+    std::uint64_t head = 0;
+    std::uint64_t tail = 0;
+    std::memcpy(&head, p, 8);
+    std::memcpy(&tail, p + n - 8, 8);
+    return head ^ std::rotl(tail, 29);
+  }
+  if (n >= 4) {
+    std::uint32_t head = 0;
+    std::uint32_t tail = 0;
+    std::memcpy(&head, p, 4);
+    std::memcpy(&tail, p + n - 4, 4);
+    return head | (std::uint64_t{tail} << 32);
+  }
+  if (n == 0) return 0;
+  const auto byte = [](char c) { return std::uint64_t{static_cast<unsigned char>(c)}; };
+  return byte(p[0]) | (byte(p[n / 2]) << 8) | (byte(p[n - 1]) << 16);
+}
+
 }  // namespace
 
 void append_json_pointer_segment(std::string& pointer, std::string_view name) {
@@ -51,6 +76,35 @@ void append_json_pointer_segment(std::string& pointer, std::string_view name) {
 }
 
 StrictJsonStream::StrictJsonStream(const StrictJsonLimits& limits) : limits_(limits) { begin_value(); }
+
+// The bytes that join the members and elements of compact text are most of those outside
+// strings; they are taken here, inline, and every other byte through step().
+[[gnu::always_inline]] inline bool StrictJsonStream::take_joining_byte(char c) {
+  switch (mode_) {
+    case Mode::Value:
+      if (c != '"') return false;
+      begin_string(false);
+      return true;
+    case Mode::ObjectFirst:
+    case Mode::ObjectKey:
+      if (c != '"') return false;
+      begin_string(true);
+      return true;
+    case Mode::ObjectColon:
+      if (c != ':') return false;
+      key_colon();
+      return true;
+    case Mode::ObjectAfter:
+      if (c != ',') return false;
+      mode_ = Mode::ObjectKey;
+      return true;
+    case Mode::ArrayAfter:
+      if (c != ',') return false;
+      next_element();
+      return true;
+    default: return false;
+  }
+}
 
 bool StrictJsonStream::write(std::string_view piece) {
   if (refused_) return false;
@@ -103,7 +157,7 @@ bool StrictJsonStream::write(std::string_view piece) {
         mode_ = Mode::Number;
         continue;
       default:
-        step(static_cast<unsigned char>(c));
+        if (!take_joining_byte(c)) step(static_cast<unsigned char>(c));
         ++at_;
     }
   }
@@ -213,6 +267,26 @@ void StrictJsonStream::open_container(bool is_object) {
   mode_ = is_object ? Mode::ObjectFirst : Mode::ArrayFirst;
 }
 
+void StrictJsonStream::begin_string(bool is_key) {
+  string_is_key_ = is_key;
+  string_plain_ = true;
+  begin_token(Mode::String);
+}
+
+void StrictJsonStream::key_colon() {
+  const KeySpan& key = key_spans_.back();
+  if (!platform::try_emplace_back(segments_, Segment{0, key.begin, key.size, false})) {
+    refused_ = true;
+    return;
+  }
+  begin_value();
+}
+
+void StrictJsonStream::next_element() {
+  ++frames_.back().index;
+  begin_element();
+}
+
 void StrictJsonStream::value_done() {
   if (frames_.empty()) {
     mode_ = Mode::Done;
@@ -225,8 +299,8 @@ void StrictJsonStream::value_done() {
 bool StrictJsonStream::in_key_table(const Frame& frame, std::string_view key, std::size_t& slot) const {
   const std::size_t mask = frame.key_table.size() - 1;
   for (slot = std::hash<std::string_view>{}(key) & mask; frame.key_table[slot] != 0; slot = (slot + 1) & mask) {
-    const auto [begin, size] = key_spans_[frame.key_table[slot] - 1];
-    if (key_text(begin, size) == key) return true;
+    const KeySpan& span = key_spans_[frame.key_table[slot] - 1];
+    if (key_text(span.begin, span.size) == key) return true;
   }
   return false;
 }
@@ -235,7 +309,7 @@ void StrictJsonStream::fill_key_table(Frame& frame, std::size_t slots) const {
   frame.key_table.assign(slots, 0);
   for (std::size_t k = frame.first_key; k < key_spans_.size(); ++k) {
     std::size_t slot = 0;
-    in_key_table(frame, key_text(key_spans_[k].first, key_spans_[k].second), slot);
+    in_key_table(frame, key_text(key_spans_[k].begin, key_spans_[k].size), slot);
     frame.key_table[slot] = k + 1;
   }
 }
@@ -243,11 +317,14 @@ void StrictJsonStream::fill_key_table(Frame& frame, std::size_t slots) const {
 bool StrictJsonStream::add_key(std::string_view key) {
   Frame& frame = frames_.back();
   const std::size_t count = key_spans_.size() - frame.first_key;
+  const std::uint64_t print = key_print(key);
   bool added = true;
   if (!platform::try_allocating([&] {
         if (count < kKeyScanLimit) {
           for (std::size_t k = frame.first_key; k < key_spans_.size(); ++k) {
-            if (key_text(key_spans_[k].first, key_spans_[k].second) == key) {
+            const KeySpan& span = key_spans_[k];
+            if (span.print == print && span.size == key.size() &&
+                std::memcmp(keys_.data() + span.begin, key.data(), key.size()) == 0) {
               added = false;
               return;
             }
@@ -263,7 +340,7 @@ bool StrictJsonStream::add_key(std::string_view key) {
           }
           frame.key_table[slot] = key_spans_.size() + 1;
         }
-        key_spans_.emplace_back(keys_.size(), key.size());
+        key_spans_.push_back(KeySpan{keys_.size(), key.size(), print});
         keys_.append(key);
       })) {
     refused_ = true;
@@ -291,7 +368,7 @@ std::string_view StrictJsonStream::token_through(std::size_t end) {
 }
 
 void StrictJsonStream::string_done(std::size_t end) {
-  const std::string_view token = token_through(end);
+  const std::string_view token = token_cut_ ? token_through(end) : piece_.substr(token_begin_, end - token_begin_);
   token_cut_ = false;
   if (refused_) return;
   std::string_view text = token.substr(1, token.size() - 2);
@@ -406,10 +483,7 @@ void StrictJsonStream::step(int byte) {
         mode_ = Mode::Word;
       };
       switch (byte) {
-        case '"':
-          string_is_key_ = false;
-          string_plain_ = true;
-          return begin_token(Mode::String);
+        case '"': return begin_string(false);
         case '[': return open_container(false);
         case '{': return open_container(true);
         case 'n': return word("null", false, "invalid literal");
@@ -431,26 +505,17 @@ void StrictJsonStream::step(int byte) {
     case Mode::ArrayAfter:
       if (byte == ']') break;
       if (byte != ',') return fail_here("invalid_json", "unexpected token");
-      ++frames_.back().index;
-      return begin_element();
+      return next_element();
     case Mode::ObjectFirst:
       if (byte == '}') break;
       mode_ = Mode::ObjectKey;
       return step(byte);
     case Mode::ObjectKey:
       if (byte != '"') return fail_here("invalid_json", "unexpected token");
-      string_is_key_ = true;
-      string_plain_ = true;
-      return begin_token(Mode::String);
-    case Mode::ObjectColon: {
+      return begin_string(true);
+    case Mode::ObjectColon:
       if (byte != ':') return fail_here("invalid_json", "unexpected token");
-      const auto [key_begin, key_size] = key_spans_.back();
-      if (!platform::try_emplace_back(segments_, Segment{0, key_begin, key_size, false})) {
-        refused_ = true;
-        return;
-      }
-      return begin_value();
-    }
+      return key_colon();
     case Mode::ObjectAfter:
       if (byte == '}') break;
       if (byte != ',') return fail_here("invalid_json", "unexpected token");

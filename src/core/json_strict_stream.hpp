@@ -77,6 +77,13 @@ class StrictJsonStream {
     std::size_t key_size = 0;
     bool is_index = false;
   };
+  // A key of an open object: its bytes in keys_, and a digest of its first and last bytes that
+  // tells most unequal keys apart without reading them.
+  struct KeySpan {
+    std::size_t begin = 0;
+    std::size_t size = 0;
+    std::uint64_t print = 0;
+  };
   struct Frame {
     bool is_object = false;
     std::uint64_t index = 0;       // an array's element being read
@@ -92,6 +99,10 @@ class StrictJsonStream {
   void begin_value();
   void begin_element();
   void open_container(bool is_object);
+  bool take_joining_byte(char c);
+  void begin_string(bool is_key);
+  void key_colon();
+  void next_element();
   void value_done();
   void begin_token(Mode mode);
   std::string_view token_through(std::size_t end);
@@ -136,7 +147,7 @@ class StrictJsonStream {
   std::vector<Frame> frames_;
   std::vector<Segment> segments_;
   std::string keys_;  // the keys of the open objects, back to back
-  std::vector<std::pair<std::size_t, std::size_t>> key_spans_;
+  std::vector<KeySpan> key_spans_;
   std::uint64_t values_ = 0;
   std::uint64_t elements_ = 0;
   std::uint64_t members_ = 0;
