@@ -118,7 +118,8 @@ inline bool text_needs_escape(std::string_view text) {
 // pieces may offer `bool write_joined(std::string_view, std::string_view, std::string_view)`),
 // else one at a time.
 template <class Sink>
-bool write_joined(Sink& sink, std::string_view first, std::string_view second, std::string_view third) {
+[[gnu::always_inline]] inline bool write_joined(Sink& sink, std::string_view first, std::string_view second,
+                                                std::string_view third) {
   if constexpr (requires { sink.write_joined(first, second, third); }) {
     return sink.write_joined(first, second, third);
   } else {

@@ -46,7 +46,7 @@ class StrictCheckedSink : public json_output::SinkFailure {
     }
     return write_through(piece);
   }
-  bool write_joined(std::string_view first, std::string_view second, std::string_view third) {
+  [[gnu::always_inline]] bool write_joined(std::string_view first, std::string_view second, std::string_view third) {
     const std::size_t total = first.size() + second.size() + third.size();
     if (total < room_ && pending_ + total < kChunk && size_ + total <= limits_.max_input_bytes) {
       char* to = buffer_.get() + pending_;
