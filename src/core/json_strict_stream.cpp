@@ -12,6 +12,7 @@
 #include "core/json_number.hpp"
 #include "core/json_string_decoder.hpp"
 #include "core/json_text_reader.hpp"
+#include "core/json_writer.hpp"
 #include "core/text_decoders.hpp"
 #include "platform/fallible_alloc.hpp"
 
@@ -128,8 +129,19 @@ bool StrictJsonStream::write(std::string_view piece) {
           ++at_;
           continue;
         }
-        // The run up to the next quotation mark, backslash or control byte is passed over whole.
+        // The run up to the next quotation mark, backslash or control byte is passed over whole;
+        // most strings end within their first sixteen bytes, which are looked at here.
+#if defined(__SSE2__)
+        if (piece.size() - at_ >= 16) {
+          const unsigned special = json_writer_detail::escape_mask16(piece.data() + at_);
+          at_ += special != 0 ? static_cast<std::size_t>(std::countr_zero(special))
+                              : 16 + json_plain_run_length(piece, at_ + 16);
+        } else {
+          at_ += json_plain_run_length(piece, at_);
+        }
+#else
         at_ += json_plain_run_length(piece, at_);
+#endif
         if (at_ == piece.size()) continue;
         if (piece[at_] == '"') {
           string_done(++at_);
@@ -229,13 +241,17 @@ void StrictJsonStream::fail(std::string_view code, std::string path, std::string
 }
 
 std::string StrictJsonStream::pointer() const {
+  // Each container being read in has one step: an array its element's index, an object its
+  // member's key, the last of its keys, which are followed by those of the containers inside it.
   std::string text;
-  for (const Segment& segment : segments_) {
-    if (segment.is_index) {
-      text += '/';
-      text += json_integer_text(segment.index).view();
+  for (std::size_t f = 0; f < frames_.size() && frames_[f].in_value; ++f) {
+    const Frame& frame = frames_[f];
+    if (frame.is_object) {
+      const KeySpan& key = key_spans_[(f + 1 < frames_.size() ? frames_[f + 1].first_key : key_spans_.size()) - 1];
+      append_json_pointer_segment(text, key_text(key.begin, key.size));
     } else {
-      append_json_pointer_segment(text, key_text(segment.key_begin, segment.key_size));
+      text += '/';
+      text += json_integer_text(frame.index).view();
     }
   }
   return text;
@@ -251,16 +267,13 @@ void StrictJsonStream::begin_element() {
   Frame& frame = frames_.back();
   if (elements_ >= limits_.max_array_elements) return fail_here("member_limit", "array element limit exceeded");
   ++elements_;
-  if (!platform::try_emplace_back(segments_, Segment{frame.index, 0, 0, true})) {
-    refused_ = true;
-    return;
-  }
+  frame.in_value = true;
   begin_value();
 }
 
 void StrictJsonStream::open_container(bool is_object) {
   if (frames_.size() >= limits_.max_recursion_depth) return fail_here("depth_limit", "JSON recursion depth exceeded");
-  if (!platform::try_allocating([&] { frames_.push_back(Frame{is_object, 0, key_spans_.size(), keys_.size(), {}}); })) {
+  if (!platform::try_allocating([&] { frames_.push_back(Frame{is_object, false, 0, key_spans_.size(), keys_.size(), {}}); })) {
     refused_ = true;
     return;
   }
@@ -274,11 +287,7 @@ void StrictJsonStream::begin_string(bool is_key) {
 }
 
 void StrictJsonStream::key_colon() {
-  const KeySpan& key = key_spans_.back();
-  if (!platform::try_emplace_back(segments_, Segment{0, key.begin, key.size, false})) {
-    refused_ = true;
-    return;
-  }
+  frames_.back().in_value = true;
   begin_value();
 }
 
@@ -292,8 +301,9 @@ void StrictJsonStream::value_done() {
     mode_ = Mode::Done;
     return;
   }
-  segments_.pop_back();
-  mode_ = frames_.back().is_object ? Mode::ObjectAfter : Mode::ArrayAfter;
+  Frame& frame = frames_.back();
+  frame.in_value = false;
+  mode_ = frame.is_object ? Mode::ObjectAfter : Mode::ArrayAfter;
 }
 
 bool StrictJsonStream::in_key_table(const Frame& frame, std::string_view key, std::size_t& slot) const {
@@ -367,40 +377,45 @@ std::string_view StrictJsonStream::token_through(std::size_t end) {
   return token_;
 }
 
+// A token with a backslash or a control byte: decoded, or its fault found. Without escapes the
+// token is its own text and is only checked.
+bool StrictJsonStream::decode_string(std::string_view token, std::string_view& text) {
+  const bool escaped = token.find('\\') != std::string_view::npos;
+  std::string* target = nullptr;
+  if (escaped) {
+    scratch_.clear();
+    target = &scratch_;
+  }
+  std::expected<std::size_t, JsonStringFaultAt> decoded;
+  if (!platform::try_allocating([&] { decoded = decode_json_string(token, 1, target, false); })) {
+    refused_ = true;
+    return false;
+  }
+  if (!decoded) {
+    std::size_t line = 1;
+    std::size_t column = 0;
+    for (char c : token.substr(0, decoded.error().offset + 1)) {
+      if (c == '\n') {
+        ++line;
+        column = 0;
+      } else {
+        ++column;
+      }
+    }
+    fail_here("invalid_json", fmt::format("{} at line {} column {}", json_string_fault_message(decoded.error().fault),
+                                          line, column));
+    return false;
+  }
+  if (escaped) text = scratch_;
+  return true;
+}
+
 void StrictJsonStream::string_done(std::size_t end) {
   const std::string_view token = token_cut_ ? token_through(end) : piece_.substr(token_begin_, end - token_begin_);
   token_cut_ = false;
   if (refused_) return;
   std::string_view text = token.substr(1, token.size() - 2);
-  if (!string_plain_) {
-    const bool escaped = token.find('\\') != std::string_view::npos;
-    // A token without escapes is its own text and is only checked; an escaped one is decoded.
-    std::string* target = nullptr;
-    if (escaped) {
-      scratch_.clear();
-      target = &scratch_;
-    }
-    std::expected<std::size_t, JsonStringFaultAt> decoded;
-    if (!platform::try_allocating([&] { decoded = decode_json_string(token, 1, target, false); })) {
-      refused_ = true;
-      return;
-    }
-    if (!decoded) {
-      std::size_t line = 1;
-      std::size_t column = 0;
-      for (char c : token.substr(0, decoded.error().offset + 1)) {
-        if (c == '\n') {
-          ++line;
-          column = 0;
-        } else {
-          ++column;
-        }
-      }
-      return fail_here("invalid_json", fmt::format("{} at line {} column {}",
-                                                   json_string_fault_message(decoded.error().fault), line, column));
-    }
-    if (escaped) text = scratch_;
-  }
+  if (!string_plain_ && !decode_string(token, text)) return;
   if (text.size() > limits_.max_string_bytes) return fail_here("string_limit", "decoded string limit exceeded");
   string_bytes_ += text.size();
   if (string_bytes_ > limits_.max_total_string_bytes) return fail_here("total_string_limit", "total string limit exceeded");
