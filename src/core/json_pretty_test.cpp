@@ -47,9 +47,10 @@ class PieceByPieceSink {
 
 // String sinks are handed joined pieces, and one of them buffers them; the text must be the one
 // written piece by piece, also past the depth up to which pieces are joined, for names that need
-// escapes, for a piece longer than the buffer and into a string reserved far ahead.
+// escapes, for empty names and strings, for a piece longer than the buffer and into a string
+// reserved far ahead.
 TEST(JsonPretty, JoinedPiecesWriteTheSameText) {
-  std::string nested = R"({"n\tame":"v","a":[1,{"q\"uote":"x"}],"long":")" + std::string(5000, 'w') + R"("})";
+  std::string nested = R"({"n\tame":"v","":"","a":[1,{"q\"uote":"x"}],"long":")" + std::string(5000, 'w') + R"("})";
   for (int i = 0; i < 40; ++i) nested = R"({"level":[)" + nested + R"(,{"e\"":{}}]})";
   const auto value = parse_json_strict(nested);
   ASSERT_TRUE(value.has_value());

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <expected>
 #include <functional>
 #include <utility>
@@ -11,6 +12,7 @@
 #include "core/json_number.hpp"
 #include "core/json_string_decoder.hpp"
 #include "core/json_text_reader.hpp"
+#include "core/json_writer.hpp"
 #include "core/text_decoders.hpp"
 #include "platform/fallible_alloc.hpp"
 
@@ -35,6 +37,30 @@ std::size_t sequence_length(unsigned char lead) {
 // Past this many keys an object's duplicate test goes through a set, so that it stays linear.
 constexpr std::size_t kKeyScanLimit = 16;
 
+// The first and last eight bytes of a key (for a shorter key, bytes of it read twice), folded
+// into one word: equal keys give equal words.
+std::uint64_t key_print(std::string_view key) {
+  const char* p = key.data();
+  const std::size_t n = key.size();
+  if (n >= 8) {
+    std::uint64_t head = 0;
+    std::uint64_t tail = 0;
+    std::memcpy(&head, p, 8);
+    std::memcpy(&tail, p + n - 8, 8);
+    return head ^ std::rotl(tail, 29);
+  }
+  if (n >= 4) {
+    std::uint32_t head = 0;
+    std::uint32_t tail = 0;
+    std::memcpy(&head, p, 4);
+    std::memcpy(&tail, p + n - 4, 4);
+    return head | (std::uint64_t{tail} << 32);
+  }
+  if (n == 0) return 0;
+  const auto byte = [](char c) { return std::uint64_t{static_cast<unsigned char>(c)}; };
+  return byte(p[0]) | (byte(p[n / 2]) << 8) | (byte(p[n - 1]) << 16);
+}
+
 }  // namespace
 
 void append_json_pointer_segment(std::string& pointer, std::string_view name) {
@@ -51,6 +77,35 @@ void append_json_pointer_segment(std::string& pointer, std::string_view name) {
 }
 
 StrictJsonStream::StrictJsonStream(const StrictJsonLimits& limits) : limits_(limits) { begin_value(); }
+
+// The bytes that join the members and elements of compact text are most of those outside
+// strings; they are taken here, inline, and every other byte through step().
+[[gnu::always_inline]] inline bool StrictJsonStream::take_joining_byte(char c) {
+  switch (mode_) {
+    case Mode::Value:
+      if (c != '"') return false;
+      begin_string(false);
+      return true;
+    case Mode::ObjectFirst:
+    case Mode::ObjectKey:
+      if (c != '"') return false;
+      begin_string(true);
+      return true;
+    case Mode::ObjectColon:
+      if (c != ':') return false;
+      key_colon();
+      return true;
+    case Mode::ObjectAfter:
+      if (c != ',') return false;
+      mode_ = Mode::ObjectKey;
+      return true;
+    case Mode::ArrayAfter:
+      if (c != ',') return false;
+      next_element();
+      return true;
+    default: return false;
+  }
+}
 
 bool StrictJsonStream::write(std::string_view piece) {
   if (refused_) return false;
@@ -74,8 +129,19 @@ bool StrictJsonStream::write(std::string_view piece) {
           ++at_;
           continue;
         }
-        // The run up to the next quotation mark, backslash or control byte is passed over whole.
+        // The run up to the next quotation mark, backslash or control byte is passed over whole;
+        // most strings end within their first sixteen bytes, which are looked at here.
+#if defined(__SSE2__)
+        if (piece.size() - at_ >= 16) {
+          const unsigned special = json_writer_detail::escape_mask16(piece.data() + at_);
+          at_ += special != 0 ? static_cast<std::size_t>(std::countr_zero(special))
+                              : 16 + json_plain_run_length(piece, at_ + 16);
+        } else {
+          at_ += json_plain_run_length(piece, at_);
+        }
+#else
         at_ += json_plain_run_length(piece, at_);
+#endif
         if (at_ == piece.size()) continue;
         if (piece[at_] == '"') {
           string_done(++at_);
@@ -103,7 +169,7 @@ bool StrictJsonStream::write(std::string_view piece) {
         mode_ = Mode::Number;
         continue;
       default:
-        step(static_cast<unsigned char>(c));
+        if (!take_joining_byte(c)) step(static_cast<unsigned char>(c));
         ++at_;
     }
   }
@@ -175,13 +241,17 @@ void StrictJsonStream::fail(std::string_view code, std::string path, std::string
 }
 
 std::string StrictJsonStream::pointer() const {
+  // Each container being read in has one step: an array its element's index, an object its
+  // member's key, the last of its keys, which are followed by those of the containers inside it.
   std::string text;
-  for (const Segment& segment : segments_) {
-    if (segment.is_index) {
-      text += '/';
-      text += json_integer_text(segment.index).view();
+  for (std::size_t f = 0; f < frames_.size() && frames_[f].in_value; ++f) {
+    const Frame& frame = frames_[f];
+    if (frame.is_object) {
+      const KeySpan& key = key_spans_[(f + 1 < frames_.size() ? frames_[f + 1].first_key : key_spans_.size()) - 1];
+      append_json_pointer_segment(text, key_text(key.begin, key.size));
     } else {
-      append_json_pointer_segment(text, key_text(segment.key_begin, segment.key_size));
+      text += '/';
+      text += json_integer_text(frame.index).view();
     }
   }
   return text;
@@ -197,20 +267,33 @@ void StrictJsonStream::begin_element() {
   Frame& frame = frames_.back();
   if (elements_ >= limits_.max_array_elements) return fail_here("member_limit", "array element limit exceeded");
   ++elements_;
-  if (!platform::try_emplace_back(segments_, Segment{frame.index, 0, 0, true})) {
-    refused_ = true;
-    return;
-  }
+  frame.in_value = true;
   begin_value();
 }
 
 void StrictJsonStream::open_container(bool is_object) {
   if (frames_.size() >= limits_.max_recursion_depth) return fail_here("depth_limit", "JSON recursion depth exceeded");
-  if (!platform::try_allocating([&] { frames_.push_back(Frame{is_object, 0, key_spans_.size(), keys_.size(), {}}); })) {
+  if (!platform::try_allocating([&] { frames_.push_back(Frame{is_object, false, 0, key_spans_.size(), keys_.size(), {}}); })) {
     refused_ = true;
     return;
   }
   mode_ = is_object ? Mode::ObjectFirst : Mode::ArrayFirst;
+}
+
+void StrictJsonStream::begin_string(bool is_key) {
+  string_is_key_ = is_key;
+  string_plain_ = true;
+  begin_token(Mode::String);
+}
+
+void StrictJsonStream::key_colon() {
+  frames_.back().in_value = true;
+  begin_value();
+}
+
+void StrictJsonStream::next_element() {
+  ++frames_.back().index;
+  begin_element();
 }
 
 void StrictJsonStream::value_done() {
@@ -218,15 +301,16 @@ void StrictJsonStream::value_done() {
     mode_ = Mode::Done;
     return;
   }
-  segments_.pop_back();
-  mode_ = frames_.back().is_object ? Mode::ObjectAfter : Mode::ArrayAfter;
+  Frame& frame = frames_.back();
+  frame.in_value = false;
+  mode_ = frame.is_object ? Mode::ObjectAfter : Mode::ArrayAfter;
 }
 
 bool StrictJsonStream::in_key_table(const Frame& frame, std::string_view key, std::size_t& slot) const {
   const std::size_t mask = frame.key_table.size() - 1;
   for (slot = std::hash<std::string_view>{}(key) & mask; frame.key_table[slot] != 0; slot = (slot + 1) & mask) {
-    const auto [begin, size] = key_spans_[frame.key_table[slot] - 1];
-    if (key_text(begin, size) == key) return true;
+    const KeySpan& span = key_spans_[frame.key_table[slot] - 1];
+    if (key_text(span.begin, span.size) == key) return true;
   }
   return false;
 }
@@ -235,7 +319,7 @@ void StrictJsonStream::fill_key_table(Frame& frame, std::size_t slots) const {
   frame.key_table.assign(slots, 0);
   for (std::size_t k = frame.first_key; k < key_spans_.size(); ++k) {
     std::size_t slot = 0;
-    in_key_table(frame, key_text(key_spans_[k].first, key_spans_[k].second), slot);
+    in_key_table(frame, key_text(key_spans_[k].begin, key_spans_[k].size), slot);
     frame.key_table[slot] = k + 1;
   }
 }
@@ -243,11 +327,14 @@ void StrictJsonStream::fill_key_table(Frame& frame, std::size_t slots) const {
 bool StrictJsonStream::add_key(std::string_view key) {
   Frame& frame = frames_.back();
   const std::size_t count = key_spans_.size() - frame.first_key;
+  const std::uint64_t print = key_print(key);
   bool added = true;
   if (!platform::try_allocating([&] {
         if (count < kKeyScanLimit) {
           for (std::size_t k = frame.first_key; k < key_spans_.size(); ++k) {
-            if (key_text(key_spans_[k].first, key_spans_[k].second) == key) {
+            const KeySpan& span = key_spans_[k];
+            if (span.print == print && span.size == key.size() &&
+                std::memcmp(keys_.data() + span.begin, key.data(), key.size()) == 0) {
               added = false;
               return;
             }
@@ -263,7 +350,7 @@ bool StrictJsonStream::add_key(std::string_view key) {
           }
           frame.key_table[slot] = key_spans_.size() + 1;
         }
-        key_spans_.emplace_back(keys_.size(), key.size());
+        key_spans_.push_back(KeySpan{keys_.size(), key.size(), print});
         keys_.append(key);
       })) {
     refused_ = true;
@@ -290,40 +377,45 @@ std::string_view StrictJsonStream::token_through(std::size_t end) {
   return token_;
 }
 
+// A token with a backslash or a control byte: decoded, or its fault found. Without escapes the
+// token is its own text and is only checked.
+bool StrictJsonStream::decode_string(std::string_view token, std::string_view& text) {
+  const bool escaped = token.find('\\') != std::string_view::npos;
+  std::string* target = nullptr;
+  if (escaped) {
+    scratch_.clear();
+    target = &scratch_;
+  }
+  std::expected<std::size_t, JsonStringFaultAt> decoded;
+  if (!platform::try_allocating([&] { decoded = decode_json_string(token, 1, target, false); })) {
+    refused_ = true;
+    return false;
+  }
+  if (!decoded) {
+    std::size_t line = 1;
+    std::size_t column = 0;
+    for (char c : token.substr(0, decoded.error().offset + 1)) {
+      if (c == '\n') {
+        ++line;
+        column = 0;
+      } else {
+        ++column;
+      }
+    }
+    fail_here("invalid_json", fmt::format("{} at line {} column {}", json_string_fault_message(decoded.error().fault),
+                                          line, column));
+    return false;
+  }
+  if (escaped) text = scratch_;
+  return true;
+}
+
 void StrictJsonStream::string_done(std::size_t end) {
-  const std::string_view token = token_through(end);
+  const std::string_view token = token_cut_ ? token_through(end) : piece_.substr(token_begin_, end - token_begin_);
   token_cut_ = false;
   if (refused_) return;
   std::string_view text = token.substr(1, token.size() - 2);
-  if (!string_plain_) {
-    const bool escaped = token.find('\\') != std::string_view::npos;
-    // A token without escapes is its own text and is only checked; an escaped one is decoded.
-    std::string* target = nullptr;
-    if (escaped) {
-      scratch_.clear();
-      target = &scratch_;
-    }
-    std::expected<std::size_t, JsonStringFaultAt> decoded;
-    if (!platform::try_allocating([&] { decoded = decode_json_string(token, 1, target, false); })) {
-      refused_ = true;
-      return;
-    }
-    if (!decoded) {
-      std::size_t line = 1;
-      std::size_t column = 0;
-      for (char c : token.substr(0, decoded.error().offset + 1)) {
-        if (c == '\n') {
-          ++line;
-          column = 0;
-        } else {
-          ++column;
-        }
-      }
-      return fail_here("invalid_json", fmt::format("{} at line {} column {}",
-                                                   json_string_fault_message(decoded.error().fault), line, column));
-    }
-    if (escaped) text = scratch_;
-  }
+  if (!string_plain_ && !decode_string(token, text)) return;
   if (text.size() > limits_.max_string_bytes) return fail_here("string_limit", "decoded string limit exceeded");
   string_bytes_ += text.size();
   if (string_bytes_ > limits_.max_total_string_bytes) return fail_here("total_string_limit", "total string limit exceeded");
@@ -406,10 +498,7 @@ void StrictJsonStream::step(int byte) {
         mode_ = Mode::Word;
       };
       switch (byte) {
-        case '"':
-          string_is_key_ = false;
-          string_plain_ = true;
-          return begin_token(Mode::String);
+        case '"': return begin_string(false);
         case '[': return open_container(false);
         case '{': return open_container(true);
         case 'n': return word("null", false, "invalid literal");
@@ -431,26 +520,17 @@ void StrictJsonStream::step(int byte) {
     case Mode::ArrayAfter:
       if (byte == ']') break;
       if (byte != ',') return fail_here("invalid_json", "unexpected token");
-      ++frames_.back().index;
-      return begin_element();
+      return next_element();
     case Mode::ObjectFirst:
       if (byte == '}') break;
       mode_ = Mode::ObjectKey;
       return step(byte);
     case Mode::ObjectKey:
       if (byte != '"') return fail_here("invalid_json", "unexpected token");
-      string_is_key_ = true;
-      string_plain_ = true;
-      return begin_token(Mode::String);
-    case Mode::ObjectColon: {
+      return begin_string(true);
+    case Mode::ObjectColon:
       if (byte != ':') return fail_here("invalid_json", "unexpected token");
-      const auto [key_begin, key_size] = key_spans_.back();
-      if (!platform::try_emplace_back(segments_, Segment{0, key_begin, key_size, false})) {
-        refused_ = true;
-        return;
-      }
-      return begin_value();
-    }
+      return key_colon();
     case Mode::ObjectAfter:
       if (byte == '}') break;
       if (byte != ',') return fail_here("invalid_json", "unexpected token");

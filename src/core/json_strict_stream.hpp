@@ -71,14 +71,16 @@ class StrictJsonStream {
     MinusWord,     // after a "-" that begins a value
     Stopped,       // a fault was found
   };
-  struct Segment {
-    std::uint64_t index = 0;
-    std::size_t key_begin = 0;  // in keys_
-    std::size_t key_size = 0;
-    bool is_index = false;
+  // A key of an open object: its bytes in keys_, and a digest of its first and last bytes that
+  // tells most unequal keys apart without reading them.
+  struct KeySpan {
+    std::size_t begin = 0;
+    std::size_t size = 0;
+    std::uint64_t print = 0;
   };
   struct Frame {
     bool is_object = false;
+    bool in_value = false;         // inside an element or a member's value, not between them
     std::uint64_t index = 0;       // an array's element being read
     std::size_t first_key = 0;     // an object's keys: from here in key_spans_
     std::size_t key_bytes = 0;     // and from here in keys_
@@ -92,10 +94,15 @@ class StrictJsonStream {
   void begin_value();
   void begin_element();
   void open_container(bool is_object);
+  bool take_joining_byte(char c);
+  void begin_string(bool is_key);
+  void key_colon();
+  void next_element();
   void value_done();
   void begin_token(Mode mode);
   std::string_view token_through(std::size_t end);
   void string_done(std::size_t end);
+  [[gnu::noinline]] bool decode_string(std::string_view token, std::string_view& text);
   void number_done(std::size_t end);
   bool add_key(std::string_view key);
   // Whether the key is in the large object's table; if not, `slot` is where it goes.
@@ -134,9 +141,8 @@ class StrictJsonStream {
   bool word_non_finite_ = false;  // a match is a non-finite number, a mismatch its other fault
   std::string_view word_mismatch_;
   std::vector<Frame> frames_;
-  std::vector<Segment> segments_;
   std::string keys_;  // the keys of the open objects, back to back
-  std::vector<std::pair<std::size_t, std::size_t>> key_spans_;
+  std::vector<KeySpan> key_spans_;
   std::uint64_t values_ = 0;
   std::uint64_t elements_ = 0;
   std::uint64_t members_ = 0;

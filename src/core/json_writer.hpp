@@ -114,10 +114,24 @@ inline bool text_needs_escape(std::string_view text) {
 
 }  // namespace json_writer_detail
 
+// Three pieces, one after another: as one call where the sink takes them so (a sink that joins
+// pieces may offer `bool write_joined(std::string_view, std::string_view, std::string_view)`),
+// else one at a time.
 template <class Sink>
-bool write_json_string_body(Sink& sink, std::string_view text) {
-  // Most texts need no escape and go to the sink whole.
-  if (!json_writer_detail::text_needs_escape(text)) return text.empty() || sink.write(text);
+[[gnu::always_inline]] inline bool write_joined(Sink& sink, std::string_view first, std::string_view second,
+                                                std::string_view third) {
+  if constexpr (requires { sink.write_joined(first, second, third); }) {
+    return sink.write_joined(first, second, third);
+  } else {
+    return sink.write(first) && sink.write(second) && sink.write(third);
+  }
+}
+
+namespace json_writer_detail {
+
+// The body of a text that needs at least one escape.
+template <class Sink>
+bool write_escaped_string_body(Sink& sink, std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
   std::size_t run_start = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -148,10 +162,25 @@ bool write_json_string_body(Sink& sink, std::string_view text) {
   return run_start >= text.size() || sink.write(text.substr(run_start));
 }
 
-// A string literal: the text between quotation marks, escaped as above.
+}  // namespace json_writer_detail
+
+template <class Sink>
+bool write_json_string_body(Sink& sink, std::string_view text) {
+  // Most texts need no escape and go to the sink whole.
+  if (!json_writer_detail::text_needs_escape(text)) return text.empty() || sink.write(text);
+  return json_writer_detail::write_escaped_string_body(sink, text);
+}
+
+// A string literal: the text between quotation marks, escaped as above. A sink that joins
+// pieces takes a text without escapes and its quotation marks at once.
 template <class Sink>
 bool write_json_string(Sink& sink, std::string_view text) {
-  return sink.write("\"") && write_json_string_body(sink, text) && sink.write("\"");
+  if constexpr (sink_joins_pieces<Sink>()) {
+    if (!json_writer_detail::text_needs_escape(text)) return write_joined(sink, "\"", text, "\"");
+    return sink.write("\"") && json_writer_detail::write_escaped_string_body(sink, text) && sink.write("\"");
+  } else {
+    return sink.write("\"") && write_json_string_body(sink, text) && sink.write("\"");
+  }
 }
 
 namespace json_writer_detail {
@@ -229,11 +258,17 @@ class JsonContainerWriter {
   // The separator, indentation and name before the next member's value of an object.
   bool next_member(std::string_view name) {
     if constexpr (sink_joins_pieces<Sink>()) {
-      if (layout_ == JsonLayout::Pretty && level_ + 1 <= json_writer_detail::kJoinedLevels) {
+      // The separator, the name and what follows it, as one call for a name without escapes.
+      const bool compact = layout_ == JsonLayout::Compact;
+      if (compact || level_ + 1 <= json_writer_detail::kJoinedLevels) {
         const bool first = empty_;
         empty_ = false;
-        return sink_.write(json_writer_detail::joined_break(level_ + 1).substr(first ? 1 : 0)) &&
-               write_json_string_body(sink_, name) && sink_.write("\": ");
+        const std::string_view before =
+            compact ? std::string_view(",\"").substr(first ? 1 : 0)
+                    : json_writer_detail::joined_break(level_ + 1).substr(first ? 1 : 0);
+        const std::string_view after = compact ? "\":" : "\": ";
+        if (!json_writer_detail::text_needs_escape(name)) return write_joined(sink_, before, name, after);
+        return sink_.write(before) && json_writer_detail::write_escaped_string_body(sink_, name) && sink_.write(after);
       }
     }
     return next_item() && write_json_string(sink_, name) && sink_.write(layout_ == JsonLayout::Pretty ? ": " : ":");
@@ -332,6 +367,18 @@ class JsonBufferedStringSink {
     }
     copy_piece(buffer_ + used_, piece.data(), piece.size());
     used_ += piece.size();
+    return true;
+  }
+  [[gnu::always_inline]] bool write_joined(std::string_view first, std::string_view second, std::string_view third) {
+    if (first.size() + second.size() + third.size() > kBufferBytes - used_) [[unlikely]] {
+      return write(first) && write(second) && write(third);
+    }
+    copy_piece(buffer_ + used_, first.data(), first.size());
+    used_ += first.size();
+    copy_piece(buffer_ + used_, second.data(), second.size());
+    used_ += second.size();
+    copy_piece(buffer_ + used_, third.data(), third.size());
+    used_ += third.size();
     return true;
   }
   void flush() {

@@ -38,6 +38,13 @@ bool all_ascii8(const char* p) {
   return (word & 0x8080808080808080ULL) == 0;
 }
 
+// Whether the 32 bytes at `p` are all ASCII: the texts checked are mostly long ASCII runs.
+bool all_ascii32(const char* p) {
+  std::uint64_t words[4];
+  std::memcpy(words, p, 32);
+  return ((words[0] | words[1] | words[2] | words[3]) & 0x8080808080808080ULL) == 0;
+}
+
 std::uint32_t load_unit(const char* p, std::size_t width, ByteOrder order) {
   std::uint32_t value = 0;
   for (std::size_t i = 0; i < width; ++i) {
@@ -54,6 +61,10 @@ std::optional<Utf8Error> find_utf8_error(std::string_view bytes, std::size_t fro
   const std::size_t size = bytes.size();
   std::size_t i = from;
   while (i < size) {
+    if (size - i >= 32 && all_ascii32(data + i)) {
+      i += 32;
+      continue;
+    }
     if (size - i >= 8 && all_ascii8(data + i)) {
       i += 8;
       continue;

@@ -24,6 +24,9 @@ namespace norvex::design::compile_errors {
 
 class StrictCheckedSink : public json_output::SinkFailure {
  public:
+  // The ceiling is on bytes, and the check reads chunks: how the writer cuts its text into
+  // pieces changes neither the verdict nor where the writing stops.
+  static constexpr bool kJoinsPieces = true;
   static constexpr std::string_view kLimitExceeded = json_output::LimitedJsonBuffer::kLimitExceeded;
   static constexpr std::string_view kAllocationFailed = json_output::LimitedJsonBuffer::kAllocationFailed;
 
@@ -42,6 +45,22 @@ class StrictCheckedSink : public json_output::SinkFailure {
       return true;
     }
     return write_through(piece);
+  }
+  [[gnu::always_inline]] bool write_joined(std::string_view first, std::string_view second, std::string_view third) {
+    const std::size_t total = first.size() + second.size() + third.size();
+    if (total < room_ && pending_ + total < kChunk && size_ + total <= limits_.max_input_bytes) {
+      char* to = buffer_.get() + pending_;
+      core::copy_piece(to, first.data(), first.size());
+      to += first.size();
+      core::copy_piece(to, second.data(), second.size());
+      to += second.size();
+      core::copy_piece(to, third.data(), third.size());
+      pending_ += total;
+      room_ -= total;
+      size_ += total;
+      return true;
+    }
+    return write(first) && write(second) && write(third);
   }
   bool exceeded() const { return exceeded_; }
   // The bytes taken so far.

@@ -7,6 +7,9 @@
 #include <utility>
 #include <vector>
 
+#include "core/json.hpp"
+#include "platform/staged_publication.hpp"
+
 namespace norvex::design::compile_errors {
 namespace {
 
@@ -411,6 +414,47 @@ TEST(StrictCheckedSink, RefusesThePiecePastTheInputCeiling) {
   EXPECT_EQ(sink.failure(), json_output::LimitedJsonBuffer::kLimitExceeded);
   EXPECT_EQ(sink.size(), 5u);
   EXPECT_TRUE(sink.finish());
+}
+
+// The writer hands the sink joined pieces (a key with its separator and colon, a string with its
+// quotes): the bytes taken are the text's, across chunks, and the ceiling refuses the writing
+// exactly when the whole text is longer than it, wherever the ceiling falls.
+TEST(StrictCheckedSink, TakesJoinedPiecesAsTheTextTheyMake) {
+  std::string text = "[";
+  for (int i = 0; i < 3000; ++i) {
+    text += (i == 0 ? "{" : ",{") + std::string(R"("":"","name":"v)") + std::to_string(i) +
+            R"(","q"k":"a	b","n":[1,{"x":null}]})";
+  }
+  text += "]";
+  const auto value = core::parse_json_strict(text);
+  ASSERT_TRUE(value.has_value());
+  for (core::JsonLayout layout : {core::JsonLayout::Compact, core::JsonLayout::Pretty}) {
+    std::string expected;
+    core::JsonStringSink plain(expected);
+    ASSERT_TRUE(core::write_json_value(plain, *value, layout));
+    ASSERT_GT(expected.size(), std::size_t{64 * 1024});
+    const std::size_t size = expected.size();
+    for (const std::size_t ceiling : {size - 1, size, size + 1, size / 2, std::size_t{40000}}) {
+      SCOPED_TRACE(::testing::Message() << "ceiling " << ceiling << " of " << size);
+      project::ContractLimits limits;
+      limits.max_input_bytes = ceiling;
+      auto copy = platform::StagedOutputFile::scratch(platform::staged_output_names());
+      StrictCheckedSink sink(limits, &copy);
+      const bool written = core::write_json_value(sink, *value, layout);
+      EXPECT_EQ(written, size <= ceiling);
+      EXPECT_EQ(sink.exceeded(), size > ceiling);
+      EXPECT_LE(sink.size(), ceiling);
+      if (!written) continue;
+      EXPECT_EQ(sink.size(), size);
+      EXPECT_EQ(verdict(sink.finish()), "accepted");
+      std::string copied;
+      ASSERT_TRUE(copy.read_back([&](std::string_view chunk) {
+                        copied.append(chunk);
+                        return true;
+                      }).has_value());
+      EXPECT_EQ(copied, expected);
+    }
+  }
 }
 
 }  // namespace
