@@ -68,7 +68,18 @@ bool is_unicode_white_space(char32_t c) {
   return u_isUWhiteSpace(static_cast<UChar32>(c)) != 0;
 }
 
+namespace {
+
+// An end byte that settles its end: ASCII other than white space, as nearly every value has.
+bool settled_end(char c) {
+  return static_cast<unsigned char>(c) < 0x80 && !is_unicode_white_space(static_cast<unsigned char>(c));
+}
+
+}  // namespace
+
 std::string_view trim_unicode_white_space(std::string_view text) {
+  // Text that begins and ends with ASCII other than white space is settled by its two end bytes.
+  if (text.empty() || (settled_end(text.front()) && settled_end(text.back()))) return text;
   std::size_t begin = 0;
   while (begin < text.size()) {
     std::size_t next = begin;
@@ -90,10 +101,6 @@ std::string_view trim_unicode_white_space(std::string_view text) {
 
 bool has_surrounding_white_space(std::string_view text) {
   if (text.empty()) return false;
-  // Text that begins and ends with ASCII other than white space, as nearly every value does, is
-  // settled by its two end bytes.
-  const auto settled_end = [](char c) { return static_cast<unsigned char>(c) < 0x80 && !is_unicode_white_space(static_cast<unsigned char>(c)); };
-  if (settled_end(text.front()) && settled_end(text.back())) return false;
   return trim_unicode_white_space(text).size() != text.size();
 }
 

@@ -14,6 +14,24 @@ TEST(UnicodeText, CountsTrimsAndRepairs) {
   EXPECT_EQ(utf8_lossy("Grüße"), "Grüße");
 }
 
+TEST(UnicodeText, TrimLooksAtBothEndsWhateverTheOtherHolds) {
+  struct Case {
+    const char* text;
+    const char* trimmed;
+  };
+  for (const Case& c : std::initializer_list<Case>{{"a", "a"},
+                                                   {"a b", "a b"},
+                                                   {"a ", "a"},
+                                                   {"\ta", "a"},
+                                                   {"a\xC2\x85", "a"},
+                                                   {"\xE2\x80\x83" "a", "a"},
+                                                   {"\xC3\xA9", "\xC3\xA9"},
+                                                   {"a\xC3\xA9", "a\xC3\xA9"}}) {
+    EXPECT_EQ(trim_unicode_white_space(c.text), c.trimmed) << c.text;
+    EXPECT_EQ(has_surrounding_white_space(c.text), std::string_view(c.text) != c.trimmed) << c.text;
+  }
+}
+
 TEST(UnicodeText, AsciiOnlyHelpers) {
   struct Case {
     const char* text;

@@ -153,7 +153,14 @@ DesignResult<core::Uuid> StableIdentityRegistry::allocate(StableIdentityKind kin
   return allocate_text(
       kind, object_type, generated_text,
       [&](CanonicalByteCounter& counter) { return counter.measure_value(identity, 1); },
-      [&](CanonicalJsonWriter& writer) { return writer.write_value(identity, 1); });
+      [&](std::string& text, std::uint64_t length) -> DesignResult<void> {
+        CanonicalJsonWriter writer(std::move(text), length, limits_.json_recursion_depth);
+        if (auto done = writer.write_value(identity, 1); !done) return done;
+        auto written = std::move(writer).finish();
+        if (!written) return platform::forward_error(written);
+        text = std::move(*written);
+        return {};
+      });
 }
 
 DesignResult<core::Uuid> StableIdentityRegistry::allocate_written(StableIdentityKind kind, std::string_view object_type,
@@ -172,7 +179,11 @@ DesignResult<core::Uuid> StableIdentityRegistry::allocate_written(StableIdentity
         }
         return counter.add(identity_text.size());
       },
-      [&](CanonicalJsonWriter& writer) { return writer.write_raw(identity_text); });
+      // The caller's text is already the canonical text: it is taken as it stands.
+      [&](std::string& text, std::uint64_t) -> DesignResult<void> {
+        text.append(identity_text);
+        return {};
+      });
 }
 
 template <class Measure, class Write>
@@ -207,21 +218,17 @@ DesignResult<core::Uuid> StableIdentityRegistry::allocate_text(StableIdentityKin
   auto used = total_after(generated_text.used, width, total_rule);
   if (!used) return platform::forward_error(used);
 
-  std::string buffer = std::move(scratch_);
-  buffer.clear();
-  if (!platform::try_reserve(buffer, rest)) {
+  // The identity object's text and the type's closing text follow the digested prefix, digested
+  // as one piece so that their blocks are taken together.
+  std::string& text = scratch_;
+  text.clear();
+  if (!platform::try_reserve(text, rest)) {
     return std::unexpected(allocation_failed(kGraphIdentityPhase, "generated_string_bytes", width));
   }
-  CanonicalJsonWriter writer(std::move(buffer), rest, limits_.json_recursion_depth);
-  if (auto done = in_order([&] { return write(writer); }, [&] { return writer.write_raw(*closing); }); !done) {
-    return platform::forward_error(done);
-  }
-  auto text = std::move(writer).finish();
-  if (!text) return platform::forward_error(text);
-
+  if (auto written = write(text, rest - closing->size()); !written) return platform::forward_error(written);
+  text.append(*closing);
   digest_ = *prefix_digest_;
-  digest_.update(*text);
-  scratch_ = std::move(*text);
+  digest_.update(text);
   const core::Sha256Digest full = digest_.finish();
   const core::Uuid uuid = stable_identity_from_digest(full);
   const std::uint64_t hash = uuid_slot_hash(uuid);

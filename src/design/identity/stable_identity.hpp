@@ -73,7 +73,8 @@ class StableIdentityRegistry {
   // The text after the identity object, {,"namespace":...,"object_type":...} and its closing
   // brace, for this (trimmed) object type.
   DesignResult<std::string_view> closing_text(std::string_view type);
-  // Both allocations: `measure` adds the identity's length to a counter, `write` writes it.
+  // Both allocations: `measure` adds the identity's length to a counter, and
+  // `write(text, length)` appends the identity's text, of that length, to the room given.
   template <class Measure, class Write>
   DesignResult<core::Uuid> allocate_text(StableIdentityKind kind, std::string_view object_type,
                                           RunningCount& generated_text, Measure&& measure, Write&& write);

@@ -175,14 +175,15 @@ void append_identity_literal(std::string& out, std::string_view text) {
   out.push_back('"');
 }
 
-// Room for the text about to be written; false when it cannot be had (the value's road then
-// reports the failure of its own allocations).
+// Room for the text about to be written, measured as if no text needed an escape, as nearly
+// none does: a text that does grows the room as it is written. False when the room cannot be had
+// (the value's road then reports the failure of its own allocations), and so is any growth.
 bool room_for_identity_text(std::string& out, std::uint64_t length) {
   out.clear();
   return platform::try_reserve(out, length);
 }
 
-std::uint64_t identity_literal_length(std::string_view text) { return 2 + core::json_ascii_string_body_length(text); }
+std::uint64_t literal_room(std::string_view text) { return 2 + text.size(); }
 
 // The canonical text of {"owner_refs":[...],"source_identity":{...}} for an identity of texts in
 // their normal form, when the value's road would make it without a refusal before the registry.
@@ -216,33 +217,34 @@ bool write_governed_identity(const project::DesignLimits& limits, const GraphSou
     const std::string_view trimmed = core::trim_unicode_white_space(ref);
     if (trimmed.empty()) continue;
     if (!refs.charge(trimmed.size())) return false;
-    length += identity_literal_length(trimmed) + (kept++ > 0 ? 1 : 0);
+    length += literal_room(trimmed) + (kept++ > 0 ? 1 : 0);
   }
   std::size_t written = 0;
   for (const auto& [name, value] : source_identity) {
     if (!governs(name)) continue;
-    length += identity_literal_length(name) + 1 + identity_literal_length(std::get<std::string>(value)) + (written++ > 0 ? 1 : 0);
+    length += literal_room(name) + 1 + literal_room(std::get<std::string>(value)) + (written++ > 0 ? 1 : 0);
   }
   if (!room_for_identity_text(out, length)) return false;
-  out.append(R"({"owner_refs":[)");
-  kept = 0;
-  for (const std::string_view ref : owner_refs) {
-    const std::string_view trimmed = core::trim_unicode_white_space(ref);
-    if (trimmed.empty()) continue;
-    if (kept++ > 0) out.push_back(',');
-    append_identity_literal(out, trimmed);
-  }
-  out.append(R"(],"source_identity":{)");
-  written = 0;
-  for (const auto& [name, value] : source_identity) {
-    if (!governs(name)) continue;
-    if (written++ > 0) out.push_back(',');
-    append_identity_literal(out, name);
-    out.push_back(':');
-    append_identity_literal(out, std::get<std::string>(value));
-  }
-  out.append("}}");
-  return true;
+  return platform::try_allocating([&] {
+    out.append(R"({"owner_refs":[)");
+    kept = 0;
+    for (const std::string_view ref : owner_refs) {
+      const std::string_view trimmed = core::trim_unicode_white_space(ref);
+      if (trimmed.empty()) continue;
+      if (kept++ > 0) out.push_back(',');
+      append_identity_literal(out, trimmed);
+    }
+    out.append(R"(],"source_identity":{)");
+    written = 0;
+    for (const auto& [name, value] : source_identity) {
+      if (!governs(name)) continue;
+      if (written++ > 0) out.push_back(',');
+      append_identity_literal(out, name);
+      out.push_back(':');
+      append_identity_literal(out, std::get<std::string>(value));
+    }
+    out.append("}}");
+  });
 }
 
 // The canonical text of a topology of text members, when it is its own normal form and the
@@ -260,40 +262,42 @@ std::uint64_t write_topology(const project::DesignLimits& limits, std::span<cons
   for (const TopologyMember& member : members) {
     if (!NormalTextPass::is_normal_text(member.key) || (previous != nullptr && !(previous->key < member.key))) return 0;
     previous = &member;
-    length += identity_literal_length(member.key) + 1;
+    length += literal_room(member.key) + 1;
     if (member.is_list) {
       if (!pass.see(member.list.size())) return 0;
       length += 2 + (member.list.empty() ? 0 : member.list.size() - 1);
       if (!member.list.empty()) depth = 3;
       for (const std::string_view entry : member.list) {
         if (!NormalTextPass::is_normal_text(entry) || !pass.charge(entry.size())) return 0;
-        length += identity_literal_length(entry);
+        length += literal_room(entry);
       }
     } else {
       if (!NormalTextPass::is_normal_text(member.text) || !pass.charge(member.text.size())) return 0;
-      length += identity_literal_length(member.text);
+      length += literal_room(member.text);
     }
     if (!pass.charge(member.key.size())) return 0;
   }
   if (!room_for_identity_text(out, length)) return 0;
-  out.push_back('{');
-  for (std::size_t m = 0; m < members.size(); ++m) {
-    if (m > 0) out.push_back(',');
-    append_identity_literal(out, members[m].key);
-    out.push_back(':');
-    if (!members[m].is_list) {
-      append_identity_literal(out, members[m].text);
-      continue;
+  const bool written = platform::try_allocating([&] {
+    out.push_back('{');
+    for (std::size_t m = 0; m < members.size(); ++m) {
+      if (m > 0) out.push_back(',');
+      append_identity_literal(out, members[m].key);
+      out.push_back(':');
+      if (!members[m].is_list) {
+        append_identity_literal(out, members[m].text);
+        continue;
+      }
+      out.push_back('[');
+      for (std::size_t e = 0; e < members[m].list.size(); ++e) {
+        if (e > 0) out.push_back(',');
+        append_identity_literal(out, members[m].list[e]);
+      }
+      out.push_back(']');
     }
-    out.push_back('[');
-    for (std::size_t e = 0; e < members[m].list.size(); ++e) {
-      if (e > 0) out.push_back(',');
-      append_identity_literal(out, members[m].list[e]);
-    }
-    out.push_back(']');
-  }
-  out.push_back('}');
-  return depth;
+    out.push_back('}');
+  });
+  return written ? depth : 0;
 }
 
 // The object of a topology's members, for the value's road.
@@ -371,6 +375,16 @@ DesignResult<GraphSourceIdentity> source_identity_from_pairs(
   const auto present = std::ranges::count_if(pairs, [](const auto& pair) { return !pair.second.empty(); });
   if (present == 1) {
     const auto& [name, value] = *std::ranges::find_if(pairs, [](const auto& pair) { return !pair.second.empty(); });
+    if (json_output::GraphText::is_fixed(name)) {
+      // As most rows have: one member under one of the compiler's names, whose text is the one copy.
+      GraphSourceIdentity one;
+      if (!platform::try_allocating([&] {
+            one = GraphSourceIdentity::of_one(json_output::GraphText(name), GraphSourceIdentityValue(std::string(value)));
+          })) {
+        return std::unexpected(allocation_failed(kGraphProjectionPhase, "source_identity_value", value.size()));
+      }
+      return one;
+    }
     auto one = entry(name, value);
     if (!one) return platform::forward_error(one);
     return GraphSourceIdentity::of_one(std::move(one->first), std::move(one->second));
