@@ -273,7 +273,7 @@ void StrictJsonStream::begin_element() {
 
 void StrictJsonStream::open_container(bool is_object) {
   if (frames_.size() >= limits_.max_recursion_depth) return fail_here("depth_limit", "JSON recursion depth exceeded");
-  if (!platform::try_allocating([&] { frames_.push_back(Frame{is_object, false, 0, key_spans_.size(), keys_.size(), {}}); })) {
+  if (!platform::try_allocating([&] { frames_.push_back(Frame{is_object, false, 0, key_spans_.size(), key_bytes_, {}}); })) {
     refused_ = true;
     return;
   }
@@ -350,8 +350,13 @@ bool StrictJsonStream::add_key(std::string_view key) {
           }
           frame.key_table[slot] = key_spans_.size() + 1;
         }
-        key_spans_.push_back(KeySpan{keys_.size(), key.size(), print});
-        keys_.append(key);
+        // The keys' room grows by doubling and is written in place, a key being a few bytes.
+        if (keys_.size() - key_bytes_ < key.size()) {
+          keys_.resize(std::max({2 * keys_.size(), key_bytes_ + key.size(), std::size_t{256}}));
+        }
+        key_spans_.push_back(KeySpan{key_bytes_, key.size(), print});
+        copy_piece(keys_.data() + key_bytes_, key.data(), key.size());
+        key_bytes_ += key.size();
       })) {
     refused_ = true;
     return true;
@@ -544,7 +549,7 @@ void StrictJsonStream::step(int byte) {
   // The open array or object closes.
   const Frame& frame = frames_.back();
   if (frame.is_object) {
-    keys_.resize(frame.key_bytes);
+    key_bytes_ = frame.key_bytes;
     key_spans_.resize(frame.first_key);
   }
   frames_.pop_back();

@@ -141,7 +141,8 @@ class StrictJsonStream {
   bool word_non_finite_ = false;  // a match is a non-finite number, a mismatch its other fault
   std::string_view word_mismatch_;
   std::vector<Frame> frames_;
-  std::string keys_;  // the keys of the open objects, back to back
+  std::string keys_;  // the keys of the open objects, back to back in its first key_bytes_
+  std::size_t key_bytes_ = 0;
   std::vector<KeySpan> key_spans_;
   std::uint64_t values_ = 0;
   std::uint64_t elements_ = 0;
