@@ -423,7 +423,7 @@ TEST(StrictCheckedSink, TakesJoinedPiecesAsTheTextTheyMake) {
   std::string text = "[";
   for (int i = 0; i < 3000; ++i) {
     text += (i == 0 ? "{" : ",{") + std::string(R"("":"","name":"v)") + std::to_string(i) +
-            R"(","q"k":"a	b","n":[1,{"x":null}]})";
+            R"(","q\"k":"a\tb","n":[1,{"x":null}]})";
   }
   text += "]";
   const auto value = core::parse_json_strict(text);
