@@ -17,12 +17,6 @@ std::string digest_to_hex(const Sha256Digest& digest) {
   return out;
 }
 
-Sha256Digest sha256_digest(std::string_view bytes) {
-  Sha256Digest digest;
-  SHA256(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), digest.data());
-  return digest;
-}
-
 // The plain context structure: it is copied by value, which the opaque message-digest contexts
 // allow only through a fallible allocation.
 struct Sha256::State {
@@ -45,6 +39,17 @@ void Sha256::update(std::string_view bytes) { SHA256_Update(&state_->context, by
 Sha256Digest Sha256::finish() {
   Sha256Digest digest;
   SHA256_Final(digest.data(), &state_->context);
+  return digest;
+}
+
+// Through the plain context as well: the one-call digest goes through the library's general
+// message-digest machinery, which costs a short text more than its digest does.
+Sha256Digest sha256_digest(std::string_view bytes) {
+  SHA256_CTX context;
+  SHA256_Init(&context);
+  SHA256_Update(&context, bytes.data(), bytes.size());
+  Sha256Digest digest;
+  SHA256_Final(digest.data(), &context);
   return digest;
 }
 

@@ -148,7 +148,7 @@ TextCharge generated_charge(const GeneratedTexts& texts, std::string_view resour
 
 }  // namespace
 
-DesignResult<void> GeneratedTexts::charge(std::uint64_t length) const {
+DesignResult<void> GeneratedTexts::charge_checked(std::uint64_t length) const {
   RunningCount running = running_total(*this);
   if (auto charged = charge_text(running, length, generated_charge(*this, {})); !charged) return charged;
   total = running.used;

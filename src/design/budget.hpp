@@ -140,7 +140,16 @@ struct GeneratedTexts {
   GeneratedTextNames names;
 
   // The checks and the charge of a text of `length` bytes that is offered but never built.
-  DesignResult<void> charge(std::uint64_t length) const;
+  DesignResult<void> charge(std::uint64_t length) const {
+    // Most texts pass both ceilings and only add to the total, so that path is taken here; a
+    // text refused goes the long way, which names the ceiling it fails first.
+    std::uint64_t sum = 0;
+    if (length <= string_limit && !__builtin_add_overflow(total, length, &sum) && sum <= total_limit) {
+      total = sum;
+      return {};
+    }
+    return charge_checked(length);
+  }
   // An owned copy; a failed reservation is AllocationFailed {phase, resource, length}.
   DesignResult<std::string> copy(std::string_view text, std::string_view resource) const;
   DesignResult<std::optional<std::string>> copy_optional(const std::optional<std::string>& text,
@@ -157,6 +166,9 @@ struct GeneratedTexts {
   // An owned text joined from `pieces`; an overflow of its length is the overflow of the total.
   DesignResult<std::string> join(std::initializer_list<std::string_view> pieces,
                                  std::string_view resource = "generated_string_bytes") const;
+
+ private:
+  DesignResult<void> charge_checked(std::uint64_t length) const;
 };
 
 // The budget record of one run of a stage: a copy of the compile's ceilings and the counts the

@@ -113,7 +113,8 @@ template <class Enter>
 std::size_t SharedTextTable::position_of_held(const SharedText& text, Enter&& enter) {
   // The copies sit 48 bytes apart in their slabs: their addresses above the low bits spread them.
   Met& met = met_[(reinterpret_cast<std::uintptr_t>(text.held_) >> 4) % kMetSlots];
-  if (met.copy != text.held_ || entries_[met.position].text.view() != text.view()) {
+  // A text held as the table's own copy is that text: only another copy is read to compare.
+  if (met.copy != text.held_ || !(entries_[met.position].text == text)) {
     met.position = static_cast<std::uint32_t>(enter());
     met.copy = text.held_;
   }
@@ -128,6 +129,15 @@ SharedText SharedTextTable::share(const SharedText& text) {
 SharedText SharedTextTable::adopt(const SharedText& text) {
   if (text.held_ == nullptr) return {};
   return entries_[position_of_held(text, [&] { return position_of(text); })].text;
+}
+
+SharedText SharedTextTable::adopt(SharedText&& text) {
+  if (text.held_ == nullptr) return {};
+  const SharedText& held = entries_[position_of_held(text, [&] { return position_of(std::as_const(text)); })].text;
+  if (held.shares_copy_with(text)) return std::move(text);
+  SharedText out = held;
+  text = {};
+  return out;
 }
 
 }  // namespace norvex::design

@@ -48,19 +48,23 @@ class SharedText {
     SharedText(std::move(other)).swap(*this);
     return *this;
   }
-  ~SharedText() { release(); }
+  // Most texts let go are empty or moved from: they hold nothing and are done here.
+  ~SharedText() {
+    if (held_ != nullptr) release();
+  }
 
   void swap(SharedText& other) noexcept { std::swap(held_, other.held_); }
 
   const std::string& text() const { return held_ == nullptr ? empty_text() : held_->text; }
-  std::string_view view() const { return text(); }
+  // Read without the shared empty std::string, which is made on its first use.
+  std::string_view view() const { return held_ == nullptr ? std::string_view("") : std::string_view(held_->text); }
   operator const std::string&() const { return text(); }
-  operator std::string_view() const { return text(); }
+  operator std::string_view() const { return view(); }
 
   // The reading members of the text, as std::string has them.
-  size_type size() const { return text().size(); }
-  size_type length() const { return text().size(); }
-  bool empty() const { return text().empty(); }
+  size_type size() const { return held_ == nullptr ? 0 : held_->text.size(); }
+  size_type length() const { return size(); }
+  bool empty() const { return size() == 0; }
   const char* data() const { return text().data(); }
   const char* c_str() const { return text().c_str(); }
   const_iterator begin() const { return text().begin(); }
@@ -140,6 +144,10 @@ class SharedTextTable {
   // a copy of its bytes: for a caller whose rows would hold that copy's bytes anyway, such as
   // one that lets its own holder go as the table takes the text.
   SharedText adopt(const SharedText& text);
+  // As adopt, for a caller that gives its text up: the text is left empty once the table's copy
+  // is handed out, and when that copy is the text's own it is handed on without a new holder.
+  // A table refused memory leaves the text as it was.
+  SharedText adopt(SharedText&& text);
   // Room for this many distinct texts, so that a table sized once does not grow; refused memory
   // is thrown as std::bad_alloc, the table unchanged.
   void reserve(std::size_t texts);

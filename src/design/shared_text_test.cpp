@@ -156,6 +156,38 @@ TEST(SharedText, ATableAdoptsTheFirstCopyItMeetsAndHandsItOutAfter) {
   EXPECT_EQ(table.share(std::string_view(text_of(0))), text_of(0));
 }
 
+// A text given up to the table comes back as the table's copy and is left empty, whether the
+// table met it first through this copy, through another, or not at all.
+TEST(SharedText, ATextGivenUpToTheTableIsLeftEmptyAndHandedOutAsTheTablesCopy) {
+  SharedTextTable table;
+  SharedText first("N1:terminal:U1:1");
+  const SharedText kept = first;
+  SharedText given = first;
+  const SharedText held = table.adopt(std::move(given));
+  EXPECT_TRUE(given.empty());
+  EXPECT_TRUE(held.shares_copy_with(kept));
+
+  struct Case {
+    const char* name;
+    SharedText text;
+  };
+  for (Case& c : std::vector<Case>{{"same copy", kept}, {"made apart", SharedText("N1:terminal:U1:1")}}) {
+    const SharedText out = table.adopt(std::move(c.text));
+    EXPECT_TRUE(c.text.empty()) << c.name;
+    EXPECT_TRUE(out.shares_copy_with(kept)) << c.name;
+  }
+  for (int k = 0; k < 200; ++k) {
+    SharedText other("N2:item:" + std::to_string(k) + ":long_enough_to_need_the_heap");
+    const std::string bytes(other.view());
+    const SharedText out = table.adopt(std::move(other));
+    EXPECT_TRUE(other.empty()) << k;
+    EXPECT_EQ(out, bytes) << k;
+    EXPECT_EQ(table.share(std::string_view(bytes)), bytes) << k;
+  }
+  EXPECT_EQ(table.size(), 201u);
+  EXPECT_TRUE(table.adopt(SharedText()).empty());
+}
+
 // The copies sit in slabs of several: a copy outlives the others of its slab whichever order they
 // go in, and a copy made on one thread may be let go on another.
 TEST(SharedText, EachCopyOutlivesItsNeighboursWhateverOrderAndThreadTheyGoIn) {

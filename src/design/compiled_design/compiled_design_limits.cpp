@@ -97,12 +97,7 @@ class TextBudget {
     return charge_text(total_, text.size(), TextCharge{limits_.generated_string_bytes, "generated_string_bytes", {}});
   }
   DesignResult<void> optional(const std::optional<std::string>& text) { return text ? this->text(*text) : DesignResult<void>{}; }
-  DesignResult<void> texts(std::initializer_list<std::string_view> texts) {
-    for (std::string_view t : texts) {
-      if (auto charged = text(t); !charged) return charged;
-    }
-    return {};
-  }
+  DesignResult<void> texts(std::initializer_list<std::string_view> texts) { return each_text(texts); }
   DesignResult<void> optionals(std::initializer_list<const std::optional<std::string>*> texts) {
     for (const auto* t : texts) {
       if (auto charged = optional(*t); !charged) return charged;
@@ -117,10 +112,7 @@ class TextBudget {
   }
   template <class Texts>
   DesignResult<void> list(const Texts& texts) {
-    for (const std::string& t : texts) {
-      if (auto charged = text(t); !charged) return charged;
-    }
-    return {};
+    return each_text(texts);
   }
   DesignResult<void> diagnostics(const std::vector<DesignDiagnostic>& diagnostics) {
     for (const DesignDiagnostic& d : diagnostics) {
@@ -163,6 +155,30 @@ class TextBudget {
         if (!inner) return platform::forward_error(inner);
         if (auto charged = json_value(member, *inner); !charged) return charged;
       }
+    }
+    return {};
+  }
+
+  // Each text in turn. Texts that all pass both ceilings add to the total at once, which is where
+  // charging them one by one would leave it; otherwise they are charged one by one, so that a
+  // refusal names the text and the total it always has.
+  template <class Texts>
+  DesignResult<void> each_text(const Texts& texts) {
+    std::uint64_t sum = total_.used;
+    bool passing = true;
+    for (const auto& t : texts) {
+      const std::uint64_t length = std::string_view(t).size();
+      if (length > limits_.generated_string_bytes || __builtin_add_overflow(sum, length, &sum)) {
+        passing = false;
+        break;
+      }
+    }
+    if (passing && sum <= total_.rule.limit) {
+      total_.used = sum;
+      return {};
+    }
+    for (const auto& t : texts) {
+      if (auto charged = text(t); !charged) return charged;
     }
     return {};
   }

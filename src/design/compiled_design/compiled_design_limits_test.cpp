@@ -108,6 +108,40 @@ TEST(CompiledDesignLimits, ChargesTextsByTheirBytesAndSkipsAbsentOnes) {
   EXPECT_EQ(check(bare, limits), limit_exceeded("compiled_design_json", "total_generated_string_bytes", 50, 49).structured());
 }
 
+// The texts of a row are refused at the first one that crosses a ceiling, the refusal naming the
+// total that text reaches, however many of the row's texts follow it.
+TEST(CompiledDesignLimits, RefusesARowAtTheFirstTextThatCrossesACeiling) {
+  CompiledDesign design;
+  design.nets.resize(1);
+  CompiledNetTerminal terminal;
+  terminal.id = "T0001";
+  terminal.designator = "R0001";
+  terminal.pin = "P0001";
+  terminal.pin_name = "Q0001";
+  terminal.pin_type = "S0001";
+  design.nets[0].terminals.push_back(terminal);
+  project::DesignLimits limits;
+  // The terminal's five texts are the last charged: the total stands at `total` after them.
+  std::uint64_t total = 0;
+  for (; total < 1000; ++total) {
+    limits.total_generated_string_bytes = total;
+    if (check(design, limits) == "ok") break;
+  }
+  ASSERT_LT(total, 1000u);
+  for (std::uint64_t below = 1; below < 25; ++below) {
+    limits.total_generated_string_bytes = total - below;
+    const std::uint64_t reached = total - 5 * ((below - 1) / 5);
+    EXPECT_EQ(check(design, limits), exceeded("total_generated_string_bytes", reached, total - below)) << below;
+  }
+
+  // A text above the ceiling on one text is named before a longer one after it.
+  limits = {};
+  design.nets[0].terminals[0].designator = std::string(60, 'R');
+  design.nets[0].terminals[0].pin_type = std::string(70, 'S');
+  limits.generated_string_bytes = 59;
+  EXPECT_EQ(check(design, limits), exceeded("generated_string_bytes", 60, 59));
+}
+
 TEST(CompiledDesignLimits, ChecksTheNestingOfTheDocument) {
   CompiledDesign design;
   project::DesignLimits limits;

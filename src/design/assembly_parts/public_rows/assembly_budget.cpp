@@ -14,12 +14,13 @@ GeneratedTexts assembly_texts(AssemblyBudget& budget) {
 }
 
 // A text shared through the table: charged as its copy first, then `share` makes the row's
-// entry; a share refused memory is refused as a copy of the text's bytes would be.
+// entry; a share refused memory is refused as a copy of the text's bytes would be. Made inside
+// each caller, as it runs once for nearly every text of every public net row.
 template <class Share>
-void charge_then_share(DesignResult<void>& result, AssemblyBudget& budget, std::string_view text,
-                       std::string_view resource, Share&& share) {
+[[gnu::always_inline]] inline void charge_then_share(DesignResult<void>& result, AssemblyBudget& budget,
+                                                     std::string_view text, std::string_view resource, Share&& share) {
   if (!result) return;
-  if (auto charged = charge_string_with_budget(budget, text); !charged) {
+  if (auto charged = assembly_texts(budget).charge(text.size()); !charged) {
     result = platform::forward_error(charged);
     return;
   }
@@ -118,6 +119,12 @@ void BudgetTexts::share_copy(compiled_design::SharedText& target, std::string_vi
 void BudgetTexts::share_held(compiled_design::SharedText& target, const compiled_design::SharedText& text,
                              std::string_view resource, compiled_design::SharedTextTable& table) {
   charge_then_share(result, budget, text, resource, [&] { target = table.adopt(text); });
+}
+
+// As above, for a text given up: it is left empty once the row holds the table's copy.
+void BudgetTexts::share_given(compiled_design::SharedText& target, compiled_design::SharedText&& text,
+                              std::string_view resource, compiled_design::SharedTextTable& table) {
+  charge_then_share(result, budget, text, resource, [&] { target = table.adopt(std::move(text)); });
 }
 
 void BudgetTexts::share_taken(compiled_design::SharedText& target, std::string&& text, std::string_view resource,

@@ -72,9 +72,10 @@ struct BudgetTexts {
       // The table holds the first copy it meets of each text, so that the rows make no copy of a
       // text the compile already holds; a shared text given up is let go at once, as a moved one
       // would be.
-      share_held(target, std::as_const(text), resource, table);
-      if constexpr (!std::is_const_v<Text>) {
-        if (result) text = {};
+      if constexpr (std::is_const_v<Text>) {
+        share_held(target, text, resource, table);
+      } else {
+        share_given(target, std::move(text), resource, table);
       }
     } else if constexpr (std::is_const_v<Text>) {
       share_copy(target, std::string_view(text), resource, table);
@@ -88,6 +89,8 @@ struct BudgetTexts {
  private:
   void share_held(compiled_design::SharedText& target, const compiled_design::SharedText& text,
                   std::string_view resource, compiled_design::SharedTextTable& table);
+  void share_given(compiled_design::SharedText& target, compiled_design::SharedText&& text,
+                   std::string_view resource, compiled_design::SharedTextTable& table);
   void share_taken(compiled_design::SharedText& target, std::string&& text, std::string_view resource,
                    compiled_design::SharedTextTable& table);
   DesignResult<std::string> take_or_copy(const std::string& text, std::string_view resource);
