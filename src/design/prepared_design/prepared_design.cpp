@@ -426,8 +426,10 @@ PreparedDesignResult<PreparedDesign> file_prepare(PreparedDesign design, assembl
 PreparedDesignResult<void> prepare_files(Preparation& run) {
   std::shared_ptr<const compiled_graph::CompiledSchematicGraph> handed;
   if (run.page_graph == PageGraph::HandedOver) {
-    if (auto graph = run.compiler.release_compiled_schematic_graph()) {
-      handed = std::make_shared<const compiled_graph::CompiledSchematicGraph>(std::move(*graph));
+    if (auto graph = run.compiler.release_compiled_schematic_graph();
+        graph && !platform::try_allocating(
+                     [&] { handed = std::make_shared<const compiled_graph::CompiledSchematicGraph>(std::move(*graph)); })) {
+      return std::unexpected(design_error(allocation_failed("prepared_design", "compiled_schematic_graph", 1)));
     }
   }
   auto prepared = file_prepare(std::move(*run.prepared), std::move(run.compiler), *run.project_path,
