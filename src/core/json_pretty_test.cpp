@@ -99,5 +99,27 @@ TEST(JsonPretty, FindsEveryByteThatNeedsAnEscape) {
   EXPECT_FALSE(json_writer_detail::text_needs_escape(""));
 }
 
+// A name in the program's text is looked at when the program is built, one made at run time when
+// it is made; either way a name that needs an escape is written escaped.
+TEST(JsonPretty, EscapesMemberNamesMadeEitherWay) {
+  static_assert(JsonKey("plain").plain() && JsonKey("").plain());
+  static_assert(!JsonKey("quo\"te").plain() && !JsonKey("back\\slash").plain() && !JsonKey("tab\t").plain());
+  static_assert(JsonKey("\x7f\x80").plain());
+  for (int byte = 0; byte < 256; ++byte) {
+    const std::string name = "n" + std::string(1, static_cast<char>(byte));
+    EXPECT_EQ(JsonKey(name).plain(), !json_writer_detail::kNeedsEscape[static_cast<unsigned char>(byte)]) << byte;
+  }
+  const std::string made_at_run_time = "line\nbreak";
+  for (const JsonLayout layout : {JsonLayout::Compact, JsonLayout::Pretty}) {
+    std::string out;
+    JsonStringSink sink(out);
+    JsonContainerWriter<JsonStringSink> object(sink, JsonContainerWriter<JsonStringSink>::Kind::Object, layout, 0);
+    ASSERT_TRUE(object.open() && object.next_member("quo\"te") && sink.write("1") && object.next_member("plain") &&
+                sink.write("2") && object.next_member(made_at_run_time) && sink.write("3") && object.close());
+    EXPECT_EQ(out, layout == JsonLayout::Compact ? R"({"quo\"te":1,"plain":2,"line\nbreak":3})"
+                                                 : "{\n  \"quo\\\"te\": 1,\n  \"plain\": 2,\n  \"line\\nbreak\": 3\n}");
+  }
+}
+
 }  // namespace
 }  // namespace norvex::core

@@ -13,11 +13,8 @@
 #include <string>
 #include <string_view>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "core/json.hpp"
+#include "core/json_key.hpp"
 #include "platform/memory.hpp"
 
 namespace norvex::core {
@@ -51,66 +48,6 @@ inline constexpr auto kNeedsEscape = [] {
   table['\\'] = true;
   return table;
 }();
-
-// Whether any of the eight bytes of `word` needs an escape: one below 0x20, a quotation mark or
-// a backslash (the tests for a byte below a value and for a zero byte tell exactly whether
-// there is one, not which).
-constexpr bool word_needs_escape(std::uint64_t word) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-  constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
-  const auto has_zero = [](std::uint64_t w) { return ((w - kOnes) & ~w & kHighs) != 0; };
-  return ((word - kOnes * 0x20) & ~word & kHighs) != 0 || has_zero(word ^ (kOnes * '"')) ||
-         has_zero(word ^ (kOnes * '\\'));
-}
-
-#if defined(__SSE2__)
-// The bytes among the sixteen at `at` that need an escape, one bit each, the first lowest.
-inline unsigned escape_mask16(const char* at) {
-  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-  const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(0x1F)), bytes);
-  const __m128i quote = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('"'));
-  const __m128i backslash = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'));
-  return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(control, _mm_or_si128(quote, backslash))));
-}
-#endif
-
-// Whether any byte of the text needs an escape, sixteen or eight bytes at a time. The last
-// bytes are read with the ones before them, and a text shorter than eight as two overlapping
-// halves (or, under four, its bytes among spaces, which need none): bytes read twice change
-// nothing.
-inline bool text_needs_escape(std::string_view text) {
-  const char* p = text.data();
-  const std::size_t n = text.size();
-#if defined(__SSE2__)
-  if (n >= 16) {
-    for (std::size_t i = 0; n - i >= 16; i += 16) {
-      if (escape_mask16(p + i) != 0) return true;
-    }
-    return n % 16 != 0 && escape_mask16(p + n - 16) != 0;
-  }
-#endif
-  const auto load8 = [](const char* at) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, at, 8);
-    return word;
-  };
-  if (n >= 8) {
-    for (std::size_t i = 0; n - i >= 8; i += 8) {
-      if (word_needs_escape(load8(p + i))) return true;
-    }
-    return n % 8 != 0 && word_needs_escape(load8(p + n - 8));
-  }
-  if (n >= 4) {
-    std::uint32_t low = 0;
-    std::uint32_t high = 0;
-    std::memcpy(&low, p, 4);
-    std::memcpy(&high, p + n - 4, 4);
-    return word_needs_escape(low | (std::uint64_t{high} << 32));
-  }
-  if (n == 0) return false;
-  const auto byte = [](char c) { return std::uint64_t{static_cast<unsigned char>(c)}; };
-  return word_needs_escape(0x2020202020000000ULL | byte(p[0]) | (byte(p[n / 2]) << 8) | (byte(p[n - 1]) << 16));
-}
 
 }  // namespace json_writer_detail
 
@@ -256,7 +193,8 @@ class JsonContainerWriter {
   }
 
   // The separator, indentation and name before the next member's value of an object.
-  bool next_member(std::string_view name) {
+  bool next_member(JsonKey key) {
+    const std::string_view name = key.text();
     if constexpr (sink_joins_pieces<Sink>()) {
       // The separator, the name and what follows it, as one call for a name without escapes.
       const bool compact = layout_ == JsonLayout::Compact;
@@ -267,7 +205,7 @@ class JsonContainerWriter {
             compact ? std::string_view(",\"").substr(first ? 1 : 0)
                     : json_writer_detail::joined_break(level_ + 1).substr(first ? 1 : 0);
         const std::string_view after = compact ? "\":" : "\": ";
-        if (!json_writer_detail::text_needs_escape(name)) return write_joined(sink_, before, name, after);
+        if (key.plain()) return write_joined(sink_, before, name, after);
         return sink_.write(before) && json_writer_detail::write_escaped_string_body(sink_, name) && sink_.write(after);
       }
     }

@@ -99,48 +99,48 @@ class JsonObjectOut {
   core::JsonLayout layout() const { return layout_; }
   std::size_t inner_level() const { return writer_.inner_level(); }
   // The key step: a comma unless it is the first member, the escaped name and a colon.
-  bool key(std::string_view name) { return writer_.next_member(name); }
+  bool key(core::JsonKey name) { return writer_.next_member(name); }
 
   // A member whose value `write_value(sink)` writes.
   template <class WriteValue>
-  bool member(std::string_view name, WriteValue&& write_value) {
+  bool member(core::JsonKey name, WriteValue&& write_value) {
     return key(name) && write_value(sink());
   }
 
-  bool str(std::string_view name, std::string_view value) { return key(name) && write_string(sink(), value); }
+  bool str(core::JsonKey name, std::string_view value) { return key(name) && write_string(sink(), value); }
   // The string, or null when absent; the member is always written.
-  bool nullable_str(std::string_view name, const std::optional<std::string>& value) {
+  bool nullable_str(core::JsonKey name, const std::optional<std::string>& value) {
     return key(name) && (value ? write_string(sink(), *value) : write_null(sink()));
   }
   // The string; nothing at all (not even the comma) when absent.
-  bool omitted_str(std::string_view name, const std::optional<std::string>& value) {
+  bool omitted_str(core::JsonKey name, const std::optional<std::string>& value) {
     return !value || str(name, *value);
   }
   template <class Integer>
-  bool integer(std::string_view name, Integer value) {
+  bool integer(core::JsonKey name, Integer value) {
     return key(name) && write_integer(sink(), value);
   }
   // The integer, or null when absent.
-  bool nullable_i64(std::string_view name, const std::optional<std::int64_t>& value) {
+  bool nullable_i64(core::JsonKey name, const std::optional<std::int64_t>& value) {
     return key(name) && (value ? write_integer(sink(), *value) : write_null(sink()));
   }
-  bool boolean(std::string_view name, bool value) { return key(name) && write_bool(sink(), value); }
+  bool boolean(core::JsonKey name, bool value) { return key(name) && write_bool(sink(), value); }
   // true, false, or null when absent.
-  bool nullable_bool(std::string_view name, const std::optional<bool>& value) {
+  bool nullable_bool(core::JsonKey name, const std::optional<bool>& value) {
     return key(name) && (value ? write_bool(sink(), *value) : write_null(sink()));
   }
-  bool f64(std::string_view name, double value) { return key(name) && write_double(sink(), value); }
-  bool nullable_f64(std::string_view name, const std::optional<double>& value) {
+  bool f64(core::JsonKey name, double value) { return key(name) && write_double(sink(), value); }
+  bool nullable_f64(core::JsonKey name, const std::optional<double>& value) {
     return key(name) && (value ? write_double(sink(), *value) : write_null(sink()));
   }
-  bool number(std::string_view name, const core::JsonNumber& value) { return key(name) && write_number(sink(), value); }
-  bool value(std::string_view name, const core::JsonValue& value) {
+  bool number(core::JsonKey name, const core::JsonNumber& value) { return key(name) && write_number(sink(), value); }
+  bool value(core::JsonKey name, const core::JsonValue& value) {
     return key(name) && core::write_json_value(sink(), value, layout_, inner_level());
   }
 
   // A member holding an object whose members `write_members(JsonObjectOut&)` writes.
   template <class WriteMembers>
-  bool object(std::string_view name, WriteMembers&& write_members) {
+  bool object(core::JsonKey name, WriteMembers&& write_members) {
     if (!key(name)) return false;
     JsonObjectOut inner(sink(), layout_, inner_level());
     return inner.open() && write_members(inner) && inner.close();
@@ -148,7 +148,7 @@ class JsonObjectOut {
   // A member holding an array: `write_element(JsonArrayOut&, element)` writes each element, its
   // separator included (JsonArrayOut::str, JsonArrayOut::object).
   template <class Range, class WriteElement>
-  bool array(std::string_view name, const Range& elements, WriteElement&& write_element) {
+  bool array(core::JsonKey name, const Range& elements, WriteElement&& write_element) {
     if (!key(name)) return false;
     JsonArrayOut<Sink> inner(sink(), layout_, inner_level());
     if (!inner.open(std::empty(elements))) return false;
@@ -158,22 +158,22 @@ class JsonObjectOut {
     return inner.close();
   }
 
-  bool str_array(std::string_view name, std::span<const std::string> values);
-  bool f64_array(std::string_view name, std::span<const double> values);
-  bool nullable_f64_array(std::string_view name, const std::optional<std::vector<double>>& values) {
+  bool str_array(core::JsonKey name, std::span<const std::string> values);
+  bool f64_array(core::JsonKey name, std::span<const double> values);
+  bool nullable_f64_array(core::JsonKey name, const std::optional<std::vector<double>>& values) {
     return values ? f64_array(name, *values) : (key(name) && write_null(sink()));
   }
-  bool string_map(std::string_view name, const StringMap& map);
-  bool json_map(std::string_view name, const JsonMemberMap& map);
+  bool string_map(core::JsonKey name, const StringMap& map);
+  bool json_map(core::JsonKey name, const JsonMemberMap& map);
 
   // A member whose value is written by the write_json of its type.
   template <class T>
-  bool field(std::string_view name, const T& value) {
+  bool field(core::JsonKey name, const T& value) {
     return key(name) && write_json(sink(), value);
   }
   // A list member, each element written by the write_json of its type.
   template <class Range>
-  bool list(std::string_view name, const Range& rows) {
+  bool list(core::JsonKey name, const Range& rows) {
     return key(name) && write_array(sink(), rows, [](Sink& s, const auto& row) { return write_json(s, row); });
   }
 
@@ -242,24 +242,24 @@ bool write_json_map(Sink& sink, const JsonMemberMap& map, core::JsonLayout layou
 }
 
 template <class Sink>
-bool JsonObjectOut<Sink>::str_array(std::string_view name, std::span<const std::string> values) {
+bool JsonObjectOut<Sink>::str_array(core::JsonKey name, std::span<const std::string> values) {
   return key(name) && write_array(sink(), layout_, inner_level(), values,
                                   [](Sink& s, const std::string& v) { return write_string(s, v); });
 }
 
 template <class Sink>
-bool JsonObjectOut<Sink>::f64_array(std::string_view name, std::span<const double> values) {
+bool JsonObjectOut<Sink>::f64_array(core::JsonKey name, std::span<const double> values) {
   return key(name) &&
          write_array(sink(), layout_, inner_level(), values, [](Sink& s, double v) { return write_double(s, v); });
 }
 
 template <class Sink>
-bool JsonObjectOut<Sink>::string_map(std::string_view name, const StringMap& map) {
+bool JsonObjectOut<Sink>::string_map(core::JsonKey name, const StringMap& map) {
   return key(name) && write_string_map(sink(), map, layout_, inner_level());
 }
 
 template <class Sink>
-bool JsonObjectOut<Sink>::json_map(std::string_view name, const JsonMemberMap& map) {
+bool JsonObjectOut<Sink>::json_map(core::JsonKey name, const JsonMemberMap& map) {
   return key(name) && write_json_map(sink(), map, layout_, inner_level());
 }
 

@@ -19,6 +19,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "core/json_key.hpp"
+
 namespace norvex::design::json_output {
 
 // The argument describe() is looked up by; its namespace is this one whatever the row's.
@@ -28,7 +30,7 @@ struct RowOf {};
 // A member always written and required, of its type's JSON form.
 template <class Row, class T>
 struct Field {
-  std::string_view name;
+  core::JsonKey name;
   T Row::*member;
 };
 
@@ -37,7 +39,7 @@ enum class WhenAbsent { LeftOut, Null };
 
 template <class Row, class T>
 struct OptionalField {
-  std::string_view name;
+  core::JsonKey name;
   std::optional<T> Row::*member;
   WhenAbsent absent;
   // For a null-when-absent member: the wrapper a reader names when the value is neither null nor
@@ -47,7 +49,7 @@ struct OptionalField {
 
 // A member whose value is always the same text (a row's tag); a reader requires that text.
 struct ConstantField {
-  std::string_view name;
+  core::JsonKey name;
   std::string_view text;
 };
 
@@ -56,7 +58,7 @@ struct ConstantField {
 // written); only a row that is never read back has one.
 template <class Row, class Write>
 struct ComputedField {
-  std::string_view name;
+  core::JsonKey name;
   Write write;
 };
 
@@ -119,21 +121,21 @@ struct RowFields {
 };
 
 template <class Row, class T>
-constexpr Field<Row, T> field(std::string_view name, T Row::*member) {
+constexpr Field<Row, T> field(core::JsonKey name, T Row::*member) {
   return {name, member};
 }
 template <class Row, class T>
-constexpr OptionalField<Row, T> omitted(std::string_view name, std::optional<T> Row::*member) {
+constexpr OptionalField<Row, T> omitted(core::JsonKey name, std::optional<T> Row::*member) {
   return {name, member, WhenAbsent::LeftOut, {}};
 }
 template <class Row, class T>
-constexpr OptionalField<Row, T> nullable(std::string_view name, std::optional<T> Row::*member,
+constexpr OptionalField<Row, T> nullable(core::JsonKey name, std::optional<T> Row::*member,
                                          std::string_view null_form = {}) {
   return {name, member, WhenAbsent::Null, null_form};
 }
-constexpr ConstantField constant(std::string_view name, std::string_view text) { return {name, text}; }
+constexpr ConstantField constant(core::JsonKey name, std::string_view text) { return {name, text}; }
 template <class Row, class Write>
-constexpr ComputedField<Row, Write> computed(std::string_view name, Write write) {
+constexpr ComputedField<Row, Write> computed(core::JsonKey name, Write write) {
   return {name, write};
 }
 
