@@ -233,24 +233,26 @@ class RawFields {
   static void reuse_store_when_unshared(const StoreRef& store);
 
   // Most keys looked up are absent; the key filter rules out nearly all of them here.
-  std::optional<std::string_view> get(std::string_view key) const {
+  [[gnu::always_inline]] std::optional<std::string_view> get(std::string_view key) const {
     if (!may_contain(key)) return std::nullopt;
     return get_passing(key);
   }
-  std::optional<std::string_view> get(const PresetKey& key) const {
+  [[gnu::always_inline]] std::optional<std::string_view> get(const PresetKey& key) const {
     if ((key_filter_ & key.filter_bits) != key.filter_bits) return std::nullopt;
     return get_passing(key.key);
   }
   // The value of the key's "%UTF8%" twin; most records have none, which is told without
   // putting the twin's key together.
-  std::optional<std::string_view> get_twin(std::string_view key) const {
+  [[gnu::always_inline]] std::optional<std::string_view> get_twin(std::string_view key) const {
     const std::uint64_t bits = detail::key_filter_bits(core::kUtf8Prefix, key);
     if ((key_filter_ & bits) != bits) return std::nullopt;
     return get_twin_passing(key);
   }
   std::optional<std::string_view> stored_key(std::string_view key) const;
-  bool contains(std::string_view key) const { return may_contain(key) && find_passing(key) != kNone; }
-  bool contains(const PresetKey& key) const {
+  [[gnu::always_inline]] bool contains(std::string_view key) const {
+    return may_contain(key) && find_passing(key) != kNone;
+  }
+  [[gnu::always_inline]] bool contains(const PresetKey& key) const {
     return (key_filter_ & key.filter_bits) == key.filter_bits && find_passing(key.key) != kNone;
   }
   // Replaces the value in place (keeping the stored spelling) or appends the pair.
@@ -391,11 +393,13 @@ class RawFields {
   bool removed_at(std::size_t i) const { return (fields_[i].sizes & 0xFF) == kRemovedKey; }
   std::size_t removed_count() const;
 
-  bool may_contain(std::string_view key) const {
+  [[gnu::always_inline]] bool may_contain(std::string_view key) const {
     const std::uint64_t bits = detail::key_filter_bits(key);
     return (key_filter_ & bits) == bits;
   }
-  std::size_t find(std::string_view key) const { return may_contain(key) ? find_passing(key) : kNone; }
+  [[gnu::always_inline]] std::size_t find(std::string_view key) const {
+    return may_contain(key) ? find_passing(key) : kNone;
+  }
   // The search of a key that passed the filter.
   std::size_t find_passing(std::string_view key) const;
   std::optional<std::string_view> get_passing(std::string_view key) const;

@@ -61,10 +61,12 @@ void CompactText::assign_copy(std::string_view text) {
   set_far(kHeapTag, heap, text.size());
 }
 
-void CompactText::release() noexcept {
-  const std::uint8_t tag = tag_byte();
-  if (tag == kHeapTag) delete[] far_pointer();
-  if (tag == kLongHeapTag) delete[] (far_pointer() - kLongHeapPrefix);
+void CompactText::release_heap_block() noexcept {
+  if (tag_byte() == kHeapTag) {
+    delete[] far_pointer();
+  } else {
+    delete[] (far_pointer() - kLongHeapPrefix);
+  }
 }
 
 CompactText::CompactText(const CompactText& other) {
@@ -75,24 +77,10 @@ CompactText::CompactText(const CompactText& other) {
   }
 }
 
-CompactText::CompactText(CompactText&& other) noexcept {
-  std::memcpy(bytes_, other.bytes_, sizeof bytes_);
-  other.set_inline_size(0);
-}
-
 CompactText& CompactText::operator=(const CompactText& other) {
   if (this != &other) {
     CompactText copy(other);
     *this = std::move(copy);
-  }
-  return *this;
-}
-
-CompactText& CompactText::operator=(CompactText&& other) noexcept {
-  if (this != &other) {
-    release();
-    std::memcpy(bytes_, other.bytes_, sizeof bytes_);
-    other.set_inline_size(0);
   }
   return *this;
 }

@@ -2,6 +2,7 @@
 
 #include <compare>
 #include <cstdint>
+#include <cstring>
 #include <iosfwd>
 #include <memory>
 #include <optional>
@@ -26,9 +27,20 @@ class CompactText {
   static CompactText viewing(std::string_view kept);
 
   CompactText(const CompactText& other);
-  CompactText(CompactText&& other) noexcept;
+  // Moves and the end of a text are inline: most texts own no heap block, so nothing is called.
+  CompactText(CompactText&& other) noexcept {
+    std::memcpy(bytes_, other.bytes_, sizeof bytes_);
+    other.set_inline_size(0);
+  }
   CompactText& operator=(const CompactText& other);
-  CompactText& operator=(CompactText&& other) noexcept;
+  CompactText& operator=(CompactText&& other) noexcept {
+    if (this != &other) {
+      release();
+      std::memcpy(bytes_, other.bytes_, sizeof bytes_);
+      other.set_inline_size(0);
+    }
+    return *this;
+  }
   ~CompactText() { release(); }
 
   std::string_view view() const noexcept {
@@ -87,7 +99,13 @@ class CompactText {
   std::string_view far_view() const noexcept;
   void set_far(std::uint8_t tag, const char* pointer, std::size_t size) noexcept;
   void assign_copy(std::string_view text);
-  void release() noexcept;
+  bool owns_heap_block() const noexcept {
+    return static_cast<std::uint8_t>(tag_byte() - kHeapTag) <= kLongHeapTag - kHeapTag;
+  }
+  void release() noexcept {
+    if (owns_heap_block()) release_heap_block();
+  }
+  void release_heap_block() noexcept;
 
   friend class OptionalText;
   // The tag of an OptionalText that holds no text; such a text is never viewed.

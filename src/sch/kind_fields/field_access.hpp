@@ -45,7 +45,8 @@ TrackedNarrowInteger<T> narrowed(const TrackedInteger& f) {
 // The tracked text of a key's values as found: its twin's, else its plain one, else the default.
 TrackedText tracked_text_of(const RawFields& fields, std::optional<std::string_view> twin,
                             std::optional<std::string_view> plain, std::string_view default_text);
-inline TrackedText read_text_field(const RawFields& fields, std::string_view key, std::string_view default_text = {}) {
+[[gnu::always_inline]] inline TrackedText read_text_field(const RawFields& fields, std::string_view key,
+                                                          std::string_view default_text = {}) {
   const auto twin = fields.get_twin(key);
   return tracked_text_of(fields, twin, fields.get(key), default_text);
 }
