@@ -8,6 +8,7 @@
 #include "design/compilation/native/native_reserve.hpp"
 #include "design/compilation/native/known_components.hpp"
 #include "design/compilation/native/realization_state.hpp"
+#include "design/compilation/native/row_texts.hpp"
 #include "design/compilation/realized_source_index.hpp"
 #include "design/identity/canonical_json.hpp"
 #include "design/naming/name_order.hpp"
@@ -369,10 +370,11 @@ NativeCompilationResult<jo::InstanceBinding> bind_body_instance(const Realizatio
 
 NativeCompilationResult<jo::ContactTerminalBinding> bind_contact_terminal(const RealizationState& state,
                                                                           std::string_view physical_document_key,
-                                                                          const jo::ObservedSourceBinding& evidence) {
+                                                                          const jo::ObservedSourceBinding& evidence,
+                                                                          SharedTextTable& texts) {
   const auto ids = targets_of_form<jo::LocalTerminalTarget>(canonical_targets_for(state, physical_document_key, evidence));
   if (ids.count > 1) return std::unexpected(selection_failure("precise pin source has contradictory canonical targets"));
-  if (ids.count == 1) return jo::ExactTerminal{ids.first->terminal_ref};
+  if (ids.count == 1) return jo::ExactTerminal{row_text(texts, ids.first->terminal_ref)};
   return jo::Unresolved{std::string(kContactWithoutTerminal)};
 }
 
@@ -429,7 +431,7 @@ NativeCompilationResult<std::vector<jo::SchematicBody>> realize_drawn_bodies(
 
 NativeCompilationResult<std::vector<jo::SchematicContact>> realize_contacts(
     const RealizationState& state, const compiled_graph::CompiledSchematicGraph& graph,
-    std::vector<jo::LocalIssue>& issues) {
+    std::vector<jo::LocalIssue>& issues, SharedTextTable& texts) {
   std::vector<jo::SchematicContact> contacts;
   std::string identity_text;  // each pin's identity text, written into the room of the one before
   if (auto reserved = reserve_native_rows(contacts, graph.terminal_occurrences.size(), kPhase, "schematic_contacts");
@@ -476,7 +478,7 @@ NativeCompilationResult<std::vector<jo::SchematicContact>> realize_contacts(
       auto source = candidates < 2 ? select_retained_source(state, document_path, K::Pin, uid, candidate, owner)
                                    : ambiguous_source_evidence(state, document_path, K::Pin, uid);
       if (!source) return platform::forward_error(source);
-      auto binding = bind_contact_terminal(state, physical->id, *source);
+      auto binding = bind_contact_terminal(state, physical->id, *source, texts);
       if (!binding) return platform::forward_error(binding);
       contact.source = std::move(*source);
       contact.terminal_binding = std::move(*binding);

@@ -124,7 +124,7 @@ compile_errors::NativeCompilationResult<std::vector<jo::CompilationTerminal>> bu
     if (type) pin.electrical_type = std::string(*type);
     std::optional<SharedText> instance_ref;
     if (terminal.instance_ref) instance_ref = row_text(texts, *terminal.instance_ref);
-    terminals.push_back({terminal.id, std::move(instance_ref), std::move(pin)});
+    terminals.push_back({row_text(texts, terminal.id), std::move(instance_ref), std::move(pin)});
   }
   return terminals;
 }

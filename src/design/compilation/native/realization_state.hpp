@@ -117,8 +117,10 @@ std::span<const json_output::LocalElectricalTarget> canonical_targets_for(const 
                                                                           const json_output::ObservedSourceBinding& evidence);
 compile_errors::NativeCompilationResult<json_output::InstanceBinding> bind_body_instance(
     const RealizationState& state, std::string_view physical_document_key, const json_output::ObservedSourceBinding& evidence);
+// The terminal reference is shared through `texts`, where the compilation's terminal rows meet it again.
 compile_errors::NativeCompilationResult<json_output::ContactTerminalBinding> bind_contact_terminal(
-    const RealizationState& state, std::string_view physical_document_key, const json_output::ObservedSourceBinding& evidence);
+    const RealizationState& state, std::string_view physical_document_key, const json_output::ObservedSourceBinding& evidence,
+    SharedTextTable& texts);
 
 // The position of the realized body of a component occurrence id among the bodies, or "pin contact
 // drawn source owner unavailable".
@@ -133,7 +135,7 @@ compile_errors::NativeCompilationResult<std::vector<json_output::SchematicBody>>
 // role adds its issue to `issues` instead.
 compile_errors::NativeCompilationResult<std::vector<json_output::SchematicContact>> realize_contacts(
     const RealizationState& state, const compiled_graph::CompiledSchematicGraph& graph,
-    std::vector<json_output::LocalIssue>& issues);
+    std::vector<json_output::LocalIssue>& issues, SharedTextTable& texts);
 
 inline constexpr std::string_view kUnavailableSelector = "retained source selector unavailable";
 inline constexpr std::string_view kAmbiguousSelector = "retained source selector ambiguous";

@@ -216,7 +216,7 @@ NativeCompilationResult<jo::CompilationSchematic> realize_native_schematic(const
   for (const auto& [path, pins] : state.pin_states) {
     schematic.issues.insert(schematic.issues.end(), pins.issues.begin(), pins.issues.end());
   }
-  auto contacts = core::run_stage("realized_contacts", [&] { return realize_contacts(state, graph, schematic.issues); });
+  auto contacts = core::run_stage("realized_contacts", [&] { return realize_contacts(state, graph, schematic.issues, texts); });
   if (!contacts) return platform::forward_error(contacts);
   schematic.contacts = std::move(*contacts);
 

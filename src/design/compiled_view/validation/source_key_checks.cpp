@@ -114,7 +114,7 @@ PageIndex::PageIndex(std::span<const jo::PageOccurrence> list)
     : pages(list), by_id(list, [](const jo::PageOccurrence& p) -> const std::string& { return p.id; }) {}
 
 GraphContractResult<void> check_page_reference(const PageIndex& pages, std::string_view document_path,
-                                               const std::optional<std::string>& page_ref,
+                                               std::optional<std::string_view> page_ref,
                                                std::string_view physical_document_key) {
   if (!page_ref) return {};
   const auto position = pages.by_id.find(*page_ref);
@@ -162,7 +162,7 @@ void add_authored_field_key_text(KeyTexts& texts, const jo::SchematicSourceKey& 
   texts.end_text();
 }
 
-void add_binding_key_text(KeyTexts& texts, const jo::SchematicSourceKey& key, const std::optional<std::string>& page_ref,
+void add_binding_key_text(KeyTexts& texts, const jo::SchematicSourceKey& key, std::optional<std::string_view> page_ref,
                           std::string_view physical_document_key) {
   jo::JsonArrayOut<KeyTexts> array(texts);
   array.open() && array.next() && write_json(texts, key) && array.next() &&

@@ -74,7 +74,7 @@ struct PageIndex {
 // An absent page passes; a present one must be a page of the definition on that document and
 // physical document.
 GraphContractResult<void> check_page_reference(const PageIndex& pages, std::string_view document_path,
-                                               const std::optional<std::string>& page_ref,
+                                               std::optional<std::string_view> page_ref,
                                                std::string_view physical_document_key);
 
 // Key texts written back to back in blocks of a fixed size, each read by its position: many short
@@ -132,7 +132,7 @@ class KeyTexts : public json_output::SinkFailure {
 void add_authored_field_key_text(KeyTexts& texts, const json_output::SchematicSourceKey& key,
                                  json_output::SourceFieldName field);
 void add_binding_key_text(KeyTexts& texts, const json_output::SchematicSourceKey& key,
-                          const std::optional<std::string>& page_ref, std::string_view physical_document_key);
+                          std::optional<std::string_view> page_ref, std::string_view physical_document_key);
 
 // The rows of a list by the key text of each, without keeping the texts: a key is held as its
 // hash and its position, and where a hash meets the one asked for, the key is written again and
