@@ -62,6 +62,8 @@ void CompactText::assign_copy(std::string_view text) {
 }
 
 void CompactText::release_heap_block() noexcept {
+  // owns_heap_block() tells the two owning tags by one range test.
+  static_assert(kLongHeapTag == kHeapTag + 1 && kViewTag < kHeapTag && kAbsentTag > kLongHeapTag);
   if (tag_byte() == kHeapTag) {
     delete[] far_pointer();
   } else {
