@@ -159,24 +159,9 @@ class TextBudget {
     return {};
   }
 
-  // Each text in turn. Texts that all pass both ceilings add to the total at once, which is where
-  // charging them one by one would leave it; otherwise they are charged one by one, so that a
-  // refusal names the text and the total it always has.
+  // Each text in turn: a refusal names the first text to cross a ceiling and the total it reaches.
   template <class Texts>
   DesignResult<void> each_text(const Texts& texts) {
-    std::uint64_t sum = total_.used;
-    bool passing = true;
-    for (const auto& t : texts) {
-      const std::uint64_t length = std::string_view(t).size();
-      if (length > limits_.generated_string_bytes || __builtin_add_overflow(sum, length, &sum)) {
-        passing = false;
-        break;
-      }
-    }
-    if (passing && sum <= total_.rule.limit) {
-      total_.used = sum;
-      return {};
-    }
     for (const auto& t : texts) {
       if (auto charged = text(t); !charged) return charged;
     }
