@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <compare>
 #include <cstddef>
+#include <cstdint>
 #include <iterator>
 #include <map>
 #include <optional>
@@ -14,9 +15,11 @@
 #include <variant>
 #include <vector>
 
+#include "core/position_slots.hpp"
 #include "design/compiled_design/harness_linked_flat_net.hpp"
 #include "design/id_index.hpp"
 #include "design/prepared_source_trace/naming_carriers.hpp"
+#include "design/seeded_hash.hpp"
 #include "design/source/source_ignore.hpp"
 #include "sch/fields/raw_fields.hpp"
 #include "sch/record/record_common.hpp"
@@ -125,13 +128,31 @@ class Tracer {
          PreparedSourceTrace& trace)
       : design_(design), fields_(fields), net_refs_(net_refs), trace_(trace) {
     // First physical document of each id; the positions of the fields of each (document, UniqueID),
-    // in authored order, as one list sorted by UniqueID, then document.
+    // in authored order, as one list sorted by UniqueID, then document number. Every field's
+    // document is a logical document, numbered by its first row, so the keys compare numbers
+    // where they would compare long document texts; each UniqueID's run is found by its hash.
     pages_ = FirstIdIndex(design.physical_documents, [](const auto& row) -> std::string_view { return row.id; });
+    documents_ = FirstIdIndex(design.logical_documents, [](const auto& row) -> std::string_view { return row.id; });
+    document_of_.reserve(fields_.size());
+    for (const AuthoredField& field : fields_) document_of_.push_back(document_number(field.document_key));
     by_source_.reserve(fields_.size());
     for (std::size_t at = 0; at < fields_.size(); ++at) by_source_.push_back(at);
     std::stable_sort(by_source_.begin(), by_source_.end(), [this](std::size_t a, std::size_t b) {
-      return source_key(fields_[a]) < source_key(fields_[b]);
+      return source_key(a) < source_key(b);
     });
+    for (std::size_t at = 0; at < by_source_.size(); ++at) {
+      const std::string_view unique_id = run_unique_id_at(at);
+      if (at == 0 || unique_id != run_unique_id_at(at - 1)) unique_id_runs_.push_back({static_cast<std::uint32_t>(at), 0});
+      unique_id_runs_.back().end = static_cast<std::uint32_t>(at + 1);
+    }
+    const auto hash_at = [this](std::size_t run) { return run_hash(run_unique_id_at(unique_id_runs_[run].begin)); };
+    unique_ids_.reserve(unique_id_runs_.size(), hash_at);
+    for (std::size_t run = 0; run < unique_id_runs_.size(); ++run) {
+      const std::string_view unique_id = run_unique_id_at(unique_id_runs_[run].begin);
+      unique_ids_.insert(
+          run_hash(unique_id), run, [&](std::size_t p) { return run_unique_id_at(unique_id_runs_[p].begin) == unique_id; },
+          hash_at);
+    }
     // Nets by id, and the link groups whose own flat net is a recovered label net, by the net
     // that receives their labels; both keep design order. Only recovered label names read the
     // nets by id, and there are none without link groups.
@@ -163,11 +184,12 @@ class Tracer {
 
     std::size_t candidate_at = 0;
     std::size_t count = 0;
-    if (!item_unique_id.empty()) {
-      const SourceKey wanted{item_unique_id, document_key};
-      const auto first = std::lower_bound(by_source_.begin(), by_source_.end(), wanted,
-                                          [this](std::size_t at, const SourceKey& key) { return source_key(fields_[at]) < key; });
-      for (auto found = first; found != by_source_.end() && source_key(fields_[*found]) == wanted; ++found) {
+    if (const auto run = unique_id_run(item_unique_id)) {
+      const std::uint32_t document = document_number(document_key);
+      const auto end = by_source_.begin() + static_cast<std::ptrdiff_t>(run->end);
+      const auto first = std::lower_bound(by_source_.begin() + static_cast<std::ptrdiff_t>(run->begin), end, document,
+                                          [this](std::size_t at, std::uint32_t wanted) { return document_of_[at] < wanted; });
+      for (auto found = first; found != end && document_of_[*found] == document; ++found) {
         const auto& kind = fields_[*found].field.record_kind;
         if (std::find(accepted.begin(), accepted.end(), kind) == accepted.end()) continue;
         if (count++ == 0) candidate_at = *found;
@@ -176,8 +198,13 @@ class Tracer {
     if (count == 0) return gap(net.id, document_key, item.kind, item_unique_id, "source field unavailable");
     if (count > 1) return gap(net.id, document_key, item.kind, item_unique_id, "source object ambiguous");
 
-    auto net_ref = net_refs_.find(net.id);
-    if (net_ref == net_refs_.end()) return;
+    // The items of a net are traced one after another: its reference is looked up once.
+    if (&net != net_ref_of_) {
+      net_ref_of_ = &net;
+      const auto found = net_refs_.find(net.id);
+      net_ref_ = found == net_refs_.end() ? nullptr : &found->second;
+    }
+    if (net_ref_ == nullptr) return;
     AuthoredField& candidate = fields_[candidate_at];
     std::string_view effective = item.name;
     if (candidate.field.record_kind == "net_label") {
@@ -188,13 +215,33 @@ class Tracer {
       }
       if (names.size() == 1) effective = *names.begin();
     }
-    candidate.field.contexts.push_back({net_ref->second, std::string(page), std::string(effective), item.removed});
+    candidate.field.contexts.push_back({*net_ref_, std::string(page), std::string(effective), item.removed});
   }
 
  private:
   // UniqueID first: those differ within a byte or two, where document keys share long prefixes.
-  using SourceKey = std::pair<std::string_view, std::string_view>;
-  static SourceKey source_key(const AuthoredField& field) { return {field.field.unique_id, field.document_key}; }
+  using SourceKey = std::pair<std::string_view, std::uint32_t>;
+  SourceKey source_key(std::size_t at) const { return {fields_[at].field.unique_id, document_of_[at]}; }
+  // The document's number: the position of its first logical document row, or one past the
+  // last for a text no row carries (which no field names).
+  std::uint32_t document_number(std::string_view document) const {
+    const auto found = documents_.find(document);
+    return static_cast<std::uint32_t>(found ? *found : design_.logical_documents.size());
+  }
+  // The positions in by_source_ of the fields of one UniqueID.
+  struct Run {
+    std::uint32_t begin = 0;
+    std::uint32_t end = 0;
+  };
+  std::string_view run_unique_id_at(std::size_t at) const { return fields_[by_source_[at]].field.unique_id; }
+  static std::uint64_t run_hash(std::string_view unique_id) { return core::spread_hash(hash_bytes(unique_id)); }
+  std::optional<Run> unique_id_run(std::string_view unique_id) const {
+    if (unique_id.empty()) return std::nullopt;
+    const auto found = unique_ids_.find(
+        run_hash(unique_id), [&](std::size_t p) { return run_unique_id_at(unique_id_runs_[p].begin) == unique_id; });
+    if (!found) return std::nullopt;
+    return unique_id_runs_[*found];
+  }
 
   // The names the recovered label nets carried into this net give the label, each once: taken
   // only from links of the label's own object whose child net lies on the label's document and
@@ -236,7 +283,13 @@ class Tracer {
   const NetReferenceTable& net_refs_;
   PreparedSourceTrace& trace_;
   FirstIdIndex pages_;
+  FirstIdIndex documents_;
+  std::vector<std::uint32_t> document_of_;  // by field position
   std::vector<std::size_t> by_source_;
+  core::PositionSlots unique_ids_;  // the run of each UniqueID
+  std::vector<Run> unique_id_runs_;
+  const CompiledNetRow* net_ref_of_ = nullptr;
+  const std::string* net_ref_ = nullptr;
   std::map<std::string_view, std::vector<std::size_t>, std::less<>> nets_by_id_;
   std::map<std::string_view, std::vector<const compiled_design::CompiledLinkGroup*>, std::less<>>
       recoveries_by_target_;
@@ -293,9 +346,12 @@ DesignResult<PreparedSourceTrace> build_prepared_source_trace(const CompiledDesi
   auto fields = authored_fields(design, views);
   if (!fields) return platform::forward_error(fields);
   PreparedSourceTrace trace;
-  Tracer tracer(design, *fields, net_refs, trace);
-  for (const auto& net : design.nets) {
-    for (const auto& item : net.items) tracer.trace_item(net, item);
+  {
+    // The tracer's indexes go before the fields are taken out.
+    Tracer tracer(design, *fields, net_refs, trace);
+    for (const auto& net : design.nets) {
+      for (const auto& item : net.items) tracer.trace_item(net, item);
+    }
   }
   take_carrier_fields(*fields, trace.carrier_fields);
   return trace;

@@ -168,6 +168,25 @@ TEST(PreparedSourceTrace, EveryUseThatLeadsToNoSingleFieldIsAGap) {
   EXPECT_TRUE(trace->carrier_fields.empty());
 }
 
+// A field's document is told by its id alone: a sheet read twice under one id gives two fields
+// of one key, and a page whose document no row carries finds no field.
+TEST(PreparedSourceTrace, FieldsAreFoundByTheirDocumentsId) {
+  Fixture f;
+  f.design.logical_documents.push_back(f.design.logical_documents[0]);
+  f.design.physical_documents.push_back(f.design.physical_documents[0]);
+  f.design.physical_documents[3].id = "PZ";
+  f.design.physical_documents[3].logical_document_id = "LZ";
+  f.design.nets = {net("N1", {"P1"}, {item("port", "PORTAAAA", "IN1"), item("port", "PORTAAAA", "IN1", "PZ")})};
+  auto trace = build_prepared_source_trace(f.design, f.views, {{"N1", "net:1"}});
+  ASSERT_TRUE(trace.has_value()) << trace.error().message();
+  const std::vector<TracedNamingGap> expected{
+      {"N1", "L1", "port", "PORTAAAA", "source object ambiguous"},
+      {"N1", "LZ", "port", "PORTAAAA", "source field unavailable"},
+  };
+  EXPECT_EQ(trace->naming_gaps, expected);
+  EXPECT_TRUE(trace->carrier_fields.empty());
+}
+
 TEST(PreparedSourceTrace, HarnessItemsAcceptPortsAndSheetEntries) {
   struct Case {
     const char* item_kind;
