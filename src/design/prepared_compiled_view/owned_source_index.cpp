@@ -60,12 +60,15 @@ template <class KeyOf>
 std::vector<std::size_t> sorted_positions(std::size_t count, KeyOf key_of) {
   std::vector<std::size_t> positions(count);
   for (std::size_t i = 0; i < count; ++i) positions[i] = i;
-  std::sort(positions.begin(), positions.end(), [&](std::size_t a, std::size_t b) {
+  const auto before = [&](std::size_t a, std::size_t b) {
     // One three-way comparison of the keys, where a test for less and one for equal would
     // compare their texts twice.
     const auto order = key_of(a) <=> key_of(b);
     return order < 0 || (order == 0 && a < b);
-  });
+  };
+  // Records mostly come in the order of some key already (a sheet's handles do): one pass
+  // tells, and spares the sort.
+  if (!std::is_sorted(positions.begin(), positions.end(), before)) std::sort(positions.begin(), positions.end(), before);
   return positions;
 }
 

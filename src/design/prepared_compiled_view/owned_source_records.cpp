@@ -13,6 +13,7 @@
 #include "design/budget.hpp"
 #include "design/design_error.hpp"
 #include "design/prepared_compiled_view/source_locator_key.hpp"
+#include "design/seeded_hash.hpp"
 #include "design/source/source_ignore.hpp"
 #include "sch/fields/raw_fields.hpp"
 #include "sch/record/record_common.hpp"
@@ -140,8 +141,8 @@ DocumentLocators::DocumentLocators(const SchDocument& document) {
     }
   }
   // Copies of one object under one owner share their UniqueID; none of them can be told apart
-  // by it. The records with a UniqueID are sorted by that key, and each run of more than one
-  // is marked.
+  // by it. The records with a UniqueID are entered by that key, and a record whose key is
+  // there already is marked with the one that has it.
   using Key = std::tuple<bool, std::uint64_t, std::uint64_t, std::uint8_t, std::string_view>;
   auto key_of = [](const SourceRecord& entry) {
     return Key{entry.owner.has_value(), entry.owner ? entry.owner->document_id : 0, entry.owner ? entry.owner->serial : 0,
@@ -149,17 +150,31 @@ DocumentLocators::DocumentLocators(const SchDocument& document) {
   };
   auto& rows = table_.rows();
   std::vector<SourceRecord*> with_id;
+  std::vector<std::uint64_t> hashes;
+  with_id.reserve(rows.size());
+  hashes.reserve(rows.size());
   for (auto& [handle, entry] : rows) {
-    if (!record_unique_id(*entry.record).empty()) with_id.push_back(&entry);
+    const std::string_view unique_id = record_unique_id(*entry.record);
+    if (unique_id.empty()) continue;
+    with_id.push_back(&entry);
+    WordHasher hasher;
+    hasher.add(entry.owner.has_value());
+    hasher.add(entry.owner ? entry.owner->document_id : 0);
+    hasher.add(entry.owner ? entry.owner->serial : 0);
+    hasher.add(entry.record->record_number());
+    hasher.add(hash_bytes(unique_id));
+    hashes.push_back(core::spread_hash(hasher.finish()));
   }
-  std::sort(with_id.begin(), with_id.end(), [&](const SourceRecord* a, const SourceRecord* b) { return key_of(*a) < key_of(*b); });
-  for (std::size_t first = 0; first < with_id.size();) {
-    std::size_t last = first + 1;
-    while (last < with_id.size() && key_of(*with_id[last]) == key_of(*with_id[first])) ++last;
-    if (last - first > 1) {
-      for (std::size_t i = first; i < last; ++i) with_id[i]->duplicate_unique_id = true;
-    }
-    first = last;
+  const auto hash_at = [&](std::size_t p) { return hashes[p]; };
+  core::PositionSlots firsts;
+  firsts.reserve(with_id.size(), hash_at);
+  for (std::size_t at = 0; at < with_id.size(); ++at) {
+    const Key key = key_of(*with_id[at]);
+    const auto [first, entered] =
+        firsts.insert(hashes[at], at, [&](std::size_t p) { return key_of(*with_id[p]) == key; }, hash_at);
+    if (entered) continue;
+    with_id[first]->duplicate_unique_id = true;
+    with_id[at]->duplicate_unique_id = true;
   }
   std::size_t owners = 0;
   for (const auto& [handle, entry] : rows) {

@@ -4,7 +4,6 @@
 #include <compare>
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "core/position_slots.hpp"
+#include "design/id_index.hpp"
 #include "design/seeded_hash.hpp"
 #include "platform/invariant.hpp"
 
@@ -161,8 +161,7 @@ SourceBindings bind_sources(const OwnedSourceIndex& owned, const prepared_identi
   }
 
   // The logical document of each page, the first physical document of an id deciding.
-  std::map<std::string_view, std::string_view, std::less<>> page_documents;
-  for (const auto& physical : design.physical_documents) page_documents.try_emplace(physical.id, physical.logical_document_id);
+  const FirstIdIndex page_documents(design.physical_documents, [](const auto& row) -> std::string_view { return row.id; });
 
   for (const auto& net : design.nets) {
     const auto net_ref = identities.nets.find(net.id);
@@ -175,7 +174,8 @@ SourceBindings bind_sources(const OwnedSourceIndex& owned, const prepared_identi
       std::string_view page = item.physical_document_id;
       if (page.empty() && net.physical_document_ids.size() == 1) page = net.physical_document_ids.front();
       const auto document = page_documents.find(page);
-      const std::string_view logical = document == page_documents.end() ? std::string_view() : document->second;
+      const std::string_view logical =
+          document ? std::string_view(design.physical_documents[*document].logical_document_id) : std::string_view();
       const std::string_view unique_id = item.element_id.empty() ? item.object_id : item.element_id;
       const auto candidates = owned.by_unique_id(logical, *kind, unique_id);
       if (candidates.empty()) {
