@@ -149,10 +149,14 @@ SourceBindings bind_sources(const OwnedSourceIndex& owned, const prepared_identi
                jo::LocalInstanceTarget{instance->second}, nullptr);
   }
 
+  // One key for every look-up, its texts overwritten in the room they already have.
+  prepared_parent_interface::TerminalKey terminal_key;
   for (const auto& row : partitions.terminal_members) {
     if (!identities.nets.contains(row.net_id)) continue;
     const auto& member = row.member;
-    const auto terminal = identities.terminals.find(prepared_parent_interface::TerminalKey{member.component_key, member.pin});
+    terminal_key.component_key.assign(member.component_key.view());
+    terminal_key.pin.assign(member.pin);
+    const auto terminal = identities.terminals.find(terminal_key);
     platform::check_invariant(terminal != identities.terminals.end(), "an identified net's terminal has no identity");
     // The component is looked up only for the issue of a pin that has no record.
     const OwnedSourceRecord* pin = owned.by_handle(member.logical_document_id, row.pin_handle);
