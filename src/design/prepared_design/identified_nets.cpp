@@ -58,8 +58,12 @@ compiled_graph::StructuralGraphC0 build_prepared_structural_graph(
     definition.instances.push_back(json_output::StructuralInstance{identity, std::nullopt});
   }
   definition.terminals.reserve(identities.terminals.size());
+  // The terminals stand in order of their component, so each component is looked up once.
+  auto instance = identities.components.end();
   for (const auto& [key, identity] : identities.terminals) {
-    const auto instance = identities.components.find(key.component_key);
+    if (instance == identities.components.end() || instance->first != key.component_key) {
+      instance = identities.components.find(key.component_key);
+    }
     platform::check_invariant(instance != identities.components.end(), "identified terminal has no instance");
     definition.terminals.push_back(json_output::StructuralTerminal{identity, instance->second});
   }
