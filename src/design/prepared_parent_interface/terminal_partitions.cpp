@@ -1,9 +1,11 @@
 #include "design/prepared_parent_interface/terminal_partitions.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <limits>
 #include <map>
+#include <optional>
 #include <span>
 #include <string>
 #include <unordered_map>
@@ -167,7 +169,8 @@ class TerminalResolver {
         evidence_(evidence),
         candidates_(candidates),
         physical_(design.physical_documents, [](const auto& row) -> std::string_view { return row.id; }),
-        logical_(design.logical_documents, [](const auto& row) -> std::string_view { return row.id; }) {}
+        logical_(design.logical_documents, [](const auto& row) -> std::string_view { return row.id; }),
+        body_texts_(evidence.prepared_component_bodies.size()) {}
 
   // Resolves the net's terminals into the result; whether every one resolved.
   bool resolve_net(const CompiledNetRow& net, TerminalPartitions& result, std::set<TerminalKey>& keys) {
@@ -237,9 +240,10 @@ class TerminalResolver {
     TerminalMemberRow row;
     if (net_id_.empty()) net_id_ = SharedText(net.id);
     row.net_id = net_id_;
-    row.member = TerminalSourceMember{texts_.share(std::string_view(chosen->body->prepared_component_key)),
-                                      texts_.share(std::string_view(chosen->body->prepared_physical_key)),
-                                      texts_.share(std::string_view(chosen->body->prepared_logical_key)),
+    const BodyTexts& body = body_texts(*chosen->body);
+    row.member = TerminalSourceMember{body[0],
+                                      body[1],
+                                      body[2],
                                       std::string(chosen->source->unique_id),
                                       chosen->source->handle,
                                       std::string(chosen->pin->pin_unique_id),
@@ -251,6 +255,19 @@ class TerminalResolver {
     return {};
   }
 
+  // A body's component, physical and logical keys, shared.
+  using BodyTexts = std::array<SharedText, 3>;
+  // The shared keys of a body, made when its first terminal is added and handed to the rest.
+  const BodyTexts& body_texts(const assembly_parts::evidence::PreparedComponentBody& body) {
+    auto& kept = body_texts_[static_cast<std::size_t>(&body - evidence_.prepared_component_bodies.data())];
+    if (!kept) {
+      kept.emplace(BodyTexts{texts_.share(std::string_view(body.prepared_component_key)),
+                             texts_.share(std::string_view(body.prepared_physical_key)),
+                             texts_.share(std::string_view(body.prepared_logical_key))});
+    }
+    return *kept;
+  }
+
   const CompiledDesign& design_;
   const assembly_parts::evidence::PreparedSourceEvidence& evidence_;
   const PinCandidates& candidates_;
@@ -259,6 +276,7 @@ class TerminalResolver {
   // One copy of each body's keys and documents for all the member rows that name them, and of
   // the net's id for its rows.
   SharedTextTable texts_;
+  std::vector<std::optional<BodyTexts>> body_texts_;  // by the body's position in the evidence
   SharedText net_id_;
   // A terminal item of the net: its id, its place among the net's terminal items, its page.
   struct TerminalItem {
