@@ -76,46 +76,6 @@ std::size_t RealizedSourceIndex::ClaimHash::operator()(const Claim& claim) const
   return static_cast<std::size_t>(mix(SourceKeyHash{}(claim.first), hash_bytes(claim.second)));
 }
 
-template <class Key>
-template <class KeyAt, class Hash, class Equal>
-void RealizedSourceIndex::RowGroups<Key>::build(std::size_t rows, KeyAt key_at, Hash hash, Equal equal) {
-  constexpr std::uint32_t kNoGroup = UINT32_MAX;
-  if (rows == 0) return;
-  const auto hash_of_group = [&](std::size_t group) { return core::spread_hash(hash(keys_[group])); };
-  // Room for every row's key, so that the table never grows while a key is entered.
-  slots_.reserve(rows, hash_of_group);
-  std::vector<std::uint32_t> group_of(rows, kNoGroup);
-  for (std::size_t row = 0; row < rows; ++row) {
-    const std::optional<Key> key = key_at(row);
-    if (!key) continue;
-    const auto [group, fresh] = slots_.insert(
-        core::spread_hash(hash(*key)), keys_.size(), [&](std::size_t g) { return equal(keys_[g], *key); },
-        hash_of_group);
-    if (fresh) {
-      keys_.push_back(*key);
-      starts_.push_back(0);
-    }
-    group_of[row] = static_cast<std::uint32_t>(group);
-    ++starts_[group];
-  }
-  std::uint32_t placed = 0;
-  for (std::uint32_t& start : starts_) placed += std::exchange(start, placed);
-  starts_.push_back(placed);
-  positions_.resize(placed);
-  std::vector<std::uint32_t> next(starts_.begin(), starts_.end() - 1);
-  for (std::size_t row = 0; row < rows; ++row) {
-    if (group_of[row] != kNoGroup) positions_[next[group_of[row]]++] = row;
-  }
-}
-
-template <class Key>
-template <class Hash, class Equal>
-std::span<const std::size_t> RealizedSourceIndex::RowGroups<Key>::find(const Key& key, Hash hash, Equal equal) const {
-  const auto group = slots_.find(core::spread_hash(hash(key)), [&](std::size_t g) { return equal(keys_[g], key); });
-  if (!group) return {};
-  return {positions_.data() + starts_[*group], positions_.data() + starts_[*group + 1]};
-}
-
 RealizedSourceIndex::RealizedSourceIndex(const jo::CompilationDefinition& definition) : design_(&empty_) {
   using KeyRef = const jo::SchematicSourceKey*;
   if (definition.schematic) {

@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/position_slots.hpp"
+#include "design/compilation/row_groups.hpp"
 #include "design/json_output/compilation_row_types.hpp"
 #include "design/seeded_hash.hpp"
 
@@ -55,24 +55,6 @@ class RealizedSourceIndex {
   const json_output::CompilationDesignSource& design() const { return *design_; }
 
  private:
-  // Rows grouped by key: each group the positions of its rows in row order, every group in one
-  // array, found through one table of the groups' first rows; a handful of allocations for the
-  // whole list rather than two per key.
-  template <class Key>
-  class RowGroups {
-   public:
-    // key_at(row) gives the key of each of `rows` rows, or none for a row without one.
-    template <class KeyAt, class Hash, class Equal>
-    void build(std::size_t rows, KeyAt key_at, Hash hash, Equal equal);
-    template <class Hash, class Equal>
-    std::span<const std::size_t> find(const Key& key, Hash hash, Equal equal) const;
-
-   private:
-    core::PositionSlots slots_;               // group -> its place among the groups
-    std::vector<Key> keys_;                   // each group's key
-    std::vector<std::uint32_t> starts_;       // each group's first place in `positions_`, and the end
-    std::vector<std::size_t> positions_;
-  };
   using Claim = std::pair<const json_output::SchematicSourceKey*, std::string_view>;
   struct ClaimHash {
     std::size_t operator()(const Claim& claim) const;

@@ -1,17 +1,21 @@
 #include "design/compilation/native/engineering_terminals.hpp"
 
-#include <algorithm>
-#include <iterator>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
-#include <tuple>
 #include <vector>
 
-#include "design/compilation/native/native_reserve.hpp"
 #include "design/compilation/native/known_components.hpp"
+#include "design/compilation/native/native_reserve.hpp"
 #include "design/compilation/native/row_texts.hpp"
+#include "design/compilation/row_groups.hpp"
+#include "design/id_index.hpp"
+#include "design/seeded_hash.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::design::compilation {
@@ -22,16 +26,25 @@ namespace jo = json_output;
 constexpr std::string_view kElectricalTypeNames[] = {"Input",  "I/O",  "Output",       "Open Collector",
                                                      "Passive", "Hi-Z", "Open Emitter", "Power"};
 
-// A pin of a document's view under its loaded path.
-struct PinAt {
+// A pin's key: its document's loaded path, with that path's hash taken once per document, and
+// its locator.
+struct PinKey {
   std::string_view path;
+  std::uint64_t path_hash;
   RecordLocator locator;
-  const SourceViewRecords::Pin* pin;
 };
-bool pin_key_before(const PinAt& a, const PinAt& b) {
-  return std::tie(a.path, a.locator.document_id, a.locator.serial) <
-         std::tie(b.path, b.locator.document_id, b.locator.serial);
-}
+struct PinKeyHash {
+  std::uint64_t operator()(const PinKey& key) const {
+    WordHasher hasher;
+    hasher.add(key.path_hash);
+    hasher.add(key.locator.document_id);
+    hasher.add(key.locator.serial);
+    return hasher.finish();
+  }
+};
+struct PinKeyEqual {
+  bool operator()(const PinKey& a, const PinKey& b) const { return a.locator == b.locator && a.path == b.path; }
+};
 
 // What one terminal source row says of the terminal it belongs to; the texts are views of the
 // context's rows and pins.
@@ -40,21 +53,17 @@ struct Description {
   std::string_view pin_designator;
   std::string_view name;
   std::string_view type;
-  auto key() const { return std::tie(owner_key, pin_designator); }
-  bool operator<(const Description& other) const {
-    return std::tie(owner_key, pin_designator, name, type) <
-           std::tie(other.owner_key, other.pin_designator, other.name, other.type);
-  }
 };
 
-// The one text `text_of` gives for every description of the range, or none when they differ or
-// the range is empty.
+// The one text `text_of` gives for every description at `positions`, or none when they differ
+// or there are none.
 template <class TextOf>
-std::optional<std::string_view> only_text(std::span<const Description> range, TextOf&& text_of) {
-  if (range.empty()) return std::nullopt;
-  const std::string_view first = text_of(range.front());
-  for (const Description& d : range) {
-    if (text_of(d) != first) return std::nullopt;
+std::optional<std::string_view> only_text(std::span<const Description> descriptions,
+                                          std::span<const std::size_t> positions, TextOf&& text_of) {
+  if (positions.empty()) return std::nullopt;
+  const std::string_view first = text_of(descriptions[positions.front()]);
+  for (const std::size_t at : positions) {
+    if (text_of(descriptions[at]) != first) return std::nullopt;
   }
   return first;
 }
@@ -67,21 +76,39 @@ std::string_view electrical_type_name(std::uint8_t value) {
 
 compile_errors::NativeCompilationResult<std::vector<jo::CompilationTerminal>> build_engineering_terminals(
     const NativeCompilationContext& context, std::vector<jo::DefinitionIssue>& notes, SharedTextTable& texts) {
+  const auto refused = [](std::string_view resource, std::uint64_t count) {
+    return std::unexpected(compile_errors::NativeCompilationError{compile_errors::NativeCompilationError::Input{
+        allocation_failed("native_compilation", resource, count)}});
+  };
   auto views = source_views_of_documents(context);
   if (!views) return platform::forward_error(views);
   std::size_t pin_count = 0;
   for (const SourceViewRecords* view : *views) pin_count += view->pins.size();
-  // Every pin under its document's path, sorted by that key; of two pins with one key the later
+  // Every pin under its document's path, grouped by that key; of two pins with one key the later
   // one counts, as a table filled in document order would keep it.
-  std::vector<PinAt> pins;
+  std::vector<PinKey> pin_keys;
+  std::vector<const SourceViewRecords::Pin*> pins;
+  if (auto reserved = reserve_native_rows(pin_keys, pin_count, "native_compilation", "terminal_source_pins"); !reserved) {
+    return platform::forward_error(reserved);
+  }
   if (auto reserved = reserve_native_rows(pins, pin_count, "native_compilation", "terminal_source_pins"); !reserved) {
     return platform::forward_error(reserved);
   }
   for (std::size_t i = 0; i < context.logical_documents.size(); ++i) {
     const std::string& path = context.logical_documents[i].document_path;
-    for (const auto& pin : (*views)[i]->pins) pins.push_back({path, pin.locator, &pin});
+    const std::uint64_t path_hash = hash_bytes(path);
+    for (const auto& pin : (*views)[i]->pins) {
+      pin_keys.push_back({path, path_hash, pin.locator});
+      pins.push_back(&pin);
+    }
   }
-  std::stable_sort(pins.begin(), pins.end(), pin_key_before);
+  RowGroups<PinKey> pins_by_key;
+  if (!platform::try_allocating([&] {
+        pins_by_key.build(pin_keys.size(), [&](std::size_t i) { return std::optional<PinKey>(pin_keys[i]); },
+                          PinKeyHash{}, PinKeyEqual{});
+      })) {
+    return refused("terminal_source_pins", pin_count);
+  }
   std::vector<Description> descriptions;
   if (auto reserved = reserve_native_rows(descriptions, context.terminal_source_rows.size(), "native_compilation",
                                           "terminal_descriptions");
@@ -89,15 +116,41 @@ compile_errors::NativeCompilationResult<std::vector<jo::CompilationTerminal>> bu
     return platform::forward_error(reserved);
   }
   for (const TerminalSourceRow& row : context.terminal_source_rows) {
-    const PinAt key{row.document_path, row.locator, nullptr};
-    const auto after = std::upper_bound(pins.begin(), pins.end(), key, pin_key_before);
-    if (after == pins.begin() || pin_key_before(*std::prev(after), key)) {
-      return std::unexpected(selection_failure("terminal source pin handle unavailable"));
-    }
-    const SourceViewRecords::Pin& pin = *std::prev(after)->pin;
+    const std::string_view path = row.document_path;
+    const auto found = pins_by_key.find({path, hash_bytes(path), row.locator}, PinKeyHash{}, PinKeyEqual{});
+    if (found.empty()) return std::unexpected(selection_failure("terminal source pin handle unavailable"));
+    const SourceViewRecords::Pin& pin = *pins[found.back()];
     descriptions.push_back({row.owner_key, row.pin_designator, pin.name, electrical_type_name(pin.electrical_type)});
   }
-  std::sort(descriptions.begin(), descriptions.end());
+  // The descriptions of each terminal: those of its owner and pin designator.
+  RowGroups<TextViewPair> described_terminals;
+  if (!platform::try_allocating([&] {
+        described_terminals.build(
+            descriptions.size(),
+            [&](std::size_t i) {
+              return std::optional<TextViewPair>(TextViewPair{descriptions[i].owner_key, descriptions[i].pin_designator});
+            },
+            TextViewPairHash{}, std::equal_to<>{});
+      })) {
+    return refused("terminal_descriptions", descriptions.size());
+  }
+  // The terminals' proofs by terminal id, looked up through one hashed index.
+  std::vector<const TerminalProof*> proofs;
+  if (auto reserved = reserve_native_rows(proofs, context.terminal_proofs.size(), "native_compilation",
+                                          "terminal_proofs");
+      !reserved) {
+    return platform::forward_error(reserved);
+  }
+  FirstIdIndex proof_of;
+  if (!platform::try_allocating([&] {
+        proof_of.reserve(context.terminal_proofs.size());
+        for (const auto& [id, proof] : context.terminal_proofs) {
+          proof_of.insert(id, proofs.size());
+          proofs.push_back(&proof);
+        }
+      })) {
+    return refused("terminal_proofs", context.terminal_proofs.size());
+  }
   std::vector<jo::CompilationTerminal> terminals;
   if (auto reserved = reserve_native_rows(terminals, context.design_definition.terminals.size(), "native_compilation",
                                           "engineering_terminals");
@@ -105,21 +158,18 @@ compile_errors::NativeCompilationResult<std::vector<jo::CompilationTerminal>> bu
     return platform::forward_error(reserved);
   }
   for (const auto& terminal : context.design_definition.terminals) {
-    const auto proof = context.terminal_proofs.find(terminal.id);
-    if (proof == context.terminal_proofs.end()) {
-      return std::unexpected(selection_failure("canonical terminal proof unavailable"));
-    }
-    const Description key{proof->second.owner_key, proof->second.pin_designator, {}, {}};
-    const auto [first, last] = std::equal_range(descriptions.begin(), descriptions.end(), key,
-                                                [](const Description& a, const Description& b) { return a.key() < b.key(); });
-    const std::span<const Description> described(first, last);
-    const auto name = only_text(described, [](const Description& d) { return d.name; });
-    const auto type = only_text(described, [](const Description& d) { return d.type; });
+    const auto proof_at = proof_of.find(terminal.id);
+    if (!proof_at) return std::unexpected(selection_failure("canonical terminal proof unavailable"));
+    const TerminalProof& proof = *proofs[*proof_at];
+    const auto described = described_terminals.find(
+        TextViewPair{proof.owner_key, proof.pin_designator}, TextViewPairHash{}, std::equal_to<>{});
+    const auto name = only_text(descriptions, described, [](const Description& d) { return d.name; });
+    const auto type = only_text(descriptions, described, [](const Description& d) { return d.type; });
     if (!name || !type) {
       notes.push_back(jo::CoverageIssue{jo::CoverageArea::Terminals,
                                         "Conflicting or unavailable source descriptions for canonical terminal " + terminal.id});
     }
-    jo::CompilationPin pin{proof->second.pin_designator, std::nullopt, std::nullopt};
+    jo::CompilationPin pin{proof.pin_designator, std::nullopt, std::nullopt};
     if (name) pin.pin_name = std::string(*name);
     if (type) pin.electrical_type = std::string(*type);
     std::optional<SharedText> instance_ref;

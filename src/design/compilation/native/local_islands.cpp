@@ -1,14 +1,17 @@
 #include "design/compilation/native/local_islands.hpp"
 
-#include <algorithm>
 #include <cstddef>
+#include <functional>
 #include <map>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <variant>
 
 #include "design/compilation/native/row_texts.hpp"
+#include "design/compilation/row_groups.hpp"
 #include "design/id_index.hpp"
+#include "design/seeded_hash.hpp"
 
 namespace norvex::design::compilation {
 
@@ -41,8 +44,10 @@ std::vector<json_output::LocalIsland> realize_local_islands(
   for (const compiled_graph::GraphTerminalOccurrence& t : graph.terminal_occurrences) {
     if (const auto at = contact_ids.find(t.id)) island_contacts.emplace_back(t.local_net_occurrence_ref, *at);
   }
-  std::stable_sort(island_contacts.begin(), island_contacts.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  RowGroups<std::string_view> contacts_by_net;
+  contacts_by_net.build(
+      island_contacts.size(), [&](std::size_t i) { return std::optional<std::string_view>(island_contacts[i].first); },
+      StringHash{}, std::equal_to<>{});
 
   // Every id connected to a canonical net through source nets and links, the net itself included;
   // an id no compiled net has is reached but not expanded, and a walk passes each id once, which
@@ -90,12 +95,10 @@ std::vector<json_output::LocalIsland> realize_local_islands(
         binding = json_output::Ambiguous{std::string(kIslandWithSeveralCanonicalNets)};
       }
     }
-    const auto [first, last] = std::equal_range(
-        island_contacts.begin(), island_contacts.end(), std::pair<std::string_view, std::size_t>(local.id, 0),
-        [](const auto& a, const auto& b) { return a.first < b.first; });
+    const auto on_net = contacts_by_net.find(local.id, StringHash{}, std::equal_to<>{});
     std::vector<SharedText> refs;
-    refs.reserve(static_cast<std::size_t>(last - first));
-    for (auto c = first; c != last; ++c) refs.push_back(contacts[c->second].id);
+    refs.reserve(on_net.size());
+    for (const std::size_t c : on_net) refs.push_back(contacts[island_contacts[c].second].id);
     islands.push_back(json_output::LocalIsland{local.id, row_text(texts, local.page_occurrence_ref), local.display_name,
                                                local.qualified_name, local.aliases, std::move(refs),
                                                std::move(binding)});

@@ -255,6 +255,40 @@ TEST(EngineeringTerminals, DescribeATerminalOnlyWhenItsPinsAgree) {
                                                   "Open Emitter", "Power"}));
 }
 
+// Two documents hold pins at the same places; a terminal's row reads the pin of its own document.
+TEST(EngineeringTerminals, ReadEachPinInItsOwnDocument) {
+  struct Case {
+    const char* first_path;
+    const char* second_path;
+    std::optional<std::string> name;
+  };
+  const std::vector<Case> cases = {
+      {"/p/b.SchDoc", "/p/b.SchDoc", "GND"},
+      {"/p/a.SchDoc", "/p/a.SchDoc", "VCC"},
+      {"/p/a.SchDoc", "/p/b.SchDoc", std::nullopt},
+  };
+  for (const Case& test : cases) {
+    NativeCompilationContext c = small_context();
+    const RecordLocator p1{1, 3}, p2{1, 4};
+    c.source_views.push_back(SourceViewRecords{{}, {{p1, "GND", 7}, {p2, "GND", 7}}, nullptr, nullptr});
+    c.logical_documents.push_back({"/p/b.SchDoc", 1});
+    c.terminal_source_rows[0].document_path = test.first_path;
+    c.terminal_source_rows[1].document_path = test.second_path;
+    std::vector<jo::DefinitionIssue> notes;
+    SharedTextTable texts;
+    const auto terminals = build_engineering_terminals(c, notes, texts).value();
+    EXPECT_EQ(terminals.at(0).pin->pin_name, test.name) << test.first_path << " " << test.second_path;
+    EXPECT_EQ(notes.size(), test.name ? 0u : 1u);
+  }
+  NativeCompilationContext elsewhere = small_context();
+  elsewhere.terminal_source_rows[0].document_path = "/p/c.SchDoc";
+  std::vector<jo::DefinitionIssue> notes;
+  SharedTextTable texts;
+  const auto refused = build_engineering_terminals(elsewhere, notes, texts);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message(), "terminal source pin handle unavailable");
+}
+
 TEST(ProjectFacts, StateTheProjectAroundTheSchematic) {
   const project::PrjPcbProject project = project::parse_test_project(
       "[Document1]\nDocumentPath=boards\\main.PcbDoc\n[Document2]\nDocumentPath=boards/main.PcbDoc\n"

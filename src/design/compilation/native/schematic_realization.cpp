@@ -17,7 +17,9 @@
 #include "design/compilation/native/pin_graphical_identities.hpp"
 #include "design/compilation/native/realization_state.hpp"
 #include "design/compilation/native/row_texts.hpp"
+#include "design/id_index.hpp"
 #include "design/seeded_hash.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::design::compilation {
@@ -122,19 +124,18 @@ NativeCompilationResult<std::vector<jo::SchematicPage>> realize_pages(const Real
 NativeCompilationResult<std::vector<jo::HierarchyContactLink>> hierarchy_links(
     const compiled_graph::CompiledSchematicGraph& graph, const std::vector<jo::SchematicContact>& contacts,
     std::vector<jo::LocalIssue>& issues) {
-  // The contacts' ids with their positions, sorted by id. A link names its contacts by their own
+  // The contacts by id, the first of an id counting. A link names its contacts by their own
   // copies of their ids.
-  std::vector<std::pair<std::string_view, std::size_t>> by_id;
-  if (auto reserved = reserve_native_rows(by_id, contacts.size(), "schematic_realization", "hierarchy_contact_ids");
-      !reserved) {
-    return platform::forward_error(reserved);
+  FirstIdIndex by_id;
+  if (!platform::try_allocating([&] {
+        by_id = FirstIdIndex(contacts, [](const jo::SchematicContact& c) -> const SharedText& { return c.id; });
+      })) {
+    return std::unexpected(NativeCompilationError{NativeCompilationError::Input{
+        allocation_failed("schematic_realization", "hierarchy_contact_ids", contacts.size())}});
   }
-  for (std::size_t i = 0; i < contacts.size(); ++i) by_id.emplace_back(contacts[i].id, i);
-  std::sort(by_id.begin(), by_id.end());
   const auto contact_named = [&](std::string_view id) -> const SharedText* {
-    const auto at = std::lower_bound(by_id.begin(), by_id.end(), id,
-                                     [](const auto& entry, std::string_view key) { return entry.first < key; });
-    return at != by_id.end() && at->first == id ? &contacts[at->second].id : nullptr;
+    const auto at = by_id.find(id);
+    return at ? &contacts[*at].id : nullptr;
   };
   // Each link once, where its first binding stands: the table holds positions into `links`.
   core::PositionSlots linked;
