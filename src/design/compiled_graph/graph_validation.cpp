@@ -154,12 +154,14 @@ class Validator {
     return {};
   }
 
-  DesignResult<void> ref(std::string_view id, RowKind kind) const {
+  // `row`, when given, is set to the row found.
+  DesignResult<void> ref(std::string_view id, RowKind kind, const RowEntry** row = nullptr) const {
     const auto found = find(id);
     if (found == end()) return rule("unresolved graph reference: " + std::string(id));
     if (found->kind != kind) {
       return rule("graph reference " + std::string(id) + " must target " + std::string(type_name(kind)));
     }
+    if (row != nullptr) *row = found;
     return {};
   }
   template <class Text>
@@ -175,7 +177,7 @@ class Validator {
   // The row a reference names, once the references have been checked.
   std::size_t at(std::string_view id) const { return find(id)->position; }
 
-  DesignResult<void> check_references() const {
+  DesignResult<void> check_references() {
     using enum RowKind;
     for (const auto& r : g_.unit_definitions) {
       if (auto c = refs(r.page_definition_refs, PageDefinition); !c) return c;
@@ -206,11 +208,17 @@ class Validator {
     for (const auto& r : g_.local_net_occurrences) {
       if (auto c = ref(r.page_occurrence_ref, PageOccurrence); !c) return c;
     }
+    if (!try_reserve(terminal_owners_, g_.terminal_occurrences.size())) {
+      return reservation("terminal_owner_index", g_.terminal_occurrences.size());
+    }
     for (const auto& r : g_.terminal_occurrences) {
       DesignResult<void> c = ref(r.page_occurrence_ref, PageOccurrence);
-      if (c) c = ref(r.local_net_occurrence_ref, LocalNetOccurrence);
-      if (c) c = optional_ref(r.component_occurrence_ref, ComponentOccurrence);
+      const RowEntry* local_net = nullptr;
+      const RowEntry* component = nullptr;
+      if (c) c = ref(r.local_net_occurrence_ref, LocalNetOccurrence, &local_net);
+      if (c && present(r.component_occurrence_ref)) c = ref(*r.component_occurrence_ref, ComponentOccurrence, &component);
       if (!c) return c;
+      terminal_owners_.push_back({local_net->position, component == nullptr ? kNoRow : component->position});
     }
     for (const auto& r : g_.hierarchy_terminal_bindings) {
       DesignResult<void> c = ref(r.hierarchy_occurrence_ref, HierarchyOccurrence);
@@ -281,21 +289,21 @@ class Validator {
   }
 
   DesignResult<void> check_terminals() const {
-    for (const auto& t : g_.terminal_occurrences) {
+    for (std::size_t i = 0; i < g_.terminal_occurrences.size(); ++i) {
+      const auto& t = g_.terminal_occurrences[i];
+      const TerminalOwners& owners = terminal_owners_[i];
       const bool legal = contains_view(kRoles, t.role) &&
                          std::ranges::all_of(t.resolution_diagnostics,
                                              [](const std::string& d) { return contains_view(kDiagnostics, d); });
       if (!legal) return rule("terminal occurrence has an invalid role or diagnostic");
       if (t.component_occurrence_ref) {
-        const auto found = find(*t.component_occurrence_ref);
-        if (found == end() || found->kind != RowKind::ComponentOccurrence) {
-          return rule("terminal component owner is absent");
-        }
-        if (g_.component_occurrences[found->position].page_occurrence_ref != t.page_occurrence_ref) {
+        // An empty reference names no row.
+        if (owners.component == kNoRow) return rule("terminal component owner is absent");
+        if (g_.component_occurrences[owners.component].page_occurrence_ref != t.page_occurrence_ref) {
           return rule("terminal and component occurrence owners differ");
         }
       }
-      if (g_.local_net_occurrences[at(t.local_net_occurrence_ref)].page_occurrence_ref != t.page_occurrence_ref) {
+      if (g_.local_net_occurrences[owners.local_net].page_occurrence_ref != t.page_occurrence_ref) {
         return rule("terminal and local-net occurrence owners differ");
       }
       if (t.role == "component_pin") {
@@ -414,6 +422,14 @@ class Validator {
   // the ids are read in the rows, so the index holds no text.
   std::vector<RowEntry> rows_;
   core::PositionSlots ids_;
+  // The local net and component rows of each terminal, found when its references are checked
+  // and read again by the terminal checks, which so look nothing up twice.
+  static constexpr std::uint32_t kNoRow = UINT32_MAX;
+  struct TerminalOwners {
+    std::uint32_t local_net;
+    std::uint32_t component;
+  };
+  std::vector<TerminalOwners> terminal_owners_;
 };
 
 }  // namespace
