@@ -48,9 +48,11 @@ class FirstIdIndex {
   std::size_t size() const { return size_; }
   // Enters an id at a position unless it has one already.
   // Positions are below 2^32 - 1, as every list of rows is.
-  void insert(std::string_view id, std::size_t position) {
+  void insert(std::string_view id, std::size_t position) { insert(id, position, hash_of(id)); }
+  // The same with the id's hash_of given, for a caller that looks the id up again.
+  void insert(std::string_view id, std::size_t position, std::uint64_t hash) {
     if (2 * (size_ + 1) > slots_.size()) grow(size_ + 1);
-    place(id, static_cast<std::uint32_t>(hash_bytes(id)), static_cast<std::uint32_t>(position));
+    place(id, static_cast<std::uint32_t>(hash), static_cast<std::uint32_t>(position));
   }
   // Room for `count` ids, so that inserting them makes no further allocation.
   void reserve(std::size_t count) {

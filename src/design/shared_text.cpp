@@ -78,9 +78,15 @@ template <class Text>
 std::size_t SharedTextTable::position_of(Text&& text) {
   const std::string_view key = text;
   const std::uint64_t hash = slot_hash(key);
-  if (const auto found = slots_.find(hash, [&](std::size_t p) { return entries_[p].text.view() == key; })) {
-    return *found;
-  }
+  // A shared text is compared by its copy first: the table often holds that very copy.
+  const auto is_key = [&](std::size_t p) {
+    if constexpr (std::is_same_v<std::remove_cvref_t<Text>, SharedText>) {
+      return entries_[p].text == text;
+    } else {
+      return entries_[p].text.view() == key;
+    }
+  };
+  if (const auto found = slots_.find(hash, is_key)) return *found;
   // Entered into the list first, so that a table grown by the entry finds every text it refiles.
   if constexpr (std::is_same_v<std::remove_cvref_t<Text>, SharedText>) {
     entries_.push_back({text, hash});

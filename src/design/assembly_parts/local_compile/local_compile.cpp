@@ -354,13 +354,27 @@ DesignResult<void> attach_net_label_locations(std::vector<LogicalLocalNet>& nets
   FirstIdIndex by_occurrence;
   bool ambiguous = false;
   if (!platform::try_allocating([&] {
+        // Each index is sized once for the labels that carry its identity.
+        std::size_t occurrences = 0;
+        std::size_t elements = 0;
+        std::size_t objects = 0;
+        for (const AggregateItem& item : items) {
+          if (item.kind != AggregateItemKind::NetLabel) continue;
+          occurrences += item.source_occurrence_id.empty() ? 0 : 1;
+          elements += item.element_id.empty() ? 0 : 1;
+          objects += item.object_id.empty() ? 0 : 1;
+        }
+        by_occurrence.reserve(occurrences);
+        by_element.reserve(elements);
+        by_object.reserve(objects);
         for (std::uint64_t i = 0; i < items.size() && !ambiguous; ++i) {
           const AggregateItem& item = items[i];
           if (item.kind != AggregateItemKind::NetLabel) continue;
           if (!item.source_occurrence_id.empty()) {
-            ambiguous = by_occurrence.contains(item.source_occurrence_id);
+            const std::uint64_t hash = FirstIdIndex::hash_of(item.source_occurrence_id);
+            ambiguous = by_occurrence.find(item.source_occurrence_id, hash).has_value();
             if (ambiguous) break;
-            by_occurrence.insert(item.source_occurrence_id, i);
+            by_occurrence.insert(item.source_occurrence_id, i, hash);
           }
           if (!item.element_id.empty()) by_element.insert(item.element_id, i);
           if (!item.object_id.empty()) by_object.insert(item.object_id, i);

@@ -9,18 +9,16 @@ namespace {
 
 constexpr std::string_view kAssemblyBudgetPhase = "compiler_assembly";
 
-GeneratedTexts assembly_texts(AssemblyBudget& budget) {
-  return budget.texts({kAssemblyBudgetPhase, "total_generated_string_bytes"});
-}
+GeneratedTexts assembly_texts(AssemblyBudget& budget) { return assembly_generated_texts(budget); }
 
 // A text shared through the table: charged as its copy first, then `share` makes the row's
 // entry; a share refused memory is refused as a copy of the text's bytes would be. Made inside
 // each caller, as it runs once for nearly every text of every public net row.
 template <class Share>
-[[gnu::always_inline]] inline void charge_then_share(DesignResult<void>& result, AssemblyBudget& budget,
+[[gnu::always_inline]] inline void charge_then_share(DesignResult<void>& result, const GeneratedTexts& generated,
                                                      std::string_view text, std::string_view resource, Share&& share) {
   if (!result) return;
-  if (auto charged = assembly_texts(budget).charge(text.size()); !charged) {
+  if (auto charged = generated.charge(text.size()); !charged) {
     result = platform::forward_error(charged);
     return;
   }
@@ -31,6 +29,10 @@ template <class Share>
 }
 
 }  // namespace
+
+GeneratedTexts assembly_generated_texts(AssemblyBudget& budget) {
+  return budget.texts({kAssemblyBudgetPhase, "total_generated_string_bytes"});
+}
 
 DesignResult<std::string> copy_string_with_budget(AssemblyBudget& budget, std::string_view text,
                                                   std::string_view resource) {
@@ -111,25 +113,25 @@ DesignResult<std::vector<std::string>> BudgetTexts::take_or_copy(std::vector<std
 // memory is refused as the copy would have been.
 void BudgetTexts::share_copy(compiled_design::SharedText& target, std::string_view text, std::string_view resource,
                              compiled_design::SharedTextTable& table) {
-  charge_then_share(result, budget, text, resource, [&] { target = table.share(text); });
+  charge_then_share(result, generated, text, resource, [&] { target = table.share(text); });
 }
 
 // As above; the table finds a text it met through the same copy without reading it again, and
 // holds a text it has not met as that copy.
 void BudgetTexts::share_held(compiled_design::SharedText& target, const compiled_design::SharedText& text,
                              std::string_view resource, compiled_design::SharedTextTable& table) {
-  charge_then_share(result, budget, text, resource, [&] { target = table.adopt(text); });
+  charge_then_share(result, generated, text, resource, [&] { target = table.adopt(text); });
 }
 
 // As above, for a text given up: it is left empty once the row holds the table's copy.
 void BudgetTexts::share_given(compiled_design::SharedText& target, compiled_design::SharedText&& text,
                               std::string_view resource, compiled_design::SharedTextTable& table) {
-  charge_then_share(result, budget, text, resource, [&] { target = table.adopt(std::move(text)); });
+  charge_then_share(result, generated, text, resource, [&] { target = table.adopt(std::move(text)); });
 }
 
 void BudgetTexts::share_taken(compiled_design::SharedText& target, std::string&& text, std::string_view resource,
                               compiled_design::SharedTextTable& table) {
-  charge_then_share(result, budget, text, resource, [&] { target = table.share(std::move(text)); });
+  charge_then_share(result, generated, text, resource, [&] { target = table.share(std::move(text)); });
   // Given up either way: a text the table already held is let go now, as a moved one would be.
   if (result) std::string().swap(text);
 }

@@ -33,6 +33,9 @@ DesignResult<std::vector<std::string>> copy_strings_with_budget(AssemblyBudget& 
 // of it (a list of ids read from the members they name).
 DesignResult<void> charge_string_with_budget(AssemblyBudget& budget, std::string_view text);
 
+// The generated texts of the budget, under the names its charges and refusals report.
+GeneratedTexts assembly_generated_texts(AssemblyBudget& budget);
+
 // The same charges, in the same order and with the same refusals, for texts whose owner gives
 // them up: they move into the result instead of being copied. A ceiling never depends on
 // whether a text was copied or moved, so the limits and their texts stay those of the copies.
@@ -48,6 +51,8 @@ DesignResult<std::vector<std::string>> take_strings_with_budget(AssemblyBudget& 
 struct BudgetTexts {
   AssemblyBudget& budget;
   DesignResult<void> result{};
+  // The budget's generated texts, made once for all the texts shared through it.
+  GeneratedTexts generated = assembly_generated_texts(budget);
 
   void operator()(std::string& target, std::string_view text, std::string_view resource);
   // `Text` is std::string or std::optional<std::string> or std::vector<std::string>, const when

@@ -43,6 +43,9 @@ struct GatheredItem {
   const compiled_net::CompiledNetItem* item = nullptr;
   std::uint8_t tag = 0;
   std::size_t position = 0;
+  // The item id's FirstIdIndex::hash_of, taken once for the index of the gathered ids and the
+  // look-ups of the sort.
+  std::uint64_t hash = 0;
 };
 
 DesignResult<std::vector<GatheredItem>> ordered_items(const compiled_net::CompiledNet& net) {
@@ -64,6 +67,7 @@ DesignResult<std::vector<GatheredItem>> ordered_items(const compiled_net::Compil
   }
   if (net.scope == compiled_net::kCompiledFlatScope) return items;
   const bool link = net.scope == "inter_sheet_link";
+  for (GatheredItem& entry : items) entry.hash = FirstIdIndex::hash_of(entry.item->item_id);
   FirstIdIndex terminals;
   FirstIdIndex endpoints;
   FirstIdIndex gathered;
@@ -71,7 +75,8 @@ DesignResult<std::vector<GatheredItem>> ordered_items(const compiled_net::Compil
   if (!platform::try_allocating([&] {
         terminals = FirstIdIndex(net.terminals, [](const auto& t) -> const std::string& { return t.terminal_id; });
         endpoints = FirstIdIndex(net.endpoints, [](const auto& e) -> const std::string& { return e.endpoint_id; });
-        gathered = FirstIdIndex(items, [](const GatheredItem& g) -> const std::string& { return g.item->item_id; });
+        gathered.reserve(items.size());
+        for (std::size_t k = 0; k < items.size(); ++k) gathered.insert(items[k].item->item_id, k, items[k].hash);
         if (link) sources = FirstIdIndex(net.source_net_ids, [](const std::string& s) -> const std::string& { return s; });
       })) {
     return std::unexpected(allocation_failed(kRowPhase, "public_net_id_positions", 1));
@@ -81,7 +86,7 @@ DesignResult<std::vector<GatheredItem>> ordered_items(const compiled_net::Compil
   using Key = std::array<std::uint64_t, 4>;
   const auto key_of = [&](const GatheredItem& entry, std::uint64_t place) -> Key {
     const std::string_view id = entry.item->item_id;
-    const std::uint64_t hash = FirstIdIndex::hash_of(id);
+    const std::uint64_t hash = entry.hash;
     std::uint64_t category = 2;
     std::uint64_t position = std::numeric_limits<std::uint64_t>::max();
     if (const auto t = terminals.find(id, hash)) {
