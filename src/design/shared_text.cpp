@@ -1,5 +1,6 @@
 #include "design/shared_text.hpp"
 
+#include <cstddef>
 #include <new>
 #include <ostream>
 #include <type_traits>
@@ -11,14 +12,21 @@ namespace norvex::design {
 namespace {
 
 // A slab of copies, handed out in order and never reused: it is let go when the last copy in it
-// is, and while it is the one copies are made in (the thread's current slab holds it too).
+// is, and while it is the one copies are made in (the thread's current slab holds it too). A
+// copy finds its slab from its own address and place, so that it holds no pointer to it.
 struct Slab {
   static constexpr std::size_t kCopies = 64;
+  static constexpr std::size_t kCopyBytes = 40;
   std::atomic<std::size_t> holders{1};
   std::size_t used = 0;
-  static constexpr std::size_t kCopyBytes = 48;
   alignas(std::max_align_t) unsigned char copies[kCopies][kCopyBytes];
 };
+static_assert(std::is_standard_layout_v<Slab>);
+
+Slab* slab_of(void* copy, std::uint32_t place) {
+  unsigned char* first = static_cast<unsigned char*>(copy) - std::size_t{place} * Slab::kCopyBytes;
+  return reinterpret_cast<Slab*>(first - offsetof(Slab, copies));
+}
 
 void let_go(Slab* slab) noexcept {
   if (slab != nullptr && slab->holders.fetch_sub(1, std::memory_order_acq_rel) == 1) delete slab;
@@ -49,7 +57,8 @@ SharedText::SharedText(std::string&& text) {
   }
   Slab* slab = current.slab;
   slab->holders.fetch_add(1, std::memory_order_relaxed);
-  held_ = new (slab->copies[slab->used++]) Held{std::move(text), {1}, slab};
+  const auto place = static_cast<std::uint32_t>(slab->used++);
+  held_ = new (slab->copies[place]) Held{std::move(text), {1}, place};
 }
 
 std::ostream& operator<<(std::ostream& out, const SharedText& text) { return out << text.view(); }
@@ -61,7 +70,7 @@ const std::string& SharedText::empty_text() {
 
 void SharedText::release() noexcept {
   if (held_ != nullptr && held_->holders.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-    Slab* slab = static_cast<Slab*>(held_->slab);
+    Slab* slab = slab_of(held_, held_->place);
     held_->~Held();
     let_go(slab);
   }
@@ -117,7 +126,7 @@ void SharedTextTable::reserve(std::size_t texts) {
 
 template <class Enter>
 std::size_t SharedTextTable::position_of_held(const SharedText& text, Enter&& enter) {
-  // The copies sit 48 bytes apart in their slabs: their addresses above the low bits spread them.
+  // The copies sit 40 bytes apart in their slabs: their addresses above the low bits spread them.
   Met& met = met_[(reinterpret_cast<std::uintptr_t>(text.held_) >> 4) % kMetSlots];
   // A text held as the table's own copy is that text: only another copy is read to compare.
   if (met.copy != text.held_ ||

@@ -121,7 +121,7 @@ class SharedText {
   struct Held {
     std::string text;
     std::atomic<std::uint32_t> holders{1};
-    void* slab = nullptr;  // the slab the copy sits in
+    std::uint32_t place = 0;  // where the copy sits in its slab, which is found from it
   };
   static const std::string& empty_text();
   void hold() const {

@@ -373,7 +373,11 @@ DesignResult<AdaptedNet> adapt_logical_compiled_nets(const LocalNetAdaptationInp
     out.scalar_merge_name_sources.push_back(std::move(copied));
   }
   if (copy.result() && net.name_source) {
-    copy_name_source(out.name_source.emplace(), *net.name_source, kAdaptedNameSourceTexts, copy);
+    if (platform::try_allocating([&] { out.name_source.emplace(); })) {
+      copy_name_source(*out.name_source, *net.name_source, kAdaptedNameSourceTexts, copy);
+    } else {
+      copy.keep(std::unexpected(allocation_failed(kAdapter, "compiled_name_source", 1)));
+    }
   }
   const auto candidates = input.signal_harness_name_candidates;
   if (copy.result()) {

@@ -217,7 +217,9 @@ struct CompiledNet {
   std::vector<std::string> port_bus_members;
   std::vector<std::string> hidden_pin_names;
   std::vector<ScalarMergeNameSource> scalar_merge_name_sources;
-  std::optional<CompiledNameSource> name_source;
+  // Every local net has one and no flat net does: held apart, so that the flat nets, which stand
+  // beside the local ones, do not carry its room.
+  core::HeapOptional<CompiledNameSource> name_source;
   std::vector<HarnessNameCandidate> harness_name_candidates;
   std::vector<std::string> aliases;
   std::vector<CompiledTerminal> terminals;

@@ -231,7 +231,11 @@ class NetCopier {
               o.merge_source_kind = i.merge_source_kind;
             });
     if (in.name_source && !failed()) {
-      copy_name_source(out.name_source.emplace(), *in.name_source, kCopiedNameSourceTexts, *this);
+      if (platform::try_allocating([&] { out.name_source.emplace(); })) {
+        copy_name_source(*out.name_source, *in.name_source, kCopiedNameSourceTexts, *this);
+      } else {
+        refuse("name_source", 1);
+      }
     }
     records(out.harness_name_candidates, in.harness_name_candidates, "harness_name_candidates",
             [this](HarnessNameCandidate& o, const HarnessNameCandidate& i) {
@@ -276,11 +280,11 @@ class NetCopier {
     return false;
   }
 
- private:
   void refuse(std::string_view resource, std::uint64_t requested) {
     if (!error_) error_ = allocation_failed(kCompiledNetCopyPhase, resource, requested);
   }
 
+ private:
   ReservationGate* gate_;
   std::optional<DesignError> error_;
 };

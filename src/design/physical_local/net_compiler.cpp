@@ -6,6 +6,7 @@
 #include "design/physical_local/designator_format.hpp"
 #include "design/physical_local/net_names.hpp"
 #include "design/physical_local/net_rows.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::design::physical_local {
@@ -71,7 +72,9 @@ DesignResult<PhysicalLocalNet> compile_physical_local_nets(const compiled_net::C
       return platform::forward_error(derived);
     }
   }
-  out.name_source = std::move(*source);
+  if (*source && !platform::try_allocating([&] { out.name_source = std::move(**source); })) {
+    return std::unexpected(allocation_failed(kPhysicalLocalPhase, "physical_name_source", 1));
+  }
 
   if (auto room = reserve_items(out.harness_name_candidates, net.harness_name_candidates.size(), kPhysicalLocalPhase,
                                 "physical_signal_harness_name_candidates");
