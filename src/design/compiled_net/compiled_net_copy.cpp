@@ -280,11 +280,11 @@ class NetCopier {
     return false;
   }
 
+ private:
   void refuse(std::string_view resource, std::uint64_t requested) {
     if (!error_) error_ = allocation_failed(kCompiledNetCopyPhase, resource, requested);
   }
 
- private:
   ReservationGate* gate_;
   std::optional<DesignError> error_;
 };
