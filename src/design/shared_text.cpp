@@ -129,8 +129,7 @@ std::size_t SharedTextTable::position_of_held(const SharedText& text, Enter&& en
   // The copies sit 40 bytes apart in their slabs: their addresses above the low bits spread them.
   Met& met = met_[(reinterpret_cast<std::uintptr_t>(text.held_) >> 4) % kMetSlots];
   // A text held as the table's own copy is that text: only another copy is read to compare.
-  if (met.copy != text.held_ ||
-      (entries_[met.position].text.held_ != text.held_ && entries_[met.position].text.view() != text.view())) {
+  if (met.copy != text.held_ || !(entries_[met.position].text == text)) {
     met.position = static_cast<std::uint32_t>(enter());
     met.copy = text.held_;
   }

@@ -91,7 +91,10 @@ class SharedText {
   bool shares_copy_with(const SharedText& other) const { return held_ == other.held_; }
 
   // One for each kind of text it meets, so that no comparison has two ways to convert.
-  friend bool operator==(const SharedText& a, const SharedText& b) { return a.held_ == b.held_ || a.view() == b.view(); }
+  // Inline wherever it is used: the text tables compare copies on their hottest paths.
+  [[gnu::always_inline]] friend bool operator==(const SharedText& a, const SharedText& b) {
+    return a.held_ == b.held_ || a.view() == b.view();
+  }
   friend bool operator==(const SharedText& a, std::string_view b) { return a.view() == b; }
   friend bool operator==(const SharedText& a, const std::string& b) { return a.view() == b; }
   friend bool operator==(const SharedText& a, const char* b) { return a.view() == b; }

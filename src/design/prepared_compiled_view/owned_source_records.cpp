@@ -148,22 +148,26 @@ DocumentLocators::DocumentLocators(const SchDocument& document) {
     return Key{entry.owner.has_value(), entry.owner ? entry.owner->document_id : 0, entry.owner ? entry.owner->serial : 0,
                entry.record->record_number(), record_unique_id(*entry.record)};
   };
+  const auto hash_of = [](const Key& key) {
+    const auto& [owned, document, serial, number, unique_id] = key;
+    WordHasher hasher;
+    hasher.add(owned);
+    hasher.add(document);
+    hasher.add(serial);
+    hasher.add(number);
+    hasher.add(hash_bytes(unique_id));
+    return core::spread_hash(hasher.finish());
+  };
   auto& rows = table_.rows();
   std::vector<SourceRecord*> with_id;
   std::vector<std::uint64_t> hashes;
   with_id.reserve(rows.size());
   hashes.reserve(rows.size());
   for (auto& [handle, entry] : rows) {
-    const std::string_view unique_id = record_unique_id(*entry.record);
-    if (unique_id.empty()) continue;
+    const Key key = key_of(entry);
+    if (std::get<4>(key).empty()) continue;
     with_id.push_back(&entry);
-    WordHasher hasher;
-    hasher.add(entry.owner.has_value());
-    hasher.add(entry.owner ? entry.owner->document_id : 0);
-    hasher.add(entry.owner ? entry.owner->serial : 0);
-    hasher.add(entry.record->record_number());
-    hasher.add(hash_bytes(unique_id));
-    hashes.push_back(core::spread_hash(hasher.finish()));
+    hashes.push_back(hash_of(key));
   }
   const auto hash_at = [&](std::size_t p) { return hashes[p]; };
   core::PositionSlots firsts;

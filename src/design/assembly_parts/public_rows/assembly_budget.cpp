@@ -9,8 +9,6 @@ namespace {
 
 constexpr std::string_view kAssemblyBudgetPhase = "compiler_assembly";
 
-GeneratedTexts assembly_texts(AssemblyBudget& budget) { return assembly_generated_texts(budget); }
-
 // A text shared through the table: charged as its copy first, then `share` makes the row's
 // entry; a share refused memory is refused as a copy of the text's bytes would be. Made inside
 // each caller, as it runs once for nearly every text of every public net row.
@@ -36,34 +34,34 @@ GeneratedTexts assembly_generated_texts(AssemblyBudget& budget) {
 
 DesignResult<std::string> copy_string_with_budget(AssemblyBudget& budget, std::string_view text,
                                                   std::string_view resource) {
-  return assembly_texts(budget).copy(text, resource);
+  return assembly_generated_texts(budget).copy(text, resource);
 }
 
 DesignResult<std::optional<std::string>> copy_optional_string_with_budget(AssemblyBudget& budget,
                                                                           const std::optional<std::string>& text,
                                                                           std::string_view resource) {
-  return assembly_texts(budget).copy_optional(text, resource);
+  return assembly_generated_texts(budget).copy_optional(text, resource);
 }
 
 DesignResult<std::vector<std::string>> copy_strings_with_budget(AssemblyBudget& budget,
                                                                 const std::vector<std::string>& texts,
                                                                 std::string_view resource) {
-  return assembly_texts(budget).copy_list(texts, resource, 4);
+  return assembly_generated_texts(budget).copy_list(texts, resource, 4);
 }
 
 DesignResult<void> charge_string_with_budget(AssemblyBudget& budget, std::string_view text) {
-  return assembly_texts(budget).charge(text.size());
+  return assembly_generated_texts(budget).charge(text.size());
 }
 
 DesignResult<std::string> take_string_with_budget(AssemblyBudget& budget, std::string&& text) {
-  if (auto charged = assembly_texts(budget).charge(text.size()); !charged) return platform::forward_error(charged);
+  if (auto charged = charge_string_with_budget(budget, text); !charged) return platform::forward_error(charged);
   return std::move(text);
 }
 
 DesignResult<std::optional<std::string>> take_optional_string_with_budget(AssemblyBudget& budget,
                                                                           std::optional<std::string>&& text) {
   if (text) {
-    if (auto charged = assembly_texts(budget).charge(text->size()); !charged) return platform::forward_error(charged);
+    if (auto charged = charge_string_with_budget(budget, *text); !charged) return platform::forward_error(charged);
   }
   return std::move(text);
 }
@@ -72,7 +70,7 @@ DesignResult<std::vector<std::string>> take_strings_with_budget(AssemblyBudget& 
                                                                 std::vector<std::string>&& texts) {
   // Each text is charged in turn, as the copies would be, so a refusal names the same total.
   for (const std::string& text : texts) {
-    if (auto charged = assembly_texts(budget).charge(text.size()); !charged) return platform::forward_error(charged);
+    if (auto charged = charge_string_with_budget(budget, text); !charged) return platform::forward_error(charged);
   }
   return std::move(texts);
 }

@@ -15,7 +15,6 @@
 #include "design/compilation/row_groups.hpp"
 #include "design/id_index.hpp"
 #include "design/seeded_hash.hpp"
-#include "platform/fallible_alloc.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::design::compilation {
@@ -76,10 +75,6 @@ std::string_view electrical_type_name(std::uint8_t value) {
 
 compile_errors::NativeCompilationResult<std::vector<jo::CompilationTerminal>> build_engineering_terminals(
     const NativeCompilationContext& context, std::vector<jo::DefinitionIssue>& notes, SharedTextTable& texts) {
-  const auto refused = [](std::string_view resource, std::uint64_t count) {
-    return std::unexpected(compile_errors::NativeCompilationError{compile_errors::NativeCompilationError::Input{
-        allocation_failed("native_compilation", resource, count)}});
-  };
   auto views = source_views_of_documents(context);
   if (!views) return platform::forward_error(views);
   std::size_t pin_count = 0;
@@ -103,11 +98,14 @@ compile_errors::NativeCompilationResult<std::vector<jo::CompilationTerminal>> bu
     }
   }
   RowGroups<PinKey> pins_by_key;
-  if (!platform::try_allocating([&] {
-        pins_by_key.build(pin_keys.size(), [&](std::size_t i) { return std::optional<PinKey>(pin_keys[i]); },
-                          PinKeyHash{}, PinKeyEqual{});
-      })) {
-    return refused("terminal_source_pins", pin_count);
+  if (auto built = build_native_rows(
+          [&] {
+            pins_by_key.build(pin_keys.size(), [&](std::size_t i) { return std::optional<PinKey>(pin_keys[i]); },
+                              PinKeyHash{}, PinKeyEqual{});
+          },
+          pin_count, "native_compilation", "terminal_source_pins");
+      !built) {
+    return platform::forward_error(built);
   }
   std::vector<Description> descriptions;
   if (auto reserved = reserve_native_rows(descriptions, context.terminal_source_rows.size(), "native_compilation",
@@ -124,15 +122,19 @@ compile_errors::NativeCompilationResult<std::vector<jo::CompilationTerminal>> bu
   }
   // The descriptions of each terminal: those of its owner and pin designator.
   RowGroups<TextViewPair> described_terminals;
-  if (!platform::try_allocating([&] {
-        described_terminals.build(
-            descriptions.size(),
-            [&](std::size_t i) {
-              return std::optional<TextViewPair>(TextViewPair{descriptions[i].owner_key, descriptions[i].pin_designator});
-            },
-            TextViewPairHash{}, std::equal_to<>{});
-      })) {
-    return refused("terminal_descriptions", descriptions.size());
+  if (auto built = build_native_rows(
+          [&] {
+            described_terminals.build(
+                descriptions.size(),
+                [&](std::size_t i) {
+                  return std::optional<TextViewPair>(
+                      TextViewPair{descriptions[i].owner_key, descriptions[i].pin_designator});
+                },
+                TextViewPairHash{}, std::equal_to<>{});
+          },
+          descriptions.size(), "native_compilation", "terminal_descriptions");
+      !built) {
+    return platform::forward_error(built);
   }
   // The terminals' proofs by terminal id, looked up through one hashed index.
   std::vector<const TerminalProof*> proofs;
@@ -142,14 +144,17 @@ compile_errors::NativeCompilationResult<std::vector<jo::CompilationTerminal>> bu
     return platform::forward_error(reserved);
   }
   FirstIdIndex proof_of;
-  if (!platform::try_allocating([&] {
-        proof_of.reserve(context.terminal_proofs.size());
-        for (const auto& [id, proof] : context.terminal_proofs) {
-          proof_of.insert(id, proofs.size());
-          proofs.push_back(&proof);
-        }
-      })) {
-    return refused("terminal_proofs", context.terminal_proofs.size());
+  if (auto built = build_native_rows(
+          [&] {
+            proof_of.reserve(context.terminal_proofs.size());
+            for (const auto& [id, proof] : context.terminal_proofs) {
+              proof_of.insert(id, proofs.size());
+              proofs.push_back(&proof);
+            }
+          },
+          context.terminal_proofs.size(), "native_compilation", "terminal_proofs");
+      !built) {
+    return platform::forward_error(built);
   }
   std::vector<jo::CompilationTerminal> terminals;
   if (auto reserved = reserve_native_rows(terminals, context.design_definition.terminals.size(), "native_compilation",

@@ -19,7 +19,6 @@
 #include "design/compilation/native/row_texts.hpp"
 #include "design/id_index.hpp"
 #include "design/seeded_hash.hpp"
-#include "platform/fallible_alloc.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::design::compilation {
@@ -127,11 +126,11 @@ NativeCompilationResult<std::vector<jo::HierarchyContactLink>> hierarchy_links(
   // The contacts by id, the first of an id counting. A link names its contacts by their own
   // copies of their ids.
   FirstIdIndex by_id;
-  if (!platform::try_allocating([&] {
-        by_id = FirstIdIndex(contacts, [](const jo::SchematicContact& c) -> const SharedText& { return c.id; });
-      })) {
-    return std::unexpected(NativeCompilationError{NativeCompilationError::Input{
-        allocation_failed("schematic_realization", "hierarchy_contact_ids", contacts.size())}});
+  if (auto built = build_native_rows(
+          [&] { by_id = FirstIdIndex(contacts, [](const jo::SchematicContact& c) -> const SharedText& { return c.id; }); },
+          contacts.size(), "schematic_realization", "hierarchy_contact_ids");
+      !built) {
+    return platform::forward_error(built);
   }
   const auto contact_named = [&](std::string_view id) -> const SharedText* {
     const auto at = by_id.find(id);
@@ -222,12 +221,14 @@ NativeCompilationResult<jo::CompilationSchematic> realize_native_schematic(const
   schematic.contacts = std::move(*contacts);
 
   const core::StageScope islands_stage("realized_islands");
-  if (!platform::try_allocating([&] {
-        schematic.local_islands =
-            realize_local_islands(context.compiled_nets, context.canonical_net_proofs, graph, schematic.contacts, texts);
-      })) {
-    return std::unexpected(NativeCompilationError::Input{
-        allocation_failed("schematic_realization", "local_islands", graph.local_net_occurrences.size())});
+  if (auto built = build_native_rows(
+          [&] {
+            schematic.local_islands =
+                realize_local_islands(context.compiled_nets, context.canonical_net_proofs, graph, schematic.contacts, texts);
+          },
+          graph.local_net_occurrences.size(), "schematic_realization", "local_islands");
+      !built) {
+    return platform::forward_error(built);
   }
   auto links = hierarchy_links(graph, schematic.contacts, schematic.issues);
   if (!links) return platform::forward_error(links);
