@@ -14,8 +14,10 @@ namespace norvex::testing {
 
 class ScopedTempDir {
  public:
-  ScopedTempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "norvex-test-XXXXXX").string();
+  ScopedTempDir() : ScopedTempDir("norvex-test-") {}
+  // The folder's name is the prefix and six characters of its own.
+  explicit ScopedTempDir(std::string_view prefix) {
+    std::string pattern = (std::filesystem::temp_directory_path() / std::string(prefix)).string() + "XXXXXX";
     if (::mkdtemp(pattern.data()) == nullptr) std::abort();
     path_ = pattern;
   }
