@@ -1,6 +1,7 @@
 #include "design/prepared_design/paired_connector_endpoints.hpp"
 
 #include <algorithm>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -33,9 +34,37 @@ bool in_endpoint_source_group(const PreparedDesign& design, const PairedConnecto
   return identity != design.document_identities.end() && identity->second && *identity->second == connector.document_id;
 }
 
+auto member_key(const PairedConnectorMembers::Member& member) {
+  return std::tie(member.pin_unique_id, member.component_key, member.physical_document_id, member.row);
+}
+
 }  // namespace
 
+PairedConnectorMembers::PairedConnectorMembers(const PreparedDesign& design) {
+  const auto& rows = design.terminal_partitions.terminal_members;
+  members_.reserve(rows.size());
+  for (std::size_t row = 0; row < rows.size(); ++row) {
+    const auto& member = rows[row].member;
+    members_.push_back(Member{member.pin_unique_id, member.component_key.view(), member.physical_document_id.view(), row});
+  }
+  std::sort(members_.begin(), members_.end(),
+            [](const Member& left, const Member& right) { return member_key(left) < member_key(right); });
+}
+
+std::span<const PairedConnectorMembers::Member> PairedConnectorMembers::of(std::string_view component_key,
+                                                                           std::string_view physical_document_id,
+                                                                           std::string_view pin_unique_id) const {
+  const auto pin = [](const Member& member) {
+    return std::tie(member.pin_unique_id, member.component_key, member.physical_document_id);
+  };
+  const auto wanted = std::tie(pin_unique_id, component_key, physical_document_id);
+  const auto first = std::partition_point(members_.begin(), members_.end(), [&](const Member& m) { return pin(m) < wanted; });
+  const auto last = std::partition_point(first, members_.end(), [&](const Member& m) { return pin(m) == wanted; });
+  return {first, last};
+}
+
 PreparedDesignResult<EndpointResolution> resolve_paired_connector_endpoints(const PreparedDesign& design,
+                                                                            const PairedConnectorMembers& members,
                                                                             const PairedConnector& connector,
                                                                             std::size_t pairing_row) {
   // Only the requested row's membership decides; the other rows of the group never change the
@@ -56,12 +85,9 @@ PreparedDesignResult<EndpointResolution> resolve_paired_connector_endpoints(cons
 
   const auto& identities = design.document_source_identities;
   std::vector<std::pair<std::string_view, std::string_view>> memberships;
-  for (const auto& member_row : design.terminal_partitions.terminal_members) {
+  for (const auto& found : members.of(row.component_key, row.physical_document_id, connector.pin_source_identity)) {
+    const auto& member_row = design.terminal_partitions.terminal_members[found.row];
     const auto& member = member_row.member;
-    if (member.component_key != row.component_key || member.physical_document_id != row.physical_document_id ||
-        member.pin_unique_id != connector.pin_source_identity) {
-      continue;
-    }
     const auto terminal = identities.terminals.find(prepared_parent_interface::TerminalKey{member.component_key, member.pin});
     const auto net = identities.nets.find(member_row.net_id);
     if (terminal == identities.terminals.end() || net == identities.nets.end()) continue;

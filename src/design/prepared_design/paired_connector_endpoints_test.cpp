@@ -51,10 +51,19 @@ PreparedDesign board() {
       member("N2", "cJ1", "P1", "PB", "2"),
       member("N3", "cJ1", "P1", "PB", "2"),  // the same pin on a second net
       member("N9", "cJ1", "P1", "PC", "3"),  // a net without identity
+      member("N2", "cJ2", "P1", "PA", "1"),  // another component's pin of the same UniqueID
+      member("N1", "cJ1", "P1", "PA", "1"),  // the first pair once more, after the others
   };
-  design.document_source_identities.terminals = {{{"cJ1", "1"}, "t-1"}, {{"cJ1", "2"}, "t-2"}, {{"cJ1", "3"}, "t-3"}};
+  design.document_source_identities.terminals = {
+      {{"cJ1", "1"}, "t-1"}, {{"cJ1", "2"}, "t-2"}, {{"cJ1", "3"}, "t-3"}, {{"cJ2", "1"}, "t-9"}};
   design.document_source_identities.nets = {{"N1", "net-1"}, {"N2", "net-2"}, {"N3", "net-3"}};
   return design;
+}
+
+// Resolves through the design's members, indexed as a caller indexes them: once per design.
+PreparedDesignResult<EndpointResolution> resolve(const PreparedDesign& design, const PairedConnector& connector,
+                                                 std::size_t row) {
+  return resolve_paired_connector_endpoints(design, PairedConnectorMembers(design), connector, row);
 }
 
 TEST(PairedConnectorEndpoints, ResolvesAPinToItsOneCanonicalNetOrSaysWhyNot) {
@@ -75,7 +84,7 @@ TEST(PairedConnectorEndpoints, ResolvesAPinToItsOneCanonicalNetOrSaysWhyNot) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.pin);
     const PairedConnector connector{"DOC1", "J1SRC", c.pin};
-    auto resolved = resolve_paired_connector_endpoints(design, connector, 0);
+    auto resolved = resolve(design, connector, 0);
     ASSERT_TRUE(resolved.has_value()) << resolved.error().message();
     EXPECT_EQ(*resolved, (EndpointResolution{"DOC1", "J1SRC", c.pin, c.terminal, c.net, c.reason, c.kind}));
   }
@@ -86,16 +95,16 @@ TEST(PairedConnectorEndpoints, ARowOutsideTheConnectorsGroupIsRefused) {
   const PairedConnector connector{"DOC1", "J1SRC", "PA"};
   for (const std::size_t row : {1u, 2u, 3u, 4u, 99u}) {
     SCOPED_TRACE(row);
-    auto refused = resolve_paired_connector_endpoints(design, connector, row);
+    auto refused = resolve(design, connector, row);
     ASSERT_FALSE(refused.has_value());
     EXPECT_EQ(refused.error().message(), "paired connector does not belong to endpoint source group");
   }
   // The document must be known under the connector's id, and known at all.
-  EXPECT_FALSE(resolve_paired_connector_endpoints(design, {"DOC2", "J1SRC", "PA"}, 0).has_value());
+  EXPECT_FALSE(resolve(design, {"DOC2", "J1SRC", "PA"}, 0).has_value());
   design.document_identities["Main.SchDoc"] = std::nullopt;
-  EXPECT_FALSE(resolve_paired_connector_endpoints(design, connector, 0).has_value());
+  EXPECT_FALSE(resolve(design, connector, 0).has_value());
   design.document_identities.clear();
-  EXPECT_FALSE(resolve_paired_connector_endpoints(design, connector, 0).has_value());
+  EXPECT_FALSE(resolve(design, connector, 0).has_value());
 }
 
 }  // namespace

@@ -75,6 +75,9 @@ design::compile_errors::SystemCommandResult<std::vector<project::SystemEndpoint>
     std::string component_source_id;
   } connector;
   bool connector_known = false;
+  // A board's terminal members indexed by pin, made when its first connector is resolved; two
+  // modules of one board share it.
+  std::unordered_map<const project::PreparedChildDefinition*, design::prepared_design::PairedConnectorMembers> members;
   endpoints.reserve(net_graph.pins.size());
   for (std::size_t i = 0; i < net_graph.pins.size(); ++i) {
     const project::NetGraphPin& pin = net_graph.pins[i];
@@ -121,7 +124,10 @@ design::compile_errors::SystemCommandResult<std::vector<project::SystemEndpoint>
           if (pairing == pairings.end()) return selection(kNoPairedConnectorOwner);
           const auto row = pairing->second.find(*connector.id);
           if (row == pairing->second.end()) return selection(kNoPairedConnectorOwner);
-          auto joined = design::prepared_design::resolve_paired_connector_endpoints(definition->design, ids, row->second);
+          auto indexed = members.find(definition);
+          if (indexed == members.end()) indexed = members.try_emplace(definition, definition->design).first;
+          auto joined = design::prepared_design::resolve_paired_connector_endpoints(definition->design, indexed->second,
+                                                                                    ids, row->second);
           if (!joined) return std::unexpected(SystemCommandError::prepared(std::move(joined.error())));
           endpoint.join = std::move(*joined);
         }
