@@ -194,10 +194,10 @@ struct SyntheticHierarchy {
       CompiledEndpoint parent =
           endpoint(entry_occurrence + ":" + n(static_cast<int>(k)), "bus_member", bus, entry_occurrence);
       parent.endpoint_object_id = "obj:" + entry_occurrence;
-      parent.bus_member_index = k;
+      parent.set_bus_member_index(k);
       nets.push_back(net("PT:" + symbol + ":D" + n(static_cast<int>(k)), "PT", {parent}));
       CompiledEndpoint port = endpoint(child + ":bus:" + n(static_cast<int>(k)), "bus_member", bus, child + ":bus");
-      port.bus_member_index = k;
+      port.set_bus_member_index(k);
       nets.push_back(net(physical_child + ":D" + n(static_cast<int>(k)), physical_child, {port}));
     }
   }

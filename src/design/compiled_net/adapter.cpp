@@ -139,9 +139,9 @@ DesignResult<std::vector<CompiledEndpoint>> compile_endpoints(const LogicalLocal
     copy.texts(out.endpoint_path, occurrence.harness_entries_path, "compiled_endpoint_harness_entries_path");
     if (!copy.result()) return copy.result();
     out.carried_value = e.carried_value;
-    out.location = e.location;
-    out.bus_member_index = occurrence.member_index;
-    out.repeat_value = occurrence.repeat_value;
+    out.set_location(e.location);
+    out.set_bus_member_index(occurrence.member_index);
+    out.set_repeat_value(occurrence.repeat_value);
     out.object_key = occurrence.object_id;
     out.component_key = occurrence.component_object_id;
     out.owner_key = occurrence.pin_object_id;

@@ -49,15 +49,15 @@ inline CompiledNet sample_compiled_net() {
   endpoint.endpoint_role = "net_label";
   endpoint.endpoint_name = "DATA";
   endpoint.endpoint_path = {"H1", "H2"};
-  endpoint.location = EndpointLocation{{0, 0, 100}, {1, 1, 0}};
+  endpoint.set_location(EndpointLocation{{0, 0, 100}, {1, 1, 0}});
   endpoint.carried_value = {9, 8, 7, 6};
-  endpoint.bus_member_index = 2;
+  endpoint.set_bus_member_index(2);
   net.endpoints = {endpoint};
   CompiledNetItem item;
   item.item_id = endpoint.endpoint_id;
   item.item_kind = "net_label";
   item.item_name = "DATA";
-  item.set_location(endpoint.location);
+  item.set_location(endpoint.location());
   item.set_removed_key(5);
   net.active_items = {item};
   net.removed_items = {item};

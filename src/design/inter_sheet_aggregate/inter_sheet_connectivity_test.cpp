@@ -111,7 +111,7 @@ struct ThreeLevels {
       CompiledEndpoint parent = endpoint("bus_member", "D[0..7]", "T:D:" + std::to_string(k));
       parent.endpoint_occurrence_id = "T:D";
       parent.endpoint_object_id = "obj:T:D";
-      parent.bus_member_index = k;
+      parent.set_bus_member_index(k);
       CompiledEndpoint child = parent;
       child.endpoint_id = "M:D:" + std::to_string(k);
       child.endpoint_occurrence_id = "M:D";

@@ -96,7 +96,7 @@ DesignResult<compiled_net::CompiledEndpoint> build_physical_endpoint(const compi
   if (!path) return platform::forward_error(path);
   out.endpoint_path = std::move(*path);
   compiled_net::copy_endpoint_values(out, logical);
-  out.repeat_value = repeat_value;
+  out.set_repeat_value(repeat_value);
   return out;
 }
 
@@ -321,7 +321,7 @@ DesignResult<PhysicalNetRows> build_physical_net_rows(const compiled_net::Compil
         rows.endpoints.push_back(std::move(*endpoint));
       }
     } else {
-      auto endpoint = build_physical_endpoint(e, std::move(*base), designator, e.repeat_value);
+      auto endpoint = build_physical_endpoint(e, std::move(*base), designator, e.repeat_value());
       if (!endpoint) return platform::forward_error(endpoint);
       rows.endpoints.push_back(std::move(*endpoint));
     }

@@ -175,7 +175,7 @@ class FactBuilder {
   DesignResult<bool> bus_range_port(const CompiledNet& net, bool sheet_entries_too) {
     for (const CompiledEndpoint& endpoint : net.endpoints) {
       const bool role = endpoint.endpoint_role == "port" || (sheet_entries_too && endpoint.endpoint_role == "sheet_entry");
-      if (!role || endpoint.bus_member_index) continue;
+      if (!role || endpoint.bus_member_index()) continue;
       auto range = publication_bus_range(endpoint.endpoint_name, budget_);
       if (!range) return platform::forward_error(range);
       if (*range) return true;

@@ -23,7 +23,7 @@ CompiledEndpoint member_endpoint(std::string role, std::string name, std::string
   e.endpoint_role = std::move(role);
   e.endpoint_name = std::move(name);
   e.endpoint_occurrence_id = std::move(occurrence);
-  e.bus_member_index = k;
+  e.set_bus_member_index(k);
   return e;
 }
 
