@@ -76,7 +76,7 @@ void add_sheet(SyntheticDesign& design, const std::string& document, bool top) {
     } else if (k < kPortNets + 5) {
       CompiledEndpoint entry = endpoint("harness_entry", "H", net.net_id + ":e0");
       entry.endpoint_occurrence_id = "entry:" + std::to_string(k);
-      entry.endpoint_path = {"HARNESS", "M" + std::to_string(k)};
+      entry.set_endpoint_path({"HARNESS", "M" + std::to_string(k)});
       entry.set_repeat_value(1);
       net.endpoints = {entry};
     } else if (k == kPortNets + 5) {

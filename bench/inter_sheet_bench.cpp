@@ -217,9 +217,9 @@ struct SyntheticHierarchy {
       std::vector<std::string> path{"s"};
       for (int l = 1; l < depth; ++l) path.push_back("n");
       CompiledEndpoint parent = endpoint(entry_occurrence + ":" + n(depth), "harness_entry", "s", entry_occurrence);
-      parent.endpoint_path = path;
+      parent.set_endpoint_path(path);
       CompiledEndpoint port = endpoint(child + ":harness:" + n(depth), "harness_entry", "s", child + ":harness");
-      port.endpoint_path = path;
+      port.set_endpoint_path(path);
       nets.push_back(net("PT:" + symbol + ":H" + n(depth), "PT", {parent}));
       nets.push_back(net(physical_child + ":H" + n(depth), physical_child, {port}));
     }

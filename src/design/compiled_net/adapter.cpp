@@ -136,8 +136,13 @@ DesignResult<std::vector<CompiledEndpoint>> compile_endpoints(const LogicalLocal
     share_text(copy, table, out.endpoint_source_sheet, e.endpoint_source_sheet, "compiled_endpoint_source_sheet");
     share_text(copy, table, out.endpoint_occurrence_id, occurrence.occurrence_id,
                "compiled_endpoint_source_occurrence_id");
-    copy.texts(out.endpoint_path, occurrence.harness_entries_path, "compiled_endpoint_harness_entries_path");
+    std::vector<std::string> path;
+    copy.texts(path, occurrence.harness_entries_path, "compiled_endpoint_harness_entries_path");
     if (!copy.result()) return copy.result();
+    if (!out.set_endpoint_path(std::move(path))) {
+      return std::unexpected(allocation_failed(kAdapter, "compiled_endpoint_harness_entries_path",
+                                               occurrence.harness_entries_path.size()));
+    }
     out.carried_value = e.carried_value;
     out.set_location(e.location);
     out.set_bus_member_index(occurrence.member_index);

@@ -90,12 +90,12 @@ struct CompiledEndpoint {
   SharedText endpoint_source_sheet;
   local_scalar::EndpointCarriedValue carried_value{};
   SharedText endpoint_occurrence_id;
-  std::vector<std::string> endpoint_path;  // the harness entries the endpoint is reached through
   std::uint64_t object_key = 0;
   std::uint64_t component_key = 0;  // 0: none
   std::uint64_t owner_key = 0;
 
  private:
+  core::HeapOptional<std::vector<std::string>> endpoint_path_;  // absent when the path is empty
   std::int64_t x_value_ = 0;
   std::int64_t y_value_ = 0;
   std::uint64_t bus_member_index_ = 0;
@@ -109,6 +109,11 @@ struct CompiledEndpoint {
   CompiledEndpoint();
   NORVEX_DECLARE_COPY_MOVE(CompiledEndpoint);
 
+  // The harness entries the endpoint is reached through. Nearly every endpoint is reached through
+  // none, so a path is held apart and an endpoint without one keeps only a pointer's room.
+  const std::vector<std::string>& endpoint_path() const;
+  // Takes the path over; false, the endpoint unchanged, when the room for it is refused.
+  bool set_endpoint_path(std::vector<std::string> path);
   std::optional<EndpointLocation> location() const;
   void set_location(const std::optional<EndpointLocation>& place);
   std::optional<std::uint64_t> bus_member_index() const {

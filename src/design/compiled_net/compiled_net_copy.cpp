@@ -42,6 +42,19 @@ void pack_place(const std::optional<EndpointLocation>& place, bool& has, std::ar
 
 }  // namespace
 
+const std::vector<std::string>& CompiledEndpoint::endpoint_path() const {
+  static const std::vector<std::string> kNoPath;
+  return endpoint_path_ ? *endpoint_path_ : kNoPath;
+}
+
+bool CompiledEndpoint::set_endpoint_path(std::vector<std::string> path) {
+  if (path.empty()) {
+    endpoint_path_.reset();
+    return true;
+  }
+  return platform::try_allocating([&] { endpoint_path_.emplace(std::move(path)); });
+}
+
 std::optional<EndpointLocation> CompiledEndpoint::location() const {
   return unpack_place(has_location_, tags_, x_value_, y_value_);
 }
@@ -232,7 +245,9 @@ class NetCopier {
     text(out.endpoint_pin_name, in.endpoint_pin_name, "endpoint_pin_name");
     text(out.endpoint_source_sheet, in.endpoint_source_sheet, "endpoint_source_sheet");
     text(out.endpoint_occurrence_id, in.endpoint_occurrence_id, "endpoint_occurrence_id");
-    texts(out.endpoint_path, in.endpoint_path, "endpoint_path");
+    std::vector<std::string> path;
+    texts(path, in.endpoint_path(), "endpoint_path");
+    if (!failed() && !out.set_endpoint_path(std::move(path))) refuse("endpoint_path", in.endpoint_path().size());
     copy_endpoint_values(out, in);
   }
 

@@ -48,7 +48,7 @@ inline CompiledNet sample_compiled_net() {
   endpoint.endpoint_id = net.net_id + ":endpoint:0:E1";
   endpoint.endpoint_role = "net_label";
   endpoint.endpoint_name = "DATA";
-  endpoint.endpoint_path = {"H1", "H2"};
+  endpoint.set_endpoint_path({"H1", "H2"});
   endpoint.set_location(EndpointLocation{{0, 0, 100}, {1, 1, 0}});
   endpoint.carried_value = {9, 8, 7, 6};
   endpoint.set_bus_member_index(2);

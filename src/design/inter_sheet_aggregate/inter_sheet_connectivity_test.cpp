@@ -81,7 +81,7 @@ struct ThreeLevels {
     const auto harness_entry = [](std::string occurrence, std::vector<std::string> path) {
       CompiledEndpoint e = endpoint("harness_entry", path.front(), occurrence + ":" + path.front());
       e.endpoint_occurrence_id = std::move(occurrence);
-      e.endpoint_path = std::move(path);
+      e.set_endpoint_path(std::move(path));
       return e;
     };
     const auto hidden = [](CompiledNet n, std::string name) {

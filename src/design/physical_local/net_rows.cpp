@@ -92,9 +92,12 @@ DesignResult<compiled_net::CompiledEndpoint> build_physical_endpoint(const compi
   out.endpoint_pin_name = logical.endpoint_pin_name;
   out.endpoint_source_sheet = logical.endpoint_source_sheet;
   out.endpoint_occurrence_id = logical.endpoint_occurrence_id;
-  auto path = try_copy_strings(logical.endpoint_path, kPhysicalLocalPhase, "physical_endpoint_harness_entries_path");
+  auto path = try_copy_strings(logical.endpoint_path(), kPhysicalLocalPhase, "physical_endpoint_harness_entries_path");
   if (!path) return platform::forward_error(path);
-  out.endpoint_path = std::move(*path);
+  if (!out.set_endpoint_path(std::move(*path))) {
+    return std::unexpected(allocation_failed(kPhysicalLocalPhase, "physical_endpoint_harness_entries_path",
+                                             logical.endpoint_path().size()));
+  }
   compiled_net::copy_endpoint_values(out, logical);
   out.set_repeat_value(repeat_value);
   return out;

@@ -225,7 +225,7 @@ TEST(PublicNetRows, ANetOrItsMembersGivenUpYieldTheCopiedRowAndItsCharges) {
   link.endpoints[1].endpoint_occurrence_id = "occurrence_long_enough_to_live_on_the_heap";
   link.endpoints[1].endpoint_name = "entry_name_long_enough_to_live_on_the_heap";
   link.endpoints[1].endpoint_element_id = "element_long_enough_to_live_on_the_heap";
-  link.endpoints[1].endpoint_path = {"harness_entry_of_the_path"};
+  link.endpoints[1].set_endpoint_path({"harness_entry_of_the_path"});
   link.endpoints[1].set_bus_member_index(2);
   link.active_items = {item("S2:terminal:with_a_heap_sized_identity"), item("S9:y"), item("S1:label"),
                        item("S1:z:source:net_label")};
@@ -237,7 +237,7 @@ TEST(PublicNetRows, ANetOrItsMembersGivenUpYieldTheCopiedRowAndItsCharges) {
                            std::optional<std::uint64_t>>>
         endpoints;
     for (const compiled_net::CompiledEndpoint& e : net.endpoints) {
-      endpoints.emplace_back(e.endpoint_role, e.endpoint_object_id, e.endpoint_occurrence_id, e.endpoint_path,
+      endpoints.emplace_back(e.endpoint_role, e.endpoint_object_id, e.endpoint_occurrence_id, e.endpoint_path(),
                              e.bus_member_index());
     }
     return std::tuple{net.net_id, net.physical_documents, endpoints};

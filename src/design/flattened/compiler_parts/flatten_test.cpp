@@ -79,7 +79,7 @@ TEST(FlattenConnectivity, HarnessEntriesMatchByOccurrenceMemberAndPathIgnoringPa
     CompiledEndpoint e = endpoint("harness_entry", "H");
     e.endpoint_source_sheet = std::move(sheet);
     e.endpoint_occurrence_id = "occ";
-    e.endpoint_path = std::move(path);
+    e.set_endpoint_path(std::move(path));
     e.set_repeat_value(1);
     return e;
   };

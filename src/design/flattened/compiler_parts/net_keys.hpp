@@ -76,7 +76,7 @@ struct HarnessEntryKeyHash {
     add_text(hasher, key.endpoint->endpoint_source_sheet);
     add_text(hasher, key.endpoint->endpoint_occurrence_id);
     add_index(hasher, key.endpoint->bus_member_index());
-    add_texts_ignoring_case(hasher, key.endpoint->endpoint_path);
+    add_texts_ignoring_case(hasher, key.endpoint->endpoint_path());
     return hasher.finish();
   }
 };
@@ -85,7 +85,7 @@ struct HarnessEntryKeyEqual {
     return *a.documents == *b.documents && a.endpoint->endpoint_source_sheet == b.endpoint->endpoint_source_sheet &&
            a.endpoint->endpoint_occurrence_id == b.endpoint->endpoint_occurrence_id &&
            a.endpoint->bus_member_index() == b.endpoint->bus_member_index() &&
-           texts_equal_ignoring_case(a.endpoint->endpoint_path, b.endpoint->endpoint_path);
+           texts_equal_ignoring_case(a.endpoint->endpoint_path(), b.endpoint->endpoint_path());
   }
 };
 

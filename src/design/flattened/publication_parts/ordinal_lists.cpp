@@ -88,7 +88,7 @@ struct EndpointKeyHash {
           std::string_view(e->endpoint_occurrence_id)}) {
       add_text(hasher, text);
     }
-    add_texts(hasher, e->endpoint_path);
+    add_texts(hasher, e->endpoint_path());
     add_index(hasher, e->bus_member_index());
     add_index(hasher, e->repeat_value());
     const auto location = e->location();
@@ -108,7 +108,7 @@ struct EndpointKeyEqual {
     const auto key = [](const CompiledEndpoint* e) {
       return std::tie(e->endpoint_id, e->endpoint_role, e->endpoint_element_id, e->endpoint_object_id, e->endpoint_name,
                       e->endpoint_parent_id, e->endpoint_designator, e->endpoint_pin, e->endpoint_pin_name,
-                      e->endpoint_occurrence_id, e->endpoint_path);
+                      e->endpoint_occurrence_id, e->endpoint_path());
     };
     return key(a) == key(b) && a->bus_member_index() == b->bus_member_index() &&
            a->repeat_value() == b->repeat_value() && a->location() == b->location();

@@ -276,7 +276,7 @@ class FactBuilder {
       const bool entry_role = role == "port" || role == "sheet_entry" || role == "harness_port";
       const bool label_role = role == "net_label";
       bool matched = false;
-      if (endpoint.endpoint_path.empty() && (entry_role || label_role)) {
+      if (endpoint.endpoint_path().empty() && (entry_role || label_role)) {
         const auto& filed = entry_role ? (*index)->by_entry : (*index)->by_label;
         const auto [first, last] = filed.equal_range(endpoint.endpoint_object_id);
         if (first == last) {

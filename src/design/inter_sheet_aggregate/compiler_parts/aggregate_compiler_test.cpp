@@ -222,7 +222,7 @@ AggregateDesign harness_design() {
   parent.endpoint_id = "pe";
   parent.endpoint_role = "harness_entry";
   parent.endpoint_occurrence_id = "e1";
-  parent.endpoint_path = {"vcc", "pwr"};
+  parent.set_endpoint_path({"vcc", "pwr"});
   CompiledEndpoint child = parent;
   child.endpoint_id = "ce";
   child.endpoint_occurrence_id = "p1";

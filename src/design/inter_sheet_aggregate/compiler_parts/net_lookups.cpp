@@ -104,7 +104,7 @@ DesignResult<const CompiledNet*> find_matching_harness_net(DocumentNets& nets, s
     if (settled == ref.net) continue;
     const CompiledEndpoint& endpoint = *ref.endpoint;
     if (!endpoint_matches_leaf(endpoint, leaf_index, second_index)) continue;
-    const std::vector<std::string>& path = endpoint.endpoint_path;
+    const std::vector<std::string>& path = endpoint.endpoint_path();
     if (path.size() != entries_path.size()) continue;
     bool same = true;
     for (std::size_t i = 0; i < path.size() && same; ++i) {
