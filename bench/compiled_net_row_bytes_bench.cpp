@@ -118,7 +118,7 @@ ListFigures walk(const std::vector<compiled_net::CompiledNet>& nets) {
       f.add("endpoint.pin_name", e.endpoint_pin_name);
       f.add("endpoint.source_sheet", e.endpoint_source_sheet);
       f.add("endpoint.occurrence_id", e.endpoint_occurrence_id);
-      for (const auto& s : e.endpoint_path) f.add("endpoint.path", s);
+      for (const auto& s : e.endpoint_path()) f.add("endpoint.path", s);
     }
     f.list("active_item", net.active_items);
     f.list("removed_item", net.removed_items);

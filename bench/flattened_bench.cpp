@@ -76,12 +76,12 @@ void add_sheet(SyntheticDesign& design, const std::string& document, bool top) {
     } else if (k < kPortNets + 5) {
       CompiledEndpoint entry = endpoint("harness_entry", "H", net.net_id + ":e0");
       entry.endpoint_occurrence_id = "entry:" + std::to_string(k);
-      entry.endpoint_path = {"HARNESS", "M" + std::to_string(k)};
-      entry.repeat_value = 1;
+      entry.set_endpoint_path({"HARNESS", "M" + std::to_string(k)});
+      entry.set_repeat_value(1);
       net.endpoints = {entry};
     } else if (k == kPortNets + 5) {
       CompiledEndpoint label = endpoint("net_label", "D[0..7]", net.net_id + ":e0");
-      label.bus_member_index = 3;
+      label.set_bus_member_index(3);
       net.endpoints = {label};
       net.bus_range = {8, 0};
     } else if (k == kPortNets + 6) {
@@ -218,7 +218,7 @@ void BM_PublicAndParentInterfaceRows(benchmark::State& state) {
   const std::vector<assembly::HarnessInterfaceOccurrence> occurrences = {expected};
   design.nets[10].endpoints[0].endpoint_object_id = "ENT";
   design.nets[10].endpoints[0].endpoint_occurrence_id = "sheet_symbol:0:entry:0";
-  design.nets[10].endpoints[0].repeat_value.reset();
+  design.nets[10].endpoints[0].set_repeat_value(std::nullopt);
   const norvex::design::project::DesignLimits limits;
   std::uint64_t allocations = 0;
   std::uint64_t peak_heap = 0;

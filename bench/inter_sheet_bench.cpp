@@ -194,10 +194,10 @@ struct SyntheticHierarchy {
       CompiledEndpoint parent =
           endpoint(entry_occurrence + ":" + n(static_cast<int>(k)), "bus_member", bus, entry_occurrence);
       parent.endpoint_object_id = "obj:" + entry_occurrence;
-      parent.bus_member_index = k;
+      parent.set_bus_member_index(k);
       nets.push_back(net("PT:" + symbol + ":D" + n(static_cast<int>(k)), "PT", {parent}));
       CompiledEndpoint port = endpoint(child + ":bus:" + n(static_cast<int>(k)), "bus_member", bus, child + ":bus");
-      port.bus_member_index = k;
+      port.set_bus_member_index(k);
       nets.push_back(net(physical_child + ":D" + n(static_cast<int>(k)), physical_child, {port}));
     }
   }
@@ -217,9 +217,9 @@ struct SyntheticHierarchy {
       std::vector<std::string> path{"s"};
       for (int l = 1; l < depth; ++l) path.push_back("n");
       CompiledEndpoint parent = endpoint(entry_occurrence + ":" + n(depth), "harness_entry", "s", entry_occurrence);
-      parent.endpoint_path = path;
+      parent.set_endpoint_path(path);
       CompiledEndpoint port = endpoint(child + ":harness:" + n(depth), "harness_entry", "s", child + ":harness");
-      port.endpoint_path = path;
+      port.set_endpoint_path(path);
       nets.push_back(net("PT:" + symbol + ":H" + n(depth), "PT", {parent}));
       nets.push_back(net(physical_child + ":H" + n(depth), physical_child, {port}));
     }

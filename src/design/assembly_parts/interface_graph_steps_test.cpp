@@ -33,7 +33,7 @@ compiled_net::CompiledNet interface_net_on(std::string id, std::string document,
   e.endpoint_role = std::move(role);
   e.endpoint_object_id = "ENT";
   e.endpoint_occurrence_id = "sheet_symbol:0:entry:0";
-  if (!path_head.empty()) e.endpoint_path = {std::move(path_head), "D0"};
+  if (!path_head.empty()) e.set_endpoint_path({std::move(path_head), "D0"});
   net.endpoints = {e};
   return net;
 }

@@ -137,7 +137,7 @@ class RowBuilder {
   static bool harness_entry_of(const CompiledEndpoint& e, std::string_view uid, std::string_view occurrence,
                                const std::optional<std::uint64_t>& channel) {
     return e.endpoint_role == "harness_entry" && e.endpoint_object_id == uid && e.endpoint_occurrence_id == occurrence &&
-           e.repeat_value == channel;
+           e.repeat_value() == channel;
   }
 
   DesignResult<void> entry_row(const physical_hierarchy::PhysicalSheetSymbol& symbol,
@@ -183,7 +183,7 @@ class RowBuilder {
       for (const std::size_t n : parent_nets) {
         for (const CompiledEndpoint& e : input_.physical_nets[n].endpoints) {
           if (harness_entry_of(e, row.uid, row.occurrence, row.child_channel_key) &&
-              e.endpoint_path == expected.harness_entries_path && e.bus_member_index == expected.member_index) {
+              e.endpoint_path() == expected.harness_entries_path && e.bus_member_index() == expected.member_index) {
             parent = &input_.physical_nets[n];
             break;
           }
@@ -219,9 +219,9 @@ class RowBuilder {
         if (auto room = reserve_more(row.source_members, 1, kParentPhase, "parent_interface_source_members"); !room) {
           return std::unexpected(allocation_failed(kParentPhase, "parent_interface_source_members", 1));
         }
-        auto path = copy_strings_with_budget(budget_, e.endpoint_path, "parent_interface_source_path");
+        auto path = copy_strings_with_budget(budget_, e.endpoint_path(), "parent_interface_source_path");
         if (!path) return platform::forward_error(path);
-        row.source_members.push_back({std::move(*path), e.bus_member_index});
+        row.source_members.push_back({std::move(*path), e.bus_member_index()});
       }
     }
 
@@ -280,8 +280,8 @@ class RowBuilder {
     std::size_t matches = 0;
     const std::size_t pairs = std::min(member.child_occurrences.size(), member.child_entry_names.size());
     for (const CompiledEndpoint& e : child.endpoints) {
-      if (e.endpoint_role != "harness_entry" || e.endpoint_path != expected.harness_entries_path ||
-          e.bus_member_index != expected.member_index || e.repeat_value) {
+      if (e.endpoint_role != "harness_entry" || e.endpoint_path() != expected.harness_entries_path ||
+          e.bus_member_index() != expected.member_index || e.repeat_value()) {
         continue;
       }
       const bool entry = std::any_of(expected.child_entries.begin(), expected.child_entries.end(),

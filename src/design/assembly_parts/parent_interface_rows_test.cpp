@@ -15,7 +15,7 @@ compiled_net::CompiledEndpoint harness_entry(std::string uid, std::string occurr
   e.endpoint_role = "harness_entry";
   e.endpoint_object_id = std::move(uid);
   e.endpoint_occurrence_id = std::move(occurrence);
-  e.endpoint_path = std::move(path);
+  e.set_endpoint_path(std::move(path));
   return e;
 }
 

@@ -136,12 +136,17 @@ DesignResult<std::vector<CompiledEndpoint>> compile_endpoints(const LogicalLocal
     share_text(copy, table, out.endpoint_source_sheet, e.endpoint_source_sheet, "compiled_endpoint_source_sheet");
     share_text(copy, table, out.endpoint_occurrence_id, occurrence.occurrence_id,
                "compiled_endpoint_source_occurrence_id");
-    copy.texts(out.endpoint_path, occurrence.harness_entries_path, "compiled_endpoint_harness_entries_path");
+    std::vector<std::string> path;
+    copy.texts(path, occurrence.harness_entries_path, "compiled_endpoint_harness_entries_path");
     if (!copy.result()) return copy.result();
+    if (!out.set_endpoint_path(std::move(path))) {
+      return std::unexpected(allocation_failed(kAdapter, "compiled_endpoint_harness_entries_path",
+                                               occurrence.harness_entries_path.size()));
+    }
     out.carried_value = e.carried_value;
-    out.location = e.location;
-    out.bus_member_index = occurrence.member_index;
-    out.repeat_value = occurrence.repeat_value;
+    out.set_location(e.location);
+    out.set_bus_member_index(occurrence.member_index);
+    out.set_repeat_value(occurrence.repeat_value);
     out.object_key = occurrence.object_id;
     out.component_key = occurrence.component_object_id;
     out.owner_key = occurrence.pin_object_id;

@@ -12,11 +12,11 @@ DesignResult<BusLabelMemberName> expand_bus_label_members(const CompiledEndpoint
                                                           std::uint64_t& generated_total, std::string_view phase) {
   const std::string_view name = endpoint.endpoint_name;
   const bool labelled = endpoint.endpoint_role == "port" || endpoint.endpoint_role == "net_label";
-  if (!labelled || !endpoint.bus_member_index) return BusLabelMemberName::borrowed(name);
+  if (!labelled || !endpoint.bus_member_index()) return BusLabelMemberName::borrowed(name);
   auto range = local_aggregate::parse_bus_range(name, limits.bus_members_per_expression, phase);
   if (!range) return platform::forward_error(range);
   if (!*range) return BusLabelMemberName::borrowed(name);
-  const std::uint64_t k = *endpoint.bus_member_index;
+  const std::uint64_t k = *endpoint.bus_member_index();
   if (k >= (*range)->member_count()) return BusLabelMemberName::borrowed(std::string_view());
 
   const std::uint64_t digits = decimal_length(std::uint64_t{(*range)->member(k)});

@@ -12,7 +12,7 @@ CompiledEndpoint endpoint(std::string role, std::string name, std::optional<std:
   CompiledEndpoint e;
   e.endpoint_role = std::move(role);
   e.endpoint_name = std::move(name);
-  e.bus_member_index = index;
+  e.set_bus_member_index(index);
   return e;
 }
 

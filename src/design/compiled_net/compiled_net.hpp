@@ -74,7 +74,9 @@ void copy_terminal_values(CompiledTerminal& out, const Terminal& in) {
 
 // An endpoint of a compiled net: the local endpoint (texts, carried value, place) with the
 // occurrence it stands at, taken from the local net's parallel `net_items` row. Unlike the local
-// record, a compiled endpoint made empty has no place.
+// record, a compiled endpoint made empty has no place. Every net of every scope holds its
+// endpoints, so the place, bus member and repeat value are kept packed as the item rows keep
+// theirs: values beside the keys, tags and presence together at the end, zeros when absent.
 struct CompiledEndpoint {
   SharedText endpoint_id;
   SharedText endpoint_role;
@@ -87,19 +89,52 @@ struct CompiledEndpoint {
   SharedText endpoint_pin_name;
   SharedText endpoint_source_sheet;
   local_scalar::EndpointCarriedValue carried_value{};
-  std::optional<EndpointLocation> location;
   SharedText endpoint_occurrence_id;
-  std::vector<std::string> endpoint_path;  // the harness entries the endpoint is reached through
-  std::optional<std::uint64_t> bus_member_index;
-  std::optional<std::uint64_t> repeat_value;
   std::uint64_t object_key = 0;
   std::uint64_t component_key = 0;  // 0: none
   std::uint64_t owner_key = 0;
 
+ private:
+  core::HeapOptional<std::vector<std::string>> endpoint_path_;  // absent when the path is empty
+  std::int64_t x_value_ = 0;
+  std::int64_t y_value_ = 0;
+  std::uint64_t bus_member_index_ = 0;
+  std::uint64_t repeat_value_ = 0;
+  std::array<std::uint8_t, 4> tags_{};  // the tag and flag of x, then of y
+  bool has_location_ = false;
+  bool has_bus_member_index_ = false;
+  bool has_repeat_value_ = false;
+
+ public:
   CompiledEndpoint();
   NORVEX_DECLARE_COPY_MOVE(CompiledEndpoint);
 
+  // The harness entries the endpoint is reached through. Nearly every endpoint is reached through
+  // none, so a path is held apart and an endpoint without one keeps only a pointer's room.
+  const std::vector<std::string>& endpoint_path() const;
+  // Takes the path over; false, the endpoint unchanged, when the room for it is refused.
+  bool set_endpoint_path(std::vector<std::string> path);
+  std::optional<EndpointLocation> location() const;
+  void set_location(const std::optional<EndpointLocation>& place);
+  std::optional<std::uint64_t> bus_member_index() const {
+    return has_bus_member_index_ ? std::optional<std::uint64_t>(bus_member_index_) : std::nullopt;
+  }
+  void set_bus_member_index(std::optional<std::uint64_t> index) {
+    bus_member_index_ = index.value_or(0);
+    has_bus_member_index_ = index.has_value();
+  }
+  std::optional<std::uint64_t> repeat_value() const {
+    return has_repeat_value_ ? std::optional<std::uint64_t>(repeat_value_) : std::nullopt;
+  }
+  void set_repeat_value(std::optional<std::uint64_t> value) {
+    repeat_value_ = value.value_or(0);
+    has_repeat_value_ = value.has_value();
+  }
+
   bool operator==(const CompiledEndpoint&) const = default;
+
+ private:
+  friend void copy_endpoint_values(CompiledEndpoint& out, const CompiledEndpoint& in);
 };
 
 // Copies the members of an endpoint that hold no text (carried value, bus member, repeat value,

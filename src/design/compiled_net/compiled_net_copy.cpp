@@ -21,17 +21,54 @@ NORVEX_DEFAULT_COPY_MOVE(CompiledEndpoint);
 CompiledNetItem::CompiledNetItem() = default;
 NORVEX_DEFAULT_COPY_MOVE(CompiledNetItem);
 
+namespace {
+
+// The packed place of an item or endpoint: both coordinates' values, their tags and flags, and
+// whether there is a place; an absent place holds zeros.
+std::optional<EndpointLocation> unpack_place(bool has, const std::array<std::uint8_t, 4>& tags, std::int64_t x,
+                                             std::int64_t y) {
+  if (!has) return std::nullopt;
+  return EndpointLocation{{tags[0], tags[1], x}, {tags[2], tags[3], y}};
+}
+
+void pack_place(const std::optional<EndpointLocation>& place, bool& has, std::array<std::uint8_t, 4>& tags,
+                std::int64_t& x, std::int64_t& y) {
+  const EndpointLocation held = place.value_or(EndpointLocation{});
+  tags = {held.x.tag, held.x.flag, held.y.tag, held.y.flag};
+  x = held.x.value;
+  y = held.y.value;
+  has = place.has_value();
+}
+
+}  // namespace
+
+const std::vector<std::string>& CompiledEndpoint::endpoint_path() const {
+  static const std::vector<std::string> kNoPath;
+  return endpoint_path_ ? *endpoint_path_ : kNoPath;
+}
+
+bool CompiledEndpoint::set_endpoint_path(std::vector<std::string> path) {
+  if (path.empty()) {
+    endpoint_path_.reset();
+    return true;
+  }
+  return platform::try_allocating([&] { endpoint_path_.emplace(std::move(path)); });
+}
+
+std::optional<EndpointLocation> CompiledEndpoint::location() const {
+  return unpack_place(has_location_, tags_, x_value_, y_value_);
+}
+
+void CompiledEndpoint::set_location(const std::optional<EndpointLocation>& place) {
+  pack_place(place, has_location_, tags_, x_value_, y_value_);
+}
+
 std::optional<EndpointLocation> CompiledNetItem::location() const {
-  if (!has_location_) return std::nullopt;
-  return EndpointLocation{{tags_[0], tags_[1], x_value_}, {tags_[2], tags_[3], y_value_}};
+  return unpack_place(has_location_, tags_, x_value_, y_value_);
 }
 
 void CompiledNetItem::set_location(const std::optional<EndpointLocation>& place) {
-  const EndpointLocation held = place.value_or(EndpointLocation{});
-  tags_ = {held.x.tag, held.x.flag, held.y.tag, held.y.flag};
-  x_value_ = held.x.value;
-  y_value_ = held.y.value;
-  has_location_ = place.has_value();
+  pack_place(place, has_location_, tags_, x_value_, y_value_);
 }
 
 std::optional<std::uint64_t> CompiledNetItem::removed_key() const {
@@ -46,9 +83,14 @@ void CompiledNetItem::set_removed_key(std::optional<std::uint64_t> key) {
 
 void copy_endpoint_values(CompiledEndpoint& out, const CompiledEndpoint& in) {
   out.carried_value = in.carried_value;
-  out.bus_member_index = in.bus_member_index;
-  out.repeat_value = in.repeat_value;
-  out.location = in.location;
+  out.x_value_ = in.x_value_;
+  out.y_value_ = in.y_value_;
+  out.bus_member_index_ = in.bus_member_index_;
+  out.repeat_value_ = in.repeat_value_;
+  out.tags_ = in.tags_;
+  out.has_location_ = in.has_location_;
+  out.has_bus_member_index_ = in.has_bus_member_index_;
+  out.has_repeat_value_ = in.has_repeat_value_;
   out.object_key = in.object_key;
   out.component_key = in.component_key;
   out.owner_key = in.owner_key;
@@ -65,7 +107,7 @@ CompiledNetItem endpoint_net_item(const CompiledEndpoint& endpoint) {
   item.item_designator = endpoint.endpoint_designator;
   item.item_pin = endpoint.endpoint_pin;
   item.item_pin_name = endpoint.endpoint_pin_name;
-  item.set_location(endpoint.location);
+  item.set_location(endpoint.location());
   item.object_key = endpoint.object_key;
   item.component_key = endpoint.component_key;
   item.owner_key = endpoint.owner_key;
@@ -203,7 +245,9 @@ class NetCopier {
     text(out.endpoint_pin_name, in.endpoint_pin_name, "endpoint_pin_name");
     text(out.endpoint_source_sheet, in.endpoint_source_sheet, "endpoint_source_sheet");
     text(out.endpoint_occurrence_id, in.endpoint_occurrence_id, "endpoint_occurrence_id");
-    texts(out.endpoint_path, in.endpoint_path, "endpoint_path");
+    std::vector<std::string> path;
+    texts(path, in.endpoint_path(), "endpoint_path");
+    if (!failed() && !out.set_endpoint_path(std::move(path))) refuse("endpoint_path", in.endpoint_path().size());
     copy_endpoint_values(out, in);
   }
 

@@ -98,17 +98,19 @@ TEST(CompiledNet, PlainCopiesAndMovesKeepEveryField) {
 // An item keeps its place and removed key packed: each reads back as it was set, every tag and
 // flag of both coordinates apart, and a row whose place or key is taken away again compares
 // equal to one that never had it.
+// The places and numbers the packed rows read back: absent, zero and the extremes.
+const std::optional<EndpointLocation> kPlaces[] = {
+    std::nullopt,
+    EndpointLocation{{0, 0, 100}, {0, 0, -7}},
+    EndpointLocation{{1, 1, 0}, {3, 0, 5}},
+    EndpointLocation{{local_scalar::kNoPosition, 0, 0}, {local_scalar::kNoPosition, 0, 0}},
+    EndpointLocation{{0, 0, std::numeric_limits<std::int64_t>::min()}, {1, 0, std::numeric_limits<std::int64_t>::max()}},
+};
+const std::optional<std::uint64_t> kKeys[] = {std::nullopt, 0, 9, std::numeric_limits<std::uint64_t>::max()};
+
 TEST(CompiledNetItem, PlaceAndRemovedKeyReadBackAsSetAndAbsentOnesCompareEqual) {
-  const std::optional<EndpointLocation> places[] = {
-      std::nullopt,
-      EndpointLocation{{0, 0, 100}, {0, 0, -7}},
-      EndpointLocation{{1, 1, 0}, {3, 0, 5}},
-      EndpointLocation{{local_scalar::kNoPosition, 0, 0}, {local_scalar::kNoPosition, 0, 0}},
-      EndpointLocation{{0, 0, std::numeric_limits<std::int64_t>::min()}, {1, 0, std::numeric_limits<std::int64_t>::max()}},
-  };
-  const std::optional<std::uint64_t> keys[] = {std::nullopt, 0, 9, std::numeric_limits<std::uint64_t>::max()};
-  for (const auto& place : places) {
-    for (const auto& key : keys) {
+  for (const auto& place : kPlaces) {
+    for (const auto& key : kKeys) {
       CompiledNetItem item;
       item.set_location(place);
       item.set_removed_key(key);
@@ -126,6 +128,42 @@ TEST(CompiledNetItem, PlaceAndRemovedKeyReadBackAsSetAndAbsentOnesCompareEqual) 
   CompiledNetItem y_flag;
   y_flag.set_location(EndpointLocation{{1, 0, 0}, {1, 1, 0}});
   EXPECT_NE(x_flag, y_flag);
+}
+
+TEST(CompiledEndpoint, PackedValuesAndPathReadBackAsSetAndAbsentOnesCompareEqual) {
+  const std::vector<std::string> paths[] = {{}, {"H1"}, {"H1", ""}};
+  for (const auto& place : kPlaces) {
+    for (const auto& key : kKeys) {
+      for (const auto& path : paths) {
+        CompiledEndpoint endpoint;
+        endpoint.set_location(place);
+        endpoint.set_bus_member_index(key);
+        endpoint.set_repeat_value(key);
+        ASSERT_TRUE(endpoint.set_endpoint_path(path));
+        EXPECT_EQ(endpoint.location(), place);
+        EXPECT_EQ(endpoint.bus_member_index(), key);
+        EXPECT_EQ(endpoint.repeat_value(), key);
+        EXPECT_EQ(endpoint.endpoint_path(), path);
+        EXPECT_EQ(endpoint == CompiledEndpoint{}, !place && !key && path.empty());
+        // The text-less copy takes every packed value; the path goes with the charged texts.
+        CompiledEndpoint values;
+        copy_endpoint_values(values, endpoint);
+        ASSERT_TRUE(values.set_endpoint_path(endpoint.endpoint_path()));
+        EXPECT_EQ(values, endpoint);
+        ASSERT_TRUE(values.set_endpoint_path({}));
+        values.set_location(std::nullopt);
+        values.set_bus_member_index(std::nullopt);
+        values.set_repeat_value(std::nullopt);
+        EXPECT_EQ(values, CompiledEndpoint{});
+      }
+    }
+  }
+  CompiledEndpoint member;
+  member.set_bus_member_index(1);
+  CompiledEndpoint channel;
+  channel.set_repeat_value(1);
+  EXPECT_NE(member, channel);
+  EXPECT_EQ(channel.bus_member_index(), std::nullopt);
 }
 
 TEST(CompiledNetCopy, EmptyListNeedsNoMemory) {

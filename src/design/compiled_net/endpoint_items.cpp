@@ -23,7 +23,7 @@ struct BusSourceOccurrence {
   std::uint64_t member_index = 0;
   std::optional<std::uint64_t> repeat_value;
   const std::vector<std::string>* path = nullptr;
-  const std::optional<EndpointLocation>* location = nullptr;
+  std::optional<EndpointLocation> location;
   std::uint64_t object_key = 0;
   std::uint64_t component_key = 0;
   std::uint64_t owner_key = 0;
@@ -61,7 +61,7 @@ std::strong_ordering compare_bus_sources(const BusSourceOccurrence& a, const Bus
       c != 0) {
     return c;
   }
-  if (auto c = compare_locations(*a.location, *b.location); c != 0) return c;
+  if (auto c = compare_locations(a.location, b.location); c != 0) return c;
   if (auto c = a.object_key <=> b.object_key; c != 0) return c;
   if (auto c = a.component_key <=> b.component_key; c != 0) return c;
   return a.owner_key <=> b.owner_key;
@@ -69,12 +69,12 @@ std::strong_ordering compare_bus_sources(const BusSourceOccurrence& a, const Bus
 
 BusSourceOccurrence bus_source_of(const CompiledEndpoint& e) {
   return {e.endpoint_element_id, e.endpoint_object_id, e.endpoint_occurrence_id, e.endpoint_source_sheet,
-          *e.bus_member_index,   e.repeat_value,       &e.endpoint_path,         &e.location,
+          *e.bus_member_index(), e.repeat_value(),     &e.endpoint_path(),         e.location(),
           e.object_key,          e.component_key,      e.owner_key};
 }
 
 bool identified_bus_member(const CompiledEndpoint& e) {
-  return e.bus_member_index &&
+  return e.bus_member_index() &&
          (!e.endpoint_occurrence_id.empty() || (!e.endpoint_element_id.empty() && !e.endpoint_object_id.empty()));
 }
 
@@ -149,13 +149,13 @@ DesignResult<bool> has_matching_harness_entry(std::span<const CompiledEndpoint> 
         h.endpoint_source_sheet != label.endpoint_source_sheet) {
       continue;
     }
-    auto same_index = same_member_index(label.bus_member_index, h.bus_member_index);
+    auto same_index = same_member_index(label.bus_member_index(), h.bus_member_index());
     if (!same_index) return platform::forward_error(same_index);
     if (!*same_index) continue;
-    if (auto charged = charge_label_tests(budget, h.endpoint_path.size()); !charged) {
+    if (auto charged = charge_label_tests(budget, h.endpoint_path().size()); !charged) {
       return platform::forward_error(charged);
     }
-    if (h.endpoint_path == label.endpoint_path) return true;
+    if (h.endpoint_path() == label.endpoint_path()) return true;
   }
   return false;
 }
@@ -168,7 +168,7 @@ DesignResult<std::optional<std::string_view>> resolve_label_name(std::span<const
                                                                  std::span<const HarnessNameCandidate> candidates,
                                                                  CompiledNetBudget& budget) {
   std::optional<std::string_view> chosen;
-  if (label.endpoint_path.empty() || label.endpoint_occurrence_id.empty() || label.object_key == 0) return chosen;
+  if (label.endpoint_path().empty() || label.endpoint_occurrence_id.empty() || label.object_key == 0) return chosen;
   for (const HarnessNameCandidate& candidate : candidates) {
     if (auto charged = charge_label_tests(budget, 1); !charged) return platform::forward_error(charged);
     const CompiledNameSource& source = candidate.name_source;
@@ -179,13 +179,13 @@ DesignResult<std::optional<std::string_view>> resolve_label_name(std::span<const
     }
     if (source.position != label.object_key || source.name_source_element_id != label.endpoint_object_id) continue;
     if (candidate.harness_candidate_value != label.endpoint_name) continue;
-    auto same_index = same_member_index(label.bus_member_index, candidate.bus_member_index);
+    auto same_index = same_member_index(label.bus_member_index(), candidate.bus_member_index);
     if (!same_index) return platform::forward_error(same_index);
     if (!*same_index) continue;
     if (auto charged = charge_label_tests(budget, candidate.harness_candidate_path.size()); !charged) {
       return platform::forward_error(charged);
     }
-    if (candidate.harness_candidate_path != label.endpoint_path) continue;
+    if (candidate.harness_candidate_path != label.endpoint_path()) continue;
     auto via_entry = has_matching_harness_entry(endpoints, label, candidate, budget);
     if (!via_entry) return platform::forward_error(via_entry);
     if (!*via_entry) continue;
@@ -244,7 +244,7 @@ DesignResult<void> push_endpoint_items(std::span<const CompiledEndpoint> endpoin
     bool in_harness = false;
     std::optional<std::string_view> chosen_name;
     if (role == "bus_entry_member") {
-      if (!e.endpoint_occurrence_id.empty() && !e.bus_member_index) placement = Placement::None;
+      if (!e.endpoint_occurrence_id.empty() && !e.bus_member_index()) placement = Placement::None;
     } else if (role == "bus_member") {
       if (identified_bus_member(e) &&
           std::binary_search(bus_sources.begin(), bus_sources.end(), bus_source_of(e), less)) {
@@ -255,7 +255,7 @@ DesignResult<void> push_endpoint_items(std::span<const CompiledEndpoint> endpoin
       if (!removed) return platform::forward_error(removed);
       if (*removed) placement = Placement::Removed;
     } else if (role == "net_label") {
-      in_harness = !e.endpoint_path.empty();
+      in_harness = !e.endpoint_path().empty();
       if (!candidates.empty()) {
         auto name = resolve_label_name(endpoints, e, document_schematic_id, candidates, budget);
         if (!name) return platform::forward_error(name);

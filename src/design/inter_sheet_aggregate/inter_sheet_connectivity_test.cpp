@@ -81,7 +81,7 @@ struct ThreeLevels {
     const auto harness_entry = [](std::string occurrence, std::vector<std::string> path) {
       CompiledEndpoint e = endpoint("harness_entry", path.front(), occurrence + ":" + path.front());
       e.endpoint_occurrence_id = std::move(occurrence);
-      e.endpoint_path = std::move(path);
+      e.set_endpoint_path(std::move(path));
       return e;
     };
     const auto hidden = [](CompiledNet n, std::string name) {
@@ -111,7 +111,7 @@ struct ThreeLevels {
       CompiledEndpoint parent = endpoint("bus_member", "D[0..7]", "T:D:" + std::to_string(k));
       parent.endpoint_occurrence_id = "T:D";
       parent.endpoint_object_id = "obj:T:D";
-      parent.bus_member_index = k;
+      parent.set_bus_member_index(k);
       CompiledEndpoint child = parent;
       child.endpoint_id = "M:D:" + std::to_string(k);
       child.endpoint_occurrence_id = "M:D";

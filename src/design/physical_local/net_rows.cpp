@@ -92,11 +92,14 @@ DesignResult<compiled_net::CompiledEndpoint> build_physical_endpoint(const compi
   out.endpoint_pin_name = logical.endpoint_pin_name;
   out.endpoint_source_sheet = logical.endpoint_source_sheet;
   out.endpoint_occurrence_id = logical.endpoint_occurrence_id;
-  auto path = try_copy_strings(logical.endpoint_path, kPhysicalLocalPhase, "physical_endpoint_harness_entries_path");
+  auto path = try_copy_strings(logical.endpoint_path(), kPhysicalLocalPhase, "physical_endpoint_harness_entries_path");
   if (!path) return platform::forward_error(path);
-  out.endpoint_path = std::move(*path);
+  if (!out.set_endpoint_path(std::move(*path))) {
+    return std::unexpected(allocation_failed(kPhysicalLocalPhase, "physical_endpoint_harness_entries_path",
+                                             logical.endpoint_path().size()));
+  }
   compiled_net::copy_endpoint_values(out, logical);
-  out.repeat_value = repeat_value;
+  out.set_repeat_value(repeat_value);
   return out;
 }
 
@@ -321,7 +324,7 @@ DesignResult<PhysicalNetRows> build_physical_net_rows(const compiled_net::Compil
         rows.endpoints.push_back(std::move(*endpoint));
       }
     } else {
-      auto endpoint = build_physical_endpoint(e, std::move(*base), designator, e.repeat_value);
+      auto endpoint = build_physical_endpoint(e, std::move(*base), designator, e.repeat_value());
       if (!endpoint) return platform::forward_error(endpoint);
       rows.endpoints.push_back(std::move(*endpoint));
     }

@@ -126,7 +126,7 @@ TEST(PhysicalNetRows, RerootsEveryRowWithTheOccurrencesDesignatorsAndRepeatValue
   // The designator inside the net's own name is left alone: only the pin's part is rewritten.
   EXPECT_EQ(endpoint_ids, (std::vector<std::string>{physical + ":endpoint:0:R14:2", physical + ":endpoint:1:H:repeat:3",
                                                     physical + ":endpoint:1:H:repeat:4", physical}));
-  EXPECT_EQ(rows->endpoints[1].repeat_value, std::optional<std::uint64_t>(3));
+  EXPECT_EQ(rows->endpoints[1].repeat_value(), std::optional<std::uint64_t>(3));
   EXPECT_EQ(rows->endpoints[0].endpoint_designator, "R14");
   ASSERT_EQ(rows->active_items.size(), 2u);
   EXPECT_EQ(rows->active_items[0].item_id, rows->terminals[0].terminal_id);

@@ -42,8 +42,8 @@ std::vector<std::size_t> nets_with_harness_entry(std::span<const CompiledNet> ne
                                                  std::optional<std::uint64_t> channel_key) {
   return nets_holding(nets, physical, [&](const CompiledEndpoint& e) {
     return e.endpoint_role == "harness_entry" && e.endpoint_object_id == object_id &&
-           e.endpoint_occurrence_id == occurrence && std::ranges::equal(e.endpoint_path, path) &&
-           e.bus_member_index == member_index && e.repeat_value == channel_key;
+           e.endpoint_occurrence_id == occurrence && std::ranges::equal(e.endpoint_path(), path) &&
+           e.bus_member_index() == member_index && e.repeat_value() == channel_key;
   });
 }
 
@@ -65,8 +65,8 @@ std::vector<std::size_t> matching_harness_entries(const CompiledNet& net, std::s
   std::vector<std::size_t> found;
   for (std::size_t i = 0; i < net.endpoints.size(); ++i) {
     const CompiledEndpoint& e = net.endpoints[i];
-    if (e.endpoint_role != "harness_entry" || !std::ranges::equal(e.endpoint_path, path) ||
-        e.bus_member_index != member_index || e.repeat_value.has_value()) {
+    if (e.endpoint_role != "harness_entry" || !std::ranges::equal(e.endpoint_path(), path) ||
+        e.bus_member_index() != member_index || e.repeat_value().has_value()) {
       continue;
     }
     if (std::any_of(child_entries.begin(), child_entries.end(), [&](const InterfaceChildEntry& entry) {

@@ -15,9 +15,9 @@ CompiledEndpoint endpoint(std::string role, std::string object, std::string occu
   e.endpoint_role = std::move(role);
   e.endpoint_object_id = std::move(object);
   e.endpoint_occurrence_id = std::move(occurrence);
-  e.endpoint_path = std::move(path);
-  e.bus_member_index = member;
-  e.repeat_value = channel;
+  e.set_endpoint_path(std::move(path));
+  e.set_bus_member_index(member);
+  e.set_repeat_value(channel);
   return e;
 }
 

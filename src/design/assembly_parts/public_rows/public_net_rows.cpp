@@ -204,7 +204,7 @@ DesignResult<compiled_design::CompiledNetRow> public_net_row(
     copy.share(out.pin, endpoint.endpoint_pin, "public_endpoint_pin", texts);
     copy.share(out.pin_name, endpoint.endpoint_pin_name, "public_endpoint_pin_name", texts);
     if (!copy.result) return std::unexpected(copy.result.error());
-    out.connection_point = published_point(endpoint.location);
+    out.connection_point = published_point(endpoint.location());
     row.endpoints.push_back(std::move(out));
   }
   if (auto reserved = reserve_items(row.items, std::max<std::uint64_t>(items->size(), 4), kRowPhase, "public_net_items",

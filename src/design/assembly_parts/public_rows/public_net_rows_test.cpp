@@ -107,7 +107,7 @@ TEST(PublicNetRows, TerminalsAndEndpointsArePublished) {
   net.endpoints[1].endpoint_id = "E1";
   net.endpoints[1].endpoint_role = "net_label";
   net.active_items = {item("I0")};
-  net.endpoints[1].location = compiled_net::EndpointLocation{{0, 0, 12}, {1, 1, 0}};
+  net.endpoints[1].set_location(compiled_net::EndpointLocation{{0, 0, 12}, {1, 1, 0}});
   std::vector<compiled_design::CompiledComponentRow> components(1);
   components[0].display_designator = "U4A";
   PublicComponentIndex index;
@@ -225,8 +225,8 @@ TEST(PublicNetRows, ANetOrItsMembersGivenUpYieldTheCopiedRowAndItsCharges) {
   link.endpoints[1].endpoint_occurrence_id = "occurrence_long_enough_to_live_on_the_heap";
   link.endpoints[1].endpoint_name = "entry_name_long_enough_to_live_on_the_heap";
   link.endpoints[1].endpoint_element_id = "element_long_enough_to_live_on_the_heap";
-  link.endpoints[1].endpoint_path = {"harness_entry_of_the_path"};
-  link.endpoints[1].bus_member_index = 2;
+  link.endpoints[1].set_endpoint_path({"harness_entry_of_the_path"});
+  link.endpoints[1].set_bus_member_index(2);
   link.active_items = {item("S2:terminal:with_a_heap_sized_identity"), item("S9:y"), item("S1:label"),
                        item("S1:z:source:net_label")};
   link.lines = {item("S2:entry", 3)};
@@ -237,8 +237,8 @@ TEST(PublicNetRows, ANetOrItsMembersGivenUpYieldTheCopiedRowAndItsCharges) {
                            std::optional<std::uint64_t>>>
         endpoints;
     for (const compiled_net::CompiledEndpoint& e : net.endpoints) {
-      endpoints.emplace_back(e.endpoint_role, e.endpoint_object_id, e.endpoint_occurrence_id, e.endpoint_path,
-                             e.bus_member_index);
+      endpoints.emplace_back(e.endpoint_role, e.endpoint_object_id, e.endpoint_occurrence_id, e.endpoint_path(),
+                             e.bus_member_index());
     }
     return std::tuple{net.net_id, net.physical_documents, endpoints};
   };

@@ -200,7 +200,7 @@ class Flattener {
         for (const CompiledEndpoint& endpoint : net.endpoints) {
           if (auto charged = budget_.test(); !charged) return charged;
           if (endpoint.endpoint_role != "harness_entry" || endpoint.endpoint_occurrence_id.empty() ||
-              endpoint.endpoint_path.empty() || !endpoint.repeat_value) {
+              endpoint.endpoint_path().empty() || !endpoint.repeat_value()) {
             continue;
           }
           if (auto charged = budget_.test(); !charged) return charged;

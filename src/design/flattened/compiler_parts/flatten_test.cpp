@@ -79,8 +79,8 @@ TEST(FlattenConnectivity, HarnessEntriesMatchByOccurrenceMemberAndPathIgnoringPa
     CompiledEndpoint e = endpoint("harness_entry", "H");
     e.endpoint_source_sheet = std::move(sheet);
     e.endpoint_occurrence_id = "occ";
-    e.endpoint_path = std::move(path);
-    e.repeat_value = 1;
+    e.set_endpoint_path(std::move(path));
+    e.set_repeat_value(1);
     return e;
   };
   std::vector<CompiledNet> nets = {physical_net("a"), physical_net("b"), physical_net("c"), physical_net("d")};
@@ -88,7 +88,7 @@ TEST(FlattenConnectivity, HarnessEntriesMatchByOccurrenceMemberAndPathIgnoringPa
   nets[1].endpoints = {entry("S", {"BUS", "d0"})};
   nets[2].endpoints = {entry("s", {"Bus", "D0"})};  // another source sheet (bytes)
   nets[3].endpoints = {entry("S", {"Bus", "D0"})};
-  nets[3].endpoints[0].repeat_value.reset();  // without a channel key it never qualifies
+  nets[3].endpoints[0].set_repeat_value(std::nullopt);  // without a channel key it never qualifies
   const auto flat = flatten_nets(nets, {}, {}, "HIERARCHICAL").value();
   EXPECT_EQ(group_sources(flat), (Sources{{"a", "b"}, {"c"}, {"d"}}));
   EXPECT_EQ(flat.harness_entry_merges, 1u);
@@ -117,7 +117,7 @@ TEST(FlattenConnectivity, BusMemberJoinsTheLabelNetOfItsOwnDocumentsThatNamesIt)
   std::vector<CompiledNet> nets = {physical_net("m", "d3"), physical_net("l"), physical_net("x", {}, {"P2"})};
   nets[0].endpoints = {endpoint("bus_member", "D3")};
   CompiledEndpoint label = endpoint("net_label", "D[0..7]");
-  label.bus_member_index = 3;
+  label.set_bus_member_index(3);
   nets[1].endpoints = {label};
   nets[2].endpoints = {label};  // same label on another document
   const auto flat = flatten_nets(nets, {}, {}, "HIERARCHICAL").value();

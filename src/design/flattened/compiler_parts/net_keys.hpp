@@ -75,8 +75,8 @@ struct HarnessEntryKeyHash {
     add_texts(hasher, *key.documents);
     add_text(hasher, key.endpoint->endpoint_source_sheet);
     add_text(hasher, key.endpoint->endpoint_occurrence_id);
-    add_index(hasher, key.endpoint->bus_member_index);
-    add_texts_ignoring_case(hasher, key.endpoint->endpoint_path);
+    add_index(hasher, key.endpoint->bus_member_index());
+    add_texts_ignoring_case(hasher, key.endpoint->endpoint_path());
     return hasher.finish();
   }
 };
@@ -84,8 +84,8 @@ struct HarnessEntryKeyEqual {
   bool operator()(const HarnessEntryKey& a, const HarnessEntryKey& b) const {
     return *a.documents == *b.documents && a.endpoint->endpoint_source_sheet == b.endpoint->endpoint_source_sheet &&
            a.endpoint->endpoint_occurrence_id == b.endpoint->endpoint_occurrence_id &&
-           a.endpoint->bus_member_index == b.endpoint->bus_member_index &&
-           texts_equal_ignoring_case(a.endpoint->endpoint_path, b.endpoint->endpoint_path);
+           a.endpoint->bus_member_index() == b.endpoint->bus_member_index() &&
+           texts_equal_ignoring_case(a.endpoint->endpoint_path(), b.endpoint->endpoint_path());
   }
 };
 

@@ -230,17 +230,18 @@ bool full_link(std::string_view id) {
 
 }  // namespace
 
-DesignResult<std::optional<CompiledNet>> build_flat_net_row(const FlatGroup& group, OwnedNetIndex& physical_nets,
+DesignResult<std::optional<CompiledNet>> build_flat_net_row(FlatGroup& group, OwnedNetIndex& physical_nets,
                                                             OwnedNetIndex& link_nets, std::string_view hierarchy_mode,
                                                             PublicationBudget& budget) {
   std::vector<std::size_t> positions;
   if (auto r = reserve_items(positions, group.sources.size(), kPublicationPhase, "ordered_physical_sources"); !r) {
     return platform::forward_error(r);
   }
-  for (const std::string& source : group.sources) {
+  for (std::string& source : group.sources) {
     if (auto charged = budget.cross_reference(); !charged) return platform::forward_error(charged);
     auto owned = find_owned_net(physical_nets, source);
     if (!owned) return platform::forward_error(owned);
+    (*owned)->group_source = &source;
     positions.push_back(static_cast<std::size_t>(*owned - physical_nets.data()));
   }
 
@@ -262,9 +263,10 @@ DesignResult<std::optional<CompiledNet>> build_flat_net_row(const FlatGroup& gro
   }
   for (const std::size_t position : positions) {
     if (position >= physical_nets.size()) return std::unexpected(publication_invariant("flattened source position is invalid"));
-    auto id = copy_generated(physical_nets[position].key, budget);
-    if (!id) return platform::forward_error(id);
-    row.source_net_ids.push_back(std::move(*id));
+    OwnedNet& owned = physical_nets[position];
+    if (auto charged = budget.add_generated_text(owned.key.size()); !charged) return platform::forward_error(charged);
+    // A net the group names twice is refused below, before the row is kept.
+    row.source_net_ids.push_back(std::move(*owned.group_source));
   }
 
   FlattenedEvidence evidence;

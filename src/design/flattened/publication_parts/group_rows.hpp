@@ -12,8 +12,10 @@ namespace norvex::design::flattened {
 // (by ordinal in the hierarchical modes; else power sources first, the primary power name
 // ahead, then port sources by their least port name, then the rest), their evidence merged,
 // duplicates removed in first-occurrence order, and the row named after the group. A group
-// whose nets carry no terminal is published only when its merged facts allow it.
-DesignResult<std::optional<CompiledNet>> build_flat_net_row(const FlatGroup& group, OwnedNetIndex& physical_nets,
+// whose nets carry no terminal is published only when its merged facts allow it. The row takes
+// the group's source ids over, charged as the copies they replace: the groups are let go once the
+// flat nets are published, and the ids would otherwise stand twice until then.
+DesignResult<std::optional<CompiledNet>> build_flat_net_row(FlatGroup& group, OwnedNetIndex& physical_nets,
                                                             OwnedNetIndex& link_nets, std::string_view hierarchy_mode,
                                                             PublicationBudget& budget);
 

@@ -30,7 +30,7 @@ struct GroupRowsFixture {
   GroupRowsFixture(const GroupRowsFixture&) = delete;
   GroupRowsFixture& operator=(const GroupRowsFixture&) = delete;
 
-  DesignResult<std::optional<CompiledNet>> build(const FlatGroup& group, std::string_view mode = "GLOBAL") {
+  DesignResult<std::optional<CompiledNet>> build(FlatGroup group, std::string_view mode = "GLOBAL") {
     PublicationBudget budget = publication_budget(flat, limits);
     return build_flat_net_row(group, physical, links, mode, budget);
   }

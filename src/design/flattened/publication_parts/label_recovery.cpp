@@ -30,9 +30,11 @@ DesignResult<CompiledEndpoint> copy_label_endpoint(const CompiledEndpoint& sourc
                                      std::pair{&copy.endpoint_occurrence_id, &source.endpoint_occurrence_id}}) {
     if (auto r = copy_into(*target, *text, budget); !r) return platform::forward_error(r);
   }
-  auto path = copy_generated_list(source.endpoint_path, budget, "label_recovery_strings");
+  auto path = copy_generated_list(source.endpoint_path(), budget, "label_recovery_strings");
   if (!path) return platform::forward_error(path);
-  copy.endpoint_path = std::move(*path);
+  if (!copy.set_endpoint_path(std::move(*path))) {
+    return std::unexpected(allocation_failed(kPublicationPhase, "label_recovery_strings", source.endpoint_path().size()));
+  }
   compiled_net::copy_endpoint_values(copy, source);
   return copy;
 }

@@ -88,12 +88,13 @@ struct EndpointKeyHash {
           std::string_view(e->endpoint_occurrence_id)}) {
       add_text(hasher, text);
     }
-    add_texts(hasher, e->endpoint_path);
-    add_index(hasher, e->bus_member_index);
-    add_index(hasher, e->repeat_value);
-    hasher.add(e->location.has_value() ? 1 : 0);
-    if (e->location) {
-      for (const auto* c : {&e->location->x, &e->location->y}) {
+    add_texts(hasher, e->endpoint_path());
+    add_index(hasher, e->bus_member_index());
+    add_index(hasher, e->repeat_value());
+    const auto location = e->location();
+    hasher.add(location.has_value() ? 1 : 0);
+    if (location) {
+      for (const auto* c : {&location->x, &location->y}) {
         hasher.add(c->tag);
         hasher.add(c->flag);
         hasher.add(static_cast<std::uint64_t>(c->value));
@@ -107,9 +108,10 @@ struct EndpointKeyEqual {
     const auto key = [](const CompiledEndpoint* e) {
       return std::tie(e->endpoint_id, e->endpoint_role, e->endpoint_element_id, e->endpoint_object_id, e->endpoint_name,
                       e->endpoint_parent_id, e->endpoint_designator, e->endpoint_pin, e->endpoint_pin_name,
-                      e->endpoint_occurrence_id, e->endpoint_path, e->bus_member_index, e->repeat_value, e->location);
+                      e->endpoint_occurrence_id, e->endpoint_path());
     };
-    return key(a) == key(b);
+    return key(a) == key(b) && a->bus_member_index() == b->bus_member_index() &&
+           a->repeat_value() == b->repeat_value() && a->location() == b->location();
   }
 };
 

@@ -141,8 +141,8 @@ DesignResult<std::optional<TypedCarrierContext>> find_typed_carrier_context(cons
   TypedCarrierContext context{&candidate, nullptr, nullptr};
   for (const CompiledEndpoint& endpoint : net.endpoints) {
     if (auto charged = budget.cross_reference(); !charged) return platform::forward_error(charged);
-    if (endpoint.endpoint_path != candidate.harness_candidate_path ||
-        endpoint.bus_member_index != candidate.bus_member_index) {
+    if (endpoint.endpoint_path() != candidate.harness_candidate_path ||
+        endpoint.bus_member_index() != candidate.bus_member_index) {
       continue;
     }
     if (endpoint.endpoint_role == "net_label" && endpoint.object_key == source.position &&

@@ -125,6 +125,7 @@ struct OwnedNet {
   const CompiledNet* row = nullptr;
   std::uint64_t ordinal = 0;
   TerminalLessFacts facts;
+  std::string* group_source = nullptr;  // the id in the group that claims the net, taken by its row
 };
 // The owned nets of one scope, sorted by key, keys unique.
 using OwnedNetIndex = std::vector<OwnedNet>;

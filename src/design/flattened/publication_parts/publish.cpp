@@ -209,7 +209,7 @@ DesignResult<void> publish_flattened_nets(FlatConnectivity& flat, std::span<cons
     return r;
   }
 
-  for (const FlatGroup& group : flat.groups) {
+  for (FlatGroup& group : flat.groups) {
     auto row = build_flat_net_row(group, *physical_index, *link_index, mode, budget);
     if (!row) return platform::forward_error(row);
     if (*row) published.push_back(std::move(**row));

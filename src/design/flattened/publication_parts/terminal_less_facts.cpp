@@ -175,7 +175,7 @@ class FactBuilder {
   DesignResult<bool> bus_range_port(const CompiledNet& net, bool sheet_entries_too) {
     for (const CompiledEndpoint& endpoint : net.endpoints) {
       const bool role = endpoint.endpoint_role == "port" || (sheet_entries_too && endpoint.endpoint_role == "sheet_entry");
-      if (!role || endpoint.bus_member_index) continue;
+      if (!role || endpoint.bus_member_index()) continue;
       auto range = publication_bus_range(endpoint.endpoint_name, budget_);
       if (!range) return platform::forward_error(range);
       if (*range) return true;
@@ -276,7 +276,7 @@ class FactBuilder {
       const bool entry_role = role == "port" || role == "sheet_entry" || role == "harness_port";
       const bool label_role = role == "net_label";
       bool matched = false;
-      if (endpoint.endpoint_path.empty() && (entry_role || label_role)) {
+      if (endpoint.endpoint_path().empty() && (entry_role || label_role)) {
         const auto& filed = entry_role ? (*index)->by_entry : (*index)->by_label;
         const auto [first, last] = filed.equal_range(endpoint.endpoint_object_id);
         if (first == last) {

@@ -129,7 +129,7 @@ class TypedRows {
       if (!*context || candidate.bus_member_index || net.endpoints.empty()) continue;
       for (const CompiledEndpoint& endpoint : net.endpoints) {
         if (auto charged = budget_.cross_reference(); !charged) return charged;
-        if (endpoint.endpoint_role != "net_label" || !endpoint.endpoint_path.empty()) continue;
+        if (endpoint.endpoint_role != "net_label" || !endpoint.endpoint_path().empty()) continue;
         if (endpoint.endpoint_object_id == (*context)->label->endpoint_object_id) continue;
         if (auto charged = budget_.test(); !charged) return charged;
         if (naming::compare_ignore_case(endpoint.endpoint_name, candidate.harness_candidate_value) != 0) continue;
@@ -393,7 +393,7 @@ class TypedRows {
             &endpoint.endpoint_source_sheet, &endpoint.endpoint_occurrence_id}) {
         if (auto r = charge_text(*text); !r) return r;
       }
-      if (auto r = charge_texts(endpoint.endpoint_path); !r) return r;
+      if (auto r = charge_texts(endpoint.endpoint_path()); !r) return r;
     }
     for (const auto* items :
          {&net.active_items, &net.removed_items, &net.removed_harness_entries, &net.lines, &net.graphical_artifacts}) {

@@ -26,11 +26,11 @@ struct TypedDesign {
     CompiledEndpoint label = endpoint("net_label", "D0", "n:label");
     label.object_key = 5;
     label.endpoint_object_id = "lbl";
-    label.endpoint_path = {"H"};
+    label.set_endpoint_path({"H"});
     CompiledEndpoint entry = endpoint("harness_entry", "H", "n:entry");
     entry.endpoint_occurrence_id = "occ";
     entry.endpoint_object_id = "ent";
-    entry.endpoint_path = {"H"};
+    entry.set_endpoint_path({"H"});
     CompiledEndpoint repeat = endpoint("net_label", "d0", "n:repeat");
     repeat.endpoint_object_id = "other";
     net.endpoints = {label, entry, repeat};

@@ -23,7 +23,7 @@ CompiledEndpoint member_endpoint(std::string role, std::string name, std::string
   e.endpoint_role = std::move(role);
   e.endpoint_name = std::move(name);
   e.endpoint_occurrence_id = std::move(occurrence);
-  e.bus_member_index = k;
+  e.set_bus_member_index(k);
   return e;
 }
 
@@ -222,7 +222,7 @@ AggregateDesign harness_design() {
   parent.endpoint_id = "pe";
   parent.endpoint_role = "harness_entry";
   parent.endpoint_occurrence_id = "e1";
-  parent.endpoint_path = {"vcc", "pwr"};
+  parent.set_endpoint_path({"vcc", "pwr"});
   CompiledEndpoint child = parent;
   child.endpoint_id = "ce";
   child.endpoint_occurrence_id = "p1";

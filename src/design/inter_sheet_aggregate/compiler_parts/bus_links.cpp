@@ -133,7 +133,7 @@ class BusLinker {
     }
     for (const CompiledEndpoint& e : child.endpoints) {
       if (e.endpoint_role != "bus_member" || e.endpoint_occurrence_id == port.source_occurrence_id ||
-          e.endpoint_occurrence_id.starts_with("port:") || e.bus_member_index != k) {
+          e.endpoint_occurrence_id.starts_with("port:") || e.bus_member_index() != k) {
         continue;
       }
       if (auto r = test(); !r) return r;

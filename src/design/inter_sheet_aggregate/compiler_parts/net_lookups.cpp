@@ -25,7 +25,7 @@ const auto& lookup(const Map& map, const Key& key, const typename Map::mapped_ty
 
 bool endpoint_matches_leaf(const CompiledEndpoint& endpoint, std::optional<std::uint64_t> leaf_index,
                            std::optional<std::uint64_t> second_index) {
-  return endpoint.bus_member_index == leaf_index && endpoint.repeat_value == second_index;
+  return endpoint.bus_member_index() == leaf_index && endpoint.repeat_value() == second_index;
 }
 
 }  // namespace
@@ -46,8 +46,8 @@ DesignResult<void> DocumentNets::index() {
         if (role == "port" || role == "harness_port" || role == "harness_entry") {
           interfaces_[occurrence].push_back({n, &endpoint});
         }
-        if (role == "bus_member" && endpoint.bus_member_index) {
-          bus_members_[{occurrence, *endpoint.bus_member_index}].push_back({n, &endpoint});
+        if (role == "bus_member" && endpoint.bus_member_index()) {
+          bus_members_[{occurrence, *endpoint.bus_member_index()}].push_back({n, &endpoint});
         }
       }
       if (net.scope == compiled_net::kPhysicalLocalScope && net.bus_range.member_count != 0 &&
@@ -104,7 +104,7 @@ DesignResult<const CompiledNet*> find_matching_harness_net(DocumentNets& nets, s
     if (settled == ref.net) continue;
     const CompiledEndpoint& endpoint = *ref.endpoint;
     if (!endpoint_matches_leaf(endpoint, leaf_index, second_index)) continue;
-    const std::vector<std::string>& path = endpoint.endpoint_path;
+    const std::vector<std::string>& path = endpoint.endpoint_path();
     if (path.size() != entries_path.size()) continue;
     bool same = true;
     for (std::size_t i = 0; i < path.size() && same; ++i) {

@@ -185,7 +185,7 @@ ChildPorts index_child_ports(const std::vector<const CompiledNet*>& child_nets, 
     if (!link_set.contains(child_nets[i]->net_id)) continue;
     for (const CompiledEndpoint& endpoint : child_nets[i]->endpoints) {
       if (endpoint.endpoint_role != "port") continue;
-      index[{endpoint.endpoint_name, endpoint.bus_member_index}].push_back({i, &endpoint});
+      index[{endpoint.endpoint_name, endpoint.bus_member_index()}].push_back({i, &endpoint});
     }
   }
   return index;
@@ -320,7 +320,7 @@ class ParentLinker {
         if (*found) parent_net = *found;
       }
     }
-    auto matches = match_child_nets(child, child_name, candidate.endpoint->bus_member_index);
+    auto matches = match_child_nets(child, child_name, candidate.endpoint->bus_member_index());
     if (!matches) return platform::forward_error(matches);
     if (matches->empty()) {
       return advance_scalar_count(context_.counters.unmatched_inter_sheet_candidates, 1,

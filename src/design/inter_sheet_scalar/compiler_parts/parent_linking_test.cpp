@@ -62,7 +62,7 @@ struct LinkedDesign {
         net("M1", "C2", {port_of("repeat(d)", 1, "o5")}),
         net("X1", "C3", {port_of("x", 1, "o6")}),
     };
-    nets[8].endpoints[0].bus_member_index = 0;  // a bus member port never meets a plain entry
+    nets[8].endpoints[0].set_bus_member_index(0);  // a bus member port never meets a plain entry
   }
 
   DesignResult<InterSheetScalarContext> run(EffectiveNetScope scope = EffectiveNetScope::Hierarchical) const {
