@@ -164,9 +164,14 @@ class NormalTextPass {
 };
 
 // Whether the limits let an identity text with values at depth 3 be written straight: valid,
-// as every road checks first, and deep enough for each of its values.
-bool limits_admit_written_text(const project::DesignLimits& limits) {
-  return project::validate_design_limits(limits).has_value() && limits.json_recursion_depth >= 3;
+// as every road checks first, and deep enough for each of its values. The ids of a compile
+// share their limits, so the limits found valid are kept and the next id only compares them.
+bool limits_admit_written_text(GraphIdentityState& state) {
+  if (state.limits.json_recursion_depth < 3) return false;
+  if (state.written_text_limits && *state.written_text_limits == state.limits) return true;
+  if (!project::validate_design_limits(state.limits)) return false;
+  state.written_text_limits = state.limits;
+  return true;
 }
 
 void append_identity_literal(std::string& out, std::string_view text) {
@@ -186,11 +191,11 @@ bool room_for_identity_text(std::string& out, std::uint64_t length) {
 std::uint64_t literal_room(std::string_view text) { return 2 + text.size(); }
 
 // The canonical text of {"owner_refs":[...],"source_identity":{...}} for an identity of texts in
-// their normal form, when the value's road would make it without a refusal before the registry.
+// their normal form, when the value's road would make it without a refusal before the registry
+// (under limits that admit written texts).
 bool write_governed_identity(const project::DesignLimits& limits, const GraphSourceIdentity& source_identity,
                              std::string_view object_type, std::span<const std::string_view> owner_refs,
                              std::string& out) {
-  if (!limits_admit_written_text(limits)) return false;
   if (source_identity.empty() || source_identity.size() > SortedMembers::kInline) return false;
   NormalTextPass identity(limits);
   if (!identity.see(source_identity.size())) return false;
@@ -248,11 +253,10 @@ bool write_governed_identity(const project::DesignLimits& limits, const GraphSou
 }
 
 // The canonical text of a topology of text members, when it is its own normal form and the
-// normalisation would charge it without a refusal; the depth of its deepest value, or 0 when it
-// cannot be written so.
+// normalisation would charge it without a refusal (under limits that admit written texts); the
+// depth of its deepest value, or 0 when it cannot be written so.
 std::uint64_t write_topology(const project::DesignLimits& limits, std::span<const TopologyMember> members,
                              std::string& out) {
-  if (!limits_admit_written_text(limits)) return 0;
   if (members.empty() || members.size() > SortedMembers::kInline) return 0;
   NormalTextPass pass(limits);
   if (!pass.see(members.size())) return 0;
@@ -406,7 +410,8 @@ DesignResult<GraphRowId> allocate_governed_graph_row_id(GraphIdentityState& stat
                                                          std::string_view object_type,
                                                          const GraphSourceIdentity& source_identity,
                                                          std::span<const std::string_view> owner_refs) {
-  if (!write_governed_identity(state.limits, source_identity, object_type, owner_refs, state.written_identity)) {
+  if (!limits_admit_written_text(state) ||
+      !write_governed_identity(state.limits, source_identity, object_type, owner_refs, state.written_identity)) {
     return allocate_governed_graph_row_id_through_value(state, kind, object_type, source_identity, owner_refs);
   }
   return row_id(
@@ -459,7 +464,9 @@ DesignResult<GraphRowId> derive_graph_row_id(GraphIdentityState& state, StableId
 DesignResult<GraphRowId> derive_graph_row_id_from_members(GraphIdentityState& state, StableIdentityKind kind,
                                                            std::string_view object_type,
                                                            std::span<const TopologyMember> members) {
-  if (const std::uint64_t depth = write_topology(state.limits, members, state.written_identity); depth > 0) {
+  const std::uint64_t depth =
+      limits_admit_written_text(state) ? write_topology(state.limits, members, state.written_identity) : 0;
+  if (depth > 0) {
     return row_id(state.identity_allocator.allocate_written(kind, object_type, state.written_identity, depth,
                                                             state.string_budget));
   }

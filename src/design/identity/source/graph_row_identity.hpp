@@ -1,6 +1,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -43,6 +44,9 @@ struct GraphIdentityState {
   RunningCount string_budget;
   // The identity text being written straight, its room kept from one id to the next.
   std::string written_identity;
+  // The limits last found valid for writing identity texts straight; `limits` is compared with
+  // them before each id and checked again when it differs.
+  std::optional<project::DesignLimits> written_text_limits;
 
   GraphIdentityState(const project::DesignLimits& design_limits, StableIdentityRegistry registry,
                      std::uint64_t string_total);

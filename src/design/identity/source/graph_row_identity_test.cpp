@@ -284,5 +284,46 @@ TEST(GraphRowIdentity, ATopologyOfMembersDerivesTheIdOfItsObject) {
   }
 }
 
+// The written road keeps the limits it found valid; limits changed between two ids of one state
+// are the ones the next id is made under, on either road, as a state given them from the start.
+TEST(GraphRowIdentity, LimitsChangedBetweenIdsGovernTheNextId) {
+  struct Case {
+    const char* where;
+    void (*change)(project::DesignLimits&);
+    bool refused;  // whether a governed id is refused under the changed limits
+  };
+  const std::vector<Case> cases = {
+      {"above a ceiling", [](project::DesignLimits& l) { l.components = project::DesignLimits{}.components + 1; }, true},
+      {"too shallow to write", [](project::DesignLimits& l) { l.json_recursion_depth = 2; }, false},
+      {"no references", [](project::DesignLimits& l) { l.total_cross_references = 0; }, true},
+      {"no text", [](project::DesignLimits& l) { l.generated_string_bytes = 3; }, true},
+  };
+  const std::vector<std::string_view> owners = {"P1"};
+  const auto governed = [&](GraphIdentityState& state, std::string_view uid) {
+    const GraphSourceIdentity identity = identity_of({{kSourceUuidKey, uid}});
+    return outcome(allocate_governed_graph_row_id(state, StableIdentityKind::TerminalOccurrence,
+                                                  "sch.terminal_occurrence", identity, owners));
+  };
+  const auto derived = [](GraphIdentityState& state, std::string_view element) {
+    return outcome(derive_graph_row_id_from_members(
+        state, StableIdentityKind::GraphicalArtifactLink, "sch.graphical_artifact_link",
+        {topology_text("element_id", element), topology_text("page_occurrence_ref", "P1")}));
+  };
+  for (const Case& c : cases) {
+    GraphIdentityState changed = identity_state();
+    ASSERT_EQ(governed(changed, "U0"), "id") << c.where;
+    ASSERT_EQ(derived(changed, "E0"), "id") << c.where;
+    c.change(changed.limits);
+    GraphIdentityState fresh = identity_state();
+    c.change(fresh.limits);
+    EXPECT_EQ(governed(changed, "U1"), governed(fresh, "U1")) << c.where;
+    EXPECT_EQ(derived(changed, "E1"), derived(fresh, "E1")) << c.where;
+    EXPECT_EQ(governed(fresh, "U2") != "id", c.refused) << c.where;
+    changed.limits = {};
+    EXPECT_EQ(governed(changed, "U3"), "id") << c.where;
+    EXPECT_EQ(derived(changed, "E3"), "id") << c.where;
+  }
+}
+
 }  // namespace
 }  // namespace norvex::design::identity::source
