@@ -126,8 +126,7 @@ void SharedTextTable::reserve(std::size_t texts) {
 
 template <class Enter>
 std::size_t SharedTextTable::position_of_held(const SharedText& text, Enter&& enter) {
-  // The copies sit 40 bytes apart in their slabs: their addresses above the low bits spread them.
-  Met& met = met_[(reinterpret_cast<std::uintptr_t>(text.held_) >> 4) % kMetSlots];
+  Met& met = met_[met_slot(text.held_)];
   // A text held as the table's own copy is that text: only another copy is read to compare.
   if (met.copy != text.held_ || !(entries_[met.position].text == text)) {
     met.position = static_cast<std::uint32_t>(enter());
@@ -146,7 +145,7 @@ SharedText SharedTextTable::adopt(const SharedText& text) {
   return entries_[position_of_held(text, [&] { return position_of(text); })].text;
 }
 
-SharedText SharedTextTable::adopt(SharedText&& text) {
+SharedText SharedTextTable::adopt_entering(SharedText&& text) {
   if (text.held_ == nullptr) return {};
   const SharedText& held = entries_[position_of_held(text, [&] { return position_of(std::as_const(text)); })].text;
   if (held.shares_copy_with(text)) return std::move(text);

@@ -150,7 +150,19 @@ class SharedTextTable {
   // As adopt, for a caller that gives its text up: the text is left empty once the table's copy
   // is handed out, and when that copy is the text's own it is handed on without a new holder.
   // A table refused memory leaves the text as it was.
-  SharedText adopt(SharedText&& text);
+  SharedText adopt(SharedText&& text) {
+    if (hands_on_as_is(text)) return std::move(text);
+    return adopt_entering(std::move(text));
+  }
+  // Whether adopt hands `text` on as it is, reading nothing but the table's note of the copies it
+  // met lately: an empty text, or the table's own copy met through that very copy. Rows rebuilt
+  // from rows the table made meet nearly all their texts so, and are answered inline; adopt can
+  // then allocate nothing.
+  bool hands_on_as_is(const SharedText& text) const {
+    if (text.held_ == nullptr) return true;
+    const Met& met = met_[met_slot(text.held_)];
+    return met.copy == text.held_ && entries_[met.position].text.held_ == text.held_;
+  }
   // Room for this many distinct texts, so that a table sized once does not grow; refused memory
   // is thrown as std::bad_alloc, the table unchanged.
   void reserve(std::size_t texts);
@@ -169,6 +181,9 @@ class SharedTextTable {
   };
   static constexpr std::size_t kMetSlots = 4096;
 
+  // The copies sit 40 bytes apart in their slabs: their addresses above the low bits spread them.
+  static std::size_t met_slot(const void* copy) { return (reinterpret_cast<std::uintptr_t>(copy) >> 4) % kMetSlots; }
+  SharedText adopt_entering(SharedText&& text);
   template <class Text>
   std::size_t position_of(Text&& text);
   // The position of the copy the table holds of `text`, met lately through the same copy.

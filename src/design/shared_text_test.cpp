@@ -188,6 +188,34 @@ TEST(SharedText, ATextGivenUpToTheTableIsLeftEmptyAndHandedOutAsTheTablesCopy) {
   EXPECT_TRUE(table.adopt(SharedText()).empty());
 }
 
+// Only the table's own copy, met through that copy, is handed on without a look-up; an equal copy
+// made apart, or one the table has not met, goes the long way and comes back as the table's copy.
+TEST(SharedText, ATableHandsOnAsItIsOnlyItsOwnCopyMetThroughThatCopy) {
+  SharedTextTable table;
+  const SharedText own("N3:endpoint:J1:2");
+  const SharedText unmet("N3:endpoint:J1:3");
+  const SharedText apart("N3:endpoint:J1:2");
+  EXPECT_TRUE(table.hands_on_as_is(SharedText()));
+  EXPECT_FALSE(table.hands_on_as_is(own));
+  ASSERT_TRUE(table.adopt(own).shares_copy_with(own));
+  struct Case {
+    const char* name;
+    const SharedText& text;
+    bool as_is;
+  };
+  for (const Case& c : {Case{"own copy", own, true}, Case{"made apart", apart, false}, Case{"unmet", unmet, false}}) {
+    EXPECT_EQ(table.hands_on_as_is(c.text), c.as_is) << c.name;
+    SharedText given = c.text;
+    const SharedText out = table.adopt(std::move(given));
+    EXPECT_TRUE(given.empty()) << c.name;
+    EXPECT_EQ(out, c.text) << c.name;
+    EXPECT_TRUE(out.shares_copy_with(c.name == std::string_view("unmet") ? unmet : own)) << c.name;
+  }
+  EXPECT_EQ(table.size(), 2u);
+  // The unmet text is the table's own copy now.
+  EXPECT_TRUE(table.hands_on_as_is(unmet));
+}
+
 // The copies sit in slabs of several: a copy outlives the others of its slab whichever order they
 // go in, and a copy made on one thread may be let go on another.
 TEST(SharedText, EachCopyOutlivesItsNeighboursWhateverOrderAndThreadTheyGoIn) {

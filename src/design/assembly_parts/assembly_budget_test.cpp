@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "design/shared_text.hpp"
 
 namespace norvex::design::assembly_parts {
 namespace {
@@ -64,6 +67,59 @@ TEST(AssemblyBudget, TextsGivenUpAreChargedAndRefusedAsTheirCopies) {
   // The ceiling was reached on the way, so the table showed refusals as well as charges.
   EXPECT_EQ(copied.total_generated_string_bytes_used, 7u);
   EXPECT_EQ(public_rows::take_optional_string_with_budget(taken, std::nullopt).value(), std::nullopt);
+}
+
+// A shared text is charged as its copy whether the table already holds it as that very copy or
+// must enter it, given up or kept alike; a refused text leaves both its field and itself as they
+// were, and every later text is skipped.
+TEST(AssemblyBudget, SharedTextsAreChargedAsCopiesWhetherTheTableHoldsThemOrNot) {
+  StringBudget budget;
+  budget.limits.generated_string_bytes = 8;
+  budget.limits.total_generated_string_bytes = 20;
+  SharedTextTable table;
+  public_rows::BudgetTexts texts{budget};
+  SharedText met("abcdef");
+  const SharedText held = table.adopt(met);
+  ASSERT_TRUE(held.shares_copy_with(met));
+  struct Case {
+    const char* name;
+    SharedText text;
+    bool given;
+    const char* field_after;
+    std::uint64_t total_after;
+  };
+  for (Case& c : std::vector<Case>{{"held, kept", held, false, "abcdef", 6},
+                                   {"held, given up", held, true, "abcdef", 12},
+                                   {"equal copy made apart", SharedText("abcdef"), true, "abcdef", 18},
+                                   {"empty", SharedText(), true, "", 18}}) {
+    SharedText field;
+    if (c.given) {
+      texts.share(field, c.text, "field", table);
+      EXPECT_TRUE(c.text.empty()) << c.name;
+    } else {
+      const SharedText& kept = c.text;
+      texts.share(field, kept, "field", table);
+      EXPECT_TRUE(kept.shares_copy_with(held)) << c.name;
+    }
+    ASSERT_TRUE(texts.result) << c.name;
+    EXPECT_EQ(field, c.field_after) << c.name;
+    if (!field.empty()) EXPECT_TRUE(field.shares_copy_with(held)) << c.name;
+    EXPECT_EQ(budget.total_generated_string_bytes_used, c.total_after) << c.name;
+  }
+  // The total would pass its ceiling: refused as the copy would be, the field and text untouched.
+  SharedText field("before");
+  SharedText refused = held;
+  texts.share(field, refused, "field", table);
+  ASSERT_FALSE(texts.result);
+  EXPECT_EQ(texts.result.error().structured(),
+            limit_exceeded("compiler_assembly", "total_generated_string_bytes", 24, 20).structured());
+  EXPECT_EQ(field, "before");
+  EXPECT_TRUE(refused.shares_copy_with(held));
+  SharedText later;
+  texts.share(later, refused, "field", table);
+  EXPECT_TRUE(later.empty());
+  EXPECT_TRUE(refused.shares_copy_with(held));
+  EXPECT_EQ(budget.total_generated_string_bytes_used, 18u);
 }
 
 }  // namespace

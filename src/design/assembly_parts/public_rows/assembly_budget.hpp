@@ -76,7 +76,18 @@ struct BudgetTexts {
     if constexpr (std::is_same_v<std::remove_const_t<Text>, compiled_design::SharedText>) {
       // The table holds the first copy it meets of each text, so that the rows make no copy of a
       // text the compile already holds; a shared text given up is let go at once, as a moved one
-      // would be.
+      // would be. Nearly every text a row is built from is already the table's copy: that one
+      // is taken here, after the same charge, as the table would hand it out.
+      if (result && table.hands_on_as_is(text)) {
+        if (auto charged = generated.charge(text.size()); !charged) {
+          result = std::unexpected(std::move(charged.error()));
+        } else if constexpr (std::is_const_v<Text>) {
+          target = text;
+        } else {
+          target = std::move(text);
+        }
+        return;
+      }
       if constexpr (std::is_const_v<Text>) {
         share_held(target, text, resource, table);
       } else {

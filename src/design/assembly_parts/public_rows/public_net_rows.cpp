@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <optional>
+#include <string_view>
 #include <utility>
 
 #include "design/budget.hpp"
@@ -43,9 +45,45 @@ struct GatheredItem {
   const compiled_net::CompiledNetItem* item = nullptr;
   std::uint8_t tag = 0;
   std::size_t position = 0;
-  // The item id's FirstIdIndex::hash_of, taken once for the index of the gathered ids and the
-  // look-ups of the sort.
+  // The item id's FirstIdIndex::hash_of, taken once for the indexes of the sort's look-ups when
+  // any of them is indexed (and left 0 when none is).
   std::uint64_t hash = 0;
+};
+
+// The first position of each id of a list: found by comparing the ids in turn when the list is
+// as short as most nets' lists of terminals, endpoints and items, where that costs less than
+// hashing each id and filling an index; a longer list is indexed, so that no look-up compares
+// more than a few ids.
+class FirstIds {
+ public:
+  static constexpr std::size_t kCompared = 8;
+
+  static bool compared(std::size_t count) { return count <= kCompared; }
+  // `id_at(k)` gives the id of the k-th of `count` rows; `hash_at(k)` its FirstIdIndex::hash_of,
+  // asked only of a list that is indexed.
+  template <class IdAt, class HashAt>
+  void build(std::size_t count, IdAt&& id_at, HashAt&& hash_at) {
+    count_ = count;
+    if (compared(count)) {
+      for (std::size_t k = 0; k < count; ++k) ids_[k] = id_at(k);
+      return;
+    }
+    index_.reserve(count);
+    for (std::size_t k = 0; k < count; ++k) index_.insert(id_at(k), k, hash_at(k));
+  }
+  // `hash` is the id's FirstIdIndex::hash_of when the list is indexed, and is not read otherwise.
+  std::optional<std::size_t> find(std::string_view id, std::uint64_t hash) const {
+    if (!compared(count_)) return index_.find(id, hash);
+    for (std::size_t k = 0; k < count_; ++k) {
+      if (ids_[k] == id) return k;
+    }
+    return std::nullopt;
+  }
+
+ private:
+  std::size_t count_ = 0;
+  std::array<std::string_view, kCompared> ids_{};
+  FirstIdIndex index_;
 };
 
 DesignResult<std::vector<GatheredItem>> ordered_items(const compiled_net::CompiledNet& net) {
@@ -67,16 +105,26 @@ DesignResult<std::vector<GatheredItem>> ordered_items(const compiled_net::Compil
   }
   if (net.scope == compiled_net::kCompiledFlatScope) return items;
   const bool link = net.scope == "inter_sheet_link";
-  for (GatheredItem& entry : items) entry.hash = FirstIdIndex::hash_of(entry.item->item_id);
-  FirstIdIndex terminals;
-  FirstIdIndex endpoints;
-  FirstIdIndex gathered;
+  // The item ids are hashed only for a list that is indexed, or for the look-ups of a link.
+  if (link || !FirstIds::compared(net.terminals.size()) || !FirstIds::compared(net.endpoints.size()) ||
+      !FirstIds::compared(items.size())) {
+    for (GatheredItem& entry : items) entry.hash = FirstIdIndex::hash_of(entry.item->item_id);
+  }
+  FirstIds terminals;
+  FirstIds endpoints;
+  FirstIds gathered;
   FirstIdIndex sources;
   if (!platform::try_allocating([&] {
-        terminals = FirstIdIndex(net.terminals, [](const auto& t) -> const std::string& { return t.terminal_id; });
-        endpoints = FirstIdIndex(net.endpoints, [](const auto& e) -> const std::string& { return e.endpoint_id; });
-        gathered.reserve(items.size());
-        for (std::size_t k = 0; k < items.size(); ++k) gathered.insert(items[k].item->item_id, k, items[k].hash);
+        const auto hash_id = [](std::string_view id) { return FirstIdIndex::hash_of(id); };
+        terminals.build(
+            net.terminals.size(), [&](std::size_t k) -> std::string_view { return net.terminals[k].terminal_id; },
+            [&](std::size_t k) { return hash_id(net.terminals[k].terminal_id); });
+        endpoints.build(
+            net.endpoints.size(), [&](std::size_t k) -> std::string_view { return net.endpoints[k].endpoint_id; },
+            [&](std::size_t k) { return hash_id(net.endpoints[k].endpoint_id); });
+        gathered.build(
+            items.size(), [&](std::size_t k) -> std::string_view { return items[k].item->item_id; },
+            [&](std::size_t k) { return items[k].hash; });
         if (link) sources = FirstIdIndex(net.source_net_ids, [](const std::string& s) -> const std::string& { return s; });
       })) {
     return std::unexpected(allocation_failed(kRowPhase, "public_net_id_positions", 1));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -63,6 +64,43 @@ TEST(PublicNetRows, ItemsFollowTerminalsThenEndpointsOrTheirSources) {
   row = build_public_net_row(link, {}, {}, budget, texts);
   ASSERT_TRUE(row.has_value());
   EXPECT_EQ(item_ids(*row), (std::vector<std::string>{"A:B:C"}));
+}
+
+// The order is the same whether a net's lists are short enough to be searched in turn or long
+// enough to be indexed: terminals by their first place, then endpoints, then the other items by
+// the first place of their id among the items, equal ids in the order they were gathered.
+TEST(PublicNetRows, ItemsAreOrderedAlikeWhateverTheLengthsOfTheLists) {
+  for (const std::size_t count : {1, 2, 3, 4, 7, 8, 9, 40}) {
+    compiled_net::CompiledNet net;
+    net.net_id = "N";
+    net.scope = "logical_local";
+    std::vector<std::string> expected;
+    for (std::size_t k = 0; k < count; ++k) {
+      net.terminals.emplace_back().terminal_id = "T" + std::to_string(k);
+      net.endpoints.emplace_back().endpoint_id = "E" + std::to_string(k);
+      expected.push_back("T" + std::to_string(k));
+    }
+    // A repeated id keeps its first place.
+    net.terminals.emplace_back().terminal_id = "T0";
+    net.endpoints.emplace_back().endpoint_id = "E0";
+    for (std::size_t k = 0; k < count; ++k) expected.push_back("E" + std::to_string(k));
+    net.active_items.push_back(item("D", 1));
+    for (std::size_t k = count; k-- > 0;) {
+      net.active_items.push_back(item("E" + std::to_string(k)));
+      net.active_items.push_back(item("T" + std::to_string(k)));
+    }
+    net.active_items.push_back(item("X"));
+    net.lines = {item("D", 2)};
+    expected.insert(expected.end(), {"D", "D", "X"});
+    AssemblyBudget budget;
+    compiled_design::SharedTextTable texts;
+    auto row = build_public_net_row(net, {}, {}, budget, texts);
+    ASSERT_TRUE(row.has_value()) << row.error().structured();
+    EXPECT_EQ(item_ids(*row), expected) << count;
+    const std::size_t d = row->items.size() - 3;
+    EXPECT_EQ(row->items[d].kind, "k1") << count;
+    EXPECT_EQ(row->items[d + 1].kind, "k2") << count;
+  }
 }
 
 // Every published item remembers the list of the net it came from, whatever the order the
