@@ -156,18 +156,56 @@ void KeyTexts::clear() {
   text_begin_ = 0;
 }
 
+namespace {
+
+// A key text only ever meets other key texts, so it need not be JSON: each part is written as
+// its length and bytes, or as a tag byte, which keeps two keys' texts equal exactly when the keys
+// are, at a fraction of the cost of writing and escaping their JSON.
+template <class T>
+void write_raw(KeyTexts& texts, const T& value) {
+  texts.write(std::string_view(reinterpret_cast<const char*>(&value), sizeof value));
+}
+
+void write_counted(KeyTexts& texts, std::string_view text) {
+  write_raw(texts, static_cast<std::uint64_t>(text.size()));
+  texts.write(text);
+}
+
+void write_optional(KeyTexts& texts, const std::optional<std::string_view>& text) {
+  write_raw(texts, static_cast<char>(text.has_value()));
+  if (text) write_counted(texts, *text);
+}
+
+void write_source_key(KeyTexts& texts, const jo::SchematicSourceKey& key) {
+  write_counted(texts, key.document_path);
+  write_raw(texts, static_cast<char>(key.locator.index()));
+  std::visit(
+      [&](const auto& locator) {
+        write_optional(texts, locator.owner_source_key ? std::optional<std::string_view>(*locator.owner_source_key)
+                                                       : std::nullopt);
+        write_raw(texts, locator.record_kind);
+        if constexpr (requires { locator.unique_id; }) {
+          write_counted(texts, locator.unique_id);
+        } else {
+          write_raw(texts, locator.source_ordinal);
+        }
+      },
+      key.locator);
+}
+
+}  // namespace
+
 void add_authored_field_key_text(KeyTexts& texts, const jo::SchematicSourceKey& key, jo::SourceFieldName field) {
-  jo::JsonArrayOut<KeyTexts> array(texts);
-  array.open() && array.next() && write_json(texts, key) && array.next() && write_json(texts, field) && array.close();
+  write_source_key(texts, key);
+  write_raw(texts, field);
   texts.end_text();
 }
 
 void add_binding_key_text(KeyTexts& texts, const jo::SchematicSourceKey& key, std::optional<std::string_view> page_ref,
                           std::string_view physical_document_key) {
-  jo::JsonArrayOut<KeyTexts> array(texts);
-  array.open() && array.next() && write_json(texts, key) && array.next() &&
-      (page_ref ? jo::write_string(texts, *page_ref) : jo::write_null(texts)) && array.next() &&
-      jo::write_string(texts, physical_document_key) && array.close();
+  write_source_key(texts, key);
+  write_optional(texts, page_ref);
+  write_counted(texts, physical_document_key);
   texts.end_text();
 }
 

@@ -127,8 +127,9 @@ class KeyTexts : public json_output::SinkFailure {
   std::size_t text_begin_ = 0;  // where the text being written starts in the last block
 };
 
-// The key text of an authored field ([source_key, field]) and of a source binding or a field
-// context ([source_key, page_ref or null, physical_document_key]), each added to `texts`.
+// The key text of an authored field (source_key, field) and of a source binding or a field
+// context (source_key, page_ref or none, physical_document_key), each added to `texts`: two
+// texts are equal exactly when their keys are.
 void add_authored_field_key_text(KeyTexts& texts, const json_output::SchematicSourceKey& key,
                                  json_output::SourceFieldName field);
 void add_binding_key_text(KeyTexts& texts, const json_output::SchematicSourceKey& key,

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -309,6 +311,50 @@ TEST(KeyTextIndex, TellsKeysApartByTextWhereHashesMeet) {
   const std::vector<std::string> colliding{"b", "a"};
   const KeyTextIndex same_hash({KeyTextIndex::hash_of("a"), KeyTextIndex::hash_of("a")}, writer(colliding));
   EXPECT_EQ(same_hash.find("a"), 1u);
+}
+
+// Two binding keys have one key text exactly when they are equal: parts that join into the same
+// bytes, an absent page or owner against an empty one, and the two kinds of locator stay apart.
+TEST(BindingKeyText, EqualExactlyWhenKeysAre) {
+  using K = jo::SchematicObjectKind;
+  struct Binding {
+    jo::SchematicSourceKey key;
+    std::optional<std::string_view> page_ref;
+    std::string_view physical_document_key;
+    bool operator==(const Binding&) const = default;
+  };
+  const auto owned = [](std::optional<std::string> owner, std::string uid) {
+    return jo::SchematicSourceKey{"a.SchDoc", jo::PersistedUidLocator{std::move(owner), K::Port, std::move(uid)}};
+  };
+  const auto ordinal = [](std::int64_t n) {
+    return jo::SchematicSourceKey{"a.SchDoc", jo::SourceOrdinalLocator{std::nullopt, K::Port, n}};
+  };
+  const std::vector<Binding> bindings{
+      {uid_key(K::Port, "P1"), "PG1", "PD1"},
+      {uid_key(K::Port, "P1"), "PG1", "PD1"},
+      {uid_key(K::Port, "1", "a.SchDocP"), "PG1", "PD1"},
+      {uid_key(K::Port, "P1"), "PG1P", "D1"},
+      {uid_key(K::Port, "P1"), std::nullopt, "PD1"},
+      {uid_key(K::Port, "P1"), "", "PD1"},
+      {uid_key(K::Component, "P1"), "PG1", "PD1"},
+      {owned(std::nullopt, "1"), "PG1", "PD1"},
+      {owned("", "1"), "PG1", "PD1"},
+      {ordinal(1), "PG1", "PD1"},
+      {ordinal(2), "PG1", "PD1"},
+  };
+  KeyTexts texts;
+  for (const Binding& b : bindings) add_binding_key_text(texts, b.key, b.page_ref, b.physical_document_key);
+  for (std::size_t a = 0; a < bindings.size(); ++a) {
+    for (std::size_t b = 0; b < bindings.size(); ++b) {
+      EXPECT_EQ(texts[a] == texts[b], bindings[a] == bindings[b]) << a << " " << b;
+    }
+  }
+  texts.clear();
+  add_authored_field_key_text(texts, uid_key(K::Port, "P1"), jo::SourceFieldName::Name);
+  add_authored_field_key_text(texts, uid_key(K::Port, "P1"), jo::SourceFieldName::Text);
+  add_authored_field_key_text(texts, uid_key(K::Port, "P1"), jo::SourceFieldName::Name);
+  EXPECT_NE(texts[0], texts[1]);
+  EXPECT_EQ(texts[0], texts[2]);
 }
 
 TEST(DefinitionScopes, ResolvePathsAndDeriveTargets) {
