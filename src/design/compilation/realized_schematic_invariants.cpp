@@ -11,6 +11,7 @@
 #include "core/overloaded.hpp"
 #include "design/compilation/compilation_invariants.hpp"
 #include "design/compilation/realized_source_index.hpp"
+#include "design/compilation/row_groups.hpp"
 #include "design/compilation/validated_compilation.hpp"
 #include "design/compiled_view/view_document/view_lookups.hpp"
 #include "design/compile_errors/contract_failures.hpp"
@@ -42,9 +43,11 @@ bool is_interface(jo::ContactRole role) { return role != jo::ContactRole::Compon
 class SeenRowTexts {
  public:
   // True when the text is new (and is now held).
-  bool insert(std::string_view text) {
-    if (seen_.contains(text)) return false;
-    seen_.insert(text, seen_.size());
+  bool insert(std::string_view text) { return insert(text, FirstIdIndex::hash_of(text)); }
+  // The same with the text's FirstIdIndex::hash_of given, for a caller that looks it up elsewhere too.
+  bool insert(std::string_view text, std::uint64_t hash) {
+    if (seen_.find(text, hash)) return false;
+    seen_.insert(text, seen_.size(), hash);
     return true;
   }
   bool contains(std::string_view text) const { return seen_.contains(text); }
@@ -91,14 +94,18 @@ GraphContractResult<void> check_non_exact_reason(const Binding& binding, std::st
   return {};
 }
 
-GraphContractResult<void> check_source_evidence_owner(const jo::ObservedSourceBinding& evidence,
-                                                      std::string_view page_document_path, K expected) {
-  if (auto key = check_realized_source_evidence(evidence); !key) return std::unexpected(key.error());
+// The evidence's source key, as check_realized_source_evidence gives it, once the evidence is
+// known to be of the page's document and of the expected kind.
+GraphContractResult<const jo::SchematicSourceKey*> check_source_evidence_owner(const jo::ObservedSourceBinding& evidence,
+                                                                            std::string_view page_document_path,
+                                                                            K expected) {
+  auto key = check_realized_source_evidence(evidence);
+  if (!key) return std::unexpected(key.error());
   if (evidence_document_path(evidence) != page_document_path) {
     return relationship_failure("source evidence belongs to foreign document");
   }
   if (evidence_record_kind(evidence) != expected) return relationship_failure("source evidence record kind contradicts role");
-  return {};
+  return key;
 }
 
 enum class EntryKind { Body, Contact };
@@ -153,7 +160,7 @@ class RealizedSchematicCheck {
       auto parent = page(p.parent->page_ref);
       if (!parent) return std::unexpected(parent.error());
       if (auto r = check_source_evidence_owner(p.parent->sheet_symbol, (*parent)->document_path, K::SheetSymbol); !r) {
-        return r;
+        return std::unexpected(r.error());
       }
       chain.assign(1, i);
       walked[i] = i + 1;
@@ -173,19 +180,18 @@ class RealizedSchematicCheck {
     return {};
   }
 
-  GraphContractResult<void> check_provider_source_index(const jo::SchematicPage& p, const jo::ObservedSourceBinding& evidence,
+  // `key` is the source key of the row's evidence, none when the evidence is not exact.
+  GraphContractResult<void> check_provider_source_index(const jo::SchematicPage& p, const jo::SchematicSourceKey* key,
                                                         EntryKind kind,
                                                         std::optional<std::string_view> exact_target) const {
-    auto key = check_realized_source_evidence(evidence);
-    if (!key) return std::unexpected(key.error());
-    if (!*key || !has_design_source(d_.definition)) return {};
+    if (!key || !has_design_source(d_.definition)) return {};
     // Only how many candidates there are and the first of them decide.
     std::size_t candidates = 0;
     std::string_view first;
     const auto candidate = [&](std::string_view ref) {
       if (candidates++ == 0) first = ref;
     };
-    for (std::size_t b : sources_.bindings(**key, p.physical_document_key)) {
+    for (std::size_t b : sources_.bindings(*key, p.physical_document_key)) {
       for (const auto& target : sources_.design().source_bindings[b].targets) {
         if (kind == EntryKind::Body) {
           if (const auto* t = std::get_if<jo::LocalInstanceTarget>(&target)) candidate(t->instance_ref);
@@ -207,10 +213,11 @@ class RealizedSchematicCheck {
   GraphContractResult<void> check_body(const jo::SchematicBody& body) const {
     auto p = page(body.page_ref);
     if (!p) return std::unexpected(p.error());
-    if (auto r = check_source_evidence_owner(body.source, (*p)->document_path, K::Component); !r) return r;
+    auto key = check_source_evidence_owner(body.source, (*p)->document_path, K::Component);
+    if (!key) return std::unexpected(key.error());
     if (auto r = check_instance_binding(d_, body.instance_binding); !r) return r;
     const auto* exact = std::get_if<jo::ExactInstance>(&body.instance_binding);
-    return check_provider_source_index(**p, body.source, EntryKind::Body,
+    return check_provider_source_index(**p, *key, EntryKind::Body,
                                        exact ? std::optional<std::string_view>(exact->instance_ref) : std::nullopt);
   }
 
@@ -220,9 +227,8 @@ class RealizedSchematicCheck {
     }
     auto p = page(contact.page_ref);
     if (!p) return std::unexpected(p.error());
-    if (auto r = check_source_evidence_owner(contact.source, (*p)->document_path, role_record_kind(contact.role)); !r) {
-      return r;
-    }
+    auto key = check_source_evidence_owner(contact.source, (*p)->document_path, role_record_kind(contact.role));
+    if (!key) return std::unexpected(key.error());
     const jo::SchematicBody* body = nullptr;
     if (contact.body_ref) {
       const auto found = d_.rows.bodies.find(*contact.body_ref);
@@ -250,7 +256,7 @@ class RealizedSchematicCheck {
         }
       }
     }
-    return check_provider_source_index(**p, contact.source, EntryKind::Contact,
+    return check_provider_source_index(**p, *key, EntryKind::Contact,
                                        exact ? std::optional<std::string_view>(exact->terminal_ref) : std::nullopt);
   }
 
@@ -306,10 +312,9 @@ class RealizedSchematicCheck {
 
   GraphContractResult<void> check_islands() {
     SeenRowTexts claimed;
-    // Every net's terminal members as (net position, terminal ref), sorted; made when the first
-    // island bound to a net is met.
-    std::vector<std::pair<std::size_t, std::string_view>> net_terminals;
-    bool net_terminals_made = false;
+    // Every net's terminal members, grouped by terminal ref; made when the first island bound to
+    // a net is met.
+    std::optional<NetTerminals> net_terminals;
     for (const jo::LocalIsland& island : schematic_.local_islands) {
       auto p = page(island.page_ref);
       if (!p) return std::unexpected(p.error());
@@ -324,21 +329,18 @@ class RealizedSchematicCheck {
         auto net = find_net(d_, exact->net_ref);
         if (!net) return std::unexpected(net.error());
         exact_net = static_cast<std::size_t>(*net - d_.definition.nets.data());
-        if (!net_terminals_made) {
-          net_terminals = terminal_members();
-          net_terminals_made = true;
-        }
+        if (!net_terminals) net_terminals.emplace(d_.definition.nets);
       }
       for (const std::string& ref : island.contact_refs) {
-        if (!claimed.insert(ref)) return relationship_failure("contact belongs to several local islands");
-        const auto found = d_.rows.contacts.find(ref);
+        const std::uint64_t hash = FirstIdIndex::hash_of(ref);
+        if (!claimed.insert(ref, hash)) return relationship_failure("contact belongs to several local islands");
+        const auto found = d_.rows.contacts.find(ref, hash);
         if (!found) return relationship_failure("local island contact unavailable");
         const jo::SchematicContact& contact = schematic_.contacts[*found];
         if (contact.page_ref != island.page_ref) return relationship_failure("local island contact on foreign page");
         if (!exact_net) continue;
         if (const auto* t = std::get_if<jo::ExactTerminal>(&contact.terminal_binding);
-            t && !std::binary_search(net_terminals.begin(), net_terminals.end(),
-                                     std::pair<std::size_t, std::string_view>(*exact_net, t->terminal_ref))) {
+            t && !net_terminals->holds(*exact_net, t->terminal_ref)) {
           return relationship_failure("local island net lacks exact contact terminal");
         }
         if (is_interface(contact.role)) {
@@ -349,17 +351,29 @@ class RealizedSchematicCheck {
     return {};
   }
 
-  std::vector<std::pair<std::size_t, std::string_view>> terminal_members() const {
-    std::vector<std::pair<std::size_t, std::string_view>> members;
-    const auto& nets = d_.definition.nets;
-    for (std::size_t at = 0; at < nets.size(); ++at) {
-      for (const auto& member : nets[at].members) {
-        if (const auto* t = std::get_if<jo::StructuralTerminalMember>(&member)) members.emplace_back(at, t->terminal_ref);
+  // The nets' terminal members, each as (net position, terminal ref), found by terminal ref.
+  class NetTerminals {
+   public:
+    explicit NetTerminals(const std::vector<jo::CompilationNet>& nets) {
+      for (std::size_t at = 0; at < nets.size(); ++at) {
+        for (const auto& member : nets[at].members) {
+          if (const auto* t = std::get_if<jo::StructuralTerminalMember>(&member)) members_.emplace_back(at, t->terminal_ref);
+        }
       }
+      by_ref_.build(
+          members_.size(), [&](std::size_t i) -> std::optional<std::string_view> { return members_[i].second; },
+          FirstIdIndex::hash_of, std::equal_to<>{});
     }
-    std::sort(members.begin(), members.end());
-    return members;
-  }
+    // Whether the net at `net` has a terminal member naming `terminal_ref`.
+    bool holds(std::size_t net, std::string_view terminal_ref) const {
+      const auto rows = by_ref_.find(terminal_ref, FirstIdIndex::hash_of, std::equal_to<>{});
+      return std::ranges::any_of(rows, [&](std::size_t i) { return members_[i].first == net; });
+    }
+
+   private:
+    std::vector<std::pair<std::size_t, std::string_view>> members_;
+    RowGroups<std::string_view> by_ref_;
+  };
 
   // The position of the first link that repeats an earlier link's pair of contacts, or none.
   std::optional<std::size_t> first_repeated_link() const {

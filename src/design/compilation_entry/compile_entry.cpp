@@ -148,19 +148,22 @@ NativeCompilationResult<void> fill_component_and_terminal_proofs(Prepared& prepa
     context.public_components.push_back(std::move(component));
   }
   auto& identities = prepared.document_source_identities;
+  // In key order, whether taken or copied, so that of two keys of one terminal the later wins.
+  if (auto reserved = reserve_context_rows(context.terminal_proofs, identities.terminals.size(), "terminal_proofs");
+      !reserved) {
+    return platform::forward_error(reserved);
+  }
   if constexpr (take) {
     context.component_proofs = std::move(identities.components);
-    // In key order, as the copy below walks them, so that of two keys of one terminal the
-    // later still wins.
     while (!identities.terminals.empty()) {
       auto node = identities.terminals.extract(identities.terminals.begin());
-      context.terminal_proofs.insert_or_assign(
+      context.terminal_proofs.emplace_back(
           std::move(node.mapped()), TerminalProof{std::move(node.key().component_key), std::move(node.key().pin)});
     }
   } else {
     context.component_proofs = identities.components;
     for (const auto& [key, terminal] : identities.terminals) {
-      context.terminal_proofs.insert_or_assign(terminal, TerminalProof{key.component_key, key.pin});
+      context.terminal_proofs.emplace_back(terminal, TerminalProof{key.component_key, key.pin});
     }
   }
   // The ids of logical and physical documents and of nets are read again after this.

@@ -36,17 +36,14 @@ std::unexpected<NativeCompilationError> broken(std::string reason) {
   return std::unexpected(NativeCompilationError{NativeCompilationError::Input{invariant_failed(kPhase, std::move(reason))}});
 }
 
-NativeCompilationResult<const PinGraphicalIdentities*> pin_state_of(const RealizationState& state,
-                                                                   std::string_view document_path) {
-  const auto found = state.pin_states.find(document_path);
-  if (found == state.pin_states.end()) return broken("realized document has no pin identity state");
-  return &found->second;
+NativeCompilationResult<const PinGraphicalIdentities*> pin_state_of(const RealizedPage& page) {
+  if (page.pins == nullptr) return broken("realized document has no pin identity state");
+  return page.pins;
 }
 
-NativeCompilationResult<std::string> owner_document_of(const RealizationState& state, std::string_view document_path) {
-  const auto found = state.context->document_owners.find(document_path);
-  if (found == state.context->document_owners.end()) return broken("realized document has no owner document path");
-  return found->second;
+NativeCompilationResult<std::string> owner_document_of(const RealizedPage& page) {
+  if (page.owner_document == nullptr) return broken("realized document has no owner document path");
+  return *page.owner_document;
 }
 
 std::optional<std::string> observed(std::string_view unique_id) {
@@ -302,20 +299,19 @@ NativeCompilationResult<const RealizedPage*> realized_page(const RealizationStat
   return &found->second;
 }
 
-NativeCompilationResult<jo::ObservedSourceBinding> ambiguous_source_evidence(const RealizationState& state,
-                                                                            std::string_view document_path, K kind,
+NativeCompilationResult<jo::ObservedSourceBinding> ambiguous_source_evidence(const RealizedPage& page, K kind,
                                                                             std::string_view unique_id) {
-  auto owner = owner_document_of(state, document_path);
+  auto owner = owner_document_of(page);
   if (!owner) return platform::forward_error(owner);
   return jo::ObservedAmbiguous{{std::move(*owner), kind, observed(unique_id), std::string(kAmbiguousSelector)}};
 }
 
 NativeCompilationResult<jo::ObservedSourceBinding> select_retained_source(const RealizationState& state,
-                                                                         std::string_view document_path, K kind,
+                                                                         const RealizedPage& page, K kind,
                                                                          std::string_view unique_id,
                                                                          std::optional<RecordLocator> locator,
                                                                          std::optional<RecordLocator> owner) {
-  auto pins = pin_state_of(state, document_path);
+  auto pins = pin_state_of(page);
   if (!pins) return platform::forward_error(pins);
   if (!unique_id.empty()) {
     std::size_t count = 0;
@@ -326,25 +322,25 @@ NativeCompilationResult<jo::ObservedSourceBinding> select_retained_source(const 
       }
       ++count;
     }
-    if (count > 1) return ambiguous_source_evidence(state, document_path, kind, unique_id);
+    if (count > 1) return ambiguous_source_evidence(page, kind, unique_id);
   }
   if (locator) {
-    const SourceSelectorRow* row = state.retained_sources.find(document_path, *locator);
+    const SourceSelectorRow* row = state.retained_sources.find(page.physical->document_path, *locator);
     if (row != nullptr && locator_kind(row->source_key.locator) == kind) return jo::ObservedExact{row->source_key};
   }
-  auto document = owner_document_of(state, document_path);
+  auto document = owner_document_of(page);
   if (!document) return platform::forward_error(document);
   return jo::ObservedUnavailable{{std::move(*document), kind, observed(unique_id), std::string(kUnavailableSelector)}};
 }
 
 NativeCompilationResult<jo::ObservedSourceBinding> select_retained_source_by_uid(const RealizationState& state,
-                                                                                std::string_view document_path, K kind,
+                                                                                const RealizedPage& page, K kind,
                                                                                 std::string_view unique_id) {
-  auto pins = pin_state_of(state, document_path);
+  auto pins = pin_state_of(page);
   if (!pins) return platform::forward_error(pins);
   const auto candidates = uid_candidates(**pins, kind, unique_id);
-  if (candidates.size() > 1) return ambiguous_source_evidence(state, document_path, kind, unique_id);
-  return select_retained_source(state, document_path, kind, unique_id,
+  if (candidates.size() > 1) return ambiguous_source_evidence(page, kind, unique_id);
+  return select_retained_source(state, page, kind, unique_id,
                                 candidates.empty() ? std::nullopt : std::optional<RecordLocator>(candidates.front()),
                                 std::nullopt);
 }
@@ -398,16 +394,15 @@ NativeCompilationResult<std::vector<jo::SchematicBody>> realize_drawn_bodies(
     auto page = realized_page(state, c.page_occurrence_ref);
     if (!page) return platform::forward_error(page);
     const PhysicalDocumentRow* physical = (*page)->physical;
-    const std::string& document_path = physical->document_path;
     const std::string_view uid = source_uuid_member(c.source_identity);
-    auto pins = pin_state_of(state, document_path);
+    auto pins = pin_state_of(**page);
     if (!pins) return platform::forward_error(pins);
     const auto keyed = (*pins)->components_with_key(ComponentIdentityView{uid, c.unit, c.body_style});
     if (keyed.size() != 1) return std::unexpected(selection_failure("drawn body has no unique retained source component"));
     const source::ComponentFields& component = (*pins)->components.at(keyed.front());
     const RecordLocator locator = component.component.handle;
     state.body_owners.push_back(locator);
-    auto source = select_retained_source(state, document_path, K::Component, uid, locator, std::nullopt);
+    auto source = select_retained_source(state, **page, K::Component, uid, locator, std::nullopt);
     if (!source) return platform::forward_error(source);
     auto binding = bind_body_instance(state, physical->id, *source);
     if (!binding) return platform::forward_error(binding);
@@ -448,11 +443,10 @@ NativeCompilationResult<std::vector<jo::SchematicContact>> realize_contacts(
     auto page = realized_page(state, t.page_occurrence_ref);
     if (!page) return platform::forward_error(page);
     const PhysicalDocumentRow* physical = (*page)->physical;
-    const std::string& document_path = physical->document_path;
     const std::string_view uid = source_uuid_member(t.source_identity);
     jo::SchematicContact contact;
     if (role != jo::ContactRole::ComponentPin) {
-      auto source = select_retained_source_by_uid(state, document_path, *kind, uid);
+      auto source = select_retained_source_by_uid(state, **page, *kind, uid);
       if (!source) return platform::forward_error(source);
       contact.source = std::move(*source);
       contact.terminal_binding = jo::NotApplicable{std::string(kInterfaceNotTerminal)};
@@ -466,7 +460,7 @@ NativeCompilationResult<std::vector<jo::SchematicContact>> realize_contacts(
         owner = state.body_owners[*found];
         contact.body_ref = state.body_ids[*found];
       }
-      auto pins = pin_state_of(state, document_path);
+      auto pins = pin_state_of(**page);
       if (!pins) return platform::forward_error(pins);
       // Only whether one, none or several pins of the group match, and the one.
       std::optional<RecordLocator> candidate;
@@ -475,8 +469,8 @@ NativeCompilationResult<std::vector<jo::SchematicContact>> realize_contacts(
         if (owner && !(pin.has_owner && pin.owner == *owner)) continue;
         if (candidates++ == 0) candidate = pin.pin;
       }
-      auto source = candidates < 2 ? select_retained_source(state, document_path, K::Pin, uid, candidate, owner)
-                                   : ambiguous_source_evidence(state, document_path, K::Pin, uid);
+      auto source = candidates < 2 ? select_retained_source(state, **page, K::Pin, uid, candidate, owner)
+                                   : ambiguous_source_evidence(**page, K::Pin, uid);
       if (!source) return platform::forward_error(source);
       auto binding = bind_contact_terminal(state, physical->id, *source, texts);
       if (!binding) return platform::forward_error(binding);

@@ -136,23 +136,17 @@ compile_errors::NativeCompilationResult<std::vector<jo::CompilationTerminal>> bu
       !built) {
     return platform::forward_error(built);
   }
-  // The terminals' proofs by terminal id, looked up through one hashed index.
-  std::vector<const TerminalProof*> proofs;
-  if (auto reserved = reserve_native_rows(proofs, context.terminal_proofs.size(), "native_compilation",
-                                          "terminal_proofs");
-      !reserved) {
-    return platform::forward_error(reserved);
-  }
+  // The terminals' proofs by terminal id, looked up through one hashed index. Of two proofs of
+  // one id the later counts: the index is filled from the end and keeps the first position it is
+  // given.
+  const auto& proofs = context.terminal_proofs;
   FirstIdIndex proof_of;
   if (auto built = build_native_rows(
           [&] {
-            proof_of.reserve(context.terminal_proofs.size());
-            for (const auto& [id, proof] : context.terminal_proofs) {
-              proof_of.insert(id, proofs.size());
-              proofs.push_back(&proof);
-            }
+            proof_of.reserve(proofs.size());
+            for (std::size_t i = proofs.size(); i-- > 0;) proof_of.insert(proofs[i].first, i);
           },
-          context.terminal_proofs.size(), "native_compilation", "terminal_proofs");
+          proofs.size(), "native_compilation", "terminal_proofs");
       !built) {
     return platform::forward_error(built);
   }
@@ -165,7 +159,7 @@ compile_errors::NativeCompilationResult<std::vector<jo::CompilationTerminal>> bu
   for (const auto& terminal : context.design_definition.terminals) {
     const auto proof_at = proof_of.find(terminal.id);
     if (!proof_at) return std::unexpected(selection_failure("canonical terminal proof unavailable"));
-    const TerminalProof& proof = *proofs[*proof_at];
+    const TerminalProof& proof = proofs[*proof_at].second;
     const auto described = described_terminals.find(
         TextViewPair{proof.owner_key, proof.pin_designator}, TextViewPairHash{}, std::equal_to<>{});
     const auto name = only_text(descriptions, described, [](const Description& d) { return d.name; });

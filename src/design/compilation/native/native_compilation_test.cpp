@@ -255,6 +255,26 @@ TEST(EngineeringTerminals, DescribeATerminalOnlyWhenItsPinsAgree) {
                                                   "Open Emitter", "Power"}));
 }
 
+// A terminal id proved twice takes the later proof, whichever of the two comes first.
+TEST(EngineeringTerminals, TheLaterProofOfATerminalCounts) {
+  struct Case {
+    std::vector<std::pair<std::string, TerminalProof>> proofs;
+    std::string designation;
+  };
+  const std::vector<Case> cases = {
+      {{{"T1", TerminalProof{"K9", "9"}}, {"T1", TerminalProof{"K1", "1"}}}, "1"},
+      {{{"T1", TerminalProof{"K1", "1"}}, {"T0", TerminalProof{"K1", "2"}}, {"T1", TerminalProof{"K9", "9"}}}, "9"},
+  };
+  for (const Case& test : cases) {
+    NativeCompilationContext c = small_context();
+    c.terminal_proofs = test.proofs;
+    std::vector<jo::DefinitionIssue> notes;
+    SharedTextTable texts;
+    const auto terminals = build_engineering_terminals(c, notes, texts).value();
+    EXPECT_EQ(terminals.at(0).pin->hardware_designation, test.designation);
+  }
+}
+
 // Two documents hold pins at the same places; a terminal's row reads the pin of its own document.
 TEST(EngineeringTerminals, ReadEachPinInItsOwnDocument) {
   struct Case {

@@ -152,7 +152,8 @@ struct NativeCompilationContext {
   std::vector<PublicComponentRow> public_components;
   std::map<std::string, std::string, std::less<>> component_proofs;  // component key -> instance id
   std::vector<RetainedComponentSelector> retained_selectors;
-  std::map<std::string, TerminalProof, std::less<>> terminal_proofs;  // terminal id -> proof
+  // Each terminal id with its proof; of two rows of one id, the later is the terminal's proof.
+  std::vector<std::pair<std::string, TerminalProof>> terminal_proofs;
   std::vector<TerminalSourceRow> terminal_source_rows;
   std::vector<LogicalDocumentRow> logical_documents;
   std::vector<DesignDiagnostic> compile_diagnostics;

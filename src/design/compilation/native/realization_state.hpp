@@ -58,10 +58,14 @@ class TargetsByClaim {
 };
 
 // A page occurrence as the realization reads it: the physical document it realizes, and the one
-// copy of its id that every row on the page names it by.
+// copy of its id that every row on the page names it by. The loaded document's pin identity state
+// and owner document path are found once per page, for every row drawn on it; either is null when
+// the document has none, which the row that asks for it reports.
 struct RealizedPage {
   const PhysicalDocumentRow* physical = nullptr;
   SharedText id;
+  const PinGraphicalIdentities* pins = nullptr;
+  const std::string* owner_document = nullptr;
 };
 
 struct RealizationState {
@@ -97,19 +101,18 @@ compile_errors::NativeCompilationResult<std::string> pin_identity_text(const jso
 compile_errors::NativeCompilationResult<const RealizedPage*> realized_page(const RealizationState& state,
                                                                            std::string_view page_occurrence_id);
 
-// Evidence of the record of kind `kind` and UniqueID `unique_id` in the loaded document
-// `document_path`: ambiguous when several such records (of the owner, when one is given) exist,
-// exact when the located record is retained with that kind, unavailable otherwise.
+// Evidence of the record of kind `kind` and UniqueID `unique_id` in the loaded document of `page`:
+// ambiguous when several such records (of the owner, when one is given) exist, exact when the
+// located record is retained with that kind, unavailable otherwise.
 compile_errors::NativeCompilationResult<json_output::ObservedSourceBinding> select_retained_source(
-    const RealizationState& state, std::string_view document_path, json_output::SchematicObjectKind kind,
+    const RealizationState& state, const RealizedPage& page, json_output::SchematicObjectKind kind,
     std::string_view unique_id, std::optional<RecordLocator> locator, std::optional<RecordLocator> owner);
 // The same with the record found by its UniqueID alone.
 compile_errors::NativeCompilationResult<json_output::ObservedSourceBinding> select_retained_source_by_uid(
-    const RealizationState& state, std::string_view document_path, json_output::SchematicObjectKind kind,
+    const RealizationState& state, const RealizedPage& page, json_output::SchematicObjectKind kind,
     std::string_view unique_id);
 compile_errors::NativeCompilationResult<json_output::ObservedSourceBinding> ambiguous_source_evidence(
-    const RealizationState& state, std::string_view document_path, json_output::SchematicObjectKind kind,
-    std::string_view unique_id);
+    const RealizedPage& page, json_output::SchematicObjectKind kind, std::string_view unique_id);
 
 // The canonical targets bound to exact evidence on a physical document; none for any other.
 std::span<const json_output::LocalElectricalTarget> canonical_targets_for(const RealizationState& state,

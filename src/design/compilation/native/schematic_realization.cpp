@@ -58,8 +58,13 @@ NativeCompilationResult<void> build_realized_contexts(RealizationState& state, c
   for (const auto& page : *state.context->realized_page_contexts) {
     const auto document = physical.find(page.physical_document_id);
     if (document == physical.end()) return std::unexpected(selection_failure("retained page physical owner unavailable"));
-    if (!state.realized_contexts.emplace(page.page_occurrence_ref, RealizedPage{document->second, row_text(texts, page.page_occurrence_ref)})
-             .second) {
+    const std::string& path = document->second->document_path;
+    const auto pins = state.pin_states.find(path);
+    const auto owner = state.context->document_owners.find(path);
+    RealizedPage realized{document->second, row_text(texts, page.page_occurrence_ref),
+                          pins == state.pin_states.end() ? nullptr : &pins->second,
+                          owner == state.context->document_owners.end() ? nullptr : &owner->second};
+    if (!state.realized_contexts.emplace(page.page_occurrence_ref, std::move(realized)).second) {
       return std::unexpected(selection_failure("duplicate realized page producer context"));
     }
   }
@@ -100,8 +105,8 @@ NativeCompilationResult<std::vector<jo::SchematicPage>> realize_pages(const Real
       const jo::GraphHierarchyOccurrence& h = *list->second.front();
       auto parent_page = realized_page(state, h.parent_page_occurrence_ref);
       if (!parent_page) return platform::forward_error(parent_page);
-      auto symbol = select_retained_source_by_uid(state, (*parent_page)->physical->document_path,
-                                                  jo::SchematicObjectKind::SheetSymbol, source_uuid_member(h.source_identity));
+      auto symbol = select_retained_source_by_uid(state, **parent_page, jo::SchematicObjectKind::SheetSymbol,
+                                                  source_uuid_member(h.source_identity));
       if (!symbol) return platform::forward_error(symbol);
       parent = jo::PageParent{(*parent_page)->id, std::move(*symbol)};
       if (list->second.size() > 1) {

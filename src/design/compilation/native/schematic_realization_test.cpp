@@ -263,6 +263,12 @@ TEST(SchematicRealization, EveryContradictionEndsItWithItsMessage) {
        "pin contact drawn source owner unavailable"},
       {"a view without its document", [](Design& d) { d.context.source_views[1].document = nullptr; },
        "logical source handle unavailable"},
+      {"a page of a document never loaded",
+       [](Design& d) {
+         d.context.physical_documents[1].document_path = "/p/other.SchDoc";
+         d.context.document_owners.emplace("/p/other.SchDoc", "other.SchDoc");
+       },
+       "Invariant { phase: \"schematic_realization\", reason: \"realized document has no pin identity state\" }"},
   };
   for (const Case& c : cases) {
     Design d;
