@@ -78,15 +78,26 @@ void append_json_pointer_segment(std::string& pointer, std::string_view name) {
 
 StrictJsonStream::StrictJsonStream(const StrictJsonLimits& limits) : limits_(limits) { begin_value(); }
 
-// The bytes that join the members and elements of compact text are most of those outside
-// strings; they are taken here, inline, and every other byte through step().
+// The bytes that join, open and close the members and elements of compact text, and the
+// literals a piece holds whole, are most of those outside strings; they are taken here, inline,
+// and every other byte through step(). A literal taken here leaves at_ on its last byte.
 [[gnu::always_inline]] inline bool StrictJsonStream::take_joining_byte(char c) {
   switch (mode_) {
-    case Mode::Value:
-      if (c != '"') return false;
-      begin_string(false);
-      return true;
+    case Mode::Value: return take_value_byte(c);
+    case Mode::ArrayFirst:
+      if (c == ']') {
+        close_container();
+        return true;
+      }
+      if (is_space(static_cast<unsigned char>(c))) return false;
+      begin_element();
+      return mode_ == Mode::Value && take_value_byte(c);
     case Mode::ObjectFirst:
+      if (c == '}') {
+        close_container();
+        return true;
+      }
+      [[fallthrough]];
     case Mode::ObjectKey:
       if (c != '"') return false;
       begin_string(true);
@@ -96,15 +107,48 @@ StrictJsonStream::StrictJsonStream(const StrictJsonLimits& limits) : limits_(lim
       key_colon();
       return true;
     case Mode::ObjectAfter:
+      if (c == '}') {
+        close_container();
+        return true;
+      }
       if (c != ',') return false;
       mode_ = Mode::ObjectKey;
       return true;
     case Mode::ArrayAfter:
+      if (c == ']') {
+        close_container();
+        return true;
+      }
       if (c != ',') return false;
       next_element();
       return true;
     default: return false;
   }
+}
+
+// The first byte of a value, as step() takes it, for the kinds compact text holds most.
+[[gnu::always_inline]] inline bool StrictJsonStream::take_value_byte(char c) {
+  switch (c) {
+    case '"': begin_string(false); return true;
+    case '{': open_container(true); return true;
+    case '[': open_container(false); return true;
+    case 't': return take_whole_literal("true");
+    case 'f': return take_whole_literal("false");
+    case 'n': return take_whole_literal("null");
+    default:
+      if (!is_digit(static_cast<unsigned char>(c))) return false;
+      begin_token(Mode::Number);
+      return true;
+  }
+}
+
+[[gnu::always_inline]] inline bool StrictJsonStream::take_whole_literal(std::string_view literal) {
+  if (piece_.size() - at_ < literal.size() || std::memcmp(piece_.data() + at_, literal.data(), literal.size()) != 0) {
+    return false;
+  }
+  at_ += literal.size() - 1;
+  value_done();
+  return true;
 }
 
 bool StrictJsonStream::write(std::string_view piece) {
@@ -546,7 +590,10 @@ void StrictJsonStream::step(int byte) {
       return fail("invalid_json", "", "trailing data");
     default: return;
   }
-  // The open array or object closes.
+  close_container();
+}
+
+void StrictJsonStream::close_container() {
   const Frame& frame = frames_.back();
   if (frame.is_object) {
     key_bytes_ = frame.key_bytes;

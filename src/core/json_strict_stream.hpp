@@ -95,6 +95,10 @@ class StrictJsonStream {
   void begin_element();
   void open_container(bool is_object);
   bool take_joining_byte(char c);
+  bool take_value_byte(char c);
+  bool take_whole_literal(std::string_view literal);
+  // The innermost open array or object closes.
+  void close_container();
   void begin_string(bool is_key);
   void key_colon();
   void next_element();

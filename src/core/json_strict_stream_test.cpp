@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace norvex::core {
@@ -103,6 +104,52 @@ TEST(StrictJsonStream, FindsTheByteThatEndsARunAtAnyPlace) {
     StrictJsonStream bytes(c.limits);
     for (std::size_t i = 0; i < text.size(); ++i) ASSERT_TRUE(bytes.write(text.substr(i, 1)));
     EXPECT_EQ(bytes.finish(), c.fault);
+    for (std::size_t cut = 1; cut < text.size(); ++cut) {
+      ASSERT_EQ(check({text.substr(0, cut), text.substr(cut)}, c.limits), c.fault) << "cut at " << cut;
+    }
+  }
+}
+
+// The bytes that open and close containers, and literals, mean the same at every place and
+// however a piece cuts them: where they may stand, what may follow them, and their faults.
+TEST(StrictJsonStream, ReadsBracketsAndLiteralsAtEveryPlace) {
+  const auto token = [](std::string path) { return StrictJsonFault{"invalid_json", std::move(path), "unexpected token"}; };
+  const auto literal = [](std::string path) { return StrictJsonFault{"invalid_json", std::move(path), "invalid literal"}; };
+  const StrictJsonFault trailing{"invalid_json", "", "trailing data"};
+  const StrictJsonFault deep{"depth_limit", "/0/0", "JSON recursion depth exceeded"};
+  StrictJsonLimits shallow = roomy();
+  shallow.max_recursion_depth = 2;
+  struct Case {
+    std::string text;
+    std::optional<StrictJsonFault> fault;
+    StrictJsonLimits limits = roomy();
+  };
+  const std::vector<Case> cases = {
+      {"[[],{},[1,{}],{\"a\":[]},true,false,null]", std::nullopt},
+      {"[ ] ", std::nullopt},
+      {"{ }", std::nullopt},
+      {"[truex]", token("")},
+      {"[nul]", literal("/0")},
+      {"[null", StrictJsonFault{"invalid_json", "", "unexpected token"}},
+      {"{\"a\":fals}", literal("/a")},
+      {"[,1]", token("/0")},
+      {"{,}", token("")},
+      {"[1,]", token("/1")},
+      {"{\"a\":1,}", token("")},
+      {"[}", token("/0")},
+      {"{]", token("")},
+      {"{\"a\":1]", token("")},
+      {"[1}", token("")},
+      {"[]]", trailing},
+      {"{}true", trailing},
+      {"[[[]]]", deep, shallow},
+      {"[[1],[{}]]", StrictJsonFault{"depth_limit", "/1/0", "JSON recursion depth exceeded"}, shallow},
+      {"[[1],[2]]", std::nullopt, shallow},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::string_view text = c.text;
+    EXPECT_EQ(check({text}, c.limits), c.fault);
     for (std::size_t cut = 1; cut < text.size(); ++cut) {
       ASSERT_EQ(check({text.substr(0, cut), text.substr(cut)}, c.limits), c.fault) << "cut at " << cut;
     }
