@@ -232,20 +232,27 @@ DesignResult<core::Uuid> StableIdentityRegistry::allocate_text(StableIdentityKin
   const core::Sha256Digest full = digest_.finish();
   const core::Uuid uuid = stable_identity_from_digest(full);
   const std::uint64_t hash = uuid_slot_hash(uuid);
-  const auto is_uuid = [&](std::size_t position) { return allocated_[position].uuid == uuid; };
+  const auto is_uuid = [&](std::size_t position) { return stable_identity_from_digest(allocated_digest(position)) == uuid; };
   if (const auto found = allocated_slots_.find(hash, is_uuid)) {
-    return std::unexpected(contract_error(allocated_[*found].digest == full ? "duplicate stable schematic identity address"
-                                                                          : "stable schematic identity digest collision"));
+    return std::unexpected(contract_error(allocated_digest(*found) == full ? "duplicate stable schematic identity address"
+                                                                         : "stable schematic identity digest collision"));
   }
-  if (allocated_.size() == allocated_.capacity() &&
-      !platform::try_reserve(allocated_, std::max<std::size_t>(16, allocated_.size() * 2))) {
+  const auto hash_at = [&](std::size_t position) {
+    return uuid_slot_hash(stable_identity_from_digest(allocated_digest(position)));
+  };
+  const auto new_block = [&] {
+    std::vector<core::Sha256Digest> block;
+    block.reserve(kAllocatedBlock);
+    allocated_.push_back(std::move(block));
+  };
+  if ((allocated_.empty() || allocated_.back().size() == kAllocatedBlock) && !platform::try_allocating(new_block)) {
     return std::unexpected(allocation_failed(kGraphIdentityPhase, "allocated_identities", count));
   }
-  const auto hash_at = [&](std::size_t position) { return uuid_slot_hash(allocated_[position].uuid); };
-  if (!allocated_slots_.try_insert(hash, allocated_.size(), is_uuid, hash_at)) {
+  if (!allocated_slots_.try_insert(hash, allocated_count_, is_uuid, hash_at)) {
     return std::unexpected(allocation_failed(kGraphIdentityPhase, "allocated_identities", count));
   }
-  allocated_.push_back({uuid, full});
+  allocated_.back().push_back(full);
+  ++allocated_count_;
   counts_[slot] = count;
   generated_text.used = *used;
   return uuid;

@@ -79,13 +79,12 @@ class StableIdentityRegistry {
   DesignResult<core::Uuid> allocate_text(StableIdentityKind kind, std::string_view object_type,
                                           RunningCount& generated_text, Measure&& measure, Write&& write);
 
-  // An identity handed out, with the whole digest of its text: two texts with one digest are
-  // the same text, so the digest tells a second allocation of one object from two objects whose
-  // identities meet without keeping the texts.
-  struct Allocated {
-    core::Uuid uuid{};
-    core::Sha256Digest digest{};
-  };
+  // The whole digest of an identity handed out, its identity taken from it when wanted: two
+  // texts with one digest are the same text, so the digest tells a second allocation of one
+  // object from two objects whose identities meet without keeping the texts.
+  const core::Sha256Digest& allocated_digest(std::size_t position) const {
+    return allocated_[position / kAllocatedBlock][position % kAllocatedBlock];
+  }
 
   core::JsonValue design_scope_;
   project::DesignLimits limits_;
@@ -97,8 +96,12 @@ class StableIdentityRegistry {
   // And every text of one object type ends with the same bytes: written once per type, for the
   // handful of types a compile uses. Each entry is (object type, its closing text).
   std::vector<std::pair<std::string, std::string>> closings_;
-  std::vector<Allocated> allocated_;
-  core::PositionSlots allocated_slots_;  // uuid -> position in allocated_
+  // The digests handed out, in allocation order, in blocks of one fixed size: the list grows a
+  // block at a time, so it never holds a doubled copy of itself nor more than a block of room.
+  static constexpr std::size_t kAllocatedBlock = 2048;
+  std::vector<std::vector<core::Sha256Digest>> allocated_;
+  std::size_t allocated_count_ = 0;
+  core::PositionSlots allocated_slots_;  // uuid -> position in allocation order
   std::string scratch_;                  // the text being digested, its room kept from one to the next
   core::Sha256 digest_;                  // the digest being taken, its state kept from one to the next
 };
