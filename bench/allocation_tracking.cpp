@@ -21,8 +21,8 @@ void* allocate(std::size_t size) {
   if (p == nullptr) throw std::bad_alloc();
   if (tracking.load(std::memory_order_relaxed)) {
     count.fetch_add(1, std::memory_order_relaxed);
-    const std::int64_t now = live.fetch_add(static_cast<std::int64_t>(malloc_usable_size(p))) +
-                             static_cast<std::int64_t>(malloc_usable_size(p));
+    const auto usable = static_cast<std::int64_t>(malloc_usable_size(p));
+    const std::int64_t now = live.fetch_add(usable, std::memory_order_relaxed) + usable;
     std::int64_t old = peak.load(std::memory_order_relaxed);
     while (now > old && !peak.compare_exchange_weak(old, now)) {
     }
@@ -32,7 +32,9 @@ void* allocate(std::size_t size) {
 
 void release(void* p) {
   if (p == nullptr) return;
-  if (tracking.load(std::memory_order_relaxed)) live.fetch_sub(static_cast<std::int64_t>(malloc_usable_size(p)));
+  if (tracking.load(std::memory_order_relaxed)) {
+    live.fetch_sub(static_cast<std::int64_t>(malloc_usable_size(p)), std::memory_order_relaxed);
+  }
   std::free(p);
 }
 

@@ -1,9 +1,13 @@
 #include "platform/memory.hpp"
 
 #include <sys/mman.h>
+#include <sys/sysinfo.h>
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <limits>
+#include <new>
 
 namespace norvex::platform {
 
@@ -21,7 +25,28 @@ std::uintptr_t memory_page_size() {
   return size;
 }
 
+// RAM and swap together, in bytes; the largest size when the system does not say.
+std::uint64_t machine_memory_bytes() {
+  struct ::sysinfo info {};
+  if (::sysinfo(&info) != 0 || info.mem_unit == 0) return std::numeric_limits<std::uint64_t>::max();
+  const std::uint64_t units = std::uint64_t{info.totalram} + std::uint64_t{info.totalswap};
+  std::uint64_t bytes = 0;
+  if (__builtin_mul_overflow(units, std::uint64_t{info.mem_unit}, &bytes)) return std::numeric_limits<std::uint64_t>::max();
+  return bytes;
+}
+
 }  // namespace
+
+void* allocate_or_refuse(std::size_t size) {
+  static const std::uint64_t ceiling = machine_memory_bytes();
+  if (size > ceiling) throw std::bad_alloc();
+  for (;;) {
+    if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
+    const std::new_handler handler = std::get_new_handler();
+    if (handler == nullptr) throw std::bad_alloc();
+    handler();
+  }
+}
 
 void prepare_pages_for_writing(char* data, std::size_t size) {
   const std::uintptr_t page = memory_page_size();

@@ -16,6 +16,12 @@ void prepare_pages_for_writing(char* data, std::size_t size);
 // smaller than two huge pages is left as it is.
 void prefer_huge_pages(char* data, std::size_t size);
 
+// The memory for one request of the program's operator new, refused with std::bad_alloc when the
+// allocator has none or when the request is larger than all the machine's memory (its RAM and
+// swap together): a request no machine could keep is refused at once, as the system's allocator
+// refuses it, and not promised and then taken back by the system when its pages are written.
+void* allocate_or_refuse(std::size_t size);
+
 // Lets go of what a value holds, its room with it: `list = {}` on a vector assigns an empty
 // list and keeps the room the vector had, which a list let go to lower the heap must not.
 template <class Held>

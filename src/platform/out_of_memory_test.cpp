@@ -9,11 +9,13 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "platform/fallible_alloc.hpp"
 #include "platform/files.hpp"
+#include "platform/memory.hpp"
 #include "platform/out_of_memory.hpp"
 
 namespace norvex::platform {
@@ -76,6 +78,19 @@ TEST(OutOfMemory, TheCheckedReservationRefusesWhatNoContainerCanHold) {
   EXPECT_GE(items.capacity(), 100u);
   EXPECT_TRUE(try_emplace_back(items, 3));
   EXPECT_EQ(items.back(), 3);
+}
+
+// The program's operator new refuses at once what no machine could keep, even where the
+// allocator would promise it, and otherwise gives memory that can be written and freed.
+TEST(OutOfMemory, TheProgramsAllocationRefusesMoreThanTheMachineHas) {
+  EXPECT_THROW((void)allocate_or_refuse(std::size_t{1} << 62), std::bad_alloc);
+  EXPECT_THROW((void)allocate_or_refuse(std::numeric_limits<std::size_t>::max()), std::bad_alloc);
+  for (const std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{1} << 20}) {
+    void* memory = allocate_or_refuse(size);
+    ASSERT_NE(memory, nullptr) << size;
+    if (size > 0) static_cast<char*>(memory)[size - 1] = 'x';
+    std::free(memory);
+  }
 }
 
 // The sanitizers' allocator ends the process itself when memory is refused, so a real
