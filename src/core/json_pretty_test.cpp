@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <type_traits>
+#include <vector>
 
 #include "core/json.hpp"
 #include "core/json_writer.hpp"
@@ -77,6 +79,43 @@ TEST(JsonPretty, JoinedPiecesWriteTheSameText) {
     EXPECT_EQ(reserved, "[" + pieces);
   }
   EXPECT_NE(write_json_pretty(*value).find("\n" + std::string(2 * 81, ' ') + "\"n\\tame\": \"v\""), std::string::npos);
+}
+
+// A member whose value is a string is written as its name and then the string would be, into
+// every kind of sink and layout, first or not, with a name or a text that needs escapes or not.
+TEST(JsonPretty, WritesAStringMemberAsANameAndAString) {
+  const std::string long_text(5000, 'w');
+  struct Case {
+    std::string_view name;
+    std::string_view text;
+  };
+  const std::vector<Case> cases = {
+      {"plain", "text"}, {"", ""}, {"q\"uote", "text"}, {"plain", "tab\there"},
+      {"n\name", "back\\slash"}, {"plain", long_text}, {"\x7f\xc3\xa9", "\xe2\x82\xac"},
+  };
+  for (const JsonLayout layout : {JsonLayout::Compact, JsonLayout::Pretty}) {
+    const auto write = [&](auto& sink, bool as_string_member) {
+      using Sink = std::remove_reference_t<decltype(sink)>;
+      JsonContainerWriter<Sink> object(sink, JsonContainerWriter<Sink>::Kind::Object, layout, 0);
+      bool written = object.open();
+      for (const Case& c : cases) {
+        written = written && (as_string_member ? object.next_string_member(JsonKey(c.name), c.text)
+                                               : object.next_member(JsonKey(c.name)) && write_json_string(sink, c.text));
+      }
+      return written && object.close();
+    };
+    const auto written = [&]<class Sink>(bool as_string_member) {
+      std::string out;
+      Sink sink(out);
+      EXPECT_TRUE(write(sink, as_string_member));
+      if constexpr (requires { sink.flush(); }) sink.flush();
+      return out;
+    };
+    const std::string expected = written.template operator()<PieceByPieceSink>(false);
+    EXPECT_EQ(written.template operator()<PieceByPieceSink>(true), expected);
+    EXPECT_EQ(written.template operator()<JsonStringSink>(true), expected);
+    EXPECT_EQ(written.template operator()<JsonBufferedStringSink>(true), expected);
+  }
 }
 
 // Texts are looked at sixteen or eight bytes at a time for a byte that needs an escape: one must

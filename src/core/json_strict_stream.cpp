@@ -61,6 +61,12 @@ std::uint64_t key_print(std::string_view key) {
   return byte(p[0]) | (byte(p[n / 2]) << 8) | (byte(p[n - 1]) << 16);
 }
 
+// The bit of a small object's key bits that a key's print and size pick: equal keys pick the
+// same bit.
+std::uint64_t key_bit(std::uint64_t print, std::size_t size) {
+  return std::uint64_t{1} << (((print + size) * 0x9E3779B97F4A7C15ULL) >> 58);
+}
+
 }  // namespace
 
 void append_json_pointer_segment(std::string& pointer, std::string_view name) {
@@ -151,6 +157,35 @@ StrictJsonStream::StrictJsonStream(const StrictJsonLimits& limits) : limits_(lim
   return true;
 }
 
+// Compact text has a member's key, its colon and a string value back to back, and a string
+// element or value followed by a comma and the next string: the bytes between them are taken
+// here, each as take_joining_byte() takes it, so that the next string is read without a turn of
+// the main loop.
+[[gnu::always_inline]] inline void StrictJsonStream::chain_after_string() {
+  const std::string_view piece = piece_;
+  if (piece.size() - at_ < 2) return;
+  const char joining = piece[at_];
+  if (mode_ == Mode::ObjectColon && joining == ':') {
+    key_colon();
+  } else if (mode_ == Mode::ObjectAfter && joining == ',') {
+    mode_ = Mode::ObjectKey;
+  } else if (mode_ == Mode::ArrayAfter && joining == ',') {
+    next_element();
+  } else {
+    return;
+  }
+  ++at_;
+  if (piece[at_] != '"') return;
+  if (mode_ == Mode::Value) {
+    begin_string(false);
+  } else if (mode_ == Mode::ObjectKey) {
+    begin_string(true);
+  } else {
+    return;
+  }
+  ++at_;
+}
+
 bool StrictJsonStream::write(std::string_view piece) {
   if (refused_) return false;
   for (std::size_t i = 0; i < piece.size() && size_ + i < 3; ++i) head_[size_ + i] = static_cast<unsigned char>(piece[i]);
@@ -189,6 +224,7 @@ bool StrictJsonStream::write(std::string_view piece) {
         if (at_ == piece.size()) continue;
         if (piece[at_] == '"') {
           string_done(++at_);
+          chain_after_string();
           continue;
         }
         string_plain_ = false;
@@ -317,7 +353,7 @@ void StrictJsonStream::begin_element() {
 
 void StrictJsonStream::open_container(bool is_object) {
   if (frames_.size() >= limits_.max_recursion_depth) return fail_here("depth_limit", "JSON recursion depth exceeded");
-  if (!platform::try_allocating([&] { frames_.push_back(Frame{is_object, false, 0, key_spans_.size(), key_bytes_, {}}); })) {
+  if (!platform::try_allocating([&] { frames_.push_back(Frame{is_object, false, 0, key_spans_.size(), key_bytes_, 0, {}}); })) {
     refused_ = true;
     return;
   }
@@ -375,14 +411,18 @@ bool StrictJsonStream::add_key(std::string_view key) {
   bool added = true;
   if (!platform::try_allocating([&] {
         if (count < kKeyScanLimit) {
-          for (std::size_t k = frame.first_key; k < key_spans_.size(); ++k) {
-            const KeySpan& span = key_spans_[k];
-            if (span.print == print && span.size == key.size() &&
-                std::memcmp(keys_.data() + span.begin, key.data(), key.size()) == 0) {
-              added = false;
-              return;
+          const std::uint64_t bit = key_bit(print, key.size());
+          if ((frame.key_bits & bit) != 0) {
+            for (std::size_t k = frame.first_key; k < key_spans_.size(); ++k) {
+              const KeySpan& span = key_spans_[k];
+              if (span.print == print && span.size == key.size() &&
+                  std::memcmp(keys_.data() + span.begin, key.data(), key.size()) == 0) {
+                added = false;
+                return;
+              }
             }
           }
+          frame.key_bits |= bit;
         } else {
           // The table, a power of two in size, grows before it is half full, so a probe ends at
           // an empty slot.

@@ -84,6 +84,9 @@ class StrictJsonStream {
     std::uint64_t index = 0;       // an array's element being read
     std::size_t first_key = 0;     // an object's keys: from here in key_spans_
     std::size_t key_bytes = 0;     // and from here in keys_
+    // For a small object: one bit per key, picked by key_bit(); a key whose bit is clear is new
+    // without reading the others.
+    std::uint64_t key_bits = 0;
     // Only for a large object: its keys' places in key_spans_, plus one (0: an empty slot), in
     // an open-addressed table by the key's hash, at most half full.
     std::vector<std::size_t> key_table;
@@ -106,6 +109,7 @@ class StrictJsonStream {
   void begin_token(Mode mode);
   std::string_view token_through(std::size_t end);
   void string_done(std::size_t end);
+  void chain_after_string();
   [[gnu::noinline]] bool decode_string(std::string_view token, std::string_view& text);
   void number_done(std::size_t end);
   bool add_key(std::string_view key);

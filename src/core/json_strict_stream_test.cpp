@@ -21,6 +21,18 @@ std::optional<StrictJsonFault> check(std::initializer_list<std::string_view> pie
   return stream.finish();
 }
 
+// The text gets the verdict whole, a byte at a time and cut in two at every place.
+void expect_verdict_however_cut(std::string_view text, const StrictJsonLimits& limits,
+                                const std::optional<StrictJsonFault>& fault) {
+  EXPECT_EQ(check({text}, limits), fault);
+  StrictJsonStream bytes(limits);
+  for (std::size_t i = 0; i < text.size(); ++i) ASSERT_TRUE(bytes.write(text.substr(i, 1)));
+  EXPECT_EQ(bytes.finish(), fault);
+  for (std::size_t cut = 1; cut < text.size(); ++cut) {
+    ASSERT_EQ(check({text.substr(0, cut), text.substr(cut)}, limits), fault) << "cut at " << cut;
+  }
+}
+
 // Faults outrank one another by kind, not by place: the input ceiling, then a byte-order mark,
 // then the first UTF-8 fault however late, then the first fault of the JSON. UTF-8 places count
 // from the start of the whole text, also for a sequence that a piece boundary cuts.
@@ -85,6 +97,11 @@ TEST(StrictJsonStream, FindsTheByteThatEndsARunAtAnyPlace) {
     cases.push_back({"[0,\"" + plain + "\"" + plain + "\"]", after});
     cases.push_back({"[0,\"" + plain + "\xFF" + plain + "\"]",
                      StrictJsonFault{utf8.code, "", utf8.detail + std::to_string(4 + run)}});
+    cases.push_back({"[0,\"" + plain + "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80" + plain + "\"]", std::nullopt});
+    cases.push_back({"[0,\"" + plain + "\xE2\x82(" + plain + "\"]",
+                     StrictJsonFault{"invalid_utf8", "", "invalid utf-8 sequence of 2 bytes from index " + std::to_string(4 + run)}});
+    cases.push_back({"[0,\"" + plain + "\xED\xA0\x80" + plain + "\"]",
+                     StrictJsonFault{utf8.code, "", utf8.detail + std::to_string(4 + run)}});
     cases.push_back({"[0," + spaces + "1" + spaces + "]", std::nullopt});
     cases.push_back({"[0," + spaces + "x" + spaces + "]", token});
     cases.push_back({"[0," + spaces + "tru" + spaces + "]", literal});
@@ -99,14 +116,7 @@ TEST(StrictJsonStream, FindsTheByteThatEndsARunAtAnyPlace) {
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.text));
-    const std::string_view text = c.text;
-    EXPECT_EQ(check({text}, c.limits), c.fault);
-    StrictJsonStream bytes(c.limits);
-    for (std::size_t i = 0; i < text.size(); ++i) ASSERT_TRUE(bytes.write(text.substr(i, 1)));
-    EXPECT_EQ(bytes.finish(), c.fault);
-    for (std::size_t cut = 1; cut < text.size(); ++cut) {
-      ASSERT_EQ(check({text.substr(0, cut), text.substr(cut)}, c.limits), c.fault) << "cut at " << cut;
-    }
+    expect_verdict_however_cut(c.text, c.limits, c.fault);
   }
 }
 
@@ -153,6 +163,62 @@ TEST(StrictJsonStream, ReadsBracketsAndLiteralsAtEveryPlace) {
     for (std::size_t cut = 1; cut < text.size(); ++cut) {
       ASSERT_EQ(check({text.substr(0, cut), text.substr(cut)}, c.limits), c.fault) << "cut at " << cut;
     }
+  }
+}
+
+// Strings back to back (a key, its colon and a string value; string elements or members after a
+// comma) are read without a turn between them; every fault found on the way is the one found a
+// byte at a time, with its pointer, and a small object tells a key it has seen from a new one
+// wherever the two stand.
+TEST(StrictJsonStream, ReadsStringsBackToBackAsAByteAtATime) {
+  const auto token = [](std::string path) { return StrictJsonFault{"invalid_json", std::move(path), "unexpected token"}; };
+  const auto duplicate = [](std::string path) { return StrictJsonFault{"duplicate_key", std::move(path), "duplicate object key"}; };
+  const auto limited = [](std::uint64_t StrictJsonLimits::*member, std::uint64_t value) {
+    StrictJsonLimits limits = roomy();
+    limits.*member = value;
+    return limits;
+  };
+  struct Case {
+    std::string text;
+    std::optional<StrictJsonFault> fault;
+    StrictJsonLimits limits = roomy();
+  };
+  std::vector<Case> cases = {
+      {R"({"a":"x","b":"y","c":["p","q",{"d":"e"}],"f":"g"})", std::nullopt},
+      {R"({"a" :"x", "b": "y" ,"c":[ "p" ,"q"]})", std::nullopt},
+      {R"({"abcdefgh1abcdefgh":"v","abcdefgh2abcdefgh":"v","ab":"v","ba":"v","a":"v","b":"v","":"v"})", std::nullopt},
+      {R"({"a":"x","a":"y"})", duplicate("")},
+      {R"({"a":"x","\u0061":"y"})", duplicate("")},
+      {R"({"x":{"":"1","":"2"}})", duplicate("/x")},
+      {R"({"a":"b""c"})", token("")},
+      {R"({"a":"b",})", token("")},
+      {R"({"a":"b":"c"})", token("")},
+      {R"(["a":"b"])", token("")},
+      {R"(["a","b",])", token("/2")},
+      {R"({"a":"b","c":})", token("/c")},
+      {R"({"a":"1","b":"2","c":"3"})", StrictJsonFault{"member_limit", "", "object member limit exceeded"},
+       limited(&StrictJsonLimits::max_object_members, 2)},
+      {R"({"a":"1","b":"2","c":"3"})", StrictJsonFault{"member_limit", "/c", "JSON value limit exceeded"},
+       limited(&StrictJsonLimits::max_json_values, 3)},
+      {R"(["a","b","c"])", StrictJsonFault{"member_limit", "", "array element limit exceeded"},
+       limited(&StrictJsonLimits::max_array_elements, 2)},
+      {R"({"a":"bc"})", StrictJsonFault{"string_limit", "/a", "decoded string limit exceeded"},
+       limited(&StrictJsonLimits::max_string_bytes, 1)},
+      {R"({"ab":"c"})", StrictJsonFault{"string_limit", "", "decoded string limit exceeded"},
+       limited(&StrictJsonLimits::max_string_bytes, 1)},
+  };
+  // An object of `size` keys and then again the key at `seen`, nested one level in.
+  for (const std::size_t size : {1, 2, 7, 15, 16, 17, 40}) {
+    for (const std::size_t seen : {std::size_t{0}, size / 2, size - 1}) {
+      std::string text = R"({"o":{)";
+      for (std::size_t k = 0; k < size; ++k) text += "\"key" + std::to_string(k * 7919) + "\":\"v\",";
+      cases.push_back({text + "\"key" + std::to_string(seen * 7919) + "\":\"v\"}}", duplicate("/o")});
+      cases.push_back({text + "\"key" + std::to_string(size * 7919) + "\":\"v\"}}", std::nullopt});
+    }
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    expect_verdict_however_cut(c.text, c.limits, c.fault);
   }
 }
 

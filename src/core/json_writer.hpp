@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -51,16 +52,14 @@ inline constexpr auto kNeedsEscape = [] {
 
 }  // namespace json_writer_detail
 
-// Three pieces, one after another: as one call where the sink takes them so (a sink that joins
-// pieces may offer `bool write_joined(std::string_view, std::string_view, std::string_view)`),
-// else one at a time.
-template <class Sink>
-[[gnu::always_inline]] inline bool write_joined(Sink& sink, std::string_view first, std::string_view second,
-                                                std::string_view third) {
-  if constexpr (requires { sink.write_joined(first, second, third); }) {
-    return sink.write_joined(first, second, third);
+// Pieces one after another: as one call where the sink takes them so (a sink that joins pieces
+// may offer `bool write_joined(std::string_view...)`), else one at a time.
+template <class Sink, class... Pieces>
+[[gnu::always_inline]] inline bool write_joined(Sink& sink, const Pieces&... pieces) {
+  if constexpr (requires { sink.write_joined(std::string_view(pieces)...); }) {
+    return sink.write_joined(std::string_view(pieces)...);
   } else {
-    return sink.write(first) && sink.write(second) && sink.write(third);
+    return (sink.write(std::string_view(pieces)) && ...);
   }
 }
 
@@ -151,6 +150,9 @@ inline std::string_view joined_break(std::size_t level) {
 
 }  // namespace json_writer_detail
 
+// The pieces below are chosen as string views, not as literals: a choice between two literals is
+// a pointer whose length would be counted at run time.
+
 // One array or object whose items the caller writes one at a time, in the very pieces that
 // write_json_value uses, so that a document can be streamed without first being built as a
 // value. Items written after next_item or next_member go `inner_level()` levels in.
@@ -168,14 +170,14 @@ class JsonContainerWriter {
   // For an open container whose first items were written elsewhere: the next is not the first.
   void continue_after_items() { empty_ = false; }
 
-  bool open() { return sink_.write(kind_ == Kind::Array ? "[" : "{"); }
+  bool open() { return sink_.write(kind_ == Kind::Array ? std::string_view("[") : std::string_view("{")); }
 
   // Opens a container whose item count is known: one known to be empty is written whole ("[]"
   // or "{}") at once, and close() then writes nothing.
   bool open(bool known_empty) {
     if (!known_empty) return open();
     closed_ = true;
-    return sink_.write(kind_ == Kind::Array ? "[]" : "{}");
+    return sink_.write(kind_ == Kind::Array ? std::string_view("[]") : std::string_view("{}"));
   }
 
   // The separator and indentation before the next item of an array.
@@ -189,7 +191,7 @@ class JsonContainerWriter {
         return sink_.write(piece.substr(first ? 1 : 0, piece.size() - (first ? 2 : 1)));
       }
     }
-    return sink_.write(first ? "\n" : ",\n") && json_writer_detail::write_indentation(sink_, level_ + 1);
+    return sink_.write(first ? std::string_view("\n") : std::string_view(",\n")) && json_writer_detail::write_indentation(sink_, level_ + 1);
   }
 
   // The separator, indentation and name before the next member's value of an object.
@@ -204,18 +206,33 @@ class JsonContainerWriter {
         const std::string_view before =
             compact ? std::string_view(",\"").substr(first ? 1 : 0)
                     : json_writer_detail::joined_break(level_ + 1).substr(first ? 1 : 0);
-        const std::string_view after = compact ? "\":" : "\": ";
+        const std::string_view after = compact ? std::string_view("\":") : std::string_view("\": ");
         if (key.plain()) return write_joined(sink_, before, name, after);
         return sink_.write(before) && json_writer_detail::write_escaped_string_body(sink_, name) && sink_.write(after);
       }
     }
-    return next_item() && write_json_string(sink_, name) && sink_.write(layout_ == JsonLayout::Pretty ? ": " : ":");
+    return next_item() && write_json_string(sink_, name) && sink_.write(layout_ == JsonLayout::Pretty ? std::string_view(": ") : std::string_view(":"));
+  }
+
+  // The next member, whose value is the string. Compact text takes a plain name and a string
+  // without escapes, with their separator, colon and quotation marks, in one call to a sink
+  // that joins pieces; the pieces are those next_member and write_json_string would write.
+  bool next_string_member(JsonKey key, std::string_view text) {
+    if constexpr (sink_joins_pieces<Sink>()) {
+      if (layout_ == JsonLayout::Compact && key.plain() && !json_writer_detail::text_needs_escape(text)) {
+        const bool first = empty_;
+        empty_ = false;
+        return write_joined(sink_, std::string_view(",\"").substr(first ? 1 : 0), key.text(), std::string_view("\":"),
+                            std::string_view("\""), text, std::string_view("\""));
+      }
+    }
+    return next_member(key) && write_json_string(sink_, text);
   }
 
   // Empty arrays and objects close on the same line: [] and {}.
   bool close() {
     if (closed_) return true;
-    const std::string_view bracket = kind_ == Kind::Array ? "]" : "}";
+    const std::string_view bracket = kind_ == Kind::Array ? std::string_view("]") : std::string_view("}");
     if (empty_ || layout_ == JsonLayout::Compact) return sink_.write(bracket);
     return sink_.write("\n") && json_writer_detail::write_indentation(sink_, level_) && sink_.write(bracket);
   }
@@ -234,7 +251,7 @@ template <class Sink>
 bool write_json_value(Sink& sink, const JsonValue& value, JsonLayout layout, std::size_t level = 0) {
   using Container = JsonContainerWriter<Sink>;
   if (value.is_null()) return sink.write("null");
-  if (value.is_bool()) return sink.write(value.as_bool() ? "true" : "false");
+  if (value.is_bool()) return sink.write(value.as_bool() ? std::string_view("true") : std::string_view("false"));
   if (value.is_number()) return sink.write(json_number_text(value.as_number()).view());
   if (value.is_string()) return write_json_string(sink, value.as_string());
   if (value.is_array()) {
@@ -307,16 +324,12 @@ class JsonBufferedStringSink {
     used_ += piece.size();
     return true;
   }
-  [[gnu::always_inline]] bool write_joined(std::string_view first, std::string_view second, std::string_view third) {
-    if (first.size() + second.size() + third.size() > kBufferBytes - used_) [[unlikely]] {
-      return write(first) && write(second) && write(third);
+  template <std::same_as<std::string_view>... Pieces>
+  [[gnu::always_inline]] bool write_joined(Pieces... pieces) {
+    if ((std::size_t{0} + ... + pieces.size()) > kBufferBytes - used_) [[unlikely]] {
+      return (write(pieces) && ...);
     }
-    copy_piece(buffer_ + used_, first.data(), first.size());
-    used_ += first.size();
-    copy_piece(buffer_ + used_, second.data(), second.size());
-    used_ += second.size();
-    copy_piece(buffer_ + used_, third.data(), third.size());
-    used_ += third.size();
+    ((copy_piece(buffer_ + used_, pieces.data(), pieces.size()), used_ += pieces.size()), ...);
     return true;
   }
   void flush() {

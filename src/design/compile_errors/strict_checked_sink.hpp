@@ -5,6 +5,7 @@
 // strictly as it arrives, a chunk at a time, instead of keeping it, so that proving a large
 // document costs no more memory than one chunk, its deepest key path and its longest string.
 
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -46,21 +47,18 @@ class StrictCheckedSink : public json_output::SinkFailure {
     }
     return write_through(piece);
   }
-  [[gnu::always_inline]] bool write_joined(std::string_view first, std::string_view second, std::string_view third) {
-    const std::size_t total = first.size() + second.size() + third.size();
+  template <std::same_as<std::string_view>... Pieces>
+  [[gnu::always_inline]] bool write_joined(Pieces... pieces) {
+    const std::size_t total = (std::size_t{0} + ... + pieces.size());
     if (total < room_ && pending_ + total < kChunk && size_ + total <= limits_.max_input_bytes) {
       char* to = buffer_.get() + pending_;
-      core::copy_piece(to, first.data(), first.size());
-      to += first.size();
-      core::copy_piece(to, second.data(), second.size());
-      to += second.size();
-      core::copy_piece(to, third.data(), third.size());
+      ((core::copy_piece(to, pieces.data(), pieces.size()), to += pieces.size()), ...);
       pending_ += total;
       room_ -= total;
       size_ += total;
       return true;
     }
-    return write(first) && write(second) && write(third);
+    return (write(pieces) && ...);
   }
   bool exceeded() const { return exceeded_; }
   // The bytes taken so far.

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "core/json.hpp"
+#include "design/json_output/json_members.hpp"
 #include "platform/staged_publication.hpp"
 
 namespace norvex::design::compile_errors {
@@ -417,8 +419,8 @@ TEST(StrictCheckedSink, RefusesThePiecePastTheInputCeiling) {
 }
 
 // The writer hands the sink joined pieces (a key with its separator and colon, a string with its
-// quotes): the bytes taken are the text's, across chunks, and the ceiling refuses the writing
-// exactly when the whole text is longer than it, wherever the ceiling falls.
+// quotes, a string member whole): the bytes taken are the text's, across chunks, and the ceiling
+// refuses the writing exactly when the whole text is longer than it, wherever the ceiling falls.
 TEST(StrictCheckedSink, TakesJoinedPiecesAsTheTextTheyMake) {
   std::string text = "[";
   for (int i = 0; i < 3000; ++i) {
@@ -428,31 +430,49 @@ TEST(StrictCheckedSink, TakesJoinedPiecesAsTheTextTheyMake) {
   text += "]";
   const auto value = core::parse_json_strict(text);
   ASSERT_TRUE(value.has_value());
+  // The same compact text written member by member.
+  const auto write_members = [](StrictCheckedSink& sink) {
+    json_output::JsonArrayOut<StrictCheckedSink> rows(sink);
+    if (!rows.open()) return false;
+    for (int i = 0; i < 3000; ++i) {
+      const bool written = rows.object([&](json_output::JsonObjectOut<StrictCheckedSink>& o) {
+        return o.str("", "") && o.str("name", "v" + std::to_string(i)) && o.str("q\"k", "a\tb") &&
+               o.member("n", [](StrictCheckedSink& s) { return s.write(R"([1,{"x":null}])"); });
+      });
+      if (!written) return false;
+    }
+    return rows.close();
+  };
   for (core::JsonLayout layout : {core::JsonLayout::Compact, core::JsonLayout::Pretty}) {
     std::string expected;
     core::JsonStringSink plain(expected);
     ASSERT_TRUE(core::write_json_value(plain, *value, layout));
     ASSERT_GT(expected.size(), std::size_t{64 * 1024});
     const std::size_t size = expected.size();
-    for (const std::size_t ceiling : {size - 1, size, size + 1, size / 2, std::size_t{40000}}) {
-      SCOPED_TRACE(::testing::Message() << "ceiling " << ceiling << " of " << size);
-      project::ContractLimits limits;
-      limits.max_input_bytes = ceiling;
-      auto copy = platform::StagedOutputFile::scratch(platform::staged_output_names());
-      StrictCheckedSink sink(limits, &copy);
-      const bool written = core::write_json_value(sink, *value, layout);
-      EXPECT_EQ(written, size <= ceiling);
-      EXPECT_EQ(sink.exceeded(), size > ceiling);
-      EXPECT_LE(sink.size(), ceiling);
-      if (!written) continue;
-      EXPECT_EQ(sink.size(), size);
-      EXPECT_EQ(verdict(sink.finish()), "accepted");
-      std::string copied;
-      ASSERT_TRUE(copy.read_back([&](std::string_view chunk) {
-                        copied.append(chunk);
-                        return true;
-                      }).has_value());
-      EXPECT_EQ(copied, expected);
+    std::vector<std::function<bool(StrictCheckedSink&)>> writers = {
+        [&](StrictCheckedSink& sink) { return core::write_json_value(sink, *value, layout); }};
+    if (layout == core::JsonLayout::Compact) writers.push_back(write_members);
+    for (const auto& write : writers) {
+      for (const std::size_t ceiling : {size - 1, size, size + 1, size / 2, std::size_t{40000}}) {
+        SCOPED_TRACE(::testing::Message() << "ceiling " << ceiling << " of " << size);
+        project::ContractLimits limits;
+        limits.max_input_bytes = ceiling;
+        auto copy = platform::StagedOutputFile::scratch(platform::staged_output_names());
+        StrictCheckedSink sink(limits, &copy);
+        const bool written = write(sink);
+        EXPECT_EQ(written, size <= ceiling);
+        EXPECT_EQ(sink.exceeded(), size > ceiling);
+        EXPECT_LE(sink.size(), ceiling);
+        if (!written) continue;
+        EXPECT_EQ(sink.size(), size);
+        EXPECT_EQ(verdict(sink.finish()), "accepted");
+        std::string copied;
+        ASSERT_TRUE(copy.read_back([&](std::string_view chunk) {
+                          copied.append(chunk);
+                          return true;
+                        }).has_value());
+        EXPECT_EQ(copied, expected);
+      }
     }
   }
 }

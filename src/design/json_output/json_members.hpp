@@ -45,7 +45,7 @@ bool write_number(Sink& sink, const core::JsonNumber& value) {
 }
 template <class Sink>
 bool write_bool(Sink& sink, bool value) {
-  return sink.write(value ? "true" : "false");
+  return sink.write(value ? std::string_view("true") : std::string_view("false"));
 }
 template <class Sink>
 bool write_null(Sink& sink) {
@@ -107,10 +107,10 @@ class JsonObjectOut {
     return key(name) && write_value(sink());
   }
 
-  bool str(core::JsonKey name, std::string_view value) { return key(name) && write_string(sink(), value); }
+  bool str(core::JsonKey name, std::string_view value) { return writer_.next_string_member(name, value); }
   // The string, or null when absent; the member is always written.
   bool nullable_str(core::JsonKey name, const std::optional<std::string>& value) {
-    return key(name) && (value ? write_string(sink(), *value) : write_null(sink()));
+    return value ? str(name, *value) : (key(name) && write_null(sink()));
   }
   // The string; nothing at all (not even the comma) when absent.
   bool omitted_str(core::JsonKey name, const std::optional<std::string>& value) {

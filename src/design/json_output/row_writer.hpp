@@ -52,6 +52,9 @@ bool write_json(Sink& sink, E value) {
   return write_string(sink, enum_name(value, value_names(RowOf<E>{})));
 }
 
+template <class Sink, class T>
+bool write_named_value(JsonObjectOut<Sink>& o, core::JsonKey name, const T& value);
+
 // One value by its type; an optional inside a member is null when absent, a variant is the form
 // it holds.
 template <class Sink, class T>
@@ -74,7 +77,7 @@ bool write_value(Sink& sink, const T& value) {
     // Any map of names (texts, JSON values, lists, source identity values): its names in order.
     return write_map_object(sink, value, core::JsonLayout::Compact, 0,
                             [](JsonObjectOut<Sink>& object, std::string_view name, const auto& member) {
-                              return object.key(name) && write_value(object.sink(), member);
+                              return write_named_value(object, name, member);
                             });
   } else if constexpr (row_writer_detail::is_optional<T>) {
     return value ? write_value(sink, *value) : write_null(sink);
@@ -89,16 +92,35 @@ bool write_value(Sink& sink, const T& value) {
   }
 }
 
+// One member by its value's type, as its name and then write_value would write it; a text goes
+// with its name, so that a sink that joins pieces takes both at once.
+template <class Sink, class T>
+bool write_named_value(JsonObjectOut<Sink>& o, core::JsonKey name, const T& value) {
+  if constexpr (std::is_same_v<T, std::string>) {
+    return o.str(name, value);
+  } else if constexpr (std::is_same_v<T, SharedText>) {
+    return o.str(name, value.view());
+  } else if constexpr (NamedEnum<T>) {
+    return o.str(name, enum_name(value, value_names(RowOf<T>{})));
+  } else if constexpr (row_writer_detail::is_optional<T>) {
+    return value ? write_named_value(o, name, *value) : (o.key(name) && write_null(o.sink()));
+  } else if constexpr (row_writer_detail::is_variant<T>) {
+    return std::visit([&](const auto& form) { return write_named_value(o, name, form); }, value);
+  } else {
+    return o.key(name) && write_value(o.sink(), value);
+  }
+}
+
 // A member's value lives in the row or in a base it shares with other rows.
 template <class Sink, class Row, class Owner, class T>
 bool write_row_field(JsonObjectOut<Sink>& o, const Row& row, const Field<Owner, T>& f) {
-  return o.key(f.name) && write_value(o.sink(), row.*f.member);
+  return write_named_value(o, f.name, row.*f.member);
 }
 template <class Sink, class Row, class Owner, class T>
 bool write_row_field(JsonObjectOut<Sink>& o, const Row& row, const OptionalField<Owner, T>& f) {
   const std::optional<T>& value = row.*f.member;
   if (!value) return f.absent == WhenAbsent::LeftOut || (o.key(f.name) && write_null(o.sink()));
-  return o.key(f.name) && write_value(o.sink(), *value);
+  return write_named_value(o, f.name, *value);
 }
 template <class Sink, class Row>
 bool write_row_field(JsonObjectOut<Sink>& o, const Row&, const ConstantField& f) {
