@@ -17,6 +17,7 @@
 #include "design/prepared_compiled_view/owned_source_index.hpp"
 #include "design/prepared_compiled_view/owned_source_records.hpp"
 #include "design/prepared_compiled_view/source_bindings.hpp"
+#include "design/prepared_identity/terminal_identity_index.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::design::prepared_compiled_view {
@@ -25,7 +26,6 @@ namespace {
 
 namespace jo = json_output;
 namespace pst = prepared_source_trace;
-using prepared_parent_interface::TerminalKey;
 
 std::optional<std::string> unless_empty(std::string_view text) {
   if (text.empty()) return std::nullopt;
@@ -119,26 +119,24 @@ std::vector<jo::ComponentInfo> components(const compiled_design::CompiledDesign&
   return rows;
 }
 
-std::vector<jo::TerminalInfo> terminals(const prepared_identity::PreparedSourceIdentities& identities,
+std::vector<jo::TerminalInfo> terminals(const prepared_identity::TerminalIdentityIndex& terminal_identities,
                                         const prepared_parent_interface::TerminalPartitions& partitions) {
-  // The member rows by (component, pin), those of one pin in their order, so that the first
-  // row of a pin gives its name.
+  // The first member row of each pin gives its name: the rows are read in their order and each
+  // names the pin's identity unless an earlier row did.
+  constexpr std::size_t kUnnamed = std::numeric_limits<std::size_t>::max();
   const auto& members = partitions.terminal_members;
-  const auto key_of = [&](std::size_t row) {
-    return std::pair<std::string_view, std::string_view>(members[row].member.component_key, members[row].member.pin);
-  };
-  std::vector<std::size_t> by_pin(members.size());
-  for (std::size_t row = 0; row < by_pin.size(); ++row) by_pin[row] = row;
-  std::stable_sort(by_pin.begin(), by_pin.end(), [&](std::size_t a, std::size_t b) { return key_of(a) < key_of(b); });
+  std::vector<std::size_t> first_row(terminal_identities.size(), kUnnamed);
+  for (std::size_t row = 0; row < members.size(); ++row) {
+    const auto position = terminal_identities.position(members[row].member.component_key, members[row].member.pin);
+    if (position && first_row[*position] == kUnnamed) first_row[*position] = row;
+  }
   std::vector<jo::TerminalInfo> rows;
-  rows.reserve(identities.terminals.size());
-  for (const auto& [key, terminal_ref] : identities.terminals) {
-    const std::pair<std::string_view, std::string_view> wanted(key.component_key, key.pin);
-    const auto first = std::lower_bound(by_pin.begin(), by_pin.end(), wanted,
-                                        [&](std::size_t row, const auto& pin) { return key_of(row) < pin; });
-    const bool named = first != by_pin.end() && key_of(*first) == wanted;
+  rows.reserve(terminal_identities.size());
+  for (std::size_t position = 0; position < terminal_identities.size(); ++position) {
+    const auto& [key, terminal_ref] = terminal_identities.entry(position);
+    const std::size_t row = first_row[position];
     rows.push_back({terminal_ref, key.pin,
-                    named ? std::optional<std::string>(members[*first].member.pin_name) : std::nullopt});
+                    row != kUnnamed ? std::optional<std::string>(members[row].member.pin_name) : std::nullopt});
   }
   return rows;
 }
@@ -190,7 +188,8 @@ jo::DesignSource design_source(const compiled_design::CompiledDesign& design, st
   traced_naming_gaps(owned, design, identities, naming_gaps, graph.naming_gaps);
   if (fields_made) fields_made();
 
-  SourceBindings bound = bind_sources(owned, identities, partitions, design, texts);
+  const prepared_identity::TerminalIdentityIndex terminal_identities(identities);
+  SourceBindings bound = bind_sources(owned, identities, terminal_identities, partitions, design, texts);
   graph.source_bindings = std::move(bound.bindings);
   graph.issues = std::move(bound.issues);
   if (bindings_made) bindings_made();
@@ -198,7 +197,7 @@ jo::DesignSource design_source(const compiled_design::CompiledDesign& design, st
   for (const auto& text : identities.coverage_gaps) graph.issues.push_back({std::nullopt, text});
 
   source.components = components(design, identities);
-  source.terminals = terminals(identities, partitions);
+  source.terminals = terminals(terminal_identities, partitions);
   source.compile_context = compile_context(design.options);
   source.net_naming = net_naming(design, identities);
   graph.pages = pages(design, views, texts);

@@ -138,6 +138,7 @@ std::optional<jo::SchematicObjectKind> drawn_item_kind(std::string_view kind) {
 }  // namespace
 
 SourceBindings bind_sources(const OwnedSourceIndex& owned, const prepared_identity::PreparedSourceIdentities& identities,
+                            const prepared_identity::TerminalIdentityIndex& terminal_identities,
                             const prepared_parent_interface::TerminalPartitions& partitions,
                             const compiled_design::CompiledDesign& design, SharedTextTable& texts) {
   Binder binder(texts);
@@ -149,18 +150,22 @@ SourceBindings bind_sources(const OwnedSourceIndex& owned, const prepared_identi
                jo::LocalInstanceTarget{instance->second}, nullptr);
   }
 
-  // One key for every look-up, its texts overwritten in the room they already have.
-  prepared_parent_interface::TerminalKey terminal_key;
+  // The rows of one net stand together and share its id's copy, so the net is looked up once
+  // for its run of rows.
+  const SharedText* last_net = nullptr;
+  bool last_net_identified = false;
   for (const auto& row : partitions.terminal_members) {
-    if (!identities.nets.contains(row.net_id)) continue;
+    if (last_net == nullptr || !last_net->shares_copy_with(row.net_id)) {
+      last_net = &row.net_id;
+      last_net_identified = identities.nets.contains(row.net_id);
+    }
+    if (!last_net_identified) continue;
     const auto& member = row.member;
-    terminal_key.component_key.assign(member.component_key.view());
-    terminal_key.pin.assign(member.pin);
-    const auto terminal = identities.terminals.find(terminal_key);
-    platform::check_invariant(terminal != identities.terminals.end(), "an identified net's terminal has no identity");
+    const std::string* terminal = terminal_identities.find(member.component_key, member.pin);
+    platform::check_invariant(terminal != nullptr, "an identified net's terminal has no identity");
     // The component is looked up only for the issue of a pin that has no record.
     const OwnedSourceRecord* pin = owned.by_handle(member.logical_document_id, row.pin_handle);
-    binder.add(pin, member.physical_document_id, jo::LocalTerminalTarget{terminal->second},
+    binder.add(pin, member.physical_document_id, jo::LocalTerminalTarget{*terminal},
                pin != nullptr ? nullptr : owned.by_handle(member.logical_document_id, member.component_handle));
   }
 

@@ -12,6 +12,7 @@
 #include "design/json_output/view_member_types.hpp"
 #include "design/prepared_compiled_view/owned_source_index.hpp"
 #include "design/prepared_identity/prepared_identity.hpp"
+#include "design/prepared_identity/terminal_identity_index.hpp"
 #include "design/prepared_parent_interface/terminal_partition.hpp"
 #include "design/shared_text.hpp"
 
@@ -30,8 +31,10 @@ struct SourceBindings {
 // Instances first (component sources), then terminals (member rows), then the drawn items of
 // the nets, each in its list's order; rows and nets without an identity are passed over
 // silently. One binding per source object and page, listing each of its targets once. The
-// bindings' pages and the nets they name are shared through `texts`.
+// bindings' pages and the nets they name are shared through `texts`. `terminal_identities` is
+// the index of the same identities' terminals.
 SourceBindings bind_sources(const OwnedSourceIndex& owned, const prepared_identity::PreparedSourceIdentities& identities,
+                            const prepared_identity::TerminalIdentityIndex& terminal_identities,
                             const prepared_parent_interface::TerminalPartitions& partitions,
                             const compiled_design::CompiledDesign& design, SharedTextTable& texts);
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "design/prepared_compiled_view/prepared_compiled_view.hpp"
+#include "design/prepared_identity/terminal_identity_index.hpp"
 #include "platform/invariant.hpp"
 
 namespace norvex::design::prepared_design {
@@ -14,6 +15,7 @@ std::vector<json_output::CompilationNet> next_identified_net(
     const std::vector<compiled_design::CompiledNetRow>& nets, const prepared_identity::PreparedSourceIdentities& identities,
     const prepared_parent_interface::TerminalPartitions& partition) {
   std::vector<json_output::CompilationNet> result;
+  const prepared_identity::TerminalIdentityIndex terminal_identities(identities);
   for (const compiled_design::CompiledNetRow& net : nets) {
     const auto identity = identities.nets.find(net.id);
     if (identity == identities.nets.end()) continue;
@@ -24,9 +26,9 @@ std::vector<json_output::CompilationNet> next_identified_net(
     row.name = net.name;
     row.members.reserve(terminals->second.size());
     for (const prepared_parent_interface::TerminalKey& key : terminals->second) {
-      const auto terminal = identities.terminals.find(key);
-      platform::check_invariant(terminal != identities.terminals.end(), "identified net terminal has no identity");
-      row.members.push_back(json_output::StructuralTerminalMember{terminal->second});
+      const std::string* terminal = terminal_identities.find(key);
+      platform::check_invariant(terminal != nullptr, "identified net terminal has no identity");
+      row.members.push_back(json_output::StructuralTerminalMember{*terminal});
     }
     result.push_back(std::move(row));
   }
@@ -67,6 +69,7 @@ compiled_graph::StructuralGraphC0 build_prepared_structural_graph(
     platform::check_invariant(instance != identities.components.end(), "identified terminal has no instance");
     definition.terminals.push_back(json_output::StructuralTerminal{identity, instance->second});
   }
+  const prepared_identity::TerminalIdentityIndex terminal_identities(identities);
   for (const compiled_design::CompiledNetRow& net : nets) {
     const auto identity = identities.nets.find(net.id);
     if (identity == identities.nets.end()) continue;
@@ -77,10 +80,10 @@ compiled_graph::StructuralGraphC0 build_prepared_structural_graph(
     row.members.reserve(keys->second.size());
     trace_row.terminal_refs.reserve(keys->second.size());
     for (const prepared_parent_interface::TerminalKey& key : keys->second) {
-      const auto terminal = identities.terminals.find(key);
-      platform::check_invariant(terminal != identities.terminals.end(), "identified net terminal has no identity");
-      row.members.push_back(json_output::StructuralTerminalMember{terminal->second});
-      trace_row.terminal_refs.push_back(terminal->second);
+      const std::string* terminal = terminal_identities.find(key);
+      platform::check_invariant(terminal != nullptr, "identified net terminal has no identity");
+      row.members.push_back(json_output::StructuralTerminalMember{*terminal});
+      trace_row.terminal_refs.push_back(*terminal);
     }
     std::stable_sort(trace_row.terminal_refs.begin(), trace_row.terminal_refs.end());
     definition.nets.push_back(std::move(row));

@@ -1,60 +1,85 @@
 #include "design/prepared_parent_interface/flat_net_membership.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
 #include <string_view>
-#include <utility>
+#include <vector>
+
+#include "core/position_slots.hpp"
+#include "design/seeded_hash.hpp"
 
 namespace norvex::design::prepared_parent_interface {
 
 namespace {
 
-// Every (value, net) pair in one list, ordered by the value's contents and then by net order, so
-// that the nets sharing a value stand next to each other; the values point into the partitions'
-// own sets and keys, so nothing is copied and no node is made per key.
-template <class T>
-using NetsBy = std::vector<std::pair<const T*, std::string_view>>;
-
-template <class T>
-void sort_by_contents(NetsBy<T>& entries) {
-  std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return *a.first < *b.first; });
-}
-
-template <class T>
-void add_shared(const NetsBy<T>& entries, std::set<std::string, std::less<>>& conflicts) {
-  for (auto run = entries.begin(); run != entries.end();) {
-    auto end = std::next(run);
-    while (end != entries.end() && !(*run->first < *end->first)) ++end;
-    if (std::distance(run, end) > 1) {
-      for (auto at = run; at != end; ++at) conflicts.emplace(at->second);
-    }
-    run = end;
-  }
+std::uint64_t key_hash(const TerminalKey& key) {
+  return core::spread_hash(TextViewPairHash{}(TextViewPair{key.component_key, key.pin}));
 }
 
 }  // namespace
 
 void resolve_flat_net_membership(FlatNetPartitions& partitions, std::vector<std::string>& issues) {
-  NetsBy<std::set<TerminalKey>> by_partition;
-  NetsBy<TerminalKey> by_member;
-  std::size_t members = 0;
-  for (const auto& entry : partitions) members += entry.second.size();
-  by_partition.reserve(partitions.size());
-  by_member.reserve(members);
+  // Every pin and every partition is filed once by its hash, its position pointing into the
+  // partitions' own keys and sets; meeting one already filed marks both nets, so that every net
+  // sharing it is marked whichever comes first. Nothing is sorted and no key is copied.
+  struct Member {
+    const TerminalKey* key;
+    std::size_t net;
+  };
+  std::vector<const std::set<TerminalKey>*> sets;
+  std::vector<std::uint64_t> set_hashes;
+  std::vector<Member> members;
+  std::vector<std::uint64_t> member_hashes;
+  std::size_t member_count = 0;
+  for (const auto& entry : partitions) member_count += entry.second.size();
+  sets.reserve(partitions.size());
+  set_hashes.reserve(partitions.size());
+  members.reserve(member_count);
+  member_hashes.reserve(member_count);
+  std::vector<bool> conflicted(partitions.size(), false);
+
+  core::PositionSlots member_slots;
+  const auto member_hash_at = [&](std::size_t p) { return member_hashes[p]; };
+  member_slots.reserve(member_count, member_hash_at);
   for (const auto& [net, keys] : partitions) {
-    by_partition.emplace_back(&keys, net);
-    for (const TerminalKey& key : keys) by_member.emplace_back(&key, net);
+    const std::size_t at = sets.size();
+    WordHasher set_hasher;
+    set_hasher.add(keys.size());
+    for (const TerminalKey& key : keys) {
+      const std::uint64_t hash = key_hash(key);
+      set_hasher.add(hash);
+      members.push_back({&key, at});
+      member_hashes.push_back(hash);
+      const auto [first, added] = member_slots.insert(
+          hash, members.size() - 1, [&](std::size_t p) { return *members[p].key == key; }, member_hash_at);
+      if (!added) {
+        // A net's keys are distinct, so the pin filed first lies on another net.
+        conflicted[members[first].net] = true;
+        conflicted[at] = true;
+      }
+    }
+    sets.push_back(&keys);
+    set_hashes.push_back(core::spread_hash(set_hasher.finish()));
   }
-  sort_by_contents(by_member);
-  sort_by_contents(by_partition);
-  // Owned copies: the ids they name are erased from the partitions below.
-  std::set<std::string, std::less<>> conflicts;
-  add_shared(by_member, conflicts);
-  add_shared(by_partition, conflicts);
-  if (conflicts.empty()) return;
+
+  core::PositionSlots set_slots;
+  const auto set_hash_at = [&](std::size_t p) { return set_hashes[p]; };
+  set_slots.reserve(sets.size(), set_hash_at);
+  for (std::size_t at = 0; at < sets.size(); ++at) {
+    const auto [first, added] =
+        set_slots.insert(set_hashes[at], at, [&](std::size_t p) { return *sets[p] == *sets[at]; }, set_hash_at);
+    if (!added) {
+      conflicted[first] = true;
+      conflicted[at] = true;
+    }
+  }
+
+  if (std::find(conflicted.begin(), conflicted.end(), true) == conflicted.end()) return;
   issues.emplace_back("terminal belongs to multiple flat nets or duplicate flat partition");
-  for (auto at = partitions.begin(); at != partitions.end();) {
-    at = conflicts.contains(at->first) ? partitions.erase(at) : std::next(at);
+  std::size_t at = 0;
+  for (auto net = partitions.begin(); net != partitions.end(); ++at) {
+    net = conflicted[at] ? partitions.erase(net) : std::next(net);
   }
 }
 

@@ -1,0 +1,34 @@
+#include "design/prepared_identity/terminal_identity_index.hpp"
+
+#include "design/seeded_hash.hpp"
+
+namespace norvex::design::prepared_identity {
+
+TerminalIdentityIndex::TerminalIdentityIndex(const PreparedSourceIdentities& identities) {
+  // Sized once for every entry, so the table never grows and no hash is kept for refiling.
+  const auto hash_at = [&](std::size_t p) { return hash_of(entries_[p]->first.component_key, entries_[p]->first.pin); };
+  entries_.reserve(identities.terminals.size());
+  slots_.reserve(identities.terminals.size(), hash_at);
+  for (const Entry& entry : identities.terminals) {
+    const std::string_view component_key = entry.first.component_key;
+    const std::string_view pin = entry.first.pin;
+    entries_.push_back(&entry);
+    // The map's keys are distinct, so every entry takes a slot of its own.
+    slots_.insert(
+        hash_of(component_key, pin), entries_.size() - 1,
+        [&](std::size_t p) { return entries_[p]->first.component_key == component_key && entries_[p]->first.pin == pin; },
+        hash_at);
+  }
+}
+
+std::optional<std::size_t> TerminalIdentityIndex::position(std::string_view component_key, std::string_view pin) const {
+  return slots_.find(hash_of(component_key, pin), [&](std::size_t p) {
+    return entries_[p]->first.pin == pin && entries_[p]->first.component_key == component_key;
+  });
+}
+
+std::uint64_t TerminalIdentityIndex::hash_of(std::string_view component_key, std::string_view pin) {
+  return core::spread_hash(TextViewPairHash{}(TextViewPair{component_key, pin}));
+}
+
+}  // namespace norvex::design::prepared_identity
