@@ -1,5 +1,7 @@
 #include "core/json_ascii_text.hpp"
 
+#include <cstring>
+
 #include "core/json_writer.hpp"
 #include "core/unicode_text.hpp"
 
@@ -96,6 +98,25 @@ void append_json_ascii_string_body(std::string& out, std::string_view utf8) {
       append_unit_escape(out, 0xDC00 + (offset & 0x3FF));
     }
   }
+}
+
+bool is_plain_json_ascii(std::string_view utf8) {
+#if defined(__SSE2__)
+  // Sixteen bytes a step, the last step over the final sixteen, which may overlap bytes already
+  // read; a shorter text is read from a copy padded with a plain byte.
+  if (utf8.size() < 16) {
+    char padded[16];
+    std::memset(padded, 'a', sizeof padded);
+    std::memcpy(padded, utf8.data(), utf8.size());
+    return special_mask16(padded) == 0;
+  }
+  for (std::size_t pos = 0; utf8.size() - pos > 16; pos += 16) {
+    if (special_mask16(utf8.data() + pos) != 0) return false;
+  }
+  return special_mask16(utf8.data() + utf8.size() - 16) == 0;
+#else
+  return plain_run_end(utf8, 0) == utf8.size();
+#endif
 }
 
 std::uint64_t json_ascii_string_body_length(std::string_view utf8) {

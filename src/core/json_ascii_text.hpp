@@ -19,4 +19,8 @@ void append_json_ascii_string_body(std::string& out, std::string_view utf8);
 // The length of that body, measured without writing it.
 std::uint64_t json_ascii_string_body_length(std::string_view utf8);
 
+// Whether that body is the text itself: every byte printable ASCII other than the quote and the
+// backslash, as the bytes of nearly every identity text are.
+bool is_plain_json_ascii(std::string_view utf8);
+
 }  // namespace norvex::core

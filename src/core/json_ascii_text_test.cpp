@@ -32,11 +32,15 @@ TEST(JsonAsciiStringBody, EscapesEverythingOutsidePrintableAsciiAndMeasuresWhatI
            {"0123456789abcdef\\hijklmnopqrstuv\x7f", "0123456789abcdef\\\\hijklmnopqrstuv\\u007f"},
            {"0123456789abcdefg\x01ijklmnopqrstuvwxyz", "0123456789abcdefg\\u0001ijklmnopqrstuvwxyz"},
            {"0123456789abcde\xc3\xa9ghijklmnopqrstuvwxyz\n", "0123456789abcde\\u00e9ghijklmnopqrstuvwxyz\\n"},
+           // One step exactly, and one byte more, with the escape in the last byte read.
+           {"0123456789abcde\t", "0123456789abcde\\t"},
+           {"0123456789abcdef~", "0123456789abcdef~"},
        }) {
     std::string out = "<";
     append_json_ascii_string_body(out, c.in);
     EXPECT_EQ(out, std::string("<") + c.out) << c.in;
     EXPECT_EQ(json_ascii_string_body_length(c.in), out.size() - 1) << c.in;
+    EXPECT_EQ(is_plain_json_ascii(c.in), c.in == c.out) << c.in;
   }
 }
 

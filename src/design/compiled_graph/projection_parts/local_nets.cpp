@@ -42,17 +42,18 @@ DesignResult<void> insert_into(Set& set, Key&& key, std::string_view resource) {
 
 struct BucketKey {
   std::uint32_t pages;
-  std::string_view evidence;
+  std::uint32_t evidence;
   bool operator==(const BucketKey&) const = default;
 };
 std::uint64_t bucket_slot_hash(const BucketKey& key) {
-  const std::uint64_t words[2] = {key.pages, hash_bytes(key.evidence)};
+  const std::uint64_t words[2] = {key.pages, key.evidence};
   return core::spread_hash(hash_words(words));
 }
 
 // The evidence of every candidate: one key per terminal, per endpoint with a drawing element
-// and per item with one. The keys are laid out back to back in one text; a candidate's set is
-// a run of views into it, each key once, in byte order, so that sets compare run against run.
+// and per item with one. Each distinct key is kept once, in the order first met, and stands by
+// its position there; a candidate's set is a run of those positions, each once, in ascending
+// order, so that sets compare run against run without reading a text.
 class EvidenceTable {
  public:
   static constexpr std::string_view kResource = "physical_local_net_evidence";
@@ -77,54 +78,71 @@ class EvidenceTable {
       if (auto added = add(state, {"artifact", kUnitSeparator, element}); !added) return added;
     }
     if (!platform::try_allocating([&] {
-      runs_.emplace_back(run_start_, spans_.size());
+      runs_.emplace_back(run_start_, members_.size());
     })) {
       return std::unexpected(projection_allocation(kResource, 1));
     }
-    run_start_ = spans_.size();
+    run_start_ = members_.size();
     return {};
   }
 
-  // Once every candidate is collected: the views, and each run put in order without repeats.
+  // Once every candidate is collected: each run put in order without repeats.
   DesignResult<void> finish() {
-    if (!platform::try_reserve(keys_, spans_.size())) return std::unexpected(projection_allocation(kResource, spans_.size()));
-    for (const auto& [offset, length] : spans_) keys_.push_back(std::string_view(text_).substr(offset, length));
-    spans_ = {};
     for (auto& [begin, end] : runs_) {
-      const auto first = keys_.begin() + static_cast<std::ptrdiff_t>(begin);
-      std::sort(first, keys_.begin() + static_cast<std::ptrdiff_t>(end));
-      end = begin + static_cast<std::size_t>(std::unique(first, keys_.begin() + static_cast<std::ptrdiff_t>(end)) - first);
+      const auto first = members_.begin() + static_cast<std::ptrdiff_t>(begin);
+      std::sort(first, members_.begin() + static_cast<std::ptrdiff_t>(end));
+      end = begin + static_cast<std::size_t>(std::unique(first, members_.begin() + static_cast<std::ptrdiff_t>(end)) - first);
     }
     return {};
   }
 
-  std::span<const std::string_view> keys(std::size_t candidate) const {
+  std::span<const std::uint32_t> keys(std::size_t candidate) const {
     const auto [begin, end] = runs_[candidate];
-    return std::span<const std::string_view>(keys_).subspan(begin, end - begin);
+    return std::span<const std::uint32_t>(members_).subspan(begin, end - begin);
   }
 
  private:
+  std::string_view key_text(std::size_t key) const {
+    return std::string_view(text_).substr(spans_[key].first, spans_[key].second);
+  }
+
   DesignResult<void> add(GraphProjectionState& state, std::initializer_list<std::string_view> parts) {
     if (auto charged = charge_projection_string(state, parts); !charged) return charged;
+    bool placed = false;
     if (!platform::try_allocating([&] {
       const std::size_t offset = text_.size();
       for (const std::string_view part : parts) text_.append(part);
-      spans_.emplace_back(offset, text_.size() - offset);
-    })) {
+      const std::string_view key = std::string_view(text_).substr(offset);
+      const std::uint64_t hash = core::spread_hash(hash_bytes(key));
+      const auto found = slots_.try_insert(
+          hash, spans_.size(), [&](std::size_t k) { return key_text(k) == key; },
+          [&](std::size_t k) { return hashes_[k]; });
+      if (!found) return;
+      if (found->second) {
+        spans_.emplace_back(offset, key.size());
+        hashes_.push_back(hash);
+      } else {
+        text_.resize(offset);  // a key met before keeps its first text
+      }
+      members_.push_back(static_cast<std::uint32_t>(found->first));
+      placed = true;
+    }) || !placed) {
       return std::unexpected(projection_allocation(kResource, 1));
     }
     return {};
   }
 
-  std::string text_;
-  std::vector<std::pair<std::size_t, std::size_t>> spans_;  // (offset, length) of each key, as collected
-  std::vector<std::string_view> keys_;
+  std::string text_;  // the distinct keys back to back
+  std::vector<std::pair<std::size_t, std::size_t>> spans_;  // (offset, length) of each distinct key
+  std::vector<std::uint64_t> hashes_;  // of each distinct key, as its slot was found
+  core::PositionSlots slots_;  // distinct key -> its position
+  std::vector<std::uint32_t> members_;  // the positions of every candidate's keys, run after run
   std::vector<std::pair<std::size_t, std::size_t>> runs_;  // [begin, end) of each candidate's keys
   std::size_t run_start_ = 0;
 };
 
 // Whether two evidence sets hold the same keys.
-bool same_evidence(std::span<const std::string_view> a, std::span<const std::string_view> b) {
+bool same_evidence(std::span<const std::uint32_t> a, std::span<const std::uint32_t> b) {
   return std::ranges::equal(a, b);
 }
 
@@ -142,7 +160,7 @@ struct EvidenceGroups {
 struct CandidateEvidence {
   const EvidenceTable& table;
   const std::vector<std::uint32_t>& evidence_of;
-  std::span<const std::string_view> operator()(std::size_t p) const { return table.keys(evidence_of[p]); }
+  std::span<const std::uint32_t> operator()(std::size_t p) const { return table.keys(evidence_of[p]); }
 };
 
 DesignResult<EvidenceGroups> group_evidence(const std::vector<const CompiledNetRow*>& candidates,
@@ -169,8 +187,8 @@ DesignResult<EvidenceGroups> group_evidence(const std::vector<const CompiledNetR
   for (std::size_t p = 0; p < candidates.size(); ++p) {
     const auto keys = evidence(p);
     std::uint64_t digest = keys.size();
-    for (const std::string_view key : keys) {
-      const std::uint64_t word = hash_bytes(key);
+    for (const std::uint32_t key : keys) {
+      const std::uint64_t word = key;
       digest += hash_words(std::span<const std::uint64_t>(&word, 1));
     }
     digests[p] = digest;
@@ -220,7 +238,7 @@ class EvidenceBuckets {
     const auto hash_at = [&](std::size_t b) { return bucket_slot_hash(keys_[b]); };
     for (std::uint32_t p = 0; p < candidates.size(); ++p) {
       if (groups.first_of[p] != p) continue;
-      for (const std::string_view key : evidence(p)) {
+      for (const std::uint32_t key : evidence(p)) {
         const BucketKey bucket_key{groups.page_group_of[p], key};
         std::size_t bucket = 0;
         if (!platform::try_allocating([&] {
@@ -261,7 +279,7 @@ class EvidenceBuckets {
   }
 
   // The firsts whose evidence holds the key on the pages; the key must be one of a first's.
-  std::span<const std::uint32_t> bucket(std::uint32_t pages, std::string_view key) const {
+  std::span<const std::uint32_t> bucket(std::uint32_t pages, std::uint32_t key) const {
     const BucketKey bucket_key{pages, key};
     const std::size_t b =
         *slots_.find(bucket_slot_hash(bucket_key), [&](std::size_t at) { return keys_[at] == bucket_key; });
@@ -315,7 +333,7 @@ DesignResult<std::vector<bool>> redundancy_flags(GraphProjectionState& state,
     std::span<const std::uint32_t> smallest;
     if (first) {
       bool found = false;
-      for (const std::string_view key : mine) {
+      for (const std::uint32_t key : mine) {
         const auto bucket = buckets.bucket(groups->page_group_of[i], key);
         if (!found || bucket.size() < smallest.size()) smallest = bucket;
         found = true;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -174,18 +175,92 @@ bool limits_admit_written_text(GraphIdentityState& state) {
   return true;
 }
 
-void append_identity_literal(std::string& out, std::string_view text) {
-  out.push_back('"');
-  core::append_json_ascii_string_body(out, text);
-  out.push_back('"');
+// Whether a text is its own normal form, and whether it is plain; a plain text's only white
+// space is the space, so its two end bytes settle it.
+struct LiteralCheck {
+  bool normal;
+  bool plain;
+};
+LiteralCheck check_literal(std::string_view text) {
+  if (text.empty()) return {false, false};
+  if (core::is_plain_json_ascii(text)) return {text.front() != ' ' && text.back() != ' ', true};
+  return {NormalTextPass::is_normal_text(text), false};
 }
 
-// Room for the text about to be written, measured as if no text needed an escape, as nearly
-// none does: a text that does grows the room as it is written. False when the room cannot be had
-// (the value's road then reports the failure of its own allocations), and so is any growth.
-bool room_for_identity_text(std::string& out, std::uint64_t length) {
+// Writes an identity text into the room made for it, every literal copied as it stands: for
+// texts whose literals are all plain, whose length is then known before the first byte. A write
+// past the room is refused and leaves the cursor failed.
+class PlainTextCursor {
+ public:
+  PlainTextCursor(char* begin, std::size_t room) : at_(begin), end_(begin + room) {}
+  void put(char c) {
+    if (at_ == end_) {
+      failed_ = true;
+      return;
+    }
+    *at_++ = c;
+  }
+  void put(std::string_view text) {
+    if (static_cast<std::size_t>(end_ - at_) < text.size()) {
+      failed_ = true;
+      return;
+    }
+    std::memcpy(at_, text.data(), text.size());
+    at_ += text.size();
+  }
+  void literal(std::string_view text) {
+    put('"');
+    put(text);
+    put('"');
+  }
+  bool filled() const { return !failed_ && at_ == end_; }
+
+ private:
+  char* at_;
+  char* end_;
+  bool failed_ = false;
+};
+
+// Appends an identity text to a string, escaping each literal as the canonical text does.
+class EscapingTextWriter {
+ public:
+  explicit EscapingTextWriter(std::string& out) : out_(out) {}
+  void put(char c) { out_.push_back(c); }
+  void put(std::string_view text) { out_.append(text); }
+  void literal(std::string_view text) {
+    out_.push_back('"');
+    core::append_json_ascii_string_body(out_, text);
+    out_.push_back('"');
+  }
+
+ private:
+  std::string& out_;
+};
+
+// Writes the text `emit` makes into `out`, measured as `length` bytes as if no literal needed an
+// escape. When none does, as nearly always, the text is written once into room of exactly that
+// length; otherwise it is appended with its escapes, growing the room as it goes. False when
+// the room cannot be had (the value's road then reports the failure of its own allocations).
+template <class Emit>
+bool write_identity_text(std::string& out, std::uint64_t length, bool plain, Emit&& emit) {
   out.clear();
-  return platform::try_reserve(out, length);
+  if (plain) {
+    bool filled = false;
+    const bool made = platform::try_allocating([&] {
+      out.resize_and_overwrite(length, [&](char* begin, std::size_t room) {
+        PlainTextCursor cursor(begin, room);
+        emit(cursor);
+        filled = cursor.filled();
+        return room;
+      });
+    });
+    return made && filled;
+  }
+  if (!platform::try_reserve(out, length)) return false;
+  return platform::try_allocating([&] {
+    EscapingTextWriter writer(out);
+    emit(writer);
+  });
 }
 
 std::uint64_t literal_room(std::string_view text) { return 2 + text.size(); }
@@ -199,10 +274,15 @@ bool write_governed_identity(const project::DesignLimits& limits, const GraphSou
   if (source_identity.empty() || source_identity.size() > SortedMembers::kInline) return false;
   NormalTextPass identity(limits);
   if (!identity.see(source_identity.size())) return false;
+  bool plain = true;
   const std::string* previous = nullptr;
   for (const auto& [name, value] : source_identity) {
     const auto* text = std::get_if<std::string>(&value);
-    if (text == nullptr || !NormalTextPass::is_normal_text(*text) || !NormalTextPass::is_normal_text(name)) return false;
+    if (text == nullptr) return false;
+    const LiteralCheck value_check = check_literal(*text);
+    const LiteralCheck name_check = check_literal(name);
+    if (!value_check.normal || !name_check.normal) return false;
+    plain = plain && value_check.plain && name_check.plain;
     if (previous != nullptr && !(*previous < name.text())) return false;
     previous = &name.text();
     if (!identity.charge(text->size()) || !identity.charge(name.size())) return false;
@@ -222,6 +302,7 @@ bool write_governed_identity(const project::DesignLimits& limits, const GraphSou
     const std::string_view trimmed = core::trim_unicode_white_space(ref);
     if (trimmed.empty()) continue;
     if (!refs.charge(trimmed.size())) return false;
+    plain = plain && core::is_plain_json_ascii(trimmed);
     length += literal_room(trimmed) + (kept++ > 0 ? 1 : 0);
   }
   std::size_t written = 0;
@@ -229,26 +310,25 @@ bool write_governed_identity(const project::DesignLimits& limits, const GraphSou
     if (!governs(name)) continue;
     length += literal_room(name) + 1 + literal_room(std::get<std::string>(value)) + (written++ > 0 ? 1 : 0);
   }
-  if (!room_for_identity_text(out, length)) return false;
-  return platform::try_allocating([&] {
-    out.append(R"({"owner_refs":[)");
-    kept = 0;
+  return write_identity_text(out, length, plain, [&](auto& text) {
+    text.put(R"({"owner_refs":[)");
+    std::size_t refs_written = 0;
     for (const std::string_view ref : owner_refs) {
       const std::string_view trimmed = core::trim_unicode_white_space(ref);
       if (trimmed.empty()) continue;
-      if (kept++ > 0) out.push_back(',');
-      append_identity_literal(out, trimmed);
+      if (refs_written++ > 0) text.put(',');
+      text.literal(trimmed);
     }
-    out.append(R"(],"source_identity":{)");
-    written = 0;
+    text.put(R"(],"source_identity":{)");
+    std::size_t members_written = 0;
     for (const auto& [name, value] : source_identity) {
       if (!governs(name)) continue;
-      if (written++ > 0) out.push_back(',');
-      append_identity_literal(out, name);
-      out.push_back(':');
-      append_identity_literal(out, std::get<std::string>(value));
+      if (members_written++ > 0) text.put(',');
+      text.literal(name);
+      text.put(':');
+      text.literal(std::get<std::string>(value));
     }
-    out.append("}}");
+    text.put("}}");
   });
 }
 
@@ -262,9 +342,15 @@ std::uint64_t write_topology(const project::DesignLimits& limits, std::span<cons
   if (!pass.see(members.size())) return 0;
   std::uint64_t length = 2 + members.size() - 1;
   std::uint64_t depth = 2;
+  bool plain = true;
   const TopologyMember* previous = nullptr;
+  const auto admit = [&](std::string_view text) {
+    const LiteralCheck check = check_literal(text);
+    plain = plain && check.plain;
+    return check.normal;
+  };
   for (const TopologyMember& member : members) {
-    if (!NormalTextPass::is_normal_text(member.key) || (previous != nullptr && !(previous->key < member.key))) return 0;
+    if (!admit(member.key) || (previous != nullptr && !(previous->key < member.key))) return 0;
     previous = &member;
     length += literal_room(member.key) + 1;
     if (member.is_list) {
@@ -272,34 +358,33 @@ std::uint64_t write_topology(const project::DesignLimits& limits, std::span<cons
       length += 2 + (member.list.empty() ? 0 : member.list.size() - 1);
       if (!member.list.empty()) depth = 3;
       for (const std::string_view entry : member.list) {
-        if (!NormalTextPass::is_normal_text(entry) || !pass.charge(entry.size())) return 0;
+        if (!admit(entry) || !pass.charge(entry.size())) return 0;
         length += literal_room(entry);
       }
     } else {
-      if (!NormalTextPass::is_normal_text(member.text) || !pass.charge(member.text.size())) return 0;
+      if (!admit(member.text) || !pass.charge(member.text.size())) return 0;
       length += literal_room(member.text);
     }
     if (!pass.charge(member.key.size())) return 0;
   }
-  if (!room_for_identity_text(out, length)) return 0;
-  const bool written = platform::try_allocating([&] {
-    out.push_back('{');
+  const bool written = write_identity_text(out, length, plain, [&](auto& text) {
+    text.put('{');
     for (std::size_t m = 0; m < members.size(); ++m) {
-      if (m > 0) out.push_back(',');
-      append_identity_literal(out, members[m].key);
-      out.push_back(':');
+      if (m > 0) text.put(',');
+      text.literal(members[m].key);
+      text.put(':');
       if (!members[m].is_list) {
-        append_identity_literal(out, members[m].text);
+        text.literal(members[m].text);
         continue;
       }
-      out.push_back('[');
+      text.put('[');
       for (std::size_t e = 0; e < members[m].list.size(); ++e) {
-        if (e > 0) out.push_back(',');
-        append_identity_literal(out, members[m].list[e]);
+        if (e > 0) text.put(',');
+        text.literal(members[m].list[e]);
       }
-      out.push_back(']');
+      text.put(']');
     }
-    out.push_back('}');
+    text.put('}');
   });
   return written ? depth : 0;
 }
