@@ -59,7 +59,6 @@ struct LocalComponent {
   std::string design_item_id;
   std::string uid;
   std::vector<RawPin> raw_pins;
-  std::map<std::string, std::string> parameter_values;
   std::int64_t component_kind = 0;
   std::uint64_t source_object_id = 0;
   ConnectivityPoint location;

@@ -11,10 +11,12 @@ namespace norvex::design::physical_local {
 
 namespace {
 
-using BindingIdentity = std::tuple<std::string_view, std::uint64_t, std::uint64_t>;
+// The numbers lead, so that a lookup compares document ids only among the bindings of one
+// logical component: the occurrences of a document share their numbers but not their ids.
+using BindingIdentity = std::tuple<std::uint64_t, std::uint64_t, std::string_view>;
 
 BindingIdentity identity_of(const PhysicalComponentBinding& binding) {
-  return {binding.physical_document_id, binding.logical_document_index, binding.component_key};
+  return {binding.logical_document_index, binding.component_key, binding.physical_document_id};
 }
 
 }  // namespace
@@ -22,7 +24,7 @@ BindingIdentity identity_of(const PhysicalComponentBinding& binding) {
 const PhysicalComponentBinding* PhysicalComponentBindingIndex::find(std::string_view physical_document_id,
                                                                     std::uint64_t logical_document_index,
                                                                     std::uint64_t component_key) const {
-  const BindingIdentity wanted{physical_document_id, logical_document_index, component_key};
+  const BindingIdentity wanted{logical_document_index, component_key, physical_document_id};
   const auto at = std::lower_bound(sorted_.begin(), sorted_.end(), wanted,
                                    [](const PhysicalComponentBinding* b, const BindingIdentity& key) {
                                      return identity_of(*b) < key;

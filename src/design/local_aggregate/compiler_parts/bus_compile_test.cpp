@@ -252,6 +252,56 @@ TEST(SyntheticSheetEntries, EntriesAlreadyOnANetOrAloneGetNone) {
 namespace norvex::design::local_aggregate {
 namespace {
 
+using testing::pt;
+
+std::vector<local_scalar::PortSegment> port_at(ConnectivityPoint start, ConnectivityPoint end) {
+  return {{{start, end}, 0}};
+}
+
+// The index kept for one port list serves every stage that asks with that list, each finding
+// the candidate count the build left, as an index of its own would have; another list gets an
+// index of its own, equal to one built from scratch.
+TEST(WireIndexWithPorts, KeptPerPortListAndChargedAsBuiltOnEveryTake) {
+  testing::Sheet sheet;
+  sheet.wire("W1", {pt(0, 0), pt(10, 0)});
+  sheet.wire("W2", {pt(10, 0), pt(10, 10)});
+  sheet.wire("W3", {pt(30, 0), pt(40, 0)});
+  AggregateCompileState state = sheet.state();
+  const std::vector<local_scalar::PortSegment> ports = port_at(pt(10, 10), pt(30, 0));
+  const std::vector<local_scalar::PortSegment> other = port_at(pt(40, 0), pt(50, 0));
+
+  auto first = wire_index_with_ports(state, ports, "test_ports");
+  ASSERT_TRUE(first.has_value()) << first.error().structured();
+  const std::uint64_t built = (*first)->index.candidate_tests.used;
+  auto matches = connectivity::find_endpoint_matches((*first)->index, pt(10, 0), state.tolerance);
+  ASSERT_TRUE(matches.has_value());
+  ASSERT_GT((*first)->index.candidate_tests.used, built);
+
+  auto again = wire_index_with_ports(state, ports, "test_ports");
+  ASSERT_TRUE(again.has_value());
+  EXPECT_EQ(*again, *first);
+  EXPECT_EQ((*again)->index.candidate_tests.used, built);
+  // The port joins W2 to W3 in the kept index too.
+  EXPECT_EQ((*again)->union_find.ensure_key(pt(0, 0)).value(), (*again)->union_find.ensure_key(pt(40, 0)).value());
+
+  auto elsewhere = wire_index_with_ports(state, other, "test_ports");
+  ASSERT_TRUE(elsewhere.has_value());
+  const std::vector<connectivity::WireSegment> segments = {other[0].segment};
+  auto fresh = connectivity::build_connectivity_index(*state.wire_lines("test_ports"), segments, {}, state.tolerance,
+                                                      state.cell_size, state.limits);
+  ASSERT_TRUE(fresh.has_value());
+  EXPECT_EQ((*elsewhere)->index.points, fresh->index.points);
+  EXPECT_EQ((*elsewhere)->index.candidate_tests.used, fresh->index.candidate_tests.used);
+  EXPECT_NE((*elsewhere)->union_find.ensure_key(pt(0, 0)).value(),
+            (*elsewhere)->union_find.ensure_key(pt(40, 0)).value());
+}
+
+}  // namespace
+}  // namespace norvex::design::local_aggregate
+
+namespace norvex::design::local_aggregate {
+namespace {
+
 // A bus D[0..7] and labelled wires reaching it through bus entries.
 Sheet seeded_bus(std::vector<std::pair<std::string, std::string>> wires) {
   Sheet sheet = bus_with_labels({{"D[0..7]", 10}});

@@ -39,14 +39,43 @@ DesignResult<std::span<const connectivity::ConnectivityWire>> AggregateCompileSt
   return std::span<const connectivity::ConnectivityWire>(*made_wire_lines);
 }
 
-DesignResult<connectivity::ConnectivityIndexBuild> wire_index_with_ports(
+namespace {
+
+// Whether the index's last rows are the port segments, as when it was built from them: a list
+// freed and another made in its place is not taken for the first.
+bool ends_with_ports(const connectivity::ConnectivityIndex& index, std::span<const local_scalar::PortSegment> ports) {
+  if (index.points.size() < 2 * ports.size()) return false;
+  std::size_t at = index.points.size() - 2 * ports.size();
+  for (const local_scalar::PortSegment& port : ports) {
+    if (!(index.points[at] == port.segment.start) || !(index.points[at + 1] == port.segment.end)) return false;
+    at += 2;
+  }
+  return true;
+}
+
+}  // namespace
+
+DesignResult<connectivity::ConnectivityIndexBuild*> wire_index_with_ports(
     AggregateCompileState& state, std::span<const local_scalar::PortSegment> port_segments,
     std::string_view resource) {
+  auto& kept = state.wire_port_index;
+  if (kept && kept->ports == port_segments.data() && kept->port_count == port_segments.size() &&
+      ends_with_ports(kept->build.index, port_segments)) {
+    kept->build.index.candidate_tests.used = kept->built_tests;
+    return &kept->build;
+  }
+  kept.reset();
   auto segments = port_segment_geometry(port_segments, resource);
   if (!segments) return platform::forward_error(segments);
   auto lines = state.wire_lines(resource);
   if (!lines) return platform::forward_error(lines);
-  return connectivity::build_connectivity_index(*lines, *segments, {}, state.tolerance, state.cell_size, state.limits);
+  auto build =
+      connectivity::build_connectivity_index(*lines, *segments, {}, state.tolerance, state.cell_size, state.limits);
+  if (!build) return platform::forward_error(build);
+  const std::uint64_t built_tests = build->index.candidate_tests.used;
+  kept.emplace(AggregateCompileState::WirePortIndex{std::move(*build), port_segments.data(), port_segments.size(),
+                                                    built_tests});
+  return &kept->build;
 }
 
 DesignResult<void> compile_bus_entry_members(AggregateCompileState& state, std::vector<LocalNet>& nets,
@@ -75,7 +104,7 @@ DesignResult<void> compile_bus_entry_members(AggregateCompileState& state, std::
   if (!sheet) return platform::forward_error(sheet);
 
   std::map<ConnectivityPoint, std::string> bus_link_ids;
-  auto carriers = compile_bus_carriers(state, nets, item_roles, *bus, *wire, bus_link_ids, *sheet, root_nets);
+  auto carriers = compile_bus_carriers(state, nets, item_roles, *bus, **wire, bus_link_ids, *sheet, root_nets);
   if (!carriers) return platform::forward_error(carriers);
 
   for (const AggregateBusEntry& entry : source.bus_entries) {
@@ -89,10 +118,10 @@ DesignResult<void> compile_bus_entry_members(AggregateCompileState& state, std::
     const ConnectivityPoint& wire_end = location_on_bus ? entry.corner : entry.location;
     auto bus_root = bus->union_find.ensure_key(contact);
     if (!bus_root) return platform::forward_error(bus_root);
-    auto matches = connectivity::find_endpoint_matches(wire->index, wire_end, state.tolerance);
+    auto matches = connectivity::find_endpoint_matches((*wire)->index, wire_end, state.tolerance);
     if (!matches) return platform::forward_error(matches);
     if (matches->empty()) continue;
-    auto wire_root = wire->union_find.ensure_key(matches->front());
+    auto wire_root = (*wire)->union_find.ensure_key(matches->front());
     if (!wire_root) return platform::forward_error(wire_root);
     const auto net_of = root_nets.find(*wire_root);
     if (net_of == root_nets.end() || net_of->second >= nets.size()) continue;

@@ -27,8 +27,11 @@ DesignResult<std::vector<connectivity::ConnectivityWire>> connectivity_wires(std
 DesignResult<std::vector<connectivity::WireSegment>> port_segment_geometry(
     std::span<const local_scalar::PortSegment> port_segments, std::string_view resource);
 // The index of the sheet's wires with the scalar compile's port segments as extra segments;
-// a failed copy of either list reports `resource`.
-DesignResult<connectivity::ConnectivityIndexBuild> wire_index_with_ports(
+// a failed copy of either list reports `resource`. The index is built once per port list and
+// kept in the state; each stage that asks for it finds its candidate count as built, so that it
+// is charged just as by an index of its own. The stages ask only which wire points lie at a
+// point and the roots of those points, which leaves the joins as built.
+DesignResult<connectivity::ConnectivityIndexBuild*> wire_index_with_ports(
     AggregateCompileState& state, std::span<const local_scalar::PortSegment> port_segments,
     std::string_view resource);
 

@@ -176,10 +176,19 @@ struct AggregateCompileState {
   }
 
   // The sheet's wires as the connectivity index takes them, made when a stage first asks: every
-  // stage that indexes the wires indexes these, each with a union-find of its own. A refused
-  // copy reports `resource`.
+  // stage that indexes the wires indexes these. A refused copy reports `resource`.
   DesignResult<std::span<const connectivity::ConnectivityWire>> wire_lines(std::string_view resource);
   std::optional<std::vector<connectivity::ConnectivityWire>> made_wire_lines;
+  // The index of those wires with the scalar compile's port segments, which the bus and harness
+  // stages both ask of (see wire_index_with_ports); kept between them with the port list it was
+  // built from and its candidate count as built.
+  struct WirePortIndex {
+    connectivity::ConnectivityIndexBuild build;
+    const local_scalar::PortSegment* ports = nullptr;
+    std::size_t port_count = 0;
+    std::uint64_t built_tests = 0;
+  };
+  std::optional<WirePortIndex> wire_port_index;
 
   // Takes the document's scalar nets: the net budget starts at their nets and endpoints, and the
   // index takes them in. Called once, before the first stage.

@@ -356,10 +356,10 @@ DesignResult<void> compile_local_aggregates(AggregateCompileState& state, std::v
     for (std::uint64_t e = 0; e < connector.entries.size(); ++e) {
       const AggregateConnectorEntry& entry = connector.entries[e];
       if (auto raised = AggregateCompileState::raise(state.harness_entry_visits); !raised) return raised;
-      auto matches = connectivity::find_endpoint_matches(wire->index, entry.point, state.tolerance);
+      auto matches = connectivity::find_endpoint_matches((*wire)->index, entry.point, state.tolerance);
       if (!matches) return platform::forward_error(matches);
       if (matches->empty()) continue;
-      auto root = wire->union_find.ensure_key(matches->front());
+      auto root = (*wire)->union_find.ensure_key(matches->front());
       if (!root) return platform::forward_error(root);
       const auto net_of = root_nets.find(*root);
       if (net_of == root_nets.end() || net_of->second >= nets.size()) {

@@ -109,10 +109,10 @@ DesignResult<void> compile_local_aggregate_stages(AggregateCompileState& state, 
   if (auto joined = compile_bus_entry_members(state, nets, item_roles, root_nets, port_segments); !joined) {
     return joined;
   }
-  if (auto compiled = compile_local_aggregates(state, nets, item_roles, root_nets, port_segments, definitions);
-      !compiled) {
-    return compiled;
-  }
+  auto compiled = compile_local_aggregates(state, nets, item_roles, root_nets, port_segments, definitions);
+  // The two stages that index the wires with the ports are done with it.
+  state.wire_port_index.reset();
+  if (!compiled) return compiled;
   if (auto appended = append_synthetic_sheet_entry_wires(state, nets, root_nets); !appended) return appended;
   return order_bus_carriers(state, nets);
 }

@@ -227,8 +227,7 @@ DesignResult<LocalNetGrouping> finalize(LocalScalarContext& context, connectivit
     const LocalComponent& component = sources.components[c];
     grouping.local_components.push_back({component.designator, component.display_value, component.footprint,
                                          component.library_ref, component.description, component.uid,
-                                         component.parameter_values, component.component_kind,
-                                         component.excluded_kind});
+                                         component.component_kind, component.excluded_kind});
   }
   return grouping;
 }

@@ -32,7 +32,6 @@ struct LocalComponentRow {
   std::string library_ref;
   std::string description;
   std::string uid;
-  std::map<std::string, std::string> parameter_values;
   std::int64_t component_kind = 0;
   bool excluded_kind = false;
   bool operator==(const LocalComponentRow&) const = default;

@@ -337,7 +337,6 @@ DesignResult<void> extract(const source::SourceExtractionContext& context, Local
       const std::string_view name = parameter->name.value;
       const std::string_view text = parameter->text.value;
       row.parameters.emplace_back(std::string(name), std::string(text));
-      row.parameter_values[std::string(name)] = std::string(text);
       if (equal_ignoring_case(name, "Value")) value_text = text;
       if (equal_ignoring_case(name, "Comment")) comment_text = text;
       if (equal_ignoring_case(name, "Description")) description_text = text;
