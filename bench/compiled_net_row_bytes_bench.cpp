@@ -122,14 +122,14 @@ ListFigures walk(const std::vector<compiled_net::CompiledNet>& nets) {
     }
     f.list("active_item", net.active_items);
     f.list("removed_item", net.removed_items);
-    f.list("removed_harness_entry", net.removed_harness_entries);
+    f.list("removed_harness_entry", net.removed_harness_entries());
     f.list("line", net.lines);
-    f.list("graphical_artifact", net.graphical_artifacts);
+    f.list("graphical_artifact", net.graphical_artifacts());
     for (const auto& i : net.active_items) add_item(f, "active_item", i);
     for (const auto& i : net.removed_items) add_item(f, "removed_item", i);
-    for (const auto& i : net.removed_harness_entries) add_item(f, "removed_harness_entry", i);
+    for (const auto& i : net.removed_harness_entries()) add_item(f, "removed_harness_entry", i);
     for (const auto& i : net.lines) add_item(f, "line", i);
-    for (const auto& i : net.graphical_artifacts) add_item(f, "graphical_artifact", i);
+    for (const auto& i : net.graphical_artifacts()) add_item(f, "graphical_artifact", i);
     f.list("visited_object", net.visited_objects);
     for (const auto& v : net.visited_objects) f.add("visited_object.schematic_id", v.visited_schematic_id);
   }

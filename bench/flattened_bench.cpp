@@ -83,7 +83,7 @@ void add_sheet(SyntheticDesign& design, const std::string& document, bool top) {
       CompiledEndpoint label = endpoint("net_label", "D[0..7]", net.net_id + ":e0");
       label.set_bus_member_index(3);
       net.endpoints = {label};
-      net.bus_range = {8, 0};
+      net.mutable_rare_members().bus_range = {8, 0};
     } else if (k == kPortNets + 6) {
       net.net_name = "D3";
       net.endpoints = {endpoint("bus_member", "D3", net.net_id + ":e0")};

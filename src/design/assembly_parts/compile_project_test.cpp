@@ -138,7 +138,7 @@ TEST(CompileProject, WrittenProjectOpensItsCompileAndItsFlatNetsArePublished) {
   EXPECT_EQ(r1->all_pin_count, 1);
   const compiled_net::CompiledNet& clk = published[1];
   EXPECT_EQ(clk.original_name, "CLK");
-  EXPECT_EQ(clk.override_name, "SYS_CLK");
+  EXPECT_EQ(clk.override_name(), "SYS_CLK");
   EXPECT_EQ(clk.physical_documents.size(), 5u);
   // The channels' CLK ports stand for the top's sheet entry: they are removed items.
   std::size_t removed_ports = 0;

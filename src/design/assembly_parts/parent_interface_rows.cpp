@@ -69,7 +69,7 @@ DesignResult<ParentIndexes> index_parent_inputs(const ParentInterfaceInput& inpu
       if (net.physical_documents.size() == 1) indexes.nets_of_document[net.physical_documents.front()].push_back(i);
     }
     for (std::size_t i = 0; projections && i < input.link_nets.size(); ++i) {
-      indexes.links_by_parent[input.link_nets[i].parent_net_id].push_back(i);
+      indexes.links_by_parent[input.link_nets[i].parent_net_id()].push_back(i);
     }
     for (std::size_t i = 0; i < input.harness_occurrences.size(); ++i) {
       const HarnessInterfaceOccurrence& h = input.harness_occurrences[i];
@@ -272,7 +272,7 @@ class RowBuilder {
     const auto member_entry = input_.harness_link_members->find(link.net_id);
     if (member_entry == input_.harness_link_members->end()) return {};
     const flattened::HarnessLinkMember& member = member_entry->second;
-    const auto child_net = indexes_.physical_net.find(link.child_net_id);
+    const auto child_net = indexes_.physical_net.find(link.child_net_id());
     if (child_net == indexes_.physical_net.end()) return {};
     const CompiledNet& child = input_.physical_nets[child_net->second];
     if (child.physical_documents.size() != 1 || child.physical_documents.front() != row.child) return {};

@@ -66,8 +66,8 @@ TEST(ParentInterfaceRows, HarnessEntriesOfPlacedSymbolsProjectOntoChildNets) {
   child_net.endpoints = {harness_entry("CP", "port:1", {"BUS", "D0"})};
   compiled_net::CompiledNet link;
   link.net_id = "link";
-  link.parent_net_id = "parent";
-  link.child_net_id = "childnet";
+  link.mutable_rare_members().parent_net_id = "parent";
+  link.mutable_rare_members().child_net_id = "childnet";
   flattened::HarnessLinkMembers members;
   members["link"] = {std::nullopt, "L1", {"port:1"}, {"d0"}, {"BUS", "D0"}, {"Harness", "Signal"}};
 

@@ -322,12 +322,14 @@ DesignResult<AdaptedNet> adapt_logical_compiled_nets(const LocalNetAdaptationInp
   // The active items are the terminals' and those of the endpoints that are not harness entries;
   // a list reserved for all of the net's rows would keep the room of its lines and names.
   const std::uint64_t active_room = T + (E - harness_entries);
+  // The members few nets have are gathered apart and handed to the net at the end.
+  CompiledNetRareMembers rare;
   for (auto [list, count, resource] :
        {std::tuple{&out.active_items, active_room, std::string_view("compiled_active_items")},
         std::tuple{&out.removed_items, R, std::string_view("compiled_removed_items")},
-        std::tuple{&out.removed_harness_entries, harness_entries, std::string_view("compiled_removed_harness_entries")},
+        std::tuple{&rare.removed_harness_entries, harness_entries, std::string_view("compiled_removed_harness_entries")},
         std::tuple{&out.lines, std::uint64_t{net.wire_uids.size()}, std::string_view("compiled_net_lines")},
-        std::tuple{&out.graphical_artifacts, G - wire_pairs, std::string_view("compiled_graphical_artifacts")}}) {
+        std::tuple{&rare.graphical_artifacts, G - wire_pairs, std::string_view("compiled_graphical_artifacts")}}) {
     auto reserved = reserve_item_list(count, resource);
     if (!reserved) return platform::forward_error(reserved);
     *list = std::move(*reserved);
@@ -337,11 +339,11 @@ DesignResult<AdaptedNet> adapt_logical_compiled_nets(const LocalNetAdaptationInp
   }
   if (auto done = push_endpoint_items(out.endpoints, input.removed_sheet_entry_keys, input.document_schematic_id,
                                       input.signal_harness_name_candidates,
-                                      {out.active_items, out.removed_items, out.removed_harness_entries}, budget);
+                                      {out.active_items, out.removed_items, rare.removed_harness_entries}, budget);
       !done) {
     return platform::forward_error(done);
   }
-  if (auto done = push_graphical_artifact_links(out.net_id, net, interface_pairs, out.lines, out.graphical_artifacts,
+  if (auto done = push_graphical_artifact_links(out.net_id, net, interface_pairs, out.lines, rare.graphical_artifacts,
                                                 budget);
       !done) {
     return platform::forward_error(done);
@@ -356,7 +358,7 @@ DesignResult<AdaptedNet> adapt_logical_compiled_nets(const LocalNetAdaptationInp
   // harness entries, many no graphical artifacts) gives its room back, since every later stage
   // holds the logical nets beside its own.
   for (std::vector<CompiledNetItem>* list :
-       {&out.active_items, &out.removed_items, &out.removed_harness_entries, &out.lines, &out.graphical_artifacts}) {
+       {&out.active_items, &out.removed_items, &rare.removed_harness_entries, &out.lines, &rare.graphical_artifacts}) {
     if (list->empty()) std::vector<CompiledNetItem>().swap(*list);
   }
 
@@ -365,8 +367,8 @@ DesignResult<AdaptedNet> adapt_logical_compiled_nets(const LocalNetAdaptationInp
   copy.text(out.net_name, net.name, "compiled_net_name");
   copy.text(out.original_name.emplace(), net.name, "compiled_original_name");
   copy.text(out.logical_document_id.emplace(), input.document_identity, "compiled_logical_document_id");
-  copy.texts(out.port_bus_members, net.aggregate_port_bus_member_names, "compiled_port_bus_member_names");
-  copy.texts(out.hidden_pin_names, net.hidden_pin_merge_names, "compiled_hidden_pin_merge_names");
+  copy.texts(rare.port_bus_members, net.aggregate_port_bus_member_names, "compiled_port_bus_member_names");
+  copy.texts(rare.hidden_pin_names, net.hidden_pin_merge_names, "compiled_hidden_pin_merge_names");
   if (copy.result()) {
     copy.keep(reserve_items(out.scalar_merge_name_sources, S, kAdapter, "compiled_scalar_merge_name_sources"));
   }
@@ -386,20 +388,23 @@ DesignResult<AdaptedNet> adapt_logical_compiled_nets(const LocalNetAdaptationInp
   }
   const auto candidates = input.signal_harness_name_candidates;
   if (copy.result()) {
-    copy.keep(reserve_items(out.harness_name_candidates, candidates.size(), kAdapter,
+    copy.keep(reserve_items(rare.harness_name_candidates, candidates.size(), kAdapter,
                             "compiled_signal_harness_name_candidates"));
   }
   for (const HarnessNameCandidate& candidate : candidates) {
     if (!copy.result()) break;
     HarnessNameCandidate copied;
     copy_harness_candidate(copied, candidate, kAdaptedCandidateTexts, copy);
-    out.harness_name_candidates.push_back(std::move(copied));
+    rare.harness_name_candidates.push_back(std::move(copied));
   }
   copy.texts(out.aliases, net.net_aliases, "compiled_aliases");
   if (!copy.result()) return std::unexpected(copy.result().error());
 
   out.scope = kLogicalLocalScope;
-  out.bus_range = {net.bus_member_count, net.bus_low_bound};
+  rare.bus_range = {net.bus_member_count, net.bus_low_bound};
+  if (!out.set_rare_members(std::move(rare))) {
+    return std::unexpected(allocation_failed(kAdapter, "compiled_rare_members", 1));
+  }
   out.auto_named = net.auto_named;
   out.bus_entry_member = net.aggregate_member;
   out.single_pin = T == 1;

@@ -68,7 +68,7 @@ TEST(LogicalAdaptation, IdentifiesTheNetAndItsTerminalsAndCountsTheTotals) {
   EXPECT_TRUE(net.single_pin);
   EXPECT_EQ(net.scope, "logical_local");
   EXPECT_EQ(net.original_name, std::optional<std::string>("GND"));
-  EXPECT_FALSE(net.override_name.has_value());
+  EXPECT_FALSE(net.override_name().has_value());
   EXPECT_EQ(net.logical_document_id, std::optional<std::string>("D"));
   EXPECT_EQ(net.source_local_net_uid, "local-000000000003");
   EXPECT_EQ(adapted->totals.compiled_nets, 6u);
@@ -128,10 +128,10 @@ TEST(LogicalAdaptation, DrawnObjectsAreLinkedOnceAndNeverBesideTheirEndpoint) {
   ASSERT_TRUE(adapted.has_value());
   EXPECT_EQ(ids(adapted->net.lines), (std::vector<std::string>{"D:local_net:3:N:graphical:wire:0:P1",
                                                                "D:local_net:3:N:graphical:wire:1:W1"}));
-  EXPECT_EQ(ids(adapted->net.graphical_artifacts),
+  EXPECT_EQ(ids(adapted->net.graphical_artifacts()),
             (std::vector<std::string>{"D:local_net:3:N:graphical:net_label:0:L1",
                                       "D:local_net:3:N:graphical:net_label:3:L2"}));
-  EXPECT_EQ(adapted->net.graphical_artifacts[1].item_element_id, "L2");
+  EXPECT_EQ(adapted->net.graphical_artifacts()[1].item_element_id, "L2");
   EXPECT_EQ(adapted->totals.graphical_artifact_links, 4u);
 }
 
@@ -294,9 +294,9 @@ TEST(EndpointItems, HarnessLabelTakesTheAuthoredTextOfItsCandidates) {
   ASSERT_NE(label, nullptr);
   EXPECT_EQ(label->item_name, "Sig");
   EXPECT_TRUE(label->in_harness);
-  ASSERT_EQ(adapted->net.removed_harness_entries.size(), 1u);
-  EXPECT_TRUE(adapted->net.removed_harness_entries[0].removed);
-  EXPECT_TRUE(adapted->net.removed_harness_entries[0].in_harness);
+  ASSERT_EQ(adapted->net.removed_harness_entries().size(), 1u);
+  EXPECT_TRUE(adapted->net.removed_harness_entries()[0].removed);
+  EXPECT_TRUE(adapted->net.removed_harness_entries()[0].in_harness);
   // Two candidates, each with a path of one text and a scan that finds the entry first.
   EXPECT_EQ(adapted->totals.name_resolution_candidate_tests, 2u * (1 + 1 + 1 + 1));
 

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/heap_optional.hpp"
@@ -238,6 +239,46 @@ struct CompiledBusRange {
   bool operator==(const CompiledBusRange&) const = default;
 };
 
+// The members of a net that few nets have: an override name, the bus and hidden pin names its
+// ports and pins merge, its harness name candidates, removed harness entries and graphical
+// artifacts, the parent and child nets a link joins and the bus range of its naming label. Every
+// stage holds its nets beside those of the earlier ones, so a net keeps these apart and one that
+// has none of them keeps only a pointer's room.
+struct CompiledNetRareMembers {
+  std::optional<std::string> override_name;
+  std::vector<std::string> port_bus_members;
+  std::vector<std::string> hidden_pin_names;
+  std::vector<HarnessNameCandidate> harness_name_candidates;
+  std::vector<CompiledNetItem> removed_harness_entries;
+  std::vector<CompiledNetItem> graphical_artifacts;
+  std::string parent_net_id;
+  std::string child_net_id;
+  CompiledBusRange bus_range;
+
+  CompiledNetRareMembers();
+  NORVEX_DECLARE_COPY_MOVE(CompiledNetRareMembers);
+
+  bool empty() const;
+  bool operator==(const CompiledNetRareMembers&) const = default;
+};
+
+// Where a net keeps its rarely present members: nothing but a pointer while it has none. It
+// compares as the members it holds, so a group made and left empty equals one never made.
+class CompiledNetRareGroup {
+ public:
+  const CompiledNetRareMembers& get() const;
+  // Makes the group when absent; allocates (see CompiledNet::mutable_rare_members).
+  CompiledNetRareMembers& make();
+  bool set(CompiledNetRareMembers members);
+  CompiledNetRareMembers take();
+  CompiledNetRareMembers* present() { return held_ ? &*held_ : nullptr; }
+
+  friend bool operator==(const CompiledNetRareGroup& a, const CompiledNetRareGroup& b) { return a.get() == b.get(); }
+
+ private:
+  core::HeapOptional<CompiledNetRareMembers> held_;
+};
+
 // The rules every producing stage keeps: `single_pin` is set exactly when `terminals` holds one
 // element; every terminal, endpoint and item id begins with `net_id`; local nets (logical and
 // physical) have no `hierarchy`, empty parent and child ids and no `link_ids`.
@@ -246,38 +287,62 @@ struct CompiledNet {
   std::string source_local_net_uid;
   std::string net_name;
   std::optional<std::string> original_name;
-  std::optional<std::string> override_name;
   std::optional<std::string> logical_document_id;
   std::vector<std::string> physical_documents;
-  std::vector<std::string> port_bus_members;
-  std::vector<std::string> hidden_pin_names;
   std::vector<ScalarMergeNameSource> scalar_merge_name_sources;
   // Every local net has one and no flat net does: held apart, so that the flat nets, which stand
   // beside the local ones, do not carry its room.
   core::HeapOptional<CompiledNameSource> name_source;
-  std::vector<HarnessNameCandidate> harness_name_candidates;
   std::vector<std::string> aliases;
   std::vector<CompiledTerminal> terminals;
   std::vector<CompiledEndpoint> endpoints;
   std::vector<CompiledNetItem> active_items;
   std::vector<CompiledNetItem> removed_items;
-  std::vector<CompiledNetItem> removed_harness_entries;
   std::vector<CompiledNetItem> lines;
-  std::vector<CompiledNetItem> graphical_artifacts;
   std::vector<VisitedObject> visited_objects;
   std::vector<std::string> source_net_ids;
-  std::string parent_net_id;
-  std::string child_net_id;
   std::vector<std::string> link_ids;
   core::HeapOptional<CompiledNetHierarchy> hierarchy;  // only nets joined across sheets have one
+
+ private:
+  CompiledNetRareGroup rare_;
+
+ public:
   std::string_view scope = kLogicalLocalScope;
-  CompiledBusRange bus_range;
   bool auto_named = false;
   bool single_pin = false;
   bool bus_entry_member = false;
 
   CompiledNet();
   NORVEX_DECLARE_COPY_MOVE(CompiledNet);
+
+  // The rarely present members, read as empty when the net has none of them.
+  const CompiledNetRareMembers& rare_members() const { return rare_.get(); }
+  const std::optional<std::string>& override_name() const { return rare_members().override_name; }
+  const std::vector<std::string>& port_bus_members() const { return rare_members().port_bus_members; }
+  const std::vector<std::string>& hidden_pin_names() const { return rare_members().hidden_pin_names; }
+  const std::vector<HarnessNameCandidate>& harness_name_candidates() const {
+    return rare_members().harness_name_candidates;
+  }
+  const std::vector<CompiledNetItem>& removed_harness_entries() const {
+    return rare_members().removed_harness_entries;
+  }
+  const std::vector<CompiledNetItem>& graphical_artifacts() const { return rare_members().graphical_artifacts; }
+  const std::string& parent_net_id() const { return rare_members().parent_net_id; }
+  const std::string& child_net_id() const { return rare_members().child_net_id; }
+  const CompiledBusRange& bus_range() const { return rare_members().bus_range; }
+
+  // The group to write into, made when the net has none. Making it allocates, so a caller that
+  // must not throw makes it inside platform::try_allocating (or through `set_rare_members`).
+  CompiledNetRareMembers& mutable_rare_members() { return rare_.make(); }
+  // Takes the group over, keeping no room when it is empty; false, the net unchanged, when the
+  // room for it is refused.
+  bool set_rare_members(CompiledNetRareMembers members) { return rare_.set(std::move(members)); }
+  // Moves the group out, leaving the net with none: a stage that edits the lists of a net it
+  // holds takes them, edits them and sets them back.
+  CompiledNetRareMembers take_rare_members() { return rare_.take(); }
+  // The group itself, to edit in place, when the net has one; null when it has none.
+  CompiledNetRareMembers* present_rare_members() { return rare_.present(); }
 
   bool operator==(const CompiledNet&) const = default;
 };

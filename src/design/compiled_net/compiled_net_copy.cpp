@@ -117,8 +117,46 @@ CompiledNetItem endpoint_net_item(const CompiledEndpoint& endpoint) {
 HarnessNameCandidate::HarnessNameCandidate() = default;
 NORVEX_DEFAULT_COPY_MOVE(HarnessNameCandidate);
 
+CompiledNetRareMembers::CompiledNetRareMembers() = default;
+NORVEX_DEFAULT_COPY_MOVE(CompiledNetRareMembers);
+
+bool CompiledNetRareMembers::empty() const {
+  return !override_name && port_bus_members.empty() && hidden_pin_names.empty() && harness_name_candidates.empty() &&
+         removed_harness_entries.empty() && graphical_artifacts.empty() && parent_net_id.empty() &&
+         child_net_id.empty() && bus_range == CompiledBusRange{};
+}
+
 CompiledNet::CompiledNet() = default;
 NORVEX_DEFAULT_COPY_MOVE(CompiledNet);
+
+const CompiledNetRareMembers& CompiledNetRareGroup::get() const {
+  static const CompiledNetRareMembers kNone;
+  return held_ ? *held_ : kNone;
+}
+
+CompiledNetRareMembers& CompiledNetRareGroup::make() {
+  if (!held_) held_.emplace();
+  return *held_;
+}
+
+CompiledNetRareMembers CompiledNetRareGroup::take() {
+  if (!held_) return {};
+  CompiledNetRareMembers members = std::move(*held_);
+  held_.reset();
+  return members;
+}
+
+bool CompiledNetRareGroup::set(CompiledNetRareMembers members) {
+  if (members.empty()) {
+    held_.reset();
+    return true;
+  }
+  if (held_) {
+    *held_ = std::move(members);
+    return true;
+  }
+  return platform::try_allocating([&] { held_.emplace(std::move(members)); });
+}
 
 namespace {
 
@@ -259,16 +297,20 @@ class NetCopier {
     out.hierarchy_match_kind = in.hierarchy_match_kind;
   }
 
+  // The rare members are copied into a group of their own, in their places among the others,
+  // and the net keeps the group only when one of them is present.
   void net(CompiledNet& out, const CompiledNet& in) {
+    const CompiledNetRareMembers& in_rare = in.rare_members();
+    CompiledNetRareMembers rare;
     text(out.net_id, in.net_id, "net_id");
     text(out.source_local_net_uid, in.source_local_net_uid, "source_local_net_uid");
     text(out.net_name, in.net_name, "net_name");
     optional_text(out.original_name, in.original_name, "original_name");
-    optional_text(out.override_name, in.override_name, "override_name");
+    optional_text(rare.override_name, in_rare.override_name, "override_name");
     optional_text(out.logical_document_id, in.logical_document_id, "logical_document_id");
     texts(out.physical_documents, in.physical_documents, "physical_documents");
-    texts(out.port_bus_members, in.port_bus_members, "port_bus_members");
-    texts(out.hidden_pin_names, in.hidden_pin_names, "hidden_pin_names");
+    texts(rare.port_bus_members, in_rare.port_bus_members, "port_bus_members");
+    texts(rare.hidden_pin_names, in_rare.hidden_pin_names, "hidden_pin_names");
     records(out.scalar_merge_name_sources, in.scalar_merge_name_sources, "scalar_merge_name_sources",
             [this](ScalarMergeNameSource& o, const ScalarMergeNameSource& i) {
               text(o.scalar_merge_name, i.scalar_merge_name, "scalar_merge_name");
@@ -281,7 +323,7 @@ class NetCopier {
         refuse("name_source", 1);
       }
     }
-    records(out.harness_name_candidates, in.harness_name_candidates, "harness_name_candidates",
+    records(rare.harness_name_candidates, in_rare.harness_name_candidates, "harness_name_candidates",
             [this](HarnessNameCandidate& o, const HarnessNameCandidate& i) {
               copy_harness_candidate(o, i, kCopiedCandidateTexts, *this);
             });
@@ -292,17 +334,17 @@ class NetCopier {
             [this](CompiledEndpoint& o, const CompiledEndpoint& i) { endpoint(o, i); });
     items(out.active_items, in.active_items, "active_items");
     items(out.removed_items, in.removed_items, "removed_items");
-    items(out.removed_harness_entries, in.removed_harness_entries, "removed_harness_entries");
+    items(rare.removed_harness_entries, in_rare.removed_harness_entries, "removed_harness_entries");
     items(out.lines, in.lines, "lines");
-    items(out.graphical_artifacts, in.graphical_artifacts, "graphical_artifacts");
+    items(rare.graphical_artifacts, in_rare.graphical_artifacts, "graphical_artifacts");
     records(out.visited_objects, in.visited_objects, "visited_objects", [this](VisitedObject& o, const VisitedObject& i) {
       text(o.visited_schematic_id, i.visited_schematic_id, "visited_schematic_id");
       o.object_key = i.object_key;
       o.interface_kind = i.interface_kind;
     });
     texts(out.source_net_ids, in.source_net_ids, "source_net_ids");
-    text(out.parent_net_id, in.parent_net_id, "parent_net_id");
-    text(out.child_net_id, in.child_net_id, "child_net_id");
+    text(rare.parent_net_id, in_rare.parent_net_id, "parent_net_id");
+    text(rare.child_net_id, in_rare.child_net_id, "child_net_id");
     texts(out.link_ids, in.link_ids, "link_ids");
     if (in.hierarchy && !failed()) {
       if (platform::try_allocating([&] { out.hierarchy.emplace(); })) {
@@ -312,10 +354,11 @@ class NetCopier {
       }
     }
     out.scope = in.scope;
-    out.bus_range = in.bus_range;
+    rare.bus_range = in_rare.bus_range;
     out.auto_named = in.auto_named;
     out.single_pin = in.single_pin;
     out.bus_entry_member = in.bus_entry_member;
+    if (!failed() && !out.set_rare_members(std::move(rare))) refuse("rare_members", 1);
   }
 
   bool allowed(std::string_view resource, std::uint64_t requested) {

@@ -51,15 +51,15 @@ void expect_allocation_failed(const DesignResult<std::vector<CompiledNet>>& resu
 TEST(CompiledNetCopy, CopiesEveryFieldSharesTheRowTextsAndKeepsAbsentApartFromEmpty) {
   CompiledNet net = testing::sample_compiled_net();
   net.original_name.reset();
-  net.override_name = "";
+  net.mutable_rare_members().override_name = "";
   net.hierarchy = CompiledNetHierarchy{"E", "L", "C", {"c1"}, "harness_name"};
   const std::vector<CompiledNet> nets{net, CompiledNet{}};
   auto copies = copy_compiled_nets(nets);
   ASSERT_TRUE(copies.has_value()) << copies.error().structured();
   EXPECT_EQ(*copies, nets);
   EXPECT_FALSE((*copies)[0].original_name.has_value());
-  ASSERT_TRUE((*copies)[0].override_name.has_value());
-  EXPECT_TRUE((*copies)[0].override_name->empty());
+  ASSERT_TRUE((*copies)[0].override_name().has_value());
+  EXPECT_TRUE((*copies)[0].override_name()->empty());
   ASSERT_TRUE((*copies)[0].name_source->name_source_bus_prefix.has_value());
   EXPECT_NE((*copies)[0].net_id.data(), nets[0].net_id.data());
   const CompiledNet& copy = (*copies)[0];
@@ -91,8 +91,36 @@ TEST(CompiledNet, PlainCopiesAndMovesKeepEveryField) {
   moved = CompiledNet{};
   EXPECT_EQ(moved.scope, kLogicalLocalScope);
   EXPECT_FALSE(moved.single_pin);
-  EXPECT_EQ(moved.bus_range, CompiledBusRange{});
+  EXPECT_EQ(moved.bus_range(), CompiledBusRange{});
   EXPECT_TRUE(moved.terminals.empty());
+}
+
+// The rarely present members live in a group of their own: a net without them equals one whose
+// group was made and left empty, a group handed over empty is not kept, and a copy or a group
+// taken out and set back keeps every member.
+TEST(CompiledNet, RareMembersReadEmptyWhenAbsentAndCompareByValue) {
+  CompiledNet plain;
+  CompiledNet made_empty;
+  made_empty.mutable_rare_members();
+  EXPECT_EQ(plain, made_empty);
+  EXPECT_NE(made_empty.present_rare_members(), nullptr);
+  ASSERT_TRUE(made_empty.set_rare_members({}));
+  EXPECT_EQ(made_empty.present_rare_members(), nullptr);
+  EXPECT_EQ(plain.present_rare_members(), nullptr);
+  EXPECT_FALSE(plain.override_name().has_value());
+  EXPECT_TRUE(plain.parent_net_id().empty() && plain.graphical_artifacts().empty());
+
+  const CompiledNet sample = testing::sample_compiled_net();
+  ASSERT_NE(sample, plain);
+  CompiledNet edited = sample;
+  CompiledNetRareMembers rare = edited.take_rare_members();
+  EXPECT_EQ(edited.present_rare_members(), nullptr);
+  EXPECT_EQ(rare, sample.rare_members());
+  ASSERT_TRUE(edited.set_rare_members(std::move(rare)));
+  EXPECT_EQ(edited, sample);
+  CompiledNet differs = sample;
+  differs.mutable_rare_members().child_net_id = "other";
+  EXPECT_NE(differs, sample);
 }
 
 // An item keeps its place and removed key packed: each reads back as it was set, every tag and

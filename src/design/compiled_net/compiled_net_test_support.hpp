@@ -14,8 +14,8 @@ inline CompiledNet sample_compiled_net() {
   net.net_name = "DATA";
   net.original_name = "DATA";
   net.logical_document_id = "D";
-  net.port_bus_members = {"DATA0", "DATA1"};
-  net.hidden_pin_names = {"VCC"};
+  net.mutable_rare_members().port_bus_members = {"DATA0", "DATA1"};
+  net.mutable_rare_members().hidden_pin_names = {"VCC"};
   net.scalar_merge_name_sources = {{"DATA", local_scalar::MergeKind::NetLabel}};
   CompiledNameSource source;
   source.name_source_raw = "DATA";
@@ -31,7 +31,7 @@ inline CompiledNet sample_compiled_net() {
   candidate.name_source = source;
   candidate.harness_candidate_path = {"H1"};
   candidate.carried_value = {1, 2};
-  net.harness_name_candidates = {candidate};
+  net.mutable_rare_members().harness_name_candidates = {candidate};
   net.aliases = {"D0"};
   for (int i = 0; i < 4; ++i) {
     CompiledTerminal terminal;
@@ -61,11 +61,11 @@ inline CompiledNet sample_compiled_net() {
   item.set_removed_key(5);
   net.active_items = {item};
   net.removed_items = {item};
-  net.removed_harness_entries = {item};
+  net.mutable_rare_members().removed_harness_entries = {item};
   net.lines = {item};
-  net.graphical_artifacts = {item};
+  net.mutable_rare_members().graphical_artifacts = {item};
   net.visited_objects = {{"D", 7, kPortInterface}};
-  net.bus_range = {8, 0};
+  net.mutable_rare_members().bus_range = {8, 0};
   net.auto_named = true;
   return net;
 }

@@ -11,7 +11,13 @@ namespace norvex::design::compiled_design {
 
 void NetIdList::push_back(std::string id) {
   platform::check_invariant(!of_members_, "a net's list of its members' ids is given whole");
-  own_.push_back(std::move(id));
+  if (!own_) own_.emplace();
+  own_->push_back(std::move(id));
+}
+
+const std::vector<std::string>& NetIdList::own_ids() const {
+  static const std::vector<std::string> kNone;
+  return own_ ? *own_ : kNone;
 }
 
 NORVEX_DEFAULT_COPY_MOVE(CompiledNetRow);

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/heap_optional.hpp"
 #include "core/indexed_iterator.hpp"
 #include "core/json.hpp"
 #include "core/sorted_name_map.hpp"
@@ -249,11 +250,13 @@ class NetIdList {
   void push_back(std::string id);
 
   bool lists_members() const { return of_members_; }
-  const std::vector<std::string>& own_ids() const { return own_; }
+  const std::vector<std::string>& own_ids() const;
 
  private:
   bool of_members_ = false;
-  std::vector<std::string> own_;
+  // Every net row holds three lists and the compile's name their members, so the ids of a list's
+  // own are held apart: a list without any keeps only a pointer's room.
+  core::HeapOptional<std::vector<std::string>> own_;
 };
 
 // The texts a NetIdList stands for, read beside the members it may name.
@@ -300,8 +303,9 @@ struct CompiledNetRow {
   std::string child_net_id;
   std::vector<std::string> link_ids;
   std::vector<DesignDiagnostic> diagnostics;
-  // Not written by the compiled design model.
-  std::optional<CompiledNetHierarchyLink> hierarchy_link;
+  // Not written by the compiled design model. Only links joined across sheets have one, so it is
+  // held apart.
+  core::HeapOptional<CompiledNetHierarchyLink> hierarchy_link;
   // Defined once in compiled_design.cpp: the row is destroyed, copied and moved in many sources.
   CompiledNetRow() = default;
   NORVEX_DECLARE_COPY_MOVE(CompiledNetRow);

@@ -85,7 +85,7 @@ struct ThreeLevels {
       return e;
     };
     const auto hidden = [](CompiledNet n, std::string name) {
-      n.hidden_pin_names = {std::move(name)};
+      n.mutable_rare_members().hidden_pin_names = {std::move(name)};
       n.logical_document_id = n.physical_documents.front();
       return n;
     };

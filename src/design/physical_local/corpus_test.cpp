@@ -22,7 +22,7 @@ bool rooted_in(const compiled_net::CompiledNet& net) {
     if (!rooted(e.endpoint_id)) return false;
   }
   for (const auto* items :
-       {&net.active_items, &net.removed_items, &net.removed_harness_entries, &net.lines, &net.graphical_artifacts}) {
+       {&net.active_items, &net.removed_items, &net.removed_harness_entries(), &net.lines, &net.graphical_artifacts()}) {
     for (const auto& item : *items) {
       if (!rooted(item.item_id)) return false;
     }

@@ -66,7 +66,9 @@ DesignResult<PhysicalLocalNet> compile_physical_local_nets(const compiled_net::C
   if (!naming) return platform::forward_error(naming);
   out.net_name = std::move(naming->net_name);
   out.original_name = std::move(naming->original_name);
-  out.override_name = std::move(naming->override_name);
+  // The members few nets have are gathered apart and handed to the net at the end.
+  compiled_net::CompiledNetRareMembers rare;
+  rare.override_name = std::move(naming->override_name);
   if (*source) {
     if (auto derived = derive_bus_prefix(net, **source, context, keep_name, budget); !derived) {
       return platform::forward_error(derived);
@@ -76,12 +78,12 @@ DesignResult<PhysicalLocalNet> compile_physical_local_nets(const compiled_net::C
     return std::unexpected(allocation_failed(kPhysicalLocalPhase, "physical_name_source", 1));
   }
 
-  if (auto room = reserve_items(out.harness_name_candidates, net.harness_name_candidates.size(), kPhysicalLocalPhase,
+  if (auto room = reserve_items(rare.harness_name_candidates, net.harness_name_candidates().size(), kPhysicalLocalPhase,
                                 "physical_signal_harness_name_candidates");
       !room) {
     return platform::forward_error(room);
   }
-  for (const compiled_net::HarnessNameCandidate& logical : net.harness_name_candidates) {
+  for (const compiled_net::HarnessNameCandidate& logical : net.harness_name_candidates()) {
     auto candidate_source = project_physical_name_source(&logical.name_source, context, hierarchy, budget);
     if (!candidate_source) return platform::forward_error(candidate_source);
     compiled_net::HarnessNameCandidate candidate;
@@ -109,7 +111,7 @@ DesignResult<PhysicalLocalNet> compile_physical_local_nets(const compiled_net::C
                                  "physical_harness_candidate_path");
     if (!path) return platform::forward_error(path);
     candidate.harness_candidate_path = std::move(*path);
-    out.harness_name_candidates.push_back(std::move(candidate));
+    rare.harness_name_candidates.push_back(std::move(candidate));
   }
 
   auto rows = build_physical_net_rows(net, out.net_id, context, repeats, budget);
@@ -118,9 +120,9 @@ DesignResult<PhysicalLocalNet> compile_physical_local_nets(const compiled_net::C
   out.endpoints = std::move(rows->endpoints);
   out.active_items = std::move(rows->active_items);
   out.removed_items = std::move(rows->removed_items);
-  out.removed_harness_entries = std::move(rows->removed_harness_entries);
+  rare.removed_harness_entries = std::move(rows->removed_harness_entries);
   out.lines = std::move(rows->lines);
-  out.graphical_artifacts = std::move(rows->graphical_artifacts);
+  rare.graphical_artifacts = std::move(rows->graphical_artifacts);
 
   if (auto room = reserve_items(out.scalar_merge_name_sources, net.scalar_merge_name_sources.size(),
                                 kPhysicalLocalPhase, "physical_scalar_merge_name_sources");
@@ -143,8 +145,8 @@ DesignResult<PhysicalLocalNet> compile_physical_local_nets(const compiled_net::C
   if (!documents) return platform::forward_error(documents);
   out.physical_documents = std::move(*documents);
   for (auto [target, source, resource] :
-       {std::tuple{&out.port_bus_members, &net.port_bus_members, std::string_view("physical_port_bus_member_names")},
-        std::tuple{&out.hidden_pin_names, &net.hidden_pin_names, std::string_view("physical_hidden_pin_merge_names")},
+       {std::tuple{&rare.port_bus_members, &net.port_bus_members(), std::string_view("physical_port_bus_member_names")},
+        std::tuple{&rare.hidden_pin_names, &net.hidden_pin_names(), std::string_view("physical_hidden_pin_merge_names")},
         std::tuple{&out.aliases, &net.aliases, std::string_view("physical_aliases")}}) {
     auto list = try_copy_strings(*source, kPhysicalLocalPhase, resource);
     if (!list) return platform::forward_error(list);
@@ -166,8 +168,11 @@ DesignResult<PhysicalLocalNet> compile_physical_local_nets(const compiled_net::C
   out.source_net_ids = std::move(*sources);
   out.auto_named = net.auto_named;
   out.single_pin = net.single_pin;
-  out.bus_range = net.bus_range;
+  rare.bus_range = net.bus_range();
   out.bus_entry_member = net.bus_entry_member;
+  if (!out.set_rare_members(std::move(rare))) {
+    return std::unexpected(allocation_failed(kPhysicalLocalPhase, "physical_rare_members", 1));
+  }
   return PhysicalLocalNet{std::move(out),
                           {budget.total_generated_string_bytes_used, budget.name_resolution_candidate_tests_used,
                            keep_name}};

@@ -88,7 +88,7 @@ DesignResult<PhysicalNetNaming> apply_net_name_annotations(const compiled_net::C
   naming.net_name = std::move(name);
   for (auto [target, source, resource] :
        {std::tuple{&naming.original_name, &net.original_name, std::string_view("physical_original_name")},
-        std::tuple{&naming.override_name, &net.override_name, std::string_view("physical_override_name")}}) {
+        std::tuple{&naming.override_name, &net.override_name(), std::string_view("physical_override_name")}}) {
     if (!*source) continue;
     auto copy = try_copy_string(**source, kPhysicalLocalPhase, resource);
     if (!copy) return platform::forward_error(copy);

@@ -353,8 +353,8 @@ DesignResult<PhysicalNetRows> build_physical_net_rows(const compiled_net::Compil
   identifiers.endpoint_rows = rows.endpoints;
   for (auto [target, source] :
        {std::pair{&rows.active_items, &net.active_items}, std::pair{&rows.removed_items, &net.removed_items},
-        std::pair{&rows.removed_harness_entries, &net.removed_harness_entries}, std::pair{&rows.lines, &net.lines},
-        std::pair{&rows.graphical_artifacts, &net.graphical_artifacts}}) {
+        std::pair{&rows.removed_harness_entries, &net.removed_harness_entries()}, std::pair{&rows.lines, &net.lines},
+        std::pair{&rows.graphical_artifacts, &net.graphical_artifacts()}}) {
     auto items = build_physical_net_items(*source, net.net_id, physical_net_id, context, identifiers, budget);
     if (!items) return platform::forward_error(items);
     *target = std::move(*items);

@@ -96,10 +96,10 @@ CompiledNet net_named_like_its_component() {
   entry_item.item_kind = "harness_entry";
   entry_item.removed = true;
   entry_item.in_harness = true;
-  net.removed_harness_entries = {entry_item};
+  net.mutable_rare_members().removed_harness_entries = {entry_item};
   CompiledNetItem unexpanded = entry_item;
   unexpanded.removed = unexpanded.in_harness = false;
-  net.graphical_artifacts = {unexpanded};
+  net.mutable_rare_members().graphical_artifacts = {unexpanded};
   return net;
 }
 
@@ -167,7 +167,7 @@ TEST(PhysicalNetRows, AnItemOfAnEndpointSharesTheEndpointsIdAndIsChargedAsACopy)
   // The same rows with ids of the same lengths that stand for no endpoint.
   CompiledNet apart = net;
   apart.active_items[1].item_id = net.net_id + ":endpoint:0:R1:3";
-  apart.graphical_artifacts[0].item_id = net.net_id + ":endpoint:1:J";
+  apart.mutable_rare_members().graphical_artifacts[0].item_id = net.net_id + ":endpoint:1:J";
   for (const std::size_t channel : {1u, 2u}) {
     const std::string physical = "P" + std::to_string(channel) + ":physical_net:" + net.net_id;
     CompiledNetBudget budget{f.limits};

@@ -18,9 +18,9 @@ DesignResult<void> accumulate_physical_net_projection_counts(PhysicalNetProjecti
   // A net's items are its merge name sources and every item list; its drawn items (lines and
   // graphical artifacts) are counted again as the links they become. Every sum is made before
   // any ceiling is compared, so an overflow wins over a ceiling.
-  const std::uint64_t drawn = net.lines.size() + net.graphical_artifacts.size();
+  const std::uint64_t drawn = net.lines.size() + net.graphical_artifacts().size();
   const std::uint64_t items = net.scalar_merge_name_sources.size() + net.active_items.size() +
-                              net.removed_items.size() + net.removed_harness_entries.size() + drawn;
+                              net.removed_items.size() + net.removed_harness_entries().size() + drawn;
   struct Step {
     std::uint64_t total;
     std::uint64_t add;

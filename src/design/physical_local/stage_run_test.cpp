@@ -24,13 +24,13 @@ TEST(PhysicalLocalStage, TwoChannelsGiveRootedRowsChannelNamesAndRepeatEndpoints
   }
   EXPECT_EQ(repeat_ids, (std::vector<std::string>{first.net_id + ":endpoint:2:entry-0:repeat:3",
                                                   first.net_id + ":endpoint:2:entry-0:repeat:4"}));
-  EXPECT_EQ(first.removed_harness_entries.size(), 2u);
+  EXPECT_EQ(first.removed_harness_entries().size(), 2u);
   for (const compiled_net::CompiledNet& net : stage->nets) {
     const auto rooted = [&](const std::string& id) { return id.starts_with(net.net_id); };
     for (const auto& t : net.terminals) EXPECT_TRUE(rooted(t.terminal_id)) << t.terminal_id;
     for (const auto& e : net.endpoints) EXPECT_TRUE(rooted(e.endpoint_id)) << e.endpoint_id;
-    for (const auto* items : {&net.active_items, &net.removed_items, &net.removed_harness_entries, &net.lines,
-                              &net.graphical_artifacts}) {
+    for (const auto* items : {&net.active_items, &net.removed_items, &net.removed_harness_entries(), &net.lines,
+                              &net.graphical_artifacts()}) {
       for (const auto& item : *items) EXPECT_TRUE(rooted(item.item_id)) << item.item_id;
     }
   }

@@ -105,7 +105,7 @@ TEST(PhysicalLocalNetCompiler, EachOccurrenceGetsItsOwnNetRootedUnderItsDocument
   candidate.harness_candidate_value = "SIG";
   candidate.harness_candidate_source_value = "Sig";
   candidate.name_source.name_source_raw = "SIG";
-  net.harness_name_candidates = {candidate};
+  net.mutable_rare_members().harness_name_candidates = {candidate};
   std::vector<logical_hierarchy::LogicalSheetSymbol> symbols(1);
   const FirstChildDocuments first{1};
   const NameSourceHierarchy hierarchy{symbols, &f.hierarchy, &first};
@@ -126,13 +126,13 @@ TEST(PhysicalLocalNetCompiler, EachOccurrenceGetsItsOwnNetRootedUnderItsDocument
     EXPECT_EQ(physical.scope, "physical_local");
     EXPECT_EQ(physical.source_net_ids, std::vector<std::string>{net.net_id});
     EXPECT_EQ(physical.physical_documents.size(), 1u);
-    EXPECT_TRUE(physical.parent_net_id.empty() && physical.child_net_id.empty() && physical.link_ids.empty());
+    EXPECT_TRUE(physical.parent_net_id().empty() && physical.child_net_id().empty() && physical.link_ids.empty());
     EXPECT_EQ(physical.source_local_net_uid, net.source_local_net_uid);
   }
   EXPECT_EQ(made[1].net_name, "DATA_CH2_P");
   EXPECT_EQ(made[1].name_source->name_source_bus_prefix, std::optional<std::string>("DATA_P_CH2"));
-  EXPECT_EQ(made[1].harness_name_candidates[0].harness_candidate_full_name, "SIG_CH2");
-  EXPECT_EQ(made[1].harness_name_candidates[0].harness_candidate_actual_type, "Signal");
+  EXPECT_EQ(made[1].harness_name_candidates()[0].harness_candidate_full_name, "SIG_CH2");
+  EXPECT_EQ(made[1].harness_name_candidates()[0].harness_candidate_actual_type, "Signal");
 
   // The entry check: a counter equal to the ceiling passes, one more fails before anything.
   f.limits.total_generated_string_bytes = counters.total_generated_string_bytes_used;
@@ -155,7 +155,7 @@ TEST(PhysicalNetProjectionCounts, AddEachNetsListsAndHoldThemToTheirCeilings) {
   PhysicalNetProjectionCounts counts;
   CompiledNet drawn;
   drawn.lines.resize(3);
-  drawn.graphical_artifacts.resize(2);
+  drawn.mutable_rare_members().graphical_artifacts.resize(2);
   drawn.scalar_merge_name_sources.resize(1);
   ASSERT_TRUE(accumulate_physical_net_projection_counts(counts, drawn, limits).has_value());
   EXPECT_EQ(counts.net_items, 6u);

@@ -276,6 +276,10 @@ DesignResult<void> letter_multipart_terminals(compiled_net::CompiledNet& net,
                                               const std::unordered_map<std::uint64_t, std::string>& designators,
                                               const project::DesignLimits& limits,
                                               compiled_net::CompiledNetTotals& totals) {
+  // A net without rare members has no harness entries or artifacts to rename.
+  compiled_net::CompiledNetRareMembers none;
+  compiled_net::CompiledNetRareMembers* const present = net.present_rare_members();
+  compiled_net::CompiledNetRareMembers& rare = present != nullptr ? *present : none;
   for (compiled_net::CompiledTerminal& terminal : net.terminals) {
     const auto found = designators.find(terminal.component_key);
     if (found == designators.end()) continue;
@@ -294,7 +298,7 @@ DesignResult<void> letter_multipart_terminals(compiled_net::CompiledNet& net,
       if (auto charged = charge_multipart_text(length, limits, totals); !charged) return charged;
     }
     for (std::vector<compiled_net::CompiledNetItem>* items :
-         {&net.active_items, &net.removed_items, &net.removed_harness_entries, &net.lines, &net.graphical_artifacts}) {
+         {&net.active_items, &net.removed_items, &rare.removed_harness_entries, &net.lines, &rare.graphical_artifacts}) {
       for (compiled_net::CompiledNetItem& item : *items) {
         if (item.item_id == terminal.terminal_id) item.item_id = identity;
       }

@@ -34,10 +34,22 @@ std::optional<compiled_design::ConnectionPoint> published_point(
 }
 
 // The five item lists of a net, in the order a row gathers them.
-template <class Net>
-auto item_lists(Net& net) {
-  return std::array{&net.active_items, &net.removed_items, &net.removed_harness_entries, &net.lines,
-                    &net.graphical_artifacts};
+template <class Net, class Rare>
+auto item_lists(Net& net, Rare& rare) {
+  return std::array{&net.active_items, &net.removed_items, &rare.removed_harness_entries, &net.lines,
+                    &rare.graphical_artifacts};
+}
+
+// The rare members of a net, read from a net that stays with its caller and taken from one given
+// up; `none` stands for the group of a given-up net that has none.
+const compiled_net::CompiledNetRareMembers& rare_members_of(const compiled_net::CompiledNet& net,
+                                                            compiled_net::CompiledNetRareMembers&) {
+  return net.rare_members();
+}
+compiled_net::CompiledNetRareMembers& rare_members_of(compiled_net::CompiledNet& net,
+                                                      compiled_net::CompiledNetRareMembers& none) {
+  compiled_net::CompiledNetRareMembers* present = net.present_rare_members();
+  return present != nullptr ? *present : none;
 }
 
 // An item of a net: its list (the list's position in item_lists) and its place in that list.
@@ -87,7 +99,7 @@ class FirstIds {
 };
 
 DesignResult<std::vector<GatheredItem>> ordered_items(const compiled_net::CompiledNet& net) {
-  const auto lists = item_lists(net);
+  const auto lists = item_lists(net, net.rare_members());
   std::uint64_t total = 0;
   for (const auto* list : lists) {
     if (__builtin_add_overflow(total, list->size(), &total)) {
@@ -198,6 +210,8 @@ DesignResult<compiled_design::CompiledNetRow> public_net_row(
     const PublicComponentIndex& component_index, AssemblyBudget& budget, compiled_design::SharedTextTable& texts) {
   auto items = ordered_items(net);
   if (!items) return platform::forward_error(items);
+  compiled_net::CompiledNetRareMembers none;
+  auto& given_rare = rare_members_of(given, none);
   compiled_design::CompiledNetRow row;
   BudgetTexts copy{budget};
   if (auto reserved = reserve_items(row.terminals, net.terminals.size(), kRowPhase, "public_net_terminals"); !reserved) {
@@ -261,7 +275,7 @@ DesignResult<compiled_design::CompiledNetRow> public_net_row(
     return platform::forward_error(reserved);
   }
   for (const GatheredItem& entry : *items) {
-    auto& item = (*item_lists(given)[entry.tag])[entry.position];
+    auto& item = (*item_lists(given, given_rare)[entry.tag])[entry.position];
     compiled_design::CompiledNetItem out;
     copy.share(out.id, item.item_id, "public_item_id", texts);
     copy.share(out.kind, item.item_kind, "public_item_kind", texts);
@@ -299,19 +313,21 @@ DesignResult<compiled_design::CompiledNetRow> public_net_row(
     copy.take(link.child_ids, hierarchy.hierarchy_child_ids, "public_hierarchy_child_ids");
     copy(link.match_kind, hierarchy.hierarchy_match_kind, "public_hierarchy_match_kind");
     if (!copy.result) return std::unexpected(copy.result.error());
-    row.hierarchy_link = std::move(link);
+    if (!platform::try_allocating([&] { row.hierarchy_link = std::move(link); })) {
+      return std::unexpected(allocation_failed(kRowPhase, "public_hierarchy_link", 1));
+    }
   }
   copy.take(row.id, net.net_id, "public_net_id");
   copy.take(row.name, given.net_name, "public_net_name");
   copy.take(row.original_name, given.original_name, "public_net_original_name");
-  copy.take(row.override_name, given.override_name, "public_net_override_name");
+  copy.take(row.override_name, given_rare.override_name, "public_net_override_name");
   copy(row.scope, net.scope, "public_net_scope");
   copy.take(row.logical_document_id, given.logical_document_id, "public_net_logical_document_id");
   copy.take(row.physical_document_ids, net.physical_documents, "public_net_physical_document_ids");
   copy.take(row.aliases, given.aliases, "public_net_aliases");
   copy.take(row.source_net_ids, given.source_net_ids, "public_net_source_ids");
-  copy.take(row.parent_net_id, given.parent_net_id, "public_net_parent_id");
-  copy.take(row.child_net_id, given.child_net_id, "public_net_child_id");
+  copy.take(row.parent_net_id, given_rare.parent_net_id, "public_net_parent_id");
+  copy.take(row.child_net_id, given_rare.child_net_id, "public_net_child_id");
   copy.take(row.link_ids, given.link_ids, "public_net_link_ids");
   if (!copy.result) return std::unexpected(copy.result.error());
   row.auto_named = net.auto_named;
@@ -345,7 +361,8 @@ DesignResult<compiled_design::CompiledNetRow> build_public_net_row_keeping_inter
     compiled_design::SharedTextTable& texts) {
   auto row = public_net_row(std::as_const(net), net, components, component_index, budget, texts);
   net.terminals = {};
-  for (auto* list : item_lists(net)) *list = {};
+  compiled_net::CompiledNetRareMembers none;
+  for (auto* list : item_lists(net, rare_members_of(net, none))) *list = {};
   return row;
 }
 

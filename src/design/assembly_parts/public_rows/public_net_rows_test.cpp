@@ -114,9 +114,9 @@ TEST(PublicNetRows, ItemsKeepTheListTheyCameFrom) {
   net.terminals[0].terminal_id = "T";
   net.active_items = {item("active")};
   net.removed_items = {item("removed")};
-  net.removed_harness_entries = {item("harness")};
+  net.mutable_rare_members().removed_harness_entries = {item("harness")};
   net.lines = {item("line")};
-  net.graphical_artifacts = {item("T")};
+  net.mutable_rare_members().graphical_artifacts = {item("T")};
   AssemblyBudget budget;
   compiled_design::SharedTextTable texts;
   auto row = build_public_net_row(net, {}, {}, budget, texts);
@@ -248,8 +248,8 @@ TEST(PublicNetRows, ANetOrItsMembersGivenUpYieldTheCopiedRowAndItsCharges) {
   link.physical_documents = {"P1", "P2"};
   link.aliases = {"D0"};
   link.source_net_ids = {"S1", "S2"};
-  link.parent_net_id = "S1";
-  link.child_net_id = "S2";
+  link.mutable_rare_members().parent_net_id = "S1";
+  link.mutable_rare_members().child_net_id = "S2";
   link.link_ids = {"K1"};
   link.terminals.resize(1);
   link.terminals[0].terminal_id = "S2:terminal:with_a_heap_sized_identity";

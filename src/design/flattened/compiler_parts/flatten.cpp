@@ -220,7 +220,7 @@ class Flattener {
   DesignResult<void> collect_harness_relations() {
     std::uint64_t total = 0;
     for (const CompiledNet& net : nets_) {
-      auto sum = checked_add(total, net.harness_name_candidates.size(), kFlattenPhase, "aggregate_count");
+      auto sum = checked_add(total, net.harness_name_candidates().size(), kFlattenPhase, "aggregate_count");
       if (!sum) return platform::forward_error(sum);
       total = *sum;
     }
@@ -235,7 +235,7 @@ class Flattener {
       Table own;
       auto collected = with_allocation_site(kFlattenPhase, [&](AllocationSite& site) -> DesignResult<void> {
         site.mark("unique_flat_harness_relations", 1);
-        for (const HarnessNameCandidate& candidate : nets_[i].harness_name_candidates) {
+        for (const HarnessNameCandidate& candidate : nets_[i].harness_name_candidates()) {
           if (candidate.harness_candidate_path.empty()) continue;
           const std::uint8_t kind = candidate.name_source.source_kind;
           bool family = false;
@@ -344,7 +344,7 @@ class Flattener {
       site.mark("port_member_name_roots", 1);
       roots.reserve(nets_.size());
       for (std::uint32_t i = 0; i < nets_.size(); ++i) {
-        for (const std::string& text : nets_[i].port_bus_members) {
+        for (const std::string& text : nets_[i].port_bus_members()) {
           if (auto charged = budget_.test(); !charged) return charged;
           const auto [found, inserted] = roots.try_emplace(text, i);
           if (!inserted && found->second != i) {

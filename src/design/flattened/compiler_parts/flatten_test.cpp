@@ -103,13 +103,13 @@ TEST(FlattenConnectivity, HarnessNameRelationsOfTypedKindCountOnlyInGlobalMode) 
     return c;
   };
   std::vector<CompiledNet> nets = {physical_net("a"), physical_net("b")};
-  nets[0].harness_name_candidates = {candidate(2)};
-  nets[1].harness_name_candidates = {candidate(2)};
-  nets[1].harness_name_candidates[0].harness_candidate_source_value = "CLK";
+  nets[0].mutable_rare_members().harness_name_candidates = {candidate(2)};
+  nets[1].mutable_rare_members().harness_name_candidates = {candidate(2)};
+  nets[1].mutable_rare_members().harness_name_candidates[0].harness_candidate_source_value = "CLK";
   EXPECT_EQ(flatten_nets(nets, {}, {}, "GLOBAL")->groups.size(), 1u);
   EXPECT_EQ(flatten_nets(nets, {}, {}, "FLAT")->groups.size(), 2u);
-  nets[0].harness_name_candidates[0].name_source.source_kind = 5;
-  nets[1].harness_name_candidates[0].name_source.source_kind = 5;
+  nets[0].mutable_rare_members().harness_name_candidates[0].name_source.source_kind = 5;
+  nets[1].mutable_rare_members().harness_name_candidates[0].name_source.source_kind = 5;
   EXPECT_EQ(flatten_nets(nets, {}, {}, "FLAT")->groups.size(), 1u);
 }
 
@@ -128,9 +128,9 @@ TEST(FlattenConnectivity, BusMemberJoinsTheLabelNetOfItsOwnDocumentsThatNamesIt)
 
 TEST(FlattenConnectivity, EqualPortMemberNamesJoinInFlatModes) {
   std::vector<CompiledNet> nets = {physical_net("a"), physical_net("b"), physical_net("c")};
-  nets[0].port_bus_members = {"DATA0"};
-  nets[1].port_bus_members = {"x", "data0"};
-  nets[2].port_bus_members = {"X"};
+  nets[0].mutable_rare_members().port_bus_members = {"DATA0"};
+  nets[1].mutable_rare_members().port_bus_members = {"x", "data0"};
+  nets[2].mutable_rare_members().port_bus_members = {"X"};
   const auto flat = flatten_nets(nets, {}, {}, "FLAT").value();
   EXPECT_EQ(group_sources(flat), (Sources{{"a", "b", "c"}}));
   EXPECT_EQ(flat.same_name_merges, 2u);

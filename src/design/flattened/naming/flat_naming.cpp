@@ -66,8 +66,8 @@ struct NameCandidate {
 NameCandidate own_candidate(const CompiledNet& net) {
   NameCandidate candidate;
   candidate.name = net.net_name;
-  candidate.weight = net.bus_range.member_count;
-  candidate.sequence = net.bus_range.lowest_index;
+  candidate.weight = net.bus_range().member_count;
+  candidate.sequence = net.bus_range().lowest_index;
   if (net.name_source && !net.name_source->name_source_raw.empty()) {
     candidate.compare = net.name_source->name_source_raw;
   } else if (net.original_name) {
@@ -123,7 +123,7 @@ class GroupNamer {
     if (!restricted || net.name_source) {
       if (auto r = offer(own_candidate(net)); !r) return r;
     }
-    for (const HarnessNameCandidate& offered : net.harness_name_candidates) {
+    for (const HarnessNameCandidate& offered : net.harness_name_candidates()) {
       if (offered.name_source.rank <= 0) continue;
       if (auto r = offer(harness_candidate(offered)); !r) return r;
     }
@@ -255,7 +255,7 @@ class Namer {
     if (!member_override) return platform::forward_error(member_override);
     if (*member_override) {
       original = *(*member_override)->original_name;
-      override_name = *(*member_override)->override_name;
+      override_name = *(*member_override)->override_name();
     } else {
       auto annotation = find_annotation_override(provisional);
       if (!annotation) return platform::forward_error(annotation);
@@ -305,11 +305,11 @@ class Namer {
         auto net = find_named_net(*index, id);
         if (!net) return platform::forward_error(net);
         const CompiledNet& row = **net;
-        if (!row.original_name || !row.override_name) continue;
+        if (!row.original_name || !row.override_name()) continue;
         if (auto charged = budget_.test(); !charged) return platform::forward_error(charged);
         if (naming::compare_ignore_case(row.net_name, provisional) != 0) continue;
         if (auto charged = budget_.test(); !charged) return platform::forward_error(charged);
-        if (naming::compare_ignore_case(*row.override_name, provisional) == 0) return &row;
+        if (naming::compare_ignore_case(*row.override_name(), provisional) == 0) return &row;
       }
     }
     return static_cast<const CompiledNet*>(nullptr);

@@ -63,7 +63,7 @@ TEST(FlattenedNaming, NetsWithoutNameSourceCompeteOnlyWhenNoneOtherOffers) {
 TEST(FlattenedNaming, OverrideOfAMemberNetOrTheLastAnnotationOverrideApplies) {
   CompiledNet overridden = ranked_net("a", "VDD", 5);
   overridden.original_name = "VCC";
-  overridden.override_name = "VDD";
+  overridden.mutable_rare_members().override_name = "VDD";
   const auto member = name_single_group({overridden, ranked_net("b", "X", 1)}).value();
   EXPECT_EQ(member.name, "VDD");
   EXPECT_EQ(member.original_name, "VCC");

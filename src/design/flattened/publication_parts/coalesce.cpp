@@ -28,13 +28,17 @@ DesignResult<void> fold_into(CompiledNet& target, CompiledNet& absorbed, Publica
   }
   if (auto r = append_moved(target.source_net_ids, absorbed.source_net_ids, "coalesced_source_nets"); !r) return r;
   if (auto r = append_moved(target.endpoints, absorbed.endpoints, "coalesced_endpoints"); !r) return r;
+  // The rare lists are edited out of their nets and set back once both are done.
+  compiled_net::CompiledNetRareMembers target_rare = target.take_rare_members();
+  compiled_net::CompiledNetRareMembers absorbed_rare = absorbed.take_rare_members();
   for (auto [into, from, resource] :
        {std::tuple{&target.active_items, &absorbed.active_items, "coalesced_active_items"},
         std::tuple{&target.removed_items, &absorbed.removed_items, "coalesced_removed_items"},
-        std::tuple{&target.removed_harness_entries, &absorbed.removed_harness_entries,
+        std::tuple{&target_rare.removed_harness_entries, &absorbed_rare.removed_harness_entries,
                    "coalesced_removed_harness_entries"},
         std::tuple{&target.lines, &absorbed.lines, "coalesced_lines"},
-        std::tuple{&target.graphical_artifacts, &absorbed.graphical_artifacts, "coalesced_graphical_artifacts"}}) {
+        std::tuple{&target_rare.graphical_artifacts, &absorbed_rare.graphical_artifacts,
+                   "coalesced_graphical_artifacts"}}) {
     if (auto r = append_moved(*into, *from, resource); !r) return r;
   }
   if (auto r = append_moved(target.aliases, absorbed.aliases, "coalesced_aliases"); !r) return r;
@@ -47,11 +51,14 @@ DesignResult<void> fold_into(CompiledNet& target, CompiledNet& absorbed, Publica
   auto endpoints = unique_coalesced_endpoints(std::move(target.endpoints));
   if (!endpoints) return platform::forward_error(endpoints);
   target.endpoints = std::move(*endpoints);
-  for (auto* list : {&target.active_items, &target.removed_items, &target.removed_harness_entries, &target.lines,
-                     &target.graphical_artifacts}) {
+  for (auto* list : {&target.active_items, &target.removed_items, &target_rare.removed_harness_entries, &target.lines,
+                     &target_rare.graphical_artifacts}) {
     auto unique = unique_coalesced_items(std::move(*list));
     if (!unique) return platform::forward_error(unique);
     *list = std::move(*unique);
+  }
+  if (!target.set_rare_members(std::move(target_rare)) || !absorbed.set_rare_members(std::move(absorbed_rare))) {
+    return std::unexpected(allocation_failed(kPublicationPhase, "coalesced_rare_members", 1));
   }
   auto aliases = unique_coalesced_strings(std::move(target.aliases));
   if (!aliases) return platform::forward_error(aliases);

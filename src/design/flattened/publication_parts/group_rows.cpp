@@ -86,9 +86,9 @@ DesignResult<void> merge_flattened_evidence(FlattenedEvidence& evidence, const C
   if (auto r = append_ordinal(evidence.endpoints, net.endpoints); !r) return r;
   for (auto [list, items] : {std::pair{&evidence.active_items, &net.active_items},
                              std::pair{&evidence.removed_items, &net.removed_items},
-                             std::pair{&evidence.removed_harness_entries, &net.removed_harness_entries},
+                             std::pair{&evidence.removed_harness_entries, &net.removed_harness_entries()},
                              std::pair{&evidence.lines, &net.lines},
-                             std::pair{&evidence.graphical_artifacts, &net.graphical_artifacts}}) {
+                             std::pair{&evidence.graphical_artifacts, &net.graphical_artifacts()}}) {
     if (auto r = append_ordinal(*list, *items); !r) return r;
   }
   return append_ordinal(evidence.visited_objects, net.visited_objects);
@@ -319,11 +319,13 @@ DesignResult<std::optional<CompiledNet>> build_flat_net_row(FlatGroup& group, Ow
   auto endpoints = unique_endpoints(std::move(evidence.endpoints));
   if (!endpoints) return platform::forward_error(endpoints);
   row.endpoints = std::move(*endpoints);
+  // The members few rows have are gathered apart and handed to the row at the end.
+  compiled_net::CompiledNetRareMembers rare;
   for (auto [target, list] : {std::pair{&row.active_items, &evidence.active_items},
                               std::pair{&row.removed_items, &evidence.removed_items},
-                              std::pair{&row.removed_harness_entries, &evidence.removed_harness_entries},
+                              std::pair{&rare.removed_harness_entries, &evidence.removed_harness_entries},
                               std::pair{&row.lines, &evidence.lines},
-                              std::pair{&row.graphical_artifacts, &evidence.graphical_artifacts}}) {
+                              std::pair{&rare.graphical_artifacts, &evidence.graphical_artifacts}}) {
     auto items = unique_ordinal_items(std::move(*list));
     if (!items) return platform::forward_error(items);
     *target = std::move(*items);
@@ -346,10 +348,13 @@ DesignResult<std::optional<CompiledNet>> build_flat_net_row(FlatGroup& group, Ow
   if (group.override_name) {
     auto override_name = copy_generated(*group.override_name, budget);
     if (!override_name) return platform::forward_error(override_name);
-    row.override_name = std::move(*override_name);
+    rare.override_name = std::move(*override_name);
   }
   row.auto_named = group.auto_named;
   row.single_pin = row.terminals.size() == 1;
+  if (!row.set_rare_members(std::move(rare))) {
+    return std::unexpected(allocation_failed(kPublicationPhase, "flattened_rare_members", 1));
+  }
   return std::optional<CompiledNet>(std::move(row));
 }
 

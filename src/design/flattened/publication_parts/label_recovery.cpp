@@ -91,8 +91,9 @@ DesignResult<CompiledNet> recover_label_net(const CompiledNet& net, std::uint64_
   if (!source) return platform::forward_error(source);
   row.source_net_ids.push_back(std::move(*source));
   if (auto r = copy_into(row.net_name, net.net_name, budget); !r) return platform::forward_error(r);
+  compiled_net::CompiledNetRareMembers rare;
   for (const auto& [target, text] :
-       {std::pair{&row.original_name, &net.original_name}, std::pair{&row.override_name, &net.override_name}}) {
+       {std::pair{&row.original_name, &net.original_name}, std::pair{&rare.override_name, &net.override_name()}}) {
     if (!*text) continue;
     auto copy = copy_generated(**text, budget);
     if (!copy) return platform::forward_error(copy);
@@ -101,6 +102,9 @@ DesignResult<CompiledNet> recover_label_net(const CompiledNet& net, std::uint64_
   auto documents = copy_generated_list(net.physical_documents, budget, "label_recovery_strings");
   if (!documents) return platform::forward_error(documents);
   row.physical_documents = std::move(*documents);
+  if (!row.set_rare_members(std::move(rare))) {
+    return std::unexpected(allocation_failed(kPublicationPhase, "label_recovery_rare_members", 1));
+  }
   return row;
 }
 

@@ -26,7 +26,7 @@ TEST(LabelRecovery, KeepsTheLabelsAndChargesTheirTextsTwice) {
   EXPECT_EQ(row.source_net_ids, std::vector<std::string>{"n"});
   EXPECT_TRUE(row.net_id.empty());
   EXPECT_EQ(row.original_name, "OLD");
-  EXPECT_FALSE(row.override_name.has_value());
+  EXPECT_FALSE(row.override_name().has_value());
   // Per label: id, role and name into the endpoint and again into the item; then the net's id,
   // name, original name and document.
   const std::uint64_t per_label = 2 * (1 + 9 + 3);

@@ -127,10 +127,10 @@ TEST(PublishFlattenedNets, LabelNetsOfTerminalGroupsAreRecoveredAndBusLabelNetsC
   label_only.endpoints = {endpoint("net_label", "SIG2", "b:label"), entry};
   CompiledNet bus_a = physical_net("c", "D[0..3]", {"P1"});
   bus_a.endpoints = {endpoint("net_label", "D[0..3]", "c:label")};
-  bus_a.bus_range = {4, 0};
+  bus_a.mutable_rare_members().bus_range = {4, 0};
   CompiledNet bus_b = physical_net("d", "d[0..3]", {"P1"});
   bus_b.endpoints = {endpoint("net_label", "d[0..3]", "d:label")};
-  bus_b.bus_range = {4, 0};
+  bus_b.mutable_rare_members().bus_range = {4, 0};
   design.nets = {with_pin, label_only, bus_a, bus_b};
   const auto flat = design.publish({relation("a", "b", RelationKind::PowerRelative)}).value();
   // The group of a and b, the recovered label net of b, the two bus label nets as one.

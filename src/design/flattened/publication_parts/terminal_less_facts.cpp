@@ -158,8 +158,8 @@ class FactBuilder {
 
   DesignResult<TerminalLessFacts> facts_of(std::uint32_t n) {
     const CompiledNet& net = nets_[n];
-    if (net.terminals.empty() && !net.endpoints.empty() && net.bus_range.member_count == 0 &&
-        !net.harness_name_candidates.empty()) {
+    if (net.terminals.empty() && !net.endpoints.empty() && net.bus_range().member_count == 0 &&
+        !net.harness_name_candidates().empty()) {
       auto carried = is_carried_label_net(net);
       if (!carried) return platform::forward_error(carried);
       if (*carried) {
@@ -208,7 +208,7 @@ class FactBuilder {
     }
     const bool port = has_role(net, {"port"});
     facts[TerminalLessFacts::kHarnessPortEndpoint] = has_role(net, {"harness_port"});
-    facts[TerminalLessFacts::kMemberLabel] = net.bus_range.member_count != 0 && has_role(net, {"net_label"});
+    facts[TerminalLessFacts::kMemberLabel] = net.bus_range().member_count != 0 && has_role(net, {"net_label"});
     facts[TerminalLessFacts::kRootBusPort] =
         port && !has_role(net, {"sheet_entry"}) && root_document && (net.auto_named || bus_port);
     facts[TerminalLessFacts::kPortLikeEndpoint] = has_role(net, {"power_port", "port", "harness_entry"});
@@ -231,7 +231,7 @@ class FactBuilder {
           }
           CarrierIndex& index = carriers_[&net.physical_documents];
           for (const CompiledNet* other : groups_.find(&net.physical_documents)->second) {
-            for (const HarnessNameCandidate& candidate : other->harness_name_candidates) {
+            for (const HarnessNameCandidate& candidate : other->harness_name_candidates()) {
               if (auto charged = budget_.cross_reference(); !charged) return platform::forward_error(charged);
               auto context = find_typed_carrier_context(*other, candidate, budget_);
               if (!context) return platform::forward_error(context);
@@ -252,7 +252,7 @@ class FactBuilder {
   // one cross-reference (one when it yields none).
   DesignResult<bool> is_carried_label_net(const CompiledNet& net) {
     bool typed = false;
-    for (const HarnessNameCandidate& candidate : net.harness_name_candidates) {
+    for (const HarnessNameCandidate& candidate : net.harness_name_candidates()) {
       if (auto charged = budget_.cross_reference(); !charged) return platform::forward_error(charged);
       if (plain_typed(candidate)) {
         typed = true;
@@ -262,11 +262,11 @@ class FactBuilder {
     if (!typed) return false;
     std::unordered_set<CarrierKey, CarrierKeyHash> own;
     if (!platform::try_allocating([&] {
-      for (const HarnessNameCandidate& candidate : net.harness_name_candidates) {
+      for (const HarnessNameCandidate& candidate : net.harness_name_candidates()) {
         if (plain_typed(candidate)) own.insert(carrier_key(candidate));
       }
     })) {
-      return std::unexpected(allocation_failed(kPublicationPhase, "typed_carrier_index", net.harness_name_candidates.size()));
+      return std::unexpected(allocation_failed(kPublicationPhase, "typed_carrier_index", net.harness_name_candidates().size()));
     }
     auto index = carriers_of(net);
     if (!index) return platform::forward_error(index);

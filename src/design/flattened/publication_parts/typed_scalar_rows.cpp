@@ -51,11 +51,11 @@ DesignResult<NetUsageCounts> measure_net_usage(std::span<const CompiledNet> rows
       return platform::forward_error(r);
     }
     const std::uint64_t items =
-        row.active_items.size() + row.removed_items.size() + row.removed_harness_entries.size() + row.lines.size();
+        row.active_items.size() + row.removed_items.size() + row.removed_harness_entries().size() + row.lines.size();
     if (auto r = charge_usage(counts.net_items, items, "net_items", limits); !r) {
       return platform::forward_error(r);
     }
-    if (auto r = add_to_total(counts.graphical_artifact_links, row.graphical_artifacts.size(),
+    if (auto r = add_to_total(counts.graphical_artifact_links, row.graphical_artifacts().size(),
                               rule("graphical_artifact_links", limits.graphical_artifact_links));
         !r) {
       return platform::forward_error(r);
@@ -91,7 +91,7 @@ DesignResult<TypedRowIndexes> index_groups_and_links(std::span<const FlatGroup> 
       }
       for (const std::string& link : group.links) indexes.group_of_link.try_emplace(link, g);
     }
-    for (std::size_t i = 0; i < link_nets.size(); ++i) indexes.links_by_child.emplace(link_nets[i].child_net_id, i);
+    for (std::size_t i = 0; i < link_nets.size(); ++i) indexes.links_by_child.emplace(link_nets[i].child_net_id(), i);
   })) {
     return std::unexpected(allocation_failed(kPublicationPhase, "typed_scalar_group_index", groups.size()));
   }
@@ -121,8 +121,8 @@ class TypedRows {
   DesignResult<void> retain(const CompiledNet& net, TypedScalarRows& out) {
     std::unordered_set<std::string_view, StringHash, std::equal_to<>> added_ids;
     std::vector<std::size_t> added;
-    for (std::size_t k = 0; k < net.harness_name_candidates.size(); ++k) {
-      const HarnessNameCandidate& candidate = net.harness_name_candidates[k];
+    for (std::size_t k = 0; k < net.harness_name_candidates().size(); ++k) {
+      const HarnessNameCandidate& candidate = net.harness_name_candidates()[k];
       if (auto charged = budget_.cross_reference(); !charged) return charged;
       auto context = find_typed_carrier_context(net, candidate, budget_);
       if (!context) return platform::forward_error(context);
@@ -172,18 +172,22 @@ class TypedRows {
     auto copy = compiled_net::copy_compiled_net(net);
     if (!copy) return platform::forward_error(copy);
     CompiledNet& row = *copy;
+    compiled_net::CompiledNetRareMembers rare = row.take_rare_members();
     if (!added_ids.empty()) {
       std::erase_if(row.endpoints, [&](const CompiledEndpoint& e) { return added_ids.contains(e.endpoint_id); });
-      for (auto* items : {&row.active_items, &row.removed_items, &row.removed_harness_entries, &row.lines,
-                          &row.graphical_artifacts}) {
+      for (auto* items : {&row.active_items, &row.removed_items, &rare.removed_harness_entries, &row.lines,
+                          &rare.graphical_artifacts}) {
         std::erase_if(*items, [&](const CompiledNetItem& item) { return added_ids.contains(item.item_id); });
       }
     }
     std::vector<HarnessNameCandidate> kept;
-    for (std::size_t k = 0; k < row.harness_name_candidates.size(); ++k) {
-      if (!std::binary_search(added.begin(), added.end(), k)) kept.push_back(std::move(row.harness_name_candidates[k]));
+    for (std::size_t k = 0; k < rare.harness_name_candidates.size(); ++k) {
+      if (!std::binary_search(added.begin(), added.end(), k)) kept.push_back(std::move(rare.harness_name_candidates[k]));
     }
-    row.harness_name_candidates = std::move(kept);
+    rare.harness_name_candidates = std::move(kept);
+    if (!row.set_rare_members(std::move(rare))) {
+      return std::unexpected(allocation_failed(kPublicationPhase, "typed_scalar_rare_members", 1));
+    }
     row.scope = compiled_net::kCompiledFlatScope;
     auto source = copy_generated(net.net_id, budget_);
     if (!source) return platform::forward_error(source);
@@ -203,12 +207,12 @@ class TypedRows {
                                                                    const std::vector<std::size_t>& added) {
     using NoPlan = std::optional<RetainedHarnessTracePlan>;
     if (!members_) return NoPlan();
-    for (std::size_t k = 0; k < net.harness_name_candidates.size(); ++k) {
-      if (typed(net.harness_name_candidates[k]) && !std::binary_search(added.begin(), added.end(), k)) return NoPlan();
+    for (std::size_t k = 0; k < net.harness_name_candidates().size(); ++k) {
+      if (typed(net.harness_name_candidates()[k]) && !std::binary_search(added.begin(), added.end(), k)) return NoPlan();
     }
     RetainedHarnessTracePlan plan;
     for (const std::size_t k : added) {
-      const HarnessNameCandidate& candidate = net.harness_name_candidates[k];
+      const HarnessNameCandidate& candidate = net.harness_name_candidates()[k];
       auto context = find_typed_carrier_context(net, candidate, budget_);
       if (!context) return platform::forward_error(context);
       if (!*context || candidate.harness_candidate_actual_type.empty()) return NoPlan();
@@ -231,7 +235,7 @@ class TypedRows {
       consumption.consumed_type_path = std::move(*type_path);
       for (const auto& [target, text] :
            {std::pair{&consumption.physical_net_id, std::string_view(net.net_id)},
-            std::pair{&consumption.parent_net_id, std::string_view(row->parent_net_id)},
+            std::pair{&consumption.parent_net_id, std::string_view(row->parent_net_id())},
             std::pair{&consumption.link_net_id, std::string_view(row->net_id)},
             std::pair{&consumption.candidate_element_id, std::string_view(candidate.name_source.name_source_element_id)},
             std::pair{&consumption.candidate_source_value, std::string_view(candidate.harness_candidate_source_value)},
@@ -307,8 +311,8 @@ class TypedRows {
       }
       if (!pair) continue;
       const std::size_t group = group_of(indexes_.group_of_link, row.net_id);
-      if (group == kNoGroup || group_of(indexes_.group_of_source, row.child_net_id) != group ||
-          group_of(indexes_.group_of_source, row.parent_net_id) != group) {
+      if (group == kNoGroup || group_of(indexes_.group_of_source, row.child_net_id()) != group ||
+          group_of(indexes_.group_of_source, row.parent_net_id()) != group) {
         continue;
       }
       return std::optional<ConsumingLink>(ConsumingLink{&row, &member, *pair});
@@ -358,23 +362,23 @@ class TypedRows {
     std::uint64_t elements = 0;
     for (const std::uint64_t count : {usage->endpoints, usage->terminals, usage->net_items,
                                       usage->graphical_artifact_links,
-                                      static_cast<std::uint64_t>(net.harness_name_candidates.size())}) {
+                                      static_cast<std::uint64_t>(net.harness_name_candidates().size())}) {
       auto sum = add_checked(elements, count, kPublicationPhase, "aggregate_count");
       if (!sum) return platform::forward_error(sum);
     }
     auto doubled = checked_add(elements, elements, kPublicationPhase, "aggregate_count");
     if (!doubled) return platform::forward_error(doubled);
     if (auto r = budget_.add_cross_references(*doubled); !r) return r;
-    for (const std::string* text : {&net.net_id, &net.source_local_net_uid, &net.net_name, &net.parent_net_id,
-                                    &net.child_net_id}) {
+    for (const std::string* text : {&net.net_id, &net.source_local_net_uid, &net.net_name, &net.parent_net_id(),
+                                    &net.child_net_id()}) {
       if (auto r = charge_text(*text); !r) return r;
     }
-    for (const auto* text : {&net.original_name, &net.override_name, &net.logical_document_id}) {
+    for (const auto* text : {&net.original_name, &net.override_name(), &net.logical_document_id}) {
       if (*text) {
         if (auto r = charge_text(**text); !r) return r;
       }
     }
-    for (const auto* list : {&net.physical_documents, &net.port_bus_members, &net.hidden_pin_names, &net.aliases,
+    for (const auto* list : {&net.physical_documents, &net.port_bus_members(), &net.hidden_pin_names(), &net.aliases,
                              &net.source_net_ids, &net.link_ids}) {
       if (auto r = charge_texts(*list); !r) return r;
     }
@@ -396,7 +400,7 @@ class TypedRows {
       if (auto r = charge_texts(endpoint.endpoint_path()); !r) return r;
     }
     for (const auto* items :
-         {&net.active_items, &net.removed_items, &net.removed_harness_entries, &net.lines, &net.graphical_artifacts}) {
+         {&net.active_items, &net.removed_items, &net.removed_harness_entries(), &net.lines, &net.graphical_artifacts()}) {
       for (const CompiledNetItem& item : *items) {
         if (auto r = charge_item(item); !r) return r;
       }
@@ -417,7 +421,7 @@ class TypedRows {
     if (net.name_source) {
       if (auto r = charge_name_source(*net.name_source); !r) return r;
     }
-    for (const HarnessNameCandidate& candidate : net.harness_name_candidates) {
+    for (const HarnessNameCandidate& candidate : net.harness_name_candidates()) {
       for (const std::string* text : {&candidate.harness_candidate_value, &candidate.harness_candidate_actual_type,
                                       &candidate.harness_candidate_full_name,
                                       &candidate.harness_candidate_source_value}) {
@@ -447,7 +451,7 @@ DesignResult<TypedScalarRows> retain_typed_scalar_rows(std::span<const FlatGroup
   // Only a net with terminals and a typed candidate can yield a row; the indexes are built
   // only when one exists.
   const bool any = std::any_of(physical_nets.begin(), physical_nets.end(), [](const CompiledNet& net) {
-    return !net.terminals.empty() && !net.harness_name_candidates.empty();
+    return !net.terminals.empty() && !net.harness_name_candidates().empty();
   });
   if (!any) return result;
   auto indexes = index_groups_and_links(groups, link_nets);

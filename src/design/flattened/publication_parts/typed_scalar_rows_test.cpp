@@ -50,11 +50,11 @@ struct TypedDesign {
     candidate.name_source.name_source_schematic_id = "L1";
     candidate.name_source.name_source_element_id = "lbl";
     candidate.name_source.position = 5;
-    net.harness_name_candidates = {candidate};
+    net.mutable_rare_members().harness_name_candidates = {candidate};
     nets = {net, physical_net("p", "PARENT")};
     CompiledNet link = testing::link_row("k", {"p", "n"});
-    link.parent_net_id = "p";
-    link.child_net_id = "n";
+    link.mutable_rare_members().parent_net_id = "p";
+    link.mutable_rare_members().child_net_id = "n";
     link.hierarchy = compiled_net::CompiledNetHierarchy{"", "", "", {"ent"}, "harness_name"};
     links = {link};
     FlatGroup group;
@@ -76,7 +76,7 @@ TEST(TypedScalarRows, RepeatedTypedMemberIsKeptAsAScalarRowWithItsPlan) {
   ASSERT_EQ(row.endpoints.size(), 1u);  // the carrier label and entry are taken out
   EXPECT_EQ(row.endpoints[0].endpoint_id, "n:repeat");
   EXPECT_EQ(row.active_items.size(), 1u);
-  EXPECT_TRUE(row.harness_name_candidates.empty());
+  EXPECT_TRUE(row.harness_name_candidates().empty());
   EXPECT_EQ(row.scope, compiled_net::kCompiledFlatScope);
   EXPECT_EQ(row.source_net_ids, std::vector<std::string>{"n"});
   ASSERT_EQ(retained.plans.size(), 1u);

@@ -62,11 +62,11 @@ DesignResult<void> check_sizes(const physical_hierarchy::PhysicalRows& hierarchy
   }
   for (const CompiledNet& net : nets) {
     if (auto r = add(terminals, net.terminals.size()); !r) return r;
-    for (const std::uint64_t n : {net.active_items.size(), net.removed_items.size(), net.removed_harness_entries.size(),
+    for (const std::uint64_t n : {net.active_items.size(), net.removed_items.size(), net.removed_harness_entries().size(),
                                   net.lines.size(), net.visited_objects.size()}) {
       if (auto r = add(items, n); !r) return r;
     }
-    if (auto r = add(artifacts, net.graphical_artifacts.size()); !r) return r;
+    if (auto r = add(artifacts, net.graphical_artifacts().size()); !r) return r;
   }
   std::uint64_t interface_ports = 0;
   for (const auto& relation : model.bus_relations) {

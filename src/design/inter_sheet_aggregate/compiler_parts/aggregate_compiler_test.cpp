@@ -135,8 +135,8 @@ TEST(InterSheetAggregateCompiler, BusesLinkMemberByMemberInTheirWrittenOrder) {
   EXPECT_EQ(result->unmatched_candidate_count, 0u);
   const CompiledNet& first = result->links[0];
   EXPECT_EQ(first.scope, "inter_sheet_link");
-  EXPECT_EQ(first.parent_net_id, "PN0");
-  EXPECT_EQ(first.child_net_id, "CN0");
+  EXPECT_EQ(first.parent_net_id(), "PN0");
+  EXPECT_EQ(first.child_net_id(), "CN0");
   EXPECT_EQ(first.aliases, (std::vector<std::string>{"D[7..0]"}));
   ASSERT_TRUE(first.hierarchy.has_value());
   EXPECT_EQ(first.hierarchy->hierarchy_child_ids, (std::vector<std::string>{"port-object", "port-element"}));
@@ -158,7 +158,7 @@ TEST(InterSheetAggregateCompiler, WideRowsOfLinkedNetsAreLinkedOncePerRelation) 
   const auto named = [](CompiledNet net, std::string link, bool wide) {
     net.name_source.emplace();
     net.name_source->name_source_link_id = std::move(link);
-    if (wide) net.bus_range = {2, 0};
+    if (wide) net.mutable_rare_members().bus_range = {2, 0};
     return net;
   };
   for (std::uint64_t k = 0; k < 2; ++k) {

@@ -69,12 +69,12 @@ std::uint64_t distinct_endpoints(const CompiledNet& a, const CompiledNet& b) {
 std::uint64_t distinct_net_items(const CompiledNet& a, const CompiledNet& b) {
   return distinct(a.active_items, b.active_items, scalar::item_identity) +
          distinct(a.removed_items, b.removed_items, scalar::item_identity) +
-         distinct(a.removed_harness_entries, b.removed_harness_entries, scalar::item_identity) +
+         distinct(a.removed_harness_entries(), b.removed_harness_entries(), scalar::item_identity) +
          distinct(a.lines, b.lines, scalar::item_identity) +
          distinct(a.visited_objects, b.visited_objects, scalar::visited_identity);
 }
 std::uint64_t distinct_graphical_artifacts(const CompiledNet& a, const CompiledNet& b) {
-  return distinct(a.graphical_artifacts, b.graphical_artifacts, scalar::item_identity);
+  return distinct(a.graphical_artifacts(), b.graphical_artifacts(), scalar::item_identity);
 }
 
 DesignResult<compiled_net::CompiledNetHierarchy> build_link_hierarchy(std::string_view parent_entry,
@@ -166,10 +166,14 @@ DesignResult<CompiledNet> build_aggregate_link(AggregateLinkInput input, const p
   if (auto merged = scalar::merge_link_evidence(parent, child, link, kLinkGrowth); !merged) {
     return platform::forward_error(merged);
   }
-  copy(link.parent_net_id, parent.net_id, "inter_sheet_aggregate_parent_id");
-  copy(link.child_net_id, child.net_id, "inter_sheet_aggregate_child_id");
+  compiled_net::CompiledNetRareMembers rare = link.take_rare_members();
+  copy(rare.parent_net_id, parent.net_id, "inter_sheet_aggregate_parent_id");
+  copy(rare.child_net_id, child.net_id, "inter_sheet_aggregate_child_id");
   copy(link.net_id, *identity, "inter_sheet_aggregate_link_id");
   if (!copy.result()) return std::unexpected(copy.result().error());
+  if (!link.set_rare_members(std::move(rare))) {
+    return std::unexpected(allocation_failed(kAggregatePhase, "inter_sheet_aggregate_rare_members", 1));
+  }
   if (auto pushed = push_item(link.link_ids, std::move(*identity), kAggregatePhase, "inter_sheet_aggregate_link_ids");
       !pushed) {
     return platform::forward_error(pushed);

@@ -50,7 +50,7 @@ DesignResult<void> DocumentNets::index() {
           bus_members_[{occurrence, *endpoint.bus_member_index()}].push_back({n, &endpoint});
         }
       }
-      if (net.scope == compiled_net::kPhysicalLocalScope && net.bus_range.member_count != 0 &&
+      if (net.scope == compiled_net::kPhysicalLocalScope && net.bus_range().member_count != 0 &&
           net.physical_documents.size() == 1 && net.name_source) {
         wide_rows_[net.name_source->name_source_link_id].push_back(n);
       }

@@ -36,14 +36,18 @@ DesignResult<std::vector<std::string>> merge_evidence_texts(const std::vector<st
 
 DesignResult<void> merge_link_evidence(const compiled_net::CompiledNet& parent, const compiled_net::CompiledNet& child,
                                        compiled_net::CompiledNet& link, const LinkEvidenceGrowth& growth) {
+  compiled_net::CompiledNetRareMembers rare = link.take_rare_members();
   for (auto [target, first, second] :
        {std::tuple{&link.removed_items, &parent.removed_items, &child.removed_items},
-        std::tuple{&link.removed_harness_entries, &parent.removed_harness_entries, &child.removed_harness_entries},
+        std::tuple{&rare.removed_harness_entries, &parent.removed_harness_entries(), &child.removed_harness_entries()},
         std::tuple{&link.lines, &parent.lines, &child.lines},
-        std::tuple{&link.graphical_artifacts, &parent.graphical_artifacts, &child.graphical_artifacts}}) {
+        std::tuple{&rare.graphical_artifacts, &parent.graphical_artifacts(), &child.graphical_artifacts()}}) {
     auto items = merge_evidence(*first, *second, item_identity, growth.rows);
     if (!items) return platform::forward_error(items);
     *target = std::move(*items);
+  }
+  if (!link.set_rare_members(std::move(rare))) {
+    return std::unexpected(allocation_failed(growth.rows.phase, "link_rare_members", 1));
   }
   auto visited = merge_evidence(parent.visited_objects, child.visited_objects, visited_identity, growth.visited);
   if (!visited) return platform::forward_error(visited);

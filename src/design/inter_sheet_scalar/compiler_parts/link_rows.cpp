@@ -68,9 +68,13 @@ DesignResult<CompiledNet> build_inter_sheet_link_row(const ScalarLinkRequest& re
   if (auto merged = merge_link_evidence(parent, child, row, kLinkGrowth); !merged) {
     return platform::forward_error(merged);
   }
-  copy(row.parent_net_id, parent.net_id, "inter_sheet_parent_net_id");
-  copy(row.child_net_id, child.net_id, "inter_sheet_child_net_id");
+  compiled_net::CompiledNetRareMembers rare = row.take_rare_members();
+  copy(rare.parent_net_id, parent.net_id, "inter_sheet_parent_net_id");
+  copy(rare.child_net_id, child.net_id, "inter_sheet_child_net_id");
   if (!copy.result()) return std::unexpected(copy.result().error());
+  if (!row.set_rare_members(std::move(rare))) {
+    return std::unexpected(allocation_failed(kScalarPhase, "inter_sheet_rare_members", 1));
+  }
   if (auto room = reserve_items(row.link_ids, 1, kScalarPhase, "inter_sheet_link_ids"); !room) {
     return platform::forward_error(room);
   }

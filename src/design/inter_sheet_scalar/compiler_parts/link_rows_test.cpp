@@ -70,8 +70,8 @@ TEST(InterSheetLinkRow, CarriesTheEvidenceOfBothNetsOnce) {
   EXPECT_EQ(row->endpoints[1].endpoint_id, "C:net:A:e");
   EXPECT_EQ(row->visited_objects.size(), 2u);
   EXPECT_EQ(row->source_net_ids, (std::vector<std::string>{"P:net:A", "C:net:A"}));
-  EXPECT_EQ(row->parent_net_id, "P:net:A");
-  EXPECT_EQ(row->child_net_id, "C:net:A");
+  EXPECT_EQ(row->parent_net_id(), "P:net:A");
+  EXPECT_EQ(row->child_net_id(), "C:net:A");
   EXPECT_EQ(row->aliases, (std::vector<std::string>{"alias"}));
   EXPECT_EQ(row->link_ids, (std::vector<std::string>{row->net_id}));
   EXPECT_EQ(row->original_name, "NAME");

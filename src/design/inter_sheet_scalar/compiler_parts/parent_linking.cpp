@@ -348,7 +348,7 @@ class ParentLinker {
     ScalarCounters& counters = context_.counters;
     const project::DesignLimits& limits = context_.limits;
     const std::uint64_t items =
-        link.active_items.size() + link.removed_items.size() + link.removed_harness_entries.size() + link.lines.size();
+        link.active_items.size() + link.removed_items.size() + link.removed_harness_entries().size() + link.lines.size();
     for (auto [counter, amount, limit, resource] :
          {std::tuple{&counters.matched_inter_sheet_links, std::uint64_t{1}, limits.total_cross_references,
                      std::string_view("matched_inter_sheet_links")},
@@ -359,7 +359,7 @@ class ParentLinker {
           std::tuple{&counters.endpoints, std::uint64_t{link.endpoints.size()}, limits.endpoints,
                      std::string_view("endpoints")},
           std::tuple{&counters.net_items, items, limits.net_items, std::string_view("net_items")},
-          std::tuple{&counters.graphical_artifact_links, std::uint64_t{link.graphical_artifacts.size()},
+          std::tuple{&counters.graphical_artifact_links, std::uint64_t{link.graphical_artifacts().size()},
                      limits.graphical_artifact_links, std::string_view("graphical_artifact_links")}}) {
       if (auto r = advance_scalar_count(*counter, amount, limit, resource); !r) return r;
     }

@@ -89,7 +89,7 @@ TEST(ParentLinking, EntriesMeetChildPortsByNameChannelAndMemberIndex) {
   };
   std::vector<Row> rows;
   for (const CompiledNet& row : context->link_rows) {
-    rows.push_back({row.net_id, row.parent_net_id, row.child_net_id, row.net_name, row.aliases});
+    rows.push_back({row.net_id, row.parent_net_id(), row.child_net_id(), row.net_name, row.aliases});
   }
   EXPECT_EQ(rows, (std::vector<Row>{
                       {"T:link:C1:S:CLK", "P3", "K4", "CLK", {}},
@@ -121,7 +121,7 @@ TEST(ParentLinking, TwoParentNetsForOneChannelLeaveTheEntrysOwnNet) {
   design.nets.push_back(twin);
   auto context = design.run();
   ASSERT_TRUE(context.has_value());
-  EXPECT_EQ(context->link_rows[1].parent_net_id, "P1");
+  EXPECT_EQ(context->link_rows[1].parent_net_id(), "P1");
 }
 
 TEST(ParentLinking, RefusesInconsistentHierarchiesAndStillJoinsRootsByName) {

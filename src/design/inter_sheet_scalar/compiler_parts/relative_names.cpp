@@ -314,7 +314,7 @@ DesignResult<void> merge_hidden_pin_names(const std::vector<CompiledNet>& nets, 
       group->push_back({&net, name, flag});
       return scalar_merge_candidate(context);
     };
-    for (const std::string& name : net.hidden_pin_names) {
+    for (const std::string& name : net.hidden_pin_names()) {
       if (auto r = take(name); !r) return r;
     }
     if (net.name_source && net.name_source->source_kind == 1 && !net.name_source->name_source_raw.empty()) {

@@ -72,7 +72,7 @@ TEST(RelativeNames, PowerPortsAndLabelsJoinAsTheScopeAllows) {
 TEST(RelativeNames, HiddenPinsJoinAcrossDocumentsOrToThePowerAnchor) {
   auto hidden = [](std::string id, std::string document, std::vector<std::string> names) {
     CompiledNet n = net(std::move(id), std::move(document));
-    n.hidden_pin_names = std::move(names);
+    n.mutable_rare_members().hidden_pin_names = std::move(names);
     return n;
   };
   {
