@@ -248,11 +248,11 @@ DesignResult<core::Uuid> StableIdentityRegistry::allocate_text(StableIdentityKin
   if ((allocated_.empty() || allocated_.back().size() == kAllocatedBlock) && !platform::try_allocating(new_block)) {
     return std::unexpected(allocation_failed(kGraphIdentityPhase, "allocated_identities", count));
   }
-  if (!allocated_slots_.try_insert(hash, allocated_count_, is_uuid, hash_at)) {
+  const std::size_t position = (allocated_.size() - 1) * kAllocatedBlock + allocated_.back().size();
+  if (!allocated_slots_.try_insert(hash, position, is_uuid, hash_at)) {
     return std::unexpected(allocation_failed(kGraphIdentityPhase, "allocated_identities", count));
   }
   allocated_.back().push_back(full);
-  ++allocated_count_;
   counts_[slot] = count;
   generated_text.used = *used;
   return uuid;

@@ -100,7 +100,6 @@ class StableIdentityRegistry {
   // block at a time, so it never holds a doubled copy of itself nor more than a block of room.
   static constexpr std::size_t kAllocatedBlock = 2048;
   std::vector<std::vector<core::Sha256Digest>> allocated_;
-  std::size_t allocated_count_ = 0;
   core::PositionSlots allocated_slots_;  // uuid -> position in allocation order
   std::string scratch_;                  // the text being digested, its room kept from one to the next
   core::Sha256 digest_;                  // the digest being taken, its state kept from one to the next
