@@ -16,67 +16,6 @@
 namespace norvex::design::flattened {
 namespace {
 
-template <class T, class Key>
-DesignResult<std::vector<T>> unique_by_sorting(OrdinalList<T> list, Key key, std::string_view resource) {
-  if (list.size() >= 2) {
-    std::sort(list.begin(), list.end(), [&](const Ordinal<T>& a, const Ordinal<T>& b) {
-      const auto ka = key(a.value);
-      const auto kb = key(b.value);
-      if (ka != kb) return ka < kb;
-      return a.ordinal < b.ordinal;
-    });
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < list.size(); ++i) {
-      if (kept > 0 && key(list[kept - 1].value) == key(list[i].value)) continue;
-      if (kept != i) list[kept] = std::move(list[i]);
-      ++kept;
-    }
-    list.erase(list.begin() + static_cast<std::ptrdiff_t>(kept), list.end());
-    if (kept >= 2) {
-      std::sort(list.begin(), list.end(),
-                [](const Ordinal<T>& a, const Ordinal<T>& b) { return a.ordinal < b.ordinal; });
-    }
-  }
-  std::vector<T> result;
-  if (auto r = reserve_items(result, list.size(), kPublicationPhase, resource); !r) {
-    return platform::forward_error(r);
-  }
-  for (Ordinal<T>& entry : list) result.push_back(std::move(entry.value));
-  return result;
-}
-
-// As unique_by_sorting, for rows too large to be moved about by a sort: their (key, ordinal,
-// position) records are sorted instead, and each row kept is moved once, into the result.
-template <class T, class Key>
-DesignResult<std::vector<T>> unique_rows_by_sorting(OrdinalList<T> list, Key key, std::string_view resource) {
-  if (list.size() < 2) return unique_by_sorting(std::move(list), key, resource);
-  struct Entry {
-    std::string_view key;
-    std::uint64_t ordinal = 0;
-    std::size_t position = 0;
-  };
-  std::vector<Entry> order;
-  if (auto r = reserve_items(order, list.size(), kPublicationPhase, resource); !r) return platform::forward_error(r);
-  for (std::size_t i = 0; i < list.size(); ++i) order.push_back({key(list[i].value), list[i].ordinal, i});
-  std::sort(order.begin(), order.end(), [](const Entry& a, const Entry& b) {
-    if (a.key != b.key) return a.key < b.key;
-    return a.ordinal < b.ordinal;
-  });
-  std::size_t kept = 0;
-  for (std::size_t i = 0; i < order.size(); ++i) {
-    if (kept > 0 && order[kept - 1].key == order[i].key) continue;
-    order[kept++] = order[i];
-  }
-  order.resize(kept);
-  if (kept >= 2) {
-    std::sort(order.begin(), order.end(), [](const Entry& a, const Entry& b) { return a.ordinal < b.ordinal; });
-  }
-  std::vector<T> result;
-  if (auto r = reserve_items(result, kept, kPublicationPhase, resource); !r) return platform::forward_error(r);
-  for (const Entry& entry : order) result.push_back(std::move(list[entry.position].value));
-  return result;
-}
-
 struct EndpointKeyHash {
   std::size_t operator()(const CompiledEndpoint* e) const {
     WordHasher hasher;
@@ -143,6 +82,26 @@ struct TerminalKeyHash {
     return hasher.finish();
   }
 };
+struct TextHash {
+  std::size_t operator()(std::string_view text) const {
+    WordHasher hasher;
+    add_text(hasher, text);
+    return hasher.finish();
+  }
+};
+using VisitedKey = std::tuple<std::uint8_t, std::string_view, std::uint64_t>;
+VisitedKey visited_key(const compiled_net::VisitedObject& v) {
+  return {v.interface_kind, v.visited_schematic_id, v.object_key};
+}
+struct VisitedKeyHash {
+  std::size_t operator()(const VisitedKey& key) const {
+    WordHasher hasher;
+    hasher.add(std::get<0>(key));
+    add_text(hasher, std::get<1>(key));
+    hasher.add(std::get<2>(key));
+    return hasher.finish();
+  }
+};
 
 
 // The resources a failed request of unique_first_by_key reports: the set of keys met, the
@@ -190,6 +149,16 @@ DesignResult<std::vector<T>> unique_first_by_key(OrdinalList<T> list, KeyOf key_
   return result;
 }
 
+// The first entry of each key by ordinal, in the order of the ordinals. Lists are appended in
+// the order of their ordinals, so the list order mostly is that order already; one pass tells.
+template <class Hash, class Equal, class T, class KeyOf>
+DesignResult<std::vector<T>> unique_first_by_ordinal(OrdinalList<T> list, KeyOf key_of,
+                                                     const UniqueFirstResources& resources) {
+  const auto by_ordinal = [](const Ordinal<T>& a, const Ordinal<T>& b) { return a.ordinal < b.ordinal; };
+  if (!std::is_sorted(list.begin(), list.end(), by_ordinal)) std::stable_sort(list.begin(), list.end(), by_ordinal);
+  return unique_first_by_key<Hash, Equal>(std::move(list), key_of, resources);
+}
+
 template <class T>
 DesignResult<OrdinalList<T>> tag(std::vector<T> list, std::string_view resource) {
   OrdinalList<T> tagged;
@@ -203,25 +172,21 @@ DesignResult<OrdinalList<T>> tag(std::vector<T> list, std::string_view resource)
 }  // namespace
 
 DesignResult<std::vector<std::string>> unique_ordinal_strings(OrdinalList<std::string> list) {
-  return unique_by_sorting(std::move(list), [](const std::string& s) -> std::string_view { return s; },
-                           "unique_evidence");
+  return unique_first_by_ordinal<TextHash, std::equal_to<>>(
+      std::move(list), [](const std::string& s) -> std::string_view { return s; },
+      {"unique_evidence_keys", "unique_evidence_flags", "unique_evidence"});
 }
 
 DesignResult<std::vector<CompiledNetItem>> unique_ordinal_items(OrdinalList<CompiledNetItem> list) {
-  return unique_rows_by_sorting(std::move(list),
-                                [](const CompiledNetItem& item) -> std::string_view { return item.item_id; },
-                                "unique_evidence");
+  return unique_first_by_ordinal<TextHash, std::equal_to<>>(
+      std::move(list), [](const CompiledNetItem& item) -> std::string_view { return item.item_id; },
+      {"unique_evidence_keys", "unique_evidence_flags", "unique_evidence"});
 }
 
 DesignResult<std::vector<compiled_net::VisitedObject>> unique_ordinal_visited(
     OrdinalList<compiled_net::VisitedObject> list) {
-  return unique_by_sorting(
-      std::move(list),
-      [](const compiled_net::VisitedObject& v) {
-        return std::tuple<std::uint8_t, std::string_view, std::uint64_t>(v.interface_kind, v.visited_schematic_id,
-                                                                         v.object_key);
-      },
-      "unique_visited");
+  return unique_first_by_ordinal<VisitedKeyHash, std::equal_to<>>(
+      std::move(list), visited_key, {"unique_visited_keys", "unique_visited_flags", "unique_visited"});
 }
 
 DesignResult<std::vector<CompiledTerminal>> unique_ordinal_terminals(OrdinalList<CompiledTerminal> list) {
