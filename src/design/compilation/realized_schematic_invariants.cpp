@@ -11,7 +11,7 @@
 #include "core/overloaded.hpp"
 #include "design/compilation/compilation_invariants.hpp"
 #include "design/compilation/realized_source_index.hpp"
-#include "design/compilation/row_groups.hpp"
+#include "design/row_groups.hpp"
 #include "design/compilation/validated_compilation.hpp"
 #include "design/compiled_view/view_document/view_lookups.hpp"
 #include "design/compile_errors/contract_failures.hpp"
@@ -278,11 +278,10 @@ class RealizedSchematicCheck {
       if (child == nullptr && net == net_ref) nets.holds = true;
     };
     for (std::size_t f : sources_.fields(key)) {
-      for (const auto& context : sources_.design().fields[f].contexts) {
-        if (context.physical_document_key != page_key) continue;
+      sources_.visit_field_contexts(f, page_key, [&](const auto& context) {
         nets.spoken = true;
         if (!context.removed) meet(nullptr, context.net_ref);
-      }
+      });
     }
     for (std::size_t b : sources_.bindings(key, page_key)) {
       nets.spoken = true;

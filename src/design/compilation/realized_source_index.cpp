@@ -76,6 +76,10 @@ std::size_t RealizedSourceIndex::ClaimHash::operator()(const Claim& claim) const
   return static_cast<std::size_t>(mix(SourceKeyHash{}(claim.first), hash_bytes(claim.second)));
 }
 
+std::size_t RealizedSourceIndex::FieldContextHash::operator()(const FieldContext& key) const {
+  return static_cast<std::size_t>(mix(key.first, hash_bytes(key.second)));
+}
+
 RealizedSourceIndex::RealizedSourceIndex(const jo::CompilationDefinition& definition) : design_(&empty_) {
   using KeyRef = const jo::SchematicSourceKey*;
   if (definition.schematic) {
@@ -105,6 +109,18 @@ RealizedSourceIndex::RealizedSourceIndex(const jo::CompilationDefinition& defini
       fields_.build(
           design->fields.size(), [&](std::size_t i) -> std::optional<KeyRef> { return &design->fields[i].source_key; },
           SourceKeyHash{}, SourceKeyEqual{});
+      for (std::size_t f = 0; f < design->fields.size(); ++f) {
+        for (std::size_t c = 0; c < design->fields[f].contexts.size(); ++c) {
+          context_refs_.emplace_back(static_cast<std::uint32_t>(f), static_cast<std::uint32_t>(c));
+        }
+      }
+      field_contexts_.build(
+          context_refs_.size(),
+          [&](std::size_t i) -> std::optional<FieldContext> {
+            const auto [f, c] = context_refs_[i];
+            return FieldContext{f, design->fields[f].contexts[c].physical_document_key};
+          },
+          FieldContextHash{}, std::equal_to<>{});
     }
   }
 }

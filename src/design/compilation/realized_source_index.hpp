@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -16,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "design/compilation/row_groups.hpp"
+#include "design/row_groups.hpp"
 #include "design/json_output/compilation_row_types.hpp"
 #include "design/seeded_hash.hpp"
 
@@ -51,6 +52,16 @@ class RealizedSourceIndex {
                                         std::string_view physical_document_key) const;
   // Positions of the design source's authored fields of that key, in order.
   std::span<const std::size_t> fields(const json_output::SchematicSourceKey& key) const;
+  // The contexts of the authored field at `field` on that physical context, in order: a field has
+  // one context for each place its sheet is drawn, so they are not scanned for one of them.
+  template <class Visit>
+  void visit_field_contexts(std::size_t field, std::string_view physical_document_key, Visit visit) const {
+    const auto& contexts = design_->fields[field].contexts;
+    for (const std::size_t at : field_contexts_.find(FieldContext{field, physical_document_key}, FieldContextHash{},
+                                                     std::equal_to<>{})) {
+      visit(contexts[context_refs_[at].second]);
+    }
+  }
   // The design source (empty when the definition has none).
   const json_output::CompilationDesignSource& design() const { return *design_; }
 
@@ -64,6 +75,10 @@ class RealizedSourceIndex {
       return a.second == b.second && SourceKeyEqual{}(a.first, b.first);
     }
   };
+  using FieldContext = std::pair<std::size_t, std::string_view>;
+  struct FieldContextHash {
+    std::size_t operator()(const FieldContext& key) const;
+  };
   struct PageDocument {
     std::string_view first;
     bool all_same = true;
@@ -71,6 +86,9 @@ class RealizedSourceIndex {
   std::unordered_map<std::string_view, PageDocument, StringHash, std::equal_to<>> page_documents_;
   RowGroups<const json_output::SchematicSourceKey*> exact_bodies_, fields_;
   RowGroups<Claim> bindings_;
+  // Every authored field's contexts, as (field, context) positions, grouped by field and page.
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> context_refs_;
+  RowGroups<FieldContext> field_contexts_;
   const json_output::CompilationDesignSource* design_ = nullptr;
   json_output::CompilationDesignSource empty_;
 };

@@ -1,8 +1,11 @@
 #include "design/prepared_compiled_view/owned_source_index.hpp"
 
 #include <algorithm>
-#include <compare>
+#include <functional>
 #include <iterator>
+#include <type_traits>
+
+#include "design/seeded_hash.hpp"
 
 namespace norvex::design::prepared_compiled_view {
 
@@ -55,48 +58,44 @@ OwnedSourceIndex::FieldKey OwnedSourceIndex::field_key(std::size_t position) con
 
 namespace {
 
-// The positions of the records sorted by key_of, ties in list order.
-template <class KeyOf>
-std::vector<std::size_t> sorted_positions(std::size_t count, KeyOf key_of) {
-  std::vector<std::size_t> positions(count);
-  for (std::size_t i = 0; i < count; ++i) positions[i] = i;
-  const auto before = [&](std::size_t a, std::size_t b) {
-    // One three-way comparison of the keys, where a test for less and one for equal would
-    // compare their texts twice.
-    const auto order = key_of(a) <=> key_of(b);
-    return order < 0 || (order == 0 && a < b);
-  };
-  // Records mostly come in the order of some key already (a sheet's handles do): one pass
-  // tells, and spares the sort.
-  if (!std::is_sorted(positions.begin(), positions.end(), before)) std::sort(positions.begin(), positions.end(), before);
-  return positions;
-}
-
-// The run of positions whose key is `key`.
-template <class Key, class KeyOf>
-std::span<const std::size_t> run_of(const std::vector<std::size_t>& positions, const Key& key, KeyOf key_of) {
-  const auto first = std::lower_bound(positions.begin(), positions.end(), key,
-                                      [&](std::size_t p, const Key& wanted) { return key_of(p) < wanted; });
-  const auto last = std::upper_bound(first, positions.end(), key,
-                                     [&](const Key& wanted, std::size_t p) { return wanted < key_of(p); });
-  return {positions.data() + (first - positions.begin()), static_cast<std::size_t>(last - first)};
-}
+// The hash of a key made of numbers and texts, member by member.
+struct KeyHash {
+  template <class Key>
+  std::uint64_t operator()(const Key& key) const {
+    WordHasher hasher;
+    std::apply(
+        [&](const auto&... member) {
+          const auto add = [&](const auto& value) {
+            if constexpr (std::is_convertible_v<decltype(value), std::string_view>) {
+              hasher.add(hash_bytes(value));
+            } else {
+              hasher.add(static_cast<std::uint64_t>(value));
+            }
+          };
+          (add(member), ...);
+        },
+        key);
+    return hasher.finish();
+  }
+};
 
 }  // namespace
 
 OwnedSourceIndex::OwnedSourceIndex(std::span<const OwnedSourceRecord> records) : records_(records) {
   documents_.number(records, [](const OwnedSourceRecord& record) -> std::string_view { return record.document; });
   paths_.number(records, [](const OwnedSourceRecord& record) -> std::string_view { return record.source_key.document_path; });
-  handles_ = sorted_positions(records.size(), [&](std::size_t i) { return handle_key(i); });
-  unique_ids_ = sorted_positions(records.size(), [&](std::size_t i) { return unique_id_key(i); });
-  fields_ = sorted_positions(records.size(), [&](std::size_t i) { return field_key(i); });
+  handles_.build(
+      records.size(), [&](std::size_t i) { return std::optional(handle_key(i)); }, KeyHash{}, std::equal_to<>{});
+  unique_ids_.build(
+      records.size(), [&](std::size_t i) { return std::optional(unique_id_key(i)); }, KeyHash{}, std::equal_to<>{});
+  fields_.build(
+      records.size(), [&](std::size_t i) { return std::optional(field_key(i)); }, KeyHash{}, std::equal_to<>{});
 }
 
 const OwnedSourceRecord* OwnedSourceIndex::by_handle(std::string_view document, const sch::schdoc::ObjectHandle& handle) const {
   const auto number = documents_.find(document);
   if (!number) return nullptr;
-  const auto run = run_of(handles_, HandleKey{*number, handle.document_id, handle.serial},
-                          [&](std::size_t i) { return handle_key(i); });
+  const auto run = handles_.find(HandleKey{*number, handle.document_id, handle.serial}, KeyHash{}, std::equal_to<>{});
   return run.empty() ? nullptr : &records_[run.front()];
 }
 
@@ -104,14 +103,14 @@ std::span<const std::size_t> OwnedSourceIndex::by_unique_id(std::string_view doc
                                                             std::string_view unique_id) const {
   const auto number = documents_.find(document);
   if (!number) return {};
-  return run_of(unique_ids_, UniqueIdKey{*number, kind, unique_id}, [&](std::size_t i) { return unique_id_key(i); });
+  return unique_ids_.find(UniqueIdKey{*number, kind, unique_id}, KeyHash{}, std::equal_to<>{});
 }
 
 std::span<const std::size_t> OwnedSourceIndex::by_field(std::string_view document_path, std::string_view unique_id,
                                                         std::string_view owner_unique_id, jo::SchematicObjectKind kind) const {
   const auto number = paths_.find(document_path);
   if (!number) return {};
-  return run_of(fields_, FieldKey{*number, unique_id, owner_unique_id, kind}, [&](std::size_t i) { return field_key(i); });
+  return fields_.find(FieldKey{*number, unique_id, owner_unique_id, kind}, KeyHash{}, std::equal_to<>{});
 }
 
 }  // namespace norvex::design::prepared_compiled_view

@@ -11,6 +11,7 @@
 #include "design/id_index.hpp"
 #include "design/json_output/source_key_types.hpp"
 #include "design/prepared_compiled_view/owned_source_records.hpp"
+#include "design/row_groups.hpp"
 #include "sch/schdoc/schdoc_document.hpp"
 
 namespace norvex::design::prepared_compiled_view {
@@ -56,14 +57,14 @@ class OwnedSourceIndex {
   UniqueIdKey unique_id_key(std::size_t position) const;
   FieldKey field_key(std::size_t position) const;
 
-  // Positions sorted by each key, those of one key in list order: a look-up is a binary search,
-  // and the records of one key are a run of the list.
+  // The positions of the records of each key, those of one key in list order: a look-up is one
+  // hashed probe, and the records of one key are a run of positions.
   std::span<const OwnedSourceRecord> records_;
   Texts documents_;
   Texts paths_;
-  std::vector<std::size_t> handles_;
-  std::vector<std::size_t> unique_ids_;
-  std::vector<std::size_t> fields_;
+  RowGroups<HandleKey> handles_;
+  RowGroups<UniqueIdKey> unique_ids_;
+  RowGroups<FieldKey> fields_;
 };
 
 }  // namespace norvex::design::prepared_compiled_view

@@ -12,7 +12,7 @@
 #include "design/compilation/native/known_components.hpp"
 #include "design/compilation/native/native_reserve.hpp"
 #include "design/compilation/native/row_texts.hpp"
-#include "design/compilation/row_groups.hpp"
+#include "design/row_groups.hpp"
 #include "design/id_index.hpp"
 #include "design/seeded_hash.hpp"
 #include "platform/forward_error.hpp"

@@ -9,7 +9,7 @@
 #include <variant>
 
 #include "design/compilation/native/row_texts.hpp"
-#include "design/compilation/row_groups.hpp"
+#include "design/row_groups.hpp"
 #include "design/id_index.hpp"
 #include "design/seeded_hash.hpp"
 

@@ -14,7 +14,7 @@
 
 #include "core/position_slots.hpp"
 
-namespace norvex::design::compilation {
+namespace norvex::design {
 
 template <class Key>
 class RowGroups {
@@ -66,4 +66,4 @@ class RowGroups {
   std::vector<std::size_t> positions_;
 };
 
-}  // namespace norvex::design::compilation
+}  // namespace norvex::design

@@ -1,4 +1,4 @@
-#include "design/compilation/row_groups.hpp"
+#include "design/row_groups.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 
 #include "design/seeded_hash.hpp"
 
-namespace norvex::design::compilation {
+namespace norvex::design {
 namespace {
 
 // Keys are told apart by equality alone: a hash that gives every key the same value groups them
@@ -38,4 +38,4 @@ TEST(RowGroups, GroupEachKeysRowsInRowOrder) {
 }
 
 }  // namespace
-}  // namespace norvex::design::compilation
+}  // namespace norvex::design
