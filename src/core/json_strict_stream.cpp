@@ -186,6 +186,13 @@ StrictJsonStream::StrictJsonStream(const StrictJsonLimits& limits) : limits_(lim
   ++at_;
 }
 
+// A string token that ends at `end`: most stand whole in their piece without an escape and are
+// their own text.
+[[gnu::always_inline]] inline void StrictJsonStream::string_done(std::size_t end) {
+  if (token_cut_ || !string_plain_) return string_done_gathered(end);
+  text_done(std::string_view(piece_.data() + token_begin_ + 1, end - token_begin_ - 2));
+}
+
 bool StrictJsonStream::write(std::string_view piece) {
   if (refused_) return false;
   for (std::size_t i = 0; i < piece.size() && size_ + i < 3; ++i) head_[size_ + i] = static_cast<unsigned char>(piece[i]);
@@ -320,6 +327,10 @@ void StrictJsonStream::fail(std::string_view code, std::string path, std::string
   mode_ = Mode::Stopped;
 }
 
+void StrictJsonStream::fail_here(std::string_view code, std::string_view detail) {
+  fail(code, pointer(), std::string(detail));
+}
+
 std::string StrictJsonStream::pointer() const {
   // Each container being read in has one step: an array its element's index, an object its
   // member's key, the last of its keys, which are followed by those of the containers inside it.
@@ -351,12 +362,17 @@ void StrictJsonStream::begin_element() {
   begin_value();
 }
 
-void StrictJsonStream::open_container(bool is_object) {
+bool StrictJsonStream::grow_frames() {
+  return platform::try_reserve(frames_, std::max<std::size_t>(16, 2 * frames_.size()));
+}
+
+[[gnu::always_inline]] inline void StrictJsonStream::open_container(bool is_object) {
   if (frames_.size() >= limits_.max_recursion_depth) return fail_here("depth_limit", "JSON recursion depth exceeded");
-  if (!platform::try_allocating([&] { frames_.push_back(Frame{is_object, false, 0, key_spans_.size(), key_bytes_, 0, {}}); })) {
+  if (frames_.size() == frames_.capacity() && !grow_frames()) {
     refused_ = true;
     return;
   }
+  frames_.push_back(Frame{is_object, false, 0, key_spans_.size(), key_bytes_, 0});
   mode_ = is_object ? Mode::ObjectFirst : Mode::ArrayFirst;
 }
 
@@ -386,66 +402,89 @@ void StrictJsonStream::value_done() {
   mode_ = frame.is_object ? Mode::ObjectAfter : Mode::ArrayAfter;
 }
 
-bool StrictJsonStream::in_key_table(const Frame& frame, std::string_view key, std::size_t& slot) const {
-  const std::size_t mask = frame.key_table.size() - 1;
-  for (slot = std::hash<std::string_view>{}(key) & mask; frame.key_table[slot] != 0; slot = (slot + 1) & mask) {
-    const KeySpan& span = key_spans_[frame.key_table[slot] - 1];
+bool StrictJsonStream::in_key_table(const KeyTable& table, std::string_view key, std::size_t& slot) const {
+  const std::size_t mask = table.size() - 1;
+  for (slot = std::hash<std::string_view>{}(key) & mask; table[slot] != 0; slot = (slot + 1) & mask) {
+    const KeySpan& span = key_spans_[table[slot] - 1];
     if (key_text(span.begin, span.size) == key) return true;
   }
   return false;
 }
 
-void StrictJsonStream::fill_key_table(Frame& frame, std::size_t slots) const {
-  frame.key_table.assign(slots, 0);
+void StrictJsonStream::fill_key_table(const Frame& frame, KeyTable& table, std::size_t slots) const {
+  table.assign(slots, 0);
   for (std::size_t k = frame.first_key; k < key_spans_.size(); ++k) {
     std::size_t slot = 0;
-    in_key_table(frame, key_text(key_spans_[k].begin, key_spans_[k].size), slot);
-    frame.key_table[slot] = k + 1;
+    in_key_table(table, key_text(key_spans_[k].begin, key_spans_[k].size), slot);
+    table[slot] = k + 1;
   }
 }
 
-bool StrictJsonStream::add_key(std::string_view key) {
-  Frame& frame = frames_.back();
+// Room for one more key of `size` bytes, so that pushing it allocates nothing.
+bool StrictJsonStream::make_room_for_key(std::size_t size) {
+  return platform::try_allocating([&] {
+    if (key_spans_.size() == key_spans_.capacity()) key_spans_.reserve(std::max<std::size_t>(64, 2 * key_spans_.size()));
+    // The keys' room grows by doubling and is written in place, a key being a few bytes.
+    if (keys_.size() - key_bytes_ < size) keys_.resize(std::max({2 * keys_.size(), key_bytes_ + size, std::size_t{256}}));
+  });
+}
+
+[[gnu::always_inline]] inline void StrictJsonStream::push_key(std::string_view key, std::uint64_t print) {
+  key_spans_.push_back(KeySpan{key_bytes_, key.size(), print});
+  copy_piece(keys_.data() + key_bytes_, key.data(), key.size());
+  key_bytes_ += key.size();
+}
+
+bool StrictJsonStream::add_key_to_table(Frame& frame, std::string_view key, std::uint64_t print) {
   const std::size_t count = key_spans_.size() - frame.first_key;
-  const std::uint64_t print = key_print(key);
+  const std::size_t depth = frames_.size() - 1;
   bool added = true;
   if (!platform::try_allocating([&] {
-        if (count < kKeyScanLimit) {
-          const std::uint64_t bit = key_bit(print, key.size());
-          if ((frame.key_bits & bit) != 0) {
-            for (std::size_t k = frame.first_key; k < key_spans_.size(); ++k) {
-              const KeySpan& span = key_spans_[k];
-              if (span.print == print && span.size == key.size() &&
-                  std::memcmp(keys_.data() + span.begin, key.data(), key.size()) == 0) {
-                added = false;
-                return;
-              }
-            }
-          }
-          frame.key_bits |= bit;
-        } else {
-          // The table, a power of two in size, grows before it is half full, so a probe ends at
-          // an empty slot.
-          if (2 * (count + 1) > frame.key_table.size()) fill_key_table(frame, std::bit_ceil(std::max<std::size_t>(64, 4 * count)));
-          std::size_t slot = 0;
-          if (in_key_table(frame, key, slot)) {
-            added = false;
-            return;
-          }
-          frame.key_table[slot] = key_spans_.size() + 1;
+        if (key_tables_.size() <= depth) key_tables_.resize(depth + 1);
+        KeyTable& table = key_tables_[depth];
+        // The table, a power of two in size, grows before it is half full, so a probe ends at an
+        // empty slot. The depth's table is another object's until this one first needs it.
+        if (count == kKeyScanLimit || 2 * (count + 1) > table.size()) {
+          fill_key_table(frame, table, std::bit_ceil(std::max<std::size_t>(64, 4 * count)));
         }
-        // The keys' room grows by doubling and is written in place, a key being a few bytes.
-        if (keys_.size() - key_bytes_ < key.size()) {
-          keys_.resize(std::max({2 * keys_.size(), key_bytes_ + key.size(), std::size_t{256}}));
-        }
-        key_spans_.push_back(KeySpan{key_bytes_, key.size(), print});
-        copy_piece(keys_.data() + key_bytes_, key.data(), key.size());
-        key_bytes_ += key.size();
+        std::size_t slot = 0;
+        added = !in_key_table(table, key, slot);
+        if (added) table[slot] = key_spans_.size() + 1;
       })) {
     refused_ = true;
     return true;
   }
-  return added;
+  if (!added) return false;
+  if (!make_room_for_key(key.size())) {
+    refused_ = true;
+    return true;
+  }
+  push_key(key, print);
+  return true;
+}
+
+[[gnu::always_inline]] inline bool StrictJsonStream::add_key(std::string_view key) {
+  Frame& frame = frames_.back();
+  const std::uint64_t print = key_print(key);
+  if (key_spans_.size() - frame.first_key >= kKeyScanLimit) return add_key_to_table(frame, key, print);
+  const std::uint64_t bit = key_bit(print, key.size());
+  if ((frame.key_bits & bit) != 0) {
+    for (std::size_t k = frame.first_key; k < key_spans_.size(); ++k) {
+      const KeySpan& span = key_spans_[k];
+      if (span.print == print && span.size == key.size() &&
+          std::memcmp(keys_.data() + span.begin, key.data(), key.size()) == 0) {
+        return false;
+      }
+    }
+  }
+  if ((key_spans_.size() == key_spans_.capacity() || keys_.size() - key_bytes_ < key.size()) &&
+      !make_room_for_key(key.size())) {
+    refused_ = true;
+    return true;
+  }
+  frame.key_bits |= bit;
+  push_key(key, print);
+  return true;
 }
 
 void StrictJsonStream::begin_token(Mode mode) {
@@ -499,12 +538,16 @@ bool StrictJsonStream::decode_string(std::string_view token, std::string_view& t
   return true;
 }
 
-void StrictJsonStream::string_done(std::size_t end) {
+void StrictJsonStream::string_done_gathered(std::size_t end) {
   const std::string_view token = token_cut_ ? token_through(end) : piece_.substr(token_begin_, end - token_begin_);
   token_cut_ = false;
   if (refused_) return;
   std::string_view text = token.substr(1, token.size() - 2);
   if (!string_plain_ && !decode_string(token, text)) return;
+  text_done(text);
+}
+
+[[gnu::always_inline]] inline void StrictJsonStream::text_done(std::string_view text) {
   if (text.size() > limits_.max_string_bytes) return fail_here("string_limit", "decoded string limit exceeded");
   string_bytes_ += text.size();
   if (string_bytes_ > limits_.max_total_string_bytes) return fail_here("total_string_limit", "total string limit exceeded");
@@ -633,7 +676,7 @@ void StrictJsonStream::step(int byte) {
   close_container();
 }
 
-void StrictJsonStream::close_container() {
+[[gnu::always_inline]] inline void StrictJsonStream::close_container() {
   const Frame& frame = frames_.back();
   if (frame.is_object) {
     key_bytes_ = frame.key_bytes;

@@ -87,10 +87,11 @@ class StrictJsonStream {
     // For a small object: one bit per key, picked by key_bit(); a key whose bit is clear is new
     // without reading the others.
     std::uint64_t key_bits = 0;
-    // Only for a large object: its keys' places in key_spans_, plus one (0: an empty slot), in
-    // an open-addressed table by the key's hash, at most half full.
-    std::vector<std::size_t> key_table;
   };
+  // A large object's keys' places in key_spans_, plus one (0: an empty slot), in an
+  // open-addressed table by the key's hash, at most half full. Only one object of a depth is
+  // open at a time, so each depth keeps one table, its room kept for the next large object there.
+  using KeyTable = std::vector<std::size_t>;
 
   void scan_utf8(std::string_view piece);
   void step(int byte);
@@ -109,17 +110,24 @@ class StrictJsonStream {
   void begin_token(Mode mode);
   std::string_view token_through(std::size_t end);
   void string_done(std::size_t end);
+  [[gnu::noinline]] void string_done_gathered(std::size_t end);
+  void text_done(std::string_view text);
   void chain_after_string();
   [[gnu::noinline]] bool decode_string(std::string_view token, std::string_view& text);
   void number_done(std::size_t end);
   bool add_key(std::string_view key);
+  [[gnu::noinline]] bool add_key_to_table(Frame& frame, std::string_view key, std::uint64_t print);
+  [[gnu::noinline]] bool make_room_for_key(std::size_t size);
+  void push_key(std::string_view key, std::uint64_t print);
   // Whether the key is in the large object's table; if not, `slot` is where it goes.
-  bool in_key_table(const Frame& frame, std::string_view key, std::size_t& slot) const;
-  void fill_key_table(Frame& frame, std::size_t slots) const;
+  bool in_key_table(const KeyTable& table, std::string_view key, std::size_t& slot) const;
+  void fill_key_table(const Frame& frame, KeyTable& table, std::size_t slots) const;
+  [[gnu::noinline]] bool grow_frames();
   std::string_view key_text(std::size_t begin, std::size_t size) const { return std::string_view(keys_).substr(begin, size); }
   std::string pointer() const;
-  void fail(std::string_view code, std::string path, std::string detail);
-  void fail_here(std::string_view code, std::string_view detail) { fail(code, pointer(), std::string(detail)); }
+  // Out of line and cold, so that the checks that may fail cost the reading only their test.
+  [[gnu::cold, gnu::noinline]] void fail(std::string_view code, std::string path, std::string detail);
+  [[gnu::cold, gnu::noinline]] void fail_here(std::string_view code, std::string_view detail);
 
   StrictJsonLimits limits_;
   std::uint64_t size_ = 0;
@@ -149,6 +157,7 @@ class StrictJsonStream {
   bool word_non_finite_ = false;  // a match is a non-finite number, a mismatch its other fault
   std::string_view word_mismatch_;
   std::vector<Frame> frames_;
+  std::vector<KeyTable> key_tables_;  // by depth, in use while the object there is a large one
   std::string keys_;  // the keys of the open objects, back to back in its first key_bytes_
   std::size_t key_bytes_ = 0;
   std::vector<KeySpan> key_spans_;

@@ -216,6 +216,25 @@ TEST(StrictJsonStream, ReadsStringsBackToBackAsAByteAtATime) {
       cases.push_back({text + "\"key" + std::to_string(size * 7919) + "\":\"v\"}}", std::nullopt});
     }
   }
+  // Large objects one after another at one depth, and one inside another: each object's keys
+  // are its own, however many keys an object there had before.
+  const auto keys = [](std::string_view prefix, std::size_t from, std::size_t to) {
+    std::string text;
+    for (std::size_t k = from; k < to; ++k) text += "\"" + std::string(prefix) + std::to_string(k) + "\":\"v\",";
+    return text;
+  };
+  const auto object = [](std::string members) {
+    members.back() = '}';
+    return "{" + members;
+  };
+  cases.push_back({"[" + object(keys("a", 0, 20)) + "," + object(keys("a", 0, 20)) + "]", std::nullopt});
+  cases.push_back({"[" + object(keys("a", 0, 40)) + "," + object(keys("a", 0, 20) + keys("a", 30, 31)) + "]", std::nullopt});
+  cases.push_back({"[" + object(keys("a", 0, 20)) + "," + object(keys("b", 0, 20) + keys("b", 3, 4)) + "]", duplicate("/1")});
+  cases.push_back({"[" + object(keys("a", 0, 20)) + "," + object(keys("b", 0, 5) + keys("b", 3, 4)) + "]", duplicate("/1")});
+  cases.push_back({R"({"o":)" + object(keys("a", 0, 20) + R"("in":)" + object(keys("a", 0, 20)) + "," + keys("a", 20, 21)) + "}",
+                   std::nullopt});
+  cases.push_back({R"({"o":)" + object(keys("a", 0, 20) + R"("in":)" + object(keys("a", 0, 20)) + "," + keys("a", 5, 6)) + "}",
+                   duplicate("/o")});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     expect_verdict_however_cut(c.text, c.limits, c.fault);
