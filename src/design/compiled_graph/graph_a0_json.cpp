@@ -5,6 +5,7 @@ namespace norvex::design::compiled_graph {
 template bool write_compiled_schematic_graph(json_output::JsonByteVec&, const CompiledSchematicGraph&);
 template bool write_compiled_schematic_graph(json_output::DesignB0ByteCounter&, const CompiledSchematicGraph&);
 template bool write_compiled_schematic_graph(json_output::CompiledGraphByteCounter&, const CompiledSchematicGraph&);
+template bool write_compiled_schematic_graph(JoinedGraphByteCounter&, const CompiledSchematicGraph&);
 
 bool serialize(const CompiledSchematicGraph& graph, json_output::JsonByteVec& buffer) {
   return write_compiled_schematic_graph(buffer, graph);

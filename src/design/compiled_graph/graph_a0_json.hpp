@@ -1,5 +1,8 @@
 #pragma once
 
+#include <concepts>
+#include <cstdint>
+#include <limits>
 #include <string_view>
 
 #include "design/compiled_graph/compiled_schematic_graph.hpp"
@@ -8,11 +11,36 @@
 
 namespace norvex::design::compiled_graph {
 
+// Counts without a limit and takes the writer's pieces joined, so a text costs one addition
+// rather than one call per piece: a quick first count, whose total alone tells whether a
+// counter that stops at a limit would stop at all. It keeps the text of its first failure; a
+// total that would wrap is refused and leaves the count as it was.
+class JoinedGraphByteCounter : public json_output::SinkFailure {
+ public:
+  static constexpr bool kJoinsPieces = true;
+  static constexpr std::string_view kOverflow = "compiled-graph JSON length overflow";
+
+  bool write(std::string_view piece) { return add(piece.size()); }
+  template <std::same_as<std::string_view>... Pieces>
+  [[gnu::always_inline]] bool write_joined(Pieces... pieces) {
+    return add((std::uint64_t{0} + ... + pieces.size()));
+  }
+  std::uint64_t count() const { return count_; }
+
+ private:
+  bool add(std::uint64_t n) {
+    if (n > std::numeric_limits<std::uint64_t>::max() - count_) return fail(kOverflow);
+    count_ += n;
+    return true;
+  }
+  std::uint64_t count_ = 0;
+};
+
 // The graph as one compact object, as compiled_schematic_graph.hpp lists its members, each row
 // as its writer makes it. One writer runs on every sink, so the design b0 output's count of the
 // graph is the length of the text written afterwards. The sink keeps its own type (a counter
-// that checks what it counts sees every piece), and the three sinks most sources write the
-// graph to are built once, in graph_a0_json.cpp.
+// that checks what it counts sees every piece), and the sinks most sources write the graph
+// to are built once, in graph_a0_json.cpp.
 template <class Sink>
 bool write_compiled_schematic_graph(Sink& sink, const CompiledSchematicGraph& graph) {
   return json_output::write_json(sink, graph);
@@ -21,6 +49,7 @@ extern template bool write_compiled_schematic_graph(json_output::JsonByteVec&, c
 extern template bool write_compiled_schematic_graph(json_output::DesignB0ByteCounter&, const CompiledSchematicGraph&);
 extern template bool write_compiled_schematic_graph(json_output::CompiledGraphByteCounter&,
                                                     const CompiledSchematicGraph&);
+extern template bool write_compiled_schematic_graph(JoinedGraphByteCounter&, const CompiledSchematicGraph&);
 
 // Appends the graph to a buffer; a buffer that grows cannot fail.
 bool serialize(const CompiledSchematicGraph& graph, json_output::JsonByteVec& buffer);

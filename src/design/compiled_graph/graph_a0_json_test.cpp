@@ -79,5 +79,15 @@ TEST(CompiledGraphA0, TheCounterRefusesOneByteTooMany) {
   EXPECT_EQ(short_by_one.failure(), "Design b0 output limit exceeded");
 }
 
+TEST(CompiledGraphA0, TheJoinedCounterCountsTheBytesWritten) {
+  // The sample's ids need escapes, which the writer hands over piece by piece.
+  for (const CompiledSchematicGraph& graph : {CompiledSchematicGraph{}, sample_graph()}) {
+    JoinedGraphByteCounter counter;
+    EXPECT_TRUE(write_compiled_schematic_graph(counter, graph));
+    EXPECT_FALSE(counter.failed());
+    EXPECT_EQ(counter.count(), written(graph).size());
+  }
+}
+
 }  // namespace
 }  // namespace norvex::design::compiled_graph

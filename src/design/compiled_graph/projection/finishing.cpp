@@ -27,6 +27,28 @@ ProjectionSize& add_metadata(ProjectionSize& size, const json_output::PhysicalPa
       .text(row.document_number);
 }
 
+// The string bytes of everything kept, recounted; they must equal what the row builders
+// charged. Returns the compile's generated text total.
+DesignResult<std::uint64_t> recount(const GraphProjectionState& state,
+                                    std::span<const json_output::PhysicalPageMetadata> metadata,
+                                    std::span<const RealizedPageContext> realized_page_contexts) {
+  auto graph_bytes = projection_parts::recount_graph_string_bytes(state.graph);
+  if (!graph_bytes) return platform::forward_error(graph_bytes);
+  ProjectionSize size(*graph_bytes);
+  for (const auto& row : metadata) add_metadata(size, row);
+  for (const RealizedPageContext& page : realized_page_contexts) {
+    size.text(page.page_occurrence_ref).text(page.physical_document_id);
+    if (page.sheet_number && page.sheet_number->text) size.text(*page.sheet_number->text);
+  }
+  auto total = size.result();
+  if (!total) return platform::forward_error(total);
+  if (*total != state.graph_string_bytes) {
+    return std::unexpected(
+        invariant_failed(kGraphProjectionPhase, "incremental graph string accounting differs from the retained product"));
+  }
+  return state.string_budget.used;
+}
+
 }  // namespace
 
 DesignResult<std::vector<json_output::PhysicalPageMetadata>> project_physical_page_metadata(ProjectionContext& context) {
@@ -68,34 +90,28 @@ DesignResult<std::vector<json_output::PhysicalPageMetadata>> project_physical_pa
 DesignResult<std::uint64_t> measure_compiled_schematic_graph_a0(
     const GraphProjectionState& state, std::span<const json_output::PhysicalPageMetadata> metadata,
     std::span<const RealizedPageContext> realized_page_contexts) {
+  const auto write_product = [&](auto& sink) {
+    return write_compiled_schematic_graph(sink, state.graph) &&
+           json_output::write_array(sink, metadata,
+                                    [](auto& out, const auto& row) { return json_output::write_json(out, row); });
+  };
+  // Counts only ever grow, so a product whose whole length is within the limit has no piece
+  // that would carry the count past it: the quick count settles it. A product over the limit,
+  // or one its writer refuses, is counted again piece by piece, for the point where the
+  // counting stops and the count its error names.
+  JoinedGraphByteCounter tally;
+  if (write_product(tally) && tally.count() <= state.limits.json_output_bytes) {
+    return recount(state, metadata, realized_page_contexts);
+  }
   json_output::CompiledGraphByteCounter counter(state.limits.json_output_bytes);
-  const bool written = write_compiled_schematic_graph(counter, state.graph) &&
-                       json_output::write_array(counter, metadata, [](auto& sink, const auto& row) {
-                         return json_output::write_json(sink, row);
-                       });
-  if (!written) {
+  if (!write_product(counter)) {
     if (counter.exceeded()) {
       return std::unexpected(
           limit_exceeded(kGraphProjectionPhase, "json_output_bytes", counter.count(), state.limits.json_output_bytes));
     }
     return std::unexpected(DesignError{DesignError::Serialization{kGraphSchema, std::string(counter.failure())}});
   }
-
-  auto graph_bytes = projection_parts::recount_graph_string_bytes(state.graph);
-  if (!graph_bytes) return platform::forward_error(graph_bytes);
-  ProjectionSize recount(*graph_bytes);
-  for (const auto& row : metadata) add_metadata(recount, row);
-  for (const RealizedPageContext& page : realized_page_contexts) {
-    recount.text(page.page_occurrence_ref).text(page.physical_document_id);
-    if (page.sheet_number && page.sheet_number->text) recount.text(*page.sheet_number->text);
-  }
-  auto total = recount.result();
-  if (!total) return platform::forward_error(total);
-  if (*total != state.graph_string_bytes) {
-    return std::unexpected(
-        invariant_failed(kGraphProjectionPhase, "incremental graph string accounting differs from the retained product"));
-  }
-  return state.string_budget.used;
+  return recount(state, metadata, realized_page_contexts);
 }
 
 }  // namespace norvex::design::compiled_graph::projection

@@ -379,6 +379,24 @@ TEST(GraphMeasurement, HoldsTheDocumentAndMetadataToTheOutputCeilingToTheByte) {
   const auto refused = measure_compiled_schematic_graph_a0(context->state, *metadata, context->realized_page_contexts);
   ASSERT_FALSE(refused);
   EXPECT_TRUE(std::holds_alternative<DesignError::LimitExceeded>(refused.error().kind));
+
+  const std::uint64_t total = counted.bytes().size();
+  ASSERT_TRUE(counted.bytes().starts_with(R"({"schema":)"));
+  ASSERT_TRUE(counted.bytes().ends_with("]"));
+  // The text opens with `{`, `"`, `schema`, `"`, `:` as separate pieces and closes with the
+  // metadata's `]`: the count named is the total up to and including the piece refused.
+  struct Case {
+    std::uint64_t limit;
+    std::uint64_t count;
+  };
+  for (const Case& c : std::initializer_list<Case>{{0, 1}, {1, 2}, {2, 8}, {8, 9}, {total - 1, total}}) {
+    context->state.limits.json_output_bytes = c.limit;
+    const auto over = measure_compiled_schematic_graph_a0(context->state, *metadata, context->realized_page_contexts);
+    ASSERT_FALSE(over) << c.limit;
+    EXPECT_EQ(over.error().structured(),
+              limit_exceeded("compiled_schematic_graph_projection", "json_output_bytes", c.count, c.limit).structured())
+        << c.limit;
+  }
 }
 
 TEST(PhysicalPageMetadata, CountsItsTextsWithoutATypeText) {
