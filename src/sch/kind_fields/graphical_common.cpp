@@ -9,6 +9,12 @@ namespace norvex::sch {
 
 namespace {
 
+// Keys looked up in every graphical record, their filter bits worked out when compiling.
+constexpr PresetKey kGraphicalLocationXKey("Location.X");
+constexpr PresetKey kGraphicalLocationYKey("Location.Y");
+constexpr PresetKey kGraphicalOwnerPartIdKey("OwnerPartId");
+constexpr PresetKey kGraphicalOwnerPartDisplayModeKey("OwnerPartDisplayMode");
+
 bool in_list(std::int64_t record, std::initializer_list<std::int64_t> list) {
   return std::find(list.begin(), list.end(), record) != list.end();
 }
@@ -71,8 +77,8 @@ SchResult<GraphicalCommon> parse_graphical_fields(RawFields fields, bool any_upp
     g.wiring_diagram_origin_unique_id = std::move(origin);
   }
   g.upper_case_keys = detect_upper_case_keys(fields, any_upper_key_counts);
-  g.location_x_present = fields.contains("Location.X");
-  g.location_y_present = fields.contains("Location.Y");
+  g.location_x_present = fields.contains(kGraphicalLocationXKey);
+  g.location_y_present = fields.contains(kGraphicalLocationYKey);
 
   auto common = parse_record_common(std::move(fields));
   if (!common) return std::unexpected(common.error());
@@ -85,8 +91,8 @@ SchResult<GraphicalCommon> parse_graphical_fields(RawFields fields, bool any_upp
 }
 
 void settle_graphical_record_common(RecordCommon& common) {
-  if (!common.kept_fields.contains("OwnerPartId")) common.set_owner_part_id_both(0);
-  if (!common.kept_fields.contains("OwnerPartDisplayMode")) common.set_owner_part_display_mode_both(0);
+  if (!common.kept_fields.contains(kGraphicalOwnerPartIdKey)) common.set_owner_part_id_both(0);
+  if (!common.kept_fields.contains(kGraphicalOwnerPartDisplayModeKey)) common.set_owner_part_display_mode_both(0);
   common.graphically_locked = common.graphically_locked_as_read = false;
   common.force_graphically_locked = false;
 }

@@ -133,23 +133,37 @@ SchResult<void> check_field_range(std::string_view field, std::int64_t value, st
                                              fmt::format("expected a value in [{}, {}], got {}", min, max, value)));
 }
 
+namespace {
+
+// The keys every record is read for, their filter bits worked out when compiling rather than
+// for each record read.
+constexpr PresetKey kCommonOwnerIndexKey("OwnerIndex");
+constexpr PresetKey kCommonOwnerPartIdKey("OwnerPartId");
+constexpr PresetKey kCommonOwnerPartDisplayModeKey("OwnerPartDisplayMode");
+constexpr PresetKey kCommonIsNotAccesibleKey("IsNotAccesible");
+constexpr PresetKey kCommonGraphicallyLockedKey("GraphicallyLocked");
+constexpr PresetKey kCommonIndexInSheetKey("IndexInSheet");
+constexpr PresetKey kCommonUniqueIdKey("UniqueID");
+
+}  // namespace
+
 SchResult<RecordCommon> parse_record_common(RawFields fields) {
   RecordCommon c;
-  c.owner_index = i32_range_value(fields.get("OwnerIndex")).value_or(0);
+  c.owner_index = i32_range_value(fields.get(kCommonOwnerIndexKey)).value_or(0);
   c.owner_index_as_read = c.owner_index;
-  if (auto id = i32_range_value(fields.get("OwnerPartId"))) {
+  if (auto id = i32_range_value(fields.get(kCommonOwnerPartIdKey))) {
     c.set_owner_part_id_both(static_cast<std::int16_t>(static_cast<std::uint16_t>(*id & 0xFFFF)));
   }
-  if (auto mode = i32_range_value(fields.get("OwnerPartDisplayMode"))) {
+  if (auto mode = i32_range_value(fields.get(kCommonOwnerPartDisplayModeKey))) {
     if (auto ok = check_field_range("OwnerPartDisplayMode", *mode, 0, 255); !ok) return std::unexpected(ok.error());
     c.set_owner_part_display_mode_both(static_cast<std::uint8_t>(*mode));
   }
-  c.is_not_accessible = is_exact_t(fields.get("IsNotAccesible"));
+  c.is_not_accessible = is_exact_t(fields.get(kCommonIsNotAccesibleKey));
   c.is_not_accessible_as_read = c.is_not_accessible;
-  c.graphically_locked = is_exact_t(fields.get("GraphicallyLocked"));
+  c.graphically_locked = is_exact_t(fields.get(kCommonGraphicallyLockedKey));
   c.graphically_locked_as_read = c.graphically_locked;
-  c.set_index_in_sheet_both(static_cast<std::int32_t>(i32_range_value(fields.get("IndexInSheet")).value_or(0)));
-  if (auto id = fields.get("UniqueID")) c.unique_id = *id;
+  c.set_index_in_sheet_both(static_cast<std::int32_t>(i32_range_value(fields.get(kCommonIndexInSheetKey)).value_or(0)));
+  if (auto id = fields.get(kCommonUniqueIdKey)) c.unique_id = *id;
   c.kept_fields = std::move(fields);
   c.loaded = true;
   return c;

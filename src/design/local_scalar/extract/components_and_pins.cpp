@@ -120,10 +120,21 @@ class HandleTexts {
   }
   // Keeps one entry per handle, the last entered.
   void seal() {
-    std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) {
+    const auto before = [](const Entry& a, const Entry& b) {
       return std::tie(a.handle.document_id, a.handle.serial, a.order) <
              std::tie(b.handle.document_id, b.handle.serial, b.order);
-    });
+    };
+    // The handles mostly arrive in record order, in one run or two (the bound pins, then the
+    // pins the owner scan found), which a merge orders with a few comparisons per entry; no two
+    // entries compare equal, so any other arrival is sorted into the same order.
+    const auto run_end = std::is_sorted_until(entries_.begin(), entries_.end(), before);
+    if (run_end != entries_.end()) {
+      if (std::is_sorted(run_end, entries_.end(), before)) {
+        std::inplace_merge(entries_.begin(), run_end, entries_.end(), before);
+      } else {
+        std::sort(entries_.begin(), entries_.end(), before);
+      }
+    }
     std::size_t kept = 0;
     for (std::size_t i = 0; i < entries_.size(); ++i) {
       if (i + 1 < entries_.size() && entries_[i + 1].handle == entries_[i].handle) continue;
