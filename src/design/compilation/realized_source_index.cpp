@@ -1,6 +1,8 @@
 #include "design/compilation/realized_source_index.hpp"
 
+#include <array>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -33,10 +35,25 @@ std::uint64_t mix(std::uint64_t seed, std::uint64_t value) {
   return seed ^ (value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2));
 }
 
+// The hash of a record kind's written name. The names are fixed and the seed is the process's,
+// so each is hashed once, for every value the kind's byte can hold, under the name it is written
+// with.
+std::uint64_t kind_name_hash(jo::SchematicObjectKind kind) {
+  using Code = std::underlying_type_t<jo::SchematicObjectKind>;
+  static const auto kHashes = [] {
+    std::array<std::uint64_t, std::size_t{std::numeric_limits<Code>::max()} + 1> hashes{};
+    for (std::size_t code = 0; code < hashes.size(); ++code) {
+      hashes[code] = hash_bytes(jo::schematic_object_kind_name(static_cast<jo::SchematicObjectKind>(code)));
+    }
+    return hashes;
+  }();
+  return kHashes[static_cast<Code>(kind)];
+}
+
 // The parts of a locator its text is made of, the record kind by its written name.
 template <class Locator>
 std::uint64_t locator_hash(const Locator& locator) {
-  std::uint64_t h = hash_bytes(jo::schematic_object_kind_name(locator.record_kind));
+  std::uint64_t h = kind_name_hash(locator.record_kind);
   h = mix(h, locator.owner_source_key ? hash_bytes(*locator.owner_source_key) + 1 : 0);
   if constexpr (requires { locator.unique_id; }) {
     return mix(h, hash_bytes(locator.unique_id));

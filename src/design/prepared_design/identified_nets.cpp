@@ -6,6 +6,7 @@
 #include <string>
 
 #include "design/prepared_compiled_view/prepared_compiled_view.hpp"
+#include "design/prepared_identity/keyed_entry_index.hpp"
 #include "design/prepared_identity/terminal_identity_index.hpp"
 #include "platform/invariant.hpp"
 
@@ -70,11 +71,13 @@ compiled_graph::StructuralGraphC0 build_prepared_structural_graph(
     definition.terminals.push_back(json_output::StructuralTerminal{identity, instance->second});
   }
   const prepared_identity::TerminalIdentityIndex terminal_identities(identities);
+  const prepared_identity::KeyedEntryIndex net_identities(identities.nets);
+  const prepared_identity::KeyedEntryIndex net_partitions(partitions.partitions);
   for (const compiled_design::CompiledNetRow& net : nets) {
-    const auto identity = identities.nets.find(net.id);
-    if (identity == identities.nets.end()) continue;
-    const auto keys = partitions.partitions.find(net.id);
-    platform::check_invariant(keys != partitions.partitions.end(), "identified net has no terminal partition");
+    const auto* identity = net_identities.find(net.id);
+    if (identity == nullptr) continue;
+    const auto* keys = net_partitions.find(net.id);
+    platform::check_invariant(keys != nullptr, "identified net has no terminal partition");
     json_output::StructuralNet row{identity->second, net.name, {}};
     prepared_source_trace::NetTraceRow trace_row{identity->second, {}, net.name};
     row.members.reserve(keys->second.size());

@@ -353,7 +353,8 @@ DesignResult<PreparedSourceIdentities> build_prepared_source_identities(const Co
     }
     auto identity = component_identity(tree, texts);
     if (!identity) return platform::forward_error(identity);
-    result.components.emplace(std::string(component), std::move(*identity));
+    // The components come in key order, so each takes its place at the end without a search.
+    result.components.emplace_hint(result.components.end(), std::string(component), std::move(*identity));
   }
 
   // Nets and their terminals. Each terminal finds its component's identity through a table of
@@ -413,7 +414,8 @@ DesignResult<PreparedSourceIdentities> build_prepared_source_identities(const Co
     value.open_array();
     for (const std::string_view identity : identities) value.string(identity);
     value.close_array();
-    result.nets.emplace(net, design_identity_uuid_of_text("net", value.text()));
+    // The nets come in key order, as the components do.
+    result.nets.emplace_hint(result.nets.end(), net, design_identity_uuid_of_text("net", value.text()));
     // The room of a net far larger than most (a supply's) goes with it, so that what is kept from
     // one net to the next never holds the largest net's text while the result grows.
     if (value.text().capacity() > kKeptTextBytes) value = IdentityTextWriter();

@@ -165,12 +165,19 @@ class TerminalResolver {
  public:
   TerminalResolver(const CompiledDesign& design, const assembly_parts::evidence::PreparedSourceEvidence& evidence,
                    const PinCandidates& candidates)
-      : design_(design),
-        evidence_(evidence),
+      : evidence_(evidence),
         candidates_(candidates),
         physical_(design.physical_documents, [](const auto& row) -> std::string_view { return row.id; }),
-        logical_(design.logical_documents, [](const auto& row) -> std::string_view { return row.id; }),
-        body_texts_(evidence.prepared_component_bodies.size()) {}
+        body_texts_(evidence.prepared_component_bodies.size()) {
+    // Each page's source ordinal, that of the first logical document of its id; -1 for a page
+    // whose logical document is missing, as for one without an ordinal.
+    const FirstIdIndex logical(design.logical_documents, [](const auto& row) -> std::string_view { return row.id; });
+    page_ordinals_.reserve(design.physical_documents.size());
+    for (const auto& page : design.physical_documents) {
+      const auto found = logical.find(page.logical_document_id);
+      page_ordinals_.push_back(found ? design.logical_documents[*found].ordinal : -1);
+    }
+  }
 
   // Resolves the net's terminals into the result; whether every one resolved.
   bool resolve_net(const CompiledNetRow& net, TerminalPartitions& result, std::set<TerminalKey>& keys) {
@@ -212,9 +219,7 @@ class TerminalResolver {
     }
     const auto physical = physical_.find(physical_id);
     if (!physical) return kTerminalOccurrenceUnavailable;
-    const auto logical = logical_.find(design_.physical_documents[*physical].logical_document_id);
-    if (!logical) return kTerminalOccurrenceUnavailable;
-    const std::int64_t ordinal = design_.logical_documents[*logical].ordinal;
+    const std::int64_t ordinal = page_ordinals_[*physical];
     if (ordinal < 0) return kTerminalOccurrenceUnavailable;
 
     const auto pin = evidence_.active_source_pins.find({static_cast<std::uint64_t>(ordinal), terminal.pin_source_ordinal});
@@ -268,11 +273,10 @@ class TerminalResolver {
     return *kept;
   }
 
-  const CompiledDesign& design_;
   const assembly_parts::evidence::PreparedSourceEvidence& evidence_;
   const PinCandidates& candidates_;
   FirstIdIndex physical_;
-  FirstIdIndex logical_;
+  std::vector<std::int64_t> page_ordinals_;  // by the page's position among the physical documents
   // One copy of each body's keys and documents for all the member rows that name them, and of
   // the net's id for its rows.
   SharedTextTable texts_;

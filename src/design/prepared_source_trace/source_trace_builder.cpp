@@ -18,6 +18,7 @@
 #include "core/position_slots.hpp"
 #include "design/compiled_design/harness_linked_flat_net.hpp"
 #include "design/id_index.hpp"
+#include "design/prepared_identity/keyed_entry_index.hpp"
 #include "design/prepared_source_trace/naming_carriers.hpp"
 #include "design/seeded_hash.hpp"
 #include "design/source/source_ignore.hpp"
@@ -135,6 +136,8 @@ class Tracer {
     documents_ = FirstIdIndex(design.logical_documents, [](const auto& row) -> std::string_view { return row.id; });
     document_of_.reserve(fields_.size());
     for (const AuthoredField& field : fields_) document_of_.push_back(document_number(field.document_key));
+    page_document_of_.reserve(design.physical_documents.size());
+    for (const auto& row : design.physical_documents) page_document_of_.push_back(document_number(row.logical_document_id));
     by_source_.reserve(fields_.size());
     for (std::size_t at = 0; at < fields_.size(); ++at) by_source_.push_back(at);
     std::stable_sort(by_source_.begin(), by_source_.end(), [this](std::size_t a, std::size_t b) {
@@ -175,8 +178,10 @@ class Tracer {
     std::string_view page = item.physical_document_id;
     if (page.empty() && net.physical_document_ids.size() == 1) page = net.physical_document_ids.front();
     std::string_view document_key;
+    std::optional<std::size_t> page_at;
     if (!page.empty()) {
-      if (const auto found = pages_.find(page)) document_key = design_.physical_documents[*found].logical_document_id;
+      page_at = pages_.find(page);
+      if (page_at) document_key = design_.physical_documents[*page_at].logical_document_id;
     } else if (net.logical_document_id) {
       document_key = *net.logical_document_id;
     }
@@ -185,7 +190,7 @@ class Tracer {
     std::size_t candidate_at = 0;
     std::size_t count = 0;
     if (const auto run = unique_id_run(item_unique_id)) {
-      const std::uint32_t document = document_number(document_key);
+      const std::uint32_t document = page_at ? page_document_of_[*page_at] : document_number(document_key);
       const auto end = by_source_.begin() + static_cast<std::ptrdiff_t>(run->end);
       const auto first = std::lower_bound(by_source_.begin() + static_cast<std::ptrdiff_t>(run->begin), end, document,
                                           [this](std::size_t at, std::uint32_t wanted) { return document_of_[at] < wanted; });
@@ -201,8 +206,8 @@ class Tracer {
     // The items of a net are traced one after another: its reference is looked up once.
     if (&net != net_ref_of_) {
       net_ref_of_ = &net;
-      const auto found = net_refs_.find(net.id);
-      net_ref_ = found == net_refs_.end() ? nullptr : &found->second;
+      const auto* found = net_refs_.find(net.id);
+      net_ref_ = found == nullptr ? nullptr : &found->second;
     }
     if (net_ref_ == nullptr) return;
     AuthoredField& candidate = fields_[candidate_at];
@@ -280,11 +285,12 @@ class Tracer {
 
   const CompiledDesign& design_;
   std::vector<AuthoredField>& fields_;
-  const NetReferenceTable& net_refs_;
+  const prepared_identity::KeyedEntryIndex<NetReferenceTable> net_refs_;
   PreparedSourceTrace& trace_;
   FirstIdIndex pages_;
   FirstIdIndex documents_;
   std::vector<std::uint32_t> document_of_;  // by field position
+  std::vector<std::uint32_t> page_document_of_;  // the number of each physical document's logical document
   std::vector<std::size_t> by_source_;
   core::PositionSlots unique_ids_;  // the run of each UniqueID
   std::vector<Run> unique_id_runs_;

@@ -94,7 +94,8 @@ core::JsonValue identity_value(const jo::GraphSourceIdentityValue& value) {
 // that is not a text becomes a JSON value first. With no depth for the member values the general
 // rendering gives its own refusal.
 NativeCompilationResult<std::string> pin_identity_text(const jo::GraphSourceIdentity& identity,
-                                                       const project::DesignLimits& limits, std::string buffer) {
+                                                       const project::DesignLimits& limits, std::string buffer,
+                                                       bool limits_checked) {
   const auto refused = [](DesignError error) {
     return std::unexpected(NativeCompilationError{NativeCompilationError::Input{std::move(error)}});
   };
@@ -108,7 +109,9 @@ NativeCompilationResult<std::string> pin_identity_text(const jo::GraphSourceIden
     if (!text) return refused(std::move(text.error()));
     return std::move(*text);
   }
-  if (auto validated = project::validate_design_limits(limits); !validated) return refused(std::move(validated.error()));
+  if (!limits_checked) {
+    if (auto validated = project::validate_design_limits(limits); !validated) return refused(std::move(validated.error()));
+  }
   constexpr std::uint64_t kMemberDepth = 1;
   identity::CanonicalByteCounter counter(limits.json_recursion_depth);
   const std::size_t count = identity.size();
@@ -429,6 +432,7 @@ NativeCompilationResult<std::vector<jo::SchematicContact>> realize_contacts(
     std::vector<jo::LocalIssue>& issues, SharedTextTable& texts) {
   std::vector<jo::SchematicContact> contacts;
   std::string identity_text;  // each pin's identity text, written into the room of the one before
+  bool limits_checked = false;  // once a pin's text is written, the limits it was held to are known good
   if (auto reserved = reserve_native_rows(contacts, graph.terminal_occurrences.size(), kPhase, "schematic_contacts");
       !reserved) {
     return platform::forward_error(reserved);
@@ -451,8 +455,9 @@ NativeCompilationResult<std::vector<jo::SchematicContact>> realize_contacts(
       contact.source = std::move(*source);
       contact.terminal_binding = jo::NotApplicable{std::string(kInterfaceNotTerminal)};
     } else {
-      auto text = pin_identity_text(t.source_identity, state.limits, std::move(identity_text));
+      auto text = pin_identity_text(t.source_identity, state.limits, std::move(identity_text), limits_checked);
       if (!text) return platform::forward_error(text);
+      limits_checked = true;
       std::optional<RecordLocator> owner;
       if (t.component_occurrence_ref) {
         auto found = drawn_body(state, *t.component_occurrence_ref);

@@ -1,6 +1,7 @@
 #include "design/compilation/native/local_islands.hpp"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
@@ -62,16 +63,18 @@ std::vector<json_output::LocalIsland> realize_local_islands(
     while (!stack.empty()) {
       const std::string_view id = stack.back();
       stack.pop_back();
-      if (const auto at = ancestor_of.find(id)) {
+      // Both indexes hash alike: the id is hashed once for all three look-ups.
+      const std::uint64_t hash = FirstIdIndex::hash_of(id);
+      if (const auto at = ancestor_of.find(id, hash)) {
         Ancestors& a = ancestors[*at];
         if (a.walk == walk) continue;
         a.walk = walk;
         ++a.count;
       } else {
-        ancestor_of.insert(id, ancestors.size());
+        ancestor_of.insert(id, ancestors.size(), hash);
         ancestors.push_back({definition_id, 1, walk});
       }
-      const auto net = by_id.find(id);
+      const auto net = by_id.find(id, hash);
       if (!net) continue;
       for (const std::string& source : nets[*net].source_net_ids) stack.push_back(source);
       for (const std::string& link : nets[*net].link_ids) stack.push_back(link);

@@ -114,11 +114,18 @@ DesignResult<void> sort_into_parallel_lists(std::vector<Row>& rows, KeyOf key_of
   return {};
 }
 
-// The values whose keys in the parallel list, sorted under `less`, equal `key`.
+// The values whose keys in the parallel list, sorted under `less`, equal `key`. Most keys have
+// one row: the row after the first match settles that with one comparison, and only a longer run
+// is searched for its end.
 template <class Key, class Value, class Probe, class Less>
 std::span<const Value> values_with_key(const std::vector<Key>& keys, const std::vector<Value>& values, const Probe& key,
                                        Less less) {
-  const auto [first, last] = std::equal_range(keys.begin(), keys.end(), key, less);
+  const auto first = std::lower_bound(keys.begin(), keys.end(), key, less);
+  auto last = first;
+  if (last != keys.end() && !less(key, *last)) {
+    ++last;
+    if (last != keys.end() && !less(key, *last)) last = std::upper_bound(last + 1, keys.end(), key, less);
+  }
   return std::span<const Value>(values).subspan(static_cast<std::size_t>(first - keys.begin()),
                                                 static_cast<std::size_t>(last - first));
 }

@@ -92,10 +92,12 @@ std::string_view source_uuid_member(const json_output::GraphSourceIdentity& iden
 // The canonical text of a pin terminal's source identity, the text its source pin is grouped
 // under in the document's pin identity state: that of the identity as a JSON object, with the
 // same refusals. The text is written into `buffer`, whose room is kept, so that a caller writing
-// one text after another can hand back the last.
+// one text after another can hand back the last. Such a caller, once a text was written under
+// the limits, says so by `limits_checked`, and the limits are not checked again.
 compile_errors::NativeCompilationResult<std::string> pin_identity_text(const json_output::GraphSourceIdentity& identity,
                                                                        const project::DesignLimits& limits,
-                                                                       std::string buffer = {});
+                                                                       std::string buffer = {},
+                                                                       bool limits_checked = false);
 
 // The page of a page occurrence id, or "realized physical context absent".
 compile_errors::NativeCompilationResult<const RealizedPage*> realized_page(const RealizationState& state,

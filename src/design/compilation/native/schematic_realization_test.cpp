@@ -461,6 +461,20 @@ TEST(SchematicRealization, APinIdentityTextIsTheCanonicalTextOfItsIdentity) {
           ASSERT_NE(input, nullptr);
           EXPECT_EQ(input->error.structured(), expected.error().structured());
         }
+        // A caller that wrote under these limits before, and so skips their check, gets the same
+        // text or the same refusal of a ceiling.
+        if (project::validate_design_limits(limit_sets[l])) {
+          const auto again = pin_identity_text(identity, limit_sets[l], earlier, true);
+          ASSERT_EQ(again.has_value(), text.has_value());
+          if (text) {
+            EXPECT_EQ(*again, *text);
+          } else {
+            const auto* first = std::get_if<compile_errors::NativeCompilationError::Input>(&text.error().kind);
+            const auto* second = std::get_if<compile_errors::NativeCompilationError::Input>(&again.error().kind);
+            ASSERT_NE(second, nullptr);
+            EXPECT_EQ(second->error.structured(), first->error.structured());
+          }
+        }
       }
     }
   }
