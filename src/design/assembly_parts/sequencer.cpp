@@ -571,11 +571,32 @@ void release_spent_rows(CompileStep step, CompileState& state) {
         platform::release_room(scalar.compile_masks);
       }
       break;
+    case CompileStep::ComponentPaths:
+      // An interface is built from its parts and the bytes its texts were charged; nothing reads
+      // the texts themselves, which would otherwise stand until the interfaces are built.
+      for (components_parts::PhysicalComponentInterface& interface :
+           extraction.component_paths.physical_component_interfaces) {
+        components_parts::PhysicalComponentInterface kept;
+        kept.parts = std::move(interface.parts);
+        kept.metadata_size = interface.metadata_size;
+        interface = std::move(kept);
+      }
+      break;
+    case CompileStep::PhysicalLocalNets:
+      // The logical nets were named, and their objects visited, for the physical ones; the later
+      // steps read only their rows, names and documents.
+      for (compiled_net::CompiledNet& net : extraction.local_compile.logical_local_nets) {
+        compiled_net::release_naming_facts(net);
+      }
+      break;
     case CompileStep::ManagedPinItems:
       platform::release_room(state.component_duplicate_pin_ids);
       platform::release_room(state.duplicate_publication_terminal_ids);
       break;
     case CompileStep::PublishFlattenedNets:
+      // The publication was the last to read how the physical-local nets were named and joined;
+      // the signal indexes, public rows and parent interfaces read their rows, names and documents.
+      for (compiled_net::CompiledNet& net : state.physical_local_nets) compiled_net::release_naming_facts(net);
       // The published list was made at the most rows it could reach and is the public rows' last
       // input. A tight copy would stand beside it at once, above the step's own peak, so one is
       // made only when the spare room is larger than the list; a list that cannot be moved into a
@@ -586,6 +607,8 @@ void release_spent_rows(CompileStep step, CompileState& state) {
         platform::release_room(state.flattened->groups);
         platform::release_room(state.flattened->merge_events);
         std::vector<compiled_net::CompiledNet>& published = state.flattened->published_nets;
+        // The public rows read none of the interface objects a flat net visited.
+        for (compiled_net::CompiledNet& net : published) compiled_net::release_naming_facts(net);
         if (published.capacity() - published.size() > published.size()) {
           (void)platform::try_allocating([&] { published.shrink_to_fit(); });
         }

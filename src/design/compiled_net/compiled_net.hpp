@@ -347,4 +347,10 @@ struct CompiledNet {
   bool operator==(const CompiledNet&) const = default;
 };
 
+// Lets go of what only the stages that name, join and publish nets read: the name source, the
+// scalar merge names, the interface objects visited and the harness name candidates. A compile
+// that keeps its nets past those stages for their rows, names and documents alone holds them no
+// longer than their last reader.
+void release_naming_facts(CompiledNet& net);
+
 }  // namespace norvex::design::compiled_net

@@ -10,6 +10,7 @@
 #include "design/compiled_net/name_source_copy.hpp"
 #include "platform/fallible_alloc.hpp"
 #include "platform/forward_error.hpp"
+#include "platform/memory.hpp"
 
 namespace norvex::design::compiled_net {
 
@@ -128,6 +129,13 @@ bool CompiledNetRareMembers::empty() const {
 
 CompiledNet::CompiledNet() = default;
 NORVEX_DEFAULT_COPY_MOVE(CompiledNet);
+
+void release_naming_facts(CompiledNet& net) {
+  platform::release_room(net.name_source);
+  platform::release_room(net.scalar_merge_name_sources);
+  platform::release_room(net.visited_objects);
+  if (CompiledNetRareMembers* rare = net.present_rare_members()) platform::release_room(rare->harness_name_candidates);
+}
 
 const CompiledNetRareMembers& CompiledNetRareGroup::get() const {
   static const CompiledNetRareMembers kNone;

@@ -5,6 +5,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -121,6 +122,32 @@ TEST(CompiledNet, RareMembersReadEmptyWhenAbsentAndCompareByValue) {
   CompiledNet differs = sample;
   differs.mutable_rare_members().child_net_id = "other";
   EXPECT_NE(differs, sample);
+}
+
+// A net whose naming facts are let go keeps every row, name, document and link the later stages
+// read, and a net that had no rare members is not given a group for them.
+TEST(CompiledNet, ReleasingNamingFactsKeepsTheRowsNamesAndDocuments) {
+  const CompiledNet sample = testing::sample_compiled_net();
+  CompiledNet net = sample;
+  release_naming_facts(net);
+  EXPECT_FALSE(net.name_source.has_value());
+  EXPECT_TRUE(net.scalar_merge_name_sources.empty() && net.visited_objects.empty());
+  EXPECT_TRUE(net.harness_name_candidates().empty());
+  const auto kept = [](const CompiledNet& n) {
+    return std::tuple{n.net_id, n.source_local_net_uid, n.net_name, n.original_name, n.logical_document_id,
+                      n.physical_documents, n.aliases, n.terminals, n.endpoints, n.active_items, n.removed_items,
+                      n.lines, n.source_net_ids, n.link_ids, n.scope, n.auto_named, n.single_pin,
+                      n.bus_entry_member, n.override_name(), n.port_bus_members(), n.hidden_pin_names(),
+                      n.removed_harness_entries(), n.graphical_artifacts(), n.parent_net_id(), n.child_net_id(),
+                      n.bus_range()};
+  };
+  EXPECT_EQ(kept(net), kept(sample));
+
+  CompiledNet plain;
+  plain.visited_objects = {{"D", 7, kPortInterface}};
+  release_naming_facts(plain);
+  EXPECT_EQ(plain.present_rare_members(), nullptr);
+  EXPECT_EQ(plain, CompiledNet{});
 }
 
 // An item keeps its place and removed key packed: each reads back as it was set, every tag and

@@ -112,12 +112,45 @@ struct UniqueFirstResources {
   std::string_view rows;
 };
 
+// The entries `is_first` picks, in list order, moved into a list of exactly `kept` rows.
+template <class T, class IsFirst>
+DesignResult<std::vector<T>> take_first_entries(OrdinalList<T>& list, std::size_t kept, IsFirst is_first,
+                                                std::string_view resource) {
+  std::vector<T> result;
+  if (auto r = reserve_items(result, kept, kPublicationPhase, resource); !r) {
+    return platform::forward_error(r);
+  }
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (is_first(i)) result.push_back(std::move(list[i].value));
+  }
+  return result;
+}
+
+// Lists up to this long are searched entry by entry rather than through a table of their keys:
+// a flat net gathers a few rows of each kind from most of its groups, and for so few a table
+// costs more to fill than the comparisons it saves.
+inline constexpr std::size_t kFewEntries = 8;
+
 // The first entry of each key, in list order; `key_of` gives an entry's key, which `Hash`
 // hashes and `Equal` compares. The keys met are a table of positions, room for every entry
 // taken at once.
 template <class Hash, class Equal, class T, class KeyOf>
 DesignResult<std::vector<T>> unique_first_by_key(OrdinalList<T> list, KeyOf key_of,
                                                  const UniqueFirstResources& resources) {
+  if (list.size() <= kFewEntries) {
+    std::array<bool, kFewEntries> first{};
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      const auto key = key_of(list[i].value);
+      bool met = false;
+      for (std::size_t p = 0; p < i && !met; ++p) met = first[p] && Equal{}(key_of(list[p].value), key);
+      if (!met) {
+        first[i] = true;
+        ++kept;
+      }
+    }
+    return take_first_entries(list, kept, [&](std::size_t i) { return first[i]; }, resources.rows);
+  }
   const auto hash_at = [&](std::size_t p) { return core::spread_hash(Hash{}(key_of(list[p].value))); };
   core::PositionSlots seen;
   if (!platform::try_allocating([&] { seen.reserve(list.size(), hash_at); })) {
@@ -139,14 +172,7 @@ DesignResult<std::vector<T>> unique_first_by_key(OrdinalList<T> list, KeyOf key_
       ++kept;
     }
   }
-  std::vector<T> result;
-  if (auto r = reserve_items(result, kept, kPublicationPhase, resources.rows); !r) {
-    return platform::forward_error(r);
-  }
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    if (first[i]) result.push_back(std::move(list[i].value));
-  }
-  return result;
+  return take_first_entries(list, kept, [&](std::size_t i) { return first[i]; }, resources.rows);
 }
 
 // The first entry of each key by ordinal, in the order of the ordinals. Lists are appended in

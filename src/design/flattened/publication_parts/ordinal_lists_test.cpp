@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <string>
+#include <vector>
+
 #include "design/flattened/compiler_parts/flat_test_support.hpp"
 
 namespace norvex::design::flattened {
@@ -58,6 +62,42 @@ TEST(OrdinalLists, EndpointKeyLeavesOutTheSourceSheet) {
   CompiledEndpoint other_occurrence = a;
   other_occurrence.endpoint_occurrence_id = "o2";
   EXPECT_EQ(unique_coalesced_endpoints({a, other_sheet, other_occurrence}).value().size(), 2u);
+}
+
+// Of each terminal key the first in list order survives, in list order, for a short list and
+// for one long enough to be searched through a table of keys alike.
+TEST(OrdinalLists, TerminalsKeepTheFirstOfEachKeyInListOrderAtAnyLength) {
+  struct Case {
+    // A terminal per entry on one component, so that its pin decides its key; its id tells its
+    // position in the list.
+    std::vector<int> pins;
+    std::vector<std::size_t> kept;
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {{}, {}},
+           {{1}, {0}},
+           {{1, 1}, {0}},
+           {{2, 1, 2, 3, 1}, {0, 1, 3}},
+           {{1, 2, 3, 4, 5, 6, 7, 1}, {0, 1, 2, 3, 4, 5, 6}},
+           {{1, 2, 3, 4, 5, 6, 7, 8, 1}, {0, 1, 2, 3, 4, 5, 6, 7}},
+           {{5, 4, 5, 3, 2, 1, 9, 8, 7, 6, 1, 4, 10}, {0, 1, 3, 4, 5, 6, 7, 8, 9, 12}}}) {
+    OrdinalList<CompiledTerminal> list;
+    for (std::size_t i = 0; i < c.pins.size(); ++i) {
+      CompiledTerminal terminal;
+      terminal.terminal_id = "N:terminal:" + std::to_string(i);
+      terminal.terminal_designator = "R1";
+      terminal.terminal_pin = std::to_string(c.pins[i]);
+      terminal.terminal_pin_name = "P";
+      list.push_back({terminal, i});
+    }
+    const auto kept = unique_ordinal_terminals(std::move(list));
+    ASSERT_TRUE(kept.has_value()) << kept.error().structured();
+    std::vector<std::size_t> positions;
+    for (const CompiledTerminal& terminal : *kept) {
+      positions.push_back(std::stoul(terminal.terminal_id.substr(terminal.terminal_id.rfind(':') + 1)));
+    }
+    EXPECT_EQ(positions, c.kept) << c.pins.size() << " terminals";
+  }
 }
 
 TEST(OrdinalLists, AliasSortChargesOneTestPerComparison) {
