@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -102,6 +104,68 @@ TEST(OwnedSourceIndex, AnswersAsAScanOfTheListInItsOrder) {
     const auto found = index.by_field(c.path, c.unique_id, c.owner_unique_id, c.kind);
     EXPECT_EQ(std::vector<std::size_t>(found.begin(), found.end()), c.expected)
         << c.path << " " << c.unique_id << " " << c.owner_unique_id;
+  }
+}
+
+// A list long enough that its keys spread over many runs, each key's records scattered through
+// it: every key, and keys that differ from one in a single part, is answered as a scan would.
+TEST(OwnedSourceIndex, ScatteredKeysOfALongListAnswerAsAScan) {
+  using K = SchematicObjectKind;
+  const std::vector<std::string> documents = {"doc-a", "doc-b", "doc-c"};
+  const std::vector<std::string> paths = {"a.SchDoc", "b.SchDoc"};
+  const std::vector<K> kinds = {K::Pin, K::Port, K::Wire};
+  std::vector<OwnedSourceRecord> list;
+  for (std::size_t i = 0; i < 600; ++i) {
+    // Coprime strides, so that records of one key stand far apart in the list.
+    const std::string unique_id = i % 11 == 0 ? "" : "ID" + std::to_string((i * 7) % 23);
+    const std::string owner = i % 5 == 0 ? "" : "U" + std::to_string((i * 3) % 4);
+    list.push_back(row(documents[i % 3], paths[(i / 3) % 2], unique_id, owner,
+                       {static_cast<std::uint64_t>(i % 3), static_cast<std::uint64_t>((i * 13) % 41)}, kinds[i % 7 % 3]));
+  }
+  const OwnedSourceIndex index(list);
+  const auto positions = [](std::span<const std::size_t> run) { return std::vector<std::size_t>(run.begin(), run.end()); };
+  for (const std::string& document : {"doc-a", "doc-b", "doc-z"}) {
+    for (std::uint64_t serial = 0; serial <= 41; ++serial) {
+      const ObjectHandle handle{serial % 3, serial};
+      const OwnedSourceRecord* expected = nullptr;
+      for (const OwnedSourceRecord& record : list) {
+        if (record.document == document && record.handle.document_id == handle.document_id &&
+            record.handle.serial == handle.serial) {
+          expected = &record;
+          break;
+        }
+      }
+      EXPECT_EQ(index.by_handle(document, handle), expected) << document << " " << serial;
+    }
+  }
+  std::vector<std::string> unique_ids = {"", "ID99"};
+  for (int k = 0; k < 23; ++k) unique_ids.push_back("ID" + std::to_string(k));
+  const std::vector<std::string> owners = {"", "U0", "U1", "U2", "U3", "U9"};
+  for (const std::string& unique_id : unique_ids) {
+    for (const K kind : {K::Pin, K::Port, K::Wire, K::Component}) {
+      for (const std::string& document : {"doc-a", "doc-b", "doc-c", "doc-z"}) {
+        std::vector<std::size_t> expected;
+        for (std::size_t p = 0; p < list.size(); ++p) {
+          if (list[p].document == document && list[p].record_kind == kind && list[p].unique_id == unique_id) {
+            expected.push_back(p);
+          }
+        }
+        EXPECT_EQ(positions(index.by_unique_id(document, kind, unique_id)), expected) << document << " " << unique_id;
+      }
+      for (const std::string& path : {"a.SchDoc", "b.SchDoc", "z.SchDoc"}) {
+        for (const std::string& owner : owners) {
+          std::vector<std::size_t> expected;
+          for (std::size_t p = 0; p < list.size(); ++p) {
+            if (list[p].source_key.document_path == path && list[p].unique_id == unique_id &&
+                list[p].owner_unique_id == owner && list[p].record_kind == kind) {
+              expected.push_back(p);
+            }
+          }
+          EXPECT_EQ(positions(index.by_field(path, unique_id, owner, kind)), expected)
+              << path << " " << unique_id << " " << owner;
+        }
+      }
+    }
   }
 }
 

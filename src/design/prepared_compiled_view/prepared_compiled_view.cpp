@@ -6,9 +6,11 @@
 #include <limits>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "design/budget.hpp"
 #include "design/id_index.hpp"
@@ -69,18 +71,19 @@ std::vector<jo::AuthoredField> authored_fields(const OwnedSourceIndex& owned,
 }
 
 void traced_naming_gaps(const OwnedSourceIndex& owned, const compiled_design::CompiledDesign& design,
-                        const prepared_identity::PreparedSourceIdentities& identities,
+                        std::span<const std::string* const> net_refs,
                         std::span<const pst::TracedNamingGap> naming_gaps, std::vector<jo::NamingGap>& gaps) {
   if (naming_gaps.empty()) return;
   // The published nets a net id reaches: the net itself and every net it was joined into
   // through its source nets or links.
   std::map<std::string_view, std::vector<std::string_view>, std::less<>> reached;
-  for (const auto& net : design.nets) {
-    const auto net_ref = identities.nets.find(net.id);
-    if (net_ref == identities.nets.end()) continue;
-    reached[net.id].push_back(net_ref->second);
-    for (const auto& id : net.source_net_ids) reached[id].push_back(net_ref->second);
-    for (const auto& id : net.link_ids) reached[id].push_back(net_ref->second);
+  for (std::size_t n = 0; n < design.nets.size(); ++n) {
+    const auto& net = design.nets[n];
+    if (net_refs[n] == nullptr) continue;
+    const std::string_view net_ref = *net_refs[n];
+    reached[net.id].push_back(net_ref);
+    for (const auto& id : net.source_net_ids) reached[id].push_back(net_ref);
+    for (const auto& id : net.link_ids) reached[id].push_back(net_ref);
   }
   for (const pst::TracedNamingGap& gap : naming_gaps) {
     std::optional<jo::SchematicSourceKey> source_key;
@@ -142,12 +145,12 @@ std::vector<jo::TerminalInfo> terminals(const prepared_identity::TerminalIdentit
 }
 
 std::vector<jo::DesignNetNaming> net_naming(const compiled_design::CompiledDesign& design,
-                                            const prepared_identity::PreparedSourceIdentities& identities) {
+                                            std::span<const std::string* const> net_refs) {
   std::vector<jo::DesignNetNaming> rows;
-  for (const auto& net : design.nets) {
-    const auto net_ref = identities.nets.find(net.id);
-    if (net_ref == identities.nets.end()) continue;
-    rows.push_back({net_ref->second, net.auto_named, net.aliases, net.original_name, net.override_name,
+  for (std::size_t n = 0; n < design.nets.size(); ++n) {
+    const auto& net = design.nets[n];
+    if (net_refs[n] == nullptr) continue;
+    rows.push_back({*net_refs[n], net.auto_named, net.aliases, net.original_name, net.override_name,
                     jo::UnavailableNamingOrigin{std::string(kNamingProviderNotRetained)}});
   }
   return rows;
@@ -181,15 +184,22 @@ jo::DesignSource design_source(const compiled_design::CompiledDesign& design, st
   // The pages, documents and nets the rows name, one copy of each for every row naming it.
   SharedTextTable texts;
 
+  // Each net's identity, looked up once for all the rows that name the net.
+  std::vector<const std::string*> net_refs(design.nets.size(), nullptr);
+  for (std::size_t n = 0; n < design.nets.size(); ++n) {
+    const auto net_ref = identities.nets.find(design.nets[n].id);
+    if (net_ref != identities.nets.end()) net_refs[n] = &net_ref->second;
+  }
+
   jo::DesignSource source;
   source.project_path = design.source_path.value_or(std::string());
   auto& graph = source.schematic_graph;
   graph.fields = authored_fields(owned, carrier_fields, graph.naming_gaps, texts);
-  traced_naming_gaps(owned, design, identities, naming_gaps, graph.naming_gaps);
+  traced_naming_gaps(owned, design, net_refs, naming_gaps, graph.naming_gaps);
   if (fields_made) fields_made();
 
   const prepared_identity::TerminalIdentityIndex terminal_identities(identities);
-  SourceBindings bound = bind_sources(owned, identities, terminal_identities, partitions, design, texts);
+  SourceBindings bound = bind_sources(owned, identities, terminal_identities, partitions, design, net_refs, texts);
   graph.source_bindings = std::move(bound.bindings);
   graph.issues = std::move(bound.issues);
   if (bindings_made) bindings_made();
@@ -199,7 +209,7 @@ jo::DesignSource design_source(const compiled_design::CompiledDesign& design, st
   source.components = components(design, identities);
   source.terminals = terminals(terminal_identities, partitions);
   source.compile_context = compile_context(design.options);
-  source.net_naming = net_naming(design, identities);
+  source.net_naming = net_naming(design, net_refs);
   graph.pages = pages(design, views, texts);
   return source;
 }

@@ -14,6 +14,7 @@
 #include "core/position_slots.hpp"
 #include "design/id_index.hpp"
 #include "design/seeded_hash.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "platform/invariant.hpp"
 
 namespace norvex::design::prepared_compiled_view {
@@ -97,6 +98,14 @@ class Binder {
     }
   }
 
+  // Room for `count` bindings, so that the list is not moved as it grows; refused memory leaves
+  // the list to grow as it would.
+  void reserve(std::size_t count) {
+    (void)platform::try_reserve(out_.bindings, count);
+    (void)platform::try_reserve(hashes_, count);
+    (void)platform::try_allocating([&] { positions_.reserve(count, [&](std::size_t p) { return hashes_[p]; }); });
+  }
+
   void issue(const jo::SchematicSourceKey* key, std::string_view reason) {
     std::optional<jo::CompiledSourceKey> source_key;
     if (key != nullptr) source_key = jo::CompiledSourceKey{*key};
@@ -140,8 +149,16 @@ std::optional<jo::SchematicObjectKind> drawn_item_kind(std::string_view kind) {
 SourceBindings bind_sources(const OwnedSourceIndex& owned, const prepared_identity::PreparedSourceIdentities& identities,
                             const prepared_identity::TerminalIdentityIndex& terminal_identities,
                             const prepared_parent_interface::TerminalPartitions& partitions,
-                            const compiled_design::CompiledDesign& design, SharedTextTable& texts) {
+                            const compiled_design::CompiledDesign& design,
+                            std::span<const std::string* const> net_refs, SharedTextTable& texts) {
   Binder binder(texts);
+  // At most one binding for each instance row, member row and drawn item of a net.
+  std::size_t drawn = 0;
+  for (std::size_t n = 0; n < design.nets.size(); ++n) {
+    if (net_refs[n] == nullptr) continue;
+    for (const auto& item : design.nets[n].items) drawn += !item.removed && drawn_item_kind(item.kind) ? 1 : 0;
+  }
+  binder.reserve(partitions.component_sources.size() + partitions.terminal_members.size() + drawn);
 
   for (const auto& row : partitions.component_sources) {
     const auto instance = identities.components.find(row.component_key);
@@ -172,10 +189,10 @@ SourceBindings bind_sources(const OwnedSourceIndex& owned, const prepared_identi
   // The logical document of each page, the first physical document of an id deciding.
   const FirstIdIndex page_documents(design.physical_documents, [](const auto& row) -> std::string_view { return row.id; });
 
-  for (const auto& net : design.nets) {
-    const auto net_ref = identities.nets.find(net.id);
-    if (net_ref == identities.nets.end()) continue;
-    const jo::LocalNetTarget target{texts.share(std::string_view(net_ref->second))};
+  for (std::size_t n = 0; n < design.nets.size(); ++n) {
+    const auto& net = design.nets[n];
+    if (net_refs[n] == nullptr) continue;
+    const jo::LocalNetTarget target{texts.share(std::string_view(*net_refs[n]))};
     for (const auto& item : net.items) {
       if (item.removed) continue;
       const auto kind = drawn_item_kind(item.kind);

@@ -4,6 +4,8 @@
 // component for its instance, a pin for its terminal, a wire, bus, junction or signal harness
 // for its net. Where no single source record can be named, a local issue says so instead.
 
+#include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -32,10 +34,12 @@ struct SourceBindings {
 // the nets, each in its list's order; rows and nets without an identity are passed over
 // silently. One binding per source object and page, listing each of its targets once. The
 // bindings' pages and the nets they name are shared through `texts`. `terminal_identities` is
-// the index of the same identities' terminals.
+// the index of the same identities' terminals; `net_refs` holds each of the design's nets'
+// identity, or none, in the order of its nets.
 SourceBindings bind_sources(const OwnedSourceIndex& owned, const prepared_identity::PreparedSourceIdentities& identities,
                             const prepared_identity::TerminalIdentityIndex& terminal_identities,
                             const prepared_parent_interface::TerminalPartitions& partitions,
-                            const compiled_design::CompiledDesign& design, SharedTextTable& texts);
+                            const compiled_design::CompiledDesign& design,
+                            std::span<const std::string* const> net_refs, SharedTextTable& texts);
 
 }  // namespace norvex::design::prepared_compiled_view

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <string_view>
@@ -20,6 +21,14 @@ constexpr std::string_view kRowPhase = "compiler_assembly";
 constexpr std::string_view kPhysicalNetMark = ":physical_net:";
 constexpr std::string_view kSourceLabelTail = ":source:net_label";
 
+
+// Where the physical net mark stands in a terminal id. The id is searched for the whole mark at
+// once, where a search led by the mark's first character stops at every colon before it.
+std::size_t physical_net_mark(std::string_view id) {
+  const void* found = ::memmem(id.data(), id.size(), kPhysicalNetMark.data(), kPhysicalNetMark.size());
+  return found == nullptr ? std::string_view::npos
+                          : static_cast<std::size_t>(static_cast<const char*>(found) - id.data());
+}
 
 // A stored point as the row publishes it: absent, or each coordinate's value, or 1 and 0 for a
 // set and a clear flag.
@@ -199,6 +208,17 @@ std::string_view public_pin_type(std::uint32_t code) {
 
 namespace {
 
+// The pin type texts as shared texts made once: every terminal names one, so a table that met a
+// type's copy hands it on without reading or hashing it again.
+const compiled_design::SharedText& shared_pin_type(std::uint32_t code) {
+  static const std::array<compiled_design::SharedText, 9> kTypes = [] {
+    std::array<compiled_design::SharedText, 9> types;
+    for (std::uint32_t k = 0; k < types.size(); ++k) types[k] = compiled_design::SharedText(public_pin_type(k));
+    return types;
+  }();
+  return kTypes[std::min<std::uint32_t>(code, kTypes.size() - 1)];
+}
+
 // The row of `net`, its texts copied when `Net` is const and moved out of the net otherwise
 // (each charged either way); `given` is the same net, through which every text the parent
 // interface rows never read is taken, so a caller that still builds those may give up the rest:
@@ -220,7 +240,7 @@ DesignResult<compiled_design::CompiledNetRow> public_net_row(
   for (auto& terminal : given.terminals) {
     compiled_design::CompiledNetTerminal out;
     const std::string_view id = terminal.terminal_id;
-    if (const std::size_t mark = id.find(kPhysicalNetMark); mark != std::string_view::npos) {
+    if (const std::size_t mark = physical_net_mark(id); mark != std::string_view::npos) {
       const auto document = component_index.find(id.substr(0, mark));
       if (document != component_index.end()) {
         const auto entry = document->second.find(terminal.component_key);
@@ -235,7 +255,7 @@ DesignResult<compiled_design::CompiledNetRow> public_net_row(
     copy.share(out.designator, terminal.terminal_designator, "public_terminal_designator", texts);
     copy.share(out.pin, terminal.terminal_pin, "public_terminal_pin", texts);
     copy.share(out.pin_name, terminal.terminal_pin_name, "public_terminal_pin_name", texts);
-    copy.share_copy(out.pin_type, public_pin_type(terminal.carried_code), "public_terminal_pin_type", texts);
+    copy.share(out.pin_type, shared_pin_type(terminal.carried_code), "public_terminal_pin_type", texts);
     copy.share(out.component_uid, terminal.terminal_component_uid, "public_terminal_component_uid", texts);
     copy.share(out.pin_uid, terminal.terminal_pin_uid, "public_terminal_pin_uid", texts);
     if (!copy.result) return std::unexpected(copy.result.error());
