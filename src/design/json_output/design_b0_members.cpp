@@ -10,16 +10,17 @@ namespace {
 using Object = core::JsonValue::Object;
 
 // The value form of writing a row's extra members: the check against its own names first, then
-// the members appended after the row's own ones in name order.
-std::expected<void, SinkError> append_additional_properties(Object& members, const SortedJsonObject& extra,
-                                                            std::span<const std::string_view> known) {
+// the members appended after the row's own ones in name order, closing the row's object.
+std::expected<core::JsonValue, SinkError> object_with_additional_properties(Object members,
+                                                                            const SortedJsonObject& extra,
+                                                                            std::span<const std::string_view> known) {
   for (const auto& [name, value] : extra) {
     for (std::string_view k : known) {
       if (name == k) return std::unexpected(SinkError{std::string(kAdditionalPropertyCollision)});
     }
   }
   for (const auto& [name, value] : extra) members.emplace_back(name, value);
-  return {};
+  return core::JsonValue::object(std::move(members));
 }
 
 core::JsonValue map_value(const SortedJsonObject& map) {
@@ -55,11 +56,10 @@ std::expected<core::JsonValue, SinkError> design_name_sources_to_json_value(cons
     members.emplace_back("name", core::JsonValue::string(source.name));
     members.emplace_back("role", core::JsonValue::string(source.role));
     members.emplace_back("source", core::JsonValue::string(source.source));
-    if (auto extra = append_additional_properties(members, source.additional_properties, DesignNameSource::kKnown);
-        !extra) {
-      return platform::forward_error(extra);
-    }
-    items.push_back(core::JsonValue::object(std::move(members)));
+    auto object =
+        object_with_additional_properties(std::move(members), source.additional_properties, DesignNameSource::kKnown);
+    if (!object) return platform::forward_error(object);
+    items.push_back(std::move(*object));
   }
   return core::JsonValue::array(std::move(items));
 }
@@ -71,11 +71,7 @@ std::expected<core::JsonValue, SinkError> design_terminal_to_json_value(const De
   members.emplace_back("pin", core::JsonValue::string(terminal.pin));
   if (terminal.pin_name) members.emplace_back("pin_name", core::JsonValue::string(*terminal.pin_name));
   if (terminal.pin_type) members.emplace_back("pin_type", core::JsonValue::string(*terminal.pin_type));
-  if (auto extra = append_additional_properties(members, terminal.additional_properties, DesignTerminal::kKnown);
-      !extra) {
-    return platform::forward_error(extra);
-  }
-  return core::JsonValue::object(std::move(members));
+  return object_with_additional_properties(std::move(members), terminal.additional_properties, DesignTerminal::kKnown);
 }
 
 std::expected<core::JsonValue, SinkError> design_net_to_json_value(const DesignNet& net) {
@@ -107,10 +103,7 @@ std::expected<core::JsonValue, SinkError> design_net_to_json_value(const DesignN
     if (!sources) return sources;
     members.emplace_back("name_sources", std::move(*sources));
   }
-  if (auto extra = append_additional_properties(members, net.additional_properties, DesignNet::kKnown); !extra) {
-    return platform::forward_error(extra);
-  }
-  return core::JsonValue::object(std::move(members));
+  return object_with_additional_properties(std::move(members), net.additional_properties, DesignNet::kKnown);
 }
 
 }  // namespace norvex::design::json_output

@@ -32,6 +32,8 @@ constexpr std::array<std::string_view, 38> kDocumentParameterNames = {
     "IsUserConfigurable", "ProjectName", "Application_BuildNumber", "VersionControl_ProjFolderRevNumber",
     "SPICEModelCache", "SheetSymbolDesignator", "VersionControl_RevNumberShort",
     "VersionControl_ProjFolderRevNumberShort", "SystemDesign_ComponentTerminationType"};
+// The parameters a variant overrides even where a name above matches.
+constexpr std::array<std::string_view, 3> kVariedDocumentParameterNames = {"Comment", "Description", "Footprint"};
 
 struct NameValue {
   std::string_view name;
@@ -190,27 +192,17 @@ DesignResult<SchematicBomComponent> build_row(BomBudget& budget, const BomCompon
     return platform::forward_error(r);
   }
   const auto variation_name = [](const project::VariantField& f) { return std::string_view(f.name); };
+  const auto itself = [](std::string_view text) { return text; };
   for (const auto& [name, own_value] : *deduped) {
     std::string_view value = own_value;
-    bool document_parameter = false;
-    for (std::string_view fixed : kDocumentParameterNames) {
-      auto same = same_bom_name(budget, name, fixed);
-      if (!same) return platform::forward_error(same);
-      if (*same) {
-        document_parameter = true;
-        break;
-      }
-    }
+    auto fixed = find_bom_entry(budget, kDocumentParameterNames, name, itself);
+    if (!fixed) return platform::forward_error(fixed);
+    const bool document_parameter = *fixed != nullptr;
     bool varied = !document_parameter;
     if (document_parameter) {
-      for (std::string_view open : {"Comment", "Description", "Footprint"}) {
-        auto same = same_bom_name(budget, name, open);
-        if (!same) return platform::forward_error(same);
-        if (*same) {
-          varied = true;
-          break;
-        }
-      }
+      auto open = find_bom_entry(budget, kVariedDocumentParameterNames, name, itself);
+      if (!open) return platform::forward_error(open);
+      varied = *open != nullptr;
     }
     if (varied && variation != nullptr) {
       auto found = find_bom_entry(budget, variation->parameters, name, variation_name);

@@ -89,25 +89,24 @@ template <class Form, class Parent>
 DesignResult<void> push_harness_bundle_link(HierarchyBuildContext& context, BundleLinkRows<Form>& rows, std::string_view name,
                                             std::string_view topology, const Parent& parent, const EndpointSide& child) {
   constexpr bool kLinkParent = std::is_same_v<Parent, LinkSide>;
-  const auto fail = [](DesignError error) { return std::unexpected(std::move(error)); };
 
   // Identities: of each end alone, of each end with its harnesses and connectors, of the bundle.
   auto parent_ids = end_object_ids(context, parent);
-  if (!parent_ids) return fail(std::move(parent_ids.error()));
+  if (!parent_ids) return platform::forward_error(parent_ids);
   auto child_ids = end_object_ids(context, child);
-  if (!child_ids) return fail(std::move(child_ids.error()));
+  if (!child_ids) return platform::forward_error(child_ids);
   auto parent_all = end_identities(context, parent);
-  if (!parent_all) return fail(std::move(parent_all.error()));
+  if (!parent_all) return platform::forward_error(parent_all);
   auto child_all = end_identities(context, child);
-  if (!child_all) return fail(std::move(child_all.error()));
+  if (!child_all) return platform::forward_error(child_all);
   std::vector<std::string_view> every;
   for (const core::JsonValue* list : {&*parent_ids, &*child_ids, &*parent_all, &*child_all}) {
     auto texts = texts_of(*list);
-    if (!texts) return fail(std::move(texts.error()));
+    if (!texts) return platform::forward_error(texts);
     for (std::string_view text : *texts) every.push_back(text);
   }
   auto bundle_ids = unique_hierarchy_strings_from_views(context, every);
-  if (!bundle_ids) return fail(std::move(bundle_ids.error()));
+  if (!bundle_ids) return platform::forward_error(bundle_ids);
 
   // The signal members the bundle carries, counted against the harness expansion budget.
   const std::vector<std::string>& parent_members = member_names_of(parent);
@@ -119,14 +118,14 @@ DesignResult<void> push_harness_bundle_link(HierarchyBuildContext& context, Bund
       }
     }
   })) {
-    return fail(allocation_failed(kHierarchyPhase, "harness_member_count_index", 1));
+    return std::unexpected(allocation_failed(kHierarchyPhase, "harness_member_count_index", 1));
   }
   if (auto added = add_to_total(context.budget.total_harness_member_expansions_used, members.size(),
                                 CountRule{kHierarchyPhase, "total_harness_member_expansions",
                                           "total_harness_member_expansions",
                                           context.budget.limits.total_harness_member_expansions});
       !added) {
-    return fail(std::move(added.error()));
+    return platform::forward_error(added);
   }
   core::JsonValue lists[3];
   const std::vector<std::string>* parent_lists[3] = {&parent_members, &signal_harness_ids_of(parent),
@@ -135,30 +134,25 @@ DesignResult<void> push_harness_bundle_link(HierarchyBuildContext& context, Bund
                                                     &child.endpoint->harness_connector_ids};
   for (int i = 0; i < 3; ++i) {
     auto list = unique_hierarchy_strings(context, {*parent_lists[i], *child_lists[i]});
-    if (!list) return fail(std::move(list.error()));
+    if (!list) return platform::forward_error(list);
     lists[i] = std::move(*list);
   }
 
   // The ends and the row.
   core::JsonValue parent_object;
   if constexpr (kLinkParent) {
-    auto object_id = hierarchy_string(context, parent.object_id);
-    if (!object_id) return fail(std::move(object_id.error()));
-    auto graphical_id = hierarchy_string(context, parent.object_id);
-    if (!graphical_id) return fail(std::move(graphical_id.error()));
-    auto symbol = hierarchy_string(context, parent.sheet_symbol_id);
-    if (!symbol) return fail(std::move(symbol.error()));
-    auto parent_name = hierarchy_string(context, parent.name);
-    if (!parent_name) return fail(std::move(parent_name.error()));
+    // The object id stands twice, as the entry's own id and as its graphical id.
+    auto texts = hierarchy_strings<4>(context, {parent.object_id, parent.object_id, parent.sheet_symbol_id, parent.name});
+    if (!texts) return platform::forward_error(texts);
     parent_object = json_object_from_pairs({
         {"sheet_index", integer_or_null(parent.sheet_index)},
         {"compiled_sheet_index", integer_or_null(parent.compiled_sheet_index)},
         {"object_kind", core::JsonValue::string("sheet_entry")},
-        {"object_id", std::move(*object_id)},
-        {"graphical_id", std::move(*graphical_id)},
+        {"object_id", std::move((*texts)[0])},
+        {"graphical_id", std::move((*texts)[1])},
         {"object_ids", *parent_ids},
-        {"sheet_symbol_id", std::move(*symbol)},
-        {"name", std::move(*parent_name)},
+        {"sheet_symbol_id", std::move((*texts)[2])},
+        {"name", std::move((*texts)[3])},
     });
   }
   const auto endpoint_object = [&](const EndpointSide& side, const core::JsonValue& ids) -> DesignResult<core::JsonValue> {
@@ -174,20 +168,18 @@ DesignResult<void> push_harness_bundle_link(HierarchyBuildContext& context, Bund
   };
   if constexpr (!kLinkParent) {
     auto object = endpoint_object(parent, *parent_ids);
-    if (!object) return fail(std::move(object.error()));
+    if (!object) return platform::forward_error(object);
     parent_object = std::move(*object);
   }
   if (auto room = reserve_more(row_storage(rows), 1, kHierarchyPhase, "harness_bundle_links"); !room) {
-    return fail(std::move(room.error()));
+    return platform::forward_error(room);
   }
   auto id = hierarchy_numbered_string(context, "harness-bundle-link-", row_storage(rows).size() + 1);
-  if (!id) return fail(std::move(id.error()));
-  auto topology_text = hierarchy_string(context, topology);
-  if (!topology_text) return fail(std::move(topology_text.error()));
-  auto name_text = hierarchy_string(context, name);
-  if (!name_text) return fail(std::move(name_text.error()));
+  if (!id) return platform::forward_error(id);
+  auto topology_and_name = hierarchy_strings<2>(context, {topology, name});
+  if (!topology_and_name) return platform::forward_error(topology_and_name);
   auto child_object = endpoint_object(child, *child_ids);
-  if (!child_object) return fail(std::move(child_object.error()));
+  if (!child_object) return platform::forward_error(child_object);
   core::JsonValue bundle = json_object_from_pairs({
       {"object_ids", std::move(*bundle_ids)},
       {"parent_object_ids", *parent_ids},
@@ -199,8 +191,8 @@ DesignResult<void> push_harness_bundle_link(HierarchyBuildContext& context, Bund
   if constexpr (Form::kTyped) {
     json_output::HarnessBundleLink row;
     row.id = take_text(std::move(*id));
-    row.topology = take_text(std::move(*topology_text));
-    row.name = take_text(std::move(*name_text));
+    row.topology = take_text(std::move((*topology_and_name)[0]));
+    row.name = take_text(std::move((*topology_and_name)[1]));
     row.parent = member_map(std::move(parent_object));
     row.child = member_map(std::move(*child_object));
     row.bundle = member_map(std::move(bundle));
@@ -210,8 +202,8 @@ DesignResult<void> push_harness_bundle_link(HierarchyBuildContext& context, Bund
     core::JsonValue row = json_object_from_pairs({
         {"id", std::move(*id)},
         {"kind", core::JsonValue::string("harness_bundle")},
-        {"topology", std::move(*topology_text)},
-        {"name", std::move(*name_text)},
+        {"topology", std::move((*topology_and_name)[0])},
+        {"name", std::move((*topology_and_name)[1])},
         {"parent", std::move(parent_object)},
         {"child", std::move(*child_object)},
         {"bundle", std::move(bundle)},

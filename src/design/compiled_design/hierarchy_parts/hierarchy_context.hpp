@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -19,6 +20,7 @@
 #include "design/json_output/hierarchy_row_types.hpp"
 #include "design/project/design_limits.hpp"
 #include "design/seeded_hash.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::compiled_design::hierarchy_parts {
 
@@ -106,6 +108,18 @@ bool is_hierarchical_scope(std::string_view mode);
 
 // A copy of a text as a JSON string, charged.
 DesignResult<core::JsonValue> hierarchy_string(HierarchyBuildContext& context, std::string_view text);
+// The texts of a row, each copied as by hierarchy_string and charged in the order given.
+template <std::size_t N>
+DesignResult<std::array<core::JsonValue, N>> hierarchy_strings(HierarchyBuildContext& context,
+                                                               const std::array<std::string_view, N>& texts) {
+  std::array<core::JsonValue, N> out;
+  for (std::size_t i = 0; i < N; ++i) {
+    auto text = hierarchy_string(context, texts[i]);
+    if (!text) return platform::forward_error(text);
+    out[i] = std::move(*text);
+  }
+  return out;
+}
 // A plain charged copy, for keys and path parts that are not written themselves.
 DesignResult<std::string> hierarchy_temporary_string(HierarchyBuildContext& context, std::string_view text);
 // prefix + "_" + text, or the text alone for an empty prefix.

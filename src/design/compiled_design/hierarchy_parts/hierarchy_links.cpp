@@ -111,31 +111,24 @@ DesignResult<LinkRows<Form>> build_hierarchy_links(HierarchyBuildContext& contex
       if (found == indexes.logical_document_index.end()) return std::nullopt;
       return found->second->ordinal;
     };
-    auto object_id = hierarchy_string(context, entry_key->as_string());
-    if (!object_id) return platform::forward_error(object_id);
-    core::JsonValue texts[5];
-    for (const auto& [slot, text] : {std::pair{0, s}, std::pair{1, link_name}, std::pair{2, entry_name},
-                                     std::pair{3, child_name}}) {
-      auto copied = hierarchy_string(context, text);
-      if (!copied) return platform::forward_error(copied);
-      texts[slot] = std::move(*copied);
-    }
+    auto texts = hierarchy_strings<5>(context, {entry_key->as_string(), s, link_name, entry_name, child_name});
+    if (!texts) return platform::forward_error(texts);
     core::JsonValue parent_side = json_object_from_pairs({
         {"sheet_index", integer_or_null(logical_ordinal(*parent))},
         {"compiled_sheet_index", core::JsonValue::integer(parent->ordinal)},
         {"object_kind", core::JsonValue::string("sheet_entry")},
-        {"object_id", std::move(*object_id)},
+        {"object_id", std::move((*texts)[0])},
         {"graphical_id", std::move(*entry_key)},
-        {"sheet_symbol_id", std::move(texts[0])},
-        {"name", std::move(texts[1])},
-        {"sheet_entry_name", std::move(texts[2])},
+        {"sheet_symbol_id", std::move((*texts)[1])},
+        {"name", std::move((*texts)[2])},
+        {"sheet_entry_name", std::move((*texts)[3])},
     });
     core::JsonValue child_side = json_object_from_pairs({
         {"sheet_index", integer_or_null(logical_ordinal(*child))},
         {"compiled_sheet_index", core::JsonValue::integer(child->ordinal)},
         {"object_kind", core::JsonValue::string(harness ? "harness_entry" : "port")},
         {"object_ids", std::move(identities)},
-        {"name", std::move(texts[3])},
+        {"name", std::move((*texts)[4])},
     });
     const auto path = path_index.find(child->id);
     auto path_id = hierarchy_string(context, path != path_index.end() ? std::string_view(path->second) : std::string_view());

@@ -98,16 +98,14 @@ DesignResult<UnresolvedRows<Form>> build_hierarchy_unresolved(HierarchyBuildCont
     const std::string_view key_of_symbol = symbol_key(symbol);
     if (child == nullptr) {
       if (auto charged = charge_unresolved(context); !charged) return platform::forward_error(charged);
-      auto id = hierarchy_string(context, key_of_symbol);
-      if (!id) return platform::forward_error(id);
-      auto file = hierarchy_string(context, symbol.child_filename);
-      if (!file) return platform::forward_error(file);
+      auto texts = hierarchy_strings<2>(context, {key_of_symbol, symbol.child_filename});
+      if (!texts) return platform::forward_error(texts);
       core::JsonValue row = json_object_from_pairs({
           {"kind", core::JsonValue::string("missing_child_sheet")},
           {"parent_sheet_index", integer_or_null(parent_index)},
           {"parent_compiled_sheet_index", integer_or_null(parent_index)},
-          {"sheet_symbol_id", std::move(*id)},
-          {"child_filename", std::move(*file)},
+          {"sheet_symbol_id", std::move((*texts)[0])},
+          {"child_filename", std::move((*texts)[1])},
       });
       if (auto pushed = push_unresolved<Form>(context, rows, std::move(row)); !pushed) {
         return platform::forward_error(pushed);
@@ -134,22 +132,17 @@ DesignResult<UnresolvedRows<Form>> build_hierarchy_unresolved(HierarchyBuildCont
       if (!port_key) return platform::forward_error(port_key);
       if (ports.contains(*port_key)) continue;
       if (auto charged = charge_unresolved(context); !charged) return platform::forward_error(charged);
-      core::JsonValue texts[3];
-      const std::string_view sources[3] = {key_of_symbol, entry.name, port};
-      for (int i = 0; i < 3; ++i) {
-        auto text = hierarchy_string(context, sources[i]);
-        if (!text) return platform::forward_error(text);
-        texts[i] = std::move(*text);
-      }
+      auto texts = hierarchy_strings<3>(context, {key_of_symbol, entry.name, port});
+      if (!texts) return platform::forward_error(texts);
       core::JsonValue row = json_object_from_pairs({
           {"kind", core::JsonValue::string("unmatched_child_port")},
           {"parent_sheet_index", integer_or_null(parent_index)},
           {"parent_compiled_sheet_index", integer_or_null(parent_index)},
           {"child_sheet_index", core::JsonValue::integer(child->ordinal)},
           {"child_compiled_sheet_index", core::JsonValue::integer(child->ordinal)},
-          {"sheet_symbol_id", std::move(texts[0])},
-          {"entry_name", std::move(texts[1])},
-          {"port_name", std::move(texts[2])},
+          {"sheet_symbol_id", std::move((*texts)[0])},
+          {"entry_name", std::move((*texts)[1])},
+          {"port_name", std::move((*texts)[2])},
       });
       if (auto pushed = push_unresolved<Form>(context, rows, std::move(row)); !pushed) {
         return platform::forward_error(pushed);

@@ -184,19 +184,6 @@ std::optional<std::int64_t> logical_ordinal(const HierarchyIndexes& indexes, std
   return document->ordinal;
 }
 
-// The texts of a row, each charged, in the order given.
-template <std::size_t N>
-Result<std::array<core::JsonValue, N>> hierarchy_strings(HierarchyBuildContext& context,
-                                                         const std::array<std::string_view, N>& texts) {
-  std::array<core::JsonValue, N> out;
-  for (std::size_t i = 0; i < N; ++i) {
-    auto text = hierarchy_string(context, texts[i]);
-    if (!text) return platform::forward_error(text);
-    out[i] = std::move(*text);
-  }
-  return out;
-}
-
 // A list of integers of the JSON form as the typed record holds it.
 Result<std::vector<std::int64_t>> typed_indices(const core::JsonValue& list) {
   std::vector<std::int64_t> out;
@@ -444,12 +431,10 @@ Result<PathLevel> path_level(HierarchyBuildContext& context, const CompiledPhysi
   if (auto reserved = reserve_items(members, 6, kHierarchyPhase, "hierarchy_path_level"); !reserved) {
     return platform::forward_error(reserved);
   }
-  auto uid_text = hierarchy_string(context, uid);
-  if (!uid_text) return platform::forward_error(uid_text);
-  members.emplace_back("sheet_symbol_uid", std::move(*uid_text));
-  auto file_text = hierarchy_string(context, file);
-  if (!file_text) return platform::forward_error(file_text);
-  members.emplace_back("child_filename", std::move(*file_text));
+  auto texts = hierarchy_strings<2>(context, {uid, file});
+  if (!texts) return platform::forward_error(texts);
+  members.emplace_back("sheet_symbol_uid", std::move((*texts)[0]));
+  members.emplace_back("child_filename", std::move((*texts)[1]));
   if (!designator.empty()) {
     auto text = hierarchy_string(context, designator);
     if (!text) return platform::forward_error(text);
