@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <string_view>
@@ -25,9 +25,9 @@ constexpr std::string_view kSourceLabelTail = ":source:net_label";
 // Where the physical net mark stands in a terminal id. The id is searched for the whole mark at
 // once, where a search led by the mark's first character stops at every colon before it.
 std::size_t physical_net_mark(std::string_view id) {
-  const void* found = ::memmem(id.data(), id.size(), kPhysicalNetMark.data(), kPhysicalNetMark.size());
-  return found == nullptr ? std::string_view::npos
-                          : static_cast<std::size_t>(static_cast<const char*>(found) - id.data());
+  static const std::boyer_moore_horspool_searcher kMark(kPhysicalNetMark.begin(), kPhysicalNetMark.end());
+  const auto found = std::search(id.begin(), id.end(), kMark);
+  return found == id.end() ? std::string_view::npos : static_cast<std::size_t>(found - id.begin());
 }
 
 // A stored point as the row publishes it: absent, or each coordinate's value, or 1 and 0 for a
