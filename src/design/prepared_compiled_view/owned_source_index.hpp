@@ -11,7 +11,6 @@
 #include "design/id_index.hpp"
 #include "design/json_output/source_key_types.hpp"
 #include "design/prepared_compiled_view/owned_source_records.hpp"
-#include "design/row_groups.hpp"
 #include "sch/schdoc/schdoc_document.hpp"
 
 namespace norvex::design::prepared_compiled_view {
@@ -53,18 +52,35 @@ class OwnedSourceIndex {
   using UniqueIdKey = std::tuple<std::uint32_t, json_output::SchematicObjectKind, std::string_view>;
   using FieldKey = std::tuple<std::uint32_t, std::string_view, std::string_view, json_output::SchematicObjectKind>;
 
+  // The positions of the records sorted by a key, those of one key a run in list order, and
+  // beside each position a digest of its key. The runs are sorted by digest first, so that the
+  // sort and a search compare whole keys, and read their records, only where digests agree;
+  // the order of runs of different keys is never read.
+  struct DigestRuns {
+    std::vector<std::size_t> positions;
+    std::vector<std::uint32_t> digests;
+    template <class KeyOf>
+    void sort(std::size_t count, std::vector<std::uint32_t> digest_of, KeyOf key_of);
+    template <class Key, class KeyOf>
+    std::span<const std::size_t> run_of(std::uint32_t digest, const Key& key, KeyOf key_of) const;
+  };
+
   HandleKey handle_key(std::size_t position) const;
   UniqueIdKey unique_id_key(std::size_t position) const;
   FieldKey field_key(std::size_t position) const;
+  static std::uint32_t unique_id_digest(std::uint32_t document, json_output::SchematicObjectKind kind,
+                                        std::uint64_t unique_id_hash);
+  static std::uint32_t field_digest(std::uint32_t path, std::uint64_t unique_id_hash, std::string_view owner_unique_id,
+                                    json_output::SchematicObjectKind kind);
 
-  // The positions of the records of each key, those of one key in list order: a look-up is one
-  // hashed probe, and the records of one key are a run of positions.
+  // Positions sorted by handle, those of one handle in list order: a look-up is a binary search,
+  // and the records of one handle are a run of the list.
   std::span<const OwnedSourceRecord> records_;
   Texts documents_;
   Texts paths_;
-  RowGroups<HandleKey> handles_;
-  RowGroups<UniqueIdKey> unique_ids_;
-  RowGroups<FieldKey> fields_;
+  std::vector<std::size_t> handles_;
+  DigestRuns unique_ids_;
+  DigestRuns fields_;
 };
 
 }  // namespace norvex::design::prepared_compiled_view
