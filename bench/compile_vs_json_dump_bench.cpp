@@ -3,13 +3,15 @@
 // three pins, wires, net labels, power ports, the ports IN and OUT and a two-part component, the
 // last sheet placed as a channel repeated four times. The compile goes from the project file to
 // the text of its compilation, as `compile` prints it; json-dump renders every sheet of the
-// project as `json-dump` does, one after the other. Each is measured apart: wall time, CPU time,
-// peak heap and allocations. The ratio of the compile's CPU to json-dump's is set beside its goal,
-// and the second size gives the growth of each from the first. The real board project beside the
-// checkout is compared the same way. Each stage of the compile (the road's load, preparation,
-// native compilation and rendering, and within the preparation every step of the sequencer) is
-// printed with its own CPU, peak heap above what was live when it began, the heap it left live
-// and its allocations.
+// project as `json-dump` does, one after the other. Each is measured apart: wall time and CPU
+// time from runs that do not count allocations, peak heap and allocations from a run that does
+// (the counters would otherwise weigh on the compile, which allocates far more). The ratio of the
+// compile's CPU to json-dump's is set beside its goal, and the second size gives the growth of
+// each from the first. The real board project beside the checkout is compared the same way.
+// Each stage of the compile (the road's load, preparation, native compilation and rendering, and
+// within the preparation every step of the sequencer) is printed from the counted run with its
+// own CPU, peak heap above what was live when it began, the heap it left live and its
+// allocations.
 
 #include <benchmark/benchmark.h>
 
@@ -71,28 +73,44 @@ struct Figures {
   std::uint64_t output_bytes = 0;
 };
 
+// Whether a measured run counts its allocations. The counters sit on every allocation and
+// release the program makes (an atomic update and a size query each), which the program itself
+// does not pay: times are taken from runs that do not count.
+enum class Counted : bool { No, Yes };
+
 // Runs the work (which gives the bytes of its text, or an error text) and measures it; the
-// error text when it fails.
+// error text when it fails. Allocations and peak heap only when counted.
 template <class Work>
-std::pair<Figures, std::string> measure(Work&& work) {
+std::pair<Figures, std::string> measure(Work&& work, Counted counted) {
   Figures figures;
   std::string failure;
   const auto start = std::chrono::steady_clock::now();
   const double cpu_start = cpu_seconds();
   {
-    norvex::bench::AllocationScope scope;
+    std::optional<norvex::bench::AllocationScope> scope;
+    if (counted == Counted::Yes) scope.emplace();
     auto bytes = work();
     if (bytes) {
       figures.output_bytes = *bytes;
     } else {
       failure = std::move(bytes.error());
     }
-    figures.allocations = scope.allocations();
-    figures.peak_heap = scope.peak_bytes();
+    if (scope) {
+      figures.allocations = scope->allocations();
+      figures.peak_heap = scope->peak_bytes();
+    }
   }
   figures.cpu_s = cpu_seconds() - cpu_start;
   figures.wall_s = norvex::bench::seconds_since(start);
   return {figures, std::move(failure)};
+}
+
+// The times of `timed` with the heap figures of `counted`, two runs of the same work.
+Figures timed_with_heap(const Figures& timed, const Figures& counted) {
+  Figures figures = counted;
+  figures.wall_s = timed.wall_s;
+  figures.cpu_s = timed.cpu_s;
+  return figures;
 }
 
 // json-dump of every sheet of the project, one after the other, each text let go once made:
@@ -237,38 +255,56 @@ void print_figures(int sheets, const char* name, const Figures& figures) {
 
 double ratio(double a, double b) { return b > 0 ? a / b : 0; }
 
-// The two pieces of work on one project, measured in one run: json-dump's figures are the median
-// of several rounds (see below), the compile's those of one. None when either fails.
+// The two pieces of work on one project, measured in one run: json-dump's times are the median
+// of several rounds (see below), the compile's those of one; the heap figures of each come from
+// one more run that counts allocations, the compile's with its stages recorded. None when either
+// fails.
 std::optional<Comparison> compare(benchmark::State& state, int sheet_count, const std::filesystem::path& project_file,
                                   const std::vector<std::filesystem::path>& sheets) {
   Comparison comparison;
   // json-dump takes a small part of a second, so a busy moment of the machine moves it much:
-  // its figures are those of the median of five rounds by CPU time, after one unmeasured round
-  // that takes on what the first reading costs once per process.
+  // its times are those of the median of five rounds by CPU time, after one unmeasured round
+  // that takes on what the first reading costs once per process; a last round counts.
   constexpr int kDumpRounds = 5;
   for (auto _ : state) {
     std::vector<Figures> rounds;
-    for (int round = 0; round <= kDumpRounds; ++round) {
-      auto [figures, failure] = measure([&] { return json_dump_sheets(sheets); });
+    for (int round = 0; round <= kDumpRounds + 1; ++round) {
+      const Counted counted = round > kDumpRounds ? Counted::Yes : Counted::No;
+      auto [figures, failure] = measure([&] { return json_dump_sheets(sheets); }, counted);
       if (!failure.empty()) {
         state.SkipWithError(("json-dump: " + failure).c_str());
         return std::nullopt;
       }
       if (round > 0) rounds.push_back(figures);
     }
+    const Figures dump_counted = rounds.back();
+    rounds.pop_back();
     std::ranges::sort(rounds, {}, &Figures::cpu_s);
-    const Figures dumped = rounds[rounds.size() / 2];
+    const Figures dumped = timed_with_heap(rounds[rounds.size() / 2], dump_counted);
     print_figures(sheet_count, "json-dump", dumped);
-    StageRecorder stages;
-    norvex::core::StageProbe* const outer = norvex::core::install_stage_probe(&stages);
     const norvex::testing::ScopedTempDir output_folder;
-    auto [compiled, compile_failure] = measure([&] { return compile_project(project_file, output_folder.path() / "compiled.json"); });
-    norvex::core::install_stage_probe(outer);
-    if (!compile_failure.empty()) {
-      state.SkipWithError(("compile: " + compile_failure).c_str());
+    // Each run publishes its own file: publication does not replace a file.
+    const auto compile = [&](const char* name) {
+      return [&, name] { return compile_project(project_file, output_folder.path() / name); };
+    };
+    // The timed run first, as the first compile of the process, as a command runs it.
+    auto [timed, timed_failure] = measure(compile("timed.json"), Counted::No);
+    if (!timed_failure.empty()) {
+      state.SkipWithError(("compile: " + timed_failure).c_str());
       return std::nullopt;
     }
+    StageRecorder stages;
+    norvex::core::StageProbe* const outer = norvex::core::install_stage_probe(&stages);
+    auto [counted, counted_failure] = measure(compile("counted.json"), Counted::Yes);
+    norvex::core::install_stage_probe(outer);
+    if (!counted_failure.empty()) {
+      state.SkipWithError(("compile: " + counted_failure).c_str());
+      return std::nullopt;
+    }
+    const Figures compiled = timed_with_heap(timed, counted);
     print_figures(sheet_count, "compile", compiled);
+    std::fprintf(stderr, "%d sheets: compile counting its allocations and stages %.1f ms, CPU %.1f ms\n", sheet_count,
+                 counted.wall_s * 1000.0, counted.cpu_s * 1000.0);
     stages.print(sheet_count);
     comparison = {compiled, dumped};
   }
