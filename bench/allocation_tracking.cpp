@@ -9,6 +9,11 @@
 #include <cstdlib>
 #include <new>
 
+#ifdef NORVEX_BENCH_ALLOCATOR
+// The benchmarks allocate as the program does, in the same size of pages.
+#include "platform/heap_page_size.hpp"
+#endif
+
 namespace {
 
 std::atomic<bool> tracking{false};

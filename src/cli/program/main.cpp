@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <new>
 
+#include "platform/heap_page_size.hpp"
 #include "platform/memory.hpp"
 
 // Outside the sanitized builds the program allocates through a faster allocator than the

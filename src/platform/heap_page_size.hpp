@@ -1,0 +1,25 @@
+#pragma once
+
+// Included by the one source of each program that allocates through mimalloc (the command-line
+// program and the benchmarks), never by a library: it registers itself with the program.
+//
+// A large compile grows its heap to well over a hundred MiB, and every first write to each of
+// its 4 KiB pages is a fault into the kernel: several percent of the compile's time. Asked before
+// it starts, the allocator takes its memory in 2 MiB pages where the system offers them (on Linux,
+// transparent huge pages advised per mapping) and in ordinary pages where it does not, so that a
+// heap of that size costs a few hundred faults. The allocator reads its options as it starts,
+// before any constructor of the program runs, so the option is set from the program's
+// pre-initialisation array, which the loader runs before the initialisers of every library.
+// Setting an option only stores it, which is safe that early.
+
+#include <mimalloc.h>
+
+namespace norvex::platform::heap_page_size {
+
+inline void prefer_large_heap_pages(int, char**, char**) { mi_option_set(mi_option_large_os_pages, 1); }
+
+[[gnu::section(".preinit_array"), gnu::used]] static void (*const prefer_large_heap_pages_at_start)(int, char**,
+                                                                                                    char**) =
+    prefer_large_heap_pages;
+
+}  // namespace norvex::platform::heap_page_size
