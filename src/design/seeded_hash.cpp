@@ -26,10 +26,7 @@ std::uint64_t finish(std::uint64_t state, std::uint64_t length) {
 
 }  // namespace
 
-std::uint64_t process_hash_seed() {
-  static const std::uint64_t seed = platform::random_u64();
-  return seed;
-}
+std::uint64_t draw_process_hash_seed() { return platform::random_u64(); }
 
 std::uint64_t hash_bytes(std::string_view bytes, std::uint64_t seed) {
   // Sixteen bytes per product, in two words each mixed with the state, so that a word cannot

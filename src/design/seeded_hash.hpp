@@ -13,8 +13,12 @@ namespace norvex::design {
 // The hashing of the compile's hash tables. The seed is taken once per process from the
 // operating system's random source, so that no file can be written to make the tables of this
 // program degrade into long chains; tables are only looked up, never walked for output, so the
-// seed changes no result.
-std::uint64_t process_hash_seed();
+// seed changes no result. The seed is read at every hash, so it is inline.
+std::uint64_t draw_process_hash_seed();
+inline std::uint64_t process_hash_seed() {
+  static const std::uint64_t seed = draw_process_hash_seed();
+  return seed;
+}
 
 std::uint64_t hash_bytes(std::string_view bytes, std::uint64_t seed);
 std::uint64_t hash_words(std::span<const std::uint64_t> words, std::uint64_t seed);
