@@ -1,10 +1,12 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "design/connectivity/index.hpp"
 #include "design/design_error.hpp"
 #include "design/local_aggregate/extract/aggregate_source.hpp"
 #include "design/source/extraction_context.hpp"
@@ -15,6 +17,11 @@ namespace norvex::design::local_aggregate {
 // Appends the active wires, buses and signal harnesses of the document as lines and its active
 // bus entries, each kind in record order. Compile masks remove none of them.
 DesignResult<void> extract_aggregate_wires(const source::SourceExtractionContext& context, AggregateSource& source);
+// The same with the document's active wires as the scalar sources read them, in record order:
+// the same points, and the identity of each unless it is empty. The wire records are then not
+// read a second time.
+DesignResult<void> extract_aggregate_wires(const source::SourceExtractionContext& context, AggregateSource& source,
+                                           std::span<const connectivity::ConnectivityWire> wires);
 
 // Appends one line of the vertices given in mils: each value becomes a whole part (truncated
 // toward zero) and a fraction (rounded half to even), so a value between -10 and 0 mils keeps

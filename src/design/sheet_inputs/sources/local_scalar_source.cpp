@@ -4,6 +4,7 @@
 #include <limits>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include "design/budget.hpp"
 #include "design/local_aggregate/extract/aggregate_lines.hpp"
@@ -25,6 +26,7 @@
 #include "sch/primitives/connectivity_records.hpp"
 #include "sch/primitives/port_records.hpp"
 #include "sch/primitives/wire_records.hpp"
+#include "sch/typed_record/record_dispatch.hpp"
 #include "platform/fallible_alloc.hpp"
 #include "platform/forward_error.hpp"
 
@@ -118,14 +120,32 @@ class HarnessAttachments {
   std::int64_t tolerance_ = 0;
 };
 
+// The wire's typed value, for the sources' one reading of it. A record still held as the fields
+// it was read from is typed into `fresh`, which the caller drops, rather than typed for reading:
+// no step after the sources reads a wire record, and a typed value kept beside the fields would
+// stand as long as the loaded design.
+DesignResult<const sch::WireData*> wire_of(const sch::SchRecord& record, std::optional<sch::SchRecord>& fresh) {
+  const sch::RawFields* held = record.held_fields();
+  if (held == nullptr) return record.get_if<SchRecordVariant::Wire>();
+  auto typed = sch::parse_schematic_record_now(*held);
+  if (!typed) return std::unexpected(invariant_failed(kScalarExtractPhase, "a wire read as fields cannot be typed"));
+  fresh = std::move(*typed);
+  const auto* wire = std::as_const(*fresh).get_if<SchRecordVariant::Wire>();
+  if (wire == nullptr) return std::unexpected(invariant_failed(kScalarExtractPhase, "a wire typed as another kind"));
+  return wire;
+}
+
 DesignResult<void> extract_wires(const source::SourceExtractionContext& context,
                                  local_scalar::LocalScalarSources& sources) {
   const std::uint64_t count = source::count_unignored_of_kind(*context.document, *context.ignore, SchRecordVariant::Wire);
   if (auto reserved = reserve_items(sources.wires, count, kScalarExtractPhase, "wires"); !reserved) return reserved;
   source::SourceRecordWalk walk(*context.document);
   std::uint64_t ordinal = 0;
+  std::optional<sch::SchRecord> fresh;
   while (const auto step = source::next_unignored_wire(walk, *context.ignore, ordinal)) {
-    const auto* wire = step->record->get_if<SchRecordVariant::Wire>();
+    auto typed = wire_of(*step->record, fresh);
+    if (!typed) return platform::forward_error(typed);
+    const sch::WireData* wire = *typed;
     const auto vertices = sch::path_vertices_mils(wire->vertices);
     local_scalar::ConnectivityWire row;
     if (auto reserved = reserve_items(row.points, vertices.size(), kScalarExtractPhase, "wire_points"); !reserved) {

@@ -1,5 +1,6 @@
 #include "design/sheet_inputs/sources/local_sources.hpp"
 
+#include <span>
 #include <unordered_map>
 
 #include "core/special_members.hpp"
@@ -208,7 +209,8 @@ DesignResult<AggregateSourceCounts> count_aggregate_sources(const source::Source
 
 DesignResult<local_aggregate::AggregateSource> extract_aggregate_sources(
     const source::SourceExtractionContext& context, std::uint64_t position,
-    const std::vector<source::SheetSymbolFields>& symbols, const project::DesignLimits& limits) {
+    const std::vector<source::SheetSymbolFields>& symbols, std::span<const connectivity::ConnectivityWire> wires,
+    const project::DesignLimits& limits) {
   auto validated = project::validate_design_limits(limits);
   if (!validated) return platform::forward_error(validated);
   local_aggregate::AggregateSource aggregate;
@@ -226,7 +228,7 @@ DesignResult<local_aggregate::AggregateSource> extract_aggregate_sources(
     return std::unexpected(limit_exceeded(kAggregateExtractPhase, "geometric_candidate_tests", *estimate,
                                           validated->geometric_candidate_tests));
   }
-  if (auto done = local_aggregate::extract_aggregate_wires(context, aggregate); !done) {
+  if (auto done = local_aggregate::extract_aggregate_wires(context, aggregate, wires); !done) {
     return platform::forward_error(done);
   }
   // An item is a net label, power port, port or sheet entry the counts have seen, so the list is
@@ -330,7 +332,7 @@ DesignResult<std::vector<SheetInput>> extract_local_sources(const source::Loaded
     auto scalar = extract_local_scalar_source(context, limits);
     if (!scalar) return platform::forward_error(scalar);
     input.local_scalar_source = std::move(*scalar);
-    auto aggregate = extract_aggregate_sources(context, p, *symbols, limits);
+    auto aggregate = extract_aggregate_sources(context, p, *symbols, input.local_scalar_source.wires, limits);
     if (!aggregate) return platform::forward_error(aggregate);
     input.local_aggregate_source = std::move(*aggregate);
     inputs.push_back(std::move(input));

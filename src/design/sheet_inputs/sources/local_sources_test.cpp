@@ -4,6 +4,7 @@
 
 #include "core/testing_corpus.hpp"
 #include "core/testing_expected.hpp"
+#include "design/local_aggregate/extract/aggregate_extraction.hpp"
 #include "design/local_aggregate/extract/aggregate_test_support.hpp"
 #include "design/source/native_loader.hpp"
 
@@ -136,6 +137,42 @@ TEST(LocalSources, BoundHarnessDefinitionsAndAggregateItems) {
   ASSERT_FALSE(refused.has_value());
   EXPECT_EQ(refused.error().structured(),
             limit_exceeded("local_aggregate_extract", "net_items", total, total - 1).structured());
+}
+
+// The aggregate wires are taken from the scalar ones rather than read from the records again:
+// they must hold what a reading of the records gives, wire for wire.
+TEST(LocalSources, AggregateWiresMatchTheWireRecords) {
+  SheetAuthor sheet;
+  sheet.wire({{0, 0}, {100, 0}}, "W1");
+  sheet.wire({{0.5, -3.25}, {40, -3.25}, {40, 77.125}});
+  sheet.wire({{10, 10}, {20, 10}}, "");
+  sheet.bus({{0, 200}, {300, 200}}, "B1");
+  sheet.wire({{-15, 5}, {-15, 95}}, "W4");
+  std::vector<sch::schdoc::SchDocument> documents;
+  documents.push_back(sheet.document());
+  const source::LoadedDesign design = design_of(std::move(documents));
+  const auto inputs = norvex::testing::value_or_fail(extract_local_sources(design, hierarchy_of(1), {}), "extract");
+  ASSERT_EQ(inputs.size(), 1u);
+
+  const source::LoadedSchematicSource& loaded = design.schematic_sources[0];
+  const source::SourceExtractionContext context{loaded.source_identity, &loaded.document, &loaded.source_ignore};
+  const auto read = norvex::testing::value_or_fail(
+      local_aggregate::extract_aggregate_source(context, 0, project::DesignLimits{}.geometric_candidate_tests),
+      "read the records");
+  const local_aggregate::AggregateSource& taken = inputs[0].local_aggregate_source;
+  ASSERT_EQ(taken.wires.size(), 4u);
+  ASSERT_EQ(read.wires.size(), taken.wires.size());
+  for (std::size_t i = 0; i < read.wires.size(); ++i) {
+    EXPECT_EQ(taken.wires[i].points, read.wires[i].points) << i;
+    EXPECT_EQ(taken.wires[i].uid, read.wires[i].uid) << i;
+    EXPECT_EQ(taken.wires[i].points, inputs[0].local_scalar_source.wires[i].points) << i;
+  }
+  EXPECT_EQ(taken.wires[0].uid, std::optional<std::string>("W1"));
+  EXPECT_EQ(taken.wires[1].uid, std::nullopt);
+  EXPECT_EQ(taken.wires[2].uid, std::nullopt);
+  EXPECT_EQ(taken.wires[3].uid, std::optional<std::string>("W4"));
+  ASSERT_EQ(taken.buses.size(), 1u);
+  EXPECT_EQ(taken.buses[0].uid, std::optional<std::string>("B1"));
 }
 
 // Every sheet of the real project yields its sources.
