@@ -71,8 +71,19 @@ class GraphTerminalStage final : public projection_parts::LocalNetTerminalStage 
   std::optional<std::string_view> terminal_for_page_element(const GraphProjectionState& state,
                                                             const projection_parts::HashedTextPair& key) const;
 
+  // The link of a pin's own drawing to its terminal, its id made and its size charged when the
+  // terminal was; its row is appended with the drawing links, so that the list of links is
+  // sized once for all of them instead of growing under the rows it already holds.
+  struct PinLink {
+    json_output::GraphRowId id;
+    std::string_view page;  // the page occurrence, a text of the projection state
+    std::size_t terminal = 0;  // position in the graph's terminal occurrences
+    std::string_view pin_uid;  // the source pin's, which outlives the stage
+  };
+
   const ComponentLookups& lookups_;
   std::span<const ComponentBody> bodies_;
+  std::vector<PinLink> pin_links_;
   std::vector<TerminalPageElement> terminal_page_elements_;
   core::PositionSlots terminal_page_element_slots_;  // (page occurrence, drawn element) -> entry
 };

@@ -111,10 +111,10 @@ DesignResult<void> GraphTerminalStage::reserve_terminal_rows(GraphProjectionStat
     return std::unexpected(projection_allocation("terminal_page_element_index", nets.size()));
   }
   // Every page of a net takes at most one row per terminal and per port-like endpoint, and one
-  // link per terminal: the lists, kept to the end of the compile, are sized once for them rather
-  // than doubled as they fill, which would hold the old list beside the new at the largest.
+  // pin link per terminal: the lists are sized once for them rather than doubled as they fill,
+  // which would hold the old list beside the new at the largest.
   ProjectionSize rows(state.graph.terminal_occurrences.size());
-  ProjectionSize links(state.graph.graphical_artifact_links.size());
+  ProjectionSize links(pin_links_.size());
   for (const CompiledNetRow* net : nets) {
     if (net->physical_document_ids.empty()) continue;
     const auto pages = state.physical_page_occurrences.find(net->physical_document_ids.front());
@@ -139,7 +139,7 @@ DesignResult<void> GraphTerminalStage::reserve_terminal_rows(GraphProjectionStat
   if (!platform::try_reserve(state.graph.terminal_occurrences, *row_count)) {
     return std::unexpected(projection_allocation("graph_terminal_occurrences", *row_count));
   }
-  if (!platform::try_reserve(state.graph.graphical_artifact_links, *link_count)) {
+  if (!platform::try_reserve(pin_links_, *link_count)) {
     return std::unexpected(projection_allocation("graphical_artifact_links", *link_count));
   }
   return {};
@@ -283,10 +283,13 @@ DesignResult<std::vector<std::uint64_t>> GraphTerminalStage::project_net_page_te
         return fail(std::move(indexed.error()));
       }
       const std::string_view row_id = state.graph.terminal_occurrences[row].id;
-      if (auto linked = projection_parts::project_graphical_artifact_link(state, page, kTerminalType, row_id, pin_uid);
-          !linked) {
-        return fail(std::move(linked.error()));
+      auto link = projection_parts::charge_graphical_artifact_link(state, page, kTerminalType, row_id, pin_uid);
+      if (!link) return fail(std::move(link.error()));
+      if (pin_links_.size() == pin_links_.capacity() &&
+          !platform::try_reserve(pin_links_, std::max<std::size_t>(pin_links_.size() * 2, 16))) {
+        return fail(projection_allocation("graphical_artifact_links", 1));
       }
+      pin_links_.push_back({std::move(*link), page, row, pin_uid});
     }
   }
 
@@ -347,12 +350,15 @@ DesignResult<void> GraphTerminalStage::project_local_net_drawing_links(
     std::string_view target;
     std::string_view element;
   };
+  // The links already made come first, then the pins' links, then the links chosen here.
   auto& links = state.graph.graphical_artifact_links;
-  const std::size_t existing = links.size();
+  const std::size_t made = links.size();
+  const std::size_t existing = made + pin_links_.size();
   std::vector<ChosenLink> chosen_links;
   const auto pair_at = [&](std::size_t p) {
-    return p < existing ? TextPairView(links[p].page_occurrence_ref, links[p].element_id)
-                        : TextPairView(chosen_links[p - existing].page, chosen_links[p - existing].element);
+    if (p < made) return TextPairView(links[p].page_occurrence_ref, links[p].element_id);
+    if (p < existing) return TextPairView(pin_links_[p - made].page, pin_links_[p - made].pin_uid);
+    return TextPairView(chosen_links[p - existing].page, chosen_links[p - existing].element);
   };
   const auto hash_at = [&](std::size_t p) {
     const auto [page, element] = pair_at(p);
@@ -370,7 +376,8 @@ DesignResult<void> GraphTerminalStage::project_local_net_drawing_links(
   }
   for (std::size_t p = 0; p < existing; ++p) {
     const std::uint64_t hash = hash_at(p);
-    if (!drawn.try_insert(hash, p, drawn_pair(links[p].page_occurrence_ref, links[p].element_id), hash_at)) {
+    const auto [page, element] = pair_at(p);
+    if (!drawn.try_insert(hash, p, drawn_pair(page, element), hash_at)) {
       return std::unexpected(projection_allocation("drawing_target_index", 1));
     }
   }
@@ -436,6 +443,15 @@ DesignResult<void> GraphTerminalStage::project_local_net_drawing_links(
   if (!platform::try_reserve(links, existing + chosen_links.size())) {
     return std::unexpected(projection_allocation("graphical_artifact_links", chosen_links.size()));
   }
+  for (PinLink& pin : pin_links_) {
+    if (auto linked = projection_parts::append_graphical_artifact_link(
+            state, std::move(pin.id), pin.page, kTerminalType, state.graph.terminal_occurrences[pin.terminal].id,
+            pin.pin_uid);
+        !linked) {
+      return linked;
+    }
+  }
+  pin_links_ = std::vector<PinLink>();  // its room given back, not only its entries
   for (const ChosenLink& link : chosen_links) {
     if (auto linked = projection_parts::project_graphical_artifact_link(state, link.page, link.target_type, link.target,
                                                                         link.element);

@@ -15,26 +15,36 @@ constexpr std::string_view kLinkType = "sch.graphical_artifact_link";
 constexpr std::string_view kArtifactKey = "sch.dwg_scene";
 }  // namespace
 
-DesignResult<void> project_graphical_artifact_link(GraphProjectionState& state, std::string_view page_occurrence_ref,
-                                                   std::string_view target_type, std::string_view target_ref,
-                                                   std::string_view element_id) {
+DesignResult<json_output::GraphRowId> charge_graphical_artifact_link(GraphProjectionState& state,
+                                                                     std::string_view page_occurrence_ref,
+                                                                     std::string_view target_type,
+                                                                     std::string_view target_ref,
+                                                                     std::string_view element_id) {
   using identity::source::topology_text;
-  // The members in the byte order of their keys; the row copies the texts once the id is made.
+  // The members in the byte order of their keys.
   auto id = identity::source::derive_graph_row_id_from_members(
       state, identity::StableIdentityKind::GraphicalArtifactLink, kLinkType,
       {topology_text("artifact_key", kArtifactKey), topology_text("element_id", element_id),
        topology_text("page_occurrence_ref", page_occurrence_ref), topology_text("target_ref", target_ref),
        topology_text("target_type", target_type)});
-  if (!id) return platform::forward_error(id);
+  if (!id) return id;
+  // The row's source identity names the element alone, when there is one: its size is that
+  // member's name and text, so it is charged without being made yet.
+  ProjectionSize size;
+  size.text(kLinkType).text(kArtifactKey).text(*id).text(page_occurrence_ref).text(target_type).text(target_ref);
+  size.text(element_id);
+  if (!element_id.empty()) size.text(identity::source::kArtifactElementKey).text(element_id);
+  if (auto charged = charge_graph_strings(state, size); !charged) return platform::forward_error(charged);
+  return id;
+}
+
+DesignResult<void> append_graphical_artifact_link(GraphProjectionState& state, json_output::GraphRowId id,
+                                                  std::string_view page_occurrence_ref, std::string_view target_type,
+                                                  std::string_view target_ref, std::string_view element_id) {
   auto& links = state.graph.graphical_artifact_links;
   if (auto room = reserve_one_more(links, "graphical_artifact_links"); !room) return room;
   auto source_identity = identity::source::source_identity_from_pairs({{identity::source::kArtifactElementKey, element_id}});
   if (!source_identity) return platform::forward_error(source_identity);
-
-  ProjectionSize size;
-  size.text(kLinkType).text(kArtifactKey).text(*id).text(page_occurrence_ref).text(target_type).text(target_ref);
-  size.text(element_id);
-  if (auto charged = charge_graph_row(state, size, *source_identity); !charged) return charged;
 
   json_output::GraphGraphicalArtifactLink row;
   // The references are held in the row; the other texts are made at their own length, for the
@@ -47,10 +57,18 @@ DesignResult<void> project_graphical_artifact_link(GraphProjectionState& state, 
       })) {
     return std::unexpected(projection_allocation("graphical_artifact_links", 1));
   }
-  row.id = std::move(*id);
+  row.id = std::move(id);
   row.source_identity = std::move(*source_identity);
   links.push_back(std::move(row));
   return {};
+}
+
+DesignResult<void> project_graphical_artifact_link(GraphProjectionState& state, std::string_view page_occurrence_ref,
+                                                   std::string_view target_type, std::string_view target_ref,
+                                                   std::string_view element_id) {
+  auto id = charge_graphical_artifact_link(state, page_occurrence_ref, target_type, target_ref, element_id);
+  if (!id) return platform::forward_error(id);
+  return append_graphical_artifact_link(state, std::move(*id), page_occurrence_ref, target_type, target_ref, element_id);
 }
 
 }  // namespace norvex::design::compiled_graph::projection_parts
