@@ -22,6 +22,7 @@
 #include "design/prepared_design/graphics_capture.hpp"
 #include "design/prepared_design/identified_nets.hpp"
 #include "design/prepared_design/source_paths.hpp"
+#include "design/prepared_identity/keyed_entry_index.hpp"
 #include "design/prepared_parent_interface/terminal_partitions.hpp"
 #include "design/prepared_source_trace/source_trace_builder.hpp"
 #include "design/project/project_parameters.hpp"
@@ -195,11 +196,16 @@ void keep_rows_the_trace_reads(compiled_design::CompiledDesign& design) {
 // nets that have an identity and no others (the logical and physical local nets and every net
 // outside the terminal partitions have none), so the others keep only what the native
 // compilation reads.
-void keep_rows_the_view_reads(compiled_design::CompiledDesign& design,
-                              const prepared_identity::PreparedSourceIdentities& identities) {
-  for (compiled_design::CompiledNetRow& net : design.nets) {
-    if (!identities.nets.contains(net.id)) keep_members_native_compilation_reads(net);
+DesignResult<void> keep_rows_the_view_reads(compiled_design::CompiledDesign& design,
+                                            const prepared_identity::PreparedSourceIdentities& identities) {
+  std::optional<prepared_identity::KeyedEntryIndex<decltype(identities.nets)>> identified;
+  if (!platform::try_allocating([&] { identified.emplace(identities.nets); })) {
+    return std::unexpected(allocation_failed("prepared_design", "identified_nets", identities.nets.size()));
   }
+  for (compiled_design::CompiledNetRow& net : design.nets) {
+    if (identified->find(net.id) == nullptr) keep_members_native_compilation_reads(net);
+  }
+  return {};
 }
 
 // The items of the nets, and the pages they stand on, are read last by the view's source
@@ -372,7 +378,11 @@ PreparedDesignResult<void> trace_sources(Preparation& run) {
                                                                    run.identities->nets);
   if (!trace) return std::unexpected(design_error(std::move(trace.error())));
   run.trace = std::move(*trace);
-  if (compiled_design::CompiledDesign* cut = cut_design_of(run)) keep_rows_the_view_reads(*cut, *run.identities);
+  if (compiled_design::CompiledDesign* cut = cut_design_of(run)) {
+    if (auto kept = keep_rows_the_view_reads(*cut, *run.identities); !kept) {
+      return std::unexpected(design_error(std::move(kept.error())));
+    }
+  }
   return {};
 }
 

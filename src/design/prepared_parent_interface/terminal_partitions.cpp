@@ -182,15 +182,19 @@ class TerminalResolver {
   // Resolves the net's terminals into the result; whether every one resolved.
   bool resolve_net(const CompiledNetRow& net, TerminalPartitions& result, std::set<TerminalKey>& keys) {
     // The page of each terminal item, the first item of an id winning: one list reused for
-    // every net, sorted by id and then by place, which a plain sort keeps without the buffer a
-    // stable sort takes per net.
+    // every net. A net of a few items is searched in item order, where the first of an id is met
+    // first; a longer one is sorted by id and then by place, which a plain sort keeps without the
+    // buffer a stable sort takes per net.
     terminal_items_.clear();
     for (const auto& item : net.items) {
       if (item.kind == "terminal") terminal_items_.push_back({item.id, terminal_items_.size(), item.physical_document_id});
     }
-    std::sort(terminal_items_.begin(), terminal_items_.end(), [](const TerminalItem& a, const TerminalItem& b) {
-      return a.id != b.id ? a.id < b.id : a.place < b.place;
-    });
+    items_sorted_ = terminal_items_.size() > kScannedItems;
+    if (items_sorted_) {
+      std::sort(terminal_items_.begin(), terminal_items_.end(), [](const TerminalItem& a, const TerminalItem& b) {
+        return a.id != b.id ? a.id < b.id : a.place < b.place;
+      });
+    }
     bool complete = true;
     net_id_ = SharedText();
     for (const CompiledNetTerminal& terminal : net.terminals) {
@@ -207,10 +211,8 @@ class TerminalResolver {
   std::string_view resolve(const CompiledNetRow& net, const CompiledNetTerminal& terminal, TerminalPartitions& result,
                            std::set<TerminalKey>& keys) {
     std::string_view physical_id;
-    const std::string_view terminal_id = terminal.id;
-    const auto item = std::lower_bound(terminal_items_.begin(), terminal_items_.end(), terminal_id,
-                                       [](const TerminalItem& entry, std::string_view id) { return entry.id < id; });
-    if (item != terminal_items_.end() && item->id == terminal_id && !item->page.empty()) {
+    const TerminalItem* item = first_item(terminal.id);
+    if (item != nullptr && !item->page.empty()) {
       physical_id = item->page;
     } else if (net.physical_document_ids.size() == 1) {
       physical_id = net.physical_document_ids.front();
@@ -289,6 +291,22 @@ class TerminalResolver {
     std::string_view page;
   };
   std::vector<TerminalItem> terminal_items_;
+
+  // The first of the net's terminal items with this id, or null.
+  const TerminalItem* first_item(std::string_view id) const {
+    if (!items_sorted_) {
+      const auto found = std::find_if(terminal_items_.begin(), terminal_items_.end(),
+                                      [&](const TerminalItem& entry) { return entry.id == id; });
+      return found == terminal_items_.end() ? nullptr : &*found;
+    }
+    const auto found = std::lower_bound(terminal_items_.begin(), terminal_items_.end(), id,
+                                        [](const TerminalItem& entry, std::string_view wanted) { return entry.id < wanted; });
+    return found != terminal_items_.end() && found->id == id ? &*found : nullptr;
+  }
+
+  // Up to this many items a scan in item order costs fewer comparisons than a sort and searches.
+  static constexpr std::size_t kScannedItems = 8;
+  bool items_sorted_ = false;
 };
 
 }  // namespace

@@ -203,6 +203,31 @@ TEST(TerminalPartitions, EachTerminalResolvesToOnePinOrSaysWhy) {
   }
 }
 
+// A terminal whose id two items carry takes the page of the first, in a net of a few items and in
+// one of many: B's pin lies on P1 alone, so the second item's page would leave it unresolved.
+TEST(TerminalPartitions, TheFirstItemOfATerminalNamesItsPage) {
+  for (const std::size_t others : {0u, 3u, 20u}) {
+    const CompiledNetTerminal b1 = terminal("1", "CB", "PB1", 1);
+    CompiledNetRow net = flat_net("N", {"P2", "P1"}, {b1});
+    auto add_item = [&](std::string id, std::string document) {
+      compiled_design::CompiledNetItem item;
+      item.id = std::move(id);
+      item.kind = "terminal";
+      item.physical_document_id = std::move(document);
+      net.items.push_back(item);
+    };
+    // Items of other terminals on either side of the terminal's own id.
+    for (std::size_t i = 0; i < others; ++i) add_item((i % 2 == 0 ? "t:A" : "t:Z") + std::to_string(i), "P2");
+    add_item(b1.id, "P1");
+    add_item(b1.id, "P2");
+    Design d;
+    d.design.nets.push_back(net);
+    const TerminalPartitions result = d.build();
+    EXPECT_TRUE(result.issues.empty()) << others;
+    EXPECT_EQ(result.partitions, (FlatNetPartitions{{"N", {{"B", "1"}}}})) << others;
+  }
+}
+
 TEST(TerminalPartitions, MemberRowsCarryTheSourceOfEachResolvedTerminal) {
   Design d;
   d.design.nets.push_back(flat_net("N", {"P1"}, {terminal("2", "CB", "", 2), terminal("1", "", "PC1", 3)}));

@@ -27,34 +27,25 @@ struct Ancestors {
   std::size_t walk = 0;
 };
 
-}  // namespace
+// Every id connected to a canonical net through source nets and links, the net itself included;
+// an id no compiled net has is reached but not expanded, and a walk passes each id once, which
+// ends cycles.
+struct CanonicalReach {
+  std::vector<Ancestors> ancestors;
+  FirstIdIndex ancestor_of;
+};
 
-std::vector<json_output::LocalIsland> realize_local_islands(
-    std::span<const CompiledNetLinks> nets, const std::map<std::string, std::string, std::less<>>& canonical_nets,
-    const compiled_graph::CompiledSchematicGraph& graph, std::span<const json_output::SchematicContact> contacts,
-    SharedTextTable& texts) {
+// The nets' index lives only for the walk: the realization's peak is reached while the islands
+// are written, on top of what the earlier steps hold.
+CanonicalReach reach_canonical_nets(std::span<const CompiledNetLinks> nets,
+                                    const std::map<std::string, std::string, std::less<>>& canonical_nets) {
   // Of two nets of one id the later counts: the index is filled from the end and keeps the first
   // position it is given.
   FirstIdIndex by_id;
+  by_id.reserve(nets.size());
   for (std::size_t i = nets.size(); i-- > 0;) by_id.insert(nets[i].id, i);
-  const FirstIdIndex contact_ids(contacts, [](const json_output::SchematicContact& c) -> const SharedText& { return c.id; });
 
-  // The realized contacts by the local net they lie on, each net's in graph order: the net's id
-  // and the contact's position.
-  std::vector<std::pair<std::string_view, std::size_t>> island_contacts;
-  for (const compiled_graph::GraphTerminalOccurrence& t : graph.terminal_occurrences) {
-    if (const auto at = contact_ids.find(t.id)) island_contacts.emplace_back(t.local_net_occurrence_ref, *at);
-  }
-  RowGroups<std::string_view> contacts_by_net;
-  contacts_by_net.build(
-      island_contacts.size(), [&](std::size_t i) { return std::optional<std::string_view>(island_contacts[i].first); },
-      StringHash{}, std::equal_to<>{});
-
-  // Every id connected to a canonical net through source nets and links, the net itself included;
-  // an id no compiled net has is reached but not expanded, and a walk passes each id once, which
-  // ends cycles.
-  std::vector<Ancestors> ancestors;
-  FirstIdIndex ancestor_of;
+  CanonicalReach reach;
   std::vector<std::string_view> stack;
   std::size_t walk = 0;
   for (const auto& [canonical, definition_id] : canonical_nets) {
@@ -65,14 +56,14 @@ std::vector<json_output::LocalIsland> realize_local_islands(
       stack.pop_back();
       // Both indexes hash alike: the id is hashed once for all three look-ups.
       const std::uint64_t hash = FirstIdIndex::hash_of(id);
-      if (const auto at = ancestor_of.find(id, hash)) {
-        Ancestors& a = ancestors[*at];
+      if (const auto at = reach.ancestor_of.find(id, hash)) {
+        Ancestors& a = reach.ancestors[*at];
         if (a.walk == walk) continue;
         a.walk = walk;
         ++a.count;
       } else {
-        ancestor_of.insert(id, ancestors.size(), hash);
-        ancestors.push_back({definition_id, 1, walk});
+        reach.ancestor_of.insert(id, reach.ancestors.size(), hash);
+        reach.ancestors.push_back({definition_id, 1, walk});
       }
       const auto net = by_id.find(id, hash);
       if (!net) continue;
@@ -80,6 +71,35 @@ std::vector<json_output::LocalIsland> realize_local_islands(
       for (const std::string& link : nets[*net].link_ids) stack.push_back(link);
     }
   }
+  return reach;
+}
+
+// The realized contacts by the local net they lie on, each net's in graph order: the net's id
+// and the contact's position. The contacts' index goes once the list is made.
+std::vector<std::pair<std::string_view, std::size_t>> contacts_on_nets(
+    const compiled_graph::CompiledSchematicGraph& graph, std::span<const json_output::SchematicContact> contacts) {
+  const FirstIdIndex contact_ids(contacts, [](const json_output::SchematicContact& c) -> const SharedText& { return c.id; });
+  std::vector<std::pair<std::string_view, std::size_t>> island_contacts;
+  island_contacts.reserve(graph.terminal_occurrences.size());
+  for (const compiled_graph::GraphTerminalOccurrence& t : graph.terminal_occurrences) {
+    if (const auto at = contact_ids.find(t.id)) island_contacts.emplace_back(t.local_net_occurrence_ref, *at);
+  }
+  return island_contacts;
+}
+
+}  // namespace
+
+std::vector<json_output::LocalIsland> realize_local_islands(
+    std::span<const CompiledNetLinks> nets, const std::map<std::string, std::string, std::less<>>& canonical_nets,
+    const compiled_graph::CompiledSchematicGraph& graph, std::span<const json_output::SchematicContact> contacts,
+    SharedTextTable& texts) {
+  const std::vector<std::pair<std::string_view, std::size_t>> island_contacts = contacts_on_nets(graph, contacts);
+  RowGroups<std::string_view> contacts_by_net;
+  contacts_by_net.build(
+      island_contacts.size(), [&](std::size_t i) { return std::optional<std::string_view>(island_contacts[i].first); },
+      StringHash{}, std::equal_to<>{});
+  const CanonicalReach reach = reach_canonical_nets(nets, canonical_nets);
+  const auto& [ancestors, ancestor_of] = reach;
 
   std::vector<json_output::LocalIsland> islands;
   // Runs inside the realization's checked step, which reports a refusal of any of its growth.
