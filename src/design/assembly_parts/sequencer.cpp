@@ -429,16 +429,20 @@ DesignResult<void> run_compiled_design_json_limits(StepContext& context) {
                                                             &context.state.compiled_design_json_string_bytes);
 }
 
-// One body per placed part of a component, as the component paths resolved it.
+// One body per placed part of a component, as the component paths resolved it. `take`: the rows
+// are let go once the bodies are made, so the bodies take over their own texts rather than copy
+// them beside the rows into the projection.
 DesignResult<std::vector<compiled_graph::projection::ComponentBody>> projection_component_bodies(
-    const components_parts::ComponentPathsResult& paths) {
+    components_parts::ComponentPathsResult& paths, bool take) {
   std::vector<compiled_graph::projection::ComponentBody> bodies;
   if (!platform::try_allocating([&] {
     bodies.reserve(paths.component_occurrence_rows.size());
-    for (const components_parts::ComponentOccurrenceRow& row : paths.component_occurrence_rows) {
+    for (components_parts::ComponentOccurrenceRow& row : paths.component_occurrence_rows) {
       // The rows carry no display mode: a body is drawn in its normal mode.
-      bodies.push_back({row.component_id, row.logical_document_id, row.physical_document_id, row.unique_id,
-                        row.source_designator, row.designator, row.designator, row.current_part_id, 0});
+      bodies.push_back({take ? std::move(row.component_id) : row.component_id, row.logical_document_id,
+                        row.physical_document_id, take ? std::move(row.unique_id) : row.unique_id,
+                        take ? std::move(row.source_designator) : row.source_designator, row.designator,
+                        take ? std::move(row.designator) : row.designator, row.current_part_id, 0});
     }
   })) {
     return std::unexpected(
@@ -470,7 +474,7 @@ DesignResult<void> run_schematic_graph_projection(StepContext& context) {
   if (!state.compiled_design) return std::unexpected(compiler_assembly_invariant("compiled design is absent"));
   const source::LoadedDesign* design = context.design;
   if (design == nullptr) return std::unexpected(compiler_assembly_invariant("compiler has no loaded design"));
-  auto bodies = projection_component_bodies(state.extraction.component_paths);
+  auto bodies = projection_component_bodies(state.extraction.component_paths, context.release_spent);
   if (!bodies) return platform::forward_error(bodies);
   // The bodies were the component rows' last reader: a caller that keeps only the result lets
   // them go before the projection, the compile's largest step, runs.

@@ -44,7 +44,12 @@ DesignResult<std::string> make_name_key(std::string_view text, std::uint64_t lim
   if (core::is_ascii_text(text)) {
     if (text.size() > limit) return std::unexpected(limit_exceeded(kPhase, resource, text.size(), limit));
     if (auto room = reserve_items(key, text.size(), kPhase, resource); !room) return platform::forward_error(room);
-    for (char ch : text) key.push_back(ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - ('a' - 'A')) : ch);
+    // Copied whole into the room reserved and raised in place: a copy and a pass, not an
+    // appended byte at a time.
+    key.append(text);
+    for (char& ch : key) {
+      if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - ('a' - 'A'));
+    }
     return key;
   }
   // The key is measured before it is built, so an over-long name never reserves its length.

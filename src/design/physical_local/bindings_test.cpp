@@ -28,6 +28,26 @@ TEST(PhysicalComponentBindings, ExactIdentitiesAreIndexedAndCheckedInListOrder) 
   EXPECT_EQ(lookup_physical_component_binding(*index, "P1", 0, 0), nullptr);
   EXPECT_EQ(lookup_physical_component_binding(*index, "P2", 0, 3), nullptr);
 
+  // An occurrence holds its own bindings only, and finds each by key alone.
+  struct Lookup {
+    const char* document;
+    std::uint64_t logical;
+    std::uint64_t key;
+    const PhysicalComponentBinding* found;
+  };
+  for (const Lookup& l : std::initializer_list<Lookup>{{"P1", 0, 3, &bindings[0]},
+                                                       {"P1", 0, 4, &bindings[2]},
+                                                       {"P1", 1, 3, &bindings[1]},
+                                                       {"P1", 1, 4, nullptr},
+                                                       {"p1", 0, 3, &bindings[3]},
+                                                       {"p1", 0, 4, nullptr},
+                                                       {"P1", 0, 0, nullptr},
+                                                       {"P2", 0, 3, nullptr}}) {
+    EXPECT_EQ(lookup_occurrence_binding(index->occurrence(l.document, l.logical), l.key), l.found)
+        << l.document << " " << l.logical << " " << l.key;
+  }
+  EXPECT_EQ(index->occurrence("P1", 0).size(), 2u);
+
   struct Case {
     std::vector<PhysicalComponentBinding> bindings;
     const char* reason;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <tuple>
+#include <utility>
 
 #include "design/budget.hpp"
 #include "design/physical_local/generated_strings.hpp"
@@ -11,12 +12,13 @@ namespace norvex::design::physical_local {
 
 namespace {
 
-// The numbers lead, so that a lookup compares document ids only among the bindings of one
-// logical component: the occurrences of a document share their numbers but not their ids.
-using BindingIdentity = std::tuple<std::uint64_t, std::uint64_t, std::string_view>;
+// The logical document leads, so that a lookup compares document ids only among the occurrences
+// of one logical document, and the key comes last, so that the bindings of one occurrence stand
+// together in key order.
+using BindingIdentity = std::tuple<std::uint64_t, std::string_view, std::uint64_t>;
 
 BindingIdentity identity_of(const PhysicalComponentBinding& binding) {
-  return {binding.logical_document_index, binding.component_key, binding.physical_document_id};
+  return {binding.logical_document_index, binding.physical_document_id, binding.component_key};
 }
 
 }  // namespace
@@ -24,12 +26,30 @@ BindingIdentity identity_of(const PhysicalComponentBinding& binding) {
 const PhysicalComponentBinding* PhysicalComponentBindingIndex::find(std::string_view physical_document_id,
                                                                     std::uint64_t logical_document_index,
                                                                     std::uint64_t component_key) const {
-  const BindingIdentity wanted{logical_document_index, component_key, physical_document_id};
+  const BindingIdentity wanted{logical_document_index, physical_document_id, component_key};
   const auto at = std::lower_bound(sorted_.begin(), sorted_.end(), wanted,
                                    [](const PhysicalComponentBinding* b, const BindingIdentity& key) {
                                      return identity_of(*b) < key;
                                    });
   return at != sorted_.end() && identity_of(**at) == wanted ? *at : nullptr;
+}
+
+std::span<const PhysicalComponentBinding* const> PhysicalComponentBindingIndex::occurrence(
+    std::string_view physical_document_id, std::uint64_t logical_document_index) const {
+  using Occurrence = std::pair<std::uint64_t, std::string_view>;
+  const Occurrence wanted{logical_document_index, physical_document_id};
+  const auto occurrence_of = [](const PhysicalComponentBinding* b) {
+    return Occurrence{b->logical_document_index, b->physical_document_id};
+  };
+  const auto first = std::lower_bound(sorted_.begin(), sorted_.end(), wanted,
+                                      [&](const PhysicalComponentBinding* b, const Occurrence& key) {
+                                        return occurrence_of(b) < key;
+                                      });
+  const auto last = std::upper_bound(first, sorted_.end(), wanted,
+                                     [&](const Occurrence& key, const PhysicalComponentBinding* b) {
+                                       return key < occurrence_of(b);
+                                     });
+  return {first, last};
 }
 
 DesignResult<PhysicalComponentBindingIndex> bind_physical_components(
@@ -74,6 +94,16 @@ const PhysicalComponentBinding* lookup_physical_component_binding(const Physical
                                                                   std::uint64_t component_key) {
   if (component_key == 0 || index.size() == 0) return nullptr;
   return index.find(physical_document_id, logical_document_index, component_key);
+}
+
+const PhysicalComponentBinding* lookup_occurrence_binding(std::span<const PhysicalComponentBinding* const> bindings,
+                                                          std::uint64_t component_key) {
+  if (component_key == 0) return nullptr;
+  const auto at = std::lower_bound(bindings.begin(), bindings.end(), component_key,
+                                   [](const PhysicalComponentBinding* b, std::uint64_t key) {
+                                     return b->component_key < key;
+                                   });
+  return at != bindings.end() && (*at)->component_key == component_key ? *at : nullptr;
 }
 
 }  // namespace norvex::design::physical_local

@@ -18,6 +18,10 @@ class PhysicalComponentBindingIndex {
  public:
   const PhysicalComponentBinding* find(std::string_view physical_document_id, std::uint64_t logical_document_index,
                                        std::uint64_t component_key) const;
+  // The bindings of one occurrence, by component key: an occurrence looks its components up
+  // among its own few bindings, by number alone.
+  std::span<const PhysicalComponentBinding* const> occurrence(std::string_view physical_document_id,
+                                                              std::uint64_t logical_document_index) const;
   std::size_t size() const { return sorted_.size(); }
 
  private:
@@ -35,5 +39,8 @@ const PhysicalComponentBinding* lookup_physical_component_binding(const Physical
                                                                   std::string_view physical_document_id,
                                                                   std::uint64_t logical_document_index,
                                                                   std::uint64_t component_key);
+// The same, among the bindings of the row's occurrence (see occurrence).
+const PhysicalComponentBinding* lookup_occurrence_binding(std::span<const PhysicalComponentBinding* const> bindings,
+                                                          std::uint64_t component_key);
 
 }  // namespace norvex::design::physical_local

@@ -134,9 +134,7 @@ DesignResult<std::optional<compiled_net::CompiledNameSource>> project_physical_n
     if (auto split = split_base_name(out, context, budget); !split) return platform::forward_error(split);
   }
   if (out.pin_named) {
-    const PhysicalComponentBinding* binding =
-        lookup_physical_component_binding(*context.component_bindings, context.physical_document_id(),
-                                          context.logical_document_index, out.component_object_id);
+    const PhysicalComponentBinding* binding = context.binding_of(out.component_object_id);
     if (binding != nullptr) {
       out.single_occurrence_naming = binding->single_occurrence_naming;
       out.no_channel_format = binding->no_channel_format;

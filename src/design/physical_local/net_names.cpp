@@ -14,9 +14,7 @@ DesignResult<std::string> pin_based_name(const compiled_net::CompiledNet& net,
                                          const compiled_net::CompiledNameSource& source,
                                          const PhysicalOccurrenceContext& context, bool multi_channel,
                                          CompiledNetBudget& budget) {
-  const PhysicalComponentBinding* binding =
-      lookup_physical_component_binding(*context.component_bindings, context.physical_document_id(),
-                                        context.logical_document_index, source.component_object_id);
+  const PhysicalComponentBinding* binding = context.binding_of(source.component_object_id);
   const std::string_view designator =
       binding != nullptr ? std::string_view(binding->net_name_designator) : std::string_view(source.name_source_base);
   const std::string_view pin = source.name_source_pin_designator;

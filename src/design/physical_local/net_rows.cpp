@@ -15,14 +15,9 @@ namespace {
 
 constexpr std::string_view kOutsidePrefix = "logical net child identity is outside its source net prefix";
 
-const PhysicalComponentBinding* binding_of(const PhysicalOccurrenceContext& context, std::uint64_t component_key) {
-  return lookup_physical_component_binding(*context.component_bindings, context.physical_document_id(),
-                                           context.logical_document_index, component_key);
-}
-
 std::string_view designator_in(const PhysicalOccurrenceContext& context, std::uint64_t component_key,
                                std::string_view logical) {
-  const PhysicalComponentBinding* binding = binding_of(context, component_key);
+  const PhysicalComponentBinding* binding = context.binding_of(component_key);
   return binding != nullptr ? std::string_view(binding->physical_designator) : logical;
 }
 
@@ -45,7 +40,7 @@ DesignResult<compiled_net::CompiledTerminal> physical_terminal(const compiled_ne
                                                                const PhysicalOccurrenceContext& context,
                                                                CompiledNetBudget& budget) {
   std::string designator(logical.terminal_designator);
-  const PhysicalComponentBinding* binding = binding_of(context, logical.component_key);
+  const PhysicalComponentBinding* binding = context.binding_of(logical.component_key);
   if (binding != nullptr) {
     designator = binding->physical_designator;
     if (binding->multipart && binding->part_count.value_or(0) >= 2) {

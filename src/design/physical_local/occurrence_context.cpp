@@ -45,7 +45,7 @@ DesignResult<PhysicalOccurrenceContext> align_physical_occurrences(
   context.physical_document = &hierarchy.rows.documents[row.ordinal];
   context.room_details = &hierarchy.document_rooms[document][occurrence];
   context.hierarchy_path = &hierarchy.document_paths[document][occurrence];
-  context.component_bindings = &bindings;
+  context.component_bindings = bindings.occurrence(context.physical_document->id, document);
   context.options = &options;
   context.annotations = &annotations;
   context.logical_document_index = document;

@@ -23,7 +23,9 @@ struct PhysicalOccurrenceContext {
   const physical_hierarchy::PhysicalDocument* physical_document = nullptr;
   const physical_hierarchy::RoomDetails* room_details = nullptr;
   const physical_hierarchy::HierarchyPath* hierarchy_path = nullptr;
-  const PhysicalComponentBindingIndex* component_bindings = nullptr;
+  // The bindings of this occurrence's components, by component key (see
+  // PhysicalComponentBindingIndex::occurrence).
+  std::span<const PhysicalComponentBinding* const> component_bindings;
   const PhysicalLocalOptions* options = nullptr;
   const NetNameAnnotationIndex* annotations = nullptr;  // of the options' net-name annotations
   std::uint64_t logical_document_index = 0;
@@ -33,6 +35,10 @@ struct PhysicalOccurrenceContext {
   SharedText physical_document_text;
 
   std::string_view physical_document_id() const { return physical_document->id; }
+  // The binding of a row of the occurrence; none for a row without component (key 0).
+  const PhysicalComponentBinding* binding_of(std::uint64_t component_key) const {
+    return lookup_occurrence_binding(component_bindings, component_key);
+  }
   // HIERARCHICAL and STRICT_HIERARCHICAL: the scopes in which names carry their channel.
   bool hierarchical_scope() const;
 };
