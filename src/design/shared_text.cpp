@@ -47,6 +47,7 @@ CurrentSlab& current_slab() {
 
 SharedText::SharedText(std::string&& text) {
   static_assert(sizeof(Held) <= Slab::kCopyBytes && Slab::kCopyBytes % alignof(Held) == 0);
+  static_assert(Slab::kCopies <= Held::kPlaceMask + 1);
   if (text.empty()) return;
   CurrentSlab& current = current_slab();
   if (current.slab == nullptr || current.slab->used == Slab::kCopies) {
@@ -58,7 +59,7 @@ SharedText::SharedText(std::string&& text) {
   Slab* slab = current.slab;
   slab->holders.fetch_add(1, std::memory_order_relaxed);
   const auto place = static_cast<std::uint32_t>(slab->used++);
-  held_ = new (slab->copies[place]) Held{std::move(text), {1}, place};
+  held_ = new (slab->copies[place]) Held{std::move(text), {1}, {place}};
 }
 
 std::ostream& operator<<(std::ostream& out, const SharedText& text) { return out << text.view(); }
@@ -70,7 +71,7 @@ const std::string& SharedText::empty_text() {
 
 void SharedText::release() noexcept {
   if (held_ != nullptr && held_->holders.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-    Slab* slab = slab_of(held_, held_->place);
+    Slab* slab = slab_of(held_, held_->place());
     held_->~Held();
     let_go(slab);
   }
@@ -103,6 +104,7 @@ std::size_t SharedTextTable::position_of(Text&& text) {
     entries_.push_back({SharedText(std::string(std::forward<Text>(text))), hash});
   }
   const std::size_t position = entries_.size() - 1;
+  note_entry(position);
   const std::string_view held = entries_[position].text.view();
   slots_.insert(hash, position, [&](std::size_t p) { return entries_[p].text.view() == held; },
                 [this](std::size_t p) { return entries_[p].hash; });
@@ -124,13 +126,26 @@ void SharedTextTable::reserve(std::size_t texts) {
   slots_.reserve(texts, [this](std::size_t p) { return entries_[p].hash; });
 }
 
+void SharedTextTable::note_entry(std::size_t position) {
+  constexpr std::size_t kNotable = std::size_t{1} << (32 - SharedText::Held::kPlaceBits);
+  // A table too long to note the position in finds its later entries by their texts.
+  if (position + 1 >= kNotable) return;
+  SharedText::Held* held = entries_[position].text.held_;
+  const auto note = static_cast<std::uint32_t>((position + 1) << SharedText::Held::kPlaceBits);
+  held->noted.store(note | held->place(), std::memory_order_relaxed);
+}
+
 template <class Enter>
 std::size_t SharedTextTable::position_of_held(const SharedText& text, Enter&& enter) {
+  // The table's own copy, noted as entered here, is found without reading its text.
+  if (const std::size_t noted = noted_position(text.held_); noted != kNotNoted) return noted;
   Met& met = met_[met_slot(text.held_)];
   // A text held as the table's own copy is that text: only another copy is read to compare.
   if (met.copy != text.held_ || !(entries_[met.position].text == text)) {
     met.position = static_cast<std::uint32_t>(enter());
     met.copy = text.held_;
+    // A copy another table entered last, met here as this table's own, is noted as this one's.
+    if (entries_[met.position].text.held_ == text.held_) note_entry(met.position);
   }
   return met.position;
 }

@@ -122,9 +122,17 @@ class SharedText {
   friend class SharedTextTable;
 
   struct Held {
+    // The low bits of `noted` are where the copy sits in its slab, which is found from it; the
+    // bits above are one past the position of the entry that holds this very copy in the table
+    // that entered it last (none is 0), so that the table finds it without a look-up.
+    static constexpr unsigned kPlaceBits = 6;
+    static constexpr std::uint32_t kPlaceMask = (std::uint32_t{1} << kPlaceBits) - 1;
+    std::uint32_t place() const { return noted.load(std::memory_order_relaxed) & kPlaceMask; }
+    std::uint32_t noted_entry() const { return noted.load(std::memory_order_relaxed) >> kPlaceBits; }
+
     std::string text;
     std::atomic<std::uint32_t> holders{1};
-    std::uint32_t place = 0;  // where the copy sits in its slab, which is found from it
+    std::atomic<std::uint32_t> noted{0};
   };
   static const std::string& empty_text();
   void hold() const {
@@ -159,7 +167,7 @@ class SharedTextTable {
   // from rows the table made meet nearly all their texts so, and are answered inline; adopt can
   // then allocate nothing.
   bool hands_on_as_is(const SharedText& text) const {
-    if (text.held_ == nullptr) return true;
+    if (text.held_ == nullptr || noted_position(text.held_) != kNotNoted) return true;
     const Met& met = met_[met_slot(text.held_)];
     return met.copy == text.held_ && entries_[met.position].text.held_ == text.held_;
   }
@@ -180,6 +188,17 @@ class SharedTextTable {
     std::uint32_t position = 0;
   };
   static constexpr std::size_t kMetSlots = 4096;
+  static constexpr std::size_t kNotNoted = static_cast<std::size_t>(-1);
+
+  // The position of the entry that holds `held` itself, as the copy notes it, or kNotNoted when
+  // the note is of no entry of this table (the copy was entered last by another, or never).
+  std::size_t noted_position(const SharedText::Held* held) const {
+    const std::size_t noted = held->noted_entry();
+    if (noted == 0 || noted > entries_.size() || entries_[noted - 1].text.held_ != held) return kNotNoted;
+    return noted - 1;
+  }
+  // Notes in the copy of the entry at `position` that the entry holds it.
+  void note_entry(std::size_t position);
 
   // The copies sit 40 bytes apart in their slabs: their addresses above the low bits spread them.
   static std::size_t met_slot(const void* copy) { return (reinterpret_cast<std::uintptr_t>(copy) >> 4) % kMetSlots; }

@@ -216,6 +216,48 @@ TEST(SharedText, ATableHandsOnAsItIsOnlyItsOwnCopyMetThroughThatCopy) {
   EXPECT_TRUE(table.hands_on_as_is(unmet));
 }
 
+// However many texts a table holds, a copy it entered is handed on as it is; a copy two tables
+// hold at different places is handed out by each as its own, and one a table outlived is met
+// afresh by the next.
+TEST(SharedText, ATableHandsOnEveryCopyItEnteredHoweverManyAndWhicheverTableEnteredItLast) {
+  const auto text_of = [](int k) { return "D" + std::to_string(k) + ":physical_net:N:endpoint:" + std::to_string(k); };
+  std::vector<SharedText> copies;
+  for (int k = 0; k < 20000; ++k) copies.emplace_back(text_of(k));
+  SharedTextTable first;
+  for (const SharedText& copy : copies) ASSERT_TRUE(first.adopt(copy).shares_copy_with(copy));
+  for (std::size_t k = 0; k < copies.size(); ++k) ASSERT_TRUE(first.hands_on_as_is(copies[k])) << k;
+
+  SharedTextTable second;
+  // The second holds the copies in the other order, after a text of its own.
+  second.share(std::string_view("a text of the second table's own"));
+  for (std::size_t k = copies.size(); k-- > 0;) ASSERT_TRUE(second.adopt(copies[k]).shares_copy_with(copies[k]));
+  for (std::size_t k = 0; k < copies.size(); ++k) {
+    ASSERT_TRUE(second.hands_on_as_is(copies[k])) << k;
+    SharedText given = copies[k];
+    EXPECT_TRUE(first.adopt(std::move(given)).shares_copy_with(copies[k])) << k;
+    EXPECT_TRUE(first.share(copies[k]).shares_copy_with(copies[k])) << k;
+  }
+  EXPECT_EQ(first.size(), copies.size());
+  EXPECT_EQ(second.size(), copies.size() + 1);
+
+  // Copies a table noted and outlived, and new copies made where they stood, are each met afresh.
+  std::vector<SharedText> later;
+  {
+    SharedTextTable gone;
+    for (int k = 0; k < 100; ++k) later.push_back(gone.share(std::string_view(text_of(k + 50000))));
+  }
+  SharedTextTable next;
+  for (int k = 0; k < 100; ++k) next.share(std::string_view(text_of(k)));
+  for (std::size_t k = 0; k < later.size(); ++k) {
+    EXPECT_FALSE(next.hands_on_as_is(later[k])) << k;
+    EXPECT_EQ(next.share(later[k]), later[k]) << k;
+  }
+  later.clear();
+  for (int k = 0; k < 100; ++k) later.emplace_back(text_of(k + 60000));
+  for (std::size_t k = 0; k < later.size(); ++k) EXPECT_FALSE(next.hands_on_as_is(later[k])) << k;
+  EXPECT_EQ(next.size(), 200u);
+}
+
 // The copies sit in slabs of several: a copy outlives the others of its slab whichever order they
 // go in, and a copy made on one thread may be let go on another.
 TEST(SharedText, EachCopyOutlivesItsNeighboursWhateverOrderAndThreadTheyGoIn) {

@@ -1,5 +1,6 @@
 #include "design/compiled_design/compiled_design_limits.hpp"
 
+#include <algorithm>
 #include <initializer_list>
 #include <string_view>
 
@@ -133,6 +134,18 @@ class TextBudget {
     }
     return {};
   }
+  // Charges `sum` bytes of texts at once when the longest of them is within the ceiling on one
+  // text and the new total within the ceiling on all: the total the texts would reach charged in
+  // turn. Anything else charges nothing, for the texts to be charged in turn.
+  bool charge_passing(std::uint64_t sum, std::uint64_t longest, bool wrapped) {
+    std::uint64_t after = 0;
+    if (wrapped || longest > limits_.generated_string_bytes || __builtin_add_overflow(total_.used, sum, &after) ||
+        after > total_.rule.limit) {
+      return false;
+    }
+    total_.used = after;
+    return true;
+  }
   std::uint64_t used() const { return total_.used; }
 
  private:
@@ -172,33 +185,97 @@ class TextBudget {
   RunningCount total_;
 };
 
-DesignResult<void> charge_nets(TextBudget& budget, const std::vector<CompiledNetRow>& nets) {
-  for (const CompiledNetRow& net : nets) {
-    if (auto c = budget.texts({net.id, net.name, net.scope, net.parent_net_id, net.child_net_id}); !c) return c;
-    if (auto c = budget.optionals({&net.original_name, &net.override_name, &net.logical_document_id}); !c) return c;
-    if (auto c = budget.lists(net.physical_document_ids, net.aliases, net.listed_terminal_ids(),
-                              net.listed_endpoint_ids(), net.listed_item_ids(), net.source_net_ids, net.link_ids);
+// The lengths a net's texts add to the budget, and the longest of them, read the way the budget
+// reads them. A net whose texts all pass is charged their sum at once: the budget would reach the
+// same total one text at a time, and only a net that crosses a ceiling is charged text by text,
+// so that its refusal names the text and the total it would.
+class LengthTally {
+ public:
+  DesignResult<void> text(std::string_view text) {
+    add(text.size());
+    return {};
+  }
+  DesignResult<void> optional(const std::optional<std::string>& text) {
+    if (text) add(text->size());
+    return {};
+  }
+  DesignResult<void> texts(std::initializer_list<std::string_view> texts) {
+    for (const std::string_view t : texts) add(t.size());
+    return {};
+  }
+  DesignResult<void> optionals(std::initializer_list<const std::optional<std::string>*> texts) {
+    for (const auto* t : texts) (void)optional(*t);
+    return {};
+  }
+  template <class... Lists>
+  DesignResult<void> lists(const Lists&... lists) {
+    (list(lists), ...);
+    return {};
+  }
+  template <class Texts>
+  DesignResult<void> list(const Texts& texts) {
+    for (const auto& t : texts) add(std::string_view(t).size());
+    return {};
+  }
+  DesignResult<void> diagnostics(const std::vector<DesignDiagnostic>& diagnostics) {
+    for (const DesignDiagnostic& d : diagnostics) {
+      (void)texts({d.code, d.message});
+      (void)optional(d.source_id);
+    }
+    return {};
+  }
+
+  std::uint64_t sum() const { return sum_; }
+  std::uint64_t longest() const { return longest_; }
+  bool wrapped() const { return wrapped_; }
+
+ private:
+  void add(std::uint64_t length) {
+    wrapped_ |= __builtin_add_overflow(sum_, length, &sum_);
+    longest_ = std::max(longest_, length);
+  }
+
+  std::uint64_t sum_ = 0;
+  std::uint64_t longest_ = 0;
+  bool wrapped_ = false;
+};
+
+// The texts of one net, charged to `budget` (a TextBudget or a LengthTally) in the document's order.
+template <class Budget>
+DesignResult<void> charge_net(Budget& budget, const CompiledNetRow& net) {
+  if (auto c = budget.texts({net.id, net.name, net.scope, net.parent_net_id, net.child_net_id}); !c) return c;
+  if (auto c = budget.optionals({&net.original_name, &net.override_name, &net.logical_document_id}); !c) return c;
+  if (auto c = budget.lists(net.physical_document_ids, net.aliases, net.listed_terminal_ids(),
+                            net.listed_endpoint_ids(), net.listed_item_ids(), net.source_net_ids, net.link_ids);
+      !c) {
+    return c;
+  }
+  for (const CompiledNetTerminal& t : net.terminals) {
+    if (auto c = budget.texts({t.id, t.designator, t.pin, t.pin_name, t.pin_type}); !c) return c;
+  }
+  for (const CompiledNetEndpoint& e : net.endpoints) {
+    if (auto c = budget.texts({e.id, e.role, e.element_id, e.object_id, e.name, e.parent_id, e.designator, e.pin,
+                               e.pin_name});
         !c) {
       return c;
     }
-    for (const CompiledNetTerminal& t : net.terminals) {
-      if (auto c = budget.texts({t.id, t.designator, t.pin, t.pin_name, t.pin_type}); !c) return c;
+  }
+  for (const CompiledNetItem& i : net.items) {
+    if (auto c = budget.texts({i.id, i.kind, i.name, i.parent_id, i.element_id, i.object_id, i.designator, i.pin,
+                               i.pin_name, i.physical_document_id});
+        !c) {
+      return c;
     }
-    for (const CompiledNetEndpoint& e : net.endpoints) {
-      if (auto c = budget.texts({e.id, e.role, e.element_id, e.object_id, e.name, e.parent_id, e.designator, e.pin,
-                                 e.pin_name});
-          !c) {
-        return c;
-      }
-    }
-    for (const CompiledNetItem& i : net.items) {
-      if (auto c = budget.texts({i.id, i.kind, i.name, i.parent_id, i.element_id, i.object_id, i.designator, i.pin,
-                                 i.pin_name, i.physical_document_id});
-          !c) {
-        return c;
-      }
-    }
-    if (auto c = budget.diagnostics(net.diagnostics); !c) return c;
+  }
+  return budget.diagnostics(net.diagnostics);
+}
+
+DesignResult<void> charge_nets(TextBudget& budget, const std::vector<CompiledNetRow>& nets) {
+  for (const CompiledNetRow& net : nets) {
+    LengthTally tally;
+    (void)charge_net(tally, net);
+    if (budget.charge_passing(tally.sum(), tally.longest(), tally.wrapped())) continue;
+    if (auto c = charge_net(budget, net); !c) return c;
   }
   return {};
 }

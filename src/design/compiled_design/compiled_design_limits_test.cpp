@@ -128,11 +128,25 @@ TEST(CompiledDesignLimits, RefusesARowAtTheFirstTextThatCrossesACeiling) {
     if (check(design, limits) == "ok") break;
   }
   ASSERT_LT(total, 1000u);
-  for (std::uint64_t below = 1; below < 25; ++below) {
-    limits.total_generated_string_bytes = total - below;
-    const std::uint64_t reached = total - 5 * ((below - 1) / 5);
-    EXPECT_EQ(check(design, limits), exceeded("total_generated_string_bytes", reached, total - below)) << below;
-  }
+  const auto expect_refusals_in_last_terminal = [&](const CompiledDesign& checked, std::uint64_t whole) {
+    for (std::uint64_t below = 1; below < 25; ++below) {
+      limits.total_generated_string_bytes = whole - below;
+      const std::uint64_t reached = whole - 5 * ((below - 1) / 5);
+      EXPECT_EQ(check(checked, limits), exceeded("total_generated_string_bytes", reached, whole - below)) << below;
+    }
+  };
+  expect_refusals_in_last_terminal(design, total);
+  // A net before it that passes whole is charged all its bytes, and the refusal still names the
+  // total the crossing text reaches.
+  CompiledDesign two = design;
+  two.nets.push_back(design.nets[0]);
+  two.nets[0].name = "N1";
+  const std::uint64_t first_net = 2 + 25;  // its name and its terminal's texts
+  limits.total_generated_string_bytes = total + first_net;
+  EXPECT_EQ(check(two, limits), "ok");
+  limits.total_generated_string_bytes = total + first_net - 1;
+  EXPECT_NE(check(two, limits), "ok");
+  expect_refusals_in_last_terminal(two, total + first_net);
 
   // A text above the ceiling on one text is named before a longer one after it.
   limits = {};
@@ -140,6 +154,8 @@ TEST(CompiledDesignLimits, RefusesARowAtTheFirstTextThatCrossesACeiling) {
   design.nets[0].terminals[0].pin_type = std::string(70, 'S');
   limits.generated_string_bytes = 59;
   EXPECT_EQ(check(design, limits), exceeded("generated_string_bytes", 60, 59));
+  two.nets[1] = design.nets[0];
+  EXPECT_EQ(check(two, limits), exceeded("generated_string_bytes", 60, 59));
 }
 
 TEST(CompiledDesignLimits, ChecksTheNestingOfTheDocument) {

@@ -71,28 +71,20 @@ struct BudgetTexts {
   // share: the table's copy of it. `Text` is std::string, const when the row stays with its
   // caller (a constant text is given as a view).
   template <class Text>
-  void share(compiled_design::SharedText& target, Text& text, std::string_view resource,
-             compiled_design::SharedTextTable& table) {
+  [[gnu::always_inline]] void share(compiled_design::SharedText& target, Text& text, std::string_view resource,
+                                    compiled_design::SharedTextTable& table) {
     if constexpr (std::is_same_v<std::remove_const_t<Text>, compiled_design::SharedText>) {
-      // The table holds the first copy it meets of each text, so that the rows make no copy of a
-      // text the compile already holds; a shared text given up is let go at once, as a moved one
-      // would be. Nearly every text a row is built from is already the table's copy: that one
-      // is taken here, after the same charge, as the table would hand it out.
-      if (result && table.hands_on_as_is(text)) {
-        if (auto charged = generated.charge(text.size()); !charged) {
-          result = std::unexpected(std::move(charged.error()));
-        } else if constexpr (std::is_const_v<Text>) {
+      // Nearly every text a row is built from is already the table's copy and passes both
+      // ceilings: that one is taken here, after the same charge, as the table would hand it out.
+      if (result && table.hands_on_as_is(text) && charge_passing(text.size())) {
+        if constexpr (std::is_const_v<Text>) {
           target = text;
         } else {
           target = std::move(text);
         }
         return;
       }
-      if constexpr (std::is_const_v<Text>) {
-        share_held(target, text, resource, table);
-      } else {
-        share_given(target, std::move(text), resource, table);
-      }
+      share_met(target, text, resource, table);
     } else if constexpr (std::is_const_v<Text>) {
       share_copy(target, std::string_view(text), resource, table);
     } else {
@@ -103,6 +95,41 @@ struct BudgetTexts {
                   compiled_design::SharedTextTable& table);
 
  private:
+  // The rest of share for a shared text. The table holds the first copy it meets of each text, so
+  // that the rows make no copy of a text the compile already holds; a shared text given up is
+  // let go at once, as a moved one would be.
+  template <class Text>
+  [[gnu::noinline]] void share_met(compiled_design::SharedText& target, Text& text, std::string_view resource,
+                                   compiled_design::SharedTextTable& table) {
+    if (!result) return;
+    if (table.hands_on_as_is(text)) {
+      // The table's own copy that a ceiling refuses: charged the long way, which names it.
+      if (auto charged = generated.charge(text.size()); !charged) {
+        result = std::unexpected(std::move(charged.error()));
+      } else if constexpr (std::is_const_v<Text>) {
+        target = text;
+      } else {
+        target = std::move(text);
+      }
+      return;
+    }
+    if constexpr (std::is_const_v<Text>) {
+      share_held(target, text, resource, table);
+    } else {
+      share_given(target, std::move(text), resource, table);
+    }
+  }
+  // Adds a text of `length` bytes to the total when it passes both ceilings, and reports whether
+  // it did; a text refused is charged through `generated`, which names the ceiling it fails.
+  bool charge_passing(std::uint64_t length) {
+    std::uint64_t sum = 0;
+    if (length > generated.string_limit || __builtin_add_overflow(generated.total, length, &sum) ||
+        sum > generated.total_limit) {
+      return false;
+    }
+    generated.total = sum;
+    return true;
+  }
   void share_held(compiled_design::SharedText& target, const compiled_design::SharedText& text,
                   std::string_view resource, compiled_design::SharedTextTable& table);
   void share_given(compiled_design::SharedText& target, compiled_design::SharedText&& text,
