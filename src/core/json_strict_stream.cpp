@@ -160,10 +160,10 @@ StrictJsonStream::StrictJsonStream(const StrictJsonLimits& limits) : limits_(lim
 // Compact text has a member's key, its colon and a string value back to back, and a string
 // element or value followed by a comma and the next string: the bytes between them are taken
 // here, each as take_joining_byte() takes it, so that the next string is read without a turn of
-// the main loop.
-[[gnu::always_inline]] inline void StrictJsonStream::chain_after_string() {
+// the main loop. True when that next string has begun.
+[[gnu::always_inline]] inline bool StrictJsonStream::chain_after_string() {
   const std::string_view piece = piece_;
-  if (piece.size() - at_ < 2) return;
+  if (piece.size() - at_ < 2) return false;
   const char joining = piece[at_];
   if (mode_ == Mode::ObjectColon && joining == ':') {
     key_colon();
@@ -172,18 +172,19 @@ StrictJsonStream::StrictJsonStream(const StrictJsonLimits& limits) : limits_(lim
   } else if (mode_ == Mode::ArrayAfter && joining == ',') {
     next_element();
   } else {
-    return;
+    return false;
   }
   ++at_;
-  if (piece[at_] != '"') return;
+  if (piece[at_] != '"') return false;
   if (mode_ == Mode::Value) {
     begin_string(false);
   } else if (mode_ == Mode::ObjectKey) {
     begin_string(true);
   } else {
-    return;
+    return false;
   }
   ++at_;
+  return true;
 }
 
 // A string token that ends at `end`: most stand whole in their piece without an escape and are
@@ -209,35 +210,43 @@ bool StrictJsonStream::write(std::string_view piece) {
   while (at_ < piece.size() && mode_ != Mode::Stopped) {
     const char c = piece[at_];
     switch (mode_) {
-      case Mode::String:
+      case Mode::String: {
         if (string_escape_) {
           string_escape_ = false;
           ++at_;
           continue;
         }
         // The run up to the next quotation mark, backslash or control byte is passed over whole;
-        // most strings end within their first sixteen bytes, which are looked at here.
+        // most strings end within their first sixteen bytes, which are looked at here. A string
+        // that the one before chains to is read on here, without a turn of the main loop: it
+        // begins after its quotation mark with no escape pending.
+        bool special = false;  // the run ends at a backslash or a control byte
+        for (;;) {
 #if defined(__SSE2__)
-        if (piece.size() - at_ >= 16) {
-          const unsigned special = json_writer_detail::escape_mask16(piece.data() + at_);
-          at_ += special != 0 ? static_cast<std::size_t>(std::countr_zero(special))
-                              : 16 + json_plain_run_length(piece, at_ + 16);
-        } else {
-          at_ += json_plain_run_length(piece, at_);
-        }
+          if (piece.size() - at_ >= 16) {
+            const unsigned special = json_writer_detail::escape_mask16(piece.data() + at_);
+            at_ += special != 0 ? static_cast<std::size_t>(std::countr_zero(special))
+                                : 16 + json_plain_run_length(piece, at_ + 16);
+          } else {
+            at_ += json_plain_run_length(piece, at_);
+          }
 #else
-        at_ += json_plain_run_length(piece, at_);
+          at_ += json_plain_run_length(piece, at_);
 #endif
-        if (at_ == piece.size()) continue;
-        if (piece[at_] == '"') {
+          if (at_ == piece.size()) break;
+          if (piece[at_] != '"') {
+            special = true;
+            break;
+          }
           string_done(++at_);
-          chain_after_string();
-          continue;
+          if (!chain_after_string()) break;
         }
+        if (!special) continue;
         string_plain_ = false;
         string_escape_ = piece[at_] == '\\';
         ++at_;
         continue;
+      }
       case Mode::Number:
         while (at_ < piece.size() && is_number_byte(static_cast<unsigned char>(piece[at_]))) ++at_;
         // The byte after the number is read in the mode the number leaves.
