@@ -160,10 +160,10 @@ StrictJsonStream::StrictJsonStream(const StrictJsonLimits& limits) : limits_(lim
 // Compact text has a member's key, its colon and a string value back to back, and a string
 // element or value followed by a comma and the next string: the bytes between them are taken
 // here, each as take_joining_byte() takes it, so that the next string is read without a turn of
-// the main loop.
-[[gnu::always_inline]] inline void StrictJsonStream::chain_after_string() {
+// the main loop. True when that next string has begun.
+[[gnu::always_inline]] inline bool StrictJsonStream::chain_after_string() {
   const std::string_view piece = piece_;
-  if (piece.size() - at_ < 2) return;
+  if (piece.size() - at_ < 2) return false;
   const char joining = piece[at_];
   if (mode_ == Mode::ObjectColon && joining == ':') {
     key_colon();
@@ -172,18 +172,19 @@ StrictJsonStream::StrictJsonStream(const StrictJsonLimits& limits) : limits_(lim
   } else if (mode_ == Mode::ArrayAfter && joining == ',') {
     next_element();
   } else {
-    return;
+    return false;
   }
   ++at_;
-  if (piece[at_] != '"') return;
+  if (piece[at_] != '"') return false;
   if (mode_ == Mode::Value) {
     begin_string(false);
   } else if (mode_ == Mode::ObjectKey) {
     begin_string(true);
   } else {
-    return;
+    return false;
   }
   ++at_;
+  return true;
 }
 
 // A string token that ends at `end`: most stand whole in their piece without an escape and are
@@ -209,35 +210,43 @@ bool StrictJsonStream::write(std::string_view piece) {
   while (at_ < piece.size() && mode_ != Mode::Stopped) {
     const char c = piece[at_];
     switch (mode_) {
-      case Mode::String:
+      case Mode::String: {
         if (string_escape_) {
           string_escape_ = false;
           ++at_;
           continue;
         }
         // The run up to the next quotation mark, backslash or control byte is passed over whole;
-        // most strings end within their first sixteen bytes, which are looked at here.
+        // most strings end within their first sixteen bytes, which are looked at here. A string
+        // that the one before chains to is read on here, without a turn of the main loop: it
+        // begins after its quotation mark with no escape pending.
+        bool special = false;  // the run ends at a backslash or a control byte
+        for (;;) {
 #if defined(__SSE2__)
-        if (piece.size() - at_ >= 16) {
-          const unsigned special = json_writer_detail::escape_mask16(piece.data() + at_);
-          at_ += special != 0 ? static_cast<std::size_t>(std::countr_zero(special))
-                              : 16 + json_plain_run_length(piece, at_ + 16);
-        } else {
-          at_ += json_plain_run_length(piece, at_);
-        }
+          if (piece.size() - at_ >= 16) {
+            const unsigned special = json_writer_detail::escape_mask16(piece.data() + at_);
+            at_ += special != 0 ? static_cast<std::size_t>(std::countr_zero(special))
+                                : 16 + json_plain_run_length(piece, at_ + 16);
+          } else {
+            at_ += json_plain_run_length(piece, at_);
+          }
 #else
-        at_ += json_plain_run_length(piece, at_);
+          at_ += json_plain_run_length(piece, at_);
 #endif
-        if (at_ == piece.size()) continue;
-        if (piece[at_] == '"') {
+          if (at_ == piece.size()) break;
+          if (piece[at_] != '"') {
+            special = true;
+            break;
+          }
           string_done(++at_);
-          chain_after_string();
-          continue;
+          if (!chain_after_string()) break;
         }
+        if (!special) continue;
         string_plain_ = false;
         string_escape_ = piece[at_] == '\\';
         ++at_;
         continue;
+      }
       case Mode::Number:
         while (at_ < piece.size() && is_number_byte(static_cast<unsigned char>(piece[at_]))) ++at_;
         // The byte after the number is read in the mode the number leaves.
@@ -338,7 +347,7 @@ std::string StrictJsonStream::pointer() const {
   for (std::size_t f = 0; f < frames_.size() && frames_[f].in_value; ++f) {
     const Frame& frame = frames_[f];
     if (frame.is_object) {
-      const KeySpan& key = key_spans_[(f + 1 < frames_.size() ? frames_[f + 1].first_key : key_spans_.size()) - 1];
+      const KeySpan& key = key_spans_[(f + 1 < frames_.size() ? frames_[f + 1].first_key : key_count_) - 1];
       append_json_pointer_segment(text, key_text(key.begin, key.size));
     } else {
       text += '/';
@@ -372,7 +381,7 @@ bool StrictJsonStream::grow_frames() {
     refused_ = true;
     return;
   }
-  frames_.push_back(Frame{is_object, false, 0, key_spans_.size(), key_bytes_, 0});
+  frames_.push_back(Frame{is_object, false, 0, key_count_, key_bytes_, 0});
   mode_ = is_object ? Mode::ObjectFirst : Mode::ArrayFirst;
 }
 
@@ -413,7 +422,7 @@ bool StrictJsonStream::in_key_table(const KeyTable& table, std::string_view key,
 
 void StrictJsonStream::fill_key_table(const Frame& frame, KeyTable& table, std::size_t slots) const {
   table.assign(slots, 0);
-  for (std::size_t k = frame.first_key; k < key_spans_.size(); ++k) {
+  for (std::size_t k = frame.first_key; k < key_count_; ++k) {
     std::size_t slot = 0;
     in_key_table(table, key_text(key_spans_[k].begin, key_spans_[k].size), slot);
     table[slot] = k + 1;
@@ -423,20 +432,21 @@ void StrictJsonStream::fill_key_table(const Frame& frame, KeyTable& table, std::
 // Room for one more key of `size` bytes, so that pushing it allocates nothing.
 bool StrictJsonStream::make_room_for_key(std::size_t size) {
   return platform::try_allocating([&] {
-    if (key_spans_.size() == key_spans_.capacity()) key_spans_.reserve(std::max<std::size_t>(64, 2 * key_spans_.size()));
-    // The keys' room grows by doubling and is written in place, a key being a few bytes.
+    // The keys' room and the spans' grow by doubling and are written in place, a key being a
+    // few bytes.
+    if (key_count_ == key_spans_.size()) key_spans_.resize(std::max<std::size_t>(64, 2 * key_spans_.size()));
     if (keys_.size() - key_bytes_ < size) keys_.resize(std::max({2 * keys_.size(), key_bytes_ + size, std::size_t{256}}));
   });
 }
 
 [[gnu::always_inline]] inline void StrictJsonStream::push_key(std::string_view key, std::uint64_t print) {
-  key_spans_.push_back(KeySpan{key_bytes_, key.size(), print});
+  key_spans_[key_count_++] = KeySpan{key_bytes_, key.size(), print};
   copy_piece(keys_.data() + key_bytes_, key.data(), key.size());
   key_bytes_ += key.size();
 }
 
 bool StrictJsonStream::add_key_to_table(Frame& frame, std::string_view key, std::uint64_t print) {
-  const std::size_t count = key_spans_.size() - frame.first_key;
+  const std::size_t count = key_count_ - frame.first_key;
   const std::size_t depth = frames_.size() - 1;
   bool added = true;
   if (!platform::try_allocating([&] {
@@ -449,7 +459,7 @@ bool StrictJsonStream::add_key_to_table(Frame& frame, std::string_view key, std:
         }
         std::size_t slot = 0;
         added = !in_key_table(table, key, slot);
-        if (added) table[slot] = key_spans_.size() + 1;
+        if (added) table[slot] = key_count_ + 1;
       })) {
     refused_ = true;
     return true;
@@ -466,10 +476,10 @@ bool StrictJsonStream::add_key_to_table(Frame& frame, std::string_view key, std:
 [[gnu::always_inline]] inline bool StrictJsonStream::add_key(std::string_view key) {
   Frame& frame = frames_.back();
   const std::uint64_t print = key_print(key);
-  if (key_spans_.size() - frame.first_key >= kKeyScanLimit) return add_key_to_table(frame, key, print);
+  if (key_count_ - frame.first_key >= kKeyScanLimit) return add_key_to_table(frame, key, print);
   const std::uint64_t bit = key_bit(print, key.size());
   if ((frame.key_bits & bit) != 0) {
-    for (std::size_t k = frame.first_key; k < key_spans_.size(); ++k) {
+    for (std::size_t k = frame.first_key; k < key_count_; ++k) {
       const KeySpan& span = key_spans_[k];
       if (span.print == print && span.size == key.size() &&
           std::memcmp(keys_.data() + span.begin, key.data(), key.size()) == 0) {
@@ -477,7 +487,7 @@ bool StrictJsonStream::add_key_to_table(Frame& frame, std::string_view key, std:
       }
     }
   }
-  if ((key_spans_.size() == key_spans_.capacity() || keys_.size() - key_bytes_ < key.size()) &&
+  if ((key_count_ == key_spans_.size() || keys_.size() - key_bytes_ < key.size()) &&
       !make_room_for_key(key.size())) {
     refused_ = true;
     return true;
@@ -680,7 +690,7 @@ void StrictJsonStream::step(int byte) {
   const Frame& frame = frames_.back();
   if (frame.is_object) {
     key_bytes_ = frame.key_bytes;
-    key_spans_.resize(frame.first_key);
+    key_count_ = frame.first_key;
   }
   frames_.pop_back();
   value_done();

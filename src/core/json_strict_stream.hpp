@@ -72,8 +72,9 @@ class StrictJsonStream {
     Stopped,       // a fault was found
   };
   // A key of an open object: its bytes in keys_, and a digest of its first and last bytes that
-  // tells most unequal keys apart without reading them.
-  struct KeySpan {
+  // tells most unequal keys apart without reading them. Its size is a power of two, so that
+  // measuring the spans' room, which every key does, takes a shift rather than a division.
+  struct alignas(32) KeySpan {
     std::size_t begin = 0;
     std::size_t size = 0;
     std::uint64_t print = 0;
@@ -112,7 +113,7 @@ class StrictJsonStream {
   void string_done(std::size_t end);
   [[gnu::noinline]] void string_done_gathered(std::size_t end);
   void text_done(std::string_view text);
-  void chain_after_string();
+  bool chain_after_string();
   [[gnu::noinline]] bool decode_string(std::string_view token, std::string_view& text);
   void number_done(std::size_t end);
   bool add_key(std::string_view key);
@@ -160,7 +161,8 @@ class StrictJsonStream {
   std::vector<KeyTable> key_tables_;  // by depth, in use while the object there is a large one
   std::string keys_;  // the keys of the open objects, back to back in its first key_bytes_
   std::size_t key_bytes_ = 0;
-  std::vector<KeySpan> key_spans_;
+  std::vector<KeySpan> key_spans_;  // the open objects' keys in its first key_count_
+  std::size_t key_count_ = 0;
   std::uint64_t values_ = 0;
   std::uint64_t elements_ = 0;
   std::uint64_t members_ = 0;

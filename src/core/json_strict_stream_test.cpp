@@ -206,6 +206,16 @@ TEST(StrictJsonStream, ReadsStringsBackToBackAsAByteAtATime) {
        limited(&StrictJsonLimits::max_string_bytes, 1)},
       {R"({"ab":"c"})", StrictJsonFault{"string_limit", "", "decoded string limit exceeded"},
        limited(&StrictJsonLimits::max_string_bytes, 1)},
+      {R"({"a":"b","c":"d","e":"f"})", StrictJsonFault{"total_string_limit", "", "total string limit exceeded"},
+       limited(&StrictJsonLimits::max_total_string_bytes, 4)},
+      // An escape or a control byte in a string the one before chains to, short or past sixteen
+      // bytes, and a chain that goes on after such a string.
+      {R"({"a":"b","c":"d\ne","f":"\u0067","h":"i"})", std::nullopt},
+      {R"(["abcdefghijklmnopqrstuvwxyz","b\"c","0123456789abcdef\\","d"])", std::nullopt},
+      {"[\"a\",\"b\x01\"]",
+       StrictJsonFault{"invalid_json", "/1", "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 3"}},
+      {R"({"a":"bc","d":"0123456789abcdefghij\x"})", StrictJsonFault{"invalid_json", "/d", "invalid escape at line 1 column 23"}},
+      {R"({"a":"b","c\u0000":"d","c\u0000":"e"})", duplicate("")},
   };
   // An object of `size` keys and then again the key at `seen`, nested one level in.
   for (const std::size_t size : {1, 2, 7, 15, 16, 17, 40}) {

@@ -20,22 +20,28 @@ bool StrictCheckedSink::check(std::string_view bytes) {
   return true;
 }
 
+void StrictCheckedSink::measure_inline_room() {
+  const std::size_t room = std::min(capacity_ - pending_, kChunk - std::min(pending_, kChunk));
+  const std::uint64_t below_ceiling = limits_.max_input_bytes - size();
+  inline_room_ = below_ceiling < room ? static_cast<std::size_t>(below_ceiling) + 1 : room;
+}
+
 bool StrictCheckedSink::write_through(std::string_view piece) {
-  if (size_ + piece.size() > limits_.max_input_bytes) {
+  if (size() + piece.size() > limits_.max_input_bytes) {
     exceeded_ = true;
     return fail(kLimitExceeded);
   }
   if (piece.size() >= kChunk) {
     // A long piece is checked where it stands rather than copied.
-    if (!check_pending() || !check(piece)) return fail(kAllocationFailed);
-    size_ += piece.size();
-    return true;
+    const bool checked = check_pending() && check(piece);
+    if (checked) checked_ += piece.size();
+    measure_inline_room();
+    return checked || fail(kAllocationFailed);
   }
-  if (room_ < piece.size()) {
-    const std::size_t capacity = pending_ + room_;
+  if (capacity_ - pending_ < piece.size()) {
     const std::size_t needed = pending_ + piece.size();
     // The buffer holds less than two chunks.
-    const std::size_t grown = std::max<std::size_t>({2 * capacity, needed, 256});
+    const std::size_t grown = std::max<std::size_t>({2 * capacity_, needed, 256});
     const std::size_t size = std::max<std::size_t>(needed, std::min<std::size_t>(grown, 2 * kChunk));
     std::unique_ptr<char[]> larger;
     if (!platform::try_allocating([&] { larger = std::make_unique_for_overwrite<char[]>(size); })) {
@@ -43,19 +49,18 @@ bool StrictCheckedSink::write_through(std::string_view piece) {
     }
     if (pending_ > 0) std::memcpy(larger.get(), buffer_.get(), pending_);
     buffer_ = std::move(larger);
-    room_ = size - pending_;
+    capacity_ = size;
   }
   std::char_traits<char>::copy(buffer_.get() + pending_, piece.data(), piece.size());
   pending_ += piece.size();
-  room_ -= piece.size();
-  size_ += piece.size();
-  if (pending_ >= kChunk && !check_pending()) return fail(kAllocationFailed);
-  return true;
+  const bool checked = pending_ < kChunk || check_pending();
+  measure_inline_room();
+  return checked || fail(kAllocationFailed);
 }
 
 bool StrictCheckedSink::check_pending() {
   if (!check(std::string_view(buffer_.get(), pending_))) return false;
-  room_ += pending_;
+  checked_ += pending_;
   pending_ = 0;
   return true;
 }

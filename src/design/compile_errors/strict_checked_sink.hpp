@@ -38,11 +38,10 @@ class StrictCheckedSink : public json_output::SinkFailure {
   // Inline: a long document hands its sink millions of pieces, nearly all of them short ones
   // that only join the chunk being gathered.
   bool write(std::string_view piece) {
-    if (piece.size() < room_ && pending_ + piece.size() < kChunk && size_ + piece.size() <= limits_.max_input_bytes) {
+    if (piece.size() < inline_room_) {
       core::copy_piece(buffer_.get() + pending_, piece.data(), piece.size());
       pending_ += piece.size();
-      room_ -= piece.size();
-      size_ += piece.size();
+      inline_room_ -= piece.size();
       return true;
     }
     return write_through(piece);
@@ -50,19 +49,18 @@ class StrictCheckedSink : public json_output::SinkFailure {
   template <std::same_as<std::string_view>... Pieces>
   [[gnu::always_inline]] bool write_joined(Pieces... pieces) {
     const std::size_t total = (std::size_t{0} + ... + pieces.size());
-    if (total < room_ && pending_ + total < kChunk && size_ + total <= limits_.max_input_bytes) {
+    if (total < inline_room_) {
       char* to = buffer_.get() + pending_;
       ((core::copy_piece(to, pieces.data(), pieces.size()), to += pieces.size()), ...);
       pending_ += total;
-      room_ -= total;
-      size_ += total;
+      inline_room_ -= total;
       return true;
     }
     return (write(pieces) && ...);
   }
   bool exceeded() const { return exceeded_; }
   // The bytes taken so far.
-  std::uint64_t size() const { return size_; }
+  std::uint64_t size() const { return checked_ + pending_; }
   // The verdict on the whole text written, as project::validate_strict_json gives it on that
   // text under the same limits.
   project::ContractResult<void> finish();
@@ -77,16 +75,22 @@ class StrictCheckedSink : public json_output::SinkFailure {
   bool check_pending();
 
   bool check(std::string_view bytes);
+  // After the slow path: how long a piece the inline path may take.
+  void measure_inline_room();
 
   project::ContractLimits limits_;
   core::StrictJsonStream stream_;
   platform::StagedOutputFile* copy_;
-  // The bytes not yet checked: the first `pending_` of the buffer, with `room_` more after them.
-  // The buffer grows by doubling up to two chunks, so a short text never takes a whole chunk.
+  // The bytes not yet checked: the first `pending_` of the buffer of `capacity_` bytes. The
+  // buffer grows by doubling up to two chunks, so a short text never takes a whole chunk.
   std::unique_ptr<char[]> buffer_;
+  std::size_t capacity_ = 0;
   std::size_t pending_ = 0;
-  std::size_t room_ = 0;
-  std::uint64_t size_ = 0;
+  // The bytes checked, before those pending.
+  std::uint64_t checked_ = 0;
+  // A piece shorter than this fits the buffer, leaves the chunk short of full and keeps the
+  // text within the ceiling: the inline path takes it with this one test.
+  std::size_t inline_room_ = 0;
   bool exceeded_ = false;
 };
 

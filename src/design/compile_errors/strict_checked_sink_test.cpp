@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <initializer_list>
 #include <string>
@@ -416,6 +417,37 @@ TEST(StrictCheckedSink, RefusesThePiecePastTheInputCeiling) {
   EXPECT_EQ(sink.failure(), json_output::LimitedJsonBuffer::kLimitExceeded);
   EXPECT_EQ(sink.size(), 5u);
   EXPECT_TRUE(sink.finish());
+}
+
+// Short pieces are taken up to the ceiling wherever it falls, before, at or past the end of a
+// chunk the check reads, or after a piece longer than a chunk: the piece refused is the first
+// that would pass it, and the bytes taken are those before it.
+TEST(StrictCheckedSink, StopsAtTheFirstPiecePastTheCeilingWhereverItFalls) {
+  std::string text = "[";
+  for (int i = 0; i < 20000; ++i) text += (i == 0 ? "\"" : ",\"") + std::to_string(i % 10) + "\"";
+  text += "]";
+  const std::size_t long_piece = 40000;
+  for (const std::size_t piece : {std::size_t{1}, std::size_t{7}, long_piece}) {
+    for (const std::size_t ceiling : {std::size_t{32767}, std::size_t{32768}, std::size_t{32769}, std::size_t{40005},
+                                      std::size_t{65541}, text.size() - 1, text.size()}) {
+      SCOPED_TRACE(::testing::Message() << "pieces of " << piece << ", ceiling " << ceiling);
+      project::ContractLimits limits;
+      limits.max_input_bytes = ceiling;
+      StrictCheckedSink sink(limits);
+      std::size_t at = 0;
+      // After a long first piece, the rest goes in pieces of seven.
+      for (std::size_t next = piece; at < text.size(); at += next, next = piece == long_piece ? 7 : piece) {
+        const std::string_view part = std::string_view(text).substr(at, next);
+        if (!sink.write(part)) {
+          EXPECT_GT(at + part.size(), ceiling);
+          break;
+        }
+        ASSERT_LE(at + part.size(), ceiling);
+      }
+      EXPECT_EQ(sink.exceeded(), text.size() > ceiling);
+      EXPECT_EQ(sink.size(), std::min(at, text.size()));
+    }
+  }
 }
 
 // The writer hands the sink joined pieces (a key with its separator and colon, a string with its
