@@ -143,12 +143,16 @@ struct GeneratedTexts {
   DesignResult<void> charge(std::uint64_t length) const {
     // Most texts pass both ceilings and only add to the total, so that path is taken here; a
     // text refused goes the long way, which names the ceiling it fails first.
-    std::uint64_t sum = 0;
-    if (length <= string_limit && !__builtin_add_overflow(total, length, &sum) && sum <= total_limit) {
-      total = sum;
-      return {};
-    }
+    if (charge_passing(length)) return {};
     return charge_checked(length);
+  }
+  // Adds a text of `length` bytes to the total when it passes both ceilings, and says whether it
+  // did; a text it refuses is charged nothing.
+  bool charge_passing(std::uint64_t length) const {
+    std::uint64_t sum = 0;
+    if (length > string_limit || __builtin_add_overflow(total, length, &sum) || sum > total_limit) return false;
+    total = sum;
+    return true;
   }
   // An owned copy; a failed reservation is AllocationFailed {phase, resource, length}.
   DesignResult<std::string> copy(std::string_view text, std::string_view resource) const;

@@ -76,7 +76,7 @@ struct BudgetTexts {
     if constexpr (std::is_same_v<std::remove_const_t<Text>, compiled_design::SharedText>) {
       // Nearly every text a row is built from is already the table's copy and passes both
       // ceilings: that one is taken here, after the same charge, as the table would hand it out.
-      if (result && table.hands_on_as_is(text) && charge_passing(text.size())) {
+      if (result && table.hands_on_as_is(text) && generated.charge_passing(text.size())) {
         if constexpr (std::is_const_v<Text>) {
           target = text;
         } else {
@@ -118,17 +118,6 @@ struct BudgetTexts {
     } else {
       share_given(target, std::move(text), resource, table);
     }
-  }
-  // Adds a text of `length` bytes to the total when it passes both ceilings, and reports whether
-  // it did; a text refused is charged through `generated`, which names the ceiling it fails.
-  bool charge_passing(std::uint64_t length) {
-    std::uint64_t sum = 0;
-    if (length > generated.string_limit || __builtin_add_overflow(generated.total, length, &sum) ||
-        sum > generated.total_limit) {
-      return false;
-    }
-    generated.total = sum;
-    return true;
   }
   void share_held(compiled_design::SharedText& target, const compiled_design::SharedText& text,
                   std::string_view resource, compiled_design::SharedTextTable& table);
