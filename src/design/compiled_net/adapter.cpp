@@ -44,6 +44,18 @@ void share_text(FieldCopier& copy, SharedTextTable* table, SharedText& out, std:
   }
 }
 
+// As share_text, for a field whose text nearly always repeats the endpoint made just before (the
+// role and the source sheet): that endpoint's copy is the one the table holds of the text, taken
+// without looking it up again.
+void share_repeated(FieldCopier& copy, SharedTextTable* table, SharedText& out, std::string_view text,
+                    const SharedText* before, std::string_view resource) {
+  if (table != nullptr && before != nullptr && copy.result() && *before == text) {
+    out = *before;
+    return;
+  }
+  share_text(copy, table, out, text, resource);
+}
+
 DesignResult<std::vector<CompiledTerminal>> compile_terminals(const LogicalLocalNet& net, std::string_view net_id,
                                                               SharedTextTable* table, CompiledNetBudget& budget) {
   std::vector<CompiledTerminal> terminals;
@@ -123,8 +135,10 @@ DesignResult<std::vector<CompiledEndpoint>> compile_endpoints(const LogicalLocal
     if (!id) return platform::forward_error(id);
     CompiledEndpoint out;
     out.endpoint_id = std::move(*id);
+    const CompiledEndpoint* before = endpoints.empty() ? nullptr : &endpoints.back();
     FieldCopier copy(kAdapter);
-    share_text(copy, table, out.endpoint_role, e.endpoint_role, "compiled_endpoint_role");
+    share_repeated(copy, table, out.endpoint_role, e.endpoint_role, before ? &before->endpoint_role : nullptr,
+                   "compiled_endpoint_role");
     share_text(copy, table, out.endpoint_element_id, e.endpoint_element_id, "compiled_endpoint_element_id");
     share_text(copy, table, out.endpoint_object_id, e.endpoint_object_id, "compiled_endpoint_object_id");
     share_text(copy, table, out.endpoint_name, e.endpoint_name, "compiled_endpoint_name");
@@ -133,7 +147,8 @@ DesignResult<std::vector<CompiledEndpoint>> compile_endpoints(const LogicalLocal
     share_text(copy, table, out.endpoint_designator, e.endpoint_designator, "compiled_endpoint_designator");
     share_text(copy, table, out.endpoint_pin, e.endpoint_pin, "compiled_endpoint_pin");
     share_text(copy, table, out.endpoint_pin_name, e.endpoint_pin_name, "compiled_endpoint_pin_name");
-    share_text(copy, table, out.endpoint_source_sheet, e.endpoint_source_sheet, "compiled_endpoint_source_sheet");
+    share_repeated(copy, table, out.endpoint_source_sheet, e.endpoint_source_sheet,
+                   before ? &before->endpoint_source_sheet : nullptr, "compiled_endpoint_source_sheet");
     share_text(copy, table, out.endpoint_occurrence_id, occurrence.occurrence_id,
                "compiled_endpoint_source_occurrence_id");
     std::vector<std::string> path;

@@ -47,6 +47,8 @@ DesignResult<std::vector<SheetSymbolFields>> bind_objects(const SchDocument& doc
     if (record.variant() == kinds.object && !ignore.excludes(handle)) ++admitted;
   });
   std::vector<SheetSymbolFields> out;
+  // Most sheets have no object of a kind: they bind nothing, and their records are walked once.
+  if (admitted == 0) return out;
   if (auto room = reserve_items(out, admitted, kFieldBindingPhase, kResource); !room) {
     return platform::forward_error(room);
   }

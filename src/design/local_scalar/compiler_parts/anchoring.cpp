@@ -17,6 +17,11 @@ using netlist::UnionFind;
 // range): points within a tolerance of t fraction units lie at most tolerance_units(t) whole
 // units apart on this scale, whatever their stored fractions.
 std::int64_t unit_of(__int128 composed) {
+  // Nearly every coordinate fits 64 bits, whose division is a multiplication rather than a call.
+  if (composed >= std::numeric_limits<std::int64_t>::min() && composed <= std::numeric_limits<std::int64_t>::max()) {
+    const auto narrow = static_cast<std::int64_t>(composed);
+    return narrow / 100000 - (narrow % 100000 != 0 && narrow < 0 ? 1 : 0);
+  }
   __int128 unit = composed / 100000;
   if (composed % 100000 != 0 && composed < 0) --unit;
   if (unit > std::numeric_limits<std::int64_t>::max()) return std::numeric_limits<std::int64_t>::max();
