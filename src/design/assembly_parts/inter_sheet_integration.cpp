@@ -8,6 +8,7 @@
 #include "design/assembly_parts/local_compile/assembly_keys.hpp"
 #include "design/budget.hpp"
 #include "design/fallible_sort.hpp"
+#include "design/id_index.hpp"
 #include "design/inter_sheet_aggregate/inter_sheet_aggregate.hpp"
 #include "design/inter_sheet_scalar/inter_sheet_scalar.hpp"
 #include "platform/forward_error.hpp"
@@ -33,15 +34,20 @@ DesignResult<void> check_inputs(const InterSheetIntegrationInput& input,
   }
   std::set<std::string_view> document_ids;
   for (const auto& document : documents) document_ids.insert(document.id);
-  std::set<std::string_view> net_ids;
-  for (const compiled_net::CompiledNet& net : nets) {
+  // Hashed rather than ordered: a net's id is only asked whether it was met before.
+  FirstIdIndex net_ids;
+  net_ids.reserve(nets.size());
+  for (std::size_t n = 0; n < nets.size(); ++n) {
+    const compiled_net::CompiledNet& net = nets[n];
     if (net.scope != compiled_net::kPhysicalLocalScope || net.physical_documents.size() != 1 ||
         !document_ids.contains(net.physical_documents.front())) {
       return std::unexpected(invariant_failed(kScalarPhase, "inter-sheet input is not an exact physical-local net"));
     }
-    if (!net_ids.insert(net.net_id).second) {
+    const std::uint64_t hash = FirstIdIndex::hash_of(net.net_id);
+    if (net_ids.find(net.net_id, hash)) {
       return std::unexpected(invariant_failed(kScalarPhase, "physical net identity is duplicated"));
     }
+    net_ids.insert(net.net_id, n, hash);
   }
   std::set<std::string_view> symbol_ids;
   for (const auto& symbol : symbols) {

@@ -59,13 +59,20 @@ DesignResult<void> UnionFind::grow_index(std::uint64_t required) {
 }
 
 DesignResult<void> UnionFind::reserve(std::uint64_t n) {
-  auto required = checked_add(keys_.size(), n, kUnionFindPhase, "net_items");
-  if (!required) return platform::forward_error(required);
-  if (*required > max_items_) {
-    return std::unexpected(limit_exceeded(kUnionFindPhase, "net_items", *required, max_items_));
+  std::uint64_t required = 0;
+  if (__builtin_add_overflow(keys_.size(), n, &required)) {
+    auto overflow = checked_add(keys_.size(), n, kUnionFindPhase, "net_items");
+    return platform::forward_error(overflow);
   }
-  if (n == 0) return {};
-  if (auto grown = grow_index(*required); !grown) return grown;
+  if (required > max_items_) {
+    return std::unexpected(limit_exceeded(kUnionFindPhase, "net_items", required, max_items_));
+  }
+  // Nearly every call finds the room there already: every point is joined a key or two at a time.
+  if (n == 0 || (slots_.size() >= std::max<std::uint64_t>(required * 2, 16) &&
+                 parents_.capacity() - parents_.size() >= n && keys_.capacity() - keys_.size() >= n)) {
+    return {};
+  }
+  if (auto grown = grow_index(required); !grown) return grown;
   if (auto grown = reserve_more(parents_, n, kUnionFindPhase, "net_item_parents"); !grown) return grown;
   return reserve_more(keys_, n, kUnionFindPhase, "net_item_keys");
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 #include <set>
 #include <string_view>
 #include <vector>
@@ -8,6 +10,7 @@
 #include "design/budget.hpp"
 #include "design/compiled_net/compiled_net.hpp"
 #include "design/design_error.hpp"
+#include "design/id_index.hpp"
 #include "design/inter_sheet_scalar/compiler_parts/merge_relations.hpp"
 #include "design/project/design_limits.hpp"
 
@@ -36,8 +39,32 @@ struct InterSheetScalarContext {
   project::DesignLimits limits;
 };
 
-// The nets that take part in scalar linking, by identity (borrowed from the nets).
-using ScalarLinkSet = std::set<std::string_view>;
+// The nets that take part in scalar linking, by identity (borrowed from the nets). Linking only
+// asks whether a net is one of them, so they are hashed rather than ordered.
+class ScalarLinkSet {
+ public:
+  ScalarLinkSet() = default;
+  ScalarLinkSet(std::initializer_list<std::string_view> ids) {
+    for (const std::string_view id : ids) insert(id);
+  }
+  void insert(std::string_view id) {
+    if (index_.contains(id)) return;
+    index_.insert(id, ids_.size());
+    ids_.push_back(id);
+  }
+  bool contains(std::string_view id) const { return index_.contains(id); }
+  std::size_t size() const { return ids_.size(); }
+  bool empty() const { return ids_.empty(); }
+  // Equal when both hold the same nets, whatever order they were met in.
+  friend bool operator==(const ScalarLinkSet& a, const ScalarLinkSet& b) {
+    return a.size() == b.size() &&
+           std::all_of(a.ids_.begin(), a.ids_.end(), [&](std::string_view id) { return b.contains(id); });
+  }
+
+ private:
+  std::vector<std::string_view> ids_;  // in the order met
+  FirstIdIndex index_;
+};
 
 // Raises a counter of the stage by `amount`: ArithmeticOverflow {"inter_sheet_scalar",
 // "count", "checked_add"} when it would wrap, LimitExceeded {resource, the new value, limit}
