@@ -7,6 +7,7 @@
 
 #include "design/allocation_site.hpp"
 #include "design/budget.hpp"
+#include "design/id_index.hpp"
 #include "design/inter_sheet_aggregate/compiler_parts/bus_links.hpp"
 #include "design/inter_sheet_aggregate/compiler_parts/harness_links.hpp"
 #include "design/inter_sheet_aggregate/compiler_parts/net_lookups.hpp"
@@ -113,15 +114,20 @@ class AggregateCompiler {
         [&]() -> DesignResult<void> {
           std::set<std::string_view> known_documents;
           for (const PhysicalDocument& d : hierarchy_.documents) known_documents.insert(d.id);
-          std::set<std::string_view> seen;
-          for (const CompiledNet& net : nets_) {
+          // Hashed rather than ordered: a net's id is only asked whether it was met before.
+          FirstIdIndex seen;
+          seen.reserve(nets_.size());
+          for (std::size_t n = 0; n < nets_.size(); ++n) {
+            const CompiledNet& net = nets_[n];
             if (net.scope != compiled_net::kPhysicalLocalScope || net.physical_documents.size() != 1 ||
                 !known_documents.contains(net.physical_documents.front())) {
               return std::unexpected(aggregate_invariant("aggregate input contains a non-physical-local net"));
             }
-            if (!seen.insert(net.net_id).second) {
+            const std::uint64_t hash = FirstIdIndex::hash_of(net.net_id);
+            if (seen.find(net.net_id, hash)) {
               return std::unexpected(aggregate_invariant("aggregate input contains a duplicate net identity"));
             }
+            seen.insert(net.net_id, n, hash);
           }
           if (!parents_.add_documents(hierarchy_.documents)) {
             return std::unexpected(aggregate_invariant("duplicate physical document identity"));

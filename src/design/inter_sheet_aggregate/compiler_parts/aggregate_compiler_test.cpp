@@ -284,6 +284,15 @@ TEST(InterSheetAggregateCompiler, AHarnessRelationNeedsOneChildNetPerOccurrenceA
   }
 }
 
+TEST(InterSheetAggregateCompiler, ANetIdentityMetTwiceIsRefused) {
+  AggregateDesign design = harness_design();
+  // The later copy stands apart from the first: the check is of the whole input, not of neighbours.
+  design.nets.push_back(local_net("CN2", "C", {}));
+  design.nets.push_back(design.nets[0]);
+  EXPECT_EQ(std::get<DesignError::Invariant>(design.run().error().kind).reason,
+            "aggregate input contains a duplicate net identity");
+}
+
 TEST(LinkBudget, ChargesWhatTheUnionOfBothNetsHolds) {
   CompiledNet a = local_net("A", "P", {member_endpoint("port", "X", "o", 0, "shared")});
   CompiledNet b = local_net(
