@@ -33,9 +33,10 @@ bool is_link_between(const CompiledNetRow* link, std::string_view parent_net_id,
 }  // namespace
 
 NetIndex::NetIndex(const std::vector<CompiledNetRow>& nets) : nets_(&nets) {
+  first_by_id_.reserve(nets.size());
   for (std::size_t i = 0; i < nets.size(); ++i) {
     const CompiledNetRow& net = nets[i];
-    first_by_id_.emplace(net.id, i);
+    first_by_id_.insert(net.id, i);
     if (net.scope != "compiled_flat" || net.terminals.empty()) continue;
     for (const std::string& link : net.link_ids) {
       std::vector<std::size_t>& holders = flat_by_link_[link];
@@ -45,8 +46,8 @@ NetIndex::NetIndex(const std::vector<CompiledNetRow>& nets) : nets_(&nets) {
 }
 
 const CompiledNetRow* NetIndex::find(std::string_view id) const {
-  const auto it = first_by_id_.find(id);
-  return it == first_by_id_.end() ? nullptr : &(*nets_)[it->second];
+  const auto found = first_by_id_.find(id);
+  return found ? &(*nets_)[*found] : nullptr;
 }
 
 std::uint64_t NetIndex::count_flat_nets_with_members(std::string_view first_net_id, std::string_view second_net_id,

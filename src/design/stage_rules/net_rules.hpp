@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "design/design_model/compiled_design.hpp"
+#include "design/id_index.hpp"
 
 namespace norvex::design::stage_rules {
 
@@ -31,7 +32,7 @@ class NetIndex {
 
  private:
   const std::vector<compiled_design::CompiledNetRow>* nets_;
-  std::map<std::string_view, std::size_t, std::less<>> first_by_id_;
+  FirstIdIndex first_by_id_;
   // Link id to the flat nets with terminals that list it, each once, in net order.
   std::map<std::string_view, std::vector<std::size_t>, std::less<>> flat_by_link_;
 };
