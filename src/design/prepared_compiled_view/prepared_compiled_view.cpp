@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <map>
@@ -19,6 +20,7 @@
 #include "design/prepared_compiled_view/owned_source_index.hpp"
 #include "design/prepared_compiled_view/owned_source_records.hpp"
 #include "design/prepared_compiled_view/source_bindings.hpp"
+#include "design/prepared_identity/keyed_entry_index.hpp"
 #include "design/prepared_identity/terminal_identity_index.hpp"
 #include "platform/forward_error.hpp"
 
@@ -122,7 +124,21 @@ std::vector<jo::ComponentInfo> components(const compiled_design::CompiledDesign&
   return rows;
 }
 
+// The position of each member row's pin among the terminal identities, in the rows' order.
+std::vector<std::uint32_t> member_terminals(const prepared_identity::TerminalIdentityIndex& terminal_identities,
+                                            const prepared_parent_interface::TerminalPartitions& partitions) {
+  std::vector<std::uint32_t> positions;
+  positions.reserve(partitions.terminal_members.size());
+  for (const auto& row : partitions.terminal_members) {
+    const auto position = terminal_identities.position(row.member.component_key, row.member.pin);
+    // Positions are below 2^32 - 1, as every list of rows is.
+    positions.push_back(position ? static_cast<std::uint32_t>(*position) : kNoTerminal);
+  }
+  return positions;
+}
+
 std::vector<jo::TerminalInfo> terminals(const prepared_identity::TerminalIdentityIndex& terminal_identities,
+                                        std::span<const std::uint32_t> member_terminals,
                                         const prepared_parent_interface::TerminalPartitions& partitions) {
   // The first member row of each pin gives its name: the rows are read in their order and each
   // names the pin's identity unless an earlier row did.
@@ -130,8 +146,8 @@ std::vector<jo::TerminalInfo> terminals(const prepared_identity::TerminalIdentit
   const auto& members = partitions.terminal_members;
   std::vector<std::size_t> first_row(terminal_identities.size(), kUnnamed);
   for (std::size_t row = 0; row < members.size(); ++row) {
-    const auto position = terminal_identities.position(members[row].member.component_key, members[row].member.pin);
-    if (position && first_row[*position] == kUnnamed) first_row[*position] = row;
+    const std::uint32_t position = member_terminals[row];
+    if (position != kNoTerminal && first_row[position] == kUnnamed) first_row[position] = row;
   }
   std::vector<jo::TerminalInfo> rows;
   rows.reserve(terminal_identities.size());
@@ -186,9 +202,11 @@ jo::DesignSource design_source(const compiled_design::CompiledDesign& design, st
 
   // Each net's identity, looked up once for all the rows that name the net.
   std::vector<const std::string*> net_refs(design.nets.size(), nullptr);
-  for (std::size_t n = 0; n < design.nets.size(); ++n) {
-    const auto net_ref = identities.nets.find(design.nets[n].id);
-    if (net_ref != identities.nets.end()) net_refs[n] = &net_ref->second;
+  {
+    const prepared_identity::KeyedEntryIndex net_identities(identities.nets);
+    for (std::size_t n = 0; n < design.nets.size(); ++n) {
+      if (const auto* net_ref = net_identities.find(design.nets[n].id)) net_refs[n] = &net_ref->second;
+    }
   }
 
   jo::DesignSource source;
@@ -199,7 +217,10 @@ jo::DesignSource design_source(const compiled_design::CompiledDesign& design, st
   if (fields_made) fields_made();
 
   const prepared_identity::TerminalIdentityIndex terminal_identities(identities);
-  SourceBindings bound = bind_sources(owned, identities, terminal_identities, partitions, design, net_refs, texts);
+  // Each member row's pin is looked up once, for its binding and for the pin's name.
+  const std::vector<std::uint32_t> member_positions = member_terminals(terminal_identities, partitions);
+  SourceBindings bound =
+      bind_sources(owned, identities, terminal_identities, member_positions, partitions, design, net_refs, texts);
   graph.source_bindings = std::move(bound.bindings);
   graph.issues = std::move(bound.issues);
   if (bindings_made) bindings_made();
@@ -207,7 +228,7 @@ jo::DesignSource design_source(const compiled_design::CompiledDesign& design, st
   for (const auto& text : identities.coverage_gaps) graph.issues.push_back({std::nullopt, text});
 
   source.components = components(design, identities);
-  source.terminals = terminals(terminal_identities, partitions);
+  source.terminals = terminals(terminal_identities, member_positions, partitions);
   source.compile_context = compile_context(design.options);
   source.net_naming = net_naming(design, net_refs);
   graph.pages = pages(design, views, texts);

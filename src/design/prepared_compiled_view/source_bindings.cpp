@@ -13,6 +13,7 @@
 
 #include "core/position_slots.hpp"
 #include "design/id_index.hpp"
+#include "design/prepared_identity/keyed_entry_index.hpp"
 #include "design/seeded_hash.hpp"
 #include "platform/fallible_alloc.hpp"
 #include "platform/invariant.hpp"
@@ -85,7 +86,7 @@ class Binder {
     if (added) {
       jo::SourceBinding binding;
       binding.source_key = record->source_key;
-      binding.physical_document_key = texts_.share(page);
+      binding.physical_document_key = share_page(page);
       if (!page.empty()) binding.page_ref = binding.physical_document_key;
       binding.targets.push_back(std::move(target));
       out_.bindings.push_back(std::move(binding));
@@ -115,6 +116,13 @@ class Binder {
   SourceBindings take() { return std::move(out_); }
 
  private:
+  // The bindings come page by page, so the copy of the last page is handed to the next binding
+  // on it without a look-up in the table, which holds that very copy.
+  SharedText share_page(std::string_view page) {
+    if (!last_page_ || last_page_->view() != page) last_page_ = texts_.share(page);
+    return *last_page_;
+  }
+
   static std::uint64_t key_hash(const BindingKey& key) {
     WordHasher hasher;
     hasher.add(hash_bytes(key.document_path));
@@ -129,6 +137,7 @@ class Binder {
   }
 
   SharedTextTable& texts_;
+  std::optional<SharedText> last_page_;
   SourceBindings out_;
   // The bindings' places by key, and each binding's key hash.
   core::PositionSlots positions_;
@@ -148,6 +157,7 @@ std::optional<jo::SchematicObjectKind> drawn_item_kind(std::string_view kind) {
 
 SourceBindings bind_sources(const OwnedSourceIndex& owned, const prepared_identity::PreparedSourceIdentities& identities,
                             const prepared_identity::TerminalIdentityIndex& terminal_identities,
+                            std::span<const std::uint32_t> member_terminals,
                             const prepared_parent_interface::TerminalPartitions& partitions,
                             const compiled_design::CompiledDesign& design,
                             std::span<const std::string* const> net_refs, SharedTextTable& texts) {
@@ -160,26 +170,34 @@ SourceBindings bind_sources(const OwnedSourceIndex& owned, const prepared_identi
   }
   binder.reserve(partitions.component_sources.size() + partitions.terminal_members.size() + drawn);
 
-  for (const auto& row : partitions.component_sources) {
-    const auto instance = identities.components.find(row.component_key);
-    if (instance == identities.components.end()) continue;
-    binder.add(owned.by_handle(row.logical_document_id, row.handle), row.physical_document_id,
-               jo::LocalInstanceTarget{instance->second}, nullptr);
+  // The identities' maps are read through hashed indexes (their keys share long prefixes), each
+  // let go once its rows are bound, before the bindings grow further.
+  {
+    const prepared_identity::KeyedEntryIndex component_identities(identities.components);
+    for (const auto& row : partitions.component_sources) {
+      const auto* instance = component_identities.find(row.component_key);
+      if (instance == nullptr) continue;
+      binder.add(owned.by_handle(row.logical_document_id, row.handle), row.physical_document_id,
+                 jo::LocalInstanceTarget{instance->second}, nullptr);
+    }
   }
 
   // The rows of one net stand together and share its id's copy, so the net is looked up once
   // for its run of rows.
   const SharedText* last_net = nullptr;
   bool last_net_identified = false;
-  for (const auto& row : partitions.terminal_members) {
+  platform::check_invariant(member_terminals.size() == partitions.terminal_members.size(),
+                            "a member row has no terminal position");
+  for (std::size_t at = 0; at < partitions.terminal_members.size(); ++at) {
+    const auto& row = partitions.terminal_members[at];
     if (last_net == nullptr || !last_net->shares_copy_with(row.net_id)) {
       last_net = &row.net_id;
       last_net_identified = identities.nets.contains(row.net_id);
     }
     if (!last_net_identified) continue;
     const auto& member = row.member;
-    const std::string* terminal = terminal_identities.find(member.component_key, member.pin);
-    platform::check_invariant(terminal != nullptr, "an identified net's terminal has no identity");
+    platform::check_invariant(member_terminals[at] != kNoTerminal, "an identified net's terminal has no identity");
+    const std::string* terminal = &terminal_identities.entry(member_terminals[at]).second;
     // The component is looked up only for the issue of a pin that has no record.
     const OwnedSourceRecord* pin = owned.by_handle(member.logical_document_id, row.pin_handle);
     binder.add(pin, member.physical_document_id, jo::LocalTerminalTarget{*terminal},

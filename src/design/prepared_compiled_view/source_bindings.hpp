@@ -4,6 +4,8 @@
 // component for its instance, a pin for its terminal, a wire, bus, junction or signal harness
 // for its net. Where no single source record can be named, a local issue says so instead.
 
+#include <cstdint>
+#include <limits>
 #include <span>
 #include <string>
 #include <string_view>
@@ -25,6 +27,9 @@ inline constexpr std::string_view kChildSourceLocatorUnavailable = "child source
 inline constexpr std::string_view kGraphicalSourceUnavailable = "graphical source unavailable or ambiguous";
 inline constexpr std::string_view kGraphicalSourceAmbiguous = "graphical source association ambiguous";
 
+// The position of a member row whose pin has no identity.
+inline constexpr std::uint32_t kNoTerminal = std::numeric_limits<std::uint32_t>::max();
+
 struct SourceBindings {
   std::vector<json_output::SourceBinding> bindings;
   std::vector<json_output::LocalIssue> issues;
@@ -34,10 +39,12 @@ struct SourceBindings {
 // the nets, each in its list's order; rows and nets without an identity are passed over
 // silently. One binding per source object and page, listing each of its targets once. The
 // bindings' pages and the nets they name are shared through `texts`. `terminal_identities` is
-// the index of the same identities' terminals; `net_refs` holds each of the design's nets'
-// identity, or none, in the order of its nets.
+// the index of the same identities' terminals and `member_terminals` the position there of each
+// of the partitions' member rows, in their order (kNoTerminal for a pin without an identity);
+// `net_refs` holds each of the design's nets' identity, or none, in the order of its nets.
 SourceBindings bind_sources(const OwnedSourceIndex& owned, const prepared_identity::PreparedSourceIdentities& identities,
                             const prepared_identity::TerminalIdentityIndex& terminal_identities,
+                            std::span<const std::uint32_t> member_terminals,
                             const prepared_parent_interface::TerminalPartitions& partitions,
                             const compiled_design::CompiledDesign& design,
                             std::span<const std::string* const> net_refs, SharedTextTable& texts);

@@ -61,13 +61,13 @@ compiled_graph::StructuralGraphC0 build_prepared_structural_graph(
     definition.instances.push_back(json_output::StructuralInstance{identity, std::nullopt});
   }
   definition.terminals.reserve(identities.terminals.size());
-  // The terminals stand in order of their component, so each component is looked up once.
-  auto instance = identities.components.end();
+  // The terminals stand in order of their component, as the components do in theirs: one walk
+  // through both finds every terminal's component.
+  auto instance = identities.components.begin();
   for (const auto& [key, identity] : identities.terminals) {
-    if (instance == identities.components.end() || instance->first != key.component_key) {
-      instance = identities.components.find(key.component_key);
-    }
-    platform::check_invariant(instance != identities.components.end(), "identified terminal has no instance");
+    while (instance != identities.components.end() && instance->first < key.component_key) ++instance;
+    platform::check_invariant(instance != identities.components.end() && instance->first == key.component_key,
+                              "identified terminal has no instance");
     definition.terminals.push_back(json_output::StructuralTerminal{identity, instance->second});
   }
   const prepared_identity::TerminalIdentityIndex terminal_identities(identities);
@@ -88,7 +88,8 @@ compiled_graph::StructuralGraphC0 build_prepared_structural_graph(
       row.members.push_back(json_output::StructuralTerminalMember{*terminal});
       trace_row.terminal_refs.push_back(*terminal);
     }
-    std::stable_sort(trace_row.terminal_refs.begin(), trace_row.terminal_refs.end());
+    // Equal texts are alike in every byte, so a plain sort orders them as a stable one would.
+    std::sort(trace_row.terminal_refs.begin(), trace_row.terminal_refs.end());
     definition.nets.push_back(std::move(row));
     trace.net_rows.push_back(std::move(trace_row));
   }

@@ -1,5 +1,6 @@
 #include "design/prepared_identity/terminal_identity_index.hpp"
 
+#include "core/byte_words.hpp"
 #include "design/seeded_hash.hpp"
 
 namespace norvex::design::prepared_identity {
@@ -21,9 +22,19 @@ TerminalIdentityIndex::TerminalIdentityIndex(const PreparedSourceIdentities& ide
   }
 }
 
+namespace {
+
+// A found entry's texts are equal to the ones asked for, byte for byte: compared a word at a
+// time, a key of some tens of bytes and a pin of a few cost less than the library's comparison.
+bool same_text(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && core::same_bytes(a.data(), b.data(), a.size());
+}
+
+}  // namespace
+
 std::optional<std::size_t> TerminalIdentityIndex::position(std::string_view component_key, std::string_view pin) const {
   return slots_.find(hash_of(component_key, pin), [&](std::size_t p) {
-    return entries_[p]->first.pin == pin && entries_[p]->first.component_key == component_key;
+    return same_text(entries_[p]->first.pin, pin) && same_text(entries_[p]->first.component_key, component_key);
   });
 }
 

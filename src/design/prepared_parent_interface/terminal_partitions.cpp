@@ -183,17 +183,15 @@ class TerminalResolver {
   bool resolve_net(const CompiledNetRow& net, TerminalPartitions& result, std::set<TerminalKey>& keys) {
     // The page of each terminal item, the first item of an id winning: one list reused for
     // every net. A net of a few items is searched in item order, where the first of an id is met
-    // first; a longer one is sorted by id and then by place, which a plain sort keeps without the
-    // buffer a stable sort takes per net.
+    // first; a longer one has its items' first places by id in a hashed index, as item ids share
+    // long prefixes that sorting them would compare again and again.
     terminal_items_.clear();
     for (const auto& item : net.items) {
-      if (item.kind == "terminal") terminal_items_.push_back({item.id, terminal_items_.size(), item.physical_document_id});
+      if (item.kind == "terminal") terminal_items_.push_back({item.id, item.physical_document_id});
     }
-    items_sorted_ = terminal_items_.size() > kScannedItems;
-    if (items_sorted_) {
-      std::sort(terminal_items_.begin(), terminal_items_.end(), [](const TerminalItem& a, const TerminalItem& b) {
-        return a.id != b.id ? a.id < b.id : a.place < b.place;
-      });
+    items_indexed_ = terminal_items_.size() > kScannedItems;
+    if (items_indexed_) {
+      item_places_ = FirstIdIndex(terminal_items_, [](const TerminalItem& item) { return item.id; });
     }
     bool complete = true;
     net_id_ = SharedText();
@@ -203,6 +201,8 @@ class TerminalResolver {
       result.issues.emplace_back(issue);
       complete = false;
     }
+    // A large net's index goes with it rather than standing while the rows grow.
+    if (items_indexed_) item_places_ = FirstIdIndex();
     return complete;
   }
 
@@ -284,29 +284,28 @@ class TerminalResolver {
   SharedTextTable texts_;
   std::vector<std::optional<BodyTexts>> body_texts_;  // by the body's position in the evidence
   SharedText net_id_;
-  // A terminal item of the net: its id, its place among the net's terminal items, its page.
+  // A terminal item of the net: its id and its page.
   struct TerminalItem {
     std::string_view id;
-    std::size_t place = 0;
     std::string_view page;
   };
   std::vector<TerminalItem> terminal_items_;
+  FirstIdIndex item_places_;  // of a net with more items than are scanned
 
   // The first of the net's terminal items with this id, or null.
   const TerminalItem* first_item(std::string_view id) const {
-    if (!items_sorted_) {
+    if (!items_indexed_) {
       const auto found = std::find_if(terminal_items_.begin(), terminal_items_.end(),
                                       [&](const TerminalItem& entry) { return entry.id == id; });
       return found == terminal_items_.end() ? nullptr : &*found;
     }
-    const auto found = std::lower_bound(terminal_items_.begin(), terminal_items_.end(), id,
-                                        [](const TerminalItem& entry, std::string_view wanted) { return entry.id < wanted; });
-    return found != terminal_items_.end() && found->id == id ? &*found : nullptr;
+    const auto place = item_places_.find(id);
+    return place ? &terminal_items_[*place] : nullptr;
   }
 
-  // Up to this many items a scan in item order costs fewer comparisons than a sort and searches.
+  // Up to this many items a scan in item order costs less than hashing them into an index.
   static constexpr std::size_t kScannedItems = 8;
-  bool items_sorted_ = false;
+  bool items_indexed_ = false;
 };
 
 }  // namespace

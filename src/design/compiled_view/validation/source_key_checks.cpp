@@ -6,6 +6,7 @@
 #include <memory>
 #include <variant>
 
+#include "core/byte_words.hpp"
 #include "core/overloaded.hpp"
 #include "design/compile_errors/contract_failures.hpp"
 #include "design/json_output/json_sinks.hpp"
@@ -18,11 +19,29 @@ namespace {
 using compile_errors::GraphContractError;
 namespace jo = json_output;
 
+// The bytes of `w` that are at least `n` each marked by its high bit, for a word whose every
+// byte is below 128 (`n` at most 128): with the high bits set first, no byte borrows from the
+// next one.
+constexpr std::uint64_t bytes_at_least(std::uint64_t w, std::uint8_t n) {
+  return ((w | core::kEveryByteHigh) - core::kEveryByteOne * n) & core::kEveryByteHigh;
+}
+
+// Whether all eight bytes of `w` are lower-case hexadecimal digits.
+constexpr bool lower_hex_word(std::uint64_t w) {
+  if ((w & core::kEveryByteHigh) != 0) return false;
+  const std::uint64_t digit = bytes_at_least(w, '0') & ~bytes_at_least(w, '9' + 1);
+  const std::uint64_t letter = bytes_at_least(w, 'a') & ~bytes_at_least(w, 'f' + 1);
+  return (digit | letter) == core::kEveryByteHigh;
+}
+
 bool valid_owner_source_key(std::string_view key) {
   constexpr std::string_view prefix = "source:sha256:";
-  if (key.size() != prefix.size() + 64 || !key.starts_with(prefix)) return false;
-  for (char c : key.substr(prefix.size())) {
-    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  constexpr std::size_t kDigits = 64;
+  if (key.size() != prefix.size() + kDigits || !key.starts_with(prefix)) return false;
+  // Every view row carries such a key: its digits are tested a word at a time.
+  const char* digits = key.data() + prefix.size();
+  for (std::size_t at = 0; at < kDigits; at += 8) {
+    if (!lower_hex_word(core::word_at(digits + at))) return false;
   }
   return true;
 }
@@ -113,9 +132,9 @@ GraphContractResult<void> validate_net_binding(const compiled_graph::StructuralD
 PageIndex::PageIndex(std::span<const jo::PageOccurrence> list)
     : pages(list), by_id(list, [](const jo::PageOccurrence& p) -> const std::string& { return p.id; }) {}
 
-GraphContractResult<void> check_page_reference(const PageIndex& pages, std::string_view document_path,
-                                               std::optional<std::string_view> page_ref,
-                                               std::string_view physical_document_key) {
+GraphContractResult<void> check_page_reference(const PageIndex& pages, const SharedText& document_path,
+                                               const std::optional<SharedText>& page_ref,
+                                               const SharedText& physical_document_key) {
   if (!page_ref) return {};
   const auto position = pages.by_id.find(*page_ref);
   if (!position) return compile_errors::relationship_failure("page reference unavailable");
@@ -239,8 +258,7 @@ bool KeyTextIndex::same_key(std::size_t position, std::string_view text) const {
   return scratch_[0] == text;
 }
 
-std::optional<std::size_t> KeyTextIndex::find(std::string_view text) const {
-  const std::uint64_t hash = hash_of(text);
+std::optional<std::size_t> KeyTextIndex::find(std::string_view text, std::uint64_t hash) const {
   // Positions of one hash stand in position order, so the first that matches is the first.
   auto at = std::lower_bound(hashed_.begin(), hashed_.end(), std::pair<std::uint64_t, std::uint32_t>(hash, 0));
   for (; at != hashed_.end() && at->first == hash; ++at) {
@@ -302,14 +320,14 @@ DesignSourceIndex::DesignSourceIndex(const jo::DesignSource& source) : pages(sou
 
 GraphContractResult<void> validate_source_binding(const compiled_graph::StructuralDefinitionIndex& rows,
                                                   const DesignSourceIndex& source, const jo::SourceBinding& binding,
-                                                  std::string_view key) {
+                                                  std::string_view key, std::uint64_t key_hash) {
   if (auto checked = validate_schematic_source_key(binding.source_key); !checked) return checked;
   if (auto checked = check_page_reference(source.pages, binding.source_key.document_path, binding.page_ref,
                                           binding.physical_document_key);
       !checked) {
     return checked;
   }
-  if (source.live_field_contexts.contains(key)) {
+  if (source.live_field_contexts.find(key, key_hash)) {
     return compile_errors::relationship_failure("source binding duplicates authored field association");
   }
   // A single target cannot repeat, so only a binding of several has their texts made.

@@ -24,6 +24,7 @@
 #include "design/json_output/json_sinks.hpp"
 #include "design/json_output/source_key_types.hpp"
 #include "design/json_output/view_member_types.hpp"
+#include "design/shared_text.hpp"
 
 namespace norvex::design::compiled_view {
 
@@ -73,9 +74,9 @@ struct PageIndex {
 
 // An absent page passes; a present one must be a page of the definition on that document and
 // physical document.
-GraphContractResult<void> check_page_reference(const PageIndex& pages, std::string_view document_path,
-                                               std::optional<std::string_view> page_ref,
-                                               std::string_view physical_document_key);
+GraphContractResult<void> check_page_reference(const PageIndex& pages, const SharedText& document_path,
+                                               const std::optional<SharedText>& page_ref,
+                                               const SharedText& physical_document_key);
 
 // Key texts written back to back in blocks of a fixed size, each read by its position: many short
 // texts in a few allocations instead of one each. A block is never grown, so a text stays where
@@ -152,7 +153,9 @@ class KeyTextIndex {
   KeyTextIndex(std::vector<std::uint64_t> hashes, KeyWriter writer);
 
   // The first position whose key text is `text`.
-  std::optional<std::size_t> find(std::string_view text) const;
+  std::optional<std::size_t> find(std::string_view text) const { return find(text, hash_of(text)); }
+  // The same with the text's hash_of given, for a caller that keeps the hash.
+  std::optional<std::size_t> find(std::string_view text, std::uint64_t hash) const;
   bool contains(std::string_view text) const { return find(text).has_value(); }
   // Whether two positions have one key text.
   bool has_repeat() const;
@@ -187,9 +190,10 @@ struct DesignSourceIndex {
   DesignSourceIndex& operator=(const DesignSourceIndex&) = delete;
 };
 
-// `key` is the binding's key text (add_binding_key_text).
+// `key` is the binding's key text (add_binding_key_text) and `key_hash` its KeyTextIndex::hash_of.
 GraphContractResult<void> validate_source_binding(const compiled_graph::StructuralDefinitionIndex& rows,
                                                   const DesignSourceIndex& source,
-                                                  const json_output::SourceBinding& binding, std::string_view key);
+                                                  const json_output::SourceBinding& binding, std::string_view key,
+                                                  std::uint64_t key_hash);
 
 }  // namespace norvex::design::compiled_view

@@ -144,8 +144,9 @@ GraphContractResult<void> validate_design_source(const compilation::ValidatedCom
   for (const jo::SourceBinding& binding : graph.source_bindings) {
     binding_key.clear();
     add_binding_key_text(binding_key, binding.source_key, binding.page_ref, binding.physical_document_key);
-    if (auto r = validate_source_binding(rows, index, binding, binding_key[0]); !r) return r;
-    binding_hashes.push_back(KeyTextIndex::hash_of(binding_key[0]));
+    const std::uint64_t hash = KeyTextIndex::hash_of(binding_key[0]);
+    if (auto r = validate_source_binding(rows, index, binding, binding_key[0], hash); !r) return r;
+    binding_hashes.push_back(hash);
   }
   if (auto r = check_duplicate_source_bindings(graph.source_bindings, std::move(binding_hashes)); !r) return r;
   for (const jo::NamingGap& gap : graph.naming_gaps) {

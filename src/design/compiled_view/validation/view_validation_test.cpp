@@ -261,6 +261,26 @@ TEST(SourceKeyChecks, ApplyTheKeyRulesInOrder) {
   EXPECT_EQ(drawing.error().message(), "source document path is empty");
 }
 
+// The owner key's digits are tested a word at a time: every digit passes, and a byte just
+// outside either range, or with its high bit set, fails wherever it stands among the 64.
+TEST(SourceKeyChecks, OwnerKeyDigitsAreLowerHexAtEveryPlace) {
+  using K = jo::SchematicObjectKind;
+  std::string digits;
+  for (int i = 0; i < 4; ++i) digits += "0123456789abcdef";
+  const auto check = [](const std::string& hex) {
+    const auto r = validate_schematic_source_key({"a", jo::PersistedUidLocator{"source:sha256:" + hex, K::Pin, "U"}});
+    return r ? std::string("ok") : r.error().message();
+  };
+  EXPECT_EQ(check(digits), "ok");
+  for (const char bad : {'/', ':', '`', 'g', 'A', 'F', ' ', '\0', '\x80', '\xe6', '\xff'}) {
+    for (const std::size_t place : {0, 7, 8, 31, 56, 63}) {
+      std::string hex = digits;
+      hex[place] = bad;
+      EXPECT_EQ(check(hex), "invalid owner source key") << static_cast<int>(bad) << " at " << place;
+    }
+  }
+}
+
 // Texts keep their bytes however they fall across blocks: one cut by a block's end moves whole
 // into the next, one longer than a block gets a block of its own, and views of earlier texts
 // hold while more are written.
