@@ -63,7 +63,8 @@ NativeCompilationResult<void> build_realized_contexts(RealizationState& state, c
     const auto owner = state.context->document_owners.find(path);
     RealizedPage realized{document->second, row_text(texts, page.page_occurrence_ref),
                           pins == state.pin_states.end() ? nullptr : &pins->second,
-                          owner == state.context->document_owners.end() ? nullptr : &owner->second};
+                          owner == state.context->document_owners.end() ? nullptr : &owner->second,
+                          TargetsByClaim::claim_context_hash(document->second->id)};
     if (!state.realized_contexts.emplace(page.page_occurrence_ref, std::move(realized)).second) {
       return std::unexpected(selection_failure("duplicate realized page producer context"));
     }
