@@ -321,6 +321,24 @@ NativeCompilationResult<jo::ObservedSourceBinding> ambiguous_source_evidence(con
   return jo::ObservedAmbiguous{{std::move(*owner), kind, observed(unique_id), std::string(kAmbiguousSelector)}};
 }
 
+namespace {
+
+// The retained record at `locator` when it is of `kind`, else the evidence that none is.
+NativeCompilationResult<jo::ObservedSourceBinding> retained_source_at(const RealizationState& state,
+                                                                     const RealizedPage& page, K kind,
+                                                                     std::string_view unique_id,
+                                                                     std::optional<RecordLocator> locator) {
+  if (locator) {
+    const SourceSelectorRow* row = state.retained_sources.find(page.physical->document_path, *locator);
+    if (row != nullptr && locator_kind(row->source_key.locator) == kind) return jo::ObservedExact{row->source_key};
+  }
+  auto document = owner_document_of(page);
+  if (!document) return platform::forward_error(document);
+  return jo::ObservedUnavailable{{std::move(*document), kind, observed(unique_id), std::string(kUnavailableSelector)}};
+}
+
+}  // namespace
+
 NativeCompilationResult<jo::ObservedSourceBinding> select_retained_source(const RealizationState& state,
                                                                          const RealizedPage& page, K kind,
                                                                          std::string_view unique_id,
@@ -339,13 +357,7 @@ NativeCompilationResult<jo::ObservedSourceBinding> select_retained_source(const 
     }
     if (count > 1) return ambiguous_source_evidence(page, kind, unique_id);
   }
-  if (locator) {
-    const SourceSelectorRow* row = state.retained_sources.find(page.physical->document_path, *locator);
-    if (row != nullptr && locator_kind(row->source_key.locator) == kind) return jo::ObservedExact{row->source_key};
-  }
-  auto document = owner_document_of(page);
-  if (!document) return platform::forward_error(document);
-  return jo::ObservedUnavailable{{std::move(*document), kind, observed(unique_id), std::string(kUnavailableSelector)}};
+  return retained_source_at(state, page, kind, unique_id, locator);
 }
 
 NativeCompilationResult<jo::ObservedSourceBinding> select_retained_source_by_uid(const RealizationState& state,
@@ -355,9 +367,9 @@ NativeCompilationResult<jo::ObservedSourceBinding> select_retained_source_by_uid
   if (!pins) return platform::forward_error(pins);
   const auto candidates = uid_candidates(**pins, kind, unique_id);
   if (candidates.size() > 1) return ambiguous_source_evidence(page, kind, unique_id);
-  return select_retained_source(state, page, kind, unique_id,
-                                candidates.empty() ? std::nullopt : std::optional<RecordLocator>(candidates.front()),
-                                std::nullopt);
+  // The candidates are already counted: what is left is the one at the single candidate.
+  return retained_source_at(state, page, kind, unique_id,
+                            candidates.empty() ? std::nullopt : std::optional<RecordLocator>(candidates.front()));
 }
 
 std::span<const jo::LocalElectricalTarget> canonical_targets_for(const RealizationState& state, const RealizedPage& page,
