@@ -180,8 +180,24 @@ class RealizedSchematicCheck {
     return {};
   }
 
+  // Rows of one page follow one another and name it by one shared copy of its id: the page, and
+  // the hash of its physical context for the source index, are found once for each run of them.
+  struct RowPage {
+    const jo::SchematicPage* page = nullptr;
+    std::uint64_t context_hash = 0;
+  };
+  GraphContractResult<RowPage> row_page(const SharedText& ref) const {
+    if (!row_page_.page || !ref.shares_copy_with(row_page_ref_)) {
+      auto p = page(ref);
+      if (!p) return std::unexpected(p.error());
+      row_page_ref_ = ref;
+      row_page_ = RowPage{*p, RealizedSourceIndex::context_hash((*p)->physical_document_key)};
+    }
+    return row_page_;
+  }
+
   // `key` is the source key of the row's evidence, none when the evidence is not exact.
-  GraphContractResult<void> check_provider_source_index(const jo::SchematicPage& p, const jo::SchematicSourceKey* key,
+  GraphContractResult<void> check_provider_source_index(const RowPage& p, const jo::SchematicSourceKey* key,
                                                         EntryKind kind,
                                                         std::optional<std::string_view> exact_target) const {
     if (!key || !has_design_source(d_.definition)) return {};
@@ -191,7 +207,7 @@ class RealizedSchematicCheck {
     const auto candidate = [&](std::string_view ref) {
       if (candidates++ == 0) first = ref;
     };
-    for (std::size_t b : sources_.bindings(*key, p.physical_document_key)) {
+    for (std::size_t b : sources_.bindings(*key, p.page->physical_document_key, p.context_hash)) {
       for (const auto& target : sources_.design().source_bindings[b].targets) {
         if (kind == EntryKind::Body) {
           if (const auto* t = std::get_if<jo::LocalInstanceTarget>(&target)) candidate(t->instance_ref);
@@ -211,13 +227,13 @@ class RealizedSchematicCheck {
   }
 
   GraphContractResult<void> check_body(const jo::SchematicBody& body) const {
-    auto p = page(body.page_ref);
+    auto p = row_page(body.page_ref);
     if (!p) return std::unexpected(p.error());
-    auto key = check_source_evidence_owner(body.source, (*p)->document_path, K::Component);
+    auto key = check_source_evidence_owner(body.source, p->page->document_path, K::Component);
     if (!key) return std::unexpected(key.error());
     if (auto r = check_instance_binding(d_, body.instance_binding); !r) return r;
     const auto* exact = std::get_if<jo::ExactInstance>(&body.instance_binding);
-    return check_provider_source_index(**p, *key, EntryKind::Body,
+    return check_provider_source_index(*p, *key, EntryKind::Body,
                                        exact ? std::optional<std::string_view>(exact->instance_ref) : std::nullopt);
   }
 
@@ -225,9 +241,9 @@ class RealizedSchematicCheck {
     if (is_interface(contact.role) && !std::holds_alternative<jo::NotApplicable>(contact.terminal_binding)) {
       return relationship_failure("interface contact requires not-applicable physical terminal binding");
     }
-    auto p = page(contact.page_ref);
+    auto p = row_page(contact.page_ref);
     if (!p) return std::unexpected(p.error());
-    auto key = check_source_evidence_owner(contact.source, (*p)->document_path, role_record_kind(contact.role));
+    auto key = check_source_evidence_owner(contact.source, p->page->document_path, role_record_kind(contact.role));
     if (!key) return std::unexpected(key.error());
     const jo::SchematicBody* body = nullptr;
     if (contact.body_ref) {
@@ -256,15 +272,17 @@ class RealizedSchematicCheck {
         }
       }
     }
-    return check_provider_source_index(**p, *key, EntryKind::Contact,
+    return check_provider_source_index(*p, *key, EntryKind::Contact,
                                        exact ? std::optional<std::string_view>(exact->terminal_ref) : std::nullopt);
   }
 
   // What the design source says of a source record on a page: whether it speaks of it at all,
-  // whether it gives it any net occurrence, and whether one of those is the net `net_ref` of this
-  // definition itself. Every target is derived, so that a refusal of any is met.
+  // whether it binds it there, whether it gives it any net occurrence, and whether one of those is
+  // the net `net_ref` of this definition itself. Every target is derived, so that a refusal of any
+  // is met.
   struct InterfaceSourceNets {
     bool spoken = false;
+    bool bound = false;
     bool any = false;
     bool holds = false;
   };
@@ -285,6 +303,7 @@ class RealizedSchematicCheck {
     }
     for (std::size_t b : sources_.bindings(key, page_key)) {
       nets.spoken = true;
+      nets.bound = true;
       for (const auto& target : sources_.design().source_bindings[b].targets) {
         if (auto derived = compiled_view::visit_target_nets(validated_.view, d_.definition.id, target, meet); !derived) {
           return std::unexpected(derived.error());
@@ -303,8 +322,7 @@ class RealizedSchematicCheck {
     auto nets = active_interface_source_nets(**key, island_page.physical_document_key, net_ref);
     if (!nets) return std::unexpected(nets.error());
     if (!nets->spoken) return {};
-    const bool bound = !sources_.bindings(**key, island_page.physical_document_key).empty();
-    if (!nets->any && !bound) return {};
+    if (!nets->any && !nets->bound) return {};
     if (nets->holds) return {};
     return relationship_failure("local island contradicts active interface source nets");
   }
@@ -418,6 +436,8 @@ class RealizedSchematicCheck {
   IndexedDefinition d_;
   const jo::CompilationSchematic& schematic_;
   const RealizedSourceIndex& sources_;
+  mutable SharedText row_page_ref_;
+  mutable RowPage row_page_;
 };
 
 }  // namespace

@@ -90,7 +90,11 @@ bool SourceKeyEqual::operator()(const jo::SchematicSourceKey* a, const jo::Schem
 }
 
 std::size_t RealizedSourceIndex::ClaimHash::operator()(const Claim& claim) const {
-  return static_cast<std::size_t>(mix(SourceKeyHash{}(claim.first), hash_bytes(claim.second)));
+  return static_cast<std::size_t>(mix(SourceKeyHash{}(claim.first), context_hash(claim.second)));
+}
+
+std::uint64_t RealizedSourceIndex::context_hash(std::string_view physical_document_key) {
+  return hash_bytes(physical_document_key);
 }
 
 std::size_t RealizedSourceIndex::FieldContextHash::operator()(const FieldContext& key) const {
@@ -155,6 +159,15 @@ std::span<const std::size_t> RealizedSourceIndex::exact_bodies(const jo::Schemat
 std::span<const std::size_t> RealizedSourceIndex::bindings(const jo::SchematicSourceKey& key,
                                                            std::string_view physical_document_key) const {
   return bindings_.find(Claim{&key, physical_document_key}, ClaimHash{}, ClaimEqual{});
+}
+
+std::span<const std::size_t> RealizedSourceIndex::bindings(const jo::SchematicSourceKey& key,
+                                                           std::string_view physical_document_key,
+                                                           std::uint64_t physical_document_key_hash) const {
+  const auto hash = [&](const Claim& claim) {
+    return static_cast<std::size_t>(mix(SourceKeyHash{}(claim.first), physical_document_key_hash));
+  };
+  return bindings_.find(Claim{&key, physical_document_key}, hash, ClaimEqual{});
 }
 
 std::span<const std::size_t> RealizedSourceIndex::fields(const jo::SchematicSourceKey& key) const {

@@ -50,6 +50,11 @@ class RealizedSourceIndex {
   // Positions of the design source's bindings of that key on that physical context, in order.
   std::span<const std::size_t> bindings(const json_output::SchematicSourceKey& key,
                                         std::string_view physical_document_key) const;
+  // The same, with the context's hash taken by context_hash once for the many keys asked of one
+  // context.
+  std::span<const std::size_t> bindings(const json_output::SchematicSourceKey& key, std::string_view physical_document_key,
+                                        std::uint64_t physical_document_key_hash) const;
+  static std::uint64_t context_hash(std::string_view physical_document_key);
   // Positions of the design source's authored fields of that key, in order.
   std::span<const std::size_t> fields(const json_output::SchematicSourceKey& key) const;
   // The contexts of the authored field at `field` on that physical context, in order: a field has

@@ -223,8 +223,8 @@ bool same_record(const SourceSelectorRow& a, const SourceSelectorRow& b) {
   return a.locator == b.locator && a.document_path == b.document_path;
 }
 
-std::uint64_t claim_hash(const jo::SchematicSourceKey& key, std::string_view physical_document_key) {
-  const std::uint64_t words[2] = {SourceKeyHash{}(&key), hash_bytes(physical_document_key)};
+std::uint64_t claim_hash(const jo::SchematicSourceKey& key, std::uint64_t context_hash) {
+  const std::uint64_t words[2] = {SourceKeyHash{}(&key), context_hash};
   return core::spread_hash(hash_words(words));
 }
 
@@ -268,7 +268,9 @@ const SourceSelectorRow* SelectorRowIndex::find(std::string_view document_path, 
 
 void TargetsByClaim::build(std::span<const jo::SourceBinding> bindings) {
   bindings_ = bindings;
-  const auto hash_at = [&](std::size_t i) { return claim_hash(bindings[i].source_key, bindings[i].physical_document_key); };
+  const auto hash_at = [&](std::size_t i) {
+    return claim_hash(bindings[i].source_key, claim_context_hash(bindings[i].physical_document_key));
+  };
   slots_.reserve(bindings.size(), hash_at);
   // Filled from the last binding, so that the position a claim keeps is that of its last binding.
   for (std::size_t i = bindings.size(); i-- > 0;) {
@@ -280,9 +282,19 @@ void TargetsByClaim::build(std::span<const jo::SourceBinding> bindings) {
   }
 }
 
+std::uint64_t TargetsByClaim::claim_context_hash(std::string_view physical_document_key) {
+  return hash_bytes(physical_document_key);
+}
+
 const std::vector<jo::LocalElectricalTarget>* TargetsByClaim::find(const jo::SchematicSourceKey& key,
                                                                    std::string_view physical_document_key) const {
-  const auto at = slots_.find(claim_hash(key, physical_document_key), [&](std::size_t i) {
+  return find(key, physical_document_key, claim_context_hash(physical_document_key));
+}
+
+const std::vector<jo::LocalElectricalTarget>* TargetsByClaim::find(const jo::SchematicSourceKey& key,
+                                                                   std::string_view physical_document_key,
+                                                                   std::uint64_t context_hash) const {
+  const auto at = slots_.find(claim_hash(key, context_hash), [&](std::size_t i) {
     return bindings_[i].physical_document_key == physical_document_key &&
            SourceKeyEqual{}(&bindings_[i].source_key, &key);
   });
@@ -309,6 +321,24 @@ NativeCompilationResult<jo::ObservedSourceBinding> ambiguous_source_evidence(con
   return jo::ObservedAmbiguous{{std::move(*owner), kind, observed(unique_id), std::string(kAmbiguousSelector)}};
 }
 
+namespace {
+
+// The retained record at `locator` when it is of `kind`, else the evidence that none is.
+NativeCompilationResult<jo::ObservedSourceBinding> retained_source_at(const RealizationState& state,
+                                                                     const RealizedPage& page, K kind,
+                                                                     std::string_view unique_id,
+                                                                     std::optional<RecordLocator> locator) {
+  if (locator) {
+    const SourceSelectorRow* row = state.retained_sources.find(page.physical->document_path, *locator);
+    if (row != nullptr && locator_kind(row->source_key.locator) == kind) return jo::ObservedExact{row->source_key};
+  }
+  auto document = owner_document_of(page);
+  if (!document) return platform::forward_error(document);
+  return jo::ObservedUnavailable{{std::move(*document), kind, observed(unique_id), std::string(kUnavailableSelector)}};
+}
+
+}  // namespace
+
 NativeCompilationResult<jo::ObservedSourceBinding> select_retained_source(const RealizationState& state,
                                                                          const RealizedPage& page, K kind,
                                                                          std::string_view unique_id,
@@ -327,13 +357,7 @@ NativeCompilationResult<jo::ObservedSourceBinding> select_retained_source(const 
     }
     if (count > 1) return ambiguous_source_evidence(page, kind, unique_id);
   }
-  if (locator) {
-    const SourceSelectorRow* row = state.retained_sources.find(page.physical->document_path, *locator);
-    if (row != nullptr && locator_kind(row->source_key.locator) == kind) return jo::ObservedExact{row->source_key};
-  }
-  auto document = owner_document_of(page);
-  if (!document) return platform::forward_error(document);
-  return jo::ObservedUnavailable{{std::move(*document), kind, observed(unique_id), std::string(kUnavailableSelector)}};
+  return retained_source_at(state, page, kind, unique_id, locator);
 }
 
 NativeCompilationResult<jo::ObservedSourceBinding> select_retained_source_by_uid(const RealizationState& state,
@@ -343,35 +367,33 @@ NativeCompilationResult<jo::ObservedSourceBinding> select_retained_source_by_uid
   if (!pins) return platform::forward_error(pins);
   const auto candidates = uid_candidates(**pins, kind, unique_id);
   if (candidates.size() > 1) return ambiguous_source_evidence(page, kind, unique_id);
-  return select_retained_source(state, page, kind, unique_id,
-                                candidates.empty() ? std::nullopt : std::optional<RecordLocator>(candidates.front()),
-                                std::nullopt);
+  // The candidates are already counted: what is left is the one at the single candidate.
+  return retained_source_at(state, page, kind, unique_id,
+                            candidates.empty() ? std::nullopt : std::optional<RecordLocator>(candidates.front()));
 }
 
-std::span<const jo::LocalElectricalTarget> canonical_targets_for(const RealizationState& state,
-                                                                 std::string_view physical_document_key,
+std::span<const jo::LocalElectricalTarget> canonical_targets_for(const RealizationState& state, const RealizedPage& page,
                                                                  const jo::ObservedSourceBinding& evidence) {
   const auto* exact = std::get_if<jo::ObservedExact>(&evidence);
   if (exact == nullptr) return {};
-  const auto* targets = state.canonical_targets.find(exact->source_key, physical_document_key);
+  const auto* targets = state.canonical_targets.find(exact->source_key, page.physical->id, page.physical_hash);
   if (targets == nullptr) return {};
   return *targets;
 }
 
-NativeCompilationResult<jo::InstanceBinding> bind_body_instance(const RealizationState& state,
-                                                                std::string_view physical_document_key,
+NativeCompilationResult<jo::InstanceBinding> bind_body_instance(const RealizationState& state, const RealizedPage& page,
                                                                 const jo::ObservedSourceBinding& evidence) {
-  const auto ids = targets_of_form<jo::LocalInstanceTarget>(canonical_targets_for(state, physical_document_key, evidence));
+  const auto ids = targets_of_form<jo::LocalInstanceTarget>(canonical_targets_for(state, page, evidence));
   if (ids.count > 1) return std::unexpected(selection_failure("precise body source has contradictory canonical targets"));
   if (ids.count == 1) return jo::ExactInstance{ids.first->instance_ref};
   return jo::Unresolved{std::string(kBodyWithoutInstance)};
 }
 
 NativeCompilationResult<jo::ContactTerminalBinding> bind_contact_terminal(const RealizationState& state,
-                                                                          std::string_view physical_document_key,
+                                                                          const RealizedPage& page,
                                                                           const jo::ObservedSourceBinding& evidence,
                                                                           SharedTextTable& texts) {
-  const auto ids = targets_of_form<jo::LocalTerminalTarget>(canonical_targets_for(state, physical_document_key, evidence));
+  const auto ids = targets_of_form<jo::LocalTerminalTarget>(canonical_targets_for(state, page, evidence));
   if (ids.count > 1) return std::unexpected(selection_failure("precise pin source has contradictory canonical targets"));
   if (ids.count == 1) return jo::ExactTerminal{row_text(texts, ids.first->terminal_ref)};
   return jo::Unresolved{std::string(kContactWithoutTerminal)};
@@ -396,7 +418,6 @@ NativeCompilationResult<std::vector<jo::SchematicBody>> realize_drawn_bodies(
   for (const jo::GraphComponentOccurrence& c : graph.component_occurrences) {
     auto page = realized_page(state, c.page_occurrence_ref);
     if (!page) return platform::forward_error(page);
-    const PhysicalDocumentRow* physical = (*page)->physical;
     const std::string_view uid = source_uuid_member(c.source_identity);
     auto pins = pin_state_of(**page);
     if (!pins) return platform::forward_error(pins);
@@ -407,7 +428,7 @@ NativeCompilationResult<std::vector<jo::SchematicBody>> realize_drawn_bodies(
     state.body_owners.push_back(locator);
     auto source = select_retained_source(state, **page, K::Component, uid, locator, std::nullopt);
     if (!source) return platform::forward_error(source);
-    auto binding = bind_body_instance(state, physical->id, *source);
+    auto binding = bind_body_instance(state, **page, *source);
     if (!binding) return platform::forward_error(binding);
     auto part = compile_errors::native_int32("schematic_body.part", c.unit);
     if (!part) return platform::forward_error(part);
@@ -437,6 +458,9 @@ NativeCompilationResult<std::vector<jo::SchematicContact>> realize_contacts(
       !reserved) {
     return platform::forward_error(reserved);
   }
+  // The terminals of one page follow one another: the page is looked up once for each run of them.
+  std::string_view run_page_ref;
+  const RealizedPage* run_page = nullptr;
   for (const jo::GraphTerminalOccurrence& t : graph.terminal_occurrences) {
     jo::ContactRole role{};
     const auto kind = admitted_role_kind(t.role, role);
@@ -444,13 +468,16 @@ NativeCompilationResult<std::vector<jo::SchematicContact>> realize_contacts(
       issues.push_back(jo::LocalIssue{std::nullopt, "Unadmitted local interface role: " + t.role});
       continue;
     }
-    auto page = realized_page(state, t.page_occurrence_ref);
-    if (!page) return platform::forward_error(page);
-    const PhysicalDocumentRow* physical = (*page)->physical;
+    if (run_page == nullptr || t.page_occurrence_ref != run_page_ref) {
+      auto found = realized_page(state, t.page_occurrence_ref);
+      if (!found) return platform::forward_error(found);
+      run_page_ref = t.page_occurrence_ref;
+      run_page = *found;
+    }
     const std::string_view uid = source_uuid_member(t.source_identity);
     jo::SchematicContact contact;
     if (role != jo::ContactRole::ComponentPin) {
-      auto source = select_retained_source_by_uid(state, **page, *kind, uid);
+      auto source = select_retained_source_by_uid(state, *run_page, *kind, uid);
       if (!source) return platform::forward_error(source);
       contact.source = std::move(*source);
       contact.terminal_binding = jo::NotApplicable{std::string(kInterfaceNotTerminal)};
@@ -465,7 +492,7 @@ NativeCompilationResult<std::vector<jo::SchematicContact>> realize_contacts(
         owner = state.body_owners[*found];
         contact.body_ref = state.body_ids[*found];
       }
-      auto pins = pin_state_of(**page);
+      auto pins = pin_state_of(*run_page);
       if (!pins) return platform::forward_error(pins);
       // Only whether one, none or several pins of the group match, and the one.
       std::optional<RecordLocator> candidate;
@@ -474,10 +501,10 @@ NativeCompilationResult<std::vector<jo::SchematicContact>> realize_contacts(
         if (owner && !(pin.has_owner && pin.owner == *owner)) continue;
         if (candidates++ == 0) candidate = pin.pin;
       }
-      auto source = candidates < 2 ? select_retained_source(state, **page, K::Pin, uid, candidate, owner)
-                                   : ambiguous_source_evidence(**page, K::Pin, uid);
+      auto source = candidates < 2 ? select_retained_source(state, *run_page, K::Pin, uid, candidate, owner)
+                                   : ambiguous_source_evidence(*run_page, K::Pin, uid);
       if (!source) return platform::forward_error(source);
-      auto binding = bind_contact_terminal(state, physical->id, *source, texts);
+      auto binding = bind_contact_terminal(state, *run_page, *source, texts);
       if (!binding) return platform::forward_error(binding);
       contact.source = std::move(*source);
       contact.terminal_binding = std::move(*binding);
@@ -486,7 +513,7 @@ NativeCompilationResult<std::vector<jo::SchematicContact>> realize_contacts(
     // A contact's own id is met once; the islands name it by this copy. A pin names its body by
     // the body's copy of its id.
     contact.id = t.id;
-    contact.page_ref = (*page)->id;
+    contact.page_ref = run_page->id;
     if (t.component_occurrence_ref && !contact.body_ref) contact.body_ref = *t.component_occurrence_ref;
     contact.role = role;
     contact.name = t.name;

@@ -137,7 +137,7 @@ DesignResult<void> append_pin_graphical_identity_text(std::string_view component
                                                      std::string_view pin_name,
                                                      std::optional<std::string_view> pin_source_uid,
                                                      const project::DesignLimits& limits, std::string& out,
-                                                     std::string& scratch) {
+                                                     std::string& scratch, bool limits_valid) {
   const auto value_road = [&]() -> DesignResult<void> {
     auto identity = identity::source::build_pin_source_identity(component_source_uid, part_id, pin_designator,
                                                                 pin_name, pin_source_uid, limits);
@@ -150,7 +150,7 @@ DesignResult<void> append_pin_graphical_identity_text(std::string_view component
   using identity::source::kSourceSubobjectKey;
   using identity::source::kSourceUuidKey;
   auto texts = identity::source::write_pin_identity_texts(component_source_uid, part_id, pin_designator, pin_name,
-                                                          pin_source_uid, limits, scratch);
+                                                          pin_source_uid, limits, scratch, limits_valid);
   if (!texts) return platform::forward_error(texts);
   if (!*texts) return value_road();
   const std::string_view uid = (*texts)->uuid;
@@ -319,6 +319,7 @@ DesignResult<PinGraphicalIdentities> build_pin_graphical_identities(const SchDoc
 
   // Every pin's identity text is written into one text, each pin keeping where its text lies.
   std::string scratch;
+  const bool limits_valid = project::validate_design_limits(limits).has_value();
   auto bytes = std::make_unique<std::string>();
   struct Grouped {
     std::size_t at;
@@ -347,7 +348,7 @@ DesignResult<PinGraphicalIdentities> build_pin_graphical_identities(const SchDoc
     if (const auto p = record->common().owner_part_id()) part = *p;
     const std::size_t at = bytes->size();
     auto written = append_pin_graphical_identity_text(component_uid, part, designator, name, pin_uid, limits, *bytes,
-                                                      scratch);
+                                                      scratch, limits_valid);
     if (!written) return platform::forward_error(written);
     const bool has_owner = owner != nullptr;
     grouped.push_back({at, bytes->size() - at, GraphicalIdentityPin{has_owner, has_owner ? *owner : ObjectHandle{}, handle}});

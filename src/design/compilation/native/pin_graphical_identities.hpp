@@ -117,13 +117,14 @@ DesignResult<std::string> pin_graphical_identity_text(std::string_view component
                                                       std::optional<std::string_view> pin_source_uid,
                                                       const project::DesignLimits& limits, std::string& scratch);
 
-// The same text appended to `out`; on a refusal `out` may hold a part of it.
+// The same text appended to `out`; on a refusal `out` may hold a part of it. A caller that found
+// the limits valid for all its pins says so by `limits_valid`.
 DesignResult<void> append_pin_graphical_identity_text(std::string_view component_source_uid,
                                                      std::optional<std::int64_t> part_id, std::string_view pin_designator,
                                                      std::string_view pin_name,
                                                      std::optional<std::string_view> pin_source_uid,
                                                      const project::DesignLimits& limits, std::string& out,
-                                                     std::string& scratch);
+                                                     std::string& scratch, bool limits_valid = false);
 
 inline constexpr std::string_view kPinWithoutGraphicalIdentity =
     "Source pin has neither component UID nor effective pin UID; its graphical identity is unavailable";

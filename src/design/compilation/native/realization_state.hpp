@@ -48,9 +48,14 @@ class SelectorRowIndex {
 class TargetsByClaim {
  public:
   void build(std::span<const json_output::SourceBinding> bindings);
-  // None when no binding has the claim.
+  // None when no binding has the claim. `context_hash` is claim_context_hash of the physical
+  // document key, taken once for the many claims of one page.
   const std::vector<json_output::LocalElectricalTarget>* find(const json_output::SchematicSourceKey& key,
                                                               std::string_view physical_document_key) const;
+  const std::vector<json_output::LocalElectricalTarget>* find(const json_output::SchematicSourceKey& key,
+                                                              std::string_view physical_document_key,
+                                                              std::uint64_t context_hash) const;
+  static std::uint64_t claim_context_hash(std::string_view physical_document_key);
 
  private:
   std::span<const json_output::SourceBinding> bindings_;
@@ -66,6 +71,8 @@ struct RealizedPage {
   SharedText id;
   const PinGraphicalIdentities* pins = nullptr;
   const std::string* owner_document = nullptr;
+  // The physical document's id as the canonical targets hash it, taken once for every row drawn on the page.
+  std::uint64_t physical_hash = 0;
 };
 
 struct RealizationState {
@@ -116,15 +123,15 @@ compile_errors::NativeCompilationResult<json_output::ObservedSourceBinding> sele
 compile_errors::NativeCompilationResult<json_output::ObservedSourceBinding> ambiguous_source_evidence(
     const RealizedPage& page, json_output::SchematicObjectKind kind, std::string_view unique_id);
 
-// The canonical targets bound to exact evidence on a physical document; none for any other.
+// The canonical targets bound to exact evidence on a page's physical document; none for any other.
 std::span<const json_output::LocalElectricalTarget> canonical_targets_for(const RealizationState& state,
-                                                                          std::string_view physical_document_key,
+                                                                          const RealizedPage& page,
                                                                           const json_output::ObservedSourceBinding& evidence);
 compile_errors::NativeCompilationResult<json_output::InstanceBinding> bind_body_instance(
-    const RealizationState& state, std::string_view physical_document_key, const json_output::ObservedSourceBinding& evidence);
+    const RealizationState& state, const RealizedPage& page, const json_output::ObservedSourceBinding& evidence);
 // The terminal reference is shared through `texts`, where the compilation's terminal rows meet it again.
 compile_errors::NativeCompilationResult<json_output::ContactTerminalBinding> bind_contact_terminal(
-    const RealizationState& state, std::string_view physical_document_key, const json_output::ObservedSourceBinding& evidence,
+    const RealizationState& state, const RealizedPage& page, const json_output::ObservedSourceBinding& evidence,
     SharedTextTable& texts);
 
 // The position of the realized body of a component occurrence id among the bodies, or "pin contact

@@ -63,7 +63,8 @@ NativeCompilationResult<void> build_realized_contexts(RealizationState& state, c
     const auto owner = state.context->document_owners.find(path);
     RealizedPage realized{document->second, row_text(texts, page.page_occurrence_ref),
                           pins == state.pin_states.end() ? nullptr : &pins->second,
-                          owner == state.context->document_owners.end() ? nullptr : &owner->second};
+                          owner == state.context->document_owners.end() ? nullptr : &owner->second,
+                          TargetsByClaim::claim_context_hash(document->second->id)};
     if (!state.realized_contexts.emplace(page.page_occurrence_ref, std::move(realized)).second) {
       return std::unexpected(selection_failure("duplicate realized page producer context"));
     }
@@ -193,14 +194,13 @@ NativeCompilationResult<jo::CompilationSchematic> realize_native_schematic(const
   return realize_native_schematic(context, source, texts);
 }
 
-NativeCompilationResult<jo::CompilationSchematic> realize_native_schematic(const NativeCompilationContext& context,
-                                                                          const jo::DesignSource& source,
-                                                                          SharedTextTable& texts) {
-  if (context.compiled_graph == nullptr) return std::unexpected(selection_failure("compiled graph unavailable"));
-  if (context.realized_page_contexts == nullptr) {
-    return std::unexpected(selection_failure("realized page producer context unavailable"));
-  }
-  const compiled_graph::CompiledSchematicGraph& graph = *context.compiled_graph;
+namespace {
+
+// The pages, bodies and contacts, realized through look-ups that nothing after them reads: they
+// are let go with the state when this returns, before the islands are built beside the contacts.
+NativeCompilationResult<void> realize_drawn_rows(const NativeCompilationContext& context, const jo::DesignSource& source,
+                                                 const compiled_graph::CompiledSchematicGraph& graph,
+                                                 SharedTextTable& texts, jo::CompilationSchematic& schematic) {
   RealizationState state;
   state.context = &context;
   state.limits = context.design_limits;
@@ -209,7 +209,6 @@ NativeCompilationResult<jo::CompilationSchematic> realize_native_schematic(const
   auto indexed = core::run_stage("realization_indexes", [&] { return build_indexes(state, source, graph, texts); });
   if (!indexed) return platform::forward_error(indexed);
 
-  jo::CompilationSchematic schematic;
   auto pages = core::run_stage("realized_pages", [&] { return realize_pages(state, graph); });
   if (!pages) return platform::forward_error(pages);
   schematic.pages = std::move(*pages);
@@ -224,6 +223,23 @@ NativeCompilationResult<jo::CompilationSchematic> realize_native_schematic(const
   auto contacts = core::run_stage("realized_contacts", [&] { return realize_contacts(state, graph, schematic.issues, texts); });
   if (!contacts) return platform::forward_error(contacts);
   schematic.contacts = std::move(*contacts);
+  return {};
+}
+
+}  // namespace
+
+NativeCompilationResult<jo::CompilationSchematic> realize_native_schematic(const NativeCompilationContext& context,
+                                                                          const jo::DesignSource& source,
+                                                                          SharedTextTable& texts) {
+  if (context.compiled_graph == nullptr) return std::unexpected(selection_failure("compiled graph unavailable"));
+  if (context.realized_page_contexts == nullptr) {
+    return std::unexpected(selection_failure("realized page producer context unavailable"));
+  }
+  const compiled_graph::CompiledSchematicGraph& graph = *context.compiled_graph;
+  jo::CompilationSchematic schematic;
+  if (auto drawn = realize_drawn_rows(context, source, graph, texts, schematic); !drawn) {
+    return platform::forward_error(drawn);
+  }
 
   const core::StageScope islands_stage("realized_islands");
   if (auto built = build_native_rows(

@@ -330,10 +330,10 @@ DesignResult<JsonValue> build_pin_source_identity(std::string_view component_sou
 DesignResult<std::optional<PinIdentityTexts>> write_pin_identity_texts(
     std::string_view component_source_uid, std::optional<std::int64_t> part_id, std::string_view pin_designator,
     std::string_view pin_name, std::optional<std::string_view> pin_source_uid, const project::DesignLimits& limits,
-    std::string& pin_text) {
+    std::string& pin_text, bool limits_valid) {
   const std::optional<PinIdentityTexts> value_road;
   // Every check below runs on valid limits; the pin text's elements sit one below its root.
-  if (!project::validate_design_limits(limits) || limits.json_recursion_depth < 1) return value_road;
+  if ((!limits_valid && !project::validate_design_limits(limits)) || limits.json_recursion_depth < 1) return value_road;
   const auto charges_fit = [&](std::initializer_list<std::uint64_t> lengths) {
     std::uint64_t total = 0;
     for (const std::uint64_t length : lengths) {

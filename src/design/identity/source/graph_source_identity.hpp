@@ -60,9 +60,11 @@ struct PinIdentityTexts {
   std::string_view uuid;        // a view of the pin's or the component's UID
   bool has_subobject = false;  // the pin text stands in the caller's buffer
 };
+// A caller writing the texts of many pins under one set of limits that it found valid says so by
+// `limits_valid`, and they are not validated again for each.
 DesignResult<std::optional<PinIdentityTexts>> write_pin_identity_texts(
     std::string_view component_source_uid, std::optional<std::int64_t> part_id, std::string_view pin_designator,
     std::string_view pin_name, std::optional<std::string_view> pin_source_uid, const project::DesignLimits& limits,
-    std::string& pin_text);
+    std::string& pin_text, bool limits_valid = false);
 
 }  // namespace norvex::design::identity::source
