@@ -162,27 +162,29 @@ StrictJsonStream::StrictJsonStream(const StrictJsonLimits& limits) : limits_(lim
 // here, each as take_joining_byte() takes it, so that the next string is read without a turn of
 // the main loop. True when that next string has begun.
 [[gnu::always_inline]] inline bool StrictJsonStream::chain_after_string() {
+  // Only a joining byte followed by a quotation mark is taken here; any other is left to the
+  // main loop, which takes it the same way.
   const std::string_view piece = piece_;
-  if (piece.size() - at_ < 2) return false;
+  if (piece.size() - at_ < 2 || piece[at_ + 1] != '"') return false;
   const char joining = piece[at_];
-  if (mode_ == Mode::ObjectColon && joining == ':') {
+  bool is_key = false;
+  if (mode_ == Mode::ObjectColon) {
+    if (joining != ':') return false;
     key_colon();
-  } else if (mode_ == Mode::ObjectAfter && joining == ',') {
+  } else if (joining != ',') {
+    return false;
+  } else if (mode_ == Mode::ObjectAfter) {
     mode_ = Mode::ObjectKey;
-  } else if (mode_ == Mode::ArrayAfter && joining == ',') {
+    is_key = true;
+  } else if (mode_ == Mode::ArrayAfter) {
     next_element();
   } else {
     return false;
   }
   ++at_;
-  if (piece[at_] != '"') return false;
-  if (mode_ == Mode::Value) {
-    begin_string(false);
-  } else if (mode_ == Mode::ObjectKey) {
-    begin_string(true);
-  } else {
-    return false;
-  }
+  // A value may not begin past the value ceiling, nor an element past the element ceiling.
+  if (mode_ == Mode::Stopped) return false;
+  begin_string(is_key);
   ++at_;
   return true;
 }
@@ -207,28 +209,33 @@ bool StrictJsonStream::write(std::string_view piece) {
   if (utf8_fault_) mode_ = Mode::Stopped;
   piece_ = piece;
   at_ = 0;
-  while (at_ < piece.size() && mode_ != Mode::Stopped) {
+  while (at_ < piece.size()) {
     const char c = piece[at_];
     switch (mode_) {
+      case Mode::Stopped: at_ = piece.size(); continue;
       case Mode::String: {
         if (string_escape_) {
           string_escape_ = false;
           ++at_;
           continue;
         }
-        // The run up to the next quotation mark, backslash or control byte is passed over whole;
-        // most strings end within their first sixteen bytes, which are looked at here. A string
-        // that the one before chains to is read on here, without a turn of the main loop: it
-        // begins after its quotation mark with no escape pending.
+        // The run up to the next quotation mark, backslash or control byte is passed over whole,
+        // sixteen bytes at a time where the piece holds them. A string that the one before chains
+        // to is read on here, without a turn of the main loop: it begins after its quotation mark
+        // with no escape pending.
         bool special = false;  // the run ends at a backslash or a control byte
         for (;;) {
 #if defined(__SSE2__)
-          if (piece.size() - at_ >= 16) {
-            const unsigned special = json_writer_detail::escape_mask16(piece.data() + at_);
-            at_ += special != 0 ? static_cast<std::size_t>(std::countr_zero(special))
-                                : 16 + json_plain_run_length(piece, at_ + 16);
-          } else {
-            at_ += json_plain_run_length(piece, at_);
+          for (;;) {
+            if (piece.size() - at_ < 16) {
+              at_ += json_plain_run_length(piece, at_);
+              break;
+            }
+            if (const unsigned ends = json_writer_detail::escape_mask16(piece.data() + at_); ends != 0) {
+              at_ += static_cast<std::size_t>(std::countr_zero(ends));
+              break;
+            }
+            at_ += 16;
           }
 #else
           at_ += json_plain_run_length(piece, at_);
@@ -273,6 +280,8 @@ bool StrictJsonStream::write(std::string_view piece) {
   // A token the piece ends inside is gathered, to go on in the next piece.
   if (mode_ == Mode::String || mode_ == Mode::Number || mode_ == Mode::MinusWord) {
     const std::string_view part = piece.substr(token_begin_);
+    // What token_ holds is an earlier token's unless this one began in an earlier piece.
+    if (!token_cut_) token_.clear();
     if (!platform::try_reserve(token_, token_.size() + part.size())) {
       refused_ = true;
       return false;
@@ -500,7 +509,6 @@ bool StrictJsonStream::add_key_to_table(Frame& frame, std::string_view key, std:
 void StrictJsonStream::begin_token(Mode mode) {
   token_begin_ = at_;
   token_cut_ = false;
-  token_.clear();
   mode_ = mode;
 }
 

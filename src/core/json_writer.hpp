@@ -219,6 +219,15 @@ class JsonContainerWriter {
   // that joins pieces; the pieces are those next_member and write_json_string would write.
   bool next_string_member(JsonKey key, std::string_view text) {
     if constexpr (sink_joins_pieces<Sink>()) {
+      // A sink that offers write_joined_if_plain tests the text as it copies it.
+      if constexpr (requires { sink_.write_joined_if_plain(text, text); }) {
+        if (layout_ == JsonLayout::Compact && key.plain() &&
+            sink_.write_joined_if_plain(text, std::string_view(",\"").substr(empty_ ? 1 : 0), key.text(),
+                                        std::string_view("\":\""))) {
+          empty_ = false;
+          return true;
+        }
+      }
       if (layout_ == JsonLayout::Compact && key.plain() && !json_writer_detail::text_needs_escape(text)) {
         const bool first = empty_;
         empty_ = false;
@@ -288,6 +297,68 @@ bool write_json_value(Sink& sink, const JsonValue& value, JsonLayout layout, std
     to[n - 1] = from[n - 1];
   }
 }
+
+namespace json_writer_detail {
+
+// Copies the text to `to` and tells whether no byte of it needs an escape: the bytes are tested
+// as they are copied rather than read twice. A text shorter than sixteen bytes is copied as
+// copy_piece() copies it, and the bytes read are the ones tested.
+[[gnu::always_inline]] inline bool copy_text_if_plain(char* to, std::string_view text) {
+  const char* from = text.data();
+  const std::size_t n = text.size();
+  if (n >= 16) {
+#if defined(__SSE2__)
+    const auto copy16 = [&](std::size_t at) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at), bytes);
+      return escape_mask16(bytes);
+    };
+    unsigned special = 0;
+    std::size_t i = 0;
+    for (; n - i >= 16; i += 16) special |= copy16(i);
+    if (i < n) special |= copy16(n - 16);
+    return special == 0;
+#else
+    std::memcpy(to, from, n);
+    return !text_needs_escape(text);
+#endif
+  }
+  // The text's bytes as two words, those of a text under eight bytes read twice, and under four
+  // among spaces, which need no escape.
+  std::uint64_t head = 0;
+  std::uint64_t tail = 0;
+  if (n >= 8) {
+    std::memcpy(&head, from, 8);
+    std::memcpy(&tail, from + n - 8, 8);
+    std::memcpy(to, &head, 8);
+    std::memcpy(to + n - 8, &tail, 8);
+  } else if (n >= 4) {
+    std::uint32_t low = 0;
+    std::uint32_t high = 0;
+    std::memcpy(&low, from, 4);
+    std::memcpy(&high, from + n - 4, 4);
+    std::memcpy(to, &low, 4);
+    std::memcpy(to + n - 4, &high, 4);
+    head = low | (std::uint64_t{high} << 32);
+    tail = head;
+  } else if (n > 0) {
+    to[0] = from[0];
+    to[n / 2] = from[n / 2];
+    to[n - 1] = from[n - 1];
+    const auto byte = [](char c) { return std::uint64_t{static_cast<unsigned char>(c)}; };
+    head = 0x2020202020000000ULL | byte(from[0]) | (byte(from[n / 2]) << 8) | (byte(from[n - 1]) << 16);
+    tail = head;
+  } else {
+    return true;
+  }
+#if defined(__SSE2__)
+  return escape_mask16(_mm_set_epi64x(static_cast<long long>(tail), static_cast<long long>(head))) == 0;
+#else
+  return !word_needs_escape(head) && !word_needs_escape(tail);
+#endif
+}
+
+}  // namespace json_writer_detail
 
 // The sink that appends every piece to a string.
 class JsonStringSink {

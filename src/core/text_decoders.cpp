@@ -1,7 +1,12 @@
 #include "core/text_decoders.hpp"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/bytes.hpp"
 #include "core/unicode_text.hpp"
@@ -38,11 +43,25 @@ bool all_ascii8(const char* p) {
   return (word & 0x8080808080808080ULL) == 0;
 }
 
-// Whether the 32 bytes at `p` are all ASCII: the texts checked are mostly long ASCII runs.
-bool all_ascii32(const char* p) {
-  std::uint64_t words[4];
-  std::memcpy(words, p, 32);
-  return ((words[0] | words[1] | words[2] | words[3]) & 0x8080808080808080ULL) == 0;
+// The first byte from `i` on that is not ASCII, or `size`: the texts checked are mostly long
+// ASCII runs, passed over sixty-four bytes at a time.
+std::size_t ascii_run_end(const char* data, std::size_t size, std::size_t i) {
+#if defined(__SSE2__)
+  const auto load = [&](std::size_t at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at)); };
+  for (; size - i >= 64; i += 64) {
+    const __m128i any = _mm_or_si128(_mm_or_si128(load(i), load(i + 16)), _mm_or_si128(load(i + 32), load(i + 48)));
+    if (_mm_movemask_epi8(any) != 0) break;
+  }
+  for (; size - i >= 16; i += 16) {
+    if (const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(load(i))); high != 0) {
+      return i + static_cast<std::size_t>(std::countr_zero(high));
+    }
+  }
+#endif
+  for (; size - i >= 8 && all_ascii8(data + i); i += 8) {
+  }
+  while (i < size && static_cast<std::uint8_t>(data[i]) < 0x80) ++i;
+  return i;
 }
 
 std::uint32_t load_unit(const char* p, std::size_t width, ByteOrder order) {
@@ -61,19 +80,9 @@ std::optional<Utf8Error> find_utf8_error(std::string_view bytes, std::size_t fro
   const std::size_t size = bytes.size();
   std::size_t i = from;
   while (i < size) {
-    if (size - i >= 32 && all_ascii32(data + i)) {
-      i += 32;
-      continue;
-    }
-    if (size - i >= 8 && all_ascii8(data + i)) {
-      i += 8;
-      continue;
-    }
+    i = ascii_run_end(data, size, i);
+    if (i == size) break;
     const auto lead = static_cast<std::uint8_t>(data[i]);
-    if (lead < 0x80) {
-      ++i;
-      continue;
-    }
     const LeadRule rule = lead_rule(lead);
     if (rule.length == 0) return Utf8Error{i, 1};
     for (std::size_t k = 1; k < rule.length; ++k) {

@@ -39,6 +39,40 @@ TEST(FindUtf8Error, ReportsTheMaximalSubpartOrACutShortEnd) {
   }
 }
 
+// ASCII is passed over in blocks of many bytes: a sequence is found, and judged, wherever it
+// stands in a block or across two, and from wherever the check begins.
+TEST(FindUtf8Error, FindsASequenceAtEveryPlaceOfALongAsciiText) {
+  struct Sequence {
+    std::string bytes;
+    std::optional<std::size_t> length;  // of the fault; none: well formed
+  };
+  for (const Sequence& s : std::initializer_list<Sequence>{
+           {"\xFF", 1}, {"\xE2\x82(", 2}, {"\xF0\x9F\x98\x80", std::nullopt}, {"\xC3\xA9", std::nullopt}}) {
+    for (std::size_t at = 0; at <= 140; ++at) {
+      for (const std::size_t from : {std::size_t{0}, std::size_t{3}}) {
+        if (from > at) continue;
+        const std::string text = std::string(at, 'a') + s.bytes + std::string(150 - at, 'b');
+        SCOPED_TRACE(::testing::Message() << "at " << at << " from " << from << " length " << s.bytes.size());
+        const auto error = find_utf8_error(text, from);
+        if (!s.length) {
+          EXPECT_FALSE(error);
+          continue;
+        }
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->valid_up_to, at);
+        EXPECT_EQ(error->error_len, s.length);
+      }
+    }
+  }
+  // A text cut short inside a sequence, at every length.
+  for (std::size_t at = 0; at <= 140; ++at) {
+    const auto error = find_utf8_error(std::string(at, 'a') + "\xF0\x9F\x98");
+    ASSERT_TRUE(error) << at;
+    EXPECT_EQ(error->valid_up_to, at);
+    EXPECT_EQ(error->error_len, std::nullopt);
+  }
+}
+
 TEST(Utf8Lossy, ReplacesEachMaximalSubpartOnce) {
   // The example sequence of the Unicode standard's substitution practice.
   EXPECT_EQ(utf8_lossy("\x61\xF1\x80\x80\xE1\x80\xC2\x62\x80\x63\x80\xBF\x64"),

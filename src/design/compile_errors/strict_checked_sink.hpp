@@ -58,6 +58,21 @@ class StrictCheckedSink : public json_output::SinkFailure {
     }
     return (write(pieces) && ...);
   }
+  // The pieces, then the text and its closing quotation mark, as write_joined() takes them, when
+  // no byte of the text needs an escape and the inline path has room for all; else nothing, and
+  // false.
+  template <std::same_as<std::string_view>... Pieces>
+  [[gnu::always_inline]] bool write_joined_if_plain(std::string_view text, Pieces... pieces) {
+    const std::size_t total = (std::size_t{0} + ... + pieces.size()) + text.size() + 1;
+    if (total >= inline_room_) return false;
+    char* to = buffer_.get() + pending_;
+    ((core::copy_piece(to, pieces.data(), pieces.size()), to += pieces.size()), ...);
+    if (!core::json_writer_detail::copy_text_if_plain(to, text)) return false;
+    to[text.size()] = '"';
+    pending_ += total;
+    inline_room_ -= total;
+    return true;
+  }
   bool exceeded() const { return exceeded_; }
   // The bytes taken so far.
   std::uint64_t size() const { return checked_ + pending_; }

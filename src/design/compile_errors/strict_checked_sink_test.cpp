@@ -25,6 +25,17 @@ project::ContractResult<void> streamed(const std::vector<std::string_view>& piec
 
 std::string verdict(const project::ContractResult<void>& result) { return result ? "accepted" : result.error().message(); }
 
+// The bytes a copy was given, in order; a copy that cannot be read back gives none.
+std::string read_back(platform::StagedOutputFile& copy) {
+  std::string copied;
+  const bool read = copy.read_back([&](std::string_view chunk) {
+                          copied.append(chunk);
+                          return true;
+                        }).has_value();
+  EXPECT_TRUE(read);
+  return copied;
+}
+
 project::ContractLimits with(std::uint64_t project::ContractLimits::*member, std::uint64_t value) {
   project::ContractLimits limits;
   limits.*member = value;
@@ -498,15 +509,48 @@ TEST(StrictCheckedSink, TakesJoinedPiecesAsTheTextTheyMake) {
         if (!written) continue;
         EXPECT_EQ(sink.size(), size);
         EXPECT_EQ(verdict(sink.finish()), "accepted");
-        std::string copied;
-        ASSERT_TRUE(copy.read_back([&](std::string_view chunk) {
-                          copied.append(chunk);
-                          return true;
-                        }).has_value());
-        EXPECT_EQ(copied, expected);
+        EXPECT_EQ(read_back(copy), expected);
       }
     }
   }
+}
+
+// A string member whose text needs no escape goes to the sink whole, its bytes tested as they are
+// copied: a byte that needs an escape is found wherever it stands in the text, and the member is
+// then written escaped, byte for byte as to a sink that only appends.
+TEST(StrictCheckedSink, WritesEachStringMemberAsAnAppendingSinkTakesIt) {
+  std::vector<std::string> texts;
+  for (std::size_t n = 0; n <= 40; ++n) {
+    texts.push_back(std::string(n, 'a'));
+    texts.push_back(std::string(n, '\x7F') + "\xC3\xA9 ~");  // bytes that need no escape
+    for (std::size_t at = 0; at < n; ++at) {
+      for (const char special : {'"', '\\', '\0', '\x01', '\x1F'}) {
+        std::string text(n, 'a');
+        text[at] = special;
+        texts.push_back(std::move(text));
+      }
+    }
+  }
+  const auto write = [&]<class Sink>(Sink& sink) {
+    json_output::JsonArrayOut<Sink> rows(sink);
+    if (!rows.open()) return false;
+    for (const std::string& text : texts) {
+      const bool written =
+          rows.object([&](json_output::JsonObjectOut<Sink>& o) { return o.str("k", text) && o.str("q\"k", text); });
+      if (!written) return false;
+    }
+    return rows.close();
+  };
+  std::string expected;
+  core::JsonStringSink appending(expected);
+  ASSERT_TRUE(write(appending));
+  ASSERT_GT(expected.size(), std::size_t{4 * 32 * 1024});
+  auto copy = platform::StagedOutputFile::scratch(platform::staged_output_names());
+  StrictCheckedSink sink(project::ContractLimits{}, &copy);
+  ASSERT_TRUE(write(sink));
+  EXPECT_EQ(sink.size(), expected.size());
+  EXPECT_EQ(verdict(sink.finish()), "accepted");
+  EXPECT_EQ(read_back(copy), expected);
 }
 
 }  // namespace
