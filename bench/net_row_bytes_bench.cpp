@@ -121,8 +121,8 @@ void walk(const compiled::CompiledDesign& design, const char* label) {
     for (const auto& s : net.link_ids) nets.at(k, "link_ids").add(s);
     ++k;
     for (const auto& s : net.aliases) nets.at(k, "aliases").add(s);
-    lists += norvex::bench::list_bytes(net.terminals) + norvex::bench::list_bytes(net.endpoints) +
-             norvex::bench::list_bytes(net.items);
+    lists += norvex::bench::list_bytes(net.terminals.list()) + norvex::bench::list_bytes(net.endpoints.list()) +
+             norvex::bench::list_bytes(net.items.list());
     list_spare += (net.terminals.capacity() - net.terminals.size()) * sizeof(compiled::CompiledNetTerminal) +
                   (net.endpoints.capacity() - net.endpoints.size()) * sizeof(compiled::CompiledNetEndpoint) +
                   (net.items.capacity() - net.items.size()) * sizeof(compiled::CompiledNetItem);

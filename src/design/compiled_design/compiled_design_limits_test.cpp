@@ -69,7 +69,7 @@ TEST(CompiledDesignLimits, CountsParametersAsHeldAndNetContentsBeforeDiagnostics
 
   design = {};
   design.nets.resize(1);
-  design.nets[0].terminals.resize(3);
+  design.nets[0].terminals.edit().resize(3);
   design.nets[0].diagnostics.resize(3);
   limits = {};
   limits.terminals = 2;
@@ -150,8 +150,8 @@ TEST(CompiledDesignLimits, RefusesARowAtTheFirstTextThatCrossesACeiling) {
 
   // A text above the ceiling on one text is named before a longer one after it.
   limits = {};
-  design.nets[0].terminals[0].designator = std::string(60, 'R');
-  design.nets[0].terminals[0].pin_type = std::string(70, 'S');
+  design.nets[0].terminals.edit()[0].designator = std::string(60, 'R');
+  design.nets[0].terminals.edit()[0].pin_type = std::string(70, 'S');
   limits.generated_string_bytes = 59;
   EXPECT_EQ(check(design, limits), exceeded("generated_string_bytes", 60, 59));
   two.nets[1] = design.nets[0];
@@ -174,11 +174,11 @@ TEST(CompiledDesignLimits, ChecksTheNestingOfTheDocument) {
 
   CompiledDesign net_design;
   net_design.nets.resize(1);
-  net_design.nets[0].endpoints.resize(1);
+  net_design.nets[0].endpoints.edit().resize(1);
   limits = {};
   limits.json_recursion_depth = 5;
   EXPECT_EQ(check(net_design, limits), "ok");
-  net_design.nets[0].endpoints[0].connection_point = ConnectionPoint{1, 2};
+  net_design.nets[0].endpoints.edit()[0].connection_point = ConnectionPoint{1, 2};
   EXPECT_EQ(check(net_design, limits), exceeded("json_recursion_depth", 6, 5));
 }
 

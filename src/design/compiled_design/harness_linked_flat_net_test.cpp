@@ -74,7 +74,7 @@ TEST(HarnessLinkedFlatNet, AnswersYesOnlyWhenEveryLinkHolds) {
       [](CompiledDesign& d) { d.link_groups.clear(); },
       [](CompiledDesign& d) { d.link_groups[0].source_net_ids = {"S", "C"}; },
       [](CompiledDesign& d) { d.link_groups[0].parent_net_id = "F"; },
-      [](CompiledDesign& d) { d.nets[2].items[1].name = "h.data"; },
+      [](CompiledDesign& d) { d.nets[2].items.edit()[1].name = "h.data"; },
       [](CompiledDesign& d) { d.nets[3].hierarchy_link->match_kind = "name"; },
       [](CompiledDesign& d) { d.link_groups[0].rows[0].trailing_number = 0; },
       [](CompiledDesign& d) { d.link_groups[0].rows[0].second_list = {""}; },

@@ -11,6 +11,7 @@
 #include "core/heap_optional.hpp"
 #include "core/indexed_iterator.hpp"
 #include "core/json.hpp"
+#include "core/shared_list.hpp"
 #include "core/sorted_name_map.hpp"
 #include "core/special_members.hpp"
 #include "design/annotation/annotation_file.hpp"
@@ -292,12 +293,14 @@ struct CompiledNetRow {
   bool auto_named = false;
   bool single_pin = false;
   std::vector<std::string> aliases;
+  // A net published in more than one scope lists the same members in each, and its rows then
+  // hold the one list.
   NetIdList terminal_ids;
-  std::vector<CompiledNetTerminal> terminals;
+  core::SharedList<CompiledNetTerminal> terminals;
   NetIdList endpoint_ids;
-  std::vector<CompiledNetEndpoint> endpoints;
+  core::SharedList<CompiledNetEndpoint> endpoints;
   NetIdList item_ids;
-  std::vector<CompiledNetItem> items;
+  core::SharedList<CompiledNetItem> items;
   std::vector<std::string> source_net_ids;
   std::string parent_net_id;
   std::string child_net_id;

@@ -65,11 +65,11 @@ TEST(DesignNetRows, AFlatNetBuildsItsWholeRow) {
     e.id = id;
     net.endpoints.push_back(e);
   }
-  net.endpoints[1].connection_point = ConnectionPoint{-5, 10};
+  net.endpoints.edit()[1].connection_point = ConnectionPoint{-5, 10};
   net.items = {hierarchy_parts::net_item("pin", "P0", "", "g2"), hierarchy_parts::net_item("net_label", "P0", "N", " "),
                hierarchy_parts::net_item("wire", "P0", "", "w1"), hierarchy_parts::net_item("Pin", "P0", "", "g3"),
                hierarchy_parts::net_item("pin", "P0", "", "")};
-  net.items[0].designator = "R1";
+  net.items.edit()[0].designator = "R1";
   const DesignNet row = build_flat_design_net(net, 999).value();
   EXPECT_EQ(row.uid, "000000001000");
   EXPECT_EQ(row.source_sheets, (std::vector<std::string>{"P1", "P0", "P1"}));

@@ -16,6 +16,7 @@
 
 #include "core/json.hpp"
 #include "core/json_number.hpp"
+#include "core/shared_list.hpp"
 #include "core/sorted_name_map.hpp"
 #include "design/design_diagnostic.hpp"
 #include "design/json_output/json_members.hpp"
@@ -29,6 +30,8 @@ template <class T>
 inline constexpr bool is_vector = false;
 template <class T>
 inline constexpr bool is_vector<std::vector<T>> = true;
+template <class T>
+inline constexpr bool is_vector<core::SharedList<T>> = true;
 template <class T>
 inline constexpr bool is_optional = false;
 template <class T>

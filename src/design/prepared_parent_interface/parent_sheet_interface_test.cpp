@@ -153,8 +153,8 @@ TEST(ParentSheetInterface, AnyDisagreementAnswersNo) {
   };
   for (const Case& c : std::initializer_list<Case>{
            {"the net has a terminal", [](Interface& i) { i.design.nets[0].terminals.emplace_back(); }},
-           {"an item of another kind", [](Interface& i) { i.design.nets[0].items[0].kind = "port"; }},
-           {"an endpoint of another entry", [](Interface& i) { i.design.nets[0].endpoints[0].object_id = "E0"; }},
+           {"an item of another kind", [](Interface& i) { i.design.nets[0].items.edit()[0].kind = "port"; }},
+           {"an endpoint of another entry", [](Interface& i) { i.design.nets[0].endpoints.edit()[0].object_id = "E0"; }},
            {"the source net has one endpoint more", [](Interface& i) { i.find("S").endpoints.emplace_back(); }},
            {"no row for the entry", [](Interface& i) { i.rows[0].uid = "E0"; }},
            {"the entry key's ordinals differ", [](Interface& i) { i.rows[0].occurrence = "sheet_symbol:0:entry:0"; }},
@@ -203,7 +203,7 @@ TEST(ParentSheetInterface, ARepeatedSymbolNeedsARowForEachChild) {
   CompiledNetRow child_side = i.find("CN");
   child_side.id = "CN2";
   child_side.physical_document_ids = {"C2"};
-  child_side.items[0].physical_document_id = "C2";
+  child_side.items.edit()[0].physical_document_id = "C2";
   CompiledNetRow link = i.find("K");
   link.id = "K2";
   link.child_net_id = "CN2";

@@ -79,7 +79,7 @@ TEST(LinkedHarnessEntries, EveryRowMustBeBackedByTheNets) {
          nets.push_back(link_net("L", "NP", "NC", {"entry-c"}));
        }},
       {"parent net on two documents", [](auto& nets) { nets[0].physical_document_ids.push_back("C"); }},
-      {"child entry elsewhere", [](auto& nets) { nets[1].items[0].physical_document_id = "P"; }},
+      {"child entry elsewhere", [](auto& nets) { nets[1].items.edit()[0].physical_document_id = "P"; }},
       {"link between other nets", [](auto& nets) { nets[2].child_net_id = "NP"; }},
       {"evidence by name only", [](auto& nets) { nets[2].hierarchy_link->match_kind = "name"; }},
       {"evidence without the entry", [](auto& nets) { nets[2].hierarchy_link->child_ids = {"entry-p"}; }},

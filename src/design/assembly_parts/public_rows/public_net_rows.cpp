@@ -191,7 +191,7 @@ DesignResult<std::vector<GatheredItem>> ordered_items(const compiled_net::Compil
 // The row's list of the ids of `rows`: they are its members' own, so the list holds none of them
 // again, but each is charged once more, as the text the list carries in the compiled design.
 template <class Row>
-DesignResult<compiled_design::NetIdList> list_member_ids(const std::vector<Row>& rows, AssemblyBudget& budget) {
+DesignResult<compiled_design::NetIdList> list_member_ids(const core::SharedList<Row>& rows, AssemblyBudget& budget) {
   for (const Row& row : rows) {
     if (auto charged = charge_string_with_budget(budget, row.id); !charged) return platform::forward_error(charged);
   }
@@ -234,7 +234,8 @@ DesignResult<compiled_design::CompiledNetRow> public_net_row(
   auto& given_rare = rare_members_of(given, none);
   compiled_design::CompiledNetRow row;
   BudgetTexts copy{budget};
-  if (auto reserved = reserve_items(row.terminals, net.terminals.size(), kRowPhase, "public_net_terminals"); !reserved) {
+  std::vector<compiled_design::CompiledNetTerminal> terminals;
+  if (auto reserved = reserve_items(terminals, net.terminals.size(), kRowPhase, "public_net_terminals"); !reserved) {
     return platform::forward_error(reserved);
   }
   for (auto& terminal : given.terminals) {
@@ -263,9 +264,10 @@ DesignResult<compiled_design::CompiledNetRow> public_net_row(
     out.carried_first = terminal.object_key;
     out.pin_source_ordinal = terminal.object_key;
     out.carried_second = static_cast<std::uint64_t>(terminal.part_index);
-    row.terminals.push_back(std::move(out));
+    terminals.push_back(std::move(out));
   }
-  if (auto reserved = reserve_items(row.endpoints, net.endpoints.size(), kRowPhase, "public_net_endpoints"); !reserved) {
+  std::vector<compiled_design::CompiledNetEndpoint> endpoints;
+  if (auto reserved = reserve_items(endpoints, net.endpoints.size(), kRowPhase, "public_net_endpoints"); !reserved) {
     return platform::forward_error(reserved);
   }
   for (std::size_t k = 0; k < net.endpoints.size(); ++k) {
@@ -287,9 +289,10 @@ DesignResult<compiled_design::CompiledNetRow> public_net_row(
     copy.share(out.pin_name, endpoint.endpoint_pin_name, "public_endpoint_pin_name", texts);
     if (!copy.result) return std::unexpected(copy.result.error());
     out.connection_point = published_point(endpoint.location());
-    row.endpoints.push_back(std::move(out));
+    endpoints.push_back(std::move(out));
   }
-  if (auto reserved = reserve_items(row.items, std::max<std::uint64_t>(items->size(), 4), kRowPhase, "public_net_items",
+  std::vector<compiled_design::CompiledNetItem> row_items;
+  if (auto reserved = reserve_items(row_items, std::max<std::uint64_t>(items->size(), 4), kRowPhase, "public_net_items",
                                     items->size());
       !reserved) {
     return platform::forward_error(reserved);
@@ -313,7 +316,14 @@ DesignResult<compiled_design::CompiledNetRow> public_net_row(
     out.inferred_from_harness = item.in_harness;
     // The gathering tags each item with the position of its list, in the order of the lists.
     out.source_list = static_cast<compiled_design::NetItemList>(entry.tag);
-    row.items.push_back(std::move(out));
+    row_items.push_back(std::move(out));
+  }
+  if (!platform::try_allocating([&] {
+        row.terminals = std::move(terminals);
+        row.endpoints = std::move(endpoints);
+        row.items = std::move(row_items);
+      })) {
+    return std::unexpected(allocation_failed(kRowPhase, "public_net_members", 3));
   }
   auto terminal_ids = list_member_ids(row.terminals, budget);
   if (!terminal_ids) return platform::forward_error(terminal_ids);

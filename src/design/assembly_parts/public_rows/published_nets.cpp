@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "design/budget.hpp"
+#include "design/id_index.hpp"
 #include "design/physical_hierarchy/repeat_name.hpp"
 #include "design/local_aggregate/range/bus_range.hpp"
 #include "design/naming/name_key.hpp"
@@ -201,9 +202,27 @@ DesignResult<PublicNetRows> public_net_rows(const NetRowLists<Net>& input, Assem
       keep_interface_entries(net);
     }
   }
+  // A flat net made of one physical net lists that net's members again, nearly always as they
+  // are: its row then holds the physical row's lists rather than copies of them.
+  const std::size_t first_physical = out.rows.size() - out.published_physical_net_count;
+  FirstIdIndex physical_rows;
+  if (!platform::try_allocating([&] {
+        physical_rows.reserve(out.published_physical_net_count);
+        for (std::size_t k = first_physical; k < out.rows.size(); ++k) physical_rows.insert(out.rows[k].id, k);
+      })) {
+    return std::unexpected(allocation_failed(kNetsPhase, "published_physical_net_index", out.published_physical_net_count));
+  }
   for (const auto list : {input.first_flat_list, input.second_flat_list}) {
     for (Net& net : list) {
       if (auto done = publish_row(net); !done) return std::unexpected(done.error());
+      compiled_design::CompiledNetRow& row = out.rows.back();
+      if (row.source_net_ids.size() != 1) continue;
+      const auto found = physical_rows.find(row.source_net_ids.front());
+      if (!found) continue;
+      const compiled_design::CompiledNetRow& source = out.rows[*found];
+      if (row.terminals == source.terminals) row.terminals = source.terminals;
+      if (row.endpoints == source.endpoints) row.endpoints = source.endpoints;
+      if (row.items == source.items) row.items = source.items;
     }
   }
   return out;

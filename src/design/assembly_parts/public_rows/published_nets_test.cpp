@@ -69,5 +69,47 @@ TEST(PublishedPhysicalNets, RowsComeInTheirListOrderWithinTheNetCeiling) {
   EXPECT_EQ(refused.error().structured(), limit_exceeded("compiler_assembly", "compiled_nets", 4, 3).structured());
 }
 
+// A flat net made of one physical net holds that net's row's lists wherever they are equal, and
+// its own wherever they differ or it has other sources; its row reads the same either way.
+TEST(PublishedFlatNets, ShareTheListsOfTheirOnePhysicalSource) {
+  struct Case {
+    const char* label;
+    std::vector<std::string> sources;
+    bool extra_item;
+    bool terminals_shared;
+    bool items_shared;
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {"same members", {"P"}, false, true, true},
+           {"another item", {"P"}, true, true, false},
+           {"two sources", {"P", "Q"}, false, false, false},
+           {"unknown source", {"X"}, false, false, false},
+       }) {
+    compiled_net::CompiledNet source = physical("P", {endpoint("net_label", "A")}, true);
+    source.terminals[0].terminal_id = "P:t";
+    source.active_items.resize(1);
+    source.active_items[0].item_id = "P:i";
+    compiled_net::CompiledNet flat = source;
+    flat.net_id = "F";
+    flat.scope = compiled_net::kCompiledFlatScope;
+    flat.source_net_ids = c.sources;
+    if (c.extra_item) flat.active_items.push_back(flat.active_items[0]);
+    const std::vector<compiled_net::CompiledNet> phys{source, physical("Q", {}, true)};
+    const std::vector<compiled_net::CompiledNet> first{flat};
+    AssemblyBudget budget;
+    auto rows = build_public_net_rows({{}, phys, first, {}, {}, {}}, budget);
+    ASSERT_TRUE(rows.has_value()) << rows.error().structured();
+    ASSERT_EQ(ids(*rows), (std::vector<std::string>{"P", "Q", "F"})) << c.label;
+    const compiled_design::CompiledNetRow& from = rows->rows[0];
+    const compiled_design::CompiledNetRow& row = rows->rows[2];
+    EXPECT_EQ(row.terminals.shares_with(from.terminals), c.terminals_shared) << c.label;
+    EXPECT_EQ(row.endpoints.shares_with(from.endpoints), c.terminals_shared) << c.label;
+    EXPECT_EQ(row.items.shares_with(from.items), c.items_shared) << c.label;
+    EXPECT_EQ(row.terminals, from.terminals) << c.label;
+    EXPECT_EQ(row.items.size(), c.extra_item ? 2u : 1u) << c.label;
+    EXPECT_EQ(row.items[0], from.items[0]) << c.label;
+  }
+}
+
 }  // namespace
 }  // namespace norvex::design::assembly_parts::public_rows

@@ -65,7 +65,7 @@ TEST(HierarchyLinks, HarnessEntriesAreNamedByTheirParentWithoutBraces) {
   };
   for (const Case& c : {Case{"{AB12", "{AB12"}, Case{"{", "{"}, Case{"{}", ""}, Case{" ", ""}}) {
     CompiledDesign design = harness_link_design();
-    design.nets[0].items[0].parent_id = c.parent_id;
+    design.nets[0].items.edit()[0].parent_id = c.parent_id;
     const std::string links = rows_of(design, "links");
     EXPECT_NE(links.find(std::string(R"j("sheet_entry_name":")j") + c.entry_name + "\""), std::string::npos) << links;
     EXPECT_NE(links.find(std::string(R"j("object_id":"SU_)j") + c.entry_name + "\""), std::string::npos) << links;
@@ -83,7 +83,7 @@ TEST(HierarchyLinks, NetsThatCannotBePairedGiveNoRow) {
       {"no page of the net in the design", [](auto& d) { d.nets[0].physical_document_ids = {"Z?"}; }},
       {"child without its symbol", [](auto& d) { d.physical_documents[4].parent_sheet_symbol_id = "S?"; }},
       {"two ports on the child", [](auto& d) { d.nets[0].items.push_back(net_item("port", "C", "q")); }},
-      {"no entry on the parent", [](auto& d) { d.nets[0].items[0].physical_document_id = "A"; }},
+      {"no entry on the parent", [](auto& d) { d.nets[0].items.edit()[0].physical_document_id = "A"; }},
   };
   for (const Case& c : cases) {
     CompiledDesign design = harness_link_design();
@@ -143,8 +143,8 @@ TEST(HarnessBundleLinks, AHarnessLinkContinuesOnTheBundleEndOfItsChildSheet) {
 
   // A link matched by name, or whose child sheet has no such end, continues nothing.
   CompiledDesign by_name = bundle_design();
-  by_name.nets[0].items[0].kind = "sheet_entry";
-  by_name.nets[0].items[0].name = "HB";
+  by_name.nets[0].items.edit()[0].kind = "sheet_entry";
+  by_name.nets[0].items.edit()[0].name = "HB";
   EXPECT_EQ(rows_of(by_name, "harness_bundle_links"), "[]");
   CompiledDesign elsewhere = bundle_design();
   elsewhere.logical_documents[0].harness_bundles = elsewhere.logical_documents[1].harness_bundles;

@@ -28,10 +28,10 @@ CompiledDesign sample_design() {
   design.components.resize(1);
   design.components[0].parameters = {{"Value", "1k"}};
   design.nets.resize(1);
-  design.nets[0].terminals.resize(1);
-  design.nets[0].endpoints.resize(1);
-  design.nets[0].endpoints[0].connection_point = ConnectionPoint{-2540, 0};
-  design.nets[0].items.resize(1);
+  design.nets[0].terminals.edit().resize(1);
+  design.nets[0].endpoints.edit().resize(1);
+  design.nets[0].endpoints.edit()[0].connection_point = ConnectionPoint{-2540, 0};
+  design.nets[0].items.edit().resize(1);
   return design;
 }
 

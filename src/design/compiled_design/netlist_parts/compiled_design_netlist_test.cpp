@@ -147,7 +147,7 @@ TEST(CompiledDesignNetlist, KeepsFlatNetsWithPinsAndSingleTerminalsWithEvidence)
   design.nets.push_back(net_with("wired", {}, {item("w", "wire"), item("j", "junction"), item("p", "pin")}));
   design.nets.push_back(net_with("removed_pin", {}, {item("p", "pin", true)}));
   CompiledNetRow nameless = net_with("nameless", {endpoint("e", "net_label", std::string("R1\0" "2", 4))}, {});
-  nameless.terminals[0] = terminal("", "R1", "2");
+  nameless.terminals.edit()[0] = terminal("", "R1", "2");
   design.nets.push_back(nameless);
   CompiledNetRow local = net_with("local", {endpoint("e", "net_label", "L1")}, {});
   local.scope = "physical_local";
@@ -220,8 +220,8 @@ TEST(CompiledDesignNetlist, NetRowsFoldTerminalsAndGatherEvidence) {
   net.endpoints = {endpoint("P1:physical_net:e1", "harness_entry", "H1", "BUS.DATA.3"),
                    endpoint("P1:physical_net:e2", "port", "X1"), endpoint("P1:physical_net:e3", "port", "X1"),
                    endpoint("P1:physical_net:e4", "pin", "PIN1")};
-  net.endpoints[3].designator = "R1";
-  net.endpoints[3].pin = "1";
+  net.endpoints.edit()[3].designator = "R1";
+  net.endpoints.edit()[3].pin = "1";
   net.items = {item("X1", "port"), item(" W1 ", "wire"), item("bus", "bus"), item("  ", "junction")};
   net.link_ids = {"link"};
   design.nets.push_back(net);

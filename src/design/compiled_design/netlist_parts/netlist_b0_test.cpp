@@ -400,7 +400,7 @@ TEST(NetlistB0Rows, AComponentLeftOutOfTheNetlistCannotBeReferenced) {
   terminal.designator = "R1";
   terminal.pin = "1";
   net.terminals = {terminal, terminal};
-  net.terminals[1].pin = "2";
+  net.terminals.edit()[1].pin = "2";
   design.nets.push_back(net);
   const auto netlist = build_compiled_design_netlist(design, {}).value();
   EXPECT_TRUE(netlist.components.empty());

@@ -56,7 +56,7 @@ TEST(CompiledDesignRows, CountsEqualWritesAndTheLimitHoldsToTheByte) {
   design.components.resize(2);
   design.components[0].parameters = {{"a\"", "b\n"}, {"a\"", "c"}};
   design.nets.resize(1);
-  design.nets[0].items.resize(2);
+  design.nets[0].items.edit().resize(2);
   design.nets[0].hierarchy_link = CompiledNetHierarchyLink{"e", "l", "c", {"x"}, "name"};
   const auto document = [&](auto& sink) {
     JsonObjectOut o(sink);
@@ -78,14 +78,14 @@ TEST(CompiledDesignRows, CountsEqualWritesAndTheLimitHoldsToTheByte) {
 // and compared as one that holds the same ids itself, and its lists follow its members.
 TEST(CompiledDesignRows, IdListsOfTheMembersAreTheIdsTheyName) {
   CompiledNetRow of_members;
-  of_members.terminals.resize(2);
-  of_members.terminals[0].id = "D:physical_net:N:terminal:0";
-  of_members.terminals[1].id = "D:physical_net:N:terminal:1";
-  of_members.endpoints.resize(1);
-  of_members.endpoints[0].id = "E";
-  of_members.items.resize(2);
-  of_members.items[0].id = "D:physical_net:N:terminal:0";
-  of_members.items[1].id = "L";
+  of_members.terminals.edit().resize(2);
+  of_members.terminals.edit()[0].id = "D:physical_net:N:terminal:0";
+  of_members.terminals.edit()[1].id = "D:physical_net:N:terminal:1";
+  of_members.endpoints.edit().resize(1);
+  of_members.endpoints.edit()[0].id = "E";
+  of_members.items.edit().resize(2);
+  of_members.items.edit()[0].id = "D:physical_net:N:terminal:0";
+  of_members.items.edit()[1].id = "L";
   of_members.terminal_ids = NetIdList::of_members();
   of_members.endpoint_ids = NetIdList::of_members();
   of_members.item_ids = NetIdList::of_members();
@@ -116,7 +116,7 @@ TEST(CompiledDesignRows, IdListsOfTheMembersAreTheIdsTheyName) {
   own.item_ids.push_back("L");
   EXPECT_NE(model_text(own).find(R"("item_ids":["L"],"items":[)"), std::string::npos);
   EXPECT_NE(of_members, own);
-  of_members.items.pop_back();
+  of_members.items.edit().pop_back();
   EXPECT_NE(model_text(of_members).find(R"("item_ids":["D:physical_net:N:terminal:0"],"items":[)"),
             std::string::npos);
   of_members.endpoints.clear();
@@ -127,8 +127,8 @@ TEST(CompiledDesignRows, IdListsOfTheMembersAreTheIdsTheyName) {
 // name): a change to any one member makes it unequal.
 TEST(CompiledNetRow, DiffersWhenAnyMemberDiffers) {
   CompiledNetRow base;
-  base.terminals.resize(1);
-  base.terminals[0].id = "T";
+  base.terminals.edit().resize(1);
+  base.terminals.edit()[0].id = "T";
   base.terminal_ids = NetIdList::of_members();
   using Change = void (*)(CompiledNetRow&);
   const Change changes[] = {
@@ -146,11 +146,11 @@ TEST(CompiledNetRow, DiffersWhenAnyMemberDiffers) {
         r.terminal_ids = {};
         r.terminal_ids.push_back("x");
       },
-      [](CompiledNetRow& r) { r.terminals[0].pin = "x"; },
+      [](CompiledNetRow& r) { r.terminals.edit()[0].pin = "x"; },
       [](CompiledNetRow& r) { r.endpoint_ids.push_back("x"); },
-      [](CompiledNetRow& r) { r.endpoints.resize(1); },
+      [](CompiledNetRow& r) { r.endpoints.edit().resize(1); },
       [](CompiledNetRow& r) { r.item_ids.push_back("x"); },
-      [](CompiledNetRow& r) { r.items.resize(1); },
+      [](CompiledNetRow& r) { r.items.edit().resize(1); },
       [](CompiledNetRow& r) { r.source_net_ids = {"x"}; },
       [](CompiledNetRow& r) { r.parent_net_id = "x"; },
       [](CompiledNetRow& r) { r.child_net_id = "x"; },
@@ -172,7 +172,7 @@ TEST(CompiledDesign, IsAPlainValueCopiedAndComparedWhole) {
   design.nets[0].terminals.push_back({"t", "R1", "1", "", "PASSIVE", "U", "P", "", 3, 1, 0});
   CompiledDesign copy = design;
   EXPECT_EQ(copy, design);
-  copy.nets[0].terminals[0].pin_uid = "Q";
+  copy.nets[0].terminals.edit()[0].pin_uid = "Q";
   EXPECT_NE(copy, design);
   EXPECT_EQ(design.schema, "norvex_tembly.sch.compiled_design_model.b0");
 }

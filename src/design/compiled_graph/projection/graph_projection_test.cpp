@@ -170,7 +170,7 @@ TEST(GraphProjection, ABodyWithoutUidIsLeftOutWithOneWarning) {
 TEST(GraphProjection, ComponentOccurrencesTakeUnitOneBelowPartOneAndChargeTheirRow) {
   auto fixture = placed_twice();
   fixture.bodies[0].source_uid = fixture.sources[0].components[0].uid = "UIDRONE1";
-  fixture.design.nets[0].terminals[0].component_uid = "UIDRONE1";
+  fixture.design.nets[0].terminals.edit()[0].component_uid = "UIDRONE1";
   fixture.bodies[0].part_number = 2;
   fixture.bodies[1].part_number = -3;
   const auto out = project_compiled_schematic_graph(fixture.input());
@@ -198,7 +198,7 @@ TEST(GraphProjection, RefusesBodiesThatCannotBeTracedToOneSourceComponent) {
        "compiled component body has unresolved source UID: L0:NOPE"},
       {"two source components", [](auto& f) { f.sources[0].components.push_back(f.sources[0].components[0]); },
        "duplicate component source UID in one logical document: L0:UIDR1"},
-      {"terminal matching no pin", [](auto& f) { f.design.nets[0].terminals[0].pin = "9"; },
+      {"terminal matching no pin", [](auto& f) { f.design.nets[0].terminals.edit()[0].pin = "9"; },
        "compiled schematic terminal must resolve to exactly one source pin: B.R1:9:1 (0 matches)"},
       {"terminal matching two pins",
        [](auto& f) { f.sources[0].components[0].pins.push_back(f.sources[0].components[0].pins[0]); },
@@ -226,7 +226,7 @@ TEST(GraphProjection, APinWithoutAnyIdentityIsAbsorbedAsAWarning) {
   EXPECT_EQ(out->diagnostics[0].source_id, "T.Q1.1");
 
   // With a component UID but no body on the page, the pin is kept unresolved.
-  fixture.design.nets[0].terminals.back().component_uid = "UIDQ1";
+  fixture.design.nets[0].terminals.edit().back().component_uid = "UIDQ1";
   const auto kept = project_compiled_schematic_graph(fixture.input());
   ASSERT_TRUE(kept) << kept.error().structured();
   const auto& row = kept->graph.terminal_occurrences[1];

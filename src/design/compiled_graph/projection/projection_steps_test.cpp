@@ -35,7 +35,7 @@ TEST(DrawingTargets, LinksEachDrawnElementOnceToWhatItStandsFor) {
   auto fixture = placed_twice();
   auto& nets = fixture.design.nets;
   nets[0].items = {item("wire", "W0"), item("wire", "GR1"), item("sheet_entry", "SE"), item("wire", "W5")};
-  nets[0].items.back().removed = true;
+  nets[0].items.edit().back().removed = true;
   // A second net on the top page sharing the wire W0.
   nets.push_back(testing::local_net("N3", "D0", {}, {testing::endpoint("port", "P3", "X")}));
   nets.back().items = {item("wire", "W0"), item("wire", "W3")};
@@ -72,7 +72,7 @@ TEST(HierarchyTerminalLinks, ALinkNetBindsFirstAndThePlacementPassDoesNotRepeatI
   for (const auto& b : bindings) EXPECT_EQ(b.source_identity.entries().front().first, "sch.source_key.source_subobject");
 
   // With one entry left on the parent net, the link binds it.
-  fixture.design.nets[0].endpoints.pop_back();
+  fixture.design.nets[0].endpoints.edit().pop_back();
   const auto linked = project_compiled_schematic_graph(fixture.input());
   ASSERT_TRUE(linked) << linked.error().structured();
   ASSERT_EQ(linked->graph.hierarchy_terminal_bindings.size(), 1u);

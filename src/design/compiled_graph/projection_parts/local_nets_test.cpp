@@ -113,9 +113,9 @@ TEST(LocalNets, ANetCoveredByAnotherOfItsPageIsLeftOut) {
 TEST(LocalNets, EveryTerminalIsEvidenceEvenWithAllItsPartsEmpty) {
   CompiledNetRow first = local_net("N1", "d1", {});
   CompiledNetRow second = local_net("N2", "d1", {});
-  first.terminals.resize(1);
-  second.terminals.resize(1);
-  second.terminals[0].id = "other";
+  first.terminals.edit().resize(1);
+  second.terminals.edit().resize(1);
+  second.terminals.edit()[0].id = "other";
   Projection p({first, second});
   ASSERT_TRUE(p.run());
   EXPECT_EQ(p.row_names(), std::vector<std::string>{"N1@Pd10"});
