@@ -58,7 +58,7 @@ inline void expect_stable_validated_graph(Compiler& compiler, Compiler& other) {
   // One context per page occurrence, each on a physical document of the design and with what
   // the page graphics told of its sheet number.
   std::set<std::string> pages;
-  for (const auto& page : graph.page_occurrences) pages.insert(page.id);
+  for (const auto& page : graph.page_occurrences) pages.emplace(page.id);
   std::set<std::string> documents;
   for (const auto& document : design.physical_documents) documents.insert(document.id);
   const std::vector<compiled_graph::projection::RealizedPageContext> contexts = *compiler.realized_page_contexts();

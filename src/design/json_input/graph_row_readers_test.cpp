@@ -203,7 +203,7 @@ TEST(GraphRows, ElementsCanBeTakenOneAtATime) {
   std::optional<GraphHierarchyOccurrence> row;
   std::vector<std::string> ids;
   ReadContext ctx;
-  while (core::json_read::next_element(reader, first, row, ctx) && row) ids.push_back(row->id);
+  while (core::json_read::next_element(reader, first, row, ctx) && row) ids.emplace_back(row->id);
   EXPECT_FALSE(ctx.failed());
   EXPECT_EQ(ids, (std::vector<std::string>{"h", "h2"}));
 }

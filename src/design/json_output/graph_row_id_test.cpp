@@ -17,8 +17,9 @@ namespace norvex::design::json_output {
 namespace {
 
 // An id reads as its own text however it was made, copied, moved or assigned, whether it is held
-// in place (up to the inline room, a stable identity's text among them) or apart: the view never
-// points into another id, and the one a move leaves behind is empty.
+// in place (up to the inline room, a stable identity's text among them) or apart, however long:
+// the view never points into another id, and the one a move leaves behind is empty. An id takes
+// no more room than its inline text and its length.
 TEST(GraphRowId, ReadsAsItsOwnTextHoweverMadeCopiedMovedOrAssigned) {
   const std::string uuid = "019fd985-0000-7abc-8def-0123456789ab";
   const std::vector<std::string> texts = {"",
@@ -26,7 +27,10 @@ TEST(GraphRowId, ReadsAsItsOwnTextHoweverMadeCopiedMovedOrAssigned) {
                                           uuid,
                                           std::string(GraphRowId::kInlineBytes, 'x'),
                                           std::string(GraphRowId::kInlineBytes + 1, 'y'),
-                                          std::string(100, 'z')};
+                                          std::string(100, 'z'),
+                                          std::string(255, 'w'),
+                                          std::string(256, 'v')};
+  EXPECT_LE(sizeof(GraphRowId), GraphRowId::kInlineBytes + 1);
   for (const std::string& text : texts) {
     SCOPED_TRACE(text);
     std::string moved_in = text;
@@ -36,7 +40,7 @@ TEST(GraphRowId, ReadsAsItsOwnTextHoweverMadeCopiedMovedOrAssigned) {
       EXPECT_EQ(id, text);
       EXPECT_EQ(id.size(), text.size());
       EXPECT_TRUE(id == std::string_view(text) && id == text.c_str() && text == id);
-      const std::string owned = id;
+      const std::string owned(id);
       EXPECT_EQ(owned, text);
 
       GraphRowId copy = id;

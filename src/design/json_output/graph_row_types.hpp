@@ -5,6 +5,8 @@
 // reference leaves no trace), then "source_identity"; the same writer runs on every sink.
 // The types and the members of their JSON form, for the stages that build and read them;
 // graph_rows.hpp writes them and json_input/graph_row_readers.hpp reads them.
+// The rows that stand on a page (components, local nets, terminals, drawing links) are many to a
+// page: their page reference is a shared text, the rows of one page holding one copy of its id.
 
 #include <cstdint>
 #include <optional>
@@ -16,6 +18,7 @@
 #include "design/json_output/page_numbering_fields.hpp"
 #include "design/json_output/source_key_types.hpp"
 #include "design/json_output/row_fields.hpp"
+#include "design/shared_text.hpp"
 
 namespace norvex::design::json_output {
 
@@ -67,7 +70,7 @@ struct GraphHierarchyOccurrence {
 
 struct GraphComponentOccurrence {
   GraphRowId id;
-  GraphRowId page_occurrence_ref;
+  SharedText page_occurrence_ref;
   std::string source_designator;
   std::string physical_designator;
   std::string display_designator;
@@ -79,7 +82,7 @@ struct GraphComponentOccurrence {
 
 struct GraphLocalNetOccurrence {
   GraphRowId id;
-  GraphRowId page_occurrence_ref;
+  SharedText page_occurrence_ref;
   std::string display_name;
   std::string qualified_name;
   std::vector<std::string> aliases;
@@ -89,7 +92,7 @@ struct GraphLocalNetOccurrence {
 
 struct GraphTerminalOccurrence {
   GraphRowId id;
-  GraphRowId page_occurrence_ref;
+  SharedText page_occurrence_ref;
   GraphRowId local_net_occurrence_ref;
   std::optional<GraphRowId> component_occurrence_ref;
   std::optional<std::string> design_component_pin_ref;
@@ -116,7 +119,7 @@ struct GraphHierarchyTerminalBinding {
 // "sch.dwg_scene").
 struct GraphGraphicalArtifactLink {
   GraphRowId id;
-  GraphRowId page_occurrence_ref;
+  SharedText page_occurrence_ref;
   GraphText target_type;
   GraphRowId target_ref;
   std::string element_id;

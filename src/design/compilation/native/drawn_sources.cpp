@@ -436,7 +436,7 @@ NativeCompilationResult<std::vector<jo::SchematicBody>> realize_drawn_bodies(
     if (!display_mode) return platform::forward_error(display_mode);
     auto authored = authored_facts(component);
     if (!authored) return platform::forward_error(authored);
-    state.body_ids.push_back(c.id);
+    state.body_ids.push_back(c.id.view());
     bodies.push_back(jo::SchematicBody{state.body_ids.back(), (*page)->id, std::move(*source), std::move(*binding),
                                        *part, *display_mode, std::move(*authored)});
   }
@@ -512,9 +512,9 @@ NativeCompilationResult<std::vector<jo::SchematicContact>> realize_contacts(
     }
     // A contact's own id is met once; the islands name it by this copy. A pin names its body by
     // the body's copy of its id.
-    contact.id = t.id;
+    contact.id = t.id.view();
     contact.page_ref = run_page->id;
-    if (t.component_occurrence_ref && !contact.body_ref) contact.body_ref = *t.component_occurrence_ref;
+    if (t.component_occurrence_ref && !contact.body_ref) contact.body_ref = t.component_occurrence_ref->view();
     contact.role = role;
     contact.name = t.name;
     contact.hardware_designation = t.pin_designator;

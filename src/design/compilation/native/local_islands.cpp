@@ -122,7 +122,9 @@ std::vector<json_output::LocalIsland> realize_local_islands(
     std::vector<SharedText> refs;
     refs.reserve(on_net.size());
     for (const std::size_t c : on_net) refs.push_back(contacts[island_contacts[c].second].id);
-    islands.push_back(json_output::LocalIsland{local.id, row_text(texts, local.page_occurrence_ref), local.display_name,
+    // The island names its page by the page row's copy of the id, which the table holds.
+    islands.push_back(json_output::LocalIsland{std::string(local.id), row_text(texts, local.page_occurrence_ref.view()),
+                                               local.display_name,
                                                local.qualified_name, local.aliases, std::move(refs),
                                                std::move(binding)});
   }

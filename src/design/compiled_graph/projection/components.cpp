@@ -191,7 +191,9 @@ DesignResult<ComponentLookups> project_component_occurrences(ProjectionContext& 
       json_output::GraphComponentOccurrence row;
       FieldCopier copy(kGraphProjectionPhase);
       row.id = *id;  // held in the row, so nothing to refuse
-      row.page_occurrence_ref = page;  // held in the row, so nothing to refuse
+      auto page_ref = state.page_refs.share(page);
+      if (!page_ref) return fail(projection_allocation("component_page_ref", 1));
+      row.page_occurrence_ref = std::move(*page_ref);
       copy(row.source_designator, body.source_designator, "component_source_designator");
       copy(row.physical_designator, body.physical_designator, "component_physical_designator");
       copy(row.display_designator, body.display_designator, "component_display_designator");

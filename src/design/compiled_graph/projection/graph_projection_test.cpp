@@ -14,6 +14,7 @@
 #include "design/compiled_graph/projection_parts/projection_budget.hpp"
 #include "design/compiled_graph/projection_parts/projection_test_support.hpp"
 #include "design/json_output/graph_rows.hpp"
+#include "design/shared_text.hpp"
 
 namespace norvex::design::compiled_graph::projection {
 namespace {
@@ -63,14 +64,27 @@ TEST(GraphProjection, ProjectsAChildPlacedTwiceIntoAValidGraphWithStableIds) {
   }
   // Each sheet entry binds to the port of the page its own symbol placed.
   for (const auto& binding : g.hierarchy_terminal_bindings) {
-    const auto& h = *std::ranges::find(g.hierarchy_occurrences, std::string_view(binding.hierarchy_occurrence_ref),
+    using json_output::GraphRowId;
+    const auto& h = *std::ranges::find(g.hierarchy_occurrences, GraphRowId(binding.hierarchy_occurrence_ref),
                                        &json_output::GraphHierarchyOccurrence::id);
-    const auto& child = *std::ranges::find(g.terminal_occurrences, std::string_view(binding.child_terminal_occurrence_ref),
+    const auto& child = *std::ranges::find(g.terminal_occurrences, GraphRowId(binding.child_terminal_occurrence_ref),
                                            &json_output::GraphTerminalOccurrence::id);
-    const auto& unit = *std::ranges::find(g.unit_occurrences, std::string_view(h.child_unit_occurrence_ref),
+    const auto& unit = *std::ranges::find(g.unit_occurrences, GraphRowId(h.child_unit_occurrence_ref),
                                           &json_output::GraphUnitOccurrence::id);
     EXPECT_EQ(unit.page_occurrence_refs.front(), child.page_occurrence_ref);
   }
+
+  // The rows that stand on a page hold one copy of its id among them.
+  std::map<std::string_view, const SharedText*> page_copies;
+  const auto holds_its_pages_copy = [&](const SharedText& page) {
+    const auto [met, first] = page_copies.try_emplace(page.view(), &page);
+    return first || met->second->shares_copy_with(page);
+  };
+  for (const auto& row : g.component_occurrences) EXPECT_TRUE(holds_its_pages_copy(row.page_occurrence_ref)) << row.id;
+  for (const auto& row : g.local_net_occurrences) EXPECT_TRUE(holds_its_pages_copy(row.page_occurrence_ref)) << row.id;
+  for (const auto& row : g.terminal_occurrences) EXPECT_TRUE(holds_its_pages_copy(row.page_occurrence_ref)) << row.id;
+  for (const auto& row : g.graphical_artifact_links) EXPECT_TRUE(holds_its_pages_copy(row.page_occurrence_ref)) << row.id;
+  EXPECT_EQ(page_copies.size(), 3u);
 
   const auto second = project_compiled_schematic_graph(fixture.input());
   ASSERT_TRUE(second);
@@ -138,7 +152,7 @@ TEST(GraphProjection, LinksEachDrawnElementOnceToWhatStandsForItOnItsPage) {
       {1, "PUIDR2", "sch.terminal_occurrence"},  {2, "PUIDR2", "sch.terminal_occurrence"},
   };
   for (const auto& c : cases) {
-    const auto found = linked.find({g.page_occurrences[c.page].id, c.element});
+    const auto found = linked.find({std::string(g.page_occurrences[c.page].id), c.element});
     ASSERT_NE(found, linked.end()) << c.element << " on page " << c.page;
     EXPECT_EQ(found->second.first, c.target_type) << c.element << " on page " << c.page;
   }

@@ -144,7 +144,7 @@ DesignResult<void> project_hierarchy_terminal_links(ProjectionContext& context,
           if (triple.role == "port") child_pages_by_net[std::string(triple.first)].push_back(triple.second);
         }
         parent_page_of.reserve(state.graph.hierarchy_occurrences.size());
-        for (const auto& h : state.graph.hierarchy_occurrences) parent_page_of.try_emplace(h.id, h.parent_page_occurrence_ref);
+        for (const auto& h : state.graph.hierarchy_occurrences) parent_page_of.try_emplace(std::string(h.id), h.parent_page_occurrence_ref);
         return {};
       },
       [&] { return projection_allocation("terminal_role_index", 1); });

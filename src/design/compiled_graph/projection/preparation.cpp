@@ -239,7 +239,7 @@ DesignResult<TextMap<std::string>> project_unit_and_page_occurrences(ProjectionC
     if (!platform::try_allocating([&] {
       unit_keys.insert_or_assign(occurrence.occurrence_key, *unit_id);
       state.page_occurrence_key_index.insert_or_assign(occurrence.occurrence_key, *page_id);
-      state.physical_page_occurrences[document.id].push_back(std::move(*page_id));
+      state.physical_page_occurrences[document.id].push_back(std::string(*page_id));
     })) {
       return fail(projection_allocation("page_occurrences_by_physical", 1));
     }

@@ -74,8 +74,10 @@ DesignResult<void> append_terminal(GraphProjectionState& state, std::vector<std:
   json_output::GraphTerminalOccurrence row;
   FieldCopier copy(kGraphProjectionPhase);
   row.id = std::move(t.id);
-  // The ids and references are held in the row, so they have no copy to refuse.
-  row.page_occurrence_ref = t.page;
+  auto page_ref = state.page_refs.share(t.page);
+  if (!page_ref) return std::unexpected(projection_allocation("terminal_page_ref", 1));
+  row.page_occurrence_ref = std::move(*page_ref);
+  // The ids and the other references are held in the row, so they have no copy to refuse.
   if (t.component) row.component_occurrence_ref.emplace(*t.component);
   copy(row.role, t.role, "terminal_role");
   copy(row.name, t.name, "terminal_name");

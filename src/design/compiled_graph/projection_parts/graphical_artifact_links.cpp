@@ -47,9 +47,11 @@ DesignResult<void> append_graphical_artifact_link(GraphProjectionState& state, j
   if (!source_identity) return platform::forward_error(source_identity);
 
   json_output::GraphGraphicalArtifactLink row;
-  // The references are held in the row; the other texts are made at their own length, for the
-  // rows are kept to the end of the compile.
-  row.page_occurrence_ref = page_occurrence_ref;
+  auto page_ref = state.page_refs.share(page_occurrence_ref);
+  if (!page_ref) return std::unexpected(projection_allocation("graphical_artifact_link_page_ref", 1));
+  row.page_occurrence_ref = std::move(*page_ref);
+  // The other references are held in the row; the other texts are made at their own length, for
+  // the rows are kept to the end of the compile.
   row.target_ref = target_ref;
   if (!platform::try_allocating([&] {
         row.target_type = json_output::GraphText(target_type);

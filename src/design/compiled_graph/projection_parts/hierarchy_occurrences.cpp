@@ -96,7 +96,7 @@ DesignResult<void> project_hierarchy_occurrences(GraphProjectionState& state,
         candidate_order.push_back(TextPair{**parent_page, symbol});
         found = candidates.try_emplace(TextPair{**parent_page, symbol}).first;
       }
-      found->second.push_back(DrawingCandidate{**parent_page, std::move(*id), symbol});
+      found->second.push_back(DrawingCandidate{**parent_page, std::string(*id), symbol});
     })) {
       return std::unexpected(allocation_failed(kGraphProjectionPhase, "hierarchy_drawing_candidates", 1));
     }
@@ -128,8 +128,8 @@ DesignResult<void> project_hierarchy_occurrences(GraphProjectionState& state,
     return std::unexpected(
         allocation_failed(kGraphProjectionPhase, "page_unit_occurrence_index", state.graph.page_occurrences.size()));
   }
-  for (std::size_t i = 0; i < units.size(); ++i) unit_positions.insert_or_assign(units[i].id, i);
-  for (const auto& page : state.graph.page_occurrences) page_units.insert_or_assign(page.id, &page.unit_occurrence_ref);
+  for (std::size_t i = 0; i < units.size(); ++i) unit_positions.insert_or_assign(std::string(units[i].id), i);
+  for (const auto& page : state.graph.page_occurrences) page_units.insert_or_assign(std::string(page.id), &page.unit_occurrence_ref);
   for (const std::string* child_page : child_pages) {
     const std::string& hierarchy_id = state.hierarchy_occurrence_by_child_page.find(*child_page)->second;
     const auto unit = page_units.find(*child_page);

@@ -127,7 +127,9 @@ DesignResult<LocalNetReferenceIndex> project_local_net_occurrences(
       json_output::GraphLocalNetOccurrence row;
       FieldCopier copy(kGraphProjectionPhase);
       row.id = std::move(*id);
-      row.page_occurrence_ref = page;  // held in the row, so nothing to refuse
+      auto page_ref = state.page_refs.share(page);
+      if (!page_ref) return std::unexpected(projection_allocation("local_net_page_ref", 1));
+      row.page_occurrence_ref = std::move(*page_ref);
       copy(row.display_name, net->name, "local_net_display_name");
       copy(row.qualified_name, net->name, "local_net_qualified_name");
       if (!copy.result()) return std::unexpected(copy.result().error());
@@ -137,7 +139,7 @@ DesignResult<LocalNetReferenceIndex> project_local_net_occurrences(
       row.source_identity = std::move(*source_identity);
       const std::size_t occurrence = state.graph.local_net_occurrences.size();
       state.graph.local_net_occurrences.push_back(std::move(row));
-      const std::string& net_occurrence_id = state.graph.local_net_occurrences.back().id;
+      const json_output::GraphRowId& net_occurrence_id = state.graph.local_net_occurrences.back().id;
       // A later row for the same (net, page occurrence) takes its place.
       const auto referenced = references.try_emplace(TextPairView(net->id, page), occurrence);
       if (!referenced) {

@@ -20,6 +20,7 @@
 #include "design/identity/source/graph_row_identity.hpp"
 #include "design/project/design_limits.hpp"
 #include "design/seeded_hash.hpp"
+#include "design/shared_text.hpp"
 
 namespace norvex::design::compiled_graph::projection_parts {
 
@@ -153,6 +154,22 @@ struct PhysicalOccurrenceEntry {
   std::optional<PhysicalSheetPlacement> placement;
 };
 
+// The page occurrence ids the graph's rows refer to, one copy of each for all the rows of its
+// page. The rows of a page are made one after another, so the page met last is tried before
+// the table.
+class PageRefs {
+ public:
+  // The copy of `page`; nothing when memory is refused.
+  std::optional<SharedText> share(std::string_view page) {
+    if (page != last_.view() && !platform::try_allocating([&] { last_ = table_.share(page); })) return std::nullopt;
+    return last_;
+  }
+
+ private:
+  SharedTextTable table_;
+  SharedText last_;
+};
+
 // The working state of the projection of one compiled design into its compiled schematic
 // graph, passed by exclusive reference through every step. The base holds the limits, the
 // identity registry and the compile's running total of generated text (string_limit is
@@ -169,6 +186,7 @@ struct GraphProjectionState : identity::source::GraphIdentityState {
   std::uint64_t diagnostic_bytes_total = 0;
 
   CompiledSchematicGraph graph;
+  PageRefs page_refs;
 
   std::vector<PhysicalOccurrenceEntry> physical_occurrence_entries;
   TextMap<std::string> page_occurrence_key_index;  // occurrence key -> page occurrence id
