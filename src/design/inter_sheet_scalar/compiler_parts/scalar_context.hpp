@@ -48,8 +48,10 @@ class ScalarLinkSet {
     for (const std::string_view id : ids) insert(id);
   }
   void insert(std::string_view id) {
-    if (index_.contains(id)) return;
-    index_.insert(id, ids_.size());
+    // The id is hashed once for the look-up and the entry both.
+    const std::uint64_t hash = FirstIdIndex::hash_of(id);
+    if (index_.find(id, hash)) return;
+    index_.insert(id, ids_.size(), hash);
     ids_.push_back(id);
   }
   bool contains(std::string_view id) const { return index_.contains(id); }
