@@ -538,9 +538,9 @@ constexpr std::array<std::pair<CompileStep, StepFunction>, kCompileStepCount> kS
     {CompileStep::CompiledNetCopies, &run_compiled_net_copies},
     {CompileStep::ManagedTerminals, &run_managed_terminals},
     {CompileStep::ManagedPinItems, &run_managed_pin_items},
-    {CompileStep::PublishFlattenedNets, &run_publish_flattened_nets},
     {CompileStep::ComponentSignalIndexes, &run_component_signal_indexes},
     {CompileStep::PhysicalComponentInterfaces, &run_physical_component_interfaces},
+    {CompileStep::PublishFlattenedNets, &run_publish_flattened_nets},
     {CompileStep::PublicDesign, &run_public_design},
     {CompileStep::ParentInterfaceRows, &run_parent_interface_rows},
     {CompileStep::CrossReferenceCount, &run_cross_reference_count},
@@ -599,8 +599,12 @@ void release_spent_rows(CompileStep step, CompileState& state) {
       break;
     case CompileStep::PublishFlattenedNets:
       // The publication was the last to read how the physical-local nets were named and joined;
-      // the signal indexes, public rows and parent interfaces read their rows, names and documents.
+      // the public rows and parent interfaces read their rows, names and documents.
       for (compiled_net::CompiledNet& net : state.physical_local_nets) compiled_net::release_naming_facts(net);
+      // It was the inter-sheet nets' last reader too: the public rows read only the integration's
+      // counts, and the parent interface rows read link nets only through harness members, which
+      // no stage of this build records (see run_parent_interface_rows).
+      if (state.inter_sheet) platform::release_room(state.inter_sheet->inter_sheet_nets);
       // The published list was made at the most rows it could reach and is the public rows' last
       // input. A tight copy would stand beside it at once, above the step's own peak, so one is
       // made only when the spare room is larger than the list; a list that cannot be moved into a
@@ -621,10 +625,6 @@ void release_spent_rows(CompileStep step, CompileState& state) {
     case CompileStep::PhysicalComponentInterfaces:
       // The interfaces kept only their pins (see run_physical_component_interfaces).
       state.component_signal_indexes.reset();
-      // The signal indexes were the inter-sheet nets' last reader: the public rows read only the
-      // integration's counts, and the parent interface rows read link nets only through harness
-      // members, which no stage of this build records (see run_parent_interface_rows).
-      if (state.inter_sheet) platform::release_room(state.inter_sheet->inter_sheet_nets);
       // The interfaces were the last to read the sheets' components and pins (the rest of each
       // sheet's scalar source went after the repeat keys) and their parameters, the collapsed pins
       // and the bindings; of each sheet the public rows read only its aggregate source.
@@ -660,6 +660,15 @@ void release_spent_rows(CompileStep step, CompileState& state) {
   }
 }
 
+// Whether a refusal of `step` waits for the flat publication after it. The signal indexes and the
+// component interfaces run ahead of the publication so that what only they read, the sheets'
+// components and pins above all, is let go before the publication's peak. Neither reads what the
+// publication writes nor writes what it reads, and each keeps its own counts, so only which
+// refusal comes first could change: a design both refuse is refused as the publication refuses it.
+bool refusal_waits_for_publication(CompileStep step) {
+  return step == CompileStep::ComponentSignalIndexes || step == CompileStep::PhysicalComponentInterfaces;
+}
+
 // The hierarchy extraction's steps: the first of the table, up to the component paths.
 constexpr std::size_t kExtractionStepCount = static_cast<std::size_t>(CompileStep::ComponentPaths);
 static_assert(kSteps[kExtractionStepCount - 1].first == CompileStep::ComponentPaths);
@@ -675,9 +684,20 @@ DesignResult<CompileRun> run_steps(const Compiler& compiler, bool allow_device_s
     return platform::forward_error(reserved);
   }
   StepContext context{compiler.loaded_design(), allow_device_sheet_editing, state, release_spent, keep_interfaces};
+  // The refusal of a step that runs ahead of the publication, held until the publication ran; the
+  // waiting steps after it do not run.
+  DesignResult<void> held_refusal;
   for (const auto& [step, function] : kSteps) {
+    const bool waits = refusal_waits_for_publication(step);
+    if (waits && !held_refusal) continue;
     const core::StageScope measured(compile_step_stage(step));
-    if (auto ran = function(context); !ran) return platform::forward_error(ran);
+    auto ran = function(context);
+    if (!ran && waits) {
+      held_refusal = std::move(ran);
+      continue;
+    }
+    if (!ran) return platform::forward_error(ran);
+    if (!held_refusal) return platform::forward_error(held_refusal);
     state.steps.push_back(step);
     if (release_spent) release_spent_rows(step, state);
   }

@@ -16,8 +16,9 @@ struct CompileRun {
   StageResult result;
 };
 
-// The first error of any step ends the run and is returned unchanged; nothing of the run is
-// kept. The compiler is only read.
+// The first error of any step ends the run and is returned unchanged, except that a refusal of
+// the signal indexes or the component interfaces, which run ahead of the flat publication, gives
+// way to the publication's; nothing of the run is kept. The compiler is only read.
 DesignResult<CompileRun> run_compile_stages(const Compiler& compiler, bool allow_device_sheet_editing);
 
 // The hierarchy extraction alone: the first steps of the table, in order, on a new state whose

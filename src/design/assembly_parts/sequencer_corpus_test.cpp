@@ -121,7 +121,7 @@ TEST(CompileStagesOnTheRealProject, ReachThePublishedFlatNets) {
             published.size());
 }
 
-// The steps after the flat publication run on the state the real project reaches: every pin of
+// The steps that build the component interfaces run on the state the real project reaches: every pin of
 // a physical component finds its document, and its signals and owner net only among the
 // compiled nets.
 TEST(CompileStagesOnTheRealProject, BuildTheComponentInterfacesOnTheirNets) {
