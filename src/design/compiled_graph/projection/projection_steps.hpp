@@ -59,10 +59,13 @@ class GraphTerminalStage final : public projection_parts::LocalNetTerminalStage 
  private:
   // A drawn element of a page occurrence and the terminal row that stands for it, the last one
   // named for it. The page is that row's own, so the key holds no text of its own; the element
-  // is a view into the compiled design or the source views, which outlive the stage.
+  // is a view into the compiled design or the source views, which outlive the stage. The key's
+  // hash is kept with it, so that the table grows without reading a terminal row or hashing a
+  // text again.
   struct TerminalPageElement {
     std::size_t terminal = 0;  // position in the graph's terminal occurrences
     std::string_view element;
+    std::uint64_t hash = 0;
   };
   // `key`: the page occurrence and the drawn element.
   DesignResult<void> index_terminal_page_element(const GraphProjectionState& state,

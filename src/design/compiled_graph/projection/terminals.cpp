@@ -151,10 +151,7 @@ DesignResult<void> GraphTerminalStage::index_terminal_page_element(const GraphPr
                                                                    const HashedTextPair& key, std::size_t terminal) {
   const auto [page, element] = key.texts;
   const auto& terminals = state.graph.terminal_occurrences;
-  const auto hash_at = [&](std::size_t p) {
-    const TerminalPageElement& entry = terminal_page_elements_[p];
-    return projection_parts::text_pair_slot_hash(terminals[entry.terminal].page_occurrence_ref, entry.element);
-  };
+  const auto hash_at = [&](std::size_t p) { return terminal_page_elements_[p].hash; };
   const auto is_key = [&](std::size_t p) {
     const TerminalPageElement& entry = terminal_page_elements_[p];
     return entry.element == element && terminals[entry.terminal].page_occurrence_ref == page;
@@ -165,11 +162,11 @@ DesignResult<void> GraphTerminalStage::index_terminal_page_element(const GraphPr
       !platform::try_reserve(terminal_page_elements_, std::max<std::size_t>(next * 2, 4))) {
     return refused();
   }
-  const auto placed =
-      terminal_page_element_slots_.try_insert(projection_parts::text_pair_slot_hash(key), next, is_key, hash_at);
+  const std::uint64_t hash = projection_parts::text_pair_slot_hash(key);
+  const auto placed = terminal_page_element_slots_.try_insert(hash, next, is_key, hash_at);
   if (!placed) return refused();
   if (placed->second) {
-    terminal_page_elements_.push_back({terminal, element});
+    terminal_page_elements_.push_back({terminal, element, hash});
   } else {
     terminal_page_elements_[placed->first].terminal = terminal;
   }

@@ -350,9 +350,11 @@ std::uint64_t write_topology(const project::DesignLimits& limits, std::span<cons
     return check.normal;
   };
   for (const TopologyMember& member : members) {
-    if (!admit(member.key) || (previous != nullptr && !(previous->key < member.key))) return 0;
+    const std::string_view key = member.key.view();
+    // The key is plain and its own normal form, as its type makes sure.
+    if (previous != nullptr && !(previous->key.view() < key)) return 0;
     previous = &member;
-    length += literal_room(member.key) + 1;
+    length += literal_room(key) + 1;
     if (member.is_list) {
       if (!pass.see(member.list.size())) return 0;
       length += 2 + (member.list.empty() ? 0 : member.list.size() - 1);
@@ -365,13 +367,13 @@ std::uint64_t write_topology(const project::DesignLimits& limits, std::span<cons
       if (!admit(member.text) || !pass.charge(member.text.size())) return 0;
       length += literal_room(member.text);
     }
-    if (!pass.charge(member.key.size())) return 0;
+    if (!pass.charge(key.size())) return 0;
   }
   const bool written = write_identity_text(out, length, plain, [&](auto& text) {
     text.put('{');
     for (std::size_t m = 0; m < members.size(); ++m) {
       if (m > 0) text.put(',');
-      text.literal(members[m].key);
+      text.literal(members[m].key.view());
       text.put(':');
       if (!members[m].is_list) {
         text.literal(members[m].text);
@@ -396,13 +398,13 @@ DesignResult<JsonValue> topology_value(std::span<const TopologyMember> members) 
     object.reserve(members.size());
     for (const TopologyMember& member : members) {
       if (!member.is_list) {
-        object.emplace_back(std::string(member.key), JsonValue::string(std::string(member.text)));
+        object.emplace_back(std::string(member.key.view()), JsonValue::string(std::string(member.text)));
         continue;
       }
       JsonValue::Array entries;
       entries.reserve(member.list.size());
       for (const std::string_view entry : member.list) entries.push_back(JsonValue::string(std::string(entry)));
-      object.emplace_back(std::string(member.key), JsonValue::array(std::move(entries)));
+      object.emplace_back(std::string(member.key.view()), JsonValue::array(std::move(entries)));
     }
   })) {
     return std::unexpected(projection_allocation("graph_row_topology", members.size()));

@@ -84,15 +84,40 @@ DesignResult<GraphRowId> allocate_governed_graph_row_id_through_value(GraphIdent
 DesignResult<GraphRowId> derive_graph_row_id(GraphIdentityState& state, StableIdentityKind kind,
                                               std::string_view object_type, const core::JsonValue& topology);
 
+// The key of a topology member: a name of the compiler's own, written where the code is, whose
+// text is found when the code is compiled to be its own normal form in plain JSON text, so that
+// an identity text written straight takes it as it stands, with no check at each id.
+class TopologyKey {
+ public:
+  template <std::size_t N>
+  consteval TopologyKey(const char (&text)[N]) : text_(text, N - 1) {
+    if (!plain_and_normal(text_)) key_must_be_plain_and_normal();
+  }
+  std::string_view view() const { return text_; }
+
+ private:
+  static consteval bool plain_and_normal(std::string_view text) {
+    if (text.empty() || text.front() == ' ' || text.back() == ' ') return false;
+    for (const char c : text) {
+      if (c < 0x20 || c > 0x7E || c == '"' || c == '\\') return false;
+    }
+    return true;
+  }
+  // Never defined: a key it is called for does not compile.
+  static void key_must_be_plain_and_normal();
+
+  std::string_view text_;
+};
+
 // A member of a topology given as texts: one text, or a list of texts.
 struct TopologyMember {
-  std::string_view key;
+  TopologyKey key;
   std::string_view text;
   std::span<const std::string_view> list;
   bool is_list = false;
 };
-inline TopologyMember topology_text(std::string_view key, std::string_view text) { return {key, text, {}, false}; }
-inline TopologyMember topology_list(std::string_view key, std::span<const std::string_view> list) {
+inline TopologyMember topology_text(TopologyKey key, std::string_view text) { return {key, text, {}, false}; }
+inline TopologyMember topology_list(TopologyKey key, std::span<const std::string_view> list) {
   return {key, {}, list, true};
 }
 
