@@ -219,111 +219,262 @@ const compiled_design::SharedText& shared_pin_type(std::uint32_t code) {
   return kTypes[std::min<std::uint32_t>(code, kTypes.size() - 1)];
 }
 
+// The display designator the public component rows give the component of a terminal, when they
+// give one.
+const std::string* legacy_designator(const compiled_net::CompiledTerminal& terminal,
+                                     std::span<const compiled_design::CompiledComponentRow> components,
+                                     const PublicComponentIndex& component_index) {
+  const std::string_view id = terminal.terminal_id;
+  const std::size_t mark = physical_net_mark(id);
+  if (mark == std::string_view::npos) return nullptr;
+  const auto document = component_index.find(id.substr(0, mark));
+  if (document == component_index.end()) return nullptr;
+  const auto entry = document->second.find(terminal.component_key);
+  if (entry == document->second.end() || !entry->second.present || entry->second.index >= components.size()) {
+    return nullptr;
+  }
+  const std::string& designator = components[entry->second.index].display_designator;
+  return designator.empty() ? nullptr : &designator;
+}
+
+// The texts of a row's member in the order they are charged, each handed to `visit` with the
+// field of the row's member it fills and the resource a refusal names.
+template <class Terminal, class Visit>
+[[gnu::always_inline]] inline void visit_terminal_texts(Terminal& terminal, const std::string* legacy, Visit&& visit) {
+  using Row = compiled_design::CompiledNetTerminal;
+  if (legacy != nullptr) visit(&Row::legacy_display_designator, *legacy, "public_terminal_legacy_display_designator");
+  visit(&Row::id, terminal.terminal_id, "public_terminal_id");
+  visit(&Row::designator, terminal.terminal_designator, "public_terminal_designator");
+  visit(&Row::pin, terminal.terminal_pin, "public_terminal_pin");
+  visit(&Row::pin_name, terminal.terminal_pin_name, "public_terminal_pin_name");
+  visit(&Row::pin_type, shared_pin_type(terminal.carried_code), "public_terminal_pin_type");
+  visit(&Row::component_uid, terminal.terminal_component_uid, "public_terminal_component_uid");
+  visit(&Row::pin_uid, terminal.terminal_pin_uid, "public_terminal_pin_uid");
+}
+// `kept` gives the role and object id, `endpoint` the rest (see public_net_row).
+template <class Kept, class Endpoint, class Visit>
+[[gnu::always_inline]] inline void visit_endpoint_texts(Kept& kept, Endpoint& endpoint, Visit&& visit) {
+  using Row = compiled_design::CompiledNetEndpoint;
+  static constexpr std::string_view kPowerPort = "power_port";
+  visit(&Row::id, endpoint.endpoint_id, "public_endpoint_id");
+  if (kept.endpoint_role == "harness_power") {
+    visit(&Row::role, kPowerPort, "public_endpoint_role");
+  } else {
+    visit(&Row::role, kept.endpoint_role, "public_endpoint_role");
+  }
+  visit(&Row::element_id, endpoint.endpoint_element_id, "public_endpoint_element_id");
+  visit(&Row::object_id, kept.endpoint_object_id, "public_endpoint_object_id");
+  visit(&Row::name, endpoint.endpoint_name, "public_endpoint_name");
+  visit(&Row::parent_id, endpoint.endpoint_parent_id, "public_endpoint_parent_id");
+  visit(&Row::designator, endpoint.endpoint_designator, "public_endpoint_designator");
+  visit(&Row::pin, endpoint.endpoint_pin, "public_endpoint_pin");
+  visit(&Row::pin_name, endpoint.endpoint_pin_name, "public_endpoint_pin_name");
+}
+// An item's texts are all shared texts, read from the net's item as they are: a table of them
+// serves every item.
+struct ItemText {
+  SharedText compiled_design::CompiledNetItem::*row;
+  SharedText compiled_net::CompiledNetItem::*net;
+  std::string_view resource;
+};
+constexpr std::array<ItemText, 10> kItemTexts{{
+    {&compiled_design::CompiledNetItem::id, &compiled_net::CompiledNetItem::item_id, "public_item_id"},
+    {&compiled_design::CompiledNetItem::kind, &compiled_net::CompiledNetItem::item_kind, "public_item_kind"},
+    {&compiled_design::CompiledNetItem::name, &compiled_net::CompiledNetItem::item_name, "public_item_name"},
+    {&compiled_design::CompiledNetItem::parent_id, &compiled_net::CompiledNetItem::item_parent_id,
+     "public_item_parent_id"},
+    {&compiled_design::CompiledNetItem::element_id, &compiled_net::CompiledNetItem::item_element_id,
+     "public_item_element_id"},
+    {&compiled_design::CompiledNetItem::object_id, &compiled_net::CompiledNetItem::item_object_id,
+     "public_item_object_id"},
+    {&compiled_design::CompiledNetItem::designator, &compiled_net::CompiledNetItem::item_designator,
+     "public_item_designator"},
+    {&compiled_design::CompiledNetItem::pin, &compiled_net::CompiledNetItem::item_pin, "public_item_pin"},
+    {&compiled_design::CompiledNetItem::pin_name, &compiled_net::CompiledNetItem::item_pin_name,
+     "public_item_pin_name"},
+    {&compiled_design::CompiledNetItem::physical_document_id, &compiled_net::CompiledNetItem::item_physical_document,
+     "public_item_physical_document_id"},
+}};
+// Each text of the table in turn, its fields known where it is visited.
+template <class Item, class Visit, std::size_t... K>
+[[gnu::always_inline]] inline void visit_item_texts(Item& item, Visit&& visit, std::index_sequence<K...>) {
+  (visit(kItemTexts[K].row, item.*kItemTexts[K].net, kItemTexts[K].resource), ...);
+}
+template <class Item, class Visit>
+[[gnu::always_inline]] inline void visit_item_texts(Item& item, Visit&& visit) {
+  visit_item_texts(item, visit, std::make_index_sequence<kItemTexts.size()>());
+}
+
+// The values of a row's member that are not texts.
+void set_terminal_values(compiled_design::CompiledNetTerminal& out, const compiled_net::CompiledTerminal& terminal) {
+  out.occurrence_key = terminal.component_key;
+  out.carried_first = terminal.object_key;
+  out.pin_source_ordinal = terminal.object_key;
+  out.carried_second = static_cast<std::uint64_t>(terminal.part_index);
+}
+void set_item_values(compiled_design::CompiledNetItem& out, const compiled_net::CompiledNetItem& item,
+                     std::uint8_t tag) {
+  out.connection_point = published_point(item.location());
+  out.removed = item.removed;
+  out.inferred_from_harness = item.in_harness;
+  // The gathering tags each item with the position of its list, in the order of the lists.
+  out.source_list = static_cast<compiled_design::NetItemList>(tag);
+}
+
+// Whether the members a row would build from `net` read exactly as those of `source`, and the
+// texts the build would charge for them.
+class MemberMatch {
+ public:
+  template <class Net>
+  bool run(Net& net, std::span<const GatheredItem> items, const compiled_design::CompiledNetRow& source,
+           std::span<const compiled_design::CompiledComponentRow> components,
+           const PublicComponentIndex& component_index) {
+    if (net.terminals.size() != source.terminals.size() || net.endpoints.size() != source.endpoints.size() ||
+        items.size() != source.items.size()) {
+      return false;
+    }
+    const auto& read = std::as_const(net);
+    for (std::size_t k = 0; k < net.terminals.size() && same_; ++k) {
+      const compiled_net::CompiledTerminal& terminal = net.terminals[k];
+      const compiled_design::CompiledNetTerminal& row = source.terminals[k];
+      const std::string* legacy = legacy_designator(terminal, components, component_index);
+      if (legacy == nullptr && !row.legacy_display_designator.empty()) return false;
+      visit_terminal_texts(terminal, legacy, against(row));
+      compiled_design::CompiledNetTerminal values;
+      set_terminal_values(values, terminal);
+      same_ = same_ && values.occurrence_key == row.occurrence_key && values.carried_first == row.carried_first &&
+              values.carried_second == row.carried_second && values.pin_source_ordinal == row.pin_source_ordinal;
+    }
+    for (std::size_t k = 0; k < net.endpoints.size() && same_; ++k) {
+      const compiled_net::CompiledEndpoint& endpoint = net.endpoints[k];
+      const compiled_design::CompiledNetEndpoint& row = source.endpoints[k];
+      visit_endpoint_texts(endpoint, endpoint, against(row));
+      same_ = same_ && published_point(endpoint.location()) == row.connection_point;
+    }
+    const compiled_net::CompiledNetRareMembers& rare = read.rare_members();
+    for (std::size_t k = 0; k < items.size() && same_; ++k) {
+      const compiled_net::CompiledNetItem& item = (*item_lists(read, rare)[items[k].tag])[items[k].position];
+      const compiled_design::CompiledNetItem& row = source.items[k];
+      visit_item_texts(item, against(row));
+      compiled_design::CompiledNetItem values;
+      set_item_values(values, item, items[k].tag);
+      same_ = same_ && values.connection_point == row.connection_point && values.removed == row.removed &&
+              values.inferred_from_harness == row.inferred_from_harness && values.source_list == row.source_list;
+    }
+    return same_;
+  }
+  // Charges every text the match met at once, when each passes the ceiling on one text and their
+  // sum the ceiling on all: the total the build would reach charging them in turn. Anything else
+  // charges nothing.
+  bool charge_passing(const GeneratedTexts& generated) const {
+    std::uint64_t after = 0;
+    if (wrapped_ || longest_ > generated.string_limit || __builtin_add_overflow(generated.total, sum_, &after) ||
+        after > generated.total_limit) {
+      return false;
+    }
+    generated.total = after;
+    return true;
+  }
+
+ private:
+  template <class Row>
+  [[gnu::always_inline]] auto against(const Row& row) {
+    return [this, &row](auto field, const auto& text, std::string_view) __attribute__((always_inline)) {
+      if (!same_) return;
+      same_ = row.*field == text;
+      add(std::string_view(text).size());
+    };
+  }
+  void add(std::uint64_t length) {
+    wrapped_ |= __builtin_add_overflow(sum_, length, &sum_);
+    longest_ = std::max(longest_, length);
+  }
+
+  bool same_ = true;
+  std::uint64_t sum_ = 0;
+  std::uint64_t longest_ = 0;
+  bool wrapped_ = false;
+};
+
 // The row of `net`, its texts copied when `Net` is const and moved out of the net otherwise
 // (each charged either way); `given` is the same net, through which every text the parent
 // interface rows never read is taken, so a caller that still builds those may give up the rest:
 // through `net` come the net's id and physical documents and each endpoint's role and object
 // id. The items are put in order first, while every id they are sorted by is still in the net.
+// When the members the row would build read as those of `members_of`, the row holds that row's
+// lists, charged as its own would be, and the net's members are left as they are.
 template <class Net, class Given>
 DesignResult<compiled_design::CompiledNetRow> public_net_row(
     Net& net, Given& given, std::span<const compiled_design::CompiledComponentRow> components,
-    const PublicComponentIndex& component_index, AssemblyBudget& budget, compiled_design::SharedTextTable& texts) {
+    const PublicComponentIndex& component_index, AssemblyBudget& budget, compiled_design::SharedTextTable& texts,
+    const compiled_design::CompiledNetRow* members_of) {
   auto items = ordered_items(net);
   if (!items) return platform::forward_error(items);
   compiled_net::CompiledNetRareMembers none;
   auto& given_rare = rare_members_of(given, none);
   compiled_design::CompiledNetRow row;
   BudgetTexts copy{budget};
-  std::vector<compiled_design::CompiledNetTerminal> terminals;
-  if (auto reserved = reserve_items(terminals, net.terminals.size(), kRowPhase, "public_net_terminals"); !reserved) {
-    return platform::forward_error(reserved);
-  }
-  for (auto& terminal : given.terminals) {
-    compiled_design::CompiledNetTerminal out;
-    const std::string_view id = terminal.terminal_id;
-    if (const std::size_t mark = physical_net_mark(id); mark != std::string_view::npos) {
-      const auto document = component_index.find(id.substr(0, mark));
-      if (document != component_index.end()) {
-        const auto entry = document->second.find(terminal.component_key);
-        if (entry != document->second.end() && entry->second.present && entry->second.index < components.size() &&
-            !components[entry->second.index].display_designator.empty()) {
-          copy.share_copy(out.legacy_display_designator, components[entry->second.index].display_designator,
-                          "public_terminal_legacy_display_designator", texts);
-        }
-      }
+  if (MemberMatch match; members_of != nullptr &&
+                         match.run(net, *items, *members_of, components, component_index) &&
+                         match.charge_passing(copy.generated)) {
+    row.terminals = members_of->terminals;
+    row.endpoints = members_of->endpoints;
+    row.items = members_of->items;
+  } else {
+    std::vector<compiled_design::CompiledNetTerminal> terminals;
+    if (auto reserved = reserve_items(terminals, net.terminals.size(), kRowPhase, "public_net_terminals");
+        !reserved) {
+      return platform::forward_error(reserved);
     }
-    copy.share(out.id, terminal.terminal_id, "public_terminal_id", texts);
-    copy.share(out.designator, terminal.terminal_designator, "public_terminal_designator", texts);
-    copy.share(out.pin, terminal.terminal_pin, "public_terminal_pin", texts);
-    copy.share(out.pin_name, terminal.terminal_pin_name, "public_terminal_pin_name", texts);
-    copy.share(out.pin_type, shared_pin_type(terminal.carried_code), "public_terminal_pin_type", texts);
-    copy.share(out.component_uid, terminal.terminal_component_uid, "public_terminal_component_uid", texts);
-    copy.share(out.pin_uid, terminal.terminal_pin_uid, "public_terminal_pin_uid", texts);
-    if (!copy.result) return std::unexpected(copy.result.error());
-    out.occurrence_key = terminal.component_key;
-    out.carried_first = terminal.object_key;
-    out.pin_source_ordinal = terminal.object_key;
-    out.carried_second = static_cast<std::uint64_t>(terminal.part_index);
-    terminals.push_back(std::move(out));
-  }
-  std::vector<compiled_design::CompiledNetEndpoint> endpoints;
-  if (auto reserved = reserve_items(endpoints, net.endpoints.size(), kRowPhase, "public_net_endpoints"); !reserved) {
-    return platform::forward_error(reserved);
-  }
-  for (std::size_t k = 0; k < net.endpoints.size(); ++k) {
-    auto& kept = net.endpoints[k];
-    auto& endpoint = given.endpoints[k];
-    compiled_design::CompiledNetEndpoint out;
-    copy.share(out.id, endpoint.endpoint_id, "public_endpoint_id", texts);
-    if (kept.endpoint_role == "harness_power") {
-      copy.share_copy(out.role, "power_port", "public_endpoint_role", texts);
-    } else {
-      copy.share(out.role, kept.endpoint_role, "public_endpoint_role", texts);
+    for (auto& terminal : given.terminals) {
+      compiled_design::CompiledNetTerminal out;
+      visit_terminal_texts(terminal, legacy_designator(terminal, components, component_index),
+                           [&](auto field, auto& text, std::string_view resource) __attribute__((always_inline)) {
+                             copy.share(out.*field, text, resource, texts);
+                           });
+      if (!copy.result) return std::unexpected(copy.result.error());
+      set_terminal_values(out, terminal);
+      terminals.push_back(std::move(out));
     }
-    copy.share(out.element_id, endpoint.endpoint_element_id, "public_endpoint_element_id", texts);
-    copy.share(out.object_id, kept.endpoint_object_id, "public_endpoint_object_id", texts);
-    copy.share(out.name, endpoint.endpoint_name, "public_endpoint_name", texts);
-    copy.share(out.parent_id, endpoint.endpoint_parent_id, "public_endpoint_parent_id", texts);
-    copy.share(out.designator, endpoint.endpoint_designator, "public_endpoint_designator", texts);
-    copy.share(out.pin, endpoint.endpoint_pin, "public_endpoint_pin", texts);
-    copy.share(out.pin_name, endpoint.endpoint_pin_name, "public_endpoint_pin_name", texts);
-    if (!copy.result) return std::unexpected(copy.result.error());
-    out.connection_point = published_point(endpoint.location());
-    endpoints.push_back(std::move(out));
-  }
-  std::vector<compiled_design::CompiledNetItem> row_items;
-  if (auto reserved = reserve_items(row_items, std::max<std::uint64_t>(items->size(), 4), kRowPhase, "public_net_items",
-                                    items->size());
-      !reserved) {
-    return platform::forward_error(reserved);
-  }
-  for (const GatheredItem& entry : *items) {
-    auto& item = (*item_lists(given, given_rare)[entry.tag])[entry.position];
-    compiled_design::CompiledNetItem out;
-    copy.share(out.id, item.item_id, "public_item_id", texts);
-    copy.share(out.kind, item.item_kind, "public_item_kind", texts);
-    copy.share(out.name, item.item_name, "public_item_name", texts);
-    copy.share(out.parent_id, item.item_parent_id, "public_item_parent_id", texts);
-    copy.share(out.element_id, item.item_element_id, "public_item_element_id", texts);
-    copy.share(out.object_id, item.item_object_id, "public_item_object_id", texts);
-    copy.share(out.designator, item.item_designator, "public_item_designator", texts);
-    copy.share(out.pin, item.item_pin, "public_item_pin", texts);
-    copy.share(out.pin_name, item.item_pin_name, "public_item_pin_name", texts);
-    copy.share(out.physical_document_id, item.item_physical_document, "public_item_physical_document_id", texts);
-    if (!copy.result) return std::unexpected(copy.result.error());
-    out.connection_point = published_point(item.location());
-    out.removed = item.removed;
-    out.inferred_from_harness = item.in_harness;
-    // The gathering tags each item with the position of its list, in the order of the lists.
-    out.source_list = static_cast<compiled_design::NetItemList>(entry.tag);
-    row_items.push_back(std::move(out));
-  }
-  if (!platform::try_allocating([&] {
-        row.terminals = std::move(terminals);
-        row.endpoints = std::move(endpoints);
-        row.items = std::move(row_items);
-      })) {
-    return std::unexpected(allocation_failed(kRowPhase, "public_net_members", 3));
+    std::vector<compiled_design::CompiledNetEndpoint> endpoints;
+    if (auto reserved = reserve_items(endpoints, net.endpoints.size(), kRowPhase, "public_net_endpoints");
+        !reserved) {
+      return platform::forward_error(reserved);
+    }
+    for (std::size_t k = 0; k < net.endpoints.size(); ++k) {
+      auto& endpoint = given.endpoints[k];
+      compiled_design::CompiledNetEndpoint out;
+      visit_endpoint_texts(net.endpoints[k], endpoint,
+                           [&](auto field, auto& text, std::string_view resource) __attribute__((always_inline)) {
+                             copy.share(out.*field, text, resource, texts);
+                           });
+      if (!copy.result) return std::unexpected(copy.result.error());
+      out.connection_point = published_point(endpoint.location());
+      endpoints.push_back(std::move(out));
+    }
+    std::vector<compiled_design::CompiledNetItem> row_items;
+    if (auto reserved = reserve_items(row_items, std::max<std::uint64_t>(items->size(), 4), kRowPhase,
+                                      "public_net_items", items->size());
+        !reserved) {
+      return platform::forward_error(reserved);
+    }
+    for (const GatheredItem& entry : *items) {
+      auto& item = (*item_lists(given, given_rare)[entry.tag])[entry.position];
+      compiled_design::CompiledNetItem out;
+      visit_item_texts(item, [&](auto field, auto& text, std::string_view resource) __attribute__((always_inline)) {
+        copy.share(out.*field, text, resource, texts);
+      });
+      if (!copy.result) return std::unexpected(copy.result.error());
+      set_item_values(out, item, entry.tag);
+      row_items.push_back(std::move(out));
+    }
+    if (!platform::try_allocating([&] {
+          row.terminals = std::move(terminals);
+          row.endpoints = std::move(endpoints);
+          row.items = std::move(row_items);
+        })) {
+      return std::unexpected(allocation_failed(kRowPhase, "public_net_members", 3));
+    }
   }
   auto terminal_ids = list_member_ids(row.terminals, budget);
   if (!terminal_ids) return platform::forward_error(terminal_ids);
@@ -369,16 +520,16 @@ DesignResult<compiled_design::CompiledNetRow> public_net_row(
 
 DesignResult<compiled_design::CompiledNetRow> build_public_net_row(
     const compiled_net::CompiledNet& net, std::span<const compiled_design::CompiledComponentRow> components,
-    const PublicComponentIndex& component_index, AssemblyBudget& budget,
-    compiled_design::SharedTextTable& texts) {
-  return public_net_row(net, net, components, component_index, budget, texts);
+    const PublicComponentIndex& component_index, AssemblyBudget& budget, compiled_design::SharedTextTable& texts,
+    const compiled_design::CompiledNetRow* members_of) {
+  return public_net_row(net, net, components, component_index, budget, texts, members_of);
 }
 
 DesignResult<compiled_design::CompiledNetRow> build_public_net_row(
     compiled_net::CompiledNet&& net, std::span<const compiled_design::CompiledComponentRow> components,
-    const PublicComponentIndex& component_index, AssemblyBudget& budget,
-    compiled_design::SharedTextTable& texts) {
-  auto row = public_net_row(net, net, components, component_index, budget, texts);
+    const PublicComponentIndex& component_index, AssemblyBudget& budget, compiled_design::SharedTextTable& texts,
+    const compiled_design::CompiledNetRow* members_of) {
+  auto row = public_net_row(net, net, components, component_index, budget, texts, members_of);
   // What the row did not take goes now rather than with the net's list, so that a list given up
   // shrinks as its rows are built.
   net = compiled_net::CompiledNet{};
@@ -389,7 +540,7 @@ DesignResult<compiled_design::CompiledNetRow> build_public_net_row_keeping_inter
     compiled_net::CompiledNet& net, std::span<const compiled_design::CompiledComponentRow> components,
     const PublicComponentIndex& component_index, AssemblyBudget& budget,
     compiled_design::SharedTextTable& texts) {
-  auto row = public_net_row(std::as_const(net), net, components, component_index, budget, texts);
+  auto row = public_net_row(std::as_const(net), net, components, component_index, budget, texts, nullptr);
   net.terminals = {};
   compiled_net::CompiledNetRareMembers none;
   for (auto* list : item_lists(net, rare_members_of(net, none))) *list = {};

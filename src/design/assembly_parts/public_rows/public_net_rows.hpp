@@ -34,18 +34,21 @@ using PublicComponentIndex =
 std::string_view public_pin_type(std::uint32_t code);
 
 // Each row's terminal, endpoint and item texts are the copies `texts` holds: the rows of one
-// compile are built through one table, so that a text they repeat is held once.
+// compile are built through one table, so that a text they repeat is held once. When the
+// terminals, endpoints and items a row would build read exactly as those of `members_of` (the
+// row of the one net another is made of) and their texts pass both ceilings, the row holds that
+// row's lists instead, charged as its own copies would be.
 
 DesignResult<compiled_design::CompiledNetRow> build_public_net_row(
     const compiled_net::CompiledNet& net, std::span<const compiled_design::CompiledComponentRow> components,
-    const PublicComponentIndex& component_index, AssemblyBudget& budget,
-    compiled_design::SharedTextTable& texts);
+    const PublicComponentIndex& component_index, AssemblyBudget& budget, compiled_design::SharedTextTable& texts,
+    const compiled_design::CompiledNetRow* members_of = nullptr);
 // The same row from a net its caller gives up: the net's texts move into the row (or go, when
 // the table holds them already), each charged as its copy would be, and the net is left empty.
 DesignResult<compiled_design::CompiledNetRow> build_public_net_row(
     compiled_net::CompiledNet&& net, std::span<const compiled_design::CompiledComponentRow> components,
-    const PublicComponentIndex& component_index, AssemblyBudget& budget,
-    compiled_design::SharedTextTable& texts);
+    const PublicComponentIndex& component_index, AssemblyBudget& budget, compiled_design::SharedTextTable& texts,
+    const compiled_design::CompiledNetRow* members_of = nullptr);
 // The same row from a net whose caller still builds parent interface rows from it: the net's
 // id and physical documents and each endpoint's role, object id, occurrence id, harness path and
 // member index stay in the net (the role and object id are copied); every other text moves into

@@ -31,6 +31,16 @@ std::vector<std::string> listed(const Ids& ids) {
   return {ids.begin(), ids.end()};
 }
 
+// One public component row: U4A, the display designator of component 4 of document P1.
+struct OneComponent {
+  OneComponent() {
+    rows[0].display_designator = "U4A";
+    index["P1"][4] = {0, true};
+  }
+  std::vector<compiled_design::CompiledComponentRow> rows = std::vector<compiled_design::CompiledComponentRow>(1);
+  PublicComponentIndex index;
+};
+
 TEST(PublicNetRows, ItemsFollowTerminalsThenEndpointsOrTheirSources) {
   compiled_net::CompiledNet net;
   net.net_id = "N";
@@ -146,13 +156,10 @@ TEST(PublicNetRows, TerminalsAndEndpointsArePublished) {
   net.endpoints[1].endpoint_role = "net_label";
   net.active_items = {item("I0")};
   net.endpoints[1].set_location(compiled_net::EndpointLocation{{0, 0, 12}, {1, 1, 0}});
-  std::vector<compiled_design::CompiledComponentRow> components(1);
-  components[0].display_designator = "U4A";
-  PublicComponentIndex index;
-  index["P1"][4] = {0, true};
+  const OneComponent component;
   AssemblyBudget budget;
   compiled_design::SharedTextTable texts;
-  auto row = build_public_net_row(net, components, index, budget, texts);
+  auto row = build_public_net_row(net, component.rows, component.index, budget, texts);
   ASSERT_TRUE(row.has_value()) << row.error().structured();
   EXPECT_EQ(row->terminals[0].pin_type, "IO");
   EXPECT_EQ(row->terminals[0].legacy_display_designator, "U4A");
@@ -311,6 +318,82 @@ TEST(PublicNetRows, ANetOrItsMembersGivenUpYieldTheCopiedRowAndItsCharges) {
         EXPECT_EQ(copy.error().structured(), moved.error().structured()) << whole;
       }
       EXPECT_EQ(copied.total_generated_string_bytes_used, taken.total_generated_string_bytes_used) << whole << total;
+    }
+  }
+}
+
+// A row offered the row of the one net it is made of holds that row's lists only when its own
+// would read exactly the same; either way it is the row built on its own, charged alike, and a
+// ceiling refuses it as it refuses that row.
+TEST(PublicNetRows, ARowHoldsTheListsOfItsSourceOnlyWhereItsOwnWouldReadTheSame) {
+  const auto physical = [] {
+    compiled_net::CompiledNet net;
+    net.net_id = "P1:physical_net:N";
+    net.scope = "physical_local";
+    net.terminals.resize(1);
+    net.terminals[0].terminal_id = "P1:physical_net:N:terminal:0";
+    net.terminals[0].terminal_designator = "U4";
+    net.terminals[0].component_key = 4;
+    net.terminals[0].object_key = 7;
+    net.terminals[0].carried_code = 1;
+    net.endpoints.resize(1);
+    net.endpoints[0].endpoint_id = "E0";
+    net.endpoints[0].endpoint_role = "harness_power";
+    net.endpoints[0].set_location(compiled_net::EndpointLocation{{0, 0, 12}, {0, 0, 5}});
+    net.active_items = {item("E0"), item("W1")};
+    net.lines = {item("L1", 3)};
+    return net;
+  };
+  const OneComponent component;
+  AssemblyBudget source_budget;
+  compiled_design::SharedTextTable texts;
+  auto source = build_public_net_row(physical(), component.rows, component.index, source_budget, texts);
+  ASSERT_TRUE(source.has_value()) << source.error().structured();
+  using Net = compiled_net::CompiledNet;
+  struct Case {
+    const char* label;
+    void (*change)(Net&);
+    bool same;
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {"the same members", [](Net&) {}, true},
+           {"a power port as it is published", [](Net& n) { n.endpoints[0].endpoint_role = "power_port"; }, true},
+           {"another designator", [](Net& n) { n.terminals[0].terminal_designator = "U5"; }, false},
+           {"another pin type", [](Net& n) { n.terminals[0].carried_code = 2; }, false},
+           {"another part", [](Net& n) { n.terminals[0].part_index = 1; }, false},
+           {"a component without a row", [](Net& n) { n.terminals[0].component_key = 5; }, false},
+           {"another point", [](Net& n) { n.endpoints[0].set_location(std::nullopt); }, false},
+           {"another item list", [](Net& n) { std::swap(n.active_items, n.removed_items); }, false},
+           {"a removed item", [](Net& n) { n.lines[0].removed = true; }, false},
+           {"another item text", [](Net& n) { n.lines[0].item_name = "L"; }, false},
+       }) {
+    Net flat = physical();
+    flat.net_id = "F";
+    flat.scope = compiled_net::kCompiledFlatScope;
+    flat.source_net_ids = {"P1:physical_net:N"};
+    c.change(flat);
+    for (const std::uint64_t total : {std::uint64_t{100'000}, std::uint64_t{60}}) {
+      AssemblyBudget offered_budget;
+      AssemblyBudget alone_budget;
+      offered_budget.limits.total_generated_string_bytes = alone_budget.limits.total_generated_string_bytes = total;
+      compiled_design::SharedTextTable own;
+      auto offered = build_public_net_row(flat, component.rows, component.index, offered_budget, texts, &*source);
+      auto alone = build_public_net_row(flat, component.rows, component.index, alone_budget, own);
+      ASSERT_EQ(offered.has_value(), alone.has_value()) << c.label << " " << total;
+      EXPECT_EQ(offered.has_value(), total > 1000) << c.label;
+      EXPECT_EQ(offered_budget.total_generated_string_bytes_used, alone_budget.total_generated_string_bytes_used)
+          << c.label << " " << total;
+      if (!offered) {
+        EXPECT_EQ(offered.error().structured(), alone.error().structured()) << c.label;
+        continue;
+      }
+      EXPECT_TRUE(*offered == *alone) << c.label;
+      EXPECT_EQ(c.same, offered->terminals == source->terminals && offered->endpoints == source->endpoints &&
+                            offered->items == source->items)
+          << c.label;
+      EXPECT_EQ(offered->terminals.shares_with(source->terminals), c.same) << c.label;
+      EXPECT_EQ(offered->endpoints.shares_with(source->endpoints), c.same) << c.label;
+      EXPECT_EQ(offered->items.shares_with(source->items), c.same) << c.label;
     }
   }
 }

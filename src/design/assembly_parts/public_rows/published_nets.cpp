@@ -1,6 +1,7 @@
 #include "design/assembly_parts/public_rows/published_nets.hpp"
 
 #include <map>
+#include <optional>
 #include <type_traits>
 #include <utility>
 #include <set>
@@ -174,12 +175,14 @@ DesignResult<PublicNetRows> public_net_rows(const NetRowLists<Net>& input, Assem
   // The terminal, endpoint and item texts every row of the compile repeats are held once.
   compiled_design::SharedTextTable texts;
   // A net of a list the caller gives up is handed over as such, so its texts move into the row.
-  const auto publish_row = [&]<class Listed>(Listed& net) -> DesignResult<void> {
+  const auto publish_row = [&]<class Listed>(Listed& net,
+                                             const compiled_design::CompiledNetRow* members_of) -> DesignResult<void> {
     auto row = [&] {
       if constexpr (std::is_const_v<Listed>) {
-        return build_public_net_row(net, input.components, input.component_index, budget, texts);
+        return build_public_net_row(net, input.components, input.component_index, budget, texts, members_of);
       } else {
-        return build_public_net_row(std::move(net), input.components, input.component_index, budget, texts);
+        return build_public_net_row(std::move(net), input.components, input.component_index, budget, texts,
+                                    members_of);
       }
     }();
     if (!row) return platform::forward_error(row);
@@ -187,13 +190,13 @@ DesignResult<PublicNetRows> public_net_rows(const NetRowLists<Net>& input, Assem
     return {};
   };
   for (Net& net : input.logical_local_nets) {
-    if (auto done = publish_row(net); !done) return std::unexpected(done.error());
+    if (auto done = publish_row(net, nullptr); !done) return std::unexpected(done.error());
   }
   for (std::size_t i = 0; i < input.physical_local_nets.size(); ++i) {
     if (published[i] == 0) continue;
     Net& net = input.physical_local_nets[i];
     if constexpr (std::is_const_v<Net>) {
-      if (auto done = publish_row(net); !done) return std::unexpected(done.error());
+      if (auto done = publish_row(net, nullptr); !done) return std::unexpected(done.error());
     } else {
       auto row =
           build_public_net_row_keeping_interface_reads(net, input.components, input.component_index, budget, texts);
@@ -214,15 +217,22 @@ DesignResult<PublicNetRows> public_net_rows(const NetRowLists<Net>& input, Assem
   }
   for (const auto list : {input.first_flat_list, input.second_flat_list}) {
     for (Net& net : list) {
-      if (auto done = publish_row(net); !done) return std::unexpected(done.error());
-      compiled_design::CompiledNetRow& row = out.rows.back();
-      if (row.source_net_ids.size() != 1) continue;
-      const auto found = physical_rows.find(row.source_net_ids.front());
+      std::optional<std::size_t> found;
+      if (net.source_net_ids.size() == 1) found = physical_rows.find(net.source_net_ids.front());
+      if (auto done = publish_row(net, found ? &out.rows[*found] : nullptr); !done) {
+        return std::unexpected(done.error());
+      }
       if (!found) continue;
+      // A row whose members differ from the source's in one list still holds the lists that do not.
+      compiled_design::CompiledNetRow& row = out.rows.back();
       const compiled_design::CompiledNetRow& source = out.rows[*found];
-      if (row.terminals == source.terminals) row.terminals = source.terminals;
-      if (row.endpoints == source.endpoints) row.endpoints = source.endpoints;
-      if (row.items == source.items) row.items = source.items;
+      if (!row.terminals.shares_with(source.terminals) && row.terminals == source.terminals) {
+        row.terminals = source.terminals;
+      }
+      if (!row.endpoints.shares_with(source.endpoints) && row.endpoints == source.endpoints) {
+        row.endpoints = source.endpoints;
+      }
+      if (!row.items.shares_with(source.items) && row.items == source.items) row.items = source.items;
     }
   }
   return out;
