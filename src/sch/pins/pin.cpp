@@ -288,7 +288,8 @@ SchResult<Pin> parse_text_pin(RawFields input) {
 
   extras.name_placement = extras.name_placement_as_read = *name_placement;
   extras.designator_placement = extras.designator_placement_as_read = *designator_placement;
-  pin.set_extras(std::move(extras));
+  // Nearly every pin keeps its extras at their defaults, which a new pin holds already.
+  if (!pin_extras_are_default(extras)) pin.set_extras(std::move(extras));
   pin.from_record = true;
   pin.from_binary_record = false;
   return pin;
