@@ -259,7 +259,8 @@ SchResult<ComponentRecord> parse_component_record(RawFields input) {
   if (read_text_field(fields, "UniqueID").value_as_read != plain_unique_id) {
     extras.plain_unique_id_as_read = plain_unique_id;
   }
-  record.set_extras(std::move(extras));
+  // Most components keep their extras at their defaults, which a new record holds already.
+  if (!component_extras_are_default(extras)) record.set_extras(std::move(extras));
   CompactTrackedText& target = record.library_field(ComponentLibraryField::TargetFileName);
   if (!target.present) target.value.reset(CompactText("*"));
   record.library_name_split = normalize_component_library_fields(record);

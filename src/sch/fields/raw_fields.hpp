@@ -107,9 +107,10 @@ namespace detail {
 
 // A key's two bits in a map's key filter, from its size and its first, middle and last bytes
 // with the ASCII case bit set (keys equal without regard to case get the same bits). Two bits
-// per key rule out about twice as many absent keys as one in a record of ordinary size. Inline,
-// so that for a key written in the code the bits are worked out when compiling.
-constexpr std::uint64_t key_filter_bits_of(std::size_t size, char front, char middle, char back) {
+// per key rule out about twice as many absent keys as one in a record of ordinary size. Always
+// inlined, so that for a key written in the code the bits are worked out when compiling even
+// where the key reaches the lookup through a few inlined readers.
+[[gnu::always_inline]] constexpr std::uint64_t key_filter_bits_of(std::size_t size, char front, char middle, char back) {
   // The four bytes make one word (the three key bytes' case bits set at once), which one
   // multiplication spreads over the bits the two bit numbers are taken from.
   const std::uint64_t word = (size & 0xFF) | (std::uint64_t{static_cast<std::uint8_t>(front)} << 8) |
@@ -119,12 +120,12 @@ constexpr std::uint64_t key_filter_bits_of(std::size_t size, char front, char mi
   const std::uint64_t mixed = word * 0x9E3779B97F4A7C15ull;
   return (std::uint64_t{1} << (mixed >> 58)) | (std::uint64_t{1} << ((mixed >> 52) & 63u));
 }
-constexpr std::uint64_t key_filter_bits(std::string_view key) {
+[[gnu::always_inline]] constexpr std::uint64_t key_filter_bits(std::string_view key) {
   if (key.empty()) return key_filter_bits_of(0, 0, 0, 0);
   return key_filter_bits_of(key.size(), key.front(), key[key.size() / 2], key.back());
 }
 // The bits of `prefix` followed by `key`, without putting the two together.
-constexpr std::uint64_t key_filter_bits(std::string_view prefix, std::string_view key) {
+[[gnu::always_inline]] constexpr std::uint64_t key_filter_bits(std::string_view prefix, std::string_view key) {
   const std::size_t size = prefix.size() + key.size();
   if (prefix.empty() || key.empty()) return key_filter_bits(prefix.empty() ? key : prefix);
   const std::size_t middle = size / 2;

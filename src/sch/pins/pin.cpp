@@ -103,6 +103,9 @@ bool pin_list_is_default(const TrackedTextList& list) {
   return list.value.empty() && list.value_as_read.empty() && !list.present;
 }
 
+constexpr PresetKey kSelectedFunctionsCountKey("PinSelectedFunctionsCount");
+constexpr PresetKey kDefinedFunctionsCountKey("PinDefinedFunctionsCount");
+
 }  // namespace
 
 bool pin_extras_are_default(const PinExtras& e) {
@@ -161,6 +164,19 @@ SchResult<std::vector<std::string>> read_numbered_list(const RawFields& fields, 
   return read_numbered_items(item_prefix, 1, taken, field_lookup(fields));
 }
 
+namespace {
+
+// The function list counted under `count_key`. Most pins store no count, and then no list.
+SchResult<TrackedTextList> read_function_list(const RawFields& fields, const PresetKey& count_key,
+                                              std::string_view item_prefix) {
+  if (!fields.contains(count_key)) return TrackedTextList{};
+  auto items = read_numbered_list(fields, count_key, item_prefix);
+  if (!items) return platform::forward_error(items);
+  return TrackedTextList{*items, std::move(*items), true};
+}
+
+}  // namespace
+
 TrackedText new_pin_text_field(std::string text) { return TrackedText::from_text(std::move(text)); }
 
 SchResult<Pin> parse_text_pin(RawFields input) {
@@ -198,9 +214,9 @@ SchResult<Pin> parse_text_pin(RawFields input) {
   if (!name_placement) return platform::forward_error(name_placement);
   auto designator_placement = read_pin_text_placement(trimmed, "Designator");
   if (!designator_placement) return platform::forward_error(designator_placement);
-  auto selected = read_numbered_list(trimmed, "PinSelectedFunctionsCount", "PinSelectedFunction");
+  auto selected = read_function_list(trimmed, kSelectedFunctionsCountKey, "PinSelectedFunction");
   if (!selected) return platform::forward_error(selected);
-  auto defined = read_numbered_list(trimmed, "PinDefinedFunctionsCount", "PinDefinedFunction");
+  auto defined = read_function_list(trimmed, kDefinedFunctionsCountKey, "PinDefinedFunction");
   if (!defined) return platform::forward_error(defined);
   TrackedText unique_id = read_text_field(trimmed, "UniqueID", "");
 
@@ -277,8 +293,8 @@ SchResult<Pin> parse_text_pin(RawFields input) {
 
   extras.package_length = tracked_integer(package, package_whole.present || package_fraction.present);
   extras.propagation_delay = TrackedFloat{delay, delay, delay_text.has_value()};
-  extras.selected_functions = TrackedTextList{*selected, *selected, fields.contains("PinSelectedFunctionsCount")};
-  extras.defined_functions = TrackedTextList{*defined, *defined, fields.contains("PinDefinedFunctionsCount")};
+  extras.selected_functions = std::move(*selected);
+  extras.defined_functions = std::move(*defined);
 
   const auto hide = fields.get("HidePinNameAsFunction");
   extras.hide_name_as_function = tracked_bool(parse_loose_flag(hide, false), hide.has_value());
@@ -288,7 +304,8 @@ SchResult<Pin> parse_text_pin(RawFields input) {
 
   extras.name_placement = extras.name_placement_as_read = *name_placement;
   extras.designator_placement = extras.designator_placement_as_read = *designator_placement;
-  pin.set_extras(std::move(extras));
+  // Nearly every pin keeps its extras at their defaults, which a new pin holds already.
+  if (!pin_extras_are_default(extras)) pin.set_extras(std::move(extras));
   pin.from_record = true;
   pin.from_binary_record = false;
   return pin;
