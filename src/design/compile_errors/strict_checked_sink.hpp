@@ -35,9 +35,10 @@ class StrictCheckedSink : public json_output::SinkFailure {
   // kept, written once.
   explicit StrictCheckedSink(const project::ContractLimits& limits, platform::StagedOutputFile* copy = nullptr);
 
-  // Inline: a long document hands its sink millions of pieces, nearly all of them short ones
-  // that only join the chunk being gathered.
-  bool write(std::string_view piece) {
+  // Inline wherever it is called: a long document hands its sink millions of pieces, nearly all
+  // of them short ones that only join the chunk being gathered, and most of a length known where
+  // they are written ("null", "}"), which then costs a store or two.
+  [[gnu::always_inline]] bool write(std::string_view piece) {
     if (piece.size() < inline_room_) {
       core::copy_piece(buffer_.get() + pending_, piece.data(), piece.size());
       pending_ += piece.size();
