@@ -84,12 +84,12 @@ class Binder {
         [&](std::size_t p) { return binding_key(out_.bindings[p].source_key, out_.bindings[p].physical_document_key) == key; },
         [&](std::size_t p) { return hashes_[p]; });
     if (added) {
-      jo::SourceBinding binding;
+      // Made in its place: the room for every binding is reserved up front.
+      jo::SourceBinding& binding = out_.bindings.emplace_back();
       binding.source_key = record->source_key;
       binding.physical_document_key = share_page(page);
       if (!page.empty()) binding.page_ref = binding.physical_document_key;
       binding.targets.push_back(std::move(target));
-      out_.bindings.push_back(std::move(binding));
       return;
     }
     hashes_.pop_back();
@@ -123,21 +123,37 @@ class Binder {
     return *last_page_;
   }
 
-  static std::uint64_t key_hash(const BindingKey& key) {
+  std::uint64_t key_hash(const BindingKey& key) {
     WordHasher hasher;
-    hasher.add(hash_bytes(key.document_path));
+    hasher.add(document_path_hash_.of(key.document_path));
     hasher.add(key.locator_form);
     hasher.add(key.owner_source_key.has_value());
     hasher.add(key.owner_source_key ? hash_bytes(*key.owner_source_key) : 0);
     hasher.add(static_cast<std::uint64_t>(key.record_kind));
     hasher.add(hash_bytes(key.unique_id));
     hasher.add(static_cast<std::uint64_t>(key.source_ordinal));
-    hasher.add(hash_bytes(key.page));
+    hasher.add(page_hash_.of(key.page));
     return core::spread_hash(hasher.finish());
   }
 
+  // The records of a document share one copy of its path, and the bindings come page by page:
+  // the hash of the last text is handed on while the same copy comes again.
+  struct LastTextHash {
+    std::string_view text;
+    std::uint64_t hash = 0;
+    std::uint64_t of(std::string_view next) {
+      if (next.data() != text.data() || next.size() != text.size() || text.data() == nullptr) {
+        text = next;
+        hash = hash_bytes(next);
+      }
+      return hash;
+    }
+  };
+
   SharedTextTable& texts_;
   std::optional<SharedText> last_page_;
+  LastTextHash document_path_hash_;
+  LastTextHash page_hash_;
   SourceBindings out_;
   // The bindings' places by key, and each binding's key hash.
   core::PositionSlots positions_;
@@ -145,12 +161,19 @@ class Binder {
 };
 
 // The record kind a drawn item of a net stands for; none for the kinds that are not bound here.
+// Every item of a net is asked, twice; the bound kinds differ in length, so one comparison of
+// the texts decides.
 std::optional<jo::SchematicObjectKind> drawn_item_kind(std::string_view kind) {
-  if (kind == "bus") return jo::SchematicObjectKind::Bus;
-  if (kind == "wire") return jo::SchematicObjectKind::Wire;
-  if (kind == "junction") return jo::SchematicObjectKind::Junction;
-  if (kind == "signal_harness") return jo::SchematicObjectKind::SignalHarness;
-  return std::nullopt;
+  const auto if_kind = [&](std::string_view name, jo::SchematicObjectKind bound) {
+    return kind == name ? std::optional(bound) : std::nullopt;
+  };
+  switch (kind.size()) {
+    case 3: return if_kind("bus", jo::SchematicObjectKind::Bus);
+    case 4: return if_kind("wire", jo::SchematicObjectKind::Wire);
+    case 8: return if_kind("junction", jo::SchematicObjectKind::Junction);
+    case 14: return if_kind("signal_harness", jo::SchematicObjectKind::SignalHarness);
+    default: return std::nullopt;
+  }
 }
 
 }  // namespace

@@ -90,6 +90,14 @@ IdentityTextWriter& IdentityTextWriter::string(std::string_view utf8) {
   return *this;
 }
 
+IdentityTextWriter& IdentityTextWriter::escaped_string(std::string_view body) {
+  element();
+  text_.push_back('"');
+  text_ += body;
+  text_.push_back('"');
+  return *this;
+}
+
 IdentityTextWriter& IdentityTextWriter::canonical(std::string_view text) {
   element();
   text_ += text;

@@ -29,6 +29,8 @@ class IdentityTextWriter {
   IdentityTextWriter& null();
   IdentityTextWriter& integer(std::int64_t value);
   IdentityTextWriter& string(std::string_view utf8);
+  // A string element whose body is already escaped (append_identity_string_body).
+  IdentityTextWriter& escaped_string(std::string_view body);
   // An element that is already canonical identity text (a nested value written earlier).
   IdentityTextWriter& canonical(std::string_view text);
   // Room for a text of this many bytes, so that writing it grows the text once.

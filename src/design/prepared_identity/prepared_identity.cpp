@@ -57,13 +57,21 @@ class OccurrenceTree {
   std::size_t size() const { return nodes_.size(); }
 
   // ["root",[step,...]] and ["root",[step,...],"body source"].
-  std::string occurrence_text(std::size_t node) const { return text(node, nullptr); }
-  std::string body_text(std::size_t node, std::string_view body_source) const { return text(node, &body_source); }
+  std::string occurrence_text(std::size_t node) const { return text(node, nullptr, false); }
+  std::string body_text(std::size_t node, std::string_view body_source) const { return text(node, &body_source, false); }
+  // The body text escaped as it stands inside a string of identity text. Identity text is ASCII,
+  // whose escapes go byte by byte, so the escaped text is put together from the nodes' texts,
+  // each escaped once when its node was made, where escaping the whole would go through every
+  // quotation mark of the path again for every body.
+  std::string escaped_body_text(std::size_t node, std::string_view body_source) const {
+    return text(node, &body_source, true);
+  }
 
  private:
   struct Node {
     std::size_t parent = kNone;
     std::string text;  // the root's UniqueID as a string, or the step as an array
+    std::string escaped;  // the text as it stands inside a string
   };
 
   std::size_t intern(std::size_t parent, std::string text) {
@@ -72,31 +80,46 @@ class OccurrenceTree {
     if (found != index_.end() && found->first.first == parent && found->first.second == text) return found->second;
     const std::size_t position = nodes_.size();
     index_.emplace_hint(found, std::pair{parent, text}, position);
-    nodes_.push_back(Node{parent, std::move(text)});
+    std::string escaped;
+    append_identity_string_body(escaped, text);
+    nodes_.push_back(Node{parent, std::move(text), std::move(escaped)});
     return position;
   }
 
-  std::string text(std::size_t node, const std::string_view* body_source) const {
+  std::string text(std::size_t node, const std::string_view* body_source, bool escaped) const {
+    const auto text_of = [&](std::size_t at) -> const std::string& {
+      return escaped ? nodes_[at].escaped : nodes_[at].text;
+    };
     std::vector<std::size_t> path;
     std::size_t root = node;
     std::size_t bytes = 8;
     for (; nodes_[root].parent != kNone; root = nodes_[root].parent) {
       path.push_back(root);
-      bytes += nodes_[root].text.size() + 1;
+      bytes += text_of(root).size() + 1;
     }
-    bytes += nodes_[root].text.size();
-    if (body_source) bytes += body_source->size() + 4;
+    bytes += text_of(root).size();
+    std::string source;
+    if (body_source && escaped) {
+      std::string once;
+      append_identity_string_body(once, *body_source);
+      append_identity_string_body(source, once);
+    }
+    if (body_source) bytes += (escaped ? source.size() : body_source->size()) + 6;
     std::string out;
     out.reserve(bytes);
     out += '[';
-    out += nodes_[root].text;
+    out += text_of(root);
     out += ",[";
     for (auto step = path.rbegin(); step != path.rend(); ++step) {
       if (step != path.rbegin()) out.push_back(',');
-      out += nodes_[*step].text;
+      out += text_of(*step);
     }
     out += "]";
-    if (body_source) {
+    if (body_source && escaped) {
+      out += ",\\\"";
+      out += source;
+      out += "\\\"";
+    } else if (body_source) {
       out += ",\"";
       append_identity_string_body(out, *body_source);
       out += "\"";
@@ -285,18 +308,38 @@ struct BodyText {
 // The component's identity over its body texts, sorted by their bytes, each entering the
 // hashed array as a string of its own.
 DesignResult<std::string> component_identity(const OccurrenceTree& tree, const std::vector<BodyText>& bodies) {
+  // The bodies' texts in order, each written from its escaped form. Most components have one
+  // body, whose text is needed only escaped.
+  IdentityTextWriter value;
+  if (bodies.size() == 1) {
+    const std::string escaped = tree.escaped_body_text(bodies.front().node, bodies.front().body_source);
+    value.reserve(escaped.size() + 4);
+    value.open_array().escaped_string(escaped).close_array();
+    return design_identity_uuid_of_text("component", value.text());
+  }
   std::vector<std::string> texts;
+  std::vector<std::size_t> order;
   if (auto reserved = reserve_items(texts, bodies.size(), kPhase, "component_body_texts"); !reserved) {
     return platform::forward_error(reserved);
   }
-  for (const BodyText& body : bodies) texts.push_back(tree.body_text(body.node, body.body_source));
-  std::sort(texts.begin(), texts.end());
-  IdentityTextWriter value;
+  if (auto reserved = reserve_items(order, bodies.size(), kPhase, "component_body_texts"); !reserved) {
+    return platform::forward_error(reserved);
+  }
+  for (const BodyText& body : bodies) {
+    order.push_back(texts.size());
+    texts.push_back(tree.body_text(body.node, body.body_source));
+  }
+  // Equal texts escape alike, so the order among them is never seen.
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return texts[a] < texts[b]; });
+  // Each text is replaced by its escaped form, in the order they are written.
   std::size_t bytes = 2;
-  for (const std::string& text : texts) bytes += text.size() + text.size() / 4 + 3;
+  for (const std::size_t at : order) {
+    texts[at] = tree.escaped_body_text(bodies[at].node, bodies[at].body_source);
+    bytes += texts[at].size() + 3;
+  }
   value.reserve(bytes);
   value.open_array();
-  for (const std::string& text : texts) value.string(text);
+  for (const std::size_t at : order) value.escaped_string(texts[at]);
   value.close_array();
   return design_identity_uuid_of_text("component", value.text());
 }
@@ -401,7 +444,8 @@ DesignResult<PreparedSourceIdentities> build_prepared_source_identities(const Co
         const std::string& component = *component_identity(key.component_key);
         value.clear();
         value.reserve(component.size() + key.pin.size() + 8);
-        value.open_array().string(component).string(key.pin).close_array();
+        // An identity is a UUID's text, which needs no escape.
+        value.open_array().escaped_string(component).string(key.pin).close_array();
         entry->second = design_identity_uuid_of_text("terminal", value.text());
       }
       identities.push_back(entry->second);
@@ -412,7 +456,7 @@ DesignResult<PreparedSourceIdentities> build_prepared_source_identities(const Co
     value.clear();
     value.reserve(bytes);
     value.open_array();
-    for (const std::string_view identity : identities) value.string(identity);
+    for (const std::string_view identity : identities) value.escaped_string(identity);
     value.close_array();
     // The nets come in key order, as the components do.
     result.nets.emplace_hint(result.nets.end(), net, design_identity_uuid_of_text("net", value.text()));

@@ -262,6 +262,28 @@ TEST(PreparedIdentity, OrderOfBodiesAndTerminalsDoesNotMatter) {
   EXPECT_EQ(forward.nets.at("N2"), design_identity_uuid("net", JsonValue::array({JsonValue::string(shared)})));
 }
 
+// A component's text holds its bodies' texts as strings, so whatever their UniqueIDs need escaped
+// is escaped twice, the body with one body as much as that with several.
+TEST(PreparedIdentity, BodyTextsAreEscapedInsideTheComponentText) {
+  const auto body_text = [](std::string_view root, std::string_view source) {
+    return canonical_identity_text(
+        JsonValue::array({JsonValue::string(std::string(root)), JsonValue::array(), JsonValue::string(std::string(source))}));
+  };
+  for (const std::string source : {"B\"q", "B\\s", "B\xC3\xA9", "B\x01"}) {
+    const Sources sources(std::vector<SourceSpec>{{"U-\"TOP", {}}});
+    CompiledDesign design;
+    add_logical(design, "L-top", 0);
+    add_physical(design, "P-top", "L-top");
+    TerminalPartitions partition;
+    partition.component_sources = {body("C1", "P-top", source), body("C2", "P-top", "Z" + source),
+                                   body("C2", "P-top", "A")};
+    const auto result = build_prepared_source_identities(design, sources.views(), {}, partition).value();
+    EXPECT_EQ(result.components.at("C1"), component_of({body_text("U-\"TOP", source)})) << source;
+    EXPECT_EQ(result.components.at("C2"), component_of({body_text("U-\"TOP", "Z" + source), body_text("U-\"TOP", "A")}))
+        << source;
+  }
+}
+
 TEST(PreparedIdentity, GapsComeInTheirFourKindsInOrder) {
   // The child carries its top sheet's UniqueID, which stays with the top sheet; C1 lies on the
   // child, C2 has an empty body source and C3 is listed unavailable by the partition; N1 needs C1.

@@ -219,7 +219,13 @@ class TerminalResolver {
     } else {
       return kTerminalOccurrenceUnavailable;
     }
-    const auto physical = physical_.find(physical_id);
+    // A net's terminals mostly stand on one page and name it by one shared copy, so the last
+    // page's position is handed on without hashing its long id again.
+    if (physical_id.data() != last_physical_id_.data() || physical_id.size() != last_physical_id_.size()) {
+      last_physical_id_ = physical_id;
+      last_physical_ = physical_.find(physical_id);
+    }
+    const auto physical = last_physical_;
     if (!physical) return kTerminalOccurrenceUnavailable;
     const std::int64_t ordinal = page_ordinals_[*physical];
     if (ordinal < 0) return kTerminalOccurrenceUnavailable;
@@ -244,21 +250,22 @@ class TerminalResolver {
     if (matches > 1) return kTerminalSourceAmbiguous;
     if (terminal.pin.empty()) return kHardwareDesignationUnavailable;
 
-    TerminalMemberRow row;
     if (net_id_.empty()) net_id_ = SharedText(net.id);
-    row.net_id = net_id_;
     const BodyTexts& body = body_texts(*chosen->body);
-    row.member = TerminalSourceMember{body[0],
-                                      body[1],
-                                      body[2],
-                                      std::string(chosen->source->unique_id),
-                                      chosen->source->handle,
-                                      std::string(chosen->pin->pin_unique_id),
-                                      terminal.pin,
-                                      terminal.pin_name};
-    row.pin_handle = pin->second;
     keys.insert(TerminalKey{chosen->body->prepared_component_key, terminal.pin});
-    result.terminal_members.push_back(std::move(row));
+    // Made in its place: the room for every member row is reserved up front.
+    TerminalMemberRow& row = result.terminal_members.emplace_back();
+    row.net_id = net_id_;
+    TerminalSourceMember& member = row.member;
+    member.component_key = body[0];
+    member.physical_document_id = body[1];
+    member.logical_document_id = body[2];
+    member.component_unique_id = chosen->source->unique_id;
+    member.component_handle = chosen->source->handle;
+    member.pin_unique_id = chosen->pin->pin_unique_id;
+    member.pin = terminal.pin;
+    member.pin_name = terminal.pin_name;
+    row.pin_handle = pin->second;
     return {};
   }
 
@@ -278,6 +285,8 @@ class TerminalResolver {
   const assembly_parts::evidence::PreparedSourceEvidence& evidence_;
   const PinCandidates& candidates_;
   FirstIdIndex physical_;
+  std::string_view last_physical_id_;
+  std::optional<std::size_t> last_physical_;
   std::vector<std::int64_t> page_ordinals_;  // by the page's position among the physical documents
   // One copy of each body's keys and documents for all the member rows that name them, and of
   // the net's id for its rows.

@@ -55,13 +55,20 @@ std::span<const std::string_view> accepted_kinds(std::string_view item_kind) {
   static constexpr std::string_view kSheetEntry[] = {"sheet_entry"};
   static constexpr std::string_view kHarnessPort[] = {"port", "sheet_entry"};
   static constexpr std::string_view kHarnessEntry[] = {"harness_entry", "port", "sheet_entry"};
-  if (item_kind == "port") return kPort;
-  if (item_kind == "net_label") return kNetLabel;
-  if (item_kind == "power_port") return kPowerPort;
-  if (item_kind == "sheet_entry") return kSheetEntry;
-  if (item_kind == "harness_port") return kHarnessPort;
-  if (item_kind == "harness_entry") return kHarnessEntry;
-  return {};
+  // Every item is asked, most of them of kinds that carry no name; the named kinds differ in
+  // length, so one comparison of the texts decides.
+  const auto if_kind = [&](std::string_view name, std::span<const std::string_view> kinds) {
+    return item_kind == name ? kinds : std::span<const std::string_view>();
+  };
+  switch (item_kind.size()) {
+    case 4: return if_kind("port", kPort);
+    case 9: return if_kind("net_label", kNetLabel);
+    case 10: return if_kind("power_port", kPowerPort);
+    case 11: return if_kind("sheet_entry", kSheetEntry);
+    case 12: return if_kind("harness_port", kHarnessPort);
+    case 13: return if_kind("harness_entry", kHarnessEntry);
+    default: return {};
+  }
 }
 
 struct AuthoredField {
@@ -180,7 +187,7 @@ class Tracer {
     std::string_view document_key;
     std::optional<std::size_t> page_at;
     if (!page.empty()) {
-      page_at = pages_.find(page);
+      page_at = page_position(page);
       if (page_at) document_key = design_.physical_documents[*page_at].logical_document_id;
     } else if (net.logical_document_id) {
       document_key = *net.logical_document_id;
@@ -224,6 +231,17 @@ class Tracer {
   }
 
  private:
+  // The position of the page's first physical document. A net's items mostly stand on one page
+  // and name it by one shared copy, so the last page's position is handed on without hashing its
+  // long id again.
+  std::optional<std::size_t> page_position(std::string_view page) {
+    if (page.data() != last_page_.data() || page.size() != last_page_.size()) {
+      last_page_ = page;
+      last_page_at_ = pages_.find(page);
+    }
+    return last_page_at_;
+  }
+
   // UniqueID first: those differ within a byte or two, where document keys share long prefixes.
   using SourceKey = std::pair<std::string_view, std::uint32_t>;
   SourceKey source_key(std::size_t at) const { return {fields_[at].field.unique_id, document_of_[at]}; }
@@ -294,6 +312,8 @@ class Tracer {
   std::vector<std::size_t> by_source_;
   core::PositionSlots unique_ids_;  // the run of each UniqueID
   std::vector<Run> unique_id_runs_;
+  std::string_view last_page_;
+  std::optional<std::size_t> last_page_at_;
   const CompiledNetRow* net_ref_of_ = nullptr;
   const std::string* net_ref_ = nullptr;
   std::map<std::string_view, std::vector<std::size_t>, std::less<>> nets_by_id_;

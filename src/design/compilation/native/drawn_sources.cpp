@@ -268,8 +268,19 @@ const SourceSelectorRow* SelectorRowIndex::find(std::string_view document_path, 
 
 void TargetsByClaim::build(std::span<const jo::SourceBinding> bindings) {
   bindings_ = bindings;
+  // The bindings of a page stand together and share its key's copy, so the key is hashed once
+  // for its run of bindings.
+  std::string_view last_context;
+  std::uint64_t last_context_hash = 0;
+  const auto context_hash = [&](std::string_view context) {
+    if (context.data() != last_context.data() || context.size() != last_context.size() || context.data() == nullptr) {
+      last_context = context;
+      last_context_hash = claim_context_hash(context);
+    }
+    return last_context_hash;
+  };
   const auto hash_at = [&](std::size_t i) {
-    return claim_hash(bindings[i].source_key, claim_context_hash(bindings[i].physical_document_key));
+    return claim_hash(bindings[i].source_key, context_hash(bindings[i].physical_document_key));
   };
   slots_.reserve(bindings.size(), hash_at);
   // Filled from the last binding, so that the position a claim keeps is that of its last binding.

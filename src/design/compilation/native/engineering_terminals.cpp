@@ -113,9 +113,17 @@ compile_errors::NativeCompilationResult<std::vector<jo::CompilationTerminal>> bu
       !reserved) {
     return platform::forward_error(reserved);
   }
+  // The rows of a document stand together and share its path's copy, so the path is hashed once
+  // for its run of rows.
+  std::string_view last_path;
+  std::uint64_t last_path_hash = 0;
   for (const TerminalSourceRow& row : context.terminal_source_rows) {
     const std::string_view path = row.document_path;
-    const auto found = pins_by_key.find({path, hash_bytes(path), row.locator}, PinKeyHash{}, PinKeyEqual{});
+    if (path.data() != last_path.data() || path.size() != last_path.size()) {
+      last_path = path;
+      last_path_hash = hash_bytes(path);
+    }
+    const auto found = pins_by_key.find({path, last_path_hash, row.locator}, PinKeyHash{}, PinKeyEqual{});
     if (found.empty()) return std::unexpected(selection_failure("terminal source pin handle unavailable"));
     const SourceViewRecords::Pin& pin = *pins[found.back()];
     descriptions.push_back({row.owner_key, row.pin_designator, pin.name, electrical_type_name(pin.electrical_type)});
