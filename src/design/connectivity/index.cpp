@@ -117,18 +117,20 @@ std::int64_t tolerance_units(std::int64_t tolerance) {
 
 // ---- CellGrid ----
 
-std::optional<std::uint32_t> CellGrid::row_of(const GridCell& cell) const {
-  if (slots_.empty()) return std::nullopt;
+CellGrid::Probe CellGrid::probe(const GridCell& cell) const {
+  if (slots_.empty()) return {};
   const std::uint64_t mask = slots_.size() - 1;
   for (std::uint64_t slot = cell_slot(cell, mask);; slot = (slot + 1) & mask) {
     const std::uint32_t entry = slots_[slot];
-    if (entry == 0) return std::nullopt;
-    if (cells_[entry - 1] == cell) return entry - 1;
+    if (entry == 0) return {std::nullopt, slot};
+    if (cells_[entry - 1] == cell) return {entry - 1, slot};
   }
 }
 
 DesignResult<std::uint32_t> CellGrid::row_or_new(const GridCell& cell, std::string_view resource) {
-  if (auto row = row_of(cell)) return *row;
+  const Probe at = probe(cell);
+  if (at.row) return *at.row;
+  std::uint64_t slot = at.slot;
   const std::uint64_t rows = cells_.size() + 1;
   if (slots_.size() < rows * 2) {
     const std::uint64_t wanted = std::bit_ceil(std::max<std::uint64_t>(rows * 2, 64));
@@ -139,27 +141,46 @@ DesignResult<std::uint32_t> CellGrid::row_or_new(const GridCell& cell, std::stri
     grown.assign(wanted, 0);
     const std::uint64_t mask = wanted - 1;
     for (std::uint32_t r = 0; r < cells_.size(); ++r) {
-      std::uint64_t slot = cell_slot(cells_[r], mask);
-      while (grown[slot] != 0) slot = (slot + 1) & mask;
-      grown[slot] = r + 1;
+      std::uint64_t refiled = cell_slot(cells_[r], mask);
+      while (grown[refiled] != 0) refiled = (refiled + 1) & mask;
+      grown[refiled] = r + 1;
     }
     slots_.swap(grown);
+    slot = cell_slot(cell, mask);
   }
-  if (auto room = reserve_more(cells_, 1, kIndexPhase, resource); !room) return platform::forward_error(room);
-  if (auto room = reserve_more(offsets_, 1, kIndexPhase, resource); !room) return platform::forward_error(room);
+  // Room is looked for only when the lists are full: most new rows find it there.
+  if (cells_.size() == cells_.capacity()) {
+    if (auto room = reserve_more(cells_, 1, kIndexPhase, resource); !room) return platform::forward_error(room);
+  }
+  if (offsets_.size() == offsets_.capacity()) {
+    if (auto room = reserve_more(offsets_, 1, kIndexPhase, resource); !room) return platform::forward_error(room);
+  }
   const auto row = static_cast<std::uint32_t>(cells_.size());
   cells_.push_back(cell);
   offsets_.push_back(0);
   const std::uint64_t mask = slots_.size() - 1;
-  std::uint64_t slot = cell_slot(cell, mask);
   while (slots_[slot] != 0) slot = (slot + 1) & mask;
   slots_[slot] = row + 1;
   return row;
 }
 
+DesignResult<void> CellGrid::reserve_rows(std::uint64_t rows, std::string_view resource) {
+  if (rows == 0 || !cells_.empty()) return {};
+  const std::uint64_t wanted = std::bit_ceil(std::max<std::uint64_t>(rows * 2, 64));
+  if (auto room = reserve_items(slots_, wanted, kIndexPhase, resource, rows); !room) return room;
+  slots_.assign(wanted, 0);
+  if (auto room = reserve_items(cells_, rows, kIndexPhase, resource); !room) return room;
+  if (auto room = reserve_items(offsets_, rows, kIndexPhase, resource); !room) return room;
+  return reserve_items(counted_rows_, rows, kIndexPhase, resource);
+}
+
 DesignResult<void> CellGrid::count(const GridCell& cell, std::string_view resource) {
   auto row = row_or_new(cell, resource);
   if (!row) return platform::forward_error(row);
+  if (counted_rows_.size() == counted_rows_.capacity()) {
+    if (auto room = reserve_more(counted_rows_, 1, kIndexPhase, resource); !room) return room;
+  }
+  counted_rows_.push_back(*row);
   ++offsets_[*row];
   return {};
 }
@@ -180,7 +201,15 @@ DesignResult<void> CellGrid::start_placing(std::string_view resource) {
   return {};
 }
 
-void CellGrid::place(const GridCell& cell, std::uint32_t index) { entries_[fill_[*row_of(cell)]++] = index; }
+void CellGrid::place(std::uint32_t index) {
+  entries_[fill_[counted_rows_[placed_++]]++] = index;
+  if (placed_ == counted_rows_.size()) {
+    // Every pair is placed: what only the placing needed is let go.
+    std::vector<std::uint32_t>().swap(counted_rows_);
+    std::vector<std::uint32_t>().swap(fill_);
+    placed_ = 0;
+  }
+}
 
 void CellGrid::append_row(const GridCell& cell, std::vector<std::uint32_t>& out) const {
   const auto row = row_of(cell);
@@ -190,7 +219,8 @@ void CellGrid::append_row(const GridCell& cell, std::vector<std::uint32_t>& out)
 
 std::uint64_t CellGrid::memory_bytes() const {
   return cells_.capacity() * sizeof(GridCell) +
-         (offsets_.capacity() + fill_.capacity() + entries_.capacity() + slots_.capacity()) * sizeof(std::uint32_t);
+         (offsets_.capacity() + fill_.capacity() + counted_rows_.capacity() + entries_.capacity() + slots_.capacity()) *
+             sizeof(std::uint32_t);
 }
 
 std::uint64_t ConnectivityIndex::memory_bytes() const {
@@ -458,6 +488,16 @@ DesignResult<ConnectivityIndexBuild> build_connectivity_index(std::span<const Co
 
   // The points, endpoints and segments, with the budget of the segments' cells; the grids are
   // counted here and filled in a second walk.
+  std::uint64_t endpoint_count = 0;
+  for (std::uint64_t r = 0; r < input_count; ++r) {
+    if (point_count_of(r) >= 2) endpoint_count += point_count_of(r);
+  }
+  if (auto room = index.endpoint_grid.reserve_rows(endpoint_count, "endpoint_grid_row"); !room) {
+    return platform::forward_error(room);
+  }
+  if (auto room = index.segment_grid.reserve_rows(total_segments, "segment_grid_row"); !room) {
+    return platform::forward_error(room);
+  }
   for (std::uint64_t r = 0; r < input_count; ++r) {
     const std::uint64_t n = point_count_of(r);
     const auto first = static_cast<std::uint32_t>(index.points.size());
@@ -504,23 +544,33 @@ DesignResult<ConnectivityIndexBuild> build_connectivity_index(std::span<const Co
     return platform::forward_error(started);
   }
   for (std::uint64_t e = 0; e < index.endpoint_points.size(); ++e) {
-    index.endpoint_grid.place(cell_of(index.endpoint(e), cell_size), static_cast<std::uint32_t>(e));
+    index.endpoint_grid.place(static_cast<std::uint32_t>(e));
   }
   for (std::uint64_t s = 0; s < index.segment_starts.size(); ++s) {
     const WireSegment segment = index.segment(s);
     for_each_cell(segment_cells(segment.start, segment.end, cell_size),
-                  [&](const GridCell& cell) { index.segment_grid.place(cell, static_cast<std::uint32_t>(s)); });
+                  [&](const GridCell&) { index.segment_grid.place(static_cast<std::uint32_t>(s)); });
   }
 
   UnionFind& union_find = build.union_find;
+  // Every point of a wire of two or more points is a key, and the number of each point's key is
+  // kept, so that the joins below need not look a point up again.
+  if (auto room = union_find.reserve(total_points); !room) return platform::forward_error(room);
+  std::vector<std::uint32_t> point_keys;
+  if (auto room = reserve_items(point_keys, index.points.size(), kIndexPhase, "wire_point_keys"); !room) {
+    return platform::forward_error(room);
+  }
+  point_keys.resize(index.points.size());
   // Consecutive points of a wire are one.
   for (std::uint64_t r = 0; r < index.row_count(); ++r) {
-    const auto points = index.row(r);
-    if (points.size() < 2) continue;
-    for (std::size_t k = 0; k + 1 < points.size(); ++k) {
-      if (auto joined = union_find.unite(points[k], points[k + 1]); !joined) {
-        return platform::forward_error(joined);
-      }
+    const std::uint32_t first = index.row_offsets[r];
+    const std::uint32_t end = index.row_offsets[r + 1];
+    if (end - first < 2) continue;
+    for (std::uint32_t p = first; p < end; ++p) {
+      auto key = union_find.key_number(index.points[p]);
+      if (!key) return platform::forward_error(key);
+      point_keys[p] = *key;
+      if (p > first) union_find.unite_numbers(point_keys[p - 1], *key);
     }
   }
 
@@ -542,46 +592,56 @@ DesignResult<ConnectivityIndexBuild> build_connectivity_index(std::span<const Co
     }
   }
 
-  // Wire ends that meet within the tolerance, and wire points lying on another wire.
-  std::vector<ConnectivityPoint> starts;
+  // Wire ends that meet within the tolerance, and wire points lying on another wire. A point met
+  // twice is joined twice, the second time to its own set, which changes nothing.
+  std::vector<std::uint32_t>& candidates = index.candidate_scratch;
   for (std::uint64_t e = 0; e < index.endpoint_points.size(); ++e) {
-    const ConnectivityPoint endpoint = index.endpoint(e);
-    matches.clear();
-    if (auto found = append_endpoint_matches(index, endpoint, tolerance, matches); !found) {
+    const std::uint32_t at = index.endpoint_points[e];
+    const ConnectivityPoint endpoint = index.points[at];
+    const std::uint32_t key = point_keys[at];
+    if (auto found = grid_cell_range_into(cell_size, endpoint.x, endpoint.y, u, index.endpoint_grid, candidates);
+        !found) {
       return platform::forward_error(found);
     }
-    for (const ConnectivityPoint& match : matches) {
-      if (match == endpoint) continue;
-      if (auto joined = union_find.unite(endpoint, match); !joined) return platform::forward_error(joined);
+    if (auto charged = charge(index, candidates.size()); !charged) return platform::forward_error(charged);
+    if (tolerance >= 0) {
+      for (const std::uint32_t match : candidates) {
+        const std::uint32_t match_at = index.endpoint_points[match];
+        if (point_keys[match_at] != key && netlist::within_tolerance(endpoint, index.points[match_at], tolerance)) {
+          union_find.unite_numbers(key, point_keys[match_at]);
+        }
+      }
     }
-    std::vector<std::uint32_t>& candidates = index.candidate_scratch;
     if (auto found = grid_cell_range_into(cell_size, endpoint.x, endpoint.y, u, index.segment_grid, candidates);
         !found) {
       return platform::forward_error(found);
     }
     if (auto charged = charge(index, candidates.size()); !charged) return platform::forward_error(charged);
-    starts.clear();
     for (const std::uint32_t s : candidates) {
       const WireSegment segment = index.segment(s);
       if (tolerance >= 0 && (netlist::within_tolerance(endpoint, segment.start, tolerance) ||
                              netlist::within_tolerance(endpoint, segment.end, tolerance))) {
         continue;
       }
-      if (point_on_segment(endpoint, segment.start, segment.end, 0)) starts.push_back(segment.start);
-    }
-    drop_repeats(starts);
-    for (const ConnectivityPoint& start : starts) {
-      if (auto joined = union_find.unite(endpoint, start); !joined) return platform::forward_error(joined);
+      if (point_on_segment(endpoint, segment.start, segment.end, 0)) {
+        union_find.unite_numbers(key, point_keys[index.segment_starts[s]]);
+      }
     }
   }
 
   // The identities of the wires, under the root of each wire's first point.
   for (std::uint64_t w = 0; w < wires.size(); ++w) {
     if (wires[w].points.empty() || !wires[w].wire_uid) continue;
-    auto root = union_find.ensure_key(wires[w].points.front());
-    if (!root) return platform::forward_error(root);
+    ConnectivityPoint root;
+    if (wires[w].points.size() >= 2) {
+      root = union_find.root_of_number(point_keys[index.row_offsets[w]]);
+    } else {
+      auto lone = union_find.ensure_key(wires[w].points.front());
+      if (!lone) return platform::forward_error(lone);
+      root = *lone;
+    }
     auto pushed = with_allocation_site("connectivity_graph", [&](AllocationSite& site) -> DesignResult<void> {
-      auto& list = build.wire_ids_by_root[*root];
+      auto& list = build.wire_ids_by_root[root];
       site.mark("wire_ids_by_root", list.size() + 1);
       list.push_back(*wires[w].wire_uid);
       return {};

@@ -55,20 +55,32 @@ class CellGrid {
   std::uint64_t entry_count() const { return entries_.size(); }
 
   // Building, in two walks over the same (cell, index) pairs in ascending index order: the
-  // first counts, the second places.
+  // first counts each pair, the second places the index of each counted pair in turn, in the
+  // row its cell was counted in.
   DesignResult<void> count(const GridCell& cell, std::string_view resource);
+  // Room for `rows` rows and as many counted pairs, for a builder that knows about how many it
+  // will count: the table is then not refiled as it fills.
+  DesignResult<void> reserve_rows(std::uint64_t rows, std::string_view resource);
   DesignResult<void> start_placing(std::string_view resource);
-  void place(const GridCell& cell, std::uint32_t index);
+  void place(std::uint32_t index);
 
   std::uint64_t memory_bytes() const;
 
  private:
-  std::optional<std::uint32_t> row_of(const GridCell& cell) const;
+  // Where a cell's row is listed, or the slot its probe ended at.
+  struct Probe {
+    std::optional<std::uint32_t> row;
+    std::uint64_t slot = 0;
+  };
+  Probe probe(const GridCell& cell) const;
+  std::optional<std::uint32_t> row_of(const GridCell& cell) const { return probe(cell).row; }
   DesignResult<std::uint32_t> row_or_new(const GridCell& cell, std::string_view resource);
 
   std::vector<GridCell> cells_;           // by row, in first-seen order
   std::vector<std::uint32_t> offsets_;    // counts while counting, then row starts and a last end
   std::vector<std::uint32_t> fill_;       // the next free entry of each row while placing
+  std::vector<std::uint32_t> counted_rows_;  // the row of each counted pair, until it is placed
+  std::uint64_t placed_ = 0;
   std::vector<std::uint32_t> entries_;
   std::vector<std::uint32_t> slots_;      // open addressing: row + 1, 0 when empty
 };

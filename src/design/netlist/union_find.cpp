@@ -29,13 +29,13 @@ std::uint64_t UnionFind::slot_of(const ConnectivityPoint& key) const {
   return PointHash{}(key) & (slots_.size() - 1);
 }
 
-std::optional<std::uint32_t> UnionFind::find(const ConnectivityPoint& key) const {
-  if (slots_.empty()) return std::nullopt;
+UnionFind::Probe UnionFind::probe(const ConnectivityPoint& key) const {
+  if (slots_.empty()) return {};
   const std::uint64_t mask = slots_.size() - 1;
   for (std::uint64_t slot = slot_of(key);; slot = (slot + 1) & mask) {
     const std::uint32_t entry = slots_[slot];
-    if (entry == 0) return std::nullopt;
-    if (keys_[entry - 1] == key) return entry - 1;
+    if (entry == 0) return {std::nullopt, slot};
+    if (keys_[entry - 1] == key) return {entry - 1, slot};
   }
 }
 
@@ -77,10 +77,10 @@ DesignResult<void> UnionFind::reserve(std::uint64_t n) {
   return reserve_more(keys_, n, kUnionFindPhase, "net_item_keys");
 }
 
-std::uint32_t UnionFind::add(const ConnectivityPoint& key) {
+std::uint32_t UnionFind::add(const ConnectivityPoint& key, std::uint64_t slot, std::uint64_t slots_before) {
   const auto index = static_cast<std::uint32_t>(keys_.size());
   const std::uint64_t mask = slots_.size() - 1;
-  std::uint64_t slot = slot_of(key);
+  if (slots_.size() != slots_before) slot = slot_of(key);
   while (slots_[slot] != 0) slot = (slot + 1) & mask;
   slots_[slot] = index + 1;
   keys_.push_back(key);
@@ -102,24 +102,43 @@ std::uint32_t find_root_compressing(std::vector<std::uint32_t>& parents, std::ui
 std::uint32_t UnionFind::root(std::uint32_t index) { return find_root_compressing(parents_, index); }
 
 DesignResult<ConnectivityPoint> UnionFind::ensure_key(const ConnectivityPoint& key) {
-  const auto found = find(key);
-  // The ceiling is tested on every call, a present key reserving nothing.
-  if (auto reserved = reserve(found ? 0 : 1); !reserved) return platform::forward_error(reserved);
-  const std::uint32_t top = root(found ? *found : add(key));
+  auto number = key_number(key);
+  if (!number) return platform::forward_error(number);
+  const std::uint32_t top = root(*number);
   if (top >= keys_.size()) return std::unexpected(netlist_contract_error("connectivity root index has no key"));
   return keys_[top];
 }
 
-DesignResult<void> UnionFind::unite(const ConnectivityPoint& a, const ConnectivityPoint& b) {
-  const auto found_a = find(a);
-  const auto found_b = find(b);
-  const std::uint64_t extra = (found_a ? 0 : 1) + (!found_b && !(b == a) ? 1 : 0);
-  if (auto reserved = reserve(extra); !reserved) return reserved;
-  const std::uint32_t ia = found_a ? *found_a : add(a);
-  const std::uint32_t ib = found_b ? *found_b : (b == a ? ia : add(b));
-  const std::uint32_t ra = root(ia);
-  const std::uint32_t rb = root(ib);
+DesignResult<std::uint32_t> UnionFind::key_number(const ConnectivityPoint& key) {
+  const Probe at = probe(key);
+  // The ceiling is tested on every call, a present key reserving nothing.
+  if (at.found) {
+    if (keys_.size() > max_items_) {
+      return std::unexpected(limit_exceeded(kUnionFindPhase, "net_items", keys_.size(), max_items_));
+    }
+    return *at.found;
+  }
+  const std::uint64_t slots_before = slots_.size();
+  if (auto reserved = reserve(1); !reserved) return platform::forward_error(reserved);
+  return add(key, at.slot, slots_before);
+}
+
+void UnionFind::unite_numbers(std::uint32_t a, std::uint32_t b) {
+  const std::uint32_t ra = root(a);
+  const std::uint32_t rb = root(b);
   if (ra != rb) parents_[ra] = rb;
+}
+
+DesignResult<void> UnionFind::unite(const ConnectivityPoint& a, const ConnectivityPoint& b) {
+  const Probe at_a = probe(a);
+  const Probe at_b = probe(b);
+  const std::uint64_t extra = (at_a.found ? 0 : 1) + (!at_b.found && !(b == a) ? 1 : 0);
+  const std::uint64_t slots_before = slots_.size();
+  if (auto reserved = reserve(extra); !reserved) return reserved;
+  // A new b resumes its probe past the slot a may have just taken.
+  const std::uint32_t ia = at_a.found ? *at_a.found : add(a, at_a.slot, slots_before);
+  const std::uint32_t ib = at_b.found ? *at_b.found : (b == a ? ia : add(b, at_b.slot, slots_before));
+  unite_numbers(ia, ib);
   return {};
 }
 

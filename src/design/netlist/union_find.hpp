@@ -62,14 +62,28 @@ class UnionFind {
   // Joins the sets of a and b, each added when absent (a first).
   DesignResult<void> unite(const ConnectivityPoint& a, const ConnectivityPoint& b);
 
+  // The same by the numbers keys() gives them, for a caller that keeps the number of each key it
+  // has met rather than looking the key up again: the number of the key, added when absent, and
+  // the join of two keys' sets (the second's root the joined root).
+  DesignResult<std::uint32_t> key_number(const ConnectivityPoint& key);
+  void unite_numbers(std::uint32_t a, std::uint32_t b);
+  const ConnectivityPoint& root_of_number(std::uint32_t number) { return keys_[root(number)]; }
+
   bool contains(const ConnectivityPoint& key) const { return find(key).has_value(); }
   std::uint64_t size() const { return keys_.size(); }
   const std::vector<ConnectivityPoint>& keys() const { return keys_; }
 
  private:
-  std::optional<std::uint32_t> find(const ConnectivityPoint& key) const;
-  // Adds a key known to be absent, within reserved room.
-  std::uint32_t add(const ConnectivityPoint& key);
+  // Where a key is, or the slot its probe ended at.
+  struct Probe {
+    std::optional<std::uint32_t> found;
+    std::uint64_t slot = 0;
+  };
+  Probe probe(const ConnectivityPoint& key) const;
+  std::optional<std::uint32_t> find(const ConnectivityPoint& key) const { return probe(key).found; }
+  // Adds a key known to be absent, within reserved room, its probe resumed at `slot` unless the
+  // table has been refiled since (`slots_before` is its size when the probe was made).
+  std::uint32_t add(const ConnectivityPoint& key, std::uint64_t slot, std::uint64_t slots_before);
   std::uint32_t root(std::uint32_t index);
   std::uint64_t slot_of(const ConnectivityPoint& key) const;
   DesignResult<void> grow_index(std::uint64_t required);

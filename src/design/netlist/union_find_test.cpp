@@ -51,6 +51,31 @@ TEST(UnionFind, KeysAreTheFourWordsAsStored) {
   EXPECT_EQ(sets.size(), 4u);
 }
 
+TEST(UnionFind, JoinsByNumberMatchJoinsByPoint) {
+  constexpr ConnectivityPoint kD{4, 4, 0, 0};
+  const std::vector<std::pair<ConnectivityPoint, ConnectivityPoint>> joins{{kA, kB}, {kC, kC}, {kD, kA}, {kC, kB}};
+  UnionFind by_point(100);
+  UnionFind by_number(100);
+  for (const auto& [a, b] : joins) {
+    ASSERT_TRUE(by_point.unite(a, b));
+    const auto na = by_number.key_number(a);
+    const auto nb = by_number.key_number(b);
+    ASSERT_TRUE(na && nb);
+    by_number.unite_numbers(*na, *nb);
+  }
+  ASSERT_EQ(by_number.keys(), by_point.keys());
+  for (std::uint32_t n = 0; n < by_number.size(); ++n) {
+    const ConnectivityPoint key = by_number.keys()[n];
+    EXPECT_EQ(*by_number.key_number(key), n);  // a present key keeps its number
+    EXPECT_EQ(by_number.root_of_number(n), *by_point.ensure_key(key));
+  }
+  EXPECT_EQ(by_number.size(), 4u);
+  UnionFind full(1);
+  ASSERT_TRUE(full.key_number(kA));
+  EXPECT_FALSE(full.key_number(kB));
+  EXPECT_EQ(full.size(), 1u);
+}
+
 TEST(UnionFind, LongChainsKeepOneRoot) {
   UnionFind sets(200000);
   for (std::int64_t i = 0; i + 1 < 100000; ++i) ASSERT_TRUE(sets.unite({i, 0, 0, 0}, {i + 1, 0, 0, 0}));

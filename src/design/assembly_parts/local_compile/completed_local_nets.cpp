@@ -103,27 +103,31 @@ CompletionCounters::CompletionCounters(const project::DesignLimits& limits)
 DesignResult<void> reorder_completed_local_nets(rows::DocumentLocalConnectivity& connectivity,
                                                 std::vector<std::uint64_t> order) {
   const std::uint64_t n = connectivity.local_nets.size();
-  std::vector<std::optional<rows::LogicalLocalNet>> holding;
-  if (auto reserved = reserve_items(holding, n, kCompletionPhase, "completed_local_net_reorder"); !reserved) {
+  // Each net is moved once, straight to its place in the new order.
+  std::vector<rows::LogicalLocalNet> reordered;
+  if (auto reserved = reserve_items(reordered, n, kCompletionPhase, "completed_local_net_reorder"); !reserved) {
     return reserved;
   }
-  for (rows::LogicalLocalNet& net : connectivity.local_nets) holding.emplace_back(std::move(net));
-  connectivity.local_nets.clear();
   std::vector<std::uint64_t> position_map;
   if (auto reserved = reserve_items(position_map, n, kCompletionPhase, "completed_local_index_rewrites"); !reserved) {
     return reserved;
   }
-  position_map.assign(n, 0);
+  constexpr std::uint64_t kUnplaced = std::numeric_limits<std::uint64_t>::max();
+  position_map.assign(n, kUnplaced);
   for (std::uint64_t p = 0; p < order.size(); ++p) {
     const std::uint64_t old = order[p];
     platform::check_invariant(old < n, "completed local-net order names a net the document does not hold");
-    position_map[old] = p;
-    if (!holding[old]) {
+    if (position_map[old] != kUnplaced) {
       return std::unexpected(completion_invariant("completed local-net order reused an output row"));
     }
-    connectivity.local_nets.push_back(std::move(*holding[old]));
-    holding[old].reset();
+    position_map[old] = p;
+    reordered.push_back(std::move(connectivity.local_nets[old]));
   }
+  // A net the order leaves out is dropped; a position that named it now names the first row.
+  for (std::uint64_t& position : position_map) {
+    if (position == kUnplaced) position = 0;
+  }
+  connectivity.local_nets = std::move(reordered);
   std::unordered_map<std::string, std::uint64_t, StringHash, std::equal_to<>> uid_map;
   if (auto reserved = reserve_items(uid_map, n, kCompletionPhase, "completed_local_uid_rewrites"); !reserved) {
     return reserved;

@@ -132,13 +132,13 @@ DesignResult<PolylineIndex> PolylineIndex::build(std::span<const AggregateLine> 
         continue;
       }
       for_each_cell(cells_of(points[k], points[k + 1]),
-                    [&](const connectivity::GridCell& cell) { index.segment_grid_.place(cell, s); });
+                    [&](const connectivity::GridCell&) { index.segment_grid_.place(s); });
     }
     if (points.empty()) continue;
     const auto first = cell_of(whole_of(points.front()));
     const auto last = cell_of(whole_of(points.back()));
-    index.end_grid_.place(first, l);
-    if (last != first) index.end_grid_.place(last, l);
+    index.end_grid_.place(l);
+    if (last != first) index.end_grid_.place(l);
   }
   return index;
 }

@@ -45,7 +45,7 @@ class UnitCellIndex {
     }
     if (auto started = grid_.start_placing("anchor_cells"); !started) return started;
     for (std::uint32_t k = 0; k < points.size(); ++k) {
-      if (take(k)) grid_.place(unit_cell(points[k]), k);
+      if (take(k)) grid_.place(k);
     }
     return {};
   }
