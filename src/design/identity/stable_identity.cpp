@@ -114,9 +114,9 @@ DesignResult<void> StableIdentityRegistry::prepare_prefix() {
   return {};
 }
 
-DesignResult<std::string_view> StableIdentityRegistry::closing_text(std::string_view type) {
-  for (const auto& [known, text] : closings_) {
-    if (known == type) return std::string_view(text);
+DesignResult<std::size_t> StableIdentityRegistry::closing_text(std::string_view type) {
+  for (std::size_t p = 0; p < closings_.size(); ++p) {
+    if (closings_[p].first == type) return p;
   }
   CanonicalByteCounter counter(limits_.json_recursion_depth);
   if (auto done = in_order([&] { return counter.add(1); }, [&] { return counter.measure_string("namespace"); },
@@ -143,7 +143,7 @@ DesignResult<std::string_view> StableIdentityRegistry::closing_text(std::string_
   if (!platform::try_allocating([&] { closings_.emplace_back(std::string(type), std::move(*text)); })) {
     return std::unexpected(allocation_failed(kGraphIdentityPhase, "generated_string_bytes", type.size()));
   }
-  return std::string_view(closings_.back().second);
+  return closings_.size() - 1;
 }
 
 DesignResult<core::Uuid> StableIdentityRegistry::allocate(StableIdentityKind kind, std::string_view object_type,
@@ -190,9 +190,13 @@ template <class Measure, class Write>
 DesignResult<core::Uuid> StableIdentityRegistry::allocate_text(StableIdentityKind kind, std::string_view object_type,
                                                                 RunningCount& generated_text, Measure&& measure,
                                                                 Write&& write) {
-  const std::string_view type = core::trim_unicode_white_space(object_type);
-  if (type.size() < 4 || !type.starts_with("sch.")) return std::unexpected(contract_error(kContractReason));
   const auto slot = static_cast<std::size_t>(kind);
+  const std::size_t kind_closing = kind_closings_[slot];
+  const bool known_type = kind_closing != 0 && closings_[kind_closing - 1].first == object_type;
+  const std::string_view type = known_type ? object_type : core::trim_unicode_white_space(object_type);
+  if (!known_type && (type.size() < 4 || !type.starts_with("sch."))) {
+    return std::unexpected(contract_error(kContractReason));
+  }
   auto counted = total_after(counts_[slot], 1,
                              CountRule{kGraphIdentityPhase, kKindResources[slot], kKindResources[slot], kind_limit(limits_, kind)});
   if (!counted) return platform::forward_error(counted);
@@ -203,9 +207,11 @@ DesignResult<core::Uuid> StableIdentityRegistry::allocate_text(StableIdentityKin
   if (auto prepared = prepare_prefix(); !prepared) return platform::forward_error(prepared);
   CanonicalByteCounter counter(limits_.json_recursion_depth);
   if (auto measured = measure(counter); !measured) return platform::forward_error(measured);
-  auto closing = closing_text(type);
-  if (!closing) return platform::forward_error(closing);
-  if (auto added = counter.add(closing->size()); !added) return platform::forward_error(added);
+  auto closing_position = known_type ? DesignResult<std::size_t>(kind_closing - 1) : closing_text(type);
+  if (!closing_position) return platform::forward_error(closing_position);
+  kind_closings_[slot] = *closing_position + 1;
+  const std::string_view closing = closings_[*closing_position].second;
+  if (auto added = counter.add(closing.size()); !added) return platform::forward_error(added);
   const std::uint64_t rest = counter.byte_count();
   auto sum = checked_add(prefix_->size(), rest, kGraphIdentityPhase, "generated_string_bytes");
   if (!sum) return platform::forward_error(sum);
@@ -225,8 +231,8 @@ DesignResult<core::Uuid> StableIdentityRegistry::allocate_text(StableIdentityKin
   if (!platform::try_reserve(text, rest)) {
     return std::unexpected(allocation_failed(kGraphIdentityPhase, "generated_string_bytes", width));
   }
-  if (auto written = write(text, rest - closing->size()); !written) return platform::forward_error(written);
-  text.append(*closing);
+  if (auto written = write(text, rest - closing.size()); !written) return platform::forward_error(written);
+  text.append(closing);
   digest_ = *prefix_digest_;
   digest_.update(text);
   const core::Sha256Digest full = digest_.finish();

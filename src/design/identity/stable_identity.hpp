@@ -70,9 +70,9 @@ class StableIdentityRegistry {
       : design_scope_(std::move(design_scope)), limits_(limits) {}
 
   DesignResult<void> prepare_prefix();
-  // The text after the identity object, {,"namespace":...,"object_type":...} and its closing
-  // brace, for this (trimmed) object type.
-  DesignResult<std::string_view> closing_text(std::string_view type);
+  // The position in closings_ of the text after the identity object,
+  // {,"namespace":...,"object_type":...} and its closing brace, for this (trimmed) object type.
+  DesignResult<std::size_t> closing_text(std::string_view type);
   // Both allocations: `measure` adds the identity's length to a counter, and
   // `write(text, length)` appends the identity's text, of that length, to the room given.
   template <class Measure, class Write>
@@ -96,6 +96,10 @@ class StableIdentityRegistry {
   // And every text of one object type ends with the same bytes: written once per type, for the
   // handful of types a compile uses. Each entry is (object type, its closing text).
   std::vector<std::pair<std::string, std::string>> closings_;
+  // The rows of one kind share one object type: for each kind, the position in closings_ plus
+  // one of the type its last allocation used (0: none yet). A type given as that entry's text is
+  // already trimmed and checked, and its closing text is found without a search.
+  std::array<std::size_t, kStableIdentityKinds> kind_closings_{};
   // The digests handed out, in allocation order, in blocks of one fixed size: the list grows a
   // block at a time, so it never holds a doubled copy of itself nor more than a block of room.
   static constexpr std::size_t kAllocatedBlock = 2048;

@@ -348,6 +348,7 @@ DesignResult<void> GraphTerminalStage::project_local_net_drawing_links(
     std::string_view target_type;
     std::string_view target;
     std::string_view element;
+    std::uint64_t hash;  // of (page, element), kept so that the table grows without hashing texts again
   };
   // The links already made come first, then the pins' links, then the links chosen here.
   auto& links = state.graph.graphical_artifact_links;
@@ -359,9 +360,9 @@ DesignResult<void> GraphTerminalStage::project_local_net_drawing_links(
     if (p < existing) return TextPairView(pin_links_[p - made].page, pin_links_[p - made].pin_uid);
     return TextPairView(chosen_links[p - existing].page, chosen_links[p - existing].element);
   };
+  std::vector<std::uint64_t> listed_hashes;
   const auto hash_at = [&](std::size_t p) {
-    const auto [page, element] = pair_at(p);
-    return projection_parts::text_pair_slot_hash(page, element);
+    return p < existing ? listed_hashes[p] : chosen_links[p - existing].hash;
   };
   const auto drawn_pair = [&](std::string_view page, std::string_view element) {
     return [&pair_at, page, element](std::size_t p) {
@@ -370,13 +371,14 @@ DesignResult<void> GraphTerminalStage::project_local_net_drawing_links(
     };
   };
   core::PositionSlots drawn;
-  if (!platform::try_allocating([&] { drawn.reserve(existing, hash_at); })) {
+  if (!platform::try_reserve(listed_hashes, existing) ||
+      !platform::try_allocating([&] { drawn.reserve(existing, hash_at); })) {
     return std::unexpected(projection_allocation("drawing_target_index", existing));
   }
   for (std::size_t p = 0; p < existing; ++p) {
-    const std::uint64_t hash = hash_at(p);
     const auto [page, element] = pair_at(p);
-    if (!drawn.try_insert(hash, p, drawn_pair(page, element), hash_at)) {
+    listed_hashes.push_back(projection_parts::text_pair_slot_hash(page, element));
+    if (!drawn.try_insert(listed_hashes.back(), p, drawn_pair(page, element), hash_at)) {
       return std::unexpected(projection_allocation("drawing_target_index", 1));
     }
   }
@@ -404,11 +406,11 @@ DesignResult<void> GraphTerminalStage::project_local_net_drawing_links(
         !platform::try_reserve(chosen_links, std::max<std::size_t>(chosen_links.size() * 2, 16))) {
       return std::unexpected(projection_allocation("emitted_drawing_selectors", 1));
     }
-    const auto placed = drawn.try_insert(projection_parts::text_pair_slot_hash(HashedTextPair(page, owner_key)),
-                                         existing + chosen_links.size(), drawn_pair(page.text, owner), hash_at);
+    const std::uint64_t hash = projection_parts::text_pair_slot_hash(HashedTextPair(page, owner_key));
+    const auto placed = drawn.try_insert(hash, existing + chosen_links.size(), drawn_pair(page.text, owner), hash_at);
     if (!placed) return std::unexpected(projection_allocation("emitted_drawing_selectors", 1));
     if (!placed->second) return {};
-    chosen_links.push_back({page.text, chosen.first, chosen.second, owner});
+    chosen_links.push_back({page.text, chosen.first, chosen.second, owner, hash});
     return {};
   };
   for (const CompiledNetRow* net : nets) {
@@ -439,6 +441,7 @@ DesignResult<void> GraphTerminalStage::project_local_net_drawing_links(
     }
   }
   drawn = {};
+  listed_hashes = std::vector<std::uint64_t>();
   if (!platform::try_reserve(links, existing + chosen_links.size())) {
     return std::unexpected(projection_allocation("graphical_artifact_links", chosen_links.size()));
   }

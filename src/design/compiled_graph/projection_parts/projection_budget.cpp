@@ -224,6 +224,16 @@ namespace {
 // total it would reach.
 DesignResult<std::pair<std::uint64_t, std::uint64_t>> checked_projection_string(
     const GraphProjectionState& state, std::initializer_list<std::string_view> parts) {
+  // Nearly every text passes both checks: those are answered from the sums alone, and only a
+  // text that fails one takes the checks below, which name its error.
+  std::uint64_t joined = 0;
+  std::uint64_t reached = 0;
+  bool overflow = false;
+  for (const std::string_view part : parts) overflow |= __builtin_add_overflow(joined, part.size(), &joined);
+  if (!overflow && joined <= state.limits.generated_string_bytes &&
+      !__builtin_add_overflow(state.string_budget.used, joined, &reached) && reached <= state.string_budget.rule.limit) {
+    return std::pair{joined, reached};
+  }
   ProjectionSize length;
   for (const std::string_view part : parts) length.text(part);
   auto sum = length.result();
