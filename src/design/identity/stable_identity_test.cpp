@@ -108,7 +108,9 @@ TEST(StableIdentity, TypesMetInTurnGiveTheIdentitiesOfEachAlone) {
                         {StableIdentityKind::TerminalOccurrence, "sch.terminal_\"quoted\"", R"({"x":2})"},
                         {StableIdentityKind::UnitDefinition, " sch.unit_definition", R"({"x":3})"},
                         {StableIdentityKind::PageOccurrence, "sch.p", R"({"x":4})"},
-                        {StableIdentityKind::TerminalOccurrence, "sch.terminal_\"quoted\"", R"({"x":5})"}};
+                        {StableIdentityKind::TerminalOccurrence, "sch.terminal_\"quoted\"", R"({"x":5})"},
+                        {StableIdentityKind::PageOccurrence, "sch.q", R"({"x":6})"},
+                        {StableIdentityKind::PageOccurrence, "sch.p", R"({"x":7})"}};
   Fixture shared;
   for (const Case& c : cases) {
     Fixture alone;
