@@ -13,6 +13,7 @@
 
 #include "core/position_slots.hpp"
 #include "design/id_index.hpp"
+#include "design/last_copy_memo.hpp"
 #include "design/prepared_identity/keyed_entry_index.hpp"
 #include "design/seeded_hash.hpp"
 #include "platform/fallible_alloc.hpp"
@@ -125,35 +126,22 @@ class Binder {
 
   std::uint64_t key_hash(const BindingKey& key) {
     WordHasher hasher;
-    hasher.add(document_path_hash_.of(key.document_path));
+    hasher.add(document_path_hash_.of(key.document_path, [](std::string_view text) { return hash_bytes(text); }));
     hasher.add(key.locator_form);
     hasher.add(key.owner_source_key.has_value());
     hasher.add(key.owner_source_key ? hash_bytes(*key.owner_source_key) : 0);
     hasher.add(static_cast<std::uint64_t>(key.record_kind));
     hasher.add(hash_bytes(key.unique_id));
     hasher.add(static_cast<std::uint64_t>(key.source_ordinal));
-    hasher.add(page_hash_.of(key.page));
+    hasher.add(page_hash_.of(key.page, [](std::string_view text) { return hash_bytes(text); }));
     return core::spread_hash(hasher.finish());
   }
 
-  // The records of a document share one copy of its path, and the bindings come page by page:
-  // the hash of the last text is handed on while the same copy comes again.
-  struct LastTextHash {
-    std::string_view text;
-    std::uint64_t hash = 0;
-    std::uint64_t of(std::string_view next) {
-      if (next.data() != text.data() || next.size() != text.size() || text.data() == nullptr) {
-        text = next;
-        hash = hash_bytes(next);
-      }
-      return hash;
-    }
-  };
-
   SharedTextTable& texts_;
   std::optional<SharedText> last_page_;
-  LastTextHash document_path_hash_;
-  LastTextHash page_hash_;
+  // The records of a document share one copy of its path, and the bindings come page by page.
+  LastCopyMemo<std::uint64_t> document_path_hash_;
+  LastCopyMemo<std::uint64_t> page_hash_;
   SourceBindings out_;
   // The bindings' places by key, and each binding's key hash.
   core::PositionSlots positions_;

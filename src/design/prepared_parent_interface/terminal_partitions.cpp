@@ -16,6 +16,7 @@
 #include "design/budget.hpp"
 #include "design/compiled_design/harness_linked_flat_net.hpp"
 #include "design/id_index.hpp"
+#include "design/last_copy_memo.hpp"
 #include "design/prepared_parent_interface/flat_net_membership.hpp"
 #include "design/prepared_parent_interface/parent_sheet_interface.hpp"
 #include "design/source/source_fields.hpp"
@@ -221,11 +222,8 @@ class TerminalResolver {
     }
     // A net's terminals mostly stand on one page and name it by one shared copy, so the last
     // page's position is handed on without hashing its long id again.
-    if (physical_id.data() != last_physical_id_.data() || physical_id.size() != last_physical_id_.size()) {
-      last_physical_id_ = physical_id;
-      last_physical_ = physical_.find(physical_id);
-    }
-    const auto physical = last_physical_;
+    const std::optional<std::size_t> physical =
+        last_physical_.of(physical_id, [&](std::string_view id) { return physical_.find(id); });
     if (!physical) return kTerminalOccurrenceUnavailable;
     const std::int64_t ordinal = page_ordinals_[*physical];
     if (ordinal < 0) return kTerminalOccurrenceUnavailable;
@@ -285,8 +283,7 @@ class TerminalResolver {
   const assembly_parts::evidence::PreparedSourceEvidence& evidence_;
   const PinCandidates& candidates_;
   FirstIdIndex physical_;
-  std::string_view last_physical_id_;
-  std::optional<std::size_t> last_physical_;
+  LastCopyMemo<std::optional<std::size_t>> last_physical_;
   std::vector<std::int64_t> page_ordinals_;  // by the page's position among the physical documents
   // One copy of each body's keys and documents for all the member rows that name them, and of
   // the net's id for its rows.

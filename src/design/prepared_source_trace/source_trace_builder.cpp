@@ -18,6 +18,7 @@
 #include "core/position_slots.hpp"
 #include "design/compiled_design/harness_linked_flat_net.hpp"
 #include "design/id_index.hpp"
+#include "design/last_copy_memo.hpp"
 #include "design/prepared_identity/keyed_entry_index.hpp"
 #include "design/prepared_source_trace/naming_carriers.hpp"
 #include "design/seeded_hash.hpp"
@@ -235,11 +236,7 @@ class Tracer {
   // and name it by one shared copy, so the last page's position is handed on without hashing its
   // long id again.
   std::optional<std::size_t> page_position(std::string_view page) {
-    if (page.data() != last_page_.data() || page.size() != last_page_.size()) {
-      last_page_ = page;
-      last_page_at_ = pages_.find(page);
-    }
-    return last_page_at_;
+    return last_page_at_.of(page, [&](std::string_view id) { return pages_.find(id); });
   }
 
   // UniqueID first: those differ within a byte or two, where document keys share long prefixes.
@@ -312,8 +309,7 @@ class Tracer {
   std::vector<std::size_t> by_source_;
   core::PositionSlots unique_ids_;  // the run of each UniqueID
   std::vector<Run> unique_id_runs_;
-  std::string_view last_page_;
-  std::optional<std::size_t> last_page_at_;
+  LastCopyMemo<std::optional<std::size_t>> last_page_at_;
   const CompiledNetRow* net_ref_of_ = nullptr;
   const std::string* net_ref_ = nullptr;
   std::map<std::string_view, std::vector<std::size_t>, std::less<>> nets_by_id_;

@@ -11,6 +11,7 @@
 #include "design/compilation/native/row_texts.hpp"
 #include "design/compilation/realized_source_index.hpp"
 #include "design/identity/canonical_json.hpp"
+#include "design/last_copy_memo.hpp"
 #include "design/naming/name_order.hpp"
 #include "design/seeded_hash.hpp"
 #include "sch/components/component_record.hpp"
@@ -270,17 +271,11 @@ void TargetsByClaim::build(std::span<const jo::SourceBinding> bindings) {
   bindings_ = bindings;
   // The bindings of a page stand together and share its key's copy, so the key is hashed once
   // for its run of bindings.
-  std::string_view last_context;
-  std::uint64_t last_context_hash = 0;
-  const auto context_hash = [&](std::string_view context) {
-    if (context.data() != last_context.data() || context.size() != last_context.size() || context.data() == nullptr) {
-      last_context = context;
-      last_context_hash = claim_context_hash(context);
-    }
-    return last_context_hash;
-  };
+  LastCopyMemo<std::uint64_t> context_hash;
   const auto hash_at = [&](std::size_t i) {
-    return claim_hash(bindings[i].source_key, context_hash(bindings[i].physical_document_key));
+    return claim_hash(bindings[i].source_key,
+                      context_hash.of(bindings[i].physical_document_key,
+                                      [](std::string_view context) { return claim_context_hash(context); }));
   };
   slots_.reserve(bindings.size(), hash_at);
   // Filled from the last binding, so that the position a claim keeps is that of its last binding.

@@ -12,6 +12,7 @@
 #include "design/compilation/native/known_components.hpp"
 #include "design/compilation/native/native_reserve.hpp"
 #include "design/compilation/native/row_texts.hpp"
+#include "design/last_copy_memo.hpp"
 #include "design/row_groups.hpp"
 #include "design/id_index.hpp"
 #include "design/seeded_hash.hpp"
@@ -115,15 +116,11 @@ compile_errors::NativeCompilationResult<std::vector<jo::CompilationTerminal>> bu
   }
   // The rows of a document stand together and share its path's copy, so the path is hashed once
   // for its run of rows.
-  std::string_view last_path;
-  std::uint64_t last_path_hash = 0;
+  LastCopyMemo<std::uint64_t> path_hash;
   for (const TerminalSourceRow& row : context.terminal_source_rows) {
     const std::string_view path = row.document_path;
-    if (path.data() != last_path.data() || path.size() != last_path.size()) {
-      last_path = path;
-      last_path_hash = hash_bytes(path);
-    }
-    const auto found = pins_by_key.find({path, last_path_hash, row.locator}, PinKeyHash{}, PinKeyEqual{});
+    const std::uint64_t hash = path_hash.of(path, [](std::string_view text) { return hash_bytes(text); });
+    const auto found = pins_by_key.find({path, hash, row.locator}, PinKeyHash{}, PinKeyEqual{});
     if (found.empty()) return std::unexpected(selection_failure("terminal source pin handle unavailable"));
     const SourceViewRecords::Pin& pin = *pins[found.back()];
     descriptions.push_back({row.owner_key, row.pin_designator, pin.name, electrical_type_name(pin.electrical_type)});
