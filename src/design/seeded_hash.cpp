@@ -6,25 +6,10 @@
 #include "platform/process.hpp"
 
 namespace norvex::design {
-namespace {
-
-constexpr std::uint64_t kWordMix = 0x9e3779b97f4a7c15ULL;
-constexpr std::uint64_t kFold = 0xd6e8feb86659fd93ULL;  // odd, so that no state is lost to a zero product
-
-// The high and low halves of a 128-bit product folded together.
-std::uint64_t fold_multiply(std::uint64_t a, std::uint64_t b) {
-  const unsigned __int128 product = static_cast<unsigned __int128>(a) * b;
-  return static_cast<std::uint64_t>(product) ^ static_cast<std::uint64_t>(product >> 64);
-}
-
-std::uint64_t absorb(std::uint64_t state, std::uint64_t word) { return fold_multiply(state ^ word ^ kWordMix, kFold); }
-
-std::uint64_t finish(std::uint64_t state, std::uint64_t length) {
-  state = fold_multiply(state ^ length, kFold);
-  return state ^ (state >> 29);
-}
-
-}  // namespace
+using hash_detail::finish;
+using hash_detail::fold_multiply;
+using hash_detail::kFold;
+using hash_detail::kWordMix;
 
 std::uint64_t draw_process_hash_seed() { return platform::random_u64(); }
 
@@ -70,19 +55,6 @@ std::uint64_t hash_bytes(std::string_view bytes, std::uint64_t seed) {
   state = fold_multiply(first ^ state ^ kWordMix, second ^ state ^ kFold);
   return finish(state, size);
 }
-
-std::uint64_t hash_words(std::span<const std::uint64_t> words, std::uint64_t seed) {
-  WordHasher hasher(seed);
-  for (const std::uint64_t word : words) hasher.add(word);
-  return hasher.finish();
-}
-
-void WordHasher::add(std::uint64_t word) {
-  state_ = absorb(state_, word);
-  ++count_;
-}
-
-std::uint64_t WordHasher::finish() const { return ::norvex::design::finish(state_, count_); }
 
 std::size_t StringHash::operator()(const SharedText& text) const { return hash_bytes(text.view()); }
 

@@ -15,25 +15,52 @@ namespace norvex::design {
 // program degrade into long chains; tables are only looked up, never walked for output, so the
 // seed changes no result. The seed is read at every hash, so it is inline.
 std::uint64_t draw_process_hash_seed();
-inline std::uint64_t process_hash_seed() {
+[[gnu::always_inline]] inline std::uint64_t process_hash_seed() {
   static const std::uint64_t seed = draw_process_hash_seed();
   return seed;
 }
 
 std::uint64_t hash_bytes(std::string_view bytes, std::uint64_t seed);
-std::uint64_t hash_words(std::span<const std::uint64_t> words, std::uint64_t seed);
 
-// hash_words taken one word at a time, for keys that are produced rather than stored.
+namespace hash_detail {
+
+inline constexpr std::uint64_t kWordMix = 0x9e3779b97f4a7c15ULL;
+inline constexpr std::uint64_t kFold = 0xd6e8feb86659fd93ULL;  // odd, so that no state is lost to a zero product
+
+// The high and low halves of a 128-bit product folded together.
+inline std::uint64_t fold_multiply(std::uint64_t a, std::uint64_t b) {
+  const unsigned __int128 product = static_cast<unsigned __int128>(a) * b;
+  return static_cast<std::uint64_t>(product) ^ static_cast<std::uint64_t>(product >> 64);
+}
+
+inline std::uint64_t finish(std::uint64_t state, std::uint64_t length) {
+  state = fold_multiply(state ^ length, kFold);
+  return state ^ (state >> 29);
+}
+
+}  // namespace hash_detail
+
+// hash_words taken one word at a time, for keys that are produced rather than stored. Inline:
+// a word costs one product, less than a call.
 class WordHasher {
  public:
   explicit WordHasher(std::uint64_t seed = process_hash_seed()) : state_(seed) {}
-  void add(std::uint64_t word);
-  std::uint64_t finish() const;
+  void add(std::uint64_t word) {
+    state_ = hash_detail::fold_multiply(state_ ^ word ^ hash_detail::kWordMix, hash_detail::kFold);
+    ++count_;
+  }
+  std::uint64_t finish() const { return hash_detail::finish(state_, count_); }
 
  private:
   std::uint64_t state_;
   std::uint64_t count_ = 0;
 };
+
+inline std::uint64_t hash_words(std::span<const std::uint64_t> words, std::uint64_t seed) {
+  WordHasher hasher(seed);
+  for (const std::uint64_t word : words) hasher.add(word);
+  return hasher.finish();
+}
 
 inline std::uint64_t hash_bytes(std::string_view bytes) { return hash_bytes(bytes, process_hash_seed()); }
 inline std::uint64_t hash_words(std::span<const std::uint64_t> words) { return hash_words(words, process_hash_seed()); }
