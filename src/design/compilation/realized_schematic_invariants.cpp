@@ -17,6 +17,7 @@
 #include "design/compile_errors/contract_failures.hpp"
 #include "design/compiled_view/validation/definition_scopes.hpp"
 #include "design/id_index.hpp"
+#include "design/last_copy_memo.hpp"
 #include "design/shared_text.hpp"
 
 namespace norvex::design::compilation {
@@ -207,7 +208,7 @@ class RealizedSchematicCheck {
     const auto candidate = [&](std::string_view ref) {
       if (candidates++ == 0) first = ref;
     };
-    for (std::size_t b : sources_.bindings(*key, p.page->physical_document_key, p.context_hash)) {
+    for (std::size_t b : sources_.bindings(*key, p.page->physical_document_key, p.context_hash, key_hash_(*key))) {
       for (const auto& target : sources_.design().source_bindings[b].targets) {
         if (kind == EntryKind::Body) {
           if (const auto* t = std::get_if<jo::LocalInstanceTarget>(&target)) candidate(t->instance_ref);
@@ -295,13 +296,17 @@ class RealizedSchematicCheck {
       nets.any = true;
       if (child == nullptr && net == net_ref) nets.holds = true;
     };
-    for (std::size_t f : sources_.fields(key)) {
+    // The key is asked of the fields and of the bindings: it is hashed once for both.
+    const std::uint64_t key_hash = key_hash_(key);
+    for (std::size_t f : sources_.fields(key, key_hash)) {
       sources_.visit_field_contexts(f, page_key, [&](const auto& context) {
         nets.spoken = true;
         if (!context.removed) meet(nullptr, context.net_ref);
       });
     }
-    for (std::size_t b : sources_.bindings(key, page_key)) {
+    const std::uint64_t page_hash =
+        page_key_hash_.of(page_key, [](std::string_view text) { return RealizedSourceIndex::context_hash(text); });
+    for (std::size_t b : sources_.bindings(key, page_key, page_hash, key_hash)) {
       nets.spoken = true;
       nets.bound = true;
       for (const auto& target : sources_.design().source_bindings[b].targets) {
@@ -438,6 +443,11 @@ class RealizedSchematicCheck {
   const RealizedSourceIndex& sources_;
   mutable SharedText row_page_ref_;
   mutable RowPage row_page_;
+  // The source keys of the rows name their documents' paths by shared copies, and the islands'
+  // pages their physical contexts, in runs: each is hashed once for its run. The pages stand
+  // through the check, so their texts are viewed.
+  mutable SourceKeyHasher key_hash_;
+  mutable LastCopyMemo<std::uint64_t> page_key_hash_;
 };
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "design/json_output/source_keys.hpp"
 #include "design/json_output/json_sinks.hpp"
+#include "design/last_copy_memo.hpp"
 
 namespace norvex::design::compilation {
 
@@ -75,9 +76,13 @@ bool same_locator(const Locator& a, const Locator& b) {
 
 }  // namespace
 
+std::uint64_t source_key_hash(const jo::SchematicSourceKey& key, std::uint64_t document_path_hash) {
+  const std::uint64_t h = std::visit([](const auto& locator) { return locator_hash(locator); }, key.locator);
+  return mix(mix(document_path_hash, key.locator.index()), h);
+}
+
 std::size_t SourceKeyHash::operator()(const jo::SchematicSourceKey* key) const {
-  const std::uint64_t h = std::visit([](const auto& locator) { return locator_hash(locator); }, key->locator);
-  return static_cast<std::size_t>(mix(mix(hash_bytes(key->document_path), key->locator.index()), h));
+  return static_cast<std::size_t>(source_key_hash(*key, hash_bytes(key->document_path)));
 }
 
 bool SourceKeyEqual::operator()(const jo::SchematicSourceKey* a, const jo::SchematicSourceKey* b) const {
@@ -103,6 +108,15 @@ std::size_t RealizedSourceIndex::FieldContextHash::operator()(const FieldContext
 
 RealizedSourceIndex::RealizedSourceIndex(const jo::CompilationDefinition& definition) : design_(&empty_) {
   using KeyRef = const jo::SchematicSourceKey*;
+  // The rows of one document, and of one physical context, come in runs that share the copies
+  // of their texts: each is hashed once for its run, to the same value SourceKeyHash and
+  // ClaimHash give the look-ups.
+  SourceKeyHasher key_hasher;
+  const auto key_hash = [&](KeyRef key) { return static_cast<std::size_t>(key_hasher(*key)); };
+  LastCopyMemo<std::uint64_t> context_hashes;
+  const auto claim_hash = [&](const Claim& claim) {
+    return static_cast<std::size_t>(mix(key_hasher(*claim.first), context_hashes.of(claim.second, context_hash)));
+  };
   if (definition.schematic) {
     for (const jo::SchematicPage& page : definition.schematic->pages) {
       auto [entry, fresh] = page_documents_.try_emplace(page.physical_document_key, PageDocument{page.document_path});
@@ -115,7 +129,7 @@ RealizedSourceIndex::RealizedSourceIndex(const jo::CompilationDefinition& defini
           if (const auto* exact = std::get_if<jo::ObservedExact>(&bodies[i].source)) return &exact->source_key;
           return std::nullopt;
         },
-        SourceKeyHash{}, SourceKeyEqual{});
+        key_hash, SourceKeyEqual{});
   }
   if (definition.source) {
     if (const auto* design = std::get_if<jo::CompilationDesignSource>(&*definition.source)) {
@@ -126,10 +140,10 @@ RealizedSourceIndex::RealizedSourceIndex(const jo::CompilationDefinition& defini
           [&](std::size_t i) -> std::optional<Claim> {
             return Claim{&bindings[i].source_key, bindings[i].physical_document_key};
           },
-          ClaimHash{}, ClaimEqual{});
+          claim_hash, ClaimEqual{});
       fields_.build(
           design->fields.size(), [&](std::size_t i) -> std::optional<KeyRef> { return &design->fields[i].source_key; },
-          SourceKeyHash{}, SourceKeyEqual{});
+          key_hash, SourceKeyEqual{});
       for (std::size_t f = 0; f < design->fields.size(); ++f) {
         for (std::size_t c = 0; c < design->fields[f].contexts.size(); ++c) {
           context_refs_.emplace_back(static_cast<std::uint32_t>(f), static_cast<std::uint32_t>(c));
@@ -163,15 +177,19 @@ std::span<const std::size_t> RealizedSourceIndex::bindings(const jo::SchematicSo
 
 std::span<const std::size_t> RealizedSourceIndex::bindings(const jo::SchematicSourceKey& key,
                                                            std::string_view physical_document_key,
-                                                           std::uint64_t physical_document_key_hash) const {
-  const auto hash = [&](const Claim& claim) {
-    return static_cast<std::size_t>(mix(SourceKeyHash{}(claim.first), physical_document_key_hash));
-  };
+                                                           std::uint64_t physical_document_key_hash,
+                                                           std::uint64_t key_hash) const {
+  const auto hash = [&](const Claim&) { return static_cast<std::size_t>(mix(key_hash, physical_document_key_hash)); };
   return bindings_.find(Claim{&key, physical_document_key}, hash, ClaimEqual{});
 }
 
 std::span<const std::size_t> RealizedSourceIndex::fields(const jo::SchematicSourceKey& key) const {
   return fields_.find(&key, SourceKeyHash{}, SourceKeyEqual{});
+}
+
+std::span<const std::size_t> RealizedSourceIndex::fields(const jo::SchematicSourceKey& key, std::uint64_t key_hash) const {
+  const auto hash = [&](const jo::SchematicSourceKey*) { return static_cast<std::size_t>(key_hash); };
+  return fields_.find(&key, hash, SourceKeyEqual{});
 }
 
 }  // namespace norvex::design::compilation

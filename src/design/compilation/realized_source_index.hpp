@@ -20,6 +20,7 @@
 #include "design/row_groups.hpp"
 #include "design/json_output/compilation_row_types.hpp"
 #include "design/seeded_hash.hpp"
+#include "design/shared_text.hpp"
 
 namespace norvex::design::compilation {
 
@@ -36,6 +37,28 @@ struct SourceKeyHash {
 struct SourceKeyEqual {
   bool operator()(const json_output::SchematicSourceKey* a, const json_output::SchematicSourceKey* b) const;
 };
+// SourceKeyHash's value with the hash of the key's document path given.
+std::uint64_t source_key_hash(const json_output::SchematicSourceKey& key, std::uint64_t document_path_hash);
+
+// SourceKeyHash's value for key after key: the keys of one document share one copy of its path
+// and come in runs, so the path is hashed once for its run.
+class SourceKeyHasher {
+ public:
+  std::uint64_t operator()(const json_output::SchematicSourceKey& key) {
+    if (!held_ || !key.document_path.shares_copy_with(path_)) {
+      path_ = key.document_path;
+      path_hash_ = hash_bytes(path_.view());
+      held_ = true;
+    }
+    return source_key_hash(key, path_hash_);
+  }
+
+ private:
+  // Held rather than viewed, so that no other text can come to stand where the last one stood.
+  SharedText path_;
+  std::uint64_t path_hash_ = 0;
+  bool held_ = false;
+};
 
 class RealizedSourceIndex {
  public:
@@ -51,12 +74,14 @@ class RealizedSourceIndex {
   std::span<const std::size_t> bindings(const json_output::SchematicSourceKey& key,
                                         std::string_view physical_document_key) const;
   // The same, with the context's hash taken by context_hash once for the many keys asked of one
-  // context.
+  // context, and the key's SourceKeyHash (a SourceKeyHasher's) given.
   std::span<const std::size_t> bindings(const json_output::SchematicSourceKey& key, std::string_view physical_document_key,
-                                        std::uint64_t physical_document_key_hash) const;
+                                        std::uint64_t physical_document_key_hash, std::uint64_t key_hash) const;
   static std::uint64_t context_hash(std::string_view physical_document_key);
   // Positions of the design source's authored fields of that key, in order.
   std::span<const std::size_t> fields(const json_output::SchematicSourceKey& key) const;
+  // The same, with the key's SourceKeyHash given.
+  std::span<const std::size_t> fields(const json_output::SchematicSourceKey& key, std::uint64_t key_hash) const;
   // The contexts of the authored field at `field` on that physical context, in order: a field has
   // one context for each place its sheet is drawn, so they are not scanned for one of them.
   template <class Visit>

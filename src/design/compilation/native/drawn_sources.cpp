@@ -224,8 +224,9 @@ bool same_record(const SourceSelectorRow& a, const SourceSelectorRow& b) {
   return a.locator == b.locator && a.document_path == b.document_path;
 }
 
-std::uint64_t claim_hash(const jo::SchematicSourceKey& key, std::uint64_t context_hash) {
-  const std::uint64_t words[2] = {SourceKeyHash{}(&key), context_hash};
+// The claim's hash from its key's SourceKeyHash and its context's hash.
+std::uint64_t claim_hash(std::uint64_t key_hash, std::uint64_t context_hash) {
+  const std::uint64_t words[2] = {key_hash, context_hash};
   return core::spread_hash(hash_words(words));
 }
 
@@ -272,8 +273,9 @@ void TargetsByClaim::build(std::span<const jo::SourceBinding> bindings) {
   // The bindings of a page stand together and share its key's copy, so the key is hashed once
   // for its run of bindings.
   LastCopyMemo<std::uint64_t> context_hash;
+  SourceKeyHasher key_hash;
   const auto hash_at = [&](std::size_t i) {
-    return claim_hash(bindings[i].source_key,
+    return claim_hash(key_hash(bindings[i].source_key),
                       context_hash.of(bindings[i].physical_document_key,
                                       [](std::string_view context) { return claim_context_hash(context); }));
   };
@@ -300,7 +302,7 @@ const std::vector<jo::LocalElectricalTarget>* TargetsByClaim::find(const jo::Sch
 const std::vector<jo::LocalElectricalTarget>* TargetsByClaim::find(const jo::SchematicSourceKey& key,
                                                                    std::string_view physical_document_key,
                                                                    std::uint64_t context_hash) const {
-  const auto at = slots_.find(claim_hash(key, context_hash), [&](std::size_t i) {
+  const auto at = slots_.find(claim_hash(lookup_key_hash_(key), context_hash), [&](std::size_t i) {
     return bindings_[i].physical_document_key == physical_document_key &&
            SourceKeyEqual{}(&bindings_[i].source_key, &key);
   });

@@ -17,6 +17,7 @@
 #include "core/position_slots.hpp"
 #include "design/compilation/native/native_context.hpp"
 #include "design/compilation/native/pin_graphical_identities.hpp"
+#include "design/compilation/realized_source_index.hpp"
 #include "design/compile_errors/compile_errors.hpp"
 #include "design/compiled_graph/compiled_schematic_graph.hpp"
 #include "design/id_index.hpp"
@@ -60,6 +61,9 @@ class TargetsByClaim {
  private:
   std::span<const json_output::SourceBinding> bindings_;
   core::PositionSlots slots_;
+  // The rows that ask come page by page with their keys' document paths shared, so a look-up
+  // hashes a path only when the copy changes.
+  mutable SourceKeyHasher lookup_key_hash_;
 };
 
 // A page occurrence as the realization reads it: the physical document it realizes, and the one
