@@ -445,8 +445,8 @@ NativeCompilationResult<std::vector<jo::SchematicBody>> realize_drawn_bodies(
     auto authored = authored_facts(component);
     if (!authored) return platform::forward_error(authored);
     state.body_ids.push_back(c.id.view());
-    bodies.push_back(jo::SchematicBody{state.body_ids.back(), (*page)->id, std::move(*source), std::move(*binding),
-                                       *part, *display_mode, std::move(*authored)});
+    bodies.emplace_back(state.body_ids.back(), (*page)->id, std::move(*source), std::move(*binding), *part,
+                        *display_mode, std::move(*authored));
   }
   // Of two occurrences of one id, the later names the owner: the index keeps the first position
   // it is given.
@@ -483,7 +483,9 @@ NativeCompilationResult<std::vector<jo::SchematicContact>> realize_contacts(
       run_page = *found;
     }
     const std::string_view uid = source_uuid_member(t.source_identity);
-    jo::SchematicContact contact;
+    // Made in its place: the room for every contact is reserved up front, and a refusal drops
+    // the whole list.
+    jo::SchematicContact& contact = contacts.emplace_back();
     if (role != jo::ContactRole::ComponentPin) {
       auto source = select_retained_source_by_uid(state, *run_page, *kind, uid);
       if (!source) return platform::forward_error(source);
@@ -526,7 +528,6 @@ NativeCompilationResult<std::vector<jo::SchematicContact>> realize_contacts(
     contact.role = role;
     contact.name = t.name;
     contact.hardware_designation = t.pin_designator;
-    contacts.push_back(std::move(contact));
   }
   return contacts;
 }

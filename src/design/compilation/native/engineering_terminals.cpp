@@ -173,12 +173,14 @@ compile_errors::NativeCompilationResult<std::vector<jo::CompilationTerminal>> bu
       notes.push_back(jo::CoverageIssue{jo::CoverageArea::Terminals,
                                         "Conflicting or unavailable source descriptions for canonical terminal " + terminal.id});
     }
-    jo::CompilationPin pin{proof.pin_designator, std::nullopt, std::nullopt};
-    if (name) pin.pin_name = std::string(*name);
-    if (type) pin.electrical_type = std::string(*type);
-    std::optional<SharedText> instance_ref;
-    if (terminal.instance_ref) instance_ref = row_text(texts, *terminal.instance_ref);
-    terminals.push_back({row_text(texts, terminal.id), std::move(instance_ref), std::move(pin)});
+    // Made in its place: the room for every terminal is reserved up front.
+    jo::CompilationTerminal& row = terminals.emplace_back();
+    if (terminal.instance_ref) row.instance_ref = row_text(texts, *terminal.instance_ref);
+    row.id = row_text(texts, terminal.id);
+    jo::CompilationPin& pin = row.pin.emplace();
+    pin.hardware_designation = proof.pin_designator;
+    if (name) pin.pin_name.emplace(*name);
+    if (type) pin.electrical_type.emplace(*type);
   }
   return terminals;
 }
