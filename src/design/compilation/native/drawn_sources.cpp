@@ -1,7 +1,9 @@
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <variant>
 
+#include "core/json_ascii_text.hpp"
 #include "core/overloaded.hpp"
 #include "core/position_slots.hpp"
 #include "core/unicode_text.hpp"
@@ -135,14 +137,37 @@ NativeCompilationResult<std::string> pin_identity_text(const jo::GraphSourceIden
   if (length > buffer.capacity() && !platform::try_reserve(buffer, length)) {
     return refused(allocation_failed(identity::kGraphIdentityPhase, "generated_string_bytes", length));
   }
+  if (count > length) {
+    return refused(invariant_failed(identity::kGraphIdentityPhase,
+                                    "canonical object member count exceeds admitted output bytes"));
+  }
+  if (std::all_of(identity.begin(), identity.end(),
+                  [](const auto& member) { return std::holds_alternative<std::string>(member.second); })) {
+    // Texts only, as a pin's identity nearly always is: the measured length is admitted and the
+    // room for it reserved, so the text is written straight into it.
+    const auto literal = [&](std::string_view text) {
+      buffer.push_back('"');
+      core::append_json_ascii_string_body(buffer, text);
+      buffer.push_back('"');
+    };
+    buffer.push_back('{');
+    for (const auto& [name, value] : identity) {
+      if (buffer.size() > 1) buffer.push_back(',');
+      literal(name);
+      buffer.push_back(':');
+      literal(std::get<std::string>(value));
+    }
+    buffer.push_back('}');
+    if (buffer.size() != length) {
+      return refused(invariant_failed(identity::kGraphIdentityPhase,
+                                      "canonical JSON preflight length differs from rendered length"));
+    }
+    return buffer;
+  }
   identity::CanonicalJsonWriter writer(std::move(buffer), length, limits.json_recursion_depth);
   if (count == 0) {
     if (auto written = writer.write_raw("{}"); !written) return refused(std::move(written.error()));
   } else {
-    if (count > length) {
-      return refused(invariant_failed(identity::kGraphIdentityPhase,
-                                      "canonical object member count exceeds admitted output bytes"));
-    }
     bool first = true;
     for (const auto& [name, value] : identity) {
       if (auto written = writer.write_raw(first ? "{" : ","); !written) return refused(std::move(written.error()));

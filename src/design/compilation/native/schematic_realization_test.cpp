@@ -417,6 +417,8 @@ TEST(SchematicRealization, APinIdentityTextIsTheCanonicalTextOfItsIdentity) {
   const std::vector<std::vector<Entry>> identities = {
       {},
       {{"sch.source_key.source_uuid", std::string("ABC")}},
+      {{"sch.source_key.subobject", std::string("{\"pin\":\"1\"}\t\xC3\xA9")},
+       {"sch.source_key.source_uuid", std::string("ABC")}},
       {{"z", std::string("tab\t \"quoted\" \xC3\xA9")}, {"a", std::int64_t{-7}}, {"m", true}},
       {{"f", core::JsonNumber::from_float(0.0001)}, {"l", std::vector<core::JsonValue>{core::JsonValue::string("x")}}},
       {{"deep", nested}, {"b", false}},
