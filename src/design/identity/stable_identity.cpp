@@ -153,13 +153,18 @@ DesignResult<core::Uuid> StableIdentityRegistry::allocate(StableIdentityKind kin
   return allocate_text(
       kind, object_type, generated_text,
       [&](CanonicalByteCounter& counter) { return counter.measure_value(identity, 1); },
-      [&](std::string& text, std::uint64_t length) -> DesignResult<void> {
+      [&](std::uint64_t length, std::uint64_t width) -> DesignResult<std::string_view> {
+        std::string& text = scratch_;
+        text.clear();
+        if (!platform::try_reserve(text, length)) {
+          return std::unexpected(allocation_failed(kGraphIdentityPhase, "generated_string_bytes", width));
+        }
         CanonicalJsonWriter writer(std::move(text), length, limits_.json_recursion_depth);
-        if (auto done = writer.write_value(identity, 1); !done) return done;
+        if (auto done = writer.write_value(identity, 1); !done) return platform::forward_error(done);
         auto written = std::move(writer).finish();
         if (!written) return platform::forward_error(written);
         text = std::move(*written);
-        return {};
+        return std::string_view(text);
       });
 }
 
@@ -179,11 +184,39 @@ DesignResult<core::Uuid> StableIdentityRegistry::allocate_written(StableIdentity
         }
         return counter.add(identity_text.size());
       },
-      // The caller's text is already the canonical text: it is taken as it stands.
-      [&](std::string& text, std::uint64_t) -> DesignResult<void> {
-        text.append(identity_text);
-        return {};
-      });
+      // The caller's text is already the canonical text: it is digested where it stands.
+      [&](std::uint64_t, std::uint64_t) -> DesignResult<std::string_view> { return identity_text; });
+}
+
+void StableIdentityRegistry::digest_identity(std::size_t slot, std::string_view identity_text,
+                                             std::string_view closing) {
+  // The digested prefix ends inside a block, which the first `cut` bytes of the identity text
+  // complete.
+  const std::size_t cut = kDigestBlockBytes - prefix_->size() % kDigestBlockBytes;
+  DigestLead& lead = leads_[slot];
+  if (identity_text.size() <= cut) {
+    digest_ = *prefix_digest_;
+    digest_.update(identity_text);
+  } else if (lead.state && identity_text.starts_with(lead.text)) {
+    digest_ = *lead.state;
+    digest_.update(identity_text.substr(cut));
+  } else {
+    digest_ = *prefix_digest_;
+    digest_.update(identity_text.substr(0, cut));
+    // Kept only where its room is had; a lead that is not kept costs the next text that block.
+    if (lead.state) {
+      *lead.state = digest_;
+      lead.text.assign(identity_text.substr(0, cut));
+    } else if (!platform::try_allocating([&] {
+                 lead.text.reserve(kDigestBlockBytes);
+                 lead.text.assign(identity_text.substr(0, cut));
+                 lead.state.emplace(digest_);
+               })) {
+      lead.state.reset();
+    }
+    digest_.update(identity_text.substr(cut));
+  }
+  digest_.update(closing);
 }
 
 template <class Measure, class Write>
@@ -224,17 +257,9 @@ DesignResult<core::Uuid> StableIdentityRegistry::allocate_text(StableIdentityKin
   auto used = total_after(generated_text.used, width, total_rule);
   if (!used) return platform::forward_error(used);
 
-  // The identity object's text and the type's closing text follow the digested prefix, digested
-  // as one piece so that their blocks are taken together.
-  std::string& text = scratch_;
-  text.clear();
-  if (!platform::try_reserve(text, rest)) {
-    return std::unexpected(allocation_failed(kGraphIdentityPhase, "generated_string_bytes", width));
-  }
-  if (auto written = write(text, rest - closing.size()); !written) return platform::forward_error(written);
-  text.append(closing);
-  digest_ = *prefix_digest_;
-  digest_.update(text);
+  auto identity_text = write(rest - closing.size(), width);
+  if (!identity_text) return platform::forward_error(identity_text);
+  digest_identity(slot, *identity_text, closing);
   const core::Sha256Digest full = digest_.finish();
   const core::Uuid uuid = stable_identity_from_digest(full);
   const std::uint64_t hash = uuid_slot_hash(uuid);

@@ -74,7 +74,8 @@ class StableIdentityRegistry {
   // {,"namespace":...,"object_type":...} and its closing brace, for this (trimmed) object type.
   DesignResult<std::size_t> closing_text(std::string_view type);
   // Both allocations: `measure` adds the identity's length to a counter, and
-  // `write(text, length)` appends the identity's text, of that length, to the room given.
+  // `write(length, width)` gives the identity's text, of that length (`width` being the whole
+  // text's, which a refused room names).
   template <class Measure, class Write>
   DesignResult<core::Uuid> allocate_text(StableIdentityKind kind, std::string_view object_type,
                                           RunningCount& generated_text, Measure&& measure, Write&& write);
@@ -105,8 +106,21 @@ class StableIdentityRegistry {
   static constexpr std::size_t kAllocatedBlock = 2048;
   std::vector<std::vector<core::Sha256Digest>> allocated_;
   core::PositionSlots allocated_slots_;  // uuid -> position in allocation order
-  std::string scratch_;                  // the text being digested, its room kept from one to the next
+  // Leaves digest_ holding the digest of the prefix, the identity text and the closing text.
+  void digest_identity(std::size_t slot, std::string_view identity_text, std::string_view closing);
+
+  std::string scratch_;                  // an identity text written from its value, its room kept from one to the next
   core::Sha256 digest_;                  // the digest being taken, its state kept from one to the next
+  // The texts of one kind mostly begin alike (the same member names, the same owner in turn):
+  // for each kind, the bytes of its last text that complete the prefix's last block, and the
+  // digest state after them, so that a text beginning with the same bytes starts from that
+  // state and the block is digested once for all of them.
+  static constexpr std::size_t kDigestBlockBytes = 64;
+  struct DigestLead {
+    std::string text;
+    std::optional<core::Sha256> state;
+  };
+  std::array<DigestLead, kStableIdentityKinds> leads_;
 };
 
 // The allocation as the projection names it.

@@ -164,6 +164,36 @@ TEST(StableIdentity, HoldsDepthLengthAndBudget) {
             R"(LimitExceeded { phase: "graph_identity", resource: "generated_string_bytes", actual: 133, limit: 132, source_identity: None })");
 }
 
+// Texts of one kind that begin alike, or alike up to some byte near the end of the first block
+// they fill, or that are shorter than that block, met in turn by one registry on both roads,
+// give the identities a registry meeting each alone gives.
+TEST(StableIdentity, TextsBeginningAlikeGiveTheIdentitiesOfEachAlone) {
+  const std::string same(100, 'a');
+  std::vector<std::string> texts;
+  for (std::size_t differs = 0; differs <= same.size(); differs += 3) {
+    for (const std::size_t at : {differs, same.size() - 1 - differs / 2}) {
+      std::string text = same;
+      if (at < text.size()) text[at] = 'b';
+      texts.push_back(R"({"k":")" + text.substr(0, at + 1) + R"(","n":")" + std::to_string(texts.size()) + R"("})");
+      texts.push_back(R"({"k":")" + text + R"(","n":")" + std::to_string(texts.size()) + R"("})");
+    }
+    texts.push_back(R"({"n":")" + std::to_string(texts.size()) + R"("})");
+  }
+  for (const std::string_view scope : {R"({"project":"p"})", R"({"project":"a longer project name"})"}) {
+    Fixture shared(scope);
+    for (std::size_t t = 0; t < texts.size(); ++t) {
+      Fixture alone(scope);
+      const auto expected = alone.allocate(StableIdentityKind::LocalNetOccurrence, "sch.local_net_occurrence", texts[t]);
+      const auto met = t % 2 == 0
+                           ? shared.allocate(StableIdentityKind::LocalNetOccurrence, "sch.local_net_occurrence", texts[t])
+                           : text_of(shared.registry.allocate_written(StableIdentityKind::LocalNetOccurrence,
+                                                                      "sch.local_net_occurrence", texts[t], 2,
+                                                                      shared.budget));
+      EXPECT_EQ(met.value(), expected.value()) << scope << " " << texts[t];
+    }
+  }
+}
+
 TEST(StableIdentity, AWrittenTextAllocatesAsItsValue) {
   // Each identity is offered twice, as a value and as its canonical text, to registries under
   // the same limits: the same id or refusal, the same charge and count, every time. The second
