@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
 #include <tuple>
 
 #include "core/unicode_text.hpp"
@@ -44,9 +45,10 @@ void share_text(FieldCopier& copy, SharedTextTable* table, SharedText& out, std:
   }
 }
 
-// As share_text, for a field whose text nearly always repeats the endpoint made just before (the
-// role and the source sheet): that endpoint's copy is the one the table holds of the text, taken
-// without looking it up again.
+// As share_text, for a field whose text nearly always repeats a field shared just before (the
+// role and the source sheet of the endpoint made before, or another field of the same
+// endpoint): that field's copy is the one the table holds of the text, taken without looking it
+// up again.
 void share_repeated(FieldCopier& copy, SharedTextTable* table, SharedText& out, std::string_view text,
                     const SharedText* before, std::string_view resource) {
   if (table != nullptr && before != nullptr && copy.result() && *before == text) {
@@ -115,9 +117,10 @@ DesignResult<void> endpoint_parent(CompiledEndpoint& out, const local_scalar::Lo
   return copy.result();
 }
 
-DesignResult<std::vector<CompiledEndpoint>> compile_endpoints(const LogicalLocalNet& net, std::string_view net_id,
-                                                              std::string_view schematic_id, SharedTextTable* table,
-                                                              CompiledNetBudget& budget) {
+DesignResult<std::vector<CompiledEndpoint>> compile_endpoints(const LogicalLocalNet& net,
+                                                              std::span<const CompiledTerminal> terminals,
+                                                              std::string_view net_id, std::string_view schematic_id,
+                                                              SharedTextTable* table, CompiledNetBudget& budget) {
   std::vector<CompiledEndpoint> endpoints;
   if (auto room = reserve_items(endpoints, net.endpoints.size(), kAdapter, "compiled_endpoints"); !room) {
     return platform::forward_error(room);
@@ -127,6 +130,7 @@ DesignResult<std::vector<CompiledEndpoint>> compile_endpoints(const LogicalLocal
   // listed first.
   const bool keep_order = net.bus_member_count != 0;
   std::uint64_t k = 0;
+  std::size_t next_terminal = 0;
   const auto emit = [&](std::size_t p) -> DesignResult<void> {
     const local_scalar::LocalEndpoint& e = net.endpoints[p];
     const local_scalar::LocalNetItem& occurrence = p < net.net_items.size() ? net.net_items[p] : kNoOccurrence;
@@ -136,17 +140,33 @@ DesignResult<std::vector<CompiledEndpoint>> compile_endpoints(const LogicalLocal
     CompiledEndpoint out;
     out.endpoint_id = std::move(*id);
     const CompiledEndpoint* before = endpoints.empty() ? nullptr : &endpoints.back();
+    // A pin's endpoint repeats the texts of its pin's terminal (the terminals are in the order of
+    // the pins' endpoints, a repeated pin's terminal without one), and an endpoint's object is
+    // mostly its element: those fields take the copy already shared of the text they repeat.
+    const CompiledTerminal* terminal = nullptr;
+    if (occurrence.pin_object_id != 0) {
+      while (next_terminal < terminals.size() && terminals[next_terminal].object_key != occurrence.pin_object_id) {
+        ++next_terminal;
+      }
+      if (next_terminal < terminals.size()) terminal = &terminals[next_terminal++];
+    }
     FieldCopier copy(kAdapter);
     share_repeated(copy, table, out.endpoint_role, e.endpoint_role, before ? &before->endpoint_role : nullptr,
                    "compiled_endpoint_role");
-    share_text(copy, table, out.endpoint_element_id, e.endpoint_element_id, "compiled_endpoint_element_id");
-    share_text(copy, table, out.endpoint_object_id, e.endpoint_object_id, "compiled_endpoint_object_id");
-    share_text(copy, table, out.endpoint_name, e.endpoint_name, "compiled_endpoint_name");
+    share_repeated(copy, table, out.endpoint_element_id, e.endpoint_element_id,
+                   terminal ? &terminal->terminal_pin_uid : nullptr, "compiled_endpoint_element_id");
+    share_repeated(copy, table, out.endpoint_object_id, e.endpoint_object_id, &out.endpoint_element_id,
+                   "compiled_endpoint_object_id");
+    share_repeated(copy, table, out.endpoint_name, e.endpoint_name, terminal ? &terminal->terminal_pin_name : nullptr,
+                   "compiled_endpoint_name");
     if (!copy.result()) return copy.result();
     if (auto parent = endpoint_parent(out, e, occurrence, schematic_id); !parent) return parent;
-    share_text(copy, table, out.endpoint_designator, e.endpoint_designator, "compiled_endpoint_designator");
-    share_text(copy, table, out.endpoint_pin, e.endpoint_pin, "compiled_endpoint_pin");
-    share_text(copy, table, out.endpoint_pin_name, e.endpoint_pin_name, "compiled_endpoint_pin_name");
+    share_repeated(copy, table, out.endpoint_designator, e.endpoint_designator,
+                   terminal ? &terminal->terminal_designator : nullptr, "compiled_endpoint_designator");
+    share_repeated(copy, table, out.endpoint_pin, e.endpoint_pin, terminal ? &terminal->terminal_pin : nullptr,
+                   "compiled_endpoint_pin");
+    share_repeated(copy, table, out.endpoint_pin_name, e.endpoint_pin_name, &out.endpoint_name,
+                   "compiled_endpoint_pin_name");
     share_repeated(copy, table, out.endpoint_source_sheet, e.endpoint_source_sheet,
                    before ? &before->endpoint_source_sheet : nullptr, "compiled_endpoint_source_sheet");
     share_text(copy, table, out.endpoint_occurrence_id, occurrence.occurrence_id,
@@ -330,7 +350,8 @@ DesignResult<AdaptedNet> adapt_logical_compiled_nets(const LocalNetAdaptationInp
   auto terminals = compile_terminals(net, out.net_id, input.shared_texts, budget);
   if (!terminals) return platform::forward_error(terminals);
   out.terminals = std::move(*terminals);
-  auto endpoints = compile_endpoints(net, out.net_id, input.document_schematic_id, input.shared_texts, budget);
+  auto endpoints =
+      compile_endpoints(net, out.terminals, out.net_id, input.document_schematic_id, input.shared_texts, budget);
   if (!endpoints) return platform::forward_error(endpoints);
   out.endpoints = std::move(*endpoints);
 

@@ -191,6 +191,9 @@ TEST(LogicalAdaptation, NetsAdaptedThroughOneTableShareTheTextsTheyRepeat) {
   pin.endpoint_object_id = uid;
   pin.endpoint_source_sheet = sheet;
   a.net.endpoints = {pin};
+  // The pin's occurrence names the terminal's pin, so that the endpoint meets its terminal.
+  a.net.net_items.resize(1);
+  a.net.net_items[0].pin_object_id = terminal.object_key;
   Adaptation b = a;
   b.net.name = "N2";
   b.net.endpoints[0].endpoint_element_id = "OTHER";

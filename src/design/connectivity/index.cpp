@@ -243,6 +243,13 @@ DesignResult<void> grid_window_range_into(std::int64_t cell_size, std::int64_t x
   const CellRect window{{floor_div(x_low, cell_size), floor_div(y_low, cell_size)},
                         {floor_div(x_high, cell_size), floor_div(y_high, cell_size)}};
   out.clear();
+  // Nearly every question is answered by one cell, whose row is already ascending.
+  if (window.low == window.high) {
+    if (!platform::try_allocating([&] { grid.append_row(window.low, out); })) {
+      return std::unexpected(allocation_failed(kIndexPhase, "geometric_candidates", 0));
+    }
+    return {};
+  }
   return with_allocation_site(kIndexPhase, [&](AllocationSite& site) -> DesignResult<void> {
     site.mark("geometric_candidates", 0);
     std::uint64_t rows = 0;

@@ -40,6 +40,7 @@ TEST(CompareAlphaNumeric, NaturalOrderWithCaseAsLastTieBreak) {
            {"b_", "ba", -1},  // after lower-casing, by code point
            {"R1", "R01", -1},
            {"R01", "R2", -1},
+           {"R12", "R12", 0},
            // Beyond ASCII: UTF-16 units.
            {"\u0661\u0662", "99", 1},  // one run of two digits, compared by unit
            {"\u0660\u0661", "1", 1},   // only DIGIT ZERO is a leading zero
@@ -49,6 +50,7 @@ TEST(CompareAlphaNumeric, NaturalOrderWithCaseAsLastTieBreak) {
            {"\u00E9", "f", 1},    // letters by code point, not by any collation
            {"\U00010400", "\uFF21", -1},  // surrogates sort below the upper BMP
            {"\U0001D7CE", "1", 1},        // digits beyond the BMP are not digits here
+           {"x\u00C41", "x\u00C41", 0},
        }) {
     const auto forward = compare_alpha_numeric(c.a, c.b);
     const auto backward = compare_alpha_numeric(c.b, c.a);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <unordered_set>
 
 #include "design/allocation_site.hpp"
@@ -91,15 +92,22 @@ DesignResult<void> append_synthetic_sheet_entry_wires(AggregateCompileState& sta
   });
   if (!filled) return filled;
 
-  auto lines = state.wire_lines("synthetic_sheet_entry_wires");
-  if (!lines) return platform::forward_error(lines);
-  auto wire = connectivity::build_connectivity_index(*lines, {}, {}, state.tolerance, state.cell_size, state.limits);
-  if (!wire) return platform::forward_error(wire);
-
+  // The index of the wires is made when the first entry left out of the nets asks of it: most
+  // sheets have none. It holds the wires of the index of the wires with the ports that the bus
+  // stage made before, with nothing more, so it meets no ceiling that one did not.
+  std::optional<connectivity::ConnectivityIndexBuild> wire;
   std::map<ConnectivityPoint, std::vector<std::uint64_t>> by_root;
   for (std::uint64_t j = 0; j < source.items.size(); ++j) {
     const AggregateItem& item = source.items[j];
     if (!qualifies(item) || represented.contains(Pair{item.object_id, item.element_id})) continue;
+    if (!wire) {
+      auto lines = state.wire_lines("synthetic_sheet_entry_wires");
+      if (!lines) return platform::forward_error(lines);
+      auto built =
+          connectivity::build_connectivity_index(*lines, {}, {}, state.tolerance, state.cell_size, state.limits);
+      if (!built) return platform::forward_error(built);
+      wire.emplace(std::move(*built));
+    }
     auto matches = connectivity::find_endpoint_matches(wire->index, item.points.front(), state.tolerance);
     if (!matches) return platform::forward_error(matches);
     if (matches->empty()) continue;

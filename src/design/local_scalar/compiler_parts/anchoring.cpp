@@ -39,6 +39,9 @@ class UnitCellIndex {
   // `points[k]` for every k that `take(k)` admits, in ascending k.
   template <class Take>
   DesignResult<void> build(std::span<const ConnectivityPoint> points, Take&& take) {
+    // At most one cell per point: the table is made once at that size rather than refiled as
+    // it fills.
+    if (auto room = grid_.reserve_rows(points.size(), "anchor_cells"); !room) return room;
     for (std::uint32_t k = 0; k < points.size(); ++k) {
       if (!take(k)) continue;
       if (auto counted = grid_.count(unit_cell(points[k]), "anchor_cells"); !counted) return counted;
@@ -77,17 +80,10 @@ DesignResult<std::vector<AnchoredNamedItem>> anchor_items(LocalScalarContext& co
       !room) {
     return platform::forward_error(room);
   }
+  // The points of the drawn named items, which a virtual item's free point avoids: gathered when
+  // the first virtual item asks, since most sheets have none.
   std::unordered_set<ConnectivityPoint, netlist::PointHash> occupied;
-  if (!sources.named_items.empty()) {
-    auto filled = with_allocation_site(kLocalScalarPhase, [&](AllocationSite& site) -> DesignResult<void> {
-      site.mark("occupied_named_points", 1);
-      for (const NamedItem& item : sources.named_items) {
-        if (!item.virtual_item) occupied.insert(item.anchor);
-      }
-      return {};
-    });
-    if (!filled) return platform::forward_error(filled);
-  }
+  bool gathered = false;
 
   auto active_points = active_pin_points(context, "anchor_cells");
   if (!active_points) return platform::forward_error(active_points);
@@ -101,6 +97,17 @@ DesignResult<std::vector<AnchoredNamedItem>> anchor_items(LocalScalarContext& co
   for (const std::uint64_t i : context.active_named_item_indices) {
     const NamedItem& item = sources.named_items[i];
     if (item.virtual_item) {
+      if (!gathered) {
+        gathered = true;
+        auto filled = with_allocation_site(kLocalScalarPhase, [&](AllocationSite& site) -> DesignResult<void> {
+          site.mark("occupied_named_points", 1);
+          for (const NamedItem& drawn : sources.named_items) {
+            if (!drawn.virtual_item) occupied.insert(drawn.anchor);
+          }
+          return {};
+        });
+        if (!filled) return platform::forward_error(filled);
+      }
       if (i > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
         return std::unexpected(arithmetic_overflow(kLocalScalarPhase, "disconnected_root", "usize_to_i64"));
       }
