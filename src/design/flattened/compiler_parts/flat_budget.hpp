@@ -1,7 +1,8 @@
 #pragma once
 
-#include <algorithm>
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -10,10 +11,35 @@
 #include "design/budget.hpp"
 #include "design/design_error.hpp"
 #include "design/flattened/compiler_parts/flat_connectivity.hpp"
+#include "design/id_index.hpp"
 #include "design/project/design_limits.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::design::flattened {
+
+// The positions of rows by their ids, which must be distinct, for FlatBudget::find_by_id. Room
+// for every row is taken first (AllocationFailed {phase, resource, rows}), every row is then
+// checked (the first error of `check(row)`), and last an id met twice fails as InvariantFailed
+// {phase, duplicated}.
+template <class Row, class IdOf, class Check>
+DesignResult<FirstIdIndex> index_distinct_ids(std::span<const Row> rows, IdOf&& id_of, Check&& check,
+                                              std::string_view phase, std::string_view resource,
+                                              std::string_view duplicated) {
+  FirstIdIndex index;
+  if (!platform::try_allocating([&] { index.reserve(rows.size()); })) {
+    return std::unexpected(allocation_failed(phase, resource, rows.size()));
+  }
+  for (const Row& row : rows) {
+    if (auto checked = check(row); !checked) return platform::forward_error(checked);
+  }
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const std::size_t before = index.size();
+    index.insert(id_of(rows[i]), i);
+    if (index.size() == before) return std::unexpected(invariant_failed(phase, std::string(duplicated)));
+  }
+  return index;
+}
 
 // The charges of one flat stage on the three running counts of the flat nets: a name test, a
 // cross-reference and generated text, each against the ceiling of the same name, an overflow
@@ -48,18 +74,13 @@ class FlatBudget {
         .charge(bytes);
   }
 
-  // What an index sorted by id holds for `id`, for one cross reference; InvariantFailed {phase,
-  // missing} when it holds none.
-  template <class Value>
-  DesignResult<Value> find_by_id(const std::vector<std::pair<std::string_view, Value>>& index, std::string_view id,
-                                 std::string_view missing) {
+  // The position an index of distinct ids holds for `id`, for one cross reference;
+  // InvariantFailed {phase, missing} when it holds none.
+  DesignResult<std::size_t> find_by_id(const FirstIdIndex& index, std::string_view id, std::string_view missing) {
     if (auto charged = cross_reference(); !charged) return platform::forward_error(charged);
-    const auto found = std::lower_bound(index.begin(), index.end(), id,
-                                        [](const auto& entry, std::string_view key) { return entry.first < key; });
-    if (found == index.end() || found->first != id) {
-      return std::unexpected(invariant_failed(phase_, std::string(missing)));
-    }
-    return found->second;
+    const std::optional<std::size_t> found = index.find(id);
+    if (!found) return std::unexpected(invariant_failed(phase_, std::string(missing)));
+    return *found;
   }
 
   CountRule rule(std::string_view resource, std::uint64_t limit) const {

@@ -46,25 +46,17 @@ struct MergeCandidate {
 
 DesignError flatten_invariant(std::string_view reason) { return invariant_failed(kFlattenPhase, std::string(reason)); }
 
-// The physical-local nets by identity, sorted by the identity's bytes.
-using PhysicalNetIndex = std::vector<std::pair<std::string_view, std::uint32_t>>;
-
-DesignResult<PhysicalNetIndex> index_physical_nets(std::span<const CompiledNet> nets) {
-  PhysicalNetIndex index;
-  if (auto reserved = reserve_items(index, nets.size(), kFlattenPhase, "physical_net_index"); !reserved) {
-    return platform::forward_error(reserved);
-  }
-  for (std::size_t i = 0; i < nets.size(); ++i) {
-    if (nets[i].scope != compiled_net::kPhysicalLocalScope || nets[i].net_id.empty()) {
-      return std::unexpected(flatten_invariant("flattening requires nonempty exact physical-local net identities"));
-    }
-    index.emplace_back(nets[i].net_id, static_cast<std::uint32_t>(i));
-  }
-  std::sort(index.begin(), index.end());
-  for (std::size_t i = 1; i < index.size(); ++i) {
-    if (index[i - 1].first == index[i].first) return std::unexpected(flatten_invariant("physical net identity is duplicated"));
-  }
-  return index;
+// The physical-local nets by identity, to their positions.
+DesignResult<FirstIdIndex> index_physical_nets(std::span<const CompiledNet> nets) {
+  return index_distinct_ids(
+      nets, [](const CompiledNet& net) { return std::string_view(net.net_id); },
+      [](const CompiledNet& net) -> DesignResult<void> {
+        if (net.scope != compiled_net::kPhysicalLocalScope || net.net_id.empty()) {
+          return std::unexpected(flatten_invariant("flattening requires nonempty exact physical-local net identities"));
+        }
+        return {};
+      },
+      kFlattenPhase, "physical_net_index", "physical net identity is duplicated");
 }
 
 class Flattener {
@@ -120,7 +112,9 @@ class Flattener {
 
  private:
   DesignResult<std::uint32_t> find_physical_net(std::string_view id) {
-    return budget_.find_by_id(index_, id, "merge relation references an unknown physical net");
+    auto position = budget_.find_by_id(index_, id, "merge relation references an unknown physical net");
+    if (!position) return platform::forward_error(position);
+    return static_cast<std::uint32_t>(*position);
   }
 
   DesignResult<void> add(std::uint32_t first, std::uint32_t second, MergeKind kind) {
@@ -505,7 +499,7 @@ class Flattener {
   FlatModes modes_;
   FlatConnectivity& out_;
   FlatBudget budget_;
-  PhysicalNetIndex index_;
+  FirstIdIndex index_;
   std::vector<MergeCandidate> candidates_;
   std::vector<std::uint32_t> connectivity_;
   std::vector<std::uint32_t> sequence_parents_;

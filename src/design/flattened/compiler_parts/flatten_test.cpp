@@ -150,6 +150,11 @@ TEST(FlattenConnectivity, RefusesInvalidIdentities) {
   for (const Case& c : std::initializer_list<Case>{
            {{physical_net("a"), physical_net("a")}, {}, {}, "physical net identity is duplicated"},
            {{logical}, {}, {}, "flattening requires nonempty exact physical-local net identities"},
+           // A row of the wrong scope is refused before an identity repeated ahead of it.
+           {{physical_net("a"), physical_net("a"), logical},
+            {},
+            {},
+            "flattening requires nonempty exact physical-local net identities"},
            {{physical_net("a")}, {}, {relation("a", "z", RelationKind::PowerRelative)},
             "merge relation references an unknown physical net"},
            {{physical_net("a")}, {bad_link}, {}, "hierarchy links require nonempty exact inter-sheet identities"},

@@ -22,27 +22,28 @@ constexpr std::string_view kNaming = kNamingPhase;
 constexpr std::string_view kUnnamedGroupName = "N00000";
 
 using NamingSource = compiled_net::CompiledNameSource;
-using NamingNetIndex = std::vector<std::pair<std::string_view, const CompiledNet*>>;
 
 DesignError naming_invariant(std::string_view reason) { return invariant_failed(kNaming, std::string(reason)); }
 
+// The nets of one scope, with their positions by identity.
+struct NamingNetIndex {
+  std::span<const CompiledNet> nets;
+  FirstIdIndex ids;
+};
+
 DesignResult<NamingNetIndex> build_naming_net_index(std::span<const CompiledNet> nets, std::string_view scope,
-                                              std::string_view resource) {
-  NamingNetIndex index;
-  if (auto r = reserve_items(index, nets.size(), kNaming, resource); !r) return platform::forward_error(r);
-  for (const CompiledNet& net : nets) {
-    if (net.scope != scope || net.net_id.empty()) {
-      return std::unexpected(naming_invariant("flattened naming received an invalid net row"));
-    }
-    index.emplace_back(net.net_id, &net);
-  }
-  std::sort(index.begin(), index.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (std::size_t i = 1; i < index.size(); ++i) {
-    if (index[i - 1].first == index[i].first) {
-      return std::unexpected(naming_invariant("flattened naming received duplicate net identities"));
-    }
-  }
-  return index;
+                                                    std::string_view resource) {
+  auto ids = index_distinct_ids(
+      nets, [](const CompiledNet& net) { return std::string_view(net.net_id); },
+      [&](const CompiledNet& net) -> DesignResult<void> {
+        if (net.scope != scope || net.net_id.empty()) {
+          return std::unexpected(naming_invariant("flattened naming received an invalid net row"));
+        }
+        return {};
+      },
+      kNaming, resource, "flattened naming received duplicate net identities");
+  if (!ids) return platform::forward_error(ids);
+  return NamingNetIndex{nets, std::move(*ids)};
 }
 
 // One offered name, with what decides between it and the best so far.
@@ -295,7 +296,9 @@ class Namer {
 
  private:
   DesignResult<const CompiledNet*> find_named_net(const NamingNetIndex& index, std::string_view id) {
-    return budget_.find_by_id(index, id, "flattened group references an unknown net");
+    auto position = budget_.find_by_id(index.ids, id, "flattened group references an unknown net");
+    if (!position) return platform::forward_error(position);
+    return &index.nets[*position];
   }
 
   // A member net that already carries an override of the provisional name keeps it.

@@ -105,6 +105,10 @@ TEST(FlattenedNaming, NameLengthIsBoundedAndRowsAreChecked) {
                 .error()
                 .structured(),
             invariant_failed(kNamingPhase, "flattened naming received an invalid net row").structured());
+  EXPECT_EQ(name_flattened_nets({}, flat, std::vector<CompiledNet>{physical_net("a"), physical_net("a")}, {}, {}, {})
+                .error()
+                .structured(),
+            invariant_failed(kNamingPhase, "flattened naming received duplicate net identities").structured());
   FlatConnectivity missing = single_group({"zz"});
   EXPECT_EQ(name_flattened_nets({}, missing, std::vector<CompiledNet>{physical_net("a")}, {}, {}, {})
                 .error()
