@@ -9,19 +9,12 @@ namespace {
 
 constexpr std::string_view kSortPhase = "flattened_publication";
 
-// The natural order of two names. Names of the same bytes are equivalent without a walk: the
-// pins of one part share its designator, and the places of most pins are one document's.
-DesignResult<std::weak_ordering> natural_order_of(std::string_view a, std::string_view b) {
-  if (a == b) return std::weak_ordering::equivalent;
-  return naming::compare_alpha_numeric(a, b);
-}
-
 // The natural order of a first pair of names, then of a second.
 DesignResult<std::weak_ordering> then_compare(std::string_view a1, std::string_view b1, std::string_view a2,
                                               std::string_view b2) {
-  auto first = natural_order_of(a1, b1);
+  auto first = naming::compare_alpha_numeric(a1, b1);
   if (!first || *first != 0) return first;
-  return natural_order_of(a2, b2);
+  return naming::compare_alpha_numeric(a2, b2);
 }
 
 std::string_view physical_room(const physical_hierarchy::PhysicalDocument& row) {
