@@ -270,17 +270,36 @@ DesignResult<void> charge_net(Budget& budget, const CompiledNetRow& net) {
   return budget.diagnostics(net.diagnostics);
 }
 
-DesignResult<void> charge_nets(TextBudget& budget, const std::vector<CompiledNetRow>& nets) {
+// The texts of one net that only the internal part of the document carries, in its order.
+template <class Budget>
+DesignResult<void> charge_internal_net(Budget& budget, const CompiledNetRow& net) {
+  for (const CompiledNetTerminal& t : net.terminals) {
+    if (auto c = budget.texts({t.component_uid, t.pin_uid, t.legacy_display_designator}); !c) return c;
+  }
+  if (net.hierarchy_link) {
+    const CompiledNetHierarchyLink& link = *net.hierarchy_link;
+    if (auto c = budget.texts({link.parent_entry, link.link_name, link.child_name, link.match_kind}); !c) return c;
+    if (auto c = budget.list(link.child_ids); !c) return c;
+  }
+  return {};
+}
+
+// `internal`, when given, tallies the nets' internal texts on the same walk, while each net is
+// at hand, for charge_internal_strings.
+DesignResult<void> charge_nets(TextBudget& budget, const std::vector<CompiledNetRow>& nets, LengthTally* internal) {
   for (const CompiledNetRow& net : nets) {
     LengthTally tally;
     (void)charge_net(tally, net);
+    if (internal != nullptr) (void)charge_internal_net(*internal, net);
     if (budget.charge_passing(tally.sum(), tally.longest(), tally.wrapped())) continue;
     if (auto c = charge_net(budget, net); !c) return c;
   }
   return {};
 }
 
-DesignResult<void> charge_internal_strings(TextBudget& budget, const CompiledDesign& design) {
+// `nets` is the tally of the nets' internal texts: they come last, so when they all pass they
+// are charged at once, and the nets are walked again only to charge them in turn.
+DesignResult<void> charge_internal_strings(TextBudget& budget, const CompiledDesign& design, const LengthTally& nets) {
   for (const CompiledLinkGroup& group : design.link_groups) {
     if (auto c = budget.texts({group.net_id, group.parent_net_id}); !c) return c;
     if (auto c = budget.list(group.source_net_ids); !c) return c;
@@ -311,15 +330,9 @@ DesignResult<void> charge_internal_strings(TextBudget& budget, const CompiledDes
       if (auto c = budget.texts({entry.id, entry.name, entry.harness_type}); !c) return c;
     }
   }
+  if (budget.charge_passing(nets.sum(), nets.longest(), nets.wrapped())) return {};
   for (const auto& net : design.nets) {
-    for (const CompiledNetTerminal& t : net.terminals) {
-      if (auto c = budget.texts({t.component_uid, t.pin_uid, t.legacy_display_designator}); !c) return c;
-    }
-    if (net.hierarchy_link) {
-      const CompiledNetHierarchyLink& link = *net.hierarchy_link;
-      if (auto c = budget.texts({link.parent_entry, link.link_name, link.child_name, link.match_kind}); !c) return c;
-      if (auto c = budget.list(link.child_ids); !c) return c;
-    }
+    if (auto c = charge_internal_net(budget, net); !c) return c;
   }
   return {};
 }
@@ -399,9 +412,10 @@ DesignResult<void> charge_generated_strings(const CompiledDesign& design, bool i
     }
     if (auto charged = budget.diagnostics(c.diagnostics); !charged) return charged;
   }
-  if (auto c = charge_nets(budget, design.nets); !c) return c;
+  LengthTally internal_nets;
+  if (auto c = charge_nets(budget, design.nets, include_internal ? &internal_nets : nullptr); !c) return c;
   if (include_internal) {
-    if (auto c = charge_internal_strings(budget, design); !c) return c;
+    if (auto c = charge_internal_strings(budget, design, internal_nets); !c) return c;
   }
   if (auto c = budget.diagnostics(design.diagnostics); !c) return c;
   if (auto c = budget.json_map(design.compile); !c) return c;

@@ -20,6 +20,17 @@ std::string exceeded(std::string_view resource, std::uint64_t actual, std::uint6
   return limit_exceeded("compiled_design_json", resource, actual, limit).structured();
 }
 
+// The smallest ceiling on the total of generated texts that `design` passes (1000 when none
+// below it does).
+std::uint64_t smallest_passing_total(const CompiledDesign& design, project::DesignLimits limits, bool internal = false) {
+  std::uint64_t total = 0;
+  for (; total < 1000; ++total) {
+    limits.total_generated_string_bytes = total;
+    if (check(design, limits, false, internal) == "ok") break;
+  }
+  return total;
+}
+
 CompiledDesign design_with_rows() {
   CompiledDesign design;
   design.logical_documents.resize(2);
@@ -122,11 +133,7 @@ TEST(CompiledDesignLimits, RefusesARowAtTheFirstTextThatCrossesACeiling) {
   design.nets[0].terminals.push_back(terminal);
   project::DesignLimits limits;
   // The terminal's five texts are the last charged: the total stands at `total` after them.
-  std::uint64_t total = 0;
-  for (; total < 1000; ++total) {
-    limits.total_generated_string_bytes = total;
-    if (check(design, limits) == "ok") break;
-  }
+  const std::uint64_t total = smallest_passing_total(design, limits);
   ASSERT_LT(total, 1000u);
   const auto expect_refusals_in_last_terminal = [&](const CompiledDesign& checked, std::uint64_t whole) {
     for (std::uint64_t below = 1; below < 25; ++below) {
@@ -156,6 +163,38 @@ TEST(CompiledDesignLimits, RefusesARowAtTheFirstTextThatCrossesACeiling) {
   EXPECT_EQ(check(design, limits), exceeded("generated_string_bytes", 60, 59));
   two.nets[1] = design.nets[0];
   EXPECT_EQ(check(two, limits), exceeded("generated_string_bytes", 60, 59));
+}
+
+// The nets' internal texts (their terminals' uids and legacy designators, their hierarchy links)
+// are charged after every other internal text, net by net, and each in turn: a ceiling crossed
+// among them refuses the text that crosses it, with the total that text reaches.
+TEST(CompiledDesignLimits, RefusesTheNetsInternalTextsInTurnAfterTheOthers) {
+  CompiledDesign design;
+  design.nets.resize(2);
+  design.nets[0].terminals = {
+      CompiledNetTerminal{.component_uid = "C01", .pin_uid = "P0001", .legacy_display_designator = "L0000001"}};
+  design.nets[1].hierarchy_link = CompiledNetHierarchyLink{"E1", "K", "CH", {"X1", "X22"}, "M"};
+  design.sheet_symbols.resize(1);
+  design.sheet_symbols[0].entries = {{"e1", "DATA", "", true}};
+  project::DesignLimits limits;
+  const std::uint64_t total = smallest_passing_total(design, limits, true);
+  ASSERT_LT(total, 1000u);
+  // The nets' internal texts are the last 27 bytes; past the total before them they reach, in
+  // turn:
+  const std::uint64_t whole = total - 27;
+  const std::uint64_t reached[] = {3, 8, 16, 18, 19, 21, 22, 24, 27};
+  for (std::uint64_t ceiling = whole; ceiling < total; ++ceiling) {
+    limits.total_generated_string_bytes = ceiling;
+    std::uint64_t crossing = 0;
+    for (const std::uint64_t r : reached) {
+      if (whole + r > ceiling) {
+        crossing = whole + r;
+        break;
+      }
+    }
+    EXPECT_EQ(check(design, limits, false, true), exceeded("total_generated_string_bytes", crossing, ceiling))
+        << ceiling;
+  }
 }
 
 TEST(CompiledDesignLimits, ChecksTheNestingOfTheDocument) {

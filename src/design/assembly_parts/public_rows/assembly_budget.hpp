@@ -45,6 +45,33 @@ DesignResult<std::optional<std::string>> take_optional_string_with_budget(Assemb
 DesignResult<std::vector<std::string>> take_strings_with_budget(AssemblyBudget& budget,
                                                                 std::vector<std::string>&& texts);
 
+// The lengths of texts to be charged together, and the longest of them.
+class TextTally {
+ public:
+  void add(std::uint64_t length) {
+    wrapped_ |= __builtin_add_overflow(sum_, length, &sum_);
+    longest_ = length > longest_ ? length : longest_;
+  }
+  // Charges every text tallied at once, when each passes the ceiling on one text and their sum
+  // the ceiling on all: the total charging them in turn would reach. Anything else charges
+  // nothing, for the texts to be charged in turn, so that a refusal names the text and the total
+  // it would.
+  bool charge_passing(const GeneratedTexts& generated) const {
+    std::uint64_t after = 0;
+    if (wrapped_ || longest_ > generated.string_limit || __builtin_add_overflow(generated.total, sum_, &after) ||
+        after > generated.total_limit) {
+      return false;
+    }
+    generated.total = after;
+    return true;
+  }
+
+ private:
+  std::uint64_t sum_ = 0;
+  std::uint64_t longest_ = 0;
+  bool wrapped_ = false;
+};
+
 // Copies texts into their fields through the budget, or moves them there when they are a
 // mutable text of a row the caller gives up (`take`); the first failure is kept and every later
 // text is skipped.
@@ -60,6 +87,13 @@ struct BudgetTexts {
   template <class Text>
   void take(std::remove_const_t<Text>& target, Text& text, std::string_view resource) {
     if (!result) return;
+    // A text given up whose charge passes both ceilings moves at once, charged the same.
+    if constexpr (!std::is_const_v<Text>) {
+      if (charge_passing(text)) {
+        target = std::move(text);
+        return;
+      }
+    }
     auto taken = take_or_copy(text, resource);
     if (!taken) {
       result = std::unexpected(std::move(taken.error()));
@@ -76,7 +110,9 @@ struct BudgetTexts {
     if constexpr (std::is_same_v<std::remove_const_t<Text>, compiled_design::SharedText>) {
       // Nearly every text a row is built from is already the table's copy and passes both
       // ceilings: that one is taken here, after the same charge, as the table would hand it out.
-      if (result && table.hands_on_as_is(text) && generated.charge_passing(text.size())) {
+      if (!result) return;
+      const bool as_is = table.hands_on_as_is(text);
+      if (as_is && generated.charge_passing(text.size())) {
         if constexpr (std::is_const_v<Text>) {
           target = text;
         } else {
@@ -84,7 +120,7 @@ struct BudgetTexts {
         }
         return;
       }
-      share_met(target, text, resource, table);
+      share_met(target, text, resource, table, as_is);
     } else if constexpr (std::is_const_v<Text>) {
       share_copy(target, std::string_view(text), resource, table);
     } else {
@@ -95,14 +131,24 @@ struct BudgetTexts {
                   compiled_design::SharedTextTable& table);
 
  private:
-  // The rest of share for a shared text. The table holds the first copy it meets of each text, so
-  // that the rows make no copy of a text the compile already holds; a shared text given up is
-  // let go at once, as a moved one would be.
+  // Charges a text, or each text of a list, when all pass both ceilings; anything else charges
+  // nothing.
+  bool charge_passing(const std::string& text) const { return generated.charge_passing(text.size()); }
+  bool charge_passing(const std::optional<std::string>& text) const {
+    return !text || generated.charge_passing(text->size());
+  }
+  bool charge_passing(const std::vector<std::string>& texts) const {
+    TextTally tally;
+    for (const std::string& text : texts) tally.add(text.size());
+    return tally.charge_passing(generated);
+  }
+  // The rest of share for a shared text, `as_is` when the table hands it on as it is. The table
+  // holds the first copy it meets of each text, so that the rows make no copy of a text the
+  // compile already holds; a shared text given up is let go at once, as a moved one would be.
   template <class Text>
   [[gnu::noinline]] void share_met(compiled_design::SharedText& target, Text& text, std::string_view resource,
-                                   compiled_design::SharedTextTable& table) {
-    if (!result) return;
-    if (table.hands_on_as_is(text)) {
+                                   compiled_design::SharedTextTable& table, bool as_is) {
+    if (as_is) {
       // The table's own copy that a ceiling refuses: charged the long way, which names it.
       if (auto charged = generated.charge(text.size()); !charged) {
         result = std::unexpected(std::move(charged.error()));

@@ -189,9 +189,14 @@ DesignResult<std::vector<GatheredItem>> ordered_items(const compiled_net::Compil
 }
 
 // The row's list of the ids of `rows`: they are its members' own, so the list holds none of them
-// again, but each is charged once more, as the text the list carries in the compiled design.
+// again, but each is charged once more, as the text the list carries in the compiled design. A
+// list whose ids pass both ceilings is charged at once; one that crosses a ceiling is charged id
+// by id, so that its refusal names the total it would.
 template <class Row>
 DesignResult<compiled_design::NetIdList> list_member_ids(const core::SharedList<Row>& rows, AssemblyBudget& budget) {
+  TextTally ids;
+  for (const Row& row : rows) ids.add(row.id.size());
+  if (ids.charge_passing(assembly_generated_texts(budget))) return compiled_design::NetIdList::of_members();
   for (const Row& row : rows) {
     if (auto charged = charge_string_with_budget(budget, row.id); !charged) return platform::forward_error(charged);
   }
@@ -363,18 +368,9 @@ class MemberMatch {
     }
     return same_;
   }
-  // Charges every text the match met at once, when each passes the ceiling on one text and their
-  // sum the ceiling on all: the total the build would reach charging them in turn. Anything else
-  // charges nothing.
-  bool charge_passing(const GeneratedTexts& generated) const {
-    std::uint64_t after = 0;
-    if (wrapped_ || longest_ > generated.string_limit || __builtin_add_overflow(generated.total, sum_, &after) ||
-        after > generated.total_limit) {
-      return false;
-    }
-    generated.total = after;
-    return true;
-  }
+  // Charges every text the match met at once, as TextTally does: the total the build would reach
+  // charging them in turn.
+  bool charge_passing(const GeneratedTexts& generated) const { return texts_.charge_passing(generated); }
 
  private:
   template <class Row>
@@ -382,18 +378,12 @@ class MemberMatch {
     return [this, &row](auto field, const auto& text, std::string_view) __attribute__((always_inline)) {
       if (!same_) return;
       same_ = row.*field == text;
-      add(std::string_view(text).size());
+      texts_.add(std::string_view(text).size());
     };
-  }
-  void add(std::uint64_t length) {
-    wrapped_ |= __builtin_add_overflow(sum_, length, &sum_);
-    longest_ = std::max(longest_, length);
   }
 
   bool same_ = true;
-  std::uint64_t sum_ = 0;
-  std::uint64_t longest_ = 0;
-  bool wrapped_ = false;
+  TextTally texts_;
 };
 
 // The row of `net`, its texts copied when `Net` is const and moved out of the net otherwise
@@ -404,15 +394,15 @@ class MemberMatch {
 // When the members the row would build read as those of `members_of`, the row holds that row's
 // lists, charged as its own would be, and the net's members are left as they are.
 template <class Net, class Given>
-DesignResult<compiled_design::CompiledNetRow> public_net_row(
-    Net& net, Given& given, std::span<const compiled_design::CompiledComponentRow> components,
-    const PublicComponentIndex& component_index, AssemblyBudget& budget, compiled_design::SharedTextTable& texts,
-    const compiled_design::CompiledNetRow* members_of) {
+DesignResult<void> public_net_row(compiled_design::CompiledNetRow& row, Net& net, Given& given,
+                                  std::span<const compiled_design::CompiledComponentRow> components,
+                                  const PublicComponentIndex& component_index, AssemblyBudget& budget,
+                                  compiled_design::SharedTextTable& texts,
+                                  const compiled_design::CompiledNetRow* members_of) {
   auto items = ordered_items(net);
   if (!items) return platform::forward_error(items);
   compiled_net::CompiledNetRareMembers none;
   auto& given_rare = rare_members_of(given, none);
-  compiled_design::CompiledNetRow row;
   BudgetTexts copy{budget};
   if (MemberMatch match; members_of != nullptr &&
                          match.run(net, *items, *members_of, components, component_index) &&
@@ -513,38 +503,76 @@ DesignResult<compiled_design::CompiledNetRow> public_net_row(
   if (!copy.result) return std::unexpected(copy.result.error());
   row.auto_named = net.auto_named;
   row.single_pin = net.single_pin;
+  return {};
+}
+
+// The row `build` makes in place, returned as it stands (or the error that stopped it), so that
+// the row is never moved out of a place of its own on the way.
+template <class Build>
+DesignResult<compiled_design::CompiledNetRow> built_row(Build&& build) {
+  DesignResult<compiled_design::CompiledNetRow> row(std::in_place);
+  if (auto built = build(*row); !built) row = std::unexpected(std::move(built.error()));
   return row;
 }
 
 }  // namespace
 
+DesignResult<void> build_public_net_row_into(compiled_design::CompiledNetRow& row, const compiled_net::CompiledNet& net,
+                                             std::span<const compiled_design::CompiledComponentRow> components,
+                                             const PublicComponentIndex& component_index, AssemblyBudget& budget,
+                                             compiled_design::SharedTextTable& texts,
+                                             const compiled_design::CompiledNetRow* members_of) {
+  return public_net_row(row, net, net, components, component_index, budget, texts, members_of);
+}
+
+DesignResult<void> build_public_net_row_into(compiled_design::CompiledNetRow& row, compiled_net::CompiledNet&& net,
+                                             std::span<const compiled_design::CompiledComponentRow> components,
+                                             const PublicComponentIndex& component_index, AssemblyBudget& budget,
+                                             compiled_design::SharedTextTable& texts,
+                                             const compiled_design::CompiledNetRow* members_of) {
+  auto built = public_net_row(row, net, net, components, component_index, budget, texts, members_of);
+  // What the row did not take goes now rather than with the net's list, so that a list given up
+  // shrinks as its rows are built.
+  net = compiled_net::CompiledNet{};
+  return built;
+}
+
+DesignResult<void> build_public_net_row_keeping_interface_reads_into(
+    compiled_design::CompiledNetRow& row, compiled_net::CompiledNet& net,
+    std::span<const compiled_design::CompiledComponentRow> components, const PublicComponentIndex& component_index,
+    AssemblyBudget& budget, compiled_design::SharedTextTable& texts) {
+  auto built = public_net_row(row, std::as_const(net), net, components, component_index, budget, texts, nullptr);
+  net.terminals = {};
+  compiled_net::CompiledNetRareMembers none;
+  for (auto* list : item_lists(net, rare_members_of(net, none))) *list = {};
+  return built;
+}
+
 DesignResult<compiled_design::CompiledNetRow> build_public_net_row(
     const compiled_net::CompiledNet& net, std::span<const compiled_design::CompiledComponentRow> components,
     const PublicComponentIndex& component_index, AssemblyBudget& budget, compiled_design::SharedTextTable& texts,
     const compiled_design::CompiledNetRow* members_of) {
-  return public_net_row(net, net, components, component_index, budget, texts, members_of);
+  return built_row([&](compiled_design::CompiledNetRow& row) {
+    return build_public_net_row_into(row, net, components, component_index, budget, texts, members_of);
+  });
 }
 
 DesignResult<compiled_design::CompiledNetRow> build_public_net_row(
     compiled_net::CompiledNet&& net, std::span<const compiled_design::CompiledComponentRow> components,
     const PublicComponentIndex& component_index, AssemblyBudget& budget, compiled_design::SharedTextTable& texts,
     const compiled_design::CompiledNetRow* members_of) {
-  auto row = public_net_row(net, net, components, component_index, budget, texts, members_of);
-  // What the row did not take goes now rather than with the net's list, so that a list given up
-  // shrinks as its rows are built.
-  net = compiled_net::CompiledNet{};
-  return row;
+  return built_row([&](compiled_design::CompiledNetRow& row) {
+    return build_public_net_row_into(row, std::move(net), components, component_index, budget, texts, members_of);
+  });
 }
 
 DesignResult<compiled_design::CompiledNetRow> build_public_net_row_keeping_interface_reads(
     compiled_net::CompiledNet& net, std::span<const compiled_design::CompiledComponentRow> components,
     const PublicComponentIndex& component_index, AssemblyBudget& budget,
     compiled_design::SharedTextTable& texts) {
-  auto row = public_net_row(std::as_const(net), net, components, component_index, budget, texts, nullptr);
-  net.terminals = {};
-  compiled_net::CompiledNetRareMembers none;
-  for (auto* list : item_lists(net, rare_members_of(net, none))) *list = {};
-  return row;
+  return built_row([&](compiled_design::CompiledNetRow& row) {
+    return build_public_net_row_keeping_interface_reads_into(row, net, components, component_index, budget, texts);
+  });
 }
 
 }  // namespace norvex::design::assembly_parts::public_rows

@@ -58,4 +58,21 @@ DesignResult<compiled_design::CompiledNetRow> build_public_net_row_keeping_inter
     const PublicComponentIndex& component_index, AssemblyBudget& budget,
     compiled_design::SharedTextTable& texts);
 
+// Each build above, made into `row` (a row as default-made, such as one put last in a list that
+// has room for it), so that a row is built where it stays; a failure leaves `row` partly built.
+DesignResult<void> build_public_net_row_into(compiled_design::CompiledNetRow& row, const compiled_net::CompiledNet& net,
+                                             std::span<const compiled_design::CompiledComponentRow> components,
+                                             const PublicComponentIndex& component_index, AssemblyBudget& budget,
+                                             compiled_design::SharedTextTable& texts,
+                                             const compiled_design::CompiledNetRow* members_of = nullptr);
+DesignResult<void> build_public_net_row_into(compiled_design::CompiledNetRow& row, compiled_net::CompiledNet&& net,
+                                             std::span<const compiled_design::CompiledComponentRow> components,
+                                             const PublicComponentIndex& component_index, AssemblyBudget& budget,
+                                             compiled_design::SharedTextTable& texts,
+                                             const compiled_design::CompiledNetRow* members_of = nullptr);
+DesignResult<void> build_public_net_row_keeping_interface_reads_into(
+    compiled_design::CompiledNetRow& row, compiled_net::CompiledNet& net,
+    std::span<const compiled_design::CompiledComponentRow> components, const PublicComponentIndex& component_index,
+    AssemblyBudget& budget, compiled_design::SharedTextTable& texts);
+
 }  // namespace norvex::design::assembly_parts::public_rows

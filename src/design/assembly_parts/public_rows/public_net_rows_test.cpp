@@ -182,6 +182,42 @@ TEST(PublicNetRows, TerminalsAndEndpointsArePublished) {
   EXPECT_EQ(budget.total_generated_string_bytes_used, expected);
 }
 
+// A row lists its members' ids after the members, and charges each id again there: a ceiling
+// crossed among those ids refuses the first id that crosses it, with the total it would reach,
+// and leaves the ids before it charged.
+TEST(PublicNetRows, ACeilingCrossedAmongTheListedIdsRefusesTheIdThatCrossesIt) {
+  compiled_net::CompiledNet net;
+  net.terminals.resize(3);
+  net.terminals[0].terminal_id = "T1";
+  net.terminals[1].terminal_id = "T22";
+  net.terminals[2].terminal_id = "T333";
+  // The members charge their ids and the pin type "INPUT" each: 24 bytes. The list of ids then
+  // reaches 26, 29 and 33, and the row's scope comes last.
+  const struct {
+    std::uint64_t ceiling;
+    std::uint64_t refused_at;  // 0: the row is built
+    std::uint64_t used;
+  } cases[] = {{24, 26, 24}, {25, 26, 24}, {26, 29, 26}, {28, 29, 26}, {29, 33, 29}, {32, 33, 29},
+               {33, 33 + compiled_net::kLogicalLocalScope.size(), 33},
+               {100, 0, 33 + compiled_net::kLogicalLocalScope.size()}};
+  for (const auto& c : cases) {
+    AssemblyBudget budget;
+    budget.limits.total_generated_string_bytes = c.ceiling;
+    compiled_design::SharedTextTable texts;
+    auto row = build_public_net_row(net, {}, {}, budget, texts);
+    EXPECT_EQ(budget.total_generated_string_bytes_used, c.used) << c.ceiling;
+    if (c.refused_at == 0) {
+      ASSERT_TRUE(row.has_value()) << row.error().structured();
+      EXPECT_EQ(listed(row->listed_terminal_ids()), (std::vector<std::string>{"T1", "T22", "T333"}));
+      continue;
+    }
+    ASSERT_FALSE(row.has_value()) << c.ceiling;
+    EXPECT_EQ(row.error().structured(),
+              limit_exceeded("compiler_assembly", "total_generated_string_bytes", c.refused_at, c.ceiling).structured())
+        << c.ceiling;
+  }
+}
+
 // The rows of one table hold a text they repeat once: an item its terminal's or endpoint's id,
 // designator and pins, every item its document. Rows made through tables of their own are equal
 // to them and charged the same.

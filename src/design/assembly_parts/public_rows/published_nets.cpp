@@ -175,19 +175,20 @@ DesignResult<PublicNetRows> public_net_rows(const NetRowLists<Net>& input, Assem
   // The terminal, endpoint and item texts every row of the compile repeats are held once.
   compiled_design::SharedTextTable texts;
   // A net of a list the caller gives up is handed over as such, so its texts move into the row.
+  // Each row is built in its place in the list, which has room for every row: no row moves while
+  // another row is built from it.
   const auto publish_row = [&]<class Listed>(Listed& net,
                                              const compiled_design::CompiledNetRow* members_of) -> DesignResult<void> {
-    auto row = [&] {
-      if constexpr (std::is_const_v<Listed>) {
-        return build_public_net_row(net, input.components, input.component_index, budget, texts, members_of);
-      } else {
-        return build_public_net_row(std::move(net), input.components, input.component_index, budget, texts,
-                                    members_of);
-      }
-    }();
-    if (!row) return platform::forward_error(row);
-    out.rows.push_back(std::move(*row));
-    return {};
+    if (out.rows.size() == out.rows.capacity()) {
+      return std::unexpected(invariant_failed(kNetsPhase, "public net rows outgrow their room"));
+    }
+    compiled_design::CompiledNetRow& row = out.rows.emplace_back();
+    if constexpr (std::is_const_v<Listed>) {
+      return build_public_net_row_into(row, net, input.components, input.component_index, budget, texts, members_of);
+    } else {
+      return build_public_net_row_into(row, std::move(net), input.components, input.component_index, budget, texts,
+                                       members_of);
+    }
   };
   for (Net& net : input.logical_local_nets) {
     if (auto done = publish_row(net, nullptr); !done) return std::unexpected(done.error());
@@ -198,10 +199,11 @@ DesignResult<PublicNetRows> public_net_rows(const NetRowLists<Net>& input, Assem
     if constexpr (std::is_const_v<Net>) {
       if (auto done = publish_row(net, nullptr); !done) return std::unexpected(done.error());
     } else {
-      auto row =
-          build_public_net_row_keeping_interface_reads(net, input.components, input.component_index, budget, texts);
-      if (!row) return platform::forward_error(row);
-      out.rows.push_back(std::move(*row));
+      if (auto built = build_public_net_row_keeping_interface_reads_into(out.rows.emplace_back(), net, input.components,
+                                                                         input.component_index, budget, texts);
+          !built) {
+        return platform::forward_error(built);
+      }
       keep_interface_entries(net);
     }
   }
