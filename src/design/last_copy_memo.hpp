@@ -4,9 +4,15 @@
 // rows of one page or document name it by one shared copy and come in runs, so a long id is
 // hashed or looked up once for its run. Another copy, even of the same bytes, is worked out
 // afresh, so a memo never answers for a text it was not given.
+//
+// A memo asked by views (`of`) is for one pass over rows that outlive it. One asked by shared
+// texts (`of_copy`) holds the last copy, so that no other text can come to stand where that one
+// stood: it may outlive the rows it was asked of, as a member of an index asked over and over.
 
 #include <string_view>
 #include <utility>
+
+#include "design/shared_text.hpp"
 
 namespace norvex::design {
 
@@ -19,14 +25,28 @@ class LastCopyMemo {
       value_ = std::forward<Compute>(compute)(text);
       text_ = text;
       held_ = true;
+      held_copy_ = false;
+    }
+    return value_;
+  }
+
+  template <class Compute>
+  const Value& of_copy(const SharedText& text, Compute&& compute) {
+    if (!held_copy_ || !text.shares_copy_with(copy_)) {
+      value_ = std::forward<Compute>(compute)(text.view());
+      copy_ = text;
+      held_copy_ = true;
+      held_ = false;
     }
     return value_;
   }
 
  private:
   std::string_view text_;
+  SharedText copy_;
   Value value_{};
-  bool held_ = false;
+  bool held_ = false;       // value_ is text_'s
+  bool held_copy_ = false;  // value_ is copy_'s
 };
 
 }  // namespace norvex::design

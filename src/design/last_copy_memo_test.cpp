@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 namespace norvex::design {
 namespace {
@@ -24,6 +25,31 @@ TEST(LastCopyMemo, WorksOutEachNewCopyAndHandsOnTheSameCopy) {
   EXPECT_EQ(memo.of(same_bytes, length), 108u);
   EXPECT_EQ(memo.of(std::string_view(page).substr(0, 4), length), 104u);
   EXPECT_EQ(computed, 4);
+}
+
+TEST(LastCopyMemo, AskedBySharedTextsWorksOutEachCopyItHasNotHeld) {
+  LastCopyMemo<std::size_t> memo;
+  int computed = 0;
+  const auto length = [&](std::string_view text) {
+    ++computed;
+    return text.size() + 100;
+  };
+  SharedText path(std::string("sheets/one.doc"));
+  const SharedText same_copy = path;
+  const SharedText same_bytes(std::string("sheets/one.doc"));
+  EXPECT_EQ(memo.of_copy(SharedText(), length), 100u);
+  EXPECT_EQ(memo.of_copy(path, length), 114u);
+  EXPECT_EQ(memo.of_copy(same_copy, length), 114u);
+  EXPECT_EQ(computed, 2);
+  EXPECT_EQ(memo.of_copy(same_bytes, length), 114u);
+  EXPECT_EQ(computed, 3);
+  // A text made after another let its copy go is a copy the memo has not held.
+  path = SharedText();
+  EXPECT_EQ(memo.of_copy(SharedText(std::string("sheets/two.doc")), length), 114u);
+  EXPECT_EQ(computed, 4);
+  // A view asked after shared texts is worked out too, even of the bytes last held.
+  EXPECT_EQ(memo.of(same_bytes.view(), length), 114u);
+  EXPECT_EQ(computed, 5);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "design/row_groups.hpp"
 #include "design/json_output/compilation_row_types.hpp"
 #include "design/seeded_hash.hpp"
+#include "design/last_copy_memo.hpp"
 #include "design/shared_text.hpp"
 
 namespace norvex::design::compilation {
@@ -45,19 +46,12 @@ std::uint64_t source_key_hash(const json_output::SchematicSourceKey& key, std::u
 class SourceKeyHasher {
  public:
   std::uint64_t operator()(const json_output::SchematicSourceKey& key) {
-    if (!held_ || !key.document_path.shares_copy_with(path_)) {
-      path_ = key.document_path;
-      path_hash_ = hash_bytes(path_.view());
-      held_ = true;
-    }
-    return source_key_hash(key, path_hash_);
+    const auto hash_path = [](std::string_view path) { return hash_bytes(path); };
+    return source_key_hash(key, path_hashes_.of_copy(key.document_path, hash_path));
   }
 
  private:
-  // Held rather than viewed, so that no other text can come to stand where the last one stood.
-  SharedText path_;
-  std::uint64_t path_hash_ = 0;
-  bool held_ = false;
+  LastCopyMemo<std::uint64_t> path_hashes_;
 };
 
 class RealizedSourceIndex {
