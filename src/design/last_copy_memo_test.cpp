@@ -8,13 +8,20 @@
 namespace norvex::design {
 namespace {
 
-TEST(LastCopyMemo, WorksOutEachNewCopyAndHandsOnTheSameCopy) {
-  LastCopyMemo<std::size_t> memo;
+// The value each test's memo works out: the text's length plus 100, counted as it is worked out.
+struct CountedLength {
   int computed = 0;
-  const auto length = [&](std::string_view text) {
+  std::size_t operator()(std::string_view text) {
     ++computed;
     return text.size() + 100;
-  };
+  }
+};
+
+TEST(LastCopyMemo, WorksOutEachNewCopyAndHandsOnTheSameCopy) {
+  LastCopyMemo<std::size_t> memo;
+  CountedLength counted;
+  const auto length = [&](std::string_view text) { return counted(text); };
+  const int& computed = counted.computed;
   const std::string page = "page-one";
   const std::string same_bytes = page;
   // An empty text first is worked out, not taken for the memo's empty start.
@@ -29,11 +36,9 @@ TEST(LastCopyMemo, WorksOutEachNewCopyAndHandsOnTheSameCopy) {
 
 TEST(LastCopyMemo, AskedBySharedTextsWorksOutEachCopyItHasNotHeld) {
   LastCopyMemo<std::size_t> memo;
-  int computed = 0;
-  const auto length = [&](std::string_view text) {
-    ++computed;
-    return text.size() + 100;
-  };
+  CountedLength counted;
+  const auto length = [&](std::string_view text) { return counted(text); };
+  const int& computed = counted.computed;
   SharedText path(std::string("sheets/one.doc"));
   const SharedText same_copy = path;
   const SharedText same_bytes(std::string("sheets/one.doc"));

@@ -36,12 +36,6 @@ DesignResult<std::uint64_t> deeper(std::uint64_t depth) {
 // The length of the string literal, quotes included.
 std::uint64_t string_literal_length(std::string_view text) { return 2 + core::json_ascii_string_body_length(text); }
 
-void append_string_literal(std::string& out, std::string_view text) {
-  out.push_back('"');
-  core::append_json_ascii_string_body(out, text);
-  out.push_back('"');
-}
-
 // --- Numbers ------------------------------------------------------------------------------
 
 // A number's canonical text, in a buffer of its own so that both passes take it as one piece.
@@ -263,6 +257,12 @@ DesignResult<std::string> render_canonical_json(const JsonValue& value, const pr
   CanonicalJsonWriter writer(std::move(*buffer), length, limits.json_recursion_depth);
   if (auto written = writer.write_value(value, 0); !written) return platform::forward_error(written);
   return std::move(writer).finish();
+}
+
+void append_string_literal(std::string& out, std::string_view text) {
+  out.push_back('"');
+  core::append_json_ascii_string_body(out, text);
+  out.push_back('"');
 }
 
 }  // namespace norvex::design::identity

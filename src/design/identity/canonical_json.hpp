@@ -60,6 +60,10 @@ class CanonicalByteCounter {
   std::uint64_t depth_limit_;
 };
 
+// Appends the text's canonical string literal, quotes included, without a test of room: for a
+// writer that has admitted the measured length of all it appends.
+void append_string_literal(std::string& out, std::string_view text);
+
 // The writing pass, into a buffer the caller reserved at the measured length; no append may
 // pass it, and the finished text must have exactly that length.
 class CanonicalJsonWriter {

@@ -3,7 +3,6 @@
 #include <utility>
 #include <variant>
 
-#include "core/json_ascii_text.hpp"
 #include "core/overloaded.hpp"
 #include "core/position_slots.hpp"
 #include "core/unicode_text.hpp"
@@ -145,17 +144,12 @@ NativeCompilationResult<std::string> pin_identity_text(const jo::GraphSourceIden
                   [](const auto& member) { return std::holds_alternative<std::string>(member.second); })) {
     // Texts only, as a pin's identity nearly always is: the measured length is admitted and the
     // room for it reserved, so the text is written straight into it.
-    const auto literal = [&](std::string_view text) {
-      buffer.push_back('"');
-      core::append_json_ascii_string_body(buffer, text);
-      buffer.push_back('"');
-    };
     buffer.push_back('{');
     for (const auto& [name, value] : identity) {
       if (buffer.size() > 1) buffer.push_back(',');
-      literal(name);
+      identity::append_string_literal(buffer, name);
       buffer.push_back(':');
-      literal(std::get<std::string>(value));
+      identity::append_string_literal(buffer, std::get<std::string>(value));
     }
     buffer.push_back('}');
     if (buffer.size() != length) {
