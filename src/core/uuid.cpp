@@ -2,6 +2,8 @@
 
 #include <openssl/sha.h>
 
+#include <cstring>
+
 #include "core/plain_text.hpp"
 
 namespace norvex::core {
@@ -76,11 +78,31 @@ Uuid name_based_uuid_v5(const Uuid& name_space, std::string_view name) {
   return name_based_uuid_v5(name_space, std::span<const std::string_view>(&name, 1));
 }
 
-Uuid name_based_uuid_v5(const Uuid& name_space, std::span<const std::string_view> name_pieces) {
-  SHA_CTX context;
-  SHA1_Init(&context);
-  SHA1_Update(&context, name_space.data(), name_space.size());
-  for (const std::string_view piece : name_pieces) SHA1_Update(&context, piece.data(), piece.size());
+namespace {
+
+// The pieces of a name given to the digest a few hundred bytes at a time: each call of the
+// library costs about as much as hashing some tens of bytes, and a name is mostly short pieces.
+void update_pieces(SHA_CTX& context, std::span<const std::string_view> pieces) {
+  constexpr std::size_t kGathered = 256;
+  unsigned char gathered[kGathered];
+  std::size_t held = 0;
+  for (const std::string_view piece : pieces) {
+    if (held + piece.size() > kGathered) {
+      SHA1_Update(&context, gathered, held);
+      held = 0;
+      if (piece.size() > kGathered) {
+        SHA1_Update(&context, piece.data(), piece.size());
+        continue;
+      }
+    }
+    if (piece.empty()) continue;
+    std::memcpy(gathered + held, piece.data(), piece.size());
+    held += piece.size();
+  }
+  if (held > 0) SHA1_Update(&context, gathered, held);
+}
+
+Uuid finish_uuid(SHA_CTX& context) {
   unsigned char digest[SHA_DIGEST_LENGTH];
   SHA1_Final(digest, &context);
   Uuid out{};
@@ -88,6 +110,33 @@ Uuid name_based_uuid_v5(const Uuid& name_space, std::span<const std::string_view
   out[6] = static_cast<std::uint8_t>((out[6] & 0x0F) | 0x50);
   out[8] = static_cast<std::uint8_t>((out[8] & 0x3F) | 0x80);
   return out;
+}
+
+}  // namespace
+
+Uuid name_based_uuid_v5(const Uuid& name_space, std::span<const std::string_view> name_pieces) {
+  SHA_CTX context;
+  SHA1_Init(&context);
+  SHA1_Update(&context, name_space.data(), name_space.size());
+  update_pieces(context, name_pieces);
+  return finish_uuid(context);
+}
+
+static_assert(sizeof(SHA_CTX) <= sizeof(std::array<unsigned char, 96>) && alignof(SHA_CTX) <= alignof(std::uint64_t));
+
+NameBasedUuidV5::NameBasedUuidV5(const Uuid& name_space, std::string_view common_beginning) {
+  SHA_CTX context;
+  SHA1_Init(&context);
+  SHA1_Update(&context, name_space.data(), name_space.size());
+  SHA1_Update(&context, common_beginning.data(), common_beginning.size());
+  std::memcpy(state_.data(), &context, sizeof(context));
+}
+
+Uuid NameBasedUuidV5::uuid_of(std::span<const std::string_view> rest) const {
+  SHA_CTX context;
+  std::memcpy(&context, state_.data(), sizeof(context));
+  update_pieces(context, rest);
+  return finish_uuid(context);
 }
 
 #pragma GCC diagnostic pop

@@ -35,4 +35,19 @@ Uuid name_based_uuid_v5(const Uuid& name_space, std::string_view name);
 // The same for the name that is these pieces one after the other, which need not be joined first.
 Uuid name_based_uuid_v5(const Uuid& name_space, std::span<const std::string_view> name_pieces);
 
+// The name-based UUIDs of version 5 of names that all begin with the same text: the namespace
+// and that beginning are hashed once, and each name then costs the hash of its rest alone.
+class NameBasedUuidV5 {
+ public:
+  NameBasedUuidV5(const Uuid& name_space, std::string_view common_beginning);
+
+  // The UUID of the name that is the common beginning followed by these pieces.
+  Uuid uuid_of(std::span<const std::string_view> rest) const;
+
+ private:
+  // The digest's state after the namespace and the common beginning, in the library's own
+  // layout: copied by value for every name, with no allocation.
+  alignas(std::uint64_t) std::array<unsigned char, 96> state_;
+};
+
 }  // namespace norvex::core

@@ -4,6 +4,7 @@
 
 #include <span>
 #include <string>
+#include <vector>
 
 namespace norvex::core {
 namespace {
@@ -48,8 +49,16 @@ TEST(Uuid, WritesTheHyphenatedFormIntoTheCallersBytesOnly) {
   }
 }
 
+// A name of this many letters, running through the alphabet again and again.
+std::string alphabet_run(std::size_t length) {
+  std::string name;
+  for (std::size_t i = 0; i < length; ++i) name.push_back(static_cast<char>('a' + i % 26));
+  return name;
+}
+
 // Known identities of both namespaces; the lengths put the digest's padding in the first block,
-// exactly at its end, in a second block, and the name across several blocks.
+// exactly at its end, in a second block, and the name across several blocks (and across more
+// than the digest is given at once).
 TEST(Uuid, NameBasedVersionFiveHashesNamespaceAndName) {
   const auto dns = parse_uuid("6ba7b810-9dad-11d1-80b4-00c04fd430c8");
   ASSERT_TRUE(dns);
@@ -68,6 +77,7 @@ TEST(Uuid, NameBasedVersionFiveHashesNamespaceAndName) {
       {kUrlNamespace, std::string(55, 'x'), "d7c769b2-da3b-59fa-bdd6-2f3e8c5ed303"},
       {kUrlNamespace, "norvex.system.c0:instance:sys\\1", "83e5a264-e7e5-5fdb-a837-5bab8c0bc4f7"},
       {kUrlNamespace, "\xc3\x9c" "n\xc3\xaf" "c\xc3\xb8" "d\xc3\xa9/\xe2\x98\x83", "9510a08c-bb09-5ef8-9acf-51bd7baebeb9"},
+      {kUrlNamespace, alphabet_run(700), "8afd79a3-957c-566f-9dc9-5cbd3d06e4fb"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(format_uuid_hyphenated(name_based_uuid_v5(c.name_space, c.name), false), c.uuid) << c.name;
@@ -77,7 +87,16 @@ TEST(Uuid, NameBasedVersionFiveHashesNamespaceAndName) {
       const std::string_view pieces[] = {name.substr(0, cut), {}, name.substr(cut)};
       EXPECT_EQ(format_uuid_hyphenated(name_based_uuid_v5(c.name_space, pieces), false), c.uuid)
           << c.name << " cut at " << cut;
+      // The part before the cut as the common beginning of many names, hashed once.
+      const NameBasedUuidV5 shared(c.name_space, name.substr(0, cut));
+      EXPECT_EQ(format_uuid_hyphenated(shared.uuid_of(std::span(pieces).subspan(1)), false), c.uuid)
+          << c.name << " begun up to " << cut;
     }
+    // Many short pieces, more of them than the digest is given at once.
+    std::vector<std::string_view> short_pieces;
+    for (std::size_t at = 0; at < name.size(); at += 13) short_pieces.push_back(name.substr(at, 13));
+    EXPECT_EQ(format_uuid_hyphenated(name_based_uuid_v5(c.name_space, short_pieces), false), c.uuid)
+        << c.name << " in pieces of 13";
   }
 }
 

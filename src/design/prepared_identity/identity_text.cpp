@@ -2,7 +2,6 @@
 
 #include "core/json_ascii_text.hpp"
 #include "core/json_number.hpp"
-#include "core/uuid.hpp"
 
 namespace norvex::design::prepared_identity {
 
@@ -121,16 +120,32 @@ constexpr bool needs_no_escape(std::string_view text) {
 }
 static_assert(needs_no_escape(kIdentityTag) && needs_no_escape(kIdentityScope));
 
+// The text ["tag","scope","kind",value] up to its value: the tag and the scope stand as they are,
+// and only the kind (a short name) is escaped.
+std::string identity_text_beginning(std::string_view kind) {
+  std::string text = "[\"";
+  text += kIdentityTag;
+  text += "\",\"";
+  text += kIdentityScope;
+  text += "\",\"";
+  append_identity_string_body(text, kind);
+  text += "\",";
+  return text;
+}
+
 }  // namespace
 
+KindIdentities::KindIdentities(std::string_view kind)
+    : beginning_(core::kUrlNamespace, identity_text_beginning(kind)) {}
+
+std::string KindIdentities::uuid_of_text(std::string_view canonical_value) const {
+  // The value and the closing bracket go to the digest as pieces, with no joined text of their own.
+  const std::string_view rest[] = {canonical_value, "]"};
+  return core::format_uuid_hyphenated(beginning_.uuid_of(rest), false);
+}
+
 std::string design_identity_uuid_of_text(std::string_view kind, std::string_view canonical_value) {
-  // The text ["tag","scope","kind",value] is hashed in pieces, so that no copy of the value is
-  // made: the tag and the scope stand as they are, and only the kind (a short name) is escaped.
-  std::string kind_text;
-  append_identity_string_body(kind_text, kind);
-  const std::string_view pieces[] = {"[\"", kIdentityTag, "\",\"", kIdentityScope, "\",\"", kind_text, "\",",
-                                     canonical_value, "]"};
-  return core::format_uuid_hyphenated(core::name_based_uuid_v5(core::kUrlNamespace, pieces), false);
+  return KindIdentities(kind).uuid_of_text(canonical_value);
 }
 
 std::string design_identity_uuid(std::string_view kind, const core::JsonValue& value) {

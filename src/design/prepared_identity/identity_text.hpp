@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/json.hpp"
+#include "core/uuid.hpp"
 
 namespace norvex::design::prepared_identity {
 
@@ -66,5 +67,18 @@ std::string canonical_identity_text(const core::JsonValue& value);
 std::string design_identity_uuid(std::string_view kind, const core::JsonValue& value);
 // The same for a value already written as canonical identity text.
 std::string design_identity_uuid_of_text(std::string_view kind, std::string_view canonical_value);
+
+// The identities of one kind, for a caller that makes many: the hashed text's beginning, up to
+// and with the kind, is hashed once for all of them.
+class KindIdentities {
+ public:
+  explicit KindIdentities(std::string_view kind);
+
+  // design_identity_uuid_of_text(kind, canonical_value).
+  std::string uuid_of_text(std::string_view canonical_value) const;
+
+ private:
+  core::NameBasedUuidV5 beginning_;
+};
 
 }  // namespace norvex::design::prepared_identity

@@ -307,7 +307,8 @@ struct BodyText {
 
 // The component's identity over its body texts, sorted by their bytes, each entering the
 // hashed array as a string of its own.
-DesignResult<std::string> component_identity(const OccurrenceTree& tree, const std::vector<BodyText>& bodies) {
+DesignResult<std::string> component_identity(const KindIdentities& identities, const OccurrenceTree& tree,
+                                             const std::vector<BodyText>& bodies) {
   // The bodies' texts in order, each written from its escaped form. Most components have one
   // body, whose text is needed only escaped.
   IdentityTextWriter value;
@@ -315,7 +316,7 @@ DesignResult<std::string> component_identity(const OccurrenceTree& tree, const s
     const std::string escaped = tree.escaped_body_text(bodies.front().node, bodies.front().body_source);
     value.reserve(escaped.size() + 4);
     value.open_array().escaped_string(escaped).close_array();
-    return design_identity_uuid_of_text("component", value.text());
+    return identities.uuid_of_text(value.text());
   }
   std::vector<std::string> texts;
   std::vector<std::size_t> order;
@@ -341,7 +342,7 @@ DesignResult<std::string> component_identity(const OccurrenceTree& tree, const s
   value.open_array();
   for (const std::size_t at : order) value.escaped_string(texts[at]);
   value.close_array();
-  return design_identity_uuid_of_text("component", value.text());
+  return identities.uuid_of_text(value.text());
 }
 
 }  // namespace
@@ -377,6 +378,7 @@ DesignResult<PreparedSourceIdentities> build_prepared_source_identities(const Co
                                                       partition.unavailable_components.end());
   std::map<std::string_view, std::vector<BodyText>, std::less<>> bodies;
   std::map<BodyText, std::uint32_t> body_counts;
+  const KindIdentities component_identities("component");
   for (const auto& body : partition.component_sources) {
     const auto occurrence = occurrences.find(body.physical_document_id);
     if (occurrence == occurrences.end() || body.unique_id.empty()) {
@@ -394,7 +396,7 @@ DesignResult<PreparedSourceIdentities> build_prepared_source_identities(const Co
       result.coverage_gaps.emplace_back(kComponentBodyGap);
       continue;
     }
-    auto identity = component_identity(tree, texts);
+    auto identity = component_identity(component_identities, tree, texts);
     if (!identity) return platform::forward_error(identity);
     // The components come in key order, so each takes its place at the end without a search.
     result.components.emplace_hint(result.components.end(), std::string(component), std::move(*identity));
@@ -425,6 +427,8 @@ DesignResult<PreparedSourceIdentities> build_prepared_source_identities(const Co
     return found ? &components[*found]->second : nullptr;
   };
   std::vector<std::string_view> identities;  // of a net's terminals, kept in place by the result's map
+  const KindIdentities terminal_identities("terminal");
+  const KindIdentities net_identities("net");
   IdentityTextWriter value;
   for (const auto& [net, terminals] : partition.partitions) {
     const bool complete = std::all_of(terminals.begin(), terminals.end(), [&](const TerminalKey& key) {
@@ -446,7 +450,7 @@ DesignResult<PreparedSourceIdentities> build_prepared_source_identities(const Co
         value.reserve(component.size() + key.pin.size() + 8);
         // An identity is a UUID's text, which needs no escape.
         value.open_array().escaped_string(component).string(key.pin).close_array();
-        entry->second = design_identity_uuid_of_text("terminal", value.text());
+        entry->second = terminal_identities.uuid_of_text(value.text());
       }
       identities.push_back(entry->second);
     }
@@ -459,7 +463,7 @@ DesignResult<PreparedSourceIdentities> build_prepared_source_identities(const Co
     for (const std::string_view identity : identities) value.escaped_string(identity);
     value.close_array();
     // The nets come in key order, as the components do.
-    result.nets.emplace_hint(result.nets.end(), net, design_identity_uuid_of_text("net", value.text()));
+    result.nets.emplace_hint(result.nets.end(), net, net_identities.uuid_of_text(value.text()));
     // The room of a net far larger than most (a supply's) goes with it, so that what is kept from
     // one net to the next never holds the largest net's text while the result grows.
     if (value.text().capacity() > kKeptTextBytes) value = IdentityTextWriter();
