@@ -13,27 +13,52 @@ DesignError identifier_count_overflow() {
   return arithmetic_overflow(kCompiledNetAdapterPhase, "compiled_net_evidence", "checked_count");
 }
 
+namespace {
+
+void append_parts(std::string& text, std::initializer_list<IdentifierPart> parts) {
+  for (const IdentifierPart& part : parts) {
+    if (const auto* piece = std::get_if<std::string_view>(&part)) {
+      text.append(*piece);
+    } else {
+      append_decimal(text, *std::get_if<std::uint64_t>(&part));
+    }
+  }
+}
+
+}  // namespace
+
 DesignResult<std::string> build_compiled_identifier(CompiledNetBudget& budget,
                                                     std::initializer_list<IdentifierPart> parts) {
   std::uint64_t length = 0;
   for (const IdentifierPart& part : parts) {
-    const std::uint64_t add = std::holds_alternative<std::string_view>(part) ? std::get<std::string_view>(part).size()
-                                                                            : decimal_length(std::get<std::uint64_t>(part));
+    const auto* piece = std::get_if<std::string_view>(&part);
+    const std::uint64_t add = piece ? piece->size() : decimal_length(*std::get_if<std::uint64_t>(&part));
     if (length + add < length) return std::unexpected(identifier_count_overflow());
     length += add;
   }
   const GeneratedTexts texts{budget.total_generated_string_bytes_used, budget.limits.generated_string_bytes,
                              budget.limits.total_generated_string_bytes,
                              {kCompiledNetAdapterPhase, "compiled_net_evidence", "checked_count"}};
+  // Most identifiers pass both ceilings: they are charged at once, and the charge is taken back
+  // when the text cannot be made, so that the total is what the long way below leaves. An
+  // identifier refused goes that long way, which names the ceiling it fails first.
+  const std::uint64_t total_before = budget.total_generated_string_bytes_used;
+  if (texts.charge_passing(length)) {
+    auto text = reserve_text(length, kCompiledNetAdapterPhase, "compiled_net_id");
+    if (!text) {
+      budget.total_generated_string_bytes_used = total_before;
+      return text;
+    }
+    append_parts(*text, parts);
+    if (text->size() != length) {
+      budget.total_generated_string_bytes_used = total_before;
+      return std::unexpected(identifier_length_error());
+    }
+    return text;
+  }
   auto text = texts.reserve(length, "compiled_net_id");
   if (!text) return text;
-  for (const IdentifierPart& part : parts) {
-    if (const auto* piece = std::get_if<std::string_view>(&part)) {
-      text->append(*piece);
-    } else {
-      append_decimal(*text, std::get<std::uint64_t>(part));
-    }
-  }
+  append_parts(*text, parts);
   if (auto committed = texts.commit(*text, length, "compiled net identifier length was miscalculated"); !committed) {
     return platform::forward_error(committed);
   }

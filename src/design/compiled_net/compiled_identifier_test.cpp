@@ -49,6 +49,16 @@ TEST(CompiledIdentifier, CeilingsAreCheckedBeforeAnythingIsCharged) {
   // Exactly at the total passes and is stored.
   ASSERT_TRUE(build_compiled_identifier(budget, {std::string_view("abcd")}).has_value());
   EXPECT_EQ(budget.total_generated_string_bytes_used, 9u);
+
+  // A total that the text would carry past its largest value is an overflow, and stays as it was.
+  budget.limits.total_generated_string_bytes = std::numeric_limits<std::uint64_t>::max();
+  budget.total_generated_string_bytes_used = std::numeric_limits<std::uint64_t>::max() - 1;
+  auto wrapped = build_compiled_identifier(budget, {std::string_view("ab")});
+  ASSERT_FALSE(wrapped.has_value());
+  EXPECT_EQ(wrapped.error().structured(),
+            "ArithmeticOverflow { phase: \"compiled_net_adapter\", resource: \"compiled_net_evidence\", "
+            "operation: \"checked_count\", source_identity: None }");
+  EXPECT_EQ(budget.total_generated_string_bytes_used, std::numeric_limits<std::uint64_t>::max() - 1);
 }
 
 }  // namespace
