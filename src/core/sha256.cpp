@@ -8,11 +8,11 @@ std::string sha256_hex(std::string_view bytes) { return digest_to_hex(sha256_dig
 
 std::string digest_to_hex(const Sha256Digest& digest) {
   static constexpr char kDigits[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(2 * digest.size());
-  for (std::uint8_t b : digest) {
-    out.push_back(kDigits[b >> 4]);
-    out.push_back(kDigits[b & 0xF]);
+  // Sized once and written in place: a digit pushed at a time checks the room on every one.
+  std::string out(2 * digest.size(), '0');
+  for (std::size_t i = 0; i < digest.size(); ++i) {
+    out[2 * i] = kDigits[digest[i] >> 4];
+    out[2 * i + 1] = kDigits[digest[i] & 0xF];
   }
   return out;
 }
