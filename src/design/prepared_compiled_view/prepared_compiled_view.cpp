@@ -192,6 +192,7 @@ jo::DesignSource design_source(const compiled_design::CompiledDesign& design, st
                                std::span<const OwnedSourceRecord> records,
                                std::span<const pst::TracedCarrierField> carrier_fields,
                                const prepared_identity::PreparedSourceIdentities& identities,
+                               const prepared_identity::TerminalIdentityIndex& terminal_identities,
                                const prepared_parent_interface::TerminalPartitions& partitions,
                                std::span<const pst::TracedNamingGap> naming_gaps,
                                const std::function<void()>& fields_made,
@@ -216,7 +217,6 @@ jo::DesignSource design_source(const compiled_design::CompiledDesign& design, st
   traced_naming_gaps(owned, design, net_refs, naming_gaps, graph.naming_gaps);
   if (fields_made) fields_made();
 
-  const prepared_identity::TerminalIdentityIndex terminal_identities(identities);
   // Each member row's pin is looked up once, for its binding and for the pin's name.
   const std::vector<std::uint32_t> member_positions = member_terminals(terminal_identities, partitions);
   SourceBindings bound =
@@ -275,7 +275,9 @@ DesignResult<compilation::CompiledViewC0> build_prepared_compiled_view(
     std::span<const pst::TracedNamingGap> naming_gaps) {
   auto records = collect_design_source_records(design, views);
   if (!records) return platform::forward_error(records);
-  return view_of(design_source(design, views, *records, carrier_fields, identities, partitions, naming_gaps, {}, {}),
+  const prepared_identity::TerminalIdentityIndex terminal_identities(identities);
+  return view_of(design_source(design, views, *records, carrier_fields, identities, terminal_identities, partitions,
+                               naming_gaps, {}, {}),
                  std::move(root));
 }
 
@@ -283,14 +285,15 @@ compilation::CompiledViewC0 build_prepared_compiled_view(
     const compiled_design::CompiledDesign& design, std::span<const source::SourceView> views,
     std::span<const OwnedSourceRecord> records, std::span<const pst::TracedCarrierField> carrier_fields,
     const prepared_identity::PreparedSourceIdentities& identities,
+    const prepared_identity::TerminalIdentityIndex& terminal_identities,
     const prepared_parent_interface::TerminalPartitions& partitions, const compiled_graph::StructuralDefinition& root,
     std::span<const pst::TracedNamingGap> naming_gaps, const std::function<void()>& fields_made,
     const std::function<void()>& bindings_made) {
   // The root's rows are copied only once the source rows are made and the look-ups they needed
   // are gone, so that the copy does not stand through the bindings' peak.
   jo::DesignSource source =
-      design_source(design, views, records, carrier_fields, identities, partitions, naming_gaps, fields_made,
-                    bindings_made);
+      design_source(design, views, records, carrier_fields, identities, terminal_identities, partitions, naming_gaps,
+                    fields_made, bindings_made);
   return view_of(std::move(source), root);
 }
 

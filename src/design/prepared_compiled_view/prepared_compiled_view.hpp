@@ -13,6 +13,7 @@
 #include "design/compiled_graph/structural/structural_graph.hpp"
 #include "design/design_error.hpp"
 #include "design/prepared_identity/prepared_identity.hpp"
+#include "design/prepared_identity/terminal_identity_index.hpp"
 #include "design/prepared_compiled_view/owned_source_records.hpp"
 #include "design/prepared_parent_interface/terminal_partition.hpp"
 #include "design/prepared_source_trace/prepared_source_trace.hpp"
@@ -37,11 +38,13 @@ DesignResult<std::vector<OwnedSourceRecord>> collect_design_source_records(const
 // let them go there. `bindings_made`, when given, runs once the source bindings are made: from
 // then on the build reads no net's items nor its pages, so a caller that owns the design may let
 // them go there.
-// The root definition's rows are copied into the view, the caller keeping its own.
+// The root definition's rows are copied into the view, the caller keeping its own. The pins are
+// found through `terminal_identities`, an index over `identities`.
 compilation::CompiledViewC0 build_prepared_compiled_view(
     const compiled_design::CompiledDesign& design, std::span<const source::SourceView> views,
     std::span<const OwnedSourceRecord> records, std::span<const prepared_source_trace::TracedCarrierField> carrier_fields,
     const prepared_identity::PreparedSourceIdentities& identities,
+    const prepared_identity::TerminalIdentityIndex& terminal_identities,
     const prepared_parent_interface::TerminalPartitions& partitions, const compiled_graph::StructuralDefinition& root,
     std::span<const prepared_source_trace::TracedNamingGap> naming_gaps,
     const std::function<void()>& fields_made = {}, const std::function<void()>& bindings_made = {});

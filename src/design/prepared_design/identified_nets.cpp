@@ -53,6 +53,15 @@ compiled_graph::StructuralGraphC0 build_prepared_structural_graph(
     std::string_view label, const std::vector<compiled_design::CompiledNetRow>& nets,
     const prepared_identity::PreparedSourceIdentities& identities,
     const prepared_parent_interface::TerminalPartitions& partitions, prepared_source_trace::PreparedSourceTrace& trace) {
+  const prepared_identity::TerminalIdentityIndex terminal_identities(identities);
+  return build_prepared_structural_graph(label, nets, identities, terminal_identities, partitions, trace);
+}
+
+compiled_graph::StructuralGraphC0 build_prepared_structural_graph(
+    std::string_view label, const std::vector<compiled_design::CompiledNetRow>& nets,
+    const prepared_identity::PreparedSourceIdentities& identities,
+    const prepared_identity::TerminalIdentityIndex& terminal_identities,
+    const prepared_parent_interface::TerminalPartitions& partitions, prepared_source_trace::PreparedSourceTrace& trace) {
   compiled_graph::StructuralDefinition definition;
   definition.id = std::string(label);
   // The preparation runs this as a checked step, which reports a refusal of the graph's growth.
@@ -70,7 +79,6 @@ compiled_graph::StructuralGraphC0 build_prepared_structural_graph(
                               "identified terminal has no instance");
     definition.terminals.push_back(json_output::StructuralTerminal{identity, instance->second});
   }
-  const prepared_identity::TerminalIdentityIndex terminal_identities(identities);
   const prepared_identity::KeyedEntryIndex net_identities(identities.nets);
   const prepared_identity::KeyedEntryIndex net_partitions(partitions.partitions);
   for (const compiled_design::CompiledNetRow& net : nets) {

@@ -7,6 +7,7 @@
 #include "design/compiled_graph/structural/structural_graph.hpp"
 #include "design/json_output/compilation_row_types.hpp"
 #include "design/prepared_identity/prepared_identity.hpp"
+#include "design/prepared_identity/terminal_identity_index.hpp"
 #include "design/prepared_parent_interface/terminal_partition.hpp"
 #include "design/prepared_source_trace/prepared_source_trace.hpp"
 
@@ -36,6 +37,13 @@ std::vector<json_output::DesignNetNaming> retain_selected_naming_provider(
 compiled_graph::StructuralGraphC0 build_prepared_structural_graph(
     std::string_view label, const std::vector<compiled_design::CompiledNetRow>& nets,
     const prepared_identity::PreparedSourceIdentities& identities,
+    const prepared_parent_interface::TerminalPartitions& partitions, prepared_source_trace::PreparedSourceTrace& trace);
+// The same, the terminals found through an index over the same identities that the caller built
+// once for this step and the compiled view.
+compiled_graph::StructuralGraphC0 build_prepared_structural_graph(
+    std::string_view label, const std::vector<compiled_design::CompiledNetRow>& nets,
+    const prepared_identity::PreparedSourceIdentities& identities,
+    const prepared_identity::TerminalIdentityIndex& terminal_identities,
     const prepared_parent_interface::TerminalPartitions& partitions, prepared_source_trace::PreparedSourceTrace& trace);
 
 }  // namespace norvex::design::prepared_design

@@ -23,6 +23,7 @@
 #include "design/prepared_design/identified_nets.hpp"
 #include "design/prepared_design/source_paths.hpp"
 #include "design/prepared_identity/keyed_entry_index.hpp"
+#include "design/prepared_identity/terminal_identity_index.hpp"
 #include "design/prepared_parent_interface/terminal_partitions.hpp"
 #include "design/prepared_source_trace/source_trace_builder.hpp"
 #include "design/project/project_parameters.hpp"
@@ -224,7 +225,9 @@ PreparedDesignResult<PreparedDesign> assemble_prepared_rows(const assembly_parts
                                                             PreparedStepProducts products,
                                                             const project::ContractLimits& contract_limits,
                                                             bool keep_source_records,
-                                                            compiled_design::CompiledDesign* native_only = nullptr) {
+                                                            compiled_design::CompiledDesign* native_only = nullptr,
+                                                            std::optional<prepared_identity::TerminalIdentityIndex>
+                                                                terminal_identities = std::nullopt) {
   auto& [views, partitions, identities, source_trace, structural_graph] = products;
   const auto& definitions = structural_graph.graph().definitions;
   platform::check_invariant(definitions.size() == 1, "a prepared structural graph has one definition");
@@ -246,13 +249,16 @@ PreparedDesignResult<PreparedDesign> assemble_prepared_rows(const assembly_parts
       bindings_made = [native_only] { drop_items_after_the_bindings(*native_only); };
     }
     if (!platform::try_allocating([&] {
-          built = prepared_compiled_view::build_prepared_compiled_view(design, views, *records, source_trace.carrier_fields,
-                                                                       identities, partitions, definitions.front(),
-                                                                       source_trace.naming_gaps, fields_made, bindings_made);
+          // The structural graph's index of the same identities, when it was handed on.
+          if (!terminal_identities) terminal_identities.emplace(identities);
+          built = prepared_compiled_view::build_prepared_compiled_view(
+              design, views, *records, source_trace.carrier_fields, identities, *terminal_identities, partitions,
+              definitions.front(), source_trace.naming_gaps, fields_made, bindings_made);
         })) {
       return std::unexpected(allocation_failed("prepared_design", "prepared_compiled_view",
                                                design.components.size() + identities.terminals.size()));
     }
+    terminal_identities.reset();
     if (keep_source_records) kept_records = std::move(*records);
     if (native_only != nullptr) {
       // The view was the last to read these; letting them go here keeps them out of the
@@ -325,6 +331,9 @@ struct Preparation {
   std::vector<source::SourceView> views;
   std::optional<prepared_parent_interface::TerminalPartitions> partitions;
   std::optional<prepared_identity::PreparedSourceIdentities> identities;
+  // The identities' terminals indexed once, for the structural graph and the compiled view; the
+  // index reads the identities' entries, which stay in place when the identities move on.
+  std::optional<prepared_identity::TerminalIdentityIndex> terminal_identities;
   std::optional<prepared_source_trace::PreparedSourceTrace> trace;
   std::optional<compiled_graph::IndexedStructuralGraph> graph;
   std::optional<PreparedDesign> prepared;
@@ -389,8 +398,11 @@ PreparedDesignResult<void> trace_sources(Preparation& run) {
 PreparedDesignResult<void> admit_structural_graph(Preparation& run) {
   const auto& nets = compiled_design_of(run).nets;
   compiled_graph::StructuralGraphC0 built;
-  if (!platform::try_allocating(
-          [&] { built = build_prepared_structural_graph(run.label, nets, *run.identities, *run.partitions, *run.trace); })) {
+  if (!platform::try_allocating([&] {
+        run.terminal_identities.emplace(*run.identities);
+        built = build_prepared_structural_graph(run.label, nets, *run.identities, *run.terminal_identities,
+                                                *run.partitions, *run.trace);
+      })) {
     return std::unexpected(design_error(allocation_failed("prepared_design", "structural_graph", nets.size())));
   }
   if (run.native_only) {
@@ -417,7 +429,8 @@ PreparedDesignResult<void> assemble_design(Preparation& run) {
                                          {run.views, std::move(*run.partitions), std::move(*run.identities),
                                           std::move(*run.trace), std::move(*run.graph)},
                                          run.contract_limits, run.hand_over,
-                                         owned && run.native_only ? &*owned : nullptr);
+                                         owned && run.native_only ? &*owned : nullptr, std::move(run.terminal_identities));
+  run.terminal_identities.reset();
   if (!prepared) return platform::forward_error(prepared);
   if (owned) {
     prepared->compiled_design = std::move(*owned);
