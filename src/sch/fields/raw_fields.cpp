@@ -931,7 +931,9 @@ void RawFields::repack_when_mostly_unused() {
   }
 }
 
-std::optional<std::string_view> RawFields::get_passing(std::string_view key) const {
+// The commonest search, a value looked up, takes the search in line: the call between them cost
+// it its registers twice.
+[[gnu::flatten]] std::optional<std::string_view> RawFields::get_passing(std::string_view key) const {
   const std::size_t at = find_passing(key);
   if (at == kNone) return std::nullopt;
   return value_at(at);
