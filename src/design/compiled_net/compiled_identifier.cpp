@@ -1,5 +1,9 @@
 #include "design/compiled_net/compiled_identifier.hpp"
 
+#include <charconv>
+#include <cstring>
+#include <system_error>
+
 #include "design/budget.hpp"
 #include "platform/forward_error.hpp"
 
@@ -15,14 +19,32 @@ DesignError identifier_count_overflow() {
 
 namespace {
 
-void append_parts(std::string& text, std::initializer_list<IdentifierPart> parts) {
-  for (const IdentifierPart& part : parts) {
-    if (const auto* piece = std::get_if<std::string_view>(&part)) {
-      text.append(*piece);
-    } else {
-      append_decimal(text, *std::get_if<std::uint64_t>(&part));
+// Writes the parts in place into the text's room, reserved for `length` bytes, and says whether
+// they made exactly that many: a length that was miscalculated leaves the text cut or short.
+bool write_parts(std::string& text, std::uint64_t length, std::initializer_list<IdentifierPart> parts) {
+  bool whole = true;
+  text.resize_and_overwrite(length, [&](char* out, std::size_t room) {
+    std::size_t at = 0;
+    for (const IdentifierPart& part : parts) {
+      if (const auto* piece = std::get_if<std::string_view>(&part)) {
+        if (piece->size() > room - at) {
+          whole = false;
+          return at;
+        }
+        if (!piece->empty()) std::memcpy(out + at, piece->data(), piece->size());
+        at += piece->size();
+      } else {
+        const auto written = std::to_chars(out + at, out + room, *std::get_if<std::uint64_t>(&part));
+        if (written.ec != std::errc()) {
+          whole = false;
+          return at;
+        }
+        at = static_cast<std::size_t>(written.ptr - out);
+      }
     }
-  }
+    return at;
+  });
+  return whole && text.size() == length;
 }
 
 }  // namespace
@@ -49,8 +71,7 @@ DesignResult<std::string> build_compiled_identifier(CompiledNetBudget& budget,
       budget.total_generated_string_bytes_used = total_before;
       return text;
     }
-    append_parts(*text, parts);
-    if (text->size() != length) {
+    if (!write_parts(*text, length, parts)) {
       budget.total_generated_string_bytes_used = total_before;
       return std::unexpected(identifier_length_error());
     }
@@ -58,7 +79,7 @@ DesignResult<std::string> build_compiled_identifier(CompiledNetBudget& budget,
   }
   auto text = texts.reserve(length, "compiled_net_id");
   if (!text) return text;
-  append_parts(*text, parts);
+  if (!write_parts(*text, length, parts)) return std::unexpected(identifier_length_error());
   if (auto committed = texts.commit(*text, length, "compiled net identifier length was miscalculated"); !committed) {
     return platform::forward_error(committed);
   }
