@@ -1,6 +1,7 @@
 #include "design/prepared_identity/prepared_identity.hpp"
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 #include <set>
 #include <utility>
@@ -379,6 +380,9 @@ DesignResult<PreparedSourceIdentities> build_prepared_source_identities(const Co
   std::map<std::string_view, std::vector<BodyText>, std::less<>> bodies;
   std::map<BodyText, std::uint32_t> body_counts;
   const KindIdentities component_identities("component");
+  // A body mostly follows the one before it in key order: its place is tried just after that
+  // one's before the whole map is searched.
+  auto next_body = bodies.end();
   for (const auto& body : partition.component_sources) {
     const auto occurrence = occurrences.find(body.physical_document_id);
     if (occurrence == occurrences.end() || body.unique_id.empty()) {
@@ -386,13 +390,19 @@ DesignResult<PreparedSourceIdentities> build_prepared_source_identities(const Co
       continue;
     }
     const BodyText text{occurrence->second, body.unique_id};
-    bodies[body.component_key].push_back(text);
+    const auto entry = bodies.try_emplace(next_body, body.component_key);
+    entry->second.push_back(text);
+    next_body = std::next(entry);
     ++body_counts[text];
   }
+  // The components and the unavailable ones are both in key order: one walk goes along both.
+  auto unavailable_at = unavailable.begin();
   for (const auto& [component, texts] : bodies) {
+    while (unavailable_at != unavailable.end() && *unavailable_at < component) ++unavailable_at;
+    const bool is_unavailable = unavailable_at != unavailable.end() && *unavailable_at == component;
     const bool duplicated =
         std::any_of(texts.begin(), texts.end(), [&](const BodyText& text) { return body_counts[text] != 1; });
-    if (duplicated || unavailable.contains(component)) {
+    if (duplicated || is_unavailable) {
       result.coverage_gaps.emplace_back(kComponentBodyGap);
       continue;
     }

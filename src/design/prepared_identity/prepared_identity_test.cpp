@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "design/prepared_identity/identity_text.hpp"
 #include "design/source/source_ignore.hpp"
@@ -103,6 +106,17 @@ struct TwoLevels {
   }
 };
 
+// One top sheet (U-TOP) alone.
+struct TopSheet {
+  Sources sources{std::vector<SourceSpec>{{"U-TOP", {}}}};
+  CompiledDesign design;
+
+  TopSheet() {
+    add_logical(design, "L-top", 0);
+    add_physical(design, "P-top", "L-top");
+  }
+};
+
 // A component body found in its source: only where it lies and its UniqueID enter an identity.
 prepared_parent_interface::ComponentSourceRow body(std::string component, std::string physical, std::string unique_id) {
   return {std::move(component), std::move(physical), "L", std::move(unique_id), {}};
@@ -121,15 +135,12 @@ TEST(PreparedIdentity, EmptyInputsGiveEmptyMapsAndNoGap) {
 }
 
 TEST(PreparedIdentity, MatchesIdentitiesComputedIndependently) {
-  const Sources sources(std::vector<SourceSpec>{{"U-TOP", {}}});
-  CompiledDesign design;
-  add_logical(design, "L-top", 0);
-  add_physical(design, "P-top", "L-top");
+  const TopSheet top;
   TerminalPartitions partition;
   partition.component_sources.push_back(body("C1", "P-top", "source:body-1"));
   partition.partitions["N1"] = {TerminalKey{"C1", "1"}, TerminalKey{"C1", "2"}};
   partition.partitions["N-empty"] = {};
-  const auto result = build_prepared_source_identities(design, sources.views(), {}, partition).value();
+  const auto result = build_prepared_source_identities(top.design, top.sources.views(), {}, partition).value();
   EXPECT_EQ(result.components, (std::map<std::string, std::string, std::less<>>{
                                    {"C1", "eab18873-9b3d-5a6f-a23c-7fb3655fc92e"}}));
   EXPECT_EQ(result.terminals.at(TerminalKey{"C1", "1"}), "06f8003b-46c7-55a6-a898-37fb2be17af3");
@@ -282,6 +293,25 @@ TEST(PreparedIdentity, BodyTextsAreEscapedInsideTheComponentText) {
     EXPECT_EQ(result.components.at("C2"), component_of({body_text("U-\"TOP", "Z" + source), body_text("U-\"TOP", "A")}))
         << source;
   }
+}
+
+// The components with bodies and the unavailable ones are told apart in key order, whatever
+// order the bodies come in: an unavailable one before, between or after the others, or with no
+// body at all, leaves out its own component and no other.
+TEST(PreparedIdentity, LeavesOutEachUnavailableComponentWhereverItSorts) {
+  const TopSheet top;
+  TerminalPartitions partition;
+  const std::vector<std::string> components = {"E", "A", "D", "C", "B", "A"};
+  for (std::size_t i = 0; i < components.size(); ++i) {
+    partition.component_sources.push_back(body(components[i], "P-top", "S-" + components[i] + std::to_string(i)));
+  }
+  partition.unavailable_components = {"0", "B", "D", "Z"};
+  const auto result = build_prepared_source_identities(top.design, top.sources.views(), {}, partition).value();
+  std::vector<std::string> identified;
+  for (const auto& [component, identity] : result.components) identified.push_back(component);
+  EXPECT_EQ(identified, (std::vector<std::string>{"A", "C", "E"}));
+  EXPECT_EQ(std::count(result.coverage_gaps.begin(), result.coverage_gaps.end(), std::string(kComponentBodyGap)), 2);
+  EXPECT_EQ(result.components.at("A"), component_of({R"(["U-TOP",[],"S-A1"])", R"(["U-TOP",[],"S-A5"])"}));
 }
 
 TEST(PreparedIdentity, GapsComeInTheirFourKindsInOrder) {
