@@ -314,9 +314,12 @@ DesignResult<void> compile_local_aggregates(AggregateCompileState& state, std::v
   StageWireIndex wire(state, port_segments, "aggregate_harness_scalar_port_geometry");
   if (auto begun = wire.begin_stage(); !begun) return begun;
 
+  // Only the connectors' entries ask which wire a point lies on and whether a net holds it, so a
+  // sheet without connectors (most) maps neither; the maps refuse nothing but an allocation.
   std::map<ConnectivityPoint, std::string> wire_vertex_uids;
   std::set<std::string_view> net_wire_uids;
   auto mapped = with_allocation_site(kLocalAggregatePhase, [&](AllocationSite& site) -> DesignResult<void> {
+    if (source.connectors.empty()) return {};
     site.mark("harness_wire_endpoint_identity", source.wires.size());
     for (const AggregateLine& line : source.wires) {
       if (!line.uid || line.uid->empty()) continue;
