@@ -223,6 +223,30 @@ struct RunState {
   std::shared_ptr<const local_aggregate::AggregateModelIndex> model_index;
 };
 
+// Whether the sheet's scalar compile indexed the wires the aggregate stages index with every port
+// segment they pass: the same wire points in the same order, no port under a compile mask (the
+// scalar compile leaves those out) and the same tolerance. See
+// AggregateCompileState::ports_indexed_by_scalar_compile.
+bool scalar_compile_indexed_wire_ports(const sources::SheetInput& sheet) {
+  const local_scalar::LocalScalarSources& scalar = sheet.local_scalar_source;
+  const std::vector<local_aggregate::AggregateLine>& lines = sheet.local_aggregate_source.wires;
+  if (local_scalar::sheet_tolerance(scalar.sheet_unit_class) !=
+          local_scalar::sheet_tolerance(sheet.local_aggregate_source.sheet_unit_class) ||
+      lines.size() != scalar.wires.size()) {
+    return false;
+  }
+  for (std::size_t w = 0; w < lines.size(); ++w) {
+    if (lines[w].points != scalar.wires[w].points) return false;
+  }
+  for (const local_scalar::PortSegment& port : scalar.port_segments) {
+    if (port.named_item >= scalar.named_items.size() ||
+        local_scalar::compiler_parts::named_item_in_compile_mask(scalar, scalar.named_items[port.named_item])) {
+      return false;
+    }
+  }
+  return true;
+}
+
 DesignResult<rows::DocumentLocalConnectivity> compile_local_connectivity(std::uint64_t j,
                                                                          const LocalCompileInput& input,
                                                                          RunState& run) {
@@ -277,6 +301,8 @@ DesignResult<rows::DocumentLocalConnectivity> compile_local_connectivity(std::ui
   state.source = &sheet.local_aggregate_source;
   state.tolerance = local_scalar::sheet_tolerance(sheet.local_aggregate_source.sheet_unit_class);
   state.cell_size = 100;
+  // The scalar compile above got through with the same tolerance, cell size and ceilings.
+  state.ports_indexed_by_scalar_compile = scalar_compile_indexed_wire_ports(sheet);
   state.power_port_names_take_priority = input.options.power_port_names_take_priority;
   state.allow_port_net_names = input.options.allow_port_net_names;
   state.allow_sheet_entry_net_names = input.options.allow_sheet_entry_net_names;

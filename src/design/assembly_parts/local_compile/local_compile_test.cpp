@@ -21,7 +21,7 @@ struct Compiled {
   project::ProjectOptions options;
   DesignResult<LocalCompileResult> result = LocalCompileResult{};
 
-  explicit Compiled(std::vector<sch::schdoc::SchDocument> documents) {
+  explicit Compiled(std::vector<sch::schdoc::SchDocument> documents, const project::DesignLimits& limits = {}) {
     source::LoadedDesign design;
     for (std::size_t i = 0; i < documents.size(); ++i) {
       design.schematic_sources.push_back({"sheet" + std::to_string(i), std::move(documents[i]), {}});
@@ -33,7 +33,7 @@ struct Compiled {
     inputs = norvex::testing::value_or_fail(sources::extract_local_sources(design, hierarchy, {}), "extract");
     options.hierarchy_mode = "GLOBAL";
     options.effective_hierarchy_mode = "GLOBAL";
-    result = compile_local_nets({hierarchy, inputs, multipart, options, {}});
+    result = compile_local_nets({hierarchy, inputs, multipart, options, limits});
   }
 
   std::vector<std::string> names(std::size_t document) const {
@@ -104,6 +104,36 @@ TEST(LocalCompile, NetLabelsTakeTheirAggregateLocation) {
   ASSERT_FALSE(ambiguous.has_value());
   EXPECT_EQ(ambiguous.error().structured(),
             invariant_failed("compiler_assembly", "net label source occurrence is ambiguous").structured());
+}
+
+// The bus and harness stages make the index of a sheet's wires with its ports only when they
+// first ask of it where the scalar compile indexed the same rows. A port under a compile mask is
+// a row the scalar index left out: there the index is still made when the bus stage begins, and
+// a ceiling only it meets stops the compile as it always did. Without the mask the scalar
+// compile meets the same ceiling first.
+TEST(LocalCompile, APortUnderACompileMaskLeavesTheIndexOfWiresAndPortsWhereItsCeilingsStood) {
+  struct Case {
+    bool masked;
+    std::uint64_t net_items;
+    bool refused;
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {false, 3, true}, {false, 4, false}, {true, 2, true}, {true, 3, true}, {true, 4, false}}) {
+    SheetAuthor sheet;
+    sheet.wire({{0, 0}, {100, 0}});
+    sheet.port("P", {500, 0}, 100, false);
+    if (c.masked) sheet.compile_mask({400, -100}, {700, 100});
+    project::DesignLimits limits;
+    limits.net_items = c.net_items;
+    Compiled compiled(documents({&sheet}), limits);
+    ASSERT_EQ(compiled.result.has_value(), !c.refused) << c.masked << " " << c.net_items;
+    if (c.refused) {
+      // The wire's two points and the port's two, one past the ceiling.
+      EXPECT_EQ(compiled.result.error().structured(),
+                limit_exceeded("connectivity_index", "net_items", 4, c.net_items).structured())
+          << c.masked << " " << c.net_items;
+    }
+  }
 }
 
 // Every sheet of the real project compiles into its local nets.

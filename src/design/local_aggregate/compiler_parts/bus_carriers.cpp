@@ -4,6 +4,7 @@
 
 #include "core/unicode_text.hpp"
 #include "design/local_aggregate/compiler_parts/aggregate_identity.hpp"
+#include "design/local_aggregate/compiler_parts/bus_entry_members.hpp"
 #include "design/local_aggregate/compiler_parts/bus_members.hpp"
 #include "design/local_aggregate/compiler_parts/harness_candidates.hpp"
 #include "design/local_aggregate/compiler_parts/harness_entry_endpoints.hpp"
@@ -242,7 +243,7 @@ std::int64_t bus_name_rank(const AggregateCompileState& state, AggregateItemKind
 
 DesignResult<BusCarriersByRoot> compile_bus_carriers(AggregateCompileState& state, std::vector<LocalNet>& nets,
                                                      std::span<const std::uint8_t> item_roles,
-                                                     ConnectivityIndexBuild& bus, ConnectivityIndexBuild& wire,
+                                                     ConnectivityIndexBuild& bus, StageWireIndex& wire,
                                                      std::map<ConnectivityPoint, std::string>& bus_link_ids,
                                                      std::string_view document_name, const RootNets& root_nets) {
   const AggregateSource& source = *state.source;

@@ -15,6 +15,8 @@
 
 namespace norvex::design::local_aggregate {
 
+class StageWireIndex;
+
 // The buses of a sheet turned into nets: every item named with a bus range (or holding "..")
 // gets the net that carries it, registered under the root of the bus line it touches; a bus
 // keeps one link identity; the label whose name comes first in natural order dominates its bus,
@@ -50,8 +52,7 @@ std::int64_t bus_name_rank(const AggregateCompileState& state, AggregateItemKind
 // identity of each bus root across calls.
 DesignResult<BusCarriersByRoot> compile_bus_carriers(AggregateCompileState& state, std::vector<LocalNet>& nets,
                                                      std::span<const std::uint8_t> item_roles,
-                                                     connectivity::ConnectivityIndexBuild& bus,
-                                                     connectivity::ConnectivityIndexBuild& wire,
+                                                     connectivity::ConnectivityIndexBuild& bus, StageWireIndex& wire,
                                                      std::map<ConnectivityPoint, std::string>& bus_link_ids,
                                                      std::string_view document_name, const RootNets& root_nets);
 
@@ -60,7 +61,7 @@ DesignResult<BusCarriersByRoot> compile_bus_carriers(AggregateCompileState& stat
 // net; buses whose seeds disagree or that meet a net that rules seeding out get none. Writes
 // the state's `physical_bus_member_contexts`.
 DesignResult<void> collect_bus_seeds(AggregateCompileState& state, const std::vector<LocalNet>& nets,
-                                     connectivity::ConnectivityIndexBuild& bus,
-                                     connectivity::ConnectivityIndexBuild& wire, const RootNets& root_nets);
+                                     connectivity::ConnectivityIndexBuild& bus, StageWireIndex& wire,
+                                     const RootNets& root_nets);
 
 }  // namespace norvex::design::local_aggregate

@@ -6,6 +6,7 @@
 #include "design/local_aggregate/compiler_parts/bus_members.hpp"
 #include "design/local_aggregate/compiler_parts/compiler_test_support.hpp"
 #include "design/local_aggregate/compiler_parts/harness_candidates.hpp"
+#include "design/local_aggregate/compiler_parts/local_aggregates.hpp"
 #include "design/local_aggregate/compiler_parts/synthetic_sheet_entries.hpp"
 
 namespace norvex::design::local_aggregate {
@@ -462,6 +463,150 @@ TEST(NameRanks, FollowTheItemKindAndTheNamingOptions) {
     EXPECT_EQ(scalar_name_rank(state, c.kind), c.scalar) << what;
     EXPECT_EQ(bus_name_rank(state, c.kind), c.bus) << what;
   }
+}
+
+}  // namespace
+}  // namespace norvex::design::local_aggregate
+
+namespace norvex::design::local_aggregate {
+namespace {
+
+using testing::pt;
+using testing::Sheet;
+
+// What the bus and harness stages leave that the index of the wires with the ports could change:
+// each net's name, aliases and endpoints, the state's running counts and, after each stage, the
+// index's candidate count when the index has been made.
+struct StagesOutcome {
+  std::vector<std::string> nets;
+  std::uint64_t cross_references = 0;
+  std::uint64_t name_tests = 0;
+  std::uint64_t generated_bytes = 0;
+  std::optional<std::uint64_t> tests_after_bus;
+  std::optional<std::uint64_t> tests_after_harness;
+};
+
+const std::vector<local_scalar::PortSegment> kStagePorts = {{{pt(300, 50), pt(360, 50)}, 0}};
+
+StagesOutcome run_bus_and_harness_stages(Sheet sheet, bool ports_indexed_by_scalar_compile) {
+  AggregateCompileState state = sheet.state();
+  state.ports_indexed_by_scalar_compile = ports_indexed_by_scalar_compile;
+  const auto roles = sheet.roles();
+  const RootNets roots = sheet.root_nets();
+  StagesOutcome out;
+  const auto tests = [&]() -> std::optional<std::uint64_t> {
+    if (!state.wire_port_index) return std::nullopt;
+    return state.wire_port_index->build.index.candidate_tests.used;
+  };
+  const auto bus = compile_bus_entry_members(state, sheet.nets, roles, roots, kStagePorts);
+  EXPECT_TRUE(bus) << bus.error().structured();
+  out.tests_after_bus = tests();
+  const auto harness = compile_local_aggregates(state, sheet.nets, roles, roots, kStagePorts, {});
+  EXPECT_TRUE(harness) << harness.error().structured();
+  out.tests_after_harness = tests();
+  for (const LocalNet& net : sheet.nets) {
+    std::string row = net.name;
+    for (const std::string& alias : net.net_aliases) row += " ~" + alias;
+    for (const std::string& id : testing::endpoint_ids(net)) row += " " + id;
+    out.nets.push_back(std::move(row));
+  }
+  out.cross_references = state.total_cross_references.used;
+  out.name_tests = state.name_resolution_candidate_tests.used;
+  out.generated_bytes = state.total_generated_string_bytes.used;
+  return out;
+}
+
+// Made only when a stage first asks of it, the index of the wires with the ports leaves the
+// nets and the running counts as an index made when the bus stage began, and the stage that
+// asks is charged the same candidates on top of the count as built; a sheet whose stages never
+// ask never makes it.
+TEST(StageWireIndex, MadeWhenFirstAskedAndChargedAsWhenMadeAtTheStart) {
+  Sheet plain;
+  plain.nets.push_back(testing::net("A", {testing::endpoint("net_label", "A", "LA")}));
+  plain.wire("WA", {pt(0, 0), pt(100, 0)}, 0);
+
+  // D3's wire meets the bus D[0..7] through a bus entry: the bus stage asks.
+  Sheet bus = bus_with_labels({{"D[0..7]", 10}});
+  bus.nets.push_back(testing::net("D3", {testing::endpoint("net_label", "D3", "ED3")}));
+  bus.wire("WD3", {pt(110, 10), pt(110, 50)}, 0);
+  bus.source.bus_entries.push_back({"", pt(100, 0), pt(110, 10)});
+
+  // A connector entry on the end of a wire: the harness stage asks.
+  Sheet harness;
+  harness.source.sheet = "h.SchDoc";
+  harness.source.signal_harnesses.push_back(testing::line({pt(0, 0), pt(100, 0)}, "H1"));
+  harness.source.connectors.push_back({"CONN", "", {{"SIG", "", "", pt(0, -10)}}, pt(0, 0)});
+  harness.nets.push_back(testing::net("N", {}, {"W1"}));
+  harness.wire("W1", {pt(0, -10), pt(0, -50)}, 0);
+
+  enum class Asks { Neither, Bus, Harness };
+  struct Case {
+    const char* name;
+    const Sheet* sheet;
+    Asks asks;
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {"plain", &plain, Asks::Neither}, {"bus", &bus, Asks::Bus}, {"harness", &harness, Asks::Harness}}) {
+    const StagesOutcome eager = run_bus_and_harness_stages(*c.sheet, false);
+    const StagesOutcome lazy = run_bus_and_harness_stages(*c.sheet, true);
+    EXPECT_EQ(lazy.nets, eager.nets) << c.name;
+    EXPECT_EQ(lazy.cross_references, eager.cross_references) << c.name;
+    EXPECT_EQ(lazy.name_tests, eager.name_tests) << c.name;
+    EXPECT_EQ(lazy.generated_bytes, eager.generated_bytes) << c.name;
+    ASSERT_TRUE(eager.tests_after_bus.has_value() && eager.tests_after_harness.has_value()) << c.name;
+    EXPECT_EQ(lazy.tests_after_bus.has_value(), c.asks == Asks::Bus) << c.name;
+    EXPECT_EQ(lazy.tests_after_harness.has_value(), c.asks != Asks::Neither) << c.name;
+    if (c.asks == Asks::Neither) continue;
+    const std::optional<std::uint64_t> lazy_tests =
+        c.asks == Asks::Bus ? lazy.tests_after_bus : lazy.tests_after_harness;
+    const std::optional<std::uint64_t> eager_tests =
+        c.asks == Asks::Bus ? eager.tests_after_bus : eager.tests_after_harness;
+    EXPECT_EQ(lazy_tests, eager_tests) << c.name;
+    // The stage's questions were charged on top of the count as built.
+    const std::vector<connectivity::WireSegment> segments = {kStagePorts[0].segment};
+    auto built = connectivity::build_connectivity_index(connectivity_wires(c.sheet->source.wires, "test").value(),
+                                                        segments, {}, 0, 100, c.sheet->limits);
+    ASSERT_TRUE(built.has_value());
+    EXPECT_GT(lazy_tests.value_or(0), built->index.candidate_tests.used) << c.name;
+  }
+}
+
+// The ground on which a stage may make the index of the wires with the ports late: that index
+// is the scalar compile's index of the same rows without its junctions, and the index of the
+// wires alone is its first rows. Whatever the ceilings, wherever the scalar index got through
+// the other two get through, having counted no more candidates.
+TEST(StageWireIndex, TheScalarRowsWithoutJunctionsMeetNoCeilingTheScalarIndexDidNotMeet) {
+  const std::vector<connectivity::ConnectivityWire> wires = {
+      {{pt(0, 0), pt(100, 0)}, "W1"}, {{pt(100, 0), pt(100, 100)}, "W2"}, {{pt(50, -50), pt(50, 50)}, "W3"},
+      {{pt(100, 100), pt(150, 100), pt(150, 150)}, "W4"}};
+  const std::vector<connectivity::WireSegment> ports = {{pt(150, 150), pt(250, 150)}, {pt(0, 0), pt(0, 80)}};
+  const std::vector<ConnectivityPoint> junctions = {pt(50, 0), pt(100, 0), pt(150, 100)};
+  std::uint64_t scalar_refused = 0;
+  std::uint64_t scalar_passed = 0;
+  for (const std::int64_t tolerance : {std::int64_t{0}, std::int64_t{20000}}) {
+    for (const std::uint64_t items : {8u, 9u, 12u, 13u, 100u}) {
+      for (std::uint64_t ceiling = 0; ceiling <= 120; ++ceiling) {
+        project::DesignLimits limits;
+        limits.geometric_candidate_tests = ceiling;
+        limits.net_items = items;
+        auto scalar = connectivity::build_connectivity_index(wires, ports, junctions, tolerance, 100, limits);
+        if (!scalar) {
+          ++scalar_refused;
+          continue;
+        }
+        ++scalar_passed;
+        auto with_ports = connectivity::build_connectivity_index(wires, ports, {}, tolerance, 100, limits);
+        ASSERT_TRUE(with_ports.has_value()) << tolerance << " " << items << " " << ceiling;
+        EXPECT_LE(with_ports->index.candidate_tests.used, scalar->index.candidate_tests.used) << ceiling;
+        auto wires_only = connectivity::build_connectivity_index(wires, {}, {}, tolerance, 100, limits);
+        ASSERT_TRUE(wires_only.has_value()) << tolerance << " " << items << " " << ceiling;
+        EXPECT_LE(wires_only->index.candidate_tests.used, with_ports->index.candidate_tests.used) << ceiling;
+      }
+    }
+  }
+  // The ceilings reach both sides of the scalar index's refusals.
+  EXPECT_GT(scalar_refused, 0u);
+  EXPECT_GT(scalar_passed, 0u);
 }
 
 }  // namespace

@@ -98,13 +98,13 @@ DesignResult<void> compile_bus_entry_members(AggregateCompileState& state, std::
   auto bus = connectivity::build_connectivity_index(*bus_lines, bus_ports, {}, state.tolerance, state.cell_size,
                                                     state.limits);
   if (!bus) return platform::forward_error(bus);
-  auto wire = wire_index_with_ports(state, port_segments, "aggregate_bus_scalar_port_geometry");
-  if (!wire) return platform::forward_error(wire);
+  StageWireIndex wire(state, port_segments, "aggregate_bus_scalar_port_geometry");
+  if (auto begun = wire.begin_stage(); !begun) return begun;
   auto sheet = try_copy_string(source.sheet, kLocalAggregatePhase, "bus_source_sheet");
   if (!sheet) return platform::forward_error(sheet);
 
   std::map<ConnectivityPoint, std::string> bus_link_ids;
-  auto carriers = compile_bus_carriers(state, nets, item_roles, *bus, **wire, bus_link_ids, *sheet, root_nets);
+  auto carriers = compile_bus_carriers(state, nets, item_roles, *bus, wire, bus_link_ids, *sheet, root_nets);
   if (!carriers) return platform::forward_error(carriers);
 
   for (const AggregateBusEntry& entry : source.bus_entries) {
@@ -118,10 +118,12 @@ DesignResult<void> compile_bus_entry_members(AggregateCompileState& state, std::
     const ConnectivityPoint& wire_end = location_on_bus ? entry.corner : entry.location;
     auto bus_root = bus->union_find.ensure_key(contact);
     if (!bus_root) return platform::forward_error(bus_root);
-    auto matches = connectivity::find_endpoint_matches((*wire)->index, wire_end, state.tolerance);
+    auto wire_index = wire.get();
+    if (!wire_index) return platform::forward_error(wire_index);
+    auto matches = connectivity::find_endpoint_matches((*wire_index)->index, wire_end, state.tolerance);
     if (!matches) return platform::forward_error(matches);
     if (matches->empty()) continue;
-    auto wire_root = (*wire)->union_find.ensure_key(matches->front());
+    auto wire_root = (*wire_index)->union_find.ensure_key(matches->front());
     if (!wire_root) return platform::forward_error(wire_root);
     const auto net_of = root_nets.find(*wire_root);
     if (net_of == root_nets.end() || net_of->second >= nets.size()) continue;

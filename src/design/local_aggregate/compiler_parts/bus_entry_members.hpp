@@ -9,6 +9,7 @@
 #include "design/design_error.hpp"
 #include "design/local_aggregate/compiler_parts/compile_state.hpp"
 #include "design/local_scalar/sources.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::local_aggregate {
 
@@ -34,5 +35,42 @@ DesignResult<std::vector<connectivity::WireSegment>> port_segment_geometry(
 DesignResult<connectivity::ConnectivityIndexBuild*> wire_index_with_ports(
     AggregateCompileState& state, std::span<const local_scalar::PortSegment> port_segments,
     std::string_view resource);
+
+// The index of the wires with the ports as one stage asks of it: taken from the state
+// (wire_index_with_ports) at the stage's first question and kept for the rest of the stage, so
+// that its questions are charged one after another, as on an index taken when the stage began.
+// Where the state does not know that the index refuses nothing (see
+// AggregateCompileState::ports_indexed_by_scalar_compile), the stage takes it when it begins,
+// so that a refusal stands where it always stood.
+class StageWireIndex {
+ public:
+  StageWireIndex(AggregateCompileState& state, std::span<const local_scalar::PortSegment> port_segments,
+                 std::string_view resource)
+      : state_(&state), port_segments_(port_segments), resource_(resource) {}
+
+  // Takes the index now unless the state knows that taking it later moves no refusal.
+  DesignResult<void> begin_stage() {
+    if (state_->ports_indexed_by_scalar_compile) return {};
+    auto taken = get();
+    if (!taken) return platform::forward_error(taken);
+    return {};
+  }
+  DesignResult<connectivity::ConnectivityIndexBuild*> get() {
+    if (taken_ == nullptr) {
+      auto taken = wire_index_with_ports(*state_, port_segments_, resource_);
+      if (!taken) return platform::forward_error(taken);
+      taken_ = *taken;
+    }
+    return taken_;
+  }
+  // Whether the stage has taken the index.
+  bool taken() const { return taken_ != nullptr; }
+
+ private:
+  AggregateCompileState* state_;
+  std::span<const local_scalar::PortSegment> port_segments_;
+  std::string_view resource_;
+  connectivity::ConnectivityIndexBuild* taken_ = nullptr;
+};
 
 }  // namespace norvex::design::local_aggregate

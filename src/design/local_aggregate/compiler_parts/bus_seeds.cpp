@@ -4,6 +4,7 @@
 #include "design/local_aggregate/compiler_parts/bus_carriers.hpp"
 #include "design/allocation_site.hpp"
 #include "design/physical_hierarchy/repeat_name.hpp"
+#include "design/local_aggregate/compiler_parts/bus_entry_members.hpp"
 #include "design/local_aggregate/compiler_parts/bus_members.hpp"
 #include "design/naming/name_order.hpp"
 #include "design/netlist/netlist_contract.hpp"
@@ -138,7 +139,7 @@ DesignResult<void> collect_physical_bus_seeds(AggregateCompileState& state, Seed
 }  // namespace
 
 DesignResult<void> collect_bus_seeds(AggregateCompileState& state, const std::vector<LocalNet>& nets,
-                                     ConnectivityIndexBuild& bus, ConnectivityIndexBuild& wire,
+                                     ConnectivityIndexBuild& bus, StageWireIndex& wire,
                                      const RootNets& root_nets) {
   SeedRun run;
   for (const AggregateBusEntry& entry : state.source->bus_entries) {
@@ -163,7 +164,9 @@ DesignResult<void> collect_bus_seeds(AggregateCompileState& state, const std::ve
       continue;
     }
     if (!state.dominant_bus_labels.contains(*bus_root)) continue;
-    auto wire_roots = collect_endpoint_roots(state, far_end, wire, Contacts::EndPoints);
+    auto wire_index = wire.get();
+    if (!wire_index) return platform::forward_error(wire_index);
+    auto wire_roots = collect_endpoint_roots(state, far_end, **wire_index, Contacts::EndPoints);
     if (!wire_roots) return platform::forward_error(wire_roots);
     if (wire_roots->size() != 1) {
       if (auto recorded = record_unsupported_seed_root(state, run, *bus_root); !recorded) return recorded;

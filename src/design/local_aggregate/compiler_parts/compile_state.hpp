@@ -189,6 +189,21 @@ struct AggregateCompileState {
     std::uint64_t built_tests = 0;
   };
   std::optional<WirePortIndex> wire_port_index;
+  // Whether the scalar compile of the document indexed these wires with every port segment the
+  // stages pass (none lay under a compile mask) and got through. Then the index of the wires
+  // with the ports refuses nothing, and a stage makes it only when it first asks of it (see
+  // StageWireIndex): most sheets have no bus entry and no harness connector, and never ask.
+  //
+  // Why it refuses nothing: the scalar index was built from the same wire points, then the same
+  // port segments in the same order, then the sheet's junctions, with the same tolerance, cell
+  // size and ceilings. Its rows are this index's rows, so both count and check the same points,
+  // segments and grid cells and meet the same union-find keys; the scalar index then tested the
+  // candidates around each junction and, as this one does, those around each wire end, against
+  // one candidate ceiling per index. This index asks the same ceilings for the same amounts or
+  // less, each of which the scalar index got through. Its candidate count as built, where each
+  // stage starts, does not depend on when it is made, so no charge moves either. Only a refused
+  // allocation, which no ceiling decides, could still stop it.
+  bool ports_indexed_by_scalar_compile = false;
 
   // Takes the document's scalar nets: the net budget starts at their nets and endpoints, and the
   // index takes them in. Called once, before the first stage.

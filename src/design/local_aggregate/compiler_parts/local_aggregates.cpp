@@ -311,12 +311,15 @@ DesignResult<void> compile_local_aggregates(AggregateCompileState& state, std::v
                                             std::span<const local_scalar::PortSegment> port_segments,
                                             const std::vector<ResolvedHarnessDefinition>& definitions) {
   const AggregateSource& source = *state.source;
-  auto wire = wire_index_with_ports(state, port_segments, "aggregate_harness_scalar_port_geometry");
-  if (!wire) return platform::forward_error(wire);
+  StageWireIndex wire(state, port_segments, "aggregate_harness_scalar_port_geometry");
+  if (auto begun = wire.begin_stage(); !begun) return begun;
 
+  // Only the connectors' entries ask which wire a point lies on and whether a net holds it, so a
+  // sheet without connectors (most) maps neither; the maps refuse nothing but an allocation.
   std::map<ConnectivityPoint, std::string> wire_vertex_uids;
   std::set<std::string_view> net_wire_uids;
   auto mapped = with_allocation_site(kLocalAggregatePhase, [&](AllocationSite& site) -> DesignResult<void> {
+    if (source.connectors.empty()) return {};
     site.mark("harness_wire_endpoint_identity", source.wires.size());
     for (const AggregateLine& line : source.wires) {
       if (!line.uid || line.uid->empty()) continue;
@@ -356,10 +359,12 @@ DesignResult<void> compile_local_aggregates(AggregateCompileState& state, std::v
     for (std::uint64_t e = 0; e < connector.entries.size(); ++e) {
       const AggregateConnectorEntry& entry = connector.entries[e];
       if (auto raised = AggregateCompileState::raise(state.harness_entry_visits); !raised) return raised;
-      auto matches = connectivity::find_endpoint_matches((*wire)->index, entry.point, state.tolerance);
+      auto wire_index = wire.get();
+      if (!wire_index) return platform::forward_error(wire_index);
+      auto matches = connectivity::find_endpoint_matches((*wire_index)->index, entry.point, state.tolerance);
       if (!matches) return platform::forward_error(matches);
       if (matches->empty()) continue;
-      auto root = (*wire)->union_find.ensure_key(matches->front());
+      auto root = (*wire_index)->union_find.ensure_key(matches->front());
       if (!root) return platform::forward_error(root);
       const auto net_of = root_nets.find(*root);
       if (net_of == root_nets.end() || net_of->second >= nets.size()) {

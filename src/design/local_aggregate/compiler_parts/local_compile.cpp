@@ -40,6 +40,10 @@ DesignResult<std::vector<std::uint8_t>> aggregate_item_roles(const AggregateSour
   if (auto room = reserve_items(roles, source.items.size(), kLocalAggregatePhase, "aggregate_item_roles"); !room) {
     return platform::forward_error(room);
   }
+  // A sheet without signal harnesses or connectors has nothing for an item to touch, and a look
+  // into an empty index neither charges nor allocates, so such a sheet makes no look.
+  const bool any_harness = !source.signal_harnesses.empty();
+  const bool any_connector = !source.connectors.empty();
   for (const AggregateItem& item : source.items) {
     AggregateClass role = AggregateClass::Scalar;
     if (item.name.find("..") != std::string::npos) {
@@ -48,7 +52,7 @@ DesignResult<std::vector<std::uint8_t>> aggregate_item_roles(const AggregateSour
       role = AggregateClass::Harness;
     }
     const std::size_t contacts = std::min<std::size_t>(item.points.size(), 2);
-    for (std::size_t k = 0; k < contacts && role == AggregateClass::Scalar; ++k) {
+    for (std::size_t k = 0; k < contacts && role == AggregateClass::Scalar && any_harness; ++k) {
       auto near = lines->lines_near_point(item.points[k], tolerance);
       if (!near) return platform::forward_error(near);
       for (const std::uint32_t line : *near) {
@@ -58,7 +62,7 @@ DesignResult<std::vector<std::uint8_t>> aggregate_item_roles(const AggregateSour
         }
       }
     }
-    for (std::size_t k = 0; k < contacts && role == AggregateClass::Scalar && tolerance >= 0; ++k) {
+    for (std::size_t k = 0; k < contacts && role == AggregateClass::Scalar && tolerance >= 0 && any_connector; ++k) {
       const ConnectivityPoint& p = item.points[k];
       const std::int64_t cx = cell(netlist::composed_x(p));
       const std::int64_t cy = cell(netlist::composed_y(p));

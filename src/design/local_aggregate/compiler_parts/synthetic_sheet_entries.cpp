@@ -93,8 +93,10 @@ DesignResult<void> append_synthetic_sheet_entry_wires(AggregateCompileState& sta
   if (!filled) return filled;
 
   // The index of the wires is made when the first entry left out of the nets asks of it: most
-  // sheets have none. It holds the wires of the index of the wires with the ports that the bus
-  // stage made before, with nothing more, so it meets no ceiling that one did not.
+  // sheets have none. It holds the first rows of the index of the wires with the ports, with
+  // nothing more, so it meets no ceiling that one does not; and that one the bus stage made
+  // before, or the scalar compile's index showed to meet none (see
+  // AggregateCompileState::ports_indexed_by_scalar_compile).
   std::optional<connectivity::ConnectivityIndexBuild> wire;
   std::map<ConnectivityPoint, std::vector<std::uint64_t>> by_root;
   for (std::uint64_t j = 0; j < source.items.size(); ++j) {

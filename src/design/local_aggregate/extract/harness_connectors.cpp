@@ -226,8 +226,6 @@ DesignResult<void> extract_harness_connectors(const source::SourceExtractionCont
                                               std::uint64_t document_index, AggregateSource& source,
                                               const std::vector<CompileMaskRect>& compile_masks,
                                               std::uint64_t geometric_test_limit) {
-  ScalarPoints scalar_points;
-  if (auto built = scalar_points.build(context, source); !built) return built;
   const std::int64_t tolerance = local_scalar::sheet_tolerance(source.sheet_unit_class);
 
   const std::vector<AggregateLine>& harnesses = source.signal_harnesses;
@@ -243,6 +241,13 @@ DesignResult<void> extract_harness_connectors(const source::SourceExtractionCont
 
   auto bindings = source::bind_harness_connector_fields(*context.document, *context.ignore);
   if (!bindings) return platform::forward_error(bindings);
+  // Only a connector's entries ask of the scalar points, so a sheet without connectors (most)
+  // goes without them. Their build refuses nothing a ceiling decides: it sums counts of the
+  // sheet's records, which cannot overflow, and allocates.
+  ScalarPoints scalar_points;
+  if (!bindings->empty()) {
+    if (auto built = scalar_points.build(context, source); !built) return built;
+  }
   std::vector<ConnectorContext> contexts;
   if (auto room = reserve_items(contexts, bindings->size(), kExtractPhase, "harness_connector_contexts"); !room) {
     return room;

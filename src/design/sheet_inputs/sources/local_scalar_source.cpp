@@ -79,14 +79,17 @@ class HarnessAttachments {
 
   // Whether the point touches a signal harness line or lies within the tolerance of an attach
   // point on both axes.
+  // Most sheets have neither: a look into an empty index neither charges nor allocates, so none
+  // is made.
   DesignResult<bool> touches(const ConnectivityPoint& point) const {
-    if (index_) {
+    if (index_ && !lines_.empty()) {
       auto near = index_->lines_near_point(point, tolerance_);
       if (!near) return platform::forward_error(near);
       for (const std::uint32_t line : *near) {
         if (local_aggregate::point_touches_polyline(point, lines_[line].points, tolerance_)) return true;
       }
     }
+    if (cells_.empty()) return false;
     const auto [cx, cy] = cell_of(point);
     for (std::int64_t dx = -1; dx <= 1; ++dx) {
       for (std::int64_t dy = -1; dy <= 1; ++dy) {
