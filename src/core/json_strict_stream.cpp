@@ -67,6 +67,24 @@ std::uint64_t key_bit(std::uint64_t print, std::size_t size) {
   return std::uint64_t{1} << (((print + size) * 0x9E3779B97F4A7C15ULL) >> 58);
 }
 
+// The key runs each depth keeps, for objects at as many places.
+constexpr std::size_t kRunPlaces = 8;
+
+// Whether two keys of `n` bytes are equal; a short key is compared as copy_piece() copies it.
+[[gnu::always_inline]] inline bool same_key_bytes(const char* a, const char* b, std::size_t n) {
+  const auto differ = [&]<class Word>(Word, std::size_t at) {
+    Word x = 0;
+    Word y = 0;
+    std::memcpy(&x, a + at, sizeof(Word));
+    std::memcpy(&y, b + at, sizeof(Word));
+    return x ^ y;
+  };
+  if (n > 16) return std::memcmp(a, b, n) == 0;
+  if (n >= 8) return (differ(std::uint64_t{}, 0) | differ(std::uint64_t{}, n - 8)) == 0;
+  if (n >= 4) return (differ(std::uint32_t{}, 0) | differ(std::uint32_t{}, n - 4)) == 0;
+  return n == 0 || (a[0] == b[0] && a[n / 2] == b[n / 2] && a[n - 1] == b[n - 1]);
+}
+
 }  // namespace
 
 void append_json_pointer_segment(std::string& pointer, std::string_view name) {
@@ -355,7 +373,11 @@ std::string StrictJsonStream::pointer() const {
   std::string text;
   for (std::size_t f = 0; f < frames_.size() && frames_[f].in_value; ++f) {
     const Frame& frame = frames_[f];
-    if (frame.is_object) {
+    if (frame.is_object && frame.replaying) {
+      const KeyRun& run = key_runs_[frame.run];
+      const KeySpan& key = run.spans[frame.replayed - 1];
+      append_json_pointer_segment(text, std::string_view(run.bytes).substr(key.begin, key.size));
+    } else if (frame.is_object) {
       const KeySpan& key = key_spans_[(f + 1 < frames_.size() ? frames_[f + 1].first_key : key_count_) - 1];
       append_json_pointer_segment(text, key_text(key.begin, key.size));
     } else {
@@ -390,7 +412,20 @@ bool StrictJsonStream::grow_frames() {
     refused_ = true;
     return;
   }
-  frames_.push_back(Frame{is_object, false, 0, key_count_, key_bytes_, 0});
+  std::uint32_t place = 0;
+  if (!frames_.empty()) {
+    const Frame& outer = frames_.back();
+    const std::size_t member = outer.replaying ? outer.replayed : key_count_ - outer.first_key;
+    place = (outer.place + static_cast<std::uint32_t>(outer.is_object ? member : 0) + 1) * 0x9E3779B1U;
+  }
+  const std::size_t run = frames_.size() * kRunPlaces + (place >> 29);
+  const bool replaying = is_object && run < key_runs_.size() && !key_runs_[run].spans.empty();
+  frames_.push_back(Frame{.is_object = is_object,
+                          .replaying = replaying,
+                          .first_key = key_count_,
+                          .key_bytes = key_bytes_,
+                          .place = place,
+                          .run = run});
   mode_ = is_object ? Mode::ObjectFirst : Mode::ArrayFirst;
 }
 
@@ -482,8 +517,67 @@ bool StrictJsonStream::add_key_to_table(Frame& frame, std::string_view key, std:
   return true;
 }
 
+bool StrictJsonStream::stop_replaying(Frame& frame) {
+  frame.replaying = false;
+  const std::size_t count = frame.replayed;
+  if (count == 0) return true;
+  const std::size_t depth = frames_.size() - 1;
+  const KeyRun& run = key_runs_[frame.run];
+  const std::size_t bytes = run.spans[count - 1].begin + run.spans[count - 1].size;
+  return platform::try_allocating([&] {
+    if (key_spans_.size() - key_count_ < count) {
+      key_spans_.resize(std::max({std::size_t{64}, 2 * key_spans_.size(), key_count_ + count}));
+    }
+    if (keys_.size() - key_bytes_ < bytes) keys_.resize(std::max({2 * keys_.size(), key_bytes_ + bytes, std::size_t{256}}));
+    std::memcpy(keys_.data() + key_bytes_, run.bytes.data(), bytes);
+    for (std::size_t k = 0; k < count; ++k) {
+      const KeySpan& span = run.spans[k];
+      key_spans_[key_count_ + k] = KeySpan{key_bytes_ + span.begin, span.size, span.print};
+      frame.key_bits |= key_bit(span.print, span.size);
+    }
+    key_count_ += count;
+    key_bytes_ += bytes;
+    // A large object's next key is looked up in its depth's table, as though it had grown to
+    // this size key by key.
+    if (count >= kKeyScanLimit) {
+      if (key_tables_.size() <= depth) key_tables_.resize(depth + 1);
+      fill_key_table(frame, key_tables_[depth], std::bit_ceil(std::max<std::size_t>(64, 4 * count)));
+    }
+  });
+}
+
+void StrictJsonStream::remember_key_run(const Frame& frame) {
+  // Without the memory for it the place has no run, and its next object keeps its keys itself.
+  // Only one object of a depth is open at a time, so no object is repeating the run it replaces.
+  if (!platform::try_allocating([&] {
+        if (key_runs_.size() <= frame.run) key_runs_.resize((frame.run / kRunPlaces + 1) * kRunPlaces);
+        KeyRun& run = key_runs_[frame.run];
+        run.bytes.assign(keys_.data() + frame.key_bytes, key_bytes_ - frame.key_bytes);
+        run.spans.assign(key_spans_.begin() + static_cast<std::ptrdiff_t>(frame.first_key),
+                         key_spans_.begin() + static_cast<std::ptrdiff_t>(key_count_));
+        for (KeySpan& span : run.spans) span.begin -= frame.key_bytes;
+      }) &&
+      frame.run < key_runs_.size()) {
+    key_runs_[frame.run].spans.clear();
+  }
+}
+
 [[gnu::always_inline]] inline bool StrictJsonStream::add_key(std::string_view key) {
   Frame& frame = frames_.back();
+  if (frame.replaying) {
+    const KeyRun& run = key_runs_[frame.run];
+    if (frame.replayed < run.spans.size()) {
+      const KeySpan& span = run.spans[frame.replayed];
+      if (span.size == key.size() && same_key_bytes(run.bytes.data() + span.begin, key.data(), key.size())) {
+        ++frame.replayed;
+        return true;
+      }
+    }
+    if (!stop_replaying(frame)) {
+      refused_ = true;
+      return true;
+    }
+  }
   const std::uint64_t print = key_print(key);
   if (key_count_ - frame.first_key >= kKeyScanLimit) return add_key_to_table(frame, key, print);
   const std::uint64_t bit = key_bit(print, key.size());
@@ -697,6 +791,7 @@ void StrictJsonStream::step(int byte) {
 [[gnu::always_inline]] inline void StrictJsonStream::close_container() {
   const Frame& frame = frames_.back();
   if (frame.is_object) {
+    if (!frame.replaying && key_count_ > frame.first_key) remember_key_run(frame);
     key_bytes_ = frame.key_bytes;
     key_count_ = frame.first_key;
   }

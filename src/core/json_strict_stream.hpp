@@ -2,12 +2,13 @@
 
 // The strict check of one JSON text, given whole or in pieces as a writer emits it, so that a
 // text the program writes only to prove it sound need never be held whole. It reads each token
-// where it stands in its piece, keeps only a token that a piece boundary cuts and the keys of the
-// open objects, and builds no value. However the text is cut, the verdict is the same, in this
-// order: the input ceiling, a byte-order mark, the first UTF-8 fault anywhere in the text, then
-// the first fault of the JSON itself (exactly one value; finite numbers; integers within 64
-// signed bits; no key twice in an object; the depth, value, element, member and string
-// ceilings), each with its code, pointer and description.
+// where it stands in its piece, keeps only a token that a piece boundary cuts, the keys of the
+// open objects and those of an object closed at each depth and place, and builds no value.
+// However the text is cut, the verdict is the same, in this order: the input ceiling, a
+// byte-order mark, the first UTF-8 fault anywhere in the text, then the first fault of the JSON
+// itself (exactly one value; finite numbers; integers within 64 signed bits; no key twice in an
+// object; the depth, value, element, member and string ceilings), each with its code, pointer
+// and description.
 
 #include <cstddef>
 #include <cstdint>
@@ -82,12 +83,30 @@ class StrictJsonStream {
   struct Frame {
     bool is_object = false;
     bool in_value = false;         // inside an element or a member's value, not between them
+    // While an object's keys are those of the depth's key run, one by one from its first, they
+    // are counted in `replayed` and kept nowhere else.
+    bool replaying = false;
     std::uint64_t index = 0;       // an array's element being read
     std::size_t first_key = 0;     // an object's keys: from here in key_spans_
     std::size_t key_bytes = 0;     // and from here in keys_
     // For a small object: one bit per key, picked by key_bit(); a key whose bit is clear is new
     // without reading the others.
     std::uint64_t key_bits = 0;
+    std::size_t replayed = 0;
+    // Where the container stands: a digest of the places of the containers around it (a
+    // member's place among its object's keys, or any element of an array). An object's key run
+    // is the one of its depth that this picks.
+    std::uint32_t place = 0;
+    std::size_t run = 0;
+  };
+  // The keys of the last object closed at a depth and place that did not repeat the run before
+  // it, in order, each span's begin counted in `bytes`. They are distinct, so a key of the next
+  // object there that repeats them one by one from the first is new without a search: rows of
+  // one kind, one after another, all have the same keys, and so have the objects each row
+  // holds under one name.
+  struct KeyRun {
+    std::string bytes;
+    std::vector<KeySpan> spans;
   };
   // A large object's keys' places in key_spans_, plus one (0: an empty slot), in an
   // open-addressed table by the key's hash, at most half full. Only one object of a depth is
@@ -120,6 +139,11 @@ class StrictJsonStream {
   [[gnu::noinline]] bool add_key_to_table(Frame& frame, std::string_view key, std::uint64_t print);
   [[gnu::noinline]] bool make_room_for_key(std::size_t size);
   void push_key(std::string_view key, std::uint64_t print);
+  // The keys an object repeated from its depth's run, kept as any other object's are, for the
+  // key that does not repeat it. False when their memory was refused.
+  [[gnu::noinline]] bool stop_replaying(Frame& frame);
+  // The keys of the innermost object, which did not repeat its depth's run, become that run.
+  [[gnu::noinline]] void remember_key_run(const Frame& frame);
   // Whether the key is in the large object's table; if not, `slot` is where it goes.
   bool in_key_table(const KeyTable& table, std::string_view key, std::size_t& slot) const;
   void fill_key_table(const Frame& frame, KeyTable& table, std::size_t slots) const;
@@ -159,6 +183,7 @@ class StrictJsonStream {
   std::string_view word_mismatch_;
   std::vector<Frame> frames_;
   std::vector<KeyTable> key_tables_;  // by depth, in use while the object there is a large one
+  std::vector<KeyRun> key_runs_;      // by depth, a few places each
   std::string keys_;  // the keys of the open objects, back to back in its first key_bytes_
   std::size_t key_bytes_ = 0;
   std::vector<KeySpan> key_spans_;  // the open objects' keys in its first key_count_

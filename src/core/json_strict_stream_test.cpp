@@ -245,6 +245,28 @@ TEST(StrictJsonStream, ReadsStringsBackToBackAsAByteAtATime) {
                    std::nullopt});
   cases.push_back({R"({"o":)" + object(keys("a", 0, 20) + R"("in":)" + object(keys("a", 0, 20)) + "," + keys("a", 5, 6)) + "}",
                    duplicate("/o")});
+  // Objects at one depth that repeat the keys of the one before, wholly, in part, in another
+  // order or past its end: a key seen in the same object is still found, and a fault inside a
+  // repeated key's value still names that key.
+  const StrictJsonFault literal_in_b{"invalid_json", "/1/b", "invalid literal"};
+  const std::vector<Case> repeated = {
+      {R"([{"a":"1","b":"2"},{"a":"1","b":"2"},{"a":"1","b":"2"}])", std::nullopt},
+      {R"([{"a":"1","b":"2"},{"b":"1","a":"2"},{"a":"1"},{},{"a":"1","b":"2","c":"3"}])", std::nullopt},
+      {R"([{"a":"1","b":"2"},{"a":"1","a":"2"}])", duplicate("/1")},
+      {R"([{"a":"1","b":"2"},{"a":"1","b":"2","a":"3"}])", duplicate("/1")},
+      {R"([{"a":"1","b":"2"},{"a":"1"},{"a":"1","b":"2","b":"3"}])", duplicate("/2")},
+      {R"([{"a":1},{"a":1,"a":2}])", duplicate("/1")},
+      {R"([{"a":"1","b":"2"},{"a":"1","b":tru}])", literal_in_b},
+      {R"([{"a":1,"b":{"x":1}},{"a":1,"c":2,"b":{"x":fals}}])", StrictJsonFault{"invalid_json", "/1/b/x", "invalid literal"}},
+      {R"([{"a":{"x":1,"y":2},"b":{"z":1}},{"a":{"x":1,"y":2},"b":{"z":1,"z":2}}])", duplicate("/1/b")},
+      {R"([{"a":{"x":1},"b":{"x":[1,fals]}}])", StrictJsonFault{"invalid_json", "/0/b/x/1", "invalid literal"}},
+      {R"([{"a":"1","b":"2"},{"a":"1","b":"2"}])", StrictJsonFault{"member_limit", "/1", "object member limit exceeded"},
+       limited(&StrictJsonLimits::max_object_members, 3)},
+      {"[" + object(keys("a", 0, 40)) + "," + object(keys("a", 0, 20) + keys("a", 5, 6)) + "]", duplicate("/1")},
+      {"[" + object(keys("a", 0, 20)) + "," + object(keys("a", 0, 25) + keys("a", 3, 4)) + "]", duplicate("/1")},
+      {"[" + object(keys("a", 0, 20)) + "," + object(keys("a", 0, 25)) + "," + object(keys("a", 0, 26)) + "]", std::nullopt},
+  };
+  cases.insert(cases.end(), repeated.begin(), repeated.end());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     expect_verdict_however_cut(c.text, c.limits, c.fault);

@@ -37,6 +37,15 @@ constexpr bool sink_joins_pieces() {
   }
 }
 
+// Whether a sink declares `static constexpr bool kInlinesMembers = true`: a member of compact
+// text with a plain name is written inline where it is written, its name's length known there,
+// and only the other members through a call. Every member then costs its unit more to compile,
+// so a sink asks for it only where the writers of its documents' rows are generated apart.
+template <class Sink>
+constexpr bool sink_inlines_members() {
+  return requires { requires Sink::kInlinesMembers; };
+}
+
 // The inside of a string literal: the standard escapes, other control characters as \u00xx.
 // Runs of characters that need no escape go to the sink as one piece.
 namespace json_writer_detail {
@@ -195,11 +204,58 @@ class JsonContainerWriter {
   }
 
   // The separator, indentation and name before the next member's value of an object.
-  bool next_member(JsonKey key) {
+  [[gnu::always_inline]] bool next_member(JsonKey key) {
+    if constexpr (sink_inlines_members<Sink>()) {
+      if (layout_ == JsonLayout::Compact && key.plain()) return write_compact_plain_name(key);
+    }
+    return write_member_name(key);
+  }
+
+  // The next member, whose value is the string. Compact text takes a plain name and a string
+  // without escapes, with their separator, colon and quotation marks, in one call to a sink
+  // that joins pieces; the pieces are those next_member and write_json_string would write.
+  [[gnu::always_inline]] bool next_string_member(JsonKey key, std::string_view text) {
+    if constexpr (sink_inlines_members<Sink>()) {
+      if (layout_ == JsonLayout::Compact && key.plain() && write_compact_plain_string_member(key, text)) return true;
+    }
+    return write_string_member(key, text);
+  }
+
+  // Empty arrays and objects close on the same line: [] and {}.
+  bool close() {
+    if (closed_) return true;
+    const std::string_view bracket = kind_ == Kind::Array ? std::string_view("]") : std::string_view("}");
+    if (empty_ || layout_ == JsonLayout::Compact) return sink_.write(bracket);
+    return sink_.write("\n") && json_writer_detail::write_indentation(sink_, level_) && sink_.write(bracket);
+  }
+
+ private:
+  std::string_view compact_member_start() const { return empty_ ? std::string_view("\"") : std::string_view(",\""); }
+
+  [[gnu::always_inline]] bool write_compact_plain_name(JsonKey key) {
+    const std::string_view before = compact_member_start();
+    empty_ = false;
+    return write_joined(sink_, before, key.text(), std::string_view("\":"));
+  }
+
+  // A sink that offers write_joined_if_plain tests the text as it copies it, and takes nothing
+  // when the text needs an escape or the sink has no room for it inline.
+  [[gnu::always_inline]] bool write_compact_plain_string_member(JsonKey key, std::string_view text) {
+    if constexpr (requires { sink_.write_joined_if_plain(text, text); }) {
+      if (!sink_.write_joined_if_plain(text, compact_member_start(), key.text(), std::string_view("\":\""))) return false;
+      empty_ = false;
+      return true;
+    } else {
+      return false;
+    }
+  }
+
+  bool write_member_name(JsonKey key) {
     const std::string_view name = key.text();
     if constexpr (sink_joins_pieces<Sink>()) {
       // The separator, the name and what follows it, as one call for a name without escapes.
       const bool compact = layout_ == JsonLayout::Compact;
+      if (compact && key.plain()) return write_compact_plain_name(key);
       if (compact || level_ + 1 <= json_writer_detail::kJoinedLevels) {
         const bool first = empty_;
         empty_ = false;
@@ -214,19 +270,11 @@ class JsonContainerWriter {
     return next_item() && write_json_string(sink_, name) && sink_.write(layout_ == JsonLayout::Pretty ? std::string_view(": ") : std::string_view(":"));
   }
 
-  // The next member, whose value is the string. Compact text takes a plain name and a string
-  // without escapes, with their separator, colon and quotation marks, in one call to a sink
-  // that joins pieces; the pieces are those next_member and write_json_string would write.
-  bool next_string_member(JsonKey key, std::string_view text) {
+  bool write_string_member(JsonKey key, std::string_view text) {
     if constexpr (sink_joins_pieces<Sink>()) {
-      // A sink that offers write_joined_if_plain tests the text as it copies it.
-      if constexpr (requires { sink_.write_joined_if_plain(text, text); }) {
-        if (layout_ == JsonLayout::Compact && key.plain() &&
-            sink_.write_joined_if_plain(text, std::string_view(",\"").substr(empty_ ? 1 : 0), key.text(),
-                                        std::string_view("\":\""))) {
-          empty_ = false;
-          return true;
-        }
+      if (!sink_inlines_members<Sink>() && layout_ == JsonLayout::Compact && key.plain() &&
+          write_compact_plain_string_member(key, text)) {
+        return true;
       }
       if (layout_ == JsonLayout::Compact && key.plain() && !json_writer_detail::text_needs_escape(text)) {
         const bool first = empty_;
@@ -238,15 +286,6 @@ class JsonContainerWriter {
     return next_member(key) && write_json_string(sink_, text);
   }
 
-  // Empty arrays and objects close on the same line: [] and {}.
-  bool close() {
-    if (closed_) return true;
-    const std::string_view bracket = kind_ == Kind::Array ? std::string_view("]") : std::string_view("}");
-    if (empty_ || layout_ == JsonLayout::Compact) return sink_.write(bracket);
-    return sink_.write("\n") && json_writer_detail::write_indentation(sink_, level_) && sink_.write(bracket);
-  }
-
- private:
   Sink& sink_;
   Kind kind_;
   JsonLayout layout_;

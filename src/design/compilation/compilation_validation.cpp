@@ -10,6 +10,7 @@
 #include "design/compilation/compilation_invariants.hpp"
 #include "design/compiled_view/view_admission.hpp"
 #include "design/compile_errors/contract_failures.hpp"
+#include "design/compile_errors/strict_checked_rows.hpp"
 #include "design/compiled_view/view_conversion.hpp"
 #include "design/json_output/json_sinks.hpp"
 #include "platform/forward_error.hpp"

@@ -28,6 +28,8 @@ class StrictCheckedSink : public json_output::SinkFailure {
   // The ceiling is on bytes, and the check reads chunks: how the writer cuts its text into
   // pieces changes neither the verdict nor where the writing stops.
   static constexpr bool kJoinsPieces = true;
+  // A proved document has millions of members, most of them a plain name and a short text.
+  static constexpr bool kInlinesMembers = true;
   static constexpr std::string_view kLimitExceeded = json_output::LimitedJsonBuffer::kLimitExceeded;
   static constexpr std::string_view kAllocationFailed = json_output::LimitedJsonBuffer::kAllocationFailed;
 

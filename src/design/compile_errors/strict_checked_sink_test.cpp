@@ -517,7 +517,7 @@ TEST(StrictCheckedSink, TakesJoinedPiecesAsTheTextTheyMake) {
 
 // A string member whose text needs no escape goes to the sink whole, its bytes tested as they are
 // copied: a byte that needs an escape is found wherever it stands in the text, and the member is
-// then written escaped, byte for byte as to a sink that only appends.
+// then written escaped, byte for byte as to a sink that only appends, in either layout.
 TEST(StrictCheckedSink, WritesEachStringMemberAsAnAppendingSinkTakesIt) {
   std::vector<std::string> texts;
   for (std::size_t n = 0; n <= 40; ++n) {
@@ -531,26 +531,30 @@ TEST(StrictCheckedSink, WritesEachStringMemberAsAnAppendingSinkTakesIt) {
       }
     }
   }
-  const auto write = [&]<class Sink>(Sink& sink) {
-    json_output::JsonArrayOut<Sink> rows(sink);
-    if (!rows.open()) return false;
-    for (const std::string& text : texts) {
-      const bool written =
-          rows.object([&](json_output::JsonObjectOut<Sink>& o) { return o.str("k", text) && o.str("q\"k", text); });
-      if (!written) return false;
-    }
-    return rows.close();
-  };
-  std::string expected;
-  core::JsonStringSink appending(expected);
-  ASSERT_TRUE(write(appending));
-  ASSERT_GT(expected.size(), std::size_t{4 * 32 * 1024});
-  auto copy = platform::StagedOutputFile::scratch(platform::staged_output_names());
-  StrictCheckedSink sink(project::ContractLimits{}, &copy);
-  ASSERT_TRUE(write(sink));
-  EXPECT_EQ(sink.size(), expected.size());
-  EXPECT_EQ(verdict(sink.finish()), "accepted");
-  EXPECT_EQ(read_back(copy), expected);
+  for (const core::JsonLayout layout : {core::JsonLayout::Compact, core::JsonLayout::Pretty}) {
+    SCOPED_TRACE(layout == core::JsonLayout::Compact ? "compact" : "pretty");
+    const auto write = [&]<class Sink>(Sink& sink) {
+      json_output::JsonArrayOut<Sink> rows(sink, layout);
+      if (!rows.open()) return false;
+      for (const std::string& text : texts) {
+        const bool written = rows.object([&](json_output::JsonObjectOut<Sink>& o) {
+          return o.str("k", text) && o.str("q\"k", text) && o.key("n") && o.sink().write("1");
+        });
+        if (!written) return false;
+      }
+      return rows.close();
+    };
+    std::string expected;
+    core::JsonStringSink appending(expected);
+    ASSERT_TRUE(write(appending));
+    ASSERT_GT(expected.size(), std::size_t{4 * 32 * 1024});
+    auto copy = platform::StagedOutputFile::scratch(platform::staged_output_names());
+    StrictCheckedSink sink(project::ContractLimits{}, &copy);
+    ASSERT_TRUE(write(sink));
+    EXPECT_EQ(sink.size(), expected.size());
+    EXPECT_EQ(verdict(sink.finish()), "accepted");
+    EXPECT_EQ(read_back(copy), expected);
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "core/stage_probe.hpp"
 #include "core/text_decoders.hpp"
 #include "design/compile_errors/contract_failures.hpp"
+#include "design/compile_errors/strict_checked_rows.hpp"
 #include "design/compiled_graph/structural/structural_graph.hpp"
 #include "design/compiled_view/validation/view_validation.hpp"
 #include "design/compiled_view/view_document/compiled_view_c0_writer.hpp"

@@ -98,8 +98,9 @@ class JsonObjectOut {
   Sink& sink() { return writer_.sink(); }
   core::JsonLayout layout() const { return layout_; }
   std::size_t inner_level() const { return writer_.inner_level(); }
-  // The key step: a comma unless it is the first member, the escaped name and a colon.
-  bool key(core::JsonKey name) { return writer_.next_member(name); }
+  // The key step: a comma unless it is the first member, the escaped name and a colon. Inline,
+  // as str() is, so that a sink that writes members inline has the name's length known.
+  [[gnu::always_inline]] bool key(core::JsonKey name) { return writer_.next_member(name); }
 
   // A member whose value `write_value(sink)` writes.
   template <class WriteValue>
@@ -107,7 +108,9 @@ class JsonObjectOut {
     return key(name) && write_value(sink());
   }
 
-  bool str(core::JsonKey name, std::string_view value) { return writer_.next_string_member(name, value); }
+  [[gnu::always_inline]] bool str(core::JsonKey name, std::string_view value) {
+    return writer_.next_string_member(name, value);
+  }
   // The string, or null when absent; the member is always written.
   bool nullable_str(core::JsonKey name, const std::optional<std::string>& value) {
     return value ? str(name, *value) : (key(name) && write_null(sink()));

@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "design/compile_errors/contract_failures.hpp"
+#include "design/compile_errors/strict_checked_rows.hpp"
 #include "design/compiled_graph/structural/structural_graph_writer.hpp"
 #include "design/json_output/json_sinks.hpp"
 #include "design/seeded_hash.hpp"
