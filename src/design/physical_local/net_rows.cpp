@@ -181,14 +181,16 @@ DesignResult<std::vector<compiled_net::CompiledNetItem>> build_physical_net_item
     const std::vector<compiled_net::CompiledNetItem>& items, std::string_view logical_net_id,
     std::string_view physical_net_id, const PhysicalOccurrenceContext& context, const PhysicalIdentifiers& identifiers,
     CompiledNetBudget& budget) {
-  const auto expansion = [&](const compiled_net::CompiledNetItem& item) -> const std::pair<std::size_t, std::size_t>* {
+  const auto expansion = [&](const compiled_net::CompiledNetItem& item,
+                             std::uint64_t hash) -> const std::pair<std::size_t, std::size_t>* {
     if (!item.removed && !item.in_harness) return nullptr;
-    const auto found = identifiers.endpoints.find(item.item_id);
+    const auto found = identifiers.endpoints.find(item.item_id, hash);
     return found ? &identifiers.endpoint_ranges[*found] : nullptr;
   };
   std::uint64_t count = 0;
   for (const compiled_net::CompiledNetItem& item : items) {
-    const auto* expanded = expansion(item);
+    const auto* expanded =
+        item.removed || item.in_harness ? expansion(item, FirstIdIndex::hash_of(item.item_id)) : nullptr;
     auto sum = add_projection_count(count, expanded != nullptr ? expanded->second : 1);
     if (!sum) return platform::forward_error(sum);
     count = *sum;
@@ -203,7 +205,9 @@ DesignResult<std::vector<compiled_net::CompiledNetItem>> build_physical_net_item
   const SharedText& document = context.physical_document_text;
   for (const compiled_net::CompiledNetItem& item : items) {
     const std::string_view designator = designator_in(context, item.component_key, item.item_designator);
-    if (const auto* expanded = expansion(item)) {
+    // The item's id is looked up in both indexes: hashed once.
+    const std::uint64_t hash = FirstIdIndex::hash_of(item.item_id);
+    if (const auto* expanded = expansion(item, hash)) {
       for (std::size_t k = expanded->first; k < expanded->first + expanded->second; ++k) {
         const compiled_net::CompiledEndpoint& row = identifiers.endpoint_rows[k];
         auto designator_held = designator_text(designator, item.item_designator, &row.endpoint_designator,
@@ -216,11 +220,13 @@ DesignResult<std::vector<compiled_net::CompiledNetItem>> build_physical_net_item
     // An item that stands for a terminal shares its id, unless its pin designator changes.
     const bool rewrites_pin = item.item_kind == "pin" && designator != item.item_designator;
     const compiled_net::CompiledTerminal* terminal = nullptr;
-    if (const auto found = identifiers.terminals.find(item.item_id)) terminal = &identifiers.terminal_rows[*found];
+    if (const auto found = identifiers.terminals.find(item.item_id, hash)) {
+      terminal = &identifiers.terminal_rows[*found];
+    }
     // An item that stands for an endpoint carries the endpoint's id and designator.
     const compiled_net::CompiledEndpoint* endpoint = nullptr;
     if (terminal == nullptr) {
-      if (const auto found = identifiers.endpoints.find(item.item_id)) {
+      if (const auto found = identifiers.endpoints.find(item.item_id, hash)) {
         const auto& [first, rows] = identifiers.endpoint_ranges[*found];
         if (rows != 0) endpoint = &identifiers.endpoint_rows[first];
       }
@@ -323,11 +329,12 @@ DesignResult<PhysicalNetRows> build_physical_net_rows(const compiled_net::Compil
       if (!endpoint) return platform::forward_error(endpoint);
       rows.endpoints.push_back(std::move(*endpoint));
     }
-    if (identifiers.endpoints.contains(e.endpoint_id)) {
+    const std::uint64_t hash = FirstIdIndex::hash_of(e.endpoint_id);
+    if (identifiers.endpoints.find(e.endpoint_id, hash)) {
       return std::unexpected(physical_local_invariant(kOutsidePrefix));
     }
     const std::size_t position = identifiers.endpoint_ranges.size();
-    if (!platform::try_allocating([&] { identifiers.endpoints.insert(e.endpoint_id, position); })) {
+    if (!platform::try_allocating([&] { identifiers.endpoints.insert(e.endpoint_id, position, hash); })) {
       return std::unexpected(allocation_failed(kPhysicalLocalPhase, "physical_endpoint_ids", net.endpoints.size()));
     }
     identifiers.endpoint_ranges.emplace_back(first, rows.endpoints.size() - first);
