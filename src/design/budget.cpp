@@ -82,11 +82,10 @@ bool passing_total(std::uint64_t used, std::uint64_t length, std::optional<std::
 }
 
 // `pieces` joined into a text made at `length` bytes (their summed length) in the result it is
-// returned in, and `used` set to `after` once it is made: AllocationFailed {phase, resource,
-// length} when its memory is refused, with nothing charged. An empty text asks for no memory.
-DesignResult<std::string> make_charged_text(std::initializer_list<std::string_view> pieces, std::uint64_t length,
-                                            std::uint64_t& used, std::uint64_t after, std::string_view phase,
-                                            std::string_view resource) {
+// returned in: AllocationFailed {phase, resource, length} when its memory is refused. An empty
+// text asks for no memory.
+DesignResult<std::string> joined_text(std::initializer_list<std::string_view> pieces, std::uint64_t length,
+                                      std::string_view phase, std::string_view resource) {
   DesignResult<std::string> text;
   const bool made = platform::try_allocating([&] {
     text->resize_and_overwrite(length, [&](char* out, std::size_t) {
@@ -96,11 +95,16 @@ DesignResult<std::string> make_charged_text(std::initializer_list<std::string_vi
       return length;
     });
   });
-  if (made) {
-    used = after;
-  } else {
-    text = std::unexpected(allocation_failed(phase, resource, length));
-  }
+  if (!made) text = std::unexpected(allocation_failed(phase, resource, length));
+  return text;
+}
+
+// The same, with `used` set to `after` once the text is made; a refused text charges nothing.
+DesignResult<std::string> make_charged_text(std::initializer_list<std::string_view> pieces, std::uint64_t length,
+                                            std::uint64_t& used, std::uint64_t after, std::string_view phase,
+                                            std::string_view resource) {
+  DesignResult<std::string> text = joined_text(pieces, length, phase, resource);
+  if (text) used = after;
   return text;
 }
 
@@ -331,9 +335,7 @@ DesignResult<std::string> numbered_text(std::string_view prefix, std::uint64_t n
 }
 
 DesignResult<std::string> try_copy_string(std::string_view text, std::string_view phase, std::string_view resource) {
-  auto copy = reserve_text(text.size(), phase, resource);
-  if (copy) copy->append(text);
-  return copy;
+  return joined_text({text}, text.size(), phase, resource);
 }
 
 void FieldCopier::operator()(SharedText& target, std::string_view text, std::string_view resource) {
