@@ -16,26 +16,29 @@ DesignError identifier_count_overflow() {
 DesignResult<std::string> build_compiled_identifier(CompiledNetBudget& budget,
                                                     std::initializer_list<IdentifierPart> parts) {
   std::uint64_t length = 0;
+  bool wrapped = false;
   for (const IdentifierPart& part : parts) {
     const std::uint64_t add = std::holds_alternative<std::string_view>(part) ? std::get<std::string_view>(part).size()
                                                                             : decimal_length(std::get<std::uint64_t>(part));
-    if (length + add < length) return std::unexpected(identifier_count_overflow());
-    length += add;
+    wrapped |= __builtin_add_overflow(length, add, &length);
   }
   const GeneratedTexts texts{budget.total_generated_string_bytes_used, budget.limits.generated_string_bytes,
                              budget.limits.total_generated_string_bytes,
                              {kCompiledNetAdapterPhase, "compiled_net_evidence", "checked_count"}};
-  auto text = texts.reserve(length, "compiled_net_id");
-  if (!text) return text;
-  for (const IdentifierPart& part : parts) {
-    if (const auto* piece = std::get_if<std::string_view>(&part)) {
-      text->append(*piece);
-    } else {
-      append_decimal(*text, std::get<std::uint64_t>(part));
+  // The identifier is written in the result it is returned in.
+  DesignResult<std::string> text = wrapped ? DesignResult<std::string>(std::unexpect, identifier_count_overflow())
+                                           : texts.reserve(length, "compiled_net_id");
+  if (text) {
+    for (const IdentifierPart& part : parts) {
+      if (const auto* piece = std::get_if<std::string_view>(&part)) {
+        text->append(*piece);
+      } else {
+        append_decimal(*text, std::get<std::uint64_t>(part));
+      }
     }
-  }
-  if (auto committed = texts.commit(*text, length, "compiled net identifier length was miscalculated"); !committed) {
-    return platform::forward_error(committed);
+    if (auto committed = texts.commit(*text, length, "compiled net identifier length was miscalculated"); !committed) {
+      text = std::unexpected(std::move(committed.error()));
+    }
   }
   return text;
 }
