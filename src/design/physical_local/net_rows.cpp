@@ -98,10 +98,10 @@ DesignResult<compiled_net::CompiledEndpoint> build_physical_endpoint(const compi
   return out;
 }
 
-// A physical item: its id, designator and document as given, every other text the logical item's.
-compiled_net::CompiledNetItem build_physical_item(const compiled_net::CompiledNetItem& logical, SharedText id,
-                                                  SharedText designator, const SharedText& physical_document) {
-  compiled_net::CompiledNetItem out;
+// A physical item, written into the row that holds it: its id, designator and document as
+// given, every other text the logical item's.
+void fill_physical_item(compiled_net::CompiledNetItem& out, const compiled_net::CompiledNetItem& logical,
+                        SharedText id, SharedText designator, const SharedText& physical_document) {
   out.item_id = std::move(id);
   out.item_kind = logical.item_kind;
   out.item_name = logical.item_name;
@@ -119,7 +119,6 @@ compiled_net::CompiledNetItem build_physical_item(const compiled_net::CompiledNe
   out.owner_key = logical.owner_key;
   out.removed = logical.removed;
   out.in_harness = logical.in_harness;
-  return out;
 }
 
 }  // namespace
@@ -213,7 +212,7 @@ DesignResult<std::vector<compiled_net::CompiledNetItem>> build_physical_net_item
         auto designator_held = designator_text(designator, item.item_designator, &row.endpoint_designator,
                                                "physical_item_designator");
         if (!designator_held) return platform::forward_error(designator_held);
-        out.push_back(build_physical_item(item, row.endpoint_id, std::move(*designator_held), document));
+        fill_physical_item(out.emplace_back(), item, row.endpoint_id, std::move(*designator_held), document);
       }
       continue;
     }
@@ -262,7 +261,7 @@ DesignResult<std::vector<compiled_net::CompiledNetItem>> build_physical_net_item
                                                                  : nullptr,
                                            "physical_item_designator");
     if (!designator_held) return platform::forward_error(designator_held);
-    out.push_back(build_physical_item(item, std::move(id), std::move(*designator_held), document));
+    fill_physical_item(out.emplace_back(), item, std::move(id), std::move(*designator_held), document);
   }
   return out;
 }
