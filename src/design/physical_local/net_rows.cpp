@@ -68,10 +68,11 @@ DesignResult<compiled_net::CompiledTerminal> physical_terminal(const compiled_ne
   return out;
 }
 
-DesignResult<compiled_net::CompiledEndpoint> build_physical_endpoint(const compiled_net::CompiledEndpoint& logical,
-                                                                     std::string id, std::string_view designator,
-                                                                     std::optional<std::uint64_t> repeat_value) {
-  compiled_net::CompiledEndpoint out;
+// A physical endpoint, written into the row that holds it; a failure leaves the row unfinished,
+// and the caller gives the rows up with it.
+DesignResult<void> fill_physical_endpoint(compiled_net::CompiledEndpoint& out,
+                                          const compiled_net::CompiledEndpoint& logical, std::string id,
+                                          std::string_view designator, std::optional<std::uint64_t> repeat_value) {
   out.endpoint_id = std::move(id);
   auto designator_held = designator_text(designator, logical.endpoint_designator, nullptr,
                                          "physical_endpoint_designator");
@@ -95,7 +96,7 @@ DesignResult<compiled_net::CompiledEndpoint> build_physical_endpoint(const compi
   }
   compiled_net::copy_endpoint_values(out, logical);
   out.set_repeat_value(repeat_value);
-  return out;
+  return {};
 }
 
 // A physical item, written into the row that holds it: its id, designator and document as
@@ -319,14 +320,13 @@ DesignResult<PhysicalNetRows> build_physical_net_rows(const compiled_net::Compil
         append_decimal(digits, value);
         auto id = join_generated_string(budget, {*base, ":repeat:", digits});
         if (!id) return platform::forward_error(id);
-        auto endpoint = build_physical_endpoint(e, std::move(*id), designator, value);
+        auto endpoint = fill_physical_endpoint(rows.endpoints.emplace_back(), e, std::move(*id), designator, value);
         if (!endpoint) return platform::forward_error(endpoint);
-        rows.endpoints.push_back(std::move(*endpoint));
       }
     } else {
-      auto endpoint = build_physical_endpoint(e, std::move(*base), designator, e.repeat_value());
+      auto endpoint =
+          fill_physical_endpoint(rows.endpoints.emplace_back(), e, std::move(*base), designator, e.repeat_value());
       if (!endpoint) return platform::forward_error(endpoint);
-      rows.endpoints.push_back(std::move(*endpoint));
     }
     const std::uint64_t hash = FirstIdIndex::hash_of(e.endpoint_id);
     if (identifiers.endpoints.find(e.endpoint_id, hash)) {
