@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <limits>
+#include <string>
 
 namespace norvex::design {
 namespace {
@@ -71,6 +72,42 @@ DesignResult<void> check_text_length(std::uint64_t length, std::uint64_t limit, 
 
 namespace {
 
+// The running total after a text of `length` bytes that passes the ceiling on one text (when
+// there is one) and the ceiling on the total without wrapping; nothing for a text refused, whose
+// refusal the long way below names. Most texts pass: they take this path alone.
+bool passing_total(std::uint64_t used, std::uint64_t length, std::optional<std::uint64_t> per_text_limit,
+                   std::uint64_t limit, std::uint64_t& after) {
+  return (!per_text_limit || length <= *per_text_limit) && !__builtin_add_overflow(used, length, &after) &&
+         after <= limit;
+}
+
+// `pieces` joined into a text made at `length` bytes (their summed length) in the result it is
+// returned in: AllocationFailed {phase, resource, length} when its memory is refused. An empty
+// text asks for no memory.
+DesignResult<std::string> joined_text(std::initializer_list<std::string_view> pieces, std::uint64_t length,
+                                      std::string_view phase, std::string_view resource) {
+  DesignResult<std::string> text;
+  const bool made = platform::try_allocating([&] {
+    text->resize_and_overwrite(length, [&](char* out, std::size_t) {
+      for (const std::string_view piece : pieces) {
+        out = std::char_traits<char>::copy(out, piece.data(), piece.size()) + piece.size();
+      }
+      return length;
+    });
+  });
+  if (!made) text = std::unexpected(allocation_failed(phase, resource, length));
+  return text;
+}
+
+// The same, with `used` set to `after` once the text is made; a refused text charges nothing.
+DesignResult<std::string> make_charged_text(std::initializer_list<std::string_view> pieces, std::uint64_t length,
+                                            std::uint64_t& used, std::uint64_t after, std::string_view phase,
+                                            std::string_view resource) {
+  DesignResult<std::string> text = joined_text(pieces, length, phase, resource);
+  if (text) used = after;
+  return text;
+}
+
 DesignResult<std::uint64_t> checked_text_total(const RunningCount& total, std::uint64_t length,
                                                const TextCharge& charge) {
   if (charge.per_text_limit) {
@@ -88,8 +125,7 @@ DesignResult<void> charge_text(RunningCount& total, std::uint64_t length, const 
   // Most texts pass both ceilings: they only add to the total. A text refused goes the long way,
   // which names the ceiling it fails first.
   std::uint64_t sum = 0;
-  const bool short_enough = !charge.per_text_limit || length <= *charge.per_text_limit;
-  if (short_enough && !__builtin_add_overflow(total.used, length, &sum) && sum <= total.rule.limit) {
+  if (passing_total(total.used, length, charge.per_text_limit, total.rule.limit, sum)) {
     total.used = sum;
     return {};
   }
@@ -101,11 +137,19 @@ DesignResult<void> charge_text(RunningCount& total, std::uint64_t length, const 
 
 DesignResult<std::string> reserve_charged_text(const RunningCount& total, std::uint64_t length,
                                                const TextCharge& charge) {
+  std::uint64_t sum = 0;
+  if (passing_total(total.used, length, charge.per_text_limit, total.rule.limit, sum)) {
+    return reserve_text(length, total.rule.phase, charge.allocation_resource);
+  }
   if (auto after = checked_text_total(total, length, charge); !after) return platform::forward_error(after);
   return reserve_text(length, total.rule.phase, charge.allocation_resource);
 }
 
 DesignResult<std::string> copy_charged_text(RunningCount& total, std::string_view text, const TextCharge& charge) {
+  std::uint64_t sum = 0;
+  if (passing_total(total.used, text.size(), charge.per_text_limit, total.rule.limit, sum)) {
+    return make_charged_text({text}, text.size(), total.used, sum, total.rule.phase, charge.allocation_resource);
+  }
   auto after = checked_text_total(total, text.size(), charge);
   if (!after) return platform::forward_error(after);
   auto copy = reserve_text(text.size(), total.rule.phase, charge.allocation_resource);
@@ -117,6 +161,11 @@ DesignResult<std::string> copy_charged_text(RunningCount& total, std::string_vie
 
 DesignResult<void> commit_charged_text(RunningCount& total, const std::string& text, std::uint64_t length,
                                        std::string_view mismatch_reason) {
+  std::uint64_t sum = 0;
+  if (text.size() == length && passing_total(total.used, length, std::nullopt, total.rule.limit, sum)) {
+    total.used = sum;
+    return {};
+  }
   if (text.size() != length) return std::unexpected(invariant_failed(total.rule.phase, std::string(mismatch_reason)));
   return total.add(length);
 }
@@ -201,7 +250,16 @@ DesignResult<void> GeneratedTexts::commit(const std::string& text, std::uint64_t
 
 DesignResult<std::string> GeneratedTexts::join(std::initializer_list<std::string_view> pieces,
                                                std::string_view resource) const {
+  // A text whose length neither wraps nor fails a ceiling is reserved, written and charged at
+  // once; any other goes the long way, which names the first check it fails.
   std::uint64_t length = 0;
+  bool wrapped = false;
+  for (const std::string_view piece : pieces) wrapped |= __builtin_add_overflow(length, piece.size(), &length);
+  std::uint64_t sum = 0;
+  if (!wrapped && passing_total(total, length, string_limit, total_limit, sum)) {
+    return make_charged_text(pieces, length, total, sum, names.phase, resource);
+  }
+  length = 0;
   for (const std::string_view piece : pieces) {
     auto sum = checked_add(length, piece.size(), names.phase, names.overflow_resource, names.overflow_operation);
     if (!sum) return platform::forward_error(sum);
@@ -258,9 +316,11 @@ std::string decimal_text(std::int64_t value) {
 }
 
 DesignResult<std::string> reserve_text(std::uint64_t length, std::string_view phase, std::string_view resource) {
-  std::string text;
-  if (length != 0 && !platform::try_reserve(text, length)) {
-    return std::unexpected(allocation_failed(phase, resource, length));
+  // The text is made in the result it is returned in, so that no move follows the reservation;
+  // a length an empty text holds already asks for no memory.
+  DesignResult<std::string> text;
+  if (length > text->capacity() && !platform::try_reserve(*text, length)) {
+    text = std::unexpected(allocation_failed(phase, resource, length));
   }
   return text;
 }
@@ -275,9 +335,7 @@ DesignResult<std::string> numbered_text(std::string_view prefix, std::uint64_t n
 }
 
 DesignResult<std::string> try_copy_string(std::string_view text, std::string_view phase, std::string_view resource) {
-  auto copy = reserve_text(text.size(), phase, resource);
-  if (copy) copy->append(text);
-  return copy;
+  return joined_text({text}, text.size(), phase, resource);
 }
 
 void FieldCopier::operator()(SharedText& target, std::string_view text, std::string_view resource) {

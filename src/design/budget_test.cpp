@@ -203,6 +203,54 @@ TEST(GeneratedTexts, ChargeTheTextThenTheTotalAndMoveTheCounterOnlyWhenBothPass)
   }
 }
 
+// A text that is made, joined from pieces, copied or written into reserved room, passes or
+// fails the checks its charge alone does, in the same order, and is charged only when it is made.
+TEST(GeneratedTexts, MakeATextUnderTheChecksOfItsCharge) {
+  struct Case {
+    std::uint64_t used;
+    std::string_view first;
+    std::string_view second;
+    std::uint64_t string_limit;
+    std::uint64_t total_limit;
+  };
+  for (const Case& c : std::initializer_list<Case>{{3, "ab", "cd", 4, 9},
+                                                   {3, "", "", 4, 9},
+                                                   {5, "abc", "d", 4, 9},  // reaches the total exactly
+                                                   {3, "abc", "de", 4, 9},
+                                                   {6, "a", "bcd", 4, 9},
+                                                   {8, "abcd", "e", 4, 9},
+                                                   {kMax - 1, "a", "b", kMax, kMax}}) {
+    const std::string joined = std::string(c.first) + std::string(c.second);
+    std::uint64_t expected_used = c.used;
+    const GeneratedTextNames names{"physical_local", "compiled_net_projection", "checked_count"};
+    const auto charged = GeneratedTexts{expected_used, c.string_limit, c.total_limit, names}.charge(joined.size());
+    const std::string expected_error = charged ? std::string() : charged.error().structured();
+    const auto outcome = [&](const DesignResult<std::string>& made) {
+      if (!made) return made.error().structured();
+      EXPECT_EQ(*made, joined) << joined;
+      return std::string();
+    };
+
+    std::uint64_t used = c.used;
+    const GeneratedTexts texts{used, c.string_limit, c.total_limit, names};
+    EXPECT_EQ(outcome(texts.join({c.first, c.second})), expected_error) << c.used << " + " << joined;
+    EXPECT_EQ(used, expected_used) << "join " << c.used << " + " << joined;
+    used = c.used;
+    EXPECT_EQ(outcome(texts.copy(joined, "net_name")), expected_error) << c.used << " + " << joined;
+    EXPECT_EQ(used, expected_used) << "copy " << c.used << " + " << joined;
+    used = c.used;
+    auto room = texts.reserve(joined.size(), "net_id");
+    if (room) {
+      room->append(joined);
+      const auto committed = texts.commit(*room, joined.size(), "net id length was miscalculated");
+      EXPECT_EQ(committed ? std::string() : committed.error().structured(), expected_error) << joined;
+    } else {
+      EXPECT_EQ(room.error().structured(), expected_error) << c.used << " + " << joined;
+    }
+    EXPECT_EQ(used, expected_used) << "reserve " << c.used << " + " << joined;
+  }
+}
+
 TEST(Arithmetic, CheckedAddNamesTheCallersResource) {
   EXPECT_EQ(*checked_add(2, 3, "local_scalar_extract", "total_source_records"), 5u);
   auto wrapped = checked_add(kMax, 1, "connectivity_index", "geometry_index_count", "checked_add_or_multiply");

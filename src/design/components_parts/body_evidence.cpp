@@ -102,6 +102,11 @@ using CommonKeyHash = TextMembersHash<&CommonKey::document, &CommonKey::designat
 // Common pins without a global signal take the one their copies agree on; other pins without
 // one fall back to their local signal.
 DesignResult<void> share_common_signals(std::vector<ManagedPin>& pins, SignalBytes& bytes) {
+  // Only a pin without a global signal is given one or loses its local signal, and only such a
+  // pin charges a text: a component whose every pin has one is left as it is.
+  if (std::all_of(pins.begin(), pins.end(), [](const ManagedPin& pin) { return pin.global_signal.has_value(); })) {
+    return {};
+  }
   std::unordered_map<CommonKey, CommonGroup, CommonKeyHash> groups;
   auto grouped = allocating_step(
       [&]() -> DesignResult<void> {

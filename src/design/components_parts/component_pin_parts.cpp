@@ -12,8 +12,12 @@ namespace {
 
 constexpr std::string_view kPinPartPhase = "compiler_assembly";
 
+bool fits_int32(std::int64_t value) {
+  return value >= std::numeric_limits<std::int32_t>::min() && value <= std::numeric_limits<std::int32_t>::max();
+}
+
 DesignResult<std::int32_t> to_int32(std::int64_t value, std::string_view field) {
-  if (value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max()) {
+  if (!fits_int32(value)) {
     std::string reason(field);
     reason.append(" is outside Int32");
     return std::unexpected(invariant_failed(kPinPartPhase, std::move(reason)));
@@ -23,6 +27,13 @@ DesignResult<std::int32_t> to_int32(std::int64_t value, std::string_view field) 
 
 DesignResult<std::uint64_t> charge_signal(std::uint64_t length, std::uint64_t& retained, std::uint64_t per_text,
                                           std::uint64_t total) {
+  // Most texts pass both ceilings and only add to the count; a text refused goes the long way,
+  // which names the ceiling it fails first.
+  std::uint64_t sum = 0;
+  if (length <= per_text && !__builtin_add_overflow(retained, length, &sum) && sum <= total) {
+    retained = sum;
+    return length;
+  }
   RunningCount running{.rule = {.phase = kPinPartPhase,
                                 .resource = "component_pin_signal_retained_bytes",
                                 .overflow_resource = "component_pin_signal_retained_bytes",
@@ -110,6 +121,16 @@ DesignResult<std::string> copy_pin_signal_name(std::string_view text, std::uint6
 
 DesignResult<void> charge_raw_pin_fields(const local_scalar::RawPin& raw, std::uint64_t& retained_bytes,
                                          std::uint64_t per_text_limit, std::uint64_t total_limit) {
+  // A pin that passes every check adds its two texts at once; any other is taken check by check,
+  // which names the first it fails.
+  std::uint64_t sum = 0;
+  if (raw.uid.size() <= per_text_limit && raw.name.size() <= per_text_limit &&
+      !__builtin_add_overflow(retained_bytes, raw.uid.size(), &sum) &&
+      !__builtin_add_overflow(sum, raw.name.size(), &sum) && sum <= total_limit && fits_int32(raw.owner_part_id) &&
+      fits_int32(raw.connection_point.x) && fits_int32(raw.connection_point.y)) {
+    retained_bytes = sum;
+    return {};
+  }
   for (const std::string_view text : {std::string_view(raw.uid), std::string_view(raw.name)}) {
     if (auto charged = charge_pin_signal(text, retained_bytes, per_text_limit, total_limit); !charged) {
       return platform::forward_error(charged);
@@ -160,7 +181,9 @@ DesignResult<ComponentPinPart> build_component_pin_parts(const ComponentPartOccu
   const std::string_view file_name = occurrence.logical_document_index < sources.logical_documents.size()
                                          ? std::string_view(sources.logical_documents[occurrence.logical_document_index].file_name)
                                          : std::string_view();
-  const auto room_entry = sources.signals.component_physical_room_index.find(occurrence.document);
+  // Every look-up of the part is keyed by its document: hashed once.
+  const std::uint64_t document_hash = hash_bytes(occurrence.document);
+  const auto room_entry = sources.signals.component_physical_room_index.find(occurrence.document, document_hash);
   const std::string_view room =
       room_entry == sources.signals.component_physical_room_index.end() ? std::string_view() : room_entry->second;
   const auto charge = [&](std::string_view text) { return charge_pin_signal(text, retained_bytes, per_text, total); };
@@ -189,8 +212,9 @@ DesignResult<ComponentPinPart> build_component_pin_parts(const ComponentPartOccu
     }
     if (masked) continue;
     ComponentActivePin pin;
-    const auto physical =
-        sources.signals.component_physical_signal_index.find(TextNumberKey{occurrence.document, entry.source_object_id});
+    const auto physical = sources.signals.component_physical_signal_index.find(
+        TextNumberKey{occurrence.document, entry.source_object_id},
+        TextNumberKeyHash::of(document_hash, entry.source_object_id));
     const bool has_physical = physical != sources.signals.component_physical_signal_index.end();
     const auto local = sources.signals.component_local_signal_index.find(
         {occurrence.logical_document_index, entry.source_object_id});

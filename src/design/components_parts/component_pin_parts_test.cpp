@@ -84,5 +84,38 @@ TEST(RawPinFields, ChargingInPlaceMatchesTheCopyingRead) {
   }
 }
 
+// A pin charged in place names the first check it fails, the texts in order before the values,
+// and keeps what the texts before that check added; a pin that passes adds both texts.
+TEST(RawPinFields, ChargingNamesTheFirstCheckThatFailsAndKeepsWhatCameBefore) {
+  struct Case {
+    std::string_view uid, name;
+    std::int64_t owner;
+    std::uint64_t per_text, total;
+    std::uint64_t retained_after;
+    std::string error;  // empty: charged
+  };
+  const auto limit = [](const char* resource, std::uint64_t actual, std::uint64_t ceiling) {
+    return limit_exceeded("compiler_assembly", resource, actual, ceiling).structured();
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {"UID7", "CLK", 0, 4, 9, 9, ""},  // each text at the ceiling on one text, the total reached
+           {"UID7", "CLK", 0, 3, 100, 2, limit("component_pin_signal_bytes", 4, 3)},
+           {"UID7", "CLOCK", 0, 4, 100, 6, limit("component_pin_signal_bytes", 5, 4)},
+           {"UID7", "CLK", 0, 100, 5, 2, limit("component_pin_signal_retained_bytes", 6, 5)},
+           {"UID7", "CLK", 0, 100, 8, 6, limit("component_pin_signal_retained_bytes", 9, 8)},
+           {"UID7", "CLK", kBeyondInt32, 100, 100, 9,
+            invariant_failed("compiler_assembly", "raw_pin_owner_part_id is outside Int32").structured()}}) {
+    local_scalar::RawPin raw;
+    raw.uid = c.uid;
+    raw.name = c.name;
+    raw.owner_part_id = c.owner;
+    std::uint64_t retained = 2;
+    const auto charged = charge_raw_pin_fields(raw, retained, c.per_text, c.total);
+    const std::string label = std::string(c.uid) + "/" + std::string(c.name) + "/" + std::to_string(c.total);
+    EXPECT_EQ(charged ? std::string() : charged.error().structured(), c.error) << label;
+    EXPECT_EQ(retained, c.retained_after) << label;
+  }
+}
+
 }  // namespace
 }  // namespace norvex::design::components_parts

@@ -54,9 +54,13 @@ DesignResult<ComponentSignalIndexes> index_component_flat_signals(const Componen
     const auto flat = out.component_flat_signal_index.find(net.net_id);
     const std::string_view representative =
         flat == out.component_flat_signal_index.end() ? std::string_view(net.net_id) : flat->second;
+    // Every key of the net is keyed by its first document: hashed once.
+    const std::string_view document = net.physical_documents.front();
+    const std::uint64_t document_hash = hash_bytes(document);
     for (const compiled_net::CompiledTerminal& terminal : net.terminals) {
       if (terminal.object_key == 0) continue;
-      out.component_physical_signal_index.try_emplace(TextNumberKey{net.physical_documents.front(), terminal.object_key},
+      out.component_physical_signal_index.try_emplace(TextNumberKey{document, terminal.object_key},
+                                                      TextNumberKeyHash::of(document_hash, terminal.object_key),
                                                       {net.net_id, representative});
     }
   }

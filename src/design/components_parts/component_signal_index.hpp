@@ -33,8 +33,11 @@ class FlatLookup {
   using size_type = std::size_t;
   using value_type = std::pair<Key, Value>;
 
-  const value_type* find(const Key& key) const {
-    const auto entry = slots_.find(hash_of(key), [&](std::size_t e) { return entries_[e].first == key; });
+  const value_type* find(const Key& key) const { return find(key, Hash{}(key)); }
+  // The same with the key's Hash given, for a caller whose keys share a text it hashed once.
+  const value_type* find(const Key& key, std::uint64_t key_hash) const {
+    const auto entry =
+        slots_.find(core::spread_hash(key_hash), [&](std::size_t e) { return entries_[e].first == key; });
     return entry ? &entries_[*entry] : nullptr;
   }
   const value_type* end() const { return nullptr; }
@@ -52,16 +55,20 @@ class FlatLookup {
     slots_.reserve(keys, [this](std::size_t e) { return hash_of(entries_[e].first); });
   }
   // Enters the key with `value` unless it is there: whether it was entered now.
-  bool try_emplace(const Key& key, Value value) { return place(key, std::move(value)).second; }
+  bool try_emplace(const Key& key, Value value) { return place(key, Hash{}(key), std::move(value)).second; }
+  // The same with the key's Hash given.
+  bool try_emplace(const Key& key, std::uint64_t key_hash, Value value) {
+    return place(key, key_hash, std::move(value)).second;
+  }
   void insert_or_assign(const Key& key, Value value) {
-    const auto [entry, entered] = place(key, value);
+    const auto [entry, entered] = place(key, Hash{}(key), value);
     if (!entered) entries_[entry].second = std::move(value);
   }
 
  private:
   static std::uint64_t hash_of(const Key& key) { return core::spread_hash(Hash{}(key)); }
-  std::pair<std::size_t, bool> place(const Key& key, Value value) {
-    const std::uint64_t hash = hash_of(key);
+  std::pair<std::size_t, bool> place(const Key& key, std::uint64_t key_hash, Value value) {
+    const std::uint64_t hash = core::spread_hash(key_hash);
     const auto is_key = [&](std::size_t e) { return entries_[e].first == key; };
     if (const auto found = slots_.find(hash, is_key)) return {*found, false};
     entries_.emplace_back(key, std::move(value));
@@ -80,10 +87,12 @@ struct TextNumberKey {
   bool operator==(const TextNumberKey&) const = default;
 };
 struct TextNumberKeyHash {
-  std::size_t operator()(const TextNumberKey& key) const {
+  std::size_t operator()(const TextNumberKey& key) const { return of(hash_bytes(key.text), key.number); }
+  // The hash of a key from the hash_bytes of its text.
+  static std::size_t of(std::uint64_t text_hash, std::uint64_t number) {
     WordHasher hasher;
-    hasher.add(hash_bytes(key.text));
-    hasher.add(key.number);
+    hasher.add(text_hash);
+    hasher.add(number);
     return hasher.finish();
   }
 };

@@ -68,10 +68,11 @@ DesignResult<compiled_net::CompiledTerminal> physical_terminal(const compiled_ne
   return out;
 }
 
-DesignResult<compiled_net::CompiledEndpoint> build_physical_endpoint(const compiled_net::CompiledEndpoint& logical,
-                                                                     std::string id, std::string_view designator,
-                                                                     std::optional<std::uint64_t> repeat_value) {
-  compiled_net::CompiledEndpoint out;
+// A physical endpoint, written into the row that holds it; a failure leaves the row unfinished,
+// and the caller gives the rows up with it.
+DesignResult<void> fill_physical_endpoint(compiled_net::CompiledEndpoint& out,
+                                          const compiled_net::CompiledEndpoint& logical, std::string id,
+                                          std::string_view designator, std::optional<std::uint64_t> repeat_value) {
   out.endpoint_id = std::move(id);
   auto designator_held = designator_text(designator, logical.endpoint_designator, nullptr,
                                          "physical_endpoint_designator");
@@ -95,13 +96,13 @@ DesignResult<compiled_net::CompiledEndpoint> build_physical_endpoint(const compi
   }
   compiled_net::copy_endpoint_values(out, logical);
   out.set_repeat_value(repeat_value);
-  return out;
+  return {};
 }
 
-// A physical item: its id, designator and document as given, every other text the logical item's.
-compiled_net::CompiledNetItem build_physical_item(const compiled_net::CompiledNetItem& logical, SharedText id,
-                                                  SharedText designator, const SharedText& physical_document) {
-  compiled_net::CompiledNetItem out;
+// A physical item, written into the row that holds it: its id, designator and document as
+// given, every other text the logical item's.
+void fill_physical_item(compiled_net::CompiledNetItem& out, const compiled_net::CompiledNetItem& logical,
+                        SharedText id, SharedText designator, const SharedText& physical_document) {
   out.item_id = std::move(id);
   out.item_kind = logical.item_kind;
   out.item_name = logical.item_name;
@@ -119,7 +120,6 @@ compiled_net::CompiledNetItem build_physical_item(const compiled_net::CompiledNe
   out.owner_key = logical.owner_key;
   out.removed = logical.removed;
   out.in_harness = logical.in_harness;
-  return out;
 }
 
 }  // namespace
@@ -181,14 +181,16 @@ DesignResult<std::vector<compiled_net::CompiledNetItem>> build_physical_net_item
     const std::vector<compiled_net::CompiledNetItem>& items, std::string_view logical_net_id,
     std::string_view physical_net_id, const PhysicalOccurrenceContext& context, const PhysicalIdentifiers& identifiers,
     CompiledNetBudget& budget) {
-  const auto expansion = [&](const compiled_net::CompiledNetItem& item) -> const std::pair<std::size_t, std::size_t>* {
+  const auto expansion = [&](const compiled_net::CompiledNetItem& item,
+                             std::uint64_t hash) -> const std::pair<std::size_t, std::size_t>* {
     if (!item.removed && !item.in_harness) return nullptr;
-    const auto found = identifiers.endpoints.find(item.item_id);
+    const auto found = identifiers.endpoints.find(item.item_id, hash);
     return found ? &identifiers.endpoint_ranges[*found] : nullptr;
   };
   std::uint64_t count = 0;
   for (const compiled_net::CompiledNetItem& item : items) {
-    const auto* expanded = expansion(item);
+    const auto* expanded =
+        item.removed || item.in_harness ? expansion(item, FirstIdIndex::hash_of(item.item_id)) : nullptr;
     auto sum = add_projection_count(count, expanded != nullptr ? expanded->second : 1);
     if (!sum) return platform::forward_error(sum);
     count = *sum;
@@ -203,24 +205,28 @@ DesignResult<std::vector<compiled_net::CompiledNetItem>> build_physical_net_item
   const SharedText& document = context.physical_document_text;
   for (const compiled_net::CompiledNetItem& item : items) {
     const std::string_view designator = designator_in(context, item.component_key, item.item_designator);
-    if (const auto* expanded = expansion(item)) {
+    // The item's id is looked up in both indexes: hashed once.
+    const std::uint64_t hash = FirstIdIndex::hash_of(item.item_id);
+    if (const auto* expanded = expansion(item, hash)) {
       for (std::size_t k = expanded->first; k < expanded->first + expanded->second; ++k) {
         const compiled_net::CompiledEndpoint& row = identifiers.endpoint_rows[k];
         auto designator_held = designator_text(designator, item.item_designator, &row.endpoint_designator,
                                                "physical_item_designator");
         if (!designator_held) return platform::forward_error(designator_held);
-        out.push_back(build_physical_item(item, row.endpoint_id, std::move(*designator_held), document));
+        fill_physical_item(out.emplace_back(), item, row.endpoint_id, std::move(*designator_held), document);
       }
       continue;
     }
     // An item that stands for a terminal shares its id, unless its pin designator changes.
     const bool rewrites_pin = item.item_kind == "pin" && designator != item.item_designator;
     const compiled_net::CompiledTerminal* terminal = nullptr;
-    if (const auto found = identifiers.terminals.find(item.item_id)) terminal = &identifiers.terminal_rows[*found];
+    if (const auto found = identifiers.terminals.find(item.item_id, hash)) {
+      terminal = &identifiers.terminal_rows[*found];
+    }
     // An item that stands for an endpoint carries the endpoint's id and designator.
     const compiled_net::CompiledEndpoint* endpoint = nullptr;
     if (terminal == nullptr) {
-      if (const auto found = identifiers.endpoints.find(item.item_id)) {
+      if (const auto found = identifiers.endpoints.find(item.item_id, hash)) {
         const auto& [first, rows] = identifiers.endpoint_ranges[*found];
         if (rows != 0) endpoint = &identifiers.endpoint_rows[first];
       }
@@ -256,7 +262,7 @@ DesignResult<std::vector<compiled_net::CompiledNetItem>> build_physical_net_item
                                                                  : nullptr,
                                            "physical_item_designator");
     if (!designator_held) return platform::forward_error(designator_held);
-    out.push_back(build_physical_item(item, std::move(id), std::move(*designator_held), document));
+    fill_physical_item(out.emplace_back(), item, std::move(id), std::move(*designator_held), document);
   }
   return out;
 }
@@ -314,20 +320,20 @@ DesignResult<PhysicalNetRows> build_physical_net_rows(const compiled_net::Compil
         append_decimal(digits, value);
         auto id = join_generated_string(budget, {*base, ":repeat:", digits});
         if (!id) return platform::forward_error(id);
-        auto endpoint = build_physical_endpoint(e, std::move(*id), designator, value);
+        auto endpoint = fill_physical_endpoint(rows.endpoints.emplace_back(), e, std::move(*id), designator, value);
         if (!endpoint) return platform::forward_error(endpoint);
-        rows.endpoints.push_back(std::move(*endpoint));
       }
     } else {
-      auto endpoint = build_physical_endpoint(e, std::move(*base), designator, e.repeat_value());
+      auto endpoint =
+          fill_physical_endpoint(rows.endpoints.emplace_back(), e, std::move(*base), designator, e.repeat_value());
       if (!endpoint) return platform::forward_error(endpoint);
-      rows.endpoints.push_back(std::move(*endpoint));
     }
-    if (identifiers.endpoints.contains(e.endpoint_id)) {
+    const std::uint64_t hash = FirstIdIndex::hash_of(e.endpoint_id);
+    if (identifiers.endpoints.find(e.endpoint_id, hash)) {
       return std::unexpected(physical_local_invariant(kOutsidePrefix));
     }
     const std::size_t position = identifiers.endpoint_ranges.size();
-    if (!platform::try_allocating([&] { identifiers.endpoints.insert(e.endpoint_id, position); })) {
+    if (!platform::try_allocating([&] { identifiers.endpoints.insert(e.endpoint_id, position, hash); })) {
       return std::unexpected(allocation_failed(kPhysicalLocalPhase, "physical_endpoint_ids", net.endpoints.size()));
     }
     identifiers.endpoint_ranges.emplace_back(first, rows.endpoints.size() - first);
