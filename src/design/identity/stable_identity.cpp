@@ -268,9 +268,6 @@ DesignResult<core::Uuid> StableIdentityRegistry::allocate_text(StableIdentityKin
     return std::unexpected(contract_error(allocated_digest(*found) == full ? "duplicate stable schematic identity address"
                                                                          : "stable schematic identity digest collision"));
   }
-  const auto hash_at = [&](std::size_t position) {
-    return uuid_slot_hash(stable_identity_from_digest(allocated_digest(position)));
-  };
   const auto new_block = [&] {
     std::vector<core::Sha256Digest> block;
     block.reserve(kAllocatedBlock);
@@ -280,7 +277,7 @@ DesignResult<core::Uuid> StableIdentityRegistry::allocate_text(StableIdentityKin
     return std::unexpected(allocation_failed(kGraphIdentityPhase, "allocated_identities", count));
   }
   const std::size_t position = (allocated_.size() - 1) * kAllocatedBlock + allocated_.back().size();
-  if (!allocated_slots_.try_insert(hash, position, is_uuid, hash_at)) {
+  if (!allocated_slots_.try_insert(hash, position, is_uuid)) {
     return std::unexpected(allocation_failed(kGraphIdentityPhase, "allocated_identities", count));
   }
   allocated_.back().push_back(full);
