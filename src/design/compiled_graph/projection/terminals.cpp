@@ -204,7 +204,8 @@ DesignResult<std::vector<std::uint64_t>> GraphTerminalStage::project_net_page_te
       // The body is not on this page occurrence: the pin is kept with what the net knows of it.
       auto source_identity = projection_parts::pin_graph_source_identity(
           terminal.component_uid, std::nullopt, terminal.pin, terminal.pin_name,
-          terminal.pin_uid.empty() ? std::nullopt : std::optional<std::string_view>(terminal.pin_uid), state.limits);
+          terminal.pin_uid.empty() ? std::nullopt : std::optional<std::string_view>(terminal.pin_uid), state.limits,
+          identity::source::limits_found_valid(state));
       if (!source_identity) {
         if (!std::holds_alternative<DesignError::Contract>(source_identity.error().kind)) {
           return fail(std::move(source_identity.error()));
@@ -252,7 +253,7 @@ DesignResult<std::vector<std::uint64_t>> GraphTerminalStage::project_net_page_te
     auto source_identity = projection_parts::pin_graph_source_identity(body.source_uid, match->owner_part_id,
                                                                        match->designator, match->name,
                                                                        std::string_view(match->runtime_identity),
-                                                                       state.limits);
+                                                                       state.limits, identity::source::limits_found_valid(state));
     if (!source_identity) return fail(std::move(source_identity.error()));
     const std::size_t* component =
         lookups_.component_occurrences.find(HashedTextPair(HashedText(body.body_id), page_key));
