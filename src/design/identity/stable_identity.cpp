@@ -237,7 +237,9 @@ DesignResult<core::Uuid> StableIdentityRegistry::allocate_text(StableIdentityKin
 
   // The text is {"design_scope":...,"identity":...,"namespace":"...","object_type":"..."}: its
   // members already stand in canonical order.
-  if (auto prepared = prepare_prefix(); !prepared) return platform::forward_error(prepared);
+  if (!prefix_) {  // made at the first identity
+    if (auto prepared = prepare_prefix(); !prepared) return platform::forward_error(prepared);
+  }
   CanonicalByteCounter counter(limits_.json_recursion_depth);
   if (auto measured = measure(counter); !measured) return platform::forward_error(measured);
   auto closing_position = known_type ? DesignResult<std::size_t>(kind_closing - 1) : closing_text(type);
