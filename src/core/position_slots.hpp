@@ -1,12 +1,14 @@
 #pragma once
 
 // An open-addressed table of positions into a list the caller keeps: each slot holds a
-// position and the upper half of its key's hash, so a lookup reads one short run of slots and
-// compares keys only on a matching tag. Used where node-based maps keyed by texts or ids cost
-// a node and several scattered reads per lookup. At most half full; positions below 2^32 - 1.
-// The table is never walked: what its owner lists comes from the owner's own list, in that
-// list's order, so nothing depends on hash order. The try_ forms leave the table unchanged
-// when memory is refused, for owners that answer refusal with an error of their own.
+// position and the lower half of its key's hash (its tag), so a lookup reads one short run of
+// slots and compares keys only on a matching tag. The slot index is taken from the tag's low
+// bits, so a growing table refiles every position by the tag it stored and reads no key nor
+// the owner's list. Used where node-based maps keyed by texts or ids cost a node and several
+// scattered reads per lookup. At most half full; positions below 2^32 - 1. The table is never
+// walked: what its owner lists comes from the owner's own list, in that list's order, so
+// nothing depends on hash order. The try_ forms leave the table unchanged when memory is
+// refused, for owners that answer refusal with an error of their own.
 
 #include <algorithm>
 #include <bit>
@@ -20,7 +22,7 @@
 
 namespace norvex::core {
 
-// A hash with its bits spread, for the slot index (lower half) and the tag (upper half).
+// A hash with its bits spread, for the slot index and the tag.
 inline std::uint64_t spread_hash(std::uint64_t h) {
   h ^= h >> 33;
   h *= 0xff51afd7ed558ccdULL;
@@ -34,11 +36,10 @@ class PositionSlots {
  public:
   std::size_t size() const { return count_; }
 
-  // Room for this many keys without growing; hash_at(position) gives a stored key's hash.
-  template <class HashAt>
-  void reserve(std::size_t keys, HashAt hash_at) {
+  // Room for this many keys without growing.
+  void reserve(std::size_t keys) {
     const std::size_t wanted = std::bit_ceil(std::max<std::size_t>(16, keys * 2));
-    if (wanted > slots_.size()) rehash(wanted, hash_at);
+    if (wanted > slots_.size()) refile(std::vector<Slot>(wanted));
   }
 
   // The stored position whose key is_key(position) accepts, among those of this hash.
@@ -51,67 +52,78 @@ class PositionSlots {
   }
 
   // The stored position of the key, or `position` entered for it: (position, entered now).
-  template <class IsKey, class HashAt>
-  std::pair<std::size_t, bool> insert(std::uint64_t hash, std::size_t position, IsKey is_key, HashAt hash_at) {
-    if (slots_.empty()) rehash(16, hash_at);
+  template <class IsKey>
+  std::pair<std::size_t, bool> insert(std::uint64_t hash, std::size_t position, IsKey is_key) {
+    if (slots_.empty()) refile(std::vector<Slot>(16));
     const std::size_t i = slot_for(hash, is_key);
     if (slots_[i].position_plus_one != 0) return {slots_[i].position_plus_one - 1, false};
-    slots_[i] = {static_cast<std::uint32_t>(position + 1), static_cast<std::uint32_t>(hash >> 32)};
-    if (++count_ * 2 > slots_.size()) rehash(slots_.size() * 2, hash_at);
+    slots_[i] = {static_cast<std::uint32_t>(position + 1), tag_of(hash)};
+    if (++count_ * 2 > slots_.size()) refile(std::vector<Slot>(slots_.size() * 2));
     return {position, true};
   }
 
   // As insert, growing first, so that refused memory leaves the table as it was: nothing then.
-  template <class IsKey, class HashAt>
-  std::optional<std::pair<std::size_t, bool>> try_insert(std::uint64_t hash, std::size_t position, IsKey is_key,
-                                                          HashAt hash_at) {
-    if ((count_ + 1) * 2 > slots_.size() && !try_rehash(std::max<std::size_t>(16, slots_.size() * 2), hash_at)) {
+  template <class IsKey>
+  std::optional<std::pair<std::size_t, bool>> try_insert(std::uint64_t hash, std::size_t position, IsKey is_key) {
+    if ((count_ + 1) * 2 > slots_.size() && !try_grow(std::max<std::size_t>(16, slots_.size() * 2))) {
       return std::nullopt;
     }
     const std::size_t i = slot_for(hash, is_key);
     if (slots_[i].position_plus_one != 0) return std::pair{std::size_t{slots_[i].position_plus_one} - 1, false};
-    slots_[i] = {static_cast<std::uint32_t>(position + 1), static_cast<std::uint32_t>(hash >> 32)};
+    slots_[i] = {static_cast<std::uint32_t>(position + 1), tag_of(hash)};
     ++count_;
     return std::pair{position, true};
+  }
+
+  // The forms of callers that still name how a stored key's hash is found: the table no longer
+  // asks, for it grows by the tags it keeps.
+  template <class HashAt>
+  void reserve(std::size_t keys, HashAt) {
+    reserve(keys);
+  }
+  template <class IsKey, class HashAt>
+  std::pair<std::size_t, bool> insert(std::uint64_t hash, std::size_t position, IsKey is_key, HashAt) {
+    return insert(hash, position, is_key);
+  }
+  template <class IsKey, class HashAt>
+  std::optional<std::pair<std::size_t, bool>> try_insert(std::uint64_t hash, std::size_t position, IsKey is_key,
+                                                          HashAt) {
+    return try_insert(hash, position, is_key);
   }
 
  private:
   struct Slot {
     std::uint32_t position_plus_one = 0;  // 0: empty
-    std::uint32_t tag = 0;
+    std::uint32_t tag = 0;                // the lower half of the key's hash
   };
+
+  static std::uint32_t tag_of(std::uint64_t hash) { return static_cast<std::uint32_t>(hash); }
 
   template <class IsKey>
   std::size_t slot_for(std::uint64_t hash, IsKey& is_key) const {
     const std::size_t mask = slots_.size() - 1;
-    const auto tag = static_cast<std::uint32_t>(hash >> 32);
-    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+    const std::uint32_t tag = tag_of(hash);
+    for (std::size_t i = tag & mask;; i = (i + 1) & mask) {
       const Slot& slot = slots_[i];
       if (slot.position_plus_one == 0) return i;
       if (slot.tag == tag && is_key(std::size_t{slot.position_plus_one} - 1)) return i;
     }
   }
 
-  template <class HashAt>
-  void rehash(std::size_t slot_count, HashAt& hash_at) {
-    refile(std::vector<Slot>(slot_count), hash_at);
-  }
-
-  template <class HashAt>
-  bool try_rehash(std::size_t slot_count, HashAt& hash_at) {
+  bool try_grow(std::size_t slot_count) {
     std::vector<Slot> slots;
     if (!platform::try_reserve(slots, slot_count)) return false;
     slots.resize(slot_count);
-    refile(std::move(slots), hash_at);
+    refile(std::move(slots));
     return true;
   }
 
-  template <class HashAt>
-  void refile(std::vector<Slot> slots, HashAt& hash_at) {
+  // Every stored slot moved to its place in `slots`, found from its tag alone.
+  void refile(std::vector<Slot> slots) {
     const std::size_t mask = slots.size() - 1;
     for (const Slot& slot : slots_) {
       if (slot.position_plus_one == 0) continue;
-      std::size_t i = hash_at(std::size_t{slot.position_plus_one} - 1) & mask;
+      std::size_t i = slot.tag & mask;
       while (slots[i].position_plus_one != 0) i = (i + 1) & mask;
       slots[i] = slot;
     }

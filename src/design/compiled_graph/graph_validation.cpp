@@ -102,7 +102,6 @@ class Validator {
     return {};
   }
   static std::uint64_t id_hash(std::string_view id) { return core::spread_hash(hash_bytes(id)); }
-  std::uint64_t id_hash_at(std::size_t p) const { return id_hash(id_of(rows_[p])); }
 
   // The row listed with this id, or nothing.
   const RowEntry* find(std::string_view id) const {
@@ -113,15 +112,13 @@ class Validator {
 
   template <class Row>
   bool index(const std::vector<Row>& rows, RowKind kind) {
-    const auto hash_at = [&](std::size_t p) { return id_hash_at(p); };
     for (std::size_t i = 0; i < rows.size(); ++i) {
       if (rows[i].id.empty() || rows[i].source_identity.empty()) return false;
       // Room was reserved for every row, in the list and in the index; a repeated id keeps the
       // first row's place.
       const std::string_view id = rows[i].id;
       rows_.push_back(RowEntry{kind, static_cast<std::uint32_t>(i)});
-      ids_.insert(
-          id_hash(id), rows_.size() - 1, [&](std::size_t p) { return id_of(rows_[p]) == id; }, hash_at);
+      ids_.insert(id_hash(id), rows_.size() - 1, [&](std::size_t p) { return id_of(rows_[p]) == id; });
     }
     return true;
   }
@@ -134,7 +131,7 @@ class Validator {
                               g_.graphical_artifact_links.size();
     if (total >= UINT32_MAX) return reservation("graph_row_index", total);
     if (total > 0 && !try_reserve(rows_, total)) return reservation("graph_row_index", total);
-    if (!platform::try_allocating([&] { ids_.reserve(total, [&](std::size_t p) { return id_hash_at(p); }); })) {
+    if (!platform::try_allocating([&] { ids_.reserve(total); })) {
       return reservation("graph_row_index", total);
     }
     const bool unique = index(g_.unit_definitions, RowKind::UnitDefinition) &&
@@ -383,7 +380,7 @@ class Validator {
       return core::spread_hash(TextViewPairHash{}(TextViewPair{links[p].page_occurrence_ref, links[p].element_id}));
     };
     core::PositionSlots selectors;
-    if (!platform::try_allocating([&] { selectors.reserve(links.size(), selector_hash); })) {
+    if (!platform::try_allocating([&] { selectors.reserve(links.size()); })) {
       return reservation("graphical_selector_index", links.size());
     }
     for (std::size_t p = 0; p < links.size(); ++p) {
@@ -396,8 +393,7 @@ class Validator {
           selector_hash(p), p,
           [&](std::size_t q) {
             return links[q].element_id == link.element_id && links[q].page_occurrence_ref == link.page_occurrence_ref;
-          },
-          selector_hash);
+          });
       if (!inserted && (links[first].target_type != link.target_type || links[first].target_ref != link.target_ref)) {
         return rule("graphical artifact selector resolves to multiple targets");
       }

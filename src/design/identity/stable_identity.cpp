@@ -237,7 +237,9 @@ DesignResult<core::Uuid> StableIdentityRegistry::allocate_text(StableIdentityKin
 
   // The text is {"design_scope":...,"identity":...,"namespace":"...","object_type":"..."}: its
   // members already stand in canonical order.
-  if (auto prepared = prepare_prefix(); !prepared) return platform::forward_error(prepared);
+  if (!prefix_) {  // made at the first identity
+    if (auto prepared = prepare_prefix(); !prepared) return platform::forward_error(prepared);
+  }
   CanonicalByteCounter counter(limits_.json_recursion_depth);
   if (auto measured = measure(counter); !measured) return platform::forward_error(measured);
   auto closing_position = known_type ? DesignResult<std::size_t>(kind_closing - 1) : closing_text(type);
@@ -268,9 +270,6 @@ DesignResult<core::Uuid> StableIdentityRegistry::allocate_text(StableIdentityKin
     return std::unexpected(contract_error(allocated_digest(*found) == full ? "duplicate stable schematic identity address"
                                                                          : "stable schematic identity digest collision"));
   }
-  const auto hash_at = [&](std::size_t position) {
-    return uuid_slot_hash(stable_identity_from_digest(allocated_digest(position)));
-  };
   const auto new_block = [&] {
     std::vector<core::Sha256Digest> block;
     block.reserve(kAllocatedBlock);
@@ -280,7 +279,7 @@ DesignResult<core::Uuid> StableIdentityRegistry::allocate_text(StableIdentityKin
     return std::unexpected(allocation_failed(kGraphIdentityPhase, "allocated_identities", count));
   }
   const std::size_t position = (allocated_.size() - 1) * kAllocatedBlock + allocated_.back().size();
-  if (!allocated_slots_.try_insert(hash, position, is_uuid, hash_at)) {
+  if (!allocated_slots_.try_insert(hash, position, is_uuid)) {
     return std::unexpected(allocation_failed(kGraphIdentityPhase, "allocated_identities", count));
   }
   allocated_.back().push_back(full);

@@ -65,7 +65,6 @@ class GraphTerminalStage final : public projection_parts::LocalNetTerminalStage 
   struct TerminalPageElement {
     std::size_t terminal = 0;  // position in the graph's terminal occurrences
     std::string_view element;
-    std::uint64_t hash = 0;
   };
   // `key`: the page occurrence and the drawn element.
   DesignResult<void> index_terminal_page_element(const GraphProjectionState& state,

@@ -108,7 +108,7 @@ DesignResult<void> GraphTerminalStage::reserve_terminal_rows(GraphProjectionStat
   const bool empty = terminal_page_element_slots_.size() == 0;
   if (!platform::try_reserve(terminal_page_elements_, nets.size()) ||
       (empty && !platform::try_allocating([&] {
-        terminal_page_element_slots_.reserve(nets.size(), [](std::size_t) { return std::uint64_t{0}; });
+        terminal_page_element_slots_.reserve(nets.size());
       }))) {
     return std::unexpected(projection_allocation("terminal_page_element_index", nets.size()));
   }
@@ -151,7 +151,6 @@ DesignResult<void> GraphTerminalStage::index_terminal_page_element(const GraphPr
                                                                    const HashedTextPair& key, std::size_t terminal) {
   const auto [page, element] = key.texts;
   const auto& terminals = state.graph.terminal_occurrences;
-  const auto hash_at = [&](std::size_t p) { return terminal_page_elements_[p].hash; };
   const auto is_key = [&](std::size_t p) {
     const TerminalPageElement& entry = terminal_page_elements_[p];
     return entry.element == element && terminals[entry.terminal].page_occurrence_ref == page;
@@ -163,10 +162,10 @@ DesignResult<void> GraphTerminalStage::index_terminal_page_element(const GraphPr
     return refused();
   }
   const std::uint64_t hash = projection_parts::text_pair_slot_hash(key);
-  const auto placed = terminal_page_element_slots_.try_insert(hash, next, is_key, hash_at);
+  const auto placed = terminal_page_element_slots_.try_insert(hash, next, is_key);
   if (!placed) return refused();
   if (placed->second) {
-    terminal_page_elements_.push_back({terminal, element, hash});
+    terminal_page_elements_.push_back({terminal, element});
   } else {
     terminal_page_elements_[placed->first].terminal = terminal;
   }
@@ -205,7 +204,8 @@ DesignResult<std::vector<std::uint64_t>> GraphTerminalStage::project_net_page_te
       // The body is not on this page occurrence: the pin is kept with what the net knows of it.
       auto source_identity = projection_parts::pin_graph_source_identity(
           terminal.component_uid, std::nullopt, terminal.pin, terminal.pin_name,
-          terminal.pin_uid.empty() ? std::nullopt : std::optional<std::string_view>(terminal.pin_uid), state.limits);
+          terminal.pin_uid.empty() ? std::nullopt : std::optional<std::string_view>(terminal.pin_uid), state.limits,
+          identity::source::limits_found_valid(state));
       if (!source_identity) {
         if (!std::holds_alternative<DesignError::Contract>(source_identity.error().kind)) {
           return fail(std::move(source_identity.error()));
@@ -253,7 +253,7 @@ DesignResult<std::vector<std::uint64_t>> GraphTerminalStage::project_net_page_te
     auto source_identity = projection_parts::pin_graph_source_identity(body.source_uid, match->owner_part_id,
                                                                        match->designator, match->name,
                                                                        std::string_view(match->runtime_identity),
-                                                                       state.limits);
+                                                                       state.limits, identity::source::limits_found_valid(state));
     if (!source_identity) return fail(std::move(source_identity.error()));
     const std::size_t* component =
         lookups_.component_occurrences.find(HashedTextPair(HashedText(body.body_id), page_key));
@@ -348,7 +348,6 @@ DesignResult<void> GraphTerminalStage::project_local_net_drawing_links(
     std::string_view target_type;
     std::string_view target;
     std::string_view element;
-    std::uint64_t hash;  // of (page, element), kept so that the table grows without hashing texts again
   };
   // The links already made come first, then the pins' links, then the links chosen here.
   auto& links = state.graph.graphical_artifact_links;
@@ -360,10 +359,6 @@ DesignResult<void> GraphTerminalStage::project_local_net_drawing_links(
     if (p < existing) return TextPairView(pin_links_[p - made].page, pin_links_[p - made].pin_uid);
     return TextPairView(chosen_links[p - existing].page, chosen_links[p - existing].element);
   };
-  std::vector<std::uint64_t> listed_hashes;
-  const auto hash_at = [&](std::size_t p) {
-    return p < existing ? listed_hashes[p] : chosen_links[p - existing].hash;
-  };
   const auto drawn_pair = [&](std::string_view page, std::string_view element) {
     return [&pair_at, page, element](std::size_t p) {
       const auto [drawn_page, drawn_element] = pair_at(p);
@@ -371,14 +366,12 @@ DesignResult<void> GraphTerminalStage::project_local_net_drawing_links(
     };
   };
   core::PositionSlots drawn;
-  if (!platform::try_reserve(listed_hashes, existing) ||
-      !platform::try_allocating([&] { drawn.reserve(existing, hash_at); })) {
+  if (!platform::try_allocating([&] { drawn.reserve(existing); })) {
     return std::unexpected(projection_allocation("drawing_target_index", existing));
   }
   for (std::size_t p = 0; p < existing; ++p) {
     const auto [page, element] = pair_at(p);
-    listed_hashes.push_back(projection_parts::text_pair_slot_hash(page, element));
-    if (!drawn.try_insert(listed_hashes.back(), p, drawn_pair(page, element), hash_at)) {
+    if (!drawn.try_insert(projection_parts::text_pair_slot_hash(page, element), p, drawn_pair(page, element))) {
       return std::unexpected(projection_allocation("drawing_target_index", 1));
     }
   }
@@ -407,10 +400,10 @@ DesignResult<void> GraphTerminalStage::project_local_net_drawing_links(
       return std::unexpected(projection_allocation("emitted_drawing_selectors", 1));
     }
     const std::uint64_t hash = projection_parts::text_pair_slot_hash(HashedTextPair(page, owner_key));
-    const auto placed = drawn.try_insert(hash, existing + chosen_links.size(), drawn_pair(page.text, owner), hash_at);
+    const auto placed = drawn.try_insert(hash, existing + chosen_links.size(), drawn_pair(page.text, owner));
     if (!placed) return std::unexpected(projection_allocation("emitted_drawing_selectors", 1));
     if (!placed->second) return {};
-    chosen_links.push_back({page.text, chosen.first, chosen.second, owner, hash});
+    chosen_links.push_back({page.text, chosen.first, chosen.second, owner});
     return {};
   };
   for (const CompiledNetRow* net : nets) {
@@ -441,7 +434,6 @@ DesignResult<void> GraphTerminalStage::project_local_net_drawing_links(
     }
   }
   drawn = {};
-  listed_hashes = std::vector<std::uint64_t>();
   if (!platform::try_reserve(links, existing + chosen_links.size())) {
     return std::unexpected(projection_allocation("graphical_artifact_links", chosen_links.size()));
   }

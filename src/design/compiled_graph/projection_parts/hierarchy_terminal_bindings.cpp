@@ -18,14 +18,13 @@ DesignResult<std::optional<std::size_t>> first_terminal(GraphProjectionState& st
                                                         std::string_view id) {
   const auto& terminals = state.graph.terminal_occurrences;
   const auto hash_of = [](std::string_view text) { return core::spread_hash(hash_bytes(text)); };
-  const auto hash_at = [&](std::size_t p) { return hash_of(terminals[p].id); };
   const auto named = [&](std::string_view wanted) {
     return [&terminals, wanted](std::size_t p) { return terminals[p].id == wanted; };
   };
   for (; context.indexed_terminals < terminals.size(); ++context.indexed_terminals) {
     const std::size_t p = context.indexed_terminals;
     const std::string_view key = terminals[p].id;
-    if (!context.first_terminal_position.try_insert(hash_of(key), p, named(key), hash_at)) {
+    if (!context.first_terminal_position.try_insert(hash_of(key), p, named(key))) {
       return std::unexpected(allocation_failed(kGraphProjectionPhase, "hierarchy_binding_terminal_index", 1));
     }
   }

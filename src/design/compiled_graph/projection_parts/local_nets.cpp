@@ -114,13 +114,10 @@ class EvidenceTable {
       for (const std::string_view part : parts) text_.append(part);
       const std::string_view key = std::string_view(text_).substr(offset);
       const std::uint64_t hash = core::spread_hash(hash_bytes(key));
-      const auto found = slots_.try_insert(
-          hash, spans_.size(), [&](std::size_t k) { return key_text(k) == key; },
-          [&](std::size_t k) { return hashes_[k]; });
+      const auto found = slots_.try_insert(hash, spans_.size(), [&](std::size_t k) { return key_text(k) == key; });
       if (!found) return;
       if (found->second) {
         spans_.emplace_back(offset, key.size());
-        hashes_.push_back(hash);
       } else {
         text_.resize(offset);  // a key met before keeps its first text
       }
@@ -134,7 +131,6 @@ class EvidenceTable {
 
   std::string text_;  // the distinct keys back to back
   std::vector<std::pair<std::size_t, std::size_t>> spans_;  // (offset, length) of each distinct key
-  std::vector<std::uint64_t> hashes_;  // of each distinct key, as its slot was found
   core::PositionSlots slots_;  // distinct key -> its position
   std::vector<std::uint32_t> members_;  // the positions of every candidate's keys, run after run
   std::vector<std::pair<std::size_t, std::size_t>> runs_;  // [begin, end) of each candidate's keys
@@ -231,25 +227,21 @@ class EvidenceBuckets {
       keys_.reserve(entry_count);
       starts_.reserve(entry_count + 1);
       bucket_of_entry.reserve(entry_count);
-      slots_.reserve(entry_count, [&](std::size_t b) { return bucket_slot_hash(keys_[b]); });
+      slots_.reserve(entry_count);
     })) {
       return std::unexpected(projection_allocation("local_net_redundancy_index", entry_count));
     }
-    const auto hash_at = [&](std::size_t b) { return bucket_slot_hash(keys_[b]); };
     for (std::uint32_t p = 0; p < candidates.size(); ++p) {
       if (groups.first_of[p] != p) continue;
       for (const std::uint32_t key : evidence(p)) {
         const BucketKey bucket_key{groups.page_group_of[p], key};
         std::size_t bucket = 0;
         if (!platform::try_allocating([&] {
-          // Listed first, so that a growing table finds every position it holds in the list.
-          keys_.push_back(bucket_key);
-          const auto [at, added] = slots_.insert(bucket_slot_hash(bucket_key), keys_.size() - 1,
-                                                 [&](std::size_t b) { return keys_[b] == bucket_key; }, hash_at);
+          const auto [at, added] = slots_.insert(bucket_slot_hash(bucket_key), keys_.size(),
+                                                 [&](std::size_t b) { return keys_[b] == bucket_key; });
           if (added) {
+            keys_.push_back(bucket_key);
             starts_.push_back(0);
-          } else {
-            keys_.pop_back();
           }
           bucket = at;
           ++starts_[bucket];
@@ -375,9 +367,6 @@ DesignResult<void> register_aggregate_element(GraphProjectionState& state, Aggre
   if (auto charged = charge_projection_string(state, {physical_document_id}); !charged) return charged;
   if (auto charged = charge_projection_string(state, {element_id}); !charged) return charged;
   auto& entries = index.entries;
-  const auto hash_at = [&](std::size_t p) {
-    return text_pair_slot_hash(entries[p].physical_document_id, entries[p].element_id);
-  };
   const auto is_key = [&](std::size_t p) {
     return entries[p].element_id == element_id && entries[p].physical_document_id == physical_document_id;
   };
@@ -386,7 +375,7 @@ DesignResult<void> register_aggregate_element(GraphProjectionState& state, Aggre
     return std::unexpected(projection_allocation("aggregate_net_ids", 1));
   }
   const auto placed =
-      index.positions.try_insert(text_pair_slot_hash(document_hash, element_id), next, is_key, hash_at);
+      index.positions.try_insert(text_pair_slot_hash(document_hash, element_id), next, is_key);
   if (!placed) return std::unexpected(projection_allocation("aggregate_net_ids", 1));
   if (placed->second) {
     entries.push_back({physical_document_id, element_id, net_id, false, harness_port});
@@ -478,7 +467,7 @@ DesignResult<LocalNetPages> project_local_nets(GraphProjectionState& state, cons
   {
     AggregateElementIndex index;
     if (!platform::try_allocating([&] {
-      index.positions.reserve(*index_size, [](std::size_t) { return std::uint64_t{0}; });  // nothing to refile yet
+      index.positions.reserve(*index_size);
     })) {
       return std::unexpected(projection_allocation("aggregate_element_index", *index_size));
     }

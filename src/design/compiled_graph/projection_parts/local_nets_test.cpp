@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <random>
 #include <set>
+#include <utility>
 
 #include "design/compiled_graph/projection_parts/projection_test_support.hpp"
 
@@ -39,7 +40,7 @@ struct FakeTerminalStage : LocalNetTerminalStage {
       std::uint64_t size = 0;
       (void)add_projection_size(size, row);
       if (auto charged = charge_graph_strings(state, size); !charged) return std::unexpected(charged.error());
-      if (auto pushed = push_graph_terminal_occurrence(state.graph.terminal_occurrences, positions, row); !pushed) {
+      if (auto pushed = push_graph_terminal_occurrence(state.graph.terminal_occurrences, positions, std::move(row)); !pushed) {
         return std::unexpected(pushed.error());
       }
     }

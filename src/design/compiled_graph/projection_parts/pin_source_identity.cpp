@@ -61,12 +61,13 @@ DesignResult<GraphSourceIdentity> pin_graph_source_identity_through_value(
 
 DesignResult<GraphSourceIdentity> pin_graph_source_identity(
     std::string_view component_source_uid, std::optional<std::int64_t> part_id, std::string_view pin_designator,
-    std::string_view pin_name, std::optional<std::string_view> pin_source_uid, const project::DesignLimits& limits) {
+    std::string_view pin_name, std::optional<std::string_view> pin_source_uid, const project::DesignLimits& limits,
+    bool limits_valid) {
   using identity::source::kSourceSubobjectKey;
   using identity::source::kSourceUuidKey;
   std::string pin_text;
   auto texts = identity::source::write_pin_identity_texts(component_source_uid, part_id, pin_designator, pin_name,
-                                                          pin_source_uid, limits, pin_text);
+                                                          pin_source_uid, limits, pin_text, limits_valid);
   if (!texts) return platform::forward_error(texts);
   if (!*texts) {
     return pin_graph_source_identity_through_value(component_source_uid, part_id, pin_designator, pin_name,

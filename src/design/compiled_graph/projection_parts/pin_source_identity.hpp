@@ -14,10 +14,12 @@ namespace norvex::design::compiled_graph::projection_parts {
 // The graph's source identity of a pin, as the pin identity builder makes it (its own trimmed
 // UID, or its component's UID with the canonical pin text) and as the graph holds it. Built
 // straight from the fields where every charge and length fits; any other pin is built as a value
-// and converted, so that every refusal is that road's own, at its own point.
+// and converted, so that every refusal is that road's own, at its own point. `limits_valid`: the
+// caller found the limits valid already, and they are not validated again for this pin.
 DesignResult<json_output::GraphSourceIdentity> pin_graph_source_identity(
     std::string_view component_source_uid, std::optional<std::int64_t> part_id, std::string_view pin_designator,
-    std::string_view pin_name, std::optional<std::string_view> pin_source_uid, const project::DesignLimits& limits);
+    std::string_view pin_name, std::optional<std::string_view> pin_source_uid, const project::DesignLimits& limits,
+    bool limits_valid = false);
 
 // The value's road alone: the builder's identity value, converted.
 DesignResult<json_output::GraphSourceIdentity> pin_graph_source_identity_through_value(

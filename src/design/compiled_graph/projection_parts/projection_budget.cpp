@@ -272,7 +272,7 @@ DesignResult<void> charge_projection_string(GraphProjectionState& state, std::in
 
 DesignResult<void> push_graph_terminal_occurrence(std::vector<jo::GraphTerminalOccurrence>& terminals,
                                                   std::vector<std::uint64_t>& positions,
-                                                  jo::GraphTerminalOccurrence row) {
+                                                  jo::GraphTerminalOccurrence&& row) {
   if (auto room = reserve_one_more(terminals, "graph_terminal_occurrences"); !room) return room;
   if (auto room = reserve_one_more(positions, "terminal_net_page_index"); !room) return room;
   positions.push_back(terminals.size());

@@ -151,10 +151,11 @@ DesignResult<std::string> join_projection_string(GraphProjectionState& state,
 // The checks and charge of such a text where the caller reads the parts in place instead.
 DesignResult<void> charge_projection_string(GraphProjectionState& state, std::initializer_list<std::string_view> parts);
 
-// Appends a terminal occurrence row and its position to the caller's positions.
+// Appends a terminal occurrence row and its position to the caller's positions; the row is
+// moved into the list once, and left as it was when room is refused.
 DesignResult<void> push_graph_terminal_occurrence(std::vector<json_output::GraphTerminalOccurrence>& terminals,
                                                   std::vector<std::uint64_t>& positions,
-                                                  json_output::GraphTerminalOccurrence row);
+                                                  json_output::GraphTerminalOccurrence&& row);
 // Room for one more entry in a terminal's resolution diagnostics.
 DesignResult<void> reserve_terminal_resolution_diagnostic(std::vector<json_output::GraphText>& list);
 

@@ -96,7 +96,7 @@ class TextPairViewTable {
   // Room for `count` entries; false when memory is refused.
   bool try_reserve(std::size_t count) {
     return platform::try_reserve(entries_, count) &&
-           platform::try_allocating([&] { slots_.reserve(count, [this](std::size_t p) { return hash_of(p); }); });
+           platform::try_allocating([&] { slots_.reserve(count); });
   }
   // The value of the key, or `value` entered for it, and whether it was entered now; nothing
   // when memory is refused, the table then unchanged.
@@ -105,8 +105,7 @@ class TextPairViewTable {
     if (next == entries_.capacity() && !platform::try_reserve(entries_, std::max<std::size_t>(next * 2, 16))) {
       return std::nullopt;
     }
-    const auto placed = slots_.try_insert(text_pair_slot_hash(key.first, key.second), next, is_key(key),
-                                          [this](std::size_t p) { return hash_of(p); });
+    const auto placed = slots_.try_insert(text_pair_slot_hash(key.first, key.second), next, is_key(key));
     if (!placed) return std::nullopt;
     if (!placed->second) return std::pair{&entries_[placed->first].second, false};
     entries_.emplace_back(key, std::move(value));
@@ -124,9 +123,6 @@ class TextPairViewTable {
   std::size_t size() const { return entries_.size(); }
 
  private:
-  std::uint64_t hash_of(std::size_t p) const {
-    return text_pair_slot_hash(entries_[p].first.first, entries_[p].first.second);
-  }
   auto is_key(TextPairView key) const {
     return [this, key](std::size_t p) { return entries_[p].first == key; };
   }

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 #include <new>
+#include <type_traits>
 #include <vector>
 
 #include "platform/fallible_alloc.hpp"
@@ -168,11 +169,7 @@ class NormalTextPass {
 // as every road checks first, and deep enough for each of its values. The ids of a compile
 // share their limits, so the limits found valid are kept and the next id only compares them.
 bool limits_admit_written_text(GraphIdentityState& state) {
-  if (state.limits.json_recursion_depth < 3) return false;
-  if (state.written_text_limits && *state.written_text_limits == state.limits) return true;
-  if (!project::validate_design_limits(state.limits)) return false;
-  state.written_text_limits = state.limits;
-  return true;
+  return state.limits.json_recursion_depth >= 3 && limits_found_valid(state);
 }
 
 // Whether a text is its own normal form, and whether it is plain; a plain text's only white
@@ -332,6 +329,15 @@ bool write_governed_identity(const project::DesignLimits& limits, const GraphSou
   });
 }
 
+// Whether topology key `a` stands before `b` in byte order. Keys are never empty and nearly
+// always differ in their first byte, which settles it without comparing the rest.
+bool key_precedes(std::string_view a, std::string_view b) {
+  const auto first_a = static_cast<unsigned char>(a.front());
+  const auto first_b = static_cast<unsigned char>(b.front());
+  if (first_a != first_b) return first_a < first_b;
+  return a < b;
+}
+
 // The canonical text of a topology of text members, when it is its own normal form and the
 // normalisation would charge it without a refusal (under limits that admit written texts); the
 // depth of its deepest value, or 0 when it cannot be written so.
@@ -352,7 +358,7 @@ std::uint64_t write_topology(const project::DesignLimits& limits, std::span<cons
   for (const TopologyMember& member : members) {
     const std::string_view key = member.key.view();
     // The key is plain and its own normal form, as its type makes sure.
-    if (previous != nullptr && !(previous->key.view() < key)) return 0;
+    if (previous != nullptr && !key_precedes(previous->key.view(), key)) return 0;
     previous = &member;
     length += literal_room(key) + 1;
     if (member.is_list) {
@@ -444,6 +450,19 @@ GraphIdentityState::GraphIdentityState(const project::DesignLimits& design_limit
       string_budget{CountRule{kGraphProjectionPhase, "total_generated_string_bytes", "total_generated_string_bytes",
                               design_limits.total_generated_string_bytes},
                     string_total} {}
+
+bool limits_found_valid(GraphIdentityState& state) {
+  // The limits are plain counts with no room between them, so equal limits are equal bytes: one
+  // comparison of the whole, where member by member takes a test and a branch for each.
+  static_assert(std::has_unique_object_representations_v<project::DesignLimits>);
+  if (state.written_text_limits &&
+      std::memcmp(&*state.written_text_limits, &state.limits, sizeof(project::DesignLimits)) == 0) {
+    return true;
+  }
+  if (!project::validate_design_limits(state.limits)) return false;
+  state.written_text_limits = state.limits;
+  return true;
+}
 
 DesignResult<GraphSourceIdentity> source_identity_from_pairs(
     std::span<const std::pair<std::string_view, std::string_view>> pairs) {

@@ -52,6 +52,10 @@ struct GraphIdentityState {
                      std::uint64_t string_total);
 };
 
+// Whether the state's limits are valid, as the last limits found valid are kept and the next
+// call only compares them.
+bool limits_found_valid(GraphIdentityState& state);
+
 // A source identity of text members from (name, text) pairs in any order; pairs with an empty
 // text are left out and a name given twice keeps its later text.
 DesignResult<GraphSourceIdentity> source_identity_from_pairs(

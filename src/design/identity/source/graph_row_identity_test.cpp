@@ -262,6 +262,8 @@ TEST(GraphRowIdentity, ATopologyOfMembersDerivesTheIdOfItsObject) {
       {{topology_text("page_occurrence_ref", "P1"), topology_list("terminal_occurrence_refs", padded)},
        R"({"page_occurrence_ref":"P1","terminal_occurrence_refs":["T1"," T2"]})"},
       {{topology_text("b", "2"), topology_text("a", "1")}, R"({"b":"2","a":"1"})"},
+      {{topology_text("target_type", "sch.terminal_occurrence"), topology_text("target_ref", "T1")},
+       R"({"target_type":"sch.terminal_occurrence","target_ref":"T1"})"},
       {{topology_text("a", "  ")}, R"({"a":"  "})"},
   };
   for (const Case& c : cases) {
