@@ -135,6 +135,11 @@ void SharedTextTable::note_entry(std::size_t position) {
   held->noted.store(note | held->place(), std::memory_order_relaxed);
 }
 
+bool SharedTextTable::met_as_is(const SharedText::Held* held) const {
+  const Met& met = met_[met_slot(held)];
+  return met.copy == held && entries_[met.position].text.held_ == held;
+}
+
 template <class Enter>
 std::size_t SharedTextTable::position_of_held(const SharedText& text, Enter&& enter) {
   // The table's own copy, noted as entered here, is found without reading its text.

@@ -166,10 +166,9 @@ class SharedTextTable {
   // met lately: an empty text, or the table's own copy met through that very copy. Rows rebuilt
   // from rows the table made meet nearly all their texts so, and are answered inline; adopt can
   // then allocate nothing.
-  bool hands_on_as_is(const SharedText& text) const {
-    if (text.held_ == nullptr || noted_position(text.held_) != kNotNoted) return true;
-    const Met& met = met_[met_slot(text.held_)];
-    return met.copy == text.held_ && entries_[met.position].text.held_ == text.held_;
+  // The note is read inline wherever this is asked, the copies met lately out of line.
+  [[gnu::always_inline]] bool hands_on_as_is(const SharedText& text) const {
+    return text.held_ == nullptr || noted_position(text.held_) != kNotNoted || met_as_is(text.held_);
   }
   // Room for this many distinct texts, so that a table sized once does not grow; refused memory
   // is thrown as std::bad_alloc, the table unchanged.
@@ -199,6 +198,8 @@ class SharedTextTable {
   }
   // Notes in the copy of the entry at `position` that the entry holds it.
   void note_entry(std::size_t position);
+  // Whether `held` is the table's own copy, met lately through that very copy.
+  bool met_as_is(const SharedText::Held* held) const;
 
   // The copies sit 40 bytes apart in their slabs: their addresses above the low bits spread them.
   static std::size_t met_slot(const void* copy) { return (reinterpret_cast<std::uintptr_t>(copy) >> 4) % kMetSlots; }

@@ -88,9 +88,12 @@ DesignResult<std::vector<CompiledTerminal>> compile_terminals(const LogicalLocal
 
 // The parent of a sheet-level endpoint: its occurrence's parent when it has one, else the
 // document for the objects drawn on the sheet itself, and "{Bundle}" for a harness entry named
-// Bundle.Signal.
+// Bundle.Signal. A parent the sheet names is shared as the endpoint's other short texts are (the
+// endpoint made before nearly always names the same one), so that the rows built from these
+// endpoints meet one copy of it.
 DesignResult<void> endpoint_parent(CompiledEndpoint& out, const local_scalar::LocalEndpoint& e,
-                                   const local_scalar::LocalNetItem& occurrence, std::string_view schematic_id) {
+                                   const local_scalar::LocalNetItem& occurrence, std::string_view schematic_id,
+                                   SharedTextTable* table, const CompiledEndpoint* before) {
   std::string_view source;
   const std::string_view role = e.endpoint_role;
   if (!occurrence.parent_id.empty()) {
@@ -113,7 +116,8 @@ DesignResult<void> endpoint_parent(CompiledEndpoint& out, const local_scalar::Lo
     return {};
   }
   FieldCopier copy(kCompiledNetAdapterPhase);
-  copy(out.endpoint_parent_id, source, "compiled_endpoint_parent_id");
+  share_repeated(copy, table, out.endpoint_parent_id, source, before ? &before->endpoint_parent_id : nullptr,
+                 "compiled_endpoint_parent_id");
   return copy.result();
 }
 
@@ -160,7 +164,7 @@ DesignResult<std::vector<CompiledEndpoint>> compile_endpoints(const LogicalLocal
     share_repeated(copy, table, out.endpoint_name, e.endpoint_name, terminal ? &terminal->terminal_pin_name : nullptr,
                    "compiled_endpoint_name");
     if (!copy.result()) return copy.result();
-    if (auto parent = endpoint_parent(out, e, occurrence, schematic_id); !parent) return parent;
+    if (auto parent = endpoint_parent(out, e, occurrence, schematic_id, table, before); !parent) return parent;
     share_repeated(copy, table, out.endpoint_designator, e.endpoint_designator,
                    terminal ? &terminal->terminal_designator : nullptr, "compiled_endpoint_designator");
     share_repeated(copy, table, out.endpoint_pin, e.endpoint_pin, terminal ? &terminal->terminal_pin : nullptr,

@@ -194,6 +194,7 @@ TEST(LogicalAdaptation, NetsAdaptedThroughOneTableShareTheTextsTheyRepeat) {
   // The pin's occurrence names the terminal's pin, so that the endpoint meets its terminal.
   a.net.net_items.resize(1);
   a.net.net_items[0].pin_object_id = terminal.object_key;
+  a.net.net_items[0].parent_id = "PARENT-COMPONENT-UNIQUE-ID";
   Adaptation b = a;
   b.net.name = "N2";
   b.net.endpoints[0].endpoint_element_id = "OTHER";
@@ -215,8 +216,11 @@ TEST(LogicalAdaptation, NetsAdaptedThroughOneTableShareTheTextsTheyRepeat) {
   EXPECT_TRUE(net.endpoints[0].endpoint_object_id.shares_copy_with(net.endpoints[0].endpoint_element_id));
   EXPECT_TRUE(net.endpoints[0].endpoint_source_sheet.shares_copy_with(shared_b->net.endpoints[0].endpoint_source_sheet));
   EXPECT_TRUE(net.endpoints[0].endpoint_object_id.shares_copy_with(shared_b->net.endpoints[0].endpoint_object_id));
+  EXPECT_EQ(net.endpoints[0].endpoint_parent_id, "PARENT-COMPONENT-UNIQUE-ID");
+  EXPECT_TRUE(net.endpoints[0].endpoint_parent_id.shares_copy_with(shared_b->net.endpoints[0].endpoint_parent_id));
   EXPECT_FALSE(
       plain_a->net.endpoints[0].endpoint_source_sheet.shares_copy_with(plain_b->net.endpoints[0].endpoint_source_sheet));
+  EXPECT_FALSE(plain_a->net.endpoints[0].endpoint_parent_id.shares_copy_with(plain_b->net.endpoints[0].endpoint_parent_id));
   EXPECT_EQ(shared_b->net.endpoints[0].endpoint_element_id, "OTHER");
 }
 

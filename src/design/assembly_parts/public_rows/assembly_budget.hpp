@@ -129,6 +129,26 @@ struct BudgetTexts {
   }
   void share_copy(compiled_design::SharedText& target, std::string_view text, std::string_view resource,
                   compiled_design::SharedTextTable& table);
+  // As share, with the same charge and refusals, for the id of the member a text is made for: no
+  // member made apart holds that text, and a member that repeats it holds this very copy, so a
+  // table would only enter it. It is taken as it is, or as `same`, a copy of the same text the
+  // rows hold already, when there is one. `Text` is a shared text, const when the row stays with
+  // its caller.
+  template <class Text>
+  [[gnu::always_inline]] void own(compiled_design::SharedText& target, Text& text,
+                                  const compiled_design::SharedText* same = nullptr) {
+    if (!result) return;
+    if (auto charged = generated.charge(text.size()); !charged) {
+      result = std::unexpected(std::move(charged.error()));
+    } else if (same != nullptr && !same->shares_copy_with(text)) {
+      target = *same;
+      if constexpr (!std::is_const_v<Text>) text = {};
+    } else if constexpr (std::is_const_v<Text>) {
+      target = text;
+    } else {
+      target = std::move(text);
+    }
+  }
 
  private:
   // Charges a text, or each text of a list, when all pass both ceilings; anything else charges

@@ -61,11 +61,18 @@ compiled_net::CompiledNetRareMembers& rare_members_of(compiled_net::CompiledNet&
   return present != nullptr ? *present : none;
 }
 
+// Whose id an item's id is, as the ordering of the items found it: no member's, or the terminal's
+// or endpoint's at `member`. A flat net's items keep their order and are not sought among its
+// members: the publication made them of the members of physical nets, whose rows hold them.
+enum class ItemIdOf : std::uint8_t { NoMember, Terminal, Endpoint };
+
 // An item of a net: its list (the list's position in item_lists) and its place in that list.
 struct GatheredItem {
   const compiled_net::CompiledNetItem* item = nullptr;
   std::uint8_t tag = 0;
+  ItemIdOf id_of = ItemIdOf::NoMember;
   std::size_t position = 0;
+  std::size_t member = 0;
   // The item id's FirstIdIndex::hash_of, taken once for the indexes of the sort's look-ups when
   // any of them is indexed (and left 0 when none is).
   std::uint64_t hash = 0;
@@ -122,7 +129,9 @@ DesignResult<std::vector<GatheredItem>> ordered_items(const compiled_net::Compil
     return platform::forward_error(reserved);
   }
   for (std::uint8_t tag = 0; tag < lists.size(); ++tag) {
-    for (std::size_t k = 0; k < lists[tag]->size(); ++k) items.push_back({&(*lists[tag])[k], tag, k});
+    for (std::size_t k = 0; k < lists[tag]->size(); ++k) {
+      items.push_back({&(*lists[tag])[k], tag, ItemIdOf::NoMember, k});
+    }
   }
   if (net.scope == compiled_net::kCompiledFlatScope) return items;
   const bool link = net.scope == "inter_sheet_link";
@@ -153,7 +162,7 @@ DesignResult<std::vector<GatheredItem>> ordered_items(const compiled_net::Compil
   // Each item's place in the gathered list ends its key, so no two keys are equal and a plain
   // sort gives the order a stable one would, without the buffer a stable sort takes per net.
   using Key = std::array<std::uint64_t, 4>;
-  const auto key_of = [&](const GatheredItem& entry, std::uint64_t place) -> Key {
+  const auto key_of = [&](GatheredItem& entry, std::uint64_t place) -> Key {
     const std::string_view id = entry.item->item_id;
     const std::uint64_t hash = entry.hash;
     std::uint64_t category = 2;
@@ -161,9 +170,13 @@ DesignResult<std::vector<GatheredItem>> ordered_items(const compiled_net::Compil
     if (const auto t = terminals.find(id, hash)) {
       category = 0;
       position = *t;
+      entry.id_of = ItemIdOf::Terminal;
+      entry.member = *t;
     } else if (const auto e = endpoints.find(id, hash)) {
       category = 1;
       position = *e;
+      entry.id_of = ItemIdOf::Endpoint;
+      entry.member = *e;
     } else if (const auto g = gathered.find(id, hash)) {
       position = *g;
     }
@@ -242,13 +255,23 @@ const std::string* legacy_designator(const compiled_net::CompiledTerminal& termi
   return designator.empty() ? nullptr : &designator;
 }
 
+// Where a row's member takes a text from: through the table, or, for the member's own id, as it
+// is (see BudgetTexts::own), or as the copy of the same text the row holds already.
+struct TextSource {
+  bool own = false;
+  const compiled_design::SharedText* same = nullptr;
+};
+// The source of a terminal's or endpoint's id: made for that member alone.
+constexpr TextSource kOwnId{true, nullptr};
+
 // The texts of a row's member in the order they are charged, each handed to `visit` with the
-// field of the row's member it fills and the resource a refusal names.
+// field of the row's member it fills, the resource a refusal names and, for the member's id,
+// the source of that text.
 template <class Terminal, class Visit>
 [[gnu::always_inline]] inline void visit_terminal_texts(Terminal& terminal, const std::string* legacy, Visit&& visit) {
   using Row = compiled_design::CompiledNetTerminal;
   if (legacy != nullptr) visit(&Row::legacy_display_designator, *legacy, "public_terminal_legacy_display_designator");
-  visit(&Row::id, terminal.terminal_id, "public_terminal_id");
+  visit(&Row::id, terminal.terminal_id, "public_terminal_id", kOwnId);
   visit(&Row::designator, terminal.terminal_designator, "public_terminal_designator");
   visit(&Row::pin, terminal.terminal_pin, "public_terminal_pin");
   visit(&Row::pin_name, terminal.terminal_pin_name, "public_terminal_pin_name");
@@ -261,7 +284,7 @@ template <class Kept, class Endpoint, class Visit>
 [[gnu::always_inline]] inline void visit_endpoint_texts(Kept& kept, Endpoint& endpoint, Visit&& visit) {
   using Row = compiled_design::CompiledNetEndpoint;
   static constexpr std::string_view kPowerPort = "power_port";
-  visit(&Row::id, endpoint.endpoint_id, "public_endpoint_id");
+  visit(&Row::id, endpoint.endpoint_id, "public_endpoint_id", kOwnId);
   if (kept.endpoint_role == "harness_power") {
     visit(&Row::role, kPowerPort, "public_endpoint_role");
   } else {
@@ -300,14 +323,32 @@ constexpr std::array<ItemText, 10> kItemTexts{{
     {&compiled_design::CompiledNetItem::physical_document_id, &compiled_net::CompiledNetItem::item_physical_document,
      "public_item_physical_document_id"},
 }};
-// Each text of the table in turn, its fields known where it is visited.
+// Each text of the table in turn, its fields known where it is visited: the id first, from
+// `id`, then the rest.
 template <class Item, class Visit, std::size_t... K>
-[[gnu::always_inline]] inline void visit_item_texts(Item& item, Visit&& visit, std::index_sequence<K...>) {
-  (visit(kItemTexts[K].row, item.*kItemTexts[K].net, kItemTexts[K].resource), ...);
+[[gnu::always_inline]] inline void visit_item_texts(Item& item, TextSource id, Visit&& visit,
+                                                    std::index_sequence<K...>) {
+  visit(kItemTexts[0].row, item.*kItemTexts[0].net, kItemTexts[0].resource, id);
+  (visit(kItemTexts[K + 1].row, item.*kItemTexts[K + 1].net, kItemTexts[K + 1].resource), ...);
 }
 template <class Item, class Visit>
-[[gnu::always_inline]] inline void visit_item_texts(Item& item, Visit&& visit) {
-  visit_item_texts(item, visit, std::make_index_sequence<kItemTexts.size()>());
+[[gnu::always_inline]] inline void visit_item_texts(Item& item, TextSource id, Visit&& visit) {
+  static_assert(kItemTexts[0].row == &compiled_design::CompiledNetItem::id);
+  visit_item_texts(item, id, visit, std::make_index_sequence<kItemTexts.size() - 1>());
+}
+
+// The visit that builds a row's member `out` through `copy`: each text from its source, shared
+// through `texts` unless it is an id taken otherwise.
+template <class Out>
+[[gnu::always_inline]] inline auto share_into(BudgetTexts& copy, Out& out, compiled_design::SharedTextTable& texts) {
+  return [&copy, &out, &texts](auto field, auto& text, std::string_view resource, TextSource source = {})
+             __attribute__((always_inline)) {
+               if (source.own || source.same != nullptr) {
+                 copy.own(out.*field, text, source.same);
+               } else {
+                 copy.share(out.*field, text, resource, texts);
+               }
+             };
 }
 
 // The values of a row's member that are not texts.
@@ -324,6 +365,21 @@ void set_item_values(compiled_design::CompiledNetItem& out, const compiled_net::
   out.inferred_from_harness = item.in_harness;
   // The gathering tags each item with the position of its list, in the order of the lists.
   out.source_list = static_cast<compiled_design::NetItemList>(tag);
+}
+
+// The source of an item's id: the copy the row's terminal or endpoint holds when the id is that
+// member's, else the item's own (no member made apart holds it).
+TextSource item_id_source(const GatheredItem& entry, std::span<const compiled_design::CompiledNetTerminal> terminals,
+                          std::span<const compiled_design::CompiledNetEndpoint> endpoints) {
+  switch (entry.id_of) {
+    case ItemIdOf::Terminal:
+      return {true, &terminals[entry.member].id};
+    case ItemIdOf::Endpoint:
+      return {true, &endpoints[entry.member].id};
+    case ItemIdOf::NoMember:
+      break;
+  }
+  return kOwnId;
 }
 
 // Whether the members a row would build from `net` read exactly as those of `source`, and the
@@ -360,7 +416,7 @@ class MemberMatch {
     for (std::size_t k = 0; k < items.size() && same_; ++k) {
       const compiled_net::CompiledNetItem& item = (*item_lists(read, rare)[items[k].tag])[items[k].position];
       const compiled_design::CompiledNetItem& row = source.items[k];
-      visit_item_texts(item, against(row));
+      visit_item_texts(item, {}, against(row));
       compiled_design::CompiledNetItem values;
       set_item_values(values, item, items[k].tag);
       same_ = same_ && values.connection_point == row.connection_point && values.removed == row.removed &&
@@ -375,7 +431,8 @@ class MemberMatch {
  private:
   template <class Row>
   [[gnu::always_inline]] auto against(const Row& row) {
-    return [this, &row](auto field, const auto& text, std::string_view) __attribute__((always_inline)) {
+    return [this, &row](auto field, const auto& text, std::string_view, TextSource = {})
+               __attribute__((always_inline)) {
       if (!same_) return;
       same_ = row.*field == text;
       texts_.add(std::string_view(text).size());
@@ -419,9 +476,7 @@ DesignResult<void> public_net_row(compiled_design::CompiledNetRow& row, Net& net
     for (auto& terminal : given.terminals) {
       compiled_design::CompiledNetTerminal out;
       visit_terminal_texts(terminal, legacy_designator(terminal, components, component_index),
-                           [&](auto field, auto& text, std::string_view resource) __attribute__((always_inline)) {
-                             copy.share(out.*field, text, resource, texts);
-                           });
+                           share_into(copy, out, texts));
       if (!copy.result) return std::unexpected(copy.result.error());
       set_terminal_values(out, terminal);
       terminals.push_back(std::move(out));
@@ -434,10 +489,7 @@ DesignResult<void> public_net_row(compiled_design::CompiledNetRow& row, Net& net
     for (std::size_t k = 0; k < net.endpoints.size(); ++k) {
       auto& endpoint = given.endpoints[k];
       compiled_design::CompiledNetEndpoint out;
-      visit_endpoint_texts(net.endpoints[k], endpoint,
-                           [&](auto field, auto& text, std::string_view resource) __attribute__((always_inline)) {
-                             copy.share(out.*field, text, resource, texts);
-                           });
+      visit_endpoint_texts(net.endpoints[k], endpoint, share_into(copy, out, texts));
       if (!copy.result) return std::unexpected(copy.result.error());
       out.connection_point = published_point(endpoint.location());
       endpoints.push_back(std::move(out));
@@ -451,9 +503,7 @@ DesignResult<void> public_net_row(compiled_design::CompiledNetRow& row, Net& net
     for (const GatheredItem& entry : *items) {
       auto& item = (*item_lists(given, given_rare)[entry.tag])[entry.position];
       compiled_design::CompiledNetItem out;
-      visit_item_texts(item, [&](auto field, auto& text, std::string_view resource) __attribute__((always_inline)) {
-        copy.share(out.*field, text, resource, texts);
-      });
+      visit_item_texts(item, item_id_source(entry, terminals, endpoints), share_into(copy, out, texts));
       if (!copy.result) return std::unexpected(copy.result.error());
       set_item_values(out, item, entry.tag);
       row_items.push_back(std::move(out));

@@ -278,6 +278,53 @@ TEST(PublicNetRows, RowsOfOneTableHoldEachRepeatedTextOnce) {
   EXPECT_EQ(apart.total_generated_string_bytes_used, budget.total_generated_string_bytes_used);
 }
 
+// A member's id is made for it alone: the row takes the very copy the net holds, given up or
+// kept, and an item that stands for a terminal or an endpoint takes that member's copy of its id,
+// however the id positions were found (lists compared or indexed). The table meets none of the
+// ids: it holds the pin type and the items' kind alone.
+TEST(PublicNetRows, MembersTakeTheirOwnIdsAndItemsTheirMembersCopies) {
+  enum class Build { Copied, Given, KeepingInterfaceReads };
+  for (const std::size_t count : {std::size_t{2}, std::size_t{12}}) {
+    for (const Build build : {Build::Copied, Build::Given, Build::KeepingInterfaceReads}) {
+      compiled_net::CompiledNet net;
+      net.net_id = "P1:physical_net:N";
+      net.scope = "physical_local";
+      net.terminals.resize(count);
+      net.endpoints.resize(count);
+      for (std::size_t k = 0; k < count; ++k) {
+        const std::string tail = std::to_string(k) + "_long_enough_to_live_on_the_heap";
+        net.terminals[k].terminal_id = "P1:physical_net:N:terminal:" + tail;
+        net.endpoints[k].endpoint_id = "P1:physical_net:N:endpoint:" + tail;
+        // Equal texts made apart from the members' own.
+        net.active_items.push_back(item("P1:physical_net:N:endpoint:" + tail));
+        net.active_items.push_back(item("P1:physical_net:N:terminal:" + tail));
+      }
+      net.lines = {item("P1:physical_net:N:wire_long_enough_to_live_on_the_heap")};
+      std::vector<compiled_design::SharedText> held;
+      for (const auto& t : net.terminals) held.push_back(t.terminal_id);
+      for (const auto& e : net.endpoints) held.push_back(e.endpoint_id);
+      held.push_back(net.lines[0].item_id);
+      AssemblyBudget budget;
+      compiled_design::SharedTextTable texts;
+      auto row = build == Build::Copied ? build_public_net_row(std::as_const(net), {}, {}, budget, texts)
+                 : build == Build::Given
+                     ? build_public_net_row(std::move(net), {}, {}, budget, texts)
+                     : build_public_net_row_keeping_interface_reads(net, {}, {}, budget, texts);
+      ASSERT_TRUE(row.has_value()) << row.error().structured();
+      const auto context = std::to_string(count) + " " + std::to_string(static_cast<int>(build));
+      ASSERT_EQ(row->items.size(), 2 * count + 1) << context;
+      for (std::size_t k = 0; k < count; ++k) {
+        EXPECT_TRUE(row->terminals[k].id.shares_copy_with(held[k])) << context << " " << k;
+        EXPECT_TRUE(row->endpoints[k].id.shares_copy_with(held[count + k])) << context << " " << k;
+        EXPECT_TRUE(row->items[k].id.shares_copy_with(row->terminals[k].id)) << context << " " << k;
+        EXPECT_TRUE(row->items[count + k].id.shares_copy_with(row->endpoints[k].id)) << context << " " << k;
+      }
+      EXPECT_TRUE(row->items.back().id.shares_copy_with(held.back())) << context;
+      EXPECT_EQ(texts.size(), 2u) << context;
+    }
+  }
+}
+
 // A net its caller gives up, whole or all but what the parent interface rows read, yields the
 // row the copy does, charged alike: the items are sorted by their ids before any text leaves the
 // net, and a refusal comes at the same text. A net that kept those reads still holds them.
