@@ -137,11 +137,12 @@ DesignResult<void> charge_text(RunningCount& total, std::uint64_t length, const 
 
 DesignResult<std::string> reserve_charged_text(const RunningCount& total, std::uint64_t length,
                                                const TextCharge& charge) {
+  // A text that passes both ceilings is reserved at once; one refused goes the long way, which
+  // names the ceiling it fails first.
   std::uint64_t sum = 0;
-  if (passing_total(total.used, length, charge.per_text_limit, total.rule.limit, sum)) {
-    return reserve_text(length, total.rule.phase, charge.allocation_resource);
+  if (!passing_total(total.used, length, charge.per_text_limit, total.rule.limit, sum)) {
+    if (auto after = checked_text_total(total, length, charge); !after) return platform::forward_error(after);
   }
-  if (auto after = checked_text_total(total, length, charge); !after) return platform::forward_error(after);
   return reserve_text(length, total.rule.phase, charge.allocation_resource);
 }
 

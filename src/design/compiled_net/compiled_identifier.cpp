@@ -61,22 +61,8 @@ DesignResult<std::string> build_compiled_identifier(CompiledNetBudget& budget,
   const GeneratedTexts texts{budget.total_generated_string_bytes_used, budget.limits.generated_string_bytes,
                              budget.limits.total_generated_string_bytes,
                              {kCompiledNetAdapterPhase, "compiled_net_evidence", "checked_count"}};
-  // Most identifiers pass both ceilings: they are charged at once, and the charge is taken back
-  // when the text cannot be made, so that the total is what the long way below leaves. An
-  // identifier refused goes that long way, which names the ceiling it fails first.
-  const std::uint64_t total_before = budget.total_generated_string_bytes_used;
-  if (texts.charge_passing(length)) {
-    auto text = reserve_text(length, kCompiledNetAdapterPhase, "compiled_net_id");
-    if (!text) {
-      budget.total_generated_string_bytes_used = total_before;
-      return text;
-    }
-    if (!write_parts(*text, length, parts)) {
-      budget.total_generated_string_bytes_used = total_before;
-      return std::unexpected(identifier_length_error());
-    }
-    return text;
-  }
+  // The reservation and the commit take the shared texts' short way for an identifier that passes
+  // both ceilings; one refused names the ceiling it fails first.
   auto text = texts.reserve(length, "compiled_net_id");
   if (!text) return text;
   if (!write_parts(*text, length, parts)) return std::unexpected(identifier_length_error());
