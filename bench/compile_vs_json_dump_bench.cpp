@@ -64,10 +64,22 @@ double cpu_seconds() {
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
+// The part of the process's CPU time spent in the kernel so far. Most of it, in a compile, is
+// the first touch of memory the allocator takes fresh from the system, which a later compile in
+// the same process finds already there: it says how much of a timed run's CPU its heap's growth
+// cost. The kernel samples the split between user and system time at its clock's ticks, so the
+// figure is good to a few milliseconds.
+double system_seconds() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_stime.tv_sec) + static_cast<double>(usage.ru_stime.tv_usec) * 1e-6;
+}
+
 // What one piece of work cost, and the bytes of text it made.
 struct Figures {
   double wall_s = 0;
   double cpu_s = 0;
+  double system_s = 0;
   std::uint64_t allocations = 0;
   std::uint64_t peak_heap = 0;
   std::uint64_t output_bytes = 0;
@@ -86,6 +98,7 @@ std::pair<Figures, std::string> measure(Work&& work, Counted counted) {
   std::string failure;
   const auto start = std::chrono::steady_clock::now();
   const double cpu_start = cpu_seconds();
+  const double system_start = system_seconds();
   {
     std::optional<norvex::bench::AllocationScope> scope;
     if (counted == Counted::Yes) scope.emplace();
@@ -101,6 +114,7 @@ std::pair<Figures, std::string> measure(Work&& work, Counted counted) {
     }
   }
   figures.cpu_s = cpu_seconds() - cpu_start;
+  figures.system_s = system_seconds() - system_start;
   figures.wall_s = norvex::bench::seconds_since(start);
   return {figures, std::move(failure)};
 }
@@ -110,6 +124,7 @@ Figures timed_with_heap(const Figures& timed, const Figures& counted) {
   Figures figures = counted;
   figures.wall_s = timed.wall_s;
   figures.cpu_s = timed.cpu_s;
+  figures.system_s = timed.system_s;
   return figures;
 }
 
@@ -235,6 +250,7 @@ std::expected<std::uint64_t, std::string> compile_project(const std::filesystem:
 void report(benchmark::State& state, const std::string& name, const Figures& figures) {
   state.counters[name + "_ms"] = figures.wall_s * 1000.0;
   state.counters[name + "_cpu_ms"] = figures.cpu_s * 1000.0;
+  state.counters[name + "_system_ms"] = figures.system_s * 1000.0;
   state.counters[name + "_peak_heap_MiB"] = static_cast<double>(figures.peak_heap) / norvex::bench::kMiB;
   state.counters[name + "_allocs"] = static_cast<double>(figures.allocations);
   state.counters[name + "_out_MiB"] = static_cast<double>(figures.output_bytes) / norvex::bench::kMiB;
@@ -246,8 +262,10 @@ struct Comparison {
 };
 
 void print_figures(int sheets, const char* name, const Figures& figures) {
-  std::fprintf(stderr, "%d sheets: %s %.1f ms, CPU %.1f ms, peak heap %.1f MiB, %llu allocations, %.1f MiB of text\n",
-               sheets, name, figures.wall_s * 1000.0, figures.cpu_s * 1000.0,
+  std::fprintf(stderr,
+               "%d sheets: %s %.1f ms, CPU %.1f ms (%.1f ms in the kernel), peak heap %.1f MiB, %llu allocations, "
+               "%.1f MiB of text\n",
+               sheets, name, figures.wall_s * 1000.0, figures.cpu_s * 1000.0, figures.system_s * 1000.0,
                static_cast<double>(figures.peak_heap) / norvex::bench::kMiB,
                static_cast<unsigned long long>(figures.allocations),
                static_cast<double>(figures.output_bytes) / norvex::bench::kMiB);
@@ -303,8 +321,9 @@ std::optional<Comparison> compare(benchmark::State& state, int sheet_count, cons
     }
     const Figures compiled = timed_with_heap(timed, counted);
     print_figures(sheet_count, "compile", compiled);
-    std::fprintf(stderr, "%d sheets: compile counting its allocations and stages %.1f ms, CPU %.1f ms\n", sheet_count,
-                 counted.wall_s * 1000.0, counted.cpu_s * 1000.0);
+    std::fprintf(stderr,
+                 "%d sheets: compile counting its allocations and stages %.1f ms, CPU %.1f ms (%.1f ms in the kernel)\n",
+                 sheet_count, counted.wall_s * 1000.0, counted.cpu_s * 1000.0, counted.system_s * 1000.0);
     stages.print(sheet_count);
     comparison = {compiled, dumped};
   }
