@@ -4,6 +4,7 @@
 #include "design/assembly_parts/stage_result.hpp"
 #include "design/compiled_design/compiled_design.hpp"
 #include "platform/forward_error.hpp"
+#include "platform/memory.hpp"
 
 namespace norvex::design::assembly_parts {
 
@@ -80,6 +81,10 @@ std::optional<compiled_graph::CompiledSchematicGraph> Compiler::release_compiled
   std::optional<compiled_graph::CompiledSchematicGraph> released = std::move(compiled_schematic_graph_);
   compiled_schematic_graph_.reset();
   return released;
+}
+
+void Compiler::release_active_source_pins() {
+  if (prepared_source_evidence_) platform::release_room(prepared_source_evidence_->active_source_pins);
 }
 
 DesignResult<std::string> Compiler::compile_published(std::optional<std::string_view> variant,

@@ -65,6 +65,10 @@ class Compiler {
   // The compiled schematic graph handed over the same way; a compile makes it again only when it
   // makes the design again, so it is for a holder that has taken the design as well.
   std::optional<compiled_graph::CompiledSchematicGraph> release_compiled_schematic_graph();
+  // Lets go of the source pins of the last compile's evidence, which the terminal partitions
+  // alone read, for a holder that has taken the design and partitioned its terminals; the rest
+  // of the evidence stays.
+  void release_active_source_pins();
 
   const source::LoadedDesign* loaded_design() const { return loaded_design_ ? &*loaded_design_ : nullptr; }
   const project::DesignLimits& design_limits() const { return design_limits_; }

@@ -17,6 +17,7 @@
 #include "design/budget.hpp"
 #include "platform/fallible_alloc.hpp"
 #include "platform/forward_error.hpp"
+#include "platform/memory.hpp"
 
 namespace norvex::design::assembly_parts {
 
@@ -300,7 +301,7 @@ DesignResult<compiled_design::CompiledDesign> assemble_public_design(const sourc
   compiled.sheet_symbols = std::move(*symbols);
   // The sheet symbols were the extracted sources' last reader: a caller that gives up what is
   // spent has them let go before the net rows, the largest part of the design, are built.
-  if (take_spent) extraction.sheet_inputs = {};
+  if (take_spent) platform::release_room(extraction.sheet_inputs);
 
   auto physical_symbols = build_public_physical_sheet_symbols(physical.rows.sheet_symbols, budget);
   if (!physical_symbols) return platform::forward_error(physical_symbols);
@@ -314,7 +315,7 @@ DesignResult<compiled_design::CompiledDesign> assemble_public_design(const sourc
   compiled.components = std::move(*components);
   // The collapsed rows gave their texts to the public rows and no later step reads them: a
   // caller that gives up what is spent lets their husks go before the net rows are built.
-  if (take_spent) collapsed = {};
+  if (take_spent) platform::release_room(collapsed);
   auto component_index = build_public_component_index(extraction.component_paths);
   if (!component_index) return platform::forward_error(component_index);
   flattened::FlatConnectivity& flat = *state.flattened;

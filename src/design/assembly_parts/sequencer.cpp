@@ -655,6 +655,12 @@ void release_spent_rows(CompileStep step, CompileState& state) {
       extraction.net_scope.reset();
       platform::release_room(extraction.diagnostics);
       break;
+    case CompileStep::PhysicalGraphicsFacts:
+      // The page graphics were the hierarchies' last reader: the graph projection reads the
+      // compiled design's rows of the documents and sheet symbols instead.
+      platform::release_room(extraction.logical_hierarchy);
+      platform::release_room(extraction.physical_hierarchy);
+      break;
     default:
       break;
   }

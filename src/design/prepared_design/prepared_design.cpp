@@ -209,6 +209,17 @@ DesignResult<void> keep_rows_the_view_reads(compiled_design::CompiledDesign& des
   return {};
 }
 
+// Of the compiled schematic graph the native compilation reads the occurrences of pages,
+// hierarchy, components, local nets and terminals and the hierarchy's terminal bindings; the
+// unit and page definitions, the unit occurrences and the links into the drawings, one for every
+// pin of every page, are read by the writers of the graph alone.
+void keep_collections_native_compilation_reads(compiled_graph::CompiledSchematicGraph& graph) {
+  platform::release_room(graph.unit_definitions);
+  platform::release_room(graph.page_definitions);
+  platform::release_room(graph.unit_occurrences);
+  platform::release_room(graph.graphical_artifact_links);
+}
+
 // The items of the nets, and the pages they stand on, are read last by the view's source
 // bindings.
 void drop_items_after_the_bindings(compiled_design::CompiledDesign& design) {
@@ -336,6 +347,9 @@ struct Preparation {
   std::optional<prepared_identity::TerminalIdentityIndex> terminal_identities;
   std::optional<prepared_source_trace::PreparedSourceTrace> trace;
   std::optional<compiled_graph::IndexedStructuralGraph> graph;
+  // The compiled schematic graph a road that draws no page takes from the compiler with the
+  // design, cut to what its native compilation reads, for the prepared design to hand on.
+  std::optional<compiled_graph::CompiledSchematicGraph> handed_graph;
   std::optional<PreparedDesign> prepared;
 };
 
@@ -362,6 +376,12 @@ PreparedDesignResult<void> compile_design(Preparation& run) {
   const source::LoadedDesign& loaded = *compiler.loaded_design();
   run.views = source::collect_source_views(loaded.compile_order, loaded);
   if (run.hand_over) run.owned = run.compiler.release_compiled_design();
+  if (run.page_graph == PageGraph::HandedOver) {
+    // No step of the preparation reads the graph, so it is cut as soon as it is compiled rather
+    // than standing whole through them.
+    run.handed_graph = run.compiler.release_compiled_schematic_graph();
+    if (run.handed_graph) keep_collections_native_compilation_reads(*run.handed_graph);
+  }
   return {};
 }
 
@@ -370,7 +390,12 @@ PreparedDesignResult<void> partition_terminals(Preparation& run) {
       compiled_design_of(run), run.views, *run.compiler.prepared_source_evidence());
   if (!partitions) return std::unexpected(design_error(std::move(partitions.error())));
   run.partitions = std::move(*partitions);
-  if (compiled_design::CompiledDesign* cut = cut_design_of(run)) keep_rows_the_trace_reads(*cut);
+  if (compiled_design::CompiledDesign* cut = cut_design_of(run)) {
+    keep_rows_the_trace_reads(*cut);
+    // The partitions were the source pins' only reader; the compiler of a design it handed
+    // over for the native compilation is not asked for them again.
+    run.compiler.release_active_source_pins();
+  }
   return {};
 }
 
@@ -448,13 +473,12 @@ PreparedDesignResult<PreparedDesign> file_prepare(PreparedDesign design, assembl
 // The prepared design tied to its files; the compiler moves into its capture.
 PreparedDesignResult<void> prepare_files(Preparation& run) {
   std::shared_ptr<const compiled_graph::CompiledSchematicGraph> handed;
-  if (run.page_graph == PageGraph::HandedOver) {
-    if (auto graph = run.compiler.release_compiled_schematic_graph();
-        graph && !platform::try_allocating(
-                     [&] { handed = std::make_shared<const compiled_graph::CompiledSchematicGraph>(std::move(*graph)); })) {
-      return std::unexpected(design_error(allocation_failed("prepared_design", "compiled_schematic_graph", 1)));
-    }
+  if (run.handed_graph &&
+      !platform::try_allocating(
+          [&] { handed = std::make_shared<const compiled_graph::CompiledSchematicGraph>(std::move(*run.handed_graph)); })) {
+    return std::unexpected(design_error(allocation_failed("prepared_design", "compiled_schematic_graph", 1)));
   }
+  run.handed_graph.reset();
   auto prepared = file_prepare(std::move(*run.prepared), std::move(run.compiler), *run.project_path,
                                run.contract_limits, true);
   if (!prepared) return platform::forward_error(prepared);

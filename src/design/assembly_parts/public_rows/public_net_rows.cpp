@@ -12,6 +12,7 @@
 #include "design/id_index.hpp"
 #include "platform/fallible_alloc.hpp"
 #include "platform/forward_error.hpp"
+#include "platform/memory.hpp"
 
 namespace norvex::design::assembly_parts::public_rows {
 
@@ -592,9 +593,10 @@ DesignResult<void> build_public_net_row_keeping_interface_reads_into(
     std::span<const compiled_design::CompiledComponentRow> components, const PublicComponentIndex& component_index,
     AssemblyBudget& budget, compiled_design::SharedTextTable& texts) {
   auto built = public_net_row(row, std::as_const(net), net, components, component_index, budget, texts, nullptr);
-  net.terminals = {};
+  // Let go with their room: an empty list assigned to a vector keeps the room it had.
+  platform::release_room(net.terminals);
   compiled_net::CompiledNetRareMembers none;
-  for (auto* list : item_lists(net, rare_members_of(net, none))) *list = {};
+  for (auto* list : item_lists(net, rare_members_of(net, none))) platform::release_room(*list);
   return built;
 }
 

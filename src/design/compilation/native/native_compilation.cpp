@@ -20,6 +20,30 @@ using compile_errors::NativeCompilationError;
 
 namespace {
 
+// The facts were the last to read the context's rows of the prepared design and its sources; the
+// validation reads the compilation and the prepared definition alone. A context given up lets
+// the rows go before the validation's indexes stand beside them.
+void release_rows_the_facts_read(NativeCompilationContext& context) {
+  platform::release_room(context.source_views);
+  platform::release_room(context.source_selectors);
+  platform::release_room(context.body_evidence);
+  platform::release_room(context.public_components);
+  platform::release_room(context.component_proofs);
+  platform::release_room(context.retained_selectors);
+  platform::release_room(context.terminal_proofs);
+  platform::release_room(context.terminal_source_rows);
+  platform::release_room(context.logical_documents);
+  platform::release_room(context.compile_diagnostics);
+  platform::release_room(context.annotation_diagnostics);
+  platform::release_room(context.logical_documents_diagnosed);
+  platform::release_room(context.physical_documents_diagnosed);
+  platform::release_room(context.sheet_symbols_diagnosed);
+  platform::release_room(context.components_diagnosed);
+  platform::release_room(context.nets_diagnosed);
+  platform::release_room(context.document_owners);
+  platform::release_room(context.physical_documents);
+}
+
 compile_errors::NativeCompilationResult<ValidatedCompilation> realize_and_validate(
     const NativeCompilationContext& context, const project::ContractLimits& limits, EarlierViewAdmission earlier,
     ProvedText text, NativeCompilationContext* spent = nullptr, platform::StagedOutputFile* written = nullptr) {
@@ -92,6 +116,7 @@ compile_errors::NativeCompilationResult<ValidatedCompilation> realize_and_valida
   if (!boards) return platform::forward_error(boards);
   d.boards = std::move(*boards);
 
+  if (spent != nullptr) release_rows_the_facts_read(*spent);
   CompilationC0 compilation;
   compilation.root_definition_ref = d.id;
   compilation.definitions.push_back(std::move(d));

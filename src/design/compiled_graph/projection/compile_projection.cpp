@@ -47,7 +47,7 @@ DesignResult<GraphProjectionOutput> project_compiled_schematic_graph(const sourc
   std::optional<std::string> project_identity;
   if (loaded.project) project_identity = loaded.project->source_identity;
   const GraphProjectionInput input{std::move(project_identity), design, bodies, *sources,
-                                   generated_string_bytes_used, limits, sheet_numbers};
+                                   generated_string_bytes_used, limits, sheet_numbers, &*sources};
   auto output = core::run_stage("graph_projection", [&] { return project_compiled_schematic_graph(input); });
   if (output) core::run_stage("graph_spare_room", [&] { release_spare_room(output->graph); });
   return output;

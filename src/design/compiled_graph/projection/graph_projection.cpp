@@ -16,6 +16,7 @@
 #include "design/source_identity.hpp"
 #include "platform/fallible_alloc.hpp"
 #include "platform/forward_error.hpp"
+#include "platform/memory.hpp"
 
 namespace norvex::design::compiled_graph::projection {
 
@@ -96,18 +97,25 @@ DesignResult<GraphProjectionOutput> project_compiled_schematic_graph(const Graph
     return fail(limit_exceeded(projection_parts::kGraphProjectionPhase, "component_body_evidence", input.bodies.size(),
                                input.limits.component_body_evidence));
   }
-  auto components = core::run_stage(
-      "graph_components", [&] { return project_component_occurrences(context, input.bodies, input.sources); });
-  if (!components) return fail(std::move(components.error()));
-  GraphTerminalStage terminals(*components, input.bodies);
-  auto pages = core::run_stage(
-      "graph_local_nets", [&] { return projection_parts::project_local_nets(context.state, input.design, terminals); });
+  // The component lookups and the terminal stage's indexes are read by the local nets alone, and
+  // go with them.
+  auto pages = [&]() -> DesignResult<projection_parts::LocalNetPages> {
+    auto components = core::run_stage(
+        "graph_components", [&] { return project_component_occurrences(context, input.bodies, input.sources); });
+    if (!components) return platform::forward_error(components);
+    GraphTerminalStage terminals(*components, input.bodies);
+    return core::run_stage(
+        "graph_local_nets", [&] { return projection_parts::project_local_nets(context.state, input.design, terminals); });
+  }();
   if (!pages) return fail(std::move(pages.error()));
   if (auto linked = core::run_stage("graph_hierarchy_links",
                                     [&] { return project_hierarchy_terminal_links(context, *pages, input.sources); });
       !linked) {
     return fail(std::move(linked.error()));
   }
+  // The links were the last to read the net pages and the sources.
+  platform::release_room(*pages);
+  if (input.spent_sources != nullptr) platform::release_room(*input.spent_sources);
   if (auto valid =
           core::run_stage("graph_validation", [&] { return validate_compiled_schematic_graph(context.state.graph); });
       !valid) {

@@ -122,6 +122,9 @@ struct GraphProjectionInput {
   std::uint64_t generated_string_bytes_used = 0;
   project::DesignLimits limits;
   const RealizedPageSheetNumbers* sheet_numbers = nullptr;
+  // The list `sources` views, when its holder gives it up: let go once the hierarchy links, its
+  // last reader, have run, so that it does not stand beside the graph's validation.
+  std::vector<ProjectionSourceView>* spent_sources = nullptr;
 };
 
 struct GraphProjectionOutput {
