@@ -112,7 +112,7 @@ class StableIdentityRegistry {
   std::string scratch_;                  // an identity text written from its value, its room kept from one to the next
   core::Sha256 digest_;                  // the digest being taken, its state kept from one to the next
   // The texts of one kind mostly begin alike (the same member names, the same owner in turn),
-  // or in one of a few ways (the first byte of a name that follows those members): for each
+  // or in one of a few ways (the first byte of the text that follows those members): for each
   // kind, the bytes that complete the prefix's last block in its last few texts that began
   // otherwise, and the digest state after them, so that a text beginning with the same bytes
   // starts from that state and the block is digested once for all of them. A text beginning
