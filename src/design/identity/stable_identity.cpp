@@ -193,16 +193,22 @@ void StableIdentityRegistry::digest_identity(std::size_t slot, std::string_view 
   // The digested prefix ends inside a block, which the first `cut` bytes of the identity text
   // complete.
   const std::size_t cut = kDigestBlockBytes - prefix_->size() % kDigestBlockBytes;
-  DigestLead& lead = leads_[slot];
   if (identity_text.size() <= cut) {
     digest_ = *prefix_digest_;
     digest_.update(identity_text);
-  } else if (lead.state && identity_text.starts_with(lead.text)) {
-    digest_ = *lead.state;
-    digest_.update(identity_text.substr(cut));
+    digest_.update(closing);
+    return;
+  }
+  KindLeads& kind = leads_[slot];
+  const auto kept = std::ranges::find_if(
+      kind.leads, [&](const DigestLead& lead) { return lead.state && identity_text.starts_with(lead.text); });
+  if (kept != kind.leads.end()) {
+    digest_ = *kept->state;
   } else {
     digest_ = *prefix_digest_;
     digest_.update(identity_text.substr(0, cut));
+    DigestLead& lead = kind.leads[kind.next];
+    kind.next = (kind.next + 1) % kLeadsPerKind;
     // Kept only where its room is had; a lead that is not kept costs the next text that block.
     if (lead.state) {
       *lead.state = digest_;
@@ -214,8 +220,8 @@ void StableIdentityRegistry::digest_identity(std::size_t slot, std::string_view 
                })) {
       lead.state.reset();
     }
-    digest_.update(identity_text.substr(cut));
   }
+  digest_.update(identity_text.substr(cut));
   digest_.update(closing);
 }
 

@@ -111,16 +111,23 @@ class StableIdentityRegistry {
 
   std::string scratch_;                  // an identity text written from its value, its room kept from one to the next
   core::Sha256 digest_;                  // the digest being taken, its state kept from one to the next
-  // The texts of one kind mostly begin alike (the same member names, the same owner in turn):
-  // for each kind, the bytes of its last text that complete the prefix's last block, and the
-  // digest state after them, so that a text beginning with the same bytes starts from that
-  // state and the block is digested once for all of them.
+  // The texts of one kind mostly begin alike (the same member names, the same owner in turn),
+  // or in one of a few ways (the first byte of the text that follows those members): for each
+  // kind, the bytes that complete the prefix's last block in its last few texts that began
+  // otherwise, and the digest state after them, so that a text beginning with the same bytes
+  // starts from that state and the block is digested once for all of them. A text beginning
+  // unlike all of them takes the place of the one kept longest.
   static constexpr std::size_t kDigestBlockBytes = 64;
+  static constexpr std::size_t kLeadsPerKind = 4;
   struct DigestLead {
     std::string text;
     std::optional<core::Sha256> state;
   };
-  std::array<DigestLead, kStableIdentityKinds> leads_;
+  struct KindLeads {
+    std::array<DigestLead, kLeadsPerKind> leads;
+    std::size_t next = 0;  // the lead replaced next
+  };
+  std::array<KindLeads, kStableIdentityKinds> leads_;
 };
 
 // The allocation as the projection names it.

@@ -194,6 +194,33 @@ TEST(StableIdentity, TextsBeginningAlikeGiveTheIdentitiesOfEachAlone) {
   }
 }
 
+// Texts of one kind that begin in more ways than a registry keeps the beginnings of, met again
+// and again in turn, give the identities a registry meeting each alone gives. The texts differ
+// at a byte at, just before or just after the end of the first block they fill.
+TEST(StableIdentity, TextsBeginningInManyWaysInTurnGiveTheIdentitiesOfEachAlone) {
+  std::vector<std::string> texts;
+  for (int round = 0; round < 3; ++round) {
+    for (const std::size_t alike : {0u, 18u, 19u, 57u, 58u}) {
+      for (const std::size_t ways : {1u, 2u, 5u, 7u}) {
+        for (std::size_t way = 0; way < ways; ++way) {
+          texts.push_back(R"({")" + std::string(alike, 'k') + static_cast<char>('a' + way) + R"(":")" +
+                          std::to_string(texts.size()) + R"("})");
+        }
+      }
+    }
+  }
+  // The prefix before the identity text leaves 21 and 60 bytes of its last block.
+  for (const std::string_view scope : {R"({"project":"p"})", R"({"project":"abcdefghijklmnopqrstuvwxyz"})"}) {
+    Fixture shared(scope);
+    for (const std::string& text : texts) {
+      Fixture alone(scope);
+      EXPECT_EQ(shared.allocate(StableIdentityKind::GraphicalArtifactLink, "sch.graphical_artifact_link", text).value(),
+                alone.allocate(StableIdentityKind::GraphicalArtifactLink, "sch.graphical_artifact_link", text).value())
+          << scope << " " << text;
+    }
+  }
+}
+
 TEST(StableIdentity, AWrittenTextAllocatesAsItsValue) {
   // Each identity is offered twice, as a value and as its canonical text, to registries under
   // the same limits: the same id or refusal, the same charge and count, every time. The second

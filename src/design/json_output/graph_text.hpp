@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -50,6 +51,15 @@ class GraphText {
 
   // Whether a text is held without a copy of its own.
   static bool is_fixed(std::string_view text) { return fixed_text(text) != nullptr; }
+  // The text so held, when it is one of those: found with one look-up, where the test above and
+  // then the text would take two.
+  static std::optional<GraphText> of_fixed(std::string_view text) {
+    const std::string* held = fixed_text(text);
+    if (held == nullptr) return std::nullopt;
+    GraphText fixed;
+    fixed.text_ = held;
+    return fixed;
+  }
 
   const std::string& text() const { return text_ == nullptr ? fixed_texts()[kFixedCount] : *text_; }
   std::string_view view() const { return text(); }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -32,6 +33,9 @@ TEST(GraphText, ReadsAsItsOwnTextHoweverMadeCopiedOrMoved) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(GraphText::is_fixed(c.text), c.fixed) << c.text;
+    const std::optional<GraphText> held = GraphText::of_fixed(c.text);
+    EXPECT_EQ(held.has_value(), c.fixed) << c.text;
+    if (held) EXPECT_EQ(held->view(), c.text);
     std::string moved_in = c.text;
     const std::vector<GraphText> made = {GraphText(std::string_view(c.text)), GraphText(c.text),
                                          GraphText(std::move(moved_in)), GraphText(c.text.c_str())};

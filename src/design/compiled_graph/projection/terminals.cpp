@@ -71,24 +71,26 @@ DesignResult<void> append_terminal(GraphProjectionState& state, std::vector<std:
   if (t.component) size.text(*t.component);
   for (std::string_view d : t.diagnostics) size.text(d);
   if (auto charged = projection_parts::charge_graph_row(state, size, t.source_identity); !charged) return charged;
-  json_output::GraphTerminalOccurrence row;
-  FieldCopier copy(kGraphProjectionPhase);
-  row.id = std::move(t.id);
-  auto page_ref = state.page_refs.share(t.page);
-  if (!page_ref) return std::unexpected(projection_allocation("terminal_page_ref", 1));
-  row.page_occurrence_ref = std::move(*page_ref);
-  // The ids and the other references are held in the row, so they have no copy to refuse.
-  if (t.component) row.component_occurrence_ref.emplace(*t.component);
-  copy(row.role, t.role, "terminal_role");
-  copy(row.name, t.name, "terminal_name");
-  copy(row.pin_designator, t.pin, "terminal_pin_designator");
-  if (!copy.result()) return copy.result();
-  if (!platform::try_reserve(row.resolution_diagnostics, t.diagnostics.size())) {
-    return std::unexpected(projection_allocation("terminal_resolution_diagnostics", t.diagnostics.size()));
-  }
-  for (std::string_view d : t.diagnostics) row.resolution_diagnostics.emplace_back(d);
-  row.source_identity = std::move(t.source_identity);
-  return projection_parts::push_graph_terminal_occurrence(state.graph.terminal_occurrences, positions, std::move(row));
+  return projection_parts::emplace_graph_terminal_occurrence(
+      state.graph.terminal_occurrences, positions, [&](json_output::GraphTerminalOccurrence& row) -> DesignResult<void> {
+        FieldCopier copy(kGraphProjectionPhase);
+        row.id = std::move(t.id);
+        auto page_ref = state.page_refs.share(t.page);
+        if (!page_ref) return std::unexpected(projection_allocation("terminal_page_ref", 1));
+        row.page_occurrence_ref = std::move(*page_ref);
+        // The ids and the other references are held in the row, so they have no copy to refuse.
+        if (t.component) row.component_occurrence_ref.emplace(*t.component);
+        copy(row.role, t.role, "terminal_role");
+        copy(row.name, t.name, "terminal_name");
+        copy(row.pin_designator, t.pin, "terminal_pin_designator");
+        if (!copy.result()) return copy.result();
+        if (!platform::try_reserve(row.resolution_diagnostics, t.diagnostics.size())) {
+          return std::unexpected(projection_allocation("terminal_resolution_diagnostics", t.diagnostics.size()));
+        }
+        for (std::string_view d : t.diagnostics) row.resolution_diagnostics.emplace_back(d);
+        row.source_identity = std::move(t.source_identity);
+        return {};
+      });
 }
 
 }  // namespace

@@ -46,9 +46,15 @@ DesignResult<void> append_graphical_artifact_link(GraphProjectionState& state, j
   auto source_identity = identity::source::source_identity_from_pairs({{identity::source::kArtifactElementKey, element_id}});
   if (!source_identity) return platform::forward_error(source_identity);
 
-  json_output::GraphGraphicalArtifactLink row;
+  // The row is made where it stays, in the room taken above; a row left unfinished is taken
+  // back off the list.
+  json_output::GraphGraphicalArtifactLink& row = links.emplace_back();
+  const auto refused = [&](std::string_view resource) {
+    links.pop_back();
+    return std::unexpected(projection_allocation(resource, 1));
+  };
   auto page_ref = state.page_refs.share(page_occurrence_ref);
-  if (!page_ref) return std::unexpected(projection_allocation("graphical_artifact_link_page_ref", 1));
+  if (!page_ref) return refused("graphical_artifact_link_page_ref");
   row.page_occurrence_ref = std::move(*page_ref);
   // The other references are held in the row; the other texts are made at their own length, for
   // the rows are kept to the end of the compile.
@@ -57,11 +63,10 @@ DesignResult<void> append_graphical_artifact_link(GraphProjectionState& state, j
         row.target_type = json_output::GraphText(target_type);
         row.element_id = std::string(element_id);
       })) {
-    return std::unexpected(projection_allocation("graphical_artifact_links", 1));
+    return refused("graphical_artifact_links");
   }
   row.id = std::move(id);
   row.source_identity = std::move(*source_identity);
-  links.push_back(std::move(row));
   return {};
 }
 

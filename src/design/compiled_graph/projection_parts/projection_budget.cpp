@@ -273,11 +273,10 @@ DesignResult<void> charge_projection_string(GraphProjectionState& state, std::in
 DesignResult<void> push_graph_terminal_occurrence(std::vector<jo::GraphTerminalOccurrence>& terminals,
                                                   std::vector<std::uint64_t>& positions,
                                                   jo::GraphTerminalOccurrence&& row) {
-  if (auto room = reserve_one_more(terminals, "graph_terminal_occurrences"); !room) return room;
-  if (auto room = reserve_one_more(positions, "terminal_net_page_index"); !room) return room;
-  positions.push_back(terminals.size());
-  terminals.push_back(std::move(row));
-  return {};
+  return emplace_graph_terminal_occurrence(terminals, positions, [&](jo::GraphTerminalOccurrence& place) {
+    place = std::move(row);
+    return DesignResult<void>{};
+  });
 }
 
 DesignResult<void> reserve_terminal_resolution_diagnostic(std::vector<json_output::GraphText>& list) {

@@ -151,8 +151,8 @@ DesignResult<std::string> join_projection_string(GraphProjectionState& state,
 // The checks and charge of such a text where the caller reads the parts in place instead.
 DesignResult<void> charge_projection_string(GraphProjectionState& state, std::initializer_list<std::string_view> parts);
 
-// Appends a terminal occurrence row and its position to the caller's positions; the row is
-// moved into the list once, and left as it was when room is refused.
+// Appends a terminal occurrence row made already, as emplace_graph_terminal_occurrence below
+// does; the row is moved into the list once, and left as it was when room is refused.
 DesignResult<void> push_graph_terminal_occurrence(std::vector<json_output::GraphTerminalOccurrence>& terminals,
                                                   std::vector<std::uint64_t>& positions,
                                                   json_output::GraphTerminalOccurrence&& row);
@@ -165,6 +165,22 @@ DesignResult<void> reserve_one_more(Container& container, std::string_view resou
   if (container.size() < container.capacity()) return {};
   const std::size_t want = std::max<std::size_t>(container.size() * 2, 4);
   if (!platform::try_reserve(container, want)) return std::unexpected(allocation_failed(kGraphProjectionPhase, resource, 1));
+  return {};
+}
+
+// Appends a terminal occurrence row and its position to the caller's positions: the room for
+// both is taken first, then `fill(row)` makes the row where it stays in the list. A refused
+// room or a failed fill leaves both lists as they were.
+template <class Fill>
+DesignResult<void> emplace_graph_terminal_occurrence(std::vector<json_output::GraphTerminalOccurrence>& terminals,
+                                                     std::vector<std::uint64_t>& positions, Fill&& fill) {
+  if (auto room = reserve_one_more(terminals, "graph_terminal_occurrences"); !room) return room;
+  if (auto room = reserve_one_more(positions, "terminal_net_page_index"); !room) return room;
+  if (auto filled = fill(terminals.emplace_back()); !filled) {
+    terminals.pop_back();
+    return filled;
+  }
+  positions.push_back(terminals.size() - 1);
   return {};
 }
 

@@ -469,8 +469,8 @@ DesignResult<GraphSourceIdentity> source_identity_from_pairs(
   // The compiler's own names are held without a copy; any other is copied.
   const auto entry = [](std::string_view name, std::string_view value) -> DesignResult<GraphSourceIdentity::Entry> {
     json_output::GraphText key;
-    if (json_output::GraphText::is_fixed(name)) {
-      key = json_output::GraphText(name);
+    if (auto fixed = json_output::GraphText::of_fixed(name)) {
+      key = std::move(*fixed);
     } else {
       auto copy = try_copy_string(name, kGraphProjectionPhase, "source_identity_key");
       if (!copy) return platform::forward_error(copy);
@@ -485,11 +485,11 @@ DesignResult<GraphSourceIdentity> source_identity_from_pairs(
   const auto present = std::ranges::count_if(pairs, [](const auto& pair) { return !pair.second.empty(); });
   if (present == 1) {
     const auto& [name, value] = *std::ranges::find_if(pairs, [](const auto& pair) { return !pair.second.empty(); });
-    if (json_output::GraphText::is_fixed(name)) {
+    if (auto fixed = json_output::GraphText::of_fixed(name)) {
       // As most rows have: one member under one of the compiler's names, whose text is the one copy.
       GraphSourceIdentity one;
       if (!platform::try_allocating([&] {
-            one = GraphSourceIdentity::of_one(json_output::GraphText(name), GraphSourceIdentityValue(std::string(value)));
+            one = GraphSourceIdentity::of_one(std::move(*fixed), GraphSourceIdentityValue(std::string(value)));
           })) {
         return std::unexpected(allocation_failed(kGraphProjectionPhase, "source_identity_value", value.size()));
       }
