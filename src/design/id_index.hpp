@@ -117,8 +117,8 @@ class ShortFirstIdIndex {
     start(count);
     for (std::size_t k = 0; k < count; ++k) add(id_at(k), k, compared(count) ? 0 : hash_at(k));
   }
-  // The same, row by row, for a list of `count` rows each given with its own position: `hash`
-  // is the id's FirstIdIndex::hash_of when the list is indexed, and is not read otherwise.
+  // The same, row by row, for a list of `count` rows, each added once with its own position:
+  // `hash` is the id's FirstIdIndex::hash_of when the list is indexed, and is not read otherwise.
   void start(std::size_t count) {
     count_ = count;
     if (!compared(count)) index_.reserve(count);
@@ -128,7 +128,7 @@ class ShortFirstIdIndex {
       index_.insert(id, position, hash);
       return;
     }
-    ids_[added_] = id;
+    ids_.at(added_) = id;
     positions_[added_] = position;
     ++added_;
   }
