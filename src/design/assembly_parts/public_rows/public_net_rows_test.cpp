@@ -10,8 +10,13 @@
 #include <utility>
 #include <vector>
 
+#include "design/id_index.hpp"
+
 namespace norvex::design::assembly_parts::public_rows {
 namespace {
+
+// The longest list whose ids are compared in turn rather than indexed.
+constexpr std::size_t kShort = ShortFirstIdIndex::kCompared;
 
 compiled_net::CompiledNetItem item(std::string id, std::uint8_t list_marker = 0) {
   compiled_net::CompiledNetItem made;
@@ -116,7 +121,8 @@ TEST(PublicNetRows, ItemsAreOrderedAlikeWhateverTheLengthsOfTheLists) {
 // Items that are no member's keep together by the first place of their id among the items,
 // whether they are few enough to be compared in turn or indexed, and whatever the members are.
 TEST(PublicNetRows, ItemsOfNoMemberGroupByTheirFirstPlace) {
-  for (const std::size_t others : {1, 4, 5, 9, 30}) {
+  // Twice as many items as `others` are no member's.
+  for (const std::size_t others : {std::size_t{1}, kShort / 2, kShort / 2 + 1, std::size_t{30}}) {
     compiled_net::CompiledNet net;
     net.net_id = "N";
     net.scope = "logical_local";
@@ -144,7 +150,8 @@ TEST(PublicNetRows, ItemsOfNoMemberGroupByTheirFirstPlace) {
 // A link's items rank by the first of its sources that is the item's id or the part of it before
 // one of its colons, however many sources the link has; an item of no source comes last.
 TEST(PublicNetRows, LinkItemsRankByTheirFirstSourceWhateverTheNumberOfSources) {
-  for (const std::size_t extra : {0, 4, 5, 30}) {
+  // The link has four sources besides `extra`.
+  for (const std::size_t extra : {std::size_t{0}, kShort - 4, kShort - 3, std::size_t{30}}) {
     compiled_net::CompiledNet link;
     link.scope = "inter_sheet_link";
     link.source_net_ids = {"A:B", "S", "A"};
