@@ -5,6 +5,7 @@
 // while the index is used; it holds views of the list's ids.
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -95,6 +96,57 @@ class FirstIdIndex {
 
   std::vector<Slot> slots_;
   std::size_t size_ = 0;
+};
+
+// The same for a list whose length is known before its ids are entered: found by comparing the
+// ids in turn when the list is as short as most nets' lists of terminals, endpoints and items,
+// where that costs less than hashing each id and filling an index; a longer list is indexed, so
+// that no look-up compares more than a few ids. A caller hashes an id (FirstIdIndex::hash_of)
+// only for a list that is indexed.
+class ShortFirstIdIndex {
+ public:
+  static constexpr std::size_t kCompared = 8;
+
+  static bool compared(std::size_t count) { return count <= kCompared; }
+  // Whether the list started is indexed: only then are its ids' hashes read.
+  bool indexed() const { return !compared(count_); }
+  // `id_at(k)` gives the id of the k-th of `count` rows; `hash_at(k)` its FirstIdIndex::hash_of,
+  // asked only of a list that is indexed.
+  template <class IdAt, class HashAt>
+  void build(std::size_t count, IdAt&& id_at, HashAt&& hash_at) {
+    start(count);
+    for (std::size_t k = 0; k < count; ++k) add(id_at(k), k, compared(count) ? 0 : hash_at(k));
+  }
+  // The same, row by row, for a list of `count` rows, each added once with its own position:
+  // `hash` is the id's FirstIdIndex::hash_of when the list is indexed, and is not read otherwise.
+  void start(std::size_t count) {
+    count_ = count;
+    if (!compared(count)) index_.reserve(count);
+  }
+  void add(std::string_view id, std::size_t position, std::uint64_t hash) {
+    if (!compared(count_)) {
+      index_.insert(id, position, hash);
+      return;
+    }
+    ids_.at(added_) = id;
+    positions_[added_] = position;
+    ++added_;
+  }
+  // `hash` is the id's FirstIdIndex::hash_of when the list is indexed, and is not read otherwise.
+  std::optional<std::size_t> find(std::string_view id, std::uint64_t hash) const {
+    if (!compared(count_)) return index_.find(id, hash);
+    for (std::size_t k = 0; k < added_; ++k) {
+      if (ids_[k] == id) return positions_[k];
+    }
+    return std::nullopt;
+  }
+
+ private:
+  std::size_t count_ = 0;
+  std::size_t added_ = 0;
+  std::array<std::string_view, kCompared> ids_{};
+  std::array<std::size_t, kCompared> positions_{};
+  FirstIdIndex index_;
 };
 
 // The same for keys made for the look-up (such as the JSON text of a source key): the index

@@ -191,7 +191,7 @@ class SharedTextTable {
 
   // The position of the entry that holds `held` itself, as the copy notes it, or kNotNoted when
   // the note is of no entry of this table (the copy was entered last by another, or never).
-  std::size_t noted_position(const SharedText::Held* held) const {
+  [[gnu::always_inline]] std::size_t noted_position(const SharedText::Held* held) const {
     const std::size_t noted = held->noted_entry();
     if (noted == 0 || noted > entries_.size() || entries_[noted - 1].text.held_ != held) return kNotNoted;
     return noted - 1;

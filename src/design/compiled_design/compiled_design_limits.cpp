@@ -99,6 +99,13 @@ class TextBudget {
   }
   DesignResult<void> optional(const std::optional<std::string>& text) { return text ? this->text(*text) : DesignResult<void>{}; }
   DesignResult<void> texts(std::initializer_list<std::string_view> texts) { return each_text(texts); }
+  // The same for the fields of a row, read in place.
+  template <class... Texts>
+  DesignResult<void> fields(const Texts&... texts) {
+    DesignResult<void> result;
+    (void)((result = text(std::string_view(texts)), result.has_value()) && ...);
+    return result;
+  }
   DesignResult<void> optionals(std::initializer_list<const std::optional<std::string>*> texts) {
     for (const auto* t : texts) {
       if (auto charged = optional(*t); !charged) return charged;
@@ -203,6 +210,12 @@ class LengthTally {
     for (const std::string_view t : texts) add(t.size());
     return {};
   }
+  // Only each field's length is read, not where its bytes stand.
+  template <class... Texts>
+  DesignResult<void> fields(const Texts&... texts) {
+    (add(std::string_view(texts).size()), ...);
+    return {};
+  }
   DesignResult<void> optionals(std::initializer_list<const std::optional<std::string>*> texts) {
     for (const auto* t : texts) (void)optional(*t);
     return {};
@@ -243,7 +256,7 @@ class LengthTally {
 // The texts of one net, charged to `budget` (a TextBudget or a LengthTally) in the document's order.
 template <class Budget>
 DesignResult<void> charge_net(Budget& budget, const CompiledNetRow& net) {
-  if (auto c = budget.texts({net.id, net.name, net.scope, net.parent_net_id, net.child_net_id}); !c) return c;
+  if (auto c = budget.fields(net.id, net.name, net.scope, net.parent_net_id, net.child_net_id); !c) return c;
   if (auto c = budget.optionals({&net.original_name, &net.override_name, &net.logical_document_id}); !c) return c;
   if (auto c = budget.lists(net.physical_document_ids, net.aliases, net.listed_terminal_ids(),
                             net.listed_endpoint_ids(), net.listed_item_ids(), net.source_net_ids, net.link_ids);
@@ -251,18 +264,18 @@ DesignResult<void> charge_net(Budget& budget, const CompiledNetRow& net) {
     return c;
   }
   for (const CompiledNetTerminal& t : net.terminals) {
-    if (auto c = budget.texts({t.id, t.designator, t.pin, t.pin_name, t.pin_type}); !c) return c;
+    if (auto c = budget.fields(t.id, t.designator, t.pin, t.pin_name, t.pin_type); !c) return c;
   }
   for (const CompiledNetEndpoint& e : net.endpoints) {
-    if (auto c = budget.texts({e.id, e.role, e.element_id, e.object_id, e.name, e.parent_id, e.designator, e.pin,
-                               e.pin_name});
+    if (auto c = budget.fields(e.id, e.role, e.element_id, e.object_id, e.name, e.parent_id, e.designator, e.pin,
+                               e.pin_name);
         !c) {
       return c;
     }
   }
   for (const CompiledNetItem& i : net.items) {
-    if (auto c = budget.texts({i.id, i.kind, i.name, i.parent_id, i.element_id, i.object_id, i.designator, i.pin,
-                               i.pin_name, i.physical_document_id});
+    if (auto c = budget.fields(i.id, i.kind, i.name, i.parent_id, i.element_id, i.object_id, i.designator, i.pin,
+                               i.pin_name, i.physical_document_id);
         !c) {
       return c;
     }
@@ -274,11 +287,11 @@ DesignResult<void> charge_net(Budget& budget, const CompiledNetRow& net) {
 template <class Budget>
 DesignResult<void> charge_internal_net(Budget& budget, const CompiledNetRow& net) {
   for (const CompiledNetTerminal& t : net.terminals) {
-    if (auto c = budget.texts({t.component_uid, t.pin_uid, t.legacy_display_designator}); !c) return c;
+    if (auto c = budget.fields(t.component_uid, t.pin_uid, t.legacy_display_designator); !c) return c;
   }
   if (net.hierarchy_link) {
     const CompiledNetHierarchyLink& link = *net.hierarchy_link;
-    if (auto c = budget.texts({link.parent_entry, link.link_name, link.child_name, link.match_kind}); !c) return c;
+    if (auto c = budget.fields(link.parent_entry, link.link_name, link.child_name, link.match_kind); !c) return c;
     if (auto c = budget.list(link.child_ids); !c) return c;
   }
   return {};

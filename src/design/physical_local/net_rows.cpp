@@ -187,10 +187,14 @@ DesignResult<std::vector<compiled_net::CompiledNetItem>> build_physical_net_item
     const auto found = identifiers.endpoints.find(item.item_id, hash);
     return found ? &identifiers.endpoint_ranges[*found] : nullptr;
   };
+  // An item's id is hashed only for an index that is no short list.
+  const bool hashed = identifiers.terminals.indexed() || identifiers.endpoints.indexed();
+  const auto hash_of = [hashed](std::string_view id) -> std::uint64_t {
+    return hashed ? FirstIdIndex::hash_of(id) : 0;
+  };
   std::uint64_t count = 0;
   for (const compiled_net::CompiledNetItem& item : items) {
-    const auto* expanded =
-        item.removed || item.in_harness ? expansion(item, FirstIdIndex::hash_of(item.item_id)) : nullptr;
+    const auto* expanded = item.removed || item.in_harness ? expansion(item, hash_of(item.item_id)) : nullptr;
     auto sum = add_projection_count(count, expanded != nullptr ? expanded->second : 1);
     if (!sum) return platform::forward_error(sum);
     count = *sum;
@@ -206,7 +210,7 @@ DesignResult<std::vector<compiled_net::CompiledNetItem>> build_physical_net_item
   for (const compiled_net::CompiledNetItem& item : items) {
     const std::string_view designator = designator_in(context, item.component_key, item.item_designator);
     // The item's id is looked up in both indexes: hashed once.
-    const std::uint64_t hash = FirstIdIndex::hash_of(item.item_id);
+    const std::uint64_t hash = hash_of(item.item_id);
     if (const auto* expanded = expansion(item, hash)) {
       for (std::size_t k = expanded->first; k < expanded->first + expanded->second; ++k) {
         const compiled_net::CompiledEndpoint& row = identifiers.endpoint_rows[k];
@@ -304,6 +308,9 @@ DesignResult<PhysicalNetRows> build_physical_net_rows(const compiled_net::Compil
       !room) {
     return platform::forward_error(room);
   }
+  if (!platform::try_allocating([&] { identifiers.endpoints.start(net.endpoints.size()); })) {
+    return std::unexpected(allocation_failed(kPhysicalLocalPhase, "physical_endpoint_ids", net.endpoints.size()));
+  }
   for (const compiled_net::CompiledEndpoint& e : net.endpoints) {
     const std::string_view designator = designator_in(context, e.component_key, e.endpoint_designator);
     auto base = reroot_child_identifier(e.endpoint_id, net.net_id, physical_net_id, budget);
@@ -328,12 +335,12 @@ DesignResult<PhysicalNetRows> build_physical_net_rows(const compiled_net::Compil
           fill_physical_endpoint(rows.endpoints.emplace_back(), e, std::move(*base), designator, e.repeat_value());
       if (!endpoint) return platform::forward_error(endpoint);
     }
-    const std::uint64_t hash = FirstIdIndex::hash_of(e.endpoint_id);
+    const std::uint64_t hash = identifiers.endpoints.indexed() ? FirstIdIndex::hash_of(e.endpoint_id) : 0;
     if (identifiers.endpoints.find(e.endpoint_id, hash)) {
       return std::unexpected(physical_local_invariant(kOutsidePrefix));
     }
     const std::size_t position = identifiers.endpoint_ranges.size();
-    if (!platform::try_allocating([&] { identifiers.endpoints.insert(e.endpoint_id, position, hash); })) {
+    if (!platform::try_allocating([&] { identifiers.endpoints.add(e.endpoint_id, position, hash); })) {
       return std::unexpected(allocation_failed(kPhysicalLocalPhase, "physical_endpoint_ids", net.endpoints.size()));
     }
     identifiers.endpoint_ranges.emplace_back(first, rows.endpoints.size() - first);
@@ -344,8 +351,10 @@ DesignResult<PhysicalNetRows> build_physical_net_rows(const compiled_net::Compil
   // Of two terminals with one id the later is the one its items stand for, so the index is
   // filled from the end and keeps the first position it is given.
   if (!platform::try_allocating([&] {
+        identifiers.terminals.start(net.terminals.size());
         for (std::size_t i = net.terminals.size(); i-- > 0;) {
-          identifiers.terminals.insert(net.terminals[i].terminal_id, i);
+          const std::string_view id = net.terminals[i].terminal_id;
+          identifiers.terminals.add(id, i, identifiers.terminals.indexed() ? FirstIdIndex::hash_of(id) : 0);
         }
       })) {
     return std::unexpected(allocation_failed(kPhysicalLocalPhase, "physical_terminal_ids", net.terminals.size()));

@@ -33,8 +33,8 @@ struct PhysicalNetRows {
 // a logical endpoint id the rows made from its endpoint. The indexes borrow the logical net's ids
 // and the spans the rows built.
 struct PhysicalIdentifiers {
-  FirstIdIndex terminals;  // to a position in `terminal_rows`
-  FirstIdIndex endpoints;  // to a position in `endpoint_ranges`
+  ShortFirstIdIndex terminals;  // to a position in `terminal_rows`
+  ShortFirstIdIndex endpoints;  // to a position in `endpoint_ranges`
   std::vector<std::pair<std::size_t, std::size_t>> endpoint_ranges;  // first row and count
   std::span<const compiled_net::CompiledTerminal> terminal_rows;
   std::span<const compiled_net::CompiledEndpoint> endpoint_rows;

@@ -79,42 +79,6 @@ struct GatheredItem {
   std::uint64_t hash = 0;
 };
 
-// The first position of each id of a list: found by comparing the ids in turn when the list is
-// as short as most nets' lists of terminals, endpoints and items, where that costs less than
-// hashing each id and filling an index; a longer list is indexed, so that no look-up compares
-// more than a few ids.
-class FirstIds {
- public:
-  static constexpr std::size_t kCompared = 8;
-
-  static bool compared(std::size_t count) { return count <= kCompared; }
-  // `id_at(k)` gives the id of the k-th of `count` rows; `hash_at(k)` its FirstIdIndex::hash_of,
-  // asked only of a list that is indexed.
-  template <class IdAt, class HashAt>
-  void build(std::size_t count, IdAt&& id_at, HashAt&& hash_at) {
-    count_ = count;
-    if (compared(count)) {
-      for (std::size_t k = 0; k < count; ++k) ids_[k] = id_at(k);
-      return;
-    }
-    index_.reserve(count);
-    for (std::size_t k = 0; k < count; ++k) index_.insert(id_at(k), k, hash_at(k));
-  }
-  // `hash` is the id's FirstIdIndex::hash_of when the list is indexed, and is not read otherwise.
-  std::optional<std::size_t> find(std::string_view id, std::uint64_t hash) const {
-    if (!compared(count_)) return index_.find(id, hash);
-    for (std::size_t k = 0; k < count_; ++k) {
-      if (ids_[k] == id) return k;
-    }
-    return std::nullopt;
-  }
-
- private:
-  std::size_t count_ = 0;
-  std::array<std::string_view, kCompared> ids_{};
-  FirstIdIndex index_;
-};
-
 DesignResult<std::vector<GatheredItem>> ordered_items(const compiled_net::CompiledNet& net) {
   const auto lists = item_lists(net, net.rare_members());
   std::uint64_t total = 0;
@@ -136,14 +100,17 @@ DesignResult<std::vector<GatheredItem>> ordered_items(const compiled_net::Compil
   }
   if (net.scope == compiled_net::kCompiledFlatScope) return items;
   const bool link = net.scope == "inter_sheet_link";
-  // The item ids are hashed only for a list that is indexed, or for the look-ups of a link.
-  if (link || !FirstIds::compared(net.terminals.size()) || !FirstIds::compared(net.endpoints.size()) ||
-      !FirstIds::compared(items.size())) {
+  // The item ids are hashed when a link's sources, the terminals or the endpoints are indexed;
+  // else only the ids of the items that are no member's, when those are indexed.
+  const bool indexed_sources = link && !ShortFirstIdIndex::compared(net.source_net_ids.size());
+  const bool hash_all =
+      indexed_sources || !ShortFirstIdIndex::compared(net.terminals.size()) || !ShortFirstIdIndex::compared(net.endpoints.size());
+  if (hash_all) {
     for (GatheredItem& entry : items) entry.hash = FirstIdIndex::hash_of(entry.item->item_id);
   }
-  FirstIds terminals;
-  FirstIds endpoints;
-  FirstIds gathered;
+  ShortFirstIdIndex terminals;
+  ShortFirstIdIndex endpoints;
+  ShortFirstIdIndex gathered;
   FirstIdIndex sources;
   if (!platform::try_allocating([&] {
         const auto hash_id = [](std::string_view id) { return FirstIdIndex::hash_of(id); };
@@ -153,44 +120,79 @@ DesignResult<std::vector<GatheredItem>> ordered_items(const compiled_net::Compil
         endpoints.build(
             net.endpoints.size(), [&](std::size_t k) -> std::string_view { return net.endpoints[k].endpoint_id; },
             [&](std::size_t k) { return hash_id(net.endpoints[k].endpoint_id); });
-        gathered.build(
-            items.size(), [&](std::size_t k) -> std::string_view { return items[k].item->item_id; },
-            [&](std::size_t k) { return items[k].hash; });
-        if (link) sources = FirstIdIndex(net.source_net_ids, [](const std::string& s) -> const std::string& { return s; });
+        std::size_t unmatched = 0;
+        for (GatheredItem& entry : items) {
+          const std::string_view id = entry.item->item_id;
+          if (const auto t = terminals.find(id, entry.hash)) {
+            entry.id_of = ItemIdOf::Terminal;
+            entry.member = *t;
+          } else if (const auto e = endpoints.find(id, entry.hash)) {
+            entry.id_of = ItemIdOf::Endpoint;
+            entry.member = *e;
+          } else {
+            ++unmatched;
+          }
+        }
+        // Only the items whose id is no member's are sought among the items: items of one id are
+        // all a member's or all none's, so the first of them with an id is the first item with it.
+        gathered.start(unmatched);
+        for (std::size_t k = 0; k < items.size(); ++k) {
+          GatheredItem& entry = items[k];
+          if (entry.id_of != ItemIdOf::NoMember) continue;
+          if (!hash_all && !ShortFirstIdIndex::compared(unmatched)) entry.hash = FirstIdIndex::hash_of(entry.item->item_id);
+          gathered.add(entry.item->item_id, k, entry.hash);
+        }
+        if (indexed_sources) {
+          sources = FirstIdIndex(net.source_net_ids, [](const std::string& s) -> const std::string& { return s; });
+        }
       })) {
     return std::unexpected(allocation_failed(kRowPhase, "public_net_id_positions", 1));
   }
+  // A link's item ranks by the first of the link's source nets that is the item's id or a part
+  // of it ending before one of its colons (past every source when none is). A link of a few
+  // sources compares each with the id; a longer one looks up the id and each such part.
+  const std::vector<std::string>& source_ids = net.source_net_ids;
+  const auto source_rank = [&](std::string_view id, std::uint64_t hash) -> std::uint64_t {
+    if (!indexed_sources) {
+      for (std::size_t k = 0; k < source_ids.size(); ++k) {
+        const std::string_view source = source_ids[k];
+        if (id.starts_with(source) && (id.size() == source.size() || id[source.size()] == ':')) return k;
+      }
+      return source_ids.size();
+    }
+    std::uint64_t rank = source_ids.size();
+    if (const auto s = sources.find(id, hash)) rank = std::min<std::uint64_t>(rank, *s);
+    for (std::size_t at = id.find(':'); at != std::string_view::npos; at = id.find(':', at + 1)) {
+      if (const auto s = sources.find(id.substr(0, at))) rank = std::min<std::uint64_t>(rank, *s);
+    }
+    return rank;
+  };
   // Each item's place in the gathered list ends its key, so no two keys are equal and a plain
   // sort gives the order a stable one would, without the buffer a stable sort takes per net.
   using Key = std::array<std::uint64_t, 4>;
-  const auto key_of = [&](GatheredItem& entry, std::uint64_t place) -> Key {
+  const auto key_of = [&](const GatheredItem& entry, std::uint64_t place) -> Key {
     const std::string_view id = entry.item->item_id;
     const std::uint64_t hash = entry.hash;
     std::uint64_t category = 2;
     std::uint64_t position = std::numeric_limits<std::uint64_t>::max();
-    if (const auto t = terminals.find(id, hash)) {
-      category = 0;
-      position = *t;
-      entry.id_of = ItemIdOf::Terminal;
-      entry.member = *t;
-    } else if (const auto e = endpoints.find(id, hash)) {
-      category = 1;
-      position = *e;
-      entry.id_of = ItemIdOf::Endpoint;
-      entry.member = *e;
-    } else if (const auto g = gathered.find(id, hash)) {
-      position = *g;
+    switch (entry.id_of) {
+      case ItemIdOf::Terminal:
+        category = 0;
+        position = entry.member;
+        break;
+      case ItemIdOf::Endpoint:
+        category = 1;
+        position = entry.member;
+        break;
+      case ItemIdOf::NoMember:
+        if (const auto g = gathered.find(id, hash)) position = *g;
+        break;
     }
     if (!link) return {category, position, 0, place};
     if (id.size() >= kSourceLabelTail.size() && id.substr(id.size() - kSourceLabelTail.size()) == kSourceLabelTail) {
       category = 3;
     }
-    std::uint64_t rank = net.source_net_ids.size();
-    if (const auto s = sources.find(id, hash)) rank = std::min<std::uint64_t>(rank, *s);
-    for (std::size_t at = id.find(':'); at != std::string_view::npos; at = id.find(':', at + 1)) {
-      if (const auto s = sources.find(id.substr(0, at))) rank = std::min<std::uint64_t>(rank, *s);
-    }
-    return {rank, category, position, place};
+    return {source_rank(id, hash), category, position, place};
   };
   std::vector<std::pair<Key, GatheredItem>> keyed;
   if (auto reserved = reserve_items(keyed, items.size(), kRowPhase, "public_net_internal_items"); !reserved) {
@@ -238,23 +240,45 @@ const compiled_design::SharedText& shared_pin_type(std::uint32_t code) {
   return kTypes[std::min<std::uint32_t>(code, kTypes.size() - 1)];
 }
 
-// The display designator the public component rows give the component of a terminal, when they
-// give one.
-const std::string* legacy_designator(const compiled_net::CompiledTerminal& terminal,
-                                     std::span<const compiled_design::CompiledComponentRow> components,
-                                     const PublicComponentIndex& component_index) {
-  const std::string_view id = terminal.terminal_id;
-  const std::size_t mark = physical_net_mark(id);
-  if (mark == std::string_view::npos) return nullptr;
-  const auto document = component_index.find(id.substr(0, mark));
-  if (document == component_index.end()) return nullptr;
-  const auto entry = document->second.find(terminal.component_key);
-  if (entry == document->second.end() || !entry->second.present || entry->second.index >= components.size()) {
-    return nullptr;
+// The display designators the public component rows give the components of terminals, when
+// they give one. The terminals of a net nearly all stand in one physical document, so the
+// document last found is tried first: a terminal id that begins with that document's id and the
+// physical net mark has its first mark right there (any earlier one would lie within the same
+// bytes of the id the document was found for), and is answered without a search or a look-up.
+class LegacyDesignators {
+ public:
+  LegacyDesignators(std::span<const compiled_design::CompiledComponentRow> components,
+                    const PublicComponentIndex& index)
+      : components_(components), index_(index) {}
+
+  const std::string* of(const compiled_net::CompiledTerminal& terminal) {
+    const std::string_view id = terminal.terminal_id;
+    if (last_ == index_.end() || !in_last_document(id)) {
+      const std::size_t mark = physical_net_mark(id);
+      if (mark == std::string_view::npos) return nullptr;
+      const auto document = index_.find(id.substr(0, mark));
+      if (document == index_.end()) return nullptr;
+      last_ = document;
+    }
+    const auto entry = last_->second.find(terminal.component_key);
+    if (entry == last_->second.end() || !entry->second.present || entry->second.index >= components_.size()) {
+      return nullptr;
+    }
+    const std::string& designator = components_[entry->second.index].display_designator;
+    return designator.empty() ? nullptr : &designator;
   }
-  const std::string& designator = components[entry->second.index].display_designator;
-  return designator.empty() ? nullptr : &designator;
-}
+
+ private:
+  bool in_last_document(std::string_view id) const {
+    const std::string_view document = last_->first;
+    return id.size() >= document.size() + kPhysicalNetMark.size() && id.starts_with(document) &&
+           id.substr(document.size(), kPhysicalNetMark.size()) == kPhysicalNetMark;
+  }
+
+  std::span<const compiled_design::CompiledComponentRow> components_;
+  const PublicComponentIndex& index_;
+  PublicComponentIndex::const_iterator last_ = index_.end();
+};
 
 // Where a row's member takes a text from: through the table, or, for the member's own id, as it
 // is (see BudgetTexts::own), or as the copy of the same text the row holds already.
@@ -389,8 +413,7 @@ class MemberMatch {
  public:
   template <class Net>
   bool run(Net& net, std::span<const GatheredItem> items, const compiled_design::CompiledNetRow& source,
-           std::span<const compiled_design::CompiledComponentRow> components,
-           const PublicComponentIndex& component_index) {
+           LegacyDesignators& legacy_designators) {
     if (net.terminals.size() != source.terminals.size() || net.endpoints.size() != source.endpoints.size() ||
         items.size() != source.items.size()) {
       return false;
@@ -399,7 +422,7 @@ class MemberMatch {
     for (std::size_t k = 0; k < net.terminals.size() && same_; ++k) {
       const compiled_net::CompiledTerminal& terminal = net.terminals[k];
       const compiled_design::CompiledNetTerminal& row = source.terminals[k];
-      const std::string* legacy = legacy_designator(terminal, components, component_index);
+      const std::string* legacy = legacy_designators.of(terminal);
       if (legacy == nullptr && !row.legacy_display_designator.empty()) return false;
       visit_terminal_texts(terminal, legacy, against(row));
       compiled_design::CompiledNetTerminal values;
@@ -462,8 +485,8 @@ DesignResult<void> public_net_row(compiled_design::CompiledNetRow& row, Net& net
   compiled_net::CompiledNetRareMembers none;
   auto& given_rare = rare_members_of(given, none);
   BudgetTexts copy{budget};
-  if (MemberMatch match; members_of != nullptr &&
-                         match.run(net, *items, *members_of, components, component_index) &&
+  LegacyDesignators legacy_designators(components, component_index);
+  if (MemberMatch match; members_of != nullptr && match.run(net, *items, *members_of, legacy_designators) &&
                          match.charge_passing(copy.generated)) {
     row.terminals = members_of->terminals;
     row.endpoints = members_of->endpoints;
@@ -476,7 +499,7 @@ DesignResult<void> public_net_row(compiled_design::CompiledNetRow& row, Net& net
     }
     for (auto& terminal : given.terminals) {
       compiled_design::CompiledNetTerminal out;
-      visit_terminal_texts(terminal, legacy_designator(terminal, components, component_index),
+      visit_terminal_texts(terminal, legacy_designators.of(terminal),
                            share_into(copy, out, texts));
       if (!copy.result) return std::unexpected(copy.result.error());
       set_terminal_values(out, terminal);

@@ -10,8 +10,13 @@
 #include <utility>
 #include <vector>
 
+#include "design/id_index.hpp"
+
 namespace norvex::design::assembly_parts::public_rows {
 namespace {
+
+// The longest list whose ids are compared in turn rather than indexed.
+constexpr std::size_t kShort = ShortFirstIdIndex::kCompared;
 
 compiled_net::CompiledNetItem item(std::string id, std::uint8_t list_marker = 0) {
   compiled_net::CompiledNetItem made;
@@ -113,6 +118,58 @@ TEST(PublicNetRows, ItemsAreOrderedAlikeWhateverTheLengthsOfTheLists) {
   }
 }
 
+// Items that are no member's keep together by the first place of their id among the items,
+// whether they are few enough to be compared in turn or indexed, and whatever the members are.
+TEST(PublicNetRows, ItemsOfNoMemberGroupByTheirFirstPlace) {
+  // Twice as many items as `others` are no member's.
+  for (const std::size_t others : {std::size_t{1}, kShort / 2, kShort / 2 + 1, std::size_t{30}}) {
+    compiled_net::CompiledNet net;
+    net.net_id = "N";
+    net.scope = "logical_local";
+    net.terminals.emplace_back().terminal_id = "T";
+    net.endpoints.emplace_back().endpoint_id = "E";
+    // Each other id comes twice, the second time after every other id's first.
+    std::vector<std::string> expected{"T", "E"};
+    for (std::size_t k = 0; k < others; ++k) net.active_items.push_back(item("L" + std::to_string(k)));
+    net.active_items.push_back(item("E"));
+    for (std::size_t k = others; k-- > 0;) net.lines.push_back(item("L" + std::to_string(k)));
+    net.lines.push_back(item("T"));
+    for (std::size_t k = 0; k < others; ++k) expected.insert(expected.end(), 2, "L" + std::to_string(k));
+    AssemblyBudget budget;
+    compiled_design::SharedTextTable texts;
+    auto row = build_public_net_row(net, {}, {}, budget, texts);
+    ASSERT_TRUE(row.has_value()) << row.error().structured();
+    EXPECT_EQ(item_ids(*row), expected) << others;
+    for (std::size_t k = 2; k < row->items.size(); k += 2) {
+      EXPECT_EQ(row->items[k].source_list, compiled_design::NetItemList::ActiveItems) << others << " " << k;
+      EXPECT_EQ(row->items[k + 1].source_list, compiled_design::NetItemList::Lines) << others << " " << k;
+    }
+  }
+}
+
+// A link's items rank by the first of its sources that is the item's id or the part of it before
+// one of its colons, however many sources the link has; an item of no source comes last.
+TEST(PublicNetRows, LinkItemsRankByTheirFirstSourceWhateverTheNumberOfSources) {
+  // The link has four sources besides `extra`.
+  for (const std::size_t extra : {std::size_t{0}, kShort - 4, kShort - 3, std::size_t{30}}) {
+    compiled_net::CompiledNet link;
+    link.scope = "inter_sheet_link";
+    link.source_net_ids = {"A:B", "S", "A"};
+    for (std::size_t k = 0; k < extra; ++k) link.source_net_ids.push_back("X" + std::to_string(k));
+    link.source_net_ids.push_back("S");
+    link.active_items = {item("Sx:1"), item("A:C"), item("S"), item("A:B:C"), item("A:Bx"), item("S:2")};
+    if (extra > 0) link.active_items.push_back(item("X" + std::to_string(extra - 1) + ":z"));
+    std::vector<std::string> expected{"A:B:C", "S", "S:2", "A:C", "A:Bx"};
+    if (extra > 0) expected.push_back("X" + std::to_string(extra - 1) + ":z");
+    expected.push_back("Sx:1");
+    AssemblyBudget budget;
+    compiled_design::SharedTextTable texts;
+    auto row = build_public_net_row(link, {}, {}, budget, texts);
+    ASSERT_TRUE(row.has_value()) << row.error().structured();
+    EXPECT_EQ(item_ids(*row), expected) << extra;
+  }
+}
+
 // Every published item remembers the list of the net it came from, whatever the order the
 // row gives it: a sorted net moves an item of a later list ahead of an active one.
 TEST(PublicNetRows, ItemsKeepTheListTheyCameFrom) {
@@ -180,6 +237,51 @@ TEST(PublicNetRows, TerminalsAndEndpointsArePublished) {
   for (const auto& i : row->items) expected += 2 * i.id.size() + i.kind.size();
   expected += row->id.size() + row->scope.size();
   EXPECT_EQ(budget.total_generated_string_bytes_used, expected);
+}
+
+// Each terminal's legacy designator is found in the document its id names before the physical
+// net mark, terminal after terminal, when the terminals of one net stand in several documents:
+// one whose id merely begins with another document's id is of its own document.
+TEST(PublicNetRows, TerminalsFindTheLegacyDesignatorOfTheirOwnDocument) {
+  std::vector<compiled_design::CompiledComponentRow> rows(3);
+  rows[0].display_designator = "U4A";
+  rows[1].display_designator = "V4";
+  rows[2].display_designator = "W4";
+  PublicComponentIndex index;
+  index["P1"][4] = {0, true};
+  index["P2"][4] = {1, true};
+  index["P1x"][4] = {2, true};
+  index["P1"][5] = {0, false};
+  struct Case {
+    const char* id;
+    std::uint64_t component;
+    const char* designator;
+  };
+  const std::vector<Case> cases{{"P1:physical_net:N:terminal:0", 4, "U4A"},
+                                {"P1:physical_net:N:terminal:1", 5, ""},
+                                {"P1x:physical_net:N:terminal:2", 4, "W4"},
+                                {"P1:physical_netx:N:terminal:3", 4, ""},
+                                {"P2:physical_net:M:terminal:4", 4, "V4"},
+                                {"Q:physical_net:M:terminal:5", 4, ""},
+                                {"P1:physical_net:N:terminal:6", 4, "U4A"},
+                                {"P2", 4, ""},
+                                {"P2:physical_net:physical_net:M:terminal:7", 4, "V4"}};
+  compiled_net::CompiledNet net;
+  net.net_id = "P1:physical_net:N";
+  net.scope = compiled_net::kCompiledFlatScope;
+  for (const Case& c : cases) {
+    compiled_net::CompiledTerminal& terminal = net.terminals.emplace_back();
+    terminal.terminal_id = c.id;
+    terminal.component_key = c.component;
+  }
+  AssemblyBudget budget;
+  compiled_design::SharedTextTable texts;
+  auto row = build_public_net_row(net, rows, index, budget, texts);
+  ASSERT_TRUE(row.has_value()) << row.error().structured();
+  ASSERT_EQ(row->terminals.size(), cases.size());
+  for (std::size_t k = 0; k < cases.size(); ++k) {
+    EXPECT_EQ(row->terminals[k].legacy_display_designator, cases[k].designator) << cases[k].id;
+  }
 }
 
 // A row lists its members' ids after the members, and charges each id again there: a ceiling

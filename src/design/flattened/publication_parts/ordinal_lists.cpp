@@ -16,29 +16,12 @@
 namespace norvex::design::flattened {
 namespace {
 
+// Endpoints of one key have one id, and endpoints of one id nearly always are of one key: the id
+// alone spreads them, read without the rest of the key.
 struct EndpointKeyHash {
   std::size_t operator()(const CompiledEndpoint* e) const {
     WordHasher hasher;
-    for (const std::string_view text :
-         {std::string_view(e->endpoint_id), std::string_view(e->endpoint_role), std::string_view(e->endpoint_element_id),
-          std::string_view(e->endpoint_object_id), std::string_view(e->endpoint_name),
-          std::string_view(e->endpoint_parent_id), std::string_view(e->endpoint_designator),
-          std::string_view(e->endpoint_pin), std::string_view(e->endpoint_pin_name),
-          std::string_view(e->endpoint_occurrence_id)}) {
-      add_text(hasher, text);
-    }
-    add_texts(hasher, e->endpoint_path());
-    add_index(hasher, e->bus_member_index());
-    add_index(hasher, e->repeat_value());
-    const auto location = e->location();
-    hasher.add(location.has_value() ? 1 : 0);
-    if (location) {
-      for (const auto* c : {&location->x, &location->y}) {
-        hasher.add(c->tag);
-        hasher.add(c->flag);
-        hasher.add(static_cast<std::uint64_t>(c->value));
-      }
-    }
+    add_text(hasher, e->endpoint_id);
     return hasher.finish();
   }
 };

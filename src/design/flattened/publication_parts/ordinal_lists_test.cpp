@@ -100,6 +100,34 @@ TEST(OrdinalLists, TerminalsKeepTheFirstOfEachKeyInListOrderAtAnyLength) {
   }
 }
 
+// Of each endpoint key the first in list order survives, at any length: endpoints of one id
+// that differ in any other part of the key are all kept.
+TEST(OrdinalLists, EndpointsKeepTheFirstOfEachKeyInListOrderAtAnyLength) {
+  struct Case {
+    // An endpoint per entry: its id and the name that, beside the id, tells its key.
+    std::vector<std::pair<int, int>> keys;
+    std::vector<std::size_t> kept;
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {{{1, 0}, {1, 1}, {2, 0}, {1, 0}}, {0, 1, 2}},
+           {{{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}, {7, 0}, {8, 0}, {1, 0}}, {0, 1, 2, 3, 4, 5, 6, 7}},
+           {{{1, 0}, {1, 1}, {1, 2}, {2, 0}, {1, 1}, {3, 0}, {3, 1}, {4, 0}, {2, 0}, {1, 3}, {3, 1}, {5, 5}},
+            {0, 1, 2, 3, 5, 6, 7, 9, 11}}}) {
+    OrdinalList<CompiledEndpoint> list;
+    for (std::size_t i = 0; i < c.keys.size(); ++i) {
+      CompiledEndpoint e = testing::endpoint("net_label", std::to_string(c.keys[i].second),
+                                             "E" + std::to_string(c.keys[i].first));
+      e.endpoint_source_sheet = std::to_string(i);
+      list.push_back({e, i});
+    }
+    const auto kept = unique_endpoints(std::move(list));
+    ASSERT_TRUE(kept.has_value()) << kept.error().structured();
+    std::vector<std::size_t> positions;
+    for (const CompiledEndpoint& e : *kept) positions.push_back(std::stoul(std::string(e.endpoint_source_sheet)));
+    EXPECT_EQ(positions, c.kept) << c.keys.size() << " endpoints";
+  }
+}
+
 TEST(OrdinalLists, AliasSortChargesOneTestPerComparison) {
   FlatConnectivity flat;
   project::DesignLimits limits;
