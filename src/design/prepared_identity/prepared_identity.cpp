@@ -419,15 +419,14 @@ DesignResult<PreparedSourceIdentities> build_prepared_source_identities(const Co
   std::vector<const std::pair<const std::string, std::string>*> components;  // in the result's key order
   core::PositionSlots component_slots;
   const auto slot_hash = [](std::string_view key) { return core::spread_hash(hash_bytes(key)); };
-  const auto hash_at = [&](std::size_t p) { return slot_hash(components[p]->first); };
   if (!platform::try_allocating([&] {
         components.reserve(result.components.size());
-        component_slots.reserve(result.components.size(), hash_at);
+        component_slots.reserve(result.components.size());
         for (const auto& entry : result.components) {
           components.push_back(&entry);
           const std::string_view key = entry.first;
           component_slots.insert(slot_hash(key), components.size() - 1,
-                                 [&](std::size_t p) { return components[p]->first == key; }, hash_at);
+                                 [&](std::size_t p) { return components[p]->first == key; });
         }
       })) {
     return std::unexpected(allocation_failed(kPhase, "component_identity_index", result.components.size()));

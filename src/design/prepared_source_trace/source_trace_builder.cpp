@@ -156,13 +156,11 @@ class Tracer {
       if (at == 0 || unique_id != run_unique_id_at(at - 1)) unique_id_runs_.push_back({static_cast<std::uint32_t>(at), 0});
       unique_id_runs_.back().end = static_cast<std::uint32_t>(at + 1);
     }
-    const auto hash_at = [this](std::size_t run) { return run_hash(run_unique_id_at(unique_id_runs_[run].begin)); };
-    unique_ids_.reserve(unique_id_runs_.size(), hash_at);
+    unique_ids_.reserve(unique_id_runs_.size());
     for (std::size_t run = 0; run < unique_id_runs_.size(); ++run) {
       const std::string_view unique_id = run_unique_id_at(unique_id_runs_[run].begin);
-      unique_ids_.insert(
-          run_hash(unique_id), run, [&](std::size_t p) { return run_unique_id_at(unique_id_runs_[p].begin) == unique_id; },
-          hash_at);
+      unique_ids_.insert(run_hash(unique_id), run,
+                         [&](std::size_t p) { return run_unique_id_at(unique_id_runs_[p].begin) == unique_id; });
     }
     // Nets by id, and the link groups whose own flat net is a recovered label net, by the net
     // that receives their labels; both keep design order. Only recovered label names read the
