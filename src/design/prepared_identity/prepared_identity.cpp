@@ -1,6 +1,7 @@
 #include "design/prepared_identity/prepared_identity.hpp"
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <set>
@@ -10,6 +11,7 @@
 #include "design/budget.hpp"
 #include "design/seeded_hash.hpp"
 #include "design/prepared_identity/identity_text.hpp"
+#include "design/row_groups.hpp"
 #include "design/source/source_fields.hpp"
 #include "platform/fallible_alloc.hpp"
 #include "sch/record/record_common.hpp"
@@ -305,6 +307,14 @@ struct BodyText {
   std::string_view body_source;
   auto operator<=>(const BodyText&) const = default;
 };
+struct BodyTextHash {
+  std::uint64_t operator()(const BodyText& text) const {
+    WordHasher hasher;
+    hasher.add(text.node);
+    hasher.add(hash_bytes(text.body_source));
+    return hasher.finish();
+  }
+};
 
 // The component's identity over its body texts, sorted by their bytes, each entering the
 // hashed array as a string of its own.
@@ -378,7 +388,8 @@ DesignResult<PreparedSourceIdentities> build_prepared_source_identities(const Co
   std::set<std::string_view, std::less<>> unavailable(partition.unavailable_components.begin(),
                                                       partition.unavailable_components.end());
   std::map<std::string_view, std::vector<BodyText>, std::less<>> bodies;
-  std::map<BodyText, std::uint32_t> body_counts;
+  // Every body's text, grouped by text once all are in, to tell the texts two bodies share.
+  std::vector<BodyText> body_texts;
   const KindIdentities component_identities("component");
   // A body mostly follows the one before it in key order: its place is tried just after that
   // one's before the whole map is searched.
@@ -393,15 +404,20 @@ DesignResult<PreparedSourceIdentities> build_prepared_source_identities(const Co
     const auto entry = bodies.try_emplace(next_body, body.component_key);
     entry->second.push_back(text);
     next_body = std::next(entry);
-    ++body_counts[text];
+    body_texts.push_back(text);
   }
+  RowGroups<BodyText> bodies_of_text;
+  bodies_of_text.build(
+      body_texts.size(), [&](std::size_t at) { return std::optional(body_texts[at]); }, BodyTextHash{}, std::equal_to<>());
   // The components and the unavailable ones are both in key order: one walk goes along both.
   auto unavailable_at = unavailable.begin();
   for (const auto& [component, texts] : bodies) {
     while (unavailable_at != unavailable.end() && *unavailable_at < component) ++unavailable_at;
     const bool is_unavailable = unavailable_at != unavailable.end() && *unavailable_at == component;
     const bool duplicated =
-        std::any_of(texts.begin(), texts.end(), [&](const BodyText& text) { return body_counts[text] != 1; });
+        std::any_of(texts.begin(), texts.end(), [&](const BodyText& text) {
+          return bodies_of_text.find(text, BodyTextHash{}, std::equal_to<>()).size() != 1;
+        });
     if (duplicated || is_unavailable) {
       result.coverage_gaps.emplace_back(kComponentBodyGap);
       continue;
