@@ -452,13 +452,22 @@ DesignResult<PreparedSourceIdentities> build_prepared_source_identities(const Co
     return found ? &components[*found]->second : nullptr;
   };
   std::vector<std::string_view> identities;  // of a net's terminals, kept in place by the result's map
+  // The component identity of each of a net's terminals, in the net's order, looked up once.
+  std::vector<const std::string*> terminal_components;
   const KindIdentities terminal_identities("terminal");
   const KindIdentities net_identities("net");
   IdentityTextWriter value;
   for (const auto& [net, terminals] : partition.partitions) {
-    const bool complete = std::all_of(terminals.begin(), terminals.end(), [&](const TerminalKey& key) {
-      return component_identity(key.component_key) != nullptr;
-    });
+    terminal_components.clear();
+    bool complete = true;
+    for (const TerminalKey& key : terminals) {
+      const std::string* component = component_identity(key.component_key);
+      if (component == nullptr) {
+        complete = false;
+        break;
+      }
+      terminal_components.push_back(component);
+    }
     if (!complete) {
       result.coverage_gaps.emplace_back(kNetTerminalGap);
       continue;
@@ -467,10 +476,11 @@ DesignResult<PreparedSourceIdentities> build_prepared_source_identities(const Co
     if (auto reserved = reserve_items(identities, terminals.size(), kPhase, "net_terminal_identities"); !reserved) {
       return platform::forward_error(reserved);
     }
+    auto component_of = terminal_components.begin();
     for (const TerminalKey& key : terminals) {
       auto [entry, added] = result.terminals.try_emplace(key);
+      const std::string& component = **component_of++;
       if (added) {
-        const std::string& component = *component_identity(key.component_key);
         value.clear();
         value.reserve(component.size() + key.pin.size() + 8);
         // An identity is a UUID's text, which needs no escape.
@@ -493,6 +503,7 @@ DesignResult<PreparedSourceIdentities> build_prepared_source_identities(const Co
     // one net to the next never holds the largest net's text while the result grows.
     if (value.text().capacity() > kKeptTextBytes) value = IdentityTextWriter();
     if (identities.capacity() > kKeptTextBytes / sizeof(std::string_view)) identities = {};
+    if (terminal_components.capacity() > kKeptTextBytes / sizeof(const std::string*)) terminal_components = {};
   }
   return result;
 }
