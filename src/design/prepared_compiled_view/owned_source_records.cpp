@@ -228,7 +228,7 @@ DesignResult<Located> DocumentLocators::resolve(const ObjectHandle& handle) {
   // The locator at the top of the walk: kept among the owners when it is one, else in `top`.
   Located top;
   OwnerLocator* kept = nullptr;
-  const auto settle = [&](const SourceRecord* entry, Located located) {
+  const auto settle = [&](const SourceRecord* entry, Located&& located) {
     if (entry != nullptr && entry->is_owner) {
       kept = &owners_[entry->owner_slot].emplace(OwnerLocator{std::move(located), std::nullopt});
     } else {
@@ -333,10 +333,10 @@ DesignResult<std::vector<OwnedSourceRecord>> collect_owned_source_records(std::s
       if (!located->has_value()) continue;
       const SourceRecord* owner = entry.owner ? locators.find(*entry.owner) : nullptr;
       const auto kind = std::visit([](const auto& l) { return l.record_kind; }, **located);
-      records.push_back(OwnedSourceRecord{
-          document, std::string(record_unique_id(*entry.record)),
-          owner ? std::string(record_unique_id(*owner->record)) : std::string(),
-          json_output::SchematicSourceKey{path, std::move(**located)}, handle, kind});
+      // Made in its place: the room for every record is reserved up front.
+      records.emplace_back(document, std::string(record_unique_id(*entry.record)),
+                           owner ? std::string(record_unique_id(*owner->record)) : std::string(),
+                           json_output::SchematicSourceKey{path, std::move(**located)}, handle, kind);
     }
   }
   // A record whose owner has no locator, or whose UniqueID another shares, leaves room unused:
