@@ -27,7 +27,9 @@ void OwnedSourceIndex::Texts::number(std::span<const OwnedSourceRecord> records,
   std::uint32_t last_number = 0;
   for (const OwnedSourceRecord& record : records) {
     const std::string_view text = text_of(record);
-    if (of_record.empty() || text != last) {
+    // The records of a sheet hold one copy of its texts: the same copy needs no comparison.
+    const bool same_copy = text.data() == last.data() && text.size() == last.size();
+    if (of_record.empty() || (!same_copy && text != last)) {
       numbers.insert(text, numbers.size());
       last = text;
       last_number = static_cast<std::uint32_t>(*numbers.find(text));

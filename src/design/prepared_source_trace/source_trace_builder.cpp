@@ -123,9 +123,10 @@ DesignResult<std::vector<AuthoredField>> authored_fields(const CompiledDesign& d
             owner_unique_id = unique_id_of(document.in(location->warehouse).records[location->position]);
           }
         }
-        fields.push_back({logical.id,
-                          {*view.source_identity, std::string(kind->record_kind), std::string(unique_id),
-                           std::move(owner_unique_id), std::string(kind->field), std::string(carrier_value(record)), {}}});
+        AuthoredField& authored = fields.emplace_back();
+        authored.document_key = logical.id;
+        authored.field = {*view.source_identity, std::string(kind->record_kind), std::string(unique_id),
+                          std::move(owner_unique_id), std::string(kind->field), std::string(carrier_value(record)), {}};
       }
     }
   }
