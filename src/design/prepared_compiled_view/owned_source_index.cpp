@@ -1,9 +1,9 @@
 #include "design/prepared_compiled_view/owned_source_index.hpp"
 
 #include <algorithm>
-#include <functional>
+#include <compare>
 #include <iterator>
-#include <optional>
+#include <utility>
 
 #include "design/seeded_hash.hpp"
 #include "platform/invariant.hpp"
@@ -84,6 +84,36 @@ std::uint64_t OwnedSourceIndex::KeyHash::operator()(const FieldKey& key) const {
   return hasher.finish();
 }
 
+template <class KeyOf>
+void OwnedSourceIndex::DigestRuns::sort(std::span<const std::size_t> filed, KeyOf key_of) {
+  std::vector<std::pair<std::uint32_t, std::size_t>> entries;
+  entries.reserve(filed.size());
+  for (const std::size_t i : filed) entries.emplace_back(static_cast<std::uint32_t>(KeyHash{}(key_of(i))), i);
+  std::sort(entries.begin(), entries.end(), [&](const auto& a, const auto& b) {
+    if (a.first != b.first) return a.first < b.first;
+    const auto order = key_of(a.second) <=> key_of(b.second);
+    return order < 0 || (order == 0 && a.second < b.second);
+  });
+  positions.resize(entries.size());
+  digests.resize(entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    digests[i] = entries[i].first;
+    positions[i] = entries[i].second;
+  }
+}
+
+template <class Key, class KeyOf>
+std::span<const std::size_t> OwnedSourceIndex::DigestRuns::run_of(const Key& key, KeyOf key_of) const {
+  const auto [low, high] = std::equal_range(digests.begin(), digests.end(), static_cast<std::uint32_t>(KeyHash{}(key)));
+  const auto begin = positions.begin() + (low - digests.begin());
+  const auto end = positions.begin() + (high - digests.begin());
+  const auto first =
+      std::lower_bound(begin, end, key, [&](std::size_t p, const Key& wanted) { return key_of(p) < wanted; });
+  const auto last =
+      std::upper_bound(first, end, key, [&](const Key& wanted, std::size_t p) { return wanted < key_of(p); });
+  return {positions.data() + (first - positions.begin()), static_cast<std::size_t>(last - first)};
+}
+
 OwnedSourceIndex::OwnedSourceIndex(std::span<const OwnedSourceRecord> records, KindSet searched)
     : records_(records), searched_(searched) {
   documents_.number(records, [](const OwnedSourceRecord& record) -> std::string_view { return record.document; });
@@ -94,16 +124,12 @@ OwnedSourceIndex::OwnedSourceIndex(std::span<const OwnedSourceRecord> records, K
     const HandleKey key = handle_key(i);
     handles_.insert(core::spread_hash(KeyHash{}(key)), i, [&](std::size_t p) { return handle_key(p) == key; });
   }
-  const auto is_searched = [&](std::size_t i) {
-    return searched_.test(static_cast<std::size_t>(records[i].record_kind));
-  };
-  const std::equal_to<> equal;
-  unique_ids_.build(
-      records.size(), [&](std::size_t i) { return is_searched(i) ? std::optional(unique_id_key(i)) : std::nullopt; },
-      KeyHash{}, equal);
-  fields_.build(
-      records.size(), [&](std::size_t i) { return is_searched(i) ? std::optional(field_key(i)) : std::nullopt; },
-      KeyHash{}, equal);
+  std::vector<std::size_t> filed;
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    if (searched_.test(static_cast<std::size_t>(records[i].record_kind))) filed.push_back(i);
+  }
+  unique_ids_.sort(filed, [&](std::size_t i) { return unique_id_key(i); });
+  fields_.sort(filed, [&](std::size_t i) { return field_key(i); });
 }
 
 const OwnedSourceRecord* OwnedSourceIndex::by_handle(std::string_view document, const sch::schdoc::ObjectHandle& handle) const {
@@ -119,7 +145,7 @@ std::span<const std::size_t> OwnedSourceIndex::by_unique_id(std::string_view doc
   platform::check_invariant(searched_.test(static_cast<std::size_t>(kind)), "a kind looked up by UniqueID is filed so");
   const auto number = documents_.find(document);
   if (!number) return {};
-  return unique_ids_.find(UniqueIdKey{*number, kind, unique_id}, KeyHash{}, std::equal_to<>());
+  return unique_ids_.run_of(UniqueIdKey{*number, kind, unique_id}, [&](std::size_t i) { return unique_id_key(i); });
 }
 
 std::span<const std::size_t> OwnedSourceIndex::by_field(std::string_view document_path, std::string_view unique_id,
@@ -127,7 +153,7 @@ std::span<const std::size_t> OwnedSourceIndex::by_field(std::string_view documen
   platform::check_invariant(searched_.test(static_cast<std::size_t>(kind)), "a kind looked up by UniqueID is filed so");
   const auto number = paths_.find(document_path);
   if (!number) return {};
-  return fields_.find(FieldKey{*number, unique_id, owner_unique_id, kind}, KeyHash{}, std::equal_to<>());
+  return fields_.run_of(FieldKey{*number, unique_id, owner_unique_id, kind}, [&](std::size_t i) { return field_key(i); });
 }
 
 }  // namespace norvex::design::prepared_compiled_view

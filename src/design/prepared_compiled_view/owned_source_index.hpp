@@ -12,7 +12,6 @@
 #include "core/position_slots.hpp"
 #include "design/id_index.hpp"
 #include "design/json_output/source_key_types.hpp"
-#include "design/row_groups.hpp"
 #include "design/prepared_compiled_view/owned_source_records.hpp"
 #include "sch/schdoc/schdoc_document.hpp"
 
@@ -69,16 +68,28 @@ class OwnedSourceIndex {
   UniqueIdKey unique_id_key(std::size_t position) const;
   FieldKey field_key(std::size_t position) const;
 
-  // The records of each key found through hashed tables of the keys, those of one UniqueID key
-  // in list order: building them reads each record once, where sorting the positions compared
-  // their keys some twenty times each.
+  // The positions of the records of the searched kinds sorted by a key, those of one key a run
+  // in list order, and beside each position the lower half of its key's hash. The runs are
+  // sorted by that digest first, so that the sort and a search compare whole keys, and read
+  // their records, only where digests agree; the order of runs of different keys is never read.
+  struct DigestRuns {
+    std::vector<std::size_t> positions;
+    std::vector<std::uint32_t> digests;
+    template <class KeyOf>
+    void sort(std::span<const std::size_t> filed, KeyOf key_of);
+    template <class Key, class KeyOf>
+    std::span<const std::size_t> run_of(const Key& key, KeyOf key_of) const;
+  };
+
   std::span<const OwnedSourceRecord> records_;
   Texts documents_;
   Texts paths_;
   KindSet searched_;
-  core::PositionSlots handles_;  // the first record of each handle key
-  RowGroups<UniqueIdKey> unique_ids_;
-  RowGroups<FieldKey> fields_;
+  // The first record of each handle key, through a hashed table: a search of a sorted list read
+  // a record at every step.
+  core::PositionSlots handles_;
+  DigestRuns unique_ids_;
+  DigestRuns fields_;
 };
 
 }  // namespace norvex::design::prepared_compiled_view
