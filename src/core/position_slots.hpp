@@ -75,22 +75,6 @@ class PositionSlots {
     return std::pair{position, true};
   }
 
-  // The forms of callers that still name how a stored key's hash is found: the table no longer
-  // asks, for it grows by the tags it keeps.
-  template <class HashAt>
-  void reserve(std::size_t keys, HashAt) {
-    reserve(keys);
-  }
-  template <class IsKey, class HashAt>
-  std::pair<std::size_t, bool> insert(std::uint64_t hash, std::size_t position, IsKey is_key, HashAt) {
-    return insert(hash, position, is_key);
-  }
-  template <class IsKey, class HashAt>
-  std::optional<std::pair<std::size_t, bool>> try_insert(std::uint64_t hash, std::size_t position, IsKey is_key,
-                                                          HashAt) {
-    return try_insert(hash, position, is_key);
-  }
-
  private:
   struct Slot {
     std::uint32_t position_plus_one = 0;  // 0: empty

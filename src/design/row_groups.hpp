@@ -24,16 +24,14 @@ class RowGroups {
   void build(std::size_t rows, KeyAt key_at, Hash hash, Equal equal) {
     constexpr std::uint32_t kNoGroup = UINT32_MAX;
     if (rows == 0) return;
-    const auto hash_of_group = [&](std::size_t group) { return core::spread_hash(hash(keys_[group])); };
     // Room for every row's key, so that the table never grows while a key is entered.
-    slots_.reserve(rows, hash_of_group);
+    slots_.reserve(rows);
     std::vector<std::uint32_t> group_of(rows, kNoGroup);
     for (std::size_t row = 0; row < rows; ++row) {
       const std::optional<Key> key = key_at(row);
       if (!key) continue;
       const auto [group, fresh] = slots_.insert(
-          core::spread_hash(hash(*key)), keys_.size(), [&](std::size_t g) { return equal(keys_[g], *key); },
-          hash_of_group);
+          core::spread_hash(hash(*key)), keys_.size(), [&](std::size_t g) { return equal(keys_[g], *key); });
       if (fresh) {
         keys_.push_back(*key);
         starts_.push_back(0);

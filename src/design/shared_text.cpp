@@ -97,17 +97,15 @@ std::size_t SharedTextTable::position_of(Text&& text) {
     }
   };
   if (const auto found = slots_.find(hash, is_key)) return *found;
-  // Entered into the list first, so that a table grown by the entry finds every text it refiles.
   if constexpr (std::is_same_v<std::remove_cvref_t<Text>, SharedText>) {
-    entries_.push_back({text, hash});
+    entries_.push_back({text});
   } else {
-    entries_.push_back({SharedText(std::string(std::forward<Text>(text))), hash});
+    entries_.push_back({SharedText(std::string(std::forward<Text>(text)))});
   }
   const std::size_t position = entries_.size() - 1;
   note_entry(position);
   const std::string_view held = entries_[position].text.view();
-  slots_.insert(hash, position, [&](std::size_t p) { return entries_[p].text.view() == held; },
-                [this](std::size_t p) { return entries_[p].hash; });
+  slots_.insert(hash, position, [&](std::size_t p) { return entries_[p].text.view() == held; });
   return position;
 }
 
@@ -123,7 +121,7 @@ SharedText SharedTextTable::share(std::string_view text) {
 
 void SharedTextTable::reserve(std::size_t texts) {
   entries_.reserve(texts);
-  slots_.reserve(texts, [this](std::size_t p) { return entries_[p].hash; });
+  slots_.reserve(texts);
 }
 
 void SharedTextTable::note_entry(std::size_t position) {

@@ -178,7 +178,6 @@ class SharedTextTable {
  private:
   struct Entry {
     SharedText text;
-    std::uint64_t hash = 0;  // kept, so that a table that grows files its texts without reading them
   };
   // A copy met lately and the position of its text. The copy may have gone since and another
   // text taken its address, so a text found this way is compared before it is handed out.

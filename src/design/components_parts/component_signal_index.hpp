@@ -52,7 +52,7 @@ class FlatLookup {
   std::size_t max_size() const { return entries_.max_size(); }
   void reserve(std::size_t keys) {
     entries_.reserve(keys);
-    slots_.reserve(keys, [this](std::size_t e) { return hash_of(entries_[e].first); });
+    slots_.reserve(keys);
   }
   // Enters the key with `value` unless it is there: whether it was entered now.
   bool try_emplace(const Key& key, Value value) { return place(key, Hash{}(key), std::move(value)).second; }
@@ -66,13 +66,12 @@ class FlatLookup {
   }
 
  private:
-  static std::uint64_t hash_of(const Key& key) { return core::spread_hash(Hash{}(key)); }
   std::pair<std::size_t, bool> place(const Key& key, std::uint64_t key_hash, Value value) {
     const std::uint64_t hash = core::spread_hash(key_hash);
     const auto is_key = [&](std::size_t e) { return entries_[e].first == key; };
     if (const auto found = slots_.find(hash, is_key)) return {*found, false};
     entries_.emplace_back(key, std::move(value));
-    slots_.insert(hash, entries_.size() - 1, is_key, [this](std::size_t e) { return hash_of(entries_[e].first); });
+    slots_.insert(hash, entries_.size() - 1, is_key);
     return {entries_.size() - 1, true};
   }
 

@@ -38,7 +38,7 @@ class ParameterKeyMap {
     if (keys == 0) return;
     entries_.reserve(keys);
     texts_.reserve(keys * kKeyBytesPerName);
-    slots_.reserve(keys, [this](std::size_t e) { return entries_[e].hash; });
+    slots_.reserve(keys);
   }
   std::size_t size() const { return entries_.size(); }
   std::size_t max_size() const { return entries_.max_size(); }
@@ -51,7 +51,6 @@ class ParameterKeyMap {
     std::size_t offset = 0;
     std::size_t length = 0;
     std::size_t position = 0;
-    std::uint64_t hash = 0;
   };
   static std::uint64_t key_hash(std::string_view key) { return core::spread_hash(hash_bytes(key)); }
   std::string_view key_at(std::size_t entry) const {
@@ -60,13 +59,12 @@ class ParameterKeyMap {
   // The entry of the key, entered now with `position` when it has none: (entry, entered now).
   std::pair<std::size_t, bool> place(std::string_view key, std::size_t position) {
     const std::uint64_t hash = key_hash(key);
-    const auto hash_at = [this](std::size_t e) { return entries_[e].hash; };
     const auto is_key = [&](std::size_t e) { return key_at(e) == key; };
     if (const auto entry = slots_.find(hash, is_key)) return {*entry, false};
     // A refused allocation below ends the caller's step, so the map is not read again after one.
-    entries_.push_back({texts_.size(), key.size(), position, hash});
+    entries_.push_back({texts_.size(), key.size(), position});
     texts_.append(key);
-    slots_.insert(hash, entries_.size() - 1, is_key, hash_at);
+    slots_.insert(hash, entries_.size() - 1, is_key);
     return {entries_.size() - 1, true};
   }
 

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "design/seeded_hash.hpp"
+#include "platform/invariant.hpp"
 
 namespace norvex::design::prepared_compiled_view {
 
@@ -26,7 +27,9 @@ void OwnedSourceIndex::Texts::number(std::span<const OwnedSourceRecord> records,
   std::uint32_t last_number = 0;
   for (const OwnedSourceRecord& record : records) {
     const std::string_view text = text_of(record);
-    if (of_record.empty() || text != last) {
+    // The records of a sheet hold one copy of its texts: the same copy needs no comparison.
+    const bool same_copy = text.data() == last.data() && text.size() == last.size();
+    if (of_record.empty() || (!same_copy && text != last)) {
       numbers.insert(text, numbers.size());
       last = text;
       last_number = static_cast<std::uint32_t>(*numbers.find(text));
@@ -56,47 +59,52 @@ OwnedSourceIndex::FieldKey OwnedSourceIndex::field_key(std::size_t position) con
   return {paths_.of_record[position], record.unique_id, record.owner_unique_id, record.record_kind};
 }
 
-std::uint32_t OwnedSourceIndex::unique_id_digest(std::uint32_t document, jo::SchematicObjectKind kind,
-                                                 std::uint64_t unique_id_hash) {
+std::uint64_t OwnedSourceIndex::KeyHash::operator()(const HandleKey& key) const {
   WordHasher hasher;
-  hasher.add(document);
-  hasher.add(static_cast<std::uint64_t>(kind));
-  hasher.add(unique_id_hash);
-  return static_cast<std::uint32_t>(hasher.finish());
+  hasher.add(std::get<0>(key));
+  hasher.add(std::get<1>(key));
+  hasher.add(std::get<2>(key));
+  return hasher.finish();
 }
 
-std::uint32_t OwnedSourceIndex::field_digest(std::uint32_t path, std::uint64_t unique_id_hash,
-                                             std::string_view owner_unique_id, jo::SchematicObjectKind kind) {
+std::uint64_t OwnedSourceIndex::KeyHash::operator()(const UniqueIdKey& key) const {
   WordHasher hasher;
-  hasher.add(path);
-  hasher.add(unique_id_hash);
-  hasher.add(hash_bytes(owner_unique_id));
-  hasher.add(static_cast<std::uint64_t>(kind));
-  return static_cast<std::uint32_t>(hasher.finish());
+  hasher.add(std::get<0>(key));
+  hasher.add(static_cast<std::uint64_t>(std::get<1>(key)));
+  hasher.add(hash_bytes(std::get<2>(key)));
+  return hasher.finish();
+}
+
+std::uint64_t OwnedSourceIndex::KeyHash::operator()(const FieldKey& key) const {
+  WordHasher hasher;
+  hasher.add(std::get<0>(key));
+  hasher.add(hash_bytes(std::get<1>(key)));
+  hasher.add(hash_bytes(std::get<2>(key)));
+  hasher.add(static_cast<std::uint64_t>(std::get<3>(key)));
+  return hasher.finish();
 }
 
 template <class KeyOf>
-void OwnedSourceIndex::DigestRuns::sort(std::size_t count, std::vector<std::uint32_t> digest_of, KeyOf key_of) {
-  std::vector<std::pair<std::uint32_t, std::size_t>> entries(count);
-  for (std::size_t i = 0; i < count; ++i) entries[i] = {digest_of[i], i};
+void OwnedSourceIndex::DigestRuns::sort(std::span<const std::size_t> filed, KeyOf key_of) {
+  std::vector<std::pair<std::uint32_t, std::size_t>> entries;
+  entries.reserve(filed.size());
+  for (const std::size_t i : filed) entries.emplace_back(static_cast<std::uint32_t>(KeyHash{}(key_of(i))), i);
   std::sort(entries.begin(), entries.end(), [&](const auto& a, const auto& b) {
     if (a.first != b.first) return a.first < b.first;
     const auto order = key_of(a.second) <=> key_of(b.second);
     return order < 0 || (order == 0 && a.second < b.second);
   });
-  positions.resize(count);
-  digest_of.resize(count);
-  for (std::size_t i = 0; i < count; ++i) {
-    digest_of[i] = entries[i].first;
+  positions.resize(entries.size());
+  digests.resize(entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    digests[i] = entries[i].first;
     positions[i] = entries[i].second;
   }
-  digests = std::move(digest_of);
 }
 
 template <class Key, class KeyOf>
-std::span<const std::size_t> OwnedSourceIndex::DigestRuns::run_of(std::uint32_t digest, const Key& key,
-                                                                  KeyOf key_of) const {
-  const auto [low, high] = std::equal_range(digests.begin(), digests.end(), digest);
+std::span<const std::size_t> OwnedSourceIndex::DigestRuns::run_of(const Key& key, KeyOf key_of) const {
+  const auto [low, high] = std::equal_range(digests.begin(), digests.end(), static_cast<std::uint32_t>(KeyHash{}(key)));
   const auto begin = positions.begin() + (low - digests.begin());
   const auto end = positions.begin() + (high - digests.begin());
   const auto first =
@@ -106,68 +114,46 @@ std::span<const std::size_t> OwnedSourceIndex::DigestRuns::run_of(std::uint32_t 
   return {positions.data() + (first - positions.begin()), static_cast<std::size_t>(last - first)};
 }
 
-namespace {
-
-// The positions of the records sorted by key_of, ties in list order.
-template <class KeyOf>
-std::vector<std::size_t> sorted_positions(std::size_t count, KeyOf key_of) {
-  std::vector<std::size_t> positions(count);
-  for (std::size_t i = 0; i < count; ++i) positions[i] = i;
-  const auto before = [&](std::size_t a, std::size_t b) {
-    // One three-way comparison of the keys, where a test for less and one for equal would
-    // compare their texts twice.
-    const auto order = key_of(a) <=> key_of(b);
-    return order < 0 || (order == 0 && a < b);
-  };
-  // Records mostly come in the order of some key already (a sheet's handles do): one pass
-  // tells, and spares the sort.
-  if (!std::is_sorted(positions.begin(), positions.end(), before)) std::sort(positions.begin(), positions.end(), before);
-  return positions;
-}
-
-}  // namespace
-
-OwnedSourceIndex::OwnedSourceIndex(std::span<const OwnedSourceRecord> records) : records_(records) {
+OwnedSourceIndex::OwnedSourceIndex(std::span<const OwnedSourceRecord> records, KindSet searched)
+    : records_(records), searched_(searched) {
   documents_.number(records, [](const OwnedSourceRecord& record) -> std::string_view { return record.document; });
   paths_.number(records, [](const OwnedSourceRecord& record) -> std::string_view { return record.source_key.document_path; });
-  handles_ = sorted_positions(records.size(), [&](std::size_t i) { return handle_key(i); });
-  std::vector<std::uint32_t> unique_id_digests(records.size());
-  std::vector<std::uint32_t> field_digests(records.size());
+  // Entered in list order: a handle met again keeps its first record.
+  handles_.reserve(records.size());
   for (std::size_t i = 0; i < records.size(); ++i) {
-    const OwnedSourceRecord& record = records[i];
-    const std::uint64_t unique_id_hash = hash_bytes(record.unique_id);
-    unique_id_digests[i] = unique_id_digest(documents_.of_record[i], record.record_kind, unique_id_hash);
-    field_digests[i] = field_digest(paths_.of_record[i], unique_id_hash, record.owner_unique_id, record.record_kind);
+    const HandleKey key = handle_key(i);
+    handles_.insert(core::spread_hash(KeyHash{}(key)), i, [&](std::size_t p) { return handle_key(p) == key; });
   }
-  unique_ids_.sort(records.size(), std::move(unique_id_digests),
-                                [&](std::size_t i) { return unique_id_key(i); });
-  fields_.sort(records.size(), std::move(field_digests), [&](std::size_t i) { return field_key(i); });
+  std::vector<std::size_t> filed;
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    if (searched_.test(static_cast<std::size_t>(records[i].record_kind))) filed.push_back(i);
+  }
+  unique_ids_.sort(filed, [&](std::size_t i) { return unique_id_key(i); });
+  fields_.sort(filed, [&](std::size_t i) { return field_key(i); });
 }
 
 const OwnedSourceRecord* OwnedSourceIndex::by_handle(std::string_view document, const sch::schdoc::ObjectHandle& handle) const {
   const auto number = documents_.find(document);
   if (!number) return nullptr;
   const HandleKey key{*number, handle.document_id, handle.serial};
-  const auto first = std::lower_bound(handles_.begin(), handles_.end(), key,
-                                      [&](std::size_t p, const HandleKey& wanted) { return handle_key(p) < wanted; });
-  return first == handles_.end() || handle_key(*first) != key ? nullptr : &records_[*first];
+  const auto first = handles_.find(core::spread_hash(KeyHash{}(key)), [&](std::size_t p) { return handle_key(p) == key; });
+  return first ? &records_[*first] : nullptr;
 }
 
 std::span<const std::size_t> OwnedSourceIndex::by_unique_id(std::string_view document, jo::SchematicObjectKind kind,
                                                             std::string_view unique_id) const {
+  platform::check_invariant(searched_.test(static_cast<std::size_t>(kind)), "a kind looked up by UniqueID is filed so");
   const auto number = documents_.find(document);
   if (!number) return {};
-  return unique_ids_.run_of(unique_id_digest(*number, kind, hash_bytes(unique_id)), UniqueIdKey{*number, kind, unique_id},
-                            [&](std::size_t i) { return unique_id_key(i); });
+  return unique_ids_.run_of(UniqueIdKey{*number, kind, unique_id}, [&](std::size_t i) { return unique_id_key(i); });
 }
 
 std::span<const std::size_t> OwnedSourceIndex::by_field(std::string_view document_path, std::string_view unique_id,
                                                         std::string_view owner_unique_id, jo::SchematicObjectKind kind) const {
+  platform::check_invariant(searched_.test(static_cast<std::size_t>(kind)), "a kind looked up by UniqueID is filed so");
   const auto number = paths_.find(document_path);
   if (!number) return {};
-  return fields_.run_of(field_digest(*number, hash_bytes(unique_id), owner_unique_id, kind),
-                        FieldKey{*number, unique_id, owner_unique_id, kind},
-                        [&](std::size_t i) { return field_key(i); });
+  return fields_.run_of(FieldKey{*number, unique_id, owner_unique_id, kind}, [&](std::size_t i) { return field_key(i); });
 }
 
 }  // namespace norvex::design::prepared_compiled_view

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -8,6 +9,7 @@
 #include <tuple>
 #include <vector>
 
+#include "core/position_slots.hpp"
 #include "design/id_index.hpp"
 #include "design/json_output/source_key_types.hpp"
 #include "design/prepared_compiled_view/owned_source_records.hpp"
@@ -25,7 +27,12 @@ std::optional<json_output::SchematicObjectKind> schematic_object_kind_of(std::st
 // which must outlive it unchanged.
 class OwnedSourceIndex {
  public:
-  explicit OwnedSourceIndex(std::span<const OwnedSourceRecord> records);
+  // A set of record kinds, by their place in the kind list.
+  using KindSet = std::bitset<std::size(json_output::kSchematicObjectKindNames)>;
+
+  // `searched`: the kinds found by UniqueID (by_unique_id and by_field), which must name the
+  // kind of every such look-up; the records of the other kinds are found by handle alone.
+  explicit OwnedSourceIndex(std::span<const OwnedSourceRecord> records, KindSet searched = KindSet().set());
 
   // The first record of that logical document carrying that handle.
   const OwnedSourceRecord* by_handle(std::string_view document, const sch::schdoc::ObjectHandle& handle) const;
@@ -51,34 +58,36 @@ class OwnedSourceIndex {
   using HandleKey = std::tuple<std::uint32_t, std::uint64_t, std::uint64_t>;
   using UniqueIdKey = std::tuple<std::uint32_t, json_output::SchematicObjectKind, std::string_view>;
   using FieldKey = std::tuple<std::uint32_t, std::string_view, std::string_view, json_output::SchematicObjectKind>;
-
-  // The positions of the records sorted by a key, those of one key a run in list order, and
-  // beside each position a digest of its key. The runs are sorted by digest first, so that the
-  // sort and a search compare whole keys, and read their records, only where digests agree;
-  // the order of runs of different keys is never read.
-  struct DigestRuns {
-    std::vector<std::size_t> positions;
-    std::vector<std::uint32_t> digests;
-    template <class KeyOf>
-    void sort(std::size_t count, std::vector<std::uint32_t> digest_of, KeyOf key_of);
-    template <class Key, class KeyOf>
-    std::span<const std::size_t> run_of(std::uint32_t digest, const Key& key, KeyOf key_of) const;
+  struct KeyHash {
+    std::uint64_t operator()(const HandleKey& key) const;
+    std::uint64_t operator()(const UniqueIdKey& key) const;
+    std::uint64_t operator()(const FieldKey& key) const;
   };
 
   HandleKey handle_key(std::size_t position) const;
   UniqueIdKey unique_id_key(std::size_t position) const;
   FieldKey field_key(std::size_t position) const;
-  static std::uint32_t unique_id_digest(std::uint32_t document, json_output::SchematicObjectKind kind,
-                                        std::uint64_t unique_id_hash);
-  static std::uint32_t field_digest(std::uint32_t path, std::uint64_t unique_id_hash, std::string_view owner_unique_id,
-                                    json_output::SchematicObjectKind kind);
 
-  // Positions sorted by handle, those of one handle in list order: a look-up is a binary search,
-  // and the records of one handle are a run of the list.
+  // The positions of the records of the searched kinds sorted by a key, those of one key a run
+  // in list order, and beside each position the lower half of its key's hash. The runs are
+  // sorted by that digest first, so that the sort and a search compare whole keys, and read
+  // their records, only where digests agree; the order of runs of different keys is never read.
+  struct DigestRuns {
+    std::vector<std::size_t> positions;
+    std::vector<std::uint32_t> digests;
+    template <class KeyOf>
+    void sort(std::span<const std::size_t> filed, KeyOf key_of);
+    template <class Key, class KeyOf>
+    std::span<const std::size_t> run_of(const Key& key, KeyOf key_of) const;
+  };
+
   std::span<const OwnedSourceRecord> records_;
   Texts documents_;
   Texts paths_;
-  std::vector<std::size_t> handles_;
+  KindSet searched_;
+  // The first record of each handle key, through a hashed table: a search of a sorted list read
+  // a record at every step.
+  core::PositionSlots handles_;
   DigestRuns unique_ids_;
   DigestRuns fields_;
 };

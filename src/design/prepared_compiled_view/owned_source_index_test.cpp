@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace norvex::design::prepared_compiled_view {
@@ -167,6 +168,27 @@ TEST(OwnedSourceIndex, ScatteredKeysOfALongListAnswerAsAScan) {
       }
     }
   }
+}
+
+// Records of a kind left out of the UniqueID look-ups are still found by handle, and keep their
+// places for the kinds filed: the answers for those are the unrestricted index's.
+TEST(OwnedSourceIndex, KindsNotSearchedByUniqueIdAreFoundByHandle) {
+  using K = SchematicObjectKind;
+  const std::vector<OwnedSourceRecord> list = records();
+  OwnedSourceIndex::KindSet searched;
+  searched.set(static_cast<std::size_t>(K::Port));
+  searched.set(static_cast<std::size_t>(K::Wire));
+  const OwnedSourceIndex index(list, searched);
+  const OwnedSourceIndex every(list);
+  for (const auto& [document, handle] : std::initializer_list<std::pair<const char*, ObjectHandle>>{
+           {"doc-a", {1, 7}}, {"doc-c", {1, 7}}, {"doc-a", {1, 3}}, {"doc-a", {1, 9}}, {"doc-b", {1, 7}}}) {
+    EXPECT_EQ(index.by_handle(document, handle), every.by_handle(document, handle)) << document << " " << handle.serial;
+  }
+  const auto positions = [](std::span<const std::size_t> run) { return std::vector<std::size_t>(run.begin(), run.end()); };
+  EXPECT_EQ(positions(index.by_unique_id("doc-a", K::Port, "PIN1")), (std::vector<std::size_t>{6}));
+  EXPECT_EQ(positions(index.by_unique_id("doc-a", K::Wire, "")), (std::vector<std::size_t>{7, 8}));
+  EXPECT_EQ(positions(index.by_field("a.SchDoc", "PIN1", "U1", K::Port)), (std::vector<std::size_t>{6}));
+  EXPECT_TRUE(index.by_field("a.SchDoc", "", "", K::Port).empty());
 }
 
 TEST(OwnedSourceIndex, AnEmptyListFindsNothing) {

@@ -60,17 +60,13 @@ class HandleTable {
  public:
   void reserve(std::size_t count) {
     rows_.reserve(count);
-    slots_.reserve(count, [&](std::size_t p) { return handle_hash(rows_[p].first); });
+    slots_.reserve(count);
   }
   // The value of the handle, entered as `fresh` the first time: (value, entered now).
   std::pair<Value*, bool> try_emplace(const ObjectHandle& handle, Value fresh) {
-    // Listed before the table takes it, so that a table grown by the entry finds every handle
-    // it refiles; taken back when the handle was there already.
-    rows_.emplace_back(handle, std::move(fresh));
-    const auto [position, entered] = slots_.insert(
-        handle_hash(handle), rows_.size() - 1, [&](std::size_t p) { return rows_[p].first == handle; },
-        [&](std::size_t p) { return handle_hash(rows_[p].first); });
-    if (!entered) rows_.pop_back();
+    const auto [position, entered] =
+        slots_.insert(handle_hash(handle), rows_.size(), [&](std::size_t p) { return rows_[p].first == handle; });
+    if (entered) rows_.emplace_back(handle, std::move(fresh));
     return {&rows_[position].second, entered};
   }
   Value* find(const ObjectHandle& handle) {
@@ -160,22 +156,16 @@ DocumentLocators::DocumentLocators(const SchDocument& document) {
   };
   auto& rows = table_.rows();
   std::vector<SourceRecord*> with_id;
-  std::vector<std::uint64_t> hashes;
   with_id.reserve(rows.size());
-  hashes.reserve(rows.size());
   for (auto& [handle, entry] : rows) {
-    const Key key = key_of(entry);
-    if (std::get<4>(key).empty()) continue;
-    with_id.push_back(&entry);
-    hashes.push_back(hash_of(key));
+    if (!record_unique_id(*entry.record).empty()) with_id.push_back(&entry);
   }
-  const auto hash_at = [&](std::size_t p) { return hashes[p]; };
   core::PositionSlots firsts;
-  firsts.reserve(with_id.size(), hash_at);
+  firsts.reserve(with_id.size());
   for (std::size_t at = 0; at < with_id.size(); ++at) {
     const Key key = key_of(*with_id[at]);
     const auto [first, entered] =
-        firsts.insert(hashes[at], at, [&](std::size_t p) { return key_of(*with_id[p]) == key; }, hash_at);
+        firsts.insert(hash_of(key), at, [&](std::size_t p) { return key_of(*with_id[p]) == key; });
     if (entered) continue;
     with_id[first]->duplicate_unique_id = true;
     with_id[at]->duplicate_unique_id = true;
@@ -238,7 +228,7 @@ DesignResult<Located> DocumentLocators::resolve(const ObjectHandle& handle) {
   // The locator at the top of the walk: kept among the owners when it is one, else in `top`.
   Located top;
   OwnerLocator* kept = nullptr;
-  const auto settle = [&](const SourceRecord* entry, Located located) {
+  const auto settle = [&](const SourceRecord* entry, Located&& located) {
     if (entry != nullptr && entry->is_owner) {
       kept = &owners_[entry->owner_slot].emplace(OwnerLocator{std::move(located), std::nullopt});
     } else {
@@ -343,10 +333,10 @@ DesignResult<std::vector<OwnedSourceRecord>> collect_owned_source_records(std::s
       if (!located->has_value()) continue;
       const SourceRecord* owner = entry.owner ? locators.find(*entry.owner) : nullptr;
       const auto kind = std::visit([](const auto& l) { return l.record_kind; }, **located);
-      records.push_back(OwnedSourceRecord{
-          document, std::string(record_unique_id(*entry.record)),
-          owner ? std::string(record_unique_id(*owner->record)) : std::string(),
-          json_output::SchematicSourceKey{path, std::move(**located)}, handle, kind});
+      // Made in its place: the room for every record is reserved up front.
+      records.emplace_back(document, std::string(record_unique_id(*entry.record)),
+                           owner ? std::string(record_unique_id(*owner->record)) : std::string(),
+                           json_output::SchematicSourceKey{path, std::move(**located)}, handle, kind);
     }
   }
   // A record whose owner has no locator, or whose UniqueID another shares, leaves room unused:

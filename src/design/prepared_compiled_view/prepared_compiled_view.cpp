@@ -197,7 +197,13 @@ jo::DesignSource design_source(const compiled_design::CompiledDesign& design, st
                                std::span<const pst::TracedNamingGap> naming_gaps,
                                const std::function<void()>& fields_made,
                                const std::function<void()>& bindings_made) {
-  const OwnedSourceIndex owned(records);
+  // Components and pins, most of the records, are bound by their handles alone: only the
+  // records of the other kinds are filed by UniqueID.
+  OwnedSourceIndex::KindSet searched;
+  searched.set();
+  searched.reset(static_cast<std::size_t>(jo::SchematicObjectKind::Component));
+  searched.reset(static_cast<std::size_t>(jo::SchematicObjectKind::Pin));
+  const OwnedSourceIndex owned(records, searched);
   // The pages, documents and nets the rows name, one copy of each for every row naming it.
   SharedTextTable texts;
 

@@ -76,14 +76,10 @@ class Binder {
       return;
     }
     const BindingKey key = binding_key(record->source_key, page);
-    // A binding's key is made again from its own source key and page. The hash is listed before
-    // the table takes the binding's place, so that a table grown by the entry finds every hash
-    // it refiles; it is taken back when the binding was there.
-    hashes_.push_back(key_hash(key));
+    // A binding's key is made again from its own source key and page.
     const auto [position, added] = positions_.insert(
-        hashes_.back(), out_.bindings.size(),
-        [&](std::size_t p) { return binding_key(out_.bindings[p].source_key, out_.bindings[p].physical_document_key) == key; },
-        [&](std::size_t p) { return hashes_[p]; });
+        key_hash(key), out_.bindings.size(),
+        [&](std::size_t p) { return binding_key(out_.bindings[p].source_key, out_.bindings[p].physical_document_key) == key; });
     if (added) {
       // Made in its place: the room for every binding is reserved up front.
       jo::SourceBinding& binding = out_.bindings.emplace_back();
@@ -93,7 +89,6 @@ class Binder {
       binding.targets.push_back(std::move(target));
       return;
     }
-    hashes_.pop_back();
     auto& targets = out_.bindings[position].targets;
     if (std::none_of(targets.begin(), targets.end(), [&](const auto& t) { return same_target(t, target); })) {
       targets.push_back(std::move(target));
@@ -104,8 +99,7 @@ class Binder {
   // the list to grow as it would.
   void reserve(std::size_t count) {
     (void)platform::try_reserve(out_.bindings, count);
-    (void)platform::try_reserve(hashes_, count);
-    (void)platform::try_allocating([&] { positions_.reserve(count, [&](std::size_t p) { return hashes_[p]; }); });
+    (void)platform::try_allocating([&] { positions_.reserve(count); });
   }
 
   void issue(const jo::SchematicSourceKey* key, std::string_view reason) {
@@ -143,9 +137,8 @@ class Binder {
   LastCopyMemo<std::uint64_t> document_path_hash_;
   LastCopyMemo<std::uint64_t> page_hash_;
   SourceBindings out_;
-  // The bindings' places by key, and each binding's key hash.
+  // The bindings' places by key.
   core::PositionSlots positions_;
-  std::vector<std::uint64_t> hashes_;
 };
 
 // The record kind a drawn item of a net stands for; none for the kinds that are not bound here.

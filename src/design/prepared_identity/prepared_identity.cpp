@@ -1,6 +1,7 @@
 #include "design/prepared_identity/prepared_identity.hpp"
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <set>
@@ -10,6 +11,7 @@
 #include "design/budget.hpp"
 #include "design/seeded_hash.hpp"
 #include "design/prepared_identity/identity_text.hpp"
+#include "design/row_groups.hpp"
 #include "design/source/source_fields.hpp"
 #include "platform/fallible_alloc.hpp"
 #include "sch/record/record_common.hpp"
@@ -305,6 +307,14 @@ struct BodyText {
   std::string_view body_source;
   auto operator<=>(const BodyText&) const = default;
 };
+struct BodyTextHash {
+  std::uint64_t operator()(const BodyText& text) const {
+    WordHasher hasher;
+    hasher.add(text.node);
+    hasher.add(hash_bytes(text.body_source));
+    return hasher.finish();
+  }
+};
 
 // The component's identity over its body texts, sorted by their bytes, each entering the
 // hashed array as a string of its own.
@@ -378,7 +388,8 @@ DesignResult<PreparedSourceIdentities> build_prepared_source_identities(const Co
   std::set<std::string_view, std::less<>> unavailable(partition.unavailable_components.begin(),
                                                       partition.unavailable_components.end());
   std::map<std::string_view, std::vector<BodyText>, std::less<>> bodies;
-  std::map<BodyText, std::uint32_t> body_counts;
+  // Every body's text, grouped by text once all are in, to tell the texts two bodies share.
+  std::vector<BodyText> body_texts;
   const KindIdentities component_identities("component");
   // A body mostly follows the one before it in key order: its place is tried just after that
   // one's before the whole map is searched.
@@ -393,15 +404,20 @@ DesignResult<PreparedSourceIdentities> build_prepared_source_identities(const Co
     const auto entry = bodies.try_emplace(next_body, body.component_key);
     entry->second.push_back(text);
     next_body = std::next(entry);
-    ++body_counts[text];
+    body_texts.push_back(text);
   }
+  RowGroups<BodyText> bodies_of_text;
+  bodies_of_text.build(
+      body_texts.size(), [&](std::size_t at) { return std::optional(body_texts[at]); }, BodyTextHash{}, std::equal_to<>());
   // The components and the unavailable ones are both in key order: one walk goes along both.
   auto unavailable_at = unavailable.begin();
   for (const auto& [component, texts] : bodies) {
     while (unavailable_at != unavailable.end() && *unavailable_at < component) ++unavailable_at;
     const bool is_unavailable = unavailable_at != unavailable.end() && *unavailable_at == component;
     const bool duplicated =
-        std::any_of(texts.begin(), texts.end(), [&](const BodyText& text) { return body_counts[text] != 1; });
+        std::any_of(texts.begin(), texts.end(), [&](const BodyText& text) {
+          return bodies_of_text.find(text, BodyTextHash{}, std::equal_to<>()).size() != 1;
+        });
     if (duplicated || is_unavailable) {
       result.coverage_gaps.emplace_back(kComponentBodyGap);
       continue;
@@ -419,15 +435,14 @@ DesignResult<PreparedSourceIdentities> build_prepared_source_identities(const Co
   std::vector<const std::pair<const std::string, std::string>*> components;  // in the result's key order
   core::PositionSlots component_slots;
   const auto slot_hash = [](std::string_view key) { return core::spread_hash(hash_bytes(key)); };
-  const auto hash_at = [&](std::size_t p) { return slot_hash(components[p]->first); };
   if (!platform::try_allocating([&] {
         components.reserve(result.components.size());
-        component_slots.reserve(result.components.size(), hash_at);
+        component_slots.reserve(result.components.size());
         for (const auto& entry : result.components) {
           components.push_back(&entry);
           const std::string_view key = entry.first;
           component_slots.insert(slot_hash(key), components.size() - 1,
-                                 [&](std::size_t p) { return components[p]->first == key; }, hash_at);
+                                 [&](std::size_t p) { return components[p]->first == key; });
         }
       })) {
     return std::unexpected(allocation_failed(kPhase, "component_identity_index", result.components.size()));
@@ -437,13 +452,22 @@ DesignResult<PreparedSourceIdentities> build_prepared_source_identities(const Co
     return found ? &components[*found]->second : nullptr;
   };
   std::vector<std::string_view> identities;  // of a net's terminals, kept in place by the result's map
+  // The component identity of each of a net's terminals, in the net's order, looked up once.
+  std::vector<const std::string*> terminal_components;
   const KindIdentities terminal_identities("terminal");
   const KindIdentities net_identities("net");
   IdentityTextWriter value;
   for (const auto& [net, terminals] : partition.partitions) {
-    const bool complete = std::all_of(terminals.begin(), terminals.end(), [&](const TerminalKey& key) {
-      return component_identity(key.component_key) != nullptr;
-    });
+    terminal_components.clear();
+    bool complete = true;
+    for (const TerminalKey& key : terminals) {
+      const std::string* component = component_identity(key.component_key);
+      if (component == nullptr) {
+        complete = false;
+        break;
+      }
+      terminal_components.push_back(component);
+    }
     if (!complete) {
       result.coverage_gaps.emplace_back(kNetTerminalGap);
       continue;
@@ -452,10 +476,11 @@ DesignResult<PreparedSourceIdentities> build_prepared_source_identities(const Co
     if (auto reserved = reserve_items(identities, terminals.size(), kPhase, "net_terminal_identities"); !reserved) {
       return platform::forward_error(reserved);
     }
+    auto component_of = terminal_components.begin();
     for (const TerminalKey& key : terminals) {
       auto [entry, added] = result.terminals.try_emplace(key);
+      const std::string& component = **component_of++;
       if (added) {
-        const std::string& component = *component_identity(key.component_key);
         value.clear();
         value.reserve(component.size() + key.pin.size() + 8);
         // An identity is a UUID's text, which needs no escape.
@@ -478,6 +503,7 @@ DesignResult<PreparedSourceIdentities> build_prepared_source_identities(const Co
     // one net to the next never holds the largest net's text while the result grows.
     if (value.text().capacity() > kKeptTextBytes) value = IdentityTextWriter();
     if (identities.capacity() > kKeptTextBytes / sizeof(std::string_view)) identities = {};
+    if (terminal_components.capacity() > kKeptTextBytes / sizeof(const std::string*)) terminal_components = {};
   }
   return result;
 }

@@ -6,10 +6,9 @@
 namespace norvex::design::prepared_identity {
 
 TerminalIdentityIndex::TerminalIdentityIndex(const PreparedSourceIdentities& identities) {
-  // Sized once for every entry, so the table never grows and no hash is kept for refiling.
-  const auto hash_at = [&](std::size_t p) { return hash_of(entries_[p]->first.component_key, entries_[p]->first.pin); };
+  // Sized once for every entry, so the table never grows.
   entries_.reserve(identities.terminals.size());
-  slots_.reserve(identities.terminals.size(), hash_at);
+  slots_.reserve(identities.terminals.size());
   for (const Entry& entry : identities.terminals) {
     const std::string_view component_key = entry.first.component_key;
     const std::string_view pin = entry.first.pin;
@@ -17,8 +16,7 @@ TerminalIdentityIndex::TerminalIdentityIndex(const PreparedSourceIdentities& ide
     // The map's keys are distinct, so every entry takes a slot of its own.
     slots_.insert(
         hash_of(component_key, pin), entries_.size() - 1,
-        [&](std::size_t p) { return entries_[p]->first.component_key == component_key && entries_[p]->first.pin == pin; },
-        hash_at);
+        [&](std::size_t p) { return entries_[p]->first.component_key == component_key && entries_[p]->first.pin == pin; });
   }
 }
 

@@ -30,18 +30,15 @@ void resolve_flat_net_membership(FlatNetPartitions& partitions, std::vector<std:
   std::vector<const std::set<TerminalKey>*> sets;
   std::vector<std::uint64_t> set_hashes;
   std::vector<Member> members;
-  std::vector<std::uint64_t> member_hashes;
   std::size_t member_count = 0;
   for (const auto& entry : partitions) member_count += entry.second.size();
   sets.reserve(partitions.size());
   set_hashes.reserve(partitions.size());
   members.reserve(member_count);
-  member_hashes.reserve(member_count);
   std::vector<bool> conflicted(partitions.size(), false);
 
   core::PositionSlots member_slots;
-  const auto member_hash_at = [&](std::size_t p) { return member_hashes[p]; };
-  member_slots.reserve(member_count, member_hash_at);
+  member_slots.reserve(member_count);
   for (const auto& [net, keys] : partitions) {
     const std::size_t at = sets.size();
     WordHasher set_hasher;
@@ -50,9 +47,8 @@ void resolve_flat_net_membership(FlatNetPartitions& partitions, std::vector<std:
       const std::uint64_t hash = key_hash(key);
       set_hasher.add(hash);
       members.push_back({&key, at});
-      member_hashes.push_back(hash);
-      const auto [first, added] = member_slots.insert(
-          hash, members.size() - 1, [&](std::size_t p) { return *members[p].key == key; }, member_hash_at);
+      const auto [first, added] =
+          member_slots.insert(hash, members.size() - 1, [&](std::size_t p) { return *members[p].key == key; });
       if (!added) {
         // A net's keys are distinct, so the pin filed first lies on another net.
         conflicted[members[first].net] = true;
@@ -64,11 +60,9 @@ void resolve_flat_net_membership(FlatNetPartitions& partitions, std::vector<std:
   }
 
   core::PositionSlots set_slots;
-  const auto set_hash_at = [&](std::size_t p) { return set_hashes[p]; };
-  set_slots.reserve(sets.size(), set_hash_at);
+  set_slots.reserve(sets.size());
   for (std::size_t at = 0; at < sets.size(); ++at) {
-    const auto [first, added] =
-        set_slots.insert(set_hashes[at], at, [&](std::size_t p) { return *sets[p] == *sets[at]; }, set_hash_at);
+    const auto [first, added] = set_slots.insert(set_hashes[at], at, [&](std::size_t p) { return *sets[p] == *sets[at]; });
     if (!added) {
       conflicted[first] = true;
       conflicted[at] = true;

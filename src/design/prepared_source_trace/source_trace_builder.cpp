@@ -4,6 +4,7 @@
 #include <compare>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <optional>
@@ -15,12 +16,12 @@
 #include <variant>
 #include <vector>
 
-#include "core/position_slots.hpp"
 #include "design/compiled_design/harness_linked_flat_net.hpp"
 #include "design/id_index.hpp"
 #include "design/last_copy_memo.hpp"
 #include "design/prepared_identity/keyed_entry_index.hpp"
 #include "design/prepared_source_trace/naming_carriers.hpp"
+#include "design/row_groups.hpp"
 #include "design/seeded_hash.hpp"
 #include "design/source/source_ignore.hpp"
 #include "sch/fields/raw_fields.hpp"
@@ -122,9 +123,10 @@ DesignResult<std::vector<AuthoredField>> authored_fields(const CompiledDesign& d
             owner_unique_id = unique_id_of(document.in(location->warehouse).records[location->position]);
           }
         }
-        fields.push_back({logical.id,
-                          {*view.source_identity, std::string(kind->record_kind), std::string(unique_id),
-                           std::move(owner_unique_id), std::string(kind->field), std::string(carrier_value(record)), {}}});
+        AuthoredField& authored = fields.emplace_back();
+        authored.document_key = logical.id;
+        authored.field = {*view.source_identity, std::string(kind->record_kind), std::string(unique_id),
+                          std::move(owner_unique_id), std::string(kind->field), std::string(carrier_value(record)), {}};
       }
     }
   }
@@ -136,34 +138,19 @@ class Tracer {
   Tracer(const CompiledDesign& design, std::vector<AuthoredField>& fields, const NetReferenceTable& net_refs,
          PreparedSourceTrace& trace)
       : design_(design), fields_(fields), net_refs_(net_refs), trace_(trace) {
-    // First physical document of each id; the positions of the fields of each (document, UniqueID),
-    // in authored order, as one list sorted by UniqueID, then document number. Every field's
+    // First physical document of each id; the positions of the fields of each (UniqueID,
+    // document), in authored order, found through one hashed table of the keys. Every field's
     // document is a logical document, numbered by its first row, so the keys compare numbers
-    // where they would compare long document texts; each UniqueID's run is found by its hash.
+    // where they would compare long document texts.
     pages_ = FirstIdIndex(design.physical_documents, [](const auto& row) -> std::string_view { return row.id; });
     documents_ = FirstIdIndex(design.logical_documents, [](const auto& row) -> std::string_view { return row.id; });
     document_of_.reserve(fields_.size());
     for (const AuthoredField& field : fields_) document_of_.push_back(document_number(field.document_key));
     page_document_of_.reserve(design.physical_documents.size());
     for (const auto& row : design.physical_documents) page_document_of_.push_back(document_number(row.logical_document_id));
-    by_source_.reserve(fields_.size());
-    for (std::size_t at = 0; at < fields_.size(); ++at) by_source_.push_back(at);
-    std::stable_sort(by_source_.begin(), by_source_.end(), [this](std::size_t a, std::size_t b) {
-      return source_key(a) < source_key(b);
-    });
-    for (std::size_t at = 0; at < by_source_.size(); ++at) {
-      const std::string_view unique_id = run_unique_id_at(at);
-      if (at == 0 || unique_id != run_unique_id_at(at - 1)) unique_id_runs_.push_back({static_cast<std::uint32_t>(at), 0});
-      unique_id_runs_.back().end = static_cast<std::uint32_t>(at + 1);
-    }
-    const auto hash_at = [this](std::size_t run) { return run_hash(run_unique_id_at(unique_id_runs_[run].begin)); };
-    unique_ids_.reserve(unique_id_runs_.size(), hash_at);
-    for (std::size_t run = 0; run < unique_id_runs_.size(); ++run) {
-      const std::string_view unique_id = run_unique_id_at(unique_id_runs_[run].begin);
-      unique_ids_.insert(
-          run_hash(unique_id), run, [&](std::size_t p) { return run_unique_id_at(unique_id_runs_[p].begin) == unique_id; },
-          hash_at);
-    }
+    by_source_.build(
+        fields_.size(), [this](std::size_t at) { return std::optional(source_key(at)); }, SourceKeyHash{},
+        std::equal_to<>());
     // Nets by id, and the link groups whose own flat net is a recovered label net, by the net
     // that receives their labels; both keep design order. Only recovered label names read the
     // nets by id, and there are none without link groups.
@@ -197,15 +184,15 @@ class Tracer {
 
     std::size_t candidate_at = 0;
     std::size_t count = 0;
-    if (const auto run = unique_id_run(item_unique_id)) {
-      const std::uint32_t document = page_at ? page_document_of_[*page_at] : document_number(document_key);
-      const auto end = by_source_.begin() + static_cast<std::ptrdiff_t>(run->end);
-      const auto first = std::lower_bound(by_source_.begin() + static_cast<std::ptrdiff_t>(run->begin), end, document,
-                                          [this](std::size_t at, std::uint32_t wanted) { return document_of_[at] < wanted; });
-      for (auto found = first; found != end && document_of_[*found] == document; ++found) {
-        const auto& kind = fields_[*found].field.record_kind;
+    if (!item_unique_id.empty()) {
+      // The items of a net without a page name its logical document by one copy.
+      const std::uint32_t document =
+          page_at ? page_document_of_[*page_at]
+                  : last_document_.of(document_key, [&](std::string_view key) { return document_number(key); });
+      for (const std::size_t found : by_source_.find(SourceKey{item_unique_id, document}, SourceKeyHash{}, std::equal_to<>())) {
+        const auto& kind = fields_[found].field.record_kind;
         if (std::find(accepted.begin(), accepted.end(), kind) == accepted.end()) continue;
-        if (count++ == 0) candidate_at = *found;
+        if (count++ == 0) candidate_at = found;
       }
     }
     if (count == 0) return gap(net.id, document_key, item.kind, item_unique_id, "source field unavailable");
@@ -239,28 +226,21 @@ class Tracer {
     return last_page_at_.of(page, [&](std::string_view id) { return pages_.find(id); });
   }
 
-  // UniqueID first: those differ within a byte or two, where document keys share long prefixes.
   using SourceKey = std::pair<std::string_view, std::uint32_t>;
+  struct SourceKeyHash {
+    std::uint64_t operator()(const SourceKey& key) const {
+      WordHasher hasher;
+      hasher.add(hash_bytes(key.first));
+      hasher.add(key.second);
+      return hasher.finish();
+    }
+  };
   SourceKey source_key(std::size_t at) const { return {fields_[at].field.unique_id, document_of_[at]}; }
   // The document's number: the position of its first logical document row, or one past the
   // last for a text no row carries (which no field names).
   std::uint32_t document_number(std::string_view document) const {
     const auto found = documents_.find(document);
     return static_cast<std::uint32_t>(found ? *found : design_.logical_documents.size());
-  }
-  // The positions in by_source_ of the fields of one UniqueID.
-  struct Run {
-    std::uint32_t begin = 0;
-    std::uint32_t end = 0;
-  };
-  std::string_view run_unique_id_at(std::size_t at) const { return fields_[by_source_[at]].field.unique_id; }
-  static std::uint64_t run_hash(std::string_view unique_id) { return core::spread_hash(hash_bytes(unique_id)); }
-  std::optional<Run> unique_id_run(std::string_view unique_id) const {
-    if (unique_id.empty()) return std::nullopt;
-    const auto found = unique_ids_.find(
-        run_hash(unique_id), [&](std::size_t p) { return run_unique_id_at(unique_id_runs_[p].begin) == unique_id; });
-    if (!found) return std::nullopt;
-    return unique_id_runs_[*found];
   }
 
   // The names the recovered label nets carried into this net give the label, each once: taken
@@ -306,10 +286,9 @@ class Tracer {
   FirstIdIndex documents_;
   std::vector<std::uint32_t> document_of_;  // by field position
   std::vector<std::uint32_t> page_document_of_;  // the number of each physical document's logical document
-  std::vector<std::size_t> by_source_;
-  core::PositionSlots unique_ids_;  // the run of each UniqueID
-  std::vector<Run> unique_id_runs_;
+  RowGroups<SourceKey> by_source_;  // the fields of each (UniqueID, document number)
   LastCopyMemo<std::optional<std::size_t>> last_page_at_;
+  LastCopyMemo<std::uint32_t> last_document_;
   const CompiledNetRow* net_ref_of_ = nullptr;
   const std::string* net_ref_ = nullptr;
   std::map<std::string_view, std::vector<std::size_t>, std::less<>> nets_by_id_;

@@ -80,9 +80,8 @@ class NetCandidates {
     const std::uint64_t hash = candidate_hash(candidate);
     std::vector<NetNameCandidate>& names = net_->names;
     const auto is_key = [&](std::size_t at) { return hashes_[at] == hash && names[at] == candidate; };
-    const auto hash_at = [&](std::size_t at) { return at == hashes_.size() ? hash : hashes_[at]; };
     if (indexed_) {
-      if (!index_.insert(hash, hashes_.size(), is_key, hash_at).second) return;
+      if (!index_.insert(hash, hashes_.size(), is_key).second) return;
     } else {
       for (std::size_t at = 0; at < hashes_.size(); ++at) {
         if (is_key(at)) return;
@@ -92,9 +91,8 @@ class NetCandidates {
     names.push_back(std::move(candidate));
     // The table, once a net outgrows the scanned list, holds every kept candidate, this one too.
     if (!indexed_ && hashes_.size() > kScanned) {
-      const auto stored_hash = [&](std::size_t at) { return hashes_[at]; };
-      index_.reserve(hashes_.size() * 2, stored_hash);
-      for (std::size_t at = 0; at < hashes_.size(); ++at) index_.insert(hashes_[at], at, [](std::size_t) { return false; }, stored_hash);
+      index_.reserve(hashes_.size() * 2);
+      for (std::size_t at = 0; at < hashes_.size(); ++at) index_.insert(hashes_[at], at, [](std::size_t) { return false; });
       indexed_ = true;
     }
   }
@@ -147,15 +145,13 @@ std::vector<ClosedNet> close_system_nets(std::span<const NetGraphPin> pins, std:
   // 1. Facts by (label, net key); a later one replaces an earlier, so they are entered from the
   // last and the first entered of a pair stays.
   const auto facts_hash = [](std::string_view label, std::string_view net_key) { return combine(combine(0, label), net_key); };
-  const auto hash_of_facts = [&](std::size_t at) { return facts_hash(child_nets[at].label, child_nets[at].net_key); };
   PositionSlots facts_index;
-  facts_index.reserve(child_nets.size(), hash_of_facts);
+  facts_index.reserve(child_nets.size());
   for (std::size_t i = child_nets.size(); i-- > 0;) {
     const ChildNetFacts& facts = child_nets[i];
     facts_index.insert(
-        hash_of_facts(i), i,
-        [&](std::size_t at) { return child_nets[at].label == facts.label && child_nets[at].net_key == facts.net_key; },
-        hash_of_facts);
+        facts_hash(facts.label, facts.net_key), i,
+        [&](std::size_t at) { return child_nets[at].label == facts.label && child_nets[at].net_key == facts.net_key; });
   }
 
   // 2. Every pin's id is entered first, in pin order, so that later steps reach a pin's class
@@ -190,15 +186,14 @@ std::vector<ClosedNet> close_system_nets(std::span<const NetGraphPin> pins, std:
   // A key is named by its representative's pin index from here on.
   std::vector<const project::ChildNetJoin*> joins(pins.size(), nullptr);
   std::vector<std::size_t> representative(pins.size(), kNone);
-  const auto hash_of_pin_key = [&](std::size_t at) { return key_hash(*joins[at]); };
   PositionSlots representatives;
-  representatives.reserve(pins.size(), hash_of_pin_key);
+  representatives.reserve(pins.size());
   for (std::size_t i = 0; i < pins.size(); ++i) {
     const auto& join = pins[i].child_join;
     if (!join || join->unresolved || !join->net_name || !join->member_path || !join->net_key) continue;
     joins[i] = &*join;
-    const auto [first, fresh] = representatives.insert(
-        key_hash(*join), i, [&](std::size_t at) { return same_key(*joins[at], *join); }, hash_of_pin_key);
+    const auto [first, fresh] =
+        representatives.insert(key_hash(*join), i, [&](std::size_t at) { return same_key(*joins[at], *join); });
     representative[i] = first;
     enter(position_of_pin[i]);
     enter(position_of_pin[first]);

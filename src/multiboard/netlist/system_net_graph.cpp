@@ -33,12 +33,9 @@ bool ChildJoinContext::AddressPairs::insert(const void* first, const void* secon
   const auto hash_of = [](const std::pair<const void*, const void*>& key) {
     return project::spread_hash(std::hash<const void*>{}(key.first) ^ (std::hash<const void*>{}(key.second) * 0x9e3779b97f4a7c15ULL));
   };
-  keys_.emplace_back(first, second);
-  const std::size_t fresh = keys_.size() - 1;
-  const bool entered = slots_.insert(
-      hash_of(keys_[fresh]), fresh, [&](std::size_t at) { return at != fresh && keys_[at] == keys_[fresh]; },
-      [&](std::size_t at) { return hash_of(keys_[at]); }).second;
-  if (!entered) keys_.pop_back();
+  const std::pair<const void*, const void*> key(first, second);
+  const bool entered = slots_.insert(hash_of(key), keys_.size(), [&](std::size_t at) { return keys_[at] == key; }).second;
+  if (entered) keys_.push_back(key);
   return entered;
 }
 

@@ -19,11 +19,6 @@ std::optional<std::uint32_t> ObjectIdTable::scope_of(const std::string& scope) c
   return found->second;
 }
 
-std::uint64_t ObjectIdTable::hash_at(std::size_t position) const {
-  const Record& record = records_[position];
-  return hash_after_scope(scope_hashes_[record.scope], {numbers_.data() + record.offset, record.length});
-}
-
 bool ObjectIdTable::holds(std::size_t position, std::uint32_t scope, const mbsdoc::ObjectId& id) const {
   const Record& record = records_[position];
   if (record.scope != scope || record.length != id.id_path.size()) return false;
@@ -33,7 +28,7 @@ bool ObjectIdTable::holds(std::size_t position, std::uint32_t scope, const mbsdo
 void ObjectIdTable::reserve(std::size_t ids) {
   records_.reserve(ids);
   numbers_.reserve(ids * 2);
-  slots_.reserve(ids, [this](std::size_t position) { return hash_at(position); });
+  slots_.reserve(ids);
 }
 
 std::pair<std::size_t, bool> ObjectIdTable::intern(const mbsdoc::ObjectId& id) {
@@ -46,12 +41,7 @@ std::pair<std::size_t, bool> ObjectIdTable::intern(const mbsdoc::ObjectId& id) {
   }
   const std::uint64_t hash = hash_after_scope(scope_hashes_[*scope], id.id_path);
   const std::size_t next = records_.size();
-  const auto [position, entered] = slots_.insert(
-      hash, next, [&](std::size_t at) { return holds(at, *scope, id); },
-      [this, hash, next](std::size_t at) {
-        // The id being entered is not in the records yet when the slots grow.
-        return at == next ? hash : hash_at(at);
-      });
+  const auto [position, entered] = slots_.insert(hash, next, [&](std::size_t at) { return holds(at, *scope, id); });
   if (entered) {
     records_.push_back({static_cast<std::uint32_t>(numbers_.size()), static_cast<std::uint32_t>(id.id_path.size()), *scope});
     numbers_.insert(numbers_.end(), id.id_path.begin(), id.id_path.end());

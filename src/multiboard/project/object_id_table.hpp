@@ -40,7 +40,6 @@ class ObjectIdTable {
   std::optional<std::uint32_t> scope_of(const std::string& scope) const;
   // hash_of over a scope already hashed: the scope text is hashed once, when it is entered.
   static std::uint64_t hash_after_scope(std::uint64_t scope_hash, std::span<const std::int32_t> numbers);
-  std::uint64_t hash_at(std::size_t position) const;
   bool holds(std::size_t position, std::uint32_t scope, const mbsdoc::ObjectId& id) const;
 
   std::vector<Record> records_;

@@ -248,16 +248,15 @@ SystemCommandResult<project::SystemComposition> compose_boards(const project::Sy
   pin_texts.reserve(pins.size(), 0);
   for (const project::NetGraphPin& pin : pins) pin_texts.push_back(mbsdoc::object_id_key_text(pin.pin_id));
   const auto pin_text = [&](std::size_t i) { return pin_texts[i]; };
-  const auto hash_of_pin = [&](std::size_t i) { return text_hash(pin_text(i)); };
   project::PositionSlots pin_index;
   bool pin_index_built = false;
   bool pin_keys_unique = true;
   const auto build_pin_index = [&] {
-    pin_index.reserve(pins.size(), hash_of_pin);
+    pin_index.reserve(pins.size());
     for (std::size_t i = pins.size(); i-- > 0;) {
       const std::string_view text = pin_text(i);
       pin_keys_unique =
-          pin_index.insert(text_hash(text), i, [&](std::size_t at) { return pin_text(at) == text; }, hash_of_pin).second &&
+          pin_index.insert(text_hash(text), i, [&](std::size_t at) { return pin_text(at) == text; }).second &&
           pin_keys_unique;
     }
     pin_index_built = true;
@@ -272,9 +271,8 @@ SystemCommandResult<project::SystemComposition> compose_boards(const project::Sy
   };
   std::vector<Record> records;
   records.reserve(endpoints.size());
-  const auto hash_of_record = [&](std::size_t at) { return pair_hash(records[at].pair); };
   project::PositionSlots record_of_pair;
-  record_of_pair.reserve(endpoints.size(), hash_of_record);
+  record_of_pair.reserve(endpoints.size());
   // The endpoints are built pin by pin, so endpoint e is usually pin e's: when no pin key
   // repeats, a pin of the endpoint's key is the pin of that key, read by row instead of looked up.
   const auto pin_of_endpoint = [&](std::size_t e, std::string_view key) -> std::optional<std::size_t> {
@@ -294,7 +292,7 @@ SystemCommandResult<project::SystemComposition> compose_boards(const project::Sy
     const std::size_t position = position_of_pin[*pin];
     if (!found) {
       records.push_back({pair, position});
-      record_of_pair.insert(hash, records.size() - 1, [](std::size_t) { return false; }, hash_of_record);
+      record_of_pair.insert(hash, records.size() - 1, [](std::size_t) { return false; });
     }
     sets.join_positions(records[found.value_or(records.size() - 1)].pin, position);
   }
@@ -337,10 +335,8 @@ SystemCommandResult<project::SystemComposition> compose_boards(const project::Sy
   struct Kept {
     std::size_t group;
     const ChildNetKey* key;
-    std::uint64_t hash;
   };
   std::vector<Kept> kept;
-  const auto hash_of_kept = [&](std::size_t at) { return kept[at].hash; };
   project::PositionSlots kept_index;
   std::vector<std::size_t> reached;
   for (const project::ClosedNet& closed : net_graph.nets) {
@@ -356,10 +352,9 @@ SystemCommandResult<project::SystemComposition> compose_boards(const project::Sy
       for (const ChildNetKey& key : closed.child_net_keys) {
         const std::uint64_t hash = project::spread_hash(key_hash(key) ^ group);
         const auto [at, entered] = kept_index.insert(
-            hash, kept.size(), [&](std::size_t at) { return kept[at].group == group && *kept[at].key == key; },
-            [&](std::size_t at) { return at == kept.size() ? hash : hash_of_kept(at); });
+            hash, kept.size(), [&](std::size_t at) { return kept[at].group == group && *kept[at].key == key; });
         if (!entered) continue;
-        kept.push_back({group, &key, hash});
+        kept.push_back({group, &key});
         board_nets[group].push_back(key);
       }
     }

@@ -47,11 +47,9 @@ class SelectorSet {
  public:
   std::size_t add(SelectorView selector) {
     const std::uint64_t hash = selector.hash();
-    const std::size_t next = entries_.size();
-    const auto [at, entered] = slots_.insert(
-        hash, next, [&](std::size_t at) { return entries_[at].selector == selector; },
-        [&](std::size_t at) { return at == next ? hash : entries_[at].hash; });
-    if (entered) entries_.push_back({selector, hash, 0});
+    const auto [at, entered] =
+        slots_.insert(hash, entries_.size(), [&](std::size_t at) { return entries_[at].selector == selector; });
+    if (entered) entries_.push_back({selector, 0});
     return ++entries_[at].count;
   }
   bool contains(SelectorView selector) const {
@@ -73,7 +71,6 @@ class SelectorSet {
  private:
   struct Entry {
     SelectorView selector;
-    std::uint64_t hash;
     std::size_t count;
   };
   std::vector<Entry> entries_;

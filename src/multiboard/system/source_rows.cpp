@@ -89,15 +89,13 @@ jo::SystemSource system_sources(const project::MultiboardProject& project,
   const auto text_hash = [](std::string_view text) { return project::spread_hash(std::hash<std::string_view>{}(text)); };
   // Endpoints and links are many, one per pin and per pin pair: they are found through tables of
   // positions rather than node maps.
-  const auto hash_of_endpoint = [&](std::size_t at) { return text_hash(endpoints[at].pin_key); };
   project::PositionSlots endpoint_index;
-  endpoint_index.reserve(endpoints.size(), hash_of_endpoint);
+  endpoint_index.reserve(endpoints.size());
   bool endpoint_keys_unique = true;
   for (std::size_t e = 0; e < endpoints.size(); ++e) {
     const std::string_view key = endpoints[e].pin_key;
     endpoint_keys_unique =
-        endpoint_index.insert(hash_of_endpoint(e), e, [&](std::size_t at) { return endpoints[at].pin_key == key; }, hash_of_endpoint)
-            .second &&
+        endpoint_index.insert(text_hash(key), e, [&](std::size_t at) { return endpoints[at].pin_key == key; }).second &&
         endpoint_keys_unique;
   }
   // The endpoints are built pin by pin, so pin row i's endpoint is usually endpoints[i]; when
@@ -198,9 +196,8 @@ jo::SystemSource system_sources(const project::MultiboardProject& project,
   };
   // The id paths of the system pins, to tell a link end that is one.
   const auto path_hash = [](std::span<const std::int32_t> path) { return project::ObjectIdTable::hash_of({}, path); };
-  const auto hash_of_pin_path = [&](std::size_t at) { return path_hash(net_graph.pins[at].pin_id.id_path); };
   project::PositionSlots pin_paths;
-  pin_paths.reserve(net_graph.pins.size(), hash_of_pin_path);
+  pin_paths.reserve(net_graph.pins.size());
   const auto has_pin_path = [&](std::span<const std::int32_t> path) {
     return pin_paths.find(path_hash(path), [&](std::size_t at) { return std::ranges::equal(net_graph.pins[at].pin_id.id_path, path); }).has_value();
   };
@@ -228,8 +225,8 @@ jo::SystemSource system_sources(const project::MultiboardProject& project,
     } else {
       row.system_net_binding = jo::Unresolved{"Native pin has no admitted canonical System membership"};
     }
-    pin_paths.insert(hash_of_pin_path(index), index, [&](std::size_t at) { return net_graph.pins[at].pin_id.id_path == pin.pin_id.id_path; },
-                     hash_of_pin_path);
+    pin_paths.insert(path_hash(pin.pin_id.id_path), index,
+                     [&](std::size_t at) { return net_graph.pins[at].pin_id.id_path == pin.pin_id.id_path; });
     const auto owner_kind = owner == OwnerKind::module ? SystemObjectKind::Module : SystemObjectKind::Connection;
     pin_owners.push_back(NativeSourceView{document_path, owner_kind, pin.owner_id.id_path});
     source.pins.push_back(std::move(row));

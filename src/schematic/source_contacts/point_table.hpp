@@ -218,7 +218,7 @@ class FlatKeyIndex {
     const auto is_key = [&](std::size_t at) { return keys_[at] == key; };
     if (const auto found = slots_.find(h, is_key)) return std::pair{static_cast<std::uint32_t>(*found), false};
     if (!platform::try_emplace_back(keys_, key)) return std::nullopt;
-    if (!slots_.try_insert(h, keys_.size() - 1, is_key, [&](std::size_t at) { return Hash{}(keys_[at]); })) {
+    if (!slots_.try_insert(h, keys_.size() - 1, is_key)) {
       keys_.pop_back();
       return std::nullopt;
     }
@@ -228,7 +228,7 @@ class FlatKeyIndex {
   bool reserve(std::uint64_t keys) {
     if (keys >= kAbsent - 1) return false;
     return platform::try_reserve(keys_, keys) &&
-           platform::try_allocating([&] { slots_.reserve(keys, [&](std::size_t at) { return Hash{}(keys_[at]); }); });
+           platform::try_allocating([&] { slots_.reserve(keys); });
   }
   // The keys in the order they were added.
   const std::vector<Key>& keys() const { return keys_; }

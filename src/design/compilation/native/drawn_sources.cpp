@@ -254,9 +254,9 @@ std::uint64_t claim_hash(std::uint64_t key_hash, std::uint64_t context_hash) {
 void SelectorRowIndex::build(std::span<const SourceSelectorRow> rows) {
   rows_ = rows;
   const auto hash_at = [&](std::size_t i) { return selector_locator_hash(rows[i].document_path, rows[i].locator); };
-  slots_.reserve(rows.size(), hash_at);
+  slots_.reserve(rows.size());
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    slots_.insert(hash_at(i), i, [&](std::size_t at) { return same_record(rows[at], rows[i]); }, hash_at);
+    slots_.insert(hash_at(i), i, [&](std::size_t at) { return same_record(rows[at], rows[i]); });
   }
 }
 
@@ -267,13 +267,9 @@ NativeCompilationResult<void> SelectorRowIndex::try_build(std::span<const Source
     return std::unexpected(
         NativeCompilationError{NativeCompilationError::Input{allocation_failed(phase, resource, rows.size())}});
   };
-  // Each row's hash once, so that growing the table does not hash every path again.
-  std::vector<std::uint64_t> hashes;
-  if (!platform::try_reserve(hashes, rows.size())) return refused();
-  for (const SourceSelectorRow& row : rows) hashes.push_back(selector_locator_hash(row.document_path, row.locator));
-  const auto hash_at = [&](std::size_t i) { return hashes[i]; };
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    if (!slots_.try_insert(hashes[i], i, [&](std::size_t at) { return same_record(rows[at], rows[i]); }, hash_at)) {
+    const std::uint64_t hash = selector_locator_hash(rows[i].document_path, rows[i].locator);
+    if (!slots_.try_insert(hash, i, [&](std::size_t at) { return same_record(rows[at], rows[i]); })) {
       return refused();
     }
   }
@@ -298,14 +294,14 @@ void TargetsByClaim::build(std::span<const jo::SourceBinding> bindings) {
                       context_hash.of(bindings[i].physical_document_key,
                                       [](std::string_view context) { return claim_context_hash(context); }));
   };
-  slots_.reserve(bindings.size(), hash_at);
+  slots_.reserve(bindings.size());
   // Filled from the last binding, so that the position a claim keeps is that of its last binding.
   for (std::size_t i = bindings.size(); i-- > 0;) {
     const auto is_key = [&](std::size_t at) {
       return bindings[at].physical_document_key == bindings[i].physical_document_key &&
              SourceKeyEqual{}(&bindings[at].source_key, &bindings[i].source_key);
     };
-    slots_.insert(hash_at(i), i, is_key, hash_at);
+    slots_.insert(hash_at(i), i, is_key);
   }
 }
 

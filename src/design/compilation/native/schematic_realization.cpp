@@ -149,7 +149,6 @@ NativeCompilationResult<std::vector<jo::HierarchyContactLink>> hierarchy_links(
     return core::spread_hash(hash_words(words));
   };
   std::vector<jo::HierarchyContactLink> links;
-  const auto hash_at = [&](std::size_t i) { return pair_hash(links[i].parent_contact_ref, links[i].child_contact_ref); };
   for (const jo::GraphHierarchyTerminalBinding& b : graph.hierarchy_terminal_bindings) {
     const std::string_view parent = b.parent_terminal_occurrence_ref;
     const std::string_view child = b.child_terminal_occurrence_ref;
@@ -165,7 +164,7 @@ NativeCompilationResult<std::vector<jo::HierarchyContactLink>> hierarchy_links(
     const std::uint64_t hash = pair_hash(parent, child);
     if (linked.find(hash, is_link)) continue;
     links.push_back({*parent_contact, *child_contact});
-    linked.insert(hash, links.size() - 1, is_link, hash_at);
+    linked.insert(hash, links.size() - 1, is_link);
   }
   return links;
 }

@@ -136,7 +136,7 @@ DesignResult<std::vector<T>> unique_first_by_key(OrdinalList<T> list, KeyOf key_
   }
   const auto hash_at = [&](std::size_t p) { return core::spread_hash(Hash{}(key_of(list[p].value))); };
   core::PositionSlots seen;
-  if (!platform::try_allocating([&] { seen.reserve(list.size(), hash_at); })) {
+  if (!platform::try_allocating([&] { seen.reserve(list.size()); })) {
     return std::unexpected(allocation_failed(kPublicationPhase, resources.keys, list.size()));
   }
   std::vector<bool> first;
@@ -150,7 +150,7 @@ DesignResult<std::vector<T>> unique_first_by_key(OrdinalList<T> list, KeyOf key_
     const auto key = key_of(list[i].value);
     const auto is_key = [&](std::size_t p) { return Equal{}(key_of(list[p].value), key); };
     // The table has room for every entry: it never grows here.
-    if (seen.insert(hash_at(i), i, is_key, hash_at).second) {
+    if (seen.insert(hash_at(i), i, is_key).second) {
       first[i] = true;
       ++kept;
     }

@@ -74,14 +74,9 @@ class NamedRoots {
   }
   // Whether the root was entered now.
   bool insert(const ConnectivityPoint& root) {
-    // Listed first, so that a table grown by the entry finds every root it refiles.
-    roots_.push_back(root);
     const bool entered =
-        positions_
-            .insert(hash_of(root), roots_.size() - 1, [&](std::size_t p) { return roots_[p] == root; },
-                    [this](std::size_t p) { return hash_of(roots_[p]); })
-            .second;
-    if (!entered) roots_.pop_back();
+        positions_.insert(hash_of(root), roots_.size(), [&](std::size_t p) { return roots_[p] == root; }).second;
+    if (entered) roots_.push_back(root);
     return entered;
   }
 

@@ -52,9 +52,7 @@ DesignResult<void> record_net_name_candidate(NetNameOrder& order, const Connecti
   if (auto pushed = push_item(order.roots, root, kLocalScalarPhase, "net_name_order"); !pushed) return pushed;
   order.best.push_back(std::move(candidate));
   const std::vector<ConnectivityPoint>& roots = order.roots;
-  order.positions.insert(
-      root_hash(root), roots.size() - 1, [&](std::size_t p) { return roots[p] == root; },
-      [&](std::size_t p) { return root_hash(roots[p]); });
+  order.positions.insert(root_hash(root), roots.size() - 1, [&](std::size_t p) { return roots[p] == root; });
   return {};
 }
 
