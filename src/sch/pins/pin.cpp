@@ -357,7 +357,12 @@ SchResult<Pin> parse_text_pin(RawFields input) {
   TrackedText unique_id = text_field(trimmed, kPlainUniqueId);
 
   // The fields move into the record; the rest is read from the record's own copy.
-  auto common = parse_record_common(std::move(trimmed));
+  // A plain pin's common keys are known from the walk; its other keys are absent.
+  auto common = plain ? parse_record_common(std::move(trimmed),
+                                            {(*plain)[kPlainOwnerIndex], (*plain)[kPlainOwnerPartId],
+                                             (*plain)[kPlainOwnerPartDisplayMode], std::nullopt, std::nullopt,
+                                             (*plain)[kPlainIndexInSheet], (*plain)[kPlainUniqueId]})
+                      : parse_record_common(std::move(trimmed));
   if (!common) return platform::forward_error(common);
   pin.common = std::move(*common);
   const RawFields& fields = pin.common.kept_fields;
