@@ -190,8 +190,10 @@ PlainPinKey plain_key_stored_as(std::string_view key) {
 }
 
 // The values of the fields when every key is a plain pin key (at most once) or an empty
-// placeholder's, which no reader of a pin looks for.
+// placeholder's, which no reader of a pin looks for, and there are no more fields than plain keys.
 std::optional<PlainPinFields> plain_pin_fields(const RawFields& fields) {
+  // A pin of more fields than there are plain keys is left to the full reader without a look.
+  if (fields.size() > kPlainPinKeyCount) return std::nullopt;
   PlainPinFields plain;
   for (const auto& [key, value] : fields.fields()) {
     const PlainPinKey k = plain_key_stored_as(key);
@@ -314,9 +316,9 @@ SchResult<Pin> parse_text_pin(RawFields input) {
                            [&](std::size_t i) { return (*plain)[kWidthCheckPlainKeys[i]]; }, checked)
             : check_widths(kAllWidthChecks, [&](std::size_t i) { return trimmed.get(kWidthChecks[i].key); }, checked);
   if (!widths) return platform::forward_error(widths);
-  // A plain pin's texts have no twins, and its other keys are absent.
-  const auto text_field = [&](const RawFields& from, PlainPinKey key) {
-    return plain ? tracked_text_of(from, std::nullopt, (*plain)[key], "") : read_text_field(from, kPlainPinKeys[key], "");
+  // A plain pin's texts have no twins.
+  const auto plain_text = [&](const RawFields& from, PlainPinKey key) {
+    return tracked_text_of(from, std::nullopt, (*plain)[key], "");
   };
   Pin pin;
   const TrackedInteger x = checked[width_check_at("Location.X")];
@@ -354,7 +356,7 @@ SchResult<Pin> parse_text_pin(RawFields input) {
     if (!defined_list) return platform::forward_error(defined_list);
     defined = std::move(*defined_list);
   }
-  TrackedText unique_id = text_field(trimmed, kPlainUniqueId);
+  TrackedText unique_id = plain ? plain_text(trimmed, kPlainUniqueId) : read_text_field(trimmed, "UniqueID", "");
 
   // The fields move into the record; the rest is read from the record's own copy.
   // A plain pin's common keys are known from the walk; its other keys are absent.
@@ -394,9 +396,9 @@ SchResult<Pin> parse_text_pin(RawFields input) {
   pin.is_not_accessible = conglomerate->is_not_accessible;
   pin.owner_index_for_save_additional_list = conglomerate->owner_index_for_save_additional_list;
 
-  pin.designator = text_field(fields, kPlainDesignator);
-  pin.name = text_field(fields, kPlainName);
-  extras.description = text_field(fields, kPlainDescription);
+  pin.designator = plain ? plain_text(fields, kPlainDesignator) : read_text_field(fields, "Designator", "");
+  pin.name = plain ? plain_text(fields, kPlainName) : read_text_field(fields, "Name", "");
+  extras.description = plain ? plain_text(fields, kPlainDescription) : read_text_field(fields, "Description", "");
 
   const TrackedInteger& electrical_read = checked[width_check_at("Electrical")];
   std::int64_t electrical = electrical_read.value;

@@ -17,7 +17,7 @@ namespace {
 // The value of a 32-bit field's text as found (0 when it does not parse within 32 bits), none
 // when absent. The lookups stay with the caller, whose keys' filter bits are worked out when
 // compiling.
-std::optional<std::int64_t> i32_range_value(std::optional<std::string_view> text) {
+[[gnu::always_inline]] inline std::optional<std::int64_t> i32_range_value(std::optional<std::string_view> text) {
   if (!text) return std::nullopt;
   const auto v = parse_trimmed_i64(*text);
   if (!v || *v < std::numeric_limits<std::int32_t>::min() || *v > std::numeric_limits<std::int32_t>::max()) return 0;
@@ -147,15 +147,10 @@ constexpr PresetKey kCommonUniqueIdKey("UniqueID");
 
 }  // namespace
 
-SchResult<RecordCommon> parse_record_common(RawFields fields) {
-  const RecordCommonTexts texts{fields.get(kCommonOwnerIndexKey),       fields.get(kCommonOwnerPartIdKey),
-                                fields.get(kCommonOwnerPartDisplayModeKey), fields.get(kCommonIsNotAccesibleKey),
-                                fields.get(kCommonGraphicallyLockedKey),  fields.get(kCommonIndexInSheetKey),
-                                fields.get(kCommonUniqueIdKey)};
-  return parse_record_common(std::move(fields), texts);
-}
+namespace {
 
-SchResult<RecordCommon> parse_record_common(RawFields fields, const RecordCommonTexts& texts) {
+// Inline in both readers below, so that the one that looks the texts up makes no further call.
+[[gnu::always_inline]] inline SchResult<RecordCommon> read_common(RawFields& fields, const RecordCommonTexts& texts) {
   RecordCommon c;
   c.owner_index = i32_range_value(texts.owner_index).value_or(0);
   c.owner_index_as_read = c.owner_index;
@@ -175,6 +170,20 @@ SchResult<RecordCommon> parse_record_common(RawFields fields, const RecordCommon
   c.kept_fields = std::move(fields);
   c.loaded = true;
   return c;
+}
+
+}  // namespace
+
+SchResult<RecordCommon> parse_record_common(RawFields fields) {
+  const RecordCommonTexts texts{fields.get(kCommonOwnerIndexKey),       fields.get(kCommonOwnerPartIdKey),
+                                fields.get(kCommonOwnerPartDisplayModeKey), fields.get(kCommonIsNotAccesibleKey),
+                                fields.get(kCommonGraphicallyLockedKey),  fields.get(kCommonIndexInSheetKey),
+                                fields.get(kCommonUniqueIdKey)};
+  return read_common(fields, texts);
+}
+
+SchResult<RecordCommon> parse_record_common(RawFields fields, const RecordCommonTexts& texts) {
+  return read_common(fields, texts);
 }
 
 namespace {
