@@ -144,8 +144,7 @@ TrackedTextValue& TrackedTextValue::operator+=(std::string_view more) {
 
 std::ostream& operator<<(std::ostream& out, const TrackedTextValue& text) { return out << text.view(); }
 
-CompactTrackedText::CompactTrackedText(TrackedText text)
-    : present(text.present), utf8_present(text.utf8_present), plain_present(text.plain_present) {
+void CompactTrackedText::take_texts(TrackedText&& text) {
   if (text.value == text.value_as_read) {
     value.reset(std::move(text.value));
   } else {

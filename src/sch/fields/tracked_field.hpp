@@ -330,8 +330,12 @@ struct CompactTrackedText {
   bool plain_present : 1 = false;  // the plain key was stored
 
   CompactTrackedText() = default;
-  // A text as a reader gives it; a viewing text stays a view.
-  CompactTrackedText(TrackedText text);
+  // A text as a reader gives it; a viewing text stays a view. Most texts read are empty, as an
+  // absent key reads, and need no more than their flags.
+  CompactTrackedText(TrackedText text)
+      : present(text.present), utf8_present(text.utf8_present), plain_present(text.plain_present) {
+    if (!text.value.empty() || !text.value_as_read.empty()) take_texts(std::move(text));
+  }
   CompactTrackedText(const CompactTrackedText& other) = default;
   CompactTrackedText(CompactTrackedText&& other) noexcept = default;
   CompactTrackedText& operator=(const CompactTrackedText& other) {
@@ -358,6 +362,8 @@ struct CompactTrackedText {
     utf8_present = other.utf8_present;
     plain_present = other.plain_present;
   }
+  // Holds the texts of a text read that are not both empty.
+  void take_texts(TrackedText&& text);
 };
 inline bool changed(const CompactTrackedText& text) { return text.value.changed(); }
 inline bool is_unset(const CompactTrackedText& text) {

@@ -48,7 +48,10 @@ TrackedText tracked_text_of(const RawFields& fields, std::optional<std::string_v
 [[gnu::always_inline]] inline TrackedText read_text_field(const RawFields& fields, std::string_view key,
                                                           std::string_view default_text = {}) {
   const auto twin = fields.get_twin(key);
-  return tracked_text_of(fields, twin, fields.get(key), default_text);
+  const auto plain = fields.get(key);
+  // Most keys read are absent, and read as an empty text stored under neither key.
+  if (!twin && !plain && default_text.empty()) return TrackedText{};
+  return tracked_text_of(fields, twin, plain, default_text);
 }
 TrackedText read_raw_text_field(const RawFields& fields, std::string_view key);
 // A tracked text whose value and value as read are `text`, read from `fields`: a view of the

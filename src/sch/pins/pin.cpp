@@ -3,7 +3,12 @@
 #include <array>
 #include <bit>
 #include <limits>
+#include <optional>
+#include <span>
+#include <utility>
 
+#include "core/byte_words.hpp"
+#include "core/record_encoding.hpp"
 #include "core/windows_1252.hpp"
 #include "sch/kind_fields/counted_list.hpp"
 #include "sch/kind_fields/field_access.hpp"
@@ -103,6 +108,129 @@ bool pin_list_is_default(const TrackedTextList& list) {
   return list.value.empty() && list.value_as_read.empty() && !list.present;
 }
 
+// The keys nearly every stored pin is made of. A pin of these keys alone (and empty placeholder
+// fields) reads every other part as a pin without its key does, which is then known without
+// looking for each of those keys: the fields are walked once and the values taken from the walk.
+enum PlainPinKey : std::uint8_t {
+  kPlainRecord,
+  kPlainOwnerIndex,
+  kPlainIndexInSheet,
+  kPlainOwnerPartId,
+  kPlainOwnerPartDisplayMode,
+  kPlainUniqueId,
+  kPlainLocationX,
+  kPlainLocationY,
+  kPlainPinLength,
+  kPlainName,
+  kPlainDesignator,
+  kPlainDescription,
+  kPlainElectrical,
+  kPlainPinConglomerate,
+  kPlainPinKeyCount,
+  kNotPlain = kPlainPinKeyCount,
+};
+constexpr std::string_view kPlainPinKeys[] = {
+    "RECORD",     "OwnerIndex", "IndexInSheet", "OwnerPartId", "OwnerPartDisplayMode", "UniqueID",   "Location.X",
+    "Location.Y", "PinLength",  "Name",         "Designator",  "Description",          "Electrical", "PinConglomerate",
+};
+static_assert(std::size(kPlainPinKeys) == kPlainPinKeyCount);
+
+constexpr PlainPinKey plain_key_of(std::string_view key) {
+  for (std::size_t k = 0; k < kPlainPinKeyCount; ++k) {
+    if (kPlainPinKeys[k] == key) return static_cast<PlainPinKey>(k);
+  }
+  return kNotPlain;
+}
+
+// The plain keys of each size, a bit per key, so that a stored key is compared only with those.
+constexpr std::size_t kLongestPlainPinKey = 20;
+constexpr auto kPlainPinKeysOfSize = [] {
+  std::array<std::uint16_t, kLongestPlainPinKey + 1> sizes{};
+  for (std::size_t k = 0; k < kPlainPinKeyCount; ++k) sizes[kPlainPinKeys[k].size()] |= std::uint16_t(1u << k);
+  return sizes;
+}();
+
+// For each width check, the plain key it checks, or kNotPlain.
+constexpr auto kWidthCheckPlainKeys = [] {
+  std::array<PlainPinKey, std::size(kWidthChecks)> keys{};
+  for (std::size_t i = 0; i < keys.size(); ++i) keys[i] = plain_key_of(kWidthChecks[i].key.key);
+  return keys;
+}();
+
+// The width checks of plain keys, in the order of the checks.
+constexpr auto kPlainWidthChecks = [] {
+  std::array<std::uint8_t, kPlainPinKeyCount> checks{};
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < std::size(kWidthChecks); ++i) {
+    if (plain_key_of(kWidthChecks[i].key.key) != kNotPlain) checks[n++] = static_cast<std::uint8_t>(i);
+  }
+  return std::pair{checks, n};
+}();
+
+// The values of a plain pin's keys, by key.
+struct PlainPinFields {
+  std::array<std::optional<std::string_view>, kPlainPinKeyCount> values;
+  std::optional<std::string_view> operator[](PlainPinKey key) const { return values[key]; }
+};
+
+// The plain key a stored key is, in any ASCII case as lookups find keys; kNotPlain for any other.
+PlainPinKey plain_key_stored_as(std::string_view key) {
+  if (key.size() > kLongestPlainPinKey) return kNotPlain;
+  const std::uint16_t candidates = kPlainPinKeysOfSize[key.size()];
+  // Keys are nearly always stored under the spelling they are looked up by.
+  for (std::uint16_t left = candidates; left != 0; left &= left - 1) {
+    const auto k = static_cast<PlainPinKey>(std::countr_zero(left));
+    if (core::same_bytes(key.data(), kPlainPinKeys[k].data(), key.size())) return k;
+  }
+  for (std::uint16_t left = candidates; left != 0; left &= left - 1) {
+    const auto k = static_cast<PlainPinKey>(std::countr_zero(left));
+    if (same_canonical_key(key, kPlainPinKeys[k])) return k;
+  }
+  return kNotPlain;
+}
+
+// The values of the fields when every key is a plain pin key (at most once) or an empty
+// placeholder's, which no reader of a pin looks for, and there are no more fields than plain keys.
+std::optional<PlainPinFields> plain_pin_fields(const RawFields& fields) {
+  // A pin of more fields than there are plain keys is left to the full reader without a look.
+  if (fields.size() > kPlainPinKeyCount) return std::nullopt;
+  PlainPinFields plain;
+  for (const auto& [key, value] : fields.fields()) {
+    const PlainPinKey k = plain_key_stored_as(key);
+    if (k == kNotPlain) {
+      if (value.empty() && core::is_placeholder_key(key)) continue;
+      return std::nullopt;
+    }
+    if (plain.values[k]) return std::nullopt;
+    plain.values[k] = value;
+  }
+  return plain;
+}
+
+// The width checks `order` names, in that order, each key's text given by `text_of(i)` for
+// check i; the values are kept, so that the reads after them need not look them up again.
+template <class TextOf>
+SchResult<void> check_widths(std::span<const std::uint8_t> order, TextOf text_of,
+                             std::array<TrackedInteger, std::size(kWidthChecks)>& checked) {
+  for (const std::uint8_t i : order) {
+    const WidthCheck& check = kWidthChecks[i];
+    const std::optional<std::string_view> text = text_of(i);
+    if (!text) continue;
+    auto value = parse_integer_field(*text, check.key);
+    if (!value) return platform::forward_error(value);
+    if (*value < check.min || *value > check.max) return std::unexpected(pin_value_error(check.key, check.reason));
+    checked[i] = tracked_integer(*value, true);
+  }
+  return {};
+}
+
+// Every width check, in order.
+constexpr auto kAllWidthChecks = [] {
+  std::array<std::uint8_t, std::size(kWidthChecks)> checks{};
+  for (std::size_t i = 0; i < checks.size(); ++i) checks[i] = static_cast<std::uint8_t>(i);
+  return checks;
+}();
+
 constexpr PresetKey kSelectedFunctionsCountKey("PinSelectedFunctionsCount");
 constexpr PresetKey kDefinedFunctionsCountKey("PinDefinedFunctionsCount");
 
@@ -181,17 +309,17 @@ TrackedText new_pin_text_field(std::string text) { return TrackedText::from_text
 
 SchResult<Pin> parse_text_pin(RawFields input) {
   RawFields trimmed = trim_field_values(std::move(input));
-  // The checked keys' values are kept, so that the reads below need not look them up again.
+  const std::optional<PlainPinFields> plain = plain_pin_fields(trimmed);
   std::array<TrackedInteger, std::size(kWidthChecks)> checked{};
-  for (std::size_t i = 0; i < std::size(kWidthChecks); ++i) {
-    const WidthCheck& check = kWidthChecks[i];
-    auto text = trimmed.get(check.key);
-    if (!text) continue;
-    auto value = parse_integer_field(*text, check.key);
-    if (!value) return platform::forward_error(value);
-    if (*value < check.min || *value > check.max) return std::unexpected(pin_value_error(check.key, check.reason));
-    checked[i] = tracked_integer(*value, true);
-  }
+  const auto widths =
+      plain ? check_widths(std::span(kPlainWidthChecks.first.data(), kPlainWidthChecks.second),
+                           [&](std::size_t i) { return (*plain)[kWidthCheckPlainKeys[i]]; }, checked)
+            : check_widths(kAllWidthChecks, [&](std::size_t i) { return trimmed.get(kWidthChecks[i].key); }, checked);
+  if (!widths) return platform::forward_error(widths);
+  // A plain pin's texts have no twins.
+  const auto plain_text = [&](const RawFields& from, PlainPinKey key) {
+    return tracked_text_of(from, std::nullopt, (*plain)[key], "");
+  };
   Pin pin;
   const TrackedInteger x = checked[width_check_at("Location.X")];
   const TrackedInteger x_fraction = checked[width_check_at("Location.X_Frac")];
@@ -207,21 +335,36 @@ SchResult<Pin> parse_text_pin(RawFields input) {
     return std::unexpected(pin_value_error("PinPackageLength", "combined coordinate exceeds signed 64-bit range"));
   }
   double delay = 0.0;
-  const auto delay_text = trimmed.get("PinPropagationDelay");
+  const auto delay_text = plain ? std::nullopt : trimmed.get("PinPropagationDelay");
   if (delay_text) delay = parse_decimal_text(*delay_text, true).value_or(0.0);
 
-  auto name_placement = read_pin_text_placement(trimmed, "Name");
-  if (!name_placement) return platform::forward_error(name_placement);
-  auto designator_placement = read_pin_text_placement(trimmed, "Designator");
-  if (!designator_placement) return platform::forward_error(designator_placement);
-  auto selected = read_function_list(trimmed, kSelectedFunctionsCountKey, "PinSelectedFunction");
-  if (!selected) return platform::forward_error(selected);
-  auto defined = read_function_list(trimmed, kDefinedFunctionsCountKey, "PinDefinedFunction");
-  if (!defined) return platform::forward_error(defined);
-  TrackedText unique_id = read_text_field(trimmed, "UniqueID", "");
+  PinTextPlacement name_placement;
+  PinTextPlacement designator_placement;
+  TrackedTextList selected;
+  TrackedTextList defined;
+  if (!plain) {
+    auto name = read_pin_text_placement(trimmed, "Name");
+    if (!name) return platform::forward_error(name);
+    name_placement = *name;
+    auto designator = read_pin_text_placement(trimmed, "Designator");
+    if (!designator) return platform::forward_error(designator);
+    designator_placement = *designator;
+    auto selected_list = read_function_list(trimmed, kSelectedFunctionsCountKey, "PinSelectedFunction");
+    if (!selected_list) return platform::forward_error(selected_list);
+    selected = std::move(*selected_list);
+    auto defined_list = read_function_list(trimmed, kDefinedFunctionsCountKey, "PinDefinedFunction");
+    if (!defined_list) return platform::forward_error(defined_list);
+    defined = std::move(*defined_list);
+  }
+  TrackedText unique_id = plain ? plain_text(trimmed, kPlainUniqueId) : read_text_field(trimmed, "UniqueID", "");
 
   // The fields move into the record; the rest is read from the record's own copy.
-  auto common = parse_record_common(std::move(trimmed));
+  // A plain pin's common keys are known from the walk; its other keys are absent.
+  auto common = plain ? parse_record_common(std::move(trimmed),
+                                            {(*plain)[kPlainOwnerIndex], (*plain)[kPlainOwnerPartId],
+                                             (*plain)[kPlainOwnerPartDisplayMode], std::nullopt, std::nullopt,
+                                             (*plain)[kPlainIndexInSheet], (*plain)[kPlainUniqueId]})
+                      : parse_record_common(std::move(trimmed));
   if (!common) return platform::forward_error(common);
   pin.common = std::move(*common);
   const RawFields& fields = pin.common.kept_fields;
@@ -241,7 +384,10 @@ SchResult<Pin> parse_text_pin(RawFields input) {
   const SchCoord length{length_whole.value, length_fraction.value};
   pin.pin_length = TrackedCoord{length, length, length_whole.present || length_fraction.present};
 
-  auto conglomerate = read_pin_conglomerate(fields);
+  // The width check has kept a plain pin's conglomerate within a byte.
+  auto conglomerate = plain ? SchResult<PinConglomerate>(
+                                  pin_conglomerate_of(checked[width_check_at("PinConglomerate")].value))
+                            : read_pin_conglomerate(fields);
   if (!conglomerate) return platform::forward_error(conglomerate);
   pin.orientation = conglomerate->orientation;
   pin.is_hidden = conglomerate->is_hidden;
@@ -250,9 +396,9 @@ SchResult<Pin> parse_text_pin(RawFields input) {
   pin.is_not_accessible = conglomerate->is_not_accessible;
   pin.owner_index_for_save_additional_list = conglomerate->owner_index_for_save_additional_list;
 
-  pin.designator = read_text_field(fields, "Designator", "");
-  pin.name = read_text_field(fields, "Name", "");
-  extras.description = read_text_field(fields, "Description", "");
+  pin.designator = plain ? plain_text(fields, kPlainDesignator) : read_text_field(fields, "Designator", "");
+  pin.name = plain ? plain_text(fields, kPlainName) : read_text_field(fields, "Name", "");
+  extras.description = plain ? plain_text(fields, kPlainDescription) : read_text_field(fields, "Description", "");
 
   const TrackedInteger& electrical_read = checked[width_check_at("Electrical")];
   std::int64_t electrical = electrical_read.value;
@@ -286,26 +432,31 @@ SchResult<Pin> parse_text_pin(RawFields input) {
   if (line_width.value > 3) return std::unexpected(pin_value_error("SymBol_LineWidth", "line width must be 0..=3"));
   extras.symbol_line_width = tracked_integer(line_width.value, line_width.present);
 
-  extras.swap_id_pin = read_raw_text_field(fields, "SwapIdPin");
-  extras.swap_id_part = read_text_field(fields, "SwapIDPart", "");
-  extras.default_value = read_text_field(fields, "DefaultValue", "");
-  extras.swap_id_pair = read_raw_text_field(fields, "SwapIdPair");
+  if (!plain) {
+    extras.swap_id_pin = read_raw_text_field(fields, "SwapIdPin");
+    extras.swap_id_part = read_text_field(fields, "SwapIDPart", "");
+    extras.default_value = read_text_field(fields, "DefaultValue", "");
+    extras.swap_id_pair = read_raw_text_field(fields, "SwapIdPair");
+  }
 
   extras.package_length = tracked_integer(package, package_whole.present || package_fraction.present);
   extras.propagation_delay = TrackedFloat{delay, delay, delay_text.has_value()};
-  extras.selected_functions = std::move(*selected);
-  extras.defined_functions = std::move(*defined);
+  extras.selected_functions = std::move(selected);
+  extras.defined_functions = std::move(defined);
 
-  const auto hide = fields.get("HidePinNameAsFunction");
-  extras.hide_name_as_function = tracked_bool(parse_loose_flag(hide, false), hide.has_value());
-  extras.symbolic_name = read_raw_text_field(fields, "PinSymbolicName");
-  const auto show = fields.get("ShowPinSymbolicNameAsFunction");
-  extras.show_symbolic_name_as_function = tracked_bool(parse_loose_flag(show, false), show.has_value());
+  if (!plain) {
+    const auto hide = fields.get("HidePinNameAsFunction");
+    extras.hide_name_as_function = tracked_bool(parse_loose_flag(hide, false), hide.has_value());
+    extras.symbolic_name = read_raw_text_field(fields, "PinSymbolicName");
+    const auto show = fields.get("ShowPinSymbolicNameAsFunction");
+    extras.show_symbolic_name_as_function = tracked_bool(parse_loose_flag(show, false), show.has_value());
+  }
 
-  extras.name_placement = extras.name_placement_as_read = *name_placement;
-  extras.designator_placement = extras.designator_placement_as_read = *designator_placement;
-  // Nearly every pin keeps its extras at their defaults, which a new pin holds already.
-  if (!pin_extras_are_default(extras)) pin.set_extras(std::move(extras));
+  extras.name_placement = extras.name_placement_as_read = name_placement;
+  extras.designator_placement = extras.designator_placement_as_read = designator_placement;
+  // Nearly every pin keeps its extras at their defaults, which a new pin holds already; a plain
+  // pin's differ from them only by a description.
+  if (plain ? !is_unset(extras.description) : !pin_extras_are_default(extras)) pin.set_extras(std::move(extras));
   pin.from_record = true;
   pin.from_binary_record = false;
   return pin;

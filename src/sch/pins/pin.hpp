@@ -220,6 +220,8 @@ struct PinConglomerate {
   TrackedBool owner_index_for_save_additional_list;
 };
 SchResult<PinConglomerate> read_pin_conglomerate(const RawFields& fields);
+// What a PinConglomerate value of 0 to 255 alone gives, no flag stored under a key of its own.
+PinConglomerate pin_conglomerate_of(std::int64_t conglomerate);
 void write_pin_conglomerate(RawFields& out, const Pin& pin, bool preserve);
 SchResult<PinTextPlacement> read_pin_text_placement(const RawFields& fields, std::string_view text_name);
 SchResult<void> check_pin_text_placement(std::string_view text_name, const PinTextPlacement& placement);

@@ -48,34 +48,44 @@ MarginParts margin_parts(double margin_mils) {
   return split_margin_units(saturate_to_i64(std::nearbyint(margin_mils * 10000.0)));
 }
 
+PinConglomerate pin_conglomerate_of(std::int64_t c) {
+  PinConglomerate out;
+  out.orientation = tracked_narrow<std::uint8_t>(c & 3, false);
+  const auto bit = [c](int at) { return tracked_bool(((c >> at) & 1) != 0, false); };
+  out.is_hidden = bit(2);
+  out.show_name = bit(3);
+  out.show_designator = bit(4);
+  out.is_not_accessible = bit(5);
+  out.owner_index_for_save_additional_list = bit(7);
+  return out;
+}
+
 SchResult<PinConglomerate> read_pin_conglomerate(const RawFields& fields) {
   std::int64_t c = 0;
   if (auto text = fields.get("PinConglomerate")) {
     c = parse_trimmed_i64(*text).value_or(0);
     if (!pin_value_fits(c, 0, 255)) return std::unexpected(pin_value_error("PinConglomerate", "value must fit an unsigned byte"));
   }
-  PinConglomerate out;
-  std::uint64_t orientation = static_cast<std::uint64_t>(c) & 3;
-  const auto orientation_text = fields.get("Orientation");
-  if (orientation_text) {
+  PinConglomerate out = pin_conglomerate_of(c);
+  if (const auto orientation_text = fields.get("Orientation")) {
     auto value = parse_integer_field(*orientation_text, "Orientation");
     if (!value) return platform::forward_error(value);
-    orientation = static_cast<std::uint64_t>(*value) & 3;
+    out.orientation = tracked_narrow<std::uint8_t>(static_cast<std::int64_t>(static_cast<std::uint64_t>(*value) & 3), true);
   }
-  out.orientation =
-      tracked_narrow<std::uint8_t>(static_cast<std::int64_t>(orientation), orientation_text.has_value());
-  auto flag = [&](std::initializer_list<std::string_view> keys, int bit) {
-    std::optional<std::string_view> text;
+  // A flag stored under a key of its own overrides its bit.
+  auto flag = [&](std::initializer_list<std::string_view> keys, int bit, TrackedBool& target) {
     for (std::string_view key : keys) {
-      if ((text = fields.get(key))) break;
+      if (const auto text = fields.get(key)) {
+        target = tracked_bool(parse_loose_flag(text, ((c >> bit) & 1) != 0), true);
+        return;
+      }
     }
-    return tracked_bool(parse_loose_flag(text, ((c >> bit) & 1) != 0), text.has_value());
   };
-  out.is_hidden = flag({"IsHidden"}, 2);
-  out.show_name = flag({"ShowName"}, 3);
-  out.show_designator = flag({"ShowDesignator"}, 4);
-  out.is_not_accessible = flag({"IsNotAccessible", "IsNotAccesible"}, 5);
-  out.owner_index_for_save_additional_list = flag({"OwnerIndexForSaveAdditionalList"}, 7);
+  flag({"IsHidden"}, 2, out.is_hidden);
+  flag({"ShowName"}, 3, out.show_name);
+  flag({"ShowDesignator"}, 4, out.show_designator);
+  flag({"IsNotAccessible", "IsNotAccesible"}, 5, out.is_not_accessible);
+  flag({"OwnerIndexForSaveAdditionalList"}, 7, out.owner_index_for_save_additional_list);
   return out;
 }
 

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <functional>
 #include <initializer_list>
+#include <sstream>
+#include <string>
 
 #include "sch/storage/test_bytes.hpp"
 
@@ -201,6 +203,84 @@ TEST(TextPin, TellsWhichIntegerKeysWereStored) {
   EXPECT_EQ(placed.extras().designator_placement.custom_color, 5);
   EXPECT_EQ(placed.extras().name_placement.custom_color, 0);
   EXPECT_EQ(read({{"RECORD", "2"}, {"pinname_positionconglomerate", "16"}}).extras().name_placement.font_mode, 1);
+}
+
+// Every part of a pin a reader sets, as one text, so that two pins read from different fields
+// can be compared whole.
+std::string state_of(const Pin& pin) {
+  std::ostringstream out;
+  const auto text = [&](const char* name, std::string_view value, std::string_view as_read, bool present, bool utf8,
+                        bool plain) {
+    out << name << "=[" << value << "|" << as_read << "|" << present << utf8 << plain << "] ";
+  };
+  const auto flag = [&](const char* name, const TrackedBool& f) {
+    out << name << "=" << f.value << f.value_as_read << f.present << " ";
+  };
+  const auto byte = [&](const char* name, const TrackedByte& f) {
+    out << name << "=" << int{f.value} << "/" << int{f.value_as_read} << "/" << f.present << " ";
+  };
+  const RecordCommon& c = pin.common;
+  out << "owner=" << c.owner_index << "/" << c.owner_index_as_read << " part=" << c.owner_part_id().value_or(-99)
+      << " mode=" << int{c.owner_part_display_mode().value_or(99)} << " sheet=" << c.index_in_sheet().value_or(-99)
+      << " uid=" << (c.unique_id.has_value() ? std::string(c.unique_id.view()) : std::string("-")) << " ";
+  text("designator", pin.designator.value.view(), pin.designator.value_as_read(), pin.designator.present,
+       pin.designator.utf8_present, pin.designator.plain_present);
+  text("name", pin.name.value.view(), pin.name.value_as_read(), pin.name.present, pin.name.utf8_present,
+       pin.name.plain_present);
+  text("uid_as_read", pin.unique_id_as_read.view(), "", false, pin.unique_id_utf8_present,
+       pin.unique_id_plain_present);
+  out << "location=" << pin.location.value.x.whole << "," << pin.location.value.x.fraction << ","
+      << pin.location.value.y.whole << "," << pin.location.value.y.fraction << "/" << pin.location.present << " ";
+  out << "length=" << pin.pin_length.value.whole << "," << pin.pin_length.value.fraction << "/"
+      << pin.pin_length.present << " ";
+  byte("orientation", pin.orientation);
+  byte("electrical", pin.electrical);
+  byte("formal", pin.formal_type);
+  flag("hidden", pin.is_hidden);
+  flag("show_name", pin.show_name);
+  flag("show_designator", pin.show_designator);
+  flag("not_accessible", pin.is_not_accessible);
+  flag("owner_list", pin.owner_index_for_save_additional_list);
+  const PinExtras& e = pin.extras();
+  text("description", e.description.value.view(), e.description.value_as_read.view(), e.description.present,
+       e.description.utf8_present, e.description.plain_present);
+  out << "extras_default=" << pin_extras_are_default(e) << " from_record=" << pin.from_record
+      << pin.from_binary_record << pin.conglomerate_touched;
+  return out.str();
+}
+
+TEST(TextPin, ReadsAPinOfItsCommonKeysAsAnyOther) {
+  // A pin of its most common keys alone is read in one walk over its fields; the same fields
+  // beside a key no reader looks for are read key by key, and must give the same pin or error.
+  for (const Pairs& pairs : std::initializer_list<Pairs>{
+           {{"RECORD", "2"}},
+           {{"RECORD", "2"}, {"OwnerIndex", "4"}, {"OwnerPartId", "1"}, {"Designator", "1"}, {"Name", "A"},
+            {"Location.X", "100"}, {"Location.Y", "-300"}, {"UniqueID", "ABCDEFGH"}},
+           {{"RECORD", "2"}, {"OWNERINDEX", "7"}, {"location.x", "-32768"}, {"PINLENGTH", "30"}, {"name", "CLK"}},
+           {{"RECORD", "2"}, {"PinConglomerate", "59"}, {"Electrical", "4"}, {"IndexInSheet", "12"},
+            {"OwnerPartDisplayMode", "1"}},
+           {{"RECORD", "2"}, {"PinConglomerate", "255"}, {"Electrical", "9"}},
+           {{"RECORD", "2"}, {"Description", "Clock input"}, {"Designator", " 12 "}, {"Name", "  "}},
+           {{"RECORD", "2"}, {"Description", ""}},
+           {{"RECORD", "2"}, {"Name", "A\xC2\xA6" "B"}, {"UniqueID", " X "}},
+           {{"RECORD", "2"}, {"UNHANDLED0", ""}, {"Name", "A"}},
+           {{"RECORD", "2"}, {"Electrical", "256"}, {"PinConglomerate", "300"}},
+           {{"RECORD", "2"}, {"PinConglomerate", "256"}, {"Location.X", "40000"}},
+           {{"RECORD", "2"}, {"Location.Y", "1.5"}},
+           {{"RECORD", "2"}, {"OwnerPartDisplayMode", "300"}},
+           {{"RECORD", "2"}, {"OwnerPartId", "40000"}},
+       }) {
+    Pairs other = pairs;
+    other.emplace_back("NoReaderLooksForThis", "1");
+    auto plain = parse_text_pin(fields_of(pairs));
+    auto keyed = parse_text_pin(fields_of(other));
+    ASSERT_EQ(plain.has_value(), keyed.has_value()) << pairs.size();
+    if (!plain) {
+      EXPECT_EQ(plain.error().structured(), keyed.error().structured());
+      continue;
+    }
+    EXPECT_EQ(state_of(*plain), state_of(*keyed));
+  }
 }
 
 TEST(TextPin, ConnectionPointNormalisesFraction) {

@@ -17,7 +17,7 @@ namespace {
 // The value of a 32-bit field's text as found (0 when it does not parse within 32 bits), none
 // when absent. The lookups stay with the caller, whose keys' filter bits are worked out when
 // compiling.
-std::optional<std::int64_t> i32_range_value(std::optional<std::string_view> text) {
+[[gnu::always_inline]] inline std::optional<std::int64_t> i32_range_value(std::optional<std::string_view> text) {
   if (!text) return std::nullopt;
   const auto v = parse_trimmed_i64(*text);
   if (!v || *v < std::numeric_limits<std::int32_t>::min() || *v > std::numeric_limits<std::int32_t>::max()) return 0;
@@ -147,26 +147,43 @@ constexpr PresetKey kCommonUniqueIdKey("UniqueID");
 
 }  // namespace
 
-SchResult<RecordCommon> parse_record_common(RawFields fields) {
+namespace {
+
+// Inline in both readers below, so that the one that looks the texts up makes no further call.
+[[gnu::always_inline]] inline SchResult<RecordCommon> read_common(RawFields& fields, const RecordCommonTexts& texts) {
   RecordCommon c;
-  c.owner_index = i32_range_value(fields.get(kCommonOwnerIndexKey)).value_or(0);
+  c.owner_index = i32_range_value(texts.owner_index).value_or(0);
   c.owner_index_as_read = c.owner_index;
-  if (auto id = i32_range_value(fields.get(kCommonOwnerPartIdKey))) {
+  if (auto id = i32_range_value(texts.owner_part_id)) {
     c.set_owner_part_id_both(static_cast<std::int16_t>(static_cast<std::uint16_t>(*id & 0xFFFF)));
   }
-  if (auto mode = i32_range_value(fields.get(kCommonOwnerPartDisplayModeKey))) {
+  if (auto mode = i32_range_value(texts.owner_part_display_mode)) {
     if (auto ok = check_field_range("OwnerPartDisplayMode", *mode, 0, 255); !ok) return std::unexpected(ok.error());
     c.set_owner_part_display_mode_both(static_cast<std::uint8_t>(*mode));
   }
-  c.is_not_accessible = is_exact_t(fields.get(kCommonIsNotAccesibleKey));
+  c.is_not_accessible = is_exact_t(texts.is_not_accessible);
   c.is_not_accessible_as_read = c.is_not_accessible;
-  c.graphically_locked = is_exact_t(fields.get(kCommonGraphicallyLockedKey));
+  c.graphically_locked = is_exact_t(texts.graphically_locked);
   c.graphically_locked_as_read = c.graphically_locked;
-  c.set_index_in_sheet_both(static_cast<std::int32_t>(i32_range_value(fields.get(kCommonIndexInSheetKey)).value_or(0)));
-  if (auto id = fields.get(kCommonUniqueIdKey)) c.unique_id = *id;
+  c.set_index_in_sheet_both(static_cast<std::int32_t>(i32_range_value(texts.index_in_sheet).value_or(0)));
+  if (texts.unique_id) c.unique_id = *texts.unique_id;
   c.kept_fields = std::move(fields);
   c.loaded = true;
   return c;
+}
+
+}  // namespace
+
+SchResult<RecordCommon> parse_record_common(RawFields fields) {
+  const RecordCommonTexts texts{fields.get(kCommonOwnerIndexKey),       fields.get(kCommonOwnerPartIdKey),
+                                fields.get(kCommonOwnerPartDisplayModeKey), fields.get(kCommonIsNotAccesibleKey),
+                                fields.get(kCommonGraphicallyLockedKey),  fields.get(kCommonIndexInSheetKey),
+                                fields.get(kCommonUniqueIdKey)};
+  return read_common(fields, texts);
+}
+
+SchResult<RecordCommon> parse_record_common(RawFields fields, const RecordCommonTexts& texts) {
+  return read_common(fields, texts);
 }
 
 namespace {

@@ -152,6 +152,18 @@ struct RecordCommon {
 // Reads the common fields and keeps the whole map; fails only for an OwnerPartDisplayMode
 // outside 0 to 255.
 SchResult<RecordCommon> parse_record_common(RawFields fields);
+// The texts the common part is read from, for a reader that has found them in the fields already.
+struct RecordCommonTexts {
+  std::optional<std::string_view> owner_index;
+  std::optional<std::string_view> owner_part_id;
+  std::optional<std::string_view> owner_part_display_mode;
+  std::optional<std::string_view> is_not_accessible;
+  std::optional<std::string_view> graphically_locked;
+  std::optional<std::string_view> index_in_sheet;
+  std::optional<std::string_view> unique_id;
+};
+// The common part read from those texts, the fields kept.
+SchResult<RecordCommon> parse_record_common(RawFields fields, const RecordCommonTexts& texts);
 // A copy of the kept fields with RECORD and the changed common fields written.
 RawFields write_record_common(const RecordCommon& common, std::uint8_t record_number);
 // The same with UniqueID and its twin left as kept, for the writers that settle the identifier
