@@ -124,7 +124,15 @@ StrictJsonStream::StrictJsonStream(const StrictJsonLimits& limits) : limits_(lim
       [[fallthrough]];
     case Mode::ObjectKey:
       if (c != '"') return false;
-      begin_string(true);
+      if (!take_replayed_key()) {
+        begin_string(true);
+        return true;
+      }
+      // The bytes after a repeated key are read on as after any string; the main loop goes on
+      // from the byte after those taken.
+      ++at_;
+      chain_after_string();
+      --at_;
       return true;
     case Mode::ObjectColon:
       if (c != ':') return false;
@@ -175,36 +183,70 @@ StrictJsonStream::StrictJsonStream(const StrictJsonLimits& limits) : limits_(lim
   return true;
 }
 
+// Rows of one kind repeat their keys: a key that is the next of its object's run, whole in the
+// piece, is compared where it stands and counted as text_done() counts it, without reading it as
+// a token. Any other key, or one that would meet a ceiling, is read as a token, which finds the
+// same verdict the usual way.
+[[gnu::always_inline]] inline bool StrictJsonStream::take_replayed_key() {
+  Frame& frame = frames_.back();
+  if (!frame.replaying) return false;
+  const KeyRun& run = key_runs_[frame.run];
+  if (frame.replayed >= run.spans.size()) return false;
+  const KeySpan& span = run.spans[frame.replayed];
+  const std::size_t n = span.size;
+  if (!span.plain || piece_.size() - at_ < n + 2 || piece_[at_ + n + 1] != '"' ||
+      !same_key_bytes(run.bytes.data() + span.begin, piece_.data() + at_ + 1, n)) {
+    return false;
+  }
+  if (n > limits_.max_string_bytes || limits_.max_total_string_bytes - string_bytes_ < n ||
+      members_ >= limits_.max_object_members) {
+    return false;
+  }
+  string_bytes_ += n;
+  ++frame.replayed;
+  ++members_;
+  mode_ = Mode::ObjectColon;
+  at_ += n + 1;
+  return true;
+}
+
 // Compact text has a member's key, its colon and a string value back to back, and a string
 // element or value followed by a comma and the next string: the bytes between them are taken
 // here, each as take_joining_byte() takes it, so that the next string is read without a turn of
 // the main loop. True when that next string has begun.
 [[gnu::always_inline]] inline bool StrictJsonStream::chain_after_string() {
-  // Only a joining byte followed by a quotation mark is taken here; any other is left to the
-  // main loop, which takes it the same way.
-  const std::string_view piece = piece_;
-  if (piece.size() - at_ < 2 || piece[at_ + 1] != '"') return false;
-  const char joining = piece[at_];
-  bool is_key = false;
-  if (mode_ == Mode::ObjectColon) {
-    if (joining != ':') return false;
-    key_colon();
-  } else if (joining != ',') {
-    return false;
-  } else if (mode_ == Mode::ObjectAfter) {
-    mode_ = Mode::ObjectKey;
-    is_key = true;
-  } else if (mode_ == Mode::ArrayAfter) {
-    next_element();
-  } else {
-    return false;
+  for (;;) {
+    // Only a joining byte followed by a quotation mark is taken here; any other is left to the
+    // main loop, which takes it the same way.
+    const std::string_view piece = piece_;
+    if (piece.size() - at_ < 2 || piece[at_ + 1] != '"') return false;
+    const char joining = piece[at_];
+    bool is_key = false;
+    if (mode_ == Mode::ObjectColon) {
+      if (joining != ':') return false;
+      key_colon();
+    } else if (joining != ',') {
+      return false;
+    } else if (mode_ == Mode::ObjectAfter) {
+      mode_ = Mode::ObjectKey;
+      is_key = true;
+    } else if (mode_ == Mode::ArrayAfter) {
+      next_element();
+    } else {
+      return false;
+    }
+    ++at_;
+    // A value may not begin past the value ceiling, nor an element past the element ceiling.
+    if (mode_ == Mode::Stopped) return false;
+    // A repeated key is taken whole, and the bytes after it are read on here.
+    if (is_key && take_replayed_key()) {
+      ++at_;
+      continue;
+    }
+    begin_string(is_key);
+    ++at_;
+    return true;
   }
-  ++at_;
-  // A value may not begin past the value ceiling, nor an element past the element ceiling.
-  if (mode_ == Mode::Stopped) return false;
-  begin_string(is_key);
-  ++at_;
-  return true;
 }
 
 // A string token that ends at `end`: most stand whole in their piece without an escape and are
@@ -555,7 +597,10 @@ void StrictJsonStream::remember_key_run(const Frame& frame) {
         run.bytes.assign(keys_.data() + frame.key_bytes, key_bytes_ - frame.key_bytes);
         run.spans.assign(key_spans_.begin() + static_cast<std::ptrdiff_t>(frame.first_key),
                          key_spans_.begin() + static_cast<std::ptrdiff_t>(key_count_));
-        for (KeySpan& span : run.spans) span.begin -= frame.key_bytes;
+        for (KeySpan& span : run.spans) {
+          span.begin -= frame.key_bytes;
+          span.plain = !json_writer_detail::text_needs_escape(std::string_view(run.bytes).substr(span.begin, span.size));
+        }
       }) &&
       frame.run < key_runs_.size()) {
     key_runs_[frame.run].spans.clear();
