@@ -221,15 +221,25 @@ class JsonContainerWriter {
     return write_string_member(key, text);
   }
 
-  // Empty arrays and objects close on the same line: [] and {}.
-  bool close() {
-    if (closed_) return true;
-    const std::string_view bracket = kind_ == Kind::Array ? std::string_view("]") : std::string_view("}");
-    if (empty_ || layout_ == JsonLayout::Compact) return sink_.write(bracket);
-    return sink_.write("\n") && json_writer_detail::write_indentation(sink_, level_) && sink_.write(bracket);
+  // Empty arrays and objects close on the same line: [] and {}. A sink that has its members
+  // written inline has a compact container's bracket written inline too.
+  [[gnu::always_inline]] bool close() {
+    if constexpr (sink_inlines_members<Sink>()) {
+      if (closed_) return true;
+      if (layout_ == JsonLayout::Compact) return sink_.write(bracket());
+    }
+    return write_close();
   }
 
  private:
+  std::string_view bracket() const { return kind_ == Kind::Array ? std::string_view("]") : std::string_view("}"); }
+
+  bool write_close() {
+    if (closed_) return true;
+    if (empty_ || layout_ == JsonLayout::Compact) return sink_.write(bracket());
+    return sink_.write("\n") && json_writer_detail::write_indentation(sink_, level_) && sink_.write(bracket());
+  }
+
   std::string_view compact_member_start() const { return empty_ ? std::string_view("\"") : std::string_view(",\""); }
 
   [[gnu::always_inline]] bool write_compact_plain_name(JsonKey key) {
