@@ -130,6 +130,11 @@ class StrictJsonStream {
   // At the quotation mark that opens a key: a key that repeats its object's run and stands whole
   // in the piece is taken at once, leaving at_ on its closing quotation mark; else false.
   bool take_replayed_key();
+  // At the quotation mark that opens a string value or element: one that stands whole in the
+  // piece and needs no decoding is taken at once, leaving at_ on its closing quotation mark;
+  // else false.
+  bool take_plain_value_string();
+  void chain_after_taken_string();
   void key_colon();
   void next_element();
   void value_done();
