@@ -461,7 +461,8 @@ void StrictJsonStream::begin_value() {
   mode_ = Mode::Value;
 }
 
-void StrictJsonStream::begin_element() {
+// Inline, as every element of an array begins here.
+[[gnu::always_inline]] inline void StrictJsonStream::begin_element() {
   Frame& frame = frames_.back();
   if (elements_ >= limits_.max_array_elements) return fail_here("member_limit", "array element limit exceeded");
   ++elements_;

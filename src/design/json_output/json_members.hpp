@@ -68,9 +68,9 @@ class JsonArrayOut {
   explicit JsonArrayOut(Sink& sink, core::JsonLayout layout = core::JsonLayout::Compact, std::size_t level = 0)
       : writer_(sink, Writer::Kind::Array, layout, level), layout_(layout) {}
   // An array known to be empty is written "[]" at once, and close() writes nothing.
-  bool open(bool known_empty = false) { return writer_.open(known_empty); }
+  [[gnu::always_inline]] bool open(bool known_empty = false) { return writer_.open(known_empty); }
   // The separator before the next element.
-  bool next() { return writer_.next_item(); }
+  [[gnu::always_inline]] bool next() { return writer_.next_item(); }
   [[gnu::always_inline]] bool close() { return writer_.close(); }
   Sink& sink() { return writer_.sink(); }
   core::JsonLayout layout() const { return layout_; }
@@ -93,7 +93,7 @@ class JsonObjectOut {
   // `level` is the depth of the object itself; its members go one level further in.
   explicit JsonObjectOut(Sink& sink, core::JsonLayout layout = core::JsonLayout::Compact, std::size_t level = 0)
       : writer_(sink, Writer::Kind::Object, layout, level), layout_(layout) {}
-  bool open(bool known_empty = false) { return writer_.open(known_empty); }
+  [[gnu::always_inline]] bool open(bool known_empty = false) { return writer_.open(known_empty); }
   [[gnu::always_inline]] bool close() { return writer_.close(); }
   Sink& sink() { return writer_.sink(); }
   core::JsonLayout layout() const { return layout_; }
