@@ -80,14 +80,17 @@
   ROW(SystemDrawingAssociation)                \
   ROW(SystemSource)
 
+// The rows strict_checked_instance_rows.cpp generates.
+#define NORVEX_STRICT_CHECKED_INSTANCE_ROWS(ROW) \
+  ROW(NativeComponentAttributes)                 \
+  ROW(KnownComponentBase)                        \
+  ROW(KnownComponent)                            \
+  ROW(CompilationInstance)                       \
+  ROW(CompilationPin)                            \
+  ROW(CompilationTerminal)
+
 // The rows strict_checked_compilation_rows.cpp generates.
 #define NORVEX_STRICT_CHECKED_COMPILATION_ROWS(ROW) \
-  ROW(NativeComponentAttributes)                    \
-  ROW(KnownComponentBase)                           \
-  ROW(KnownComponent)                               \
-  ROW(CompilationInstance)                          \
-  ROW(CompilationPin)                               \
-  ROW(CompilationTerminal)                          \
   ROW(CompilationNetNaming)                         \
   ROW(CompilationNet)                               \
   ROW(CompilationProject)                           \
@@ -133,6 +136,7 @@ NORVEX_STRICT_CHECKED_STRUCTURAL_ROWS(NORVEX_STRICT_CHECKED_ROW_DECLARED)
 NORVEX_STRICT_CHECKED_VIEW_ROWS(NORVEX_STRICT_CHECKED_ROW_DECLARED)
 NORVEX_STRICT_CHECKED_SOURCE_ROWS(NORVEX_STRICT_CHECKED_ROW_DECLARED)
 NORVEX_STRICT_CHECKED_SYSTEM_ROWS(NORVEX_STRICT_CHECKED_ROW_DECLARED)
+NORVEX_STRICT_CHECKED_INSTANCE_ROWS(NORVEX_STRICT_CHECKED_ROW_DECLARED)
 NORVEX_STRICT_CHECKED_COMPILATION_ROWS(NORVEX_STRICT_CHECKED_ROW_DECLARED)
 NORVEX_STRICT_CHECKED_DESIGN_SOURCE_ROWS(NORVEX_STRICT_CHECKED_ROW_DECLARED)
 NORVEX_STRICT_CHECKED_SCHEMATIC_ROWS(NORVEX_STRICT_CHECKED_ROW_DECLARED)
