@@ -70,6 +70,20 @@ std::uint64_t key_bit(std::uint64_t print, std::size_t size) {
 // The key runs each depth keeps, for objects at as many places.
 constexpr std::size_t kRunPlaces = 8;
 
+// Where the run of string bytes from `at` that need no decoding ends: at the first quotation
+// mark, backslash or control byte, or the piece's end. Sixteen bytes are read at a time where
+// the piece holds them.
+[[gnu::always_inline]] inline std::size_t string_run_end(std::string_view piece, std::size_t at) {
+#if defined(__SSE2__)
+  for (; piece.size() - at >= 16; at += 16) {
+    if (const unsigned ends = json_writer_detail::escape_mask16(piece.data() + at); ends != 0) {
+      return at + static_cast<std::size_t>(std::countr_zero(ends));
+    }
+  }
+#endif
+  return at + json_plain_run_length(piece, at);
+}
+
 // Whether two keys of `n` bytes are equal; a short key is compared as copy_piece() copies it.
 [[gnu::always_inline]] inline bool same_key_bytes(const char* a, const char* b, std::size_t n) {
   const auto differ = [&]<class Word>(Word, std::size_t at) {
@@ -124,7 +138,11 @@ StrictJsonStream::StrictJsonStream(const StrictJsonLimits& limits) : limits_(lim
       [[fallthrough]];
     case Mode::ObjectKey:
       if (c != '"') return false;
-      begin_string(true);
+      if (!take_replayed_key()) {
+        begin_string(true);
+        return true;
+      }
+      chain_after_taken_string();
       return true;
     case Mode::ObjectColon:
       if (c != ':') return false;
@@ -153,7 +171,13 @@ StrictJsonStream::StrictJsonStream(const StrictJsonLimits& limits) : limits_(lim
 // The first byte of a value, as step() takes it, for the kinds compact text holds most.
 [[gnu::always_inline]] inline bool StrictJsonStream::take_value_byte(char c) {
   switch (c) {
-    case '"': begin_string(false); return true;
+    case '"':
+      if (!take_plain_value_string()) {
+        begin_string(false);
+        return true;
+      }
+      chain_after_taken_string();
+      return true;
     case '{': open_container(true); return true;
     case '[': open_container(false); return true;
     case 't': return take_whole_literal("true");
@@ -175,36 +199,93 @@ StrictJsonStream::StrictJsonStream(const StrictJsonLimits& limits) : limits_(lim
   return true;
 }
 
+// Rows of one kind repeat their keys: a key that is the next of its object's run, whole in the
+// piece, is compared where it stands and counted as text_done() counts it, without reading it as
+// a token. Any other key, or one that would meet a ceiling, is read as a token, which finds the
+// same verdict the usual way.
+[[gnu::always_inline]] inline bool StrictJsonStream::take_replayed_key() {
+  Frame& frame = frames_.back();
+  if (!frame.replaying) return false;
+  const KeyRun& run = key_runs_[frame.run];
+  if (frame.replayed >= run.spans.size()) return false;
+  const KeySpan& span = run.spans[frame.replayed];
+  const std::size_t n = span.size;
+  if (!span.plain || piece_.size() - at_ < n + 2 || piece_[at_ + n + 1] != '"' ||
+      !same_key_bytes(run.bytes.data() + span.begin, piece_.data() + at_ + 1, n)) {
+    return false;
+  }
+  if (n > limits_.max_string_bytes || limits_.max_total_string_bytes - string_bytes_ < n ||
+      members_ >= limits_.max_object_members) {
+    return false;
+  }
+  string_bytes_ += n;
+  ++frame.replayed;
+  ++members_;
+  mode_ = Mode::ObjectColon;
+  at_ += n + 1;
+  return true;
+}
+
+// A string value or element that stands whole in the piece without an escape is its own text:
+// it is read where it stands and counted as text_done() counts it, leaving at_ on its closing
+// quotation mark. One that would meet a ceiling, or any other, is read as a token.
+[[gnu::always_inline]] inline bool StrictJsonStream::take_plain_value_string() {
+  const std::size_t end = string_run_end(piece_, at_ + 1);
+  if (end == piece_.size() || piece_[end] != '"') return false;
+  const std::size_t n = end - at_ - 1;
+  if (n > limits_.max_string_bytes || limits_.max_total_string_bytes - string_bytes_ < n) return false;
+  string_bytes_ += n;
+  at_ = end;
+  value_done();
+  return true;
+}
+
+// After a string taken whole, at_ on its closing quotation mark: the bytes after it are read on
+// as after any string, and at_ is left on the last byte taken, where take_joining_byte() leaves
+// it for the main loop.
+[[gnu::always_inline]] inline void StrictJsonStream::chain_after_taken_string() {
+  ++at_;
+  chain_after_string();
+  --at_;
+}
+
 // Compact text has a member's key, its colon and a string value back to back, and a string
 // element or value followed by a comma and the next string: the bytes between them are taken
 // here, each as take_joining_byte() takes it, so that the next string is read without a turn of
 // the main loop. True when that next string has begun.
 [[gnu::always_inline]] inline bool StrictJsonStream::chain_after_string() {
-  // Only a joining byte followed by a quotation mark is taken here; any other is left to the
-  // main loop, which takes it the same way.
-  const std::string_view piece = piece_;
-  if (piece.size() - at_ < 2 || piece[at_ + 1] != '"') return false;
-  const char joining = piece[at_];
-  bool is_key = false;
-  if (mode_ == Mode::ObjectColon) {
-    if (joining != ':') return false;
-    key_colon();
-  } else if (joining != ',') {
-    return false;
-  } else if (mode_ == Mode::ObjectAfter) {
-    mode_ = Mode::ObjectKey;
-    is_key = true;
-  } else if (mode_ == Mode::ArrayAfter) {
-    next_element();
-  } else {
-    return false;
+  for (;;) {
+    // Only a joining byte followed by a quotation mark is taken here; any other is left to the
+    // main loop, which takes it the same way.
+    const std::string_view piece = piece_;
+    if (piece.size() - at_ < 2 || piece[at_ + 1] != '"') return false;
+    const char joining = piece[at_];
+    bool is_key = false;
+    if (mode_ == Mode::ObjectColon) {
+      if (joining != ':') return false;
+      key_colon();
+    } else if (joining != ',') {
+      return false;
+    } else if (mode_ == Mode::ObjectAfter) {
+      mode_ = Mode::ObjectKey;
+      is_key = true;
+    } else if (mode_ == Mode::ArrayAfter) {
+      next_element();
+    } else {
+      return false;
+    }
+    ++at_;
+    // A value may not begin past the value ceiling, nor an element past the element ceiling.
+    if (mode_ == Mode::Stopped) return false;
+    // A repeated key or a plain value is taken whole, and the bytes after it are read on here.
+    if (is_key ? take_replayed_key() : take_plain_value_string()) {
+      ++at_;
+      continue;
+    }
+    begin_string(is_key);
+    ++at_;
+    return true;
   }
-  ++at_;
-  // A value may not begin past the value ceiling, nor an element past the element ceiling.
-  if (mode_ == Mode::Stopped) return false;
-  begin_string(is_key);
-  ++at_;
-  return true;
 }
 
 // A string token that ends at `end`: most stand whole in their piece without an escape and are
@@ -243,21 +324,7 @@ bool StrictJsonStream::write(std::string_view piece) {
         // with no escape pending.
         bool special = false;  // the run ends at a backslash or a control byte
         for (;;) {
-#if defined(__SSE2__)
-          for (;;) {
-            if (piece.size() - at_ < 16) {
-              at_ += json_plain_run_length(piece, at_);
-              break;
-            }
-            if (const unsigned ends = json_writer_detail::escape_mask16(piece.data() + at_); ends != 0) {
-              at_ += static_cast<std::size_t>(std::countr_zero(ends));
-              break;
-            }
-            at_ += 16;
-          }
-#else
-          at_ += json_plain_run_length(piece, at_);
-#endif
+          at_ = string_run_end(piece, at_);
           if (at_ == piece.size()) break;
           if (piece[at_] != '"') {
             special = true;
@@ -394,7 +461,8 @@ void StrictJsonStream::begin_value() {
   mode_ = Mode::Value;
 }
 
-void StrictJsonStream::begin_element() {
+// Inline, as every element of an array begins here.
+[[gnu::always_inline]] inline void StrictJsonStream::begin_element() {
   Frame& frame = frames_.back();
   if (elements_ >= limits_.max_array_elements) return fail_here("member_limit", "array element limit exceeded");
   ++elements_;
@@ -555,7 +623,10 @@ void StrictJsonStream::remember_key_run(const Frame& frame) {
         run.bytes.assign(keys_.data() + frame.key_bytes, key_bytes_ - frame.key_bytes);
         run.spans.assign(key_spans_.begin() + static_cast<std::ptrdiff_t>(frame.first_key),
                          key_spans_.begin() + static_cast<std::ptrdiff_t>(key_count_));
-        for (KeySpan& span : run.spans) span.begin -= frame.key_bytes;
+        for (KeySpan& span : run.spans) {
+          span.begin -= frame.key_bytes;
+          span.plain = !json_writer_detail::text_needs_escape(std::string_view(run.bytes).substr(span.begin, span.size));
+        }
       }) &&
       frame.run < key_runs_.size()) {
     key_runs_[frame.run].spans.clear();

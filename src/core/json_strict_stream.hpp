@@ -79,6 +79,9 @@ class StrictJsonStream {
     std::size_t begin = 0;
     std::size_t size = 0;
     std::uint64_t print = 0;
+    // In a key run: no byte of the key needs an escape, so its token is the key between
+    // quotation marks.
+    bool plain = false;
   };
   struct Frame {
     bool is_object = false;
@@ -124,6 +127,14 @@ class StrictJsonStream {
   // The innermost open array or object closes.
   void close_container();
   void begin_string(bool is_key);
+  // At the quotation mark that opens a key: a key that repeats its object's run and stands whole
+  // in the piece is taken at once, leaving at_ on its closing quotation mark; else false.
+  bool take_replayed_key();
+  // At the quotation mark that opens a string value or element: one that stands whole in the
+  // piece and needs no decoding is taken at once, leaving at_ on its closing quotation mark;
+  // else false.
+  bool take_plain_value_string();
+  void chain_after_taken_string();
   void key_colon();
   void next_element();
   void value_done();

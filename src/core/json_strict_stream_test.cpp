@@ -265,6 +265,16 @@ TEST(StrictJsonStream, ReadsStringsBackToBackAsAByteAtATime) {
       {"[" + object(keys("a", 0, 40)) + "," + object(keys("a", 0, 20) + keys("a", 5, 6)) + "]", duplicate("/1")},
       {"[" + object(keys("a", 0, 20)) + "," + object(keys("a", 0, 25) + keys("a", 3, 4)) + "]", duplicate("/1")},
       {"[" + object(keys("a", 0, 20)) + "," + object(keys("a", 0, 25)) + "," + object(keys("a", 0, 26)) + "]", std::nullopt},
+      // A repeated key is the same key however it is written, and a key that only begins or
+      // ends like the one repeated is another.
+      {R"([{"ab":1},{"a\u0062":1,"ab":2}])", duplicate("/1")},
+      {R"([{"a\u0062":1},{"ab":1,"a\u0062":2}])", duplicate("/1")},
+      {R"([{"a\"b":1,"c":2},{"a\"b":1,"c":2,"a\"b":3}])", duplicate("/1")},
+      {R"([{"a\"b":1},{"a"b":1}])", token("/1")},
+      {R"([{"a\tb":1},{"a\tb":1,"a\tb":2}])", duplicate("/1")},
+      {R"([{"ab":1,"c":2},{"abc":1,"c":2},{"a":1,"c":2},{"ab":1,"c":2}])", std::nullopt},
+      {R"([{"a":"1","b":"2"},{"a":"1","b":"2"}])", StrictJsonFault{"total_string_limit", "/1", "total string limit exceeded"},
+       limited(&StrictJsonLimits::max_total_string_bytes, 6)},
   };
   cases.insert(cases.end(), repeated.begin(), repeated.end());
   for (const Case& c : cases) {

@@ -179,7 +179,9 @@ class JsonContainerWriter {
   // For an open container whose first items were written elsewhere: the next is not the first.
   void continue_after_items() { empty_ = false; }
 
-  bool open() { return sink_.write(kind_ == Kind::Array ? std::string_view("[") : std::string_view("{")); }
+  [[gnu::always_inline]] bool open() {
+    return sink_.write(kind_ == Kind::Array ? std::string_view("[") : std::string_view("{"));
+  }
 
   // Opens a container whose item count is known: one known to be empty is written whole ("[]"
   // or "{}") at once, and close() then writes nothing.
@@ -189,18 +191,17 @@ class JsonContainerWriter {
     return sink_.write(kind_ == Kind::Array ? std::string_view("[]") : std::string_view("{}"));
   }
 
-  // The separator and indentation before the next item of an array.
-  bool next_item() {
-    const bool first = empty_;
-    empty_ = false;
-    if (layout_ == JsonLayout::Compact) return first || sink_.write(",");
-    if constexpr (sink_joins_pieces<Sink>()) {
-      if (level_ + 1 <= json_writer_detail::kJoinedLevels) {
-        const std::string_view piece = json_writer_detail::joined_break(level_ + 1);
-        return sink_.write(piece.substr(first ? 1 : 0, piece.size() - (first ? 2 : 1)));
+  // The separator and indentation before the next item of an array. A sink that has its members
+  // written inline has a compact array's comma written inline too.
+  [[gnu::always_inline]] bool next_item() {
+    if constexpr (sink_inlines_members<Sink>()) {
+      if (layout_ == JsonLayout::Compact) {
+        const bool first = empty_;
+        empty_ = false;
+        return first || sink_.write(",");
       }
     }
-    return sink_.write(first ? std::string_view("\n") : std::string_view(",\n")) && json_writer_detail::write_indentation(sink_, level_ + 1);
+    return write_item_break();
   }
 
   // The separator, indentation and name before the next member's value of an object.
@@ -221,15 +222,38 @@ class JsonContainerWriter {
     return write_string_member(key, text);
   }
 
-  // Empty arrays and objects close on the same line: [] and {}.
-  bool close() {
-    if (closed_) return true;
-    const std::string_view bracket = kind_ == Kind::Array ? std::string_view("]") : std::string_view("}");
-    if (empty_ || layout_ == JsonLayout::Compact) return sink_.write(bracket);
-    return sink_.write("\n") && json_writer_detail::write_indentation(sink_, level_) && sink_.write(bracket);
+  // Empty arrays and objects close on the same line: [] and {}. A sink that has its members
+  // written inline has a compact container's bracket written inline too.
+  [[gnu::always_inline]] bool close() {
+    if constexpr (sink_inlines_members<Sink>()) {
+      if (closed_) return true;
+      if (layout_ == JsonLayout::Compact) return sink_.write(bracket());
+    }
+    return write_close();
   }
 
  private:
+  std::string_view bracket() const { return kind_ == Kind::Array ? std::string_view("]") : std::string_view("}"); }
+
+  bool write_item_break() {
+    const bool first = empty_;
+    empty_ = false;
+    if (layout_ == JsonLayout::Compact) return first || sink_.write(",");
+    if constexpr (sink_joins_pieces<Sink>()) {
+      if (level_ + 1 <= json_writer_detail::kJoinedLevels) {
+        const std::string_view piece = json_writer_detail::joined_break(level_ + 1);
+        return sink_.write(piece.substr(first ? 1 : 0, piece.size() - (first ? 2 : 1)));
+      }
+    }
+    return sink_.write(first ? std::string_view("\n") : std::string_view(",\n")) && json_writer_detail::write_indentation(sink_, level_ + 1);
+  }
+
+  bool write_close() {
+    if (closed_) return true;
+    if (empty_ || layout_ == JsonLayout::Compact) return sink_.write(bracket());
+    return sink_.write("\n") && json_writer_detail::write_indentation(sink_, level_) && sink_.write(bracket());
+  }
+
   std::string_view compact_member_start() const { return empty_ ? std::string_view("\"") : std::string_view(",\""); }
 
   [[gnu::always_inline]] bool write_compact_plain_name(JsonKey key) {

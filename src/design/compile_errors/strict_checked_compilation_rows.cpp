@@ -1,4 +1,4 @@
-// The compilation's definitions, instances, terminals, nets, project, variants and issues, written into the strict-checked sink (see strict_checked_rows.hpp).
+// The compilation's nets, project, variants, issues and definitions, written into the strict-checked sink (see strict_checked_rows.hpp).
 
 #include "design/compile_errors/strict_checked_rows.hpp"
 

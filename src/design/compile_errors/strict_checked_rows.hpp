@@ -13,19 +13,23 @@
 #include "design/json_output/system_source.hpp"
 #include "design/json_output/view_members.hpp"
 
+// The rows strict_checked_structural_rows.cpp generates.
+#define NORVEX_STRICT_CHECKED_STRUCTURAL_ROWS(ROW) \
+  ROW(StructuralInstance)                          \
+  ROW(StructuralTerminal)                          \
+  ROW(StructuralTerminalMember)                    \
+  ROW(StructuralChildNetMember)                    \
+  ROW(StructuralNet)                               \
+  ROW(KnownCompileContext)                         \
+  ROW(UnavailableCompileContext)                   \
+  ROW(LocalWinningField)                           \
+  ROW(KnownNamingOrigin)                           \
+  ROW(UnavailableNamingOrigin)                     \
+  ROW(DesignNetNaming)                             \
+  ROW(CompiledSchematicGraphB0)
+
 // The rows strict_checked_view_rows.cpp generates.
 #define NORVEX_STRICT_CHECKED_VIEW_ROWS(ROW) \
-  ROW(StructuralInstance)                    \
-  ROW(StructuralTerminal)                    \
-  ROW(StructuralTerminalMember)              \
-  ROW(StructuralChildNetMember)              \
-  ROW(StructuralNet)                         \
-  ROW(KnownCompileContext)                   \
-  ROW(UnavailableCompileContext)             \
-  ROW(LocalWinningField)                     \
-  ROW(KnownNamingOrigin)                     \
-  ROW(UnavailableNamingOrigin)               \
-  ROW(DesignNetNaming)                       \
   ROW(TerminalInfo)                          \
   ROW(ComponentInfo)                         \
   ROW(PageOccurrence)                        \
@@ -36,7 +40,6 @@
   ROW(LocalInstanceTarget)                   \
   ROW(SourceBinding)                         \
   ROW(NamingGap)                             \
-  ROW(CompiledSchematicGraphB0)              \
   ROW(DesignSource)                          \
   ROW(CompiledDefinition)
 
@@ -60,7 +63,10 @@
   ROW(SourceOccurrence)                        \
   ROW(NetOccurrence)                           \
   ROW(LocalIssue)                              \
-  ROW(QueryIssue)                              \
+  ROW(QueryIssue)
+
+// The rows strict_checked_system_rows.cpp generates.
+#define NORVEX_STRICT_CHECKED_SYSTEM_ROWS(ROW) \
   ROW(SystemModule)                            \
   ROW(SystemEntry)                             \
   ROW(SystemPin)                               \
@@ -74,14 +80,17 @@
   ROW(SystemDrawingAssociation)                \
   ROW(SystemSource)
 
+// The rows strict_checked_instance_rows.cpp generates.
+#define NORVEX_STRICT_CHECKED_INSTANCE_ROWS(ROW) \
+  ROW(NativeComponentAttributes)                 \
+  ROW(KnownComponentBase)                        \
+  ROW(KnownComponent)                            \
+  ROW(CompilationInstance)                       \
+  ROW(CompilationPin)                            \
+  ROW(CompilationTerminal)
+
 // The rows strict_checked_compilation_rows.cpp generates.
 #define NORVEX_STRICT_CHECKED_COMPILATION_ROWS(ROW) \
-  ROW(NativeComponentAttributes)                    \
-  ROW(KnownComponentBase)                           \
-  ROW(KnownComponent)                               \
-  ROW(CompilationInstance)                          \
-  ROW(CompilationPin)                               \
-  ROW(CompilationTerminal)                          \
   ROW(CompilationNetNaming)                         \
   ROW(CompilationNet)                               \
   ROW(CompilationProject)                           \
@@ -92,13 +101,20 @@
   ROW(CompilationDefinition)                        \
   ROW(CompilationIssue)
 
+// The rows strict_checked_design_source_rows.cpp generates.
+#define NORVEX_STRICT_CHECKED_DESIGN_SOURCE_ROWS(ROW) \
+  ROW(CompilationFieldContext)                        \
+  ROW(CompilationAuthoredField)                       \
+  ROW(CompilationSourceBinding)                       \
+  ROW(NativeDiagnostic)                               \
+  ROW(CompilationDesignSource)                        \
+  ROW(BoardPlacement)                                 \
+  ROW(UnavailableBoard)                               \
+  ROW(AvailableBoard)                                 \
+  ROW(SourceBody)
+
 // The rows strict_checked_schematic_rows.cpp generates.
 #define NORVEX_STRICT_CHECKED_SCHEMATIC_ROWS(ROW) \
-  ROW(CompilationFieldContext)                    \
-  ROW(CompilationAuthoredField)                   \
-  ROW(CompilationSourceBinding)                   \
-  ROW(NativeDiagnostic)                           \
-  ROW(CompilationDesignSource)                    \
   ROW(PageParent)                                 \
   ROW(NativePageAttributes)                       \
   ROW(SchematicPage)                              \
@@ -108,11 +124,7 @@
   ROW(SchematicContact)                           \
   ROW(LocalIsland)                                \
   ROW(HierarchyContactLink)                       \
-  ROW(CompilationSchematic)                       \
-  ROW(BoardPlacement)                             \
-  ROW(UnavailableBoard)                           \
-  ROW(AvailableBoard)                             \
-  ROW(SourceBody)
+  ROW(CompilationSchematic)
 
 #define NORVEX_STRICT_CHECKED_ROW_DECLARED(Row) \
   extern template bool write_json(compile_errors::StrictCheckedSink&, const Row&);
@@ -120,9 +132,13 @@
 
 namespace norvex::design::json_output {
 
+NORVEX_STRICT_CHECKED_STRUCTURAL_ROWS(NORVEX_STRICT_CHECKED_ROW_DECLARED)
 NORVEX_STRICT_CHECKED_VIEW_ROWS(NORVEX_STRICT_CHECKED_ROW_DECLARED)
 NORVEX_STRICT_CHECKED_SOURCE_ROWS(NORVEX_STRICT_CHECKED_ROW_DECLARED)
+NORVEX_STRICT_CHECKED_SYSTEM_ROWS(NORVEX_STRICT_CHECKED_ROW_DECLARED)
+NORVEX_STRICT_CHECKED_INSTANCE_ROWS(NORVEX_STRICT_CHECKED_ROW_DECLARED)
 NORVEX_STRICT_CHECKED_COMPILATION_ROWS(NORVEX_STRICT_CHECKED_ROW_DECLARED)
+NORVEX_STRICT_CHECKED_DESIGN_SOURCE_ROWS(NORVEX_STRICT_CHECKED_ROW_DECLARED)
 NORVEX_STRICT_CHECKED_SCHEMATIC_ROWS(NORVEX_STRICT_CHECKED_ROW_DECLARED)
 
 }  // namespace norvex::design::json_output

@@ -1,4 +1,4 @@
-// The compilation's design sources, realized schematics and boards, written into the strict-checked sink (see strict_checked_rows.hpp).
+// The compilation's realized schematics, written into the strict-checked sink (see strict_checked_rows.hpp).
 
 #include "design/compile_errors/strict_checked_rows.hpp"
 

@@ -1,4 +1,4 @@
-// The source keys and the system sources, written into the strict-checked sink (see strict_checked_rows.hpp).
+// The source keys, observed evidence, occurrences and issues, written into the strict-checked sink (see strict_checked_rows.hpp).
 
 #include "design/compile_errors/strict_checked_rows.hpp"
 

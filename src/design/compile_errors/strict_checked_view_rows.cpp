@@ -1,4 +1,4 @@
-// The view's rows, written into the strict-checked sink (see strict_checked_rows.hpp).
+// The view's terminals, components, pages, fields, targets, bindings and definitions, written into the strict-checked sink (see strict_checked_rows.hpp).
 
 #include "design/compile_errors/strict_checked_rows.hpp"
 

@@ -68,10 +68,10 @@ class JsonArrayOut {
   explicit JsonArrayOut(Sink& sink, core::JsonLayout layout = core::JsonLayout::Compact, std::size_t level = 0)
       : writer_(sink, Writer::Kind::Array, layout, level), layout_(layout) {}
   // An array known to be empty is written "[]" at once, and close() writes nothing.
-  bool open(bool known_empty = false) { return writer_.open(known_empty); }
+  [[gnu::always_inline]] bool open(bool known_empty = false) { return writer_.open(known_empty); }
   // The separator before the next element.
-  bool next() { return writer_.next_item(); }
-  bool close() { return writer_.close(); }
+  [[gnu::always_inline]] bool next() { return writer_.next_item(); }
+  [[gnu::always_inline]] bool close() { return writer_.close(); }
   Sink& sink() { return writer_.sink(); }
   core::JsonLayout layout() const { return layout_; }
   std::size_t inner_level() const { return writer_.inner_level(); }
@@ -93,11 +93,14 @@ class JsonObjectOut {
   // `level` is the depth of the object itself; its members go one level further in.
   explicit JsonObjectOut(Sink& sink, core::JsonLayout layout = core::JsonLayout::Compact, std::size_t level = 0)
       : writer_(sink, Writer::Kind::Object, layout, level), layout_(layout) {}
-  bool open(bool known_empty = false) { return writer_.open(known_empty); }
-  bool close() { return writer_.close(); }
+  [[gnu::always_inline]] bool open(bool known_empty = false) { return writer_.open(known_empty); }
+  [[gnu::always_inline]] bool close() { return writer_.close(); }
   Sink& sink() { return writer_.sink(); }
   core::JsonLayout layout() const { return layout_; }
   std::size_t inner_level() const { return writer_.inner_level(); }
+  // After a member its writer knows it wrote: the next is not the first. Where the members are
+  // written inline, the separator before the next is then known where it is written.
+  void continue_after_member() { writer_.continue_after_items(); }
   // The key step: a comma unless it is the first member, the escaped name and a colon. Inline,
   // as str() is, so that a sink that writes members inline has the name's length known.
   [[gnu::always_inline]] bool key(core::JsonKey name) { return writer_.next_member(name); }

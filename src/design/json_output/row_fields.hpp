@@ -110,7 +110,7 @@ using field_type = std::remove_cvref_t<decltype(field_at<I>(std::declval<const M
 
 // `visit(member)` for each member in order while it gives true; whether all gave true.
 template <std::size_t... I, class... Fields, class Visit>
-constexpr bool all_fields(const row_fields_detail::List<std::index_sequence<I...>, Fields...>& list, Visit&& visit) {
+[[gnu::always_inline]] constexpr bool all_fields(const row_fields_detail::List<std::index_sequence<I...>, Fields...>& list, Visit&& visit) {
   return (visit(static_cast<const row_fields_detail::Slot<I, Fields>&>(list).value) && ...);
 }
 

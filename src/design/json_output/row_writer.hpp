@@ -95,16 +95,26 @@ bool write_value(Sink& sink, const T& value) {
   }
 }
 
+namespace row_writer_detail {
+// The values written as a text: texts, and enumerations by the name of their value.
+template <class T>
+inline constexpr bool is_text = std::is_same_v<T, std::string> || std::is_same_v<T, SharedText> || NamedEnum<T>;
+template <class T>
+std::string_view text_of(const T& value) {
+  if constexpr (NamedEnum<T>) {
+    return enum_name(value, value_names(RowOf<T>{}));
+  } else {
+    return std::string_view(value);
+  }
+}
+}  // namespace row_writer_detail
+
 // One member by its value's type, as its name and then write_value would write it; a text goes
 // with its name, so that a sink that joins pieces takes both at once.
 template <class Sink, class T>
 bool write_named_value(JsonObjectOut<Sink>& o, core::JsonKey name, const T& value) {
-  if constexpr (std::is_same_v<T, std::string>) {
-    return o.str(name, value);
-  } else if constexpr (std::is_same_v<T, SharedText>) {
-    return o.str(name, value.view());
-  } else if constexpr (NamedEnum<T>) {
-    return o.str(name, enum_name(value, value_names(RowOf<T>{})));
+  if constexpr (row_writer_detail::is_text<T>) {
+    return o.str(name, row_writer_detail::text_of(value));
   } else if constexpr (row_writer_detail::is_optional<T>) {
     return value ? write_named_value(o, name, *value) : (o.key(name) && write_null(o.sink()));
   } else if constexpr (row_writer_detail::is_variant<T>) {
@@ -114,35 +124,58 @@ bool write_named_value(JsonObjectOut<Sink>& o, core::JsonKey name, const T& valu
   }
 }
 
-// A member's value lives in the row or in a base it shares with other rows.
+// A member as its row describes it, written where the row's writer names it: each is a call or
+// two, and a sink that has its members written inline has a text member written there whole,
+// its name a constant of the row's writer.
+template <class Sink, class T>
+[[gnu::always_inline]] inline bool write_row_value(JsonObjectOut<Sink>& o, core::JsonKey name, const T& value) {
+  if constexpr (core::sink_inlines_members<Sink>() && row_writer_detail::is_text<T>) {
+    return o.str(name, row_writer_detail::text_of(value));
+  } else {
+    return write_named_value(o, name, value);
+  }
+}
+
+// A member's value lives in the row or in a base it shares with other rows. A member always
+// written is followed by continue_after_member().
 template <class Sink, class Row, class Owner, class T>
-bool write_row_field(JsonObjectOut<Sink>& o, const Row& row, const Field<Owner, T>& f) {
-  return write_named_value(o, f.name, row.*f.member);
+[[gnu::always_inline]] inline bool write_row_field(JsonObjectOut<Sink>& o, const Row& row, const Field<Owner, T>& f) {
+  if (!write_row_value(o, f.name, row.*f.member)) return false;
+  o.continue_after_member();
+  return true;
 }
 template <class Sink, class Row, class Owner, class T>
-bool write_row_field(JsonObjectOut<Sink>& o, const Row& row, const OptionalField<Owner, T>& f) {
+[[gnu::always_inline]] inline bool write_row_field(JsonObjectOut<Sink>& o, const Row& row,
+                                                   const OptionalField<Owner, T>& f) {
   const std::optional<T>& value = row.*f.member;
-  if (!value) return f.absent == WhenAbsent::LeftOut || (o.key(f.name) && write_null(o.sink()));
-  return write_named_value(o, f.name, *value);
+  if (!value && f.absent == WhenAbsent::LeftOut) return true;
+  if (!(value ? write_row_value(o, f.name, *value) : o.key(f.name) && write_null(o.sink()))) return false;
+  o.continue_after_member();
+  return true;
 }
 template <class Sink, class Row>
-bool write_row_field(JsonObjectOut<Sink>& o, const Row&, const ConstantField& f) {
-  return o.str(f.name, f.text);
+[[gnu::always_inline]] inline bool write_row_field(JsonObjectOut<Sink>& o, const Row&, const ConstantField& f) {
+  if (!o.str(f.name, f.text)) return false;
+  o.continue_after_member();
+  return true;
 }
 template <class Sink, class Row, class Owner, class Map>
-bool write_row_field(JsonObjectOut<Sink>& o, const Row& row, const ExtraFields<Owner, Map>& f) {
+[[gnu::always_inline]] inline bool write_row_field(JsonObjectOut<Sink>& o, const Row& row,
+                                                   const ExtraFields<Owner, Map>& f) {
   return o.additional_properties(row.*f.member, f.known);
 }
 template <class Sink, class Row, class Owner, class Write>
-bool write_row_field(JsonObjectOut<Sink>& o, const Row& row, const ComputedField<Owner, Write>& f) {
+[[gnu::always_inline]] inline bool write_row_field(JsonObjectOut<Sink>& o, const Row& row,
+                                                   const ComputedField<Owner, Write>& f) {
   return f.write(o, f.name, row);
 }
 
 // The members of a described row into an object already open (for a writer that adds members of
 // its own around them).
 template <class Sink, DescribedRow Row>
-bool write_row_fields(JsonObjectOut<Sink>& o, const Row& row) {
-  return all_fields(kRowFields<Row>.fields, [&](const auto& f) { return write_row_field(o, row, f); });
+[[gnu::always_inline]] inline bool write_row_fields(JsonObjectOut<Sink>& o, const Row& row) {
+  return all_fields(kRowFields<Row>.fields,
+                    [&](const auto& f) __attribute__((always_inline)) { return write_row_field(o, row, f); });
 }
 
 template <class Sink, DescribedRow Row>
