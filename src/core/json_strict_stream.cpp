@@ -116,55 +116,17 @@ void append_json_pointer_segment(std::string& pointer, std::string_view name) {
 
 StrictJsonStream::StrictJsonStream(const StrictJsonLimits& limits) : limits_(limits) { begin_value(); }
 
-// The bytes that join, open and close the members and elements of compact text, and the
-// literals a piece holds whole, are most of those outside strings; they are taken here, inline,
-// and every other byte through step(). A literal taken here leaves at_ on its last byte.
-[[gnu::always_inline]] inline bool StrictJsonStream::take_joining_byte(char c) {
-  switch (mode_) {
-    case Mode::Value: return take_value_byte(c);
-    case Mode::ArrayFirst:
-      if (c == ']') {
-        close_container();
-        return true;
-      }
-      if (is_space(static_cast<unsigned char>(c))) return false;
-      begin_element();
-      return mode_ == Mode::Value && take_value_byte(c);
-    case Mode::ObjectFirst:
-      if (c == '}') {
-        close_container();
-        return true;
-      }
-      [[fallthrough]];
-    case Mode::ObjectKey:
-      if (c != '"') return false;
-      if (!take_replayed_key()) {
-        begin_string(true);
-        return true;
-      }
-      chain_after_taken_string();
-      return true;
-    case Mode::ObjectColon:
-      if (c != ':') return false;
-      key_colon();
-      return true;
-    case Mode::ObjectAfter:
-      if (c == '}') {
-        close_container();
-        return true;
-      }
-      if (c != ',') return false;
-      mode_ = Mode::ObjectKey;
-      return true;
-    case Mode::ArrayAfter:
-      if (c == ']') {
-        close_container();
-        return true;
-      }
-      if (c != ',') return false;
-      next_element();
-      return true;
-    default: return false;
+// The byte after a member's value or an element: the comma or the closing bracket.
+template <bool kInObject>
+[[gnu::always_inline]] inline void StrictJsonStream::take_after_value(char c) {
+  if (c == (kInObject ? '}' : ']')) {
+    close_container();
+  } else if (c != ',') {
+    step(static_cast<unsigned char>(c));
+  } else if constexpr (kInObject) {
+    mode_ = Mode::ObjectKey;
+  } else {
+    next_element();
   }
 }
 
@@ -172,7 +134,7 @@ StrictJsonStream::StrictJsonStream(const StrictJsonLimits& limits) : limits_(lim
 [[gnu::always_inline]] inline bool StrictJsonStream::take_value_byte(char c) {
   switch (c) {
     case '"':
-      if (!take_plain_value_string()) {
+      if (!take_plain_value_string(piece_.data(), piece_.size(), at_)) {
         begin_string(false);
         return true;
       }
@@ -203,46 +165,46 @@ StrictJsonStream::StrictJsonStream(const StrictJsonLimits& limits) : limits_(lim
 // piece, is compared where it stands and counted as text_done() counts it, without reading it as
 // a token. Any other key, or one that would meet a ceiling, is read as a token, which finds the
 // same verdict the usual way.
-[[gnu::always_inline]] inline bool StrictJsonStream::take_replayed_key() {
-  Frame& frame = frames_.back();
+[[gnu::always_inline]] inline bool StrictJsonStream::take_replayed_key(const char* bytes, std::size_t size,
+                                                                      std::size_t& at) {
+  Frame& frame = *top_;
   if (!frame.replaying) return false;
   const KeyRun& run = key_runs_[frame.run];
-  if (frame.replayed >= run.spans.size()) return false;
-  const KeySpan& span = run.spans[frame.replayed];
+  const std::size_t replayed = frame.replayed;
+  if (replayed >= run.spans.size()) return false;
+  const KeySpan& span = run.spans[replayed];
   const std::size_t n = span.size;
-  if (!span.plain || piece_.size() - at_ < n + 2 || piece_[at_ + n + 1] != '"' ||
-      !same_key_bytes(run.bytes.data() + span.begin, piece_.data() + at_ + 1, n)) {
+  if (!span.quick || size - at < n + 2 || bytes[at + n + 1] != '"' ||
+      !same_key_bytes(run.bytes.data() + span.begin, bytes + at + 1, n)) {
     return false;
   }
-  if (n > limits_.max_string_bytes || limits_.max_total_string_bytes - string_bytes_ < n ||
-      members_ >= limits_.max_object_members) {
-    return false;
-  }
+  if (limits_.max_total_string_bytes - string_bytes_ < n || members_ >= limits_.max_object_members) return false;
   string_bytes_ += n;
-  ++frame.replayed;
+  frame.replayed = replayed + 1;
   ++members_;
   mode_ = Mode::ObjectColon;
-  at_ += n + 1;
+  at += n + 1;
   return true;
 }
 
 // A string value or element that stands whole in the piece without an escape is its own text:
 // it is read where it stands and counted as text_done() counts it, leaving at_ on its closing
 // quotation mark. One that would meet a ceiling, or any other, is read as a token.
-[[gnu::always_inline]] inline bool StrictJsonStream::take_plain_value_string() {
-  const std::size_t end = string_run_end(piece_, at_ + 1);
-  if (end == piece_.size() || piece_[end] != '"') return false;
-  const std::size_t n = end - at_ - 1;
+[[gnu::always_inline]] inline bool StrictJsonStream::take_plain_value_string(const char* bytes, std::size_t size,
+                                                                            std::size_t& at) {
+  const std::size_t end = string_run_end(std::string_view(bytes, size), at + 1);
+  if (end == size || bytes[end] != '"') return false;
+  const std::size_t n = end - at - 1;
   if (n > limits_.max_string_bytes || limits_.max_total_string_bytes - string_bytes_ < n) return false;
   string_bytes_ += n;
-  at_ = end;
+  at = end;
   value_done();
   return true;
 }
 
 // After a string taken whole, at_ on its closing quotation mark: the bytes after it are read on
-// as after any string, and at_ is left on the last byte taken, where take_joining_byte() leaves
-// it for the main loop.
+// as after any string, and at_ is left on the last byte taken, as the main loop leaves it for
+// its next turn.
 [[gnu::always_inline]] inline void StrictJsonStream::chain_after_taken_string() {
   ++at_;
   chain_after_string();
@@ -251,41 +213,48 @@ StrictJsonStream::StrictJsonStream(const StrictJsonLimits& limits) : limits_(lim
 
 // Compact text has a member's key, its colon and a string value back to back, and a string
 // element or value followed by a comma and the next string: the bytes between them are taken
-// here, each as take_joining_byte() takes it, so that the next string is read without a turn of
-// the main loop. True when that next string has begun.
+// here, each as the main loop takes it, so that the next string is read without a turn of the
+// main loop. True when that next string has begun.
+// The place read is kept apart from at_ meanwhile, so that it stays out of memory.
 [[gnu::always_inline]] inline bool StrictJsonStream::chain_after_string() {
+  const char* const bytes = piece_.data();
+  const std::size_t size = piece_.size();
+  std::size_t at = at_;
   for (;;) {
     // Only a joining byte followed by a quotation mark is taken here; any other is left to the
     // main loop, which takes it the same way.
-    const std::string_view piece = piece_;
-    if (piece.size() - at_ < 2 || piece[at_ + 1] != '"') return false;
-    const char joining = piece[at_];
+    if (size - at < 2 || bytes[at + 1] != '"') break;
+    const char joining = bytes[at];
+    const Mode mode = mode_;
     bool is_key = false;
-    if (mode_ == Mode::ObjectColon) {
-      if (joining != ':') return false;
+    if (mode == Mode::ObjectColon) {
+      if (joining != ':') break;
       key_colon();
     } else if (joining != ',') {
-      return false;
-    } else if (mode_ == Mode::ObjectAfter) {
+      break;
+    } else if (mode == Mode::ObjectAfter) {
       mode_ = Mode::ObjectKey;
       is_key = true;
-    } else if (mode_ == Mode::ArrayAfter) {
+    } else if (mode == Mode::ArrayAfter) {
       next_element();
     } else {
-      return false;
+      break;
     }
-    ++at_;
+    ++at;
     // A value may not begin past the value ceiling, nor an element past the element ceiling.
-    if (mode_ == Mode::Stopped) return false;
+    if (mode_ == Mode::Stopped) break;
     // A repeated key or a plain value is taken whole, and the bytes after it are read on here.
-    if (is_key ? take_replayed_key() : take_plain_value_string()) {
-      ++at_;
+    if (is_key ? take_replayed_key(bytes, size, at) : take_plain_value_string(bytes, size, at)) {
+      ++at;
       continue;
     }
+    at_ = at;
     begin_string(is_key);
-    ++at_;
+    at_ = at + 1;
     return true;
   }
+  at_ = at;
+  return false;
 }
 
 // A string token that ends at `end`: most stand whole in their piece without an escape and are
@@ -356,10 +325,48 @@ bool StrictJsonStream::write(std::string_view piece) {
         }
         mode_ = Mode::Number;
         continue;
-      default:
-        if (!take_joining_byte(c)) step(static_cast<unsigned char>(c));
-        ++at_;
+      // The bytes that join, open and close the members and elements of compact text, and the
+      // literals a piece holds whole, are most of those outside strings: they are taken here, in
+      // the one dispatch on the mode, and every other byte through step(). A literal or string
+      // taken here leaves at_ on its last byte.
+      case Mode::Value:
+        if (!take_value_byte(c)) step(static_cast<unsigned char>(c));
+        break;
+      case Mode::ArrayFirst:
+        if (c == ']') {
+          close_container();
+        } else if (!is_space(static_cast<unsigned char>(c))) {
+          begin_element();
+          if (mode_ != Mode::Value || !take_value_byte(c)) step(static_cast<unsigned char>(c));
+        }
+        break;
+      case Mode::ObjectFirst:
+        if (c == '}') {
+          close_container();
+          break;
+        }
+        [[fallthrough]];
+      case Mode::ObjectKey:
+        if (c != '"') {
+          step(static_cast<unsigned char>(c));
+        } else if (take_replayed_key(piece.data(), piece.size(), at_)) {
+          chain_after_taken_string();
+        } else {
+          begin_string(true);
+        }
+        break;
+      case Mode::ObjectColon:
+        if (c != ':') {
+          step(static_cast<unsigned char>(c));
+        } else {
+          key_colon();
+        }
+        break;
+      case Mode::ObjectAfter: take_after_value<true>(c); break;
+      case Mode::ArrayAfter: take_after_value<false>(c); break;
+      default: step(static_cast<unsigned char>(c));
     }
+    ++at_;
   }
   if (refused_) return false;
   // A token the piece ends inside is gathered, to go on in the next piece.
@@ -438,14 +445,14 @@ std::string StrictJsonStream::pointer() const {
   // Each container being read in has one step: an array its element's index, an object its
   // member's key, the last of its keys, which are followed by those of the containers inside it.
   std::string text;
-  for (std::size_t f = 0; f < frames_.size() && frames_[f].in_value; ++f) {
+  for (std::size_t f = 0; f < depth_ && frames_[f].in_value; ++f) {
     const Frame& frame = frames_[f];
     if (frame.is_object && frame.replaying) {
       const KeyRun& run = key_runs_[frame.run];
       const KeySpan& key = run.spans[frame.replayed - 1];
       append_json_pointer_segment(text, std::string_view(run.bytes).substr(key.begin, key.size));
     } else if (frame.is_object) {
-      const KeySpan& key = key_spans_[(f + 1 < frames_.size() ? frames_[f + 1].first_key : key_count_) - 1];
+      const KeySpan& key = key_spans_[(f + 1 < depth_ ? frames_[f + 1].first_key : key_count_) - 1];
       append_json_pointer_segment(text, key_text(key.begin, key.size));
     } else {
       text += '/';
@@ -463,7 +470,7 @@ void StrictJsonStream::begin_value() {
 
 // Inline, as every element of an array begins here.
 [[gnu::always_inline]] inline void StrictJsonStream::begin_element() {
-  Frame& frame = frames_.back();
+  Frame& frame = *top_;
   if (elements_ >= limits_.max_array_elements) return fail_here("member_limit", "array element limit exceeded");
   ++elements_;
   frame.in_value = true;
@@ -471,29 +478,33 @@ void StrictJsonStream::begin_value() {
 }
 
 bool StrictJsonStream::grow_frames() {
-  return platform::try_reserve(frames_, std::max<std::size_t>(16, 2 * frames_.size()));
+  if (!platform::try_allocating([&] { frames_.resize(std::max<std::size_t>(16, 2 * frames_.size())); })) return false;
+  top_ = depth_ == 0 ? nullptr : frames_.data() + depth_ - 1;
+  return true;
 }
 
 [[gnu::always_inline]] inline void StrictJsonStream::open_container(bool is_object) {
-  if (frames_.size() >= limits_.max_recursion_depth) return fail_here("depth_limit", "JSON recursion depth exceeded");
-  if (frames_.size() == frames_.capacity() && !grow_frames()) {
+  if (depth_ >= limits_.max_recursion_depth) return fail_here("depth_limit", "JSON recursion depth exceeded");
+  if (depth_ == frames_.size() && !grow_frames()) {
     refused_ = true;
     return;
   }
   std::uint32_t place = 0;
-  if (!frames_.empty()) {
-    const Frame& outer = frames_.back();
+  if (top_ != nullptr) {
+    const Frame& outer = *top_;
     const std::size_t member = outer.replaying ? outer.replayed : key_count_ - outer.first_key;
     place = (outer.place + static_cast<std::uint32_t>(outer.is_object ? member : 0) + 1) * 0x9E3779B1U;
   }
-  const std::size_t run = frames_.size() * kRunPlaces + (place >> 29);
+  const std::size_t run = depth_ * kRunPlaces + (place >> 29);
   const bool replaying = is_object && run < key_runs_.size() && !key_runs_[run].spans.empty();
-  frames_.push_back(Frame{.is_object = is_object,
-                          .replaying = replaying,
-                          .first_key = key_count_,
-                          .key_bytes = key_bytes_,
-                          .place = place,
-                          .run = run});
+  top_ = frames_.data() + depth_++;
+  *top_ = Frame{.is_object = is_object,
+                .after_value = is_object ? Mode::ObjectAfter : Mode::ArrayAfter,
+                .replaying = replaying,
+                .first_key = key_count_,
+                .key_bytes = key_bytes_,
+                .place = place,
+                .run = run};
   mode_ = is_object ? Mode::ObjectFirst : Mode::ArrayFirst;
 }
 
@@ -504,23 +515,22 @@ void StrictJsonStream::begin_string(bool is_key) {
 }
 
 void StrictJsonStream::key_colon() {
-  frames_.back().in_value = true;
+  top_->in_value = true;
   begin_value();
 }
 
 void StrictJsonStream::next_element() {
-  ++frames_.back().index;
+  ++top_->index;
   begin_element();
 }
 
 void StrictJsonStream::value_done() {
-  if (frames_.empty()) {
+  if (top_ == nullptr) {
     mode_ = Mode::Done;
     return;
   }
-  Frame& frame = frames_.back();
-  frame.in_value = false;
-  mode_ = frame.is_object ? Mode::ObjectAfter : Mode::ArrayAfter;
+  top_->in_value = false;
+  mode_ = top_->after_value;
 }
 
 bool StrictJsonStream::in_key_table(const KeyTable& table, std::string_view key, std::size_t& slot) const {
@@ -559,7 +569,7 @@ bool StrictJsonStream::make_room_for_key(std::size_t size) {
 
 bool StrictJsonStream::add_key_to_table(Frame& frame, std::string_view key, std::uint64_t print) {
   const std::size_t count = key_count_ - frame.first_key;
-  const std::size_t depth = frames_.size() - 1;
+  const std::size_t depth = depth_ - 1;
   bool added = true;
   if (!platform::try_allocating([&] {
         if (key_tables_.size() <= depth) key_tables_.resize(depth + 1);
@@ -589,7 +599,7 @@ bool StrictJsonStream::stop_replaying(Frame& frame) {
   frame.replaying = false;
   const std::size_t count = frame.replayed;
   if (count == 0) return true;
-  const std::size_t depth = frames_.size() - 1;
+  const std::size_t depth = depth_ - 1;
   const KeyRun& run = key_runs_[frame.run];
   const std::size_t bytes = run.spans[count - 1].begin + run.spans[count - 1].size;
   return platform::try_allocating([&] {
@@ -625,7 +635,8 @@ void StrictJsonStream::remember_key_run(const Frame& frame) {
                          key_spans_.begin() + static_cast<std::ptrdiff_t>(key_count_));
         for (KeySpan& span : run.spans) {
           span.begin -= frame.key_bytes;
-          span.plain = !json_writer_detail::text_needs_escape(std::string_view(run.bytes).substr(span.begin, span.size));
+          span.quick = span.size <= limits_.max_string_bytes &&
+                       !json_writer_detail::text_needs_escape(std::string_view(run.bytes).substr(span.begin, span.size));
         }
       }) &&
       frame.run < key_runs_.size()) {
@@ -634,7 +645,7 @@ void StrictJsonStream::remember_key_run(const Frame& frame) {
 }
 
 [[gnu::always_inline]] inline bool StrictJsonStream::add_key(std::string_view key) {
-  Frame& frame = frames_.back();
+  Frame& frame = *top_;
   if (frame.replaying) {
     const KeyRun& run = key_runs_[frame.run];
     if (frame.replayed < run.spans.size()) {
@@ -860,13 +871,13 @@ void StrictJsonStream::step(int byte) {
 }
 
 [[gnu::always_inline]] inline void StrictJsonStream::close_container() {
-  const Frame& frame = frames_.back();
+  const Frame& frame = *top_;
   if (frame.is_object) {
     if (!frame.replaying && key_count_ > frame.first_key) remember_key_run(frame);
     key_bytes_ = frame.key_bytes;
     key_count_ = frame.first_key;
   }
-  frames_.pop_back();
+  top_ = --depth_ == 0 ? nullptr : top_ - 1;
   value_done();
 }
 

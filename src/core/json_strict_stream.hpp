@@ -46,6 +46,10 @@ void append_json_pointer_segment(std::string& pointer, std::string_view name);
 class StrictJsonStream {
  public:
   explicit StrictJsonStream(const StrictJsonLimits& limits);
+  StrictJsonStream(const StrictJsonStream&) = delete;
+  StrictJsonStream& operator=(const StrictJsonStream&) = delete;
+  StrictJsonStream(StrictJsonStream&&) = default;
+  StrictJsonStream& operator=(StrictJsonStream&&) = default;
 
   // The next bytes of the text. False only when the memory for the token being read was
   // refused; the check cannot go on then.
@@ -80,11 +84,12 @@ class StrictJsonStream {
     std::size_t size = 0;
     std::uint64_t print = 0;
     // In a key run: no byte of the key needs an escape, so its token is the key between
-    // quotation marks.
-    bool plain = false;
+    // quotation marks, and it is within the string ceiling.
+    bool quick = false;
   };
   struct Frame {
     bool is_object = false;
+    Mode after_value = Mode::ArrayAfter;  // what follows one of its values
     bool in_value = false;         // inside an element or a member's value, not between them
     // While an object's keys are those of the depth's key run, one by one from its first, they
     // are counted in `replayed` and kept nowhere else.
@@ -121,19 +126,21 @@ class StrictJsonStream {
   void begin_value();
   void begin_element();
   void open_container(bool is_object);
-  bool take_joining_byte(char c);
+  template <bool kInObject>
+  void take_after_value(char c);
   bool take_value_byte(char c);
   bool take_whole_literal(std::string_view literal);
   // The innermost open array or object closes.
   void close_container();
   void begin_string(bool is_key);
-  // At the quotation mark that opens a key: a key that repeats its object's run and stands whole
-  // in the piece is taken at once, leaving at_ on its closing quotation mark; else false.
-  bool take_replayed_key();
-  // At the quotation mark that opens a string value or element: one that stands whole in the
-  // piece and needs no decoding is taken at once, leaving at_ on its closing quotation mark;
-  // else false.
-  bool take_plain_value_string();
+  // At the quotation mark that opens a key, `at` in the piece of `size` bytes: a key that repeats
+  // its object's run and stands whole in the piece is taken at once, leaving `at` on its closing
+  // quotation mark; else false.
+  bool take_replayed_key(const char* bytes, std::size_t size, std::size_t& at);
+  // At the quotation mark that opens a string value or element, `at` in the piece: one that
+  // stands whole in the piece and needs no decoding is taken at once, leaving `at` on its closing
+  // quotation mark; else false.
+  bool take_plain_value_string(const char* bytes, std::size_t size, std::size_t& at);
   void chain_after_taken_string();
   void key_colon();
   void next_element();
@@ -192,7 +199,11 @@ class StrictJsonStream {
   std::size_t word_matched_ = 0;
   bool word_non_finite_ = false;  // a match is a non-finite number, a mismatch its other fault
   std::string_view word_mismatch_;
+  // The open containers are the first depth_ of frames_, whose room only grows; top_ is the
+  // innermost, or none.
   std::vector<Frame> frames_;
+  std::size_t depth_ = 0;
+  Frame* top_ = nullptr;
   std::vector<KeyTable> key_tables_;  // by depth, in use while the object there is a large one
   std::vector<KeyRun> key_runs_;      // by depth, a few places each
   std::string keys_;  // the keys of the open objects, back to back in its first key_bytes_
