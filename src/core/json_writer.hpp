@@ -184,11 +184,14 @@ class JsonContainerWriter {
   }
 
   // Opens a container whose item count is known: one known to be empty is written whole ("[]"
-  // or "{}") at once, and close() then writes nothing.
-  bool open(bool known_empty) {
-    if (!known_empty) return open();
-    closed_ = true;
-    return sink_.write(kind_ == Kind::Array ? std::string_view("[]") : std::string_view("{}"));
+  // or "{}") at once, and close() then writes nothing. A sink that has its members written
+  // inline has it written inline too: nearly every row it is given opens one.
+  [[gnu::always_inline]] bool open(bool known_empty) {
+    if constexpr (sink_inlines_members<Sink>()) {
+      return known_empty ? open_empty() : open();
+    } else {
+      return open_known(known_empty);
+    }
   }
 
   // The separator and indentation before the next item of an array. A sink that has its members
@@ -233,6 +236,13 @@ class JsonContainerWriter {
   }
 
  private:
+  bool open_known(bool known_empty) { return known_empty ? open_empty() : open(); }
+
+  bool open_empty() {
+    closed_ = true;
+    return sink_.write(kind_ == Kind::Array ? std::string_view("[]") : std::string_view("{}"));
+  }
+
   std::string_view bracket() const { return kind_ == Kind::Array ? std::string_view("]") : std::string_view("}"); }
 
   bool write_item_break() {
