@@ -114,7 +114,14 @@ void append_json_pointer_segment(std::string& pointer, std::string_view name) {
   }
 }
 
-StrictJsonStream::StrictJsonStream(const StrictJsonLimits& limits) : limits_(limits) { begin_value(); }
+StrictJsonStream::StrictJsonStream(const StrictJsonLimits& limits)
+    : limits_(limits),
+      value_room_(limits.max_json_values),
+      element_room_(limits.max_array_elements),
+      member_room_(limits.max_object_members),
+      string_room_(limits.max_total_string_bytes) {
+  begin_value();
+}
 
 // The byte after a member's value or an element: the comma or the closing bracket.
 template <bool kInObject>
@@ -162,28 +169,25 @@ template <bool kInObject>
 }
 
 // Rows of one kind repeat their keys: a key that is the next of its object's run, whole in the
-// piece, is compared where it stands and counted as text_done() counts it, without reading it as
-// a token. Any other key, or one that would meet a ceiling, is read as a token, which finds the
-// same verdict the usual way.
+// piece with its colon, is compared where it stands and counted as text_done() counts it, without
+// reading it as a token, and its colon taken as the main loop takes it. Any other key, or one
+// that would meet a ceiling, is read as a token, which finds the same verdict the usual way.
 [[gnu::always_inline]] inline bool StrictJsonStream::take_replayed_key(const char* bytes, std::size_t size,
                                                                       std::size_t& at) {
   Frame& frame = *top_;
-  if (!frame.replaying) return false;
-  const KeyRun& run = key_runs_[frame.run];
-  const std::size_t replayed = frame.replayed;
-  if (replayed >= run.spans.size()) return false;
-  const KeySpan& span = run.spans[replayed];
-  const std::size_t n = span.size;
-  if (!span.quick || size - at < n + 2 || bytes[at + n + 1] != '"' ||
-      !same_key_bytes(run.bytes.data() + span.begin, bytes + at + 1, n)) {
+  const KeySpan* const span = frame.replay_next;
+  if (span == frame.replay_end) return false;
+  const std::size_t n = span->size;
+  if (!span->quick || size - at < n + 3 || !same_key_bytes(frame.replay_bytes + span->begin, bytes + at + 1, n + 2)) {
     return false;
   }
-  if (limits_.max_total_string_bytes - string_bytes_ < n || members_ >= limits_.max_object_members) return false;
-  string_bytes_ += n;
-  frame.replayed = replayed + 1;
-  ++members_;
-  mode_ = Mode::ObjectColon;
-  at += n + 1;
+  if (string_room_ < n || member_room_ == 0) return false;
+  string_room_ -= n;
+  frame.replay_next = span + 1;
+  ++frame.replayed;
+  --member_room_;
+  at += n + 2;
+  key_colon();
   return true;
 }
 
@@ -195,8 +199,8 @@ template <bool kInObject>
   const std::size_t end = string_run_end(std::string_view(bytes, size), at + 1);
   if (end == size || bytes[end] != '"') return false;
   const std::size_t n = end - at - 1;
-  if (n > limits_.max_string_bytes || limits_.max_total_string_bytes - string_bytes_ < n) return false;
-  string_bytes_ += n;
+  if (n > limits_.max_string_bytes || string_room_ < n) return false;
+  string_room_ -= n;
   at = end;
   value_done();
   return true;
@@ -243,8 +247,14 @@ template <bool kInObject>
     ++at;
     // A value may not begin past the value ceiling, nor an element past the element ceiling.
     if (mode_ == Mode::Stopped) break;
-    // A repeated key or a plain value is taken whole, and the bytes after it are read on here.
-    if (is_key ? take_replayed_key(bytes, size, at) : take_plain_value_string(bytes, size, at)) {
+    // A repeated key is taken whole with its colon, and a string value after it, or a plain
+    // value, and the bytes after it are read on here.
+    if (is_key && take_replayed_key(bytes, size, at)) {
+      ++at;
+      if (mode_ != Mode::Value || at == size || bytes[at] != '"') break;
+      is_key = false;
+    }
+    if (!is_key && take_plain_value_string(bytes, size, at)) {
       ++at;
       continue;
     }
@@ -349,9 +359,7 @@ bool StrictJsonStream::write(std::string_view piece) {
       case Mode::ObjectKey:
         if (c != '"') {
           step(static_cast<unsigned char>(c));
-        } else if (take_replayed_key(piece.data(), piece.size(), at_)) {
-          chain_after_taken_string();
-        } else {
+        } else if (!take_replayed_key(piece.data(), piece.size(), at_)) {
           begin_string(true);
         }
         break;
@@ -450,7 +458,7 @@ std::string StrictJsonStream::pointer() const {
     if (frame.is_object && frame.replaying) {
       const KeyRun& run = key_runs_[frame.run];
       const KeySpan& key = run.spans[frame.replayed - 1];
-      append_json_pointer_segment(text, std::string_view(run.bytes).substr(key.begin, key.size));
+      append_json_pointer_segment(text, std::string_view(run.bytes.data() + key.begin, key.size));
     } else if (frame.is_object) {
       const KeySpan& key = key_spans_[(f + 1 < depth_ ? frames_[f + 1].first_key : key_count_) - 1];
       append_json_pointer_segment(text, key_text(key.begin, key.size));
@@ -463,16 +471,16 @@ std::string StrictJsonStream::pointer() const {
 }
 
 void StrictJsonStream::begin_value() {
-  if (values_ >= limits_.max_json_values) return fail_here("member_limit", "JSON value limit exceeded");
-  ++values_;
+  if (value_room_ == 0) return fail_here("member_limit", "JSON value limit exceeded");
+  --value_room_;
   mode_ = Mode::Value;
 }
 
 // Inline, as every element of an array begins here.
 [[gnu::always_inline]] inline void StrictJsonStream::begin_element() {
   Frame& frame = *top_;
-  if (elements_ >= limits_.max_array_elements) return fail_here("member_limit", "array element limit exceeded");
-  ++elements_;
+  if (element_room_ == 0) return fail_here("member_limit", "array element limit exceeded");
+  --element_room_;
   frame.in_value = true;
   begin_value();
 }
@@ -496,13 +504,24 @@ bool StrictJsonStream::grow_frames() {
     place = (outer.place + static_cast<std::uint32_t>(outer.is_object ? member : 0) + 1) * 0x9E3779B1U;
   }
   const std::size_t run = depth_ * kRunPlaces + (place >> 29);
-  const bool replaying = is_object && run < key_runs_.size() && !key_runs_[run].spans.empty();
+  const KeySpan* replay_next = nullptr;
+  const KeySpan* replay_end = nullptr;
+  const char* replay_bytes = nullptr;
+  if (is_object && run < key_runs_.size()) {
+    const KeyRun& keys = key_runs_[run];
+    replay_next = keys.spans.data();
+    replay_end = replay_next + keys.spans.size();
+    replay_bytes = keys.bytes.data();
+  }
   top_ = frames_.data() + depth_++;
   *top_ = Frame{.is_object = is_object,
                 .after_value = is_object ? Mode::ObjectAfter : Mode::ArrayAfter,
-                .replaying = replaying,
+                .replaying = replay_next != replay_end,
                 .first_key = key_count_,
                 .key_bytes = key_bytes_,
+                .replay_next = replay_next,
+                .replay_end = replay_end,
+                .replay_bytes = replay_bytes,
                 .place = place,
                 .run = run};
   mode_ = is_object ? Mode::ObjectFirst : Mode::ArrayFirst;
@@ -597,24 +616,26 @@ bool StrictJsonStream::add_key_to_table(Frame& frame, std::string_view key, std:
 
 bool StrictJsonStream::stop_replaying(Frame& frame) {
   frame.replaying = false;
+  frame.replay_next = frame.replay_end;
   const std::size_t count = frame.replayed;
   if (count == 0) return true;
   const std::size_t depth = depth_ - 1;
   const KeyRun& run = key_runs_[frame.run];
-  const std::size_t bytes = run.spans[count - 1].begin + run.spans[count - 1].size;
+  std::size_t bytes = 0;
+  for (std::size_t k = 0; k < count; ++k) bytes += run.spans[k].size;
   return platform::try_allocating([&] {
     if (key_spans_.size() - key_count_ < count) {
       key_spans_.resize(std::max({std::size_t{64}, 2 * key_spans_.size(), key_count_ + count}));
     }
     if (keys_.size() - key_bytes_ < bytes) keys_.resize(std::max({2 * keys_.size(), key_bytes_ + bytes, std::size_t{256}}));
-    std::memcpy(keys_.data() + key_bytes_, run.bytes.data(), bytes);
     for (std::size_t k = 0; k < count; ++k) {
       const KeySpan& span = run.spans[k];
-      key_spans_[key_count_ + k] = KeySpan{key_bytes_ + span.begin, span.size, span.print};
+      std::memcpy(keys_.data() + key_bytes_, run.bytes.data() + span.begin, span.size);
+      key_spans_[key_count_ + k] = KeySpan{key_bytes_, span.size, span.print};
+      key_bytes_ += span.size;
       frame.key_bits |= key_bit(span.print, span.size);
     }
     key_count_ += count;
-    key_bytes_ += bytes;
     // A large object's next key is looked up in its depth's table, as though it had grown to
     // this size key by key.
     if (count >= kKeyScanLimit) {
@@ -630,13 +651,16 @@ void StrictJsonStream::remember_key_run(const Frame& frame) {
   if (!platform::try_allocating([&] {
         if (key_runs_.size() <= frame.run) key_runs_.resize((frame.run / kRunPlaces + 1) * kRunPlaces);
         KeyRun& run = key_runs_[frame.run];
-        run.bytes.assign(keys_.data() + frame.key_bytes, key_bytes_ - frame.key_bytes);
         run.spans.assign(key_spans_.begin() + static_cast<std::ptrdiff_t>(frame.first_key),
                          key_spans_.begin() + static_cast<std::ptrdiff_t>(key_count_));
+        run.bytes.clear();
+        run.bytes.reserve(key_bytes_ - frame.key_bytes + 2 * run.spans.size());
         for (KeySpan& span : run.spans) {
-          span.begin -= frame.key_bytes;
-          span.quick = span.size <= limits_.max_string_bytes &&
-                       !json_writer_detail::text_needs_escape(std::string_view(run.bytes).substr(span.begin, span.size));
+          const std::string_view key = key_text(span.begin, span.size);
+          span.begin = run.bytes.size();
+          run.bytes.insert(run.bytes.end(), key.begin(), key.end());
+          run.bytes.insert(run.bytes.end(), {'"', ':'});
+          span.quick = span.size <= limits_.max_string_bytes && !json_writer_detail::text_needs_escape(key);
         }
       }) &&
       frame.run < key_runs_.size()) {
@@ -652,6 +676,7 @@ void StrictJsonStream::remember_key_run(const Frame& frame) {
       const KeySpan& span = run.spans[frame.replayed];
       if (span.size == key.size() && same_key_bytes(run.bytes.data() + span.begin, key.data(), key.size())) {
         ++frame.replayed;
+        ++frame.replay_next;
         return true;
       }
     }
@@ -743,13 +768,13 @@ void StrictJsonStream::string_done_gathered(std::size_t end) {
 
 [[gnu::always_inline]] inline void StrictJsonStream::text_done(std::string_view text) {
   if (text.size() > limits_.max_string_bytes) return fail_here("string_limit", "decoded string limit exceeded");
-  string_bytes_ += text.size();
-  if (string_bytes_ > limits_.max_total_string_bytes) return fail_here("total_string_limit", "total string limit exceeded");
+  if (text.size() > string_room_) return fail_here("total_string_limit", "total string limit exceeded");
+  string_room_ -= text.size();
   if (!string_is_key_) return value_done();
   if (!add_key(text)) return fail_here("duplicate_key", "duplicate object key");
   if (refused_) return;
-  if (members_ >= limits_.max_object_members) return fail_here("member_limit", "object member limit exceeded");
-  ++members_;
+  if (member_room_ == 0) return fail_here("member_limit", "object member limit exceeded");
+  --member_room_;
   mode_ = Mode::ObjectColon;
 }
 

@@ -101,6 +101,12 @@ class StrictJsonStream {
     // without reading the others.
     std::uint64_t key_bits = 0;
     std::size_t replayed = 0;
+    // While it replays: the run's next key, its end and its bytes, so that a key is compared
+    // without finding the run; nothing past the last key replayed otherwise. The run they point
+    // into is not changed while the object is open, as only an object of its depth changes it.
+    const KeySpan* replay_next = nullptr;
+    const KeySpan* replay_end = nullptr;
+    const char* replay_bytes = nullptr;
     // Where the container stands: a digest of the places of the containers around it (a
     // member's place among its object's keys, or any element of an array). An object's key run
     // is the one of its depth that this picks.
@@ -108,12 +114,14 @@ class StrictJsonStream {
     std::size_t run = 0;
   };
   // The keys of the last object closed at a depth and place that did not repeat the run before
-  // it, in order, each span's begin counted in `bytes`. They are distinct, so a key of the next
-  // object there that repeats them one by one from the first is new without a search: rows of
-  // one kind, one after another, all have the same keys, and so have the objects each row
-  // holds under one name.
+  // it, in order, each span's begin counted in `bytes`, where each key is followed by the
+  // quotation mark and colon that follow it in compact text, so that one comparison reads all
+  // three. They are distinct, so a key of the next object there that repeats them one by one
+  // from the first is new without a search: rows of one kind, one after another, all have the
+  // same keys, and so have the objects each row holds under one name. The bytes are a vector,
+  // so that they stay where they are when the runs are moved.
   struct KeyRun {
-    std::string bytes;
+    std::vector<char> bytes;
     std::vector<KeySpan> spans;
   };
   // A large object's keys' places in key_spans_, plus one (0: an empty slot), in an
@@ -134,8 +142,8 @@ class StrictJsonStream {
   void close_container();
   void begin_string(bool is_key);
   // At the quotation mark that opens a key, `at` in the piece of `size` bytes: a key that repeats
-  // its object's run and stands whole in the piece is taken at once, leaving `at` on its closing
-  // quotation mark; else false.
+  // its object's run and stands whole in the piece with the colon after it is taken at once with
+  // the colon, leaving `at` on the colon and the member's value begun; else false.
   bool take_replayed_key(const char* bytes, std::size_t size, std::size_t& at);
   // At the quotation mark that opens a string value or element, `at` in the piece: one that
   // stands whole in the piece and needs no decoding is taken at once, leaving `at` on its closing
@@ -210,10 +218,11 @@ class StrictJsonStream {
   std::size_t key_bytes_ = 0;
   std::vector<KeySpan> key_spans_;  // the open objects' keys in its first key_count_
   std::size_t key_count_ = 0;
-  std::uint64_t values_ = 0;
-  std::uint64_t elements_ = 0;
-  std::uint64_t members_ = 0;
-  std::uint64_t string_bytes_ = 0;
+  // What the ceilings leave of the values, elements, members and string bytes.
+  std::uint64_t value_room_ = 0;
+  std::uint64_t element_room_ = 0;
+  std::uint64_t member_room_ = 0;
+  std::uint64_t string_room_ = 0;
 };
 
 }  // namespace norvex::core

@@ -275,6 +275,15 @@ TEST(StrictJsonStream, ReadsStringsBackToBackAsAByteAtATime) {
       {R"([{"ab":1,"c":2},{"abc":1,"c":2},{"a":1,"c":2},{"ab":1,"c":2}])", std::nullopt},
       {R"([{"a":"1","b":"2"},{"a":"1","b":"2"}])", StrictJsonFault{"total_string_limit", "/1", "total string limit exceeded"},
        limited(&StrictJsonLimits::max_total_string_bytes, 6)},
+      // A repeated key apart from its colon is read as any other key, and the value ceiling met
+      // just after a repeated key's colon names that key.
+      {R"([{"a":1,"b":2},{"a" :1,"b":2,"a":3}])", duplicate("/1")},
+      {R"([{"a":"1","b":"2"},{"a":"1","b":"2"}])", StrictJsonFault{"member_limit", "/1/a", "JSON value limit exceeded"},
+       limited(&StrictJsonLimits::max_json_values, 5)},
+      {R"([{"a":"1","b":"2"},{"a":"1","b":"2"}])", StrictJsonFault{"member_limit", "/1/b", "JSON value limit exceeded"},
+       limited(&StrictJsonLimits::max_json_values, 6)},
+      {R"([{"a":"1","b":{"c":"2"}},{"a":"1","b":{"c":"2"}}])",
+       StrictJsonFault{"member_limit", "/1/b/c", "JSON value limit exceeded"}, limited(&StrictJsonLimits::max_json_values, 8)},
   };
   cases.insert(cases.end(), repeated.begin(), repeated.end());
   for (const Case& c : cases) {
