@@ -361,6 +361,14 @@ bool StrictJsonStream::write(std::string_view piece) {
           step(static_cast<unsigned char>(c));
         } else if (!take_replayed_key(piece.data(), piece.size(), at_)) {
           begin_string(true);
+        } else if (mode_ == Mode::Value && piece.size() - at_ > 1 && piece[at_ + 1] == '"') {
+          // Most often the member's value is a string: it is read on at once.
+          ++at_;
+          if (!take_plain_value_string(piece.data(), piece.size(), at_)) {
+            begin_string(false);
+          } else {
+            chain_after_taken_string();
+          }
         }
         break;
       case Mode::ObjectColon:
