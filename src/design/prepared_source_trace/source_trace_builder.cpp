@@ -74,7 +74,7 @@ std::span<const std::string_view> accepted_kinds(std::string_view item_kind) {
 }
 
 struct AuthoredField {
-  std::string document_key;
+  std::string_view document_key;  // the logical document row's id: one copy for its fields
   TracedCarrierField field;
 };
 
@@ -145,7 +145,12 @@ class Tracer {
     pages_ = FirstIdIndex(design.physical_documents, [](const auto& row) -> std::string_view { return row.id; });
     documents_ = FirstIdIndex(design.logical_documents, [](const auto& row) -> std::string_view { return row.id; });
     document_of_.reserve(fields_.size());
-    for (const AuthoredField& field : fields_) document_of_.push_back(document_number(field.document_key));
+    // The fields of a document stand together and name it by its row's one copy.
+    LastCopyMemo<std::uint32_t> field_document;
+    for (const AuthoredField& field : fields_) {
+      document_of_.push_back(
+          field_document.of(field.document_key, [&](std::string_view key) { return document_number(key); }));
+    }
     page_document_of_.reserve(design.physical_documents.size());
     for (const auto& row : design.physical_documents) page_document_of_.push_back(document_number(row.logical_document_id));
     by_source_.build(
