@@ -97,7 +97,9 @@ class DocumentLocators {
   // Each handle once, where it first stood.
   const std::vector<std::pair<ObjectHandle, SourceRecord>>& order() const { return table_.rows(); }
   const SourceRecord* find(const ObjectHandle& handle) const { return table_.find(handle); }
-  DesignResult<Located> resolve(const ObjectHandle& handle);
+  // The record's locator, where it is kept until the next call: an owner's stays among the
+  // owners' for its children to name (a caller copies it), any other's may be taken.
+  DesignResult<Located*> resolve(const ObjectHandle& handle);
 
  private:
   // The locator of a record: one at the top level has no owner; an owned one has its owner's
@@ -111,6 +113,8 @@ class DocumentLocators {
   std::vector<std::optional<OwnerLocator>> owners_;
   // The owner chain of the record being resolved, kept between records for its room.
   std::vector<std::pair<ObjectHandle, SchematicObjectKind>> chain_;
+  // The locator of the last record resolved that owns none.
+  Located top_;
 };
 
 DocumentLocators::DocumentLocators(const SchDocument& document) {
@@ -209,7 +213,7 @@ DesignResult<Located> DocumentLocators::own_locator(const SourceRecord& entry, S
 
 // The owner chain is walked upwards in a loop and the locators are then made from the top
 // down, so that however deep a file nests its owners, the stack does not grow with it.
-DesignResult<Located> DocumentLocators::resolve(const ObjectHandle& handle) {
+DesignResult<Located*> DocumentLocators::resolve(const ObjectHandle& handle) {
   auto& chain = chain_;
   chain.clear();
   // A chain is short in real files (a pin under its component), so a cycle is first looked for
@@ -225,8 +229,9 @@ DesignResult<Located> DocumentLocators::resolve(const ObjectHandle& handle) {
     }
     return !on_chain.insert(h).second;
   };
-  // The locator at the top of the walk: kept among the owners when it is one, else in `top`.
-  Located top;
+  // The locator at the top of the walk: kept among the owners when it is one, else in `top_`.
+  Located& top = top_;
+  top.reset();
   OwnerLocator* kept = nullptr;
   const auto settle = [&](const SourceRecord* entry, Located&& located) {
     if (entry != nullptr && entry->is_owner) {
@@ -273,8 +278,8 @@ DesignResult<Located> DocumentLocators::resolve(const ObjectHandle& handle) {
     if (!located) return platform::forward_error(located);
     settle(entry, std::move(*located));
   }
-  if (kept != nullptr) return kept->located;
-  return top;
+  if (kept != nullptr) return &kept->located;
+  return &top;
 }
 
 // How many records of the documents' sources can have a locator at most: those of a locatable
@@ -330,13 +335,23 @@ DesignResult<std::vector<OwnedSourceRecord>> collect_owned_source_records(std::s
       if (view.source_ignore != nullptr && view.source_ignore->excludes(handle)) continue;
       auto located = locators.resolve(handle);
       if (!located) return platform::forward_error(located);
-      if (!located->has_value()) continue;
+      Located& found = **located;
+      if (!found.has_value()) continue;
       const SourceRecord* owner = entry.owner ? locators.find(*entry.owner) : nullptr;
-      const auto kind = std::visit([](const auto& l) { return l.record_kind; }, **located);
-      // Made in its place: the room for every record is reserved up front.
-      records.emplace_back(document, std::string(record_unique_id(*entry.record)),
-                           owner ? std::string(record_unique_id(*owner->record)) : std::string(),
-                           json_output::SchematicSourceKey{path, std::move(**located)}, handle, kind);
+      // Made in its place, the room for every record being reserved up front, and its locator
+      // taken rather than copied wherever no child will name it.
+      OwnedSourceRecord& record = records.emplace_back();
+      record.document = document;
+      record.unique_id = record_unique_id(*entry.record);
+      if (owner) record.owner_unique_id = record_unique_id(*owner->record);
+      record.source_key.document_path = path;
+      if (entry.is_owner) {
+        record.source_key.locator = *found;
+      } else {
+        record.source_key.locator = std::move(*found);
+      }
+      record.handle = handle;
+      record.record_kind = std::visit([](const auto& l) { return l.record_kind; }, record.source_key.locator);
     }
   }
   // A record whose owner has no locator, or whose UniqueID another shares, leaves room unused:
