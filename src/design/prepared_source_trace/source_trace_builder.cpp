@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -171,9 +172,8 @@ class Tracer {
     }
   }
 
-  void trace_item(const CompiledNetRow& net, const CompiledNetItem& item) {
-    const auto accepted = accepted_kinds(item.kind);
-    if (accepted.empty()) return;
+  // `accepted`: the authored kinds the item may stand for (accepted_kinds), some.
+  void trace_item(const CompiledNetRow& net, const CompiledNetItem& item, std::span<const std::string_view> accepted) {
     const std::string_view item_unique_id = item.object_id.empty() ? item.element_id : item.object_id;
     std::string_view page = item.physical_document_id;
     if (page.empty() && net.physical_document_ids.size() == 1) page = net.physical_document_ids.front();
@@ -355,8 +355,11 @@ DesignResult<PreparedSourceTrace> build_prepared_source_trace(const CompiledDesi
   {
     // The tracer's indexes go before the fields are taken out.
     Tracer tracer(design, *fields, net_refs, trace);
+    // Most items carry no name: they are passed over here, without a call each.
     for (const auto& net : design.nets) {
-      for (const auto& item : net.items) tracer.trace_item(net, item);
+      for (const auto& item : net.items) {
+        if (const auto accepted = accepted_kinds(item.kind); !accepted.empty()) tracer.trace_item(net, item, accepted);
+      }
     }
   }
   take_carrier_fields(*fields, trace.carrier_fields);
