@@ -299,8 +299,9 @@ std::uint64_t locatable_record_bound(std::span<const LogicalSourceDocument> docu
       const auto& list = view.document->in(warehouse);
       const std::size_t length = std::min({list.records.size(), list.handles.size(), list.owners.size()});
       for (std::size_t i = 0; i < length; ++i) {
-        if (view.source_ignore != nullptr && view.source_ignore->excludes(list.handles[i])) continue;
-        if (locatable_kind(list.records[i].variant())) ++count;
+        // The kind first: it is read off the record, where the ignored ones are looked up.
+        if (!locatable_kind(list.records[i].variant())) continue;
+        if (view.source_ignore == nullptr || !view.source_ignore->excludes(list.handles[i])) ++count;
       }
     }
   }
@@ -337,6 +338,10 @@ DesignResult<std::vector<OwnedSourceRecord>> collect_owned_source_records(std::s
     const compiled_design::SharedText document(logical.id);
     const SharedText path(*view.source_identity);
     for (const auto& [handle, entry] : locators.order()) {
+      // A record of a kind no product points back to has no locator: it is passed over before
+      // it is looked up among the ignored ones. Left unresolved, it is resolved, as having none,
+      // by the first child that names it.
+      if (!locatable_kind(entry.record->variant())) continue;
       if (view.source_ignore != nullptr && view.source_ignore->excludes(handle)) continue;
       auto located = locators.resolve(handle);
       if (!located) return platform::forward_error(located);

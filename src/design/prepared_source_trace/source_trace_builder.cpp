@@ -110,9 +110,11 @@ DesignResult<std::vector<AuthoredField>> authored_fields(const CompiledDesign& d
       const std::size_t length = std::min({list.records.size(), list.handles.size(), list.owners.size()});
       for (std::size_t at = 0; at < length; ++at) {
         const SchRecord& record = list.records[at];
-        if (view.source_ignore != nullptr && view.source_ignore->excludes(list.handles[at])) continue;
+        // The kind first: it is read off the record, where the records the compile ignores are
+        // looked up in two tables, and most records carry no name.
         const auto kind = naming_carrier(record.variant());
         if (!kind) continue;
+        if (view.source_ignore != nullptr && view.source_ignore->excludes(list.handles[at])) continue;
         const std::string_view unique_id = unique_id_of(record);
         if (unique_id.empty()) continue;
         auto written = sch::serialize_schematic_record(record);
