@@ -305,8 +305,8 @@ class Tracer {
 
 // The fields that carry a context, moved out in order of (document path, UniqueID, owner
 // UniqueID, field), ties in authored order. The fields of a document stand together and share
-// its path, so each path is ranked once and the sort compares ranks where it would compare the
-// same long paths again and again; positions are sorted rather than the fields themselves.
+// its path, so each path is ranked once and the fields are filed by rank, where a sort would
+// compare the same long paths again and again; positions are sorted rather than the fields.
 void take_carrier_fields(std::vector<AuthoredField>& fields, std::vector<TracedCarrierField>& out) {
   std::vector<std::string_view> paths;
   std::size_t carried = 0;
@@ -318,32 +318,43 @@ void take_carrier_fields(std::vector<AuthoredField>& fields, std::vector<TracedC
   }
   std::sort(paths.begin(), paths.end());
   paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
-  struct Place {
-    std::size_t rank = 0;
-    std::size_t at = 0;
-  };
-  std::vector<Place> order;
-  order.reserve(carried);
+  // The carried fields' positions under their path's rank, each rank's run in authored order,
+  // so that only the fields of one path are sorted among themselves, by their texts.
+  std::vector<std::size_t> rank_of;  // by carried field, in authored order
+  rank_of.reserve(carried);
+  std::vector<std::size_t> starts(paths.size() + 1, 0);  // of each rank's run in `order`
   std::string_view last_path;
   std::size_t last_rank = 0;
-  for (std::size_t at = 0; at < fields.size(); ++at) {
-    const TracedCarrierField& field = fields[at].field;
+  for (const AuthoredField& authored : fields) {
+    const TracedCarrierField& field = authored.field;
     if (field.contexts.empty()) continue;
-    if (order.empty() || field.document_path != last_path) {
+    if (rank_of.empty() || field.document_path != last_path) {
       last_path = field.document_path;
       last_rank = static_cast<std::size_t>(std::lower_bound(paths.begin(), paths.end(), last_path) - paths.begin());
     }
-    order.push_back({last_rank, at});
+    rank_of.push_back(last_rank);
+    ++starts[last_rank + 1];
   }
-  std::sort(order.begin(), order.end(), [&](const Place& a, const Place& b) {
-    if (a.rank != b.rank) return a.rank < b.rank;
-    const TracedCarrierField& x = fields[a.at].field;
-    const TracedCarrierField& y = fields[b.at].field;
-    const auto by_text = std::tie(x.unique_id, x.owner_unique_id, x.field) <=> std::tie(y.unique_id, y.owner_unique_id, y.field);
-    return by_text != 0 ? by_text < 0 : a.at < b.at;
-  });
+  for (std::size_t rank = 1; rank < starts.size(); ++rank) starts[rank] += starts[rank - 1];
+  std::vector<std::size_t> order(carried);
+  {
+    std::vector<std::size_t> next(starts.begin(), starts.end() - 1);
+    std::size_t carried_at = 0;
+    for (std::size_t at = 0; at < fields.size(); ++at) {
+      if (!fields[at].field.contexts.empty()) order[next[rank_of[carried_at++]]++] = at;
+    }
+  }
+  for (std::size_t rank = 0; rank + 1 < starts.size(); ++rank) {
+    std::sort(order.begin() + starts[rank], order.begin() + starts[rank + 1], [&](std::size_t a, std::size_t b) {
+      const TracedCarrierField& x = fields[a].field;
+      const TracedCarrierField& y = fields[b].field;
+      const auto by_text =
+          std::tie(x.unique_id, x.owner_unique_id, x.field) <=> std::tie(y.unique_id, y.owner_unique_id, y.field);
+      return by_text != 0 ? by_text < 0 : a < b;
+    });
+  }
   out.reserve(out.size() + order.size());
-  for (const Place& place : order) out.push_back(std::move(fields[place.at].field));
+  for (const std::size_t at : order) out.push_back(std::move(fields[at].field));
 }
 
 }  // namespace
