@@ -137,10 +137,10 @@ class Binder {
 
 // The record kind a drawn item of a net stands for; none for the kinds that are not bound here.
 // Every item of a net is asked, twice; the bound kinds differ in length, so one comparison of
-// the texts decides.
+// the texts decides, and the first letters tell most other kinds of that length apart first.
 std::optional<jo::SchematicObjectKind> drawn_item_kind(std::string_view kind) {
   const auto if_kind = [&](std::string_view name, jo::SchematicObjectKind bound) {
-    return kind == name ? std::optional(bound) : std::nullopt;
+    return kind.front() == name.front() && kind == name ? std::optional(bound) : std::nullopt;
   };
   switch (kind.size()) {
     case 3: return if_kind("bus", jo::SchematicObjectKind::Bus);

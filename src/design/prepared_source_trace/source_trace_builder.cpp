@@ -59,9 +59,10 @@ std::span<const std::string_view> accepted_kinds(std::string_view item_kind) {
   static constexpr std::string_view kHarnessPort[] = {"port", "sheet_entry"};
   static constexpr std::string_view kHarnessEntry[] = {"harness_entry", "port", "sheet_entry"};
   // Every item is asked, most of them of kinds that carry no name; the named kinds differ in
-  // length, so one comparison of the texts decides.
+  // length, so one comparison of the texts decides, and the first letters tell most other kinds
+  // of that length apart first.
   const auto if_kind = [&](std::string_view name, std::span<const std::string_view> kinds) {
-    return item_kind == name ? kinds : std::span<const std::string_view>();
+    return item_kind.front() == name.front() && item_kind == name ? kinds : std::span<const std::string_view>();
   };
   switch (item_kind.size()) {
     case 4: return if_kind("port", kPort);
