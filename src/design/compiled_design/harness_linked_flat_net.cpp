@@ -38,6 +38,8 @@ std::span<const std::size_t> positions_of(const std::vector<std::pair<std::strin
 }  // namespace
 
 HarnessLinkedFlatNets::HarnessLinkedFlatNets(const CompiledDesign& design) : design_(&design) {
+  // Without link groups no net is asked about further, so nothing is indexed.
+  if (design.link_groups.empty()) return;
   index_by_key(design.nets, [](const CompiledNetRow& row) { return std::string_view(row.id); }, rows_by_id_,
                row_positions_);
   index_by_key(design.link_groups, [](const CompiledLinkGroup& group) { return std::string_view(group.net_id); },

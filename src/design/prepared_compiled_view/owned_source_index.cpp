@@ -15,7 +15,11 @@ namespace jo = json_output;
 std::optional<jo::SchematicObjectKind> schematic_object_kind_of(std::string_view name) {
   const auto* begin = std::begin(jo::kSchematicObjectKindNames);
   const auto* end = std::end(jo::kSchematicObjectKindNames);
-  const auto* found = std::find(begin, end, name);
+  // The length and the first letter tell nearly every other name apart before the texts are
+  // compared.
+  const auto* found = std::find_if(begin, end, [&](std::string_view known) {
+    return known.size() == name.size() && known.front() == name.front() && known == name;
+  });
   if (found == end) return std::nullopt;
   return static_cast<jo::SchematicObjectKind>(found - begin);
 }

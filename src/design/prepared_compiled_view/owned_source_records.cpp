@@ -35,6 +35,7 @@ using sch::schdoc::Warehouse;
 struct SourceRecord {
   std::optional<ObjectHandle> owner;
   const sch::SchRecord* record = nullptr;
+  std::string_view unique_id;  // the record's, empty when it has none
   std::uint64_t source_ordinal = 0;
   bool duplicate_unique_id = false;
   bool is_owner = false;  // some record of the document names it as its owner
@@ -97,13 +98,15 @@ class DocumentLocators {
   // Each handle once, where it first stood.
   const std::vector<std::pair<ObjectHandle, SourceRecord>>& order() const { return table_.rows(); }
   const SourceRecord* find(const ObjectHandle& handle) const { return table_.find(handle); }
-  DesignResult<Located> resolve(const ObjectHandle& handle);
+  // The record's locator, where it is kept until the next call: an owner's stays among the
+  // owners' for its children to name (a caller copies it), any other's may be taken.
+  DesignResult<Located*> resolve(const ObjectHandle& handle);
 
  private:
-  // The locator of a record: one at the top level has no owner; an owned one has its owner's
-  // source key text, or none when its owner has no locator.
-  DesignResult<Located> own_locator(const SourceRecord& entry, SchematicObjectKind kind, bool owned,
-                                    std::optional<std::string_view> owner_key) const;
+  // The locator of a record, made in `out` (empty): one at the top level has no owner; an owned
+  // one has its owner's source key text, or none when its owner has no locator.
+  DesignResult<void> own_locator(const SourceRecord& entry, SchematicObjectKind kind, bool owned,
+                                 std::optional<std::string_view> owner_key, Located& out) const;
 
   HandleTable<SourceRecord> table_;
   // Only owners are kept, one place each, made before any is kept so that none moves: every
@@ -111,6 +114,8 @@ class DocumentLocators {
   std::vector<std::optional<OwnerLocator>> owners_;
   // The owner chain of the record being resolved, kept between records for its room.
   std::vector<std::pair<ObjectHandle, SchematicObjectKind>> chain_;
+  // The locator of the last record resolved that owns none.
+  Located top_;
 };
 
 DocumentLocators::DocumentLocators(const SchDocument& document) {
@@ -132,7 +137,7 @@ DocumentLocators::DocumentLocators(const SchDocument& document) {
       std::uint64_t& counter = owner ? *child_counts.try_emplace(*owner, 0).first : top_level_count;
       const ObjectHandle handle = list.handles[i];
       // A handle met again keeps its first place in the order and takes the later record.
-      const SourceRecord entry{owner, &list.records[i], counter++, false};
+      const SourceRecord entry{owner, &list.records[i], record_unique_id(list.records[i]), counter++, false};
       if (auto [kept, entered] = table_.try_emplace(handle, entry); !entered) *kept = entry;
     }
   }
@@ -142,7 +147,7 @@ DocumentLocators::DocumentLocators(const SchDocument& document) {
   using Key = std::tuple<bool, std::uint64_t, std::uint64_t, std::uint8_t, std::string_view>;
   auto key_of = [](const SourceRecord& entry) {
     return Key{entry.owner.has_value(), entry.owner ? entry.owner->document_id : 0, entry.owner ? entry.owner->serial : 0,
-               entry.record->record_number(), record_unique_id(*entry.record)};
+               entry.record->record_number(), entry.unique_id};
   };
   const auto hash_of = [](const Key& key) {
     const auto& [owned, document, serial, number, unique_id] = key;
@@ -158,7 +163,7 @@ DocumentLocators::DocumentLocators(const SchDocument& document) {
   std::vector<SourceRecord*> with_id;
   with_id.reserve(rows.size());
   for (auto& [handle, entry] : rows) {
-    if (!record_unique_id(*entry.record).empty()) with_id.push_back(&entry);
+    if (!entry.unique_id.empty()) with_id.push_back(&entry);
   }
   core::PositionSlots firsts;
   firsts.reserve(with_id.size());
@@ -181,35 +186,35 @@ DocumentLocators::DocumentLocators(const SchDocument& document) {
   owners_.resize(owners);
 }
 
-DesignResult<Located> DocumentLocators::own_locator(const SourceRecord& entry, SchematicObjectKind kind, bool owned,
-                                                    std::optional<std::string_view> owner_key_text) const {
-  std::optional<std::string> owner_key;
-  if (owned) {
-    if (!owner_key_text) return Located{};
-    owner_key.emplace(*owner_key_text);
-  }
-  const std::string_view common_id = record_unique_id(*entry.record);
+DesignResult<void> DocumentLocators::own_locator(const SourceRecord& entry, SchematicObjectKind kind, bool owned,
+                                                 std::optional<std::string_view> owner_key_text, Located& out) const {
+  if (owned && !owner_key_text) return {};
+  const auto owner_key = [&] {
+    return owned ? std::optional<std::string>(std::in_place, *owner_key_text) : std::optional<std::string>();
+  };
+  const std::string_view common_id = entry.unique_id;
   const auto& kept = entry.record->common().kept_fields;
   const auto stored_id = kept.get("UniqueID");
   if (!common_id.empty() && stored_id && *stored_id == common_id) {
-    if (entry.duplicate_unique_id) return Located{};
-    return Located{json_output::PersistedUidLocator{std::move(owner_key), kind, std::string(common_id)}};
+    if (entry.duplicate_unique_id) return {};
+    out.emplace(std::in_place_type<json_output::PersistedUidLocator>, owner_key(), kind, std::string(common_id));
+    return {};
   }
   if (common_id.empty() && !stored_id) {
     // Only a record read from the file has a position there; one the program made has none.
-    if (!kept.get("RECORD")) return Located{};
+    if (!kept.get("RECORD")) return {};
     if (entry.source_ordinal > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
       return std::unexpected(DesignError{DesignError::InvalidSourceBundle{"source_ordinal", "ordinal overflow"}});
     }
-    return Located{json_output::SourceOrdinalLocator{std::move(owner_key), kind,
-                                                     static_cast<std::int64_t>(entry.source_ordinal)}};
+    out.emplace(std::in_place_type<json_output::SourceOrdinalLocator>, owner_key(), kind,
+                static_cast<std::int64_t>(entry.source_ordinal));
   }
-  return Located{};
+  return {};
 }
 
 // The owner chain is walked upwards in a loop and the locators are then made from the top
 // down, so that however deep a file nests its owners, the stack does not grow with it.
-DesignResult<Located> DocumentLocators::resolve(const ObjectHandle& handle) {
+DesignResult<Located*> DocumentLocators::resolve(const ObjectHandle& handle) {
   auto& chain = chain_;
   chain.clear();
   // A chain is short in real files (a pin under its component), so a cycle is first looked for
@@ -225,16 +230,19 @@ DesignResult<Located> DocumentLocators::resolve(const ObjectHandle& handle) {
     }
     return !on_chain.insert(h).second;
   };
-  // The locator at the top of the walk: kept among the owners when it is one, else in `top`.
-  Located top;
+  // The locator at the top of the walk: kept among the owners when it is one, else in `top_`.
+  Located& top = top_;
+  top.reset();
   OwnerLocator* kept = nullptr;
-  const auto settle = [&](const SourceRecord* entry, Located&& located) {
+  // The empty place of a record's locator, which is then made there.
+  const auto settle = [&](const SourceRecord* entry) -> Located& {
     if (entry != nullptr && entry->is_owner) {
-      kept = &owners_[entry->owner_slot].emplace(OwnerLocator{std::move(located), std::nullopt});
-    } else {
-      kept = nullptr;
-      top = std::move(located);
+      kept = &owners_[entry->owner_slot].emplace();
+      return kept->located;
     }
+    kept = nullptr;
+    top.reset();
+    return top;
   };
   ObjectHandle current = handle;
   for (;;) {
@@ -246,13 +254,13 @@ DesignResult<Located> DocumentLocators::resolve(const ObjectHandle& handle) {
     if (met_before(current)) break;  // an ownership cycle: nothing on it can be located
     const auto kind = entry ? locatable_kind(entry->record->variant()) : std::nullopt;
     if (!kind) {
-      settle(entry, Located{});
+      settle(entry);
       break;
     }
     if (!entry->owner) {
-      auto located = own_locator(*entry, *kind, false, std::nullopt);
-      if (!located) return platform::forward_error(located);
-      settle(entry, std::move(*located));
+      if (auto made = own_locator(*entry, *kind, false, std::nullopt, settle(entry)); !made) {
+        return platform::forward_error(made);
+      }
       break;
     }
     chain.emplace_back(current, *kind);
@@ -268,13 +276,15 @@ DesignResult<Located> DocumentLocators::resolve(const ObjectHandle& handle) {
       fresh_key = source_key_of_locator(*top);
       owner_key = *fresh_key;
     }
+    // The owner's key is read before the child's place is made: that place may be the one the
+    // owner's locator stood in.
     const SourceRecord* entry = find(it->first);
-    auto located = own_locator(*entry, it->second, true, owner_key);
-    if (!located) return platform::forward_error(located);
-    settle(entry, std::move(*located));
+    if (auto made = own_locator(*entry, it->second, true, owner_key, settle(entry)); !made) {
+      return platform::forward_error(made);
+    }
   }
-  if (kept != nullptr) return kept->located;
-  return top;
+  if (kept != nullptr) return &kept->located;
+  return &top;
 }
 
 // How many records of the documents' sources can have a locator at most: those of a locatable
@@ -289,8 +299,9 @@ std::uint64_t locatable_record_bound(std::span<const LogicalSourceDocument> docu
       const auto& list = view.document->in(warehouse);
       const std::size_t length = std::min({list.records.size(), list.handles.size(), list.owners.size()});
       for (std::size_t i = 0; i < length; ++i) {
-        if (view.source_ignore != nullptr && view.source_ignore->excludes(list.handles[i])) continue;
-        if (locatable_kind(list.records[i].variant())) ++count;
+        // The kind first: it is read off the record, where the ignored ones are looked up.
+        if (!locatable_kind(list.records[i].variant())) continue;
+        if (view.source_ignore == nullptr || !view.source_ignore->excludes(list.handles[i])) ++count;
       }
     }
   }
@@ -327,16 +338,30 @@ DesignResult<std::vector<OwnedSourceRecord>> collect_owned_source_records(std::s
     const compiled_design::SharedText document(logical.id);
     const SharedText path(*view.source_identity);
     for (const auto& [handle, entry] : locators.order()) {
+      // A record of a kind no product points back to has no locator: it is passed over before
+      // it is looked up among the ignored ones. Left unresolved, it is resolved, as having none,
+      // by the first child that names it.
+      if (!locatable_kind(entry.record->variant())) continue;
       if (view.source_ignore != nullptr && view.source_ignore->excludes(handle)) continue;
       auto located = locators.resolve(handle);
       if (!located) return platform::forward_error(located);
-      if (!located->has_value()) continue;
+      Located& found = **located;
+      if (!found.has_value()) continue;
       const SourceRecord* owner = entry.owner ? locators.find(*entry.owner) : nullptr;
-      const auto kind = std::visit([](const auto& l) { return l.record_kind; }, **located);
-      // Made in its place: the room for every record is reserved up front.
-      records.emplace_back(document, std::string(record_unique_id(*entry.record)),
-                           owner ? std::string(record_unique_id(*owner->record)) : std::string(),
-                           json_output::SchematicSourceKey{path, std::move(**located)}, handle, kind);
+      // Made in its place, the room for every record being reserved up front, and its locator
+      // taken rather than copied wherever no child will name it.
+      OwnedSourceRecord& record = records.emplace_back();
+      record.document = document;
+      record.unique_id = entry.unique_id;
+      if (owner) record.owner_unique_id = owner->unique_id;
+      record.source_key.document_path = path;
+      if (entry.is_owner) {
+        record.source_key.locator = *found;
+      } else {
+        record.source_key.locator = std::move(*found);
+      }
+      record.handle = handle;
+      record.record_kind = std::visit([](const auto& l) { return l.record_kind; }, record.source_key.locator);
     }
   }
   // A record whose owner has no locator, or whose UniqueID another shares, leaves room unused:

@@ -45,6 +45,8 @@ std::vector<jo::AuthoredField> authored_fields(const OwnedSourceIndex& owned,
                                                std::span<const pst::TracedCarrierField> carrier_fields,
                                                std::vector<jo::NamingGap>& gaps, SharedTextTable& texts) {
   std::vector<jo::AuthoredField> fields;
+  // A field's uses mostly stand on its own page, and the fields come sheet by sheet.
+  LastSharedText pages(texts);
   for (const pst::TracedCarrierField& traced : carrier_fields) {
     const auto kind = schematic_object_kind_of(traced.record_kind);
     const OwnedSourceRecord* record =
@@ -61,7 +63,7 @@ std::vector<jo::AuthoredField> authored_fields(const OwnedSourceIndex& owned,
     field.raw_value = traced.raw_value;
     field.contexts.reserve(traced.contexts.size());
     for (const pst::CarrierContext& context : traced.contexts) {
-      const SharedText page = texts.share(std::string_view(context.physical_document_key));
+      const SharedText& page = pages.share(context.physical_document_key);
       std::optional<SharedText> page_ref;
       if (!page.empty()) page_ref = page;
       field.contexts.push_back({std::move(page_ref), page, texts.share(std::string_view(context.net_ref)),

@@ -61,7 +61,7 @@ bool same_target(const jo::LocalElectricalTarget& a, const jo::LocalElectricalTa
 
 class Binder {
  public:
-  explicit Binder(SharedTextTable& texts) : texts_(texts) {}
+  explicit Binder(SharedTextTable& texts) : pages_(texts) {}
 
   // The binding of a record on a page, made on first use; a target it already lists is not
   // added again. Without a record, the issue names the fallback's key when there is one.
@@ -84,7 +84,7 @@ class Binder {
       // Made in its place: the room for every binding is reserved up front.
       jo::SourceBinding& binding = out_.bindings.emplace_back();
       binding.source_key = record->source_key;
-      binding.physical_document_key = share_page(page);
+      binding.physical_document_key = pages_.share(page);
       if (!page.empty()) binding.page_ref = binding.physical_document_key;
       binding.targets.push_back(std::move(target));
       return;
@@ -111,13 +111,6 @@ class Binder {
   SourceBindings take() { return std::move(out_); }
 
  private:
-  // The bindings come page by page, so the copy of the last page is handed to the next binding
-  // on it without a look-up in the table, which holds that very copy.
-  SharedText share_page(std::string_view page) {
-    if (!last_page_ || last_page_->view() != page) last_page_ = texts_.share(page);
-    return *last_page_;
-  }
-
   std::uint64_t key_hash(const BindingKey& key) {
     WordHasher hasher;
     hasher.add(document_path_hash_.of(key.document_path, [](std::string_view text) { return hash_bytes(text); }));
@@ -131,8 +124,9 @@ class Binder {
     return core::spread_hash(hasher.finish());
   }
 
-  SharedTextTable& texts_;
-  std::optional<SharedText> last_page_;
+  // The bindings come page by page, so the copy of the last page is handed to the next binding
+  // on it without a look-up in the table, which holds that very copy.
+  LastSharedText pages_;
   // The records of a document share one copy of its path, and the bindings come page by page.
   LastCopyMemo<std::uint64_t> document_path_hash_;
   LastCopyMemo<std::uint64_t> page_hash_;
@@ -143,10 +137,10 @@ class Binder {
 
 // The record kind a drawn item of a net stands for; none for the kinds that are not bound here.
 // Every item of a net is asked, twice; the bound kinds differ in length, so one comparison of
-// the texts decides.
+// the texts decides, and the first letters tell most other kinds of that length apart first.
 std::optional<jo::SchematicObjectKind> drawn_item_kind(std::string_view kind) {
   const auto if_kind = [&](std::string_view name, jo::SchematicObjectKind bound) {
-    return kind == name ? std::optional(bound) : std::nullopt;
+    return kind.front() == name.front() && kind == name ? std::optional(bound) : std::nullopt;
   };
   switch (kind.size()) {
     case 3: return if_kind("bus", jo::SchematicObjectKind::Bus);

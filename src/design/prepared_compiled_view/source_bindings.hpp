@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -29,6 +30,21 @@ inline constexpr std::string_view kGraphicalSourceAmbiguous = "graphical source 
 
 // The position of a member row whose pin has no identity.
 inline constexpr std::uint32_t kNoTerminal = std::numeric_limits<std::uint32_t>::max();
+
+// The shared copy of the text last asked for, handed on while the same bytes come again: rows
+// that come page by page name one page over and over, which the table would hash each time.
+class LastSharedText {
+ public:
+  explicit LastSharedText(SharedTextTable& texts) : texts_(texts) {}
+  const SharedText& share(std::string_view text) {
+    if (!last_ || last_->view() != text) last_ = texts_.share(text);
+    return *last_;
+  }
+
+ private:
+  SharedTextTable& texts_;
+  std::optional<SharedText> last_;
+};
 
 struct SourceBindings {
   std::vector<json_output::SourceBinding> bindings;

@@ -14,6 +14,7 @@
 #include "design/row_groups.hpp"
 #include "design/source/source_fields.hpp"
 #include "platform/fallible_alloc.hpp"
+#include "platform/memory.hpp"
 #include "sch/record/record_common.hpp"
 #include "platform/forward_error.hpp"
 
@@ -429,9 +430,12 @@ DesignResult<PreparedSourceIdentities> build_prepared_source_identities(const Co
   }
 
   // Nets and their terminals. Each terminal finds its component's identity through a table of
-  // positions over the result's entries (the map stays ordered by key for its readers). The lists
-  // and the texts are kept from one net to the next, so that an identity costs no room of its own
-  // beyond the text the result keeps.
+  // positions over the result's entries, whose place in key order also ranks the terminal: the
+  // terminals are made net by net into one list, put in order of that rank and their pin once all
+  // are made, and each then takes its place at the end of the result's map (which stays ordered
+  // by key for its readers) without a search that compares long component keys at every level.
+  // The lists and the texts are kept from one net to the next, so that an identity costs no room
+  // of its own beyond the text the result keeps.
   std::vector<const std::pair<const std::string, std::string>*> components;  // in the result's key order
   core::PositionSlots component_slots;
   const auto slot_hash = [](std::string_view key) { return core::spread_hash(hash_bytes(key)); };
@@ -447,13 +451,27 @@ DesignResult<PreparedSourceIdentities> build_prepared_source_identities(const Co
       })) {
     return std::unexpected(allocation_failed(kPhase, "component_identity_index", result.components.size()));
   }
-  const auto component_identity = [&](std::string_view key) -> const std::string* {
-    const auto found = component_slots.find(slot_hash(key), [&](std::size_t p) { return components[p]->first == key; });
-    return found ? &components[*found]->second : nullptr;
+  const auto component_position = [&](std::string_view key) {
+    return component_slots.find(slot_hash(key), [&](std::size_t p) { return components[p]->first == key; });
   };
-  std::vector<std::string_view> identities;  // of a net's terminals, kept in place by the result's map
-  // The component identity of each of a net's terminals, in the net's order, looked up once.
-  std::vector<const std::string*> terminal_components;
+  // A terminal made: its component's position among the components, its key and its identity.
+  struct MadeTerminal {
+    std::size_t component = 0;
+    const TerminalKey* key = nullptr;
+    std::string identity;
+  };
+  std::vector<MadeTerminal> made;
+  {
+    std::size_t terminal_count = 0;
+    for (const auto& entry : partition.partitions) terminal_count += entry.second.size();
+    // Sized once, so that the identities a net's text is read from never move.
+    if (auto reserved = reserve_items(made, terminal_count, kPhase, "net_terminal_identities"); !reserved) {
+      return platform::forward_error(reserved);
+    }
+  }
+  std::vector<std::string_view> identities;  // of a net's terminals, kept in place by the list made
+  // The component position of each of a net's terminals, in the net's order, looked up once.
+  std::vector<std::size_t> terminal_components;
   const KindIdentities terminal_identities("terminal");
   const KindIdentities net_identities("net");
   IdentityTextWriter value;
@@ -461,12 +479,12 @@ DesignResult<PreparedSourceIdentities> build_prepared_source_identities(const Co
     terminal_components.clear();
     bool complete = true;
     for (const TerminalKey& key : terminals) {
-      const std::string* component = component_identity(key.component_key);
-      if (component == nullptr) {
+      const auto component = component_position(key.component_key);
+      if (!component) {
         complete = false;
         break;
       }
-      terminal_components.push_back(component);
+      terminal_components.push_back(*component);
     }
     if (!complete) {
       result.coverage_gaps.emplace_back(kNetTerminalGap);
@@ -478,16 +496,15 @@ DesignResult<PreparedSourceIdentities> build_prepared_source_identities(const Co
     }
     auto component_of = terminal_components.begin();
     for (const TerminalKey& key : terminals) {
-      auto [entry, added] = result.terminals.try_emplace(key);
-      const std::string& component = **component_of++;
-      if (added) {
-        value.clear();
-        value.reserve(component.size() + key.pin.size() + 8);
-        // An identity is a UUID's text, which needs no escape.
-        value.open_array().escaped_string(component).string(key.pin).close_array();
-        entry->second = terminal_identities.uuid_of_text(value.text());
-      }
-      identities.push_back(entry->second);
+      const std::size_t position = *component_of++;
+      const std::string& component = components[position]->second;
+      value.clear();
+      value.reserve(component.size() + key.pin.size() + 8);
+      // An identity is a UUID's text, which needs no escape.
+      value.open_array().escaped_string(component).string(key.pin).close_array();
+      // A pin two nets share has the same identity in both, made from the same texts.
+      const MadeTerminal& terminal = made.emplace_back(position, &key, terminal_identities.uuid_of_text(value.text()));
+      identities.push_back(terminal.identity);
     }
     std::sort(identities.begin(), identities.end());
     std::size_t bytes = 2;
@@ -502,8 +519,27 @@ DesignResult<PreparedSourceIdentities> build_prepared_source_identities(const Co
     // The room of a net far larger than most (a supply's) goes with it, so that what is kept from
     // one net to the next never holds the largest net's text while the result grows.
     if (value.text().capacity() > kKeptTextBytes) value = IdentityTextWriter();
-    if (identities.capacity() > kKeptTextBytes / sizeof(std::string_view)) identities = {};
-    if (terminal_components.capacity() > kKeptTextBytes / sizeof(const std::string*)) terminal_components = {};
+    if (identities.capacity() > kKeptTextBytes / sizeof(std::string_view)) platform::release_room(identities);
+    if (terminal_components.capacity() > kKeptTextBytes / sizeof(std::size_t)) platform::release_room(terminal_components);
+  }
+  // The components' positions follow their keys' order, so the terminals are put in key order
+  // by filing them under their component's position, then ordering each component's few pins,
+  // comparing a component key's bytes nowhere. Terminals of one key (a pin two nets share) are
+  // alike in every byte, so which of them the map keeps is never seen.
+  std::vector<std::uint32_t> starts(components.size() + 1, 0);  // of each component's run in `order`
+  for (const MadeTerminal& terminal : made) ++starts[terminal.component + 1];
+  for (std::size_t at = 1; at < starts.size(); ++at) starts[at] += starts[at - 1];
+  std::vector<std::uint32_t> order(made.size());
+  {
+    std::vector<std::uint32_t> next(starts.begin(), starts.end() - 1);
+    for (std::size_t at = 0; at < made.size(); ++at) order[next[made[at].component]++] = static_cast<std::uint32_t>(at);
+  }
+  for (std::size_t component = 0; component + 1 < starts.size(); ++component) {
+    std::sort(order.begin() + starts[component], order.begin() + starts[component + 1],
+              [&](std::uint32_t a, std::uint32_t b) { return made[a].key->pin < made[b].key->pin; });
+  }
+  for (const std::uint32_t at : order) {
+    result.terminals.emplace_hint(result.terminals.end(), *made[at].key, std::move(made[at].identity));
   }
   return result;
 }

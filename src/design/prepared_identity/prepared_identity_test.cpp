@@ -273,6 +273,29 @@ TEST(PreparedIdentity, OrderOfBodiesAndTerminalsDoesNotMatter) {
   EXPECT_EQ(forward.nets.at("N2"), design_identity_uuid("net", JsonValue::array({JsonValue::string(shared)})));
 }
 
+// Terminals of several components met net by net in no order of theirs: each keeps the identity
+// of its own component and pin, and every pin of every net is there.
+TEST(PreparedIdentity, EachTerminalKeepsItsOwnIdentityWhateverOrderItsNetsGiveIt) {
+  const TopSheet top;
+  TerminalPartitions partition;
+  for (const char* component : {"C1", "C2", "C3"}) {
+    partition.component_sources.push_back(body(component, "P-top", std::string("B-") + component));
+  }
+  partition.partitions["N1"] = {TerminalKey{"C3", "1"}, TerminalKey{"C1", "2"}};
+  partition.partitions["N2"] = {TerminalKey{"C2", "1"}, TerminalKey{"C1", "1"}};
+  partition.partitions["N3"] = {TerminalKey{"C3", "9"}, TerminalKey{"C3", "10"}, TerminalKey{"C2", "2"}};
+  const auto result = build_prepared_source_identities(top.design, top.sources.views(), {}, partition).value();
+  ASSERT_EQ(result.terminals.size(), 7u);
+  for (const auto& [net, keys] : partition.partitions) {
+    for (const TerminalKey& key : keys) {
+      const std::string& component = result.components.at(key.component_key);
+      EXPECT_EQ(result.terminals.at(key),
+                design_identity_uuid("terminal", JsonValue::array({JsonValue::string(component), JsonValue::string(key.pin)})))
+          << key.component_key << " " << key.pin;
+    }
+  }
+}
+
 // A component's text holds its bodies' texts as strings, so whatever their UniqueIDs need escaped
 // is escaped twice, the body with one body as much as that with several.
 TEST(PreparedIdentity, BodyTextsAreEscapedInsideTheComponentText) {

@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -58,9 +59,10 @@ std::span<const std::string_view> accepted_kinds(std::string_view item_kind) {
   static constexpr std::string_view kHarnessPort[] = {"port", "sheet_entry"};
   static constexpr std::string_view kHarnessEntry[] = {"harness_entry", "port", "sheet_entry"};
   // Every item is asked, most of them of kinds that carry no name; the named kinds differ in
-  // length, so one comparison of the texts decides.
+  // length, so one comparison of the texts decides, and the first letters tell most other kinds
+  // of that length apart first.
   const auto if_kind = [&](std::string_view name, std::span<const std::string_view> kinds) {
-    return item_kind == name ? kinds : std::span<const std::string_view>();
+    return item_kind.front() == name.front() && item_kind == name ? kinds : std::span<const std::string_view>();
   };
   switch (item_kind.size()) {
     case 4: return if_kind("port", kPort);
@@ -74,7 +76,7 @@ std::span<const std::string_view> accepted_kinds(std::string_view item_kind) {
 }
 
 struct AuthoredField {
-  std::string document_key;
+  std::string_view document_key;  // the logical document row's id: one copy for its fields
   TracedCarrierField field;
 };
 
@@ -109,9 +111,11 @@ DesignResult<std::vector<AuthoredField>> authored_fields(const CompiledDesign& d
       const std::size_t length = std::min({list.records.size(), list.handles.size(), list.owners.size()});
       for (std::size_t at = 0; at < length; ++at) {
         const SchRecord& record = list.records[at];
-        if (view.source_ignore != nullptr && view.source_ignore->excludes(list.handles[at])) continue;
+        // The kind first: it is read off the record, where the records the compile ignores are
+        // looked up in two tables, and most records carry no name.
         const auto kind = naming_carrier(record.variant());
         if (!kind) continue;
+        if (view.source_ignore != nullptr && view.source_ignore->excludes(list.handles[at])) continue;
         const std::string_view unique_id = unique_id_of(record);
         if (unique_id.empty()) continue;
         auto written = sch::serialize_schematic_record(record);
@@ -145,7 +149,12 @@ class Tracer {
     pages_ = FirstIdIndex(design.physical_documents, [](const auto& row) -> std::string_view { return row.id; });
     documents_ = FirstIdIndex(design.logical_documents, [](const auto& row) -> std::string_view { return row.id; });
     document_of_.reserve(fields_.size());
-    for (const AuthoredField& field : fields_) document_of_.push_back(document_number(field.document_key));
+    // The fields of a document stand together and name it by its row's one copy.
+    LastCopyMemo<std::uint32_t> field_document;
+    for (const AuthoredField& field : fields_) {
+      document_of_.push_back(
+          field_document.of(field.document_key, [&](std::string_view key) { return document_number(key); }));
+    }
     page_document_of_.reserve(design.physical_documents.size());
     for (const auto& row : design.physical_documents) page_document_of_.push_back(document_number(row.logical_document_id));
     by_source_.build(
@@ -166,9 +175,8 @@ class Tracer {
     }
   }
 
-  void trace_item(const CompiledNetRow& net, const CompiledNetItem& item) {
-    const auto accepted = accepted_kinds(item.kind);
-    if (accepted.empty()) return;
+  // `accepted`: the authored kinds the item may stand for (accepted_kinds), some.
+  void trace_item(const CompiledNetRow& net, const CompiledNetItem& item, std::span<const std::string_view> accepted) {
     const std::string_view item_unique_id = item.object_id.empty() ? item.element_id : item.object_id;
     std::string_view page = item.physical_document_id;
     if (page.empty() && net.physical_document_ids.size() == 1) page = net.physical_document_ids.front();
@@ -298,8 +306,8 @@ class Tracer {
 
 // The fields that carry a context, moved out in order of (document path, UniqueID, owner
 // UniqueID, field), ties in authored order. The fields of a document stand together and share
-// its path, so each path is ranked once and the sort compares ranks where it would compare the
-// same long paths again and again; positions are sorted rather than the fields themselves.
+// its path, so each path is ranked once and the fields are filed by rank, where a sort would
+// compare the same long paths again and again; positions are sorted rather than the fields.
 void take_carrier_fields(std::vector<AuthoredField>& fields, std::vector<TracedCarrierField>& out) {
   std::vector<std::string_view> paths;
   std::size_t carried = 0;
@@ -311,32 +319,43 @@ void take_carrier_fields(std::vector<AuthoredField>& fields, std::vector<TracedC
   }
   std::sort(paths.begin(), paths.end());
   paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
-  struct Place {
-    std::size_t rank = 0;
-    std::size_t at = 0;
-  };
-  std::vector<Place> order;
-  order.reserve(carried);
+  // The carried fields' positions under their path's rank, each rank's run in authored order,
+  // so that only the fields of one path are sorted among themselves, by their texts.
+  std::vector<std::size_t> rank_of;  // by carried field, in authored order
+  rank_of.reserve(carried);
+  std::vector<std::size_t> starts(paths.size() + 1, 0);  // of each rank's run in `order`
   std::string_view last_path;
   std::size_t last_rank = 0;
-  for (std::size_t at = 0; at < fields.size(); ++at) {
-    const TracedCarrierField& field = fields[at].field;
+  for (const AuthoredField& authored : fields) {
+    const TracedCarrierField& field = authored.field;
     if (field.contexts.empty()) continue;
-    if (order.empty() || field.document_path != last_path) {
+    if (rank_of.empty() || field.document_path != last_path) {
       last_path = field.document_path;
       last_rank = static_cast<std::size_t>(std::lower_bound(paths.begin(), paths.end(), last_path) - paths.begin());
     }
-    order.push_back({last_rank, at});
+    rank_of.push_back(last_rank);
+    ++starts[last_rank + 1];
   }
-  std::sort(order.begin(), order.end(), [&](const Place& a, const Place& b) {
-    if (a.rank != b.rank) return a.rank < b.rank;
-    const TracedCarrierField& x = fields[a.at].field;
-    const TracedCarrierField& y = fields[b.at].field;
-    const auto by_text = std::tie(x.unique_id, x.owner_unique_id, x.field) <=> std::tie(y.unique_id, y.owner_unique_id, y.field);
-    return by_text != 0 ? by_text < 0 : a.at < b.at;
-  });
+  for (std::size_t rank = 1; rank < starts.size(); ++rank) starts[rank] += starts[rank - 1];
+  std::vector<std::size_t> order(carried);
+  {
+    std::vector<std::size_t> next(starts.begin(), starts.end() - 1);
+    std::size_t carried_at = 0;
+    for (std::size_t at = 0; at < fields.size(); ++at) {
+      if (!fields[at].field.contexts.empty()) order[next[rank_of[carried_at++]]++] = at;
+    }
+  }
+  for (std::size_t rank = 0; rank + 1 < starts.size(); ++rank) {
+    std::sort(order.begin() + starts[rank], order.begin() + starts[rank + 1], [&](std::size_t a, std::size_t b) {
+      const TracedCarrierField& x = fields[a].field;
+      const TracedCarrierField& y = fields[b].field;
+      const auto by_text =
+          std::tie(x.unique_id, x.owner_unique_id, x.field) <=> std::tie(y.unique_id, y.owner_unique_id, y.field);
+      return by_text != 0 ? by_text < 0 : a < b;
+    });
+  }
   out.reserve(out.size() + order.size());
-  for (const Place& place : order) out.push_back(std::move(fields[place.at].field));
+  for (const std::size_t at : order) out.push_back(std::move(fields[at].field));
 }
 
 }  // namespace
@@ -350,8 +369,11 @@ DesignResult<PreparedSourceTrace> build_prepared_source_trace(const CompiledDesi
   {
     // The tracer's indexes go before the fields are taken out.
     Tracer tracer(design, *fields, net_refs, trace);
+    // Most items carry no name: they are passed over here, without a call each.
     for (const auto& net : design.nets) {
-      for (const auto& item : net.items) tracer.trace_item(net, item);
+      for (const auto& item : net.items) {
+        if (const auto accepted = accepted_kinds(item.kind); !accepted.empty()) tracer.trace_item(net, item, accepted);
+      }
     }
   }
   take_carrier_fields(*fields, trace.carrier_fields);
