@@ -56,7 +56,14 @@ void write_color(const GraphicalCommon& g, RawFields& out, std::string_view key,
 }  // namespace
 
 SchResult<GraphicalCommon> parse_graphical_fields(RawFields fields, bool any_upper_key_counts) {
-  GraphicalCommon g;
+  SchResult<GraphicalCommon> g(std::in_place);
+  if (auto read = read_graphical_fields(std::move(fields), any_upper_key_counts, *g); !read) {
+    return std::unexpected(read.error());
+  }
+  return g;
+}
+
+SchResult<void> read_graphical_fields(RawFields fields, bool any_upper_key_counts, GraphicalCommon& g) {
   const std::int64_t record = read_integer_or_zero(fields, "RECORD");
   const auto color = read_color_field(fields, "Color");
   g.color = TrackedColor{color, color};
@@ -80,14 +87,12 @@ SchResult<GraphicalCommon> parse_graphical_fields(RawFields fields, bool any_upp
   g.location_x_present = fields.contains(kGraphicalLocationXKey);
   g.location_y_present = fields.contains(kGraphicalLocationYKey);
 
-  auto common = parse_record_common(std::move(fields));
-  if (!common) return std::unexpected(common.error());
-  g.common = std::move(*common);
+  if (auto common = read_record_common(std::move(fields), g.common); !common) return common;
   settle_graphical_record_common(g.common);
 
   if (takes_stored_unique_id(record)) adopt_unique_id(g);
   g.from_record = true;
-  return g;
+  return {};
 }
 
 void settle_graphical_record_common(RecordCommon& common) {

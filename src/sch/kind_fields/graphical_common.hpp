@@ -44,6 +44,9 @@ static_assert(sizeof(GraphicalCommon) <= sizeof(RecordCommon) + 80);
 
 // Reads the common part; the fields are kept in the record's common part.
 SchResult<GraphicalCommon> parse_graphical_fields(RawFields fields, bool any_upper_key_counts);
+// The same, read into the common part of a record made new (as it stands when made), so that a
+// record's reader makes no copy of its own to move in; on a failure `out` is left part read.
+SchResult<void> read_graphical_fields(RawFields fields, bool any_upper_key_counts, GraphicalCommon& out);
 SchResult<RawFields> write_graphical_fields(const GraphicalCommon& graphical, std::uint8_t record_number);
 GraphicalCommon new_record_common(std::uint64_t& unique_id_state);
 
