@@ -53,6 +53,9 @@ GraphicalCommon new_record_common(std::uint64_t& unique_id_state);
 // What a graphical record's common part holds beyond what parse_record_common reads from its
 // kept fields: an owner part or display mode not stored reads as 0, and no lock is read.
 void settle_graphical_record_common(RecordCommon& common);
+// The same for a reader that knows already whether the kept fields store OwnerPartId and
+// OwnerPartDisplayMode.
+void settle_graphical_record_common(RecordCommon& common, bool owner_part_id_stored, bool display_mode_stored);
 void adopt_unique_id(GraphicalCommon& graphical);
 void copy_unique_id_fields(RawFields& out, const RawFields& stored);
 void fill_absent_colors(GraphicalCommon& graphical);

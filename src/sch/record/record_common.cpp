@@ -188,6 +188,8 @@ namespace {
 
 }  // namespace
 
+RecordCommonTexts record_common_texts(const RawFields& fields) { return common_texts(fields); }
+
 SchResult<RecordCommon> parse_record_common(RawFields fields) { return made_common(fields, common_texts(fields)); }
 
 SchResult<void> read_record_common(RawFields fields, RecordCommon& out) {

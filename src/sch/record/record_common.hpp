@@ -165,6 +165,8 @@ struct RecordCommonTexts {
   std::optional<std::string_view> index_in_sheet;
   std::optional<std::string_view> unique_id;
 };
+// The texts of the common keys as the fields hold them.
+RecordCommonTexts record_common_texts(const RawFields& fields);
 // The common part read from those texts, the fields kept.
 SchResult<RecordCommon> parse_record_common(RawFields fields, const RecordCommonTexts& texts);
 // The same into a common part made new, as read_record_common above.
