@@ -64,7 +64,8 @@ SchResult<GraphicalCommon> parse_graphical_fields(RawFields fields, bool any_upp
 }
 
 SchResult<void> read_graphical_fields(RawFields fields, bool any_upper_key_counts, GraphicalCommon& g) {
-  const std::int64_t record = read_integer_or_zero(fields, "RECORD");
+  const std::optional<std::string_view> record_text = record_number_text(fields);
+  const std::int64_t record = record_text ? parse_trimmed_i64(*record_text).value_or(0) : 0;
   const auto color = read_color_field(fields, "Color");
   g.color = TrackedColor{color, color};
   if (!area_color_ignored(record)) {

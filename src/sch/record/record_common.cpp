@@ -188,6 +188,15 @@ namespace {
 
 }  // namespace
 
+std::optional<std::string_view> record_number_text(const RawFields& fields) {
+  const FieldRange range = fields.fields();
+  if (!range.empty()) {
+    const FieldText first = range.front();
+    if (first.key == "RECORD") return first.value;
+  }
+  return fields.get("RECORD");
+}
+
 RecordCommonTexts record_common_texts(const RawFields& fields) { return common_texts(fields); }
 
 SchResult<RecordCommon> parse_record_common(RawFields fields) { return made_common(fields, common_texts(fields)); }

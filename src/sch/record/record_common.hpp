@@ -149,6 +149,10 @@ struct RecordCommon {
   }
 };
 
+// The text of the record's RECORD field. Nearly every record stores it first, under exactly that
+// key; keys are unique, so that field is the one a lookup would find, and it is taken without one.
+std::optional<std::string_view> record_number_text(const RawFields& fields);
+
 // Reads the common fields and keeps the whole map; fails only for an OwnerPartDisplayMode
 // outside 0 to 255.
 SchResult<RecordCommon> parse_record_common(RawFields fields);
