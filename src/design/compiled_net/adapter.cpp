@@ -442,7 +442,12 @@ DesignResult<AdaptedNet> adapt_logical_compiled_nets(const LocalNetAdaptationInp
   }
   if (copy.result() && net.name_source) {
     if (platform::try_allocating([&] { out.name_source.emplace(); })) {
-      copy_name_source(*out.name_source, *net.name_source, kAdaptedNameSourceTexts, copy);
+      // A naming record the caller lets go is taken over whole: the copy would be the same.
+      if (input.spent_name_source != nullptr) {
+        *out.name_source = std::move(*input.spent_name_source);
+      } else {
+        copy_name_source(*out.name_source, *net.name_source, kAdaptedNameSourceTexts, copy);
+      }
     } else {
       copy.keep(std::unexpected(allocation_failed(kAdapter, "compiled_name_source", 1)));
     }

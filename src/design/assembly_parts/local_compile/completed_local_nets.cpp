@@ -388,7 +388,10 @@ DesignResult<void> complete_local_nets(const CompletedDocument& completed, rows:
   auto multipart = multipart_components(completed, limits, result.compiled_net_totals);
   if (!multipart) return platform::forward_error(multipart);
   for (std::uint64_t p = 0; p < connectivity.local_nets.size(); ++p) {
-    const rows::LogicalLocalNet& net = connectivity.local_nets[p];
+    rows::LogicalLocalNet& net = connectivity.local_nets[p];
+    // Nets not kept are let go once adapted, so their naming records are handed over.
+    local_scalar::NetNameSource* const spent_name_source =
+        !completed.keep_nets && net.name_source ? &*net.name_source : nullptr;
     const compiled_net::LocalNetAdaptationInput input{completed.document_identity,
                                                       completed.schematic_id,
                                                       net,
@@ -397,7 +400,8 @@ DesignResult<void> complete_local_nets(const CompletedDocument& completed, rows:
                                                       linked_identities,
                                                       p,
                                                       result.compiled_net_totals,
-                                                      &counters.shared_texts};
+                                                      &counters.shared_texts,
+                                                      spent_name_source};
     auto adapted = compiled_net::adapt_logical_compiled_nets(input, limits);
     if (!adapted) return platform::forward_error(adapted);
     result.compiled_net_totals = adapted->totals;
