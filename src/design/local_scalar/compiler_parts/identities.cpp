@@ -15,7 +15,9 @@ namespace {
 
 constexpr std::string_view kLocalNetUidPrefix = "local-";
 
-int local_net_uid_digits(std::uint64_t number) { return std::max(12, (static_cast<int>(std::bit_width(number)) + 3) / 4); }
+int local_net_uid_digits(std::uint64_t number) {
+  return std::max(12, (static_cast<int>(std::bit_width(number)) + 3) / 4);
+}
 
 // The hexadecimal digit of `number` that stands `k` places from the right.
 char local_net_uid_digit(std::uint64_t number, int k) {
