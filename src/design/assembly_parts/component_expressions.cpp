@@ -21,14 +21,14 @@ DesignResult<void> upsert_keyed_value(ParameterRows& list, ParameterKeyMap& keys
                                       std::string_view key, std::string_view value) {
   return allocating_step(
       [&]() -> DesignResult<void> {
-        if (const auto found = keys.find(key)) {
+        const auto [found, entered] = keys.find_or_insert(key, list.size());
+        if (!entered) {
           // A later source overrides the value under its own spelling of the name, in the row's own buffers.
-          auto& [row_name, row_value] = list[*found];
+          auto& [row_name, row_value] = list[found];
           row_name.assign(name);
           row_value.assign(value);
           return {};
         }
-        keys.insert(key, list.size());
         list.emplace_back(std::string(name), std::string(value));
         return {};
       },

@@ -61,6 +61,12 @@ TEST(ComponentExpressions, KeyMapKeepsEachKeysPositionAcrossGrowth) {
   EXPECT_EQ(keys.find("K"), std::nullopt);
   EXPECT_EQ(keys.find("K1999"), std::nullopt);
   EXPECT_EQ(ParameterKeyMap().find("K1"), std::nullopt);
+  // A key held already answers with the position it holds and keeps it; a new one takes the given.
+  EXPECT_EQ(keys.find_or_insert(key(8), 3), (std::pair<std::size_t, bool>{1000, false}));
+  EXPECT_EQ(keys.find_or_insert(key(9), 3), (std::pair<std::size_t, bool>{9, false}));
+  EXPECT_EQ(keys.find_or_insert("K1999", 4), (std::pair<std::size_t, bool>{4, true}));
+  EXPECT_EQ(keys.find("K1999"), 4u);
+  EXPECT_EQ(keys.size(), 202u);
 }
 
 TEST(ComponentExpressions, ValueListsSortsAndAssignments) {

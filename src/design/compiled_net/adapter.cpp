@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <span>
 #include <tuple>
 
+#include "core/byte_words.hpp"
 #include "core/unicode_text.hpp"
 #include "design/budget.hpp"
 #include "design/compiled_net/name_source_copy.hpp"
@@ -51,7 +53,12 @@ void share_text(FieldCopier& copy, SharedTextTable* table, SharedText& out, std:
 // up again.
 void share_repeated(FieldCopier& copy, SharedTextTable* table, SharedText& out, std::string_view text,
                     const SharedText* before, std::string_view resource) {
-  if (table != nullptr && before != nullptr && copy.result() && *before == text) {
+  // The texts are short and nearly always equal: compared in place, a word at a time.
+  const auto repeats = [&] {
+    const std::string_view held = before->view();
+    return held.size() == text.size() && core::same_bytes(held.data(), text.data(), text.size());
+  };
+  if (table != nullptr && before != nullptr && copy.result() && repeats()) {
     out = *before;
     return;
   }
@@ -278,13 +285,26 @@ DesignResult<AdaptedNet> adapt_logical_compiled_nets(const LocalNetAdaptationInp
     return std::any_of(lists.begin(), lists.end(),
                        [&](const ElementList& list) { return list.kind == kind && !list.ids->empty(); });
   };
-  KindedElementSet interface_pairs;
-  for (const local_scalar::LocalEndpoint& e : net.endpoints) {
+  // A net has few of them, most none: one sorted list, searched, rather than a set with a node
+  // per pair.
+  const auto interface_pair = [&](const local_scalar::LocalEndpoint& e) -> std::optional<KindedElement> {
     const std::string_view kind = interface_kind_of_role(e.endpoint_role);
-    if (!e.endpoint_element_id.empty() && listed(kind)) interface_pairs.emplace(kind, e.endpoint_element_id);
+    if (e.endpoint_element_id.empty() || !listed(kind)) return std::nullopt;
+    return KindedElement{kind, e.endpoint_element_id};
+  };
+  std::vector<KindedElement> interface_pairs;
+  const auto interface_count = static_cast<std::uint64_t>(std::count_if(
+      net.endpoints.begin(), net.endpoints.end(), [&](const auto& e) { return interface_pair(e).has_value(); }));
+  if (auto room = reserve_items(interface_pairs, interface_count, kAdapter, "graphical_artifact_pairs"); !room) {
+    return platform::forward_error(room);
   }
-  // Only their count is needed before the rows are made, so the graphical pairs are one sorted
-  // list rather than a set with a node per pair.
+  for (const local_scalar::LocalEndpoint& e : net.endpoints) {
+    if (const auto pair = interface_pair(e)) interface_pairs.push_back(*pair);
+  }
+  std::sort(interface_pairs.begin(), interface_pairs.end());
+  interface_pairs.erase(std::unique(interface_pairs.begin(), interface_pairs.end()), interface_pairs.end());
+  // The graphical pairs are one sorted list rather than a set with a node per pair: their count
+  // sizes the item lists, and the links are made by finding each object among them.
   std::vector<KindedElement> graphical_pairs;
   std::uint64_t listed_ids = 0;
   for (const ElementList& list : lists) listed_ids += list.ids->size();
@@ -294,8 +314,9 @@ DesignResult<AdaptedNet> adapt_logical_compiled_nets(const LocalNetAdaptationInp
   for (const ElementList& list : lists) {
     for (const std::string& id : *list.ids) {
       const std::string_view entry = core::trim_unicode_white_space(id);
-      if (entry.empty() || interface_pairs.contains({list.kind, entry})) continue;
-      graphical_pairs.emplace_back(list.kind, entry);
+      const KindedElement pair{list.kind, entry};
+      if (entry.empty() || std::binary_search(interface_pairs.begin(), interface_pairs.end(), pair)) continue;
+      graphical_pairs.push_back(pair);
     }
   }
   std::sort(graphical_pairs.begin(), graphical_pairs.end());
@@ -383,7 +404,7 @@ DesignResult<AdaptedNet> adapt_logical_compiled_nets(const LocalNetAdaptationInp
       !done) {
     return platform::forward_error(done);
   }
-  if (auto done = push_graphical_artifact_links(out.net_id, net, interface_pairs, out.lines, rare.graphical_artifacts,
+  if (auto done = push_graphical_artifact_links(out.net_id, net, graphical_pairs, out.lines, rare.graphical_artifacts,
                                                 budget);
       !done) {
     return platform::forward_error(done);
@@ -421,7 +442,12 @@ DesignResult<AdaptedNet> adapt_logical_compiled_nets(const LocalNetAdaptationInp
   }
   if (copy.result() && net.name_source) {
     if (platform::try_allocating([&] { out.name_source.emplace(); })) {
-      copy_name_source(*out.name_source, *net.name_source, kAdaptedNameSourceTexts, copy);
+      // A naming record the caller lets go is taken over whole: the copy would be the same.
+      if (input.spent_name_source != nullptr) {
+        *out.name_source = std::move(*input.spent_name_source);
+      } else {
+        copy_name_source(*out.name_source, *net.name_source, kAdaptedNameSourceTexts, copy);
+      }
     } else {
       copy.keep(std::unexpected(allocation_failed(kAdapter, "compiled_name_source", 1)));
     }

@@ -43,6 +43,9 @@ struct LocalNetAdaptationInput {
   // names, uids, sheets) are shared with every other net of the compile that repeats them;
   // without one each row holds copies of its own.
   SharedTextTable* shared_texts = nullptr;
+  // The local net's naming record when the caller lets it go once the net is adapted: it is
+  // taken over rather than copied. Null: copied.
+  local_scalar::NetNameSource* spent_name_source = nullptr;
 };
 
 struct AdaptedNet {

@@ -224,6 +224,32 @@ TEST(LogicalAdaptation, NetsAdaptedThroughOneTableShareTheTextsTheyRepeat) {
   EXPECT_EQ(shared_b->net.endpoints[0].endpoint_element_id, "OTHER");
 }
 
+TEST(LogicalAdaptation, ANamingRecordHandedOverMakesTheNetItsCopyMakes) {
+  Adaptation a;
+  a.net.name = "DATA_P";
+  a.net.terminals = {local_terminal("U1", "7")};
+  local_scalar::NetNameSource source;
+  source.name_source_raw = "DATA_P";
+  source.name_source_element_id = "LABEL-ELEMENT-UNIQUE-ID";
+  source.name_source_hierarchy_path = {"TOP", "CHILD-SHEET-SYMBOL"};
+  source.name_source_base = "DATA";
+  source.name_source_diff = "_P";
+  source.name_source_bus_prefix = "";
+  source.rank = 3;
+  source.source_kind = 2;
+  a.net.name_source = source;
+  const auto copied = a.run();
+  ASSERT_TRUE(copied.has_value()) << copied.error().structured();
+  local_scalar::NetNameSource spent = source;
+  const auto handed = adapt_logical_compiled_nets(
+      {"D", "SCH", a.net, {}, {}, {}, a.ordinal, a.totals, nullptr, &spent}, a.limits);
+  ASSERT_TRUE(handed.has_value()) << handed.error().structured();
+  EXPECT_EQ(handed->net, copied->net);
+  EXPECT_EQ(handed->totals, copied->totals);
+  ASSERT_TRUE(handed->net.name_source.has_value());
+  EXPECT_EQ(*handed->net.name_source, source);
+}
+
 TEST(LogicalAdaptation, RefusesBeforeBuildingAnything) {
   Adaptation a;
   a.net.name = "N";

@@ -58,11 +58,21 @@ DesignResult<std::string> build_compiled_identifier(CompiledNetBudget& budget,
     if (length + add < length) return std::unexpected(identifier_count_overflow());
     length += add;
   }
+  // Nearly every identifier passes both ceilings: it is reserved, written and charged at once. One
+  // refused goes the long way, which names the ceiling it fails first.
+  std::uint64_t total = 0;
+  if (length <= budget.limits.generated_string_bytes &&
+      !__builtin_add_overflow(budget.total_generated_string_bytes_used, length, &total) &&
+      total <= budget.limits.total_generated_string_bytes) {
+    auto text = reserve_text(length, kCompiledNetAdapterPhase, "compiled_net_id");
+    if (!text) return text;
+    if (!write_parts(*text, length, parts)) return std::unexpected(identifier_length_error());
+    budget.total_generated_string_bytes_used = total;
+    return text;
+  }
   const GeneratedTexts texts{budget.total_generated_string_bytes_used, budget.limits.generated_string_bytes,
                              budget.limits.total_generated_string_bytes,
                              {kCompiledNetAdapterPhase, "compiled_net_evidence", "checked_count"}};
-  // The reservation and the commit take the shared texts' short way for an identifier that passes
-  // both ceilings; one refused names the ceiling it fails first.
   auto text = texts.reserve(length, "compiled_net_id");
   if (!text) return text;
   if (!write_parts(*text, length, parts)) return std::unexpected(identifier_length_error());

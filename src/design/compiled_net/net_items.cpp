@@ -1,5 +1,7 @@
 #include "design/compiled_net/net_items.hpp"
 
+#include <algorithm>
+
 #include "platform/fallible_alloc.hpp"
 #include "core/unicode_text.hpp"
 #include "design/budget.hpp"
@@ -46,11 +48,17 @@ DesignResult<void> push_terminal_items(std::span<const CompiledTerminal> termina
 }
 
 DesignResult<void> push_graphical_artifact_links(std::string_view net_id, const LogicalLocalNet& net,
-                                                 const KindedElementSet& interface_pairs,
+                                                 std::span<const KindedElement> graphical_pairs,
                                                  std::vector<CompiledNetItem>& lines,
                                                  std::vector<CompiledNetItem>& graphical_artifacts,
                                                  CompiledNetBudget& budget) {
-  KindedElementSet linked;
+  // Which of the pairs are linked already, by their place in the sorted pairs.
+  std::vector<std::uint8_t> linked;
+  if (auto room = reserve_items(linked, graphical_pairs.size(), kCompiledNetAdapterPhase, "graphical_artifact_pairs");
+      !room) {
+    return room;
+  }
+  linked.assign(graphical_pairs.size(), 0);
   // The kinds of the lists, each one text for every link of its kind.
   const std::array<ElementList, 6> lists = element_lists(net);
   static const std::array<SharedText, 6> kKinds = [&] {
@@ -64,7 +72,12 @@ DesignResult<void> push_graphical_artifact_links(std::string_view net_id, const 
       const std::string_view entry = core::trim_unicode_white_space((*list.ids)[p]);
       if (entry.empty()) continue;
       const KindedElement pair{list.kind, entry};
-      if (interface_pairs.contains(pair) || !linked.insert(pair).second) continue;
+      // A pair not among them is an endpoint of the net.
+      const auto found = std::lower_bound(graphical_pairs.begin(), graphical_pairs.end(), pair);
+      if (found == graphical_pairs.end() || *found != pair) continue;
+      std::uint8_t& done = linked[static_cast<std::size_t>(found - graphical_pairs.begin())];
+      if (done != 0) continue;
+      done = 1;
       auto id = build_compiled_identifier(budget, {net_id, std::string_view(":graphical:"), list.kind,
                                                    std::string_view(":"), p, std::string_view(":"), entry});
       if (!id) return platform::forward_error(id);

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstdint>
-#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -24,7 +23,6 @@ DesignResult<std::vector<CompiledNetItem>> reserve_item_list(std::uint64_t count
 // (kind or role, element id) pairs: the objects a net already lists as endpoints, or links as
 // drawn artifacts. A role of "harness_power" counts as "power_port".
 using KindedElement = std::pair<std::string_view, std::string_view>;
-using KindedElementSet = std::set<KindedElement>;
 std::string_view interface_kind_of_role(std::string_view role);
 
 // The six element-id lists of a local net, each with the item kind it stands for.
@@ -39,9 +37,10 @@ DesignResult<void> push_terminal_items(std::span<const CompiledTerminal> termina
                                        std::vector<CompiledNetItem>& active_items);
 
 // One link per drawn object of the net that is not already an endpoint: wires into `lines`, the
-// other kinds into `graphical_artifacts`.
+// other kinds into `graphical_artifacts`. `graphical_pairs` are the pairs of those objects,
+// sorted and each once; an object the net lists again is linked where it is listed first.
 DesignResult<void> push_graphical_artifact_links(std::string_view net_id, const LogicalLocalNet& net,
-                                                 const KindedElementSet& interface_pairs,
+                                                 std::span<const KindedElement> graphical_pairs,
                                                  std::vector<CompiledNetItem>& lines,
                                                  std::vector<CompiledNetItem>& graphical_artifacts,
                                                  CompiledNetBudget& budget);

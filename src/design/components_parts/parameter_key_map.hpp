@@ -28,6 +28,12 @@ class ParameterKeyMap {
   }
   // Stores `position` for the key unless one is stored already: whether it was stored now.
   bool insert(std::string_view key, std::size_t position) { return place(key, position).second; }
+  // The same with the position the key holds after it: (that position, stored now), one search
+  // for a caller that would else look the key up first.
+  std::pair<std::size_t, bool> find_or_insert(std::string_view key, std::size_t position) {
+    const auto [entry, entered] = place(key, position);
+    return {entries_[entry].position, entered};
+  }
   // Stores `position` for the key, in place of one stored before.
   void insert_or_assign(std::string_view key, std::size_t position) {
     const auto [entry, entered] = place(key, position);

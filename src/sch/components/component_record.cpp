@@ -267,9 +267,9 @@ SchResult<ComponentRecord> parse_component_record(RawFields input) {
 
   record.description = read_text_field(fields, kDescriptionKey);
 
-  auto graphical = parse_graphical_fields(std::move(fields), true);
-  if (!graphical) return std::unexpected(graphical.error());
-  record.graphical = std::move(*graphical);
+  if (auto read = read_graphical_fields(std::move(fields), true, record.graphical); !read) {
+    return std::unexpected(read.error());
+  }
   // The graphical part keeps the fields as stored, not the trimmed copy.
   record.graphical.common.kept_fields = std::move(input);
   fill_absent_colors(record.graphical);

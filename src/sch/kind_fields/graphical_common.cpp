@@ -56,43 +56,64 @@ void write_color(const GraphicalCommon& g, RawFields& out, std::string_view key,
 }  // namespace
 
 SchResult<GraphicalCommon> parse_graphical_fields(RawFields fields, bool any_upper_key_counts) {
-  GraphicalCommon g;
-  const std::int64_t record = read_integer_or_zero(fields, "RECORD");
+  SchResult<GraphicalCommon> g(std::in_place);
+  if (auto read = read_graphical_fields(std::move(fields), any_upper_key_counts, *g); !read) {
+    return std::unexpected(read.error());
+  }
+  return g;
+}
+
+SchResult<void> read_graphical_fields(RawFields fields, bool any_upper_key_counts, GraphicalCommon& g) {
+  const std::optional<std::string_view> record_text = record_number_text(fields);
+  const std::int64_t record = record_text ? parse_trimmed_i64(*record_text).value_or(0) : 0;
   const auto color = read_color_field(fields, "Color");
   g.color = TrackedColor{color, color};
   if (!area_color_ignored(record)) {
     const auto area = read_color_field(fields, "AreaColor");
     g.area_color = TrackedColor{area, area};
   }
+  // Reading the location tells whether its whole keys are stored.
   if (record >= 5 && record <= 7) {
     g.location_valid = false;
+    g.location_x_present = fields.contains(kGraphicalLocationXKey);
+    g.location_y_present = fields.contains(kGraphicalLocationYKey);
   } else {
-    g.location = read_point_field(fields, "Location");
+    const PointRead location = read_point_with_presence(fields, "Location");
+    g.location = location.point;
     g.location_valid = true;
+    g.location_x_present = location.x_present;
+    g.location_y_present = location.y_present;
   }
-  TrackedText unique_id = read_text_field(fields, "UniqueID");
+  // The common part reads UniqueID as well: its texts are found once for both.
+  const RecordCommonTexts texts = record_common_texts(fields);
+  const auto unique_id_twin = fields.get_twin("UniqueID");
+  TrackedText unique_id = unique_id_twin || texts.unique_id
+                              ? tracked_text_of(fields, unique_id_twin, texts.unique_id, "")
+                              : TrackedText{};
   g.unique_id_present = unique_id.present;
   g.unique_id_as_read = std::move(unique_id.value_as_read);
   if (TrackedText origin = read_text_field(fields, "WiringDiagramOriginUniqueId"); origin.present) {
     g.wiring_diagram_origin_unique_id = std::move(origin);
   }
   g.upper_case_keys = detect_upper_case_keys(fields, any_upper_key_counts);
-  g.location_x_present = fields.contains(kGraphicalLocationXKey);
-  g.location_y_present = fields.contains(kGraphicalLocationYKey);
 
-  auto common = parse_record_common(std::move(fields));
-  if (!common) return std::unexpected(common.error());
-  g.common = std::move(*common);
-  settle_graphical_record_common(g.common);
+  // Its texts tell whether the owner part and display mode are stored.
+  if (auto common = read_record_common(std::move(fields), texts, g.common); !common) return common;
+  settle_graphical_record_common(g.common, texts.owner_part_id.has_value(), texts.owner_part_display_mode.has_value());
 
   if (takes_stored_unique_id(record)) adopt_unique_id(g);
   g.from_record = true;
-  return g;
+  return {};
 }
 
 void settle_graphical_record_common(RecordCommon& common) {
-  if (!common.kept_fields.contains(kGraphicalOwnerPartIdKey)) common.set_owner_part_id_both(0);
-  if (!common.kept_fields.contains(kGraphicalOwnerPartDisplayModeKey)) common.set_owner_part_display_mode_both(0);
+  settle_graphical_record_common(common, common.kept_fields.contains(kGraphicalOwnerPartIdKey),
+                                 common.kept_fields.contains(kGraphicalOwnerPartDisplayModeKey));
+}
+
+void settle_graphical_record_common(RecordCommon& common, bool owner_part_id_stored, bool display_mode_stored) {
+  if (!owner_part_id_stored) common.set_owner_part_id_both(0);
+  if (!display_mode_stored) common.set_owner_part_display_mode_both(0);
   common.graphically_locked = common.graphically_locked_as_read = false;
   common.force_graphically_locked = false;
 }

@@ -44,12 +44,18 @@ static_assert(sizeof(GraphicalCommon) <= sizeof(RecordCommon) + 80);
 
 // Reads the common part; the fields are kept in the record's common part.
 SchResult<GraphicalCommon> parse_graphical_fields(RawFields fields, bool any_upper_key_counts);
+// The same, read into the common part of a record made new (as it stands when made), so that a
+// record's reader makes no copy of its own to move in; on a failure `out` is left part read.
+SchResult<void> read_graphical_fields(RawFields fields, bool any_upper_key_counts, GraphicalCommon& out);
 SchResult<RawFields> write_graphical_fields(const GraphicalCommon& graphical, std::uint8_t record_number);
 GraphicalCommon new_record_common(std::uint64_t& unique_id_state);
 
 // What a graphical record's common part holds beyond what parse_record_common reads from its
 // kept fields: an owner part or display mode not stored reads as 0, and no lock is read.
 void settle_graphical_record_common(RecordCommon& common);
+// The same for a reader that knows already whether the kept fields store OwnerPartId and
+// OwnerPartDisplayMode.
+void settle_graphical_record_common(RecordCommon& common, bool owner_part_id_stored, bool display_mode_stored);
 void adopt_unique_id(GraphicalCommon& graphical);
 void copy_unique_id_fields(RawFields& out, const RawFields& stored);
 void fill_absent_colors(GraphicalCommon& graphical);

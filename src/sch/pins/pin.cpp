@@ -360,13 +360,13 @@ SchResult<Pin> parse_text_pin(RawFields input) {
 
   // The fields move into the record; the rest is read from the record's own copy.
   // A plain pin's common keys are known from the walk; its other keys are absent.
-  auto common = plain ? parse_record_common(std::move(trimmed),
-                                            {(*plain)[kPlainOwnerIndex], (*plain)[kPlainOwnerPartId],
-                                             (*plain)[kPlainOwnerPartDisplayMode], std::nullopt, std::nullopt,
-                                             (*plain)[kPlainIndexInSheet], (*plain)[kPlainUniqueId]})
-                      : parse_record_common(std::move(trimmed));
+  auto common = plain ? read_record_common(std::move(trimmed),
+                                           {(*plain)[kPlainOwnerIndex], (*plain)[kPlainOwnerPartId],
+                                            (*plain)[kPlainOwnerPartDisplayMode], std::nullopt, std::nullopt,
+                                            (*plain)[kPlainIndexInSheet], (*plain)[kPlainUniqueId]},
+                                           pin.common)
+                      : read_record_common(std::move(trimmed), pin.common);
   if (!common) return platform::forward_error(common);
-  pin.common = std::move(*common);
   const RawFields& fields = pin.common.kept_fields;
   if (unique_id.present) {
     pin.common.set_unique_id(unique_id.value);

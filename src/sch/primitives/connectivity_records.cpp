@@ -38,10 +38,10 @@ void write_collapsed_field(bool from_record, bool upper_case_keys, RawFields& ou
 }
 
 SchResult<JunctionRecord> parse_junction_record(RawFields fields) {
-  auto graphical = parse_graphical_fields(trim_field_values(std::move(fields)), true);
-  if (!graphical) return std::unexpected(graphical.error());
   JunctionRecord r;
-  r.graphical = std::move(*graphical);
+  if (auto read = read_graphical_fields(trim_field_values(std::move(fields)), true, r.graphical); !read) {
+    return std::unexpected(read.error());
+  }
   const RawFields& working = r.graphical.stored_fields();
   r.graphical.upper_case_keys = !working.contains("Size") && !working.contains("Locked") &&
                                 !working.contains("Location.X") && !working.contains("Color");
@@ -68,10 +68,10 @@ SchResult<RawFields> write_junction_record(const JunctionRecord& r) {
 }
 
 SchResult<NetLabelRecord> parse_net_label_record(RawFields fields) {
-  auto graphical = parse_graphical_fields(trim_field_values(std::move(fields)), true);
-  if (!graphical) return std::unexpected(graphical.error());
   NetLabelRecord r;
-  r.graphical = std::move(*graphical);
+  if (auto read = read_graphical_fields(trim_field_values(std::move(fields)), true, r.graphical); !read) {
+    return std::unexpected(read.error());
+  }
   const RawFields& working = r.graphical.stored_fields();
   r.graphical.upper_case_keys = !working.contains("Text") && !working.contains("FontID");
   fill_absent_color(r.graphical.color);
@@ -133,10 +133,10 @@ NetLabelRecord new_net_label_record(std::uint64_t& state) {
 }
 
 SchResult<CompileMaskRecord> parse_compile_mask_record(RawFields fields) {
-  auto graphical = parse_graphical_fields(trim_field_values(std::move(fields)), true);
-  if (!graphical) return std::unexpected(graphical.error());
   CompileMaskRecord r;
-  r.graphical = std::move(*graphical);
+  if (auto read = read_graphical_fields(trim_field_values(std::move(fields)), true, r.graphical); !read) {
+    return std::unexpected(read.error());
+  }
   const RawFields& working = r.graphical.stored_fields();
   fill_absent_colors(r.graphical);
   r.corner = read_point_field(working, "Corner", r.corner_x_present, r.corner_y_present);
@@ -162,10 +162,10 @@ SchResult<RawFields> write_compile_mask_record(const CompileMaskRecord& r) {
 }
 
 SchResult<BlanketRecord> parse_blanket_record(RawFields fields) {
-  auto graphical = parse_graphical_fields(trim_field_values(std::move(fields)), true);
-  if (!graphical) return std::unexpected(graphical.error());
   BlanketRecord r;
-  r.graphical = std::move(*graphical);
+  if (auto read = read_graphical_fields(trim_field_values(std::move(fields)), true, r.graphical); !read) {
+    return std::unexpected(read.error());
+  }
   const RawFields& working = r.graphical.stored_fields();
   fill_absent_colors(r.graphical);
   r.corner = read_point_field(working, "Corner", r.corner_x_present, r.corner_y_present);

@@ -58,10 +58,10 @@ void write_image_coord_field(RawFields& out, std::string_view prefix, std::strin
 }
 
 SchResult<ImageRecord> parse_image_record(RawFields fields) {
-  auto graphical = parse_graphical_fields(trim_field_values(std::move(fields)), false);
-  if (!graphical) return std::unexpected(graphical.error());
   ImageRecord r;
-  r.graphical = std::move(*graphical);
+  if (auto read = read_graphical_fields(trim_field_values(std::move(fields)), false, r.graphical); !read) {
+    return std::unexpected(read.error());
+  }
   const RawFields& working = r.graphical.stored_fields();
   const SchPoint& location = r.graphical.location;
   r.location_as_read = point_parts(location);

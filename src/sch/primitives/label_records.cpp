@@ -20,10 +20,10 @@ constexpr std::array<std::string_view, 10> kLabelKeys = {"Location.X", "Location
 }  // namespace
 
 SchResult<LabelRecord> parse_label_record(RawFields fields) {
-  auto graphical = parse_graphical_fields(std::move(fields), true);
-  if (!graphical) return std::unexpected(graphical.error());
   LabelRecord r;
-  r.graphical = std::move(*graphical);
+  if (auto read = read_graphical_fields(std::move(fields), true, r.graphical); !read) {
+    return std::unexpected(read.error());
+  }
   const RawFields& working = r.graphical.stored_fields();
   fill_absent_color(r.graphical.color);
   set_fixed_color(r.graphical.area_color, kSilverAreaColor);

@@ -74,10 +74,10 @@ void set_or_remove_text(bool from_record, bool upper_case_keys, RawFields& out, 
 }
 
 SchResult<NoErcRecord> parse_no_erc_record(RawFields fields) {
-  auto graphical = parse_graphical_fields(trim_field_values(std::move(fields)), true);
-  if (!graphical) return std::unexpected(graphical.error());
   NoErcRecord r;
-  r.graphical = std::move(*graphical);
+  if (auto read = read_graphical_fields(trim_field_values(std::move(fields)), true, r.graphical); !read) {
+    return std::unexpected(read.error());
+  }
   const RawFields& working = r.graphical.stored_fields();
   r.graphical.upper_case_keys = !working.contains("Orientation") && !working.contains("SuppressAll");
   fill_absent_color(r.graphical.color);

@@ -43,10 +43,10 @@ bool parameter_rare_fields_blank(const ParameterRareFields& f) {
 }  // namespace
 
 SchResult<ParameterRecord> parse_parameter_record(RawFields fields, bool designator) {
-  auto graphical = parse_graphical_fields(std::move(fields), true);
-  if (!graphical) return std::unexpected(graphical.error());
   ParameterRecord r;
-  r.graphical = std::move(*graphical);
+  if (auto read = read_graphical_fields(std::move(fields), true, r.graphical); !read) {
+    return std::unexpected(read.error());
+  }
   const RawFields& working = r.graphical.stored_fields();
   fill_absent_color(r.graphical.color);
   set_fixed_color(r.graphical.area_color, kSilverAreaColor);
@@ -152,10 +152,10 @@ ParameterRecord new_parameter_record(std::uint64_t& state, bool designator) {
 }
 
 SchResult<ParameterSetRecord> parse_parameter_set_record(RawFields fields) {
-  auto graphical = parse_graphical_fields(trim_field_values(std::move(fields)), true);
-  if (!graphical) return std::unexpected(graphical.error());
   ParameterSetRecord r;
-  r.graphical = std::move(*graphical);
+  if (auto read = read_graphical_fields(trim_field_values(std::move(fields)), true, r.graphical); !read) {
+    return std::unexpected(read.error());
+  }
   const RawFields& working = r.graphical.stored_fields();
   fill_absent_color(r.graphical.color);
   set_fixed_color(r.graphical.area_color, kSilverAreaColor);

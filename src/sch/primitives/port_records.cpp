@@ -51,10 +51,10 @@ void write_size(const GraphicalCommon& g, RawFields& out, std::string_view key, 
 }  // namespace
 
 SchResult<PortRecord> parse_port_record(RawFields fields) {
-  auto graphical = parse_graphical_fields(trim_field_values(std::move(fields)), true);
-  if (!graphical) return std::unexpected(graphical.error());
   PortRecord r;
-  r.graphical = std::move(*graphical);
+  if (auto read = read_graphical_fields(trim_field_values(std::move(fields)), true, r.graphical); !read) {
+    return std::unexpected(read.error());
+  }
   const RawFields& working = r.graphical.stored_fields();
   fill_absent_colors(r.graphical);
   if (!has_any(working, {"Name", "FontID", "IOType", "Alignment", "Width", "Height", "Style"})) {
@@ -150,10 +150,10 @@ PortRecord new_port_record(std::uint64_t& state) {
 }
 
 SchResult<PowerPortRecord> parse_power_port_record(RawFields fields, bool cross_sheet) {
-  auto graphical = parse_graphical_fields(std::move(fields), true);
-  if (!graphical) return std::unexpected(graphical.error());
   PowerPortRecord r;
-  r.graphical = std::move(*graphical);
+  if (auto read = read_graphical_fields(std::move(fields), true, r.graphical); !read) {
+    return std::unexpected(read.error());
+  }
   const RawFields& working = r.graphical.stored_fields();
   fill_absent_color(r.graphical.color);
   set_fixed_color(r.graphical.area_color, kSilverAreaColor);

@@ -42,10 +42,10 @@ constexpr std::array<std::string_view, 6> kKeysAuthoredTextDrops = {"Orientation
 }  // namespace
 
 SchResult<TextFrameRecord> parse_text_frame_record(RawFields fields) {
-  auto graphical = parse_graphical_fields(trim_field_values(std::move(fields)), true);
-  if (!graphical) return std::unexpected(graphical.error());
   TextFrameRecord r;
-  r.graphical = std::move(*graphical);
+  if (auto read = read_graphical_fields(trim_field_values(std::move(fields)), true, r.graphical); !read) {
+    return std::unexpected(read.error());
+  }
   const RawFields& working = r.graphical.stored_fields();
   adopt_unique_id(r.graphical);
 
@@ -174,10 +174,10 @@ TextFrameRecord new_text_frame_record(std::uint64_t& state) {
 }
 
 SchResult<NoteRecord> parse_note_record(RawFields fields) {
-  auto graphical = parse_graphical_fields(trim_field_values(std::move(fields)), true);
-  if (!graphical) return std::unexpected(graphical.error());
   NoteRecord r;
-  r.graphical = std::move(*graphical);
+  if (auto read = read_graphical_fields(trim_field_values(std::move(fields)), true, r.graphical); !read) {
+    return std::unexpected(read.error());
+  }
   const RawFields& working = r.graphical.stored_fields();
   fill_absent_colors(r.graphical);
 

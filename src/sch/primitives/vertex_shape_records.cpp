@@ -38,10 +38,10 @@ SchResult<Record> parse_vertex_kind(RawFields fields) {
 }  // namespace
 
 SchResult<VertexShapeCommon> parse_vertex_shape_fields(RawFields working_fields) {
-  auto graphical = parse_graphical_fields(std::move(working_fields), false);
-  if (!graphical) return std::unexpected(graphical.error());
   VertexShapeCommon shape;
-  shape.graphical = std::move(*graphical);
+  if (auto read = read_graphical_fields(std::move(working_fields), false, shape.graphical); !read) {
+    return std::unexpected(read.error());
+  }
   const RawFields& working = shape.graphical.stored_fields();
   adopt_unique_id(shape.graphical);
   auto vertices = parse_vertex_list(working);
@@ -162,10 +162,10 @@ SchResult<RawFields> write_polyline_record(const PolylineRecord& r) {
 }
 
 SchResult<IeeeSymbolRecord> parse_ieee_symbol_record(RawFields fields) {
-  auto graphical = parse_graphical_fields(trim_field_values(std::move(fields)), true);
-  if (!graphical) return std::unexpected(graphical.error());
   IeeeSymbolRecord r;
-  r.graphical = std::move(*graphical);
+  if (auto read = read_graphical_fields(trim_field_values(std::move(fields)), true, r.graphical); !read) {
+    return std::unexpected(read.error());
+  }
   const RawFields& working = r.graphical.stored_fields();
   r.graphical.common.unique_id.reset();
   r.symbol = read_integer_or_zero(working, "Symbol");

@@ -81,10 +81,10 @@ std::optional<PathAsRead> compare_counted_path(const RawFields& fields, const Ve
 }  // namespace
 
 SchResult<BusEntryRecord> parse_bus_entry_record(RawFields fields) {
-  auto graphical = parse_graphical_fields(trim_field_values(std::move(fields)), false);
-  if (!graphical) return std::unexpected(graphical.error());
   BusEntryRecord r;
-  r.graphical = std::move(*graphical);
+  if (auto read = read_graphical_fields(trim_field_values(std::move(fields)), false, r.graphical); !read) {
+    return std::unexpected(read.error());
+  }
   const RawFields& working = r.graphical.stored_fields();
   settle_wiring_colors(r.graphical);
   const PointRead corner = read_point_with_presence(working, "Corner");
@@ -110,10 +110,10 @@ SchResult<RawFields> write_bus_entry_record(const BusEntryRecord& r) {
 }
 
 SchResult<WireData> parse_wire_data(RawFields fields) {
-  auto graphical = parse_graphical_fields(std::move(fields), true);
-  if (!graphical) return std::unexpected(graphical.error());
   WireData r;
-  r.graphical = std::move(*graphical);
+  if (auto read = read_graphical_fields(std::move(fields), true, r.graphical); !read) {
+    return std::unexpected(read.error());
+  }
   const RawFields& working = r.graphical.stored_fields();
   r.graphical.upper_case_keys = !working.contains("LocationCount") && !working.contains("LineWidth");
 

@@ -150,8 +150,8 @@ constexpr PresetKey kCommonUniqueIdKey("UniqueID");
 namespace {
 
 // Inline in both readers below, so that the one that looks the texts up makes no further call.
-[[gnu::always_inline]] inline SchResult<RecordCommon> read_common(RawFields& fields, const RecordCommonTexts& texts) {
-  RecordCommon c;
+[[gnu::always_inline]] inline SchResult<void> read_common(RawFields& fields, const RecordCommonTexts& texts,
+                                                          RecordCommon& c) {
   c.owner_index = i32_range_value(texts.owner_index).value_or(0);
   c.owner_index_as_read = c.owner_index;
   if (auto id = i32_range_value(texts.owner_part_id)) {
@@ -169,21 +169,48 @@ namespace {
   if (texts.unique_id) c.unique_id = *texts.unique_id;
   c.kept_fields = std::move(fields);
   c.loaded = true;
+  return {};
+}
+
+// The common part made in the result it is returned in, so that it is not moved there.
+[[gnu::always_inline]] inline SchResult<RecordCommon> made_common(RawFields& fields, const RecordCommonTexts& texts) {
+  SchResult<RecordCommon> c(std::in_place);
+  if (auto read = read_common(fields, texts, *c); !read) return std::unexpected(read.error());
   return c;
+}
+
+[[gnu::always_inline]] inline RecordCommonTexts common_texts(const RawFields& fields) {
+  return {fields.get(kCommonOwnerIndexKey),       fields.get(kCommonOwnerPartIdKey),
+          fields.get(kCommonOwnerPartDisplayModeKey), fields.get(kCommonIsNotAccesibleKey),
+          fields.get(kCommonGraphicallyLockedKey),  fields.get(kCommonIndexInSheetKey),
+          fields.get(kCommonUniqueIdKey)};
 }
 
 }  // namespace
 
-SchResult<RecordCommon> parse_record_common(RawFields fields) {
-  const RecordCommonTexts texts{fields.get(kCommonOwnerIndexKey),       fields.get(kCommonOwnerPartIdKey),
-                                fields.get(kCommonOwnerPartDisplayModeKey), fields.get(kCommonIsNotAccesibleKey),
-                                fields.get(kCommonGraphicallyLockedKey),  fields.get(kCommonIndexInSheetKey),
-                                fields.get(kCommonUniqueIdKey)};
-  return read_common(fields, texts);
+std::optional<std::string_view> record_number_text(const RawFields& fields) {
+  const FieldRange range = fields.fields();
+  if (!range.empty()) {
+    const FieldText first = range.front();
+    if (first.key == "RECORD") return first.value;
+  }
+  return fields.get("RECORD");
+}
+
+RecordCommonTexts record_common_texts(const RawFields& fields) { return common_texts(fields); }
+
+SchResult<RecordCommon> parse_record_common(RawFields fields) { return made_common(fields, common_texts(fields)); }
+
+SchResult<void> read_record_common(RawFields fields, RecordCommon& out) {
+  return read_common(fields, common_texts(fields), out);
 }
 
 SchResult<RecordCommon> parse_record_common(RawFields fields, const RecordCommonTexts& texts) {
-  return read_common(fields, texts);
+  return made_common(fields, texts);
+}
+
+SchResult<void> read_record_common(RawFields fields, const RecordCommonTexts& texts, RecordCommon& out) {
+  return read_common(fields, texts, out);
 }
 
 namespace {

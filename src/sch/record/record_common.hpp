@@ -149,9 +149,16 @@ struct RecordCommon {
   }
 };
 
+// The text of the record's RECORD field. Nearly every record stores it first, under exactly that
+// key; keys are unique, so that field is the one a lookup would find, and it is taken without one.
+std::optional<std::string_view> record_number_text(const RawFields& fields);
+
 // Reads the common fields and keeps the whole map; fails only for an OwnerPartDisplayMode
 // outside 0 to 255.
 SchResult<RecordCommon> parse_record_common(RawFields fields);
+// The same, read into a common part made new (as it stands when made); on a failure `out` is
+// left part read.
+SchResult<void> read_record_common(RawFields fields, RecordCommon& out);
 // The texts the common part is read from, for a reader that has found them in the fields already.
 struct RecordCommonTexts {
   std::optional<std::string_view> owner_index;
@@ -162,8 +169,12 @@ struct RecordCommonTexts {
   std::optional<std::string_view> index_in_sheet;
   std::optional<std::string_view> unique_id;
 };
+// The texts of the common keys as the fields hold them.
+RecordCommonTexts record_common_texts(const RawFields& fields);
 // The common part read from those texts, the fields kept.
 SchResult<RecordCommon> parse_record_common(RawFields fields, const RecordCommonTexts& texts);
+// The same into a common part made new, as read_record_common above.
+SchResult<void> read_record_common(RawFields fields, const RecordCommonTexts& texts, RecordCommon& out);
 // A copy of the kept fields with RECORD and the changed common fields written.
 RawFields write_record_common(const RecordCommon& common, std::uint8_t record_number);
 // The same with UniqueID and its twin left as kept, for the writers that settle the identifier

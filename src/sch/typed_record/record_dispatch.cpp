@@ -183,15 +183,7 @@ SchResult<void> validate_anchor_points(const SchRecord& record) {
 // The variant a record read as `fields` is held as until it is typed, when its kind accepts and
 // writes back exactly those fields; none otherwise.
 std::optional<SchRecordVariant> held_record_variant(const RawFields& fields) {
-  // RECORD leads nearly every record. Keys are unique, so a first field under exactly that key
-  // is the one a lookup would find.
-  std::optional<std::string_view> record;
-  const FieldRange range = fields.fields();
-  if (!range.empty() && range.front().key == "RECORD") {
-    record = range.front().value;
-  } else {
-    record = fields.get("RECORD");
-  }
+  const std::optional<std::string_view> record = record_number_text(fields);
   if (!record) return std::nullopt;
   const auto number = parse_trimmed_i64(*record);
   if (!number || *number <= 0 || *number > 255) return std::nullopt;
@@ -270,7 +262,7 @@ SchError header_record_error(std::string_view verb) {
 }
 
 SchResult<SchRecord> parse_record_by_kind(RawFields fields) {
-  auto number = parse_record_number(fields.get("RECORD"), "record", 0);
+  auto number = parse_record_number(record_number_text(fields), "record", 0);
   if (!number) return platform::forward_error(number);
   auto kind = record_kind_from_number(*number);
   if (!kind) return platform::forward_error(kind);

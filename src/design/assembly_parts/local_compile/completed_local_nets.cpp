@@ -13,8 +13,9 @@
 #include "design/local_scalar/compiler_parts/identities.hpp"
 #include "design/naming/name_key.hpp"
 #include "design/naming/name_order.hpp"
-#include "platform/invariant.hpp"
 #include "platform/forward_error.hpp"
+#include "platform/invariant.hpp"
+#include "platform/memory.hpp"
 
 namespace norvex::design::assembly_parts::local_compile {
 
@@ -103,11 +104,6 @@ CompletionCounters::CompletionCounters(const project::DesignLimits& limits)
 DesignResult<void> reorder_completed_local_nets(rows::DocumentLocalConnectivity& connectivity,
                                                 std::vector<std::uint64_t> order) {
   const std::uint64_t n = connectivity.local_nets.size();
-  // Each net is moved once, straight to its place in the new order.
-  std::vector<rows::LogicalLocalNet> reordered;
-  if (auto reserved = reserve_items(reordered, n, kCompletionPhase, "completed_local_net_reorder"); !reserved) {
-    return reserved;
-  }
   std::vector<std::uint64_t> position_map;
   if (auto reserved = reserve_items(position_map, n, kCompletionPhase, "completed_local_index_rewrites"); !reserved) {
     return reserved;
@@ -121,29 +117,62 @@ DesignResult<void> reorder_completed_local_nets(rows::DocumentLocalConnectivity&
       return std::unexpected(completion_invariant("completed local-net order reused an output row"));
     }
     position_map[old] = p;
-    reordered.push_back(std::move(connectivity.local_nets[old]));
+  }
+  if (order.size() == n) {
+    // An order of every net moves them in place, cycle by cycle: a net already in its place,
+    // as most are once the scalar compile has ordered them by name, is not moved at all.
+    for (std::uint64_t start = 0; start < n; ++start) {
+      // A position placed already holds its own number in the order.
+      if (order[start] == start) continue;
+      rows::LogicalLocalNet held = std::move(connectivity.local_nets[start]);
+      std::uint64_t at = start;
+      while (order[at] != start) {
+        connectivity.local_nets[at] = std::move(connectivity.local_nets[order[at]]);
+        const std::uint64_t next = order[at];
+        order[at] = at;
+        at = next;
+      }
+      connectivity.local_nets[at] = std::move(held);
+      order[at] = at;
+    }
+  } else {
+    // Each net is moved once, straight to its place in the new order.
+    std::vector<rows::LogicalLocalNet> reordered;
+    if (auto reserved = reserve_items(reordered, order.size(), kCompletionPhase, "completed_local_net_reorder");
+        !reserved) {
+      return reserved;
+    }
+    for (const std::uint64_t old : order) reordered.push_back(std::move(connectivity.local_nets[old]));
+    connectivity.local_nets = std::move(reordered);
   }
   // A net the order leaves out is dropped; a position that named it now names the first row.
   for (std::uint64_t& position : position_map) {
     if (position == kUnplaced) position = 0;
   }
-  connectivity.local_nets = std::move(reordered);
-  std::unordered_map<std::string, std::uint64_t, StringHash, std::equal_to<>> uid_map;
-  if (auto reserved = reserve_items(uid_map, n, kCompletionPhase, "completed_local_uid_rewrites"); !reserved) {
-    return reserved;
+  // Nets that all stand where their uids put them, as they do when the order moved none, keep
+  // them, and so does every removed row that names one.
+  bool in_place = true;
+  for (std::uint64_t k = 0; k < connectivity.local_nets.size() && in_place; ++k) {
+    in_place = local_scalar::compiler_parts::is_local_net_uid(connectivity.local_nets[k].identity, k);
   }
-  for (std::uint64_t k = 0; k < connectivity.local_nets.size(); ++k) {
-    rows::LogicalLocalNet& net = connectivity.local_nets[k];
-    auto uid = local_scalar::compiler_parts::local_net_uid(k, kCompletionPhase);
-    if (!uid) return platform::forward_error(uid);
-    uid_map.insert_or_assign(std::exchange(net.identity, std::move(*uid)), k);
-  }
-  for (rows::RemovedSourceObject& removed : connectivity.removed_source_objects) {
-    const auto found = uid_map.find(removed.source_net_uid);
-    if (found == uid_map.end()) continue;
-    auto uid = local_scalar::compiler_parts::local_net_uid(found->second, kCompletionPhase);
-    if (!uid) return platform::forward_error(uid);
-    removed.source_net_uid = std::move(*uid);
+  if (!in_place) {
+    std::unordered_map<std::string, std::uint64_t, StringHash, std::equal_to<>> uid_map;
+    if (auto reserved = reserve_items(uid_map, n, kCompletionPhase, "completed_local_uid_rewrites"); !reserved) {
+      return reserved;
+    }
+    for (std::uint64_t k = 0; k < connectivity.local_nets.size(); ++k) {
+      rows::LogicalLocalNet& net = connectivity.local_nets[k];
+      auto uid = local_scalar::compiler_parts::local_net_uid(k, kCompletionPhase);
+      if (!uid) return platform::forward_error(uid);
+      uid_map.insert_or_assign(std::exchange(net.identity, std::move(*uid)), k);
+    }
+    for (rows::RemovedSourceObject& removed : connectivity.removed_source_objects) {
+      const auto found = uid_map.find(removed.source_net_uid);
+      if (found == uid_map.end()) continue;
+      auto uid = local_scalar::compiler_parts::local_net_uid(found->second, kCompletionPhase);
+      if (!uid) return platform::forward_error(uid);
+      removed.source_net_uid = std::move(*uid);
+    }
   }
   for (std::optional<std::uint64_t>& position : connectivity.optional_local_net_positions) {
     if (!position) continue;
@@ -359,7 +388,10 @@ DesignResult<void> complete_local_nets(const CompletedDocument& completed, rows:
   auto multipart = multipart_components(completed, limits, result.compiled_net_totals);
   if (!multipart) return platform::forward_error(multipart);
   for (std::uint64_t p = 0; p < connectivity.local_nets.size(); ++p) {
-    const rows::LogicalLocalNet& net = connectivity.local_nets[p];
+    rows::LogicalLocalNet& net = connectivity.local_nets[p];
+    // Nets not kept are let go once adapted, so their naming records are handed over.
+    local_scalar::NetNameSource* const spent_name_source =
+        !completed.keep_nets && net.name_source ? &*net.name_source : nullptr;
     const compiled_net::LocalNetAdaptationInput input{completed.document_identity,
                                                       completed.schematic_id,
                                                       net,
@@ -368,7 +400,8 @@ DesignResult<void> complete_local_nets(const CompletedDocument& completed, rows:
                                                       linked_identities,
                                                       p,
                                                       result.compiled_net_totals,
-                                                      &counters.shared_texts};
+                                                      &counters.shared_texts,
+                                                      spent_name_source};
     auto adapted = compiled_net::adapt_logical_compiled_nets(input, limits);
     if (!adapted) return platform::forward_error(adapted);
     result.compiled_net_totals = adapted->totals;
@@ -399,7 +432,7 @@ DesignResult<void> complete_local_nets(const CompletedDocument& completed, rows:
       }
     }
   }
-  if (!completed.keep_nets) connectivity.local_nets = {};
+  if (!completed.keep_nets) platform::release_room(connectivity.local_nets);
   return push_item(result.documents, std::move(connectivity), kCompletionPhase, "logical_local_nets");
 }
 

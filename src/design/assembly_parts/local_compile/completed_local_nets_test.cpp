@@ -43,6 +43,36 @@ TEST(CompletedLocalNets, ReorderRenamesAndRewritesEveryReference) {
             invariant_failed("compiler_assembly", "completed local-net order reused an output row").structured());
 }
 
+TEST(CompletedLocalNets, ReorderOfNetsNamedByTheirPlacesMovesEachCycleAndRenamesWhatMoved) {
+  // The nets carry the uids of their places already; the order keeps net 1 and 4 where they are
+  // and turns the others round in one cycle.
+  rows::DocumentLocalConnectivity connectivity;
+  for (const char* name : {"A", "B", "C", "D", "E"}) {
+    connectivity.local_nets.push_back(net(name, "local-00000000000" + std::to_string(connectivity.local_nets.size())));
+  }
+  connectivity.removed_source_objects.resize(3);
+  connectivity.removed_source_objects[0].source_net_uid = "local-000000000000";
+  connectivity.removed_source_objects[1].source_net_uid = "local-000000000001";
+  connectivity.removed_source_objects[2].source_net_uid = "local-000000000009";
+  connectivity.optional_local_net_positions = {0, 1, 2, 3, 4};
+  ASSERT_TRUE(reorder_completed_local_nets(connectivity, {3, 1, 0, 2, 4}).has_value());
+  EXPECT_EQ(names(connectivity),
+            (std::vector<std::string>{"D=local-000000000000", "B=local-000000000001", "A=local-000000000002",
+                                      "C=local-000000000003", "E=local-000000000004"}));
+  EXPECT_EQ(connectivity.removed_source_objects[0].source_net_uid, "local-000000000002");
+  EXPECT_EQ(connectivity.removed_source_objects[1].source_net_uid, "local-000000000001");
+  EXPECT_EQ(connectivity.removed_source_objects[2].source_net_uid, "local-000000000009");
+  EXPECT_EQ(connectivity.optional_local_net_positions,
+            (std::vector<std::optional<std::uint64_t>>{2, 1, 3, 0, 4}));
+
+  // An order that moves none leaves every uid and reference as it was.
+  const rows::DocumentLocalConnectivity before = connectivity;
+  ASSERT_TRUE(reorder_completed_local_nets(connectivity, {0, 1, 2, 3, 4}).has_value());
+  EXPECT_EQ(names(connectivity), names(before));
+  EXPECT_EQ(connectivity.removed_source_objects[0].source_net_uid, "local-000000000002");
+  EXPECT_EQ(connectivity.optional_local_net_positions, before.optional_local_net_positions);
+}
+
 TEST(CompletedLocalNets, ReorderOfNoNetsOrOfManyKeepsUidsWide) {
   rows::DocumentLocalConnectivity empty;
   empty.optional_local_net_positions = {std::nullopt};

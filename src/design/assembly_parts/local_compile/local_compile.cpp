@@ -319,17 +319,15 @@ DesignResult<rows::DocumentLocalConnectivity> compile_local_connectivity(std::ui
   fill_sheet_entry_parents(nets, items);
   if (auto attached = attach_net_label_locations(nets, items); !attached) return std::unexpected(attached.error());
 
-  // Nets of power ports alone whose name is a bus range are isolated: they go last.
-  std::vector<LogicalLocalNet> retained;
-  std::vector<LogicalLocalNet> isolated;
-  if (auto reserved = reserve_items(retained, nets.size(), kLocalCompilePhase, "retained_local_nets"); !reserved) {
-    return std::unexpected(reserved.error());
-  }
-  if (auto reserved = reserve_items(isolated, nets.size(), kLocalCompilePhase, "isolated_power_local_nets");
+  // Nets of power ports alone whose name is a bus range are isolated: they go last, the others
+  // keeping their order. Most sheets have none, and then no net moves.
+  std::vector<std::uint8_t> isolated_at;
+  if (auto reserved = reserve_items(isolated_at, nets.size(), kLocalCompilePhase, "isolated_power_local_nets");
       !reserved) {
     return std::unexpected(reserved.error());
   }
-  for (LogicalLocalNet& net : nets) {
+  std::size_t isolated_count = 0;
+  for (const LogicalLocalNet& net : nets) {
     bool power_only = net.terminals.empty() && !net.endpoints.empty();
     for (const local_scalar::LocalEndpoint& item : net.endpoints) power_only = power_only && item.endpoint_role == "power_port";
     if (power_only) {
@@ -337,9 +335,26 @@ DesignResult<rows::DocumentLocalConnectivity> compile_local_connectivity(std::ui
       if (!range) return platform::forward_error(range);
       power_only = range->has_value();
     }
-    (power_only ? isolated : retained).push_back(std::move(net));
+    isolated_at.push_back(power_only ? 1 : 0);
+    isolated_count += power_only ? 1 : 0;
   }
-  nets = std::move(retained);
+  std::vector<LogicalLocalNet> isolated;
+  if (isolated_count != 0) {
+    if (auto reserved = reserve_items(isolated, isolated_count, kLocalCompilePhase, "isolated_power_local_nets");
+        !reserved) {
+      return std::unexpected(reserved.error());
+    }
+    std::size_t kept = 0;
+    for (std::size_t k = 0; k < nets.size(); ++k) {
+      if (isolated_at[k] != 0) {
+        isolated.push_back(std::move(nets[k]));
+      } else {
+        if (kept != k) nets[kept] = std::move(nets[k]);
+        ++kept;
+      }
+    }
+    nets.erase(nets.begin() + static_cast<std::ptrdiff_t>(kept), nets.end());
+  }
   if (j < input.hierarchy.documents.size() && input.hierarchy.documents[j].parent_sheet_symbol_ids.empty()) {
     auto standalone = standalone_port_nets(nets, sheet, run.top_level_ports, input.options, *limits);
     if (!standalone) return platform::forward_error(standalone);

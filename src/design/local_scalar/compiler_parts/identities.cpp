@@ -11,18 +11,41 @@
 
 namespace norvex::design::local_scalar::compiler_parts {
 
-DesignResult<std::string> local_net_uid(std::uint64_t number, std::string_view phase) {
+namespace {
+
+constexpr std::string_view kLocalNetUidPrefix = "local-";
+
+int local_net_uid_digits(std::uint64_t number) {
+  return std::max(12, (static_cast<int>(std::bit_width(number)) + 3) / 4);
+}
+
+// The hexadecimal digit of `number` that stands `k` places from the right.
+char local_net_uid_digit(std::uint64_t number, int k) {
   static constexpr char kHex[] = "0123456789abcdef";
-  const int bits = std::bit_width(number);
-  const int digits = std::max(12, (bits + 3) / 4);
-  auto text = reserve_text(static_cast<std::uint64_t>(digits) + 6, phase, "local_net_uid");
+  return kHex[(number >> std::min(4 * k, 60)) & 15];
+}
+
+}  // namespace
+
+DesignResult<std::string> local_net_uid(std::uint64_t number, std::string_view phase) {
+  const int digits = local_net_uid_digits(number);
+  auto text = reserve_text(kLocalNetUidPrefix.size() + static_cast<std::uint64_t>(digits), phase, "local_net_uid");
   if (!text) return text;
-  text->append("local-");
-  for (int k = digits - 1; k >= 0; --k) {
-    const int shift = std::min(4 * k, 60);
-    text->push_back(kHex[(number >> shift) & 15]);
-  }
+  text->append(kLocalNetUidPrefix);
+  for (int k = digits - 1; k >= 0; --k) text->push_back(local_net_uid_digit(number, k));
   return text;
+}
+
+bool is_local_net_uid(std::string_view text, std::uint64_t number) {
+  const int digits = local_net_uid_digits(number);
+  if (text.size() != kLocalNetUidPrefix.size() + static_cast<std::size_t>(digits) ||
+      !text.starts_with(kLocalNetUidPrefix)) {
+    return false;
+  }
+  for (int k = digits - 1; k >= 0; --k) {
+    if (text[text.size() - 1 - static_cast<std::size_t>(k)] != local_net_uid_digit(number, k)) return false;
+  }
+  return true;
 }
 
 std::optional<std::uint64_t> RenumberedLocalNets::position_of(const ConnectivityPoint& root) const {
@@ -38,8 +61,12 @@ DesignResult<RenumberedLocalNets> renumber_local_nets(std::vector<LocalNetEntry>
   return with_allocation_site(kLocalScalarPhase, [&](AllocationSite& site) -> DesignResult<RenumberedLocalNets> {
     const std::uint64_t count = local_nets.size();
     site.mark("local_net_uid_rewrites", count);
+    // When every net stands where its identity puts it, as all do when the ordering moved none,
+    // each keeps its identity and no removed row is rewritten.
+    bool in_place = true;
+    for (std::uint64_t i = 0; i < count && in_place; ++i) in_place = is_local_net_uid(local_nets[i].net.identity, i);
     std::unordered_map<std::string, std::uint64_t, StringHash, std::equal_to<>> rewrites;
-    rewrites.reserve(count);
+    if (!in_place) rewrites.reserve(count);
     RenumberedLocalNets out;
     if (auto room = reserve_items(out.ordered_local_nets, count, kLocalScalarPhase, "ordered_local_nets"); !room) {
       return platform::forward_error(room);
@@ -52,13 +79,15 @@ DesignResult<RenumberedLocalNets> renumber_local_nets(std::vector<LocalNetEntry>
     for (std::uint64_t i = 0; i < count; ++i) {
       LocalNetEntry& entry = local_nets[i];
       if (entry.root) out.root_positions.emplace_back(*entry.root, i);
-      auto identity = local_net_uid(i, kLocalScalarPhase);
-      if (!identity) return platform::forward_error(identity);
-      site.mark("local_net_uid_rewrites", count);
-      if (!rewrites.emplace(std::move(entry.net.identity), i).second) {
-        return std::unexpected(invariant_failed(kLocalScalarPhase, "local net UID rewrite source is duplicated"));
+      if (!in_place) {
+        auto identity = local_net_uid(i, kLocalScalarPhase);
+        if (!identity) return platform::forward_error(identity);
+        site.mark("local_net_uid_rewrites", count);
+        if (!rewrites.emplace(std::move(entry.net.identity), i).second) {
+          return std::unexpected(invariant_failed(kLocalScalarPhase, "local net UID rewrite source is duplicated"));
+        }
+        entry.net.identity = std::move(*identity);
       }
-      entry.net.identity = std::move(*identity);
       out.ordered_local_nets.push_back(std::move(entry.net));
     }
     // One position per root, the last net of a root keeping it.
@@ -69,6 +98,7 @@ DesignResult<RenumberedLocalNets> renumber_local_nets(std::vector<LocalNetEntry>
     out.root_positions.erase(out.root_positions.begin(), last_of_root.base());
     // The entries are spent: their memory goes back before the removed rows are rewritten.
     std::vector<LocalNetEntry>().swap(local_nets);
+    if (in_place) return out;
     for (RemovedLocalItem& row : removed_local_items) {
       const auto rewrite = rewrites.find(row.source_net_uid);
       if (rewrite == rewrites.end()) continue;

@@ -15,6 +15,8 @@ namespace norvex::design::local_scalar::compiler_parts {
 
 // "local-" and the number in lower-case hexadecimal, at least 12 digits.
 DesignResult<std::string> local_net_uid(std::uint64_t number, std::string_view phase);
+// Whether `text` is the uid of `number`, told without making it.
+bool is_local_net_uid(std::string_view text, std::uint64_t number);
 
 // The nets in their final order, each named by its position, and every removed row that named a
 // net's provisional identity pointed at its final one.

@@ -25,6 +25,42 @@ TEST(LocalNetUid, HexadecimalOfAtLeastTwelveDigits) {
   }
 }
 
+TEST(LocalNetUid, ToldFromTheNumberItNames) {
+  struct Case {
+    const char* text;
+    std::uint64_t number;
+    bool names;
+  };
+  for (const Case& c : std::initializer_list<Case>{{"local-000000000000", 0, true},
+                                                   {"local-00000000001a", 26, true},
+                                                   {"local-1000000000000", 281474976710656, true},
+                                                   {"local-ffffffffffffffff", 18446744073709551615ULL, true},
+                                                   {"local-00000000001a", 27, false},
+                                                   {"local-00000000001A", 26, false},
+                                                   {"local-0000000000001a", 26, false},
+                                                   {"local-00000000001", 1, false},
+                                                   {"lokal-00000000001a", 26, false},
+                                                   {"", 0, false}}) {
+    EXPECT_EQ(is_local_net_uid(c.text, c.number), c.names) << c.text << " " << c.number;
+  }
+}
+
+TEST(LocalNetUid, RenumberingNetsInTheirPlacesKeepsEveryUid) {
+  std::vector<LocalNetEntry> nets(3);
+  for (std::uint64_t i = 0; i < nets.size(); ++i) nets[i].net.identity = *local_net_uid(i, "local_scalar");
+  nets[2].root = at(1, 1);
+  std::vector<RemovedLocalItem> removed(2);
+  removed[0].source_net_uid = "local-000000000001";
+  removed[1].source_net_uid = "local-000000000007";
+  auto renumbered = renumber_local_nets(nets, removed);
+  ASSERT_TRUE(renumbered);
+  ASSERT_EQ(renumbered->ordered_local_nets.size(), 3u);
+  for (std::uint64_t i = 0; i < 3; ++i) EXPECT_EQ(renumbered->ordered_local_nets[i].identity, *local_net_uid(i, "x"));
+  EXPECT_EQ(removed[0].source_net_uid, "local-000000000001");
+  EXPECT_EQ(removed[1].source_net_uid, "local-000000000007");
+  EXPECT_EQ(renumbered->position_of(at(1, 1)), 2u);
+}
+
 TEST(LocalNetUid, RenumberingRewritesTheRemovedRowsThatNamedANet) {
   std::vector<LocalNetEntry> nets(4);
   for (std::uint64_t i = 0; i < nets.size(); ++i) nets[i].net.identity = *local_net_uid(i, "local_scalar");
