@@ -39,7 +39,8 @@ DesignResult<void> sort_alpha_numeric_budgeted(std::span<compiled_net::CompiledT
     if (auto charged = charge_tests(tests, rule); !charged) return platform::forward_error(charged);
     return then_compare(a.terminal_designator, b.terminal_designator, a.terminal_pin, b.terminal_pin);
   };
-  return fallible_introsort(terminals, depth, compare);
+  // A terminal is six shared texts: its position moves while the sort runs, the terminal once.
+  return fallible_introsort_by_position(terminals, depth, compare);
 }
 
 DesignResult<void> sort_alpha_numeric(std::span<std::size_t> order,

@@ -1,5 +1,6 @@
 #include "design/components_parts/managed_pins.hpp"
 
+#include <algorithm>
 #include <new>
 #include <numeric>
 
@@ -79,7 +80,9 @@ DesignResult<ManagedPins> build_managed_pins(std::span<const ComponentPinPart* c
       }
     }
     if (!platform::try_allocating([&] {
-      result.visited_part_ids.insert(part->part_id);
+      std::vector<std::int32_t>& ids = result.visited_part_ids;
+      const auto at = std::lower_bound(ids.begin(), ids.end(), part->part_id);
+      if (at == ids.end() || *at != part->part_id) ids.insert(at, part->part_id);
     })) {
       return std::unexpected(allocation_failed(kComponentsPhase, "component_visited_part_ids", 1));
     }
