@@ -44,10 +44,11 @@ struct NameAliasCandidate {
   bool has_sheet_entry = false;
 };
 
+// The lists of views view the nets gathered, which stay in their lists for the whole row; the
+// aliases also take the names of the nets, moved in, and are copies.
 struct FlattenedEvidence {
-  OrdinalList<std::string> physical_documents;
+  OrdinalList<const std::string*> physical_documents;
   OrdinalList<std::string> aliases;
-  // Views of the members of the nets gathered, which stay in their lists for the whole row.
   OrdinalList<const CompiledTerminal*> terminals;
   OrdinalList<const CompiledEndpoint*> endpoints;
   OrdinalList<const CompiledNetItem*> active_items;
@@ -56,7 +57,7 @@ struct FlattenedEvidence {
   OrdinalList<const CompiledNetItem*> lines;
   OrdinalList<const CompiledNetItem*> graphical_artifacts;
   OrdinalList<compiled_net::VisitedObject> visited_objects;
-  OrdinalList<std::string> link_ids;
+  OrdinalList<const std::string*> link_ids;
   std::vector<NameAliasCandidate> alias_candidates;
   TerminalLessFacts facts;
   bool has_sources = false;
@@ -317,7 +318,7 @@ DesignResult<std::optional<CompiledNet>> build_flat_net_row(FlatGroup& group, Ow
   // nothing after this charges the budget.
   if (row.terminals.empty() && !terminal_less_row_is_published(evidence.facts)) return std::optional<CompiledNet>();
 
-  auto documents = unique_ordinal_strings(std::move(evidence.physical_documents));
+  auto documents = unique_viewed_strings(std::move(evidence.physical_documents));
   if (!documents) return platform::forward_error(documents);
   row.physical_documents = std::move(*documents);
   auto endpoints = unique_viewed_endpoints(std::move(evidence.endpoints));
@@ -337,7 +338,7 @@ DesignResult<std::optional<CompiledNet>> build_flat_net_row(FlatGroup& group, Ow
   auto visited = unique_ordinal_visited(std::move(evidence.visited_objects));
   if (!visited) return platform::forward_error(visited);
   row.visited_objects = std::move(*visited);
-  auto link_ids = unique_ordinal_strings(std::move(evidence.link_ids));
+  auto link_ids = unique_viewed_strings(std::move(evidence.link_ids));
   if (!link_ids) return platform::forward_error(link_ids);
   row.link_ids = std::move(*link_ids);
 

@@ -202,10 +202,22 @@ DesignResult<OrdinalList<T>> tag(std::vector<T> list, std::string_view resource)
 
 }  // namespace
 
-DesignResult<std::vector<std::string>> unique_ordinal_strings(OrdinalList<std::string> list) {
+namespace {
+
+template <class E>
+DesignResult<std::vector<std::string>> unique_strings_of(OrdinalList<E> list) {
   return unique_first_by_ordinal<TextHash, std::equal_to<>>(
       std::move(list), [](const std::string& s) -> std::string_view { return s; },
       {"unique_evidence_keys", "unique_evidence_flags", "unique_evidence"});
+}
+
+}  // namespace
+
+DesignResult<std::vector<std::string>> unique_ordinal_strings(OrdinalList<std::string> list) {
+  return unique_strings_of(std::move(list));
+}
+DesignResult<std::vector<std::string>> unique_viewed_strings(OrdinalList<const std::string*> list) {
+  return unique_strings_of(std::move(list));
 }
 
 namespace {

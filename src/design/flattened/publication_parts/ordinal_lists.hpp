@@ -68,10 +68,11 @@ DesignResult<void> append_ordinal(OrdinalList<const T*>& list, const std::vector
   return {};
 }
 
-// The first entry of each text, item id or visited object, in ordinal order.
+// The first entry of each text, item id or visited object, in ordinal order; the viewed forms
+// copy each first entry from the net it stands in.
 DesignResult<std::vector<std::string>> unique_ordinal_strings(OrdinalList<std::string> list);
+DesignResult<std::vector<std::string>> unique_viewed_strings(OrdinalList<const std::string*> list);
 DesignResult<std::vector<CompiledNetItem>> unique_ordinal_items(OrdinalList<CompiledNetItem> list);
-// The same for lists of views, each first entry copied from the net it stands in.
 DesignResult<std::vector<CompiledNetItem>> unique_viewed_items(OrdinalList<const CompiledNetItem*> list);
 DesignResult<std::vector<compiled_net::VisitedObject>> unique_ordinal_visited(
     OrdinalList<compiled_net::VisitedObject> list);
