@@ -6,6 +6,7 @@
 // later steps read the order it leaves equal items in.
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -177,14 +178,22 @@ DesignResult<void> fallible_introsort(std::span<T> items, std::uint64_t depth, C
 // sort leaves the items in their first order.
 template <class T, class Compare>
 DesignResult<void> fallible_introsort_by_position(std::span<T> items, std::uint64_t depth, Compare& compare) {
-  std::vector<std::size_t> positions;
-  if (!platform::try_allocating([&] { positions.resize(items.size()); })) {
+  // Most lists sorted so are a net's or a component's few rows: their positions need no
+  // allocation.
+  std::array<std::size_t, 32> few;
+  std::vector<std::size_t> many;
+  std::span<std::size_t> positions;
+  if (items.size() <= few.size()) {
+    positions = std::span<std::size_t>(few).first(items.size());
+  } else if (platform::try_allocating([&] { many.resize(items.size()); })) {
+    positions = many;
+  } else {
     return fallible_introsort(items, depth, compare);
   }
   for (std::size_t k = 0; k < positions.size(); ++k) positions[k] = k;
   auto compare_at = [&](std::size_t a, std::size_t b) { return compare(items[a], items[b]); };
-  if (auto sorted = fallible_introsort(std::span<std::size_t>(positions), depth, compare_at); !sorted) return sorted;
-  move_to_positions(items, std::span<std::size_t>(positions));
+  if (auto sorted = fallible_introsort(positions, depth, compare_at); !sorted) return sorted;
+  move_to_positions(items, positions);
   return {};
 }
 
