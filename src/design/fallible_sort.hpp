@@ -6,6 +6,7 @@
 // later steps read the order it leaves equal items in.
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +16,8 @@
 
 #include "design/budget.hpp"
 #include "design/design_error.hpp"
+#include "design/move_to_positions.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::design {
@@ -165,6 +168,33 @@ template <class T, class Compare>
 DesignResult<void> fallible_introsort(std::span<T> items, std::uint64_t depth, Compare& compare) {
   FallibleIntrosort<T, Compare> sorter(items, compare);
   return sorter.sort(0, items.size(), depth);
+}
+
+// The same sort for items that are dear to move (rows of several texts): their positions are
+// sorted instead and each item is moved once into its place at the end. The procedure only
+// ever sees the outcome of each comparison, so it compares the same items in the same order,
+// charging the same and failing at the same comparison, and leaves equal items where sorting
+// them in place would. Without memory for the positions the items are sorted in place. A failed
+// sort leaves the items in their first order.
+template <class T, class Compare>
+DesignResult<void> fallible_introsort_by_position(std::span<T> items, std::uint64_t depth, Compare& compare) {
+  // Most lists sorted so are a net's or a component's few rows: their positions need no
+  // allocation.
+  std::array<std::size_t, 32> few;
+  std::vector<std::size_t> many;
+  std::span<std::size_t> positions;
+  if (items.size() <= few.size()) {
+    positions = std::span<std::size_t>(few).first(items.size());
+  } else if (platform::try_allocating([&] { many.resize(items.size()); })) {
+    positions = many;
+  } else {
+    return fallible_introsort(items, depth, compare);
+  }
+  for (std::size_t k = 0; k < positions.size(); ++k) positions[k] = k;
+  auto compare_at = [&](std::size_t a, std::size_t b) { return compare(items[a], items[b]); };
+  if (auto sorted = fallible_introsort(positions, depth, compare_at); !sorted) return sorted;
+  move_to_positions(items, positions);
+  return {};
 }
 
 // A stable bottom-up merge sort of `items` (runs of 1, 2, 4, ... merged in place of a scratch

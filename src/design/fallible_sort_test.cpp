@@ -58,6 +58,41 @@ TEST(FallibleIntrosort, LargeRangesPartitionOrFallBackToHeapsort) {
   EXPECT_EQ(sort_depth_budget(17), 10u);
 }
 
+TEST(FallibleIntrosortByPosition, ComparesAndOrdersAsTheSortInPlace) {
+  // Few distinct keys, so that equal items show where each sort leaves them; sizes for the
+  // fixed exchanges, insertion, partitions and (without depth) heapsort.
+  for (const std::size_t n : {2u, 3u, 9u, 16u, 17u, 40u, 97u}) {
+    for (const std::uint64_t depth : {sort_depth_budget(n), std::uint64_t{0}}) {
+      std::vector<Tagged> in_place;
+      for (std::size_t i = 0; i < n; ++i) in_place.push_back({static_cast<int>((i * 5 + 3) % 4), static_cast<char>('!' + i)});
+      std::vector<Tagged> by_position = in_place;
+      CountingCompare direct;
+      CountingCompare through_positions;
+      ASSERT_TRUE(fallible_introsort(std::span(in_place), depth, direct));
+      ASSERT_TRUE(fallible_introsort_by_position(std::span(by_position), depth, through_positions));
+      EXPECT_EQ(tags(by_position), tags(in_place)) << n << " " << depth;
+      EXPECT_EQ(through_positions.comparisons, direct.comparisons) << n << " " << depth;
+    }
+  }
+}
+
+TEST(FallibleIntrosortByPosition, FailsAtTheSameComparisonAndLeavesTheFirstOrder) {
+  std::vector<Tagged> items;
+  for (int i = 0; i < 20; ++i) items.push_back({(i * 7) % 5, static_cast<char>('a' + i)});
+  const std::string first = tags(items);
+  int calls = 0;
+  const auto fails_ninth = [&](const Tagged& a, const Tagged& b) -> DesignResult<std::weak_ordering> {
+    if (++calls == 9) return std::unexpected(invariant_failed("compiler_assembly", "no order"));
+    return a.key <=> b.key;
+  };
+  EXPECT_EQ(fallible_introsort_by_position(std::span(items), sort_depth_budget(items.size()), fails_ninth)
+                .error()
+                .structured(),
+            "Invariant { phase: \"compiler_assembly\", reason: \"no order\" }");
+  EXPECT_EQ(calls, 9);
+  EXPECT_EQ(tags(items), first);
+}
+
 TEST(ChargedMergeSort, IsStableChargesEachComparisonAndStopsAtTheCeiling) {
   std::vector<Tagged> items = {{2, 'x'}, {1, 'p'}, {2, 'y'}, {1, 'q'}, {0, 'a'}};
   std::vector<Tagged> scratch;

@@ -21,6 +21,13 @@
 
 namespace norvex::design {
 
+// Whether two ids read alike. Rows that repeat an id mostly view one shared copy of it, and ids
+// of one net share long beginnings, so a view of the same bytes is known alike without reading
+// them.
+inline bool same_id(std::string_view a, std::string_view b) {
+  return (a.data() == b.data() && a.size() == b.size()) || a == b;
+}
+
 class FirstIdIndex {
  public:
   FirstIdIndex() = default;
@@ -41,7 +48,7 @@ class FirstIdIndex {
     for (std::size_t at = tag & (slots_.size() - 1);; at = (at + 1) & (slots_.size() - 1)) {
       const Slot& slot = slots_[at];
       if (slot.position == kEmpty) return std::nullopt;
-      if (slot.tag == tag && slot.id == id) return slot.position;
+      if (slot.tag == tag && same_id(slot.id, id)) return slot.position;
     }
   }
   static std::uint64_t hash_of(std::string_view id) { return hash_bytes(id); }
@@ -90,7 +97,7 @@ class FirstIdIndex {
         ++size_;
         return;
       }
-      if (slot.tag == tag && slot.id == id) return;
+      if (slot.tag == tag && same_id(slot.id, id)) return;
     }
   }
 
@@ -136,7 +143,7 @@ class ShortFirstIdIndex {
   std::optional<std::size_t> find(std::string_view id, std::uint64_t hash) const {
     if (!compared(count_)) return index_.find(id, hash);
     for (std::size_t k = 0; k < added_; ++k) {
-      if (ids_[k] == id) return positions_[k];
+      if (same_id(ids_[k], id)) return positions_[k];
     }
     return std::nullopt;
   }

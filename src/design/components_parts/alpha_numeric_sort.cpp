@@ -39,7 +39,8 @@ DesignResult<void> sort_alpha_numeric_budgeted(std::span<compiled_net::CompiledT
     if (auto charged = charge_tests(tests, rule); !charged) return platform::forward_error(charged);
     return then_compare(a.terminal_designator, b.terminal_designator, a.terminal_pin, b.terminal_pin);
   };
-  return fallible_introsort(terminals, depth, compare);
+  // A terminal is six shared texts: its position moves while the sort runs, the terminal once.
+  return fallible_introsort_by_position(terminals, depth, compare);
 }
 
 DesignResult<void> sort_alpha_numeric(std::span<std::size_t> order,
@@ -80,23 +81,11 @@ PinKeys keys_of(const ManagedPin& pin) {
   return {pin.component_designator, pin.pin_designator, pin.inferred, pin.part_id, pin.logical_document, pin.room,
           pin.location_x, pin.location_y};
 }
-PinKeys keys_of(const ComponentActivePin& pin) {
-  return {pin.designator, pin.pin_designator, false, pin.part_id, pin.logical_file_name, pin.room,
-          pin.location_x, pin.location_y};
-}
 
 }  // namespace
 
 DesignResult<std::weak_ordering> compare_managed_pins(const ManagedPin& a, const ManagedPin& b) {
   return compare_pin_keys(keys_of(a), keys_of(b));
-}
-DesignResult<std::weak_ordering> compare_managed_pins(const ComponentActivePin& a, const ComponentActivePin& b) {
-  return compare_pin_keys(keys_of(a), keys_of(b));
-}
-
-DesignResult<void> sort_part_pin_order(std::span<std::size_t> order, std::span<const ComponentActivePin> pins,
-                                       std::uint64_t depth) {
-  return sort_positions(order, depth, [&](std::size_t a, std::size_t b) { return compare_managed_pins(pins[a], pins[b]); });
 }
 
 DesignResult<void> sort_managed_pin_order(std::span<std::size_t> order, std::span<const ManagedPin> pins,

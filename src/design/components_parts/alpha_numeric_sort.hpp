@@ -29,13 +29,10 @@ DesignResult<void> sort_alpha_numeric(std::span<std::size_t> order,
                                       std::uint64_t depth);
 
 // The order of two managed pins: component designator, pin designator, placed before inferred,
-// part id, logical document, room, x, y. A part's active pins are placed pins and order alike.
+// part id, logical document, room, x, y.
 DesignResult<std::weak_ordering> compare_managed_pins(const ManagedPin& a, const ManagedPin& b);
-DesignResult<std::weak_ordering> compare_managed_pins(const ComponentActivePin& a, const ComponentActivePin& b);
 
-// Positions of one part's active pins, or of a component's managed pins, by compare_managed_pins.
-DesignResult<void> sort_part_pin_order(std::span<std::size_t> order, std::span<const ComponentActivePin> pins,
-                                       std::uint64_t depth);
+// Positions of a component's managed pins, by compare_managed_pins.
 DesignResult<void> sort_managed_pin_order(std::span<std::size_t> order, std::span<const ManagedPin> pins,
                                           std::uint64_t depth);
 

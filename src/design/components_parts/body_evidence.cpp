@@ -51,7 +51,7 @@ class SignalBytes {
 
 // Pins of parts that are not placed, taken from the last part's symbol in its display mode.
 DesignResult<void> infer_missing_part_pins(std::vector<ManagedPin>& pins,
-                                           const std::unordered_set<std::int32_t>& seen_parts,
+                                           std::span<const std::int32_t> seen_parts,
                                            const ComponentPinPart& last, SignalBytes& bytes) {
   std::unordered_set<std::string_view, StringHash, std::equal_to<>> designators;
   if (!platform::try_allocating([&] {
@@ -60,7 +60,7 @@ DesignResult<void> infer_missing_part_pins(std::vector<ManagedPin>& pins,
     return std::unexpected(allocation_failed(kComponentsPhase, "component_managed_pins", pins.size()));
   }
   for (const ComponentRawPin& raw : last.raw_pins) {
-    if (seen_parts.contains(raw.owner_part_id)) continue;
+    if (std::binary_search(seen_parts.begin(), seen_parts.end(), raw.owner_part_id)) continue;
     if (last.display_mode_count > 1 && raw.owner_part_display_mode != last.display_mode) continue;
     if (raw.owner_part_id == 0 && designators.contains(raw.designator)) continue;
     if (auto r = bytes.charge(raw.uid); !r) return r;
@@ -167,32 +167,11 @@ DesignResult<void> share_common_signals(std::vector<ManagedPin>& pins, SignalByt
   return {};
 }
 
-DesignResult<std::vector<ManagedPin>> in_managed_order(std::vector<ManagedPin> pins) {
-  const std::size_t n = pins.size();
-  std::vector<std::size_t> order;
-  if (auto r = reserve_items(order, n, kComponentsPhase, "component_managed_pin_order"); !r) {
-    return platform::forward_error(r);
-  }
-  order.resize(n);
-  std::iota(order.begin(), order.end(), std::size_t{0});
-  if (n >= 2) {
-    if (auto r = sort_managed_pin_order(order, pins, sort_depth_budget(n)); !r) return platform::forward_error(r);
-  }
-  std::vector<std::optional<ManagedPin>> slots;
-  if (auto r = reserve_items(slots, n, kComponentsPhase, "component_managed_pin_slots"); !r) {
-    return platform::forward_error(r);
-  }
-  for (ManagedPin& pin : pins) slots.emplace_back(std::move(pin));
-  std::vector<ManagedPin> ordered;
-  if (auto r = reserve_items(ordered, n, kComponentsPhase, "component_managed_pin_slots"); !r) {
-    return platform::forward_error(r);
-  }
-  for (const std::size_t position : order) {
-    if (!slots[position]) return std::unexpected(invariant_failed(kComponentsPhase, "managed pin sort order repeated an index"));
-    ordered.push_back(std::move(*slots[position]));
-    slots[position].reset();
-  }
-  return ordered;
+// The pins in managed pin order; a pin is a row of views, and is moved once, into its place.
+DesignResult<void> in_managed_order(std::vector<ManagedPin>& pins) {
+  if (pins.size() < 2) return {};
+  auto compare = [](const ManagedPin& a, const ManagedPin& b) { return compare_managed_pins(a, b); };
+  return fallible_introsort_by_position(std::span<ManagedPin>(pins), sort_depth_budget(pins.size()), compare);
 }
 
 }  // namespace
@@ -244,9 +223,7 @@ DesignResult<ComponentBodyEvidence> build_component_body_evidence(std::span<cons
     }
   }
   if (auto r = share_common_signals(pins, bytes); !r) return platform::forward_error(r);
-  auto ordered_pins = in_managed_order(std::move(pins));
-  if (!ordered_pins) return platform::forward_error(ordered_pins);
-  pins = std::move(*ordered_pins);
+  if (auto r = in_managed_order(pins); !r) return platform::forward_error(r);
 
   const std::size_t n = pins.size();
   std::vector<bool> duplicate;

@@ -1,7 +1,7 @@
 #include "design/components_parts/managed_pins.hpp"
 
+#include <algorithm>
 #include <new>
-#include <numeric>
 
 #include "design/budget.hpp"
 #include "design/components_parts/alpha_numeric_sort.hpp"
@@ -59,27 +59,25 @@ DesignResult<ManagedPins> build_managed_pins(std::span<const ComponentPinPart* c
     return std::unexpected(allocation_failed(kComponentsPhase, "component_visited_part_ids", part_capacity));
   }
   for (const ComponentPinPart* part : parts) {
-    const std::size_t n = part->active_pins.size();
-    std::vector<std::size_t> order;
-    if (auto r = reserve_items(order, n, kComponentsPhase, "component_active_pin_order"); !r) {
-      return platform::forward_error(r);
-    }
-    order.resize(n);
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    if (n > 1) {
-      if (auto r = sort_part_pin_order(order, part->active_pins, sort_depth_budget(n)); !r) {
+    // A part's pins are put in order as managed pins: a managed pin reads the same keys as the
+    // placed pin it views, and its views move as plainly as the positions would.
+    const std::size_t first = result.pins.size();
+    for (const ComponentActivePin& pin : part->active_pins) {
+      if (auto r = push_item(result.pins, managed_view(pin), kComponentsPhase, "component_managed_pins"); !r) {
         return platform::forward_error(r);
       }
     }
-    for (const std::size_t position : order) {
-      if (auto r = push_item(result.pins, managed_view(part->active_pins[position]), kComponentsPhase,
-                             "component_managed_pins");
-          !r) {
+    const std::span<ManagedPin> placed = std::span<ManagedPin>(result.pins).subspan(first);
+    if (placed.size() > 1) {
+      auto compare = [](const ManagedPin& a, const ManagedPin& b) { return compare_managed_pins(a, b); };
+      if (auto r = fallible_introsort(placed, sort_depth_budget(placed.size()), compare); !r) {
         return platform::forward_error(r);
       }
     }
     if (!platform::try_allocating([&] {
-      result.visited_part_ids.insert(part->part_id);
+      std::vector<std::int32_t>& ids = result.visited_part_ids;
+      const auto at = std::lower_bound(ids.begin(), ids.end(), part->part_id);
+      if (at == ids.end() || *at != part->part_id) ids.insert(at, part->part_id);
     })) {
       return std::unexpected(allocation_failed(kComponentsPhase, "component_visited_part_ids", 1));
     }

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <span>
-#include <unordered_set>
 #include <vector>
 
 #include "design/components_parts/component_pin_part.hpp"
@@ -18,7 +17,8 @@ DesignResult<std::vector<const ComponentPinPart*>> order_managed_parts(std::span
 
 struct ManagedPins {
   std::vector<ManagedPin> pins;
-  std::unordered_set<std::int32_t> visited_part_ids;
+  // Ascending, each once: a component has a few parts, and they come in part id order.
+  std::vector<std::int32_t> visited_part_ids;
 };
 
 // The active pins of every part, part after part, each part's pins in managed pin order, as

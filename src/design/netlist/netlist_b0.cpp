@@ -14,6 +14,7 @@
 #include "core/unicode_text.hpp"
 #include "design/budget.hpp"
 #include "design/json_output/json_sinks.hpp"
+#include "design/move_to_positions.hpp"
 #include "design/netlist/netlist_b0_rows.hpp"
 #include "design/seeded_hash.hpp"
 #include "platform/fallible_alloc.hpp"
@@ -71,21 +72,7 @@ DesignResult<void> stable_order_rows(std::vector<Row>& rows, Less less, std::str
   if (auto r = reserve_rows(order, rows.size(), resource); !r) return r;
   for (std::size_t i = 0; i < rows.size(); ++i) order.push_back(i);
   std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return less(rows[a], rows[b]); });
-  // order[i] is the row that belongs at i; a finished position is marked with the row count.
-  const std::size_t done = rows.size();
-  for (std::size_t start = 0; start < rows.size(); ++start) {
-    if (order[start] == done || order[start] == start) continue;
-    Row held = std::move(rows[start]);
-    std::size_t at = start;
-    while (order[at] != start) {
-      const std::size_t from = order[at];
-      rows[at] = std::move(rows[from]);
-      order[at] = done;
-      at = from;
-    }
-    rows[at] = std::move(held);
-    order[at] = done;
-  }
+  move_to_positions(std::span<Row>(rows), std::span<std::size_t>(order));
   return {};
 }
 

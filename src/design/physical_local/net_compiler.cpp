@@ -42,6 +42,22 @@ DesignResult<PhysicalLocalNet> compile_physical_local_nets(const compiled_net::C
                                                            const NameSourceHierarchy& hierarchy,
                                                            const HarnessRepeatIndex& repeats,
                                                            const PhysicalLocalCounters& counters) {
+  // Built in the place it is returned from, so that the net is never moved on the way.
+  DesignResult<PhysicalLocalNet> built(std::in_place);
+  if (auto after = compile_physical_local_net_into(built->net, net, context, hierarchy, repeats, counters); !after) {
+    built = std::unexpected(std::move(after.error()));
+  } else {
+    built->counters = *after;
+  }
+  return built;
+}
+
+DesignResult<PhysicalLocalCounters> compile_physical_local_net_into(compiled_net::CompiledNet& out,
+                                                                    const compiled_net::CompiledNet& net,
+                                                                    const PhysicalOccurrenceContext& context,
+                                                                    const NameSourceHierarchy& hierarchy,
+                                                                    const HarnessRepeatIndex& repeats,
+                                                                    const PhysicalLocalCounters& counters) {
   const project::DesignLimits& limits = context.limits;
   if (counters.total_generated_string_bytes_used > limits.total_generated_string_bytes) {
     return std::unexpected(limit_exceeded(kPhysicalLocalPhase, "total_generated_string_bytes",
@@ -51,7 +67,6 @@ DesignResult<PhysicalLocalNet> compile_physical_local_nets(const compiled_net::C
   CompiledNetBudget budget{limits, counters.total_generated_string_bytes_used,
                            counters.name_resolution_candidate_tests_used};
   const bool keep_name = counters.keep_name;
-  compiled_net::CompiledNet out;
   out.scope = compiled_net::kPhysicalLocalScope;
 
   auto net_id = join_generated_string(budget, {context.physical_document_id(), ":physical_net:", net.net_id});
@@ -173,9 +188,8 @@ DesignResult<PhysicalLocalNet> compile_physical_local_nets(const compiled_net::C
   if (!out.set_rare_members(std::move(rare))) {
     return std::unexpected(allocation_failed(kPhysicalLocalPhase, "physical_rare_members", 1));
   }
-  return PhysicalLocalNet{std::move(out),
-                          {budget.total_generated_string_bytes_used, budget.name_resolution_candidate_tests_used,
-                           keep_name}};
+  return PhysicalLocalCounters{budget.total_generated_string_bytes_used, budget.name_resolution_candidate_tests_used,
+                               keep_name};
 }
 
 }  // namespace norvex::design::physical_local

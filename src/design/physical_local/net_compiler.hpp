@@ -31,5 +31,13 @@ DesignResult<PhysicalLocalNet> compile_physical_local_nets(const compiled_net::C
                                                            const NameSourceHierarchy& hierarchy,
                                                            const HarnessRepeatIndex& repeats,
                                                            const PhysicalLocalCounters& counters);
+// The same, written into `out`, a net made empty in its place in the caller's list; the counters
+// after the net. A failure leaves `out` unfinished, for the caller to give up with its list.
+DesignResult<PhysicalLocalCounters> compile_physical_local_net_into(compiled_net::CompiledNet& out,
+                                                                    const compiled_net::CompiledNet& net,
+                                                                    const PhysicalOccurrenceContext& context,
+                                                                    const NameSourceHierarchy& hierarchy,
+                                                                    const HarnessRepeatIndex& repeats,
+                                                                    const PhysicalLocalCounters& counters);
 
 }  // namespace norvex::design::physical_local

@@ -123,13 +123,14 @@ DesignResult<PhysicalLocalStageResult> run_physical_local_stage(const PhysicalLo
       auto context = align_physical_occurrences(*rows[r], input.physical, *bindings, input.options, annotations, limits,
                                                 &document_texts);
       if (!context) return platform::forward_error(context);
-      auto physical = compile_physical_local_nets(*entry.net, *context, hierarchy, *repeats, counters);
-      if (!physical) return platform::forward_error(physical);
-      counters = physical->counters;
-      if (auto counted = accumulate_physical_net_projection_counts(result.counts, physical->net, limits); !counted) {
+      // The net is built in its place in the list; a failure gives the list up with it.
+      compiled_net::CompiledNet& physical = result.nets.emplace_back();
+      auto after = compile_physical_local_net_into(physical, *entry.net, *context, hierarchy, *repeats, counters);
+      if (!after) return platform::forward_error(after);
+      counters = *after;
+      if (auto counted = accumulate_physical_net_projection_counts(result.counts, physical, limits); !counted) {
         return platform::forward_error(counted);
       }
-      result.nets.push_back(std::move(physical->net));
     }
   }
   result.generated_string_bytes_used = counters.total_generated_string_bytes_used;

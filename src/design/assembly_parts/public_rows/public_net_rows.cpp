@@ -77,6 +77,9 @@ struct GatheredItem {
   // The item id's FirstIdIndex::hash_of, taken once for the indexes of the sort's look-ups when
   // any of them is indexed (and left 0 when none is).
   std::uint64_t hash = 0;
+  // The item's place in the row's order, worked out once all items are gathered (see
+  // ordered_items).
+  std::array<std::uint64_t, 4> key{};
 };
 
 DesignResult<std::vector<GatheredItem>> ordered_items(const compiled_net::CompiledNet& net) {
@@ -194,13 +197,10 @@ DesignResult<std::vector<GatheredItem>> ordered_items(const compiled_net::Compil
     }
     return {source_rank(id, hash), category, position, place};
   };
-  std::vector<std::pair<Key, GatheredItem>> keyed;
-  if (auto reserved = reserve_items(keyed, items.size(), kRowPhase, "public_net_internal_items"); !reserved) {
-    return platform::forward_error(reserved);
-  }
-  for (std::size_t i = 0; i < items.size(); ++i) keyed.emplace_back(key_of(items[i], i), items[i]);
-  std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (std::size_t i = 0; i < keyed.size(); ++i) items[i] = keyed[i].second;
+  // Every key is worked out before any item moves: the look-ups above give places in the list
+  // as gathered.
+  for (std::size_t i = 0; i < items.size(); ++i) items[i].key = key_of(items[i], i);
+  std::sort(items.begin(), items.end(), [](const GatheredItem& a, const GatheredItem& b) { return a.key < b.key; });
   return items;
 }
 
@@ -497,13 +497,14 @@ DesignResult<void> public_net_row(compiled_design::CompiledNetRow& row, Net& net
         !reserved) {
       return platform::forward_error(reserved);
     }
+    // Each member is built in its place in its list, which has room for all of them: a member
+    // left unfinished by a refusal goes with the list.
     for (auto& terminal : given.terminals) {
-      compiled_design::CompiledNetTerminal out;
+      compiled_design::CompiledNetTerminal& out = terminals.emplace_back();
       visit_terminal_texts(terminal, legacy_designators.of(terminal),
                            share_into(copy, out, texts));
       if (!copy.result) return std::unexpected(copy.result.error());
       set_terminal_values(out, terminal);
-      terminals.push_back(std::move(out));
     }
     std::vector<compiled_design::CompiledNetEndpoint> endpoints;
     if (auto reserved = reserve_items(endpoints, net.endpoints.size(), kRowPhase, "public_net_endpoints");
@@ -512,11 +513,10 @@ DesignResult<void> public_net_row(compiled_design::CompiledNetRow& row, Net& net
     }
     for (std::size_t k = 0; k < net.endpoints.size(); ++k) {
       auto& endpoint = given.endpoints[k];
-      compiled_design::CompiledNetEndpoint out;
+      compiled_design::CompiledNetEndpoint& out = endpoints.emplace_back();
       visit_endpoint_texts(net.endpoints[k], endpoint, share_into(copy, out, texts));
       if (!copy.result) return std::unexpected(copy.result.error());
       out.connection_point = published_point(endpoint.location());
-      endpoints.push_back(std::move(out));
     }
     std::vector<compiled_design::CompiledNetItem> row_items;
     if (auto reserved = reserve_items(row_items, std::max<std::uint64_t>(items->size(), 4), kRowPhase,
@@ -526,11 +526,10 @@ DesignResult<void> public_net_row(compiled_design::CompiledNetRow& row, Net& net
     }
     for (const GatheredItem& entry : *items) {
       auto& item = (*item_lists(given, given_rare)[entry.tag])[entry.position];
-      compiled_design::CompiledNetItem out;
+      compiled_design::CompiledNetItem& out = row_items.emplace_back();
       visit_item_texts(item, item_id_source(entry, terminals, endpoints), share_into(copy, out, texts));
       if (!copy.result) return std::unexpected(copy.result.error());
       set_item_values(out, item, entry.tag);
-      row_items.push_back(std::move(out));
     }
     if (!platform::try_allocating([&] {
           row.terminals = std::move(terminals);

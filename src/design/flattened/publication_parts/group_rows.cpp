@@ -44,18 +44,20 @@ struct NameAliasCandidate {
   bool has_sheet_entry = false;
 };
 
+// The lists of views view the nets gathered, which stay in their lists for the whole row; the
+// aliases also take the names of the nets, moved in, and are copies.
 struct FlattenedEvidence {
-  OrdinalList<std::string> physical_documents;
+  OrdinalList<const std::string*> physical_documents;
   OrdinalList<std::string> aliases;
-  OrdinalList<CompiledTerminal> terminals;
-  OrdinalList<CompiledEndpoint> endpoints;
-  OrdinalList<CompiledNetItem> active_items;
-  OrdinalList<CompiledNetItem> removed_items;
-  OrdinalList<CompiledNetItem> removed_harness_entries;
-  OrdinalList<CompiledNetItem> lines;
-  OrdinalList<CompiledNetItem> graphical_artifacts;
+  OrdinalList<const CompiledTerminal*> terminals;
+  OrdinalList<const CompiledEndpoint*> endpoints;
+  OrdinalList<const CompiledNetItem*> active_items;
+  OrdinalList<const CompiledNetItem*> removed_items;
+  OrdinalList<const CompiledNetItem*> removed_harness_entries;
+  OrdinalList<const CompiledNetItem*> lines;
+  OrdinalList<const CompiledNetItem*> graphical_artifacts;
   OrdinalList<compiled_net::VisitedObject> visited_objects;
-  OrdinalList<std::string> link_ids;
+  OrdinalList<const std::string*> link_ids;
   std::vector<NameAliasCandidate> alias_candidates;
   TerminalLessFacts facts;
   bool has_sources = false;
@@ -94,9 +96,9 @@ DesignResult<void> merge_flattened_evidence(FlattenedEvidence& evidence, const C
   return append_ordinal(evidence.visited_objects, net.visited_objects);
 }
 
-DesignResult<std::vector<CompiledTerminal>> unique_terminals(OrdinalList<CompiledTerminal> terminals,
+DesignResult<std::vector<CompiledTerminal>> unique_terminals(OrdinalList<const CompiledTerminal*> terminals,
                                                              PublicationBudget& budget) {
-  auto result = unique_ordinal_terminals(std::move(terminals));
+  auto result = unique_viewed_terminals(std::move(terminals));
   if (!result) return result;
   if (result->size() >= 2) {
     if (auto r = components_parts::sort_alpha_numeric_budgeted(
@@ -312,11 +314,14 @@ DesignResult<std::optional<CompiledNet>> build_flat_net_row(FlatGroup& group, Ow
   auto terminals = unique_terminals(std::move(evidence.terminals), budget);
   if (!terminals) return platform::forward_error(terminals);
   row.terminals = std::move(*terminals);
+  // A row without terminals that is not published is left before its other lists are built:
+  // nothing after this charges the budget.
+  if (row.terminals.empty() && !terminal_less_row_is_published(evidence.facts)) return std::optional<CompiledNet>();
 
-  auto documents = unique_ordinal_strings(std::move(evidence.physical_documents));
+  auto documents = unique_viewed_strings(std::move(evidence.physical_documents));
   if (!documents) return platform::forward_error(documents);
   row.physical_documents = std::move(*documents);
-  auto endpoints = unique_endpoints(std::move(evidence.endpoints));
+  auto endpoints = unique_viewed_endpoints(std::move(evidence.endpoints));
   if (!endpoints) return platform::forward_error(endpoints);
   row.endpoints = std::move(*endpoints);
   // The members few rows have are gathered apart and handed to the row at the end.
@@ -326,18 +331,16 @@ DesignResult<std::optional<CompiledNet>> build_flat_net_row(FlatGroup& group, Ow
                               std::pair{&rare.removed_harness_entries, &evidence.removed_harness_entries},
                               std::pair{&row.lines, &evidence.lines},
                               std::pair{&rare.graphical_artifacts, &evidence.graphical_artifacts}}) {
-    auto items = unique_ordinal_items(std::move(*list));
+    auto items = unique_viewed_items(std::move(*list));
     if (!items) return platform::forward_error(items);
     *target = std::move(*items);
   }
   auto visited = unique_ordinal_visited(std::move(evidence.visited_objects));
   if (!visited) return platform::forward_error(visited);
   row.visited_objects = std::move(*visited);
-  auto link_ids = unique_ordinal_strings(std::move(evidence.link_ids));
+  auto link_ids = unique_viewed_strings(std::move(evidence.link_ids));
   if (!link_ids) return platform::forward_error(link_ids);
   row.link_ids = std::move(*link_ids);
-
-  if (row.terminals.empty() && !terminal_less_row_is_published(evidence.facts)) return std::optional<CompiledNet>();
 
   auto name = copy_generated(group.name, budget);
   if (!name) return platform::forward_error(name);

@@ -95,16 +95,38 @@ struct UniqueFirstResources {
   std::string_view rows;
 };
 
-// The entries `is_first` picks, in list order, moved into a list of exactly `kept` rows.
-template <class T, class IsFirst>
-DesignResult<std::vector<T>> take_first_entries(OrdinalList<T>& list, std::size_t kept, IsFirst is_first,
-                                                std::string_view resource) {
-  std::vector<T> result;
+// What a list of entries `E` holds: the entries themselves, or the entries its views view.
+template <class E>
+struct OrdinalValue {
+  using type = E;
+};
+template <class T>
+struct OrdinalValue<const T*> {
+  using type = T;
+};
+template <class E>
+using OrdinalValueOf = typename OrdinalValue<E>::type;
+
+// An entry taken into the result: moved out of a list of copies, copied from its view.
+template <class T>
+T&& taken_entry(T& value) {
+  return std::move(value);
+}
+template <class T>
+const T& taken_entry(const T* value) {
+  return *value;
+}
+
+// The entries `is_first` picks, in list order, taken into a list of exactly `kept` rows.
+template <class E, class IsFirst>
+DesignResult<std::vector<OrdinalValueOf<E>>> take_first_entries(OrdinalList<E>& list, std::size_t kept,
+                                                                IsFirst is_first, std::string_view resource) {
+  std::vector<OrdinalValueOf<E>> result;
   if (auto r = reserve_items(result, kept, kPublicationPhase, resource); !r) {
     return platform::forward_error(r);
   }
   for (std::size_t i = 0; i < list.size(); ++i) {
-    if (is_first(i)) result.push_back(std::move(list[i].value));
+    if (is_first(i)) result.push_back(taken_entry(list[i].value));
   }
   return result;
 }
@@ -117,16 +139,16 @@ inline constexpr std::size_t kFewEntries = 8;
 // The first entry of each key, in list order; `key_of` gives an entry's key, which `Hash`
 // hashes and `Equal` compares. The keys met are a table of positions, room for every entry
 // taken at once.
-template <class Hash, class Equal, class T, class KeyOf>
-DesignResult<std::vector<T>> unique_first_by_key(OrdinalList<T> list, KeyOf key_of,
-                                                 const UniqueFirstResources& resources) {
+template <class Hash, class Equal, class E, class KeyOf>
+DesignResult<std::vector<OrdinalValueOf<E>>> unique_first_by_key(OrdinalList<E> list, KeyOf key_of,
+                                                                 const UniqueFirstResources& resources) {
   if (list.size() <= kFewEntries) {
     std::array<bool, kFewEntries> first{};
     std::size_t kept = 0;
     for (std::size_t i = 0; i < list.size(); ++i) {
-      const auto key = key_of(list[i].value);
+      const auto key = key_of(ordinal_entry(list[i].value));
       bool met = false;
-      for (std::size_t p = 0; p < i && !met; ++p) met = first[p] && Equal{}(key_of(list[p].value), key);
+      for (std::size_t p = 0; p < i && !met; ++p) met = first[p] && Equal{}(key_of(ordinal_entry(list[p].value)), key);
       if (!met) {
         first[i] = true;
         ++kept;
@@ -134,7 +156,7 @@ DesignResult<std::vector<T>> unique_first_by_key(OrdinalList<T> list, KeyOf key_
     }
     return take_first_entries(list, kept, [&](std::size_t i) { return first[i]; }, resources.rows);
   }
-  const auto hash_at = [&](std::size_t p) { return core::spread_hash(Hash{}(key_of(list[p].value))); };
+  const auto hash_at = [&](std::size_t p) { return core::spread_hash(Hash{}(key_of(ordinal_entry(list[p].value)))); };
   core::PositionSlots seen;
   if (!platform::try_allocating([&] { seen.reserve(list.size()); })) {
     return std::unexpected(allocation_failed(kPublicationPhase, resources.keys, list.size()));
@@ -147,8 +169,8 @@ DesignResult<std::vector<T>> unique_first_by_key(OrdinalList<T> list, KeyOf key_
   }
   std::size_t kept = 0;
   for (std::size_t i = 0; i < list.size(); ++i) {
-    const auto key = key_of(list[i].value);
-    const auto is_key = [&](std::size_t p) { return Equal{}(key_of(list[p].value), key); };
+    const auto key = key_of(ordinal_entry(list[i].value));
+    const auto is_key = [&](std::size_t p) { return Equal{}(key_of(ordinal_entry(list[p].value)), key); };
     // The table has room for every entry: it never grows here.
     if (seen.insert(hash_at(i), i, is_key).second) {
       first[i] = true;
@@ -160,10 +182,10 @@ DesignResult<std::vector<T>> unique_first_by_key(OrdinalList<T> list, KeyOf key_
 
 // The first entry of each key by ordinal, in the order of the ordinals. Lists are appended in
 // the order of their ordinals, so the list order mostly is that order already; one pass tells.
-template <class Hash, class Equal, class T, class KeyOf>
-DesignResult<std::vector<T>> unique_first_by_ordinal(OrdinalList<T> list, KeyOf key_of,
-                                                     const UniqueFirstResources& resources) {
-  const auto by_ordinal = [](const Ordinal<T>& a, const Ordinal<T>& b) { return a.ordinal < b.ordinal; };
+template <class Hash, class Equal, class E, class KeyOf>
+DesignResult<std::vector<OrdinalValueOf<E>>> unique_first_by_ordinal(OrdinalList<E> list, KeyOf key_of,
+                                                                     const UniqueFirstResources& resources) {
+  const auto by_ordinal = [](const Ordinal<E>& a, const Ordinal<E>& b) { return a.ordinal < b.ordinal; };
   if (!std::is_sorted(list.begin(), list.end(), by_ordinal)) std::stable_sort(list.begin(), list.end(), by_ordinal);
   return unique_first_by_key<Hash, Equal>(std::move(list), key_of, resources);
 }
@@ -180,16 +202,53 @@ DesignResult<OrdinalList<T>> tag(std::vector<T> list, std::string_view resource)
 
 }  // namespace
 
-DesignResult<std::vector<std::string>> unique_ordinal_strings(OrdinalList<std::string> list) {
+namespace {
+
+template <class E>
+DesignResult<std::vector<std::string>> unique_strings_of(OrdinalList<E> list) {
   return unique_first_by_ordinal<TextHash, std::equal_to<>>(
       std::move(list), [](const std::string& s) -> std::string_view { return s; },
       {"unique_evidence_keys", "unique_evidence_flags", "unique_evidence"});
 }
 
-DesignResult<std::vector<CompiledNetItem>> unique_ordinal_items(OrdinalList<CompiledNetItem> list) {
+}  // namespace
+
+DesignResult<std::vector<std::string>> unique_ordinal_strings(OrdinalList<std::string> list) {
+  return unique_strings_of(std::move(list));
+}
+DesignResult<std::vector<std::string>> unique_viewed_strings(OrdinalList<const std::string*> list) {
+  return unique_strings_of(std::move(list));
+}
+
+namespace {
+
+template <class E>
+DesignResult<std::vector<CompiledNetItem>> unique_items_of(OrdinalList<E> list) {
   return unique_first_by_ordinal<TextHash, std::equal_to<>>(
       std::move(list), [](const CompiledNetItem& item) -> std::string_view { return item.item_id; },
       {"unique_evidence_keys", "unique_evidence_flags", "unique_evidence"});
+}
+
+template <class E>
+DesignResult<std::vector<CompiledTerminal>> unique_terminals_of(OrdinalList<E> list) {
+  return unique_first_by_key<TerminalKeyHash, std::equal_to<>>(
+      std::move(list), terminal_key, {"unique_terminal_keys", "unique_terminal_flags", "unique_terminals"});
+}
+
+template <class E>
+DesignResult<std::vector<CompiledEndpoint>> unique_endpoints_of(OrdinalList<E> list) {
+  return unique_first_by_key<EndpointKeyHash, EndpointKeyEqual>(
+      std::move(list), [](const CompiledEndpoint& endpoint) { return &endpoint; },
+      {"unique_endpoint_keys", "unique_endpoint_flags", "unique_endpoints"});
+}
+
+}  // namespace
+
+DesignResult<std::vector<CompiledNetItem>> unique_ordinal_items(OrdinalList<CompiledNetItem> list) {
+  return unique_items_of(std::move(list));
+}
+DesignResult<std::vector<CompiledNetItem>> unique_viewed_items(OrdinalList<const CompiledNetItem*> list) {
+  return unique_items_of(std::move(list));
 }
 
 DesignResult<std::vector<compiled_net::VisitedObject>> unique_ordinal_visited(
@@ -199,14 +258,17 @@ DesignResult<std::vector<compiled_net::VisitedObject>> unique_ordinal_visited(
 }
 
 DesignResult<std::vector<CompiledTerminal>> unique_ordinal_terminals(OrdinalList<CompiledTerminal> list) {
-  return unique_first_by_key<TerminalKeyHash, std::equal_to<>>(
-      std::move(list), terminal_key, {"unique_terminal_keys", "unique_terminal_flags", "unique_terminals"});
+  return unique_terminals_of(std::move(list));
+}
+DesignResult<std::vector<CompiledTerminal>> unique_viewed_terminals(OrdinalList<const CompiledTerminal*> list) {
+  return unique_terminals_of(std::move(list));
 }
 
 DesignResult<std::vector<CompiledEndpoint>> unique_endpoints(OrdinalList<CompiledEndpoint> list) {
-  return unique_first_by_key<EndpointKeyHash, EndpointKeyEqual>(
-      std::move(list), [](const CompiledEndpoint& endpoint) { return &endpoint; },
-      {"unique_endpoint_keys", "unique_endpoint_flags", "unique_endpoints"});
+  return unique_endpoints_of(std::move(list));
+}
+DesignResult<std::vector<CompiledEndpoint>> unique_viewed_endpoints(OrdinalList<const CompiledEndpoint*> list) {
+  return unique_endpoints_of(std::move(list));
 }
 
 DesignResult<std::vector<std::string>> unique_coalesced_strings(std::vector<std::string> list) {
