@@ -16,6 +16,7 @@
 #include "platform/fallible_alloc.hpp"
 #include "sch/record/record_common.hpp"
 #include "platform/forward_error.hpp"
+#include "platform/memory.hpp"
 
 namespace norvex::design::prepared_identity {
 
@@ -502,8 +503,10 @@ DesignResult<PreparedSourceIdentities> build_prepared_source_identities(const Co
     // The room of a net far larger than most (a supply's) goes with it, so that what is kept from
     // one net to the next never holds the largest net's text while the result grows.
     if (value.text().capacity() > kKeptTextBytes) value = IdentityTextWriter();
-    if (identities.capacity() > kKeptTextBytes / sizeof(std::string_view)) identities = {};
-    if (terminal_components.capacity() > kKeptTextBytes / sizeof(const std::string*)) terminal_components = {};
+    if (identities.capacity() > kKeptTextBytes / sizeof(std::string_view)) platform::release_room(identities);
+    if (terminal_components.capacity() > kKeptTextBytes / sizeof(const std::string*)) {
+      platform::release_room(terminal_components);
+    }
   }
   return result;
 }

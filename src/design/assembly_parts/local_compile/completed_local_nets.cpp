@@ -14,6 +14,7 @@
 #include "design/naming/name_key.hpp"
 #include "design/naming/name_order.hpp"
 #include "platform/invariant.hpp"
+#include "platform/memory.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::design::assembly_parts::local_compile {
@@ -399,7 +400,7 @@ DesignResult<void> complete_local_nets(const CompletedDocument& completed, rows:
       }
     }
   }
-  if (!completed.keep_nets) connectivity.local_nets = {};
+  if (!completed.keep_nets) platform::release_room(connectivity.local_nets);
   return push_item(result.documents, std::move(connectivity), kCompletionPhase, "logical_local_nets");
 }
 
