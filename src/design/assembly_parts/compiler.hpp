@@ -122,4 +122,11 @@ DesignResult<StageResult> run_all_compile_stages(const Compiler& compiler, bool 
 // is checked and its texts charged as above, the first refusal the same, and none is handed over.
 DesignResult<StageResult> run_compile_stages_for_compiler(const Compiler& compiler, bool allow_device_sheet_editing);
 
+// The compiler's own run for a design bound for the native compilation alone: the same steps,
+// refusals and charges, and the same result but that each logical local net keeps only what the
+// native compilation's preparation reads of it (the ids, documents, links and diagnostics of the
+// net, and the texts of its items that the source trace matches).
+DesignResult<StageResult> run_compile_stages_for_native_compilation(const Compiler& compiler,
+                                                                    bool allow_device_sheet_editing);
+
 }  // namespace norvex::design::assembly_parts

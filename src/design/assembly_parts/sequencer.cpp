@@ -46,6 +46,9 @@ struct StepContext {
   // Whether the result hands over the physical component interfaces; without them each is still
   // checked and charged.
   bool keep_interfaces = true;
+  // Whether the compiled design goes to the native compilation alone, whose preparation reads
+  // less of the logical local nets than the design's own writers (see release_spent_rows).
+  bool native_only = false;
 };
 
 using StepFunction = DesignResult<void> (*)(StepContext&);
@@ -551,10 +554,35 @@ constexpr std::array<std::pair<CompileStep, StepFunction>, kCompileStepCount> kS
     {CompileStep::StageResult, &run_final_string_check},
 }};
 
+// Cuts a logical local net of a design bound for the native compilation alone down to what its
+// preparation reads of such a net: the row's id, scope, documents, source nets, links and
+// diagnostics, and of each item the kind, object and element ids, page, name and removal, which
+// its source trace matches against the authored fields. No terminal or endpoint of the net, nor
+// an item's id, is read, and those ids are the longest texts the net holds. A list another row
+// shares is cut in a copy of its own; a copy refused memory leaves the net as it was.
+void keep_members_the_source_trace_reads(compiled_design::CompiledNetRow& net) {
+  platform::release_room(net.terminal_ids);
+  platform::release_room(net.terminals);
+  platform::release_room(net.endpoint_ids);
+  platform::release_room(net.endpoints);
+  (void)platform::try_allocating([&] {
+    for (compiled_design::CompiledNetItem& item : net.items.edit()) {
+      compiled_design::CompiledNetItem kept;
+      kept.kind = std::move(item.kind);
+      kept.object_id = std::move(item.object_id);
+      kept.element_id = std::move(item.element_id);
+      kept.physical_document_id = std::move(item.physical_document_id);
+      kept.name = std::move(item.name);
+      kept.removed = item.removed;
+      item = std::move(kept);
+    }
+  });
+}
+
 // Lets go of the rows no step after `step` reads, so that the later steps, the graph projection
 // above all, run beside what the compile still needs rather than beside every row it made. The
 // rows released here hold no views the later steps or the result read.
-void release_spent_rows(CompileStep step, CompileState& state) {
+void release_spent_rows(CompileStep step, CompileState& state, bool native_only) {
   HierarchyExtraction& extraction = state.extraction;
   switch (step) {
     case CompileStep::LocalNets:
@@ -655,6 +683,16 @@ void release_spent_rows(CompileStep step, CompileState& state) {
       extraction.net_scope.reset();
       platform::release_room(extraction.diagnostics);
       break;
+    case CompileStep::CompiledDesignJsonLimits:
+      // The limits were the last to read the logical local nets whole. The graph reads none of
+      // them, and of a design bound for the native compilation alone its preparation reads only
+      // what its source trace reads of them, so their members go before the graph's peak.
+      if (native_only && state.compiled_design) {
+        for (compiled_design::CompiledNetRow& net : state.compiled_design->nets) {
+          if (net.scope == compiled_net::kLogicalLocalScope) keep_members_the_source_trace_reads(net);
+        }
+      }
+      break;
     case CompileStep::PhysicalGraphicsFacts:
       // The page graphics were the hierarchies' last reader: the graph projection reads the
       // compiled design's rows of the documents and sheet symbols instead.
@@ -683,13 +721,14 @@ static_assert(kSteps[kExtractionStepCount - 1].first == CompileStep::ComponentPa
 // them, for a caller that keeps only the result; `keep_interfaces`: the result hands over the
 // physical component interfaces.
 DesignResult<CompileRun> run_steps(const Compiler& compiler, bool allow_device_sheet_editing, bool release_spent,
-                                   bool keep_interfaces) {
+                                   bool keep_interfaces, bool native_only = false) {
   CompileRun run;
   CompileState& state = run.state;
   if (auto reserved = reserve_items(state.steps, kCompileStepCount, kSequencerPhase, "compile_steps"); !reserved) {
     return platform::forward_error(reserved);
   }
-  StepContext context{compiler.loaded_design(), allow_device_sheet_editing, state, release_spent, keep_interfaces};
+  StepContext context{compiler.loaded_design(), allow_device_sheet_editing, state, release_spent, keep_interfaces,
+                      native_only};
   // The refusal of a step that runs ahead of the publication, held until the publication ran; the
   // waiting steps after it do not run.
   DesignResult<void> held_refusal;
@@ -705,7 +744,7 @@ DesignResult<CompileRun> run_steps(const Compiler& compiler, bool allow_device_s
     if (!ran) return platform::forward_error(ran);
     if (!held_refusal) return platform::forward_error(held_refusal);
     state.steps.push_back(step);
-    if (release_spent) release_spent_rows(step, state);
+    if (release_spent) release_spent_rows(step, state, native_only);
   }
   if (!state.compiled_design) {
     return std::unexpected(compiler_assembly_invariant("successful compilation did not publish a compiled design"));
@@ -759,6 +798,13 @@ DesignResult<StageResult> run_all_compile_stages(const Compiler& compiler, bool 
 
 DesignResult<StageResult> run_compile_stages_for_compiler(const Compiler& compiler, bool allow_device_sheet_editing) {
   auto run = run_steps(compiler, allow_device_sheet_editing, true, false);
+  if (!run) return platform::forward_error(run);
+  return std::move(run->result);
+}
+
+DesignResult<StageResult> run_compile_stages_for_native_compilation(const Compiler& compiler,
+                                                                    bool allow_device_sheet_editing) {
+  auto run = run_steps(compiler, allow_device_sheet_editing, true, false, true);
   if (!run) return platform::forward_error(run);
   return std::move(run->result);
 }

@@ -13,6 +13,7 @@
 #include "core/stage_probe.hpp"
 #include "core/unicode_text.hpp"
 #include "design/allocation_site.hpp"
+#include "design/assembly_parts/stage_result.hpp"
 #include "design/budget.hpp"
 #include "design/compiled_view/view_admission.hpp"
 #include "design/json_output/source_keys.hpp"
@@ -368,7 +369,11 @@ compiled_design::CompiledDesign* cut_design_of(Preparation& run) {
 // documents in compile order.
 PreparedDesignResult<void> compile_design(Preparation& run) {
   assembly_parts::Compiler& compiler = run.compiler;
-  auto compiled = compiler.compile(true, false);
+  // A design prepared for its native compilation alone is handed over below, so the compile may
+  // cut its rows to what this road reads of them.
+  auto compiled = run.native_only && run.hand_over
+                      ? compiler.compile_with(true, false, &assembly_parts::run_compile_stages_for_native_compilation)
+                      : compiler.compile(true, false);
   if (!compiled) return std::unexpected(design_error(std::move(compiled.error())));
   if (compiler.compiled_design() == nullptr) return std::unexpected(message("compiled design unavailable"));
   if (compiler.loaded_design() == nullptr) return std::unexpected(message("prepared source loader unavailable"));
