@@ -621,6 +621,21 @@ void release_spent_rows(CompileStep step, CompileState& state, bool native_only)
         compiled_net::release_naming_facts(net);
       }
       break;
+    case CompileStep::InterSheetIntegration:
+      // The union of the physical nets served the integration alone, and no step reads the
+      // harness link contexts; the link rows of both kinds moved into the inter-sheet nets.
+      if (state.inter_sheet) {
+        platform::release_room(state.inter_sheet->scalar.closure);
+        platform::release_room(state.inter_sheet->scalar.link_rows);
+        platform::release_room(state.inter_sheet->aggregate.links);
+        platform::release_room(state.inter_sheet->aggregate.harness_link_contexts);
+      }
+      break;
+    case CompileStep::FlattenConnectivity:
+      // The flattening was the scalar merge relations' only reader: its groups and merge events
+      // hold their own copies of what it took from them.
+      if (state.inter_sheet) platform::release_room(state.inter_sheet->scalar.merge_relations);
+      break;
     case CompileStep::ManagedPinItems:
       platform::release_room(state.component_duplicate_pin_ids);
       platform::release_room(state.duplicate_publication_terminal_ids);
