@@ -554,31 +554,6 @@ constexpr std::array<std::pair<CompileStep, StepFunction>, kCompileStepCount> kS
     {CompileStep::StageResult, &run_final_string_check},
 }};
 
-// Cuts a logical local net of a design bound for the native compilation alone down to what its
-// preparation reads of such a net: the row's id, scope, documents, source nets, links and
-// diagnostics, and of each item the kind, object and element ids, page, name and removal, which
-// its source trace matches against the authored fields. No terminal or endpoint of the net, nor
-// an item's id, is read, and those ids are the longest texts the net holds. A list another row
-// shares is cut in a copy of its own; a copy refused memory leaves the net as it was.
-void keep_members_the_source_trace_reads(compiled_design::CompiledNetRow& net) {
-  platform::release_room(net.terminal_ids);
-  platform::release_room(net.terminals);
-  platform::release_room(net.endpoint_ids);
-  platform::release_room(net.endpoints);
-  (void)platform::try_allocating([&] {
-    for (compiled_design::CompiledNetItem& item : net.items.edit()) {
-      compiled_design::CompiledNetItem kept;
-      kept.kind = std::move(item.kind);
-      kept.object_id = std::move(item.object_id);
-      kept.element_id = std::move(item.element_id);
-      kept.physical_document_id = std::move(item.physical_document_id);
-      kept.name = std::move(item.name);
-      kept.removed = item.removed;
-      item = std::move(kept);
-    }
-  });
-}
-
 // Lets go of the rows no step after `step` reads, so that the later steps, the graph projection
 // above all, run beside what the compile still needs rather than beside every row it made. The
 // rows released here hold no views the later steps or the result read.
@@ -700,12 +675,19 @@ void release_spent_rows(CompileStep step, CompileState& state, bool native_only)
       break;
     case CompileStep::CompiledDesignJsonLimits:
       // The limits were the last to read the logical local nets whole. The graph reads none of
-      // them, and of a design bound for the native compilation alone its preparation reads only
-      // what its source trace reads of them, so their members go before the graph's peak.
+      // them, and of a design bound for the native compilation alone its preparation reads no
+      // terminal or endpoint of them, nor an item's id (its source trace matches items by their
+      // other texts): their long ids would otherwise stand through the graph's peak.
       if (native_only && state.compiled_design) {
-        for (compiled_design::CompiledNetRow& net : state.compiled_design->nets) {
-          if (net.scope == compiled_net::kLogicalLocalScope) keep_members_the_source_trace_reads(net);
+        std::vector<compiled_design::CompiledNetRow>& nets = state.compiled_design->nets;
+        for (compiled_design::CompiledNetRow& net : nets) {
+          if (net.scope != compiled_net::kLogicalLocalScope) continue;
+          platform::release_room(net.terminal_ids);
+          platform::release_room(net.terminals);
+          platform::release_room(net.endpoint_ids);
+          platform::release_room(net.endpoints);
         }
+        (void)compiled_design::drop_item_ids(nets, {compiled_net::kLogicalLocalScope});
       }
       break;
     case CompileStep::PhysicalGraphicsFacts:

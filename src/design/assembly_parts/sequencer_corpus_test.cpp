@@ -4,7 +4,6 @@
 #include <optional>
 #include <set>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "core/testing_corpus.hpp"
@@ -55,9 +54,8 @@ TEST(CompileStagesOnTheRealProject, ACompileKeepingOnlyItsResultHandsOverWhatAFu
 }
 
 // A compile bound for the native compilation alone hands over what the compiler's own run does,
-// but that each logical local net keeps only its id, scope, documents, source nets, links and
-// diagnostics, and of each item the texts the source trace matches: every other net, the graph
-// (which the cut runs before) and the evidence are the same.
+// but that the logical local nets hold no terminal, endpoint or item id: every other net, the
+// graph (which the cut runs before) and the evidence are the same.
 TEST(CompileStagesOnTheRealProject, ACompileForTheNativeCompilationCutsOnlyTheLogicalLocalNets) {
   auto compiler = corpus_compiler();
   ASSERT_TRUE(compiler.has_value()) << compiler.error().structured();
@@ -72,44 +70,28 @@ TEST(CompileStagesOnTheRealProject, ACompileForTheNativeCompilationCutsOnlyTheLo
               own->prepared_source_evidence.parent_interface_rows);
   EXPECT_EQ(native->stage_generated_string_bytes, own->stage_generated_string_bytes);
 
-  compiled_design::CompiledDesign whole = own->compiled_design;
+  const compiled_design::CompiledDesign& whole = own->compiled_design;
   const compiled_design::CompiledDesign& cut = native->compiled_design;
   EXPECT_TRUE(cut.components == whole.components);
   EXPECT_TRUE(cut.logical_documents == whole.logical_documents);
   EXPECT_TRUE(cut.physical_documents == whole.physical_documents);
   ASSERT_EQ(cut.nets.size(), whole.nets.size());
-  std::size_t logical = 0;
   std::size_t cut_items = 0;
   for (std::size_t n = 0; n < whole.nets.size(); ++n) {
     const compiled_design::CompiledNetRow& before = whole.nets[n];
-    const compiled_design::CompiledNetRow& after = cut.nets[n];
-    if (before.scope != "logical_local") {
-      EXPECT_TRUE(after == before) << before.id;
-      continue;
+    compiled_design::CompiledNetRow expected = before;
+    if (before.scope == "logical_local") {
+      expected.terminal_ids = {};
+      expected.terminals = {};
+      expected.endpoint_ids = {};
+      expected.endpoints = {};
+      std::vector<compiled_design::CompiledNetItem> items = before.items;
+      for (compiled_design::CompiledNetItem& item : items) item.id = {};
+      cut_items += items.size();
+      expected.items = std::move(items);
     }
-    ++logical;
-    EXPECT_EQ(after.id, before.id);
-    EXPECT_EQ(after.scope, before.scope);
-    EXPECT_EQ(after.logical_document_id, before.logical_document_id) << before.id;
-    EXPECT_EQ(after.physical_document_ids, before.physical_document_ids) << before.id;
-    EXPECT_EQ(after.source_net_ids, before.source_net_ids) << before.id;
-    EXPECT_EQ(after.link_ids, before.link_ids) << before.id;
-    EXPECT_EQ(after.diagnostics, before.diagnostics) << before.id;
-    EXPECT_TRUE(after.terminals.empty()) << before.id;
-    EXPECT_TRUE(after.endpoints.empty()) << before.id;
-    ASSERT_EQ(after.items.size(), before.items.size()) << before.id;
-    for (std::size_t k = 0; k < before.items.size(); ++k) {
-      const compiled_design::CompiledNetItem& item = after.items[k];
-      const compiled_design::CompiledNetItem& was = before.items[k];
-      const auto traced = [](const compiled_design::CompiledNetItem& i) {
-        return std::tie(i.kind, i.object_id, i.element_id, i.physical_document_id, i.name, i.removed);
-      };
-      EXPECT_TRUE(traced(item) == traced(was)) << was.id;
-      EXPECT_TRUE(item.id.empty()) << was.id;
-      ++cut_items;
-    }
+    EXPECT_TRUE(cut.nets[n] == expected) << before.id;
   }
-  EXPECT_GT(logical, 0u);
   EXPECT_GT(cut_items, 0u);
 }
 

@@ -15,6 +15,7 @@
 #include "design/allocation_site.hpp"
 #include "design/assembly_parts/stage_result.hpp"
 #include "design/budget.hpp"
+#include "design/compiled_net/compiled_net.hpp"
 #include "design/compiled_view/view_admission.hpp"
 #include "design/json_output/source_keys.hpp"
 #include "design/json_output/view_members.hpp"
@@ -182,9 +183,11 @@ void keep_rows_native_compilation_reads(compiled_design::CompiledDesign& design)
   platform::release_room(design.link_groups);
 }
 
-// The terminals and endpoints of the nets are read by the terminal partitions alone: the
-// identities read the documents and sheet symbols, and the steps after them the nets' items,
-// names and links.
+// The terminals and endpoints of the nets are read by the terminal partitions alone, and so are
+// their items' ids: the identities read the documents and sheet symbols, and the steps after them
+// the nets' names and links and the kinds, object and element ids, pages, names and removal of
+// their items. The compile let the logical local nets' item ids go already
+// (run_compile_stages_for_native_compilation).
 void keep_rows_the_trace_reads(compiled_design::CompiledDesign& design) {
   for (compiled_design::CompiledNetRow& net : design.nets) {
     platform::release_room(net.terminal_ids);
@@ -192,6 +195,8 @@ void keep_rows_the_trace_reads(compiled_design::CompiledDesign& design) {
     platform::release_room(net.endpoint_ids);
     platform::release_room(net.endpoints);
   }
+  (void)compiled_design::drop_item_ids(
+      design.nets, {compiled_net::kPhysicalLocalScope, compiled_net::kCompiledFlatScope, "inter_sheet_link"});
 }
 
 // After the trace only the structural graph and the view read the nets, and they read the
