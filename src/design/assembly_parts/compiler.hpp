@@ -122,4 +122,10 @@ DesignResult<StageResult> run_all_compile_stages(const Compiler& compiler, bool 
 // is checked and its texts charged as above, the first refusal the same, and none is handed over.
 DesignResult<StageResult> run_compile_stages_for_compiler(const Compiler& compiler, bool allow_device_sheet_editing);
 
+// The compiler's own run for a design bound for the native compilation alone: the same steps,
+// refusals and charges, and the same result but that the logical local nets keep only what the
+// native compilation's preparation reads of them: no terminal, no endpoint and no item id.
+DesignResult<StageResult> run_compile_stages_for_native_compilation(const Compiler& compiler,
+                                                                    bool allow_device_sheet_editing);
+
 }  // namespace norvex::design::assembly_parts

@@ -46,6 +46,9 @@ struct StepContext {
   // Whether the result hands over the physical component interfaces; without them each is still
   // checked and charged.
   bool keep_interfaces = true;
+  // Whether the compiled design goes to the native compilation alone, whose preparation reads
+  // less of the logical local nets than the design's own writers (see release_spent_rows).
+  bool native_only = false;
 };
 
 using StepFunction = DesignResult<void> (*)(StepContext&);
@@ -554,7 +557,7 @@ constexpr std::array<std::pair<CompileStep, StepFunction>, kCompileStepCount> kS
 // Lets go of the rows no step after `step` reads, so that the later steps, the graph projection
 // above all, run beside what the compile still needs rather than beside every row it made. The
 // rows released here hold no views the later steps or the result read.
-void release_spent_rows(CompileStep step, CompileState& state) {
+void release_spent_rows(CompileStep step, CompileState& state, bool native_only) {
   HierarchyExtraction& extraction = state.extraction;
   switch (step) {
     case CompileStep::LocalNets:
@@ -592,6 +595,21 @@ void release_spent_rows(CompileStep step, CompileState& state) {
       for (compiled_net::CompiledNet& net : extraction.local_compile.logical_local_nets) {
         compiled_net::release_naming_facts(net);
       }
+      break;
+    case CompileStep::InterSheetIntegration:
+      // The union of the physical nets served the integration alone, and no step reads the
+      // harness link contexts; the link rows of both kinds moved into the inter-sheet nets.
+      if (state.inter_sheet) {
+        platform::release_room(state.inter_sheet->scalar.closure);
+        platform::release_room(state.inter_sheet->scalar.link_rows);
+        platform::release_room(state.inter_sheet->aggregate.links);
+        platform::release_room(state.inter_sheet->aggregate.harness_link_contexts);
+      }
+      break;
+    case CompileStep::FlattenConnectivity:
+      // The flattening was the scalar merge relations' only reader: its groups and merge events
+      // hold their own copies of what it took from them.
+      if (state.inter_sheet) platform::release_room(state.inter_sheet->scalar.merge_relations);
       break;
     case CompileStep::ManagedPinItems:
       platform::release_room(state.component_duplicate_pin_ids);
@@ -655,6 +673,23 @@ void release_spent_rows(CompileStep step, CompileState& state) {
       extraction.net_scope.reset();
       platform::release_room(extraction.diagnostics);
       break;
+    case CompileStep::CompiledDesignJsonLimits:
+      // The limits were the last to read the logical local nets whole. The graph reads none of
+      // them, and of a design bound for the native compilation alone its preparation reads no
+      // terminal or endpoint of them, nor an item's id (its source trace matches items by their
+      // other texts): their long ids would otherwise stand through the graph's peak.
+      if (native_only && state.compiled_design) {
+        std::vector<compiled_design::CompiledNetRow>& nets = state.compiled_design->nets;
+        for (compiled_design::CompiledNetRow& net : nets) {
+          if (net.scope != compiled_net::kLogicalLocalScope) continue;
+          platform::release_room(net.terminal_ids);
+          platform::release_room(net.terminals);
+          platform::release_room(net.endpoint_ids);
+          platform::release_room(net.endpoints);
+        }
+        (void)compiled_design::drop_item_ids(nets, {compiled_net::kLogicalLocalScope});
+      }
+      break;
     case CompileStep::PhysicalGraphicsFacts:
       // The page graphics were the hierarchies' last reader: the graph projection reads the
       // compiled design's rows of the documents and sheet symbols instead.
@@ -683,13 +718,14 @@ static_assert(kSteps[kExtractionStepCount - 1].first == CompileStep::ComponentPa
 // them, for a caller that keeps only the result; `keep_interfaces`: the result hands over the
 // physical component interfaces.
 DesignResult<CompileRun> run_steps(const Compiler& compiler, bool allow_device_sheet_editing, bool release_spent,
-                                   bool keep_interfaces) {
+                                   bool keep_interfaces, bool native_only = false) {
   CompileRun run;
   CompileState& state = run.state;
   if (auto reserved = reserve_items(state.steps, kCompileStepCount, kSequencerPhase, "compile_steps"); !reserved) {
     return platform::forward_error(reserved);
   }
-  StepContext context{compiler.loaded_design(), allow_device_sheet_editing, state, release_spent, keep_interfaces};
+  StepContext context{compiler.loaded_design(), allow_device_sheet_editing, state, release_spent, keep_interfaces,
+                      native_only};
   // The refusal of a step that runs ahead of the publication, held until the publication ran; the
   // waiting steps after it do not run.
   DesignResult<void> held_refusal;
@@ -705,7 +741,7 @@ DesignResult<CompileRun> run_steps(const Compiler& compiler, bool allow_device_s
     if (!ran) return platform::forward_error(ran);
     if (!held_refusal) return platform::forward_error(held_refusal);
     state.steps.push_back(step);
-    if (release_spent) release_spent_rows(step, state);
+    if (release_spent) release_spent_rows(step, state, native_only);
   }
   if (!state.compiled_design) {
     return std::unexpected(compiler_assembly_invariant("successful compilation did not publish a compiled design"));
@@ -759,6 +795,13 @@ DesignResult<StageResult> run_all_compile_stages(const Compiler& compiler, bool 
 
 DesignResult<StageResult> run_compile_stages_for_compiler(const Compiler& compiler, bool allow_device_sheet_editing) {
   auto run = run_steps(compiler, allow_device_sheet_editing, true, false);
+  if (!run) return platform::forward_error(run);
+  return std::move(run->result);
+}
+
+DesignResult<StageResult> run_compile_stages_for_native_compilation(const Compiler& compiler,
+                                                                    bool allow_device_sheet_editing) {
+  auto run = run_steps(compiler, allow_device_sheet_editing, true, false, true);
   if (!run) return platform::forward_error(run);
   return std::move(run->result);
 }

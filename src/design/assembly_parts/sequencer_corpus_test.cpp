@@ -53,6 +53,48 @@ TEST(CompileStagesOnTheRealProject, ACompileKeepingOnlyItsResultHandsOverWhatAFu
   EXPECT_TRUE(own->physical_component_interfaces.empty());
 }
 
+// A compile bound for the native compilation alone hands over what the compiler's own run does,
+// but that the logical local nets hold no terminal, endpoint or item id: every other net, the
+// graph (which the cut runs before) and the evidence are the same.
+TEST(CompileStagesOnTheRealProject, ACompileForTheNativeCompilationCutsOnlyTheLogicalLocalNets) {
+  auto compiler = corpus_compiler();
+  ASSERT_TRUE(compiler.has_value()) << compiler.error().structured();
+  auto own = run_compile_stages_for_compiler(*compiler, false);
+  ASSERT_TRUE(own.has_value()) << own.error().structured();
+  auto native = run_compile_stages_for_native_compilation(*compiler, false);
+  ASSERT_TRUE(native.has_value()) << native.error().structured();
+  EXPECT_TRUE(native->schematic_graph == own->schematic_graph);
+  EXPECT_EQ(native->physical_page_metadata, own->physical_page_metadata);
+  EXPECT_EQ(native->realized_page_contexts, own->realized_page_contexts);
+  EXPECT_TRUE(native->prepared_source_evidence.parent_interface_rows ==
+              own->prepared_source_evidence.parent_interface_rows);
+  EXPECT_EQ(native->stage_generated_string_bytes, own->stage_generated_string_bytes);
+
+  const compiled_design::CompiledDesign& whole = own->compiled_design;
+  const compiled_design::CompiledDesign& cut = native->compiled_design;
+  EXPECT_TRUE(cut.components == whole.components);
+  EXPECT_TRUE(cut.logical_documents == whole.logical_documents);
+  EXPECT_TRUE(cut.physical_documents == whole.physical_documents);
+  ASSERT_EQ(cut.nets.size(), whole.nets.size());
+  std::size_t cut_items = 0;
+  for (std::size_t n = 0; n < whole.nets.size(); ++n) {
+    const compiled_design::CompiledNetRow& before = whole.nets[n];
+    compiled_design::CompiledNetRow expected = before;
+    if (before.scope == "logical_local") {
+      expected.terminal_ids = {};
+      expected.terminals = {};
+      expected.endpoint_ids = {};
+      expected.endpoints = {};
+      std::vector<compiled_design::CompiledNetItem> items = before.items;
+      for (compiled_design::CompiledNetItem& item : items) item.id = {};
+      cut_items += items.size();
+      expected.items = std::move(items);
+    }
+    EXPECT_TRUE(cut.nets[n] == expected) << before.id;
+  }
+  EXPECT_GT(cut_items, 0u);
+}
+
 TEST(CompileStagesOnTheRealProject, ReachThePublishedFlatNets) {
   auto compiler = corpus_compiler();
   ASSERT_TRUE(compiler.has_value()) << compiler.error().structured();

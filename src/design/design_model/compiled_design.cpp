@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <tuple>
+#include <unordered_map>
 #include <utility>
 
 #include "core/special_members.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "platform/invariant.hpp"
 
 namespace norvex::design::compiled_design {
@@ -32,6 +34,43 @@ bool CompiledNetRow::operator==(const CompiledNetRow& other) const {
   return members(*this) == members(other) && std::ranges::equal(listed_terminal_ids(), other.listed_terminal_ids()) &&
          std::ranges::equal(listed_endpoint_ids(), other.listed_endpoint_ids()) &&
          std::ranges::equal(listed_item_ids(), other.listed_item_ids());
+}
+
+bool drop_item_ids(std::vector<CompiledNetRow>& nets, std::initializer_list<std::string_view> scopes) {
+  const auto chosen = [&](const CompiledNetRow& net) {
+    return !net.items.empty() && std::find(scopes.begin(), scopes.end(), net.scope) != scopes.end();
+  };
+  // Each list the chosen nets hold, by the list, with how many of them hold it: a list held by
+  // one is changed in place; one held by more is changed once, in a copy that all of them then
+  // hold. The entry holds the list it was copied from, so that no other list can come to stand
+  // where it stood while the walk lasts.
+  struct Holders {
+    std::size_t count = 0;
+    core::SharedList<CompiledNetItem> from;
+    core::SharedList<CompiledNetItem> to;
+  };
+  std::unordered_map<const CompiledNetItem*, Holders> lists;
+  return platform::try_allocating([&] {
+    lists.reserve(nets.size());
+    for (const CompiledNetRow& net : nets) {
+      if (chosen(net)) ++lists[net.items.data()].count;
+    }
+    for (CompiledNetRow& net : nets) {
+      if (!chosen(net)) continue;
+      Holders& holders = lists.find(net.items.data())->second;
+      if (holders.count == 1) {
+        for (CompiledNetItem& item : net.items.edit()) item.id = {};
+        continue;
+      }
+      if (holders.to.empty()) {
+        std::vector<CompiledNetItem> copy(net.items.begin(), net.items.end());
+        for (CompiledNetItem& item : copy) item.id = {};
+        holders.from = net.items;
+        holders.to = std::move(copy);
+      }
+      net.items = holders.to;
+    }
+  });
 }
 
 NORVEX_DEFAULT_COPY_MOVE(CompiledDesign);

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -320,6 +321,14 @@ struct CompiledNetRow {
   // Every member, the id lists by the ids they list (however they hold them).
   bool operator==(const CompiledNetRow& other) const;
 };
+
+// Lets go of the id of every item of the nets of the given scopes, for a caller that keeps the
+// nets for readers that match items by their kinds, object and element ids, pages, names and
+// removal alone. An item's id is the longest text it holds (its net's id and more), and a copy
+// of its terminal's or endpoint's, which stand through the same steps. A list that several nets
+// share is changed once and stays shared between them. Fails, with the ids of some lists gone,
+// only when the room for a changed copy is refused.
+bool drop_item_ids(std::vector<CompiledNetRow>& nets, std::initializer_list<std::string_view> scopes);
 
 // One link of a group that joined nets across sheets.
 struct CompiledLinkRow {

@@ -13,7 +13,9 @@
 #include "core/stage_probe.hpp"
 #include "core/unicode_text.hpp"
 #include "design/allocation_site.hpp"
+#include "design/assembly_parts/stage_result.hpp"
 #include "design/budget.hpp"
+#include "design/compiled_net/compiled_net.hpp"
 #include "design/compiled_view/view_admission.hpp"
 #include "design/json_output/source_keys.hpp"
 #include "design/json_output/view_members.hpp"
@@ -181,9 +183,11 @@ void keep_rows_native_compilation_reads(compiled_design::CompiledDesign& design)
   platform::release_room(design.link_groups);
 }
 
-// The terminals and endpoints of the nets are read by the terminal partitions alone: the
-// identities read the documents and sheet symbols, and the steps after them the nets' items,
-// names and links.
+// The terminals and endpoints of the nets are read by the terminal partitions alone, and so are
+// their items' ids: the identities read the documents and sheet symbols, and the steps after them
+// the nets' names and links and the kinds, object and element ids, pages, names and removal of
+// their items. The compile let the logical local nets' item ids go already
+// (run_compile_stages_for_native_compilation).
 void keep_rows_the_trace_reads(compiled_design::CompiledDesign& design) {
   for (compiled_design::CompiledNetRow& net : design.nets) {
     platform::release_room(net.terminal_ids);
@@ -191,6 +195,8 @@ void keep_rows_the_trace_reads(compiled_design::CompiledDesign& design) {
     platform::release_room(net.endpoint_ids);
     platform::release_room(net.endpoints);
   }
+  (void)compiled_design::drop_item_ids(
+      design.nets, {compiled_net::kPhysicalLocalScope, compiled_net::kCompiledFlatScope, "inter_sheet_link"});
 }
 
 // After the trace only the structural graph and the view read the nets, and they read the
@@ -368,7 +374,11 @@ compiled_design::CompiledDesign* cut_design_of(Preparation& run) {
 // documents in compile order.
 PreparedDesignResult<void> compile_design(Preparation& run) {
   assembly_parts::Compiler& compiler = run.compiler;
-  auto compiled = compiler.compile(true, false);
+  // A design prepared for its native compilation alone is handed over below, so the compile may
+  // cut its rows to what this road reads of them.
+  auto compiled = run.native_only && run.hand_over
+                      ? compiler.compile_with(true, false, &assembly_parts::run_compile_stages_for_native_compilation)
+                      : compiler.compile(true, false);
   if (!compiled) return std::unexpected(design_error(std::move(compiled.error())));
   if (compiler.compiled_design() == nullptr) return std::unexpected(message("compiled design unavailable"));
   if (compiler.loaded_design() == nullptr) return std::unexpected(message("prepared source loader unavailable"));

@@ -17,6 +17,7 @@
 #include "design/id_index.hpp"
 #include "design/json_output/view_member_types.hpp"
 #include "design/project/schematic_contract.hpp"
+#include "platform/memory.hpp"
 
 namespace norvex::design::compiled_graph {
 
@@ -63,7 +64,7 @@ class IndexedStructuralGraph {
 
   // The gaps let go. No check reads a gap and no index holds one, and the text without them
   // only loses strings of one array, so the graph passes the gate under any limits it passed.
-  void drop_gaps() { graph_.gaps = {}; }
+  void drop_gaps() { platform::release_room(graph_.gaps); }
 
  private:
   friend compile_errors::GraphContractResult<IndexedStructuralGraph> check_structural_graph_c0(

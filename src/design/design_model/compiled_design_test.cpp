@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "design/design_model/compiled_design.hpp"
+
+namespace norvex::design::compiled_design {
+namespace {
+
+CompiledNetItem full_item(const std::string& id, const std::string& kind, bool removed) {
+  CompiledNetItem item;
+  item.id = id;
+  item.kind = kind;
+  item.name = id + ".name";
+  item.parent_id = id + ".parent";
+  item.element_id = id + ".element";
+  item.object_id = id + ".object";
+  item.designator = "R1";
+  item.pin = "2";
+  item.pin_name = "B";
+  item.physical_document_id = "physical:0";
+  item.connection_point = ConnectionPoint{10, -20};
+  item.removed = removed;
+  item.inferred_from_harness = true;
+  item.source_list = NetItemList::RemovedItems;
+  return item;
+}
+
+CompiledNetItem without_id(CompiledNetItem item) {
+  item.id = {};
+  return item;
+}
+
+CompiledNetRow net_of(const std::string& scope, std::vector<CompiledNetItem> items) {
+  CompiledNetRow net;
+  net.id = scope + ":net";
+  net.scope = scope;
+  net.items = std::move(items);
+  return net;
+}
+
+// The items of the nets of the given scopes lose their ids and nothing else; a list two nets
+// share is changed once and stays shared, and the nets of other scopes keep their items whole.
+TEST(DroppedItemIds, LeaveTheChosenScopesItemsWithoutIdsAndSharedListsShared) {
+  const std::vector<CompiledNetItem> shared = {full_item("a", "pin", false), full_item("b", "net_label", true)};
+  const std::vector<CompiledNetItem> own = {full_item("c", "port", false)};
+  std::vector<CompiledNetRow> nets = {net_of("physical_local", shared), net_of("compiled_flat", {}),
+                                      net_of("compiled_flat", own), net_of("logical_local", own)};
+  nets[1].items = nets[0].items;
+  const core::SharedList<CompiledNetItem> untouched = nets[3].items;
+
+  ASSERT_TRUE(drop_item_ids(nets, {"physical_local", "compiled_flat"}));
+
+  EXPECT_TRUE(nets[0].items.shares_with(nets[1].items));
+  struct Case {
+    std::size_t net;
+    const std::vector<CompiledNetItem>* was;
+  };
+  for (const Case& c : {Case{0, &shared}, Case{1, &shared}, Case{2, &own}}) {
+    ASSERT_EQ(nets[c.net].items.size(), c.was->size()) << c.net;
+    for (std::size_t k = 0; k < c.was->size(); ++k) {
+      EXPECT_TRUE(nets[c.net].items[k] == without_id((*c.was)[k])) << c.net << " " << k;
+    }
+  }
+  EXPECT_TRUE(nets[3].items.shares_with(untouched));
+  EXPECT_TRUE(nets[3].items == own);
+}
+
+}  // namespace
+}  // namespace norvex::design::compiled_design
