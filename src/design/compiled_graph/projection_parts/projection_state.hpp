@@ -71,15 +71,21 @@ struct TextPairEqual {
 using TextPairSet = std::unordered_set<TextPair, TextPairHash, TextPairEqual>;
 
 // The hash of a pair of texts for a table of positions, whose slot and tag want spread bits; the
-// first text given by its hash_bytes, for a caller that pairs one text with many.
+// first text given by its hash_bytes, for a caller that pairs one text with many. The two
+// texts' hashes are mixed by one multiplication and the spread: the table only needs pairs kept
+// apart, and the same two hashes in the other order mix otherwise.
+inline std::uint64_t text_pair_slot_hash(std::uint64_t first_hash, std::uint64_t second_hash) {
+  return core::spread_hash(first_hash ^ (second_hash * 0x9E3779B97F4A7C15ULL));
+}
 inline std::uint64_t text_pair_slot_hash(std::uint64_t first_hash, std::string_view second) {
-  const std::uint64_t words[2] = {first_hash, hash_bytes(second)};
-  return core::spread_hash(hash_words(words));
+  return text_pair_slot_hash(first_hash, hash_bytes(second));
 }
 inline std::uint64_t text_pair_slot_hash(std::string_view first, std::string_view second) {
   return text_pair_slot_hash(hash_bytes(first), second);
 }
-inline std::uint64_t text_pair_slot_hash(const HashedTextPair& key) { return core::spread_hash(hash_words(key.hashes)); }
+inline std::uint64_t text_pair_slot_hash(const HashedTextPair& key) {
+  return text_pair_slot_hash(key.hashes[0], key.hashes[1]);
+}
 template <class Value>
 using TextPairMap = std::unordered_map<TextPair, Value, TextPairHash, TextPairEqual>;
 // The same keyed by views, for texts that outlive the table.
