@@ -200,8 +200,10 @@ void StableIdentityRegistry::digest_identity(std::size_t slot, std::string_view 
     return;
   }
   KindLeads& kind = leads_[slot];
-  const auto kept = std::ranges::find_if(
-      kind.leads, [&](const DigestLead& lead) { return lead.state && identity_text.starts_with(lead.text); });
+  // A kept lead's text is `cut` bytes long, as the prefix never changes once made.
+  const auto kept = std::ranges::find_if(kind.leads, [&](const DigestLead& lead) {
+    return lead.state && std::memcmp(lead.text.data(), identity_text.data(), cut) == 0;
+  });
   if (kept != kind.leads.end()) {
     digest_ = *kept->state;
   } else {

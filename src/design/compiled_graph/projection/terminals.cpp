@@ -299,8 +299,10 @@ DesignResult<std::vector<std::uint64_t>> GraphTerminalStage::project_net_page_te
     if (!port_like(role)) continue;
     const std::string_view a = endpoint.element_id.empty() ? endpoint.object_id.view() : endpoint.element_id.view();
     const std::string_view b = endpoint.object_id.empty() ? endpoint.element_id.view() : endpoint.object_id.view();
+    // An endpoint that names one of its two ids only has that one looked up.
+    const bool one_id = a.data() == b.data() && a.size() == b.size();
     if (aggregate_elements.contains(HashedTextPair(document_key, HashedText(a))) ||
-        aggregate_elements.contains(HashedTextPair(document_key, HashedText(b)))) {
+        (!one_id && aggregate_elements.contains(HashedTextPair(document_key, HashedText(b))))) {
       continue;
     }
     if (role == "harness_entry") {
@@ -386,7 +388,8 @@ DesignResult<void> GraphTerminalStage::project_local_net_drawing_links(
     if (state.component_owned_drawings.contains(HashedTextPair(document, owner_key))) return {};
     const bool element_is_owner = element.data() == owner.data() && element.size() == owner.size();
     std::pair<std::string_view, std::string_view> chosen;
-    if (aggregate_elements.contains(HashedTextPair(document, element_is_owner ? owner_key : HashedText(element))) ||
+    // An element that is its owner is looked up once.
+    if ((!element_is_owner && aggregate_elements.contains(HashedTextPair(document, HashedText(element)))) ||
         aggregate_elements.contains(HashedTextPair(document, owner_key))) {
       chosen = {"sch.page_occurrence", page.text};
     } else if (local_net) {
