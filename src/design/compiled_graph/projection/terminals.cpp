@@ -312,11 +312,15 @@ DesignResult<std::vector<std::uint64_t>> GraphTerminalStage::project_net_page_te
       if (!harness_entries.insert(b).second) continue;
     }
     if (b.empty()) return fail(graph_contract("semantic schematic endpoint requires source object identity"));
-    auto source_identity = identity::source::source_identity_from_pairs({{identity::source::kSourceUuidKey, b}});
-    if (!source_identity) return fail(std::move(source_identity.error()));
+    json_output::GraphSourceIdentity source_identity;
+    if (auto made = identity::source::assign_source_identity_from_pairs(source_identity,
+                                                                        {{identity::source::kSourceUuidKey, b}});
+        !made) {
+      return fail(std::move(made.error()));
+    }
     const std::string_view owners[] = {page};
     auto id = identity::source::allocate_governed_graph_row_id(state, identity::StableIdentityKind::TerminalOccurrence,
-                                                               kTerminalType, *source_identity, owners);
+                                                               kTerminalType, source_identity, owners);
     if (!id) return fail(std::move(id.error()));
     const bool sheet_entry = role == "sheet_entry";
     const std::initializer_list<std::string_view> entry_diagnostics = {"design_net_unresolved",
@@ -324,7 +328,7 @@ DesignResult<std::vector<std::uint64_t>> GraphTerminalStage::project_net_page_te
     const std::initializer_list<std::string_view> other_diagnostics = {"design_net_unresolved"};
     if (auto appended = append_terminal(state, positions,
                                         {std::move(*id), page, std::nullopt, role, endpoint.name, "",
-                                         sheet_entry ? entry_diagnostics : other_diagnostics, std::move(*source_identity)});
+                                         sheet_entry ? entry_diagnostics : other_diagnostics, std::move(source_identity)});
         !appended) {
       return fail(std::move(appended.error()));
     }
