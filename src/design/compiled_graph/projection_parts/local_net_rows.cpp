@@ -44,9 +44,12 @@ DesignResult<LocalNetReferenceIndex> project_local_net_occurrences(
     if (pages_found == state.physical_page_occurrences.end()) {
       return std::unexpected(invariant_failed(kGraphProjectionPhase, "physical-local net page is absent"));
     }
-    // Read in place: the local net rows add no page occurrence.
+    // Read in place: the local net rows add no page occurrence. The net and each page are
+    // hashed once for the look-ups of their pair.
+    const HashedText net_key(net->id);
     for (const std::string& page : pages_found->second) {
-      const std::vector<std::uint64_t>* found = terminal_net_page_index.find(TextPairView(net->id, page));
+      const HashedTextPair net_page(net_key, HashedText(page));
+      const std::vector<std::uint64_t>* found = terminal_net_page_index.find(net_page);
       if (found == nullptr) {
         return std::unexpected(invariant_failed(kGraphProjectionPhase, "terminal candidate set is absent"));
       }
@@ -144,7 +147,7 @@ DesignResult<LocalNetReferenceIndex> project_local_net_occurrences(
       state.graph.local_net_occurrences.push_back(std::move(row));
       const json_output::GraphRowId& net_occurrence_id = state.graph.local_net_occurrences.back().id;
       // A later row for the same (net, page occurrence) takes its place.
-      const auto referenced = references.try_emplace(TextPairView(net->id, page), occurrence);
+      const auto referenced = references.try_emplace(net_page, occurrence);
       if (!referenced) {
         return std::unexpected(projection_allocation("local_net_reference_index", net_occurrence_id.size()));
       }

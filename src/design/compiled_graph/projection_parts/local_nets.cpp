@@ -535,18 +535,20 @@ DesignResult<LocalNetPages> project_local_nets(GraphProjectionState& state, cons
     const std::string& document = net->physical_document_ids.front();
     const auto found = state.physical_page_occurrences.find(document);
     if (found == state.physical_page_occurrences.end()) return std::unexpected(local_net_page_absent());
-    // Read in place: the terminal rows add no page occurrence.
+    // Read in place: the terminal rows add no page occurrence. The net and each page are hashed
+    // once for both look-ups of their pair.
+    const HashedText net_key(net->id);
     for (const std::string& page : found->second) {
       auto positions =
           terminal_stage.project_net_page_terminal_occurrences(state, *net, document, page, aggregate_elements);
       if (!positions) return platform::forward_error(positions);
-      const TextPairView key(net->id, page);
+      const HashedTextPair key(net_key, HashedText(page));
       // A page met again keeps its place in the order and takes the later positions.
       if (!pages.terminal_net_page_index.contains(key)) {
         if (auto room = reserve_one_more(pages.terminal_net_page_order, "terminal_net_page_order"); !room) {
           return platform::forward_error(room);
         }
-        pages.terminal_net_page_order.push_back(key);
+        pages.terminal_net_page_order.push_back(key.texts);
       }
       const auto indexed = pages.terminal_net_page_index.try_emplace(key, {});
       if (!indexed) return std::unexpected(projection_allocation("terminal_net_page_index", 1));

@@ -107,15 +107,10 @@ class TextPairViewTable {
   // The value of the key, or `value` entered for it, and whether it was entered now; nothing
   // when memory is refused, the table then unchanged.
   std::optional<std::pair<Value*, bool>> try_emplace(TextPairView key, Value value) {
-    const std::size_t next = entries_.size();
-    if (next == entries_.capacity() && !platform::try_reserve(entries_, std::max<std::size_t>(next * 2, 16))) {
-      return std::nullopt;
-    }
-    const auto placed = slots_.try_insert(text_pair_slot_hash(key.first, key.second), next, is_key(key));
-    if (!placed) return std::nullopt;
-    if (!placed->second) return std::pair{&entries_[placed->first].second, false};
-    entries_.emplace_back(key, std::move(value));
-    return std::pair{&entries_.back().second, true};
+    return try_emplace_hashed(text_pair_slot_hash(key.first, key.second), key, std::move(value));
+  }
+  std::optional<std::pair<Value*, bool>> try_emplace(const HashedTextPair& key, Value value) {
+    return try_emplace_hashed(text_pair_slot_hash(key), key.texts, std::move(value));
   }
   const Value* find(TextPairView key) const {
     const auto found = slots_.find(text_pair_slot_hash(key.first, key.second), is_key(key));
@@ -126,9 +121,22 @@ class TextPairViewTable {
     return found ? &entries_[*found].second : nullptr;
   }
   bool contains(TextPairView key) const { return find(key) != nullptr; }
+  bool contains(const HashedTextPair& key) const { return find(key) != nullptr; }
   std::size_t size() const { return entries_.size(); }
 
  private:
+  std::optional<std::pair<Value*, bool>> try_emplace_hashed(std::uint64_t hash, TextPairView key, Value value) {
+    const std::size_t next = entries_.size();
+    if (next == entries_.capacity() && !platform::try_reserve(entries_, std::max<std::size_t>(next * 2, 16))) {
+      return std::nullopt;
+    }
+    const auto placed = slots_.try_insert(hash, next, is_key(key));
+    if (!placed) return std::nullopt;
+    if (!placed->second) return std::pair{&entries_[placed->first].second, false};
+    entries_.emplace_back(key, std::move(value));
+    return std::pair{&entries_.back().second, true};
+  }
+
   auto is_key(TextPairView key) const {
     return [this, key](std::size_t p) { return entries_[p].first == key; };
   }
