@@ -59,14 +59,26 @@ std::string format_uuid_hyphenated(const Uuid& uuid, bool upper_case) {
   return out;
 }
 
+namespace {
+
+// The two digits of every byte value, in the order they are written.
+using DigitPairs = std::array<std::array<char, 2>, 256>;
+constexpr DigitPairs digit_pairs(const char* digits) {
+  DigitPairs pairs{};
+  for (std::size_t b = 0; b < pairs.size(); ++b) pairs[b] = {digits[b >> 4], digits[b & 0x0F]};
+  return pairs;
+}
+constexpr DigitPairs kLowerDigitPairs = digit_pairs("0123456789abcdef");
+constexpr DigitPairs kUpperDigitPairs = digit_pairs("0123456789ABCDEF");
+
+}  // namespace
+
 void write_uuid_hyphenated(const Uuid& uuid, bool upper_case, std::span<char, kUuidTextBytes> out) {
-  const char* digits = upper_case ? "0123456789ABCDEF" : "0123456789abcdef";
-  std::size_t at = 0;
-  for (std::size_t i = 0; i < uuid.size(); ++i) {
-    if (i == 4 || i == 6 || i == 8 || i == 10) out[at++] = '-';
-    out[at++] = digits[uuid[i] >> 4];
-    out[at++] = digits[uuid[i] & 0x0F];
-  }
+  // A byte's digits are copied as one pair; the hyphens stand before bytes 4, 6, 8 and 10.
+  static constexpr std::array<std::uint8_t, 16> kDigitsAt = {0, 2, 4, 6, 9, 11, 14, 16, 19, 21, 24, 26, 28, 30, 32, 34};
+  const DigitPairs& pairs = upper_case ? kUpperDigitPairs : kLowerDigitPairs;
+  for (const std::size_t hyphen : {8, 13, 18, 23}) out[hyphen] = '-';
+  for (std::size_t i = 0; i < uuid.size(); ++i) std::memcpy(out.data() + kDigitsAt[i], pairs[uuid[i]].data(), 2);
 }
 
 // The plain context lives on the stack: the one-shot call and the opaque contexts look the

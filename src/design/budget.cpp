@@ -339,6 +339,22 @@ DesignResult<std::string> try_copy_string(std::string_view text, std::string_vie
   return joined_text({text}, text.size(), phase, resource);
 }
 
+void FieldCopier::operator()(std::string& target, std::string_view text, std::string_view resource) {
+  if (!result_) return;
+  if (!target.empty()) {  // the text may be the target's own: it is copied apart first
+    take(target, try_copy_string(text, phase_, resource));
+    return;
+  }
+  // Written straight into the target, with the room and the refusal a copy of its own would have.
+  const bool made = platform::try_allocating([&] {
+    target.resize_and_overwrite(text.size(), [&](char* out, std::size_t) {
+      std::char_traits<char>::copy(out, text.data(), text.size());
+      return text.size();
+    });
+  });
+  if (!made) result_ = std::unexpected(allocation_failed(phase_, resource, text.size()));
+}
+
 void FieldCopier::operator()(SharedText& target, std::string_view text, std::string_view resource) {
   if (!result_) return;
   auto copy = try_copy_string(text, phase_, resource);

@@ -245,9 +245,7 @@ DesignResult<std::vector<std::string>> try_copy_strings(std::span<const std::str
 class FieldCopier {
  public:
   explicit FieldCopier(std::string_view phase) : phase_(phase) {}
-  void operator()(std::string& target, std::string_view text, std::string_view resource) {
-    if (result_) take(target, try_copy_string(text, phase_, resource));
-  }
+  void operator()(std::string& target, std::string_view text, std::string_view resource);
   void operator()(SharedText& target, std::string_view text, std::string_view resource);
   void operator()(SharedText& target, const SharedText& text);
   void text(std::string& target, std::string_view source, std::string_view resource) {

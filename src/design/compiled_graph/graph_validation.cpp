@@ -15,6 +15,7 @@
 #include "core/position_slots.hpp"
 #include "platform/fallible_alloc.hpp"
 #include "design/compiled_graph/graph_a0_json.hpp"
+#include "design/last_copy_memo.hpp"
 #include "design/seeded_hash.hpp"
 
 namespace norvex::design::compiled_graph {
@@ -153,7 +154,15 @@ class Validator {
 
   // `row`, when given, is set to the row found.
   DesignResult<void> ref(std::string_view id, RowKind kind, const RowEntry** row = nullptr) const {
-    const auto found = find(id);
+    return found_ref(id, find(id), kind, row);
+  }
+  // The same check of a page reference: the rows of one page come in runs naming it by one
+  // shared copy, so the page is looked up once for its run.
+  DesignResult<void> page_ref(std::string_view id, LastCopyMemo<const RowEntry*>& pages) const {
+    return found_ref(id, pages.of(id, [&](std::string_view text) { return find(text); }), RowKind::PageOccurrence,
+                     nullptr);
+  }
+  DesignResult<void> found_ref(std::string_view id, const RowEntry* found, RowKind kind, const RowEntry** row) const {
     if (found == end()) return rule("unresolved graph reference: " + std::string(id));
     if (found->kind != kind) {
       return rule("graph reference " + std::string(id) + " must target " + std::string(type_name(kind)));
@@ -199,17 +208,18 @@ class Validator {
       if (c) c = ref(r.child_unit_occurrence_ref, UnitOccurrence);
       if (!c) return c;
     }
+    LastCopyMemo<const RowEntry*> pages;
     for (const auto& r : g_.component_occurrences) {
-      if (auto c = ref(r.page_occurrence_ref, PageOccurrence); !c) return c;
+      if (auto c = page_ref(r.page_occurrence_ref, pages); !c) return c;
     }
     for (const auto& r : g_.local_net_occurrences) {
-      if (auto c = ref(r.page_occurrence_ref, PageOccurrence); !c) return c;
+      if (auto c = page_ref(r.page_occurrence_ref, pages); !c) return c;
     }
     if (!try_reserve(terminal_owners_, g_.terminal_occurrences.size())) {
       return reservation("terminal_owner_index", g_.terminal_occurrences.size());
     }
     for (const auto& r : g_.terminal_occurrences) {
-      DesignResult<void> c = ref(r.page_occurrence_ref, PageOccurrence);
+      DesignResult<void> c = page_ref(r.page_occurrence_ref, pages);
       const RowEntry* local_net = nullptr;
       const RowEntry* component = nullptr;
       if (c) c = ref(r.local_net_occurrence_ref, LocalNetOccurrence, &local_net);
@@ -224,7 +234,7 @@ class Validator {
       if (!c) return c;
     }
     for (const auto& r : g_.graphical_artifact_links) {
-      if (auto c = ref(r.page_occurrence_ref, PageOccurrence); !c) return c;
+      if (auto c = page_ref(r.page_occurrence_ref, pages); !c) return c;
     }
     return {};
   }
@@ -376,8 +386,14 @@ class Validator {
     // Each (page occurrence, element) by the first link that names it; the pair and its target
     // are read in that link, so the index holds positions only.
     const auto& links = g_.graphical_artifact_links;
+    // The pair's hash as TextViewPairHash makes it, the page's part once for each run of links
+    // on one page.
+    LastCopyMemo<std::uint64_t> page_hashes;
     const auto selector_hash = [&](std::size_t p) {
-      return core::spread_hash(TextViewPairHash{}(TextViewPair{links[p].page_occurrence_ref, links[p].element_id}));
+      WordHasher hasher;
+      hasher.add(page_hashes.of(links[p].page_occurrence_ref, [](std::string_view page) { return hash_bytes(page); }));
+      hasher.add(hash_bytes(links[p].element_id));
+      return core::spread_hash(hasher.finish());
     };
     core::PositionSlots selectors;
     if (!platform::try_allocating([&] { selectors.reserve(links.size()); })) {

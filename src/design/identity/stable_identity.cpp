@@ -200,8 +200,10 @@ void StableIdentityRegistry::digest_identity(std::size_t slot, std::string_view 
     return;
   }
   KindLeads& kind = leads_[slot];
-  const auto kept = std::ranges::find_if(
-      kind.leads, [&](const DigestLead& lead) { return lead.state && identity_text.starts_with(lead.text); });
+  // A kept lead's text is `cut` bytes long, as the prefix never changes once made.
+  const auto kept = std::ranges::find_if(kind.leads, [&](const DigestLead& lead) {
+    return lead.state && std::memcmp(lead.text.data(), identity_text.data(), cut) == 0;
+  });
   if (kept != kind.leads.end()) {
     digest_ = *kept->state;
   } else {
@@ -236,10 +238,16 @@ DesignResult<core::Uuid> StableIdentityRegistry::allocate_text(StableIdentityKin
   if (!known_type && (type.size() < 4 || !type.starts_with("sch."))) {
     return std::unexpected(contract_error(kContractReason));
   }
-  auto counted = total_after(counts_[slot], 1,
-                             CountRule{kGraphIdentityPhase, kKindResources[slot], kKindResources[slot], kind_limit(limits_, kind)});
-  if (!counted) return platform::forward_error(counted);
-  const std::uint64_t count = *counted;
+  // Nearly every count and total stays within its limit: those are found by a comparison, and
+  // only one that does not is worked out by the checks that name its error.
+  const std::uint64_t kind_ceiling = kind_limit(limits_, kind);
+  std::uint64_t count = counts_[slot] + 1;
+  if (counts_[slot] >= kind_ceiling) {
+    auto counted =
+        total_after(counts_[slot], 1, CountRule{kGraphIdentityPhase, kKindResources[slot], kKindResources[slot], kind_ceiling});
+    if (!counted) return platform::forward_error(counted);
+    count = *counted;
+  }
 
   // The text is {"design_scope":...,"identity":...,"namespace":"...","object_type":"..."}: its
   // members already stand in canonical order.
@@ -254,16 +262,21 @@ DesignResult<core::Uuid> StableIdentityRegistry::allocate_text(StableIdentityKin
   const std::string_view closing = closings_[*closing_position].second;
   if (auto added = counter.add(closing.size()); !added) return platform::forward_error(added);
   const std::uint64_t rest = counter.byte_count();
-  auto sum = checked_add(prefix_->size(), rest, kGraphIdentityPhase, "generated_string_bytes");
-  if (!sum) return platform::forward_error(sum);
-  const std::uint64_t width = *sum;
+  std::uint64_t width = 0;
+  if (__builtin_add_overflow(prefix_->size(), rest, &width)) {
+    auto sum = checked_add(prefix_->size(), rest, kGraphIdentityPhase, "generated_string_bytes");
+    return platform::forward_error(sum);
+  }
   for (const std::uint64_t limit : {limits_.generated_string_bytes, limits_.json_output_bytes}) {
     if (width > limit) return std::unexpected(limit_exceeded(kGraphIdentityPhase, "generated_string_bytes", width, limit));
   }
-  const CountRule total_rule{kGraphIdentityPhase, "total_generated_string_bytes", "total_generated_string_bytes",
-                             generated_text.rule.limit};
-  auto used = total_after(generated_text.used, width, total_rule);
-  if (!used) return platform::forward_error(used);
+  std::uint64_t used = 0;
+  if (__builtin_add_overflow(generated_text.used, width, &used) || used > generated_text.rule.limit) {
+    const CountRule total_rule{kGraphIdentityPhase, "total_generated_string_bytes", "total_generated_string_bytes",
+                               generated_text.rule.limit};
+    auto refused = total_after(generated_text.used, width, total_rule);
+    return platform::forward_error(refused);
+  }
 
   auto identity_text = write(rest - closing.size(), width);
   if (!identity_text) return platform::forward_error(identity_text);
@@ -290,7 +303,7 @@ DesignResult<core::Uuid> StableIdentityRegistry::allocate_text(StableIdentityKin
   }
   allocated_.back().push_back(full);
   counts_[slot] = count;
-  generated_text.used = *used;
+  generated_text.used = used;
   return uuid;
 }
 

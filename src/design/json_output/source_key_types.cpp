@@ -1,6 +1,7 @@
 #include "design/json_output/source_key_types.hpp"
 
 #include <algorithm>
+#include <tuple>
 #include <utility>
 
 #include "core/sorted_name_map.hpp"
@@ -26,6 +27,11 @@ GraphSourceIdentity GraphSourceIdentity::of_one(GraphText name, GraphSourceIdent
   GraphSourceIdentity identity;
   identity.members_.emplace<Entry>(std::move(name), std::move(value));
   return identity;
+}
+
+void GraphSourceIdentity::assign_one_text(GraphText name, std::string text) {
+  members_.emplace<Entry>(std::piecewise_construct, std::forward_as_tuple(std::move(name)),
+                          std::forward_as_tuple(std::in_place_type<std::string>, std::move(text)));
 }
 
 const GraphSourceIdentityValue* GraphSourceIdentity::find(std::string_view name) const {

@@ -185,6 +185,9 @@ class GraphSourceIdentity {
   static GraphSourceIdentity from_entries(std::vector<Entry> entries);
   // An identity of one member, built without a list.
   static GraphSourceIdentity of_one(GraphText name, GraphSourceIdentityValue value);
+  // Makes this the identity of one text member, in place, whatever it held let go: for a row's
+  // own identity, which so moves nothing once the text is made.
+  void assign_one_text(GraphText name, std::string text);
 
   std::size_t size() const {
     const auto* list = std::get_if<std::vector<Entry>>(&members_);

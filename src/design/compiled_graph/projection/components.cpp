@@ -168,12 +168,16 @@ DesignResult<ComponentLookups> project_component_occurrences(ProjectionContext& 
     if (pages == state.physical_page_occurrences.end()) continue;
     // Read in place: the component rows and their links add no page occurrence.
     for (const std::string& page : pages->second) {
-      auto source_identity =
-          identity::source::source_identity_from_pairs({{identity::source::kSourceUuidKey, body.source_uid}});
-      if (!source_identity) return fail(std::move(source_identity.error()));
+      // The row's source identity is made in the row, which is filled once its id and charge are made.
+      json_output::GraphComponentOccurrence row;
+      if (auto made = identity::source::assign_source_identity_from_pairs(
+              row.source_identity, {{identity::source::kSourceUuidKey, body.source_uid}});
+          !made) {
+        return fail(std::move(made.error()));
+      }
       const std::string_view owner[] = {page};
       auto id = identity::source::allocate_governed_graph_row_id(state, identity::StableIdentityKind::ComponentOccurrence,
-                                                                 kComponentOccurrence, *source_identity, owner);
+                                                                 kComponentOccurrence, row.source_identity, owner);
       if (!id) return fail(std::move(id.error()));
       if (auto room = projection_parts::reserve_one_more(state.graph.component_occurrences, "graph_component_occurrences");
           !room) {
@@ -182,13 +186,12 @@ DesignResult<ComponentLookups> project_component_occurrences(ProjectionContext& 
       projection_parts::ProjectionSize size;
       size.text(kComponentOccurrence).text(*id).text(page).text(body.source_designator).text(body.physical_designator).text(
           body.display_designator);
-      if (auto charged = projection_parts::charge_graph_row(state, size, *source_identity); !charged) {
+      if (auto charged = projection_parts::charge_graph_row(state, size, row.source_identity); !charged) {
         return fail(std::move(charged.error()));
       }
       if (lookups.bodies_by_page.contains(TextPairView(page, body.source_uid))) {
         return fail(graph_contract("duplicate component source UID in one realized page: " + page + ":" + body.source_uid));
       }
-      json_output::GraphComponentOccurrence row;
       FieldCopier copy(kGraphProjectionPhase);
       row.id = *id;  // held in the row, so nothing to refuse
       auto page_ref = state.page_refs.share(page);
@@ -200,7 +203,6 @@ DesignResult<ComponentLookups> project_component_occurrences(ProjectionContext& 
       if (!copy.result()) return fail(copy.result().error());
       row.unit = body.part_number < 1 ? 1 : body.part_number;
       row.body_style = body.display_mode;
-      row.source_identity = std::move(*source_identity);
       const std::size_t occurrence = state.graph.component_occurrences.size();
       state.graph.component_occurrences.push_back(std::move(row));
       if (!lookups.component_occurrences.try_emplace(TextPairView(body.body_id, page), occurrence) ||

@@ -299,8 +299,10 @@ DesignResult<std::vector<std::uint64_t>> GraphTerminalStage::project_net_page_te
     if (!port_like(role)) continue;
     const std::string_view a = endpoint.element_id.empty() ? endpoint.object_id.view() : endpoint.element_id.view();
     const std::string_view b = endpoint.object_id.empty() ? endpoint.element_id.view() : endpoint.object_id.view();
+    // An endpoint that names one of its two ids only has that one looked up.
+    const bool one_id = a.data() == b.data() && a.size() == b.size();
     if (aggregate_elements.contains(HashedTextPair(document_key, HashedText(a))) ||
-        aggregate_elements.contains(HashedTextPair(document_key, HashedText(b)))) {
+        (!one_id && aggregate_elements.contains(HashedTextPair(document_key, HashedText(b))))) {
       continue;
     }
     if (role == "harness_entry") {
@@ -310,11 +312,15 @@ DesignResult<std::vector<std::uint64_t>> GraphTerminalStage::project_net_page_te
       if (!harness_entries.insert(b).second) continue;
     }
     if (b.empty()) return fail(graph_contract("semantic schematic endpoint requires source object identity"));
-    auto source_identity = identity::source::source_identity_from_pairs({{identity::source::kSourceUuidKey, b}});
-    if (!source_identity) return fail(std::move(source_identity.error()));
+    json_output::GraphSourceIdentity source_identity;
+    if (auto made = identity::source::assign_source_identity_from_pairs(source_identity,
+                                                                        {{identity::source::kSourceUuidKey, b}});
+        !made) {
+      return fail(std::move(made.error()));
+    }
     const std::string_view owners[] = {page};
     auto id = identity::source::allocate_governed_graph_row_id(state, identity::StableIdentityKind::TerminalOccurrence,
-                                                               kTerminalType, *source_identity, owners);
+                                                               kTerminalType, source_identity, owners);
     if (!id) return fail(std::move(id.error()));
     const bool sheet_entry = role == "sheet_entry";
     const std::initializer_list<std::string_view> entry_diagnostics = {"design_net_unresolved",
@@ -322,7 +328,7 @@ DesignResult<std::vector<std::uint64_t>> GraphTerminalStage::project_net_page_te
     const std::initializer_list<std::string_view> other_diagnostics = {"design_net_unresolved"};
     if (auto appended = append_terminal(state, positions,
                                         {std::move(*id), page, std::nullopt, role, endpoint.name, "",
-                                         sheet_entry ? entry_diagnostics : other_diagnostics, std::move(*source_identity)});
+                                         sheet_entry ? entry_diagnostics : other_diagnostics, std::move(source_identity)});
         !appended) {
       return fail(std::move(appended.error()));
     }
@@ -386,7 +392,8 @@ DesignResult<void> GraphTerminalStage::project_local_net_drawing_links(
     if (state.component_owned_drawings.contains(HashedTextPair(document, owner_key))) return {};
     const bool element_is_owner = element.data() == owner.data() && element.size() == owner.size();
     std::pair<std::string_view, std::string_view> chosen;
-    if (aggregate_elements.contains(HashedTextPair(document, element_is_owner ? owner_key : HashedText(element))) ||
+    // An element that is its owner is looked up once.
+    if ((!element_is_owner && aggregate_elements.contains(HashedTextPair(document, HashedText(element)))) ||
         aggregate_elements.contains(HashedTextPair(document, owner_key))) {
       chosen = {"sch.page_occurrence", page.text};
     } else if (local_net) {

@@ -43,12 +43,16 @@ DesignResult<void> append_graphical_artifact_link(GraphProjectionState& state, j
                                                   std::string_view target_ref, std::string_view element_id) {
   auto& links = state.graph.graphical_artifact_links;
   if (auto room = reserve_one_more(links, "graphical_artifact_links"); !room) return room;
-  auto source_identity = identity::source::source_identity_from_pairs({{identity::source::kArtifactElementKey, element_id}});
-  if (!source_identity) return platform::forward_error(source_identity);
 
-  // The row is made where it stays, in the room taken above; a row left unfinished is taken
-  // back off the list.
+  // The row is made where it stays, in the room taken above, its source identity first; a row
+  // left unfinished is taken back off the list.
   json_output::GraphGraphicalArtifactLink& row = links.emplace_back();
+  if (auto made = identity::source::assign_source_identity_from_pairs(
+          row.source_identity, {{identity::source::kArtifactElementKey, element_id}});
+      !made) {
+    links.pop_back();
+    return made;
+  }
   const auto refused = [&](std::string_view resource) {
     links.pop_back();
     return std::unexpected(projection_allocation(resource, 1));
@@ -66,7 +70,6 @@ DesignResult<void> append_graphical_artifact_link(GraphProjectionState& state, j
     return refused("graphical_artifact_links");
   }
   row.id = std::move(id);
-  row.source_identity = std::move(*source_identity);
   return {};
 }
 

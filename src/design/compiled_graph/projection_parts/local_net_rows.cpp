@@ -44,9 +44,12 @@ DesignResult<LocalNetReferenceIndex> project_local_net_occurrences(
     if (pages_found == state.physical_page_occurrences.end()) {
       return std::unexpected(invariant_failed(kGraphProjectionPhase, "physical-local net page is absent"));
     }
-    // Read in place: the local net rows add no page occurrence.
+    // Read in place: the local net rows add no page occurrence. The net and each page are
+    // hashed once for the look-ups of their pair.
+    const HashedText net_key(net->id);
     for (const std::string& page : pages_found->second) {
-      const std::vector<std::uint64_t>* found = terminal_net_page_index.find(TextPairView(net->id, page));
+      const HashedTextPair net_page(net_key, HashedText(page));
+      const std::vector<std::uint64_t>* found = terminal_net_page_index.find(net_page);
       if (found == nullptr) {
         return std::unexpected(invariant_failed(kGraphProjectionPhase, "terminal candidate set is absent"));
       }
@@ -116,15 +119,19 @@ DesignResult<LocalNetReferenceIndex> project_local_net_occurrences(
       if (auto room = reserve_one_more(state.graph.local_net_occurrences, "graph_local_net_occurrences"); !room) {
         return platform::forward_error(room);
       }
-      auto source_identity = identity::source::source_identity_from_pairs({{identity::source::kCompiledNetKey, net->id}});
-      if (!source_identity) return platform::forward_error(source_identity);
+      // The row's source identity is made in the row, which is filled once its charge is made.
+      json_output::GraphLocalNetOccurrence row;
+      if (auto made = identity::source::assign_source_identity_from_pairs(
+              row.source_identity, {{identity::source::kCompiledNetKey, net->id}});
+          !made) {
+        return platform::forward_error(made);
+      }
       ProjectionSize size;
       size.text(*id).text(kLocalNetType).text(page).text(net->name).text(net->name).texts(net->aliases);
-      if (auto charged = charge_graph_row(state, size, *source_identity); !charged) {
+      if (auto charged = charge_graph_row(state, size, row.source_identity); !charged) {
         return platform::forward_error(charged);
       }
 
-      json_output::GraphLocalNetOccurrence row;
       FieldCopier copy(kGraphProjectionPhase);
       row.id = std::move(*id);
       auto page_ref = state.page_refs.share(page);
@@ -136,12 +143,11 @@ DesignResult<LocalNetReferenceIndex> project_local_net_occurrences(
       auto aliases = try_copy_string_list(net->aliases, "local_net_aliases");
       if (!aliases) return platform::forward_error(aliases);
       row.aliases = std::move(*aliases);
-      row.source_identity = std::move(*source_identity);
       const std::size_t occurrence = state.graph.local_net_occurrences.size();
       state.graph.local_net_occurrences.push_back(std::move(row));
       const json_output::GraphRowId& net_occurrence_id = state.graph.local_net_occurrences.back().id;
       // A later row for the same (net, page occurrence) takes its place.
-      const auto referenced = references.try_emplace(TextPairView(net->id, page), occurrence);
+      const auto referenced = references.try_emplace(net_page, occurrence);
       if (!referenced) {
         return std::unexpected(projection_allocation("local_net_reference_index", net_occurrence_id.size()));
       }

@@ -1,6 +1,7 @@
 #include "design/compiled_graph/projection_parts/local_nets.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 #include <span>
 #include <string>
@@ -45,9 +46,9 @@ struct BucketKey {
   std::uint32_t evidence;
   bool operator==(const BucketKey&) const = default;
 };
+// The two counts side by side in one word, its bits spread: distinct keys never share a hash.
 std::uint64_t bucket_slot_hash(const BucketKey& key) {
-  const std::uint64_t words[2] = {key.pages, key.evidence};
-  return core::spread_hash(hash_words(words));
+  return core::spread_hash((std::uint64_t{key.pages} << 32) | key.evidence);
 }
 
 // The evidence of every candidate: one key per terminal, per endpoint with a drawing element
@@ -110,8 +111,21 @@ class EvidenceTable {
     if (auto charged = charge_projection_string(state, parts); !charged) return charged;
     bool placed = false;
     if (!platform::try_allocating([&] {
+      // The key is written once at its whole length: a part at a time it would be an append
+      // each, for keys of a dozen parts most of a byte.
+      std::size_t length = 0;
+      for (const std::string_view part : parts) length += part.size();
       const std::size_t offset = text_.size();
-      for (const std::string_view part : parts) text_.append(part);
+      text_.resize(offset + length);
+      char* at = text_.data() + offset;
+      for (const std::string_view part : parts) {
+        if (part.size() == 1) {
+          *at++ = part.front();
+        } else if (!part.empty()) {
+          std::memcpy(at, part.data(), part.size());
+          at += part.size();
+        }
+      }
       const std::string_view key = std::string_view(text_).substr(offset);
       const std::uint64_t hash = core::spread_hash(hash_bytes(key));
       const auto found = slots_.try_insert(hash, spans_.size(), [&](std::size_t k) { return key_text(k) == key; });
@@ -183,10 +197,7 @@ DesignResult<EvidenceGroups> group_evidence(const std::vector<const CompiledNetR
   for (std::size_t p = 0; p < candidates.size(); ++p) {
     const auto keys = evidence(p);
     std::uint64_t digest = keys.size();
-    for (const std::uint32_t key : keys) {
-      const std::uint64_t word = key;
-      digest += hash_words(std::span<const std::uint64_t>(&word, 1));
-    }
+    for (const std::uint32_t key : keys) digest += core::spread_hash(key);
     digests[p] = digest;
     order[p] = static_cast<std::uint32_t>(p);
   }
@@ -427,26 +438,30 @@ DesignResult<LocalNetPages> project_local_nets(GraphProjectionState& state, cons
     return std::unexpected(projection_allocation("scalar_local_nets", candidates.size()));
   }
   {
-    // The evidence of each candidate; a later net with the same id stands for both.
+    // The evidence of each candidate; a later net with the same id stands for both. An id is
+    // found at the first candidate that has it, for which the latest with that id is kept.
     EvidenceTable table;
-    std::unordered_map<std::string_view, std::uint32_t, StringHash, std::equal_to<>> evidence_by_id;
-    std::vector<std::uint32_t> evidence_of;
+    core::PositionSlots first_with_id;
+    std::vector<std::uint32_t> latest_with_id;  // by the first candidate with the id
+    std::vector<std::uint32_t> evidence_of;     // the first candidate with the id, until all are met
     if (!platform::try_allocating([&] {
-      evidence_by_id.reserve(candidates.size());
+      first_with_id.reserve(candidates.size());
+      latest_with_id.resize(candidates.size());
       evidence_of.resize(candidates.size());
     })) {
       return std::unexpected(projection_allocation("physical_local_evidence_index", candidates.size()));
     }
     for (std::size_t p = 0; p < candidates.size(); ++p) {
       if (auto collected = table.collect(state, *candidates[p]); !collected) return platform::forward_error(collected);
-      if (!platform::try_allocating([&] {
-        evidence_by_id.insert_or_assign(std::string_view(candidates[p]->id), static_cast<std::uint32_t>(p));
-      })) {
-        return std::unexpected(projection_allocation("physical_local_evidence_index", 1));
-      }
+      const std::string_view id = candidates[p]->id;
+      // Room was reserved for every candidate, so the table does not grow.
+      const auto [first, added] = first_with_id.insert(core::spread_hash(hash_bytes(id)), p,
+                                                       [&](std::size_t q) { return candidates[q]->id == id; });
+      evidence_of[p] = static_cast<std::uint32_t>(first);
+      latest_with_id[first] = static_cast<std::uint32_t>(p);
     }
     if (auto finished = table.finish(); !finished) return platform::forward_error(finished);
-    for (std::size_t p = 0; p < candidates.size(); ++p) evidence_of[p] = evidence_by_id.find(candidates[p]->id)->second;
+    for (std::uint32_t& evidence : evidence_of) evidence = latest_with_id[evidence];
 
     std::uint64_t tests = 0;
     auto flags = redundancy_flags(state, candidates, CandidateEvidence{table, evidence_of}, tests);
@@ -520,18 +535,20 @@ DesignResult<LocalNetPages> project_local_nets(GraphProjectionState& state, cons
     const std::string& document = net->physical_document_ids.front();
     const auto found = state.physical_page_occurrences.find(document);
     if (found == state.physical_page_occurrences.end()) return std::unexpected(local_net_page_absent());
-    // Read in place: the terminal rows add no page occurrence.
+    // Read in place: the terminal rows add no page occurrence. The net and each page are hashed
+    // once for both look-ups of their pair.
+    const HashedText net_key(net->id);
     for (const std::string& page : found->second) {
       auto positions =
           terminal_stage.project_net_page_terminal_occurrences(state, *net, document, page, aggregate_elements);
       if (!positions) return platform::forward_error(positions);
-      const TextPairView key(net->id, page);
+      const HashedTextPair key(net_key, HashedText(page));
       // A page met again keeps its place in the order and takes the later positions.
       if (!pages.terminal_net_page_index.contains(key)) {
         if (auto room = reserve_one_more(pages.terminal_net_page_order, "terminal_net_page_order"); !room) {
           return platform::forward_error(room);
         }
-        pages.terminal_net_page_order.push_back(key);
+        pages.terminal_net_page_order.push_back(key.texts);
       }
       const auto indexed = pages.terminal_net_page_index.try_emplace(key, {});
       if (!indexed) return std::unexpected(projection_allocation("terminal_net_page_index", 1));

@@ -79,7 +79,7 @@ DesignResult<GraphSourceIdentity> pin_graph_source_identity(
   GraphSourceIdentity identity;
   if (!platform::try_allocating([&] {
     if (!(*texts)->has_subobject) {
-      identity = GraphSourceIdentity::of_one(kSourceUuidKey, GraphSourceIdentityValue(std::string((*texts)->uuid)));
+      identity.assign_one_text(kSourceUuidKey, std::string((*texts)->uuid));
       return;
     }
     std::vector<GraphSourceIdentity::Entry> entries;

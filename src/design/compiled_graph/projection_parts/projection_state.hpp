@@ -71,15 +71,21 @@ struct TextPairEqual {
 using TextPairSet = std::unordered_set<TextPair, TextPairHash, TextPairEqual>;
 
 // The hash of a pair of texts for a table of positions, whose slot and tag want spread bits; the
-// first text given by its hash_bytes, for a caller that pairs one text with many.
+// first text given by its hash_bytes, for a caller that pairs one text with many. The two
+// texts' hashes are mixed by one multiplication and the spread: the table only needs pairs kept
+// apart, and the same two hashes in the other order mix otherwise.
+inline std::uint64_t text_pair_slot_hash(std::uint64_t first_hash, std::uint64_t second_hash) {
+  return core::spread_hash(first_hash ^ (second_hash * 0x9E3779B97F4A7C15ULL));
+}
 inline std::uint64_t text_pair_slot_hash(std::uint64_t first_hash, std::string_view second) {
-  const std::uint64_t words[2] = {first_hash, hash_bytes(second)};
-  return core::spread_hash(hash_words(words));
+  return text_pair_slot_hash(first_hash, hash_bytes(second));
 }
 inline std::uint64_t text_pair_slot_hash(std::string_view first, std::string_view second) {
   return text_pair_slot_hash(hash_bytes(first), second);
 }
-inline std::uint64_t text_pair_slot_hash(const HashedTextPair& key) { return core::spread_hash(hash_words(key.hashes)); }
+inline std::uint64_t text_pair_slot_hash(const HashedTextPair& key) {
+  return text_pair_slot_hash(key.hashes[0], key.hashes[1]);
+}
 template <class Value>
 using TextPairMap = std::unordered_map<TextPair, Value, TextPairHash, TextPairEqual>;
 // The same keyed by views, for texts that outlive the table.
@@ -101,15 +107,10 @@ class TextPairViewTable {
   // The value of the key, or `value` entered for it, and whether it was entered now; nothing
   // when memory is refused, the table then unchanged.
   std::optional<std::pair<Value*, bool>> try_emplace(TextPairView key, Value value) {
-    const std::size_t next = entries_.size();
-    if (next == entries_.capacity() && !platform::try_reserve(entries_, std::max<std::size_t>(next * 2, 16))) {
-      return std::nullopt;
-    }
-    const auto placed = slots_.try_insert(text_pair_slot_hash(key.first, key.second), next, is_key(key));
-    if (!placed) return std::nullopt;
-    if (!placed->second) return std::pair{&entries_[placed->first].second, false};
-    entries_.emplace_back(key, std::move(value));
-    return std::pair{&entries_.back().second, true};
+    return try_emplace_hashed(text_pair_slot_hash(key.first, key.second), key, std::move(value));
+  }
+  std::optional<std::pair<Value*, bool>> try_emplace(const HashedTextPair& key, Value value) {
+    return try_emplace_hashed(text_pair_slot_hash(key), key.texts, std::move(value));
   }
   const Value* find(TextPairView key) const {
     const auto found = slots_.find(text_pair_slot_hash(key.first, key.second), is_key(key));
@@ -120,9 +121,22 @@ class TextPairViewTable {
     return found ? &entries_[*found].second : nullptr;
   }
   bool contains(TextPairView key) const { return find(key) != nullptr; }
+  bool contains(const HashedTextPair& key) const { return find(key) != nullptr; }
   std::size_t size() const { return entries_.size(); }
 
  private:
+  std::optional<std::pair<Value*, bool>> try_emplace_hashed(std::uint64_t hash, TextPairView key, Value value) {
+    const std::size_t next = entries_.size();
+    if (next == entries_.capacity() && !platform::try_reserve(entries_, std::max<std::size_t>(next * 2, 16))) {
+      return std::nullopt;
+    }
+    const auto placed = slots_.try_insert(hash, next, is_key(key));
+    if (!placed) return std::nullopt;
+    if (!placed->second) return std::pair{&entries_[placed->first].second, false};
+    entries_.emplace_back(key, std::move(value));
+    return std::pair{&entries_.back().second, true};
+  }
+
   auto is_key(TextPairView key) const {
     return [this, key](std::size_t p) { return entries_[p].first == key; };
   }

@@ -466,6 +466,13 @@ bool limits_found_valid(GraphIdentityState& state) {
 
 DesignResult<GraphSourceIdentity> source_identity_from_pairs(
     std::span<const std::pair<std::string_view, std::string_view>> pairs) {
+  GraphSourceIdentity identity;
+  if (auto made = assign_source_identity_from_pairs(identity, pairs); !made) return platform::forward_error(made);
+  return identity;
+}
+
+DesignResult<void> assign_source_identity_from_pairs(GraphSourceIdentity& out,
+                                                     std::span<const std::pair<std::string_view, std::string_view>> pairs) {
   // The compiler's own names are held without a copy; any other is copied.
   const auto entry = [](std::string_view name, std::string_view value) -> DesignResult<GraphSourceIdentity::Entry> {
     json_output::GraphText key;
@@ -487,17 +494,15 @@ DesignResult<GraphSourceIdentity> source_identity_from_pairs(
     const auto& [name, value] = *std::ranges::find_if(pairs, [](const auto& pair) { return !pair.second.empty(); });
     if (auto fixed = json_output::GraphText::of_fixed(name)) {
       // As most rows have: one member under one of the compiler's names, whose text is the one copy.
-      GraphSourceIdentity one;
-      if (!platform::try_allocating([&] {
-            one = GraphSourceIdentity::of_one(std::move(*fixed), GraphSourceIdentityValue(std::string(value)));
-          })) {
+      if (!platform::try_allocating([&] { out.assign_one_text(std::move(*fixed), std::string(value)); })) {
         return std::unexpected(allocation_failed(kGraphProjectionPhase, "source_identity_value", value.size()));
       }
-      return one;
+      return {};
     }
     auto one = entry(name, value);
     if (!one) return platform::forward_error(one);
-    return GraphSourceIdentity::of_one(std::move(one->first), std::move(one->second));
+    out = GraphSourceIdentity::of_one(std::move(one->first), std::move(one->second));
+    return {};
   }
   std::vector<GraphSourceIdentity::Entry> entries;
   if (!platform::try_reserve(entries, pairs.size())) {
@@ -509,7 +514,8 @@ DesignResult<GraphSourceIdentity> source_identity_from_pairs(
     if (!next) return platform::forward_error(next);
     entries.push_back(std::move(*next));
   }
-  return GraphSourceIdentity::from_entries(std::move(entries));
+  out = GraphSourceIdentity::from_entries(std::move(entries));
+  return {};
 }
 
 DesignResult<GraphRowId> allocate_governed_graph_row_id(GraphIdentityState& state, StableIdentityKind kind,

@@ -64,6 +64,14 @@ inline DesignResult<GraphSourceIdentity> source_identity_from_pairs(
     std::initializer_list<std::pair<std::string_view, std::string_view>> pairs) {
   return source_identity_from_pairs(std::span(pairs.begin(), pairs.size()));
 }
+// The same identity made in `out`, whatever it held let go: for a row's own member, which so
+// takes the identity where it is made. `out` is left as it was when it fails.
+DesignResult<void> assign_source_identity_from_pairs(GraphSourceIdentity& out,
+                                                     std::span<const std::pair<std::string_view, std::string_view>> pairs);
+inline DesignResult<void> assign_source_identity_from_pairs(
+    GraphSourceIdentity& out, std::initializer_list<std::pair<std::string_view, std::string_view>> pairs) {
+  return assign_source_identity_from_pairs(out, std::span(pairs.begin(), pairs.size()));
+}
 
 // The id of a row that stands for one source object: only the members of its source identity
 // that its object type governs by, and its owner references trimmed (blank ones dropped), enter

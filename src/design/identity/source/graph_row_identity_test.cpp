@@ -38,6 +38,22 @@ TEST(GraphRowIdentity, SourceIdentitiesFromPairsAreSortedWithoutEmptyTexts) {
   EXPECT_TRUE(identity_of({{kSourcePathKey, ""}}).empty());
 }
 
+TEST(GraphRowIdentity, AnIdentityMadeInPlaceIsTheOneMadeFromThePairs) {
+  using Pairs = std::vector<std::pair<std::string_view, std::string_view>>;
+  for (const Pairs& pairs : std::initializer_list<Pairs>{
+           {{kArtifactElementKey, "P1"}},
+           {{"user.key", "a value longer than a short string holds"}},
+           {{kSourceUuidKey, "U1"}, {kSourcePathKey, "top.SchDoc"}},
+           {{kSourceUuidKey, "U1"}, {kSourceUuidKey, "U2"}},
+           {{kSourcePathKey, ""}},
+       }) {
+    // Whatever the row held before is let go.
+    GraphSourceIdentity in_place = identity_of({{kSourceRecordKey, "R9"}, {kSourceSubobjectKey, "S9"}});
+    ASSERT_TRUE(assign_source_identity_from_pairs(in_place, pairs));
+    EXPECT_TRUE(in_place == source_identity_from_pairs(pairs).value()) << pairs.size() << " " << pairs.front().first;
+  }
+}
+
 TEST(GraphRowIdentity, EachObjectTypeIsGovernedByItsOwnMembers) {
   const std::string no_member = " requires governed source identity for stable allocation";
   struct Case {
