@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <ranges>
+#include <span>
 #include <unordered_map>
 
 #include "design/assembly_parts/local_compile/assembly_keys.hpp"
@@ -11,6 +12,7 @@
 #include "design/id_index.hpp"
 #include "design/sheet_inputs/rows/alpha_index.hpp"
 #include "design/local_scalar/compiler_parts/identities.hpp"
+#include "design/move_to_positions.hpp"
 #include "design/naming/name_key.hpp"
 #include "design/naming/name_order.hpp"
 #include "platform/forward_error.hpp"
@@ -121,20 +123,7 @@ DesignResult<void> reorder_completed_local_nets(rows::DocumentLocalConnectivity&
   if (order.size() == n) {
     // An order of every net moves them in place, cycle by cycle: a net already in its place,
     // as most are once the scalar compile has ordered them by name, is not moved at all.
-    for (std::uint64_t start = 0; start < n; ++start) {
-      // A position placed already holds its own number in the order.
-      if (order[start] == start) continue;
-      rows::LogicalLocalNet held = std::move(connectivity.local_nets[start]);
-      std::uint64_t at = start;
-      while (order[at] != start) {
-        connectivity.local_nets[at] = std::move(connectivity.local_nets[order[at]]);
-        const std::uint64_t next = order[at];
-        order[at] = at;
-        at = next;
-      }
-      connectivity.local_nets[at] = std::move(held);
-      order[at] = at;
-    }
+    move_to_positions(std::span<rows::LogicalLocalNet>(connectivity.local_nets), std::span<std::uint64_t>(order));
   } else {
     // Each net is moved once, straight to its place in the new order.
     std::vector<rows::LogicalLocalNet> reordered;
