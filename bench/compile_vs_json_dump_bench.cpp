@@ -274,32 +274,35 @@ void print_figures(int sheets, const char* name, const Figures& figures) {
 double ratio(double a, double b) { return b > 0 ? a / b : 0; }
 
 // The two pieces of work on one project, measured in one run: json-dump's times are the median
-// of several rounds (see below), the compile's those of one; the heap figures of each come from
-// one more run that counts allocations, the compile's with its stages recorded. None when either
-// fails.
+// of several rounds taken around the compile's (see below), the compile's those of one; the heap
+// figures of each come from one more run that counts allocations, the compile's with its stages
+// recorded. None when either fails.
 std::optional<Comparison> compare(benchmark::State& state, int sheet_count, const std::filesystem::path& project_file,
                                   const std::vector<std::filesystem::path>& sheets) {
   Comparison comparison;
-  // json-dump takes a small part of a second, so a busy moment of the machine moves it much:
-  // its times are those of the median of five rounds by CPU time, after one unmeasured round
-  // that takes on what the first reading costs once per process; a last round counts.
-  constexpr int kDumpRounds = 5;
+  // json-dump takes a small part of a second, so a busy moment of the machine moves it much, and
+  // the speed a shared machine gives a process drifts over the seconds a large compile takes:
+  // its times are those of the median by CPU time of six rounds, three just before the timed
+  // compile and three just after it, so that the rounds see the machine as the compile did. One
+  // unmeasured round first takes on what the first reading costs once per process; a last round
+  // counts.
+  constexpr int kDumpRoundsEachSide = 3;
   for (auto _ : state) {
     std::vector<Figures> rounds;
-    for (int round = 0; round <= kDumpRounds + 1; ++round) {
-      const Counted counted = round > kDumpRounds ? Counted::Yes : Counted::No;
-      auto [figures, failure] = measure([&] { return json_dump_sheets(sheets); }, counted);
-      if (!failure.empty()) {
-        state.SkipWithError(("json-dump: " + failure).c_str());
-        return std::nullopt;
+    const auto dump_rounds = [&](int count, Counted counted) {
+      for (int round = 0; round < count; ++round) {
+        auto [figures, failure] = measure([&] { return json_dump_sheets(sheets); }, counted);
+        if (!failure.empty()) {
+          state.SkipWithError(("json-dump: " + failure).c_str());
+          return false;
+        }
+        rounds.push_back(figures);
       }
-      if (round > 0) rounds.push_back(figures);
-    }
-    const Figures dump_counted = rounds.back();
-    rounds.pop_back();
-    std::ranges::sort(rounds, {}, &Figures::cpu_s);
-    const Figures dumped = timed_with_heap(rounds[rounds.size() / 2], dump_counted);
-    print_figures(sheet_count, "json-dump", dumped);
+      return true;
+    };
+    if (!dump_rounds(1, Counted::No)) return std::nullopt;
+    rounds.clear();
+    if (!dump_rounds(kDumpRoundsEachSide, Counted::No)) return std::nullopt;
     const norvex::testing::ScopedTempDir output_folder;
     // Each run publishes its own file: publication does not replace a file.
     const auto compile = [&](const char* name) {
@@ -311,6 +314,18 @@ std::optional<Comparison> compare(benchmark::State& state, int sheet_count, cons
       state.SkipWithError(("compile: " + timed_failure).c_str());
       return std::nullopt;
     }
+    if (!dump_rounds(kDumpRoundsEachSide, Counted::No) || !dump_rounds(1, Counted::Yes)) return std::nullopt;
+    const Figures dump_counted = rounds.back();
+    rounds.pop_back();
+    std::fprintf(stderr, "%d sheets: json-dump rounds, CPU ms:", sheet_count);
+    for (std::size_t k = 0; k < rounds.size(); ++k) {
+      std::fprintf(stderr, "%s %.1f", k == kDumpRoundsEachSide ? " | compile |" : "", rounds[k].cpu_s * 1000.0);
+    }
+    std::fprintf(stderr, "\n");
+    // Of the two middle rounds the quicker, which weighs against the compile.
+    std::ranges::sort(rounds, {}, &Figures::cpu_s);
+    const Figures dumped = timed_with_heap(rounds[(rounds.size() - 1) / 2], dump_counted);
+    print_figures(sheet_count, "json-dump", dumped);
     StageRecorder stages;
     norvex::core::StageProbe* const outer = norvex::core::install_stage_probe(&stages);
     auto [counted, counted_failure] = measure(compile("counted.json"), Counted::Yes);
