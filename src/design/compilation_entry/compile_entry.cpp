@@ -123,8 +123,8 @@ NativeCompilationResult<void> fill_component_and_terminal_proofs(Prepared& prepa
   }
   for (auto& row : design.components) {
     PublicComponentRow component;
-    // The diagnosed rows below read the id again.
-    component.key = row.id;
+    // The diagnosed rows below read the id of a row with diagnostics again.
+    component.key = row.diagnostics.empty() ? taken(row.id) : row.id;
     component.physical_document_key = taken(row.physical_document_id);
     component.designator = taken(row.display_designator);
     component.logical_designator = taken(row.logical_designator);
