@@ -181,6 +181,20 @@ DesignResult<ComponentPathsResult> resolve_component_paths(const ComponentPathsI
   std::vector<ComponentPartRow> part_rows;
   ComponentPathsResult result;
   std::vector<rows::ComponentBinding> bindings;
+  // An occurrence projects at most one part per component of its sheet, so the candidates bound
+  // every list filled part by part below: each is reserved once rather than doubled as it fills,
+  // which would hold the old list beside the new at the largest.
+  if (auto reserved = reserve_items(part_rows, candidates, kPathsPhase, "component_part_rows"); !reserved) {
+    return platform::forward_error(reserved);
+  }
+  if (auto reserved = reserve_items(bindings, candidates, kPathsPhase, "component_bindings"); !reserved) {
+    return platform::forward_error(reserved);
+  }
+  if (auto reserved = reserve_items(result.component_occurrence_rows, candidates, kPathsPhase,
+                                    "component_occurrence_rows");
+      !reserved) {
+    return platform::forward_error(reserved);
+  }
   for (const physical_hierarchy::PhysicalOccurrenceRow& occurrence : occurrences) {
     const physical_hierarchy::PhysicalDocument& document = documents[occurrence.ordinal];
     const std::uint64_t l = occurrence.logical_document;
@@ -254,9 +268,13 @@ DesignResult<ComponentPathsResult> resolve_component_paths(const ComponentPathsI
       part_rows.push_back(std::move(row));
     }
   }
-  // The occurrence rows grew part by part and stand until the schematic graph reads them, so
-  // their spare room is given back. A list that cannot be made tight keeps its room.
-  (void)platform::try_allocating([&] { result.component_occurrence_rows.shrink_to_fit(); });
+  // The occurrence rows stand until the schematic graph reads them, so room left by components
+  // that projected no part is given back when it is a large share of the list. A list that cannot
+  // be made tight keeps its room.
+  auto& occurrence_rows = result.component_occurrence_rows;
+  if (occurrence_rows.capacity() - occurrence_rows.size() > occurrence_rows.size() / 8) {
+    (void)platform::try_allocating([&] { occurrence_rows.shrink_to_fit(); });
+  }
 
   auto collapse = collapse_component_parts(std::move(part_rows), input.limits);
   if (!collapse) return platform::forward_error(collapse);

@@ -1,5 +1,6 @@
 #include "design/compilation_entry/compile_entry.hpp"
 
+#include <algorithm>
 #include <array>
 #include <map>
 #include <string_view>
@@ -80,15 +81,19 @@ NativeCompilationResult<void> reserve_context_rows(Rows& rows, std::uint64_t cou
   return reserve_native_rows(rows, count, "native_compilation_context", resource);
 }
 
-// Each row's id and diagnostics. Rows given as changeable are the caller's to give up: their
-// diagnostics move, and so do their ids when `take_ids` says nothing reads those again.
+// The id and diagnostics of each row that has diagnostics: a row without any adds nothing to the
+// compilation, and most rows have none. Rows given as changeable are the caller's to give up:
+// their diagnostics move, and so do their ids when `take_ids` says nothing reads those again.
 template <class Rows>
 NativeCompilationResult<void> diagnosed_rows(Rows& rows, std::vector<DiagnosedRow>& out, bool take_ids) {
   constexpr bool take = !std::is_const_v<Rows>;
-  if (auto reserved = reserve_context_rows(out, rows.size(), "diagnosed_rows"); !reserved) {
+  const auto diagnosed = static_cast<std::uint64_t>(
+      std::ranges::count_if(rows, [](const auto& row) { return !row.diagnostics.empty(); }));
+  if (auto reserved = reserve_context_rows(out, diagnosed, "diagnosed_rows"); !reserved) {
     return platform::forward_error(reserved);
   }
   for (auto& row : rows) {
+    if (row.diagnostics.empty()) continue;
     if constexpr (!take) {
       out.push_back({row.id, row.diagnostics});
     } else if (take_ids) {
@@ -118,8 +123,8 @@ NativeCompilationResult<void> fill_component_and_terminal_proofs(Prepared& prepa
   }
   for (auto& row : design.components) {
     PublicComponentRow component;
-    // The diagnosed rows below read the id again.
-    component.key = row.id;
+    // The diagnosed rows below read the id of a row with diagnostics again.
+    component.key = row.diagnostics.empty() ? taken(row.id) : row.id;
     component.physical_document_key = taken(row.physical_document_id);
     component.designator = taken(row.display_designator);
     component.logical_designator = taken(row.logical_designator);

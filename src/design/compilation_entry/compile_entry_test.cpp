@@ -265,6 +265,54 @@ TEST(NativeCompilationContext, SourceViewsListTheirComponentsAndTheKeptPinsAndBo
   EXPECT_EQ(bodies, (std::vector<std::string>{"CR1", "CR2"}));
 }
 
+// The resistor sheet as the one document of a project whose annotation file gives R1 two
+// records that differ only in case, so that R1, and no other row, carries a diagnostic.
+fs::path write_ambiguously_annotated_project(const fs::path& folder) {
+  const fs::path sheet = write_resistor_sheet(folder);
+  prepared_design::testing::write_text(folder / "Board.PrjPcb",
+                                       "[Document1]\r\nDocumentPath=" + sheet.filename().string() + "\r\n");
+  prepared_design::testing::write_text(
+      folder / "Board.Annotation",
+      "[DesignatorManager]\r\nLogicalDesignator1=R1\r\nUniqueId1=\\CR1\r\nPhysicalDesignator1=R7\r\n"
+      "LogicalDesignator2=R1\r\nUniqueId2=\\cr1\r\nPhysicalDesignator2=R8\r\n");
+  return platform::canonical_path(folder / "Board.PrjPcb").value();
+}
+
+// Of the compiled design's rows the context keeps those with diagnostics alone, and the
+// compilation states every row diagnostic all the same.
+TEST(NativeCompilationContext, KeepsTheRowsWithDiagnosticsAndTheCompilationStatesThem) {
+  norvex::testing::ScopedTempDir dir;
+  const fs::path project = write_ambiguously_annotated_project(dir.path());
+  auto compiled = compile_entry_file(project, {}, {});
+  ASSERT_TRUE(compiled.has_value()) << compiled.error().message();
+  auto loaded = source::load_native_project(project.parent_path(), project.filename().string(), {});
+  ASSERT_TRUE(loaded.has_value()) << loaded.error().structured();
+  auto prepared = prepared_design::build_prepared_design(
+      assembly_parts::Compiler::from_loader(std::move(*loaded)).value(), project, "design", {});
+  ASSERT_TRUE(prepared.has_value()) << prepared.error().message();
+  ASSERT_EQ(prepared->compiled_design.components.size(), 2u);
+  ASSERT_FALSE(prepared->compiled_design.nets.empty());
+  const std::string r1 = prepared->compiled_design.components.front().id;
+
+  auto context = native_compilation_context(*prepared);
+  ASSERT_TRUE(context.has_value()) << context.error().message();
+  ASSERT_EQ(context->components_diagnosed.size(), 1u);
+  EXPECT_EQ(context->components_diagnosed[0].id, r1);
+  ASSERT_EQ(context->components_diagnosed[0].diagnostics.size(), 1u);
+  EXPECT_EQ(context->components_diagnosed[0].diagnostics[0].code, "annotation_designator_ambiguous");
+  for (const auto* rows : {&context->logical_documents_diagnosed, &context->physical_documents_diagnosed,
+                           &context->sheet_symbols_diagnosed, &context->nets_diagnosed}) {
+    EXPECT_TRUE(rows->empty());
+  }
+
+  const auto& source = std::get<jo::CompilationDesignSource>(*compiled->compilation.definitions.front().source);
+  std::vector<std::pair<std::string, std::string>> owners;
+  for (const auto& row : source.diagnostics) {
+    if (row.native_owner_key) owners.emplace_back(row.native_owner_kind, *row.native_owner_key);
+  }
+  EXPECT_EQ(owners, (std::vector<std::pair<std::string, std::string>>{{"component", r1}}));
+}
+
 // A sheet with component pins compiles to the end: each terminal takes the name and electrical
 // type of its pin, and no terminal needs a note.
 TEST(CompilationEntry, ASheetWithComponentPinsCompilesWithItsTerminalsDescribed) {

@@ -158,6 +158,8 @@ struct NativeCompilationContext {
   std::vector<LogicalDocumentRow> logical_documents;
   std::vector<DesignDiagnostic> compile_diagnostics;
   std::vector<DesignDiagnostic> annotation_diagnostics;
+  // The rows of each kind that have diagnostics, in the compiled design's order; a row without
+  // any adds nothing to the compilation.
   std::vector<DiagnosedRow> logical_documents_diagnosed;
   std::vector<DiagnosedRow> physical_documents_diagnosed;
   std::vector<DiagnosedRow> sheet_symbols_diagnosed;
