@@ -94,10 +94,23 @@ template <class Word>
   return x ^ y;
 }
 
-// Whether two keys of `n` bytes are equal; a short key is compared as copy_piece() copies it.
+#if defined(__SSE2__)
+// Whether the sixteen bytes at `at` of two keys are equal.
+[[gnu::always_inline]] inline bool same_16_bytes(const char* a, const char* b, std::size_t at) {
+  const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + at));
+  const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + at));
+  return _mm_movemask_epi8(_mm_cmpeq_epi8(x, y)) == 0xFFFF;
+}
+#endif
+
+// Whether two keys of `n` bytes are equal; a short key is compared as copy_piece() copies it,
+// one of up to 32 bytes as its first and last sixteen.
 [[gnu::always_inline]] inline bool same_key_bytes(const char* a, const char* b, std::size_t n) {
   using Word64 = std::uint64_t;
   using Word32 = std::uint32_t;
+#if defined(__SSE2__)
+  if (n > 16 && n <= 32) return same_16_bytes(a, b, 0) && same_16_bytes(a, b, n - 16);
+#endif
   if (n > 16) return std::memcmp(a, b, n) == 0;
   if (n >= 8) return (word_difference<Word64>(a, b, 0) | word_difference<Word64>(a, b, n - 8)) == 0;
   if (n >= 4) return (word_difference<Word32>(a, b, 0) | word_difference<Word32>(a, b, n - 4)) == 0;

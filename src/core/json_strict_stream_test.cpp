@@ -273,6 +273,11 @@ TEST(StrictJsonStream, ReadsStringsBackToBackAsAByteAtATime) {
       {R"([{"a\"b":1},{"a"b":1}])", token("/1")},
       {R"([{"a\tb":1},{"a\tb":1,"a\tb":2}])", duplicate("/1")},
       {R"([{"ab":1,"c":2},{"abc":1,"c":2},{"a":1,"c":2},{"ab":1,"c":2}])", std::nullopt},
+      // Keys of 17 to 32 bytes with their colon, that differ from the run's in their first or last bytes.
+      {R"([{"abcdefghijklmnopqrstu":1},{"abXdefghijklmnopqrstu":1,"abcdefghijklmnopqrstu":2}])", std::nullopt},
+      {R"([{"abcdefghijklmnopqrstu":1},{"abcdefghijklmnopqrXtu":1,"abcdefghijklmnopqrstu":2}])", std::nullopt},
+      {R"([{"abcdefghijklmnopqrstuvwxyz01234":1},{"abcdefghijklmnopqrstuvwxyz01234":1,"b":2}])", std::nullopt},
+      {R"([{"abcdefghijklmnopqrstu":1},{"abcdefghijklmnopqrXtu":1,"abcdefghijklmnopqrXtu":2}])", duplicate("/1")},
       {R"([{"a":"1","b":"2"},{"a":"1","b":"2"}])", StrictJsonFault{"total_string_limit", "/1", "total string limit exceeded"},
        limited(&StrictJsonLimits::max_total_string_bytes, 6)},
       // A repeated key apart from its colon is read as any other key, and the value ceiling met
