@@ -33,13 +33,13 @@ constexpr bool word_needs_escape(std::uint64_t word) {
 // The bytes among sixteen that need an escape, one bit each, the first lowest. A byte below 0x20
 // or the quotation mark (0x22), and no other, is at most 0x20 with its second bit flipped, so
 // that one comparison finds both.
-inline unsigned escape_mask16(__m128i bytes) {
+[[gnu::always_inline]] inline unsigned escape_mask16(__m128i bytes) {
   const __m128i flipped = _mm_xor_si128(bytes, _mm_set1_epi8(0x02));
   const __m128i control_or_quote = _mm_cmpeq_epi8(_mm_min_epu8(flipped, _mm_set1_epi8(0x20)), flipped);
   const __m128i backslash = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'));
   return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(control_or_quote, backslash)));
 }
-inline unsigned escape_mask16(const char* at) {
+[[gnu::always_inline]] inline unsigned escape_mask16(const char* at) {
   return escape_mask16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)));
 }
 #endif

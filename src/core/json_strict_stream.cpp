@@ -84,18 +84,36 @@ constexpr std::size_t kRunPlaces = 8;
   return at + json_plain_run_length(piece, at);
 }
 
-// Whether two keys of `n` bytes are equal; a short key is compared as copy_piece() copies it.
+// The bits in which the words at `at` of two keys differ.
+template <class Word>
+[[gnu::always_inline]] inline Word word_difference(const char* a, const char* b, std::size_t at) {
+  Word x = 0;
+  Word y = 0;
+  std::memcpy(&x, a + at, sizeof(Word));
+  std::memcpy(&y, b + at, sizeof(Word));
+  return x ^ y;
+}
+
+#if defined(__SSE2__)
+// Whether the sixteen bytes at `at` of two keys are equal.
+[[gnu::always_inline]] inline bool same_16_bytes(const char* a, const char* b, std::size_t at) {
+  const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + at));
+  const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + at));
+  return _mm_movemask_epi8(_mm_cmpeq_epi8(x, y)) == 0xFFFF;
+}
+#endif
+
+// Whether two keys of `n` bytes are equal; a short key is compared as copy_piece() copies it,
+// one of up to 32 bytes as its first and last sixteen.
 [[gnu::always_inline]] inline bool same_key_bytes(const char* a, const char* b, std::size_t n) {
-  const auto differ = [&]<class Word>(Word, std::size_t at) {
-    Word x = 0;
-    Word y = 0;
-    std::memcpy(&x, a + at, sizeof(Word));
-    std::memcpy(&y, b + at, sizeof(Word));
-    return x ^ y;
-  };
+  using Word64 = std::uint64_t;
+  using Word32 = std::uint32_t;
+#if defined(__SSE2__)
+  if (n > 16 && n <= 32) return same_16_bytes(a, b, 0) && same_16_bytes(a, b, n - 16);
+#endif
   if (n > 16) return std::memcmp(a, b, n) == 0;
-  if (n >= 8) return (differ(std::uint64_t{}, 0) | differ(std::uint64_t{}, n - 8)) == 0;
-  if (n >= 4) return (differ(std::uint32_t{}, 0) | differ(std::uint32_t{}, n - 4)) == 0;
+  if (n >= 8) return (word_difference<Word64>(a, b, 0) | word_difference<Word64>(a, b, n - 8)) == 0;
+  if (n >= 4) return (word_difference<Word32>(a, b, 0) | word_difference<Word32>(a, b, n - 4)) == 0;
   return n == 0 || (a[0] == b[0] && a[n / 2] == b[n / 2] && a[n - 1] == b[n - 1]);
 }
 
@@ -132,8 +150,18 @@ template <bool kInObject>
     step(static_cast<unsigned char>(c));
   } else if constexpr (kInObject) {
     mode_ = Mode::ObjectKey;
+    // The key after the comma is read on at once, as the next turn would read it.
+    if (piece_.size() - at_ > 1 && piece_[at_ + 1] == '"') {
+      ++at_;
+      take_key_at_quote();
+    }
   } else {
     next_element();
+    // The element after the comma is read on at once, as the next turn would read it.
+    if (mode_ == Mode::Value && piece_.size() - at_ > 1) {
+      const char next = piece_[++at_];
+      if (!take_value_byte(next)) step(static_cast<unsigned char>(next));
+    }
   }
 }
 
@@ -147,11 +175,18 @@ template <bool kInObject>
       }
       chain_after_taken_string();
       return true;
-    case '{': open_container(true); return true;
+    case '{':
+      open_container(true);
+      // Most objects begin with a key, read on at once as the next turn would read it.
+      if (mode_ == Mode::ObjectFirst && piece_.size() - at_ > 1 && piece_[at_ + 1] == '"') {
+        ++at_;
+        take_key_at_quote();
+      }
+      return true;
     case '[': open_container(false); return true;
-    case 't': return take_whole_literal("true");
-    case 'f': return take_whole_literal("false");
-    case 'n': return take_whole_literal("null");
+    case 't': return take_whole_literal(std::string_view("true", 4));
+    case 'f': return take_whole_literal(std::string_view("false", 5));
+    case 'n': return take_whole_literal(std::string_view("null", 4));
     default:
       if (!is_digit(static_cast<unsigned char>(c))) return false;
       begin_token(Mode::Number);
@@ -213,6 +248,25 @@ template <bool kInObject>
   ++at_;
   chain_after_string();
   --at_;
+}
+
+// At the quotation mark that opens a key, at_ on it: a key that repeats its object's run is
+// taken with its colon, and a string value after it read on, as the main loop would read them
+// turn by turn; any other key is begun as a token.
+[[gnu::always_inline]] inline void StrictJsonStream::take_key_at_quote() {
+  const char* const bytes = piece_.data();
+  const std::size_t size = piece_.size();
+  if (!take_replayed_key(bytes, size, at_)) {
+    begin_string(true);
+  } else if (mode_ == Mode::Value && size - at_ > 1 && bytes[at_ + 1] == '"') {
+    // Most often the member's value is a string: it is read on at once.
+    ++at_;
+    if (!take_plain_value_string(bytes, size, at_)) {
+      begin_string(false);
+    } else {
+      chain_after_taken_string();
+    }
+  }
 }
 
 // Compact text has a member's key, its colon and a string value back to back, and a string
@@ -359,16 +413,8 @@ bool StrictJsonStream::write(std::string_view piece) {
       case Mode::ObjectKey:
         if (c != '"') {
           step(static_cast<unsigned char>(c));
-        } else if (!take_replayed_key(piece.data(), piece.size(), at_)) {
-          begin_string(true);
-        } else if (mode_ == Mode::Value && piece.size() - at_ > 1 && piece[at_ + 1] == '"') {
-          // Most often the member's value is a string: it is read on at once.
-          ++at_;
-          if (!take_plain_value_string(piece.data(), piece.size(), at_)) {
-            begin_string(false);
-          } else {
-            chain_after_taken_string();
-          }
+        } else {
+          take_key_at_quote();
         }
         break;
       case Mode::ObjectColon:
@@ -380,7 +426,10 @@ bool StrictJsonStream::write(std::string_view piece) {
         break;
       case Mode::ObjectAfter: take_after_value<true>(c); break;
       case Mode::ArrayAfter: take_after_value<false>(c); break;
-      default: step(static_cast<unsigned char>(c));
+      case Mode::Done:
+      case Mode::Word: step(static_cast<unsigned char>(c)); break;
+      // Every mode is named above, so the dispatch needs no test of the range.
+      default: std::unreachable();
     }
     ++at_;
   }
@@ -478,7 +527,7 @@ std::string StrictJsonStream::pointer() const {
   return text;
 }
 
-void StrictJsonStream::begin_value() {
+[[gnu::always_inline]] inline void StrictJsonStream::begin_value() {
   if (value_room_ == 0) return fail_here("member_limit", "JSON value limit exceeded");
   --value_room_;
   mode_ = Mode::Value;
@@ -541,17 +590,17 @@ void StrictJsonStream::begin_string(bool is_key) {
   begin_token(Mode::String);
 }
 
-void StrictJsonStream::key_colon() {
+[[gnu::always_inline]] inline void StrictJsonStream::key_colon() {
   top_->in_value = true;
   begin_value();
 }
 
-void StrictJsonStream::next_element() {
+[[gnu::always_inline]] inline void StrictJsonStream::next_element() {
   ++top_->index;
   begin_element();
 }
 
-void StrictJsonStream::value_done() {
+[[gnu::always_inline]] inline void StrictJsonStream::value_done() {
   if (top_ == nullptr) {
     mode_ = Mode::Done;
     return;

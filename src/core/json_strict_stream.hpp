@@ -150,6 +150,7 @@ class StrictJsonStream {
   // quotation mark; else false.
   bool take_plain_value_string(const char* bytes, std::size_t size, std::size_t& at);
   void chain_after_taken_string();
+  void take_key_at_quote();
   void key_colon();
   void next_element();
   void value_done();

@@ -273,6 +273,11 @@ TEST(StrictJsonStream, ReadsStringsBackToBackAsAByteAtATime) {
       {R"([{"a\"b":1},{"a"b":1}])", token("/1")},
       {R"([{"a\tb":1},{"a\tb":1,"a\tb":2}])", duplicate("/1")},
       {R"([{"ab":1,"c":2},{"abc":1,"c":2},{"a":1,"c":2},{"ab":1,"c":2}])", std::nullopt},
+      // Keys of 17 to 32 bytes with their colon, that differ from the run's in their first or last bytes.
+      {R"([{"abcdefghijklmnopqrstu":1},{"abXdefghijklmnopqrstu":1,"abcdefghijklmnopqrstu":2}])", std::nullopt},
+      {R"([{"abcdefghijklmnopqrstu":1},{"abcdefghijklmnopqrXtu":1,"abcdefghijklmnopqrstu":2}])", std::nullopt},
+      {R"([{"abcdefghijklmnopqrstuvwxyz01234":1},{"abcdefghijklmnopqrstuvwxyz01234":1,"b":2}])", std::nullopt},
+      {R"([{"abcdefghijklmnopqrstu":1},{"abcdefghijklmnopqrXtu":1,"abcdefghijklmnopqrXtu":2}])", duplicate("/1")},
       {R"([{"a":"1","b":"2"},{"a":"1","b":"2"}])", StrictJsonFault{"total_string_limit", "/1", "total string limit exceeded"},
        limited(&StrictJsonLimits::max_total_string_bytes, 6)},
       // A repeated key apart from its colon is read as any other key, and the value ceiling met
@@ -286,6 +291,44 @@ TEST(StrictJsonStream, ReadsStringsBackToBackAsAByteAtATime) {
        StrictJsonFault{"member_limit", "/1/b/c", "JSON value limit exceeded"}, limited(&StrictJsonLimits::max_json_values, 8)},
   };
   cases.insert(cases.end(), repeated.begin(), repeated.end());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    expect_verdict_however_cut(c.text, c.limits, c.fault);
+  }
+}
+
+// The token after an object's opening brace, or after a comma that follows a value other than a
+// string, is read on in the same turn: each ceiling met there, and each fault, is the one found a
+// byte at a time, with its pointer.
+TEST(StrictJsonStream, ReadsTheTokenAfterABraceOrACommaAsAByteAtATime) {
+  const auto limited = [](std::uint64_t StrictJsonLimits::*member, std::uint64_t value) {
+    StrictJsonLimits limits = roomy();
+    limits.*member = value;
+    return limits;
+  };
+  const auto values = [](std::string path) { return StrictJsonFault{"member_limit", std::move(path), "JSON value limit exceeded"}; };
+  struct Case {
+    std::string text;
+    std::optional<StrictJsonFault> fault;
+    StrictJsonLimits limits = roomy();
+  };
+  const std::vector<Case> cases = {
+      {R"([{"a":1,"b":{"c":[1,{"d":true},[2]]}},{"a":1,"b":{"c":[]}},7,"e",null])", std::nullopt},
+      {R"([{"a":1},{"b":2}])", StrictJsonFault{"member_limit", "", "array element limit exceeded"},
+       limited(&StrictJsonLimits::max_array_elements, 1)},
+      {"[1,2]", values("/1"), limited(&StrictJsonLimits::max_json_values, 2)},
+      {R"({"a":1,"b":2})", values("/b"), limited(&StrictJsonLimits::max_json_values, 2)},
+      {R"({"a":{"b":1}})", StrictJsonFault{"member_limit", "/a", "object member limit exceeded"},
+       limited(&StrictJsonLimits::max_object_members, 1)},
+      {"[1,[2,[3]]]", StrictJsonFault{"depth_limit", "/1/1", "JSON recursion depth exceeded"},
+       limited(&StrictJsonLimits::max_recursion_depth, 2)},
+      {R"({"ab":1,"cd":2})", StrictJsonFault{"string_limit", "", "decoded string limit exceeded"},
+       limited(&StrictJsonLimits::max_string_bytes, 1)},
+      {R"([{"a":1},{"a":1,"a":2}])", StrictJsonFault{"duplicate_key", "/1", "duplicate object key"}},
+      {R"([{"a":1},{"a":1,"b":x}])", StrictJsonFault{"invalid_json", "/1/b", "unexpected token"}},
+      {"[1,,2]", StrictJsonFault{"invalid_json", "/1", "unexpected token"}},
+      {R"({"a":1,,"b":2})", StrictJsonFault{"invalid_json", "", "unexpected token"}},
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     expect_verdict_however_cut(c.text, c.limits, c.fault);

@@ -117,7 +117,11 @@ void ViewTextChange::replace(std::string_view before, std::string_view after) {
 }
 
 void ViewTextChange::rename_document_path(std::string_view before, std::string_view after) {
+  const std::uint64_t removed = removed_;
+  const std::uint64_t added = added_;
   replace(before, after);
+  last_rename_removed_ = removed_ - removed;
+  last_rename_added_ = added_ - added;
   if (!renames_kept_) return;
   const auto at = std::lower_bound(renames_.begin(), renames_.end(), before,
                                    [](const auto& rename, std::string_view path) { return rename.first < path; });

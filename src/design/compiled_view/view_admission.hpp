@@ -51,6 +51,12 @@ class ViewTextChange {
   // kept (once per distinct path), so that it can be told whether distinct paths stayed distinct.
   // An unchanged path counts too: another path renamed into it would merge the two.
   void rename_document_path(std::string_view before, std::string_view after);
+  // The last rename once more: rows of one document come in runs and rename its path one way,
+  // so the run's later rows count what the first one measured.
+  void rename_document_path_again() {
+    removed_ += last_rename_removed_;
+    added_ += last_rename_added_;
+  }
 
   // The changed text's length when it is sure to pass the strict reader under `limits`.
   std::optional<std::uint64_t> proved_bytes(const project::ContractLimits& limits) const;
@@ -66,6 +72,9 @@ class ViewTextChange {
   std::uint64_t removed_ = 0;
   std::uint64_t added_ = 0;
   std::uint64_t longest_added_ = 0;
+  // What the last rename removed and added, for rename_document_path_again().
+  std::uint64_t last_rename_removed_ = 0;
+  std::uint64_t last_rename_added_ = 0;
   bool added_utf8_ = true;
   std::vector<std::pair<std::string, std::string>> renames_;  // by the path before, each once
   bool renames_kept_ = true;  // false once a path was renamed two ways or a rename could not be kept

@@ -1,5 +1,8 @@
 #include "design/compiled_view/view_admission.hpp"
 
+#include <cstdint>
+#include <optional>
+
 #include <gtest/gtest.h>
 
 #include "design/compiled_view/view_document/view_test_support.hpp"
@@ -290,6 +293,46 @@ TEST(CompiledViewAdmission, RenamedDocumentPathsKeepTheAdmissionWhileTheyStayDis
     EXPECT_EQ(admitted->limits, limits);
     ASSERT_EQ(admitted->net_index.size(), fresh->net_index.size());
     EXPECT_EQ(admitted->net_index, fresh->net_index);
+  }
+}
+
+// A run of rows renaming one path one way may count the run's first rename for the others: the
+// changed text is proved to the same length as when every row is renamed on its own, escapes
+// counted as written.
+TEST(CompiledViewAdmission, ARenameRepeatedCountsAsItsFirst) {
+  struct Case {
+    const char* name;
+    const char* after;  // the new path of "a.SchDoc"
+    std::optional<std::int64_t> change_per_row;  // of the text's length, or none when not proved
+  };
+  const Case cases[] = {
+      {"a longer path", "/work/a.SchDoc", 6},
+      {"a path written with escapes", "C:\\a\".SchDoc", 6},
+      {"kept as it is", "a.SchDoc", 0},
+      {"a shorter path", "a", -7},
+      {"not UTF-8", "/w/\xC3(.SchDoc", std::nullopt},
+  };
+  constexpr std::int64_t kRows = 3;
+  const project::ContractLimits limits;
+  auto admitted = render_compiled_view_c0_json(testing::small_view(), limits);
+  ASSERT_TRUE(admitted) << admitted.error().message();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ViewTextChange each(*admitted);
+    ViewTextChange run(*admitted);
+    run.rename_document_path("a.SchDoc", c.after);
+    for (std::int64_t row = 0; row < kRows; ++row) {
+      each.rename_document_path("a.SchDoc", c.after);
+      if (row > 0) run.rename_document_path_again();
+    }
+    const auto proved = run.proved_bytes(limits);
+    EXPECT_EQ(proved, each.proved_bytes(limits));
+    EXPECT_EQ(run.renames_one_to_one(), each.renames_one_to_one());
+    ASSERT_EQ(proved.has_value(), c.change_per_row.has_value());
+    if (proved) {
+      EXPECT_EQ(static_cast<std::int64_t>(*proved),
+                static_cast<std::int64_t>(admitted->text_bytes) + kRows * *c.change_per_row);
+    }
   }
 }
 

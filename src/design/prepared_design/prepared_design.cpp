@@ -118,8 +118,10 @@ class ViewPathRewriter {
       if (!registered) return false;
       last_before_ = document_path;
       last_after_ = renamed_.share(std::move(*registered));
+      change_.rename_document_path(document_path, last_after_);
+    } else {
+      change_.rename_document_path_again();
     }
-    change_.rename_document_path(document_path, last_after_);
     document_path = last_after_;
     return true;
   }
