@@ -4,6 +4,8 @@
 #include <utility>
 
 #include "design/budget.hpp"
+#include "platform/fallible_alloc.hpp"
+#include "platform/memory.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::design::flattened {
@@ -84,7 +86,7 @@ DesignResult<OwnedNetIndex> index_owned_nets(std::span<const CompiledNet> nets, 
                                              std::span<const TerminalLessFacts> facts) {
   if (facts.size() != nets.size()) return std::unexpected(publication_invariant("flattened publication fact count is invalid"));
   OwnedNetIndex index;
-  if (auto r = reserve_items(index, nets.size(), kPublicationPhase, "owned_net_index"); !r) {
+  if (auto r = reserve_items(index.nets, nets.size(), kPublicationPhase, "owned_net_index"); !r) {
     return platform::forward_error(r);
   }
   for (std::size_t i = 0; i < nets.size(); ++i) {
@@ -97,25 +99,33 @@ DesignResult<OwnedNetIndex> index_owned_nets(std::span<const CompiledNet> nets, 
     owned.row = &net;
     owned.ordinal = i;
     owned.facts = facts[i];
-    index.push_back(std::move(owned));
+    index.nets.push_back(std::move(owned));
   }
-  std::sort(index.begin(), index.end(), [](const OwnedNet& a, const OwnedNet& b) { return a.key < b.key; });
-  for (std::size_t i = 1; i < index.size(); ++i) {
-    if (index[i - 1].key == index[i].key) {
+  if (!platform::try_allocating([&] { index.positions.reserve(index.nets.size()); })) {
+    return std::unexpected(allocation_failed(kPublicationPhase, "owned_net_index", index.nets.size()));
+  }
+  for (std::size_t i = 0; i < index.nets.size(); ++i) {
+    const std::string_view key = index.nets[i].key;
+    const std::uint64_t hash = FirstIdIndex::hash_of(key);
+    if (index.positions.find(key, hash)) {
       return std::unexpected(publication_invariant("flattened publication received duplicate net identities"));
     }
+    index.positions.insert(key, i, hash);
   }
   return index;
 }
 
+void OwnedNetIndex::release() {
+  platform::release_room(nets);
+  positions = FirstIdIndex();
+}
+
 DesignResult<OwnedNet*> find_owned_net(OwnedNetIndex& index, std::string_view key) {
-  const auto found = std::lower_bound(index.begin(), index.end(), key,
-                                      [](const OwnedNet& net, std::string_view wanted) { return net.key < wanted; });
-  if (found == index.end() || found->key != key) {
-    return std::unexpected(publication_invariant("flattened group references an unknown owned net"));
-  }
-  if (!found->row) return std::unexpected(publication_invariant("flattened group references one net more than once"));
-  return &*found;
+  const auto found = index.positions.find(key);
+  if (!found) return std::unexpected(publication_invariant("flattened group references an unknown owned net"));
+  OwnedNet& owned = index.nets[*found];
+  if (!owned.row) return std::unexpected(publication_invariant("flattened group references one net more than once"));
+  return &owned;
 }
 
 namespace {

@@ -12,6 +12,7 @@
 
 #include "design/flattened/compiler_parts/flat_budget.hpp"
 #include "design/flattened/compiler_parts/flat_connectivity.hpp"
+#include "design/id_index.hpp"
 #include "design/local_aggregate/range/bus_range.hpp"
 #include "design/physical_hierarchy/physical_records.hpp"
 #include "design/project/design_limits.hpp"
@@ -127,8 +128,19 @@ struct OwnedNet {
   TerminalLessFacts facts;
   std::string* group_source = nullptr;  // the id in the group that claims the net, taken by its row
 };
-// The owned nets of one scope, sorted by key, keys unique.
-using OwnedNetIndex = std::vector<OwnedNet>;
+// The owned nets of one scope, in the order of their list, keys unique; found by key through a
+// hash of the ids, as the ids of one scope share long beginnings that an ordered search would
+// read again at every step.
+struct OwnedNetIndex {
+  std::vector<OwnedNet> nets;
+  FirstIdIndex positions;
+
+  std::size_t size() const { return nets.size(); }
+  OwnedNet& operator[](std::size_t position) { return nets[position]; }
+  const OwnedNet& operator[](std::size_t position) const { return nets[position]; }
+  // Lets go of the nets and of their look-up, room and all.
+  void release();
+};
 
 DesignResult<OwnedNetIndex> index_owned_nets(std::span<const CompiledNet> nets, std::string_view scope,
                                              std::span<const TerminalLessFacts> facts);

@@ -117,12 +117,17 @@ class AggregateCompiler {
           // Hashed rather than ordered: a net's id is only asked whether it was met before.
           FirstIdIndex seen;
           seen.reserve(nets_.size());
+          // The nets of a document stand together: a net of the document of the net before it
+          // is known to be of a known document without a search.
+          std::string_view known;
           for (std::size_t n = 0; n < nets_.size(); ++n) {
             const CompiledNet& net = nets_[n];
             if (net.scope != compiled_net::kPhysicalLocalScope || net.physical_documents.size() != 1 ||
-                !known_documents.contains(net.physical_documents.front())) {
+                (!(n != 0 && same_id(net.physical_documents.front(), known)) &&
+                 !known_documents.contains(net.physical_documents.front()))) {
               return std::unexpected(aggregate_invariant("aggregate input contains a non-physical-local net"));
             }
+            known = net.physical_documents.front();
             const std::uint64_t hash = FirstIdIndex::hash_of(net.net_id);
             if (seen.find(net.net_id, hash)) {
               return std::unexpected(aggregate_invariant("aggregate input contains a duplicate net identity"));
@@ -135,7 +140,15 @@ class AggregateCompiler {
           if (!parents_.add_sheet_symbols(hierarchy_.sheet_symbols)) {
             return std::unexpected(aggregate_invariant("ambiguous physical symbol occurrence identity"));
           }
-          for (const CompiledNet& net : nets_) nets_by_document_[net.physical_documents.front()].nets.push_back(&net);
+          DocumentNets* document_nets = nullptr;
+          std::string_view document;
+          for (const CompiledNet& net : nets_) {
+            if (document_nets == nullptr || !same_id(net.physical_documents.front(), document)) {
+              document = net.physical_documents.front();
+              document_nets = &nets_by_document_[document];
+            }
+            document_nets->nets.push_back(&net);
+          }
           for (const builder_parts::BusRelation& relation : model_.bus_relations) {
             bus_relations_[{relation.symbol_id, relation.child_document_id}].push_back(&relation);
           }
