@@ -244,7 +244,7 @@ DesignResult<std::optional<CompiledNet>> build_flat_net_row(FlatGroup& group, Ow
     auto owned = find_owned_net(physical_nets, source);
     if (!owned) return platform::forward_error(owned);
     (*owned)->group_source = &source;
-    positions.push_back(static_cast<std::size_t>(*owned - physical_nets.nets.data()));
+    positions.push_back(static_cast<std::size_t>(*owned - physical_nets.data()));
   }
 
   if (flat_modes(hierarchy_mode).hierarchical) {

@@ -4,8 +4,6 @@
 #include <utility>
 
 #include "design/budget.hpp"
-#include "platform/fallible_alloc.hpp"
-#include "platform/memory.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::design::flattened {
@@ -74,19 +72,32 @@ DesignResult<PhysicalDocumentIndex> build_physical_document_index(
 
 DesignResult<const PhysicalDocumentIndexEntry*> find_physical_document(const PhysicalDocumentIndex& index,
                                                                        std::string_view identity,
-                                                                       PublicationBudget& budget) {
+                                                                       PublicationBudget& budget,
+                                                                       RecentPhysicalDocument* recent) {
   if (auto charged = budget.cross_reference(); !charged) return platform::forward_error(charged);
-  const auto found = std::lower_bound(index.begin(), index.end(), identity,
-                                      [](const auto& entry, std::string_view key) { return entry.identity < key; });
-  if (found == index.end() || found->identity != identity) return static_cast<const PhysicalDocumentIndexEntry*>(nullptr);
-  return &*found;
+  const auto search = [&](std::string_view key) -> const PhysicalDocumentIndexEntry* {
+    const auto found = std::lower_bound(index.begin(), index.end(), key,
+                                        [](const auto& entry, std::string_view wanted) { return entry.identity < wanted; });
+    return found == index.end() || found->identity != key ? nullptr : &*found;
+  };
+  return recent != nullptr ? recent->of_bytes(identity, search) : search(identity);
 }
+
+namespace {
+
+std::uint32_t owned_net_hash(std::string_view key) { return static_cast<std::uint32_t>(FirstIdIndex::hash_of(key)); }
+
+bool owned_net_before(std::uint32_t hash, std::string_view key, std::uint32_t other_hash, std::string_view other_key) {
+  return hash != other_hash ? hash < other_hash : key < other_key;
+}
+
+}  // namespace
 
 DesignResult<OwnedNetIndex> index_owned_nets(std::span<const CompiledNet> nets, std::string_view scope,
                                              std::span<const TerminalLessFacts> facts) {
   if (facts.size() != nets.size()) return std::unexpected(publication_invariant("flattened publication fact count is invalid"));
   OwnedNetIndex index;
-  if (auto r = reserve_items(index.nets, nets.size(), kPublicationPhase, "owned_net_index"); !r) {
+  if (auto r = reserve_items(index, nets.size(), kPublicationPhase, "owned_net_index"); !r) {
     return platform::forward_error(r);
   }
   for (std::size_t i = 0; i < nets.size(); ++i) {
@@ -99,33 +110,30 @@ DesignResult<OwnedNetIndex> index_owned_nets(std::span<const CompiledNet> nets, 
     owned.row = &net;
     owned.ordinal = i;
     owned.facts = facts[i];
-    index.nets.push_back(std::move(owned));
+    owned.hash = owned_net_hash(owned.key);
+    index.push_back(std::move(owned));
   }
-  if (!platform::try_allocating([&] { index.positions.reserve(index.nets.size()); })) {
-    return std::unexpected(allocation_failed(kPublicationPhase, "owned_net_index", index.nets.size()));
-  }
-  for (std::size_t i = 0; i < index.nets.size(); ++i) {
-    const std::string_view key = index.nets[i].key;
-    const std::uint64_t hash = FirstIdIndex::hash_of(key);
-    if (index.positions.find(key, hash)) {
+  std::sort(index.begin(), index.end(), [](const OwnedNet& a, const OwnedNet& b) {
+    return owned_net_before(a.hash, a.key, b.hash, b.key);
+  });
+  for (std::size_t i = 1; i < index.size(); ++i) {
+    if (index[i - 1].hash == index[i].hash && index[i - 1].key == index[i].key) {
       return std::unexpected(publication_invariant("flattened publication received duplicate net identities"));
     }
-    index.positions.insert(key, i, hash);
   }
   return index;
 }
 
-void OwnedNetIndex::release() {
-  platform::release_room(nets);
-  positions = FirstIdIndex();
-}
-
 DesignResult<OwnedNet*> find_owned_net(OwnedNetIndex& index, std::string_view key) {
-  const auto found = index.positions.find(key);
-  if (!found) return std::unexpected(publication_invariant("flattened group references an unknown owned net"));
-  OwnedNet& owned = index.nets[*found];
-  if (!owned.row) return std::unexpected(publication_invariant("flattened group references one net more than once"));
-  return &owned;
+  const std::uint32_t hash = owned_net_hash(key);
+  const auto found = std::lower_bound(index.begin(), index.end(), key, [&](const OwnedNet& net, std::string_view wanted) {
+    return owned_net_before(net.hash, net.key, hash, wanted);
+  });
+  if (found == index.end() || found->hash != hash || found->key != key) {
+    return std::unexpected(publication_invariant("flattened group references an unknown owned net"));
+  }
+  if (!found->row) return std::unexpected(publication_invariant("flattened group references one net more than once"));
+  return &*found;
 }
 
 namespace {

@@ -215,14 +215,13 @@ DesignResult<void> publish_flattened_nets(FlatConnectivity& flat, std::span<cons
     if (!row) return platform::forward_error(row);
     if (*row) published.push_back(std::move(**row));
   }
-  if (std::any_of(physical_index->nets.begin(), physical_index->nets.end(),
-                  [](const OwnedNet& net) { return net.row != nullptr; })) {
+  if (std::any_of(physical_index->begin(), physical_index->end(), [](const OwnedNet& net) { return net.row != nullptr; })) {
     return std::unexpected(publication_invariant("a physical net was omitted from flattened grouping"));
   }
   // Every row was claimed: the indexes' room is let go before the published list grows and is
   // rebuilt below.
-  physical_index->release();
-  link_index->release();
+  platform::release_room(*physical_index);
+  platform::release_room(*link_index);
 
   if (auto r = append_label_recoveries(published, std::move(*recoveries), budget); !r) return r;
   const std::uint64_t with_typed = published.size() + typed->rows.size();
