@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -55,6 +56,33 @@ TEST(LastCopyMemo, AskedBySharedTextsWorksOutEachCopyItHasNotHeld) {
   // A view asked after shared texts is worked out too, even of the bytes last held.
   EXPECT_EQ(memo.of(same_bytes.view(), length), 114u);
   EXPECT_EQ(computed, 5);
+}
+
+TEST(LastCopyMemo, AskedByBytesAnswersEveryCopyThatReadsAsTheLastText) {
+  const std::string page = "page-one";
+  const std::string copy_of_page = page;
+  const std::string longer = "page-one-b";
+  struct Ask {
+    std::string_view text;
+    std::size_t value;
+    int worked_out;  // the values the memo has worked out once it answered
+  };
+  LastCopyMemo<std::size_t> memo;
+  CountedLength counted;
+  const auto length = [&](std::string_view text) { return counted(text); };
+  // An empty text first is worked out; a text that begins as the last one, or that the last one
+  // begins, is another text.
+  for (const Ask& ask : std::initializer_list<Ask>{{std::string_view(), 100, 1},
+                                                   {page, 108, 2},
+                                                   {copy_of_page, 108, 2},
+                                                   {longer, 110, 3},
+                                                   {std::string_view(longer).substr(0, 8), 108, 4}}) {
+    EXPECT_EQ(memo.of_bytes(ask.text, length), ask.value) << ask.text;
+    EXPECT_EQ(counted.computed, ask.worked_out) << ask.text;
+  }
+  // A view asked after bytes is worked out again, as a view of a copy not yet held.
+  EXPECT_EQ(memo.of(copy_of_page, length), 108u);
+  EXPECT_EQ(counted.computed, 5);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "design/id_index.hpp"
 #include "design/inter_sheet_aggregate/inter_sheet_aggregate.hpp"
 #include "design/inter_sheet_scalar/inter_sheet_scalar.hpp"
+#include "design/last_copy_memo.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::design::assembly_parts {
@@ -37,10 +38,13 @@ DesignResult<void> check_inputs(const InterSheetIntegrationInput& input,
   // Hashed rather than ordered: a net's id is only asked whether it was met before.
   FirstIdIndex net_ids;
   net_ids.reserve(nets.size());
+  // The nets of a document stand together: its id is looked up once for each run.
+  LastCopyMemo<bool> known;
+  const auto is_known = [&](std::string_view document) { return document_ids.contains(document); };
   for (std::size_t n = 0; n < nets.size(); ++n) {
     const compiled_net::CompiledNet& net = nets[n];
     if (net.scope != compiled_net::kPhysicalLocalScope || net.physical_documents.size() != 1 ||
-        !document_ids.contains(net.physical_documents.front())) {
+        !known.of_bytes(net.physical_documents.front(), is_known)) {
       return std::unexpected(invariant_failed(kScalarPhase, "inter-sheet input is not an exact physical-local net"));
     }
     const std::uint64_t hash = FirstIdIndex::hash_of(net.net_id);

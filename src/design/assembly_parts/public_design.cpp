@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 #include <numeric>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -11,6 +12,7 @@
 #include "design/budget.hpp"
 #include "design/components_parts/alpha_numeric_sort.hpp"
 #include "design/fallible_sort.hpp"
+#include "design/move_to_positions.hpp"
 #include "design/seeded_hash.hpp"
 #include "platform/fallible_alloc.hpp"
 #include "platform/forward_error.hpp"
@@ -104,21 +106,8 @@ DesignResult<void> order_public_physical_documents(std::vector<PublicPhysicalDoc
       return sorted;
     }
   }
-  std::vector<std::size_t> inverse;
-  if (auto reserved = reserve_items(inverse, n, kPublicDesignPhase, "physical_document_sort_permutation");
-      !reserved) {
-    return reserved;
-  }
-  inverse.resize(n);
-  for (std::size_t k = 0; k < n; ++k) inverse[order[k]] = k;
-  // Row i belongs at inverse[i]: swap it there until the row at i is home.
-  for (std::size_t i = 0; i < n; ++i) {
-    while (inverse[i] != i) {
-      const std::size_t target = inverse[i];
-      std::swap(rows[i], rows[target]);
-      std::swap(inverse[i], inverse[target]);
-    }
-  }
+  // order[k] is where the row that belongs at k stands now.
+  move_to_positions(std::span<PublicPhysicalDocumentRow>(rows), std::span<std::size_t>(order));
   return {};
 }
 

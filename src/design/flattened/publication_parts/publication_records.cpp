@@ -72,13 +72,26 @@ DesignResult<PhysicalDocumentIndex> build_physical_document_index(
 
 DesignResult<const PhysicalDocumentIndexEntry*> find_physical_document(const PhysicalDocumentIndex& index,
                                                                        std::string_view identity,
-                                                                       PublicationBudget& budget) {
+                                                                       PublicationBudget& budget,
+                                                                       RecentPhysicalDocument* recent) {
   if (auto charged = budget.cross_reference(); !charged) return platform::forward_error(charged);
-  const auto found = std::lower_bound(index.begin(), index.end(), identity,
-                                      [](const auto& entry, std::string_view key) { return entry.identity < key; });
-  if (found == index.end() || found->identity != identity) return static_cast<const PhysicalDocumentIndexEntry*>(nullptr);
-  return &*found;
+  const auto search = [&](std::string_view key) -> const PhysicalDocumentIndexEntry* {
+    const auto found = std::lower_bound(index.begin(), index.end(), key,
+                                        [](const auto& entry, std::string_view wanted) { return entry.identity < wanted; });
+    return found == index.end() || found->identity != key ? nullptr : &*found;
+  };
+  return recent != nullptr ? recent->of_bytes(identity, search) : search(identity);
 }
+
+namespace {
+
+std::uint32_t owned_net_hash(std::string_view key) { return static_cast<std::uint32_t>(FirstIdIndex::hash_of(key)); }
+
+bool owned_net_before(std::uint32_t hash, std::string_view key, std::uint32_t other_hash, std::string_view other_key) {
+  return hash != other_hash ? hash < other_hash : key < other_key;
+}
+
+}  // namespace
 
 DesignResult<OwnedNetIndex> index_owned_nets(std::span<const CompiledNet> nets, std::string_view scope,
                                              std::span<const TerminalLessFacts> facts) {
@@ -97,11 +110,14 @@ DesignResult<OwnedNetIndex> index_owned_nets(std::span<const CompiledNet> nets, 
     owned.row = &net;
     owned.ordinal = i;
     owned.facts = facts[i];
+    owned.hash = owned_net_hash(owned.key);
     index.push_back(std::move(owned));
   }
-  std::sort(index.begin(), index.end(), [](const OwnedNet& a, const OwnedNet& b) { return a.key < b.key; });
+  std::sort(index.begin(), index.end(), [](const OwnedNet& a, const OwnedNet& b) {
+    return owned_net_before(a.hash, a.key, b.hash, b.key);
+  });
   for (std::size_t i = 1; i < index.size(); ++i) {
-    if (index[i - 1].key == index[i].key) {
+    if (index[i - 1].hash == index[i].hash && index[i - 1].key == index[i].key) {
       return std::unexpected(publication_invariant("flattened publication received duplicate net identities"));
     }
   }
@@ -109,9 +125,11 @@ DesignResult<OwnedNetIndex> index_owned_nets(std::span<const CompiledNet> nets, 
 }
 
 DesignResult<OwnedNet*> find_owned_net(OwnedNetIndex& index, std::string_view key) {
-  const auto found = std::lower_bound(index.begin(), index.end(), key,
-                                      [](const OwnedNet& net, std::string_view wanted) { return net.key < wanted; });
-  if (found == index.end() || found->key != key) {
+  const std::uint32_t hash = owned_net_hash(key);
+  const auto found = std::lower_bound(index.begin(), index.end(), key, [&](const OwnedNet& net, std::string_view wanted) {
+    return owned_net_before(net.hash, net.key, hash, wanted);
+  });
+  if (found == index.end() || found->hash != hash || found->key != key) {
     return std::unexpected(publication_invariant("flattened group references an unknown owned net"));
   }
   if (!found->row) return std::unexpected(publication_invariant("flattened group references one net more than once"));

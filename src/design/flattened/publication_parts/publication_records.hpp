@@ -12,6 +12,8 @@
 
 #include "design/flattened/compiler_parts/flat_budget.hpp"
 #include "design/flattened/compiler_parts/flat_connectivity.hpp"
+#include "design/id_index.hpp"
+#include "design/last_copy_memo.hpp"
 #include "design/local_aggregate/range/bus_range.hpp"
 #include "design/physical_hierarchy/physical_records.hpp"
 #include "design/project/design_limits.hpp"
@@ -89,10 +91,13 @@ using PhysicalDocumentIndex = std::vector<PhysicalDocumentIndexEntry>;
 
 DesignResult<PhysicalDocumentIndex> build_physical_document_index(
     std::span<const physical_hierarchy::PhysicalDocument> documents, const project::DesignLimits& limits);
-// One cross-reference, then a binary search.
+// One cross-reference, then a binary search. With `recent`, an identity that reads as the last
+// one asked through it is answered as that one was, without the search.
+using RecentPhysicalDocument = LastCopyMemo<const PhysicalDocumentIndexEntry*>;
 DesignResult<const PhysicalDocumentIndexEntry*> find_physical_document(const PhysicalDocumentIndex& index,
                                                                        std::string_view identity,
-                                                                       PublicationBudget& budget);
+                                                                       PublicationBudget& budget,
+                                                                       RecentPhysicalDocument* recent = nullptr);
 
 // The ten facts of a physical-local net from which a flat net without terminals is judged.
 struct TerminalLessFacts {
@@ -125,9 +130,12 @@ struct OwnedNet {
   const CompiledNet* row = nullptr;
   std::uint64_t ordinal = 0;
   TerminalLessFacts facts;
+  // The key's hash, by which the index orders its nets first: the ids of one scope share long
+  // beginnings, which an order of the keys alone would compare at every step of a search.
+  std::uint32_t hash = 0;
   std::string* group_source = nullptr;  // the id in the group that claims the net, taken by its row
 };
-// The owned nets of one scope, sorted by key, keys unique.
+// The owned nets of one scope, sorted by hash and then key, keys unique.
 using OwnedNetIndex = std::vector<OwnedNet>;
 
 DesignResult<OwnedNetIndex> index_owned_nets(std::span<const CompiledNet> nets, std::string_view scope,

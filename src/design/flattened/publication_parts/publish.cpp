@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "design/allocation_site.hpp"
+#include "design/id_index.hpp"
 #include "design/flattened/compiler_parts/net_keys.hpp"
 #include "design/flattened/publication_parts/coalesce.hpp"
 #include "design/flattened/publication_parts/flat_ports.hpp"
@@ -45,12 +46,15 @@ bool label_recovery_shape(const CompiledNet& net) {
 DesignResult<std::vector<CompiledNet>> recover_labels(const FlatConnectivity& flat,
                                                       std::span<const CompiledNet> physical_nets,
                                                       PublicationBudget& budget) {
-  std::vector<std::pair<std::string_view, std::size_t>> sources;
-  if (auto r = reserve_items(sources, physical_nets.size(), kPublicationPhase, "label_recovery_source_index"); !r) {
-    return platform::forward_error(r);
+  // The first net of each id, found by a hash of the id: the ids share long beginnings.
+  FirstIdIndex sources;
+  if (!platform::try_allocating([&] {
+        sources.reserve(physical_nets.size());
+        for (std::size_t i = 0; i < physical_nets.size(); ++i) sources.insert(physical_nets[i].net_id, i);
+      })) {
+    return std::unexpected(
+        allocation_failed(kPublicationPhase, "label_recovery_source_index", physical_nets.size()));
   }
-  for (std::size_t i = 0; i < physical_nets.size(); ++i) sources.emplace_back(physical_nets[i].net_id, i);
-  std::sort(sources.begin(), sources.end());
   const auto total = total_length(
       flat.groups, [](const FlatGroup& group) -> const auto& { return group.sources; }, kPublicationPhase,
       "aggregate_count");
@@ -65,12 +69,9 @@ DesignResult<std::vector<CompiledNet>> recover_labels(const FlatConnectivity& fl
     bool terminals = false;
     for (const std::string& id : group.sources) {
       if (auto charged = budget.cross_reference(); !charged) return platform::forward_error(charged);
-      const auto found = std::lower_bound(sources.begin(), sources.end(), std::string_view(id),
-                                          [](const auto& entry, std::string_view key) { return entry.first < key; });
-      if (found == sources.end() || found->first != id) {
-        return std::unexpected(publication_invariant("label recovery references an unknown source net"));
-      }
-      if (!physical_nets[found->second].terminals.empty()) terminals = true;
+      const auto found = sources.find(id);
+      if (!found) return std::unexpected(publication_invariant("label recovery references an unknown source net"));
+      if (!physical_nets[*found].terminals.empty()) terminals = true;
     }
     if (!terminals) continue;
     if (!platform::try_allocating([&] {

@@ -196,7 +196,7 @@ class FactBuilder {
     }
     bool root_document = false;
     for (const std::string& document : net.physical_documents) {
-      auto entry = find_physical_document(documents_, document, budget_);
+      auto entry = find_physical_document(documents_, document, budget_, &recent_document_);
       if (!entry) return platform::forward_error(entry);
       if (*entry && (*entry)->root) root_document = true;
     }
@@ -309,6 +309,8 @@ class FactBuilder {
   std::span<const CompiledNet> nets_;
   const std::vector<bool>& flags_;
   const PhysicalDocumentIndex& documents_;
+  // The nets of a document stand together.
+  RecentPhysicalDocument recent_document_;
   PublicationBudget& budget_;
   std::unordered_map<const std::vector<std::string>*, std::vector<const CompiledNet*>, TextListHash,
                      TextListEqual>

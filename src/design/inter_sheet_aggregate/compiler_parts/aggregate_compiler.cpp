@@ -8,6 +8,7 @@
 #include "design/allocation_site.hpp"
 #include "design/budget.hpp"
 #include "design/id_index.hpp"
+#include "design/last_copy_memo.hpp"
 #include "design/inter_sheet_aggregate/compiler_parts/bus_links.hpp"
 #include "design/inter_sheet_aggregate/compiler_parts/harness_links.hpp"
 #include "design/inter_sheet_aggregate/compiler_parts/net_lookups.hpp"
@@ -117,10 +118,13 @@ class AggregateCompiler {
           // Hashed rather than ordered: a net's id is only asked whether it was met before.
           FirstIdIndex seen;
           seen.reserve(nets_.size());
+          // The nets of a document stand together: its id is looked up once for each run.
+          LastCopyMemo<bool> known;
+          const auto is_known = [&](std::string_view document) { return known_documents.contains(document); };
           for (std::size_t n = 0; n < nets_.size(); ++n) {
             const CompiledNet& net = nets_[n];
             if (net.scope != compiled_net::kPhysicalLocalScope || net.physical_documents.size() != 1 ||
-                !known_documents.contains(net.physical_documents.front())) {
+                !known.of_bytes(net.physical_documents.front(), is_known)) {
               return std::unexpected(aggregate_invariant("aggregate input contains a non-physical-local net"));
             }
             const std::uint64_t hash = FirstIdIndex::hash_of(net.net_id);
@@ -135,7 +139,11 @@ class AggregateCompiler {
           if (!parents_.add_sheet_symbols(hierarchy_.sheet_symbols)) {
             return std::unexpected(aggregate_invariant("ambiguous physical symbol occurrence identity"));
           }
-          for (const CompiledNet& net : nets_) nets_by_document_[net.physical_documents.front()].nets.push_back(&net);
+          LastCopyMemo<DocumentNets*> document_nets;
+          const auto nets_of_document = [&](std::string_view document) { return &nets_by_document_[document]; };
+          for (const CompiledNet& net : nets_) {
+            document_nets.of_bytes(net.physical_documents.front(), nets_of_document)->nets.push_back(&net);
+          }
           for (const builder_parts::BusRelation& relation : model_.bus_relations) {
             bus_relations_[{relation.symbol_id, relation.child_document_id}].push_back(&relation);
           }

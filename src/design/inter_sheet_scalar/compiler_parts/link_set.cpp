@@ -1,6 +1,7 @@
 #include "design/inter_sheet_scalar/compiler_parts/link_set.hpp"
 
 #include "design/budget.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::design::inter_sheet_scalar::compiler_parts {
@@ -28,9 +29,13 @@ DesignResult<MergeClosure> merge_closure_parents(const std::vector<compiled_net:
       return platform::forward_error(room);
     }
   }
-  for (std::uint32_t i = 0; i < nets.size(); ++i) {
-    closure.identities.insert_or_assign(nets[i].net_id, i);
-    closure.parents.push_back(i);
+  for (std::uint32_t i = 0; i < nets.size(); ++i) closure.parents.push_back(i);
+  // Entered from the end, so that an identity two nets share keeps the later one.
+  if (!platform::try_allocating([&] {
+        closure.identities.reserve(nets.size());
+        for (std::size_t i = nets.size(); i-- > 0;) closure.identities.insert(nets[i].net_id, i);
+      })) {
+    return std::unexpected(allocation_failed(kScalarPhase, "merge_closure_identities", nets.size()));
   }
   return closure;
 }

@@ -31,11 +31,9 @@ std::optional<std::uint64_t> parse_order_number(std::string_view text) {
 DesignResult<bool> union_physical_nets(MergeClosure& closure, std::string_view a, std::string_view b) {
   const auto found_a = closure.identities.find(a);
   const auto found_b = closure.identities.find(b);
-  if (found_a == closure.identities.end() || found_b == closure.identities.end()) {
-    return std::unexpected(invariant_failed(kScalarPhase, std::string(kUnknownNetReason)));
-  }
-  const std::uint32_t root_a = closure.root_of(found_a->second);
-  const std::uint32_t root_b = closure.root_of(found_b->second);
+  if (!found_a || !found_b) return std::unexpected(invariant_failed(kScalarPhase, std::string(kUnknownNetReason)));
+  const std::uint32_t root_a = closure.root_of(static_cast<std::uint32_t>(*found_a));
+  const std::uint32_t root_b = closure.root_of(static_cast<std::uint32_t>(*found_b));
   if (root_a == root_b) return false;
   closure.parents[root_b] = root_a;
   return true;

@@ -10,6 +10,7 @@
 
 #include "design/budget.hpp"
 #include "design/design_error.hpp"
+#include "design/id_index.hpp"
 #include "design/netlist/union_find.hpp"
 
 namespace norvex::design::inter_sheet_scalar::compiler_parts {
@@ -45,8 +46,9 @@ struct MergeRelation {
 // by the net that first absorbed it.
 // Positions fit 32 bits: the nets of a compile are bounded by compiled_nets.
 struct MergeClosure {
-  std::vector<std::uint32_t> parents;                    // one per net, in net order
-  std::map<std::string_view, std::uint32_t> identities;  // net identity to position
+  std::vector<std::uint32_t> parents;  // one per net, in net order
+  // Net identity to position, viewing the nets' ids; of two nets of one identity, the later.
+  FirstIdIndex identities;
 
   // The root of a position, shortening the path walked to it.
   std::uint32_t root_of(std::uint32_t position) { return netlist::find_root_compressing(parents, position); }

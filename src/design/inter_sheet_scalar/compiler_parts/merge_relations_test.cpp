@@ -13,7 +13,7 @@ namespace {
 MergeClosure closure_of(const std::vector<std::string>& ids) {
   MergeClosure closure;
   for (std::uint32_t i = 0; i < ids.size(); ++i) {
-    closure.identities[ids[i]] = i;
+    closure.identities.insert(ids[i], i);
     closure.parents.push_back(i);
   }
   return closure;

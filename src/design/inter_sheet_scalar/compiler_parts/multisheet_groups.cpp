@@ -9,6 +9,7 @@
 #include "design/allocation_site.hpp"
 #include "design/budget.hpp"
 #include "design/inter_sheet_scalar/compiler_parts/relative_names.hpp"
+#include "design/last_copy_memo.hpp"
 #include "platform/fallible_alloc.hpp"
 #include "platform/forward_error.hpp"
 
@@ -115,9 +116,12 @@ DesignResult<void> merge_multisheet_groups(const std::vector<PhysicalSheetSymbol
       }
       group.push_back(&row);
     }
+    // The nets of a document stand together: its id is looked up once for each run.
+    LastCopyMemo<std::vector<std::uint32_t>*> document_nets;
+    const auto nets_of_document = [&](std::string_view document) { return &nets_by_document[document]; };
     for (std::uint32_t i = 0; i < nets.size(); ++i) {
       if (nets[i].physical_documents.empty() || !link_set.contains(nets[i].net_id)) continue;
-      nets_by_document[nets[i].physical_documents.front()].push_back(i);
+      document_nets.of_bytes(nets[i].physical_documents.front(), nets_of_document)->push_back(i);
     }
     return {};
   });

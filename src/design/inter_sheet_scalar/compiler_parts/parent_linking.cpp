@@ -14,6 +14,7 @@
 #include "design/inter_sheet_scalar/compiler_parts/relative_names.hpp"
 #include "design/physical_hierarchy/entry_index.hpp"
 #include "design/physical_hierarchy/repeat_name.hpp"
+#include "design/last_copy_memo.hpp"
 #include "design/local_aggregate/range/bus_range.hpp"
 #include "design/naming/name_order.hpp"
 #include "platform/fallible_alloc.hpp"
@@ -240,11 +241,14 @@ class ParentLinker {
       if (!parents_.add_sheet_symbols(hierarchy_.sheet_symbols)) {
         return std::unexpected(linking_invariant("child physical document has ambiguous parent sheet-symbol rows"));
       }
+      // The nets of a document stand together: its id is looked up once for each run.
+      LastCopyMemo<DocumentIndexes*> document_indexes;
+      const auto indexes_of = [&](std::string_view document) { return &by_document_[document]; };
       for (const CompiledNet& net : nets_) {
         if (net.physical_documents.size() != 1) {
           return std::unexpected(linking_invariant("inter-sheet input is not an exact physical-local net"));
         }
-        by_document_[net.physical_documents.front()].nets.push_back(&net);
+        document_indexes.of_bytes(net.physical_documents.front(), indexes_of)->nets.push_back(&net);
       }
       return {};
     });

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -164,7 +165,7 @@ TEST(LinkSet, AdmitsScalarNetsOnly) {
   ASSERT_TRUE(closure.has_value());
   for (std::uint32_t i = 0; i < nets.size(); ++i) {
     EXPECT_EQ(closure->parents[i], i);
-    EXPECT_EQ(closure->identities.at(nets[i].net_id), i);
+    EXPECT_EQ(closure->identities.find(nets[i].net_id), std::optional<std::size_t>(i));
   }
 }
 

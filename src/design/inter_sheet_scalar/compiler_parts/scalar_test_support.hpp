@@ -67,8 +67,10 @@ inline physical_hierarchy::PhysicalSheetSymbol placement(std::string id, std::st
 
 // Whether two nets ended in one set of the closure.
 inline bool joined(InterSheetScalarContext& context, std::string_view a, std::string_view b) {
-  return context.closure.root_of(context.closure.identities.at(a)) ==
-         context.closure.root_of(context.closure.identities.at(b));
+  const auto position = [&](std::string_view id) {
+    return static_cast<std::uint32_t>(context.closure.identities.find(id).value());
+  };
+  return context.closure.root_of(position(a)) == context.closure.root_of(position(b));
 }
 
 }  // namespace norvex::design::inter_sheet_scalar::compiler_parts::testing

@@ -1,6 +1,9 @@
 #include "design/local_scalar/compiler_parts/managed_order.hpp"
 
+#include <span>
+
 #include "design/local_scalar/compiler_parts/charged_sort.hpp"
+#include "design/move_to_positions.hpp"
 #include "design/naming/name_order.hpp"
 
 namespace norvex::design::local_scalar::compiler_parts {
@@ -48,7 +51,8 @@ DesignResult<void> order_managed_local_nets(std::vector<LocalNetEntry>& local_ne
     return compare_entries(local_nets[a], local_nets[b]);
   });
   if (!sorted) return sorted;
-  // The nets move into their order in place, cycle by cycle, each moved once.
+  // The nets move into their order in place, each moved once, once the order is known to name
+  // every net once.
   std::vector<bool> placed;
   if (auto room = reserve_items(placed, n, kLocalScalarPhase, "managed_local_net_reorder"); !room) return room;
   placed.assign(n, false);
@@ -58,19 +62,7 @@ DesignResult<void> order_managed_local_nets(std::vector<LocalNetEntry>& local_ne
     }
     placed[index] = true;
   }
-  placed.assign(n, false);
-  for (std::uint64_t start = 0; start < n; ++start) {
-    if (placed[start] || order[start] == start) continue;
-    LocalNetEntry held = std::move(local_nets[start]);
-    std::uint64_t at = start;
-    while (order[at] != start) {
-      local_nets[at] = std::move(local_nets[order[at]]);
-      placed[at] = true;
-      at = order[at];
-    }
-    local_nets[at] = std::move(held);
-    placed[at] = true;
-  }
+  move_to_positions(std::span<LocalNetEntry>(local_nets), std::span<std::uint64_t>(order));
   return {};
 }
 
