@@ -195,8 +195,7 @@ void StableIdentityRegistry::digest_identity(std::size_t slot, std::string_view 
   const std::size_t cut = kDigestBlockBytes - prefix_->size() % kDigestBlockBytes;
   if (identity_text.size() <= cut) {
     digest_ = *prefix_digest_;
-    digest_.update(identity_text);
-    digest_.update(closing);
+    digest_tail(identity_text, closing);
     return;
   }
   KindLeads& kind = leads_[slot];
@@ -223,8 +222,20 @@ void StableIdentityRegistry::digest_identity(std::size_t slot, std::string_view 
       lead.state.reset();
     }
   }
-  digest_.update(identity_text.substr(cut));
-  digest_.update(closing);
+  digest_tail(identity_text.substr(cut), closing);
+}
+
+void StableIdentityRegistry::digest_tail(std::string_view text, std::string_view closing) {
+  // Where the room for the joined piece is not had, the two go one after the other.
+  if (!platform::try_allocating([&] {
+        tail_.assign(text);
+        tail_.append(closing);
+      })) {
+    digest_.update(text);
+    digest_.update(closing);
+    return;
+  }
+  digest_.update(tail_);
 }
 
 template <class Measure, class Write>

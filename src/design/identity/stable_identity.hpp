@@ -110,6 +110,11 @@ class StableIdentityRegistry {
   void digest_identity(std::size_t slot, std::string_view identity_text, std::string_view closing);
 
   std::string scratch_;                  // an identity text written from its value, its room kept from one to the next
+  // The end of an identity text and its closing text joined, so that the digest takes them as
+  // one piece: its whole blocks in one run, where two pieces would break the run at the first's
+  // end. Its room is kept from one identity to the next.
+  std::string tail_;
+  void digest_tail(std::string_view text, std::string_view closing);
   core::Sha256 digest_;                  // the digest being taken, its state kept from one to the next
   // The texts of one kind mostly begin alike (the same member names, the same owner in turn),
   // or in one of a few ways (the first byte of the text that follows those members): for each

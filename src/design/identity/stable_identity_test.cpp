@@ -194,6 +194,19 @@ TEST(StableIdentity, TextsBeginningAlikeGiveTheIdentitiesOfEachAlone) {
   }
 }
 
+// Each text, met in turn by one registry, gets the identity a registry meeting it alone gives,
+// under two scopes: the prefix before the identity text leaves 21 and 60 bytes of its last block.
+void expect_in_turn_as_alone(StableIdentityKind kind, std::string_view type, const std::vector<std::string>& texts) {
+  for (const std::string_view scope : {R"({"project":"p"})", R"({"project":"abcdefghijklmnopqrstuvwxyz"})"}) {
+    Fixture shared(scope);
+    for (const std::string& text : texts) {
+      Fixture alone(scope);
+      EXPECT_EQ(shared.allocate(kind, type, text).value(), alone.allocate(kind, type, text).value())
+          << scope << " " << text;
+    }
+  }
+}
+
 // Texts of one kind that begin in more ways than a registry keeps the beginnings of, met again
 // and again in turn, give the identities a registry meeting each alone gives. The texts differ
 // at a byte at, just before or just after the end of the first block they fill.
@@ -209,16 +222,28 @@ TEST(StableIdentity, TextsBeginningInManyWaysInTurnGiveTheIdentitiesOfEachAlone)
       }
     }
   }
-  // The prefix before the identity text leaves 21 and 60 bytes of its last block.
-  for (const std::string_view scope : {R"({"project":"p"})", R"({"project":"abcdefghijklmnopqrstuvwxyz"})"}) {
-    Fixture shared(scope);
-    for (const std::string& text : texts) {
-      Fixture alone(scope);
-      EXPECT_EQ(shared.allocate(StableIdentityKind::GraphicalArtifactLink, "sch.graphical_artifact_link", text).value(),
-                alone.allocate(StableIdentityKind::GraphicalArtifactLink, "sch.graphical_artifact_link", text).value())
-          << scope << " " << text;
+  expect_in_turn_as_alone(StableIdentityKind::GraphicalArtifactLink, "sch.graphical_artifact_link", texts);
+}
+
+// Texts of one kind that share several whole blocks with the texts met before them, then differ
+// in a byte anywhere in a later block or end in it, met in turn (a second round meeting the
+// beginnings its first round left), give the identities a registry meeting each alone gives.
+TEST(StableIdentity, TextsSharingSeveralBlocksInTurnGiveTheIdentitiesOfEachAlone) {
+  const std::string same(300, 'a');
+  std::vector<std::string> texts;
+  const auto add = [&](const std::string& text) {
+    texts.push_back(R"({"k":")" + text + R"(","n":")" + std::to_string(texts.size()) + R"("})");
+  };
+  for (const char changed : {'b', 'c'}) {
+    for (std::size_t at = 0; at < same.size(); at += 5) {
+      std::string text = same;
+      text[at] = changed;
+      add(text);
+      add(same.substr(0, at));
+      add(same);
     }
   }
+  expect_in_turn_as_alone(StableIdentityKind::TerminalOccurrence, "sch.terminal_occurrence", texts);
 }
 
 TEST(StableIdentity, AWrittenTextAllocatesAsItsValue) {

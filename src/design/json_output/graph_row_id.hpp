@@ -34,7 +34,14 @@ class alignas(8) GraphRowId {
   GraphRowId(std::string_view text) { hold(text); }
   GraphRowId(const char* text) : GraphRowId(std::string_view(text)) {}
   GraphRowId(const std::string& text) : GraphRowId(std::string_view(text)) {}
-  GraphRowId(const GraphRowId& other) { hold(other.view()); }
+  // A copy keeps the other's mark of a plain text (below) along with its text.
+  GraphRowId(const GraphRowId& other) {
+    if (other.held_apart()) {
+      hold(other.view());
+    } else {
+      std::memcpy(bytes_, other.bytes_, sizeof bytes_);
+    }
+  }
   GraphRowId(GraphRowId&& other) noexcept { take(other); }
   GraphRowId& operator=(const GraphRowId& other) {
     if (this != &other) {
@@ -53,12 +60,22 @@ class alignas(8) GraphRowId {
   }
   ~GraphRowId() { release(); }
 
+  // An id whose maker knows that no byte of its text needs an escape in JSON, as a stable
+  // identity's hyphenated hex text: the id keeps that mark (in place of a text held apart it is
+  // dropped), and its writers take the text as it stands, without testing it again.
+  static GraphRowId of_plain_text(std::string_view text) {
+    GraphRowId id(text);
+    if (!text.empty() && !id.held_apart()) id.bytes_[kLengthAt] |= kPlainMark;
+    return id;
+  }
+  bool known_plain() const noexcept { return !held_apart() && (bytes_[kLengthAt] & kPlainMark) != 0; }
+
   std::string_view view() const noexcept {
     if (held_apart()) {
       const Apart held = apart();
       return {held.text, held.size};
     }
-    return {reinterpret_cast<const char*>(bytes_), bytes_[kLengthAt]};
+    return {reinterpret_cast<const char*>(bytes_), static_cast<size_type>(bytes_[kLengthAt] & ~kPlainMark)};
   }
   operator std::string_view() const noexcept { return view(); }
   explicit operator std::string() const { return std::string(view()); }
@@ -99,7 +116,9 @@ class alignas(8) GraphRowId {
   static constexpr size_type kLengthAt = kInlineBytes;
   // The length byte of a text held apart, which no text held in place has.
   static constexpr unsigned char kHeldApart = 0xff;
-  static_assert(kInlineBytes < kHeldApart && sizeof(Apart) <= kInlineBytes);
+  // The bit of the length byte that marks a plain text held in place, above every length.
+  static constexpr unsigned char kPlainMark = 0x40;
+  static_assert(kInlineBytes < kPlainMark && kInlineBytes < kHeldApart && sizeof(Apart) <= kInlineBytes);
 
   bool held_apart() const noexcept { return bytes_[kLengthAt] == kHeldApart; }
   Apart apart() const noexcept {
@@ -130,7 +149,8 @@ class alignas(8) GraphRowId {
   }
 
   // The text when it is short enough, as every stable identity's is, or where a longer one is
-  // held apart; the last byte is the length, or the mark of a text held apart.
+  // held apart; the last byte is the length (with the plain mark), or the mark of a text held
+  // apart.
   unsigned char bytes_[kInlineBytes + 1] = {};
 };
 

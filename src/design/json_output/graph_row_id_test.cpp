@@ -106,5 +106,82 @@ TEST(GraphRowId, IsFoundOrderedAndWrittenAsItsText) {
   EXPECT_EQ(sink.bytes(), R"("T\"1")");
 }
 
+// The sinks a plain id is written to: one that takes every piece by itself, and one that joins
+// them; each keeps the pieces it was given, in order.
+struct PieceSink {
+  std::vector<std::string> pieces;
+  bool write(std::string_view piece) {
+    pieces.emplace_back(piece);
+    return true;
+  }
+};
+struct JoiningPieceSink {
+  static constexpr bool kJoinsPieces = true;
+  std::vector<std::string> pieces;
+  bool write(std::string_view piece) {
+    pieces.emplace_back(piece);
+    return true;
+  }
+  template <class... Pieces>
+  bool write_joined(Pieces... parts) {
+    pieces.push_back((std::string() + ... + std::string(parts)));
+    return true;
+  }
+};
+
+// An id made as a plain text reads, copies, moves and is written exactly as one made from the
+// same text: the same pieces go to every sink. It keeps its mark through copies and moves where
+// its text is held in place, never where it is held apart, and a new text assigned over it
+// drops the mark.
+TEST(GraphRowId, PlainIdReadsAndWritesAsAnyIdOfItsText) {
+  const std::string uuid = "019fd985-0000-7abc-8def-0123456789ab";
+  struct Case {
+    std::string text;
+    bool marked;
+  };
+  const std::vector<Case> cases = {{uuid, true},
+                                   {"a", true},
+                                   {std::string(GraphRowId::kInlineBytes, 'x'), true},
+                                   {std::string(GraphRowId::kInlineBytes + 1, 'y'), false},
+                                   {"", false}};
+  for (const Case& c : cases) {
+    const GraphRowId plain = GraphRowId::of_plain_text(c.text);
+    const GraphRowId ordinary(c.text);
+    EXPECT_EQ(plain.known_plain(), c.marked) << c.text;
+    EXPECT_FALSE(ordinary.known_plain()) << c.text;
+    EXPECT_EQ(plain.view(), c.text);
+    EXPECT_EQ(plain.size(), c.text.size());
+    EXPECT_EQ(plain.empty(), c.text.empty());
+    EXPECT_TRUE(plain == ordinary.view());
+
+    GraphRowId copy = plain;
+    GraphRowId assigned("other");
+    assigned = plain;
+    GraphRowId source = plain;
+    GraphRowId moved = std::move(source);
+    for (const GraphRowId* id : {&copy, &assigned, &moved}) {
+      EXPECT_EQ(id->view(), c.text);
+      EXPECT_EQ(id->known_plain(), c.marked) << c.text;
+    }
+    copy = GraphRowId(c.text);
+    EXPECT_FALSE(copy.known_plain());
+    EXPECT_EQ(copy.view(), c.text);
+
+    PieceSink apart_plain;
+    PieceSink apart_ordinary;
+    ASSERT_TRUE(write_json(apart_plain, plain));
+    ASSERT_TRUE(write_json(apart_ordinary, ordinary));
+    EXPECT_EQ(apart_plain.pieces, apart_ordinary.pieces) << c.text;
+    JoiningPieceSink joined_plain;
+    JoiningPieceSink joined_ordinary;
+    ASSERT_TRUE(write_json(joined_plain, plain));
+    ASSERT_TRUE(write_json(joined_ordinary, ordinary));
+    EXPECT_EQ(joined_plain.pieces, joined_ordinary.pieces) << c.text;
+    JsonByteVec bytes = JsonByteVec::growable();
+    ASSERT_TRUE(write_json(bytes, plain));
+    EXPECT_EQ(bytes.bytes(), "\"" + c.text + "\"");
+  }
+}
+
 }  // namespace
 }  // namespace norvex::design::json_output

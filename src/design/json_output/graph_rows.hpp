@@ -12,9 +12,16 @@
 
 namespace norvex::design::json_output {
 
+// An id known to be plain is written as the string writer writes a text that needs no escape,
+// in the same pieces, without the test for one.
 template <class Sink>
 bool write_json(Sink& sink, const GraphRowId& id) {
-  return write_string(sink, id.view());
+  if (!id.known_plain()) return write_string(sink, id.view());
+  if constexpr (core::sink_joins_pieces<Sink>()) {
+    return core::write_joined(sink, "\"", id.view(), "\"");
+  } else {
+    return sink.write("\"") && sink.write(id.view()) && sink.write("\"");
+  }
 }
 
 // The writers of these rows into the two text sinks are generated once, in row_writers.cpp, and

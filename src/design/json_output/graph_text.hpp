@@ -7,6 +7,8 @@
 // nothing; any other text is kept as its own. It reads, compares and is written as its text.
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <string>
@@ -51,6 +53,9 @@ class GraphText {
 
   // Whether a text is held without a copy of its own.
   static bool is_fixed(std::string_view text) { return fixed_text(text) != nullptr; }
+  // Whether this text is held so: then it is one of the compiler's own names and texts, each
+  // plain printable ASCII with no space at either end.
+  bool held_fixed() const { return text_ != nullptr && !owned(); }
   // The text so held, when it is one of those: found with one look-up, where the test above and
   // then the text would take two.
   static std::optional<GraphText> of_fixed(std::string_view text) {
@@ -93,15 +98,39 @@ class GraphText {
       "logical_pin_unresolved",
   };
   static constexpr std::size_t kFixedCount = sizeof(kFixed) / sizeof(kFixed[0]);
+  static_assert(
+      [] {
+        for (const std::string_view text : kFixed) {
+          if (text.empty() || text.front() == ' ' || text.back() == ' ') return false;
+          for (const char c : text) {
+            if (c < 0x20 || c > 0x7E || c == '"' || c == '\\') return false;
+          }
+        }
+        return true;
+      }(),
+      "a fixed text is plain and has no space at either end");
 
   // The table's own copy of the text, or null. Only a text too long for a short string is
-  // looked up.
+  // looked up. The fixed texts of one length differ in their first or their last eight bytes,
+  // so those two words settle nearly every comparison, and only a text that meets both is
+  // compared whole.
   static const std::string* fixed_text(std::string_view text) {
     if (text.size() < 16) return nullptr;
+    const std::uint64_t head = word_at(text, 0);
+    const std::uint64_t tail = word_at(text, text.size() - 8);
     for (std::size_t i = 0; i < kFixedCount; ++i) {
-      if (kFixed[i] == text) return &fixed_texts()[i];
+      const std::string_view fixed = kFixed[i];
+      if (fixed.size() != text.size() || word_at(fixed, 0) != head || word_at(fixed, fixed.size() - 8) != tail) {
+        continue;
+      }
+      if (std::memcmp(fixed.data() + 8, text.data() + 8, text.size() - 16) == 0) return &fixed_texts()[i];
     }
     return nullptr;
+  }
+  static std::uint64_t word_at(std::string_view text, std::size_t at) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, text.data() + at, sizeof word);
+    return word;
   }
   // The fixed texts, then the empty text.
   static const std::string* fixed_texts() {

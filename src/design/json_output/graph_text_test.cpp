@@ -27,6 +27,9 @@ TEST(GraphText, ReadsAsItsOwnTextHoweverMadeCopiedOrMoved) {
       {"design_net_unresolved", true},
       {"sch.source_key.source_uuid_2", false},
       {"sch.source_key.source_uui", false},
+      // Alike in their first and last eight bytes, unlike in between.
+      {"sch.source-key.source_uuid", false},
+      {"sch.terminal_xccurrence", false},
       {"sch.terminal_occurrence ", false},
       {"port", false},
       {"", false},
@@ -41,6 +44,7 @@ TEST(GraphText, ReadsAsItsOwnTextHoweverMadeCopiedOrMoved) {
                                          GraphText(std::move(moved_in)), GraphText(c.text.c_str())};
     for (const GraphText& text : made) {
       EXPECT_EQ(text.view(), c.text);
+      EXPECT_EQ(text.held_fixed(), c.fixed) << c.text;
       EXPECT_EQ(text.size(), c.text.size());
       EXPECT_TRUE(text == c.text && text == std::string_view(c.text) && text == c.text.c_str());
       GraphText copy = text;

@@ -198,6 +198,8 @@ DesignResult<std::vector<std::uint64_t>> GraphTerminalStage::project_net_page_te
   // The page and the document meet every look-up below: each is hashed once.
   const HashedText page_key(page);
   const HashedText document_key(physical_document_id);
+  // Nothing below changes the limits: they are found valid once for every pin of the page.
+  const bool limits_valid = net.terminals.empty() || identity::source::limits_found_valid(state);
 
   for (const CompiledNetTerminal& terminal : net.terminals) {
     const std::size_t* placed =
@@ -207,7 +209,7 @@ DesignResult<std::vector<std::uint64_t>> GraphTerminalStage::project_net_page_te
       auto source_identity = projection_parts::pin_graph_source_identity(
           terminal.component_uid, std::nullopt, terminal.pin, terminal.pin_name,
           terminal.pin_uid.empty() ? std::nullopt : std::optional<std::string_view>(terminal.pin_uid), state.limits,
-          identity::source::limits_found_valid(state));
+          limits_valid);
       if (!source_identity) {
         if (!std::holds_alternative<DesignError::Contract>(source_identity.error().kind)) {
           return fail(std::move(source_identity.error()));
@@ -255,7 +257,7 @@ DesignResult<std::vector<std::uint64_t>> GraphTerminalStage::project_net_page_te
     auto source_identity = projection_parts::pin_graph_source_identity(body.source_uid, match->owner_part_id,
                                                                        match->designator, match->name,
                                                                        std::string_view(match->runtime_identity),
-                                                                       state.limits, identity::source::limits_found_valid(state));
+                                                                       state.limits, limits_valid);
     if (!source_identity) return fail(std::move(source_identity.error()));
     const std::size_t* component =
         lookups_.component_occurrences.find(HashedTextPair(HashedText(body.body_id), page_key));

@@ -33,7 +33,7 @@ DesignResult<GraphRowId> row_id(DesignResult<core::Uuid> identity) {
   if (!identity) return platform::forward_error(identity);
   char text[core::kUuidTextBytes];
   core::write_uuid_hyphenated(*identity, false, text);
-  return GraphRowId(std::string_view(text, sizeof text));
+  return GraphRowId::of_plain_text(std::string_view(text, sizeof text));
 }
 
 template <class Entries, class Entry>
@@ -277,7 +277,7 @@ bool write_governed_identity(const project::DesignLimits& limits, const GraphSou
     const auto* text = std::get_if<std::string>(&value);
     if (text == nullptr) return false;
     const LiteralCheck value_check = check_literal(*text);
-    const LiteralCheck name_check = check_literal(name);
+    const LiteralCheck name_check = name.held_fixed() ? LiteralCheck{true, true} : check_literal(name);
     if (!value_check.normal || !name_check.normal) return false;
     plain = plain && value_check.plain && name_check.plain;
     if (previous != nullptr && !(*previous < name.text())) return false;
@@ -295,11 +295,14 @@ bool write_governed_identity(const project::DesignLimits& limits, const GraphSou
   NormalTextPass refs(limits);
   std::uint64_t length = std::string_view(R"({"owner_refs":[],"source_identity":{}})").size();
   std::size_t kept = 0;
+  // The references kept, trimmed once for both passes where there are few, as a row has.
+  std::array<std::string_view, 4> kept_refs{};
   for (const std::string_view ref : owner_refs) {
     const std::string_view trimmed = core::trim_unicode_white_space(ref);
     if (trimmed.empty()) continue;
     if (!refs.charge(trimmed.size())) return false;
     plain = plain && core::is_plain_json_ascii(trimmed);
+    if (kept < kept_refs.size()) kept_refs[kept] = trimmed;
     length += literal_room(trimmed) + (kept++ > 0 ? 1 : 0);
   }
   std::size_t written = 0;
@@ -309,12 +312,19 @@ bool write_governed_identity(const project::DesignLimits& limits, const GraphSou
   }
   return write_identity_text(out, length, plain, [&](auto& text) {
     text.put(R"({"owner_refs":[)");
-    std::size_t refs_written = 0;
-    for (const std::string_view ref : owner_refs) {
-      const std::string_view trimmed = core::trim_unicode_white_space(ref);
-      if (trimmed.empty()) continue;
-      if (refs_written++ > 0) text.put(',');
-      text.literal(trimmed);
+    if (kept <= kept_refs.size()) {
+      for (std::size_t r = 0; r < kept; ++r) {
+        if (r > 0) text.put(',');
+        text.literal(kept_refs[r]);
+      }
+    } else {
+      std::size_t refs_written = 0;
+      for (const std::string_view ref : owner_refs) {
+        const std::string_view trimmed = core::trim_unicode_white_space(ref);
+        if (trimmed.empty()) continue;
+        if (refs_written++ > 0) text.put(',');
+        text.literal(trimmed);
+      }
     }
     text.put(R"(],"source_identity":{)");
     std::size_t members_written = 0;

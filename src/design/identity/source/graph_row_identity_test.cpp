@@ -223,6 +223,11 @@ TEST(GraphRowIdentity, AGovernedIdWrittenStraightIsTheValueRoadsId) {
        identity_of({{kSourcePathKey, "top/a.SchDoc"}, {kSourceUuidKey, long_text}, {kSourceRecordKey, "r"}}), {}},
       {StableIdentityKind::UnitDefinition, "sch.unit_definition",
        identity_of({{kSourcePathKey, "a"}, {kSourceUuidKey, "U1"}}), {" padded ", "", "  ", "R\xc3\xa9" "f \"q\" \\"}},
+      // As many references as are trimmed once for both passes, and more, blank ones among them.
+      {StableIdentityKind::UnitDefinition, "sch.unit_definition", identity_of({{kSourcePathKey, "b"}}),
+       {"R1", " R2", "", "R3", "R4 "}},
+      {StableIdentityKind::UnitDefinition, "sch.unit_definition", identity_of({{kSourcePathKey, "c"}}),
+       {"R1", " R2", "", "R3", "R4 ", "R5", "  ", "R\"6"}},
       // Texts the normalisation rewrites, and texts it keeps that need escaping.
       {StableIdentityKind::ComponentOccurrence, "sch.component_occurrence", identity_of({{kSourceUuidKey, " U1\t"}}),
        {"P"}},
