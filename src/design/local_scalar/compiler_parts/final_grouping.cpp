@@ -225,9 +225,10 @@ DesignResult<LocalNetGrouping> finalize(LocalScalarContext& context, connectivit
   for (std::size_t c = 0; c < sources.components.size() && c < context.active_component_flags.size(); ++c) {
     if (context.active_component_flags[c] == 0) continue;
     const LocalComponent& component = sources.components[c];
-    grouping.local_components.push_back({component.designator, component.display_value, component.footprint,
-                                         component.library_ref, component.description, component.uid,
-                                         component.component_kind, component.excluded_kind});
+    // Made in its place: a row is six texts to move.
+    grouping.local_components.emplace_back(component.designator, component.display_value, component.footprint,
+                                           component.library_ref, component.description, component.uid,
+                                           component.component_kind, component.excluded_kind);
   }
   return grouping;
 }
