@@ -356,8 +356,9 @@ DesignResult<ComponentCollapse> collapse_component_parts(std::vector<ComponentPa
     ComponentPartRow& representative = rows.at(group_row.representative);
     // Every row belongs to one group and is read for the last time here, so the collapsed row
     // takes its texts from the members: those the group's interfaces and body evidence do not
-    // read at once, the others once the interfaces are built.
-    ComponentPartRow collapsed;
+    // read at once, the others once the interfaces are built. The collapsed row is made in its
+    // place in the reserved list, since a row is many texts to move.
+    ComponentPartRow& collapsed = out.collapsed_component_rows.emplace_back();
     collapsed.component_id = std::move(first.component_id);
     collapsed.source_designator = std::move(first.source_designator);
     collapsed.designator = std::string(first.designator);
@@ -398,14 +399,14 @@ DesignResult<ComponentCollapse> collapse_component_parts(std::vector<ComponentPa
         return std::unexpected(collapse_invariant("component pin part count overflow"));
       }
     }
-    if (auto reserved = reserve_items(collapsed.diagnostics, std::max<std::uint64_t>(diagnostics, 4), kCollapsePhase,
-                                      "component_diagnostics", diagnostics);
+    // Both lists stand with the collapsed rows to the end of the compile, most with no
+    // diagnostic and one source: each is made at its length, without room to spare.
+    if (auto reserved = reserve_items(collapsed.diagnostics, diagnostics, kCollapsePhase, "component_diagnostics");
         !reserved) {
       return platform::forward_error(reserved);
     }
     components_parts::CollapsedComponentPinRow pin_row;
-    if (auto reserved = reserve_items(pin_row.sources, std::max<std::uint64_t>(sources, 4), kCollapsePhase,
-                                      "collapsed_component_pin_parts", sources);
+    if (auto reserved = reserve_items(pin_row.sources, sources, kCollapsePhase, "collapsed_component_pin_parts");
         !reserved) {
       return platform::forward_error(reserved);
     }
@@ -429,7 +430,7 @@ DesignResult<ComponentCollapse> collapse_component_parts(std::vector<ComponentPa
       pin_row.sources.insert(pin_row.sources.end(), std::make_move_iterator(rows[member].sources.begin()),
                              std::make_move_iterator(rows[member].sources.end()));
     }
-    pin_row.collapsed_row = out.collapsed_component_rows.size();
+    pin_row.collapsed_row = out.collapsed_component_rows.size() - 1;
     out.collapsed_component_pin_rows.push_back(std::move(pin_row));
     collapsed.physical_document_id = std::move(lowest.physical_document_id);
     collapsed.library_reference = std::move(lowest.library_reference);
@@ -437,7 +438,6 @@ DesignResult<ComponentCollapse> collapse_component_parts(std::vector<ComponentPa
     collapsed.value = take_tight(lowest.value);
     collapsed.description = take_tight(lowest.description);
     collapsed.footprint = std::move(representative.footprint);
-    out.collapsed_component_rows.push_back(std::move(collapsed));
   }
   return out;
 }

@@ -1,6 +1,8 @@
 #include "design/assembly_parts/component_expressions.hpp"
 
 #include <new>
+#include <tuple>
+#include <utility>
 
 #include "design/allocation_site.hpp"
 #include "design/budget.hpp"
@@ -29,7 +31,8 @@ DesignResult<void> upsert_keyed_value(ParameterRows& list, ParameterKeyMap& keys
           row_value.assign(value);
           return {};
         }
-        list.emplace_back(std::string(name), std::string(value));
+        // Each text made in its place in the pair, not made and moved there.
+        list.emplace_back(std::piecewise_construct, std::forward_as_tuple(name), std::forward_as_tuple(value));
         return {};
       },
       [&] { return allocation_failed(kExpressionPhase, kValueKeyResource, name.size()); });

@@ -178,7 +178,16 @@ DesignResult<ComponentPathsResult> resolve_component_paths(const ComponentPathsI
   }
 
   UsedAnnotationRows used;
+  // Each occurrence projects at most one part per component of its sheet: the rows are made in
+  // their places in a list reserved once, since a row is large to move.
+  std::uint64_t most_parts = 0;
+  for (const physical_hierarchy::PhysicalOccurrenceRow& occurrence : occurrences) {
+    most_parts += input.sheet_inputs.at(occurrence.logical_document).local_scalar_source.components.size();
+  }
   std::vector<ComponentPartRow> part_rows;
+  if (auto room = reserve_items(part_rows, most_parts, kPathsPhase, "component_part_rows"); !room) {
+    return platform::forward_error(room);
+  }
   ComponentPathsResult result;
   std::vector<rows::ComponentBinding> bindings;
   // An occurrence projects at most one part per component of its sheet, so the candidates bound
@@ -223,7 +232,7 @@ DesignResult<ComponentPathsResult> resolve_component_paths(const ComponentPathsI
       const std::int64_t bound = std::max<std::int64_t>(std::max<std::int64_t>(component.all_pin_count, 0), counted);
       // Each text is built at its own size (an assignment into an empty string may leave room
       // to spare), since the collapsed rows keep these buffers to the end of the compile.
-      ComponentPartRow row;
+      ComponentPartRow& row = part_rows.emplace_back();
       row.component_id = component_id(document.id, component.uid, part.component);
       row.logical_document_id = std::string(logical_id);
       row.physical_document_id = std::string(document.id);
@@ -265,7 +274,6 @@ DesignResult<ComponentPathsResult> resolve_component_paths(const ComponentPathsI
                           multipart,
                           part.from_annotation,
                           component.no_channel_format});
-      part_rows.push_back(std::move(row));
     }
   }
   // The occurrence rows stand until the schematic graph reads them, so room left by components

@@ -77,7 +77,8 @@ DesignResult<std::vector<CompiledTerminal>> compile_terminals(const LogicalLocal
                                                  std::string_view(local.terminal_designator), std::string_view(":"),
                                                  std::string_view(local.terminal_pin)});
     if (!id) return platform::forward_error(id);
-    CompiledTerminal terminal;
+    // Made in its place in the reserved list; a refusal below drops the whole list.
+    CompiledTerminal& terminal = terminals.emplace_back();
     terminal.terminal_id = std::move(*id);
     FieldCopier copy(kAdapter);
     share_text(copy, table, terminal.terminal_designator, local.terminal_designator, "compiled_terminal_designator");
@@ -88,7 +89,6 @@ DesignResult<std::vector<CompiledTerminal>> compile_terminals(const LogicalLocal
     share_text(copy, table, terminal.terminal_pin_uid, local.terminal_pin_uid, "compiled_terminal_pin_uid");
     if (!copy.result()) return std::unexpected(copy.result().error());
     copy_terminal_values(terminal, local);
-    terminals.push_back(std::move(terminal));
   }
   return terminals;
 }
@@ -148,9 +148,11 @@ DesignResult<std::vector<CompiledEndpoint>> compile_endpoints(const LogicalLocal
     auto id = build_compiled_identifier(budget, {net_id, std::string_view(":endpoint:"), k, std::string_view(":"),
                                                  std::string_view(e.endpoint_id)});
     if (!id) return platform::forward_error(id);
-    CompiledEndpoint out;
-    out.endpoint_id = std::move(*id);
+    // Made in its place in the reserved list, after the endpoint before it; a refusal below
+    // drops the whole list.
     const CompiledEndpoint* before = endpoints.empty() ? nullptr : &endpoints.back();
+    CompiledEndpoint& out = endpoints.emplace_back();
+    out.endpoint_id = std::move(*id);
     // A pin's endpoint repeats the texts of its pin's terminal (the terminals are in the order of
     // the pins' endpoints, a repeated pin's terminal without one), and an endpoint's object is
     // mostly its element: those fields take the copy already shared of the text they repeat.
@@ -196,7 +198,6 @@ DesignResult<std::vector<CompiledEndpoint>> compile_endpoints(const LogicalLocal
     out.object_key = occurrence.object_id;
     out.component_key = occurrence.component_object_id;
     out.owner_key = occurrence.pin_object_id;
-    endpoints.push_back(std::move(out));
     ++k;
     return {};
   };
@@ -365,7 +366,9 @@ DesignResult<AdaptedNet> adapt_logical_compiled_nets(const LocalNetAdaptationInp
   }
 
   CompiledNetBudget budget{limits, received.total_generated_string_bytes, received.name_resolution_candidate_tests};
-  CompiledNet out;
+  // The net is made in the result it is returned in, so that it is not moved there.
+  DesignResult<AdaptedNet> adapted(std::in_place);
+  CompiledNet& out = adapted->net;
   auto net_id = build_compiled_identifier(budget, {input.document_identity, std::string_view(":local_net:"),
                                                    input.local_net_ordinal, std::string_view(":"),
                                                    std::string_view(net.name)});
@@ -435,10 +438,9 @@ DesignResult<AdaptedNet> adapt_logical_compiled_nets(const LocalNetAdaptationInp
   }
   for (const local_scalar::ScalarMergeName& merge : net.scalar_merge_name_sources) {
     if (!copy.result()) break;
-    ScalarMergeNameSource copied;
+    ScalarMergeNameSource& copied = out.scalar_merge_name_sources.emplace_back();
     copy.text(copied.scalar_merge_name, merge.scalar_merge_name, "compiled_scalar_merge_name_sources");
     copied.merge_source_kind = merge.merge_source_kind;
-    out.scalar_merge_name_sources.push_back(std::move(copied));
   }
   if (copy.result() && net.name_source) {
     if (platform::try_allocating([&] { out.name_source.emplace(); })) {
@@ -476,7 +478,8 @@ DesignResult<AdaptedNet> adapt_logical_compiled_nets(const LocalNetAdaptationInp
   out.single_pin = T == 1;
   totals.total_generated_string_bytes = budget.total_generated_string_bytes_used;
   totals.name_resolution_candidate_tests = budget.name_resolution_candidate_tests_used;
-  return AdaptedNet{std::move(out), totals};
+  adapted->totals = totals;
+  return adapted;
 }
 
 }  // namespace norvex::design::compiled_net

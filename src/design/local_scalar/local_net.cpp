@@ -75,7 +75,8 @@ void add_named_item_id(LocalNet& net, const NamedItem& item) {
 void add_named_item_endpoint(LocalNet& net, const NamedItem& item) {
   if (item.element_id.empty()) return;
   const std::string_view role = kind_name(item.kind);
-  LocalEndpoint endpoint;
+  // Made in its place: an endpoint is many texts to move.
+  LocalEndpoint& endpoint = net.endpoints.emplace_back();
   // Runs inside the local scalar compile's checked step, which reports a refusal of this growth.
   endpoint.endpoint_id.reserve(role.size() + 1 + item.element_id.size());
   endpoint.endpoint_id.append(role).append(":").append(item.element_id);
@@ -85,11 +86,9 @@ void add_named_item_endpoint(LocalNet& net, const NamedItem& item) {
   endpoint.endpoint_name = item.name;
   endpoint.place() = {{.value = item.anchor.x}, {.value = item.anchor.y}};
   endpoint.set_electrical_type(kPassiveElectricalType);
-  net.endpoints.push_back(std::move(endpoint));
-  LocalNetItem net_item;
+  LocalNetItem& net_item = net.net_items.emplace_back();
   net_item.occurrence_id = item.source_occurrence;
   net_item.object_id = item.source_object_id;
-  net.net_items.push_back(std::move(net_item));
 }
 
 }  // namespace norvex::design::local_scalar

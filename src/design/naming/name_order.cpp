@@ -1,6 +1,7 @@
 #include "design/naming/name_order.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <span>
 
 #include "core/unicode_tables/unicode_tables.hpp"
@@ -92,7 +93,10 @@ DesignResult<std::u16string> encode_alpha_numeric_units(std::string_view text) {
 DesignResult<std::weak_ordering> compare_alpha_numeric(std::string_view a, std::string_view b) {
   // A text is equivalent to itself in either form, as the pins of one component meet their
   // designator: it is neither read for ASCII nor encoded.
-  if (a == b) return std::weak_ordering::equivalent;
+  // Compared as bytes in line: most calls come from sorts, which ask this many times over.
+  if (a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size()) == 0)) {
+    return std::weak_ordering::equivalent;
+  }
   if (core::is_ascii_text(a) && core::is_ascii_text(b)) return natural_order<AsciiUnits, unsigned char>(bytes_of(a), bytes_of(b));
   auto units_a = encode_alpha_numeric_units(a);
   if (!units_a) return platform::forward_error(units_a);

@@ -177,7 +177,9 @@ bool normalize_component_library_fields(ComponentRecord& record) {
 
 SchResult<ComponentRecord> parse_component_record(RawFields input) {
   RawFields fields = trimmed_fields(input);
-  ComponentRecord record;
+  // The record is made in the result it is returned in, so that it is not moved there.
+  SchResult<ComponentRecord> made(std::in_place);
+  ComponentRecord& record = *made;
 
   auto part_count = read_signed_short(fields, "PartCount");
   if (!part_count) return std::unexpected(part_count.error());
@@ -273,7 +275,7 @@ SchResult<ComponentRecord> parse_component_record(RawFields input) {
   // The graphical part keeps the fields as stored, not the trimmed copy.
   record.graphical.common.kept_fields = std::move(input);
   fill_absent_colors(record.graphical);
-  return record;
+  return made;
 }
 
 namespace {

@@ -145,7 +145,10 @@ TrackedTextValue& TrackedTextValue::operator+=(std::string_view more) {
 std::ostream& operator<<(std::ostream& out, const TrackedTextValue& text) { return out << text.view(); }
 
 void CompactTrackedText::take_texts(TrackedText&& text) {
-  if (text.value == text.value_as_read) {
+  // A text as read is most often one view held twice, which is equal without its bytes compared.
+  const std::string_view current = text.value.view();
+  const std::string_view as_read = text.value_as_read.view();
+  if ((current.data() == as_read.data() && current.size() == as_read.size()) || current == as_read) {
     value.reset(std::move(text.value));
   } else {
     value.reset(std::move(text.value_as_read));

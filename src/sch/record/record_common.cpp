@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <atomic>
+#include <cstring>
 #include <limits>
 
 #include "core/unicode_text.hpp"
@@ -191,8 +192,9 @@ namespace {
 std::optional<std::string_view> record_number_text(const RawFields& fields) {
   const FieldRange range = fields.fields();
   if (!range.empty()) {
+    // Compared as six bytes in line: every record typed or dumped asks this first.
     const FieldText first = range.front();
-    if (first.key == "RECORD") return first.value;
+    if (first.key.size() == 6 && std::memcmp(first.key.data(), "RECORD", 6) == 0) return first.value;
   }
   return fields.get("RECORD");
 }

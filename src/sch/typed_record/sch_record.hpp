@@ -264,9 +264,14 @@ using SchRecordAlternative = typename detail::RecordTypeOf<V>::type;
 // by a read-only request lasts until the record is next opened to change.
 class SchRecord {
  public:
+  // The value moved or copied once, into the record's own room: every record typed is made here.
   template <SchRecordVariant V>
-  static SchRecord make(SchRecordAlternative<V> record) {
+  static SchRecord make(SchRecordAlternative<V>&& record) {
     return SchRecord(V, new SchRecordAlternative<V>(std::move(record)));
+  }
+  template <SchRecordVariant V>
+  static SchRecord make(const SchRecordAlternative<V>& record) {
+    return SchRecord(V, new SchRecordAlternative<V>(record));
   }
 
   SchRecord(const SchRecord& other);

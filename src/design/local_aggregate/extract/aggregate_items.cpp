@@ -239,19 +239,17 @@ DesignResult<void> push_aggregate_item(std::vector<AggregateItem>& items, Aggreg
                                        std::vector<ConnectivityPoint> points, AggregateItemIdentities identities) {
   if (name.empty() || points.empty()) return {};
   if (auto room = reserve_more(items, 1, kExtractPhase, "aggregate_items"); !room) return room;
-  AggregateItem item;
   auto copied = try_copy_string(name, kExtractPhase, "aggregate_item_name");
   if (!copied) return platform::forward_error(copied);
-  item.name = std::move(*copied);
+  std::string type;
   if (!harness_type.empty()) {
-    auto type = try_copy_string(harness_type, kExtractPhase, "aggregate_item_harness_type");
-    if (!type) return platform::forward_error(type);
-    item.harness_type = std::move(*type);
+    auto typed = try_copy_string(harness_type, kExtractPhase, "aggregate_item_harness_type");
+    if (!typed) return platform::forward_error(typed);
+    type = std::move(*typed);
   }
-  item.points = std::move(points);
-  static_cast<AggregateItemIdentities&>(item) = std::move(identities);
-  item.kind = kind;
-  items.push_back(std::move(item));
+  // The texts are copied first, so that the item is made in its place only once nothing can
+  // refuse it: an item is many texts to move.
+  items.emplace_back(std::move(identities), std::move(*copied), std::move(type), std::move(points), kind);
   return {};
 }
 

@@ -189,10 +189,10 @@ DesignResult<LocalNetGrouping> finalize(LocalScalarContext& context, connectivit
   }
   auto local_nets = build_local_nets(context, std::move(*rows), *pin_groups, *named_item_groups, *wire_groups);
   if (!local_nets) return platform::forward_error(local_nets);
-  if (auto ordered = order_managed_local_nets(*local_nets, context); !ordered) {
-    return platform::forward_error(ordered);
-  }
-  auto renumbered = renumber_local_nets(*local_nets, context.removed_local_items);
+  // The nets move once, from where they were built straight into their order and final place.
+  auto net_order = managed_local_net_order(*local_nets, context);
+  if (!net_order) return platform::forward_error(net_order);
+  auto renumbered = renumber_local_nets(*local_nets, *net_order, context.removed_local_items);
   if (!renumbered) return platform::forward_error(renumbered);
 
   LocalNetGrouping grouping;
@@ -225,9 +225,10 @@ DesignResult<LocalNetGrouping> finalize(LocalScalarContext& context, connectivit
   for (std::size_t c = 0; c < sources.components.size() && c < context.active_component_flags.size(); ++c) {
     if (context.active_component_flags[c] == 0) continue;
     const LocalComponent& component = sources.components[c];
-    grouping.local_components.push_back({component.designator, component.display_value, component.footprint,
-                                         component.library_ref, component.description, component.uid,
-                                         component.component_kind, component.excluded_kind});
+    // Made in its place: a row is six texts to move.
+    grouping.local_components.emplace_back(component.designator, component.display_value, component.footprint,
+                                           component.library_ref, component.description, component.uid,
+                                           component.component_kind, component.excluded_kind);
   }
   return grouping;
 }

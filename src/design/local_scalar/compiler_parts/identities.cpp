@@ -58,13 +58,24 @@ std::optional<std::uint64_t> RenumberedLocalNets::position_of(const Connectivity
 
 DesignResult<RenumberedLocalNets> renumber_local_nets(std::vector<LocalNetEntry>& local_nets,
                                                       std::vector<RemovedLocalItem>& removed_local_items) {
+  return renumber_local_nets(local_nets, {}, removed_local_items);
+}
+
+DesignResult<RenumberedLocalNets> renumber_local_nets(std::vector<LocalNetEntry>& local_nets,
+                                                      std::span<const std::uint64_t> order,
+                                                      std::vector<RemovedLocalItem>& removed_local_items) {
   return with_allocation_site(kLocalScalarPhase, [&](AllocationSite& site) -> DesignResult<RenumberedLocalNets> {
     const std::uint64_t count = local_nets.size();
+    if (!order.empty() && order.size() != count) {
+      return std::unexpected(invariant_failed(kLocalScalarPhase, "local net order does not cover the nets"));
+    }
+    // The net that ends at position i.
+    const auto at = [&](std::uint64_t i) -> LocalNetEntry& { return local_nets[order.empty() ? i : order[i]]; };
     site.mark("local_net_uid_rewrites", count);
     // When every net stands where its identity puts it, as all do when the ordering moved none,
     // each keeps its identity and no removed row is rewritten.
     bool in_place = true;
-    for (std::uint64_t i = 0; i < count && in_place; ++i) in_place = is_local_net_uid(local_nets[i].net.identity, i);
+    for (std::uint64_t i = 0; i < count && in_place; ++i) in_place = is_local_net_uid(at(i).net.identity, i);
     std::unordered_map<std::string, std::uint64_t, StringHash, std::equal_to<>> rewrites;
     if (!in_place) rewrites.reserve(count);
     RenumberedLocalNets out;
@@ -77,7 +88,7 @@ DesignResult<RenumberedLocalNets> renumber_local_nets(std::vector<LocalNetEntry>
       return platform::forward_error(room);
     }
     for (std::uint64_t i = 0; i < count; ++i) {
-      LocalNetEntry& entry = local_nets[i];
+      LocalNetEntry& entry = at(i);
       if (entry.root) out.root_positions.emplace_back(*entry.root, i);
       if (!in_place) {
         auto identity = local_net_uid(i, kLocalScalarPhase);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -29,6 +30,11 @@ struct RenumberedLocalNets {
   std::optional<std::uint64_t> position_of(const ConnectivityPoint& root) const;
 };
 DesignResult<RenumberedLocalNets> renumber_local_nets(std::vector<LocalNetEntry>& local_nets,
+                                                      std::vector<RemovedLocalItem>& removed_local_items);
+// The same for the nets taken in `order` (`order[k]` the position of the net that belongs at k;
+// empty: as they stand), each moved once, straight into its final place.
+DesignResult<RenumberedLocalNets> renumber_local_nets(std::vector<LocalNetEntry>& local_nets,
+                                                      std::span<const std::uint64_t> order,
                                                       std::vector<RemovedLocalItem>& removed_local_items);
 
 }  // namespace norvex::design::local_scalar::compiler_parts

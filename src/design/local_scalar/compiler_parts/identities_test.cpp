@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "design/local_scalar/compiler_parts/sheet_entry_point.hpp"
 #include "design/local_scalar/sources_test_support.hpp"
 
@@ -86,6 +89,56 @@ TEST(LocalNetUid, RenumberingRewritesTheRemovedRowsThatNamedANet) {
   std::vector<RemovedLocalItem> none;
   EXPECT_EQ(renumber_local_nets(twins, none).error().structured(),
             "Invariant { phase: \"local_scalar\", reason: \"local net UID rewrite source is duplicated\" }");
+}
+
+TEST(LocalNetUid, RenumberingInAnOrderMatchesMovingTheNetsThereFirst) {
+  // Each order gives the nets, roots and rewritten removed rows that moving the nets into it and
+  // renumbering them where they stand give.
+  const auto nets_of = [] {
+    std::vector<LocalNetEntry> nets(4);
+    for (std::uint64_t i = 0; i < nets.size(); ++i) {
+      nets[i].net.identity = *local_net_uid(i, "local_scalar");
+      nets[i].net.name = "N" + std::to_string(i);
+    }
+    nets[0].root = at(1, 1);
+    nets[2].root = at(2, 2);
+    nets[3].root = at(1, 1);
+    return nets;
+  };
+  const auto removed_of = [] {
+    std::vector<RemovedLocalItem> removed(3);
+    removed[0].source_net_uid = "local-000000000000";
+    removed[1].source_net_uid = "local-000000000003";
+    removed[2].source_net_uid = "local-000000000009";
+    return removed;
+  };
+  for (const std::vector<std::uint64_t>& order : std::initializer_list<std::vector<std::uint64_t>>{
+           {}, {0, 1, 2, 3}, {3, 2, 1, 0}, {1, 3, 0, 2}, {2, 0, 3, 1}}) {
+    std::vector<LocalNetEntry> moved = nets_of();
+    if (!order.empty()) {
+      std::vector<LocalNetEntry> placed;
+      for (const std::uint64_t from : order) placed.push_back(std::move(moved[from]));
+      moved = std::move(placed);
+    }
+    std::vector<RemovedLocalItem> removed_moved = removed_of();
+    auto expected = renumber_local_nets(moved, removed_moved);
+    ASSERT_TRUE(expected);
+
+    std::vector<LocalNetEntry> nets = nets_of();
+    std::vector<RemovedLocalItem> removed = removed_of();
+    auto renumbered = renumber_local_nets(nets, order, removed);
+    ASSERT_TRUE(renumbered);
+    ASSERT_EQ(renumbered->ordered_local_nets.size(), 4u);
+    for (std::size_t i = 0; i < 4; ++i) {
+      EXPECT_EQ(renumbered->ordered_local_nets[i].name, expected->ordered_local_nets[i].name) << i;
+      EXPECT_EQ(renumbered->ordered_local_nets[i].identity, expected->ordered_local_nets[i].identity) << i;
+    }
+    EXPECT_EQ(renumbered->root_positions, expected->root_positions);
+    for (std::size_t r = 0; r < removed.size(); ++r) {
+      EXPECT_EQ(removed[r].source_net_uid, removed_moved[r].source_net_uid) << r;
+    }
+    EXPECT_TRUE(nets.empty());
+  }
 }
 
 TEST(SheetEntryPoint, OnEachSideOfTheSymbolNormalised) {

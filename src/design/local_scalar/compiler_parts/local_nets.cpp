@@ -238,9 +238,10 @@ DesignResult<void> build_net(LocalNet& net, LocalScalarContext& context, const L
     }
     const std::uint64_t component_id = component_object_id(component, pin);
     const std::uint64_t pin_id = pin_object_id(pin, index);
-    net.terminals.push_back({"", component.designator, pin.designator, pin.name, component.uid, pin.uid, component_id,
-                             pin_id, pin.owner_part_id, pin.electrical_type});
-    if (!pin.uid.empty()) net.pin_links.push_back({"", component.designator, pin.designator, pin.uid});
+    // The rows are made in their places: a terminal or endpoint is many texts to move.
+    net.terminals.emplace_back("", component.designator, pin.designator, pin.name, component.uid, pin.uid,
+                               component_id, pin_id, pin.owner_part_id, pin.electrical_type);
+    if (!pin.uid.empty()) net.pin_links.emplace_back("", component.designator, pin.designator, pin.uid);
     std::string endpoint_id = "pin:";
     endpoint_id.append(component.designator).append(":").append(pin.designator);
     if (designator_count({component.designator, pin.designator}) >= 2) {
@@ -258,7 +259,7 @@ DesignResult<void> build_net(LocalNet& net, LocalScalarContext& context, const L
       }
       if (endpoint_ids.contains(endpoint_id)) continue;
     }
-    LocalEndpoint endpoint;
+    LocalEndpoint& endpoint = net.endpoints.emplace_back();
     endpoint.endpoint_id = std::move(endpoint_id);
     endpoint.endpoint_role = "pin";
     endpoint.endpoint_element_id = pin.uid;
@@ -269,13 +270,11 @@ DesignResult<void> build_net(LocalNet& net, LocalScalarContext& context, const L
     endpoint.endpoint_pin_name = pin.name;
     endpoint.place() = {{.value = pin.connection_point.x}, {.value = pin.connection_point.y}};
     endpoint.set_electrical_type(pin.electrical_type);
-    net.endpoints.push_back(std::move(endpoint));
-    if (indexed) endpoint_ids.insert(net.endpoints.back().endpoint_id, net.endpoints.size() - 1);
-    LocalNetItem item;
+    if (indexed) endpoint_ids.insert(endpoint.endpoint_id, net.endpoints.size() - 1);
+    LocalNetItem& item = net.net_items.emplace_back();
     item.object_id = pin_id;
     item.component_object_id = component_id;
     item.pin_object_id = pin_id;
-    net.net_items.push_back(std::move(item));
   }
 
   std::uint64_t hidden_names = 0;

@@ -5,6 +5,7 @@
 #include "design/local_scalar/compiler_parts/charged_sort.hpp"
 #include "design/move_to_positions.hpp"
 #include "design/naming/name_order.hpp"
+#include "platform/forward_error.hpp"
 
 namespace norvex::design::local_scalar::compiler_parts {
 namespace {
@@ -39,22 +40,27 @@ std::pair<std::int64_t, std::int64_t> endpoint_position_key(const LocalEndpoint&
   return {coordinate_key(endpoint.place().x), coordinate_key(endpoint.place().y)};
 }
 
-DesignResult<void> order_managed_local_nets(std::vector<LocalNetEntry>& local_nets, LocalScalarContext& context) {
+DesignResult<std::vector<std::uint64_t>> managed_local_net_order(std::span<const LocalNetEntry> local_nets,
+                                                                 LocalScalarContext& context) {
   const std::uint64_t n = local_nets.size();
-  if (n < 2) return {};
   std::vector<std::uint64_t> order;
+  if (n < 2) return order;
   std::vector<std::uint64_t> scratch;
-  if (auto room = reserve_items(order, n, kLocalScalarPhase, "managed_local_net_order"); !room) return room;
-  if (auto room = reserve_items(scratch, n, kLocalScalarPhase, "managed_local_net_order_scratch"); !room) return room;
+  if (auto room = reserve_items(order, n, kLocalScalarPhase, "managed_local_net_order"); !room) {
+    return platform::forward_error(room);
+  }
+  if (auto room = reserve_items(scratch, n, kLocalScalarPhase, "managed_local_net_order_scratch"); !room) {
+    return platform::forward_error(room);
+  }
   for (std::uint64_t i = 0; i < n; ++i) order.push_back(i);
   auto sorted = charged_merge_sort(order, scratch, context, [&](std::uint64_t a, std::uint64_t b) {
     return compare_entries(local_nets[a], local_nets[b]);
   });
-  if (!sorted) return sorted;
-  // The nets move into their order in place, each moved once, once the order is known to name
-  // every net once.
+  if (!sorted) return platform::forward_error(sorted);
   std::vector<bool> placed;
-  if (auto room = reserve_items(placed, n, kLocalScalarPhase, "managed_local_net_reorder"); !room) return room;
+  if (auto room = reserve_items(placed, n, kLocalScalarPhase, "managed_local_net_reorder"); !room) {
+    return platform::forward_error(room);
+  }
   placed.assign(n, false);
   for (const std::uint64_t index : order) {
     if (placed[index]) {
@@ -62,7 +68,14 @@ DesignResult<void> order_managed_local_nets(std::vector<LocalNetEntry>& local_ne
     }
     placed[index] = true;
   }
-  move_to_positions(std::span<LocalNetEntry>(local_nets), std::span<std::uint64_t>(order));
+  return order;
+}
+
+DesignResult<void> order_managed_local_nets(std::vector<LocalNetEntry>& local_nets, LocalScalarContext& context) {
+  auto order = managed_local_net_order(local_nets, context);
+  if (!order) return platform::forward_error(order);
+  // The nets move into their order in place, cycle by cycle, each moved once.
+  move_to_positions(std::span<LocalNetEntry>(local_nets), std::span<std::size_t>(*order));
   return {};
 }
 

@@ -336,7 +336,9 @@ DesignResult<void> extract(const source::SourceExtractionContext& context, Local
       if (item->record == binding.component.record) break;
     }
 
-    LocalComponent row;
+    // The component and its pins are made in their places in the reserved lists, since a row is
+    // many texts to move; a refusal below fails the whole extraction, which drops them.
+    LocalComponent& row = sources.components.emplace_back();
     site.mark("component_parameters", binding.parameters.size());
     row.parameters.reserve(binding.parameters.size());
     std::string_view value_text;
@@ -347,7 +349,8 @@ DesignResult<void> extract(const source::SourceExtractionContext& context, Local
       if (parameter == nullptr) continue;
       const std::string_view name = parameter->name.value;
       const std::string_view text = parameter->text.value;
-      row.parameters.emplace_back(std::string(name), std::string(text));
+      // Each text made in its place in the pair, not made and moved there.
+      row.parameters.emplace_back(std::piecewise_construct, std::forward_as_tuple(name), std::forward_as_tuple(text));
       if (equal_ignoring_case(name, "Value")) value_text = text;
       if (equal_ignoring_case(name, "Comment")) comment_text = text;
       if (equal_ignoring_case(name, "Description")) description_text = text;
@@ -371,7 +374,7 @@ DesignResult<void> extract(const source::SourceExtractionContext& context, Local
     }
     for (std::size_t k = 0; k < group_pins.size(); ++k) {
       const sch::Pin& pin = *group_pins[k];
-      RawPin raw;
+      RawPin& raw = row.raw_pins.emplace_back();
       auto uid = copy_charged_text(generated, identities.text_of(group_handles[k]),
                                    {limits.generated_string_bytes, "raw_pin_uid", "raw_pin_uid"});
       if (!uid) return platform::forward_error(uid);
@@ -385,7 +388,6 @@ DesignResult<void> extract(const source::SourceExtractionContext& context, Local
       raw.owner_part_id = pin.common.owner_part_id().value_or(0);
       raw.owner_part_display_mode = pin.common.owner_part_display_mode().value_or(0);
       raw.connection_point = stored_point(sch::pin_connection_point(pin));
-      row.raw_pins.push_back(std::move(raw));
     }
 
     site.mark("component_designator", 0);
@@ -421,7 +423,6 @@ DesignResult<void> extract(const source::SourceExtractionContext& context, Local
     row.display_mode_count = record.display_mode_count.value;
     row.excluded_kind = row.component_kind == 2 || row.component_kind == 4 || row.component_kind == 5;
     row.electrical = row.component_kind != 2;
-    sources.components.push_back(std::move(row));
 
     const std::uint64_t n = binding.pins.size();
     if (auto room = reserve_more(sources.pins, n, kExtractPhase, "pins"); !room) return room;
@@ -430,9 +431,9 @@ DesignResult<void> extract(const source::SourceExtractionContext& context, Local
     }
     for (const source::SourceField& field : binding.pins) {
       const auto& pin = *field.record->get_if<SchRecordVariant::Pin>();
-      LocalPin row_pin;
       sources.pin_source_handles.push_back(field.handle);
-      row_pin.source_object_id = sources.pins.size() + 1;
+      LocalPin& row_pin = sources.pins.emplace_back();
+      row_pin.source_object_id = sources.pins.size();
       site.mark("pin_designator", pin.designator.value.size());
       row_pin.designator = std::string(pin.designator.value);
       row_pin.name = std::string(pin.name.value);
@@ -445,7 +446,6 @@ DesignResult<void> extract(const source::SourceExtractionContext& context, Local
       row_pin.connection_point = stored_point(sch::pin_connection_point(pin));
       row_pin.electrical_type = pin.electrical.value;
       row_pin.hidden = pin.is_hidden.value && !record.show_hidden_pins.value;
-      sources.pins.push_back(std::move(row_pin));
     }
   }
   return {};

@@ -12,23 +12,24 @@ DesignResult<std::uint64_t> collect_named_items(LocalScalarSources& sources, Nam
   if (auto room = reserve_more(sources.named_items, 1, kExtractPhase, "named_items"); !room) {
     return platform::forward_error(room);
   }
-  NamedItem item;
   auto copied_name = try_copy_string(name, kExtractPhase, "named_item_name");
   if (!copied_name) return platform::forward_error(copied_name);
-  item.name = std::move(*copied_name);
   auto position = checked_add(sources.named_items.size(), 1, kExtractPhase, "named_item_source_object_id");
   if (!position) return platform::forward_error(position);
-  item.source_object_id = *position;
   auto element = try_copy_string(element_id.value_or(""), kExtractPhase, "named_item_element_id");
   if (!element) return platform::forward_error(element);
-  item.element_id = std::move(*element);
-  auto object = try_copy_string(object_id ? *object_id : std::string_view(item.element_id), kExtractPhase,
+  auto object = try_copy_string(object_id ? *object_id : std::string_view(*element), kExtractPhase,
                                 "named_item_object_id");
   if (!object) return platform::forward_error(object);
+  // The texts are copied first, so that the item is made in its place only once nothing can
+  // refuse it: an item is many texts to move.
+  NamedItem& item = sources.named_items.emplace_back();
+  item.name = std::move(*copied_name);
+  item.source_object_id = *position;
+  item.element_id = std::move(*element);
   item.object_id = std::move(*object);
   item.anchor = anchor;
   item.kind = kind;
-  sources.named_items.push_back(std::move(item));
   return sources.named_items.size() - 1;
 }
 
