@@ -178,21 +178,13 @@ DesignResult<ComponentPathsResult> resolve_component_paths(const ComponentPathsI
   }
 
   UsedAnnotationRows used;
-  // Each occurrence projects at most one part per component of its sheet: the rows are made in
-  // their places in a list reserved once, since a row is large to move.
-  std::uint64_t most_parts = 0;
-  for (const physical_hierarchy::PhysicalOccurrenceRow& occurrence : occurrences) {
-    most_parts += input.sheet_inputs.at(occurrence.logical_document).local_scalar_source.components.size();
-  }
   std::vector<ComponentPartRow> part_rows;
-  if (auto room = reserve_items(part_rows, most_parts, kPathsPhase, "component_part_rows"); !room) {
-    return platform::forward_error(room);
-  }
   ComponentPathsResult result;
   std::vector<rows::ComponentBinding> bindings;
   // An occurrence projects at most one part per component of its sheet, so the candidates bound
   // every list filled part by part below: each is reserved once rather than doubled as it fills,
-  // which would hold the old list beside the new at the largest.
+  // which would hold the old list beside the new at the largest. The part rows are made in their
+  // places, since a row is large to move.
   if (auto reserved = reserve_items(part_rows, candidates, kPathsPhase, "component_part_rows"); !reserved) {
     return platform::forward_error(reserved);
   }
