@@ -189,12 +189,7 @@ void keep_rows_native_compilation_reads(compiled_design::CompiledDesign& design)
 // their items. The compile let the logical local nets' item ids go already
 // (run_compile_stages_for_native_compilation).
 void keep_rows_the_trace_reads(compiled_design::CompiledDesign& design) {
-  for (compiled_design::CompiledNetRow& net : design.nets) {
-    platform::release_room(net.terminal_ids);
-    platform::release_room(net.terminals);
-    platform::release_room(net.endpoint_ids);
-    platform::release_room(net.endpoints);
-  }
+  compiled_design::drop_terminals_and_endpoints(design.nets, std::nullopt);
   (void)compiled_design::drop_item_ids(
       design.nets, {compiled_net::kPhysicalLocalScope, compiled_net::kCompiledFlatScope, "inter_sheet_link"});
 }
