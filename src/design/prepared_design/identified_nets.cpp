@@ -74,8 +74,8 @@ compiled_graph::StructuralGraphC0 build_prepared_structural_graph(
   // through both finds every terminal's component.
   auto instance = identities.components.begin();
   for (const auto& [key, identity] : identities.terminals) {
-    while (instance != identities.components.end() && instance->first < key.component_key) ++instance;
-    platform::check_invariant(instance != identities.components.end() && instance->first == key.component_key,
+    while (instance != identities.components.end() && instance->first < key.component_key.view()) ++instance;
+    platform::check_invariant(instance != identities.components.end() && instance->first == key.component_key.view(),
                               "identified terminal has no instance");
     definition.terminals.push_back(json_output::StructuralTerminal{identity, instance->second});
   }

@@ -396,13 +396,13 @@ DesignResult<PreparedSourceIdentities> build_prepared_source_identities(const Co
   // one's before the whole map is searched.
   auto next_body = bodies.end();
   for (const auto& body : partition.component_sources) {
-    const auto occurrence = occurrences.find(body.physical_document_id);
+    const auto occurrence = occurrences.find(body.physical_document_id.view());
     if (occurrence == occurrences.end() || body.unique_id.empty()) {
-      unavailable.insert(body.component_key);
+      unavailable.insert(body.component_key.view());
       continue;
     }
     const BodyText text{occurrence->second, body.unique_id};
-    const auto entry = bodies.try_emplace(next_body, body.component_key);
+    const auto entry = bodies.try_emplace(next_body, body.component_key.view());
     entry->second.push_back(text);
     next_body = std::next(entry);
     body_texts.push_back(text);
