@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <variant>
 
@@ -165,14 +166,20 @@ namespace {
 
 // A net row cut down to what the native compilation reads of it: its id, source nets, links and
 // diagnostics. The row is cut in place: a new list beside the old one would stand, a whole list
-// of rows high, at the height the cut is meant to lower.
+// of rows high, at the height the cut is meant to lower. The row is made again where it stands
+// with the kept members alone, rather than assigned a fresh row member by member, which moves
+// every member twice; so a member the row gains later is let go here too.
 void keep_members_native_compilation_reads(compiled_design::CompiledNetRow& net) {
-  compiled_design::CompiledNetRow kept;
-  kept.id = std::move(net.id);
-  kept.source_net_ids = std::move(net.source_net_ids);
-  kept.link_ids = std::move(net.link_ids);
-  kept.diagnostics = std::move(net.diagnostics);
-  net = std::move(kept);
+  std::string id = std::move(net.id);
+  std::vector<std::string> source_net_ids = std::move(net.source_net_ids);
+  std::vector<std::string> link_ids = std::move(net.link_ids);
+  std::vector<DesignDiagnostic> diagnostics = std::move(net.diagnostics);
+  std::destroy_at(&net);
+  std::construct_at(&net);
+  net.id = std::move(id);
+  net.source_net_ids = std::move(source_net_ids);
+  net.link_ids = std::move(link_ids);
+  net.diagnostics = std::move(diagnostics);
 }
 
 // Of each net the native compilation reads only the members above, and no link group; the
