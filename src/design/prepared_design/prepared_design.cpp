@@ -252,9 +252,8 @@ PreparedDesignResult<PreparedDesign> assemble_prepared_rows(const assembly_parts
   platform::check_invariant(definitions.size() == 1, "a prepared structural graph has one definition");
   std::optional<std::vector<prepared_compiled_view::OwnedSourceRecord>> kept_records;
   auto view = core::run_stage("prepared_compiled_view", [&]() -> DesignResult<compilation::CompiledViewC0> {
-    // Nothing of a design prepared for its native compilation alone reads the trace's net rows
-    // after the structural graph, nor its carrier fields and naming gaps after the view's fields.
-    if (native_only != nullptr) platform::release_room(source_trace.net_rows);
+    // Nothing of a design prepared for its native compilation alone reads the trace's carrier
+    // fields and naming gaps after the view's fields (nor its net rows, which it is not given).
     auto records = prepared_compiled_view::collect_design_source_records(design, views);
     if (!records) return platform::forward_error(records);
     compilation::CompiledViewC0 built;
@@ -437,8 +436,9 @@ PreparedDesignResult<void> admit_structural_graph(Preparation& run) {
   compiled_graph::StructuralGraphC0 built;
   if (!platform::try_allocating([&] {
         run.terminal_identities.emplace(*run.identities);
+        // The trace's net rows are read by no step of the native compilation.
         built = build_prepared_structural_graph(run.label, nets, *run.identities, *run.terminal_identities,
-                                                *run.partitions, *run.trace);
+                                                *run.partitions, *run.trace, !run.native_only);
       })) {
     return std::unexpected(design_error(allocation_failed("prepared_design", "structural_graph", nets.size())));
   }
