@@ -21,7 +21,14 @@ namespace norvex::design::prepared_parent_interface {
 struct TerminalKey {
   SharedText component_key;
   SharedText pin;
-  auto operator<=>(const TerminalKey&) const = default;
+  // Two keys that hold one copy of their component's key are of one component: their pins
+  // alone are compared, where the long component keys would be read through to their end.
+  friend std::strong_ordering operator<=>(const TerminalKey& a, const TerminalKey& b) {
+    if (!a.component_key.shares_copy_with(b.component_key)) {
+      if (const auto order = a.component_key <=> b.component_key; order != 0) return order;
+    }
+    return a.pin <=> b.pin;
+  }
   bool operator==(const TerminalKey&) const = default;
 };
 
