@@ -119,6 +119,17 @@ SharedText SharedTextTable::share(std::string_view text) {
   return entries_[position_of(text)].text;
 }
 
+std::optional<std::size_t> SharedTextTable::position(std::string_view text) const {
+  if (text.empty()) return std::nullopt;
+  return slots_.find(slot_hash(text), [&](std::size_t p) { return entries_[p].text.view() == text; });
+}
+
+std::optional<std::size_t> SharedTextTable::position(const SharedText& text) const {
+  if (text.held_ == nullptr) return std::nullopt;
+  if (const std::size_t noted = noted_position(text.held_); noted != kNotNoted) return noted;
+  return position(text.view());
+}
+
 void SharedTextTable::reserve(std::size_t texts) {
   entries_.reserve(texts);
   slots_.reserve(texts);

@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -174,6 +175,12 @@ class SharedTextTable {
   // is thrown as std::bad_alloc, the table unchanged.
   void reserve(std::size_t texts);
   std::size_t size() const { return entries_.size(); }
+  // Where the table entered the text, counted from 0 in the order the texts were first met, or
+  // none for a text it has not met (the empty text among them); nothing is entered. A text met
+  // through a copy the table holds as its own is found by the copy's note, without reading or
+  // hashing its text.
+  std::optional<std::size_t> position(std::string_view text) const;
+  std::optional<std::size_t> position(const SharedText& text) const;
 
  private:
   struct Entry {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -314,4 +316,28 @@ TEST(SharedText, ReadsAsAStdStringDoes) {
 }
 
 }  // namespace
+// A table tells where it entered a text, whether asked by the text, by its own copy or by
+// another copy of the same bytes, and enters nothing when asked; a copy that another table
+// entered since is still found by its text.
+TEST(SharedText, ATableFindsWhereItEnteredATextWithoutEnteringAny) {
+  SharedTextTable table;
+  const SharedText alpha = table.share(std::string_view("alpha"));
+  const SharedText beta("beta");
+  (void)table.adopt(beta);
+  struct Case {
+    std::string_view text;
+    std::optional<std::size_t> position;
+  };
+  for (const Case& c : std::initializer_list<Case>{{"alpha", 0}, {"beta", 1}, {"gamma", std::nullopt}, {"", std::nullopt}}) {
+    EXPECT_EQ(table.position(c.text), c.position) << c.text;
+    EXPECT_EQ(table.position(SharedText(c.text)), c.position) << c.text;
+  }
+  EXPECT_EQ(table.position(alpha), std::optional<std::size_t>(0));
+  EXPECT_EQ(table.position(beta), std::optional<std::size_t>(1));
+  SharedTextTable other;
+  (void)other.adopt(alpha);
+  EXPECT_EQ(table.position(alpha), std::optional<std::size_t>(0));
+  EXPECT_EQ(table.size(), 2u);
+}
+
 }  // namespace norvex::design

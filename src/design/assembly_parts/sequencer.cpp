@@ -680,13 +680,7 @@ void release_spent_rows(CompileStep step, CompileState& state, bool native_only)
       // other texts): their long ids would otherwise stand through the graph's peak.
       if (native_only && state.compiled_design) {
         std::vector<compiled_design::CompiledNetRow>& nets = state.compiled_design->nets;
-        for (compiled_design::CompiledNetRow& net : nets) {
-          if (net.scope != compiled_net::kLogicalLocalScope) continue;
-          platform::release_room(net.terminal_ids);
-          platform::release_room(net.terminals);
-          platform::release_room(net.endpoint_ids);
-          platform::release_room(net.endpoints);
-        }
+        compiled_design::drop_terminals_and_endpoints(nets, compiled_net::kLogicalLocalScope);
         (void)compiled_design::drop_item_ids(nets, {compiled_net::kLogicalLocalScope});
       }
       break;

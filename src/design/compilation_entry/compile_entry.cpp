@@ -210,7 +210,7 @@ NativeCompilationResult<void> fill_source_rows(Prepared& prepared, NativeCompila
   for (auto& row : partitions.component_sources) {
     const SharedText* path = path_of(row.logical_document_id);
     if (path == nullptr) return entry_selection_failure("retained component document unavailable");
-    context.retained_selectors.push_back({taken(row.component_key), taken(row.physical_document_id), *path, row.handle});
+    context.retained_selectors.push_back({std::move(row.component_key), std::move(row.physical_document_id), *path, row.handle});
   }
   if (auto reserved = reserve_context_rows(context.terminal_source_rows, partitions.terminal_members.size(),
                                            "terminal_source_rows");

@@ -8,6 +8,7 @@
 #include "core/special_members.hpp"
 #include "platform/fallible_alloc.hpp"
 #include "platform/invariant.hpp"
+#include "platform/memory.hpp"
 
 namespace norvex::design::compiled_design {
 
@@ -71,6 +72,16 @@ bool drop_item_ids(std::vector<CompiledNetRow>& nets, std::initializer_list<std:
       net.items = holders.to;
     }
   });
+}
+
+void drop_terminals_and_endpoints(std::vector<CompiledNetRow>& nets, std::optional<std::string_view> scope) {
+  for (CompiledNetRow& net : nets) {
+    if (scope && net.scope != *scope) continue;
+    platform::release_room(net.terminal_ids);
+    platform::release_room(net.terminals);
+    platform::release_room(net.endpoint_ids);
+    platform::release_room(net.endpoints);
+  }
 }
 
 NORVEX_DEFAULT_COPY_MOVE(CompiledDesign);

@@ -330,6 +330,11 @@ struct CompiledNetRow {
 // only when the room for a changed copy is refused.
 bool drop_item_ids(std::vector<CompiledNetRow>& nets, std::initializer_list<std::string_view> scopes);
 
+// Lets go of the terminals and endpoints of the nets of one scope (of every net: none), their
+// ids with them and the room of each list, for a caller whose later readers ask the nets for
+// neither. A list that several nets share goes with the last of them.
+void drop_terminals_and_endpoints(std::vector<CompiledNetRow>& nets, std::optional<std::string_view> scope);
+
 // One link of a group that joined nets across sheets.
 struct CompiledLinkRow {
   std::string child_net_id;

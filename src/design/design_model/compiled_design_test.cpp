@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "design/design_model/compiled_design.hpp"
@@ -65,6 +67,41 @@ TEST(DroppedItemIds, LeaveTheChosenScopesItemsWithoutIdsAndSharedListsShared) {
   }
   EXPECT_TRUE(nets[3].items.shares_with(untouched));
   EXPECT_TRUE(nets[3].items == own);
+}
+
+
+// The terminals and endpoints of the chosen nets go with their ids, and nothing else does: the
+// nets of other scopes keep theirs, and every net keeps its items.
+TEST(DroppedTerminalsAndEndpoints, LeaveOnlyTheChosenNetsWithoutThem) {
+  const auto with_members = [](const std::string& scope) {
+    CompiledNetRow net = net_of(scope, {full_item(scope + ".item", "pin", false)});
+    CompiledNetTerminal terminal;
+    terminal.id = scope + ".terminal";
+    net.terminals = std::vector<CompiledNetTerminal>{terminal};
+    net.terminal_ids.push_back(scope + ".terminal");
+    CompiledNetEndpoint endpoint;
+    endpoint.id = scope + ".endpoint";
+    net.endpoints = std::vector<CompiledNetEndpoint>{endpoint};
+    net.endpoint_ids.push_back(scope + ".endpoint");
+    return net;
+  };
+  struct Case {
+    std::optional<std::string_view> scope;
+    std::vector<bool> kept;  // per net: logical_local, compiled_flat
+  };
+  for (const Case& c : {Case{"logical_local", {false, true}}, Case{"compiled_flat", {true, false}},
+                        Case{"inter_sheet_link", {true, true}}, Case{std::nullopt, {false, false}}}) {
+    std::vector<CompiledNetRow> nets = {with_members("logical_local"), with_members("compiled_flat")};
+    drop_terminals_and_endpoints(nets, c.scope);
+    for (std::size_t n = 0; n < nets.size(); ++n) {
+      const std::size_t members = c.kept[n] ? 1 : 0;
+      EXPECT_EQ(nets[n].terminals.size(), members) << c.scope.value_or("every") << " " << n;
+      EXPECT_EQ(nets[n].listed_terminal_ids().size(), members) << c.scope.value_or("every") << " " << n;
+      EXPECT_EQ(nets[n].endpoints.size(), members) << c.scope.value_or("every") << " " << n;
+      EXPECT_EQ(nets[n].listed_endpoint_ids().size(), members) << c.scope.value_or("every") << " " << n;
+      EXPECT_EQ(nets[n].items.size(), 1u) << c.scope.value_or("every") << " " << n;
+    }
+  }
 }
 
 }  // namespace

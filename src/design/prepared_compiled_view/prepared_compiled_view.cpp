@@ -66,8 +66,8 @@ std::vector<jo::AuthoredField> authored_fields(const OwnedSourceIndex& owned,
       const SharedText& page = pages.share(context.physical_document_key);
       std::optional<SharedText> page_ref;
       if (!page.empty()) page_ref = page;
-      field.contexts.push_back({std::move(page_ref), page, texts.share(std::string_view(context.net_ref)),
-                                context.effective_value, context.removed});
+      field.contexts.push_back(
+          {std::move(page_ref), page, texts.adopt(context.net_ref), context.effective_value, context.removed});
     }
     fields.push_back(std::move(field));
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -61,7 +62,8 @@ compiled_graph::StructuralGraphC0 build_prepared_structural_graph(
     std::string_view label, const std::vector<compiled_design::CompiledNetRow>& nets,
     const prepared_identity::PreparedSourceIdentities& identities,
     const prepared_identity::TerminalIdentityIndex& terminal_identities,
-    const prepared_parent_interface::TerminalPartitions& partitions, prepared_source_trace::PreparedSourceTrace& trace) {
+    const prepared_parent_interface::TerminalPartitions& partitions, prepared_source_trace::PreparedSourceTrace& trace,
+    bool net_rows) {
   compiled_graph::StructuralDefinition definition;
   definition.id = std::string(label);
   // The preparation runs this as a checked step, which reports a refusal of the graph's growth.
@@ -74,8 +76,8 @@ compiled_graph::StructuralGraphC0 build_prepared_structural_graph(
   // through both finds every terminal's component.
   auto instance = identities.components.begin();
   for (const auto& [key, identity] : identities.terminals) {
-    while (instance != identities.components.end() && instance->first < key.component_key) ++instance;
-    platform::check_invariant(instance != identities.components.end() && instance->first == key.component_key,
+    while (instance != identities.components.end() && instance->first < key.component_key.view()) ++instance;
+    platform::check_invariant(instance != identities.components.end() && instance->first == key.component_key.view(),
                               "identified terminal has no instance");
     definition.terminals.push_back(json_output::StructuralTerminal{identity, instance->second});
   }
@@ -87,19 +89,21 @@ compiled_graph::StructuralGraphC0 build_prepared_structural_graph(
     const auto* keys = net_partitions.find(net.id);
     platform::check_invariant(keys != nullptr, "identified net has no terminal partition");
     json_output::StructuralNet row{identity->second, net.name, {}};
-    prepared_source_trace::NetTraceRow trace_row{identity->second, {}, net.name};
+    std::optional<prepared_source_trace::NetTraceRow> trace_row;
+    if (net_rows) trace_row.emplace(prepared_source_trace::NetTraceRow{identity->second, {}, net.name});
     row.members.reserve(keys->second.size());
-    trace_row.terminal_refs.reserve(keys->second.size());
+    if (trace_row) trace_row->terminal_refs.reserve(keys->second.size());
     for (const prepared_parent_interface::TerminalKey& key : keys->second) {
       const std::string* terminal = terminal_identities.find(key);
       platform::check_invariant(terminal != nullptr, "identified net terminal has no identity");
       row.members.push_back(json_output::StructuralTerminalMember{*terminal});
-      trace_row.terminal_refs.push_back(*terminal);
+      if (trace_row) trace_row->terminal_refs.push_back(*terminal);
     }
-    // Equal texts are alike in every byte, so a plain sort orders them as a stable one would.
-    std::sort(trace_row.terminal_refs.begin(), trace_row.terminal_refs.end());
     definition.nets.push_back(std::move(row));
-    trace.net_rows.push_back(std::move(trace_row));
+    if (!trace_row) continue;
+    // Equal texts are alike in every byte, so a plain sort orders them as a stable one would.
+    std::sort(trace_row->terminal_refs.begin(), trace_row->terminal_refs.end());
+    trace.net_rows.push_back(std::move(*trace_row));
   }
 
   std::vector<std::string> gaps;

@@ -39,11 +39,13 @@ compiled_graph::StructuralGraphC0 build_prepared_structural_graph(
     const prepared_identity::PreparedSourceIdentities& identities,
     const prepared_parent_interface::TerminalPartitions& partitions, prepared_source_trace::PreparedSourceTrace& trace);
 // The same, the terminals found through an index over the same identities that the caller built
-// once for this step and the compiled view.
+// once for this step and the compiled view. Without `net_rows` the nets get no trace rows, for a
+// design that nothing reads them of (one prepared for its native compilation alone).
 compiled_graph::StructuralGraphC0 build_prepared_structural_graph(
     std::string_view label, const std::vector<compiled_design::CompiledNetRow>& nets,
     const prepared_identity::PreparedSourceIdentities& identities,
     const prepared_identity::TerminalIdentityIndex& terminal_identities,
-    const prepared_parent_interface::TerminalPartitions& partitions, prepared_source_trace::PreparedSourceTrace& trace);
+    const prepared_parent_interface::TerminalPartitions& partitions, prepared_source_trace::PreparedSourceTrace& trace,
+    bool net_rows = true);
 
 }  // namespace norvex::design::prepared_design

@@ -100,5 +100,31 @@ TEST(PreparedStructuralGraph, ADesignWithoutIdentitiesStillHasItsDefinition) {
   EXPECT_TRUE(compiled_graph::render_structural_graph_c0_json(graph, {}).has_value());
 }
 
+// A graph made without the trace's net rows is the same graph, with the same merged gaps, and
+// leaves the trace without rows.
+TEST(PreparedStructuralGraph, WithoutNetRowsOnlyTheTraceRowsAreLeftOut) {
+  prepared_identity::PreparedSourceIdentities identities;
+  identities.components = {{"C1", "inst-c1"}};
+  identities.terminals = {{TerminalKey{"C1", "1"}, "t-b"}, {TerminalKey{"C1", "2"}, "t-a"}};
+  identities.nets = {{"N1", "net-1"}};
+  identities.coverage_gaps = {"from identities"};
+  prepared_parent_interface::TerminalPartitions partitions;
+  partitions.partitions["N1"] = {TerminalKey{"C1", "1"}, TerminalKey{"C1", "2"}};
+  partitions.issues = {"from partitions"};
+  const std::vector<compiled_design::CompiledNetRow> nets = {net("N1", "VCC")};
+  const prepared_identity::TerminalIdentityIndex index(identities);
+
+  prepared_source_trace::PreparedSourceTrace with_rows;
+  with_rows.gap_texts = {"from the trace"};
+  prepared_source_trace::PreparedSourceTrace without_rows = with_rows;
+  const auto full = build_prepared_structural_graph("design", nets, identities, index, partitions, with_rows, true);
+  const auto cut = build_prepared_structural_graph("design", nets, identities, index, partitions, without_rows, false);
+
+  EXPECT_EQ(cut, full);
+  EXPECT_EQ(with_rows.net_rows, (std::vector<prepared_source_trace::NetTraceRow>{{"net-1", {"t-a", "t-b"}, "VCC"}}));
+  EXPECT_TRUE(without_rows.net_rows.empty());
+  EXPECT_EQ(without_rows.gap_texts, with_rows.gap_texts);
+}
+
 }  // namespace
 }  // namespace norvex::design::prepared_design

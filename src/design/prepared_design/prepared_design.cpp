@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <variant>
 
@@ -167,14 +168,20 @@ namespace {
 
 // A net row cut down to what the native compilation reads of it: its id, source nets, links and
 // diagnostics. The row is cut in place: a new list beside the old one would stand, a whole list
-// of rows high, at the height the cut is meant to lower.
+// of rows high, at the height the cut is meant to lower. The row is made again where it stands
+// with the kept members alone, rather than assigned a fresh row member by member, which moves
+// every member twice; so a member the row gains later is let go here too.
 void keep_members_native_compilation_reads(compiled_design::CompiledNetRow& net) {
-  compiled_design::CompiledNetRow kept;
-  kept.id = std::move(net.id);
-  kept.source_net_ids = std::move(net.source_net_ids);
-  kept.link_ids = std::move(net.link_ids);
-  kept.diagnostics = std::move(net.diagnostics);
-  net = std::move(kept);
+  std::string id = std::move(net.id);
+  std::vector<std::string> source_net_ids = std::move(net.source_net_ids);
+  std::vector<std::string> link_ids = std::move(net.link_ids);
+  std::vector<DesignDiagnostic> diagnostics = std::move(net.diagnostics);
+  std::destroy_at(&net);
+  std::construct_at(&net);
+  net.id = std::move(id);
+  net.source_net_ids = std::move(source_net_ids);
+  net.link_ids = std::move(link_ids);
+  net.diagnostics = std::move(diagnostics);
 }
 
 // Of each net the native compilation reads only the members above, and no link group; the
@@ -191,12 +198,7 @@ void keep_rows_native_compilation_reads(compiled_design::CompiledDesign& design)
 // their items. The compile let the logical local nets' item ids go already
 // (run_compile_stages_for_native_compilation).
 void keep_rows_the_trace_reads(compiled_design::CompiledDesign& design) {
-  for (compiled_design::CompiledNetRow& net : design.nets) {
-    platform::release_room(net.terminal_ids);
-    platform::release_room(net.terminals);
-    platform::release_room(net.endpoint_ids);
-    platform::release_room(net.endpoints);
-  }
+  compiled_design::drop_terminals_and_endpoints(design.nets, std::nullopt);
   (void)compiled_design::drop_item_ids(
       design.nets, {compiled_net::kPhysicalLocalScope, compiled_net::kCompiledFlatScope, "inter_sheet_link"});
 }
@@ -252,9 +254,8 @@ PreparedDesignResult<PreparedDesign> assemble_prepared_rows(const assembly_parts
   platform::check_invariant(definitions.size() == 1, "a prepared structural graph has one definition");
   std::optional<std::vector<prepared_compiled_view::OwnedSourceRecord>> kept_records;
   auto view = core::run_stage("prepared_compiled_view", [&]() -> DesignResult<compilation::CompiledViewC0> {
-    // Nothing of a design prepared for its native compilation alone reads the trace's net rows
-    // after the structural graph, nor its carrier fields and naming gaps after the view's fields.
-    if (native_only != nullptr) platform::release_room(source_trace.net_rows);
+    // Nothing of a design prepared for its native compilation alone reads the trace's carrier
+    // fields and naming gaps after the view's fields (nor its net rows, which it is not given).
     auto records = prepared_compiled_view::collect_design_source_records(design, views);
     if (!records) return platform::forward_error(records);
     compilation::CompiledViewC0 built;
@@ -437,8 +438,9 @@ PreparedDesignResult<void> admit_structural_graph(Preparation& run) {
   compiled_graph::StructuralGraphC0 built;
   if (!platform::try_allocating([&] {
         run.terminal_identities.emplace(*run.identities);
+        // The trace's net rows are read by no step of the native compilation.
         built = build_prepared_structural_graph(run.label, nets, *run.identities, *run.terminal_identities,
-                                                *run.partitions, *run.trace);
+                                                *run.partitions, *run.trace, !run.native_only);
       })) {
     return std::unexpected(design_error(allocation_failed("prepared_design", "structural_graph", nets.size())));
   }

@@ -396,13 +396,13 @@ DesignResult<PreparedSourceIdentities> build_prepared_source_identities(const Co
   // one's before the whole map is searched.
   auto next_body = bodies.end();
   for (const auto& body : partition.component_sources) {
-    const auto occurrence = occurrences.find(body.physical_document_id);
+    const auto occurrence = occurrences.find(body.physical_document_id.view());
     if (occurrence == occurrences.end() || body.unique_id.empty()) {
-      unavailable.insert(body.component_key);
+      unavailable.insert(body.component_key.view());
       continue;
     }
     const BodyText text{occurrence->second, body.unique_id};
-    const auto entry = bodies.try_emplace(next_body, body.component_key);
+    const auto entry = bodies.try_emplace(next_body, body.component_key.view());
     entry->second.push_back(text);
     next_body = std::next(entry);
     body_texts.push_back(text);
@@ -526,12 +526,22 @@ DesignResult<PreparedSourceIdentities> build_prepared_source_identities(const Co
   // by filing them under their component's position, then ordering each component's few pins,
   // comparing a component key's bytes nowhere. Terminals of one key (a pin two nets share) are
   // alike in every byte, so which of them the map keeps is never seen.
-  std::vector<std::uint32_t> starts(components.size() + 1, 0);  // of each component's run in `order`
+  std::vector<std::uint32_t> starts;  // of each component's run in `order`
+  if (auto zeroed = assign_zeroed(starts, components.size() + 1, kPhase, "terminal_component_runs"); !zeroed) {
+    return platform::forward_error(zeroed);
+  }
   for (const MadeTerminal& terminal : made) ++starts[terminal.component + 1];
   for (std::size_t at = 1; at < starts.size(); ++at) starts[at] += starts[at - 1];
-  std::vector<std::uint32_t> order(made.size());
+  std::vector<std::uint32_t> order;
+  if (auto zeroed = assign_zeroed(order, made.size(), kPhase, "terminal_key_order"); !zeroed) {
+    return platform::forward_error(zeroed);
+  }
   {
-    std::vector<std::uint32_t> next(starts.begin(), starts.end() - 1);
+    std::vector<std::uint32_t> next;  // the next free place of each component's run
+    if (auto reserved = reserve_items(next, components.size(), kPhase, "terminal_component_runs"); !reserved) {
+      return platform::forward_error(reserved);
+    }
+    next.assign(starts.begin(), starts.end() - 1);
     for (std::size_t at = 0; at < made.size(); ++at) order[next[made[at].component]++] = static_cast<std::uint32_t>(at);
   }
   for (std::size_t component = 0; component + 1 < starts.size(); ++component) {

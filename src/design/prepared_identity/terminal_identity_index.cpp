@@ -1,43 +1,38 @@
 #include "design/prepared_identity/terminal_identity_index.hpp"
 
-#include "core/byte_words.hpp"
-#include "design/seeded_hash.hpp"
+#include <algorithm>
 
 namespace norvex::design::prepared_identity {
 
 TerminalIdentityIndex::TerminalIdentityIndex(const PreparedSourceIdentities& identities) {
-  // Sized once for every entry, so the table never grows.
+  // Sized once for every entry, so the lists never grow.
   entries_.reserve(identities.terminals.size());
-  slots_.reserve(identities.terminals.size());
+  starts_.reserve(identities.terminals.size() + 1);
+  // The map is ordered by component, then pin, so the pins of a component stand together.
   for (const Entry& entry : identities.terminals) {
-    const std::string_view component_key = entry.first.component_key;
-    const std::string_view pin = entry.first.pin;
+    const SharedText& component = entry.first.component_key;
+    if (entries_.empty() || !(component == entries_.back()->first.component_key)) {
+      starts_.push_back(static_cast<std::uint32_t>(entries_.size()));
+      if (component.empty()) {
+        empty_component_ = true;
+      } else {
+        (void)components_.adopt(component);
+      }
+    }
     entries_.push_back(&entry);
-    // The map's keys are distinct, so every entry takes a slot of its own.
-    slots_.insert(
-        hash_of(component_key, pin), entries_.size() - 1,
-        [&](std::size_t p) { return entries_[p]->first.component_key == component_key && entries_[p]->first.pin == pin; });
   }
+  starts_.push_back(static_cast<std::uint32_t>(entries_.size()));
 }
 
-namespace {
-
-// A found entry's texts are equal to the ones asked for, byte for byte: compared a word at a
-// time, a key of some tens of bytes and a pin of a few cost less than the library's comparison.
-bool same_text(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && core::same_bytes(a.data(), b.data(), a.size());
-}
-
-}  // namespace
-
-std::optional<std::size_t> TerminalIdentityIndex::position(std::string_view component_key, std::string_view pin) const {
-  return slots_.find(hash_of(component_key, pin), [&](std::size_t p) {
-    return same_text(entries_[p]->first.pin, pin) && same_text(entries_[p]->first.component_key, component_key);
-  });
-}
-
-std::uint64_t TerminalIdentityIndex::hash_of(std::string_view component_key, std::string_view pin) {
-  return core::spread_hash(TextViewPairHash{}(TextViewPair{component_key, pin}));
+std::optional<std::size_t> TerminalIdentityIndex::pin_position(std::optional<std::size_t> component,
+                                                               std::string_view pin) const {
+  if (!component) return std::nullopt;
+  const auto first = entries_.begin() + starts_[*component];
+  const auto last = entries_.begin() + starts_[*component + 1];
+  const auto found =
+      std::lower_bound(first, last, pin, [](const Entry* entry, std::string_view wanted) { return entry->first.pin.view() < wanted; });
+  if (found == last || (*found)->first.pin.view() != pin) return std::nullopt;
+  return static_cast<std::size_t>(found - entries_.begin());
 }
 
 }  // namespace norvex::design::prepared_identity

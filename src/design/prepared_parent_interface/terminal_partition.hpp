@@ -16,20 +16,29 @@ namespace norvex::design::prepared_parent_interface {
 // of a prepared design, its source association and its compiled view are built from this.
 
 // A hardware pin: the component key and the pin's hardware designation, ordered by the first,
-// then the second, each by bytes.
+// then the second, each by bytes. The keys of one component's pins hold one copy of its key,
+// which is long, wherever they are copied to.
 struct TerminalKey {
-  std::string component_key;
-  std::string pin;
-  auto operator<=>(const TerminalKey&) const = default;
+  SharedText component_key;
+  SharedText pin;
+  // Two keys that hold one copy of their component's key are of one component: their pins
+  // alone are compared, where the long component keys would be read through to their end.
+  friend std::strong_ordering operator<=>(const TerminalKey& a, const TerminalKey& b) {
+    if (!a.component_key.shares_copy_with(b.component_key)) {
+      if (const auto order = a.component_key <=> b.component_key; order != 0) return order;
+    }
+    return a.pin <=> b.pin;
+  }
   bool operator==(const TerminalKey&) const = default;
 };
 
 // One component body whose record was found in its source: where the compile placed it and which
-// record it is (its UniqueID, empty when the record has none).
+// record it is (its UniqueID, empty when the record has none). The keys and documents are the
+// copies the terminals of the body hold.
 struct ComponentSourceRow {
-  std::string component_key;
-  std::string physical_document_id;
-  std::string logical_document_id;
+  SharedText component_key;
+  SharedText physical_document_id;
+  SharedText logical_document_id;
   std::string unique_id;
   sch::schdoc::ObjectHandle handle;
   bool operator==(const ComponentSourceRow&) const = default;

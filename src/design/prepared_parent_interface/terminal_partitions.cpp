@@ -162,14 +162,41 @@ DesignResult<DocumentComponents> document_components(const source::SourceView& v
   return components;
 }
 
+// The component, physical and logical keys of the evidence's bodies, one shared copy of each
+// text for the component source and all the member rows and pins that name it.
+class BodyKeys {
+ public:
+  // A body's component, physical and logical keys.
+  using Texts = std::array<SharedText, 3>;
+
+  explicit BodyKeys(const assembly_parts::evidence::PreparedSourceEvidence& evidence)
+      : bodies_(evidence.prepared_component_bodies), kept_(bodies_.size()) {}
+
+  // Made when the body is first asked for and handed to the rest.
+  const Texts& of(const assembly_parts::evidence::PreparedComponentBody& body) {
+    auto& kept = kept_[static_cast<std::size_t>(&body - bodies_.data())];
+    if (!kept) {
+      kept.emplace(Texts{texts_.share(std::string_view(body.prepared_component_key)),
+                         texts_.share(std::string_view(body.prepared_physical_key)),
+                         texts_.share(std::string_view(body.prepared_logical_key))});
+    }
+    return *kept;
+  }
+
+ private:
+  std::span<const assembly_parts::evidence::PreparedComponentBody> bodies_;
+  SharedTextTable texts_;
+  std::vector<std::optional<Texts>> kept_;  // by the body's position in the evidence
+};
+
 class TerminalResolver {
  public:
   TerminalResolver(const CompiledDesign& design, const assembly_parts::evidence::PreparedSourceEvidence& evidence,
-                   const PinCandidates& candidates)
+                   const PinCandidates& candidates, BodyKeys& body_keys)
       : evidence_(evidence),
         candidates_(candidates),
-        physical_(design.physical_documents, [](const auto& row) -> std::string_view { return row.id; }),
-        body_texts_(evidence.prepared_component_bodies.size()) {
+        body_keys_(body_keys),
+        physical_(design.physical_documents, [](const auto& row) -> std::string_view { return row.id; }) {
     // Each page's source ordinal, that of the first logical document of its id; -1 for a page
     // whose logical document is missing, as for one without an ordinal.
     const FirstIdIndex logical(design.logical_documents, [](const auto& row) -> std::string_view { return row.id; });
@@ -249,8 +276,8 @@ class TerminalResolver {
     if (terminal.pin.empty()) return kHardwareDesignationUnavailable;
 
     if (net_id_.empty()) net_id_ = SharedText(net.id);
-    const BodyTexts& body = body_texts(*chosen->body);
-    keys.insert(TerminalKey{chosen->body->prepared_component_key, terminal.pin});
+    const BodyKeys::Texts& body = body_keys_.of(*chosen->body);
+    keys.insert(TerminalKey{body[0], terminal.pin});
     // Made in its place: the room for every member row is reserved up front.
     TerminalMemberRow& row = result.terminal_members.emplace_back();
     row.net_id = net_id_;
@@ -267,28 +294,13 @@ class TerminalResolver {
     return {};
   }
 
-  // A body's component, physical and logical keys, shared.
-  using BodyTexts = std::array<SharedText, 3>;
-  // The shared keys of a body, made when its first terminal is added and handed to the rest.
-  const BodyTexts& body_texts(const assembly_parts::evidence::PreparedComponentBody& body) {
-    auto& kept = body_texts_[static_cast<std::size_t>(&body - evidence_.prepared_component_bodies.data())];
-    if (!kept) {
-      kept.emplace(BodyTexts{texts_.share(std::string_view(body.prepared_component_key)),
-                             texts_.share(std::string_view(body.prepared_physical_key)),
-                             texts_.share(std::string_view(body.prepared_logical_key))});
-    }
-    return *kept;
-  }
-
   const assembly_parts::evidence::PreparedSourceEvidence& evidence_;
   const PinCandidates& candidates_;
+  BodyKeys& body_keys_;
   FirstIdIndex physical_;
   LastCopyMemo<std::optional<std::size_t>> last_physical_;
   std::vector<std::int64_t> page_ordinals_;  // by the page's position among the physical documents
-  // One copy of each body's keys and documents for all the member rows that name them, and of
-  // the net's id for its rows.
-  SharedTextTable texts_;
-  std::vector<std::optional<BodyTexts>> body_texts_;  // by the body's position in the evidence
+  // One copy of the net's id for its rows.
   SharedText net_id_;
   // A terminal item of the net: its id and its page.
   struct TerminalItem {
@@ -344,6 +356,7 @@ DesignResult<TerminalPartitions> build_terminal_partitions(const CompiledDesign&
     return platform::forward_error(reserved);
   }
 
+  BodyKeys body_keys(evidence);
   std::vector<KeyedCandidate> keyed_candidates;
   for (const auto& body : evidence.prepared_component_bodies) {
     const ComponentSource* source = nullptr;
@@ -358,14 +371,14 @@ DesignResult<TerminalPartitions> build_terminal_partitions(const CompiledDesign&
     for (const PinSource& pin : source->pins) {
       keyed_candidates.push_back({body.prepared_physical_key, handle_pair(pin.handle), {&body, source, &pin}});
     }
-    result.component_sources.push_back({body.prepared_component_key, body.prepared_physical_key,
-                                        body.prepared_logical_key, std::string(source->unique_id), source->handle});
+    const BodyKeys::Texts& keys = body_keys.of(body);
+    result.component_sources.push_back({keys[0], keys[1], keys[2], std::string(source->unique_id), source->handle});
   }
 
   const compiled_design::HarnessLinkedFlatNets label_recoveries(design);
   ParentSheetInterface parent_interfaces(design, views, evidence.parent_interface_rows);
   const PinCandidates candidates(std::move(keyed_candidates));
-  TerminalResolver resolver(design, evidence, candidates);
+  TerminalResolver resolver(design, evidence, candidates, body_keys);
   for (const CompiledNetRow& net : design.nets) {
     if (net.scope != "compiled_flat" || compiled_design::is_label_recovery_net(label_recoveries, net)) continue;
     auto interface = parent_interfaces.is_parent_interface_net(net);

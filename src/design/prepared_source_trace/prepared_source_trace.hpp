@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "design/shared_text.hpp"
+
 namespace norvex::design::prepared_source_trace {
 
 // Where the authored names of a compiled design's nets come from: every name field of a port,
@@ -19,10 +21,11 @@ struct NetTraceRow {
 };
 
 // One place an authored field took part: the net, the page of the compiled item (empty when it
-// lies on none), the value it had there and whether the compile removed the item.
+// lies on none), the value it had there and whether the compile removed the item. The places of
+// one net hold one copy of its identity, and those of an item's page the item's copy of it.
 struct CarrierContext {
-  std::string net_ref;
-  std::string physical_document_key;
+  SharedText net_ref;
+  SharedText physical_document_key;
   std::string effective_value;
   bool removed = false;
   bool operator==(const CarrierContext&) const = default;

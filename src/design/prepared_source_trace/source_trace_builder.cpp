@@ -179,6 +179,7 @@ class Tracer {
   void trace_item(const CompiledNetRow& net, const CompiledNetItem& item, std::span<const std::string_view> accepted) {
     const std::string_view item_unique_id = item.object_id.empty() ? item.element_id : item.object_id;
     std::string_view page = item.physical_document_id;
+    const bool own_page = !page.empty();
     if (page.empty() && net.physical_document_ids.size() == 1) page = net.physical_document_ids.front();
     std::string_view document_key;
     std::optional<std::size_t> page_at;
@@ -210,9 +211,9 @@ class Tracer {
     if (&net != net_ref_of_) {
       net_ref_of_ = &net;
       const auto* found = net_refs_.find(net.id);
-      net_ref_ = found == nullptr ? nullptr : &found->second;
+      net_ref_ = found == nullptr ? std::nullopt : std::optional<SharedText>(found->second);
     }
-    if (net_ref_ == nullptr) return;
+    if (!net_ref_) return;
     AuthoredField& candidate = fields_[candidate_at];
     std::string_view effective = item.name;
     if (candidate.field.record_kind == "net_label") {
@@ -223,7 +224,8 @@ class Tracer {
       }
       if (names.size() == 1) effective = *names.begin();
     }
-    candidate.field.contexts.push_back({*net_ref_, std::string(page), std::string(effective), item.removed});
+    candidate.field.contexts.push_back(
+        {*net_ref_, own_page ? item.physical_document_id : SharedText(page), std::string(effective), item.removed});
   }
 
  private:
@@ -298,7 +300,7 @@ class Tracer {
   LastCopyMemo<std::optional<std::size_t>> last_page_at_;
   LastCopyMemo<std::uint32_t> last_document_;
   const CompiledNetRow* net_ref_of_ = nullptr;
-  const std::string* net_ref_ = nullptr;
+  std::optional<SharedText> net_ref_;  // the identity of that net, one copy for its places
   std::map<std::string_view, std::vector<std::size_t>, std::less<>> nets_by_id_;
   std::map<std::string_view, std::vector<const compiled_design::CompiledLinkGroup*>, std::less<>>
       recoveries_by_target_;

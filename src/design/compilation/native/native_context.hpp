@@ -89,16 +89,17 @@ struct PublicComponentRow {
   bool exclude_from_bom = false;
 };
 
+// The keys are the copies the prepared design's component sources and terminals hold.
 struct RetainedComponentSelector {
-  std::string component_key;
-  std::string physical_document_key;
+  SharedText component_key;
+  SharedText physical_document_key;
   SharedText document_path;
   RecordLocator locator;
 };
 
 struct TerminalProof {
-  std::string owner_key;
-  std::string pin_designator;
+  SharedText owner_key;
+  SharedText pin_designator;
 };
 
 struct TerminalSourceRow {
