@@ -116,16 +116,22 @@ bool write_json_string_body(Sink& sink, std::string_view text) {
   return json_writer_detail::write_escaped_string_body(sink, text);
 }
 
-// A string literal: the text between quotation marks, escaped as above. A sink that joins
-// pieces takes a text without escapes and its quotation marks at once.
+// A string literal of a text that needs no escape, which the caller knows or has tested: a sink
+// that joins pieces takes the text and its quotation marks at once.
+template <class Sink>
+[[gnu::always_inline]] inline bool write_plain_json_string(Sink& sink, std::string_view text) {
+  if constexpr (sink_joins_pieces<Sink>()) {
+    return write_joined(sink, "\"", text, "\"");
+  } else {
+    return sink.write("\"") && (text.empty() || sink.write(text)) && sink.write("\"");
+  }
+}
+
+// A string literal: the text between quotation marks, escaped as above.
 template <class Sink>
 bool write_json_string(Sink& sink, std::string_view text) {
-  if constexpr (sink_joins_pieces<Sink>()) {
-    if (!json_writer_detail::text_needs_escape(text)) return write_joined(sink, "\"", text, "\"");
-    return sink.write("\"") && json_writer_detail::write_escaped_string_body(sink, text) && sink.write("\"");
-  } else {
-    return sink.write("\"") && write_json_string_body(sink, text) && sink.write("\"");
-  }
+  if (!json_writer_detail::text_needs_escape(text)) return write_plain_json_string(sink, text);
+  return sink.write("\"") && json_writer_detail::write_escaped_string_body(sink, text) && sink.write("\"");
 }
 
 namespace json_writer_detail {

@@ -12,16 +12,11 @@
 
 namespace norvex::design::json_output {
 
-// An id known to be plain is written as the string writer writes a text that needs no escape,
-// in the same pieces, without the test for one.
+// An id known to be plain is written without the test for an escape.
 template <class Sink>
 bool write_json(Sink& sink, const GraphRowId& id) {
   if (!id.known_plain()) return write_string(sink, id.view());
-  if constexpr (core::sink_joins_pieces<Sink>()) {
-    return core::write_joined(sink, "\"", id.view(), "\"");
-  } else {
-    return sink.write("\"") && sink.write(id.view()) && sink.write("\"");
-  }
+  return core::write_plain_json_string(sink, id.view());
 }
 
 // The writers of these rows into the two text sinks are generated once, in row_writers.cpp, and
