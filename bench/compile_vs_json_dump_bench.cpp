@@ -15,9 +15,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/wait.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -273,68 +277,192 @@ void print_figures(int sheets, const char* name, const Figures& figures) {
 
 double ratio(double a, double b) { return b > 0 ? a / b : 0; }
 
-// The two pieces of work on one project, measured in one run: json-dump's times are the median
-// of several rounds taken around the compile's (see below), the compile's those of one; the heap
+// json-dump's rounds taken just before the timed compile, and as many just after it.
+constexpr int kDumpRoundsEachSide = 3;
+// A reading whose json-dump ran this much faster on one side of the compile than on the other
+// was taken while the machine changed speed, and is taken again; at most this many readings.
+constexpr double kSteadySpeedChange = 1.2;
+constexpr int kMostReadings = 4;
+
+// One reading of the compile's time against json-dump's: json-dump's rounds around the timed
+// compile, and the compile. Plain bytes, so that a forked child can hand it back through a pipe.
+struct Reading {
+  Figures rounds[2 * kDumpRoundsEachSide];
+  Figures compile;
+  char failure[480] = {};
+};
+
+void fail_reading(Reading& reading, std::string_view what, const std::string& failure) {
+  const std::string text = std::string(what) + ": " + failure;
+  const std::size_t length = std::min(text.size(), sizeof reading.failure - 1);
+  std::copy_n(text.data(), length, reading.failure);
+  reading.failure[length] = '\0';
+}
+
+// json-dump takes a small part of a second, so a busy moment of the machine moves it much, and
+// the speed a shared machine gives a process drifts over the seconds a large compile takes: three
+// rounds are taken just before the timed compile and three just after it, so that the rounds see
+// the machine as the compile did. One unmeasured round first takes on what the first reading
+// costs once per process. The compile publishes its text to `output`.
+Reading take_reading(const std::filesystem::path& project_file, const std::vector<std::filesystem::path>& sheets,
+                     const std::filesystem::path& output) {
+  Reading reading;
+  const auto dump_round = [&](Figures* figures) {
+    auto [measured, failure] = measure([&] { return json_dump_sheets(sheets); }, Counted::No);
+    if (!failure.empty()) fail_reading(reading, "json-dump", failure);
+    if (figures != nullptr) *figures = measured;
+    return failure.empty();
+  };
+  if (!dump_round(nullptr)) return reading;
+  for (int round = 0; round < kDumpRoundsEachSide; ++round) {
+    if (!dump_round(&reading.rounds[round])) return reading;
+  }
+  auto [timed, failure] = measure([&] { return compile_project(project_file, output); }, Counted::No);
+  if (!failure.empty()) {
+    fail_reading(reading, "compile", failure);
+    return reading;
+  }
+  reading.compile = timed;
+  for (int round = kDumpRoundsEachSide; round < 2 * kDumpRoundsEachSide; ++round) {
+    if (!dump_round(&reading.rounds[round])) return reading;
+  }
+  return reading;
+}
+
+// The same reading taken in a forked copy of this process, whose compile is then the first of its
+// process as the first reading's was in this one: the copy finds none of the memory the earlier
+// compiles touched, and pays the first touch of its own. None when the copy could not be made or
+// did not hand back a whole reading.
+std::optional<Reading> take_reading_in_child(const std::filesystem::path& project_file,
+                                             const std::vector<std::filesystem::path>& sheets,
+                                             const std::filesystem::path& output) {
+  int pipe_ends[2];
+  if (::pipe(pipe_ends) != 0) return std::nullopt;
+  std::fflush(nullptr);
+  const pid_t child = ::fork();
+  if (child < 0) {
+    ::close(pipe_ends[0]);
+    ::close(pipe_ends[1]);
+    return std::nullopt;
+  }
+  if (child == 0) {
+    ::close(pipe_ends[0]);
+    const Reading reading = take_reading(project_file, sheets, output);
+    const char* bytes = reinterpret_cast<const char*>(&reading);
+    std::size_t written = 0;
+    while (written < sizeof reading) {
+      const ssize_t step = ::write(pipe_ends[1], bytes + written, sizeof reading - written);
+      if (step <= 0) ::_exit(1);
+      written += static_cast<std::size_t>(step);
+    }
+    ::_exit(0);
+  }
+  ::close(pipe_ends[1]);
+  Reading reading;
+  char* bytes = reinterpret_cast<char*>(&reading);
+  std::size_t read = 0;
+  while (read < sizeof reading) {
+    const ssize_t step = ::read(pipe_ends[0], bytes + read, sizeof reading - read);
+    if (step < 0 && errno == EINTR) continue;
+    if (step <= 0) break;
+    read += static_cast<std::size_t>(step);
+  }
+  ::close(pipe_ends[0]);
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (read != sizeof reading || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+  return reading;
+}
+
+// How much faster json-dump ran on one side of the compile than on the other: the slower side's
+// median round over the quicker side's. Rounds of a few milliseconds (the shapes' single small
+// sheets) are moved more by the clock's grain and one interruption than by the machine's speed,
+// and tell nothing: they count as steady.
+double speed_change(const Reading& reading) {
+  constexpr double kShortestTelling = 0.02;
+  const auto median = [&](int first) {
+    std::array<double, kDumpRoundsEachSide> cpu{};
+    for (int k = 0; k < kDumpRoundsEachSide; ++k) cpu[k] = reading.rounds[first + k].cpu_s;
+    std::ranges::sort(cpu);
+    return cpu[kDumpRoundsEachSide / 2];
+  };
+  const double before = median(0);
+  const double after = median(kDumpRoundsEachSide);
+  if (std::min(before, after) < kShortestTelling) return 1;
+  return std::max(before, after) / std::min(before, after);
+}
+
+// The two pieces of work on one project, measured in one run: json-dump's times are those of a
+// middle one of the rounds taken around the timed compile, the compile's those of one; the heap
 // figures of each come from one more run that counts allocations, the compile's with its stages
 // recorded. None when either fails.
+//
+// The machine this runs on moves between a fast and a slow speed (json-dump's CPU nearly doubles)
+// and can change within the seconds of a large compile; a ratio of a compile run at one speed to a
+// json-dump at the other says nothing of the compile. So a reading in which json-dump's speed moved
+// across the compile is taken again, each time in a fresh copy of the process (see
+// take_reading_in_child), up to kMostReadings in all; if none held one speed, the steadiest counts.
+// Every reading is printed.
 std::optional<Comparison> compare(benchmark::State& state, int sheet_count, const std::filesystem::path& project_file,
                                   const std::vector<std::filesystem::path>& sheets) {
   Comparison comparison;
-  // json-dump takes a small part of a second, so a busy moment of the machine moves it much, and
-  // the speed a shared machine gives a process drifts over the seconds a large compile takes:
-  // its times are those of the median by CPU time of six rounds, three just before the timed
-  // compile and three just after it, so that the rounds see the machine as the compile did. One
-  // unmeasured round first takes on what the first reading costs once per process; a last round
-  // counts.
-  constexpr int kDumpRoundsEachSide = 3;
   for (auto _ : state) {
-    std::vector<Figures> rounds;
-    const auto dump_rounds = [&](int count, Counted counted) {
-      for (int round = 0; round < count; ++round) {
-        auto [figures, failure] = measure([&] { return json_dump_sheets(sheets); }, counted);
-        if (!failure.empty()) {
-          state.SkipWithError(("json-dump: " + failure).c_str());
-          return false;
-        }
-        rounds.push_back(figures);
-      }
-      return true;
-    };
-    if (!dump_rounds(1, Counted::No)) return std::nullopt;
-    rounds.clear();
-    if (!dump_rounds(kDumpRoundsEachSide, Counted::No)) return std::nullopt;
     const norvex::testing::ScopedTempDir output_folder;
     // Each run publishes its own file: publication does not replace a file.
-    const auto compile = [&](const char* name) {
-      return [&, name] { return compile_project(project_file, output_folder.path() / name); };
-    };
-    // The timed run first, as the first compile of the process, as a command runs it.
-    auto [timed, timed_failure] = measure(compile("timed.json"), Counted::No);
-    if (!timed_failure.empty()) {
-      state.SkipWithError(("compile: " + timed_failure).c_str());
+    std::optional<Reading> steadiest;
+    for (int attempt = 1; attempt <= kMostReadings; ++attempt) {
+      const std::filesystem::path output = output_folder.path() / ("timed-" + std::to_string(attempt) + ".json");
+      // The first reading in this process, its compile the first of the process, as a command runs it.
+      std::optional<Reading> reading =
+          attempt == 1 ? take_reading(project_file, sheets, output) : take_reading_in_child(project_file, sheets, output);
+      if (!reading) {
+        state.SkipWithError("compile: a fresh process for another reading could not be had");
+        return std::nullopt;
+      }
+      if (reading->failure[0] != '\0') {
+        state.SkipWithError(reading->failure);
+        return std::nullopt;
+      }
+      const double change = speed_change(*reading);
+      std::fprintf(stderr, "%d sheets: json-dump rounds, CPU ms:", sheet_count);
+      for (int k = 0; k < 2 * kDumpRoundsEachSide; ++k) {
+        std::fprintf(stderr, "%s %.1f", k == kDumpRoundsEachSide ? " | compile |" : "", reading->rounds[k].cpu_s * 1000.0);
+      }
+      const bool steady = change <= kSteadySpeedChange;
+      if (!steady) {
+        std::fprintf(stderr, " (compile CPU %.1f ms; json-dump's speed moved %.2fx across it: %s)",
+                     reading->compile.cpu_s * 1000.0, change,
+                     attempt < kMostReadings ? "taken again in a fresh process" : "the last reading");
+      }
+      std::fprintf(stderr, "\n");
+      if (!steadiest || change < speed_change(*steadiest)) steadiest = reading;
+      if (steady) break;
+      if (attempt == kMostReadings) {
+        std::fprintf(stderr, "%d sheets: the machine did not hold one speed in %d readings; the steadiest counts\n",
+                     sheet_count, kMostReadings);
+      }
+    }
+    auto [dump_counted, dump_failure] = measure([&] { return json_dump_sheets(sheets); }, Counted::Yes);
+    if (!dump_failure.empty()) {
+      state.SkipWithError(("json-dump: " + dump_failure).c_str());
       return std::nullopt;
     }
-    if (!dump_rounds(kDumpRoundsEachSide, Counted::No) || !dump_rounds(1, Counted::Yes)) return std::nullopt;
-    const Figures dump_counted = rounds.back();
-    rounds.pop_back();
-    std::fprintf(stderr, "%d sheets: json-dump rounds, CPU ms:", sheet_count);
-    for (std::size_t k = 0; k < rounds.size(); ++k) {
-      std::fprintf(stderr, "%s %.1f", k == kDumpRoundsEachSide ? " | compile |" : "", rounds[k].cpu_s * 1000.0);
-    }
-    std::fprintf(stderr, "\n");
     // Of the two middle rounds the quicker, which weighs against the compile.
+    std::vector<Figures> rounds(std::begin(steadiest->rounds), std::end(steadiest->rounds));
     std::ranges::sort(rounds, {}, &Figures::cpu_s);
     const Figures dumped = timed_with_heap(rounds[(rounds.size() - 1) / 2], dump_counted);
     print_figures(sheet_count, "json-dump", dumped);
     StageRecorder stages;
     norvex::core::StageProbe* const outer = norvex::core::install_stage_probe(&stages);
-    auto [counted, counted_failure] = measure(compile("counted.json"), Counted::Yes);
+    auto [counted, counted_failure] =
+        measure([&] { return compile_project(project_file, output_folder.path() / "counted.json"); }, Counted::Yes);
     norvex::core::install_stage_probe(outer);
     if (!counted_failure.empty()) {
       state.SkipWithError(("compile: " + counted_failure).c_str());
       return std::nullopt;
     }
-    const Figures compiled = timed_with_heap(timed, counted);
+    const Figures compiled = timed_with_heap(steadiest->compile, counted);
     print_figures(sheet_count, "compile", compiled);
     std::fprintf(stderr,
                  "%d sheets: compile counting its allocations and stages %.1f ms, CPU %.1f ms (%.1f ms in the kernel)\n",
