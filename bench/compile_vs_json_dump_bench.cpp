@@ -403,15 +403,18 @@ double speed_change(const Reading& reading) {
 // json-dump at the other says nothing of the compile. So a reading in which json-dump's speed moved
 // across the compile is taken again, each time in a fresh copy of the process (see
 // take_reading_in_child), up to kMostReadings in all; if none held one speed, the steadiest counts.
-// Every reading is printed.
+// Every reading is printed. With NORVEX_BENCH_ONE_READING set the first reading counts whatever its
+// rounds say: for a run under a tool that counts instructions, whose times say nothing of the
+// machine's speed.
 std::optional<Comparison> compare(benchmark::State& state, int sheet_count, const std::filesystem::path& project_file,
                                   const std::vector<std::filesystem::path>& sheets) {
   Comparison comparison;
+  const int most_readings = std::getenv("NORVEX_BENCH_ONE_READING") != nullptr ? 1 : kMostReadings;
   for (auto _ : state) {
     const norvex::testing::ScopedTempDir output_folder;
     // Each run publishes its own file: publication does not replace a file.
     std::optional<Reading> steadiest;
-    for (int attempt = 1; attempt <= kMostReadings; ++attempt) {
+    for (int attempt = 1; attempt <= most_readings; ++attempt) {
       const std::filesystem::path output = output_folder.path() / ("timed-" + std::to_string(attempt) + ".json");
       // The first reading in this process, its compile the first of the process, as a command runs it.
       std::optional<Reading> reading =
@@ -433,14 +436,14 @@ std::optional<Comparison> compare(benchmark::State& state, int sheet_count, cons
       if (!steady) {
         std::fprintf(stderr, " (compile CPU %.1f ms; json-dump's speed moved %.2fx across it: %s)",
                      reading->compile.cpu_s * 1000.0, change,
-                     attempt < kMostReadings ? "taken again in a fresh process" : "the last reading");
+                     attempt < most_readings ? "taken again in a fresh process" : "the last reading");
       }
       std::fprintf(stderr, "\n");
       if (!steadiest || change < speed_change(*steadiest)) steadiest = reading;
       if (steady) break;
-      if (attempt == kMostReadings) {
+      if (attempt == most_readings && most_readings > 1) {
         std::fprintf(stderr, "%d sheets: the machine did not hold one speed in %d readings; the steadiest counts\n",
-                     sheet_count, kMostReadings);
+                     sheet_count, most_readings);
       }
     }
     auto [dump_counted, dump_failure] = measure([&] { return json_dump_sheets(sheets); }, Counted::Yes);
