@@ -5,7 +5,6 @@
 #include <type_traits>
 #include <vector>
 
-#include "core/bytes.hpp"
 #include "core/json_number.hpp"
 
 namespace norvex::design::compiled_graph {
@@ -33,14 +32,15 @@ constexpr std::uint64_t kNumberText = core::JsonNumberText::kCapacity;
 constexpr std::uint64_t kBoolText = 5;  // false
 constexpr std::uint64_t kNullText = 4;
 
+// Added up in 128 bits, which the texts memory can hold cannot fill (each takes at least eight
+// bytes of it and is shorter than 2^63), and answered at the largest 64-bit value past 2^64 - 1:
+// no addition needs a test of its own.
 class LengthBound {
  public:
-  std::uint64_t total() const { return total_; }
-  void add(std::uint64_t n) { core::add_saturating(total_, n); }
+  std::uint64_t total() const { return total_ > UINT64_MAX ? UINT64_MAX : static_cast<std::uint64_t>(total_); }
+  void add(std::uint64_t n) { total_ += n; }
   // A string literal: its bytes, each escaped at worst, between quotation marks.
-  void text(std::string_view t) {
-    add(t.size() > (UINT64_MAX - 2) / kEscapedByte ? UINT64_MAX : kEscapedByte * t.size() + 2);
-  }
+  void text(std::string_view t) { total_ += kEscapedByte * static_cast<unsigned __int128>(t.size()) + 2; }
   // A member's name, its colon and the comma before it.
   void name(std::string_view n) {
     text(n);
@@ -48,7 +48,7 @@ class LengthBound {
   }
 
  private:
-  std::uint64_t total_ = 0;
+  unsigned __int128 total_ = 0;
 };
 
 template <class T>
