@@ -144,18 +144,27 @@ RealizedSourceIndex::RealizedSourceIndex(const jo::CompilationDefinition& defini
       fields_.build(
           design->fields.size(), [&](std::size_t i) -> std::optional<KeyRef> { return &design->fields[i].source_key; },
           key_hash, SourceKeyEqual{});
+      std::size_t context_count = 0;
+      for (const auto& field : design->fields) context_count += field.contexts.size();
+      context_refs_.reserve(context_count);
       for (std::size_t f = 0; f < design->fields.size(); ++f) {
         for (std::size_t c = 0; c < design->fields[f].contexts.size(); ++c) {
           context_refs_.emplace_back(static_cast<std::uint32_t>(f), static_cast<std::uint32_t>(c));
         }
       }
+      // Most fields have one context, and the fields of one page share its key's copy: the key
+      // is hashed once for its run, to the value FieldContextHash gives the look-ups.
+      const auto field_context_hash = [&](const FieldContext& key) {
+        return static_cast<std::size_t>(
+            mix(key.first, context_hashes.of(key.second, context_hash)));
+      };
       field_contexts_.build(
           context_refs_.size(),
           [&](std::size_t i) -> std::optional<FieldContext> {
             const auto [f, c] = context_refs_[i];
             return FieldContext{f, design->fields[f].contexts[c].physical_document_key};
           },
-          FieldContextHash{}, std::equal_to<>{});
+          field_context_hash, std::equal_to<>{});
     }
   }
 }
