@@ -66,7 +66,12 @@ std::uint64_t locator_hash(const Locator& locator) {
 template <class Locator>
 bool same_locator(const Locator& a, const Locator& b) {
   if (a.owner_source_key != b.owner_source_key) return false;
-  if (jo::schematic_object_kind_name(a.record_kind) != jo::schematic_object_kind_name(b.record_kind)) return false;
+  // One kind has one written name; two kinds are compared by theirs, as a code past the names
+  // is written with the last one.
+  if (a.record_kind != b.record_kind &&
+      jo::schematic_object_kind_name(a.record_kind) != jo::schematic_object_kind_name(b.record_kind)) {
+    return false;
+  }
   if constexpr (requires { a.unique_id; }) {
     return a.unique_id == b.unique_id;
   } else {
