@@ -121,14 +121,17 @@ std::vector<json_output::LocalIsland> realize_local_islands(
     if (const auto* member = local.source_identity.find("sch.source_key.compiled_net")) {
       if (const auto* text = std::get_if<std::string>(member)) compiled_net = *text;
     }
-    json_output::NetBinding binding = json_output::Unresolved{std::string(kIslandWithoutCanonicalNet)};
+    // Made once, in the form it takes.
+    json_output::NetBinding binding;
     if (const auto at = ancestor_of.find(compiled_net)) {
       const Ancestors& a = ancestors[*at];
       if (a.count == 1) {
-        binding = json_output::ExactNet{std::string(a.first)};
+        binding.emplace<json_output::ExactNet>(std::string(a.first));
       } else {
-        binding = json_output::Ambiguous{std::string(kIslandWithSeveralCanonicalNets)};
+        binding.emplace<json_output::Ambiguous>(std::string(kIslandWithSeveralCanonicalNets));
       }
+    } else {
+      binding.emplace<json_output::Unresolved>(std::string(kIslandWithoutCanonicalNet));
     }
     const auto on_net = contacts_by_net.find(local.id, StringHash{}, std::equal_to<>{});
     std::vector<SharedText> refs;
