@@ -211,7 +211,9 @@ DesignResult<ComponentPinPart> build_component_pin_parts(const ComponentPartOccu
       masked = masked || mask.strictly_contains(entry.location);
     }
     if (masked) continue;
-    ComponentActivePin pin;
+    // Made in its place: the room for every pin of the part is reserved above, and a refused
+    // pin ends the part.
+    ComponentActivePin& pin = part.active_pins.emplace_back();
     const auto physical = sources.signals.component_physical_signal_index.find(
         TextNumberKey{occurrence.document, entry.source_object_id},
         TextNumberKeyHash::of(document_hash, entry.source_object_id));
@@ -267,7 +269,6 @@ DesignResult<ComponentPinPart> build_component_pin_parts(const ComponentPartOccu
     pin.location_x = *x;
     pin.location_y = *y;
     pin.common = entry.owner_part_id == 0;
-    part.active_pins.push_back(std::move(pin));
   }
   if (!part_id) return platform::forward_error(part_id);
   part.part_id = *part_id;
