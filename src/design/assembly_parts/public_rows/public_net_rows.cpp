@@ -376,20 +376,30 @@ template <class Out>
              };
 }
 
-// The values of a row's member that are not texts.
-void set_terminal_values(compiled_design::CompiledNetTerminal& out, const compiled_net::CompiledTerminal& terminal) {
-  out.occurrence_key = terminal.component_key;
-  out.carried_first = terminal.object_key;
-  out.pin_source_ordinal = terminal.object_key;
-  out.carried_second = static_cast<std::uint64_t>(terminal.part_index);
+// The values of a row's member that are not texts, each handed to `visit` with the field of the
+// row's member it fills: a build sets them, a match compares them.
+template <class Visit>
+[[gnu::always_inline]] inline void visit_terminal_values(const compiled_net::CompiledTerminal& terminal,
+                                                         Visit&& visit) {
+  using Row = compiled_design::CompiledNetTerminal;
+  visit(&Row::occurrence_key, terminal.component_key);
+  visit(&Row::carried_first, terminal.object_key);
+  visit(&Row::pin_source_ordinal, terminal.object_key);
+  visit(&Row::carried_second, static_cast<std::uint64_t>(terminal.part_index));
 }
-void set_item_values(compiled_design::CompiledNetItem& out, const compiled_net::CompiledNetItem& item,
-                     std::uint8_t tag) {
-  out.connection_point = published_point(item.location());
-  out.removed = item.removed;
-  out.inferred_from_harness = item.in_harness;
+template <class Visit>
+[[gnu::always_inline]] inline void visit_item_values(const compiled_net::CompiledNetItem& item, std::uint8_t tag,
+                                                     Visit&& visit) {
+  using Row = compiled_design::CompiledNetItem;
+  visit(&Row::connection_point, published_point(item.location()));
+  visit(&Row::removed, item.removed);
+  visit(&Row::inferred_from_harness, item.in_harness);
   // The gathering tags each item with the position of its list, in the order of the lists.
-  out.source_list = static_cast<compiled_design::NetItemList>(tag);
+  visit(&Row::source_list, static_cast<compiled_design::NetItemList>(tag));
+}
+template <class Out>
+[[gnu::always_inline]] inline auto set_into(Out& out) {
+  return [&out](auto field, const auto& value) __attribute__((always_inline)) { out.*field = value; };
 }
 
 // The source of an item's id: the copy the row's terminal or endpoint holds when the id is that
@@ -412,8 +422,7 @@ TextSource item_id_source(const GatheredItem& entry, std::span<const compiled_de
 class MemberMatch {
  public:
   template <class Net>
-  bool run(Net& net, std::span<const GatheredItem> items, const compiled_design::CompiledNetRow& source,
-           LegacyDesignators& legacy_designators) {
+  bool run(Net& net, std::span<const GatheredItem> items, const compiled_design::CompiledNetRow& source) {
     if (net.terminals.size() != source.terminals.size() || net.endpoints.size() != source.endpoints.size() ||
         items.size() != source.items.size()) {
       return false;
@@ -422,13 +431,12 @@ class MemberMatch {
     for (std::size_t k = 0; k < net.terminals.size() && same_; ++k) {
       const compiled_net::CompiledTerminal& terminal = net.terminals[k];
       const compiled_design::CompiledNetTerminal& row = source.terminals[k];
-      const std::string* legacy = legacy_designators.of(terminal);
-      if (legacy == nullptr && !row.legacy_display_designator.empty()) return false;
-      visit_terminal_texts(terminal, legacy, against(row));
-      compiled_design::CompiledNetTerminal values;
-      set_terminal_values(values, terminal);
-      same_ = same_ && values.occurrence_key == row.occurrence_key && values.carried_first == row.carried_first &&
-              values.carried_second == row.carried_second && values.pin_source_ordinal == row.pin_source_ordinal;
+      // The legacy designator is the one of the terminal's id and component, both compared
+      // below: a source built through the same component rows holds the very one this terminal
+      // would be given, so it is only tallied (an empty one adds nothing).
+      texts_.add(row.legacy_display_designator.size());
+      visit_terminal_texts(terminal, nullptr, against(row));
+      visit_terminal_values(terminal, same_values(row));
     }
     for (std::size_t k = 0; k < net.endpoints.size() && same_; ++k) {
       const compiled_net::CompiledEndpoint& endpoint = net.endpoints[k];
@@ -441,10 +449,7 @@ class MemberMatch {
       const compiled_net::CompiledNetItem& item = (*item_lists(read, rare)[items[k].tag])[items[k].position];
       const compiled_design::CompiledNetItem& row = source.items[k];
       visit_item_texts(item, {}, against(row));
-      compiled_design::CompiledNetItem values;
-      set_item_values(values, item, items[k].tag);
-      same_ = same_ && values.connection_point == row.connection_point && values.removed == row.removed &&
-              values.inferred_from_harness == row.inferred_from_harness && values.source_list == row.source_list;
+      visit_item_values(item, items[k].tag, same_values(row));
     }
     return same_;
   }
@@ -460,6 +465,12 @@ class MemberMatch {
       if (!same_) return;
       same_ = row.*field == text;
       texts_.add(std::string_view(text).size());
+    };
+  }
+  template <class Row>
+  [[gnu::always_inline]] auto same_values(const Row& row) {
+    return [this, &row](auto field, const auto& value) __attribute__((always_inline)) {
+      same_ = same_ && row.*field == value;
     };
   }
 
@@ -486,7 +497,7 @@ DesignResult<void> public_net_row(compiled_design::CompiledNetRow& row, Net& net
   auto& given_rare = rare_members_of(given, none);
   BudgetTexts copy{budget};
   LegacyDesignators legacy_designators(components, component_index);
-  if (MemberMatch match; members_of != nullptr && match.run(net, *items, *members_of, legacy_designators) &&
+  if (MemberMatch match; members_of != nullptr && match.run(net, *items, *members_of) &&
                          match.charge_passing(copy.generated)) {
     row.terminals = members_of->terminals;
     row.endpoints = members_of->endpoints;
@@ -504,7 +515,7 @@ DesignResult<void> public_net_row(compiled_design::CompiledNetRow& row, Net& net
       visit_terminal_texts(terminal, legacy_designators.of(terminal),
                            share_into(copy, out, texts));
       if (!copy.result) return std::unexpected(copy.result.error());
-      set_terminal_values(out, terminal);
+      visit_terminal_values(terminal, set_into(out));
     }
     std::vector<compiled_design::CompiledNetEndpoint> endpoints;
     if (auto reserved = reserve_items(endpoints, net.endpoints.size(), kRowPhase, "public_net_endpoints");
@@ -529,7 +540,7 @@ DesignResult<void> public_net_row(compiled_design::CompiledNetRow& row, Net& net
       compiled_design::CompiledNetItem& out = row_items.emplace_back();
       visit_item_texts(item, item_id_source(entry, terminals, endpoints), share_into(copy, out, texts));
       if (!copy.result) return std::unexpected(copy.result.error());
-      set_item_values(out, item, entry.tag);
+      visit_item_values(item, entry.tag, set_into(out));
     }
     if (!platform::try_allocating([&] {
           row.terminals = std::move(terminals);

@@ -36,8 +36,9 @@ std::string_view public_pin_type(std::uint32_t code);
 // Each row's terminal, endpoint and item texts are the copies `texts` holds: the rows of one
 // compile are built through one table, so that a text they repeat is held once. When the
 // terminals, endpoints and items a row would build read exactly as those of `members_of` (the
-// row of the one net another is made of) and their texts pass both ceilings, the row holds that
-// row's lists instead, charged as its own copies would be.
+// row of the one net another is made of, built through the same component rows and index) and
+// their texts pass both ceilings, the row holds that row's lists instead, charged as its own
+// copies would be.
 
 DesignResult<compiled_design::CompiledNetRow> build_public_net_row(
     const compiled_net::CompiledNet& net, std::span<const compiled_design::CompiledComponentRow> components,
