@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <span>
 #include <string>
 #include <unordered_map>
@@ -21,13 +20,14 @@ namespace norvex::design::assembly_parts::public_rows {
 // order its scope asks for.
 
 // Component source ordinal to the position of its public component row, per physical document;
-// an entry without a row is marked absent.
+// an entry without a row is marked absent. Each terminal of a row looks its component up, and
+// nothing walks the entries in order.
 struct PublicComponentEntry {
   std::uint64_t index = 0;
   bool present = false;
 };
-using PublicComponentIndex =
-    std::unordered_map<std::string, std::map<std::uint64_t, PublicComponentEntry>, StringHash, std::equal_to<>>;
+using PublicComponentIndex = std::unordered_map<std::string, std::unordered_map<std::uint64_t, PublicComponentEntry>,
+                                                StringHash, std::equal_to<>>;
 
 // "INPUT", "IO", "OUTPUT", "OPEN_COLLECTOR", "PASSIVE", "TRISTATE", "OPEN_EMITTER", "POWER", and
 // "UNKNOWN" for any other code.
