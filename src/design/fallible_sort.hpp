@@ -27,6 +27,11 @@ namespace norvex::design {
 // range out of depth budget by heapsort. Items that compare equal end where this exact procedure leaves them, and
 // later steps (the duplicate pin walk) read that order, so the procedure is fixed step by step.
 
+// Up to this many items the sort inserts them one by one (three or fewer by fixed compares), in
+// order and keeping equal items as they stand: a range it has sorted is left as it is when
+// sorted again.
+inline constexpr std::size_t kInsertionSortedItems = 16;
+
 // The depth budget for sorting n items: 2 × (⌊log2 n⌋ + 1).
 inline std::uint64_t sort_depth_budget(std::uint64_t n) {
   return 128 - 2 * static_cast<std::uint64_t>(std::countl_zero(n));
@@ -47,7 +52,7 @@ class FallibleIntrosort {
         if (auto r = compare_swap(lo, lo + 2); !r) return r;
         return compare_swap(lo + 1, lo + 2);
       }
-      if (n <= 16) return insertion(lo, hi);
+      if (n <= kInsertionSortedItems) return insertion(lo, hi);
       if (depth == 0) return heapsort(lo, hi);
       auto pivot = partition(lo, hi);
       if (!pivot) return platform::forward_error(pivot);

@@ -38,6 +38,16 @@ DesignResult<void> upsert_keyed_value(ParameterRows& list, ParameterKeyMap& keys
       [&] { return allocation_failed(kExpressionPhase, kValueKeyResource, name.size()); });
 }
 
+constexpr std::string_view kLookupKeyResource = "component_expression_lookup";
+
+// The resolved value stored under a name's key, or none.
+std::optional<std::string_view> keyed_value(std::string_view key, const ParameterKeyMap& keys,
+                                            const ParameterRows& rows, const ExpressionState& state) {
+  const auto found = keys.find(key);
+  if (!found || *found >= state.marks.size() || *found >= rows.size()) return std::nullopt;
+  return state.value(*found, rows);
+}
+
 }  // namespace
 
 ExpressionState new_expression_state(std::size_t parameter_count) {
@@ -111,11 +121,19 @@ DesignResult<std::optional<std::string_view>> lookup_component_parameter_value(s
                                                                               const ParameterRows& rows,
                                                                               const ExpressionState& state,
                                                                               std::uint64_t key_byte_limit) {
-  auto key = naming::make_name_key(name, key_byte_limit, "component_expression_lookup");
+  auto key = naming::make_name_key(name, key_byte_limit, kLookupKeyResource);
   if (!key) return platform::forward_error(key);
-  const auto found = keys.find(*key);
-  if (!found || *found >= state.marks.size() || *found >= rows.size()) return std::optional<std::string_view>();
-  return state.value(*found, rows);
+  return keyed_value(*key, keys, rows, state);
+}
+
+DesignResult<std::optional<std::string_view>> lookup_component_parameter_value_with_key(
+    std::string_view name, std::string_view key, const ParameterKeyMap& keys, const ParameterRows& rows,
+    const ExpressionState& state, std::uint64_t key_byte_limit) {
+  if (key.size() > key_byte_limit) {
+    auto refused = naming::make_name_key(name, key_byte_limit, kLookupKeyResource);
+    if (!refused) return platform::forward_error(refused);
+  }
+  return keyed_value(key, keys, rows, state);
 }
 
 DesignResult<void> upsert_component_expression_value(ParameterRows& list, ParameterKeyMap& keys, std::string_view name,

@@ -57,6 +57,12 @@ DesignResult<std::optional<std::string_view>> lookup_component_parameter_value(s
                                                                               const ParameterRows& rows,
                                                                               const ExpressionState& state,
                                                                               std::uint64_t key_byte_limit);
+// The same for a name whose key the caller made beforehand, once for every component it looks
+// up (a fixed name): the name is held to the key ceiling and refused as making its key here
+// would refuse it.
+DesignResult<std::optional<std::string_view>> lookup_component_parameter_value_with_key(
+    std::string_view name, std::string_view key, const ParameterKeyMap& keys, const ParameterRows& rows,
+    const ExpressionState& state, std::uint64_t key_byte_limit);
 
 // A list of values by name: a name met again (case folded) replaces its row, name and value.
 DesignResult<void> upsert_component_expression_value(ParameterRows& list, ParameterKeyMap& keys, std::string_view name,

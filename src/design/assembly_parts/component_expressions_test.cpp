@@ -83,6 +83,26 @@ TEST(ComponentExpressions, ValueListsSortsAndAssignments) {
   EXPECT_EQ(lookup_component_parameter_value("value", keys, list, state, 64).value(), "2");
   EXPECT_EQ(lookup_component_parameter_value("TOTAL", keys, list, state, 64).value(), "2k");
   EXPECT_EQ(lookup_component_parameter_value("absent", keys, list, state, 64).value(), std::nullopt);
+  // A name looked up by the key made for it beforehand finds what its name finds, and is refused
+  // over the key ceiling as the name is.
+  struct Lookup {
+    std::string_view name;
+    std::string_view key;
+    std::uint64_t limit;
+  };
+  for (const Lookup& c : std::initializer_list<Lookup>{
+           {"value", "VALUE", 64}, {"Total", "TOTAL", 64}, {"absent", "ABSENT", 64}, {"value", "VALUE", 4}}) {
+    const auto by_name = lookup_component_parameter_value(c.name, keys, list, state, c.limit);
+    const auto by_key = lookup_component_parameter_value_with_key(c.name, c.key, keys, list, state, c.limit);
+    ASSERT_EQ(by_key.has_value(), by_name.has_value()) << c.name << " " << c.limit;
+    if (by_name) {
+      EXPECT_EQ(*by_key, *by_name) << c.name;
+    } else {
+      EXPECT_EQ(by_key.error().structured(), by_name.error().structured());
+      EXPECT_EQ(by_key.error().structured(),
+                limit_exceeded("logical_hierarchy", "component_expression_lookup", 5, 4).structured());
+    }
+  }
 
   ParameterRows rows = {{"R10", "b"}, {"R2", "z"}, {"R1", "c"}, {"R2", "a"}};
   ASSERT_TRUE(sort_parameters_by_name(rows));

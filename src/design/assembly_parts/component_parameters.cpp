@@ -1,6 +1,8 @@
 #include "design/assembly_parts/component_parameters.hpp"
 
 #include <array>
+#include <string>
+#include <utility>
 
 #include "design/assembly_parts/component_collapse.hpp"
 #include "design/assembly_parts/component_expressions.hpp"
@@ -19,15 +21,25 @@ constexpr std::string_view kParameterPhase = "compiler_assembly";
 constexpr std::array<std::string_view, 7> kBuiltInNames = {
     "CurrentFootprint", "VariantName", "Comment", "Description", "Library Reference", "Library Name", "Component Kind"};
 
+// The names a component's displayed comment, description and value are looked up under.
+constexpr std::array<std::string_view, 3> kDisplayNames = {"Comment", "Description", "Value"};
+
+template <std::size_t N>
+std::array<std::string, N> fixed_name_keys(const std::array<std::string_view, N>& names) {
+  std::array<std::string, N> made;
+  for (std::size_t i = 0; i < N; ++i) {
+    made[i] = naming::make_name_key(names[i], UINT64_MAX, "component_expression_value_key").value();
+  }
+  return made;
+}
+
 // Their keys, the same for every component, so made once.
 const std::array<std::string, kBuiltInNames.size()>& built_in_name_keys() {
-  static const std::array<std::string, kBuiltInNames.size()> keys = [] {
-    std::array<std::string, kBuiltInNames.size()> made;
-    for (std::size_t i = 0; i < kBuiltInNames.size(); ++i) {
-      made[i] = naming::make_name_key(kBuiltInNames[i], UINT64_MAX, "component_expression_value_key").value();
-    }
-    return made;
-  }();
+  static const std::array<std::string, kBuiltInNames.size()> keys = fixed_name_keys(kBuiltInNames);
+  return keys;
+}
+const std::array<std::string, kDisplayNames.size()>& display_name_keys() {
+  static const std::array<std::string, kDisplayNames.size()> keys = fixed_name_keys(kDisplayNames);
   return keys;
 }
 
@@ -158,12 +170,16 @@ DesignResult<ComponentParameterValues> evaluate_component_parameters(const local
   out.evaluated = std::move(*deduplicated);
   if (auto sorted = sort_parameters_by_name_and_value(out.evaluated); !sorted) return std::unexpected(sorted.error());
 
-  for (auto [name, target, fallback] :
-       {std::tuple{std::string_view("Comment"), &out.display_comment, std::string_view(component.comment)},
-        std::tuple{std::string_view("Description"), &out.display_description, std::string_view(component.description)},
-        std::tuple{std::string_view("Value"), &out.display_value, std::string_view()}}) {
-    auto found = lookup_component_parameter_value(name, keys, values, state, limits.generated_string_bytes);
+  const std::array<std::string, kDisplayNames.size()>& display_keys = display_name_keys();
+  const std::array<std::pair<std::string*, std::string_view>, kDisplayNames.size()> displayed = {
+      std::pair{&out.display_comment, std::string_view(component.comment)},
+      std::pair{&out.display_description, std::string_view(component.description)},
+      std::pair{&out.display_value, std::string_view()}};
+  for (std::size_t i = 0; i < kDisplayNames.size(); ++i) {
+    auto found = lookup_component_parameter_value_with_key(kDisplayNames[i], display_keys[i], keys, values, state,
+                                                           limits.generated_string_bytes);
     if (!found) return platform::forward_error(found);
+    const auto& [target, fallback] = displayed[i];
     *target = std::string(found->value_or(fallback));
   }
   return out;

@@ -201,6 +201,7 @@ DesignResult<public_rows::PublicComponentIndex> build_public_component_index(
     index.reserve(paths.legacy_component_document_indexes.size());
     for (const auto& [document, sources] : paths.legacy_component_document_indexes) {
       auto& inner = index[document];
+      inner.reserve(sources.size());
       for (const auto& [number, row] : sources) inner.emplace(number, public_rows::PublicComponentEntry{row.value_or(0), row.has_value()});
     }
   })) {

@@ -52,6 +52,8 @@ class SeenRowTexts {
     return true;
   }
   bool contains(std::string_view text) const { return seen_.contains(text); }
+  // Room for this many texts, so that holding them grows nothing.
+  void reserve(std::size_t count) { seen_.reserve(count); }
 
  private:
   FirstIdIndex seen_;
@@ -63,6 +65,7 @@ bool distinct_nonempty(const std::vector<SharedText>& texts) {
   constexpr std::size_t kCompareLimit = 16;
   if (texts.size() > kCompareLimit) {
     SeenRowTexts seen;
+    seen.reserve(texts.size());
     return std::ranges::all_of(texts, [&](const SharedText& text) { return !text.empty() && seen.insert(text); });
   }
   for (std::size_t i = 0; i < texts.size(); ++i) {
@@ -333,7 +336,9 @@ class RealizedSchematicCheck {
   }
 
   GraphContractResult<void> check_islands() {
+    // A contact is claimed once at most, so every claim fits in room for all the contacts.
     SeenRowTexts claimed;
+    claimed.reserve(schematic_.contacts.size());
     // Every net's terminal members, grouped by terminal ref; made when the first island bound to
     // a net is met.
     std::optional<NetTerminals> net_terminals;

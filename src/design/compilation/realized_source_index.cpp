@@ -66,7 +66,12 @@ std::uint64_t locator_hash(const Locator& locator) {
 template <class Locator>
 bool same_locator(const Locator& a, const Locator& b) {
   if (a.owner_source_key != b.owner_source_key) return false;
-  if (jo::schematic_object_kind_name(a.record_kind) != jo::schematic_object_kind_name(b.record_kind)) return false;
+  // One kind has one written name; two kinds are compared by theirs, as a code past the names
+  // is written with the last one.
+  if (a.record_kind != b.record_kind &&
+      jo::schematic_object_kind_name(a.record_kind) != jo::schematic_object_kind_name(b.record_kind)) {
+    return false;
+  }
   if constexpr (requires { a.unique_id; }) {
     return a.unique_id == b.unique_id;
   } else {
@@ -144,18 +149,27 @@ RealizedSourceIndex::RealizedSourceIndex(const jo::CompilationDefinition& defini
       fields_.build(
           design->fields.size(), [&](std::size_t i) -> std::optional<KeyRef> { return &design->fields[i].source_key; },
           key_hash, SourceKeyEqual{});
+      std::size_t context_count = 0;
+      for (const auto& field : design->fields) context_count += field.contexts.size();
+      context_refs_.reserve(context_count);
       for (std::size_t f = 0; f < design->fields.size(); ++f) {
         for (std::size_t c = 0; c < design->fields[f].contexts.size(); ++c) {
           context_refs_.emplace_back(static_cast<std::uint32_t>(f), static_cast<std::uint32_t>(c));
         }
       }
+      // Most fields have one context, and the fields of one page share its key's copy: the key
+      // is hashed once for its run, to the value FieldContextHash gives the look-ups.
+      const auto field_context_hash = [&](const FieldContext& key) {
+        return static_cast<std::size_t>(
+            mix(key.first, context_hashes.of(key.second, context_hash)));
+      };
       field_contexts_.build(
           context_refs_.size(),
           [&](std::size_t i) -> std::optional<FieldContext> {
             const auto [f, c] = context_refs_[i];
             return FieldContext{f, design->fields[f].contexts[c].physical_document_key};
           },
-          FieldContextHash{}, std::equal_to<>{});
+          field_context_hash, std::equal_to<>{});
     }
   }
 }

@@ -38,5 +38,26 @@ TEST(RealizedSourceIndex, GivesAFieldsContextsOfOnePageInOrder) {
   EXPECT_TRUE(nets_on(0, "PD2").empty());
 }
 
+// Keys are equal as their texts are: a record kind counts by the name it is written with, and
+// every code past the names is written with the last one.
+TEST(SourceKeyEqual, ComparesRecordKindsByTheirWrittenNames) {
+  const K last = static_cast<K>(std::size(jo::kSchematicObjectKindNames) - 1);
+  const K past = static_cast<K>(std::size(jo::kSchematicObjectKindNames));
+  const K further = static_cast<K>(std::size(jo::kSchematicObjectKindNames) + 7);
+  const struct {
+    K a, b;
+    bool equal;
+  } cases[] = {{K::Pin, K::Pin, true},   {K::Pin, K::Port, false}, {past, further, true},
+               {last, past, true},       {K::Pin, past, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.a) * 1000 + static_cast<int>(c.b));
+    const jo::SchematicSourceKey a = testing::record_key(c.a, "U1");
+    const jo::SchematicSourceKey b = testing::record_key(c.b, "U1");
+    EXPECT_EQ(SourceKeyEqual{}(&a, &b), c.equal);
+    EXPECT_EQ(source_key_text(a) == source_key_text(b), c.equal);
+    if (c.equal) EXPECT_EQ(SourceKeyHash{}(&a), SourceKeyHash{}(&b));
+  }
+}
+
 }  // namespace
 }  // namespace norvex::design::compilation

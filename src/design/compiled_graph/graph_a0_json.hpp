@@ -3,6 +3,7 @@
 #include <concepts>
 #include <cstdint>
 #include <limits>
+#include <span>
 #include <string_view>
 
 #include "design/compiled_graph/compiled_schematic_graph.hpp"
@@ -57,5 +58,14 @@ bool serialize(const CompiledSchematicGraph& graph, json_output::JsonByteVec& bu
 // Counts the same bytes against the design b0 output limit; the first refused piece ends the
 // count with the counter's failure and its exceeded flag set.
 bool count_design_b0(const CompiledSchematicGraph& graph, json_output::DesignB0ByteCounter& counter);
+
+// A length the graph's text and the physical page metadata written after it cannot pass, from
+// the lengths of their texts alone (none is read): every text six bytes for each of its bytes
+// (the longest escape) and its quotation marks, every number the longest number text, every
+// name, separator and bracket. The writer of these rows refuses nothing but a count that passes
+// a limit or would wrap, so a bound within a limit tells that both the quick count and the one
+// that stops at the limit would pass; the bound stops at the largest value instead of wrapping.
+std::uint64_t json_length_bound(const CompiledSchematicGraph& graph,
+                                std::span<const json_output::PhysicalPageMetadata> metadata);
 
 }  // namespace norvex::design::compiled_graph

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <span>
+#include <string>
+#include <vector>
+
 namespace norvex::design::compiled_graph {
 namespace {
 
@@ -87,6 +92,69 @@ TEST(CompiledGraphA0, TheJoinedCounterCountsTheBytesWritten) {
     EXPECT_FALSE(counter.failed());
     EXPECT_EQ(counter.count(), written(graph).size());
   }
+}
+
+// Every text of a row made of bytes that each take the longest escape, every number at its
+// longest, the lists holding empty texts, the identity nesting values of every kind.
+CompiledSchematicGraph escaped_graph() {
+  const std::string worst(40, '\x01');
+  CompiledSchematicGraph graph;
+  graph.unit_definitions.push_back({worst, worst, {worst, "", ""}, {}});
+  graph.page_occurrences.push_back({worst, worst, worst, worst, worst, std::numeric_limits<std::int64_t>::min(), {}});
+  json_output::GraphComponentOccurrence component;
+  component.id = worst;
+  component.page_occurrence_ref = SharedText(worst);
+  component.unit = std::numeric_limits<std::int64_t>::min();
+  component.body_style = std::numeric_limits<std::int64_t>::min();
+  graph.component_occurrences.push_back(component);
+  json_output::GraphLocalNetOccurrence net;
+  net.aliases.assign(50, "");
+  graph.local_net_occurrences.push_back(net);
+  json_output::GraphTerminalOccurrence terminal;
+  terminal.id = worst;
+  terminal.component_occurrence_ref = json_output::GraphRowId(worst);
+  terminal.design_component_pin_ref = worst;
+  terminal.design_net_ref = "";
+  terminal.resolution_diagnostics = {worst, ""};
+  terminal.source_identity = GraphSourceIdentity::from_entries(
+      {{worst, std::string(worst)},
+       {"n", core::JsonNumber::from_float(-1.2345678901234567e-300)},
+       {"i", std::numeric_limits<std::int64_t>::min()},
+       {"f", false},
+       {"v", std::vector<core::JsonValue>{core::JsonValue(), core::JsonValue::boolean(false),
+                                          core::JsonValue::floating(-2.2250738585072014e-308),
+                                          core::JsonValue::string(worst),
+                                          core::JsonValue::object({{worst, core::JsonValue::array({core::JsonValue(), core::JsonValue()})}})}}});
+  graph.terminal_occurrences.push_back(terminal);
+  graph.hierarchy_terminal_bindings.push_back({worst, worst, worst, worst, worst, {}});
+  json_output::GraphGraphicalArtifactLink link;
+  link.target_type = json_output::GraphText(worst);
+  link.element_id = worst;
+  graph.graphical_artifact_links.push_back(link);
+  return graph;
+}
+
+TEST(CompiledGraphA0, TheLengthBoundIsNeverBelowTheTextWritten) {
+  const std::string worst(40, '\x01');
+  json_output::PhysicalPageMetadata page;
+  page.page_occurrence_ref = worst;
+  page.physical_instance_path = worst;
+  page.channel_index = std::numeric_limits<std::int64_t>::min();
+  page.document_number = worst;
+  const std::vector<json_output::PhysicalPageMetadata> metadata{page, {}};
+  struct Case {
+    CompiledSchematicGraph graph;
+    std::span<const json_output::PhysicalPageMetadata> metadata;
+  };
+  for (const Case& c : std::initializer_list<Case>{{{}, {}}, {sample_graph(), {}}, {escaped_graph(), metadata}}) {
+    JsonByteVec buffer = JsonByteVec::growable();
+    ASSERT_TRUE(serialize(c.graph, buffer));
+    ASSERT_TRUE(json_output::write_array(buffer, c.metadata,
+                                         [](auto& s, const auto& row) { return json_output::write_json(s, row); }));
+    EXPECT_GE(json_length_bound(c.graph, c.metadata), buffer.bytes().size()) << buffer.bytes();
+  }
+  // The escaped graph's texts take six bytes a byte: the bound holds where the escapes are longest.
+  EXPECT_GT(written(escaped_graph()).size(), 6 * 40 * 20);
 }
 
 }  // namespace

@@ -66,13 +66,25 @@ struct PinKeys {
   std::int32_t location_y = 0;
 };
 
+// The natural order of two texts that are mostly one text: the pins of a part share their
+// component's designator, document and room. Texts equal byte for byte are equivalent, as the
+// natural order finds at its first test, without the call.
+DesignResult<std::weak_ordering> order_of_shared(std::string_view a, std::string_view b) {
+  if (a == b) return std::weak_ordering::equivalent;
+  return naming::compare_alpha_numeric(a, b);
+}
+
 DesignResult<std::weak_ordering> compare_pin_keys(const PinKeys& a, const PinKeys& b) {
-  auto names = then_compare(a.component_designator, b.component_designator, a.pin_designator, b.pin_designator);
-  if (!names || *names != 0) return names;
+  auto component = order_of_shared(a.component_designator, b.component_designator);
+  if (!component || *component != 0) return component;
+  auto pin = naming::compare_alpha_numeric(a.pin_designator, b.pin_designator);
+  if (!pin || *pin != 0) return pin;
   if (a.inferred != b.inferred) return a.inferred ? std::weak_ordering::greater : std::weak_ordering::less;
   if (a.part_id != b.part_id) return a.part_id <=> b.part_id;
-  auto places = then_compare(a.logical_document, b.logical_document, a.room, b.room);
-  if (!places || *places != 0) return places;
+  auto document = order_of_shared(a.logical_document, b.logical_document);
+  if (!document || *document != 0) return document;
+  auto room = order_of_shared(a.room, b.room);
+  if (!room || *room != 0) return room;
   if (a.location_x != b.location_x) return a.location_x <=> b.location_x;
   return a.location_y <=> b.location_y;
 }

@@ -11,6 +11,7 @@
 #include "design/budget.hpp"
 #include "design/components_parts/alpha_numeric_sort.hpp"
 #include "design/components_parts/managed_pins.hpp"
+#include "design/fallible_sort.hpp"
 #include "design/naming/name_order.hpp"
 #include "design/seeded_hash.hpp"
 #include "platform/fallible_alloc.hpp"
@@ -23,7 +24,24 @@ class SignalBytes {
  public:
   SignalBytes(const project::DesignLimits& limits, std::uint64_t retained) : limits_(limits), retained_(retained) {}
 
+  // Most texts pass both ceilings and only add to the count; a text refused goes the long way,
+  // which names the ceiling it fails first.
   DesignResult<void> charge(std::string_view text) {
+    std::uint64_t total = 0;
+    if (text.size() <= limits_.generated_string_bytes && !__builtin_add_overflow(retained_, text.size(), &total) &&
+        total <= limits_.total_generated_string_bytes) {
+      retained_ = total;
+      return {};
+    }
+    return refuse(text);
+  }
+  DesignResult<void> charge_present(const std::optional<std::string_view>& text) {
+    if (!text) return {};
+    return charge(*text);
+  }
+
+ private:
+  [[gnu::noinline]] DesignResult<void> refuse(std::string_view text) {
     if (text.size() > limits_.generated_string_bytes) {
       return std::unexpected(limit_exceeded(kComponentsPhase, "component_pin_signal_bytes", text.size(),
                                             limits_.generated_string_bytes));
@@ -39,12 +57,7 @@ class SignalBytes {
     }
     return {};
   }
-  DesignResult<void> charge_present(const std::optional<std::string_view>& text) {
-    if (!text) return {};
-    return charge(*text);
-  }
 
- private:
   const project::DesignLimits& limits_;
   std::uint64_t retained_;
 };
@@ -217,13 +230,19 @@ DesignResult<ComponentBodyEvidence> build_component_body_evidence(std::span<cons
   auto managed = build_managed_pins(*ordered, capacity, parts.size());
   if (!managed) return platform::forward_error(managed);
   std::vector<ManagedPin> pins = std::move(managed->pins);
+  const std::size_t placed = pins.size();
   if (static_cast<std::int64_t>(parts.size()) < first.part_count && !last.raw_pins.empty()) {
     if (auto r = infer_missing_part_pins(pins, managed->visited_part_ids, last, bytes); !r) {
       return platform::forward_error(r);
     }
   }
   if (auto r = share_common_signals(pins, bytes); !r) return platform::forward_error(r);
-  if (auto r = in_managed_order(pins); !r) return platform::forward_error(r);
+  // The pins of one part were put in managed pin order as they were made, and a few pins that
+  // one sort put in order are left as they are by the next; sharing signals moves none.
+  const bool in_order = parts.size() == 1 && pins.size() == placed && pins.size() <= kInsertionSortedItems;
+  if (!in_order) {
+    if (auto r = in_managed_order(pins); !r) return platform::forward_error(r);
+  }
 
   const std::size_t n = pins.size();
   std::vector<bool> duplicate;
@@ -251,19 +270,21 @@ DesignResult<ComponentBodyEvidence> build_component_body_evidence(std::span<cons
         !r) {
       return platform::forward_error(r);
     }
-  }
-  if (auto r = reserve_items(evidence.pins, n - flagged, kComponentsPhase, "component_managed_pins"); !r) {
-    return platform::forward_error(r);
-  }
-  for (std::size_t i = 0; i < n; ++i) {
-    if (flagged > 0 && duplicate[i]) {
-      if (pins[i].source_ordinal != 0) {
-        evidence.duplicate_sources.push_back({pins[i].physical_document, pins[i].source_ordinal});
+    // The pins kept close up in their order where the duplicates stood.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (duplicate[i]) {
+        if (pins[i].source_ordinal != 0) {
+          evidence.duplicate_sources.push_back({pins[i].physical_document, pins[i].source_ordinal});
+        }
+        continue;
       }
-      continue;
+      if (kept != i) pins[kept] = std::move(pins[i]);
+      ++kept;
     }
-    evidence.pins.push_back(std::move(pins[i]));
+    pins.erase(pins.begin() + static_cast<std::ptrdiff_t>(kept), pins.end());
   }
+  evidence.pins = std::move(pins);
   return evidence;
 }
 

@@ -91,6 +91,34 @@ TEST(BodyEvidence, PinsOfAnUnplacedPartAreInferredFromTheSymbol) {
   EXPECT_EQ(designators(build_component_body_evidence(both, {}, 0).value()), (std::vector<std::string>{"1", "3", "5"}));
 }
 
+TEST(BodyEvidence, PinsComeInManagedOrderHoweverTheirPartsListThem) {
+  const auto pins_of = [](std::int32_t id, std::vector<std::string> listed) {
+    std::vector<ComponentActivePin> pins;
+    for (const std::string& designator : listed) pins.push_back(active(kept(designator), id));
+    return pins;
+  };
+  std::vector<std::string> many;
+  for (int k = 20; k >= 1; --k) many.push_back(std::to_string(k));
+  std::vector<std::string> many_sorted(many.rbegin(), many.rend());
+  struct Case {
+    std::vector<ComponentPinPart> parts;
+    std::vector<std::string> expected;
+  };
+  for (const Case& c : std::vector<Case>{
+           {{part(1, pins_of(1, {"1", "2", "10"}))}, {"1", "2", "10"}},
+           {{part(1, pins_of(1, {"10", "2", "1"}))}, {"1", "2", "10"}},
+           {{part(1, pins_of(1, many))}, many_sorted},
+           // Each part's pins in order, the parts' lists out of order with each other.
+           {{part(2, pins_of(2, {"1", "4"})), part(1, pins_of(1, {"2", "3"}))}, {"1", "2", "3", "4"}},
+       }) {
+    auto whole = c.parts;
+    for (ComponentPinPart& p : whole) p.part_count = static_cast<std::int64_t>(whole.size());
+    const auto evidence = build_component_body_evidence(whole, {}, 0);
+    ASSERT_TRUE(evidence.has_value()) << evidence.error().structured();
+    EXPECT_EQ(designators(*evidence), c.expected) << c.expected.front() << " " << whole.size();
+  }
+}
+
 TEST(BodyEvidence, CommonPinsShareSignalsAndDuplicatesAreDropped) {
   ComponentActivePin common_a = active("1", 1, "VCC", 11);
   common_a.common = true;

@@ -25,15 +25,9 @@ DesignResult<std::int32_t> to_int32(std::int64_t value, std::string_view field) 
   return static_cast<std::int32_t>(value);
 }
 
-DesignResult<std::uint64_t> charge_signal(std::uint64_t length, std::uint64_t& retained, std::uint64_t per_text,
-                                          std::uint64_t total) {
-  // Most texts pass both ceilings and only add to the count; a text refused goes the long way,
-  // which names the ceiling it fails first.
-  std::uint64_t sum = 0;
-  if (length <= per_text && !__builtin_add_overflow(retained, length, &sum) && sum <= total) {
-    retained = sum;
-    return length;
-  }
+// The charge of a text some ceiling refuses, which names the ceiling it fails first.
+[[gnu::noinline]] DesignResult<std::uint64_t> refuse_signal(std::uint64_t length, std::uint64_t& retained,
+                                                            std::uint64_t per_text, std::uint64_t total) {
   RunningCount running{.rule = {.phase = kPinPartPhase,
                                 .resource = "component_pin_signal_retained_bytes",
                                 .overflow_resource = "component_pin_signal_retained_bytes",
@@ -44,6 +38,17 @@ DesignResult<std::uint64_t> charge_signal(std::uint64_t length, std::uint64_t& r
   }
   retained = running.used;
   return length;
+}
+
+// Most texts pass both ceilings and only add to the count, in line.
+inline DesignResult<std::uint64_t> charge_signal(std::uint64_t length, std::uint64_t& retained,
+                                                 std::uint64_t per_text, std::uint64_t total) {
+  std::uint64_t sum = 0;
+  if (length <= per_text && !__builtin_add_overflow(retained, length, &sum) && sum <= total) {
+    retained = sum;
+    return length;
+  }
+  return refuse_signal(length, retained, per_text, total);
 }
 
 }  // namespace
@@ -186,7 +191,13 @@ DesignResult<ComponentPinPart> build_component_pin_parts(const ComponentPartOccu
   const auto room_entry = sources.signals.component_physical_room_index.find(occurrence.document, document_hash);
   const std::string_view room =
       room_entry == sources.signals.component_physical_room_index.end() ? std::string_view() : room_entry->second;
-  const auto charge = [&](std::string_view text) { return charge_pin_signal(text, retained_bytes, per_text, total); };
+  const auto charge = [&](std::string_view text) -> DesignResult<void> {
+    if (text.empty()) return {};
+    if (auto charged = charge_signal(text.size(), retained_bytes, per_text, total); !charged) {
+      return platform::forward_error(charged);
+    }
+    return {};
+  };
   ComponentPinPart part;
   if (auto reserved = reserve_items(part.raw_pins, component.raw_pins.size(), kPinPartPhase, "component_part_raw_pins");
       !reserved) {
@@ -211,7 +222,9 @@ DesignResult<ComponentPinPart> build_component_pin_parts(const ComponentPartOccu
       masked = masked || mask.strictly_contains(entry.location);
     }
     if (masked) continue;
-    ComponentActivePin pin;
+    // Made in its place: the room for every pin of the part is reserved above, and a refused
+    // pin ends the part.
+    ComponentActivePin& pin = part.active_pins.emplace_back();
     const auto physical = sources.signals.component_physical_signal_index.find(
         TextNumberKey{occurrence.document, entry.source_object_id},
         TextNumberKeyHash::of(document_hash, entry.source_object_id));
@@ -258,16 +271,17 @@ DesignResult<ComponentPinPart> build_component_pin_parts(const ComponentPartOccu
     pin.document = occurrence.document;
     pin.logical_file_name = file_name;
     pin.room = room;
-    auto x = to_int32(entry.location.x, "pin_location_x");
-    if (!x) return platform::forward_error(x);
-    auto y = to_int32(entry.location.y, "pin_location_y");
-    if (!y) return platform::forward_error(y);
+    if (!fits_int32(entry.location.x) || !fits_int32(entry.location.y)) {
+      auto x = to_int32(entry.location.x, "pin_location_x");
+      if (!x) return platform::forward_error(x);
+      auto y = to_int32(entry.location.y, "pin_location_y");
+      if (!y) return platform::forward_error(y);
+    }
     pin.source_object_id = entry.source_object_id;
     pin.part_id = *part_id;
-    pin.location_x = *x;
-    pin.location_y = *y;
+    pin.location_x = static_cast<std::int32_t>(entry.location.x);
+    pin.location_y = static_cast<std::int32_t>(entry.location.y);
     pin.common = entry.owner_part_id == 0;
-    part.active_pins.push_back(std::move(pin));
   }
   if (!part_id) return platform::forward_error(part_id);
   part.part_id = *part_id;

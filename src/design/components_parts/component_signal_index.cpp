@@ -28,13 +28,19 @@ DesignResult<ComponentSignalIndexes> index_component_flat_signals(const Componen
         return std::unexpected(invariant_failed(kSignalPhase, "flattened component signal group has no source"));
       }
       for (const std::string& source : group) {
-        if (out.component_physical_net_ids.contains(source)) out.component_flat_signal_index.try_emplace(source, group.front());
+        const std::uint64_t source_hash = hash_bytes(source);
+        if (out.component_physical_net_ids.find(source, source_hash) != nullptr) {
+          out.component_flat_signal_index.try_emplace(source, source_hash, group.front());
+        }
       }
     }
   } else if (!out.component_physical_net_ids.empty()) {
     for (const compiled_net::CompiledNet& net : input.inter_sheet_nets) {
       for (const std::string& source : net.source_net_ids) {
-        if (out.component_physical_net_ids.contains(source)) out.component_flat_signal_index.try_emplace(source, net.net_id);
+        const std::uint64_t source_hash = hash_bytes(source);
+        if (out.component_physical_net_ids.find(source, source_hash) != nullptr) {
+          out.component_flat_signal_index.try_emplace(source, source_hash, net.net_id);
+        }
       }
     }
   }

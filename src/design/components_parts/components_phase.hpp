@@ -29,8 +29,9 @@ inline DesignError in_components_phase(DesignError error) {
 // A name key whose budget errors take the components phase.
 inline DesignResult<std::string> components_name_key(std::string_view text, std::uint64_t limit,
                                                      std::string_view resource) {
+  // Returned as made, its refusal rewritten in its place.
   auto key = naming::make_name_key(text, limit, resource);
-  if (!key) return std::unexpected(in_components_phase(std::move(key.error())));
+  if (!key) key = std::unexpected(in_components_phase(std::move(key.error())));
   return key;
 }
 

@@ -11,10 +11,9 @@
 namespace norvex::design::components_parts {
 namespace {
 
-// The managed form of a placed pin: the same texts, viewed; its local signal views the part's
-// own text.
-ManagedPin managed_view(const ComponentActivePin& pin) {
-  ManagedPin managed;
+// The managed form of a placed pin, written over a new managed pin: the same texts, viewed; its
+// local signal views the part's own text.
+void set_managed_view(ManagedPin& managed, const ComponentActivePin& pin) {
   managed.uid = pin.uid;
   managed.name = pin.name;
   managed.owner_net = pin.owner_net;
@@ -30,7 +29,6 @@ ManagedPin managed_view(const ComponentActivePin& pin) {
   managed.location_x = pin.location_x;
   managed.location_y = pin.location_y;
   managed.common = pin.common;
-  return managed;
 }
 
 }  // namespace
@@ -63,9 +61,15 @@ DesignResult<ManagedPins> build_managed_pins(std::span<const ComponentPinPart* c
     // placed pin it views, and its views move as plainly as the positions would.
     const std::size_t first = result.pins.size();
     for (const ComponentActivePin& pin : part->active_pins) {
-      if (auto r = push_item(result.pins, managed_view(pin), kComponentsPhase, "component_managed_pins"); !r) {
-        return platform::forward_error(r);
+      // Made in its place in the room reserved; a list without room grows as an appended pin would.
+      if (result.pins.size() == result.pins.capacity()) {
+        if (auto r = push_item(result.pins, ManagedPin{}, kComponentsPhase, "component_managed_pins"); !r) {
+          return platform::forward_error(r);
+        }
+      } else {
+        result.pins.emplace_back();
       }
+      set_managed_view(result.pins.back(), pin);
     }
     const std::span<ManagedPin> placed = std::span<ManagedPin>(result.pins).subspan(first);
     if (placed.size() > 1) {

@@ -57,7 +57,8 @@ DesignResult<ComponentPinCounts> counts_from_evidence(std::uint64_t all_pins, st
   if (!pin_count) return platform::forward_error(pin_count);
   auto all_pin_count = as_count(all_pins != 0 ? all_pins : evidence->pins.size());
   if (!all_pin_count) return platform::forward_error(all_pin_count);
-  if (!platform::try_allocating([&] {
+  // Most components drop no pin, and a table asked for no more room than it has is left as it is.
+  if (!evidence->duplicate_sources.empty() && !platform::try_allocating([&] {
     duplicates.reserve(duplicates.size() + evidence->duplicate_sources.size());
   })) {
     return std::unexpected(

@@ -40,32 +40,49 @@ std::optional<char32_t> next_lowercase_char(LowercaseCharCursor& cursor) {
 }
 
 DesignResult<std::string> make_name_key(std::string_view text, std::uint64_t limit, std::string_view resource) {
-  std::string key;
+  // The key is made in the result it is returned in; a refusal takes the result's place.
+  DesignResult<std::string> result(std::in_place);
+  std::string& key = *result;
   if (core::is_ascii_text(text)) {
-    if (text.size() > limit) return std::unexpected(limit_exceeded(kPhase, resource, text.size(), limit));
-    if (auto room = reserve_items(key, text.size(), kPhase, resource); !room) return platform::forward_error(room);
-    // Copied whole into the room reserved and raised in place: a copy and a pass, not an
-    // appended byte at a time.
+    if (text.size() > limit) {
+      result = std::unexpected(limit_exceeded(kPhase, resource, text.size(), limit));
+      return result;
+    }
+    // A short name's key fits the room the string holds in place, which needs no allocation.
+    if (text.size() > key.capacity()) {
+      if (auto room = reserve_items(key, text.size(), kPhase, resource); !room) {
+        result = std::unexpected(std::move(room.error()));
+        return result;
+      }
+    }
+    // Copied whole and raised in place: a copy and a pass, not an appended byte at a time.
     key.append(text);
     for (char& ch : key) {
       if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - ('a' - 'A'));
     }
-    return key;
+    return result;
   }
   // The key is measured before it is built, so an over-long name never reserves its length.
   std::uint64_t length = 0;
   for (std::size_t pos = 0; pos < text.size();) {
     const char32_t upper = simple_uppercase_char(core::next_code_point(text, pos));
     if (__builtin_add_overflow(length, core::utf8_length(upper), &length)) {
-      return std::unexpected(arithmetic_overflow(kPhase, resource, "norvex_name_key_length"));
+      result = std::unexpected(arithmetic_overflow(kPhase, resource, "norvex_name_key_length"));
+      return result;
     }
   }
-  if (length > limit) return std::unexpected(limit_exceeded(kPhase, resource, length, limit));
-  if (auto room = reserve_items(key, length, kPhase, resource); !room) return platform::forward_error(room);
+  if (length > limit) {
+    result = std::unexpected(limit_exceeded(kPhase, resource, length, limit));
+    return result;
+  }
+  if (auto room = reserve_items(key, length, kPhase, resource); !room) {
+    result = std::unexpected(std::move(room.error()));
+    return result;
+  }
   for (std::size_t pos = 0; pos < text.size();) {
     core::append_utf8(key, simple_uppercase_char(core::next_code_point(text, pos)));
   }
-  return key;
+  return result;
 }
 
 }  // namespace norvex::design::naming

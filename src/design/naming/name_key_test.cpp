@@ -88,6 +88,12 @@ TEST(MakeNameKey, UpperCasedKeysUnderTheirLimit) {
            {"Sheet1.SchDoc", 64, "SHEET1.SCHDOC"},
            {"", 0, ""},
            {"abc", 3, "ABC"},
+           // Keys that fit the room a string holds in place and keys that do not.
+           {"abcdefghijklmno", 64, "ABCDEFGHIJKLMNO"},
+           {"abcdefghijklmnop", 64, "ABCDEFGHIJKLMNOP"},
+           {"Library Reference of a part", 64, "LIBRARY REFERENCE OF A PART"},
+           {"Library Reference of a part", 26,
+            R"(LimitExceeded { phase: "logical_hierarchy", resource: "file_name_key", actual: 27, limit: 26, source_identity: None })"},
            {"abcd", 3,
             R"(LimitExceeded { phase: "logical_hierarchy", resource: "file_name_key", actual: 4, limit: 3, source_identity: None })"},
            {"stra\u00DFe", 64, "STRA\u00DFE"},

@@ -176,9 +176,10 @@ class BodyKeys {
   const Texts& of(const assembly_parts::evidence::PreparedComponentBody& body) {
     auto& kept = kept_[static_cast<std::size_t>(&body - bodies_.data())];
     if (!kept) {
-      kept.emplace(Texts{texts_.share(std::string_view(body.prepared_component_key)),
-                         texts_.share(std::string_view(body.prepared_physical_key)),
-                         texts_.share(std::string_view(body.prepared_logical_key))});
+      // The body's keys are shared copies that stand to the end of the compile: the table
+      // takes them as they are rather than a copy of their bytes.
+      kept.emplace(Texts{texts_.adopt(body.prepared_component_key), texts_.adopt(body.prepared_physical_key),
+                         texts_.adopt(body.prepared_logical_key)});
     }
     return *kept;
   }

@@ -15,11 +15,35 @@ namespace {
 
 constexpr std::string_view kEvidencePhase = "compiler_assembly";
 
+GeneratedTexts evidence_texts(PreparedSourceEvidence& evidence, const project::DesignLimits& limits) {
+  return GeneratedTexts{evidence.retained_string_count, limits.generated_string_bytes,
+                        limits.total_generated_string_bytes, {kEvidencePhase, "total_generated_string_bytes"}};
+}
+
 DesignResult<std::string> charged_key(std::string_view key, PreparedSourceEvidence& evidence,
                                       const project::DesignLimits& limits, std::string_view resource) {
-  return GeneratedTexts{evidence.retained_string_count, limits.generated_string_bytes,
-                        limits.total_generated_string_bytes, {kEvidencePhase, "total_generated_string_bytes"}}
-      .copy(key, resource);
+  return evidence_texts(evidence, limits).copy(key, resource);
+}
+
+// A body's key as a shared text: `held` itself when it reads the same, else a copy of its own.
+// Either way the key is charged as the copy it stands for, so that the bodies count the bytes
+// of every key they carry.
+DesignResult<SharedText> charged_shared_key(std::string_view key, const SharedText& held,
+                                            PreparedSourceEvidence& evidence, const project::DesignLimits& limits,
+                                            std::string_view resource) {
+  if (held == key) {
+    if (auto charged = evidence_texts(evidence, limits).charge(key.size()); !charged) {
+      return platform::forward_error(charged);
+    }
+    return held;
+  }
+  auto copy = charged_key(key, evidence, limits, resource);
+  if (!copy) return platform::forward_error(copy);
+  SharedText shared;
+  if (!platform::try_allocating([&] { shared = SharedText(std::move(*copy)); })) {
+    return std::unexpected(allocation_failed(kEvidencePhase, resource, key.size()));
+  }
+  return shared;
 }
 
 }  // namespace
@@ -36,6 +60,7 @@ DesignResult<void> prepare_component_bodies(const PreparedEvidenceInput& input, 
   (void)platform::try_reserve(evidence.prepared_component_bodies,
                               evidence.prepared_component_bodies.size() +
                                   std::min<std::uint64_t>(bodies, input.limits.component_body_evidence));
+  const PreparedComponentBody first;  // what the first body is compared with: no key
   for (const components_parts::CollapsedComponentPinRow& pin_row : input.components.collapsed_component_pin_rows) {
     for (const components_parts::ComponentSourceRef& body : pin_row.sources) {
       const local_scalar::LocalComponent& part = input.sheet_inputs.at(body.logical_document_index)
@@ -48,14 +73,19 @@ DesignResult<void> prepare_component_bodies(const PreparedEvidenceInput& input, 
                                               evidence.prepared_component_bodies.size() + 1,
                                               input.limits.component_body_evidence));
       }
+      // The bodies of one component follow each other, and so, mostly, do those of one
+      // document: each key is shared with the body before when it reads the same.
+      const PreparedComponentBody& last =
+          evidence.prepared_component_bodies.empty() ? first : evidence.prepared_component_bodies.back();
       PreparedComponentBody row;
-      auto component = charged_key(rows.at(pin_row.collapsed_row).component_id, evidence, input.limits,
-                                   "prepared_component_key");
+      auto component = charged_shared_key(rows.at(pin_row.collapsed_row).component_id, last.prepared_component_key,
+                                          evidence, input.limits, "prepared_component_key");
       if (!component) return platform::forward_error(component);
-      auto physical = charged_key(body.physical_document_id, evidence, input.limits, "prepared_physical_key");
+      auto physical = charged_shared_key(body.physical_document_id, body.physical_document_id, evidence,
+                                         input.limits, "prepared_physical_key");
       if (!physical) return platform::forward_error(physical);
-      auto logical = charged_key(input.logical.documents.at(body.logical_document_index).logical_document_id, evidence,
-                                 input.limits, "prepared_logical_key");
+      auto logical = charged_shared_key(input.logical.documents.at(body.logical_document_index).logical_document_id,
+                                        last.prepared_logical_key, evidence, input.limits, "prepared_logical_key");
       if (!logical) return platform::forward_error(logical);
       row.prepared_component_key = std::move(*component);
       row.prepared_physical_key = std::move(*physical);

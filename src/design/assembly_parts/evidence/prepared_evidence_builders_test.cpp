@@ -5,8 +5,11 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
+
+#include "design/budget.hpp"
 
 namespace norvex::design::assembly_parts::evidence {
 namespace {
@@ -49,6 +52,64 @@ TEST(PreparedEvidence, BodiesAreBoundedByTheBodyEvidenceCeiling) {
   ASSERT_FALSE(failed.has_value());
   EXPECT_EQ(failed.error().structured(),
             limit_exceeded("compiler_assembly", "component_body_evidence", 2, 1).structured());
+}
+
+// Two parts of one component in one document, then a component of another document: the
+// bodies that repeat a key hold one copy of it, and every body's keys are charged and refused
+// at every ceiling as the copies of all of them would be, key by key.
+TEST(PreparedEvidence, BodiesShareRepeatedKeysAndChargeEveryOne) {
+  Evidence evidence;
+  evidence.logical.documents.resize(2);
+  evidence.logical.documents[1].logical_document_id = "L1";
+  evidence.inputs.resize(2);
+  evidence.inputs[1].local_scalar_source.components = {evidence.inputs[0].local_scalar_source.components[0]};
+  evidence.components.collapsed_component_rows.resize(2);
+  evidence.components.collapsed_component_rows[1].component_id = "P2:component:V";
+  evidence.components.collapsed_component_pin_rows.resize(2);
+  evidence.components.collapsed_component_pin_rows[1].sources = {{"P2", "V1", 1, 0}};
+  evidence.components.collapsed_component_pin_rows[1].collapsed_row = 1;
+
+  PreparedSourceEvidence prepared;
+  ASSERT_TRUE(prepare_component_bodies(evidence.input({}), prepared).has_value());
+  const auto& bodies = prepared.prepared_component_bodies;
+  ASSERT_EQ(bodies.size(), 3u);
+  EXPECT_EQ(bodies[2], (PreparedComponentBody{"P2:component:V", "P2", "L1", 1}));
+  EXPECT_TRUE(bodies[1].prepared_component_key.shares_copy_with(bodies[0].prepared_component_key));
+  EXPECT_TRUE(bodies[1].prepared_logical_key.shares_copy_with(bodies[0].prepared_logical_key));
+  EXPECT_FALSE(bodies[2].prepared_component_key.shares_copy_with(bodies[1].prepared_component_key));
+  // A body's document key is the copy its part holds.
+  const auto& pins = evidence.components.collapsed_component_pin_rows;
+  for (const auto& [body, part] : {std::pair{0, &pins[0].sources[0]}, std::pair{1, &pins[0].sources[1]},
+                                   std::pair{2, &pins[1].sources[0]}}) {
+    EXPECT_TRUE(bodies[body].prepared_physical_key.shares_copy_with(part->physical_document_id)) << body;
+  }
+
+  // The keys in the order they are charged, each copied apart.
+  const std::vector<std::pair<std::string_view, std::string_view>> keys = {
+      {"P1:component:U", "prepared_component_key"}, {"P1", "prepared_physical_key"}, {"L0", "prepared_logical_key"},
+      {"P1:component:U", "prepared_component_key"}, {"P1", "prepared_physical_key"}, {"L0", "prepared_logical_key"},
+      {"P2:component:V", "prepared_component_key"}, {"P2", "prepared_physical_key"}, {"L1", "prepared_logical_key"}};
+  for (const auto [string_limit, total_limit] : std::initializer_list<std::pair<std::uint64_t, std::uint64_t>>{
+           {1, 100}, {2, 100}, {13, 100}, {100, 0}, {100, 17}, {100, 18}, {100, 31}, {100, 35}, {100, 53}, {100, 54}, {100, 100}}) {
+    project::DesignLimits limits;
+    limits.generated_string_bytes = string_limit;
+    limits.total_generated_string_bytes = total_limit;
+    std::uint64_t copied = 0;
+    DesignResult<void> expected;
+    for (const auto& [key, resource] : keys) {
+      auto copy = GeneratedTexts{copied, string_limit, total_limit, {"compiler_assembly", "total_generated_string_bytes"}}
+                      .copy(key, resource);
+      if (!copy) {
+        expected = std::unexpected(copy.error());
+        break;
+      }
+    }
+    PreparedSourceEvidence charged;
+    auto made = prepare_component_bodies(evidence.input(limits), charged);
+    ASSERT_EQ(made.has_value(), expected.has_value()) << string_limit << " " << total_limit;
+    if (!made) EXPECT_EQ(made.error().structured(), expected.error().structured()) << string_limit << " " << total_limit;
+    if (made) EXPECT_EQ(charged.retained_string_count, copied);
+  }
 }
 
 TEST(PreparedEvidence, PinHandlesMustAlignWithPins) {

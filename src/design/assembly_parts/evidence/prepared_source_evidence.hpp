@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "design/assembly_parts/evidence/parent_interface_row.hpp"
+#include "design/shared_text.hpp"
 #include "sch/schdoc/schdoc_document.hpp"
 
 namespace norvex::design::assembly_parts::evidence {
@@ -17,10 +18,12 @@ namespace norvex::design::assembly_parts::evidence {
 // raw repeat value of every physical occurrence. Its maps are ordered, so its content is the
 // same for the same input whatever the hashing seeds.
 
+// The keys stand to the end of the compile, and the bodies of one component, or of one document,
+// repeat them: each is a shared text, held once for every body that repeats it.
 struct PreparedComponentBody {
-  std::string prepared_component_key;
-  std::string prepared_physical_key;
-  std::string prepared_logical_key;
+  SharedText prepared_component_key;
+  SharedText prepared_physical_key;
+  SharedText prepared_logical_key;
   std::uint64_t component_source_ordinal = 0;
   bool operator==(const PreparedComponentBody&) const = default;
 };

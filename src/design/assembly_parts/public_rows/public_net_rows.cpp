@@ -376,20 +376,30 @@ template <class Out>
              };
 }
 
-// The values of a row's member that are not texts.
-void set_terminal_values(compiled_design::CompiledNetTerminal& out, const compiled_net::CompiledTerminal& terminal) {
-  out.occurrence_key = terminal.component_key;
-  out.carried_first = terminal.object_key;
-  out.pin_source_ordinal = terminal.object_key;
-  out.carried_second = static_cast<std::uint64_t>(terminal.part_index);
+// The values of a row's member that are not texts, each handed to `visit` with the field of the
+// row's member it fills: a build sets them, a match compares them.
+template <class Visit>
+[[gnu::always_inline]] inline void visit_terminal_values(const compiled_net::CompiledTerminal& terminal,
+                                                         Visit&& visit) {
+  using Row = compiled_design::CompiledNetTerminal;
+  visit(&Row::occurrence_key, terminal.component_key);
+  visit(&Row::carried_first, terminal.object_key);
+  visit(&Row::pin_source_ordinal, terminal.object_key);
+  visit(&Row::carried_second, static_cast<std::uint64_t>(terminal.part_index));
 }
-void set_item_values(compiled_design::CompiledNetItem& out, const compiled_net::CompiledNetItem& item,
-                     std::uint8_t tag) {
-  out.connection_point = published_point(item.location());
-  out.removed = item.removed;
-  out.inferred_from_harness = item.in_harness;
+template <class Visit>
+[[gnu::always_inline]] inline void visit_item_values(const compiled_net::CompiledNetItem& item, std::uint8_t tag,
+                                                     Visit&& visit) {
+  using Row = compiled_design::CompiledNetItem;
+  visit(&Row::connection_point, published_point(item.location()));
+  visit(&Row::removed, item.removed);
+  visit(&Row::inferred_from_harness, item.in_harness);
   // The gathering tags each item with the position of its list, in the order of the lists.
-  out.source_list = static_cast<compiled_design::NetItemList>(tag);
+  visit(&Row::source_list, static_cast<compiled_design::NetItemList>(tag));
+}
+template <class Out>
+[[gnu::always_inline]] inline auto set_into(Out& out) {
+  return [&out](auto field, const auto& value) __attribute__((always_inline)) { out.*field = value; };
 }
 
 // The source of an item's id: the copy the row's terminal or endpoint holds when the id is that
@@ -412,39 +422,31 @@ TextSource item_id_source(const GatheredItem& entry, std::span<const compiled_de
 class MemberMatch {
  public:
   template <class Net>
-  bool run(Net& net, std::span<const GatheredItem> items, const compiled_design::CompiledNetRow& source,
-           LegacyDesignators& legacy_designators) {
-    if (net.terminals.size() != source.terminals.size() || net.endpoints.size() != source.endpoints.size() ||
-        items.size() != source.items.size()) {
-      return false;
-    }
+  bool run(Net& net, std::span<const GatheredItem> items, const compiled_design::CompiledNetRow& source) {
     const auto& read = std::as_const(net);
-    for (std::size_t k = 0; k < net.terminals.size() && same_; ++k) {
-      const compiled_net::CompiledTerminal& terminal = net.terminals[k];
-      const compiled_design::CompiledNetTerminal& row = source.terminals[k];
-      const std::string* legacy = legacy_designators.of(terminal);
-      if (legacy == nullptr && !row.legacy_display_designator.empty()) return false;
-      visit_terminal_texts(terminal, legacy, against(row));
-      compiled_design::CompiledNetTerminal values;
-      set_terminal_values(values, terminal);
-      same_ = same_ && values.occurrence_key == row.occurrence_key && values.carried_first == row.carried_first &&
-              values.carried_second == row.carried_second && values.pin_source_ordinal == row.pin_source_ordinal;
-    }
-    for (std::size_t k = 0; k < net.endpoints.size() && same_; ++k) {
-      const compiled_net::CompiledEndpoint& endpoint = net.endpoints[k];
-      const compiled_design::CompiledNetEndpoint& row = source.endpoints[k];
-      visit_endpoint_texts(endpoint, endpoint, against(row));
-      same_ = same_ && published_point(endpoint.location()) == row.connection_point;
-    }
-    const compiled_net::CompiledNetRareMembers& rare = read.rare_members();
+    if (!match_members(read, items.size(), source)) return false;
+    const auto lists = item_lists(read, read.rare_members());
     for (std::size_t k = 0; k < items.size() && same_; ++k) {
-      const compiled_net::CompiledNetItem& item = (*item_lists(read, rare)[items[k].tag])[items[k].position];
-      const compiled_design::CompiledNetItem& row = source.items[k];
-      visit_item_texts(item, {}, against(row));
-      compiled_design::CompiledNetItem values;
-      set_item_values(values, item, items[k].tag);
-      same_ = same_ && values.connection_point == row.connection_point && values.removed == row.removed &&
-              values.inferred_from_harness == row.inferred_from_harness && values.source_list == row.source_list;
+      match_item((*lists[items[k].tag])[items[k].position], items[k].tag, source.items[k]);
+    }
+    return same_;
+  }
+  // The same for a flat net, whose row keeps its items in the order of its lists: they are read
+  // there, gathered nowhere.
+  template <class Net>
+  bool run_in_list_order(Net& net, const compiled_design::CompiledNetRow& source) {
+    const auto& read = std::as_const(net);
+    const auto lists = item_lists(read, read.rare_members());
+    std::size_t count = 0;
+    for (const auto* list : lists) {
+      if (__builtin_add_overflow(count, list->size(), &count)) return false;
+    }
+    if (!match_members(read, count, source)) return false;
+    std::size_t k = 0;
+    for (std::uint8_t tag = 0; tag < lists.size() && same_; ++tag) {
+      for (std::size_t at = 0; at < lists[tag]->size() && same_; ++at) {
+        match_item((*lists[tag])[at], tag, source.items[k++]);
+      }
     }
     return same_;
   }
@@ -461,6 +463,43 @@ class MemberMatch {
       same_ = row.*field == text;
       texts_.add(std::string_view(text).size());
     };
+  }
+  template <class Row>
+  [[gnu::always_inline]] auto same_values(const Row& row) {
+    return [this, &row](auto field, const auto& value) __attribute__((always_inline)) {
+      same_ = same_ && row.*field == value;
+    };
+  }
+  // The terminals and endpoints of `net` against those of `source`, once the lists are as long
+  // as the source's and the net has `items` items as the source has.
+  bool match_members(const compiled_net::CompiledNet& net, std::size_t items,
+                     const compiled_design::CompiledNetRow& source) {
+    if (net.terminals.size() != source.terminals.size() || net.endpoints.size() != source.endpoints.size() ||
+        items != source.items.size()) {
+      return false;
+    }
+    for (std::size_t k = 0; k < net.terminals.size() && same_; ++k) {
+      const compiled_net::CompiledTerminal& terminal = net.terminals[k];
+      const compiled_design::CompiledNetTerminal& row = source.terminals[k];
+      // The legacy designator is the one of the terminal's id and component, both compared
+      // below: a source built through the same component rows holds the very one this terminal
+      // would be given, so it is only tallied (an empty one adds nothing).
+      texts_.add(row.legacy_display_designator.size());
+      visit_terminal_texts(terminal, nullptr, against(row));
+      visit_terminal_values(terminal, same_values(row));
+    }
+    for (std::size_t k = 0; k < net.endpoints.size() && same_; ++k) {
+      const compiled_net::CompiledEndpoint& endpoint = net.endpoints[k];
+      const compiled_design::CompiledNetEndpoint& row = source.endpoints[k];
+      visit_endpoint_texts(endpoint, endpoint, against(row));
+      same_ = same_ && published_point(endpoint.location()) == row.connection_point;
+    }
+    return same_;
+  }
+  [[gnu::always_inline]] void match_item(const compiled_net::CompiledNetItem& item, std::uint8_t tag,
+                                         const compiled_design::CompiledNetItem& row) {
+    visit_item_texts(item, {}, against(row));
+    visit_item_values(item, tag, same_values(row));
   }
 
   bool same_ = true;
@@ -480,14 +519,24 @@ DesignResult<void> public_net_row(compiled_design::CompiledNetRow& row, Net& net
                                   const PublicComponentIndex& component_index, AssemblyBudget& budget,
                                   compiled_design::SharedTextTable& texts,
                                   const compiled_design::CompiledNetRow* members_of) {
-  auto items = ordered_items(net);
-  if (!items) return platform::forward_error(items);
   compiled_net::CompiledNetRareMembers none;
   auto& given_rare = rare_members_of(given, none);
   BudgetTexts copy{budget};
   LegacyDesignators legacy_designators(components, component_index);
-  if (MemberMatch match; members_of != nullptr && match.run(net, *items, *members_of, legacy_designators) &&
-                         match.charge_passing(copy.generated)) {
+  // A flat net's row keeps its items in the order of its lists, so a flat net whose members
+  // read as its source's is matched there and its items are gathered only for a row of its own.
+  const bool flat = net.scope == compiled_net::kCompiledFlatScope;
+  MemberMatch match;
+  bool shared = members_of != nullptr && flat && match.run_in_list_order(net, *members_of) &&
+                match.charge_passing(copy.generated);
+  DesignResult<std::vector<GatheredItem>> items;
+  if (!shared) {
+    items = ordered_items(net);
+    if (!items) return platform::forward_error(items);
+    shared = members_of != nullptr && !flat && match.run(net, *items, *members_of) &&
+             match.charge_passing(copy.generated);
+  }
+  if (shared) {
     row.terminals = members_of->terminals;
     row.endpoints = members_of->endpoints;
     row.items = members_of->items;
@@ -504,7 +553,7 @@ DesignResult<void> public_net_row(compiled_design::CompiledNetRow& row, Net& net
       visit_terminal_texts(terminal, legacy_designators.of(terminal),
                            share_into(copy, out, texts));
       if (!copy.result) return std::unexpected(copy.result.error());
-      set_terminal_values(out, terminal);
+      visit_terminal_values(terminal, set_into(out));
     }
     std::vector<compiled_design::CompiledNetEndpoint> endpoints;
     if (auto reserved = reserve_items(endpoints, net.endpoints.size(), kRowPhase, "public_net_endpoints");
@@ -529,7 +578,7 @@ DesignResult<void> public_net_row(compiled_design::CompiledNetRow& row, Net& net
       compiled_design::CompiledNetItem& out = row_items.emplace_back();
       visit_item_texts(item, item_id_source(entry, terminals, endpoints), share_into(copy, out, texts));
       if (!copy.result) return std::unexpected(copy.result.error());
-      set_item_values(out, item, entry.tag);
+      visit_item_values(item, entry.tag, set_into(out));
     }
     if (!platform::try_allocating([&] {
           row.terminals = std::move(terminals);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <span>
 #include <string>
 #include <unordered_map>
@@ -21,13 +20,14 @@ namespace norvex::design::assembly_parts::public_rows {
 // order its scope asks for.
 
 // Component source ordinal to the position of its public component row, per physical document;
-// an entry without a row is marked absent.
+// an entry without a row is marked absent. Each terminal of a row looks its component up, and
+// nothing walks the entries in order.
 struct PublicComponentEntry {
   std::uint64_t index = 0;
   bool present = false;
 };
-using PublicComponentIndex =
-    std::unordered_map<std::string, std::map<std::uint64_t, PublicComponentEntry>, StringHash, std::equal_to<>>;
+using PublicComponentIndex = std::unordered_map<std::string, std::unordered_map<std::uint64_t, PublicComponentEntry>,
+                                                StringHash, std::equal_to<>>;
 
 // "INPUT", "IO", "OUTPUT", "OPEN_COLLECTOR", "PASSIVE", "TRISTATE", "OPEN_EMITTER", "POWER", and
 // "UNKNOWN" for any other code.
@@ -36,8 +36,9 @@ std::string_view public_pin_type(std::uint32_t code);
 // Each row's terminal, endpoint and item texts are the copies `texts` holds: the rows of one
 // compile are built through one table, so that a text they repeat is held once. When the
 // terminals, endpoints and items a row would build read exactly as those of `members_of` (the
-// row of the one net another is made of) and their texts pass both ceilings, the row holds that
-// row's lists instead, charged as its own copies would be.
+// row of the one net another is made of, built through the same component rows and index) and
+// their texts pass both ceilings, the row holds that row's lists instead, charged as its own
+// copies would be.
 
 DesignResult<compiled_design::CompiledNetRow> build_public_net_row(
     const compiled_net::CompiledNet& net, std::span<const compiled_design::CompiledComponentRow> components,

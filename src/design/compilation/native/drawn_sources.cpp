@@ -196,8 +196,8 @@ std::optional<K> admitted_role_kind(std::string_view role, jo::ContactRole& out)
   return std::nullopt;
 }
 
-NativeCompilationResult<jo::AuthoredComponent> authored_facts(const source::ComponentFields& component) {
-  jo::AuthoredComponent authored;
+// Written into the body's own facts, which hold nothing yet.
+NativeCompilationResult<void> authored_facts(const source::ComponentFields& component, jo::AuthoredComponent& authored) {
   std::vector<std::pair<std::string, std::string>> pairs;
   if (auto reserved = reserve_native_rows(pairs, component.parameters.size(), kPhase, "authored_parameters");
       !reserved) {
@@ -231,7 +231,7 @@ NativeCompilationResult<jo::AuthoredComponent> authored_facts(const source::Comp
       authored.footprint = std::string(implementation->model_name.value.view());
     }
   }
-  return authored;
+  return {};
 }
 
 std::uint64_t selector_locator_hash(std::string_view document_path, const RecordLocator& locator) {
@@ -457,11 +457,17 @@ NativeCompilationResult<std::vector<jo::SchematicBody>> realize_drawn_bodies(
     if (!part) return platform::forward_error(part);
     auto display_mode = compile_errors::native_int32("schematic_body.display_mode", c.body_style);
     if (!display_mode) return platform::forward_error(display_mode);
-    auto authored = authored_facts(component);
-    if (!authored) return platform::forward_error(authored);
+    // Made in its place, its facts written into it: the room for every body is reserved up
+    // front, and a refusal drops the whole list.
+    jo::SchematicBody& body = bodies.emplace_back();
+    if (auto authored = authored_facts(component, body.authored); !authored) return platform::forward_error(authored);
     state.body_ids.push_back(c.id.view());
-    bodies.emplace_back(state.body_ids.back(), (*page)->id, std::move(*source), std::move(*binding), *part,
-                        *display_mode, std::move(*authored));
+    body.id = state.body_ids.back();
+    body.page_ref = (*page)->id;
+    body.source = std::move(*source);
+    body.instance_binding = std::move(*binding);
+    body.part = *part;
+    body.display_mode = *display_mode;
   }
   // Of two occurrences of one id, the later names the owner: the index keeps the first position
   // it is given.

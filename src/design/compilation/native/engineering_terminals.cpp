@@ -125,7 +125,16 @@ compile_errors::NativeCompilationResult<std::vector<jo::CompilationTerminal>> bu
     const SourceViewRecords::Pin& pin = *pins[found.back()];
     descriptions.push_back({row.owner_key, row.pin_designator, pin.name, electrical_type_name(pin.electrical_type)});
   }
-  // The descriptions of each terminal: those of its owner and pin designator.
+  // The descriptions of each terminal: those of its owner and pin designator. The rows, and the
+  // proofs that ask, name their components by shared copies of the long component keys, in runs:
+  // a key is hashed once for its run.
+  LastCopyMemo<std::uint64_t> owner_hash;
+  const auto described_hash = [&](const TextViewPair& key) {
+    WordHasher hasher;
+    hasher.add(owner_hash.of(key.first, [](std::string_view text) { return hash_bytes(text); }));
+    hasher.add(hash_bytes(key.second));
+    return hasher.finish();
+  };
   RowGroups<TextViewPair> described_terminals;
   if (auto built = build_native_rows(
           [&] {
@@ -135,7 +144,7 @@ compile_errors::NativeCompilationResult<std::vector<jo::CompilationTerminal>> bu
                   return std::optional<TextViewPair>(
                       TextViewPair{descriptions[i].owner_key, descriptions[i].pin_designator});
                 },
-                TextViewPairHash{}, std::equal_to<>{});
+                described_hash, std::equal_to<>{});
           },
           descriptions.size(), "native_compilation", "terminal_descriptions");
       !built) {
@@ -165,8 +174,8 @@ compile_errors::NativeCompilationResult<std::vector<jo::CompilationTerminal>> bu
     const auto proof_at = proof_of.find(terminal.id);
     if (!proof_at) return std::unexpected(selection_failure("canonical terminal proof unavailable"));
     const TerminalProof& proof = proofs[*proof_at].second;
-    const auto described = described_terminals.find(
-        TextViewPair{proof.owner_key, proof.pin_designator}, TextViewPairHash{}, std::equal_to<>{});
+    const auto described =
+        described_terminals.find(TextViewPair{proof.owner_key, proof.pin_designator}, described_hash, std::equal_to<>{});
     const auto name = only_text(descriptions, described, [](const Description& d) { return d.name; });
     const auto type = only_text(descriptions, described, [](const Description& d) { return d.type; });
     if (!name || !type) {

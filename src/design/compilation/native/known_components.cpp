@@ -38,10 +38,9 @@ NativeCompilationError selection_failure(std::string_view text) {
   return NativeCompilationError::preparation(compile_errors::PreparedDesignError::selection(std::string(text)));
 }
 
-NativeCompilationResult<jo::KnownComponent> build_known_component(const PublicComponentRow& row) {
+NativeCompilationResult<void> build_known_component_into(const PublicComponentRow& row, jo::KnownComponent& c) {
   auto kind_value = compile_errors::native_int32("component_kind_value", row.component_kind_value);
   if (!kind_value) return platform::forward_error(kind_value);
-  jo::KnownComponent c;
   c.base = jo::KnownComponentBase{row.designator,  row.logical_designator, row.value,
                                   row.description, row.library_ref,        row.footprint,
                                   jo::StringMap::from_entries(row.parameters), true};
@@ -51,6 +50,12 @@ NativeCompilationResult<jo::KnownComponent> build_known_component(const PublicCo
                                            row.design_item_id,       row.annotation_state,
                                            row.annotation_locked,    row.declared_pin_count,
                                            row.declared_all_pin_count, row.declared_subpart_count};
+  return {};
+}
+
+NativeCompilationResult<jo::KnownComponent> build_known_component(const PublicComponentRow& row) {
+  jo::KnownComponent c;
+  if (auto built = build_known_component_into(row, c); !built) return platform::forward_error(built);
   return c;
 }
 
@@ -60,6 +65,7 @@ NativeCompilationResult<std::vector<jo::CompilationInstance>> build_known_instan
   // filled from the end, and keeps the first position it is given.
   const auto& components = context.public_components;
   FirstIdIndex rows;
+  rows.reserve(components.size());
   for (std::size_t i = components.size(); i-- > 0;) rows.insert(components[i].key, i);
   std::vector<std::pair<std::string_view, const PublicComponentRow*>> proofs;
   if (auto reserved = reserve_native_rows(proofs, context.component_proofs.size(), "native_compilation",
@@ -73,6 +79,7 @@ NativeCompilationResult<std::vector<jo::CompilationInstance>> build_known_instan
     proofs.emplace_back(instance, &components[*row]);
   }
   FirstIdIndex proved;
+  proved.reserve(proofs.size());
   for (std::size_t i = proofs.size(); i-- > 0;) proved.insert(proofs[i].first, i);
   std::vector<jo::CompilationInstance> instances;
   if (auto reserved = reserve_native_rows(instances, context.design_definition.instances.size(), "native_compilation",
@@ -83,9 +90,14 @@ NativeCompilationResult<std::vector<jo::CompilationInstance>> build_known_instan
   for (const auto& instance : context.design_definition.instances) {
     const auto proof = proved.find(instance.id);
     if (!proof) return std::unexpected(selection_failure("canonical component proof has no retained native row"));
-    auto component = build_known_component(*proofs[*proof].second);
-    if (!component) return platform::forward_error(component);
-    instances.push_back({instance.id, instance.definition_ref, std::move(*component)});
+    // Made in its place: the room for every instance is reserved up front, and a refusal drops
+    // the whole list.
+    jo::CompilationInstance& row = instances.emplace_back();
+    row.id = instance.id;
+    row.definition_ref = instance.definition_ref;
+    if (auto built = build_known_component_into(*proofs[*proof].second, row.component.emplace()); !built) {
+      return platform::forward_error(built);
+    }
   }
   return instances;
 }

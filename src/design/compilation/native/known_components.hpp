@@ -20,6 +20,10 @@ compile_errors::NativeCompilationError selection_failure(std::string_view text);
 // repeated name keeps the later value), fitted, and its native attributes; the kind value must
 // fit 32 bits.
 NativeCompilationResult<json_output::KnownComponent> build_known_component(const PublicComponentRow& row);
+// The same, written into `component`, for a caller that makes its row in place; on a refusal the
+// component is left as it was.
+NativeCompilationResult<void> build_known_component_into(const PublicComponentRow& row,
+                                                         json_output::KnownComponent& component);
 
 // The Design definition's instances, each with the known component its canonical proof names.
 NativeCompilationResult<std::vector<json_output::CompilationInstance>> build_known_instances(

@@ -75,14 +75,26 @@ CanonicalReach reach_canonical_nets(std::span<const CompiledNetLinks> nets,
 }
 
 // The realized contacts by the local net they lie on, each net's in graph order: the net's id
-// and the contact's position. The contacts' index goes once the list is made.
+// and the position of a contact with the terminal's id. The contacts were realized from the
+// terminals in graph order, one for each terminal of an admitted role, so a terminal's contact is
+// nearly always the next one; a terminal whose id the next contact does not carry is looked up
+// among them all, through an index made the first time one is. An island names its contacts by
+// their ids alone, so any contact of that id gives it the same text.
 std::vector<std::pair<std::string_view, std::size_t>> contacts_on_nets(
     const compiled_graph::CompiledSchematicGraph& graph, std::span<const json_output::SchematicContact> contacts) {
-  const FirstIdIndex contact_ids(contacts, [](const json_output::SchematicContact& c) -> const SharedText& { return c.id; });
+  std::optional<FirstIdIndex> contact_ids;
   std::vector<std::pair<std::string_view, std::size_t>> island_contacts;
   island_contacts.reserve(graph.terminal_occurrences.size());
+  std::size_t next = 0;
   for (const compiled_graph::GraphTerminalOccurrence& t : graph.terminal_occurrences) {
-    if (const auto at = contact_ids.find(t.id)) island_contacts.emplace_back(t.local_net_occurrence_ref, *at);
+    if (next < contacts.size() && contacts[next].id == t.id.view()) {
+      island_contacts.emplace_back(t.local_net_occurrence_ref, next++);
+      continue;
+    }
+    if (!contact_ids) {
+      contact_ids.emplace(contacts, [](const json_output::SchematicContact& c) -> const SharedText& { return c.id; });
+    }
+    if (const auto at = contact_ids->find(t.id)) island_contacts.emplace_back(t.local_net_occurrence_ref, *at);
   }
   return island_contacts;
 }
@@ -109,14 +121,17 @@ std::vector<json_output::LocalIsland> realize_local_islands(
     if (const auto* member = local.source_identity.find("sch.source_key.compiled_net")) {
       if (const auto* text = std::get_if<std::string>(member)) compiled_net = *text;
     }
-    json_output::NetBinding binding = json_output::Unresolved{std::string(kIslandWithoutCanonicalNet)};
+    // Made once, in the form it takes.
+    json_output::NetBinding binding;
     if (const auto at = ancestor_of.find(compiled_net)) {
       const Ancestors& a = ancestors[*at];
       if (a.count == 1) {
-        binding = json_output::ExactNet{std::string(a.first)};
+        binding.emplace<json_output::ExactNet>(std::string(a.first));
       } else {
-        binding = json_output::Ambiguous{std::string(kIslandWithSeveralCanonicalNets)};
+        binding.emplace<json_output::Ambiguous>(std::string(kIslandWithSeveralCanonicalNets));
       }
+    } else {
+      binding.emplace<json_output::Unresolved>(std::string(kIslandWithoutCanonicalNet));
     }
     const auto on_net = contacts_by_net.find(local.id, StringHash{}, std::equal_to<>{});
     std::vector<SharedText> refs;

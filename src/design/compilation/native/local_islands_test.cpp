@@ -77,6 +77,44 @@ TEST(LocalIslands, EachLocalNetIsBoundToTheOneCanonicalNetItIsReachedFrom) {
   EXPECT_EQ(islands[0], (jo::LocalIsland{"L1", "page", "L1-name", "q/L1", {"L1-alias"}, {"t4"}, jo::ExactNet{"net-C"}}));
 }
 
+TEST(LocalIslands, ATerminalIsNamedByAnyContactOfItsIdWhereverTheContactsStand) {
+  // Contacts are realized in graph order, but a list that is not (or a repeated id) names the
+  // same contacts: every terminal with a contact of its id is on its net, by that id.
+  struct Terminal {
+    const char* id;
+    const char* local;
+  };
+  const struct {
+    const char* name;
+    std::vector<Terminal> terminals;
+    std::vector<std::string> contacts;
+    std::vector<SharedText> on_l1, on_l2;
+  } cases[] = {
+      {"in graph order", {{"a", "L1"}, {"b", "L2"}, {"c", "L1"}}, {"a", "b", "c"}, {"a", "c"}, {"b"}},
+      {"a repeated id without its own contact",
+       {{"a", "L1"}, {"b", "L2"}, {"a", "L2"}, {"c", "L1"}},
+       {"a", "b", "c"},
+       {"a", "c"},
+       {"b", "a"}},
+      {"out of graph order", {{"a", "L1"}, {"b", "L2"}, {"c", "L1"}}, {"c", "a", "b"}, {"a", "c"}, {"b"}},
+      {"a terminal no contact names", {{"a", "L1"}, {"x", "L2"}, {"b", "L2"}}, {"a", "b"}, {"a"}, {"b"}},
+      {"a contact no terminal names", {{"b", "L2"}}, {"a", "b"}, {}, {"b"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    compiled_graph::CompiledSchematicGraph graph;
+    graph.local_net_occurrences = {local_net("L1", std::nullopt), local_net("L2", std::nullopt)};
+    for (const Terminal& t : c.terminals) graph.terminal_occurrences.push_back(terminal(t.id, t.local));
+    std::vector<jo::SchematicContact> contacts;
+    for (const std::string& id : c.contacts) contacts.push_back(contact(id));
+    SharedTextTable texts;
+    const std::vector<jo::LocalIsland> islands = realize_local_islands({}, {}, graph, contacts, texts);
+    ASSERT_EQ(islands.size(), 2u);
+    EXPECT_EQ(islands[0].contact_refs, c.on_l1);
+    EXPECT_EQ(islands[1].contact_refs, c.on_l2);
+  }
+}
+
 TEST(LocalIslands, OfTwoCompiledNetsOfOneIdTheLaterIsWalked) {
   const std::vector<CompiledNetLinks> nets{{"A", {"EARLIER"}, {}}, {"A", {"LATER"}, {}}};
   const std::map<std::string, std::string, std::less<>> canonical{{"A", "net-A"}};

@@ -109,9 +109,10 @@ struct TerminalSourceRow {
   SharedText pin_designator;
 };
 
+// The keys are the shared copies the compile's body evidence holds.
 struct ComponentBodyEvidence {
-  std::string component_key;
-  std::string physical_document_key;
+  SharedText component_key;
+  SharedText physical_document_key;
   SharedText document_path;
   std::uint64_t component_ordinal = 0;
 };

@@ -278,6 +278,10 @@ DesignResult<PinGraphicalIdentities> build_pin_graphical_identities(const SchDoc
     }
   });
   sort_by_handle(state.pin_owners);
+  // The state stands through the realization of every document's contacts: it keeps no room it
+  // grew and does not use (the request fails quietly when memory is short, which leaves the list
+  // as it was).
+  state.pin_owners.shrink_to_fit();
   if (auto sorted = sort_into_parallel_lists(
           uid_rows, [](const UidRow& row) -> const auto& { return row.key; },
           [](const UidRow& row) -> const auto& { return row.handle; }, IdentityKeyLess{}, state.uid_keys,
@@ -353,7 +357,9 @@ DesignResult<PinGraphicalIdentities> build_pin_graphical_identities(const SchDoc
     const bool has_owner = owner != nullptr;
     grouped.push_back({at, bytes->size() - at, GraphicalIdentityPin{has_owner, has_owner ? *owner : ObjectHandle{}, handle}});
   }
-  // The text is complete: views of it stay where they are from here on.
+  // The text is complete, and its room is cut to it, as the owners' above: views of it stay
+  // where they are from here on.
+  bytes->shrink_to_fit();
   const std::string_view all = *bytes;
   const auto text_of = [&](const Grouped& g) { return all.substr(g.at, g.size); };
   if (auto sorted = sort_into_parallel_lists(

@@ -73,8 +73,11 @@ compile_errors::NativeCompilationResult<jo::CompilationDesignSource> design_sour
       !reserved) {
     return platform::forward_error(reserved);
   }
+  // The rows are made in their places: the room for every one is reserved up front, and a
+  // refusal drops the whole source.
   for (const auto& field : graph.fields) {
-    jo::CompilationAuthoredField copy{field.source_key, field.field, row_text(texts, field.raw_value), {}};
+    jo::CompilationAuthoredField& copy =
+        source.fields.emplace_back(field.source_key, field.field, row_text(texts, field.raw_value));
     if (auto reserved = reserve_native_rows(copy.contexts, field.contexts.size(), "compilation_facts",
                                             "authored_field_contexts");
         !reserved) {
@@ -84,7 +87,6 @@ compile_errors::NativeCompilationResult<jo::CompilationDesignSource> design_sour
       copy.contexts.push_back({row_text(texts, c.physical_document_key), row_text(texts, c.net_ref),
                                row_text(texts, c.effective_value), c.removed});
     }
-    source.fields.push_back(std::move(copy));
   }
   if (auto reserved = reserve_native_rows(source.source_bindings, graph.source_bindings.size(), "compilation_facts",
                                           "source_bindings");
@@ -92,7 +94,7 @@ compile_errors::NativeCompilationResult<jo::CompilationDesignSource> design_sour
     return platform::forward_error(reserved);
   }
   for (const auto& b : graph.source_bindings) {
-    source.source_bindings.push_back({b.source_key, row_text(texts, b.physical_document_key), b.targets, b.issues});
+    source.source_bindings.emplace_back(b.source_key, row_text(texts, b.physical_document_key), b.targets, b.issues);
   }
   source.naming_gaps = graph.naming_gaps;
   auto& rows = source.diagnostics;

@@ -95,10 +95,14 @@ DesignResult<std::uint64_t> measure_compiled_schematic_graph_a0(
            json_output::write_array(sink, metadata,
                                     [](auto& out, const auto& row) { return json_output::write_json(out, row); });
   };
-  // Counts only ever grow, so a product whose whole length is within the limit has no piece
-  // that would carry the count past it: the quick count settles it. A product over the limit,
-  // or one its writer refuses, is counted again piece by piece, for the point where the
-  // counting stops and the count its error names.
+  // A product whose bound is within the limit is within it too, and nothing in it is refused:
+  // it needs no count at all. Counts only ever grow, so a product whose whole length is within
+  // the limit has no piece that would carry the count past it: the quick count settles it. A
+  // product over the limit, or one its writer refuses, is counted again piece by piece, for the
+  // point where the counting stops and the count its error names.
+  if (json_length_bound(state.graph, metadata) <= state.limits.json_output_bytes) {
+    return recount(state, metadata, realized_page_contexts);
+  }
   JoinedGraphByteCounter tally;
   if (write_product(tally) && tally.count() <= state.limits.json_output_bytes) {
     return recount(state, metadata, realized_page_contexts);

@@ -25,11 +25,6 @@ DesignError projection_allocation(std::string_view resource, std::uint64_t reque
 
 DesignError projection_count_overflow() { return arithmetic_overflow(kGraphProjectionPhase, kCountResource, kCheckedAdd); }
 
-DesignResult<std::uint64_t> ProjectionSize::result() const {
-  if (overflow_) return std::unexpected(projection_count_overflow());
-  return value_;
-}
-
 DesignResult<void> add_projection_row(std::uint64_t& size, const ProjectionSize& members,
                                       const jo::GraphSourceIdentity& source_identity) {
   auto own = members.result();

@@ -27,6 +27,9 @@ namespace norvex::design::compiled_graph::projection_parts {
 
 inline constexpr std::uint64_t kGraphHeaderStringBytes = 100;
 
+// ArithmeticOverflow {projection phase, "projection_count", "checked_add"}.
+DesignError projection_count_overflow();
+
 // A size added up with checked additions; the first overflow is kept and reported once, as the
 // projection's count overflow.
 class ProjectionSize {
@@ -50,15 +53,17 @@ class ProjectionSize {
     return t ? text(*t) : *this;
   }
   bool overflowed() const { return overflow_; }
-  DesignResult<std::uint64_t> result() const;
+  // Inline: every row and every text charged takes one, and nearly all of them pass.
+  DesignResult<std::uint64_t> result() const {
+    if (overflow_) [[unlikely]] return std::unexpected(projection_count_overflow());
+    return value_;
+  }
 
  private:
   std::uint64_t value_;
   bool overflow_ = false;
 };
 
-// ArithmeticOverflow {projection phase, "projection_count", "checked_add"}.
-DesignError projection_count_overflow();
 // AllocationFailed {projection phase, resource, requested}.
 DesignError projection_allocation(std::string_view resource, std::uint64_t requested);
 

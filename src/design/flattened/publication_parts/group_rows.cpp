@@ -59,13 +59,17 @@ struct FlattenedEvidence {
   OrdinalList<compiled_net::VisitedObject> visited_objects;
   OrdinalList<const std::string*> link_ids;
   std::vector<NameAliasCandidate> alias_candidates;
+  // The one physical net a row made of that net alone is built from: its lists are read where
+  // they stand, in their order, instead of being gathered into the lists above.
+  const CompiledNet* only = nullptr;
   TerminalLessFacts facts;
   bool has_sources = false;
   bool has_net_label = false;
 };
 
+// `only`: the net is the row's one source and no link joins it (see FlattenedEvidence::only).
 DesignResult<void> merge_flattened_evidence(FlattenedEvidence& evidence, const CompiledNet& net, bool physical,
-                                            bool full) {
+                                            bool full, bool only = false) {
   evidence.has_sources = true;
   const bool has_sheet_entry = has_role(net, {"sheet_entry"});
   if (has_role(net, {"net_label"})) evidence.has_net_label = true;
@@ -78,6 +82,10 @@ DesignResult<void> merge_flattened_evidence(FlattenedEvidence& evidence, const C
     return std::unexpected(allocation_failed(kPublicationPhase, "name_alias_candidates", 1));
   }
   if (auto r = append_ordinal(evidence.aliases, net.aliases); !r) return r;
+  if (only) {
+    evidence.only = &net;
+    return {};
+  }
   if (physical) {
     if (auto r = append_ordinal(evidence.physical_documents, net.physical_documents); !r) return r;
     if (auto r = append_ordinal(evidence.terminals, net.terminals); !r) return r;
@@ -96,9 +104,9 @@ DesignResult<void> merge_flattened_evidence(FlattenedEvidence& evidence, const C
   return append_ordinal(evidence.visited_objects, net.visited_objects);
 }
 
-DesignResult<std::vector<CompiledTerminal>> unique_terminals(OrdinalList<const CompiledTerminal*> terminals,
-                                                             PublicationBudget& budget) {
-  auto result = unique_viewed_terminals(std::move(terminals));
+DesignResult<std::vector<CompiledTerminal>> unique_terminals(FlattenedEvidence& evidence, PublicationBudget& budget) {
+  auto result = evidence.only != nullptr ? unique_listed_terminals(evidence.only->terminals)
+                                         : unique_viewed_terminals(std::move(evidence.terminals));
   if (!result) return result;
   if (result->size() >= 2) {
     if (auto r = components_parts::sort_alpha_numeric_budgeted(
@@ -272,6 +280,7 @@ DesignResult<std::optional<CompiledNet>> build_flat_net_row(FlatGroup& group, Ow
   }
 
   FlattenedEvidence evidence;
+  const bool only = positions.size() == 1 && group.links.empty();
   for (const std::size_t position : positions) {
     if (position >= physical_nets.size()) return std::unexpected(publication_invariant("flattened source position is invalid"));
     OwnedNet& owned = physical_nets[position];
@@ -279,7 +288,7 @@ DesignResult<std::optional<CompiledNet>> build_flat_net_row(FlatGroup& group, Ow
     const CompiledNet& net = *owned.row;
     owned.row = nullptr;
     evidence.facts.merge(owned.facts);
-    if (auto r = merge_flattened_evidence(evidence, net, true, true); !r) return platform::forward_error(r);
+    if (auto r = merge_flattened_evidence(evidence, net, true, true, only); !r) return platform::forward_error(r);
   }
   for (const std::string& link : group.links) {
     if (auto charged = budget.cross_reference(); !charged) return platform::forward_error(charged);
@@ -311,31 +320,43 @@ DesignResult<std::optional<CompiledNet>> build_flat_net_row(FlatGroup& group, Ow
   if (auto r = sort_aliases_by_net_key(*aliases, budget); !r) return platform::forward_error(r);
   row.aliases = std::move(*aliases);
 
-  auto terminals = unique_terminals(std::move(evidence.terminals), budget);
+  auto terminals = unique_terminals(evidence, budget);
   if (!terminals) return platform::forward_error(terminals);
   row.terminals = std::move(*terminals);
   // A row without terminals that is not published is left before its other lists are built:
   // nothing after this charges the budget.
   if (row.terminals.empty() && !terminal_less_row_is_published(evidence.facts)) return std::optional<CompiledNet>();
 
-  auto documents = unique_viewed_strings(std::move(evidence.physical_documents));
+  const CompiledNet* only_net = evidence.only;
+  auto documents = only_net != nullptr ? unique_listed_strings(only_net->physical_documents)
+                                       : unique_viewed_strings(std::move(evidence.physical_documents));
   if (!documents) return platform::forward_error(documents);
   row.physical_documents = std::move(*documents);
-  auto endpoints = unique_viewed_endpoints(std::move(evidence.endpoints));
+  auto endpoints = only_net != nullptr ? unique_listed_endpoints(only_net->endpoints)
+                                       : unique_viewed_endpoints(std::move(evidence.endpoints));
   if (!endpoints) return platform::forward_error(endpoints);
   row.endpoints = std::move(*endpoints);
   // The members few rows have are gathered apart and handed to the row at the end.
   compiled_net::CompiledNetRareMembers rare;
-  for (auto [target, list] : {std::pair{&row.active_items, &evidence.active_items},
-                              std::pair{&row.removed_items, &evidence.removed_items},
-                              std::pair{&rare.removed_harness_entries, &evidence.removed_harness_entries},
-                              std::pair{&row.lines, &evidence.lines},
-                              std::pair{&rare.graphical_artifacts, &evidence.graphical_artifacts}}) {
-    auto items = unique_viewed_items(std::move(*list));
+  const auto own = [&](const std::vector<CompiledNetItem>& (CompiledNet::*list)() const) {
+    return only_net != nullptr ? &(only_net->*list)() : nullptr;
+  };
+  const auto own_list = [&](std::vector<CompiledNetItem> CompiledNet::*list) {
+    return only_net != nullptr ? &(only_net->*list) : nullptr;
+  };
+  for (auto [target, list, listed] :
+       {std::tuple{&row.active_items, &evidence.active_items, own_list(&CompiledNet::active_items)},
+        std::tuple{&row.removed_items, &evidence.removed_items, own_list(&CompiledNet::removed_items)},
+        std::tuple{&rare.removed_harness_entries, &evidence.removed_harness_entries,
+                   own(&CompiledNet::removed_harness_entries)},
+        std::tuple{&row.lines, &evidence.lines, own_list(&CompiledNet::lines)},
+        std::tuple{&rare.graphical_artifacts, &evidence.graphical_artifacts, own(&CompiledNet::graphical_artifacts)}}) {
+    auto items = listed != nullptr ? unique_listed_items(*listed) : unique_viewed_items(std::move(*list));
     if (!items) return platform::forward_error(items);
     *target = std::move(*items);
   }
-  auto visited = unique_ordinal_visited(std::move(evidence.visited_objects));
+  auto visited = only_net != nullptr ? unique_listed_visited(only_net->visited_objects)
+                                     : unique_ordinal_visited(std::move(evidence.visited_objects));
   if (!visited) return platform::forward_error(visited);
   row.visited_objects = std::move(*visited);
   auto link_ids = unique_viewed_strings(std::move(evidence.link_ids));

@@ -4,6 +4,7 @@
 #include <array>
 #include <functional>
 #include <new>
+#include <span>
 #include <tuple>
 
 #include "core/position_slots.hpp"
@@ -117,16 +118,35 @@ const T& taken_entry(const T* value) {
   return *value;
 }
 
+// The entries of a list of copies or of views, read and taken by their place in the list.
+template <class E>
+struct OrdinalEntries {
+  using Value = OrdinalValueOf<E>;
+  OrdinalList<E>& list;
+  std::size_t size() const { return list.size(); }
+  const Value& at(std::size_t i) const { return ordinal_entry(list[i].value); }
+  decltype(auto) take(std::size_t i) const { return taken_entry(list[i].value); }
+};
+// The entries of one net's own list, read in place and copied when taken.
+template <class T>
+struct ListedEntries {
+  using Value = T;
+  std::span<const T> list;
+  std::size_t size() const { return list.size(); }
+  const T& at(std::size_t i) const { return list[i]; }
+  const T& take(std::size_t i) const { return list[i]; }
+};
+
 // The entries `is_first` picks, in list order, taken into a list of exactly `kept` rows.
-template <class E, class IsFirst>
-DesignResult<std::vector<OrdinalValueOf<E>>> take_first_entries(OrdinalList<E>& list, std::size_t kept,
-                                                                IsFirst is_first, std::string_view resource) {
-  std::vector<OrdinalValueOf<E>> result;
+template <class Entries, class IsFirst>
+DesignResult<std::vector<typename Entries::Value>> take_first_entries(const Entries& entries, std::size_t kept,
+                                                                      IsFirst is_first, std::string_view resource) {
+  std::vector<typename Entries::Value> result;
   if (auto r = reserve_items(result, kept, kPublicationPhase, resource); !r) {
     return platform::forward_error(r);
   }
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    if (is_first(i)) result.push_back(taken_entry(list[i].value));
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (is_first(i)) result.push_back(entries.take(i));
   }
   return result;
 }
@@ -139,55 +159,54 @@ inline constexpr std::size_t kFewEntries = 8;
 // The first entry of each key, in list order; `key_of` gives an entry's key, which `Hash`
 // hashes and `Equal` compares. The keys met are a table of positions, room for every entry
 // taken at once.
-template <class Hash, class Equal, class E, class KeyOf>
-DesignResult<std::vector<OrdinalValueOf<E>>> unique_first_by_key(OrdinalList<E> list, KeyOf key_of,
-                                                                 const UniqueFirstResources& resources) {
-  if (list.size() <= kFewEntries) {
+template <class Hash, class Equal, class Entries, class KeyOf>
+DesignResult<std::vector<typename Entries::Value>> unique_first_by_key(const Entries& entries, KeyOf key_of,
+                                                                       const UniqueFirstResources& resources) {
+  if (entries.size() <= kFewEntries) {
     std::array<bool, kFewEntries> first{};
     std::size_t kept = 0;
-    for (std::size_t i = 0; i < list.size(); ++i) {
-      const auto key = key_of(ordinal_entry(list[i].value));
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      const auto key = key_of(entries.at(i));
       bool met = false;
-      for (std::size_t p = 0; p < i && !met; ++p) met = first[p] && Equal{}(key_of(ordinal_entry(list[p].value)), key);
+      for (std::size_t p = 0; p < i && !met; ++p) met = first[p] && Equal{}(key_of(entries.at(p)), key);
       if (!met) {
         first[i] = true;
         ++kept;
       }
     }
-    return take_first_entries(list, kept, [&](std::size_t i) { return first[i]; }, resources.rows);
+    return take_first_entries(entries, kept, [&](std::size_t i) { return first[i]; }, resources.rows);
   }
-  const auto hash_at = [&](std::size_t p) { return core::spread_hash(Hash{}(key_of(ordinal_entry(list[p].value)))); };
+  const auto hash_at = [&](std::size_t p) { return core::spread_hash(Hash{}(key_of(entries.at(p)))); };
   core::PositionSlots seen;
-  if (!platform::try_allocating([&] { seen.reserve(list.size()); })) {
-    return std::unexpected(allocation_failed(kPublicationPhase, resources.keys, list.size()));
+  if (!platform::try_allocating([&] { seen.reserve(entries.size()); })) {
+    return std::unexpected(allocation_failed(kPublicationPhase, resources.keys, entries.size()));
   }
   std::vector<bool> first;
   if (!platform::try_allocating([&] {
-    first.assign(list.size(), false);
+    first.assign(entries.size(), false);
   })) {
-    return std::unexpected(allocation_failed(kPublicationPhase, resources.flags, list.size()));
+    return std::unexpected(allocation_failed(kPublicationPhase, resources.flags, entries.size()));
   }
   std::size_t kept = 0;
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    const auto key = key_of(ordinal_entry(list[i].value));
-    const auto is_key = [&](std::size_t p) { return Equal{}(key_of(ordinal_entry(list[p].value)), key); };
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const auto key = key_of(entries.at(i));
+    const auto is_key = [&](std::size_t p) { return Equal{}(key_of(entries.at(p)), key); };
     // The table has room for every entry: it never grows here.
     if (seen.insert(hash_at(i), i, is_key).second) {
       first[i] = true;
       ++kept;
     }
   }
-  return take_first_entries(list, kept, [&](std::size_t i) { return first[i]; }, resources.rows);
+  return take_first_entries(entries, kept, [&](std::size_t i) { return first[i]; }, resources.rows);
 }
 
-// The first entry of each key by ordinal, in the order of the ordinals. Lists are appended in
-// the order of their ordinals, so the list order mostly is that order already; one pass tells.
-template <class Hash, class Equal, class E, class KeyOf>
-DesignResult<std::vector<OrdinalValueOf<E>>> unique_first_by_ordinal(OrdinalList<E> list, KeyOf key_of,
-                                                                     const UniqueFirstResources& resources) {
+// Puts a list in the order of its ordinals. Lists are appended in the order of their ordinals,
+// so the list order mostly is that order already; one pass tells. One net's own list is in the
+// order of its ordinals, its positions, as it stands.
+template <class E>
+void sort_by_ordinal(OrdinalList<E>& list) {
   const auto by_ordinal = [](const Ordinal<E>& a, const Ordinal<E>& b) { return a.ordinal < b.ordinal; };
   if (!std::is_sorted(list.begin(), list.end(), by_ordinal)) std::stable_sort(list.begin(), list.end(), by_ordinal);
-  return unique_first_by_key<Hash, Equal>(std::move(list), key_of, resources);
 }
 
 template <class T>
@@ -204,11 +223,46 @@ DesignResult<OrdinalList<T>> tag(std::vector<T> list, std::string_view resource)
 
 namespace {
 
+// The first entry of each key, by kind: the entries are in the order of their ordinals.
+template <class Entries>
+DesignResult<std::vector<std::string>> unique_strings_in(const Entries& entries) {
+  return unique_first_by_key<TextHash, std::equal_to<>>(
+      entries, [](const std::string& s) -> std::string_view { return s; },
+      {"unique_evidence_keys", "unique_evidence_flags", "unique_evidence"});
+}
+template <class Entries>
+DesignResult<std::vector<CompiledNetItem>> unique_items_in(const Entries& entries) {
+  return unique_first_by_key<TextHash, std::equal_to<>>(
+      entries, [](const CompiledNetItem& item) -> std::string_view { return item.item_id; },
+      {"unique_evidence_keys", "unique_evidence_flags", "unique_evidence"});
+}
+template <class Entries>
+DesignResult<std::vector<compiled_net::VisitedObject>> unique_visited_in(const Entries& entries) {
+  return unique_first_by_key<VisitedKeyHash, std::equal_to<>>(
+      entries, visited_key, {"unique_visited_keys", "unique_visited_flags", "unique_visited"});
+}
+// Terminals and endpoints keep the list's order, whatever their ordinals.
+template <class Entries>
+DesignResult<std::vector<CompiledTerminal>> unique_terminals_in(const Entries& entries) {
+  return unique_first_by_key<TerminalKeyHash, std::equal_to<>>(
+      entries, terminal_key, {"unique_terminal_keys", "unique_terminal_flags", "unique_terminals"});
+}
+template <class Entries>
+DesignResult<std::vector<CompiledEndpoint>> unique_endpoints_in(const Entries& entries) {
+  return unique_first_by_key<EndpointKeyHash, EndpointKeyEqual>(
+      entries, [](const CompiledEndpoint& endpoint) { return &endpoint; },
+      {"unique_endpoint_keys", "unique_endpoint_flags", "unique_endpoints"});
+}
+
 template <class E>
 DesignResult<std::vector<std::string>> unique_strings_of(OrdinalList<E> list) {
-  return unique_first_by_ordinal<TextHash, std::equal_to<>>(
-      std::move(list), [](const std::string& s) -> std::string_view { return s; },
-      {"unique_evidence_keys", "unique_evidence_flags", "unique_evidence"});
+  sort_by_ordinal(list);
+  return unique_strings_in(OrdinalEntries<E>{list});
+}
+template <class E>
+DesignResult<std::vector<CompiledNetItem>> unique_items_of(OrdinalList<E> list) {
+  sort_by_ordinal(list);
+  return unique_items_in(OrdinalEntries<E>{list});
 }
 
 }  // namespace
@@ -219,56 +273,45 @@ DesignResult<std::vector<std::string>> unique_ordinal_strings(OrdinalList<std::s
 DesignResult<std::vector<std::string>> unique_viewed_strings(OrdinalList<const std::string*> list) {
   return unique_strings_of(std::move(list));
 }
-
-namespace {
-
-template <class E>
-DesignResult<std::vector<CompiledNetItem>> unique_items_of(OrdinalList<E> list) {
-  return unique_first_by_ordinal<TextHash, std::equal_to<>>(
-      std::move(list), [](const CompiledNetItem& item) -> std::string_view { return item.item_id; },
-      {"unique_evidence_keys", "unique_evidence_flags", "unique_evidence"});
-}
-
-template <class E>
-DesignResult<std::vector<CompiledTerminal>> unique_terminals_of(OrdinalList<E> list) {
-  return unique_first_by_key<TerminalKeyHash, std::equal_to<>>(
-      std::move(list), terminal_key, {"unique_terminal_keys", "unique_terminal_flags", "unique_terminals"});
-}
-
-template <class E>
-DesignResult<std::vector<CompiledEndpoint>> unique_endpoints_of(OrdinalList<E> list) {
-  return unique_first_by_key<EndpointKeyHash, EndpointKeyEqual>(
-      std::move(list), [](const CompiledEndpoint& endpoint) { return &endpoint; },
-      {"unique_endpoint_keys", "unique_endpoint_flags", "unique_endpoints"});
-}
-
-}  // namespace
-
 DesignResult<std::vector<CompiledNetItem>> unique_ordinal_items(OrdinalList<CompiledNetItem> list) {
   return unique_items_of(std::move(list));
 }
 DesignResult<std::vector<CompiledNetItem>> unique_viewed_items(OrdinalList<const CompiledNetItem*> list) {
   return unique_items_of(std::move(list));
 }
-
 DesignResult<std::vector<compiled_net::VisitedObject>> unique_ordinal_visited(
     OrdinalList<compiled_net::VisitedObject> list) {
-  return unique_first_by_ordinal<VisitedKeyHash, std::equal_to<>>(
-      std::move(list), visited_key, {"unique_visited_keys", "unique_visited_flags", "unique_visited"});
+  sort_by_ordinal(list);
+  return unique_visited_in(OrdinalEntries<compiled_net::VisitedObject>{list});
 }
-
 DesignResult<std::vector<CompiledTerminal>> unique_ordinal_terminals(OrdinalList<CompiledTerminal> list) {
-  return unique_terminals_of(std::move(list));
+  return unique_terminals_in(OrdinalEntries<CompiledTerminal>{list});
 }
 DesignResult<std::vector<CompiledTerminal>> unique_viewed_terminals(OrdinalList<const CompiledTerminal*> list) {
-  return unique_terminals_of(std::move(list));
+  return unique_terminals_in(OrdinalEntries<const CompiledTerminal*>{list});
 }
-
 DesignResult<std::vector<CompiledEndpoint>> unique_endpoints(OrdinalList<CompiledEndpoint> list) {
-  return unique_endpoints_of(std::move(list));
+  return unique_endpoints_in(OrdinalEntries<CompiledEndpoint>{list});
 }
 DesignResult<std::vector<CompiledEndpoint>> unique_viewed_endpoints(OrdinalList<const CompiledEndpoint*> list) {
-  return unique_endpoints_of(std::move(list));
+  return unique_endpoints_in(OrdinalEntries<const CompiledEndpoint*>{list});
+}
+
+DesignResult<std::vector<std::string>> unique_listed_strings(std::span<const std::string> list) {
+  return unique_strings_in(ListedEntries<std::string>{list});
+}
+DesignResult<std::vector<CompiledNetItem>> unique_listed_items(std::span<const CompiledNetItem> list) {
+  return unique_items_in(ListedEntries<CompiledNetItem>{list});
+}
+DesignResult<std::vector<compiled_net::VisitedObject>> unique_listed_visited(
+    std::span<const compiled_net::VisitedObject> list) {
+  return unique_visited_in(ListedEntries<compiled_net::VisitedObject>{list});
+}
+DesignResult<std::vector<CompiledTerminal>> unique_listed_terminals(std::span<const CompiledTerminal> list) {
+  return unique_terminals_in(ListedEntries<CompiledTerminal>{list});
+}
+DesignResult<std::vector<CompiledEndpoint>> unique_listed_endpoints(std::span<const CompiledEndpoint> list) {
+  return unique_endpoints_in(ListedEntries<CompiledEndpoint>{list});
 }
 
 DesignResult<std::vector<std::string>> unique_coalesced_strings(std::vector<std::string> list) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -83,6 +84,15 @@ DesignResult<std::vector<CompiledTerminal>> unique_viewed_terminals(OrdinalList<
 // The first of each endpoint key: every field but the source sheet and the carried numbers.
 DesignResult<std::vector<CompiledEndpoint>> unique_endpoints(OrdinalList<CompiledEndpoint> list);
 DesignResult<std::vector<CompiledEndpoint>> unique_viewed_endpoints(OrdinalList<const CompiledEndpoint*> list);
+// The same for the entries of one net's own list, the only evidence of a flat net made of that
+// net alone: its ordinals would be its positions, so the list is read as it stands, in place,
+// and each first entry is copied.
+DesignResult<std::vector<std::string>> unique_listed_strings(std::span<const std::string> list);
+DesignResult<std::vector<CompiledNetItem>> unique_listed_items(std::span<const CompiledNetItem> list);
+DesignResult<std::vector<compiled_net::VisitedObject>> unique_listed_visited(
+    std::span<const compiled_net::VisitedObject> list);
+DesignResult<std::vector<CompiledTerminal>> unique_listed_terminals(std::span<const CompiledTerminal> list);
+DesignResult<std::vector<CompiledEndpoint>> unique_listed_endpoints(std::span<const CompiledEndpoint> list);
 
 // Moves the source onto the end of the target; on failure neither list changes.
 template <class T>

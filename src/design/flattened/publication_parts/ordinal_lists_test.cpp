@@ -55,6 +55,28 @@ TEST(OrdinalLists, ItemsKeepTheFirstOfEachIdByOrdinal) {
   EXPECT_TRUE(unique_ordinal_items({}).value().empty());
 }
 
+// One net's own list of items read in place keeps, of each id, its first item in list order, as
+// the views of the same list gathered in order do, short or long.
+TEST(OrdinalLists, ItemsOfOneNetReadInPlaceKeepWhatTheirViewsKeep) {
+  for (const std::vector<int>& ids : std::initializer_list<std::vector<int>>{
+           {}, {1, 1}, {3, 1, 3, 2, 1}, {1, 2, 3, 4, 5, 6, 7, 8, 1, 9, 2, 10}}) {
+    std::vector<CompiledNetItem> own;
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+      CompiledNetItem row;
+      row.item_id = std::to_string(ids[i]);
+      row.item_name = std::to_string(i);
+      own.push_back(row);
+    }
+    OrdinalList<const CompiledNetItem*> views;
+    for (std::size_t i = 0; i < own.size(); ++i) views.push_back({&own[i], i});
+    const auto viewed = unique_viewed_items(std::move(views));
+    const auto listed = unique_listed_items(own);
+    ASSERT_TRUE(viewed.has_value() && listed.has_value());
+    EXPECT_EQ(*listed, *viewed) << ids.size() << " items";
+    EXPECT_EQ(own.size(), ids.size());
+  }
+}
+
 TEST(OrdinalLists, EndpointKeyLeavesOutTheSourceSheet) {
   CompiledEndpoint a = testing::endpoint("net_label", "A");
   CompiledEndpoint other_sheet = a;
@@ -65,7 +87,8 @@ TEST(OrdinalLists, EndpointKeyLeavesOutTheSourceSheet) {
 }
 
 // Of each terminal key the first in list order survives, in list order, for a short list and
-// for one long enough to be searched through a table of keys alike.
+// for one long enough to be searched through a table of keys alike; one net's own list read in
+// place keeps the same terminals and stays as it is.
 TEST(OrdinalLists, TerminalsKeepTheFirstOfEachKeyInListOrderAtAnyLength) {
   struct Case {
     // A terminal per entry on one component, so that its pin decides its key; its id tells its
@@ -82,6 +105,7 @@ TEST(OrdinalLists, TerminalsKeepTheFirstOfEachKeyInListOrderAtAnyLength) {
            {{1, 2, 3, 4, 5, 6, 7, 8, 1}, {0, 1, 2, 3, 4, 5, 6, 7}},
            {{5, 4, 5, 3, 2, 1, 9, 8, 7, 6, 1, 4, 10}, {0, 1, 3, 4, 5, 6, 7, 8, 9, 12}}}) {
     OrdinalList<CompiledTerminal> list;
+    std::vector<CompiledTerminal> own;
     for (std::size_t i = 0; i < c.pins.size(); ++i) {
       CompiledTerminal terminal;
       terminal.terminal_id = "N:terminal:" + std::to_string(i);
@@ -89,19 +113,29 @@ TEST(OrdinalLists, TerminalsKeepTheFirstOfEachKeyInListOrderAtAnyLength) {
       terminal.terminal_pin = std::to_string(c.pins[i]);
       terminal.terminal_pin_name = "P";
       list.push_back({terminal, i});
+      own.push_back(terminal);
     }
+    const auto positions_of = [](const DesignResult<std::vector<CompiledTerminal>>& kept) {
+      std::vector<std::size_t> positions;
+      for (const CompiledTerminal& terminal : *kept) {
+        positions.push_back(std::stoul(terminal.terminal_id.substr(terminal.terminal_id.rfind(':') + 1)));
+      }
+      return positions;
+    };
     const auto kept = unique_ordinal_terminals(std::move(list));
     ASSERT_TRUE(kept.has_value()) << kept.error().structured();
-    std::vector<std::size_t> positions;
-    for (const CompiledTerminal& terminal : *kept) {
-      positions.push_back(std::stoul(terminal.terminal_id.substr(terminal.terminal_id.rfind(':') + 1)));
-    }
-    EXPECT_EQ(positions, c.kept) << c.pins.size() << " terminals";
+    EXPECT_EQ(positions_of(kept), c.kept) << c.pins.size() << " terminals";
+    const std::vector<CompiledTerminal> before = own;
+    const auto listed = unique_listed_terminals(own);
+    ASSERT_TRUE(listed.has_value()) << listed.error().structured();
+    EXPECT_EQ(positions_of(listed), c.kept) << c.pins.size() << " terminals in place";
+    EXPECT_EQ(own, before);
   }
 }
 
 // Of each endpoint key the first in list order survives, at any length: endpoints of one id
-// that differ in any other part of the key are all kept.
+// that differ in any other part of the key are all kept, from a gathered list or from one
+// net's own list read in place.
 TEST(OrdinalLists, EndpointsKeepTheFirstOfEachKeyInListOrderAtAnyLength) {
   struct Case {
     // An endpoint per entry: its id and the name that, beside the id, tells its key.
@@ -114,17 +148,25 @@ TEST(OrdinalLists, EndpointsKeepTheFirstOfEachKeyInListOrderAtAnyLength) {
            {{{1, 0}, {1, 1}, {1, 2}, {2, 0}, {1, 1}, {3, 0}, {3, 1}, {4, 0}, {2, 0}, {1, 3}, {3, 1}, {5, 5}},
             {0, 1, 2, 3, 5, 6, 7, 9, 11}}}) {
     OrdinalList<CompiledEndpoint> list;
+    std::vector<CompiledEndpoint> own;
     for (std::size_t i = 0; i < c.keys.size(); ++i) {
       CompiledEndpoint e = testing::endpoint("net_label", std::to_string(c.keys[i].second),
                                              "E" + std::to_string(c.keys[i].first));
       e.endpoint_source_sheet = std::to_string(i);
       list.push_back({e, i});
+      own.push_back(e);
     }
+    const auto positions_of = [](const DesignResult<std::vector<CompiledEndpoint>>& kept) {
+      std::vector<std::size_t> positions;
+      for (const CompiledEndpoint& e : *kept) positions.push_back(std::stoul(std::string(e.endpoint_source_sheet)));
+      return positions;
+    };
     const auto kept = unique_endpoints(std::move(list));
     ASSERT_TRUE(kept.has_value()) << kept.error().structured();
-    std::vector<std::size_t> positions;
-    for (const CompiledEndpoint& e : *kept) positions.push_back(std::stoul(std::string(e.endpoint_source_sheet)));
-    EXPECT_EQ(positions, c.kept) << c.keys.size() << " endpoints";
+    EXPECT_EQ(positions_of(kept), c.kept) << c.keys.size() << " endpoints";
+    const auto listed = unique_listed_endpoints(own);
+    ASSERT_TRUE(listed.has_value()) << listed.error().structured();
+    EXPECT_EQ(positions_of(listed), c.kept) << c.keys.size() << " endpoints in place";
   }
 }
 
