@@ -280,9 +280,11 @@ double ratio(double a, double b) { return b > 0 ? a / b : 0; }
 // json-dump's rounds taken just before the timed compile, and as many just after it.
 constexpr int kDumpRoundsEachSide = 3;
 // A reading whose json-dump ran this much faster on one side of the compile than on the other
-// was taken while the machine changed speed, and is taken again; at most this many readings.
+// was taken while the machine changed speed, and does not count while another reading held one.
 constexpr double kSteadySpeedChange = 1.2;
-constexpr int kMostReadings = 4;
+// The readings taken of each project: the first in the benchmark's own process, the others each
+// in a fresh copy of it.
+constexpr int kReadings = 5;
 
 // One reading of the compile's time against json-dump's: json-dump's rounds around the timed
 // compile, and the compile. Plain bytes, so that a forked child can hand it back through a pipe.
@@ -393,28 +395,39 @@ double speed_change(const Reading& reading) {
   return std::max(before, after) / std::min(before, after);
 }
 
-// The two pieces of work on one project, measured in one run: json-dump's times are those of a
-// middle one of the rounds taken around the timed compile, the compile's those of one; the heap
-// figures of each come from one more run that counts allocations, the compile's with its stages
-// recorded. None when either fails.
+// json-dump's figure in one reading: of the two middle rounds the quicker, which weighs against
+// the compile.
+Figures dump_figure(const Reading& reading) {
+  std::vector<Figures> rounds(std::begin(reading.rounds), std::end(reading.rounds));
+  std::ranges::sort(rounds, {}, &Figures::cpu_s);
+  return rounds[(rounds.size() - 1) / 2];
+}
+
+double reading_ratio(const Reading& reading) { return ratio(reading.compile.cpu_s, dump_figure(reading).cpu_s); }
+
+// The two pieces of work on one project, measured in one run: the times are those of one
+// reading, the median of several (see below); the heap figures of each come from one more run
+// that counts allocations, the compile's with its stages recorded. None when either fails.
 //
-// The machine this runs on moves between a fast and a slow speed (json-dump's CPU nearly doubles)
-// and can change within the seconds of a large compile; a ratio of a compile run at one speed to a
-// json-dump at the other says nothing of the compile. So a reading in which json-dump's speed moved
-// across the compile is taken again, each time in a fresh copy of the process (see
-// take_reading_in_child), up to kMostReadings in all; if none held one speed, the steadiest counts.
-// Every reading is printed. With NORVEX_BENCH_ONE_READING set the first reading counts whatever its
-// rounds say: for a run under a tool that counts instructions, whose times say nothing of the
+// The machine this runs on moves between a fast and a slow speed (json-dump's CPU nearly doubles),
+// and can change within the seconds of a large compile, or slow down within the compile alone: one
+// reading can set a compile run at one speed against json-dump at another. So kReadings readings
+// are taken, each but the first in a fresh copy of the process (see take_reading_in_child), and
+// the one whose ratio is the median counts (of an even count the higher). A reading in which
+// json-dump's own speed moved across the compile does not count while any reading held one speed.
+// Every reading is printed with its ratio. With NORVEX_BENCH_ONE_READING set only the first is
+// taken: for a run under a tool that counts instructions, whose times say nothing of the
 // machine's speed.
 std::optional<Comparison> compare(benchmark::State& state, int sheet_count, const std::filesystem::path& project_file,
                                   const std::vector<std::filesystem::path>& sheets) {
   Comparison comparison;
-  const int most_readings = std::getenv("NORVEX_BENCH_ONE_READING") != nullptr ? 1 : kMostReadings;
+  const int readings_taken = std::getenv("NORVEX_BENCH_ONE_READING") != nullptr ? 1 : kReadings;
   for (auto _ : state) {
     const norvex::testing::ScopedTempDir output_folder;
-    // Each run publishes its own file: publication does not replace a file.
-    std::optional<Reading> steadiest;
-    for (int attempt = 1; attempt <= most_readings; ++attempt) {
+    std::vector<Reading> readings;
+    std::vector<Reading> steady;
+    for (int attempt = 1; attempt <= readings_taken; ++attempt) {
+      // Each run publishes its own file: publication does not replace a file.
       const std::filesystem::path output = output_folder.path() / ("timed-" + std::to_string(attempt) + ".json");
       // The first reading in this process, its compile the first of the process, as a command runs it.
       std::optional<Reading> reading =
@@ -432,29 +445,29 @@ std::optional<Comparison> compare(benchmark::State& state, int sheet_count, cons
       for (int k = 0; k < 2 * kDumpRoundsEachSide; ++k) {
         std::fprintf(stderr, "%s %.1f", k == kDumpRoundsEachSide ? " | compile |" : "", reading->rounds[k].cpu_s * 1000.0);
       }
-      const bool steady = change <= kSteadySpeedChange;
-      if (!steady) {
-        std::fprintf(stderr, " (compile CPU %.1f ms; json-dump's speed moved %.2fx across it: %s)",
-                     reading->compile.cpu_s * 1000.0, change,
-                     attempt < most_readings ? "taken again in a fresh process" : "the last reading");
+      std::fprintf(stderr, "; compile CPU %.1f ms, %.2fx", reading->compile.cpu_s * 1000.0, reading_ratio(*reading));
+      if (change > kSteadySpeedChange) {
+        std::fprintf(stderr, " (json-dump's speed moved %.2fx across it)", change);
+      } else {
+        steady.push_back(*reading);
       }
       std::fprintf(stderr, "\n");
-      if (!steadiest || change < speed_change(*steadiest)) steadiest = reading;
-      if (steady) break;
-      if (attempt == most_readings && most_readings > 1) {
-        std::fprintf(stderr, "%d sheets: the machine did not hold one speed in %d readings; the steadiest counts\n",
-                     sheet_count, most_readings);
-      }
+      readings.push_back(*reading);
+    }
+    std::vector<Reading>& counting = steady.empty() ? readings : steady;
+    std::ranges::sort(counting, {}, reading_ratio);
+    const Reading& median = counting[counting.size() / 2];
+    if (readings_taken > 1) {
+      std::fprintf(stderr, "%d sheets: the median of %zu readings%s counts: %.2fx\n", sheet_count, counting.size(),
+                   steady.empty() ? " (none held one speed)" : steady.size() < readings.size() ? " that held one speed" : "",
+                   reading_ratio(median));
     }
     auto [dump_counted, dump_failure] = measure([&] { return json_dump_sheets(sheets); }, Counted::Yes);
     if (!dump_failure.empty()) {
       state.SkipWithError(("json-dump: " + dump_failure).c_str());
       return std::nullopt;
     }
-    // Of the two middle rounds the quicker, which weighs against the compile.
-    std::vector<Figures> rounds(std::begin(steadiest->rounds), std::end(steadiest->rounds));
-    std::ranges::sort(rounds, {}, &Figures::cpu_s);
-    const Figures dumped = timed_with_heap(rounds[(rounds.size() - 1) / 2], dump_counted);
+    const Figures dumped = timed_with_heap(dump_figure(median), dump_counted);
     print_figures(sheet_count, "json-dump", dumped);
     StageRecorder stages;
     norvex::core::StageProbe* const outer = norvex::core::install_stage_probe(&stages);
@@ -465,7 +478,7 @@ std::optional<Comparison> compare(benchmark::State& state, int sheet_count, cons
       state.SkipWithError(("compile: " + counted_failure).c_str());
       return std::nullopt;
     }
-    const Figures compiled = timed_with_heap(steadiest->compile, counted);
+    const Figures compiled = timed_with_heap(median.compile, counted);
     print_figures(sheet_count, "compile", compiled);
     std::fprintf(stderr,
                  "%d sheets: compile counting its allocations and stages %.1f ms, CPU %.1f ms (%.1f ms in the kernel)\n",
