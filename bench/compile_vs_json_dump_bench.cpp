@@ -14,6 +14,7 @@
 // allocations.
 
 #include <benchmark/benchmark.h>
+#include <fmt/format.h>
 
 #include <sys/wait.h>
 #include <time.h>
@@ -26,13 +27,17 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <expected>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -172,16 +177,17 @@ class StageRecorder final : public norvex::core::StageProbe {
     row->retained_bytes += heap.retained_bytes;
   }
 
-  void print(int sheets) const {
-    std::fprintf(stderr, "%d sheets: %-46s %9s %9s %9s %11s\n", sheets, "stage", "CPU ms", "peak MiB", "left MiB",
-                 "allocations");
+  // The table, a line a stage under a line of headings.
+  std::string text(int sheets) const {
+    std::string out = fmt::format("{} sheets: {:<46} {:>9} {:>9} {:>9} {:>11}\n", sheets, "stage", "CPU ms", "peak MiB",
+                                  "left MiB", "allocations");
     for (const Row& row : rows_) {
-      std::fprintf(stderr, "%d sheets: %*s%-*s %9.1f %9.2f %9.2f %11llu\n", sheets, 2 * row.depth, "",
-                   46 - 2 * row.depth, row.name.c_str(), row.cpu_s * 1000.0,
-                   static_cast<double>(row.peak_bytes) / norvex::bench::kMiB,
-                   static_cast<double>(row.retained_bytes) / norvex::bench::kMiB,
-                   static_cast<unsigned long long>(row.allocations));
+      fmt::format_to(std::back_inserter(out), "{} sheets: {:{}}{:<{}} {:9.1f} {:9.2f} {:9.2f} {:11}\n", sheets, "",
+                     2 * row.depth, row.name, 46 - 2 * row.depth, row.cpu_s * 1000.0,
+                     static_cast<double>(row.peak_bytes) / norvex::bench::kMiB,
+                     static_cast<double>(row.retained_bytes) / norvex::bench::kMiB, row.allocations);
     }
+    return out;
   }
 
  private:
@@ -263,6 +269,8 @@ void report(benchmark::State& state, const std::string& name, const Figures& fig
 struct Comparison {
   Figures compile;
   Figures json_dump;
+  // The largest resident size of the process that took the reading that counts.
+  std::int64_t peak_rss_kib = 0;
 };
 
 void print_figures(int sheets, const char* name, const Figures& figures) {
@@ -291,6 +299,7 @@ constexpr int kReadings = 5;
 struct Reading {
   Figures rounds[2 * kDumpRoundsEachSide];
   Figures compile;
+  std::int64_t peak_rss_kib = 0;
   char failure[480] = {};
 };
 
@@ -328,16 +337,16 @@ Reading take_reading(const std::filesystem::path& project_file, const std::vecto
   for (int round = kDumpRoundsEachSide; round < 2 * kDumpRoundsEachSide; ++round) {
     if (!dump_round(&reading.rounds[round])) return reading;
   }
+  reading.peak_rss_kib = peak_rss_kib();
   return reading;
 }
 
-// The same reading taken in a forked copy of this process, whose compile is then the first of its
-// process as the first reading's was in this one: the copy finds none of the memory the earlier
-// compiles touched, and pays the first touch of its own. None when the copy could not be made or
-// did not hand back a whole reading.
-std::optional<Reading> take_reading_in_child(const std::filesystem::path& project_file,
-                                             const std::vector<std::filesystem::path>& sheets,
-                                             const std::filesystem::path& output) {
+// Runs `work` in a forked copy of this process and gives back the bytes it returned. The copy's
+// compile is the first of its process, as a command's is: the benchmark's own process compiles
+// nothing while copies are taken (see compare), so a copy finds none of the memory a compile
+// touched and pays the first touch of its own. None when the copy could not be made, or did not
+// exit normally with all its bytes.
+std::optional<std::string> in_fresh_process(const std::function<std::string()>& work) {
   int pipe_ends[2];
   if (::pipe(pipe_ends) != 0) return std::nullopt;
   std::fflush(nullptr);
@@ -349,32 +358,67 @@ std::optional<Reading> take_reading_in_child(const std::filesystem::path& projec
   }
   if (child == 0) {
     ::close(pipe_ends[0]);
-    const Reading reading = take_reading(project_file, sheets, output);
-    const char* bytes = reinterpret_cast<const char*>(&reading);
+    const std::string bytes = work();
     std::size_t written = 0;
-    while (written < sizeof reading) {
-      const ssize_t step = ::write(pipe_ends[1], bytes + written, sizeof reading - written);
+    while (written < bytes.size()) {
+      const ssize_t step = ::write(pipe_ends[1], bytes.data() + written, bytes.size() - written);
+      if (step < 0 && errno == EINTR) continue;
       if (step <= 0) ::_exit(1);
       written += static_cast<std::size_t>(step);
     }
     ::_exit(0);
   }
   ::close(pipe_ends[1]);
-  Reading reading;
-  char* bytes = reinterpret_cast<char*>(&reading);
-  std::size_t read = 0;
-  while (read < sizeof reading) {
-    const ssize_t step = ::read(pipe_ends[0], bytes + read, sizeof reading - read);
+  std::string bytes;
+  char buffer[4096];
+  bool whole = true;
+  for (;;) {
+    const ssize_t step = ::read(pipe_ends[0], buffer, sizeof buffer);
     if (step < 0 && errno == EINTR) continue;
+    if (step < 0) whole = false;
     if (step <= 0) break;
-    read += static_cast<std::size_t>(step);
+    bytes.append(buffer, static_cast<std::size_t>(step));
   }
   ::close(pipe_ends[0]);
   int status = 0;
   while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
-  if (read != sizeof reading || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
-  return reading;
+  if (!whole || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+  return bytes;
+}
+
+// A plain value as bytes, and back; none when the bytes are not one whole value.
+template <class T>
+std::string as_bytes(const T& value) {
+  static_assert(std::is_trivially_copyable_v<T>);
+  return std::string(reinterpret_cast<const char*>(&value), sizeof value);
+}
+template <class T>
+std::optional<T> from_bytes(std::string_view bytes) {
+  static_assert(std::is_trivially_copyable_v<T>);
+  if (bytes.size() < sizeof(T)) return std::nullopt;
+  T value;
+  std::memcpy(&value, bytes.data(), sizeof value);
+  return value;
+}
+
+// The counted compile: its figures, or what failed, and the table of its stages.
+struct CountedCompile {
+  Figures figures;
+  char failure[480] = {};
+};
+
+std::string counted_compile(const std::filesystem::path& project_file, const std::filesystem::path& output,
+                            int sheet_count) {
+  StageRecorder stages;
+  norvex::core::StageProbe* const outer = norvex::core::install_stage_probe(&stages);
+  auto [counted, failure] = measure([&] { return compile_project(project_file, output); }, Counted::Yes);
+  norvex::core::install_stage_probe(outer);
+  CountedCompile result;
+  result.figures = counted;
+  const std::size_t length = std::min(failure.size(), sizeof result.failure - 1);
+  std::copy_n(failure.data(), length, result.failure);
+  return as_bytes(result) + stages.text(sheet_count);
 }
 
 // How much faster json-dump ran on one side of the compile than on the other: the slower side's
@@ -412,16 +456,18 @@ double reading_ratio(const Reading& reading) { return ratio(reading.compile.cpu_
 // The machine this runs on moves between a fast and a slow speed (json-dump's CPU nearly doubles),
 // and can change within the seconds of a large compile, or slow down within the compile alone: one
 // reading can set a compile run at one speed against json-dump at another. So kReadings readings
-// are taken, each but the first in a fresh copy of the process (see take_reading_in_child), and
-// the one whose ratio is the median counts (of an even count the higher). A reading in which
+// are taken, each in a fresh copy of the process (see in_fresh_process), and the one whose ratio
+// is the median counts (of an even count the higher). A reading in which
 // json-dump's own speed moved across the compile does not count while any reading held one speed.
-// Every reading is printed with its ratio. With NORVEX_BENCH_ONE_READING set only the first is
-// taken: for a run under a tool that counts instructions, whose times say nothing of the
-// machine's speed.
+// Every reading is printed with its ratio. The counted compile runs in a fresh copy too. With
+// NORVEX_BENCH_ONE_READING set one reading is taken, and it and the counted compile run in this
+// process: for a run under a tool that counts instructions, whose times say nothing of the
+// machine's speed and which follows one process.
 std::optional<Comparison> compare(benchmark::State& state, int sheet_count, const std::filesystem::path& project_file,
                                   const std::vector<std::filesystem::path>& sheets) {
   Comparison comparison;
-  const int readings_taken = std::getenv("NORVEX_BENCH_ONE_READING") != nullptr ? 1 : kReadings;
+  const bool one_process = std::getenv("NORVEX_BENCH_ONE_READING") != nullptr;
+  const int readings_taken = one_process ? 1 : kReadings;
   for (auto _ : state) {
     const norvex::testing::ScopedTempDir output_folder;
     std::vector<Reading> readings;
@@ -429,9 +475,12 @@ std::optional<Comparison> compare(benchmark::State& state, int sheet_count, cons
     for (int attempt = 1; attempt <= readings_taken; ++attempt) {
       // Each run publishes its own file: publication does not replace a file.
       const std::filesystem::path output = output_folder.path() / ("timed-" + std::to_string(attempt) + ".json");
-      // The first reading in this process, its compile the first of the process, as a command runs it.
-      std::optional<Reading> reading =
-          attempt == 1 ? take_reading(project_file, sheets, output) : take_reading_in_child(project_file, sheets, output);
+      std::optional<Reading> reading;
+      if (one_process) {
+        reading = take_reading(project_file, sheets, output);
+      } else if (auto bytes = in_fresh_process([&] { return as_bytes(take_reading(project_file, sheets, output)); })) {
+        reading = from_bytes<Reading>(*bytes);
+      }
       if (!reading) {
         state.SkipWithError("compile: a fresh process for another reading could not be had");
         return std::nullopt;
@@ -458,9 +507,15 @@ std::optional<Comparison> compare(benchmark::State& state, int sheet_count, cons
     std::ranges::sort(counting, {}, reading_ratio);
     const Reading& median = counting[counting.size() / 2];
     if (readings_taken > 1) {
-      std::fprintf(stderr, "%d sheets: the median of %zu readings%s counts: %.2fx\n", sheet_count, counting.size(),
-                   steady.empty() ? " (none held one speed)" : steady.size() < readings.size() ? " that held one speed" : "",
-                   reading_ratio(median));
+      const char* which = steady.empty() ? " (none held one speed)"
+                          : steady.size() < readings.size() ? " that held one speed"
+                                                            : "";
+      if (counting.size() == 1) {
+        std::fprintf(stderr, "%d sheets: the one reading%s counts: %.2fx\n", sheet_count, which, reading_ratio(median));
+      } else {
+        std::fprintf(stderr, "%d sheets: the median of %zu readings%s counts: %.2fx\n", sheet_count, counting.size(),
+                     which, reading_ratio(median));
+      }
     }
     auto [dump_counted, dump_failure] = measure([&] { return json_dump_sheets(sheets); }, Counted::Yes);
     if (!dump_failure.empty()) {
@@ -469,22 +524,28 @@ std::optional<Comparison> compare(benchmark::State& state, int sheet_count, cons
     }
     const Figures dumped = timed_with_heap(dump_figure(median), dump_counted);
     print_figures(sheet_count, "json-dump", dumped);
-    StageRecorder stages;
-    norvex::core::StageProbe* const outer = norvex::core::install_stage_probe(&stages);
-    auto [counted, counted_failure] =
-        measure([&] { return compile_project(project_file, output_folder.path() / "counted.json"); }, Counted::Yes);
-    norvex::core::install_stage_probe(outer);
-    if (!counted_failure.empty()) {
-      state.SkipWithError(("compile: " + counted_failure).c_str());
+    const std::filesystem::path counted_output = output_folder.path() / "counted.json";
+    const auto counted_bytes =
+        one_process ? std::optional<std::string>(counted_compile(project_file, counted_output, sheet_count))
+                    : in_fresh_process([&] { return counted_compile(project_file, counted_output, sheet_count); });
+    const std::optional<CountedCompile> counted =
+        counted_bytes ? from_bytes<CountedCompile>(*counted_bytes) : std::nullopt;
+    if (!counted) {
+      state.SkipWithError("compile: a fresh process for the counted compile could not be had");
       return std::nullopt;
     }
-    const Figures compiled = timed_with_heap(median.compile, counted);
+    if (counted->failure[0] != '\0') {
+      state.SkipWithError((std::string("compile: ") + counted->failure).c_str());
+      return std::nullopt;
+    }
+    const Figures compiled = timed_with_heap(median.compile, counted->figures);
     print_figures(sheet_count, "compile", compiled);
     std::fprintf(stderr,
                  "%d sheets: compile counting its allocations and stages %.1f ms, CPU %.1f ms (%.1f ms in the kernel)\n",
-                 sheet_count, counted.wall_s * 1000.0, counted.cpu_s * 1000.0, counted.system_s * 1000.0);
-    stages.print(sheet_count);
-    comparison = {compiled, dumped};
+                 sheet_count, counted->figures.wall_s * 1000.0, counted->figures.cpu_s * 1000.0,
+                 counted->figures.system_s * 1000.0);
+    std::fputs(counted_bytes->c_str() + sizeof(CountedCompile), stderr);
+    comparison = {compiled, dumped, median.peak_rss_kib};
   }
   return comparison;
 }
@@ -497,7 +558,7 @@ void report_comparison(benchmark::State& state, int sheets, std::uint64_t input_
   state.counters["input_MiB"] = static_cast<double>(input_bytes) / norvex::bench::kMiB;
   report(state, "compile", comparison.compile);
   report(state, "json_dump", comparison.json_dump);
-  state.counters["peak_rss_MiB"] = static_cast<double>(peak_rss_kib()) / 1024.0;
+  state.counters["peak_rss_MiB"] = static_cast<double>(comparison.peak_rss_kib) / 1024.0;
   state.counters["cpu_ratio"] = cpu_ratio;
   char line[160];
   std::snprintf(line, sizeof line, "compile CPU / json-dump CPU = %.2fx (goal: at most %.0fx%s)", cpu_ratio,
