@@ -296,19 +296,26 @@ constexpr int kReadings = 5;
 
 // One reading of the compile's time against json-dump's: json-dump's rounds around the timed
 // compile, and the compile. Plain bytes, so that a forked child can hand it back through a pipe.
+// What failed in a forked copy, as plain bytes: "what: failure", cut to the room; empty when
+// nothing failed.
+struct FailureText {
+  char text[480] = {};
+
+  bool empty() const { return text[0] == '\0'; }
+  void set(std::string_view what, std::string_view failure) {
+    const std::string whole = fmt::format("{}: {}", what, failure);
+    const std::size_t length = std::min(whole.size(), sizeof text - 1);
+    std::copy_n(whole.data(), length, text);
+    text[length] = '\0';
+  }
+};
+
 struct Reading {
   Figures rounds[2 * kDumpRoundsEachSide];
   Figures compile;
   std::int64_t peak_rss_kib = 0;
-  char failure[480] = {};
+  FailureText failure;
 };
-
-void fail_reading(Reading& reading, std::string_view what, const std::string& failure) {
-  const std::string text = std::string(what) + ": " + failure;
-  const std::size_t length = std::min(text.size(), sizeof reading.failure - 1);
-  std::copy_n(text.data(), length, reading.failure);
-  reading.failure[length] = '\0';
-}
 
 // json-dump takes a small part of a second, so a busy moment of the machine moves it much, and
 // the speed a shared machine gives a process drifts over the seconds a large compile takes: three
@@ -320,7 +327,7 @@ Reading take_reading(const std::filesystem::path& project_file, const std::vecto
   Reading reading;
   const auto dump_round = [&](Figures* figures) {
     auto [measured, failure] = measure([&] { return json_dump_sheets(sheets); }, Counted::No);
-    if (!failure.empty()) fail_reading(reading, "json-dump", failure);
+    if (!failure.empty()) reading.failure.set("json-dump", failure);
     if (figures != nullptr) *figures = measured;
     return failure.empty();
   };
@@ -330,7 +337,7 @@ Reading take_reading(const std::filesystem::path& project_file, const std::vecto
   }
   auto [timed, failure] = measure([&] { return compile_project(project_file, output); }, Counted::No);
   if (!failure.empty()) {
-    fail_reading(reading, "compile", failure);
+    reading.failure.set("compile", failure);
     return reading;
   }
   reading.compile = timed;
@@ -405,7 +412,7 @@ std::optional<T> from_bytes(std::string_view bytes) {
 // The counted compile: its figures, or what failed, and the table of its stages.
 struct CountedCompile {
   Figures figures;
-  char failure[480] = {};
+  FailureText failure;
 };
 
 std::string counted_compile(const std::filesystem::path& project_file, const std::filesystem::path& output,
@@ -416,8 +423,7 @@ std::string counted_compile(const std::filesystem::path& project_file, const std
   norvex::core::install_stage_probe(outer);
   CountedCompile result;
   result.figures = counted;
-  const std::size_t length = std::min(failure.size(), sizeof result.failure - 1);
-  std::copy_n(failure.data(), length, result.failure);
+  if (!failure.empty()) result.failure.set("compile", failure);
   return as_bytes(result) + stages.text(sheet_count);
 }
 
@@ -485,8 +491,8 @@ std::optional<Comparison> compare(benchmark::State& state, int sheet_count, cons
         state.SkipWithError("compile: a fresh process for another reading could not be had");
         return std::nullopt;
       }
-      if (reading->failure[0] != '\0') {
-        state.SkipWithError(reading->failure);
+      if (!reading->failure.empty()) {
+        state.SkipWithError(reading->failure.text);
         return std::nullopt;
       }
       const double change = speed_change(*reading);
@@ -534,8 +540,8 @@ std::optional<Comparison> compare(benchmark::State& state, int sheet_count, cons
       state.SkipWithError("compile: a fresh process for the counted compile could not be had");
       return std::nullopt;
     }
-    if (counted->failure[0] != '\0') {
-      state.SkipWithError((std::string("compile: ") + counted->failure).c_str());
+    if (!counted->failure.empty()) {
+      state.SkipWithError(counted->failure.text);
       return std::nullopt;
     }
     const Figures compiled = timed_with_heap(median.compile, counted->figures);
