@@ -500,7 +500,8 @@ std::optional<Comparison> compare(benchmark::State& state, int sheet_count, cons
       for (int k = 0; k < 2 * kDumpRoundsEachSide; ++k) {
         std::fprintf(stderr, "%s %.1f", k == kDumpRoundsEachSide ? " | compile |" : "", reading->rounds[k].cpu_s * 1000.0);
       }
-      std::fprintf(stderr, "; compile CPU %.1f ms, %.2fx", reading->compile.cpu_s * 1000.0, reading_ratio(*reading));
+      std::fprintf(stderr, "; compile CPU %.1f ms (%.1f ms in the kernel), %.2fx", reading->compile.cpu_s * 1000.0,
+                   reading->compile.system_s * 1000.0, reading_ratio(*reading));
       if (change > kSteadySpeedChange) {
         std::fprintf(stderr, " (json-dump's speed moved %.2fx across it)", change);
       } else {
