@@ -1,5 +1,6 @@
 #include "design/sheet_inputs/sources/local_sources.hpp"
 
+#include <optional>
 #include <span>
 #include <unordered_map>
 
@@ -303,6 +304,36 @@ DesignResult<std::uint64_t> estimate_geometric_candidate_tests(const AggregateSo
   return g;
 }
 
+namespace {
+
+DesignResult<SheetInput> extract_sheet_input(const source::LoadedDesign& design,
+                                             const logical_hierarchy::LogicalHierarchy& hierarchy,
+                                             const SymbolByOccurrence& by_occurrence, std::size_t p,
+                                             const project::DesignLimits& limits) {
+  if (p >= hierarchy.documents.size()) {
+    return std::unexpected(invariant_failed(kSourcesPhase, "logical parameter document is absent"));
+  }
+  const source::LoadedSchematicSource& loaded = design.schematic_sources.at(design.compile_order[p]);
+  // The scalar extraction binds the sheet's components; the aggregate labels read the binding
+  // the sheet's sets keep.
+  const source::SourceExtractionContext context{loaded.source_identity, &loaded.document, &loaded.source_ignore};
+  auto symbols = source::bind_sheet_symbol_fields(loaded.document, loaded.source_ignore);
+  if (!symbols) return platform::forward_error(symbols);
+  auto owners = sheet_symbol_owners(*symbols, hierarchy.documents[p].logical_document_id, hierarchy, by_occurrence);
+  if (!owners) return platform::forward_error(owners);
+  SheetInput input;
+  if (auto done = collect_parameters(context, *owners, input); !done) return platform::forward_error(done);
+  auto scalar = extract_local_scalar_source(context, limits);
+  if (!scalar) return platform::forward_error(scalar);
+  input.local_scalar_source = std::move(*scalar);
+  auto aggregate = extract_aggregate_sources(context, p, *symbols, input.local_scalar_source.wires, limits);
+  if (!aggregate) return platform::forward_error(aggregate);
+  input.local_aggregate_source = std::move(*aggregate);
+  return input;
+}
+
+}  // namespace
+
 DesignResult<std::vector<SheetInput>> extract_local_sources(const source::LoadedDesign& design,
                                                             const logical_hierarchy::LogicalHierarchy& hierarchy,
                                                             const project::DesignLimits& limits) {
@@ -314,29 +345,22 @@ DesignResult<std::vector<SheetInput>> extract_local_sources(const source::Loaded
   }
   auto by_occurrence = index_symbols(hierarchy);
   if (!by_occurrence) return platform::forward_error(by_occurrence);
-  for (std::size_t p = 0; p < order.size(); ++p) {
-    if (p >= hierarchy.documents.size()) {
-      return std::unexpected(invariant_failed(kSourcesPhase, "logical parameter document is absent"));
+  // Each sheet is extracted on its own, from its own records and limits, so the sheets are taken
+  // last to first: the loader has just read them first to last, and a project too large for the
+  // processor's cache still holds the records of its last sheets there. The sheets that follow
+  // read the inputs first to last, the last extracted first. The refusal reported is still that
+  // of the first sheet refused in compile order: a later sheet's refusal gives way to it.
+  inputs.resize(order.size());
+  std::optional<DesignError> refused;
+  for (std::size_t p = order.size(); p-- > 0;) {
+    auto input = extract_sheet_input(design, hierarchy, *by_occurrence, p, limits);
+    if (!input) {
+      refused = std::move(input.error());
+      continue;
     }
-    const source::LoadedSchematicSource& loaded = design.schematic_sources.at(order[p]);
-    // The scalar extraction binds the sheet's components; the aggregate labels read the binding
-    // the sheet's sets keep.
-    const source::SourceExtractionContext context{loaded.source_identity, &loaded.document, &loaded.source_ignore};
-    auto symbols = source::bind_sheet_symbol_fields(loaded.document, loaded.source_ignore);
-    if (!symbols) return platform::forward_error(symbols);
-    auto owners = sheet_symbol_owners(*symbols, hierarchy.documents[p].logical_document_id, hierarchy,
-                                      *by_occurrence);
-    if (!owners) return platform::forward_error(owners);
-    SheetInput input;
-    if (auto done = collect_parameters(context, *owners, input); !done) return platform::forward_error(done);
-    auto scalar = extract_local_scalar_source(context, limits);
-    if (!scalar) return platform::forward_error(scalar);
-    input.local_scalar_source = std::move(*scalar);
-    auto aggregate = extract_aggregate_sources(context, p, *symbols, input.local_scalar_source.wires, limits);
-    if (!aggregate) return platform::forward_error(aggregate);
-    input.local_aggregate_source = std::move(*aggregate);
-    inputs.push_back(std::move(input));
+    if (!refused) inputs[p] = std::move(*input);
   }
+  if (refused) return std::unexpected(std::move(*refused));
   return inputs;
 }
 

@@ -139,6 +139,68 @@ TEST(LocalSources, BoundHarnessDefinitionsAndAggregateItems) {
             limit_exceeded("local_aggregate_extract", "net_items", total, total - 1).structured());
 }
 
+// Sheets are extracted independently, and however they are visited, the inputs come in compile
+// order and a project with several refused sheets reports the refusal of the first of them.
+TEST(LocalSources, KeepCompileOrderAndReportTheFirstRefusedSheet) {
+  enum class Sheet { Plain, WideBundle, ManyHarnesses };
+  const auto author = [](Sheet kind) {
+    SheetAuthor sheet;
+    if (kind == Sheet::WideBundle) {
+      const std::size_t connector = sheet.harness_connector({500, 500}, 100, 300, 50, 0, "Bundle");
+      for (int i = 0; i < 3; ++i) sheet.harness_entry(connector, "E" + std::to_string(i), 1 + i);
+    } else if (kind == Sheet::ManyHarnesses) {
+      sheet.signal_harness({{0, 0}, {100, 0}});
+      sheet.signal_harness({{0, 100}, {100, 100}});
+      const std::size_t connector = sheet.harness_connector({500, 500}, 100, 300, 50, 0, "Other");
+      sheet.harness_entry(connector, "E", 1);
+    }
+    return sheet.document();
+  };
+  project::DesignLimits limits;
+  limits.harness_members_per_bundle = 2;
+  limits.geometric_candidate_tests = 1;
+  const auto extract = [&](const std::vector<Sheet>& sheets) {
+    std::vector<sch::schdoc::SchDocument> documents;
+    for (const Sheet kind : sheets) documents.push_back(author(kind));
+    return extract_local_sources(design_of(std::move(documents)), hierarchy_of(sheets.size()), limits);
+  };
+  // What each refused sheet is refused for alone: two different refusals.
+  const auto alone = [&](Sheet kind) {
+    auto extracted = extract({kind});
+    EXPECT_FALSE(extracted.has_value());
+    return extracted ? std::string() : extracted.error().structured();
+  };
+  const std::string wide = alone(Sheet::WideBundle);
+  const std::string many = alone(Sheet::ManyHarnesses);
+  EXPECT_EQ(wide, limit_exceeded("local_aggregate_extract", "harness_members_per_bundle", 3, 2).structured());
+  EXPECT_NE(many, wide);
+
+  struct Case {
+    std::vector<Sheet> sheets;
+    std::string refusal;  // none when empty
+  };
+  const std::vector<Case> cases = {
+      {{Sheet::Plain, Sheet::Plain, Sheet::Plain}, ""},
+      {{Sheet::Plain, Sheet::WideBundle, Sheet::ManyHarnesses}, wide},
+      {{Sheet::Plain, Sheet::ManyHarnesses, Sheet::WideBundle}, many},
+      {{Sheet::WideBundle, Sheet::Plain, Sheet::ManyHarnesses, Sheet::WideBundle}, wide},
+      {{Sheet::Plain, Sheet::Plain, Sheet::ManyHarnesses}, many},
+  };
+  for (std::size_t c = 0; c < cases.size(); ++c) {
+    auto extracted = extract(cases[c].sheets);
+    if (cases[c].refusal.empty()) {
+      ASSERT_TRUE(extracted.has_value()) << c << ": " << extracted.error().structured();
+      ASSERT_EQ(extracted->size(), cases[c].sheets.size()) << c;
+      for (std::size_t k = 0; k < extracted->size(); ++k) {
+        EXPECT_EQ((*extracted)[k].local_aggregate_source.sheet, "sheet" + std::to_string(k) + ".SchDoc") << c;
+      }
+      continue;
+    }
+    ASSERT_FALSE(extracted.has_value()) << c;
+    EXPECT_EQ(extracted.error().structured(), cases[c].refusal) << c;
+  }
+}
+
 // The aggregate wires are taken from the scalar ones rather than read from the records again:
 // they must hold what a reading of the records gives, wire for wire.
 TEST(LocalSources, AggregateWiresMatchTheWireRecords) {
