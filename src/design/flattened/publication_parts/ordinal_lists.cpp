@@ -26,6 +26,9 @@ struct EndpointKeyHash {
     return hasher.finish();
   }
 };
+// The numbers and the place of an endpoint are held in the endpoint itself and its texts apart,
+// and the endpoints of a net nearly all stand at places of their own: those are compared first,
+// so that two endpoints of one list are mostly told apart without reading a text of either.
 struct EndpointKeyEqual {
   bool operator()(const CompiledEndpoint* a, const CompiledEndpoint* b) const {
     const auto key = [](const CompiledEndpoint* e) {
@@ -33,8 +36,8 @@ struct EndpointKeyEqual {
                       e->endpoint_parent_id, e->endpoint_designator, e->endpoint_pin, e->endpoint_pin_name,
                       e->endpoint_occurrence_id, e->endpoint_path());
     };
-    return key(a) == key(b) && a->bus_member_index() == b->bus_member_index() &&
-           a->repeat_value() == b->repeat_value() && a->location() == b->location();
+    return a->location() == b->location() && a->bus_member_index() == b->bus_member_index() &&
+           a->repeat_value() == b->repeat_value() && key(a) == key(b);
   }
 };
 

@@ -170,6 +170,36 @@ TEST(OrdinalLists, EndpointsKeepTheFirstOfEachKeyInListOrderAtAnyLength) {
   }
 }
 
+// Endpoints alike in every text are one key only where their places, bus members and repeat
+// values are alike too, whichever of those differs.
+TEST(OrdinalLists, EndpointsAlikeInTextsAreApartByTheirPlacesAndNumbers) {
+  using Change = void (*)(CompiledEndpoint&);
+  struct Case {
+    const char* label;
+    Change change;
+    std::size_t kept;
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {"nothing", [](CompiledEndpoint&) {}, 1},
+           {"another place",
+            [](CompiledEndpoint& e) { e.set_location(compiled_net::EndpointLocation{{0, 0, 3}, {0, 0, 4}}); }, 2},
+           {"no place", [](CompiledEndpoint& e) { e.set_location(std::nullopt); }, 2},
+           {"another bus member", [](CompiledEndpoint& e) { e.set_bus_member_index(2); }, 2},
+           {"another repeat value", [](CompiledEndpoint& e) { e.set_repeat_value(7); }, 2},
+           {"another name", [](CompiledEndpoint& e) { e.endpoint_name = "B"; }, 2},
+       }) {
+    CompiledEndpoint first = testing::endpoint("net_label", "A", "E1");
+    first.set_location(compiled_net::EndpointLocation{{0, 0, 1}, {0, 0, 2}});
+    first.set_bus_member_index(1);
+    first.set_repeat_value(5);
+    CompiledEndpoint second = first;
+    c.change(second);
+    const std::vector<CompiledEndpoint> own{first, second};
+    EXPECT_EQ(unique_listed_endpoints(own).value().size(), c.kept) << c.label;
+    EXPECT_EQ(unique_coalesced_endpoints(own).value().size(), c.kept) << c.label;
+  }
+}
+
 TEST(OrdinalLists, AliasSortChargesOneTestPerComparison) {
   FlatConnectivity flat;
   project::DesignLimits limits;
