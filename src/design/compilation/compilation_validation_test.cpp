@@ -211,6 +211,21 @@ TEST(CompilationValidation, RefusesEachBrokenRule) {
        "duplicate island contact"},
       {"island on another page",
        [](auto& c) { realized(c).local_islands[0].contact_refs.push_back("K3"); }, "local island contact on foreign page"},
+      {"island naming no contact",
+       [](auto& c) { realized(c).local_islands[0].contact_refs.push_back("K9"); }, "local island contact unavailable"},
+      {"repeat after a ref naming no contact",
+       [](auto& c) {
+         auto& refs = realized(c).local_islands[0].contact_refs;
+         refs.push_back("K9");
+         refs.push_back("K2");
+       },
+       "duplicate island contact"},
+      {"contact in a later island after one naming no contact",
+       [](auto& c) {
+         realized(c).local_islands[0].contact_refs.push_back("K9");
+         realized(c).local_islands.push_back({"L2", "PG1", "", "", {}, {"K1"}, jo::Unresolved{"open"}});
+       },
+       "local island contact unavailable"},
       {"island net lacks terminal",
        [](auto& c) {
          design_definition(c).nets.push_back({"N2", std::nullopt, {}, design_definition(c).nets[0].naming});
@@ -322,6 +337,38 @@ TEST(CompilationValidation, RefusesEachBrokenRule) {
 // the length the validation kept: a validation that keeps it refuses exactly what one that drops
 // it refuses, at the same point, the kept length is that of the rendered text, and the text taken
 // for the output is what rendering the compilation gives, under the same output ceiling.
+// The realization names an island's contacts by the contacts' own copies of their ids, mostly in
+// the contacts' order: the islands are refused as they are when the refs are texts made apart.
+TEST(CompilationValidation, ChecksIslandsNamingContactsByTheirOwnCopies) {
+  struct Case {
+    const char* name;
+    std::vector<std::vector<std::size_t>> islands;  // each island's contacts, by position, on PG1
+    const char* message;
+  };
+  const Case cases[] = {
+      {"in order", {{0, 1}}, "ok"},
+      {"out of order", {{1, 0}}, "ok"},
+      {"each in its own island", {{0}, {1}}, "ok"},
+      {"repeated in an island", {{0, 1, 0}}, "duplicate island contact"},
+      {"repeated right after itself", {{0, 0}}, "duplicate island contact"},
+      {"in two islands", {{0, 1}, {0}}, "contact belongs to several local islands"},
+      {"in two islands, the later first", {{1}, {0, 1}}, "contact belongs to several local islands"},
+      {"one on another page", {{0, 1, 2}}, "local island contact on foreign page"},
+  };
+  for (const Case& c : cases) {
+    CompilationC0 compilation = small_compilation();
+    auto& schematic = realized(compilation);
+    schematic.local_islands.clear();
+    for (std::size_t i = 0; i < c.islands.size(); ++i) {
+      std::vector<SharedText> refs;
+      for (std::size_t at : c.islands[i]) refs.push_back(schematic.contacts[at].id);
+      const jo::NetBinding binding = i == 0 ? jo::NetBinding(jo::ExactNet{"N1"}) : jo::NetBinding(jo::Unresolved{"open"});
+      schematic.local_islands.push_back({"L" + std::to_string(i + 1), "PG1", "", "", {}, std::move(refs), binding});
+    }
+    EXPECT_EQ(validate(std::move(compilation)), c.message) << c.name;
+  }
+}
+
 TEST(CompilationValidation, KeepsTheTextItProvedAndRefusesAsWithoutIt) {
   const std::string rendered = render_compilation_c0_output(small_compilation(), {}).value();
   CompilationC0 unreadable = small_compilation();
