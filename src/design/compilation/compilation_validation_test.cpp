@@ -75,6 +75,14 @@ TEST(CompilationValidation, CountsCollectionsAgainstTheContract) {
   EXPECT_EQ(validate(std::move(c), limits), "collection_limit at /definitions: compilation collection exceeds limit");
 }
 
+// Names the pin's body, and the terminal's instance, by the rows' own copies of their ids, as the
+// realization does: rows that follow them and copy those refs name them by one copy, in a run.
+void share_row_copies(CompilationC0& c) {
+  auto& d = design_definition(c);
+  d.terminals[0].instance_ref = SharedText(d.instances[0].id);
+  realized(c).contacts[0].body_ref = realized(c).bodies[0].id;
+}
+
 TEST(CompilationValidation, RefusesEachBrokenRule) {
   struct Case {
     const char* name;
@@ -188,6 +196,25 @@ TEST(CompilationValidation, RefusesEachBrokenRule) {
        "contact body/page ownership mismatch"},
       {"empty terminal reason", [](auto& c) { realized(c).contacts[0].terminal_binding = jo::Unresolved{""}; },
        "empty unresolved terminal reason"},
+      {"a second pin of the body, by its copy, on another page",
+       [](auto& c) {
+         share_row_copies(c);
+         auto& contacts = realized(c).contacts;
+         jo::SchematicContact second = contacts[0];
+         second.id = "K4";
+         second.page_ref = "PG2";
+         second.source = testing::unavailable_evidence("b.SchDoc", K::Pin);
+         second.terminal_binding = jo::Unresolved{"open"};
+         contacts.push_back(std::move(second));
+       },
+       "contact body/page ownership mismatch"},
+      {"a second terminal of the instance, by its copy, without its pin",
+       [](auto& c) {
+         share_row_copies(c);
+         auto& terminals = design_definition(c).terminals;
+         terminals.push_back({"T2", terminals[0].instance_ref, jo::CompilationPin{"", "B", "Passive"}});
+       },
+       "empty pin hardware designation"},
       {"contact in two islands",
        [](auto& c) { realized(c).local_islands.push_back({"L2", "PG1", "", "", {}, {"K1"}, jo::Unresolved{"open"}}); },
        "contact belongs to several local islands"},

@@ -1,5 +1,7 @@
 #include <algorithm>
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -267,7 +269,7 @@ class RealizedSchematicCheck {
     ContactFacts facts{page_position(p->page), kNoTerminal, contact.role};
     const jo::SchematicBody* body = nullptr;
     if (contact.body_ref) {
-      const auto found = d_.rows.bodies.find(*contact.body_ref);
+      const auto found = body_positions_.of_copy(*contact.body_ref, [&](std::string_view id) { return d_.rows.bodies.find(id); });
       if (!found) return relationship_failure("contact body unavailable");
       body = &schematic_.bodies[*found];
       if (is_interface(contact.role) || body->page_ref != contact.page_ref) {
@@ -284,7 +286,7 @@ class RealizedSchematicCheck {
       auto terminal = find_terminal(d_, exact->terminal_ref);
       if (!terminal) return std::unexpected(terminal.error());
       if (!(*terminal)->instance_ref) return relationship_failure("drawn pin requires physical terminal");
-      if (auto r = find_physical_instance(d_, *(*terminal)->instance_ref); !r) return std::unexpected(r.error());
+      if (auto r = terminal_instances_.find(d_, *(*terminal)->instance_ref); !r) return std::unexpected(r.error());
       if (body) {
         if (const auto* bound = std::get_if<jo::ExactInstance>(&body->instance_binding);
             bound && bound->instance_ref != *(*terminal)->instance_ref) {
@@ -510,6 +512,10 @@ class RealizedSchematicCheck {
   const RealizedSourceIndex& sources_;
   mutable SharedText row_page_ref_;
   mutable RowPage row_page_;
+  // The pins of one body follow one another and name it, and their terminals' instance, by one
+  // shared copy of its id: each is looked up once for its run.
+  LastCopyMemo<std::optional<std::size_t>> body_positions_;
+  PhysicalInstanceMemo terminal_instances_;
   std::vector<ContactFacts> contacts_;
   // The island that last named each contact, counted from 1, for its distinct refs.
   std::vector<std::uint32_t> island_of_ref_;
