@@ -207,12 +207,14 @@ GraphContractResult<void> check_definition(const ValidatedCompilation& validated
       return relationship_failure("source-bearing physical instance lacks component facts");
     }
   }
+  // The terminals of one instance follow one another and name it by one shared copy.
+  PhysicalInstanceMemo instances;
   for (const auto& terminal : def.terminals) {
     if (!terminal.instance_ref) {
       if (terminal.pin) return relationship_failure("pin facts require physical instance ownership");
       continue;
     }
-    if (auto r = find_physical_instance(d, *terminal.instance_ref); !r) return std::unexpected(r.error());
+    if (auto r = instances.find(d, *terminal.instance_ref); !r) return std::unexpected(r.error());
     if (design_source && !terminal.pin) return relationship_failure("source-bearing terminal lacks pin facts");
     if (terminal.pin && terminal.pin->hardware_designation.empty()) {
       return relationship_failure("empty pin hardware designation");

@@ -14,6 +14,8 @@
 #include "design/compilation/compilation_c0.hpp"
 #include "design/compile_errors/compile_errors.hpp"
 #include "design/id_index.hpp"
+#include "design/last_copy_memo.hpp"
+#include "design/shared_text.hpp"
 #include "design/json_output/compilation_row_types.hpp"
 
 namespace norvex::design::compilation {
@@ -54,6 +56,23 @@ GraphContractResult<std::size_t> resolve_definition_at_instance_path(const Compi
 
 GraphContractResult<const json_output::CompilationInstance*> find_physical_instance(const IndexedDefinition& d,
                                                                                     std::string_view id);
+// find_physical_instance for ids that come in runs of one shared copy: the instance is found
+// once for its run.
+class PhysicalInstanceMemo {
+ public:
+  GraphContractResult<const json_output::CompilationInstance*> find(const IndexedDefinition& d, const SharedText& id) {
+    const json_output::CompilationInstance* found = instances_.of_copy(id, [&](std::string_view text) {
+      const auto instance = find_physical_instance(d, text);
+      return instance ? *instance : nullptr;
+    });
+    if (found == nullptr) return find_physical_instance(d, id);
+    return found;
+  }
+
+ private:
+  LastCopyMemo<const json_output::CompilationInstance*> instances_;
+};
+
 GraphContractResult<const json_output::CompilationTerminal*> find_terminal(const IndexedDefinition& d,
                                                                            std::string_view id);
 GraphContractResult<const json_output::CompilationNet*> find_net(const IndexedDefinition& d, std::string_view id);

@@ -75,6 +75,14 @@ TEST(CompilationValidation, CountsCollectionsAgainstTheContract) {
   EXPECT_EQ(validate(std::move(c), limits), "collection_limit at /definitions: compilation collection exceeds limit");
 }
 
+// Names the pin's body, and the terminal's instance, by the rows' own copies of their ids, as the
+// realization does: rows that follow them and copy those refs name them by one copy, in a run.
+void share_row_copies(CompilationC0& c) {
+  auto& d = design_definition(c);
+  d.terminals[0].instance_ref = SharedText(d.instances[0].id);
+  realized(c).contacts[0].body_ref = realized(c).bodies[0].id;
+}
+
 TEST(CompilationValidation, RefusesEachBrokenRule) {
   struct Case {
     const char* name;
@@ -188,6 +196,25 @@ TEST(CompilationValidation, RefusesEachBrokenRule) {
        "contact body/page ownership mismatch"},
       {"empty terminal reason", [](auto& c) { realized(c).contacts[0].terminal_binding = jo::Unresolved{""}; },
        "empty unresolved terminal reason"},
+      {"a second pin of the body, by its copy, on another page",
+       [](auto& c) {
+         share_row_copies(c);
+         auto& contacts = realized(c).contacts;
+         jo::SchematicContact second = contacts[0];
+         second.id = "K4";
+         second.page_ref = "PG2";
+         second.source = testing::unavailable_evidence("b.SchDoc", K::Pin);
+         second.terminal_binding = jo::Unresolved{"open"};
+         contacts.push_back(std::move(second));
+       },
+       "contact body/page ownership mismatch"},
+      {"a second terminal of the instance, by its copy, without its pin",
+       [](auto& c) {
+         share_row_copies(c);
+         auto& terminals = design_definition(c).terminals;
+         terminals.push_back({"T2", terminals[0].instance_ref, jo::CompilationPin{"", "B", "Passive"}});
+       },
+       "empty pin hardware designation"},
       {"contact in two islands",
        [](auto& c) { realized(c).local_islands.push_back({"L2", "PG1", "", "", {}, {"K1"}, jo::Unresolved{"open"}}); },
        "contact belongs to several local islands"},
@@ -211,6 +238,21 @@ TEST(CompilationValidation, RefusesEachBrokenRule) {
        "duplicate island contact"},
       {"island on another page",
        [](auto& c) { realized(c).local_islands[0].contact_refs.push_back("K3"); }, "local island contact on foreign page"},
+      {"island naming no contact",
+       [](auto& c) { realized(c).local_islands[0].contact_refs.push_back("K9"); }, "local island contact unavailable"},
+      {"repeat after a ref naming no contact",
+       [](auto& c) {
+         auto& refs = realized(c).local_islands[0].contact_refs;
+         refs.push_back("K9");
+         refs.push_back("K2");
+       },
+       "duplicate island contact"},
+      {"contact in a later island after one naming no contact",
+       [](auto& c) {
+         realized(c).local_islands[0].contact_refs.push_back("K9");
+         realized(c).local_islands.push_back({"L2", "PG1", "", "", {}, {"K1"}, jo::Unresolved{"open"}});
+       },
+       "local island contact unavailable"},
       {"island net lacks terminal",
        [](auto& c) {
          design_definition(c).nets.push_back({"N2", std::nullopt, {}, design_definition(c).nets[0].naming});
@@ -322,6 +364,38 @@ TEST(CompilationValidation, RefusesEachBrokenRule) {
 // the length the validation kept: a validation that keeps it refuses exactly what one that drops
 // it refuses, at the same point, the kept length is that of the rendered text, and the text taken
 // for the output is what rendering the compilation gives, under the same output ceiling.
+// The realization names an island's contacts by the contacts' own copies of their ids, mostly in
+// the contacts' order: the islands are refused as they are when the refs are texts made apart.
+TEST(CompilationValidation, ChecksIslandsNamingContactsByTheirOwnCopies) {
+  struct Case {
+    const char* name;
+    std::vector<std::vector<std::size_t>> islands;  // each island's contacts, by position, on PG1
+    const char* message;
+  };
+  const Case cases[] = {
+      {"in order", {{0, 1}}, "ok"},
+      {"out of order", {{1, 0}}, "ok"},
+      {"each in its own island", {{0}, {1}}, "ok"},
+      {"repeated in an island", {{0, 1, 0}}, "duplicate island contact"},
+      {"repeated right after itself", {{0, 0}}, "duplicate island contact"},
+      {"in two islands", {{0, 1}, {0}}, "contact belongs to several local islands"},
+      {"in two islands, the later first", {{1}, {0, 1}}, "contact belongs to several local islands"},
+      {"one on another page", {{0, 1, 2}}, "local island contact on foreign page"},
+  };
+  for (const Case& c : cases) {
+    CompilationC0 compilation = small_compilation();
+    auto& schematic = realized(compilation);
+    schematic.local_islands.clear();
+    for (std::size_t i = 0; i < c.islands.size(); ++i) {
+      std::vector<SharedText> refs;
+      for (std::size_t at : c.islands[i]) refs.push_back(schematic.contacts[at].id);
+      const jo::NetBinding binding = i == 0 ? jo::NetBinding(jo::ExactNet{"N1"}) : jo::NetBinding(jo::Unresolved{"open"});
+      schematic.local_islands.push_back({"L" + std::to_string(i + 1), "PG1", "", "", {}, std::move(refs), binding});
+    }
+    EXPECT_EQ(validate(std::move(compilation)), c.message) << c.name;
+  }
+}
+
 TEST(CompilationValidation, KeepsTheTextItProvedAndRefusesAsWithoutIt) {
   const std::string rendered = render_compilation_c0_output(small_compilation(), {}).value();
   CompilationC0 unreadable = small_compilation();

@@ -1,5 +1,7 @@
 #include <algorithm>
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -128,6 +130,7 @@ class RealizedSchematicCheck {
     if (!unique_nonempty_ids(schematic_.local_islands)) return relationship_failure("duplicate local island");
     if (auto r = check_local_issues(d_.definition.system, schematic_.issues); !r) return r;
     if (auto r = check_pages(); !r) return r;
+    contacts_.reserve(schematic_.contacts.size());
     for (const auto& body : schematic_.bodies) {
       if (auto r = check_body(body); !r) return r;
     }
@@ -140,6 +143,9 @@ class RealizedSchematicCheck {
 
  private:
   GraphContractResult<const jo::SchematicPage*> page(std::string_view id) const { return find_realized_page(d_, id); }
+  std::uint32_t page_position(const jo::SchematicPage* p) const {
+    return static_cast<std::uint32_t>(p - schematic_.pages.data());
+  }
 
   GraphContractResult<void> check_pages() {
     std::unordered_map<std::string_view, std::string_view, StringHash, std::equal_to<>> context_documents;
@@ -241,7 +247,18 @@ class RealizedSchematicCheck {
                                        exact ? std::optional<std::string_view>(exact->instance_ref) : std::nullopt);
   }
 
-  GraphContractResult<void> check_contact(const jo::SchematicContact& contact) const {
+  // What the islands read of a checked contact, by its position: its page's and its exact
+  // terminal's positions, found as the contact was checked, and its role. Ids of pages and
+  // terminals are looked up by their first positions, so two refs read alike exactly when they
+  // are found at one position.
+  struct ContactFacts {
+    std::uint32_t page = 0;
+    std::uint32_t terminal = kNoTerminal;
+    jo::ContactRole role = jo::ContactRole::ComponentPin;
+  };
+  static constexpr std::uint32_t kNoTerminal = UINT32_MAX;
+
+  GraphContractResult<void> check_contact(const jo::SchematicContact& contact) {
     if (is_interface(contact.role) && !std::holds_alternative<jo::NotApplicable>(contact.terminal_binding)) {
       return relationship_failure("interface contact requires not-applicable physical terminal binding");
     }
@@ -249,9 +266,10 @@ class RealizedSchematicCheck {
     if (!p) return std::unexpected(p.error());
     auto key = check_source_evidence_owner(contact.source, p->page->document_path, role_record_kind(contact.role));
     if (!key) return std::unexpected(key.error());
+    ContactFacts facts{page_position(p->page), kNoTerminal, contact.role};
     const jo::SchematicBody* body = nullptr;
     if (contact.body_ref) {
-      const auto found = d_.rows.bodies.find(*contact.body_ref);
+      const auto found = body_positions_.of_copy(*contact.body_ref, [&](std::string_view id) { return d_.rows.bodies.find(id); });
       if (!found) return relationship_failure("contact body unavailable");
       body = &schematic_.bodies[*found];
       if (is_interface(contact.role) || body->page_ref != contact.page_ref) {
@@ -268,16 +286,22 @@ class RealizedSchematicCheck {
       auto terminal = find_terminal(d_, exact->terminal_ref);
       if (!terminal) return std::unexpected(terminal.error());
       if (!(*terminal)->instance_ref) return relationship_failure("drawn pin requires physical terminal");
-      if (auto r = find_physical_instance(d_, *(*terminal)->instance_ref); !r) return std::unexpected(r.error());
+      if (auto r = terminal_instances_.find(d_, *(*terminal)->instance_ref); !r) return std::unexpected(r.error());
       if (body) {
         if (const auto* bound = std::get_if<jo::ExactInstance>(&body->instance_binding);
             bound && bound->instance_ref != *(*terminal)->instance_ref) {
           return relationship_failure("contact terminal contradicts body instance");
         }
       }
+      facts.terminal = static_cast<std::uint32_t>(*terminal - d_.definition.terminals.data());
     }
-    return check_provider_source_index(*p, *key, EntryKind::Contact,
-                                       exact ? std::optional<std::string_view>(exact->terminal_ref) : std::nullopt);
+    if (auto r = check_provider_source_index(*p, *key, EntryKind::Contact,
+                                             exact ? std::optional<std::string_view>(exact->terminal_ref) : std::nullopt);
+        !r) {
+      return r;
+    }
+    contacts_.push_back(facts);
+    return {};
   }
 
   // What the design source says of a source record on a page: whether it speaks of it at all,
@@ -335,17 +359,48 @@ class RealizedSchematicCheck {
     return relationship_failure("local island contradicts active interface source nets");
   }
 
+  // The position of the contact with the id `ref`, or none. An island names its contacts by the
+  // contacts' own copies of their ids, mostly in the order the contacts lie in, so the contact
+  // after the one found last is tried first by its copy alone; contact ids are distinct by now,
+  // so a contact holding that copy is the one of that id.
+  std::optional<std::size_t> contact_at(const SharedText& ref, std::size_t next) const {
+    if (next < schematic_.contacts.size() && ref.shares_copy_with(schematic_.contacts[next].id)) return next;
+    return d_.rows.contacts.find(ref);
+  }
+
+  // No ref empty and none repeated, as distinct_nonempty answers, with the positions of the
+  // island's refs given. Refs found are contact ids, which are not empty and are alike exactly
+  // when their positions are; a ref that is no contact's id is compared by its text.
+  bool distinct_island_refs(const std::vector<SharedText>& refs, std::span<const std::optional<std::size_t>> at,
+                            std::uint32_t island) {
+    if (std::ranges::any_of(at, [](const auto& position) { return !position; })) return distinct_nonempty(refs);
+    for (const auto& position : at) {
+      if (island_of_ref_[*position] == island) return false;
+      island_of_ref_[*position] = island;
+    }
+    return true;
+  }
+
   GraphContractResult<void> check_islands() {
-    // A contact is claimed once at most, so every claim fits in room for all the contacts.
-    SeenRowTexts claimed;
-    claimed.reserve(schematic_.contacts.size());
-    // Every net's terminal members, grouped by terminal ref; made when the first island bound to
-    // a net is met.
+    // Every contact was checked, and each is claimed once at most.
+    std::vector<char> claimed(schematic_.contacts.size(), 0);
+    island_of_ref_.assign(schematic_.contacts.size(), 0);
+    std::vector<std::optional<std::size_t>> at;
+    std::size_t next = 0;
+    // Every net's terminal members, by terminal; made when the first island bound to a net is met.
     std::optional<NetTerminals> net_terminals;
-    for (const jo::LocalIsland& island : schematic_.local_islands) {
-      auto p = page(island.page_ref);
+    for (std::size_t i = 0; i < schematic_.local_islands.size(); ++i) {
+      const jo::LocalIsland& island = schematic_.local_islands[i];
+      auto p = row_page(island.page_ref);
       if (!p) return std::unexpected(p.error());
-      if (!distinct_nonempty(island.contact_refs)) return relationship_failure("duplicate island contact");
+      at.clear();
+      for (const SharedText& ref : island.contact_refs) {
+        at.push_back(contact_at(ref, next));
+        if (at.back()) next = *at.back() + 1;
+      }
+      if (!distinct_island_refs(island.contact_refs, at, static_cast<std::uint32_t>(i + 1))) {
+        return relationship_failure("duplicate island contact");
+      }
       if (auto r = check_non_exact_reason(island.net_binding, "empty unresolved net reason", "empty ambiguous net reason",
                                           "empty not-applicable net reason");
           !r) {
@@ -356,50 +411,59 @@ class RealizedSchematicCheck {
         auto net = find_net(d_, exact->net_ref);
         if (!net) return std::unexpected(net.error());
         exact_net = static_cast<std::size_t>(*net - d_.definition.nets.data());
-        if (!net_terminals) net_terminals.emplace(d_.definition.nets);
+        if (!net_terminals) net_terminals.emplace(d_);
       }
-      for (const std::string& ref : island.contact_refs) {
-        const std::uint64_t hash = FirstIdIndex::hash_of(ref);
-        if (!claimed.insert(ref, hash)) return relationship_failure("contact belongs to several local islands");
-        const auto found = d_.rows.contacts.find(ref, hash);
+      const std::uint32_t island_page = page_position(p->page);
+      for (const std::optional<std::size_t>& found : at) {
+        // A ref that is no contact's id was met in no earlier island either: that island would
+        // have been refused for it.
         if (!found) return relationship_failure("local island contact unavailable");
-        const jo::SchematicContact& contact = schematic_.contacts[*found];
-        if (contact.page_ref != island.page_ref) return relationship_failure("local island contact on foreign page");
+        if (std::exchange(claimed[*found], 1)) return relationship_failure("contact belongs to several local islands");
+        const ContactFacts& contact = contacts_[*found];
+        if (contact.page != island_page) return relationship_failure("local island contact on foreign page");
         if (!exact_net) continue;
-        if (const auto* t = std::get_if<jo::ExactTerminal>(&contact.terminal_binding);
-            t && !net_terminals->holds(*exact_net, t->terminal_ref)) {
+        if (contact.terminal != kNoTerminal && !net_terminals->holds(*exact_net, contact.terminal)) {
           return relationship_failure("local island net lacks exact contact terminal");
         }
         if (is_interface(contact.role)) {
-          if (auto r = check_interface_contact(island, **p, contact); !r) return r;
+          if (auto r = check_interface_contact(island, *p->page, schematic_.contacts[*found]); !r) return r;
         }
       }
     }
     return {};
   }
 
-  // The nets' terminal members, each as (net position, terminal ref), found by terminal ref.
+  // The nets' terminal members by the first position of the terminal they name: whether a net
+  // has a member naming a terminal's id is whether the net is among that terminal's nets. A
+  // member naming no terminal is never asked of, as every ref asked is a terminal's id.
   class NetTerminals {
    public:
-    explicit NetTerminals(const std::vector<jo::CompilationNet>& nets) {
-      for (std::size_t at = 0; at < nets.size(); ++at) {
-        for (const auto& member : nets[at].members) {
-          if (const auto* t = std::get_if<jo::StructuralTerminalMember>(&member)) members_.emplace_back(at, t->terminal_ref);
+    explicit NetTerminals(const IndexedDefinition& d) : starts_(d.definition.terminals.size() + 1, 0) {
+      std::vector<std::pair<std::uint32_t, std::uint32_t>> members;
+      for (std::size_t at = 0; at < d.definition.nets.size(); ++at) {
+        for (const auto& member : d.definition.nets[at].members) {
+          if (const auto* t = std::get_if<jo::StructuralTerminalMember>(&member)) {
+            if (const auto terminal = d.rows.terminals.find(t->terminal_ref)) {
+              members.emplace_back(static_cast<std::uint32_t>(*terminal), static_cast<std::uint32_t>(at));
+              ++starts_[*terminal + 1];
+            }
+          }
         }
       }
-      by_ref_.build(
-          members_.size(), [&](std::size_t i) -> std::optional<std::string_view> { return members_[i].second; },
-          FirstIdIndex::hash_of, std::equal_to<>{});
+      for (std::size_t k = 1; k < starts_.size(); ++k) starts_[k] += starts_[k - 1];
+      nets_.resize(members.size());
+      std::vector<std::uint32_t> placed(starts_.begin(), starts_.end() - 1);
+      for (const auto& [terminal, net] : members) nets_[placed[terminal]++] = net;
     }
-    // Whether the net at `net` has a terminal member naming `terminal_ref`.
-    bool holds(std::size_t net, std::string_view terminal_ref) const {
-      const auto rows = by_ref_.find(terminal_ref, FirstIdIndex::hash_of, std::equal_to<>{});
-      return std::ranges::any_of(rows, [&](std::size_t i) { return members_[i].first == net; });
+    // Whether the net at `net` has a terminal member naming the terminal at `terminal`.
+    bool holds(std::size_t net, std::uint32_t terminal) const {
+      return std::any_of(nets_.begin() + starts_[terminal], nets_.begin() + starts_[terminal + 1],
+                         [&](std::uint32_t n) { return n == net; });
     }
 
    private:
-    std::vector<std::pair<std::size_t, std::string_view>> members_;
-    RowGroups<std::string_view> by_ref_;
+    std::vector<std::uint32_t> starts_;  // each terminal's first place in `nets_`, and the end
+    std::vector<std::uint32_t> nets_;
   };
 
   // The position of the first link that repeats an earlier link's pair of contacts, or none.
@@ -448,6 +512,13 @@ class RealizedSchematicCheck {
   const RealizedSourceIndex& sources_;
   mutable SharedText row_page_ref_;
   mutable RowPage row_page_;
+  // The pins of one body follow one another and name it, and their terminals' instance, by one
+  // shared copy of its id: each is looked up once for its run.
+  LastCopyMemo<std::optional<std::size_t>> body_positions_;
+  PhysicalInstanceMemo terminal_instances_;
+  std::vector<ContactFacts> contacts_;
+  // The island that last named each contact, counted from 1, for its distinct refs.
+  std::vector<std::uint32_t> island_of_ref_;
   // The source keys of the rows name their documents' paths by shared copies, and the islands'
   // pages their physical contexts, in runs: each is hashed once for its run. The pages stand
   // through the check, so their texts are viewed.
