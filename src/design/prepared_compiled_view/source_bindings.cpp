@@ -154,6 +154,7 @@ std::optional<jo::SchematicObjectKind> drawn_item_kind(std::string_view kind) {
 }  // namespace
 
 SourceBindings bind_sources(const OwnedSourceIndex& owned, const prepared_identity::PreparedSourceIdentities& identities,
+                            const NetIdentityIndex& net_identities,
                             const prepared_identity::TerminalIdentityIndex& terminal_identities,
                             std::span<const std::uint32_t> member_terminals,
                             const prepared_parent_interface::TerminalPartitions& partitions,
@@ -181,7 +182,8 @@ SourceBindings bind_sources(const OwnedSourceIndex& owned, const prepared_identi
   }
 
   // The rows of one net stand together and share its id's copy, so the net is looked up once
-  // for its run of rows.
+  // for its run of rows, through the hashed index: the identities' tree would compare the long
+  // net ids at every level.
   const SharedText* last_net = nullptr;
   bool last_net_identified = false;
   platform::check_invariant(member_terminals.size() == partitions.terminal_members.size(),
@@ -190,7 +192,7 @@ SourceBindings bind_sources(const OwnedSourceIndex& owned, const prepared_identi
     const auto& row = partitions.terminal_members[at];
     if (last_net == nullptr || !last_net->shares_copy_with(row.net_id)) {
       last_net = &row.net_id;
-      last_net_identified = identities.nets.contains(row.net_id);
+      last_net_identified = net_identities.find(row.net_id) != nullptr;
     }
     if (!last_net_identified) continue;
     const auto& member = row.member;
