@@ -285,7 +285,8 @@ NativeCompilationResult<jo::CompilationSchematic> realize_native_schematic(const
   if (auto built = build_native_rows(
           [&] {
             schematic.local_islands =
-                realize_local_islands(context.compiled_nets, context.canonical_net_proofs, graph, schematic.contacts, texts);
+                realize_local_islands(context.compiled_nets, context.canonical_net_proofs, graph, schematic.contacts, texts,
+                                      contact_terminals);
           },
           graph.local_net_occurrences.size(), "schematic_realization", "local_islands");
       !built) {
