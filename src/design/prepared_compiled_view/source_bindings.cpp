@@ -164,9 +164,10 @@ SourceBindings bind_sources(const OwnedSourceIndex& owned, const prepared_identi
   // The drawn items of the identified nets that are bound, in net and item order, gathered by
   // the one walk of the nets' long item lists that counts them: the bindings below read these
   // items alone. At most one binding for each instance row, member row and drawn item.
+  // Positions are below 2^32 - 1, as every list of rows is: a row takes two words.
   struct DrawnItem {
-    std::size_t net;
     const compiled_design::CompiledNetItem* item;
+    std::uint32_t net;
     jo::SchematicObjectKind kind;
   };
   std::vector<DrawnItem> drawn;
@@ -174,7 +175,7 @@ SourceBindings bind_sources(const OwnedSourceIndex& owned, const prepared_identi
     if (net_refs[n] == nullptr) continue;
     for (const auto& item : design.nets[n].items) {
       if (item.removed) continue;
-      if (const auto kind = drawn_item_kind(item.kind)) drawn.push_back({n, &item, *kind});
+      if (const auto kind = drawn_item_kind(item.kind)) drawn.push_back({&item, static_cast<std::uint32_t>(n), *kind});
     }
   }
   binder.reserve(partitions.component_sources.size() + partitions.terminal_members.size() + drawn.size());
@@ -219,7 +220,7 @@ SourceBindings bind_sources(const OwnedSourceIndex& owned, const prepared_identi
 
   // Each net's target is made once, for its run of drawn items.
   std::optional<jo::LocalNetTarget> target;
-  std::size_t target_net = 0;
+  std::uint32_t target_net = 0;
   for (const DrawnItem& drawn_item : drawn) {
     const auto& net = design.nets[drawn_item.net];
     if (!target || target_net != drawn_item.net) {
