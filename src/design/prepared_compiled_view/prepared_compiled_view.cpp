@@ -209,13 +209,12 @@ jo::DesignSource design_source(const compiled_design::CompiledDesign& design, st
   // The pages, documents and nets the rows name, one copy of each for every row naming it.
   SharedTextTable texts;
 
-  // Each net's identity, looked up once for all the rows that name the net.
+  // Each net's identity, looked up once for all the rows that name the net; the index stands
+  // until the bindings, whose member rows name their nets by id.
   std::vector<const std::string*> net_refs(design.nets.size(), nullptr);
-  {
-    const prepared_identity::KeyedEntryIndex net_identities(identities.nets);
-    for (std::size_t n = 0; n < design.nets.size(); ++n) {
-      if (const auto* net_ref = net_identities.find(design.nets[n].id)) net_refs[n] = &net_ref->second;
-    }
+  std::optional<NetIdentityIndex> net_identities(std::in_place, identities.nets);
+  for (std::size_t n = 0; n < design.nets.size(); ++n) {
+    if (const auto* net_ref = net_identities->find(design.nets[n].id)) net_refs[n] = &net_ref->second;
   }
 
   jo::DesignSource source;
@@ -228,7 +227,9 @@ jo::DesignSource design_source(const compiled_design::CompiledDesign& design, st
   // Each member row's pin is looked up once, for its binding and for the pin's name.
   const std::vector<std::uint32_t> member_positions = member_terminals(terminal_identities, partitions);
   SourceBindings bound =
-      bind_sources(owned, identities, terminal_identities, member_positions, partitions, design, net_refs, texts);
+      bind_sources(owned, identities, *net_identities, terminal_identities, member_positions, partitions, design,
+                   net_refs, texts);
+  net_identities.reset();
   graph.source_bindings = std::move(bound.bindings);
   graph.issues = std::move(bound.issues);
   if (bindings_made) bindings_made();

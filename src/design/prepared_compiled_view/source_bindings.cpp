@@ -136,7 +136,7 @@ class Binder {
 };
 
 // The record kind a drawn item of a net stands for; none for the kinds that are not bound here.
-// Every item of a net is asked, twice; the bound kinds differ in length, so one comparison of
+// Every item of an identified net is asked; the bound kinds differ in length, so one comparison of
 // the texts decides, and the first letters tell most other kinds of that length apart first.
 std::optional<jo::SchematicObjectKind> drawn_item_kind(std::string_view kind) {
   const auto if_kind = [&](std::string_view name, jo::SchematicObjectKind bound) {
@@ -154,19 +154,31 @@ std::optional<jo::SchematicObjectKind> drawn_item_kind(std::string_view kind) {
 }  // namespace
 
 SourceBindings bind_sources(const OwnedSourceIndex& owned, const prepared_identity::PreparedSourceIdentities& identities,
+                            const NetIdentityIndex& net_identities,
                             const prepared_identity::TerminalIdentityIndex& terminal_identities,
                             std::span<const std::uint32_t> member_terminals,
                             const prepared_parent_interface::TerminalPartitions& partitions,
                             const compiled_design::CompiledDesign& design,
                             std::span<const std::string* const> net_refs, SharedTextTable& texts) {
   Binder binder(texts);
-  // At most one binding for each instance row, member row and drawn item of a net.
-  std::size_t drawn = 0;
+  // The drawn items of the identified nets that are bound, in net and item order, gathered by
+  // the one walk of the nets' long item lists that counts them: the bindings below read these
+  // items alone. At most one binding for each instance row, member row and drawn item.
+  // Positions are below 2^32 - 1, as every list of rows is: a row takes two words.
+  struct DrawnItem {
+    const compiled_design::CompiledNetItem* item;
+    std::uint32_t net;
+    jo::SchematicObjectKind kind;
+  };
+  std::vector<DrawnItem> drawn;
   for (std::size_t n = 0; n < design.nets.size(); ++n) {
     if (net_refs[n] == nullptr) continue;
-    for (const auto& item : design.nets[n].items) drawn += !item.removed && drawn_item_kind(item.kind) ? 1 : 0;
+    for (const auto& item : design.nets[n].items) {
+      if (item.removed) continue;
+      if (const auto kind = drawn_item_kind(item.kind)) drawn.push_back({&item, static_cast<std::uint32_t>(n), *kind});
+    }
   }
-  binder.reserve(partitions.component_sources.size() + partitions.terminal_members.size() + drawn);
+  binder.reserve(partitions.component_sources.size() + partitions.terminal_members.size() + drawn.size());
 
   // The identities' maps are read through hashed indexes (their keys share long prefixes), each
   // let go once its rows are bound, before the bindings grow further.
@@ -181,7 +193,8 @@ SourceBindings bind_sources(const OwnedSourceIndex& owned, const prepared_identi
   }
 
   // The rows of one net stand together and share its id's copy, so the net is looked up once
-  // for its run of rows.
+  // for its run of rows, through the hashed index: the identities' tree would compare the long
+  // net ids at every level.
   const SharedText* last_net = nullptr;
   bool last_net_identified = false;
   platform::check_invariant(member_terminals.size() == partitions.terminal_members.size(),
@@ -190,7 +203,7 @@ SourceBindings bind_sources(const OwnedSourceIndex& owned, const prepared_identi
     const auto& row = partitions.terminal_members[at];
     if (last_net == nullptr || !last_net->shares_copy_with(row.net_id)) {
       last_net = &row.net_id;
-      last_net_identified = identities.nets.contains(row.net_id);
+      last_net_identified = net_identities.find(row.net_id) != nullptr;
     }
     if (!last_net_identified) continue;
     const auto& member = row.member;
@@ -205,28 +218,29 @@ SourceBindings bind_sources(const OwnedSourceIndex& owned, const prepared_identi
   // The logical document of each page, the first physical document of an id deciding.
   const FirstIdIndex page_documents(design.physical_documents, [](const auto& row) -> std::string_view { return row.id; });
 
-  for (std::size_t n = 0; n < design.nets.size(); ++n) {
-    const auto& net = design.nets[n];
-    if (net_refs[n] == nullptr) continue;
-    const jo::LocalNetTarget target{texts.share(std::string_view(*net_refs[n]))};
-    for (const auto& item : net.items) {
-      if (item.removed) continue;
-      const auto kind = drawn_item_kind(item.kind);
-      if (!kind) continue;
-      std::string_view page = item.physical_document_id;
-      if (page.empty() && net.physical_document_ids.size() == 1) page = net.physical_document_ids.front();
-      const auto document = page_documents.find(page);
-      const std::string_view logical =
-          document ? std::string_view(design.physical_documents[*document].logical_document_id) : std::string_view();
-      const std::string_view unique_id = item.element_id.empty() ? item.object_id : item.element_id;
-      const auto candidates = owned.by_unique_id(logical, *kind, unique_id);
-      if (candidates.empty()) {
-        binder.issue(nullptr, kGraphicalSourceUnavailable);
-      } else if (candidates.size() > 1) {
-        for (const std::size_t candidate : candidates) binder.issue(&owned.record(candidate).source_key, kGraphicalSourceAmbiguous);
-      } else {
-        binder.add(&owned.record(candidates.front()), page, target, nullptr);
-      }
+  // Each net's target is made once, for its run of drawn items.
+  std::optional<jo::LocalNetTarget> target;
+  std::uint32_t target_net = 0;
+  for (const DrawnItem& drawn_item : drawn) {
+    const auto& net = design.nets[drawn_item.net];
+    if (!target || target_net != drawn_item.net) {
+      target = jo::LocalNetTarget{texts.share(std::string_view(*net_refs[drawn_item.net]))};
+      target_net = drawn_item.net;
+    }
+    const compiled_design::CompiledNetItem& item = *drawn_item.item;
+    std::string_view page = item.physical_document_id;
+    if (page.empty() && net.physical_document_ids.size() == 1) page = net.physical_document_ids.front();
+    const auto document = page_documents.find(page);
+    const std::string_view logical =
+        document ? std::string_view(design.physical_documents[*document].logical_document_id) : std::string_view();
+    const std::string_view unique_id = item.element_id.empty() ? item.object_id : item.element_id;
+    const auto candidates = owned.by_unique_id(logical, drawn_item.kind, unique_id);
+    if (candidates.empty()) {
+      binder.issue(nullptr, kGraphicalSourceUnavailable);
+    } else if (candidates.size() > 1) {
+      for (const std::size_t candidate : candidates) binder.issue(&owned.record(candidate).source_key, kGraphicalSourceAmbiguous);
+    } else {
+      binder.add(&owned.record(candidates.front()), page, *target, nullptr);
     }
   }
   return binder.take();

@@ -16,6 +16,7 @@
 #include "design/json_output/source_key_types.hpp"
 #include "design/json_output/view_member_types.hpp"
 #include "design/prepared_compiled_view/owned_source_index.hpp"
+#include "design/prepared_identity/keyed_entry_index.hpp"
 #include "design/prepared_identity/prepared_identity.hpp"
 #include "design/prepared_identity/terminal_identity_index.hpp"
 #include "design/prepared_parent_interface/terminal_partition.hpp"
@@ -57,8 +58,11 @@ struct SourceBindings {
 // bindings' pages and the nets they name are shared through `texts`. `terminal_identities` is
 // the index of the same identities' terminals and `member_terminals` the position there of each
 // of the partitions' member rows, in their order (kNoTerminal for a pin without an identity);
-// `net_refs` holds each of the design's nets' identity, or none, in the order of its nets.
+// `net_refs` holds each of the design's nets' identity, or none, in the order of its nets, and
+// `net_identities` is the index of the same identities' nets.
+using NetIdentityIndex = prepared_identity::KeyedEntryIndex<decltype(prepared_identity::PreparedSourceIdentities::nets)>;
 SourceBindings bind_sources(const OwnedSourceIndex& owned, const prepared_identity::PreparedSourceIdentities& identities,
+                            const NetIdentityIndex& net_identities,
                             const prepared_identity::TerminalIdentityIndex& terminal_identities,
                             std::span<const std::uint32_t> member_terminals,
                             const prepared_parent_interface::TerminalPartitions& partitions,

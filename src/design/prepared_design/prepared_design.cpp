@@ -186,9 +186,14 @@ void keep_members_native_compilation_reads(compiled_design::CompiledNetRow& net)
 
 // Of each net the native compilation reads only the members above, and no link group; the
 // member rows of the nets, each pin in them as terminal, item and id, are the largest part of
-// the design and nothing after the compiled view reads them.
+// the design and nothing after the compiled view reads them. A net cut already (the view reads
+// only the identified nets, so the others were cut before it) is told by its scope, which every
+// compiled net has and a cut one has not: it is passed over rather than read and written whole
+// again for nothing.
 void keep_rows_native_compilation_reads(compiled_design::CompiledDesign& design) {
-  for (compiled_design::CompiledNetRow& net : design.nets) keep_members_native_compilation_reads(net);
+  for (compiled_design::CompiledNetRow& net : design.nets) {
+    if (!net.scope.empty()) keep_members_native_compilation_reads(net);
+  }
   platform::release_room(design.link_groups);
 }
 

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/position_slots.hpp"
 #include "core/sorted_name_map.hpp"
 #include "design/budget.hpp"
 #include "design/compiled_design/harness_linked_flat_net.hpp"
@@ -19,6 +20,7 @@
 #include "design/last_copy_memo.hpp"
 #include "design/prepared_parent_interface/flat_net_membership.hpp"
 #include "design/prepared_parent_interface/parent_sheet_interface.hpp"
+#include "design/seeded_hash.hpp"
 #include "design/source/source_fields.hpp"
 #include "design/source/source_records.hpp"
 #include "platform/forward_error.hpp"
@@ -71,9 +73,11 @@ HandlePair handle_pair(const ObjectHandle& handle) { return {handle.document_id,
 
 // The pin records of every found body under the physical document it sits on and the pin's
 // handle, in one list ordered by that key and then by body order; a terminal looks its key up
-// in it instead of a tree holding a node and a list per pin.
+// in it instead of a tree holding a node and a list per pin. `physical_hash` is
+// FirstIdIndex::hash_of the document's id.
 struct KeyedCandidate {
   std::string_view physical_id;
+  std::uint64_t physical_hash;
   HandlePair pin;
   PinCandidate candidate;
 };
@@ -82,14 +86,40 @@ class PinCandidates {
  public:
   explicit PinCandidates(std::vector<KeyedCandidate> entries) : entries_(std::move(entries)) {
     std::stable_sort(entries_.begin(), entries_.end(), Less{});
+    // The first entry of each key's run, found through a hashed table: a search of the sorted
+    // list read an entry at each of its steps, far apart in a list of every placed pin.
+    std::size_t runs = 0;
+    for (std::size_t i = 0; i < entries_.size(); ++i) runs += i == 0 || !same_key(entries_[i - 1], entries_[i]) ? 1 : 0;
+    runs_.reserve(runs);
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+      if (i > 0 && same_key(entries_[i - 1], entries_[i])) continue;
+      runs_.insert(run_hash(entries_[i].pin, entries_[i].physical_hash), i,
+                   [&](std::size_t p) { return same_key(entries_[p], entries_[i]); });
+    }
   }
 
-  std::span<const KeyedCandidate> find(std::string_view physical_id, HandlePair pin) const {
-    const auto [first, last] = std::equal_range(entries_.begin(), entries_.end(), Key{pin, physical_id}, Less{});
-    return {first, last};
+  // `physical_hash`: FirstIdIndex::hash_of(physical_id).
+  std::span<const KeyedCandidate> find(std::string_view physical_id, std::uint64_t physical_hash, HandlePair pin) const {
+    const auto is_key = [&](std::size_t p) { return entries_[p].pin == pin && entries_[p].physical_id == physical_id; };
+    const auto first = runs_.find(run_hash(pin, physical_hash), is_key);
+    if (!first) return {};
+    std::size_t last = *first + 1;
+    while (last < entries_.size() && is_key(last)) ++last;
+    return {entries_.data() + *first, last - *first};
   }
 
  private:
+  static bool same_key(const KeyedCandidate& a, const KeyedCandidate& b) {
+    return a.pin == b.pin && a.physical_id == b.physical_id;
+  }
+  static std::uint64_t run_hash(HandlePair pin, std::uint64_t physical_hash) {
+    WordHasher hasher;
+    hasher.add(pin.first);
+    hasher.add(pin.second);
+    hasher.add(physical_hash);
+    return core::spread_hash(hasher.finish());
+  }
+
   // The handle first: it tells pins apart in a word or two, the page's id only breaks ties.
   struct Key {
     HandlePair pin;
@@ -108,6 +138,7 @@ class PinCandidates {
   };
 
   std::vector<KeyedCandidate> entries_;
+  core::PositionSlots runs_;
 };
 
 // The bound component records of one source document under the ordinal the compile gives them:
@@ -250,15 +281,17 @@ class TerminalResolver {
     }
     // A net's terminals mostly stand on one page and name it by one shared copy, so the last
     // page's position is handed on without hashing its long id again.
-    const std::optional<std::size_t> physical =
-        last_physical_.of(physical_id, [&](std::string_view id) { return physical_.find(id); });
+    const auto& [physical, physical_hash] = last_physical_.of(physical_id, [&](std::string_view id) {
+      const std::uint64_t hash = FirstIdIndex::hash_of(id);
+      return std::pair(physical_.find(id, hash), hash);
+    });
     if (!physical) return kTerminalOccurrenceUnavailable;
     const std::int64_t ordinal = page_ordinals_[*physical];
     if (ordinal < 0) return kTerminalOccurrenceUnavailable;
 
     const auto pin = evidence_.active_source_pins.find({static_cast<std::uint64_t>(ordinal), terminal.pin_source_ordinal});
     if (pin == evidence_.active_source_pins.end()) return kIncompleteTerminalSource;
-    const auto listed = candidates_.find(physical_id, handle_pair(pin->second));
+    const auto listed = candidates_.find(physical_id, physical_hash, handle_pair(pin->second));
     if (listed.empty()) return kIncompleteTerminalSource;
     const PinCandidate* chosen = nullptr;
     std::size_t matches = 0;
@@ -299,7 +332,8 @@ class TerminalResolver {
   const PinCandidates& candidates_;
   BodyKeys& body_keys_;
   FirstIdIndex physical_;
-  LastCopyMemo<std::optional<std::size_t>> last_physical_;
+  // The page's position among the physical documents, with its id's hash.
+  LastCopyMemo<std::pair<std::optional<std::size_t>, std::uint64_t>> last_physical_;
   std::vector<std::int64_t> page_ordinals_;  // by the page's position among the physical documents
   // One copy of the net's id for its rows.
   SharedText net_id_;
@@ -359,6 +393,7 @@ DesignResult<TerminalPartitions> build_terminal_partitions(const CompiledDesign&
 
   BodyKeys body_keys(evidence);
   std::vector<KeyedCandidate> keyed_candidates;
+  LastCopyMemo<std::uint64_t> body_page_hash;
   for (const auto& body : evidence.prepared_component_bodies) {
     const ComponentSource* source = nullptr;
     if (const auto document = documents.find(body.prepared_logical_key); document != documents.end()) {
@@ -369,8 +404,12 @@ DesignResult<TerminalPartitions> build_terminal_partitions(const CompiledDesign&
       result.issues.emplace_back(kComponentSourceUnavailable);
       continue;
     }
+    // The bodies of a page come together and share its key's copy.
+    const std::uint64_t physical_hash = body_page_hash.of(
+        body.prepared_physical_key.view(), [](std::string_view id) { return FirstIdIndex::hash_of(id); });
     for (const PinSource& pin : source->pins) {
-      keyed_candidates.push_back({body.prepared_physical_key, handle_pair(pin.handle), {&body, source, &pin}});
+      keyed_candidates.push_back(
+          {body.prepared_physical_key, physical_hash, handle_pair(pin.handle), {&body, source, &pin}});
     }
     const BodyKeys::Texts& keys = body_keys.of(body);
     result.component_sources.push_back({keys[0], keys[1], keys[2], std::string(source->unique_id), source->handle});

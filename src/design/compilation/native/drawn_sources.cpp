@@ -479,7 +479,7 @@ NativeCompilationResult<std::vector<jo::SchematicBody>> realize_drawn_bodies(
 
 NativeCompilationResult<std::vector<jo::SchematicContact>> realize_contacts(
     const RealizationState& state, const compiled_graph::CompiledSchematicGraph& graph,
-    std::vector<jo::LocalIssue>& issues, SharedTextTable& texts) {
+    std::vector<jo::LocalIssue>& issues, SharedTextTable& texts, std::vector<std::uint32_t>& contact_terminals) {
   std::vector<jo::SchematicContact> contacts;
   std::string identity_text;  // each pin's identity text, written into the room of the one before
   bool limits_checked = false;  // once a pin's text is written, the limits it was held to are known good
@@ -487,6 +487,9 @@ NativeCompilationResult<std::vector<jo::SchematicContact>> realize_contacts(
       !reserved) {
     return platform::forward_error(reserved);
   }
+  // A list the readers of the contacts can do without: refused room leaves it empty.
+  contact_terminals.clear();
+  const bool with_terminals = platform::try_reserve(contact_terminals, graph.terminal_occurrences.size());
   // The terminals of one page follow one another: the page is looked up once for each run of them.
   std::string_view run_page_ref;
   const RealizedPage* run_page = nullptr;
@@ -507,6 +510,8 @@ NativeCompilationResult<std::vector<jo::SchematicContact>> realize_contacts(
     // Made in its place: the room for every contact is reserved up front, and a refusal drops
     // the whole list.
     jo::SchematicContact& contact = contacts.emplace_back();
+    // Positions are below 2^32 - 1, as every list of rows is.
+    if (with_terminals) contact_terminals.push_back(static_cast<std::uint32_t>(&t - graph.terminal_occurrences.data()));
     if (role != jo::ContactRole::ComponentPin) {
       auto source = select_retained_source_by_uid(state, *run_page, *kind, uid);
       if (!source) return platform::forward_error(source);

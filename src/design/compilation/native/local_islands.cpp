@@ -79,15 +79,21 @@ CanonicalReach reach_canonical_nets(std::span<const CompiledNetLinks> nets,
 // terminals in graph order, one for each terminal of an admitted role, so a terminal's contact is
 // nearly always the next one; a terminal whose id the next contact does not carry is looked up
 // among them all, through an index made the first time one is. An island names its contacts by
-// their ids alone, so any contact of that id gives it the same text.
+// their ids alone, so any contact of that id gives it the same text. A contact known to be made
+// from the terminal carries its id, which is then not compared.
 std::vector<std::pair<std::string_view, std::size_t>> contacts_on_nets(
-    const compiled_graph::CompiledSchematicGraph& graph, std::span<const json_output::SchematicContact> contacts) {
+    const compiled_graph::CompiledSchematicGraph& graph, std::span<const json_output::SchematicContact> contacts,
+    std::span<const std::uint32_t> contact_terminals) {
   std::optional<FirstIdIndex> contact_ids;
   std::vector<std::pair<std::string_view, std::size_t>> island_contacts;
   island_contacts.reserve(graph.terminal_occurrences.size());
+  const auto made_from = [&](std::size_t contact, std::size_t terminal) {
+    return contact < contact_terminals.size() && contact_terminals[contact] == terminal;
+  };
   std::size_t next = 0;
-  for (const compiled_graph::GraphTerminalOccurrence& t : graph.terminal_occurrences) {
-    if (next < contacts.size() && contacts[next].id == t.id.view()) {
+  for (std::size_t at = 0; at < graph.terminal_occurrences.size(); ++at) {
+    const compiled_graph::GraphTerminalOccurrence& t = graph.terminal_occurrences[at];
+    if (next < contacts.size() && (made_from(next, at) || contacts[next].id == t.id.view())) {
       island_contacts.emplace_back(t.local_net_occurrence_ref, next++);
       continue;
     }
@@ -104,8 +110,9 @@ std::vector<std::pair<std::string_view, std::size_t>> contacts_on_nets(
 std::vector<json_output::LocalIsland> realize_local_islands(
     std::span<const CompiledNetLinks> nets, const std::map<std::string, std::string, std::less<>>& canonical_nets,
     const compiled_graph::CompiledSchematicGraph& graph, std::span<const json_output::SchematicContact> contacts,
-    SharedTextTable& texts) {
-  const std::vector<std::pair<std::string_view, std::size_t>> island_contacts = contacts_on_nets(graph, contacts);
+    SharedTextTable& texts, std::span<const std::uint32_t> contact_terminals) {
+  const std::vector<std::pair<std::string_view, std::size_t>> island_contacts =
+      contacts_on_nets(graph, contacts, contact_terminals);
   RowGroups<std::string_view> contacts_by_net;
   contacts_by_net.build(
       island_contacts.size(), [&](std::size_t i) { return std::optional<std::string_view>(island_contacts[i].first); },

@@ -4,6 +4,7 @@
 // the realized contacts on it and the canonical net it belongs to, found by walking the compiled
 // nets down from every admitted canonical net.
 
+#include <cstdint>
 #include <map>
 #include <span>
 #include <string_view>
@@ -24,10 +25,11 @@ inline constexpr std::string_view kIslandWithSeveralCanonicalNets =
 // `canonical_nets` maps the compiled net id of every admitted canonical net to the id the
 // definition's nets know it by; a bound island names the latter, so that its net is one of the
 // definition's. Never fails: a local net that cannot be bound says why in its binding. An island
-// names its contacts by the contacts' own ids and its page through `texts`.
+// names its contacts by the contacts' own ids and its page through `texts`. `contact_terminals`,
+// when given, holds the position of each contact's terminal among the graph's.
 std::vector<json_output::LocalIsland> realize_local_islands(
     std::span<const CompiledNetLinks> nets, const std::map<std::string, std::string, std::less<>>& canonical_nets,
     const compiled_graph::CompiledSchematicGraph& graph, std::span<const json_output::SchematicContact> contacts,
-    SharedTextTable& texts);
+    SharedTextTable& texts, std::span<const std::uint32_t> contact_terminals = {});
 
 }  // namespace norvex::design::compilation

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,24 @@ jo::SchematicContact contact(std::string id) {
   jo::SchematicContact c;
   c.id = std::move(id);
   return c;
+}
+
+struct Terminal {
+  const char* id;
+  const char* local;
+};
+
+// The islands of the local nets L1 and L2 over these terminals and contacts of these ids, each
+// contact made from the terminal at its place in `made_from` when that is given.
+std::vector<jo::LocalIsland> islands_of(const std::vector<Terminal>& terminals, const std::vector<std::string>& ids,
+                                        std::span<const std::uint32_t> made_from = {}) {
+  compiled_graph::CompiledSchematicGraph graph;
+  graph.local_net_occurrences = {local_net("L1", std::nullopt), local_net("L2", std::nullopt)};
+  for (const Terminal& t : terminals) graph.terminal_occurrences.push_back(terminal(t.id, t.local));
+  std::vector<jo::SchematicContact> contacts;
+  for (const std::string& id : ids) contacts.push_back(contact(id));
+  SharedTextTable texts;
+  return realize_local_islands({}, {}, graph, contacts, texts, made_from);
 }
 
 TEST(LocalIslands, EachLocalNetIsBoundToTheOneCanonicalNetItIsReachedFrom) {
@@ -80,10 +99,6 @@ TEST(LocalIslands, EachLocalNetIsBoundToTheOneCanonicalNetItIsReachedFrom) {
 TEST(LocalIslands, ATerminalIsNamedByAnyContactOfItsIdWhereverTheContactsStand) {
   // Contacts are realized in graph order, but a list that is not (or a repeated id) names the
   // same contacts: every terminal with a contact of its id is on its net, by that id.
-  struct Terminal {
-    const char* id;
-    const char* local;
-  };
   const struct {
     const char* name;
     std::vector<Terminal> terminals;
@@ -102,16 +117,45 @@ TEST(LocalIslands, ATerminalIsNamedByAnyContactOfItsIdWhereverTheContactsStand) 
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    compiled_graph::CompiledSchematicGraph graph;
-    graph.local_net_occurrences = {local_net("L1", std::nullopt), local_net("L2", std::nullopt)};
-    for (const Terminal& t : c.terminals) graph.terminal_occurrences.push_back(terminal(t.id, t.local));
-    std::vector<jo::SchematicContact> contacts;
-    for (const std::string& id : c.contacts) contacts.push_back(contact(id));
-    SharedTextTable texts;
-    const std::vector<jo::LocalIsland> islands = realize_local_islands({}, {}, graph, contacts, texts);
+    const std::vector<jo::LocalIsland> islands = islands_of(c.terminals, c.contacts);
     ASSERT_EQ(islands.size(), 2u);
     EXPECT_EQ(islands[0].contact_refs, c.on_l1);
     EXPECT_EQ(islands[1].contact_refs, c.on_l2);
+  }
+}
+
+TEST(LocalIslands, ContactsKnownByTheirTerminalsNameTheSameContacts) {
+  // The realization tells which terminal each contact was made from; the islands are those the
+  // ids alone give, whether a terminal has its own contact, shares another's id or has none.
+  const struct {
+    const char* name;
+    std::vector<Terminal> terminals;
+    std::vector<std::string> contacts;
+    std::vector<std::uint32_t> made_from;
+    std::vector<SharedText> on_l1, on_l2;
+  } cases[] = {
+      {"in graph order", {{"a", "L1"}, {"b", "L2"}, {"c", "L1"}}, {"a", "b", "c"}, {0, 1, 2}, {"a", "c"}, {"b"}},
+      {"a repeated id without its own contact",
+       {{"a", "L1"}, {"b", "L2"}, {"a", "L2"}, {"c", "L1"}},
+       {"a", "b", "c"},
+       {0, 1, 3},
+       {"a", "c"},
+       {"b", "a"}},
+      {"a repeated id with a contact of each",
+       {{"a", "L1"}, {"a", "L2"}},
+       {"a", "a"},
+       {0, 1},
+       {"a"},
+       {"a"}},
+      {"a terminal without a contact first", {{"x", "L1"}, {"b", "L2"}}, {"b"}, {1}, {}, {"b"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<jo::LocalIsland> islands = islands_of(c.terminals, c.contacts, c.made_from);
+    ASSERT_EQ(islands.size(), 2u);
+    EXPECT_EQ(islands[0].contact_refs, c.on_l1);
+    EXPECT_EQ(islands[1].contact_refs, c.on_l2);
+    EXPECT_EQ(islands, islands_of(c.terminals, c.contacts));
   }
 }
 

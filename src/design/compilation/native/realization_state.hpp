@@ -148,10 +148,11 @@ compile_errors::NativeCompilationResult<std::vector<json_output::SchematicBody>>
     RealizationState& state, const compiled_graph::CompiledSchematicGraph& graph);
 
 // One contact per terminal occurrence of an admitted role, in graph order; a terminal of any other
-// role adds its issue to `issues` instead.
+// role adds its issue to `issues` instead. `contact_terminals` is given the position of each
+// contact's terminal among the graph's, or is left empty when memory for it is refused.
 compile_errors::NativeCompilationResult<std::vector<json_output::SchematicContact>> realize_contacts(
     const RealizationState& state, const compiled_graph::CompiledSchematicGraph& graph,
-    std::vector<json_output::LocalIssue>& issues, SharedTextTable& texts);
+    std::vector<json_output::LocalIssue>& issues, SharedTextTable& texts, std::vector<std::uint32_t>& contact_terminals);
 
 inline constexpr std::string_view kUnavailableSelector = "retained source selector unavailable";
 inline constexpr std::string_view kAmbiguousSelector = "retained source selector ambiguous";

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <map>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -126,21 +128,55 @@ NativeCompilationResult<std::vector<jo::SchematicPage>> realize_pages(const Real
   return pages;
 }
 
+// The contacts that the hierarchy's terminal bindings name, by id, the first contact of an id
+// counting: the ids named are entered in a small index, and each contact's id is read in its
+// terminal's row, where it stands in place, rather than through its own copy. Empty when a
+// contact's terminal is not known.
+void index_named_contacts(const compiled_graph::CompiledSchematicGraph& graph,
+                          std::span<const std::uint32_t> contact_terminals, FirstIdIndex& named,
+                          std::vector<std::size_t>& first_contact) {
+  constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
+  for (const jo::GraphHierarchyTerminalBinding& b : graph.hierarchy_terminal_bindings) {
+    for (const std::string_view id : {std::string_view(b.parent_terminal_occurrence_ref),
+                                      std::string_view(b.child_terminal_occurrence_ref)}) {
+      const std::uint64_t hash = FirstIdIndex::hash_of(id);
+      if (!named.find(id, hash)) named.insert(id, named.size(), hash);
+    }
+  }
+  first_contact.assign(named.size(), kNone);
+  if (named.size() == 0) return;
+  for (std::size_t c = 0; c < contact_terminals.size(); ++c) {
+    const auto at = named.find(graph.terminal_occurrences[contact_terminals[c]].id.view());
+    if (at && first_contact[*at] == kNone) first_contact[*at] = c;
+  }
+}
+
 NativeCompilationResult<std::vector<jo::HierarchyContactLink>> hierarchy_links(
     const compiled_graph::CompiledSchematicGraph& graph, const std::vector<jo::SchematicContact>& contacts,
-    std::vector<jo::LocalIssue>& issues) {
+    std::span<const std::uint32_t> contact_terminals, std::vector<jo::LocalIssue>& issues) {
   // The contacts by id, the first of an id counting. A link names its contacts by their own
-  // copies of their ids.
+  // copies of their ids. With each contact's terminal known, only the ids the bindings name are
+  // indexed; otherwise every contact is, by its own id.
+  const bool by_terminals = contact_terminals.size() == contacts.size();
   FirstIdIndex by_id;
+  std::vector<std::size_t> first_contact;
   if (auto built = build_native_rows(
-          [&] { by_id = FirstIdIndex(contacts, [](const jo::SchematicContact& c) -> const SharedText& { return c.id; }); },
+          [&] {
+            if (by_terminals) {
+              index_named_contacts(graph, contact_terminals, by_id, first_contact);
+            } else {
+              by_id = FirstIdIndex(contacts, [](const jo::SchematicContact& c) -> const SharedText& { return c.id; });
+            }
+          },
           contacts.size(), "schematic_realization", "hierarchy_contact_ids");
       !built) {
     return platform::forward_error(built);
   }
   const auto contact_named = [&](std::string_view id) -> const SharedText* {
     const auto at = by_id.find(id);
-    return at ? &contacts[*at].id : nullptr;
+    if (!at) return nullptr;
+    if (!by_terminals) return &contacts[*at].id;
+    return first_contact[*at] < contacts.size() ? &contacts[first_contact[*at]].id : nullptr;
   };
   // Each link once, where its first binding stands: the table holds positions into `links`.
   core::PositionSlots linked;
@@ -199,7 +235,8 @@ namespace {
 // are let go with the state when this returns, before the islands are built beside the contacts.
 NativeCompilationResult<void> realize_drawn_rows(const NativeCompilationContext& context, const jo::DesignSource& source,
                                                  const compiled_graph::CompiledSchematicGraph& graph,
-                                                 SharedTextTable& texts, jo::CompilationSchematic& schematic) {
+                                                 SharedTextTable& texts, jo::CompilationSchematic& schematic,
+                                                 std::vector<std::uint32_t>& contact_terminals) {
   RealizationState state;
   state.context = &context;
   state.limits = context.design_limits;
@@ -219,7 +256,9 @@ NativeCompilationResult<void> realize_drawn_rows(const NativeCompilationContext&
   for (const auto& [path, pins] : state.pin_states) {
     schematic.issues.insert(schematic.issues.end(), pins.issues.begin(), pins.issues.end());
   }
-  auto contacts = core::run_stage("realized_contacts", [&] { return realize_contacts(state, graph, schematic.issues, texts); });
+  auto contacts = core::run_stage("realized_contacts", [&] {
+    return realize_contacts(state, graph, schematic.issues, texts, contact_terminals);
+  });
   if (!contacts) return platform::forward_error(contacts);
   schematic.contacts = std::move(*contacts);
   return {};
@@ -236,7 +275,9 @@ NativeCompilationResult<jo::CompilationSchematic> realize_native_schematic(const
   }
   const compiled_graph::CompiledSchematicGraph& graph = *context.compiled_graph;
   jo::CompilationSchematic schematic;
-  if (auto drawn = realize_drawn_rows(context, source, graph, texts, schematic); !drawn) {
+  // The position of each contact's terminal in the graph, for the hierarchy's links.
+  std::vector<std::uint32_t> contact_terminals;
+  if (auto drawn = realize_drawn_rows(context, source, graph, texts, schematic, contact_terminals); !drawn) {
     return platform::forward_error(drawn);
   }
 
@@ -244,13 +285,14 @@ NativeCompilationResult<jo::CompilationSchematic> realize_native_schematic(const
   if (auto built = build_native_rows(
           [&] {
             schematic.local_islands =
-                realize_local_islands(context.compiled_nets, context.canonical_net_proofs, graph, schematic.contacts, texts);
+                realize_local_islands(context.compiled_nets, context.canonical_net_proofs, graph, schematic.contacts, texts,
+                                      contact_terminals);
           },
           graph.local_net_occurrences.size(), "schematic_realization", "local_islands");
       !built) {
     return platform::forward_error(built);
   }
-  auto links = hierarchy_links(graph, schematic.contacts, schematic.issues);
+  auto links = hierarchy_links(graph, schematic.contacts, contact_terminals, schematic.issues);
   if (!links) return platform::forward_error(links);
   schematic.hierarchy_links = std::move(*links);
   return schematic;
