@@ -37,6 +37,7 @@ constexpr std::uint64_t kNullText = 4;
 // no addition needs a test of its own.
 class LengthBound {
  public:
+  explicit LengthBound(GraphRowReader* rows) : rows_(rows) {}
   std::uint64_t total() const { return total_ > UINT64_MAX ? UINT64_MAX : static_cast<std::uint64_t>(total_); }
   void add(std::uint64_t n) { total_ += n; }
   // A string literal: its bytes, each escaped at worst, between quotation marks.
@@ -47,8 +48,15 @@ class LengthBound {
     add(2);
   }
 
+  // Hands a bounded graph row to the caller's reader, if there is one.
+  template <class Row>
+  void bounded(const Row& row) {
+    if (rows_ != nullptr) rows_->read(row);
+  }
+
  private:
   unsigned __int128 total_ = 0;
+  GraphRowReader* rows_;
 };
 
 template <class T>
@@ -97,6 +105,9 @@ template <class T>
 inline constexpr bool kIsVector = false;
 template <class T>
 inline constexpr bool kIsVector<std::vector<T>> = true;
+// The rows of the graph's own lists, which its reader is handed.
+template <class T>
+concept GraphRow = requires(GraphRowReader& rows, const T& row) { rows.read(row); };
 
 template <jo::DescribedRow Row>
 void bound_row(LengthBound& bound, const Row& row) {
@@ -143,6 +154,7 @@ void bound_value(LengthBound& bound, const T& value) {
     for (const auto& element : value) {
       bound.add(1);
       bound_value(bound, element);
+      if constexpr (GraphRow<typename T::value_type>) bound.bounded(element);
     }
   } else {
     bound_row(bound, value);
@@ -152,8 +164,9 @@ void bound_value(LengthBound& bound, const T& value) {
 }  // namespace
 
 std::uint64_t json_length_bound(const CompiledSchematicGraph& graph,
-                                std::span<const json_output::PhysicalPageMetadata> metadata) {
-  LengthBound bound;
+                                std::span<const json_output::PhysicalPageMetadata> metadata,
+                                GraphRowReader* rows) {
+  LengthBound bound(rows);
   bound_row(bound, graph);
   bound.add(2);
   for (const json_output::PhysicalPageMetadata& row : metadata) {

@@ -29,10 +29,11 @@ ProjectionSize& add_metadata(ProjectionSize& size, const json_output::PhysicalPa
 
 // The string bytes of everything kept, recounted; they must equal what the row builders
 // charged. Returns the compile's generated text total.
+// `graph_bytes` is the graph's own recount.
 DesignResult<std::uint64_t> recount(const GraphProjectionState& state,
+                                    const DesignResult<std::uint64_t>& graph_bytes,
                                     std::span<const json_output::PhysicalPageMetadata> metadata,
                                     std::span<const RealizedPageContext> realized_page_contexts) {
-  auto graph_bytes = projection_parts::recount_graph_string_bytes(state.graph);
   if (!graph_bytes) return platform::forward_error(graph_bytes);
   ProjectionSize size(*graph_bytes);
   for (const auto& row : metadata) add_metadata(size, row);
@@ -99,13 +100,17 @@ DesignResult<std::uint64_t> measure_compiled_schematic_graph_a0(
   // it needs no count at all. Counts only ever grow, so a product whose whole length is within
   // the limit has no piece that would carry the count past it: the quick count settles it. A
   // product over the limit, or one its writer refuses, is counted again piece by piece, for the
-  // point where the counting stops and the count its error names.
-  if (json_length_bound(state.graph, metadata) <= state.limits.json_output_bytes) {
-    return recount(state, metadata, realized_page_contexts);
+  // point where the counting stops and the count its error names. The graph's string bytes are
+  // recounted in the bound's walk, from each row as the bound reads it; the graph does not
+  // change after, so the recount stands for every way out below.
+  projection_parts::GraphStringRecount graph_bytes;
+  GraphRowsTo rows(graph_bytes);
+  if (json_length_bound(state.graph, metadata, &rows) <= state.limits.json_output_bytes) {
+    return recount(state, graph_bytes.result(), metadata, realized_page_contexts);
   }
   JoinedGraphByteCounter tally;
   if (write_product(tally) && tally.count() <= state.limits.json_output_bytes) {
-    return recount(state, metadata, realized_page_contexts);
+    return recount(state, graph_bytes.result(), metadata, realized_page_contexts);
   }
   json_output::CompiledGraphByteCounter counter(state.limits.json_output_bytes);
   if (!write_product(counter)) {
@@ -115,7 +120,7 @@ DesignResult<std::uint64_t> measure_compiled_schematic_graph_a0(
     }
     return std::unexpected(DesignError{DesignError::Serialization{kGraphSchema, std::string(counter.failure())}});
   }
-  return recount(state, metadata, realized_page_contexts);
+  return recount(state, graph_bytes.result(), metadata, realized_page_contexts);
 }
 
 }  // namespace norvex::design::compiled_graph::projection
