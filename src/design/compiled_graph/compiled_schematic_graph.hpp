@@ -40,6 +40,64 @@ struct CompiledSchematicGraph {
   bool operator==(const CompiledSchematicGraph&) const = default;
 };
 
+// Hands every row of the graph to `f`, list after list, each in its order.
+template <class F>
+void for_each_graph_row(const CompiledSchematicGraph& graph, F&& f) {
+  const auto all = [&](const auto& rows) {
+    for (const auto& row : rows) f(row);
+  };
+  all(graph.unit_definitions);
+  all(graph.page_definitions);
+  all(graph.unit_occurrences);
+  all(graph.page_occurrences);
+  all(graph.hierarchy_occurrences);
+  all(graph.component_occurrences);
+  all(graph.local_net_occurrences);
+  all(graph.terminal_occurrences);
+  all(graph.hierarchy_terminal_bindings);
+  all(graph.graphical_artifact_links);
+}
+
+// A reader of the graph's rows, handed each row by a walk that reads it for a check of its own:
+// a count over the same rows takes them while they are still in cache, instead of in a walk of
+// its own over a graph that may be larger than the cache.
+class GraphRowReader {
+ public:
+  virtual void read(const GraphUnitDefinition& row) = 0;
+  virtual void read(const GraphPageDefinition& row) = 0;
+  virtual void read(const GraphUnitOccurrence& row) = 0;
+  virtual void read(const GraphPageOccurrence& row) = 0;
+  virtual void read(const GraphHierarchyOccurrence& row) = 0;
+  virtual void read(const GraphComponentOccurrence& row) = 0;
+  virtual void read(const GraphLocalNetOccurrence& row) = 0;
+  virtual void read(const GraphTerminalOccurrence& row) = 0;
+  virtual void read(const GraphHierarchyTerminalBinding& row) = 0;
+  virtual void read(const GraphGraphicalArtifactLink& row) = 0;
+
+ protected:
+  ~GraphRowReader() = default;
+};
+
+// The reader that hands every row to `count.add(row)`.
+template <class Count>
+class GraphRowsTo final : public GraphRowReader {
+ public:
+  explicit GraphRowsTo(Count& count) : count_(count) {}
+  void read(const GraphUnitDefinition& row) override { count_.add(row); }
+  void read(const GraphPageDefinition& row) override { count_.add(row); }
+  void read(const GraphUnitOccurrence& row) override { count_.add(row); }
+  void read(const GraphPageOccurrence& row) override { count_.add(row); }
+  void read(const GraphHierarchyOccurrence& row) override { count_.add(row); }
+  void read(const GraphComponentOccurrence& row) override { count_.add(row); }
+  void read(const GraphLocalNetOccurrence& row) override { count_.add(row); }
+  void read(const GraphTerminalOccurrence& row) override { count_.add(row); }
+  void read(const GraphHierarchyTerminalBinding& row) override { count_.add(row); }
+  void read(const GraphGraphicalArtifactLink& row) override { count_.add(row); }
+
+ private:
+  Count& count_;
+};
+
 // The members of the graph's JSON form in their order, for its one writer (graph_a0_json.hpp)
 // and its one reader (projection_parts/graph_reader.hpp): the three constants, then the ten
 // collections.

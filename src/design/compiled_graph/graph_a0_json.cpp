@@ -37,7 +37,6 @@ constexpr std::uint64_t kNullText = 4;
 // no addition needs a test of its own.
 class LengthBound {
  public:
-  explicit LengthBound(GraphRowReader* rows) : rows_(rows) {}
   std::uint64_t total() const { return total_ > UINT64_MAX ? UINT64_MAX : static_cast<std::uint64_t>(total_); }
   void add(std::uint64_t n) { total_ += n; }
   // A string literal: its bytes, each escaped at worst, between quotation marks.
@@ -48,15 +47,11 @@ class LengthBound {
     add(2);
   }
 
-  // Hands a bounded graph row to the caller's reader, if there is one.
-  template <class Row>
-  void bounded(const Row& row) {
-    if (rows_ != nullptr) rows_->read(row);
-  }
+  unsigned __int128 sum() const { return total_; }
+  void add_sum(unsigned __int128 n) { total_ += n; }
 
  private:
   unsigned __int128 total_ = 0;
-  GraphRowReader* rows_;
 };
 
 template <class T>
@@ -105,9 +100,9 @@ template <class T>
 inline constexpr bool kIsVector = false;
 template <class T>
 inline constexpr bool kIsVector<std::vector<T>> = true;
-// The rows of the graph's own lists, which its reader is handed.
+// The rows of the graph's own lists, which are bounded one by one before the graph's frame.
 template <class T>
-concept GraphRow = requires(GraphRowReader& rows, const T& row) { rows.read(row); };
+concept GraphRow = requires(GraphRowsLengthBound& rows, const T& row) { rows.add(row); };
 
 template <jo::DescribedRow Row>
 void bound_row(LengthBound& bound, const Row& row) {
@@ -151,10 +146,14 @@ void bound_value(LengthBound& bound, const T& value) {
     bound_identity(bound, value);
   } else if constexpr (kIsVector<T>) {
     bound.add(2);
+    if constexpr (GraphRow<typename T::value_type>) {
+      // A list of the graph's rows, bounded already: its commas are left.
+      bound.add(value.size());
+      return;
+    }
     for (const auto& element : value) {
       bound.add(1);
       bound_value(bound, element);
-      if constexpr (GraphRow<typename T::value_type>) bound.bounded(element);
     }
   } else {
     bound_row(bound, value);
@@ -163,17 +162,41 @@ void bound_value(LengthBound& bound, const T& value) {
 
 }  // namespace
 
-std::uint64_t json_length_bound(const CompiledSchematicGraph& graph,
-                                std::span<const json_output::PhysicalPageMetadata> metadata,
-                                GraphRowReader* rows) {
-  LengthBound bound(rows);
+template <class Row>
+void GraphRowsLengthBound::add_row(const Row& row) {
+  LengthBound bound;
+  bound_row(bound, row);
+  total_ += bound.sum();
+}
+void GraphRowsLengthBound::add(const GraphUnitDefinition& row) { add_row(row); }
+void GraphRowsLengthBound::add(const GraphPageDefinition& row) { add_row(row); }
+void GraphRowsLengthBound::add(const GraphUnitOccurrence& row) { add_row(row); }
+void GraphRowsLengthBound::add(const GraphPageOccurrence& row) { add_row(row); }
+void GraphRowsLengthBound::add(const GraphHierarchyOccurrence& row) { add_row(row); }
+void GraphRowsLengthBound::add(const GraphComponentOccurrence& row) { add_row(row); }
+void GraphRowsLengthBound::add(const GraphLocalNetOccurrence& row) { add_row(row); }
+void GraphRowsLengthBound::add(const GraphTerminalOccurrence& row) { add_row(row); }
+void GraphRowsLengthBound::add(const GraphHierarchyTerminalBinding& row) { add_row(row); }
+void GraphRowsLengthBound::add(const GraphGraphicalArtifactLink& row) { add_row(row); }
+
+std::uint64_t json_length_bound(const CompiledSchematicGraph& graph, const GraphRowsLengthBound& rows,
+                                std::span<const json_output::PhysicalPageMetadata> metadata) {
+  LengthBound bound;
   bound_row(bound, graph);
+  bound.add_sum(rows.total_);
   bound.add(2);
   for (const json_output::PhysicalPageMetadata& row : metadata) {
     bound.add(1);
     bound_row(bound, row);
   }
   return bound.total();
+}
+
+std::uint64_t json_length_bound(const CompiledSchematicGraph& graph,
+                                std::span<const json_output::PhysicalPageMetadata> metadata) {
+  GraphRowsLengthBound rows;
+  for_each_graph_row(graph, [&](const auto& row) { rows.add(row); });
+  return json_length_bound(graph, rows, metadata);
 }
 
 }  // namespace norvex::design::compiled_graph

@@ -59,55 +59,41 @@ bool serialize(const CompiledSchematicGraph& graph, json_output::JsonByteVec& bu
 // count with the counter's failure and its exceeded flag set.
 bool count_design_b0(const CompiledSchematicGraph& graph, json_output::DesignB0ByteCounter& counter);
 
-// A reader of every row of the graph, handed each row in the graph's order right after the
-// bound below has read it: a count over the same rows takes them while they are still in cache,
-// instead of in a walk of its own over a graph that may be larger than the cache.
-class GraphRowReader {
- public:
-  virtual void read(const GraphUnitDefinition& row) = 0;
-  virtual void read(const GraphPageDefinition& row) = 0;
-  virtual void read(const GraphUnitOccurrence& row) = 0;
-  virtual void read(const GraphPageOccurrence& row) = 0;
-  virtual void read(const GraphHierarchyOccurrence& row) = 0;
-  virtual void read(const GraphComponentOccurrence& row) = 0;
-  virtual void read(const GraphLocalNetOccurrence& row) = 0;
-  virtual void read(const GraphTerminalOccurrence& row) = 0;
-  virtual void read(const GraphHierarchyTerminalBinding& row) = 0;
-  virtual void read(const GraphGraphicalArtifactLink& row) = 0;
-
- protected:
-  ~GraphRowReader() = default;
-};
-
-// The reader that hands every row to `count.add(row)`.
-template <class Count>
-class GraphRowsTo final : public GraphRowReader {
- public:
-  explicit GraphRowsTo(Count& count) : count_(count) {}
-  void read(const GraphUnitDefinition& row) override { count_.add(row); }
-  void read(const GraphPageDefinition& row) override { count_.add(row); }
-  void read(const GraphUnitOccurrence& row) override { count_.add(row); }
-  void read(const GraphPageOccurrence& row) override { count_.add(row); }
-  void read(const GraphHierarchyOccurrence& row) override { count_.add(row); }
-  void read(const GraphComponentOccurrence& row) override { count_.add(row); }
-  void read(const GraphLocalNetOccurrence& row) override { count_.add(row); }
-  void read(const GraphTerminalOccurrence& row) override { count_.add(row); }
-  void read(const GraphHierarchyTerminalBinding& row) override { count_.add(row); }
-  void read(const GraphGraphicalArtifactLink& row) override { count_.add(row); }
-
- private:
-  Count& count_;
-};
-
 // A length the graph's text and the physical page metadata written after it cannot pass, from
 // the lengths of their texts alone (none is read): every text six bytes for each of its bytes
 // (the longest escape) and its quotation marks, every number the longest number text, every
 // name, separator and bracket. The writer of these rows refuses nothing but a count that passes
 // a limit or would wrap, so a bound within a limit tells that both the quick count and the one
 // that stops at the limit would pass; the bound stops at the largest value instead of wrapping.
-// Each graph row (not the metadata) is handed to `rows`, when given, once it is bounded.
 std::uint64_t json_length_bound(const CompiledSchematicGraph& graph,
-                                std::span<const json_output::PhysicalPageMetadata> metadata,
-                                GraphRowReader* rows = nullptr);
+                                std::span<const json_output::PhysicalPageMetadata> metadata);
+
+// The part of that bound that the graph's rows take, added up one row after another by a walk
+// that reads the rows for a check of its own.
+class GraphRowsLengthBound {
+ public:
+  void add(const GraphUnitDefinition& row);
+  void add(const GraphPageDefinition& row);
+  void add(const GraphUnitOccurrence& row);
+  void add(const GraphPageOccurrence& row);
+  void add(const GraphHierarchyOccurrence& row);
+  void add(const GraphComponentOccurrence& row);
+  void add(const GraphLocalNetOccurrence& row);
+  void add(const GraphTerminalOccurrence& row);
+  void add(const GraphHierarchyTerminalBinding& row);
+  void add(const GraphGraphicalArtifactLink& row);
+
+ private:
+  friend std::uint64_t json_length_bound(const CompiledSchematicGraph&, const GraphRowsLengthBound&,
+                                         std::span<const json_output::PhysicalPageMetadata>);
+  template <class Row>
+  void add_row(const Row& row);
+  unsigned __int128 total_ = 0;
+};
+
+// The same bound, where `rows` holds every row of the graph, each once: the rest is the graph's
+// frame (its constants, names and separators) and the metadata.
+std::uint64_t json_length_bound(const CompiledSchematicGraph& graph, const GraphRowsLengthBound& rows,
+                                std::span<const json_output::PhysicalPageMetadata> metadata);
 
 }  // namespace norvex::design::compiled_graph

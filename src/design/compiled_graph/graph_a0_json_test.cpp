@@ -157,29 +157,5 @@ TEST(CompiledGraphA0, TheLengthBoundIsNeverBelowTheTextWritten) {
   EXPECT_GT(written(escaped_graph()).size(), 6 * 40 * 20);
 }
 
-// Notes the id of each row it is handed.
-struct RowIds {
-  template <class Row>
-  void add(const Row& row) {
-    ids.emplace_back(row.id.view());
-  }
-  std::vector<std::string> ids;
-};
-
-TEST(CompiledGraphA0, TheBoundHandsEachGraphRowToItsReaderOnceInGraphOrder) {
-  CompiledSchematicGraph graph = sample_graph();
-  graph.unit_definitions.push_back({"ud", "", {}, {}});
-  graph.local_net_occurrences.emplace_back().id = "n0";
-  graph.local_net_occurrences.emplace_back().id = "n1";
-  graph.hierarchy_terminal_bindings.push_back({"b", "", "", "", {}, {}});
-  json_output::PhysicalPageMetadata page;
-  page.page_occurrence_ref = "p0";
-  const std::vector<json_output::PhysicalPageMetadata> metadata{page};
-  RowIds seen;
-  GraphRowsTo reader(seen);
-  EXPECT_EQ(json_length_bound(graph, metadata, &reader), json_length_bound(graph, metadata));
-  EXPECT_EQ(seen.ids, (std::vector<std::string>{"ud", "u\"0", "p0", "n0", "n1", "t\n1", "b", "l"}));
-}
-
 }  // namespace
 }  // namespace norvex::design::compiled_graph

@@ -73,7 +73,7 @@ bool present(const std::optional<Text>& ref) {
 
 class Validator {
  public:
-  explicit Validator(const CompiledSchematicGraph& g) : g_(g) {}
+  Validator(const CompiledSchematicGraph& g, GraphRowReader* reader) : g_(g), reader_(reader) {}
 
   DesignResult<void> run() {
     if (auto r = index_rows(); !r) return r;
@@ -120,6 +120,7 @@ class Validator {
       const std::string_view id = rows[i].id;
       rows_.push_back(RowEntry{kind, static_cast<std::uint32_t>(i)});
       ids_.insert(id_hash(id), rows_.size() - 1, [&](std::size_t p) { return id_of(rows_[p]) == id; });
+      if (reader_ != nullptr) reader_->read(rows[i]);
     }
     return true;
   }
@@ -430,6 +431,7 @@ class Validator {
   }
 
   const CompiledSchematicGraph& g_;
+  GraphRowReader* reader_;
   // Every row in graph order by its kind and place, and the position of each id among them:
   // the ids are read in the rows, so the index holds no text.
   std::vector<RowEntry> rows_;
@@ -446,8 +448,8 @@ class Validator {
 
 }  // namespace
 
-DesignResult<void> validate_compiled_schematic_graph(const CompiledSchematicGraph& graph) {
-  return Validator(graph).run();
+DesignResult<void> validate_compiled_schematic_graph(const CompiledSchematicGraph& graph, GraphRowReader* rows) {
+  return Validator(graph, rows).run();
 }
 
 }  // namespace norvex::design::compiled_graph

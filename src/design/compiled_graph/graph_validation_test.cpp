@@ -48,6 +48,23 @@ TEST(CompiledSchematicGraphValidation, AcceptsAConsistentGraphAndAnEmptyOne) {
   EXPECT_EQ(outcome({}), "ok");
 }
 
+// Notes the id of each row it is handed.
+struct RowIds {
+  template <class Row>
+  void add(const Row& row) {
+    ids.emplace_back(row.id.view());
+  }
+  std::vector<std::string> ids;
+};
+
+TEST(CompiledSchematicGraphValidation, HandsEveryRowOfAGraphThatPassesToItsReaderOnceInGraphOrder) {
+  RowIds seen;
+  GraphRowsTo reader(seen);
+  ASSERT_TRUE(validate_compiled_schematic_graph(valid_graph(), &reader));
+  EXPECT_EQ(seen.ids, (std::vector<std::string>{"UD", "PD", "U0", "U1", "P0", "P1", "H", "C0", "L0", "L1", "T0", "T1",
+                                                "T2", "B", "G0", "G1"}));
+}
+
 struct Fault {
   const char* name;
   std::function<void(CompiledSchematicGraph&)> apply;

@@ -91,6 +91,15 @@ DesignResult<std::vector<json_output::PhysicalPageMetadata>> project_physical_pa
 DesignResult<std::uint64_t> measure_compiled_schematic_graph_a0(
     const GraphProjectionState& state, std::span<const json_output::PhysicalPageMetadata> metadata,
     std::span<const RealizedPageContext> realized_page_contexts) {
+  GraphRowSizes rows;
+  for_each_graph_row(state.graph, [&](const auto& row) { rows.add(row); });
+  return measure_compiled_schematic_graph_a0(state, rows, metadata, realized_page_contexts);
+}
+
+DesignResult<std::uint64_t> measure_compiled_schematic_graph_a0(
+    const GraphProjectionState& state, const GraphRowSizes& rows,
+    std::span<const json_output::PhysicalPageMetadata> metadata,
+    std::span<const RealizedPageContext> realized_page_contexts) {
   const auto write_product = [&](auto& sink) {
     return write_compiled_schematic_graph(sink, state.graph) &&
            json_output::write_array(sink, metadata,
@@ -100,17 +109,14 @@ DesignResult<std::uint64_t> measure_compiled_schematic_graph_a0(
   // it needs no count at all. Counts only ever grow, so a product whose whole length is within
   // the limit has no piece that would carry the count past it: the quick count settles it. A
   // product over the limit, or one its writer refuses, is counted again piece by piece, for the
-  // point where the counting stops and the count its error names. The graph's string bytes are
-  // recounted in the bound's walk, from each row as the bound reads it; the graph does not
-  // change after, so the recount stands for every way out below.
-  projection_parts::GraphStringRecount graph_bytes;
-  GraphRowsTo rows(graph_bytes);
-  if (json_length_bound(state.graph, metadata, &rows) <= state.limits.json_output_bytes) {
-    return recount(state, graph_bytes.result(), metadata, realized_page_contexts);
+  // point where the counting stops and the count its error names.
+  const DesignResult<std::uint64_t> graph_bytes = rows.string_bytes.result();
+  if (json_length_bound(state.graph, rows.bound, metadata) <= state.limits.json_output_bytes) {
+    return recount(state, graph_bytes, metadata, realized_page_contexts);
   }
   JoinedGraphByteCounter tally;
   if (write_product(tally) && tally.count() <= state.limits.json_output_bytes) {
-    return recount(state, graph_bytes.result(), metadata, realized_page_contexts);
+    return recount(state, graph_bytes, metadata, realized_page_contexts);
   }
   json_output::CompiledGraphByteCounter counter(state.limits.json_output_bytes);
   if (!write_product(counter)) {
@@ -120,7 +126,7 @@ DesignResult<std::uint64_t> measure_compiled_schematic_graph_a0(
     }
     return std::unexpected(DesignError{DesignError::Serialization{kGraphSchema, std::string(counter.failure())}});
   }
-  return recount(state, graph_bytes.result(), metadata, realized_page_contexts);
+  return recount(state, graph_bytes, metadata, realized_page_contexts);
 }
 
 }  // namespace norvex::design::compiled_graph::projection

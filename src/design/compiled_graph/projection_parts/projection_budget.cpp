@@ -81,19 +81,7 @@ DesignResult<void> add_source_identity_projection_size(std::uint64_t& size,
 
 DesignResult<std::uint64_t> recount_graph_string_bytes(const CompiledSchematicGraph& graph) {
   GraphStringRecount recount;
-  const auto all = [&](const auto& rows) {
-    for (const auto& row : rows) recount.add(row);
-  };
-  all(graph.unit_definitions);
-  all(graph.page_definitions);
-  all(graph.unit_occurrences);
-  all(graph.page_occurrences);
-  all(graph.hierarchy_occurrences);
-  all(graph.component_occurrences);
-  all(graph.local_net_occurrences);
-  all(graph.terminal_occurrences);
-  all(graph.hierarchy_terminal_bindings);
-  all(graph.graphical_artifact_links);
+  for_each_graph_row(graph, [&](const auto& row) { recount.add(row); });
   return recount.result();
 }
 
