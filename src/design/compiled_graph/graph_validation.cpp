@@ -219,7 +219,8 @@ class Validator {
     if (!try_reserve(terminal_owners_, g_.terminal_occurrences.size())) {
       return reservation("terminal_owner_index", g_.terminal_occurrences.size());
     }
-    for (const auto& r : g_.terminal_occurrences) {
+    for (std::size_t i = 0; i < g_.terminal_occurrences.size(); ++i) {
+      const auto& r = g_.terminal_occurrences[i];
       DesignResult<void> c = page_ref(r.page_occurrence_ref, pages);
       const RowEntry* local_net = nullptr;
       const RowEntry* component = nullptr;
@@ -227,6 +228,11 @@ class Validator {
       if (c && present(r.component_occurrence_ref)) c = ref(*r.component_occurrence_ref, ComponentOccurrence, &component);
       if (!c) return c;
       terminal_owners_.push_back({local_net->position, component == nullptr ? kNoRow : component->position});
+      // The terminal's own checks are made here, while its row is read, up to the first that
+      // fails; that failure waits for its turn, after the checks that come before it.
+      if (!terminal_fault_) {
+        if (auto t = check_terminal(i); !t) terminal_fault_ = std::move(t.error());
+      }
     }
     for (const auto& r : g_.hierarchy_terminal_bindings) {
       DesignResult<void> c = ref(r.hierarchy_occurrence_ref, HierarchyOccurrence);
@@ -296,31 +302,36 @@ class Validator {
     return {};
   }
 
+  // The first terminal to fail its own checks, found with the references.
   DesignResult<void> check_terminals() const {
-    for (std::size_t i = 0; i < g_.terminal_occurrences.size(); ++i) {
-      const auto& t = g_.terminal_occurrences[i];
-      const TerminalOwners& owners = terminal_owners_[i];
-      const bool legal = contains_view(kRoles, t.role) &&
-                         std::ranges::all_of(t.resolution_diagnostics,
-                                             [](const std::string& d) { return contains_view(kDiagnostics, d); });
-      if (!legal) return rule("terminal occurrence has an invalid role or diagnostic");
-      if (t.component_occurrence_ref) {
-        // An empty reference names no row.
-        if (owners.component == kNoRow) return rule("terminal component owner is absent");
-        if (g_.component_occurrences[owners.component].page_occurrence_ref != t.page_occurrence_ref) {
-          return rule("terminal and component occurrence owners differ");
-        }
+    if (terminal_fault_) return std::unexpected(*terminal_fault_);
+    return {};
+  }
+
+  // The role, owners and diagnostics of the terminal at `i`, whose owners are found.
+  DesignResult<void> check_terminal(std::size_t i) const {
+    const auto& t = g_.terminal_occurrences[i];
+    const TerminalOwners& owners = terminal_owners_[i];
+    const bool legal = contains_view(kRoles, t.role) &&
+                       std::ranges::all_of(t.resolution_diagnostics,
+                                           [](const std::string& d) { return contains_view(kDiagnostics, d); });
+    if (!legal) return rule("terminal occurrence has an invalid role or diagnostic");
+    if (t.component_occurrence_ref) {
+      // An empty reference names no row.
+      if (owners.component == kNoRow) return rule("terminal component owner is absent");
+      if (g_.component_occurrences[owners.component].page_occurrence_ref != t.page_occurrence_ref) {
+        return rule("terminal and component occurrence owners differ");
       }
-      if (g_.local_net_occurrences[owners.local_net].page_occurrence_ref != t.page_occurrence_ref) {
-        return rule("terminal and local-net occurrence owners differ");
+    }
+    if (g_.local_net_occurrences[owners.local_net].page_occurrence_ref != t.page_occurrence_ref) {
+      return rule("terminal and local-net occurrence owners differ");
+    }
+    if (t.role == "component_pin") {
+      if (!t.component_occurrence_ref && !contains(t.resolution_diagnostics, "component_occurrence_unresolved")) {
+        return rule("component-pin terminal needs component ownership or a diagnostic");
       }
-      if (t.role == "component_pin") {
-        if (!t.component_occurrence_ref && !contains(t.resolution_diagnostics, "component_occurrence_unresolved")) {
-          return rule("component-pin terminal needs component ownership or a diagnostic");
-        }
-        if (!t.design_component_pin_ref && !contains(t.resolution_diagnostics, "logical_pin_unresolved")) {
-          return rule("component-pin terminal needs logical-pin ownership or a diagnostic");
-        }
+      if (!t.design_component_pin_ref && !contains(t.resolution_diagnostics, "logical_pin_unresolved")) {
+        return rule("component-pin terminal needs logical-pin ownership or a diagnostic");
       }
     }
     return {};
@@ -444,6 +455,8 @@ class Validator {
     std::uint32_t component;
   };
   std::vector<TerminalOwners> terminal_owners_;
+  // The first failure of check_terminal, reported in its place after the checks before it.
+  std::optional<DesignError> terminal_fault_;
 };
 
 }  // namespace

@@ -161,6 +161,29 @@ TEST(CompiledSchematicGraphValidation, RefusesEachBrokenRuleWithItsReason) {
   }
 }
 
+TEST(CompiledSchematicGraphValidation, ReportsTheFirstBrokenRuleInTheOrderOfTheChecks) {
+  // Each graph has a broken terminal role and one more fault: of a rule checked before the
+  // terminals, of one checked after them, or of an earlier terminal.
+  const std::vector<Fault> faults = {
+      {"a binding's reference", [](auto& g) { g.hierarchy_terminal_bindings[0].hierarchy_occurrence_ref = "X"; },
+       "unresolved graph reference: X"},
+      {"an unlisted page", [](auto& g) { g.unit_definitions[0].page_definition_refs = {}; },
+       "page definition is not listed by its owning unit"},
+      {"a missing inverse", [](auto& g) { g.unit_occurrences[1].parent_hierarchy_occurrence_ref.reset(); },
+       "unit occurrence hierarchy inverse is inconsistent"},
+      {"an earlier terminal", [](auto& g) { g.terminal_occurrences[1].local_net_occurrence_ref = "L0"; },
+       "terminal and local-net occurrence owners differ"},
+      {"a link's target", [](auto& g) { g.graphical_artifact_links[0].target_ref = "X"; },
+       "terminal occurrence has an invalid role or diagnostic"},
+  };
+  for (const Fault& fault : faults) {
+    CompiledSchematicGraph g = valid_graph();
+    g.terminal_occurrences[2].role = "pin";
+    fault.apply(g);
+    EXPECT_EQ(outcome(g), fault.reason) << fault.name;
+  }
+}
+
 TEST(CompiledSchematicGraphValidation, AcceptsWhatTheRulesLeaveOpen) {
   const std::vector<Fault> allowed = {
       {"one design net through a binding", [](auto& g) { g.terminal_occurrences[1].design_net_ref = "n1"; }, "ok"},

@@ -121,7 +121,9 @@ class GraphStringRecount {
  public:
   template <json_output::DescribedRow Row>
   void add(const Row& row) {
-    if (status_) status_ = add_projection_size(size_, row);
+    if (!status_) return;
+    // Only a failure is kept: the result of every row that passes is dropped where it is made.
+    if (auto added = add_projection_size(size_, row); !added) [[unlikely]] status_ = std::move(added);
   }
   DesignResult<std::uint64_t> result() const {
     if (!status_) return platform::forward_error(status_);
