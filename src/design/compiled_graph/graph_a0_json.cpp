@@ -102,7 +102,7 @@ template <class T>
 inline constexpr bool kIsVector<std::vector<T>> = true;
 // The rows of the graph's own lists, which are bounded one by one before the graph's frame.
 template <class T>
-concept GraphRow = requires(GraphRowsLengthBound& rows, const T& row) { rows.add(row); };
+concept GraphRow = requires(GraphRowsLengthBound& rows, std::span<const T> list) { rows.add(list); };
 
 template <jo::DescribedRow Row>
 void bound_row(LengthBound& bound, const Row& row) {
@@ -163,21 +163,21 @@ void bound_value(LengthBound& bound, const T& value) {
 }  // namespace
 
 template <class Row>
-void GraphRowsLengthBound::add_row(const Row& row) {
+void GraphRowsLengthBound::add_rows(std::span<const Row> rows) {
   LengthBound bound;
-  bound_row(bound, row);
+  for (const Row& row : rows) bound_row(bound, row);
   total_ += bound.sum();
 }
-void GraphRowsLengthBound::add(const GraphUnitDefinition& row) { add_row(row); }
-void GraphRowsLengthBound::add(const GraphPageDefinition& row) { add_row(row); }
-void GraphRowsLengthBound::add(const GraphUnitOccurrence& row) { add_row(row); }
-void GraphRowsLengthBound::add(const GraphPageOccurrence& row) { add_row(row); }
-void GraphRowsLengthBound::add(const GraphHierarchyOccurrence& row) { add_row(row); }
-void GraphRowsLengthBound::add(const GraphComponentOccurrence& row) { add_row(row); }
-void GraphRowsLengthBound::add(const GraphLocalNetOccurrence& row) { add_row(row); }
-void GraphRowsLengthBound::add(const GraphTerminalOccurrence& row) { add_row(row); }
-void GraphRowsLengthBound::add(const GraphHierarchyTerminalBinding& row) { add_row(row); }
-void GraphRowsLengthBound::add(const GraphGraphicalArtifactLink& row) { add_row(row); }
+void GraphRowsLengthBound::add(std::span<const GraphUnitDefinition> rows) { add_rows(rows); }
+void GraphRowsLengthBound::add(std::span<const GraphPageDefinition> rows) { add_rows(rows); }
+void GraphRowsLengthBound::add(std::span<const GraphUnitOccurrence> rows) { add_rows(rows); }
+void GraphRowsLengthBound::add(std::span<const GraphPageOccurrence> rows) { add_rows(rows); }
+void GraphRowsLengthBound::add(std::span<const GraphHierarchyOccurrence> rows) { add_rows(rows); }
+void GraphRowsLengthBound::add(std::span<const GraphComponentOccurrence> rows) { add_rows(rows); }
+void GraphRowsLengthBound::add(std::span<const GraphLocalNetOccurrence> rows) { add_rows(rows); }
+void GraphRowsLengthBound::add(std::span<const GraphTerminalOccurrence> rows) { add_rows(rows); }
+void GraphRowsLengthBound::add(std::span<const GraphHierarchyTerminalBinding> rows) { add_rows(rows); }
+void GraphRowsLengthBound::add(std::span<const GraphGraphicalArtifactLink> rows) { add_rows(rows); }
 
 std::uint64_t json_length_bound(const CompiledSchematicGraph& graph, const GraphRowsLengthBound& rows,
                                 std::span<const json_output::PhysicalPageMetadata> metadata) {
@@ -195,7 +195,7 @@ std::uint64_t json_length_bound(const CompiledSchematicGraph& graph, const Graph
 std::uint64_t json_length_bound(const CompiledSchematicGraph& graph,
                                 std::span<const json_output::PhysicalPageMetadata> metadata) {
   GraphRowsLengthBound rows;
-  for_each_graph_row(graph, [&](const auto& row) { rows.add(row); });
+  for_each_graph_list(graph, [&](auto list) { rows.add(list); });
   return json_length_bound(graph, rows, metadata);
 }
 

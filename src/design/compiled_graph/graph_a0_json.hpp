@@ -68,26 +68,26 @@ bool count_design_b0(const CompiledSchematicGraph& graph, json_output::DesignB0B
 std::uint64_t json_length_bound(const CompiledSchematicGraph& graph,
                                 std::span<const json_output::PhysicalPageMetadata> metadata);
 
-// The part of that bound that the graph's rows take, added up one row after another by a walk
-// that reads the rows for a check of its own.
+// The part of that bound that the graph's rows take, added up run after run by a walk that
+// reads the rows for a check of its own.
 class GraphRowsLengthBound {
  public:
-  void add(const GraphUnitDefinition& row);
-  void add(const GraphPageDefinition& row);
-  void add(const GraphUnitOccurrence& row);
-  void add(const GraphPageOccurrence& row);
-  void add(const GraphHierarchyOccurrence& row);
-  void add(const GraphComponentOccurrence& row);
-  void add(const GraphLocalNetOccurrence& row);
-  void add(const GraphTerminalOccurrence& row);
-  void add(const GraphHierarchyTerminalBinding& row);
-  void add(const GraphGraphicalArtifactLink& row);
+  void add(std::span<const GraphUnitDefinition> rows);
+  void add(std::span<const GraphPageDefinition> rows);
+  void add(std::span<const GraphUnitOccurrence> rows);
+  void add(std::span<const GraphPageOccurrence> rows);
+  void add(std::span<const GraphHierarchyOccurrence> rows);
+  void add(std::span<const GraphComponentOccurrence> rows);
+  void add(std::span<const GraphLocalNetOccurrence> rows);
+  void add(std::span<const GraphTerminalOccurrence> rows);
+  void add(std::span<const GraphHierarchyTerminalBinding> rows);
+  void add(std::span<const GraphGraphicalArtifactLink> rows);
 
  private:
   friend std::uint64_t json_length_bound(const CompiledSchematicGraph&, const GraphRowsLengthBound&,
                                          std::span<const json_output::PhysicalPageMetadata>);
   template <class Row>
-  void add_row(const Row& row);
+  void add_rows(std::span<const Row> rows);
   unsigned __int128 total_ = 0;
 };
 

@@ -113,6 +113,14 @@ class Validator {
 
   template <class Row>
   bool index(const std::vector<Row>& rows, RowKind kind) {
+    // The reader is handed the rows read so far every few rows, while they are still in cache,
+    // and the last of them once the list is indexed.
+    constexpr std::size_t kRun = 32;
+    std::size_t handed = 0;
+    const auto hand = [&](std::size_t end) {
+      if (reader_ != nullptr) reader_->read(std::span<const Row>(rows).subspan(handed, end - handed));
+      handed = end;
+    };
     for (std::size_t i = 0; i < rows.size(); ++i) {
       if (rows[i].id.empty() || rows[i].source_identity.empty()) return false;
       // Room was reserved for every row, in the list and in the index; a repeated id keeps the
@@ -120,8 +128,9 @@ class Validator {
       const std::string_view id = rows[i].id;
       rows_.push_back(RowEntry{kind, static_cast<std::uint32_t>(i)});
       ids_.insert(id_hash(id), rows_.size() - 1, [&](std::size_t p) { return id_of(rows_[p]) == id; });
-      if (reader_ != nullptr) reader_->read(rows[i]);
+      if (i + 1 - handed == kRun) hand(i + 1);
     }
+    if (handed != rows.size()) hand(rows.size());
     return true;
   }
 
@@ -219,8 +228,7 @@ class Validator {
     if (!try_reserve(terminal_owners_, g_.terminal_occurrences.size())) {
       return reservation("terminal_owner_index", g_.terminal_occurrences.size());
     }
-    for (std::size_t i = 0; i < g_.terminal_occurrences.size(); ++i) {
-      const auto& r = g_.terminal_occurrences[i];
+    for (const auto& r : g_.terminal_occurrences) {
       DesignResult<void> c = page_ref(r.page_occurrence_ref, pages);
       const RowEntry* local_net = nullptr;
       const RowEntry* component = nullptr;
@@ -228,11 +236,6 @@ class Validator {
       if (c && present(r.component_occurrence_ref)) c = ref(*r.component_occurrence_ref, ComponentOccurrence, &component);
       if (!c) return c;
       terminal_owners_.push_back({local_net->position, component == nullptr ? kNoRow : component->position});
-      // The terminal's own checks are made here, while its row is read, up to the first that
-      // fails; that failure waits for its turn, after the checks that come before it.
-      if (!terminal_fault_) {
-        if (auto t = check_terminal(i); !t) terminal_fault_ = std::move(t.error());
-      }
     }
     for (const auto& r : g_.hierarchy_terminal_bindings) {
       DesignResult<void> c = ref(r.hierarchy_occurrence_ref, HierarchyOccurrence);
@@ -302,36 +305,31 @@ class Validator {
     return {};
   }
 
-  // The first terminal to fail its own checks, found with the references.
   DesignResult<void> check_terminals() const {
-    if (terminal_fault_) return std::unexpected(*terminal_fault_);
-    return {};
-  }
-
-  // The role, owners and diagnostics of the terminal at `i`, whose owners are found.
-  DesignResult<void> check_terminal(std::size_t i) const {
-    const auto& t = g_.terminal_occurrences[i];
-    const TerminalOwners& owners = terminal_owners_[i];
-    const bool legal = contains_view(kRoles, t.role) &&
-                       std::ranges::all_of(t.resolution_diagnostics,
-                                           [](const std::string& d) { return contains_view(kDiagnostics, d); });
-    if (!legal) return rule("terminal occurrence has an invalid role or diagnostic");
-    if (t.component_occurrence_ref) {
-      // An empty reference names no row.
-      if (owners.component == kNoRow) return rule("terminal component owner is absent");
-      if (g_.component_occurrences[owners.component].page_occurrence_ref != t.page_occurrence_ref) {
-        return rule("terminal and component occurrence owners differ");
+    for (std::size_t i = 0; i < g_.terminal_occurrences.size(); ++i) {
+      const auto& t = g_.terminal_occurrences[i];
+      const TerminalOwners& owners = terminal_owners_[i];
+      const bool legal = contains_view(kRoles, t.role) &&
+                         std::ranges::all_of(t.resolution_diagnostics,
+                                             [](const std::string& d) { return contains_view(kDiagnostics, d); });
+      if (!legal) return rule("terminal occurrence has an invalid role or diagnostic");
+      if (t.component_occurrence_ref) {
+        // An empty reference names no row.
+        if (owners.component == kNoRow) return rule("terminal component owner is absent");
+        if (g_.component_occurrences[owners.component].page_occurrence_ref != t.page_occurrence_ref) {
+          return rule("terminal and component occurrence owners differ");
+        }
       }
-    }
-    if (g_.local_net_occurrences[owners.local_net].page_occurrence_ref != t.page_occurrence_ref) {
-      return rule("terminal and local-net occurrence owners differ");
-    }
-    if (t.role == "component_pin") {
-      if (!t.component_occurrence_ref && !contains(t.resolution_diagnostics, "component_occurrence_unresolved")) {
-        return rule("component-pin terminal needs component ownership or a diagnostic");
+      if (g_.local_net_occurrences[owners.local_net].page_occurrence_ref != t.page_occurrence_ref) {
+        return rule("terminal and local-net occurrence owners differ");
       }
-      if (!t.design_component_pin_ref && !contains(t.resolution_diagnostics, "logical_pin_unresolved")) {
-        return rule("component-pin terminal needs logical-pin ownership or a diagnostic");
+      if (t.role == "component_pin") {
+        if (!t.component_occurrence_ref && !contains(t.resolution_diagnostics, "component_occurrence_unresolved")) {
+          return rule("component-pin terminal needs component ownership or a diagnostic");
+        }
+        if (!t.design_component_pin_ref && !contains(t.resolution_diagnostics, "logical_pin_unresolved")) {
+          return rule("component-pin terminal needs logical-pin ownership or a diagnostic");
+        }
       }
     }
     return {};
@@ -455,8 +453,6 @@ class Validator {
     std::uint32_t component;
   };
   std::vector<TerminalOwners> terminal_owners_;
-  // The first failure of check_terminal, reported in its place after the checks before it.
-  std::optional<DesignError> terminal_fault_;
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -51,18 +52,26 @@ TEST(CompiledSchematicGraphValidation, AcceptsAConsistentGraphAndAnEmptyOne) {
 // Notes the id of each row it is handed.
 struct RowIds {
   template <class Row>
-  void add(const Row& row) {
-    ids.emplace_back(row.id.view());
+  void add(std::span<const Row> rows) {
+    for (const Row& row : rows) ids.emplace_back(row.id.view());
   }
   std::vector<std::string> ids;
 };
 
 TEST(CompiledSchematicGraphValidation, HandsEveryRowOfAGraphThatPassesToItsReaderOnceInGraphOrder) {
+  // Lists of one row, of a few, and of some runs and a part.
+  CompiledSchematicGraph g = valid_graph();
+  std::vector<std::string> expected{"UD", "PD", "U0", "U1", "P0", "P1", "H", "C0", "L0", "L1"};
+  for (int n = 0; n < 70; ++n) {
+    const std::string id = "N" + std::to_string(n);
+    g.local_net_occurrences.push_back({id, "P0", "N", "N", {}, identity(id)});
+    expected.push_back(id);
+  }
+  expected.insert(expected.end(), {"T0", "T1", "T2", "B", "G0", "G1"});
   RowIds seen;
   GraphRowsTo reader(seen);
-  ASSERT_TRUE(validate_compiled_schematic_graph(valid_graph(), &reader));
-  EXPECT_EQ(seen.ids, (std::vector<std::string>{"UD", "PD", "U0", "U1", "P0", "P1", "H", "C0", "L0", "L1", "T0", "T1",
-                                                "T2", "B", "G0", "G1"}));
+  ASSERT_TRUE(validate_compiled_schematic_graph(g, &reader));
+  EXPECT_EQ(seen.ids, expected);
 }
 
 struct Fault {

@@ -92,7 +92,7 @@ DesignResult<std::uint64_t> measure_compiled_schematic_graph_a0(
     const GraphProjectionState& state, std::span<const json_output::PhysicalPageMetadata> metadata,
     std::span<const RealizedPageContext> realized_page_contexts) {
   GraphRowSizes rows;
-  for_each_graph_row(state.graph, [&](const auto& row) { rows.add(row); });
+  for_each_graph_list(state.graph, [&](auto list) { rows.add(list); });
   return measure_compiled_schematic_graph_a0(state, rows, metadata, realized_page_contexts);
 }
 

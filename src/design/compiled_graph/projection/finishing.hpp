@@ -20,9 +20,9 @@ struct GraphRowSizes {
   GraphRowsLengthBound bound;
   projection_parts::GraphStringRecount string_bytes;
   template <class Row>
-  void add(const Row& row) {
-    bound.add(row);
-    string_bytes.add(row);
+  void add(std::span<const Row> rows) {
+    bound.add(rows);
+    string_bytes.add(rows);
   }
 };
 

@@ -81,7 +81,7 @@ DesignResult<void> add_source_identity_projection_size(std::uint64_t& size,
 
 DesignResult<std::uint64_t> recount_graph_string_bytes(const CompiledSchematicGraph& graph) {
   GraphStringRecount recount;
-  for_each_graph_row(graph, [&](const auto& row) { recount.add(row); });
+  for_each_graph_list(graph, [&](auto rows) { recount.add(rows); });
   return recount.result();
 }
 

@@ -125,6 +125,10 @@ class GraphStringRecount {
     // Only a failure is kept: the result of every row that passes is dropped where it is made.
     if (auto added = add_projection_size(size_, row); !added) [[unlikely]] status_ = std::move(added);
   }
+  template <json_output::DescribedRow Row>
+  void add(std::span<const Row> rows) {
+    for (const Row& row : rows) add(row);
+  }
   DesignResult<std::uint64_t> result() const {
     if (!status_) return platform::forward_error(status_);
     return size_;
