@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -38,6 +39,61 @@ struct CompiledSchematicGraph {
   std::vector<GraphHierarchyTerminalBinding> hierarchy_terminal_bindings;
   std::vector<GraphGraphicalArtifactLink> graphical_artifact_links;
   bool operator==(const CompiledSchematicGraph&) const = default;
+};
+
+// Hands every list of the graph's rows to `f`, as a span, in the graph's order.
+template <class F>
+void for_each_graph_list(const CompiledSchematicGraph& graph, F&& f) {
+  f(std::span(graph.unit_definitions));
+  f(std::span(graph.page_definitions));
+  f(std::span(graph.unit_occurrences));
+  f(std::span(graph.page_occurrences));
+  f(std::span(graph.hierarchy_occurrences));
+  f(std::span(graph.component_occurrences));
+  f(std::span(graph.local_net_occurrences));
+  f(std::span(graph.terminal_occurrences));
+  f(std::span(graph.hierarchy_terminal_bindings));
+  f(std::span(graph.graphical_artifact_links));
+}
+
+// A reader of the graph's rows, handed them in short runs by a walk that reads them for a check
+// of its own: a count over the same rows takes them while they are still in cache, instead of in
+// a walk of its own over a graph that may be larger than the cache.
+class GraphRowReader {
+ public:
+  virtual void read(std::span<const GraphUnitDefinition> rows) = 0;
+  virtual void read(std::span<const GraphPageDefinition> rows) = 0;
+  virtual void read(std::span<const GraphUnitOccurrence> rows) = 0;
+  virtual void read(std::span<const GraphPageOccurrence> rows) = 0;
+  virtual void read(std::span<const GraphHierarchyOccurrence> rows) = 0;
+  virtual void read(std::span<const GraphComponentOccurrence> rows) = 0;
+  virtual void read(std::span<const GraphLocalNetOccurrence> rows) = 0;
+  virtual void read(std::span<const GraphTerminalOccurrence> rows) = 0;
+  virtual void read(std::span<const GraphHierarchyTerminalBinding> rows) = 0;
+  virtual void read(std::span<const GraphGraphicalArtifactLink> rows) = 0;
+
+ protected:
+  ~GraphRowReader() = default;
+};
+
+// The reader that hands every run of rows to `count.add(rows)`.
+template <class Count>
+class GraphRowsTo final : public GraphRowReader {
+ public:
+  explicit GraphRowsTo(Count& count) : count_(count) {}
+  void read(std::span<const GraphUnitDefinition> rows) override { count_.add(rows); }
+  void read(std::span<const GraphPageDefinition> rows) override { count_.add(rows); }
+  void read(std::span<const GraphUnitOccurrence> rows) override { count_.add(rows); }
+  void read(std::span<const GraphPageOccurrence> rows) override { count_.add(rows); }
+  void read(std::span<const GraphHierarchyOccurrence> rows) override { count_.add(rows); }
+  void read(std::span<const GraphComponentOccurrence> rows) override { count_.add(rows); }
+  void read(std::span<const GraphLocalNetOccurrence> rows) override { count_.add(rows); }
+  void read(std::span<const GraphTerminalOccurrence> rows) override { count_.add(rows); }
+  void read(std::span<const GraphHierarchyTerminalBinding> rows) override { count_.add(rows); }
+  void read(std::span<const GraphGraphicalArtifactLink> rows) override { count_.add(rows); }
+
+ private:
+  Count& count_;
 };
 
 // The members of the graph's JSON form in their order, for its one writer (graph_a0_json.hpp)

@@ -47,6 +47,9 @@ class LengthBound {
     add(2);
   }
 
+  unsigned __int128 sum() const { return total_; }
+  void add_sum(unsigned __int128 n) { total_ += n; }
+
  private:
   unsigned __int128 total_ = 0;
 };
@@ -97,6 +100,9 @@ template <class T>
 inline constexpr bool kIsVector = false;
 template <class T>
 inline constexpr bool kIsVector<std::vector<T>> = true;
+// The rows of the graph's own lists, which are bounded one by one before the graph's frame.
+template <class T>
+concept GraphRow = requires(GraphRowsLengthBound& rows, std::span<const T> list) { rows.add(list); };
 
 template <jo::DescribedRow Row>
 void bound_row(LengthBound& bound, const Row& row) {
@@ -140,6 +146,11 @@ void bound_value(LengthBound& bound, const T& value) {
     bound_identity(bound, value);
   } else if constexpr (kIsVector<T>) {
     bound.add(2);
+    if constexpr (GraphRow<typename T::value_type>) {
+      // A list of the graph's rows, bounded already: its commas are left.
+      bound.add(value.size());
+      return;
+    }
     for (const auto& element : value) {
       bound.add(1);
       bound_value(bound, element);
@@ -151,16 +162,41 @@ void bound_value(LengthBound& bound, const T& value) {
 
 }  // namespace
 
-std::uint64_t json_length_bound(const CompiledSchematicGraph& graph,
+template <class Row>
+void GraphRowsLengthBound::add_rows(std::span<const Row> rows) {
+  LengthBound bound;
+  for (const Row& row : rows) bound_row(bound, row);
+  total_ += bound.sum();
+}
+void GraphRowsLengthBound::add(std::span<const GraphUnitDefinition> rows) { add_rows(rows); }
+void GraphRowsLengthBound::add(std::span<const GraphPageDefinition> rows) { add_rows(rows); }
+void GraphRowsLengthBound::add(std::span<const GraphUnitOccurrence> rows) { add_rows(rows); }
+void GraphRowsLengthBound::add(std::span<const GraphPageOccurrence> rows) { add_rows(rows); }
+void GraphRowsLengthBound::add(std::span<const GraphHierarchyOccurrence> rows) { add_rows(rows); }
+void GraphRowsLengthBound::add(std::span<const GraphComponentOccurrence> rows) { add_rows(rows); }
+void GraphRowsLengthBound::add(std::span<const GraphLocalNetOccurrence> rows) { add_rows(rows); }
+void GraphRowsLengthBound::add(std::span<const GraphTerminalOccurrence> rows) { add_rows(rows); }
+void GraphRowsLengthBound::add(std::span<const GraphHierarchyTerminalBinding> rows) { add_rows(rows); }
+void GraphRowsLengthBound::add(std::span<const GraphGraphicalArtifactLink> rows) { add_rows(rows); }
+
+std::uint64_t json_length_bound(const CompiledSchematicGraph& graph, const GraphRowsLengthBound& rows,
                                 std::span<const json_output::PhysicalPageMetadata> metadata) {
   LengthBound bound;
   bound_row(bound, graph);
+  bound.add_sum(rows.total_);
   bound.add(2);
   for (const json_output::PhysicalPageMetadata& row : metadata) {
     bound.add(1);
     bound_row(bound, row);
   }
   return bound.total();
+}
+
+std::uint64_t json_length_bound(const CompiledSchematicGraph& graph,
+                                std::span<const json_output::PhysicalPageMetadata> metadata) {
+  GraphRowsLengthBound rows;
+  for_each_graph_list(graph, [&](auto list) { rows.add(list); });
+  return json_length_bound(graph, rows, metadata);
 }
 
 }  // namespace norvex::design::compiled_graph

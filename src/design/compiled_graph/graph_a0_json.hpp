@@ -68,4 +68,32 @@ bool count_design_b0(const CompiledSchematicGraph& graph, json_output::DesignB0B
 std::uint64_t json_length_bound(const CompiledSchematicGraph& graph,
                                 std::span<const json_output::PhysicalPageMetadata> metadata);
 
+// The part of that bound that the graph's rows take, added up run after run by a walk that
+// reads the rows for a check of its own.
+class GraphRowsLengthBound {
+ public:
+  void add(std::span<const GraphUnitDefinition> rows);
+  void add(std::span<const GraphPageDefinition> rows);
+  void add(std::span<const GraphUnitOccurrence> rows);
+  void add(std::span<const GraphPageOccurrence> rows);
+  void add(std::span<const GraphHierarchyOccurrence> rows);
+  void add(std::span<const GraphComponentOccurrence> rows);
+  void add(std::span<const GraphLocalNetOccurrence> rows);
+  void add(std::span<const GraphTerminalOccurrence> rows);
+  void add(std::span<const GraphHierarchyTerminalBinding> rows);
+  void add(std::span<const GraphGraphicalArtifactLink> rows);
+
+ private:
+  friend std::uint64_t json_length_bound(const CompiledSchematicGraph&, const GraphRowsLengthBound&,
+                                         std::span<const json_output::PhysicalPageMetadata>);
+  template <class Row>
+  void add_rows(std::span<const Row> rows);
+  unsigned __int128 total_ = 0;
+};
+
+// The same bound, where `rows` holds every row of the graph, each once: the rest is the graph's
+// frame (its constants, names and separators) and the metadata.
+std::uint64_t json_length_bound(const CompiledSchematicGraph& graph, const GraphRowsLengthBound& rows,
+                                std::span<const json_output::PhysicalPageMetadata> metadata);
+
 }  // namespace norvex::design::compiled_graph

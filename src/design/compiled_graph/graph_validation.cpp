@@ -73,7 +73,7 @@ bool present(const std::optional<Text>& ref) {
 
 class Validator {
  public:
-  explicit Validator(const CompiledSchematicGraph& g) : g_(g) {}
+  Validator(const CompiledSchematicGraph& g, GraphRowReader* reader) : g_(g), reader_(reader) {}
 
   DesignResult<void> run() {
     if (auto r = index_rows(); !r) return r;
@@ -113,6 +113,14 @@ class Validator {
 
   template <class Row>
   bool index(const std::vector<Row>& rows, RowKind kind) {
+    // The reader is handed the rows read so far every few rows, while they are still in cache,
+    // and the last of them once the list is indexed.
+    constexpr std::size_t kRun = 32;
+    std::size_t handed = 0;
+    const auto hand = [&](std::size_t end) {
+      if (reader_ != nullptr) reader_->read(std::span<const Row>(rows).subspan(handed, end - handed));
+      handed = end;
+    };
     for (std::size_t i = 0; i < rows.size(); ++i) {
       if (rows[i].id.empty() || rows[i].source_identity.empty()) return false;
       // Room was reserved for every row, in the list and in the index; a repeated id keeps the
@@ -120,7 +128,9 @@ class Validator {
       const std::string_view id = rows[i].id;
       rows_.push_back(RowEntry{kind, static_cast<std::uint32_t>(i)});
       ids_.insert(id_hash(id), rows_.size() - 1, [&](std::size_t p) { return id_of(rows_[p]) == id; });
+      if (i + 1 - handed == kRun) hand(i + 1);
     }
+    if (handed != rows.size()) hand(rows.size());
     return true;
   }
 
@@ -430,6 +440,7 @@ class Validator {
   }
 
   const CompiledSchematicGraph& g_;
+  GraphRowReader* reader_;
   // Every row in graph order by its kind and place, and the position of each id among them:
   // the ids are read in the rows, so the index holds no text.
   std::vector<RowEntry> rows_;
@@ -446,8 +457,8 @@ class Validator {
 
 }  // namespace
 
-DesignResult<void> validate_compiled_schematic_graph(const CompiledSchematicGraph& graph) {
-  return Validator(graph).run();
+DesignResult<void> validate_compiled_schematic_graph(const CompiledSchematicGraph& graph, GraphRowReader* rows) {
+  return Validator(graph, rows).run();
 }
 
 }  // namespace norvex::design::compiled_graph

@@ -12,7 +12,10 @@ inline constexpr std::string_view kGraphValidationPhase = "compiled_schematic_gr
 // by their units, unit occurrences forming a forest through the hierarchy, terminal roles,
 // owners and diagnostics, bindings from a parent sheet entry to a child port, and every drawing
 // selector naming one target on its own page. The first broken rule is a Contract error of the
-// graph's schema; the graph is only read.
-DesignResult<void> validate_compiled_schematic_graph(const CompiledSchematicGraph& graph);
+// graph's schema; the graph is only read. The rows whose ids and source identities are present
+// are handed to `rows`, when given, in runs as they are first read: a graph that passes has
+// handed every row once, list after list in the graph's order.
+DesignResult<void> validate_compiled_schematic_graph(const CompiledSchematicGraph& graph,
+                                                     GraphRowReader* rows = nullptr);
 
 }  // namespace norvex::design::compiled_graph

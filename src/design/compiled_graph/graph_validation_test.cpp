@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,31 @@ std::string outcome(const CompiledSchematicGraph& g) {
 TEST(CompiledSchematicGraphValidation, AcceptsAConsistentGraphAndAnEmptyOne) {
   EXPECT_EQ(outcome(valid_graph()), "ok");
   EXPECT_EQ(outcome({}), "ok");
+}
+
+// Notes the id of each row it is handed.
+struct RowIds {
+  template <class Row>
+  void add(std::span<const Row> rows) {
+    for (const Row& row : rows) ids.emplace_back(row.id.view());
+  }
+  std::vector<std::string> ids;
+};
+
+TEST(CompiledSchematicGraphValidation, HandsEveryRowOfAGraphThatPassesToItsReaderOnceInGraphOrder) {
+  // Lists of one row, of a few, and of some runs and a part.
+  CompiledSchematicGraph g = valid_graph();
+  std::vector<std::string> expected{"UD", "PD", "U0", "U1", "P0", "P1", "H", "C0", "L0", "L1"};
+  for (int n = 0; n < 70; ++n) {
+    const std::string id = "N" + std::to_string(n);
+    g.local_net_occurrences.push_back({id, "P0", "N", "N", {}, identity(id)});
+    expected.push_back(id);
+  }
+  expected.insert(expected.end(), {"T0", "T1", "T2", "B", "G0", "G1"});
+  RowIds seen;
+  GraphRowsTo reader(seen);
+  ASSERT_TRUE(validate_compiled_schematic_graph(g, &reader));
+  EXPECT_EQ(seen.ids, expected);
 }
 
 struct Fault {
@@ -139,6 +165,29 @@ TEST(CompiledSchematicGraphValidation, RefusesEachBrokenRuleWithItsReason) {
   };
   for (const Fault& fault : faults) {
     CompiledSchematicGraph g = valid_graph();
+    fault.apply(g);
+    EXPECT_EQ(outcome(g), fault.reason) << fault.name;
+  }
+}
+
+TEST(CompiledSchematicGraphValidation, ReportsTheFirstBrokenRuleInTheOrderOfTheChecks) {
+  // Each graph has a broken terminal role and one more fault: of a rule checked before the
+  // terminals, of one checked after them, or of an earlier terminal.
+  const std::vector<Fault> faults = {
+      {"a binding's reference", [](auto& g) { g.hierarchy_terminal_bindings[0].hierarchy_occurrence_ref = "X"; },
+       "unresolved graph reference: X"},
+      {"an unlisted page", [](auto& g) { g.unit_definitions[0].page_definition_refs = {}; },
+       "page definition is not listed by its owning unit"},
+      {"a missing inverse", [](auto& g) { g.unit_occurrences[1].parent_hierarchy_occurrence_ref.reset(); },
+       "unit occurrence hierarchy inverse is inconsistent"},
+      {"an earlier terminal", [](auto& g) { g.terminal_occurrences[1].local_net_occurrence_ref = "L0"; },
+       "terminal and local-net occurrence owners differ"},
+      {"a link's target", [](auto& g) { g.graphical_artifact_links[0].target_ref = "X"; },
+       "terminal occurrence has an invalid role or diagnostic"},
+  };
+  for (const Fault& fault : faults) {
+    CompiledSchematicGraph g = valid_graph();
+    g.terminal_occurrences[2].role = "pin";
     fault.apply(g);
     EXPECT_EQ(outcome(g), fault.reason) << fault.name;
   }

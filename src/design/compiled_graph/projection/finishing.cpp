@@ -29,10 +29,11 @@ ProjectionSize& add_metadata(ProjectionSize& size, const json_output::PhysicalPa
 
 // The string bytes of everything kept, recounted; they must equal what the row builders
 // charged. Returns the compile's generated text total.
+// `graph_bytes` is the graph's own recount.
 DesignResult<std::uint64_t> recount(const GraphProjectionState& state,
+                                    const DesignResult<std::uint64_t>& graph_bytes,
                                     std::span<const json_output::PhysicalPageMetadata> metadata,
                                     std::span<const RealizedPageContext> realized_page_contexts) {
-  auto graph_bytes = projection_parts::recount_graph_string_bytes(state.graph);
   if (!graph_bytes) return platform::forward_error(graph_bytes);
   ProjectionSize size(*graph_bytes);
   for (const auto& row : metadata) add_metadata(size, row);
@@ -90,6 +91,15 @@ DesignResult<std::vector<json_output::PhysicalPageMetadata>> project_physical_pa
 DesignResult<std::uint64_t> measure_compiled_schematic_graph_a0(
     const GraphProjectionState& state, std::span<const json_output::PhysicalPageMetadata> metadata,
     std::span<const RealizedPageContext> realized_page_contexts) {
+  GraphRowSizes rows;
+  for_each_graph_list(state.graph, [&](auto list) { rows.add(list); });
+  return measure_compiled_schematic_graph_a0(state, rows, metadata, realized_page_contexts);
+}
+
+DesignResult<std::uint64_t> measure_compiled_schematic_graph_a0(
+    const GraphProjectionState& state, const GraphRowSizes& rows,
+    std::span<const json_output::PhysicalPageMetadata> metadata,
+    std::span<const RealizedPageContext> realized_page_contexts) {
   const auto write_product = [&](auto& sink) {
     return write_compiled_schematic_graph(sink, state.graph) &&
            json_output::write_array(sink, metadata,
@@ -100,12 +110,13 @@ DesignResult<std::uint64_t> measure_compiled_schematic_graph_a0(
   // the limit has no piece that would carry the count past it: the quick count settles it. A
   // product over the limit, or one its writer refuses, is counted again piece by piece, for the
   // point where the counting stops and the count its error names.
-  if (json_length_bound(state.graph, metadata) <= state.limits.json_output_bytes) {
-    return recount(state, metadata, realized_page_contexts);
+  const DesignResult<std::uint64_t> graph_bytes = rows.string_bytes.result();
+  if (json_length_bound(state.graph, rows.bound, metadata) <= state.limits.json_output_bytes) {
+    return recount(state, graph_bytes, metadata, realized_page_contexts);
   }
   JoinedGraphByteCounter tally;
   if (write_product(tally) && tally.count() <= state.limits.json_output_bytes) {
-    return recount(state, metadata, realized_page_contexts);
+    return recount(state, graph_bytes, metadata, realized_page_contexts);
   }
   json_output::CompiledGraphByteCounter counter(state.limits.json_output_bytes);
   if (!write_product(counter)) {
@@ -115,7 +126,7 @@ DesignResult<std::uint64_t> measure_compiled_schematic_graph_a0(
     }
     return std::unexpected(DesignError{DesignError::Serialization{kGraphSchema, std::string(counter.failure())}});
   }
-  return recount(state, metadata, realized_page_contexts);
+  return recount(state, graph_bytes, metadata, realized_page_contexts);
 }
 
 }  // namespace norvex::design::compiled_graph::projection

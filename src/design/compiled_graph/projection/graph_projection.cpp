@@ -116,15 +116,20 @@ DesignResult<GraphProjectionOutput> project_compiled_schematic_graph(const Graph
   // The links were the last to read the net pages and the sources.
   platform::release_room(*pages);
   if (input.spent_sources != nullptr) platform::release_room(*input.spent_sources);
-  if (auto valid =
-          core::run_stage("graph_validation", [&] { return validate_compiled_schematic_graph(context.state.graph); });
+  // The validation reads every row of the finished graph: the sizes the measure needs are taken
+  // from each row then, while it is in cache, rather than in a walk of their own. Nothing after
+  // changes a row.
+  GraphRowSizes sizes;
+  GraphRowsTo size_reader(sizes);
+  if (auto valid = core::run_stage(
+          "graph_validation", [&] { return validate_compiled_schematic_graph(context.state.graph, &size_reader); });
       !valid) {
     return fail(std::move(valid.error()));
   }
   auto metadata = core::run_stage("graph_page_metadata", [&] { return project_physical_page_metadata(context); });
   if (!metadata) return fail(std::move(metadata.error()));
   auto total = core::run_stage("graph_measure", [&] {
-    return measure_compiled_schematic_graph_a0(context.state, *metadata, context.realized_page_contexts);
+    return measure_compiled_schematic_graph_a0(context.state, sizes, *metadata, context.realized_page_contexts);
   });
   if (!total) return fail(std::move(total.error()));
 

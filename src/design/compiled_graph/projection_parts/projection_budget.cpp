@@ -80,20 +80,9 @@ DesignResult<void> add_source_identity_projection_size(std::uint64_t& size,
 }
 
 DesignResult<std::uint64_t> recount_graph_string_bytes(const CompiledSchematicGraph& graph) {
-  std::uint64_t size = kGraphHeaderStringBytes;
-  const auto all = [&](const auto& rows) -> DesignResult<void> {
-    for (const auto& row : rows) {
-      if (auto added = add_projection_size(size, row); !added) return added;
-    }
-    return {};
-  };
-  for (auto step : {all(graph.unit_definitions), all(graph.page_definitions), all(graph.unit_occurrences),
-                    all(graph.page_occurrences), all(graph.hierarchy_occurrences), all(graph.component_occurrences),
-                    all(graph.local_net_occurrences), all(graph.terminal_occurrences),
-                    all(graph.hierarchy_terminal_bindings), all(graph.graphical_artifact_links)}) {
-    if (!step) return platform::forward_error(step);
-  }
-  return size;
+  GraphStringRecount recount;
+  for_each_graph_list(graph, [&](auto rows) { recount.add(rows); });
+  return recount.result();
 }
 
 DesignResult<void> charge_graph_strings(GraphProjectionState& state, std::uint64_t size) {

@@ -115,6 +115,30 @@ DesignResult<void> add_projection_size(std::uint64_t& size, const Row& row) {
   return add_projection_row(size, members, row.source_identity);
 }
 
+// The graph string bytes recounted from the header on, one row after another in the graph's
+// order; the first row whose size overflows ends the count with its error.
+class GraphStringRecount {
+ public:
+  template <json_output::DescribedRow Row>
+  void add(const Row& row) {
+    if (!status_) return;
+    // Only a failure is kept: the result of every row that passes is dropped where it is made.
+    if (auto added = add_projection_size(size_, row); !added) [[unlikely]] status_ = std::move(added);
+  }
+  template <json_output::DescribedRow Row>
+  void add(std::span<const Row> rows) {
+    for (const Row& row : rows) add(row);
+  }
+  DesignResult<std::uint64_t> result() const {
+    if (!status_) return platform::forward_error(status_);
+    return size_;
+  }
+
+ private:
+  std::uint64_t size_ = kGraphHeaderStringBytes;
+  DesignResult<void> status_;
+};
+
 // The graph string bytes of a whole graph: the header and every row.
 DesignResult<std::uint64_t> recount_graph_string_bytes(const CompiledSchematicGraph& graph);
 
