@@ -121,19 +121,10 @@ class PinCandidates {
   }
 
   // The handle first: it tells pins apart in a word or two, the page's id only breaks ties.
-  struct Key {
-    HandlePair pin;
-    std::string_view physical_id;
-  };
   struct Less {
-    static Key key(const KeyedCandidate& entry) { return {entry.pin, entry.physical_id}; }
-    static const Key& key(const Key& entry) { return entry; }
-    template <class A, class B>
-    bool operator()(const A& a, const B& b) const {
-      const Key& left = key(a);
-      const Key& right = key(b);
-      if (left.pin != right.pin) return left.pin < right.pin;
-      return left.physical_id < right.physical_id;
+    bool operator()(const KeyedCandidate& a, const KeyedCandidate& b) const {
+      if (a.pin != b.pin) return a.pin < b.pin;
+      return a.physical_id < b.physical_id;
     }
   };
 
