@@ -79,11 +79,11 @@ bool distinct_nonempty(const std::vector<SharedText>& texts) {
   return true;
 }
 
-// Every id present and none repeated: the index of the rows' first ids holds one id per row.
+// Every id present and none repeated: the index of the rows' first ids holds one id per row, and
+// holds the empty id when a row has it, so the rows are not read again to find one.
 template <class Rows>
 bool unique_nonempty_ids(const Rows& rows, const FirstIdIndex& ids) {
-  return ids.size() == rows.size() &&
-         std::none_of(rows.begin(), rows.end(), [](const auto& row) { return row.id.empty(); });
+  return ids.size() == rows.size() && !ids.contains("");
 }
 template <class Rows>
 bool unique_nonempty_ids(const Rows& rows) {

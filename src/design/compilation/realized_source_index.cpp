@@ -127,14 +127,7 @@ RealizedSourceIndex::RealizedSourceIndex(const jo::CompilationDefinition& defini
       auto [entry, fresh] = page_documents_.try_emplace(page.physical_document_key, PageDocument{page.document_path});
       if (!fresh && entry->second.first != page.document_path) entry->second.all_same = false;
     }
-    const auto& bodies = definition.schematic->bodies;
-    exact_bodies_.build(
-        bodies.size(),
-        [&](std::size_t i) -> std::optional<KeyRef> {
-          if (const auto* exact = std::get_if<jo::ObservedExact>(&bodies[i].source)) return &exact->source_key;
-          return std::nullopt;
-        },
-        key_hash, SourceKeyEqual{});
+    schematic_ = &*definition.schematic;
   }
   if (definition.source) {
     if (const auto* design = std::get_if<jo::CompilationDesignSource>(&*definition.source)) {
@@ -181,6 +174,22 @@ bool RealizedSourceIndex::pages_agree_on_document(std::string_view physical_docu
 }
 
 std::span<const std::size_t> RealizedSourceIndex::exact_bodies(const jo::SchematicSourceKey& key) const {
+  if (!exact_bodies_built_) {
+    exact_bodies_built_ = true;
+    if (schematic_ != nullptr) {
+      // The bodies of one document come in runs that share the copy of its path.
+      SourceKeyHasher key_hasher;
+      const auto& bodies = schematic_->bodies;
+      exact_bodies_.build(
+          bodies.size(),
+          [&](std::size_t i) -> std::optional<const jo::SchematicSourceKey*> {
+            if (const auto* exact = std::get_if<jo::ObservedExact>(&bodies[i].source)) return &exact->source_key;
+            return std::nullopt;
+          },
+          [&](const jo::SchematicSourceKey* body_key) { return static_cast<std::size_t>(key_hasher(*body_key)); },
+          SourceKeyEqual{});
+    }
+  }
   return exact_bodies_.find(&key, SourceKeyHash{}, SourceKeyEqual{});
 }
 

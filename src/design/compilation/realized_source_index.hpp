@@ -108,7 +108,12 @@ class RealizedSourceIndex {
     bool all_same = true;
   };
   std::unordered_map<std::string_view, PageDocument, StringHash, std::equal_to<>> page_documents_;
-  RowGroups<const json_output::SchematicSourceKey*> exact_bodies_, fields_;
+  // The drawn bodies are grouped only when a check first asks for them: most definitions admit
+  // every body, and are never asked, so their bodies' keys are not read and hashed for it.
+  const json_output::CompilationSchematic* schematic_ = nullptr;
+  mutable bool exact_bodies_built_ = false;
+  mutable RowGroups<const json_output::SchematicSourceKey*> exact_bodies_;
+  RowGroups<const json_output::SchematicSourceKey*> fields_;
   RowGroups<Claim> bindings_;
   // Every authored field's contexts, as (field, context) positions, grouped by field and page.
   std::vector<std::pair<std::uint32_t, std::uint32_t>> context_refs_;
