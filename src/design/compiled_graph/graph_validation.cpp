@@ -200,8 +200,9 @@ class Validator {
   // The row a reference names, once the references have been checked.
   std::size_t at(std::string_view id) const { return find(id)->position; }
 
-  // Checks a terminal's references and notes the rows they name.
-  DesignResult<void> resolve_terminal_owners(const GraphTerminalOccurrence& r, LastCopyMemo<const RowEntry*>& pages) {
+  // Checks a terminal's references and notes the rows they name. Made once a terminal in either
+  // of its two walks, it is kept in each, as the one walk had it.
+  [[gnu::always_inline]] DesignResult<void> resolve_terminal_owners(const GraphTerminalOccurrence& r, LastCopyMemo<const RowEntry*>& pages) {
     using enum RowKind;
     DesignResult<void> c = page_ref(r.page_occurrence_ref, pages);
     const RowEntry* local_net = nullptr;
@@ -345,8 +346,9 @@ class Validator {
     return {};
   }
 
-  // The checks of the terminal at position i, whose owners are noted.
-  DesignResult<void> check_terminal(std::size_t i) const {
+  // The checks of the terminal at position i, whose owners are noted (kept in each walk as
+  // above).
+  [[gnu::always_inline]] DesignResult<void> check_terminal(std::size_t i) const {
     const auto& t = g_.terminal_occurrences[i];
     const TerminalOwners& owners = terminal_owners_[i];
     const bool legal = contains_view(kRoles, t.role) &&
