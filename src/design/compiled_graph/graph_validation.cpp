@@ -111,14 +111,16 @@ class Validator {
   }
   const RowEntry* end() const { return nullptr; }
 
-  template <class Row>
-  bool index(const std::vector<Row>& rows, RowKind kind) {
+  // `after_run` is called with the bounds of each run of rows once the reader has read them.
+  template <class Row, class AfterRun = void (*)(std::size_t, std::size_t)>
+  bool index(const std::vector<Row>& rows, RowKind kind, AfterRun after_run = [](std::size_t, std::size_t) {}) {
     // The reader is handed the rows read so far every few rows, while they are still in cache,
     // and the last of them once the list is indexed.
     constexpr std::size_t kRun = 32;
     std::size_t handed = 0;
     const auto hand = [&](std::size_t end) {
       if (reader_ != nullptr) reader_->read(std::span<const Row>(rows).subspan(handed, end - handed));
+      after_run(handed, end);
       handed = end;
     };
     for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -145,6 +147,10 @@ class Validator {
     if (!platform::try_allocating([&] { ids_.reserve(total); })) {
       return reservation("graph_row_index", total);
     }
+    // The room the reference checks take for the same list, refused here, is asked again
+    // there, in its place.
+    early_terminals_.live = try_reserve(terminal_owners_, g_.terminal_occurrences.size()) &&
+                            try_reserve(early_terminals_.sheet_entry, g_.terminal_occurrences.size());
     const bool unique = index(g_.unit_definitions, RowKind::UnitDefinition) &&
                         index(g_.page_definitions, RowKind::PageDefinition) &&
                         index(g_.unit_occurrences, RowKind::UnitOccurrence) &&
@@ -152,7 +158,8 @@ class Validator {
                         index(g_.hierarchy_occurrences, RowKind::HierarchyOccurrence) &&
                         index(g_.component_occurrences, RowKind::ComponentOccurrence) &&
                         index(g_.local_net_occurrences, RowKind::LocalNetOccurrence) &&
-                        index(g_.terminal_occurrences, RowKind::TerminalOccurrence) &&
+                        index(g_.terminal_occurrences, RowKind::TerminalOccurrence,
+                              [this](std::size_t begin, std::size_t end) { check_terminals_early(begin, end); }) &&
                         index(g_.hierarchy_terminal_bindings, RowKind::HierarchyTerminalBinding) &&
                         index(g_.graphical_artifact_links, RowKind::GraphicalArtifactLink);
     if (!unique) return rule("graph row IDs and source identities must be non-empty and IDs unique");
@@ -193,6 +200,43 @@ class Validator {
   // The row a reference names, once the references have been checked.
   std::size_t at(std::string_view id) const { return find(id)->position; }
 
+  // Checks a terminal's references and notes the rows they name. Made once a terminal in either
+  // of its two walks, it is kept in each, as the one walk had it.
+  [[gnu::always_inline]] DesignResult<void> resolve_terminal_owners(const GraphTerminalOccurrence& r, LastCopyMemo<const RowEntry*>& pages) {
+    using enum RowKind;
+    DesignResult<void> c = page_ref(r.page_occurrence_ref, pages);
+    const RowEntry* local_net = nullptr;
+    const RowEntry* component = nullptr;
+    if (c) c = ref(r.local_net_occurrence_ref, LocalNetOccurrence, &local_net);
+    if (c && present(r.component_occurrence_ref)) c = ref(*r.component_occurrence_ref, ComponentOccurrence, &component);
+    if (!c) return c;
+    terminal_owners_.push_back({local_net->position, component == nullptr ? kNoRow : component->position});
+    return {};
+  }
+
+  // The terminal checks of one run of terminal rows, made while the index walk has them in
+  // cache, so that the checks in their places walk no terminal row again (the sheet-entry
+  // checks read only the rows marked as sheet entries). Every row a terminal names is indexed
+  // before the terminals and a found row stays the one found, so a reference resolved here
+  // resolves the same in the reference checks. The first fault of the terminal checks is kept
+  // for its place in the order of the checks; a reference that does not resolve (it may name a
+  // row not indexed yet) or a refused room leaves every terminal check to its place.
+  void check_terminals_early(std::size_t begin, std::size_t end) {
+    if (!early_terminals_.live) return;
+    for (std::size_t i = begin; i < end; ++i) {
+      const auto& t = g_.terminal_occurrences[i];
+      if (!resolve_terminal_owners(t, early_terminals_.pages)) {
+        early_terminals_.live = false;
+        return;
+      }
+      if (early_terminals_.fault) {
+        if (auto c = check_terminal(i); !c) early_terminals_.fault = std::move(c);
+      }
+      // Compared as views, whose lengths settle nearly every comparison.
+      early_terminals_.sheet_entry.push_back(std::string_view(t.role) == "sheet_entry");
+    }
+  }
+
   DesignResult<void> check_references() {
     using enum RowKind;
     for (const auto& r : g_.unit_definitions) {
@@ -228,14 +272,11 @@ class Validator {
     if (!try_reserve(terminal_owners_, g_.terminal_occurrences.size())) {
       return reservation("terminal_owner_index", g_.terminal_occurrences.size());
     }
-    for (const auto& r : g_.terminal_occurrences) {
-      DesignResult<void> c = page_ref(r.page_occurrence_ref, pages);
-      const RowEntry* local_net = nullptr;
-      const RowEntry* component = nullptr;
-      if (c) c = ref(r.local_net_occurrence_ref, LocalNetOccurrence, &local_net);
-      if (c && present(r.component_occurrence_ref)) c = ref(*r.component_occurrence_ref, ComponentOccurrence, &component);
-      if (!c) return c;
-      terminal_owners_.push_back({local_net->position, component == nullptr ? kNoRow : component->position});
+    if (!early_terminals_.live) {
+      terminal_owners_.clear();
+      for (const auto& r : g_.terminal_occurrences) {
+        if (auto c = resolve_terminal_owners(r, pages); !c) return c;
+      }
     }
     for (const auto& r : g_.hierarchy_terminal_bindings) {
       DesignResult<void> c = ref(r.hierarchy_occurrence_ref, HierarchyOccurrence);
@@ -305,32 +346,40 @@ class Validator {
     return {};
   }
 
+  // The checks of the terminal at position i, whose owners are noted (kept in each walk as
+  // above).
+  [[gnu::always_inline]] DesignResult<void> check_terminal(std::size_t i) const {
+    const auto& t = g_.terminal_occurrences[i];
+    const TerminalOwners& owners = terminal_owners_[i];
+    const bool legal = contains_view(kRoles, t.role) &&
+                       std::ranges::all_of(t.resolution_diagnostics,
+                                           [](const std::string& d) { return contains_view(kDiagnostics, d); });
+    if (!legal) return rule("terminal occurrence has an invalid role or diagnostic");
+    if (t.component_occurrence_ref) {
+      // An empty reference names no row.
+      if (owners.component == kNoRow) return rule("terminal component owner is absent");
+      if (g_.component_occurrences[owners.component].page_occurrence_ref != t.page_occurrence_ref) {
+        return rule("terminal and component occurrence owners differ");
+      }
+    }
+    if (g_.local_net_occurrences[owners.local_net].page_occurrence_ref != t.page_occurrence_ref) {
+      return rule("terminal and local-net occurrence owners differ");
+    }
+    if (t.role == "component_pin") {
+      if (!t.component_occurrence_ref && !contains(t.resolution_diagnostics, "component_occurrence_unresolved")) {
+        return rule("component-pin terminal needs component ownership or a diagnostic");
+      }
+      if (!t.design_component_pin_ref && !contains(t.resolution_diagnostics, "logical_pin_unresolved")) {
+        return rule("component-pin terminal needs logical-pin ownership or a diagnostic");
+      }
+    }
+    return {};
+  }
+
   DesignResult<void> check_terminals() const {
+    if (early_terminals_.live) return early_terminals_.fault;
     for (std::size_t i = 0; i < g_.terminal_occurrences.size(); ++i) {
-      const auto& t = g_.terminal_occurrences[i];
-      const TerminalOwners& owners = terminal_owners_[i];
-      const bool legal = contains_view(kRoles, t.role) &&
-                         std::ranges::all_of(t.resolution_diagnostics,
-                                             [](const std::string& d) { return contains_view(kDiagnostics, d); });
-      if (!legal) return rule("terminal occurrence has an invalid role or diagnostic");
-      if (t.component_occurrence_ref) {
-        // An empty reference names no row.
-        if (owners.component == kNoRow) return rule("terminal component owner is absent");
-        if (g_.component_occurrences[owners.component].page_occurrence_ref != t.page_occurrence_ref) {
-          return rule("terminal and component occurrence owners differ");
-        }
-      }
-      if (g_.local_net_occurrences[owners.local_net].page_occurrence_ref != t.page_occurrence_ref) {
-        return rule("terminal and local-net occurrence owners differ");
-      }
-      if (t.role == "component_pin") {
-        if (!t.component_occurrence_ref && !contains(t.resolution_diagnostics, "component_occurrence_unresolved")) {
-          return rule("component-pin terminal needs component ownership or a diagnostic");
-        }
-        if (!t.design_component_pin_ref && !contains(t.resolution_diagnostics, "logical_pin_unresolved")) {
-          return rule("component-pin terminal needs logical-pin ownership or a diagnostic");
-        }
-      }
+      if (auto c = check_terminal(i); !c) return c;
     }
     return {};
   }
@@ -367,14 +416,27 @@ class Validator {
       }
       bound_parents.insert(parent.id);
     }
-    for (const auto& t : g_.terminal_occurrences) {
-      if (t.role != "sheet_entry" || !parent_pages.contains(t.page_occurrence_ref)) continue;
+    const auto check_sheet_entry = [&](const GraphTerminalOccurrence& t) -> DesignResult<void> {
+      if (!parent_pages.contains(t.page_occurrence_ref)) return {};
       if (!present(t.design_net_ref) && !contains(t.resolution_diagnostics, "design_net_unresolved")) {
         return rule("hierarchy sheet-entry terminal needs a design net or diagnostic");
       }
       if (!bound_parents.contains(t.id) && !contains(t.resolution_diagnostics, "hierarchy_terminal_binding_unresolved")) {
         return rule("hierarchy sheet-entry terminal needs a binding or diagnostic");
       }
+      return {};
+    };
+    // The sheet entries in graph order: the ones marked by the index walk, or found by a walk.
+    if (early_terminals_.live) {
+      for (std::size_t p = 0; p < early_terminals_.sheet_entry.size(); ++p) {
+        if (!early_terminals_.sheet_entry[p]) continue;
+        if (auto c = check_sheet_entry(g_.terminal_occurrences[p]); !c) return c;
+      }
+      return {};
+    }
+    for (const auto& t : g_.terminal_occurrences) {
+      if (t.role != "sheet_entry") continue;
+      if (auto c = check_sheet_entry(t); !c) return c;
     }
     return {};
   }
@@ -453,6 +515,17 @@ class Validator {
     std::uint32_t component;
   };
   std::vector<TerminalOwners> terminal_owners_;
+  // What the index walk found of the terminals (check_terminals_early): while `live`, the
+  // owners above are all noted, `fault` is the first fault of the terminal checks and
+  // `sheet_entry` marks each terminal that is a sheet entry (one bit a terminal, its room taken
+  // once).
+  struct EarlyTerminalChecks {
+    bool live = false;
+    LastCopyMemo<const RowEntry*> pages;
+    DesignResult<void> fault;
+    std::vector<bool> sheet_entry;
+  };
+  EarlyTerminalChecks early_terminals_;
 };
 
 }  // namespace

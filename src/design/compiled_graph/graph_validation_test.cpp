@@ -193,6 +193,59 @@ TEST(CompiledSchematicGraphValidation, ReportsTheFirstBrokenRuleInTheOrderOfTheC
   }
 }
 
+TEST(CompiledSchematicGraphValidation, ChecksTerminalsPastTheFirstRunsOfTheIndexWalkInTheOrderOfTheChecks) {
+  // Seventy more pins after the three terminals, so that the terminals span several runs of
+  // rows handed on by the index walk; the faults stand in later runs.
+  const auto many_terminals = [] {
+    CompiledSchematicGraph g = valid_graph();
+    for (int n = 0; n < 70; ++n) {
+      const std::string id = "T" + std::to_string(n + 3);
+      g.terminal_occurrences.push_back({id, "P0", "L0", "C0", std::nullopt, std::nullopt, "component_pin", "1", "1",
+                                        {"logical_pin_unresolved"}, identity(id)});
+    }
+    return g;
+  };
+  const std::vector<Fault> faults = {
+      {"none", [](auto&) {}, "ok"},
+      {"two terminal faults",
+       [](auto& g) {
+         g.terminal_occurrences[60].local_net_occurrence_ref = "L1";
+         g.terminal_occurrences[50].role = "pin";
+       },
+       "terminal occurrence has an invalid role or diagnostic"},
+      {"a terminal fault and a later page rule",
+       [](auto& g) {
+         g.terminal_occurrences[50].role = "pin";
+         g.unit_definitions[0].page_definition_refs = {};
+       },
+       "page definition is not listed by its owning unit"},
+      {"a reference to a row listed after the terminals",
+       [](auto& g) {
+         g.terminal_occurrences[40].role = "pin";
+         g.terminal_occurrences[60].local_net_occurrence_ref = "G1";
+       },
+       "graph reference G1 must target sch.local_net_occurrence"},
+      {"an unresolved reference after a terminal fault",
+       [](auto& g) {
+         g.terminal_occurrences[40].role = "pin";
+         g.terminal_occurrences[60].component_occurrence_ref = "X";
+       },
+       "unresolved graph reference: X"},
+      {"a late sheet entry without a binding",
+       [](auto& g) {
+         g.terminal_occurrences[70].role = "sheet_entry";
+         g.terminal_occurrences[70].component_occurrence_ref.reset();
+         g.terminal_occurrences[70].resolution_diagnostics = {"design_net_unresolved"};
+       },
+       "hierarchy sheet-entry terminal needs a binding or diagnostic"},
+  };
+  for (const Fault& fault : faults) {
+    CompiledSchematicGraph g = many_terminals();
+    fault.apply(g);
+    EXPECT_EQ(outcome(g), fault.reason) << fault.name;
+  }
+}
+
 TEST(CompiledSchematicGraphValidation, AcceptsWhatTheRulesLeaveOpen) {
   const std::vector<Fault> allowed = {
       {"one design net through a binding", [](auto& g) { g.terminal_occurrences[1].design_net_ref = "n1"; }, "ok"},
