@@ -67,15 +67,15 @@ bool has_structural_graph(const CompiledViewC0& view, const compiled_graph::Stru
                     [](const auto& issue, const std::string& gap) { return issue.reason == gap; });
 }
 
+// `proved`, when given, is already known to be the view's structural graph (has_structural_graph).
 compile_errors::GraphContractResult<ValidatedCompiledView> check_with_text(
     CompiledViewC0 view, const project::ContractLimits& limits, std::uint64_t text_bytes,
     std::optional<compiled_graph::IndexedStructuralGraph> proved = std::nullopt) {
   auto graph = core::run_stage("compiled_view_structural_graph", [&]() {
-    if (proved && has_structural_graph(view, proved->graph())) {
+    if (proved) {
       if (view.issues.empty()) proved->drop_gaps();
       return compile_errors::GraphContractResult<compiled_graph::IndexedStructuralGraph>(std::move(*proved));
     }
-    proved.reset();
     return compiled_graph::render_structural_graph_c0_json(structural_graph_of(view), limits);
   });
   if (!graph) return platform::forward_error(graph);
@@ -87,6 +87,9 @@ compile_errors::GraphContractResult<ValidatedCompiledView> render_built_view(
     CompiledViewC0 view, const project::ContractLimits& limits, std::optional<compiled_graph::IndexedStructuralGraph> proved) {
   auto checked = project::validate_contract_limits(limits);
   if (!checked) return std::unexpected(GraphContractError::framing(std::move(checked.error())));
+  // A built view's structural rows are copies of the proved graph's, made just before: compared
+  // now, while both are still in the cache, rather than after the text has walked the whole view.
+  if (proved && !has_structural_graph(view, proved->graph())) proved.reset();
   auto text = core::run_stage("compiled_view_text", [&] { return prove_view_text(view, *checked); });
   if (!text) return platform::forward_error(text);
   return check_with_text(std::move(view), *checked, *text, std::move(proved));
