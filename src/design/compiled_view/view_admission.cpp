@@ -33,15 +33,25 @@ compiled_graph::StructuralGraphC0 structural_graph_of(const CompiledViewC0& view
   return graph;
 }
 
-// The view's own validation, over its structural graph once that passed its gate.
+// The view over its structural graph, once that passed its gate, with its net indexes.
+ValidatedCompiledView indexed_view(CompiledViewC0 view, compiled_graph::IndexedStructuralGraph graph,
+                                   const project::ContractLimits& limits, std::uint64_t text_bytes) {
+  ValidatedCompiledView admitted{std::move(view), std::move(graph), limits, {}, text_bytes};
+  build_definition_net_indexes(admitted);
+  return admitted;
+}
+
+// The view's own validation.
+compile_errors::GraphContractResult<ValidatedCompiledView> validated(ValidatedCompiledView admitted) {
+  if (auto valid = compiled_view::validate_compiled_view(admitted); !valid) return std::unexpected(valid.error());
+  return admitted;
+}
+
 compile_errors::GraphContractResult<ValidatedCompiledView> validate_with_graph(CompiledViewC0 view,
                                                                                 compiled_graph::IndexedStructuralGraph graph,
                                                                                 const project::ContractLimits& limits,
                                                                                 std::uint64_t text_bytes) {
-  ValidatedCompiledView admitted{std::move(view), std::move(graph), limits, {}, text_bytes};
-  build_definition_net_indexes(admitted);
-  if (auto valid = compiled_view::validate_compiled_view(admitted); !valid) return std::unexpected(valid.error());
-  return admitted;
+  return validated(indexed_view(std::move(view), std::move(graph), limits, text_bytes));
 }
 
 // The view's text under the input ceiling, re-read strictly: its length.
@@ -67,19 +77,14 @@ bool has_structural_graph(const CompiledViewC0& view, const compiled_graph::Stru
                     [](const auto& issue, const std::string& gap) { return issue.reason == gap; });
 }
 
-compile_errors::GraphContractResult<ValidatedCompiledView> check_with_text(
-    CompiledViewC0 view, const project::ContractLimits& limits, std::uint64_t text_bytes,
-    std::optional<compiled_graph::IndexedStructuralGraph> proved = std::nullopt) {
+compile_errors::GraphContractResult<ValidatedCompiledView> check_with_text(CompiledViewC0 view,
+                                                                           const project::ContractLimits& limits,
+                                                                           std::uint64_t text_bytes) {
   auto graph = core::run_stage("compiled_view_structural_graph", [&]() {
-    if (proved && has_structural_graph(view, proved->graph())) {
-      if (view.issues.empty()) proved->drop_gaps();
-      return compile_errors::GraphContractResult<compiled_graph::IndexedStructuralGraph>(std::move(*proved));
-    }
-    proved.reset();
     return compiled_graph::render_structural_graph_c0_json(structural_graph_of(view), limits);
   });
   if (!graph) return platform::forward_error(graph);
-  const core::StageScope validated("compiled_view_validation");
+  const core::StageScope validated_stage("compiled_view_validation");
   return validate_with_graph(std::move(view), std::move(*graph), limits, text_bytes);
 }
 
@@ -87,9 +92,24 @@ compile_errors::GraphContractResult<ValidatedCompiledView> render_built_view(
     CompiledViewC0 view, const project::ContractLimits& limits, std::optional<compiled_graph::IndexedStructuralGraph> proved) {
   auto checked = project::validate_contract_limits(limits);
   if (!checked) return std::unexpected(GraphContractError::framing(std::move(checked.error())));
-  auto text = core::run_stage("compiled_view_text", [&] { return prove_view_text(view, *checked); });
+  if (!proved || !has_structural_graph(view, proved->graph())) {
+    proved.reset();
+    auto text = core::run_stage("compiled_view_text", [&] { return prove_view_text(view, *checked); });
+    if (!text) return platform::forward_error(text);
+    return check_with_text(std::move(view), *checked, *text);
+  }
+  // A built view's structural rows are copies of the proved graph's, made just before: they are
+  // compared and indexed now, while both are still in the cache, rather than after the text has
+  // walked the whole view.
+  auto admitted = core::run_stage("compiled_view_structural_graph", [&] {
+    if (view.issues.empty()) proved->drop_gaps();
+    return indexed_view(std::move(view), std::move(*proved), *checked, 0);
+  });
+  auto text = core::run_stage("compiled_view_text", [&] { return prove_view_text(admitted.view, *checked); });
   if (!text) return platform::forward_error(text);
-  return check_with_text(std::move(view), *checked, *text, std::move(proved));
+  admitted.text_bytes = *text;
+  const core::StageScope validated_stage("compiled_view_validation");
+  return validated(std::move(admitted));
 }
 
 // The length of a string as the writer renders it, quotes left out.

@@ -118,7 +118,12 @@ GraphContractResult<void> check_issue_source_kinds(std::span<const jo::LocalIssu
 
 GraphContractResult<void> find_exact_net(const compiled_graph::StructuralDefinitionIndex& rows,
                                          std::string_view net_ref) {
-  if (!rows.nets.contains(net_ref)) return compile_errors::relationship_failure("exact net reference unavailable");
+  return find_exact_net(rows, net_ref, FirstIdIndex::hash_of(net_ref));
+}
+
+GraphContractResult<void> find_exact_net(const compiled_graph::StructuralDefinitionIndex& rows, std::string_view net_ref,
+                                         std::uint64_t hash) {
+  if (!rows.nets.find(net_ref, hash)) return compile_errors::relationship_failure("exact net reference unavailable");
   return {};
 }
 
@@ -286,8 +291,9 @@ bool KeyTextIndex::has_repeat() const {
   return false;
 }
 
-GraphContractResult<KeyTextIndex> index_authored_fields(std::span<const jo::AuthoredField> fields) {
-  KeyTextIndex index(fields.size(), [fields](std::size_t position, KeyTexts& texts) {
+GraphContractResult<KeyTextIndex> index_authored_fields(std::span<const jo::AuthoredField> fields,
+                                                        std::vector<std::uint64_t> hashes) {
+  KeyTextIndex index(std::move(hashes), [fields](std::size_t position, KeyTexts& texts) {
     add_authored_field_key_text(texts, fields[position].source_key, fields[position].field);
   });
   if (index.has_repeat()) return compile_errors::relationship_failure("duplicate authored field");
@@ -304,18 +310,28 @@ GraphContractResult<void> check_duplicate_source_bindings(std::span<const jo::So
   return {};
 }
 
-DesignSourceIndex::DesignSourceIndex(const jo::DesignSource& source) : pages(source.schematic_graph.pages) {
-  const std::span<const jo::AuthoredField> fields = source.schematic_graph.fields;
-  for (std::size_t f = 0; f < fields.size(); ++f) {
-    for (std::size_t c = 0; c < fields[f].contexts.size(); ++c) {
-      if (!fields[f].contexts[c].removed) live_contexts.emplace_back(f, c);
-    }
+DesignSourceIndex::DesignSourceIndex(const jo::DesignSource& source)
+    : pages(source.schematic_graph.pages), fields_(source.schematic_graph.fields) {}
+
+void DesignSourceIndex::add_field_contexts(std::size_t field, KeyTexts& texts) {
+  const jo::AuthoredField& f = fields_[field];
+  for (std::size_t c = 0; c < f.contexts.size(); ++c) {
+    const jo::FieldContext& context = f.contexts[c];
+    if (context.removed) continue;
+    live_contexts.emplace_back(field, c);
+    texts.clear();
+    add_binding_key_text(texts, f.source_key, context.page_ref, context.physical_document_key);
+    context_hashes_.push_back(KeyTextIndex::hash_of(texts[0]));
   }
-  live_field_contexts = KeyTextIndex(live_contexts.size(), [this, fields](std::size_t position, KeyTexts& texts) {
+}
+
+void DesignSourceIndex::index_field_contexts() {
+  live_field_contexts = KeyTextIndex(std::move(context_hashes_), [this](std::size_t position, KeyTexts& texts) {
     const auto [f, c] = live_contexts[position];
-    const jo::FieldContext& context = fields[f].contexts[c];
-    add_binding_key_text(texts, fields[f].source_key, context.page_ref, context.physical_document_key);
+    const jo::FieldContext& context = fields_[f].contexts[c];
+    add_binding_key_text(texts, fields_[f].source_key, context.page_ref, context.physical_document_key);
   });
+  context_hashes_ = {};
 }
 
 GraphContractResult<void> validate_source_binding(const compiled_graph::StructuralDefinitionIndex& rows,

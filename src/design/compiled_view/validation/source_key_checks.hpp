@@ -62,6 +62,9 @@ GraphContractResult<void> check_issue_source_kinds(std::span<const json_output::
 
 // The net of that id in the definition, or "exact net reference unavailable".
 GraphContractResult<void> find_exact_net(const compiled_graph::StructuralDefinitionIndex& rows, std::string_view net_ref);
+// The same with the net_ref's FirstIdIndex::hash_of given.
+GraphContractResult<void> find_exact_net(const compiled_graph::StructuralDefinitionIndex& rows, std::string_view net_ref,
+                                         std::uint64_t hash);
 GraphContractResult<void> validate_net_binding(const compiled_graph::StructuralDefinitionIndex& rows,
                                                const json_output::NetBinding& binding);
 
@@ -171,8 +174,10 @@ class KeyTextIndex {
 };
 
 // The keys of the fields (add_authored_field_key_text) by position, or "duplicate authored
-// field" when a key repeats. The index writes the fields' keys again: it holds views of them.
-GraphContractResult<KeyTextIndex> index_authored_fields(std::span<const json_output::AuthoredField> fields);
+// field" when a key repeats; `hashes` are the hashes of the fields' key texts, in order. The
+// index writes the fields' keys again: it holds views of them.
+GraphContractResult<KeyTextIndex> index_authored_fields(std::span<const json_output::AuthoredField> fields,
+                                                        std::vector<std::uint64_t> hashes);
 // "duplicate source binding" when a binding's key text repeats; `hashes` are the hashes of the
 // bindings' key texts, in order.
 GraphContractResult<void> check_duplicate_source_bindings(std::span<const json_output::SourceBinding> bindings,
@@ -181,6 +186,9 @@ GraphContractResult<void> check_duplicate_source_bindings(std::span<const json_o
 // What one design source offers the binding checks: its pages, and the (key, page, physical
 // document) of every context of its authored fields that is not removed, as (field, context)
 // positions and an index of their key texts. It views the source's fields.
+// It is made along the caller's own walk of the fields, so that a large source's fields are read
+// once: the pages are indexed at once, each field's live contexts are entered in field order
+// (add_field_contexts, `texts` its scratch), and index_field_contexts then indexes their keys.
 struct DesignSourceIndex {
   PageIndex pages;
   std::vector<std::pair<std::uint32_t, std::uint32_t>> live_contexts;
@@ -188,6 +196,13 @@ struct DesignSourceIndex {
   explicit DesignSourceIndex(const json_output::DesignSource& source);
   DesignSourceIndex(const DesignSourceIndex&) = delete;
   DesignSourceIndex& operator=(const DesignSourceIndex&) = delete;
+
+  void add_field_contexts(std::size_t field, KeyTexts& texts);
+  void index_field_contexts();
+
+ private:
+  std::span<const json_output::AuthoredField> fields_;
+  std::vector<std::uint64_t> context_hashes_;  // of live_contexts, until indexed
 };
 
 // `key` is the binding's key text (add_binding_key_text) and `key_hash` its KeyTextIndex::hash_of.

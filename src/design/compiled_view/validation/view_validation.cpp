@@ -71,39 +71,81 @@ jo::SchematicObjectKind locator_record_kind(const jo::OwnedSourceLocator& locato
   return std::visit([](const auto& l) { return l.record_kind; }, locator);
 }
 
-// Ids non-empty and each once: an index of views holds as many ids as there are rows.
+// Ids non-empty and each once, found in one walk that stops at the first that is not; each id
+// is hashed once and handed with its hash to `each_id`, for the checks of the same rows that
+// follow this one.
+template <class Rows, class IdOf, class EachId>
+bool unique_nonempty(const Rows& rows, IdOf&& id_of, EachId&& each_id) {
+  FirstIdIndex seen;
+  seen.reserve(rows.size());
+  std::size_t position = 0;
+  for (const auto& row : rows) {
+    const std::string_view id(id_of(row));
+    if (id.empty()) return false;
+    const std::uint64_t hash = FirstIdIndex::hash_of(id);
+    const std::size_t before = seen.size();
+    seen.insert(id, position++, hash);
+    if (seen.size() == before) return false;
+    each_id(id, hash);
+  }
+  return true;
+}
+
 template <class Rows, class IdOf>
 bool unique_nonempty(const Rows& rows, IdOf&& id_of) {
-  if (std::any_of(rows.begin(), rows.end(), [&](const auto& row) { return id_of(row).empty(); })) return false;
-  return FirstIdIndex(rows, id_of).size() == rows.size();
+  return unique_nonempty(rows, id_of, [](std::string_view, std::uint64_t) {});
+}
+
+// The ids of `rows` non-empty and each once ("duplicate" otherwise), then each an id of `known`
+// ("unavailable" otherwise): the answer of the two checks in turn, from one walk.
+template <class Rows, class IdOf>
+GraphContractResult<void> check_unique_known_ids(const Rows& rows, IdOf&& id_of, const FirstIdIndex& known,
+                                                 std::string_view duplicate, std::string_view unavailable) {
+  bool all_known = true;
+  const bool unique = unique_nonempty(rows, id_of, [&](std::string_view id, std::uint64_t hash) {
+    if (all_known && !known.find(id, hash)) all_known = false;
+  });
+  if (!unique) return compile_errors::relationship_failure(duplicate);
+  if (!all_known) return compile_errors::relationship_failure(unavailable);
+  return {};
 }
 
 GraphContractResult<void> validate_design_source(const compilation::ValidatedCompiledView& view,
                                                  std::size_t position, const jo::DesignSource& source) {
   const auto& rows = view.rows(position);
   const auto& graph = source.schematic_graph;
-  if (!unique_nonempty(source.components, [](const auto& c) -> const std::string& { return c.instance_ref; })) {
-    return compile_errors::relationship_failure("duplicate component info");
+  if (auto r = check_unique_known_ids(
+          source.components, [](const auto& c) -> const std::string& { return c.instance_ref; }, rows.instances,
+          "duplicate component info", "exact instance reference unavailable");
+      !r) {
+    return r;
   }
-  for (const auto& c : source.components) {
-    if (!rows.instances.contains(c.instance_ref)) return compile_errors::relationship_failure("exact instance reference unavailable");
-  }
-  if (!unique_nonempty(source.terminals, [](const auto& t) -> const std::string& { return t.terminal_ref; })) {
-    return compile_errors::relationship_failure("duplicate terminal info");
-  }
-  for (const auto& t : source.terminals) {
-    if (!rows.terminals.contains(t.terminal_ref)) return compile_errors::relationship_failure("exact terminal reference unavailable");
+  if (auto r = check_unique_known_ids(
+          source.terminals, [](const auto& t) -> const std::string& { return t.terminal_ref; }, rows.terminals,
+          "duplicate terminal info", "exact terminal reference unavailable");
+      !r) {
+    return r;
   }
   if (!unique_nonempty(graph.pages, [](const auto& p) -> const std::string& { return p.id; })) {
     return compile_errors::relationship_failure("duplicate page identity");
   }
-  if (!unique_nonempty(source.net_naming, [](const auto& n) -> const std::string& { return n.net_ref; })) {
+  // The hash of each naming row's net, for its look-up among the nets further on.
+  std::vector<std::uint64_t> naming_hashes;
+  naming_hashes.reserve(source.net_naming.size());
+  if (!unique_nonempty(source.net_naming, [](const auto& n) -> const std::string& { return n.net_ref; },
+                       [&](std::string_view, std::uint64_t hash) { naming_hashes.push_back(hash); })) {
     return compile_errors::relationship_failure("duplicate net naming row");
   }
   if (source.net_naming.size() != view.view.definitions[position].nets.size()) return compile_errors::relationship_failure("missing net naming row");
 
-  const DesignSourceIndex index(source);
-  for (const jo::AuthoredField& field : graph.fields) {
+  // One walk of the fields checks each and takes the keys both indexes need, while it is in the
+  // cache; `key` is the scratch every key text of the source is written into.
+  DesignSourceIndex index(source);
+  std::vector<std::uint64_t> field_hashes;
+  field_hashes.reserve(graph.fields.size());
+  KeyTexts key;
+  for (std::size_t f = 0; f < graph.fields.size(); ++f) {
+    const jo::AuthoredField& field = graph.fields[f];
     if (auto r = validate_schematic_source_key(field.source_key); !r) return r;
     if (!in_field_family(field.field, locator_record_kind(field.source_key.locator))) {
       return compile_errors::relationship_failure("wrong Name/Text field family");
@@ -115,12 +157,17 @@ GraphContractResult<void> validate_design_source(const compilation::ValidatedCom
         return r;
       }
     }
+    index.add_field_contexts(f, key);
+    key.clear();
+    add_authored_field_key_text(key, field.source_key, field.field);
+    field_hashes.push_back(KeyTextIndex::hash_of(key[0]));
   }
-  auto field_by_key = index_authored_fields(graph.fields);
+  index.index_field_contexts();
+  auto field_by_key = index_authored_fields(graph.fields, std::move(field_hashes));
   if (!field_by_key) return platform::forward_error(field_by_key);
-  KeyTexts winning_key;
-  for (const jo::DesignNetNaming& naming : source.net_naming) {
-    if (auto r = find_exact_net(rows, naming.net_ref); !r) return r;
+  for (std::size_t n = 0; n < source.net_naming.size(); ++n) {
+    const jo::DesignNetNaming& naming = source.net_naming[n];
+    if (auto r = find_exact_net(rows, naming.net_ref, naming_hashes[n]); !r) return r;
     if (const auto* unavailable = std::get_if<jo::UnavailableNamingOrigin>(&naming.origin)) {
       if (unavailable->reason.empty()) return compile_errors::relationship_failure("empty naming origin reason");
       continue;
@@ -128,9 +175,9 @@ GraphContractResult<void> validate_design_source(const compilation::ValidatedCom
     const auto& known = std::get<jo::KnownNamingOrigin>(naming.origin);
     if (!known.winning_field) continue;
     if (known.kind != jo::NamingOriginKind::Authored) return compile_errors::relationship_failure("non-authored origin has winning field");
-    winning_key.clear();
-    add_authored_field_key_text(winning_key, known.winning_field->source_key, known.winning_field->field);
-    const auto winner = field_by_key->find(winning_key[0]);
+    key.clear();
+    add_authored_field_key_text(key, known.winning_field->source_key, known.winning_field->field);
+    const auto winner = field_by_key->find(key[0]);
     if (!winner) return compile_errors::relationship_failure("winning field unavailable");
     const auto& contexts = graph.fields[*winner].contexts;
     if (std::none_of(contexts.begin(), contexts.end(), [&](const auto& c) { return c.net_ref == naming.net_ref; })) {
@@ -140,12 +187,11 @@ GraphContractResult<void> validate_design_source(const compilation::ValidatedCom
   // Each binding's key is written once for its own check and kept as its hash alone.
   std::vector<std::uint64_t> binding_hashes;
   binding_hashes.reserve(graph.source_bindings.size());
-  KeyTexts binding_key;
   for (const jo::SourceBinding& binding : graph.source_bindings) {
-    binding_key.clear();
-    add_binding_key_text(binding_key, binding.source_key, binding.page_ref, binding.physical_document_key);
-    const std::uint64_t hash = KeyTextIndex::hash_of(binding_key[0]);
-    if (auto r = validate_source_binding(rows, index, binding, binding_key[0], hash); !r) return r;
+    key.clear();
+    add_binding_key_text(key, binding.source_key, binding.page_ref, binding.physical_document_key);
+    const std::uint64_t hash = KeyTextIndex::hash_of(key[0]);
+    if (auto r = validate_source_binding(rows, index, binding, key[0], hash); !r) return r;
     binding_hashes.push_back(hash);
   }
   if (auto r = check_duplicate_source_bindings(graph.source_bindings, std::move(binding_hashes)); !r) return r;

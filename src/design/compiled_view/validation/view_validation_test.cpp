@@ -38,6 +38,19 @@ TEST(CompiledViewValidation, AdmitsSoundViews) {
   EXPECT_EQ(admit(system_view()), "ok");
 }
 
+// The small view with a second field, of port P2 on N1, and the naming rows of N2 and N1 in that
+// order: rows to be found at other positions than the first.
+CompiledViewC0 view_with_second_rows() {
+  CompiledViewC0 v = small_view();
+  auto& f = design_source(v).schematic_graph.fields;
+  f.push_back(f[0]);
+  f[1].source_key = uid_key(jo::SchematicObjectKind::Port, "P2");
+  v.definitions[0].nets.push_back({"N2", std::nullopt, {}});
+  auto& naming = design_source(v).net_naming;
+  naming.insert(naming.begin(), {"N2", false, {}, std::nullopt, std::nullopt, jo::UnavailableNamingOrigin{"open"}});
+  return v;
+}
+
 TEST(CompiledViewValidation, RefusesEachBrokenDesignRule) {
   using K = jo::SchematicObjectKind;
   struct Case {
@@ -134,6 +147,55 @@ TEST(CompiledViewValidation, RefusesEachBrokenDesignRule) {
       {"issue target through leaf",
        [](auto& v) { v.issues = {{std::nullopt, jo::NetOccurrence{{"U1"}, "C1"}, std::nullopt, "r"}}; },
        "composite instance path unavailable"},
+      // Where rows break several rules, the answer is the first rule's wherever each break
+      // stands: ids are unique before they are looked up, and every field is checked before
+      // fields are compared with one another.
+      {"unknown component, then one twice",
+       [](auto& v) { design_source(v).components = {{"X", "X"}, {"U1", "U1"}, {"U1", "U1"}}; },
+       "duplicate component info"},
+      {"unknown component, then an empty one",
+       [](auto& v) { design_source(v).components = {{"X", "X"}, {"", "U1"}}; }, "duplicate component info"},
+      {"unknown terminal, then one twice",
+       [](auto& v) { design_source(v).terminals = {{"X", "1", std::nullopt}, {"T1", "1", "VCC"}, {"T1", "1", "VCC"}}; },
+       "duplicate terminal info"},
+      {"field twice, then a field on an unknown net",
+       [](auto& v) {
+         auto& f = design_source(v).schematic_graph.fields;
+         f.push_back(f[0]);
+         f.push_back(f[0]);
+         f[2].source_key = uid_key(K::Port, "P2");
+         f[2].contexts[0].net_ref = "X";
+       },
+       "exact net reference unavailable"},
+      // Fields and naming rows are found at any position, and only the contexts that are not
+      // removed stand for their field's association.
+      {"second rows", [](auto& v) { v = view_with_second_rows(); }, "ok"},
+      {"N1 won by the second field",
+       [](auto& v) {
+         v = view_with_second_rows();
+         std::get<jo::KnownNamingOrigin>(design_source(v).net_naming[1].origin).winning_field->source_key =
+             uid_key(K::Port, "P2");
+       },
+       "ok"},
+      {"binding repeats the second field",
+       [](auto& v) {
+         v = view_with_second_rows();
+         design_source(v).schematic_graph.source_bindings[0].source_key = uid_key(K::Port, "P2");
+       },
+       "source binding duplicates authored field association"},
+      {"binding repeats a removed context",
+       [](auto& v) {
+         v = view_with_second_rows();
+         design_source(v).schematic_graph.fields[1].contexts[0].removed = true;
+         design_source(v).schematic_graph.source_bindings[0].source_key = uid_key(K::Port, "P2");
+       },
+       "ok"},
+      {"second naming row on an unknown net",
+       [](auto& v) {
+         v = view_with_second_rows();
+         design_source(v).net_naming[1].net_ref = "X";
+       },
+       "exact net reference unavailable"},
   };
   for (const Case& c : cases) {
     CompiledViewC0 v = small_view();
