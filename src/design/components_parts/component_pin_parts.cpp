@@ -245,25 +245,22 @@ DesignResult<ComponentPinPart> build_component_pin_parts(const ComponentPartOccu
       identity->append(occurrence.document).append(":").append(local->second);
       pin.local_signal = std::move(*identity);
     } else if (has_physical) {
-      if (auto charged = charge(physical->second.first); !charged) return platform::forward_error(charged);
-      auto copied = try_copy_string(physical->second.first, kPinPartPhase, "component_pin_signal");
+      if (auto charged = charge(physical->second.net); !charged) return platform::forward_error(charged);
+      auto copied = try_copy_string(physical->second.net, kPinPartPhase, "component_pin_signal");
       if (!copied) return platform::forward_error(copied);
       pin.local_signal = std::move(*copied);
     }
     if (has_physical) {
-      if (auto charged = charge(physical->second.second); !charged) return platform::forward_error(charged);
-      pin.global_signal = physical->second.second;
+      if (auto charged = charge(physical->second.representative); !charged) return platform::forward_error(charged);
+      pin.global_signal = physical->second.representative;
     }
     if (auto charged = charge(entry.uid); !charged) return platform::forward_error(charged);
     pin.uid = entry.uid;
     if (auto charged = charge(entry.name); !charged) return platform::forward_error(charged);
     pin.name = entry.name;
-    if (has_physical) {
-      const auto owner = sources.signals.component_flat_signal_index.find(physical->second.first);
-      if (owner != sources.signals.component_flat_signal_index.end()) {
-        if (auto charged = charge(owner->second); !charged) return platform::forward_error(charged);
-        pin.owner_net = owner->second;
-      }
+    if (has_physical && physical->second.owner) {
+      if (auto charged = charge(*physical->second.owner); !charged) return platform::forward_error(charged);
+      pin.owner_net = physical->second.owner;
     }
     pin.designator = occurrence.designator;
     pin.pin_designator = entry.designator;

@@ -16,50 +16,52 @@ DesignResult<ComponentSignalIndexes> index_component_flat_signals(const Componen
   if (auto r = reserve_items(out.component_physical_net_ids, nets, kSignalPhase, "component_physical_net_ids"); !r) {
     return platform::forward_error(r);
   }
+  // The terminals are counted on the same walk; an overflow is refused where the count is used.
+  std::uint64_t members = 0;
+  bool members_overflow = false;
   for (const compiled_net::CompiledNet& net : input.physical_local_nets) {
-    out.component_physical_net_ids.try_emplace(net.net_id, {});
+    out.component_physical_net_ids.try_emplace(net.net_id, out.component_physical_net_ids.size());
+    members_overflow = members_overflow || __builtin_add_overflow(members, net.terminals.size(), &members);
   }
-  if (auto r = reserve_items(out.component_flat_signal_index, nets, kSignalPhase, "component_flat_signal_index"); !r) {
+  if (auto r = reserve_items(out.component_flat_signals, nets, kSignalPhase, "component_flat_signal_index"); !r) {
     return platform::forward_error(r);
   }
+  out.component_flat_signals.resize(out.component_physical_net_ids.size());
+  // The first flat signal to name a net takes it.
+  const auto take = [&](const std::string& source, std::string_view representative) {
+    const auto* entry = out.component_physical_net_ids.find(source);
+    if (entry == nullptr) return;
+    std::optional<std::string_view>& flat = out.component_flat_signals[entry->second];
+    if (!flat) flat = representative;
+  };
   if (groups != nullptr) {
     for (const std::span<const std::string> group : *groups) {
       if (group.empty()) {
         return std::unexpected(invariant_failed(kSignalPhase, "flattened component signal group has no source"));
       }
-      for (const std::string& source : group) {
-        const std::uint64_t source_hash = hash_bytes(source);
-        if (out.component_physical_net_ids.find(source, source_hash) != nullptr) {
-          out.component_flat_signal_index.try_emplace(source, source_hash, group.front());
-        }
-      }
+      for (const std::string& source : group) take(source, group.front());
     }
   } else if (!out.component_physical_net_ids.empty()) {
     for (const compiled_net::CompiledNet& net : input.inter_sheet_nets) {
-      for (const std::string& source : net.source_net_ids) {
-        const std::uint64_t source_hash = hash_bytes(source);
-        if (out.component_physical_net_ids.find(source, source_hash) != nullptr) {
-          out.component_flat_signal_index.try_emplace(source, source_hash, net.net_id);
-        }
-      }
+      for (const std::string& source : net.source_net_ids) take(source, net.net_id);
     }
   }
-  std::uint64_t members = 0;
-  for (const compiled_net::CompiledNet& net : input.physical_local_nets) {
-    if (__builtin_add_overflow(members, net.terminals.size(), &members)) {
-      return std::unexpected(invariant_failed(kSignalPhase, "component physical-signal index size overflow"));
-    }
+  if (members_overflow) {
+    return std::unexpected(invariant_failed(kSignalPhase, "component physical-signal index size overflow"));
   }
   if (auto r = reserve_items(out.component_physical_signal_index, members, kSignalPhase,
                              "component_physical_signal_index");
       !r) {
     return platform::forward_error(r);
   }
-  for (const compiled_net::CompiledNet& net : input.physical_local_nets) {
+  // Each net's place among the distinct ids is its position unless an id repeats.
+  const bool distinct = out.component_physical_net_ids.size() == nets;
+  for (std::size_t i = 0; i < input.physical_local_nets.size(); ++i) {
+    const compiled_net::CompiledNet& net = input.physical_local_nets[i];
     if (net.physical_documents.empty()) continue;
-    const auto flat = out.component_flat_signal_index.find(net.net_id);
-    const std::string_view representative =
-        flat == out.component_flat_signal_index.end() ? std::string_view(net.net_id) : flat->second;
+    const std::optional<std::string_view> flat =
+        out.component_flat_signals[distinct ? i : out.component_physical_net_ids.find(net.net_id)->second];
+    const PhysicalPinSignal signal{net.net_id, flat ? *flat : std::string_view(net.net_id), flat};
     // Every key of the net is keyed by its first document: hashed once.
     const std::string_view document = net.physical_documents.front();
     const std::uint64_t document_hash = hash_bytes(document);
@@ -67,7 +69,7 @@ DesignResult<ComponentSignalIndexes> index_component_flat_signals(const Componen
       if (terminal.object_key == 0) continue;
       out.component_physical_signal_index.try_emplace(TextNumberKey{document, terminal.object_key},
                                                       TextNumberKeyHash::of(document_hash, terminal.object_key),
-                                                      {net.net_id, representative});
+                                                      signal);
     }
   }
   std::uint64_t local = input.extra_local_signals.size();

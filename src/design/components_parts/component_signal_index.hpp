@@ -98,16 +98,36 @@ struct TextNumberKeyHash {
 
 using TextTable = FlatLookup<std::string_view, std::string_view, StringHash>;
 
+// What a placed pin finds through its physical-local net: the net, the net that represents its
+// signal (the net itself when no flat signal takes it) and the owner net, which is that flat
+// signal's net.
+struct PhysicalPinSignal {
+  std::string_view net;
+  std::string_view representative;
+  std::optional<std::string_view> owner;
+  bool operator==(const PhysicalPinSignal&) const = default;
+};
+
 struct ComponentSignalIndexes {
-  FlatLookup<std::string_view, std::monostate, StringHash> component_physical_net_ids;
-  // Physical-local net to the net that represents its flat signal.
-  TextTable component_flat_signal_index;
-  // (physical document, pin object) to (its physical-local net, that net's representative).
-  FlatLookup<TextNumberKey, std::pair<std::string_view, std::string_view>, TextNumberKeyHash>
-      component_physical_signal_index;
+  // Each physical-local net id to its place among the distinct ids, in the order of the nets.
+  FlatLookup<std::string_view, std::uint64_t, StringHash> component_physical_net_ids;
+  // By the place of each physical-local net id: the net that represents its flat signal, if one
+  // takes it. A pin's owner net is read from its physical signal, so no lookup hashes a net id
+  // again once the index is built.
+  std::vector<std::optional<std::string_view>> component_flat_signals;
+  // (physical document, pin object) to its physical-local net and what the net leads to.
+  FlatLookup<TextNumberKey, PhysicalPinSignal, TextNumberKeyHash> component_physical_signal_index;
   // (logical document index, pin object) to the local signal name.
   FlatLookup<std::pair<std::uint64_t, std::uint64_t>, std::string_view, WordHash> component_local_signal_index;
   TextTable component_physical_room_index;
+
+  // The net that represents the flat signal of a physical-local net; none for a net no flat
+  // signal takes, or an id that is no physical-local net.
+  std::optional<std::string_view> flat_signal_of(std::string_view net_id) const {
+    const auto* entry = component_physical_net_ids.find(net_id);
+    if (entry == nullptr || entry->second >= component_flat_signals.size()) return std::nullopt;
+    return component_flat_signals[entry->second];
+  }
 };
 
 struct ComponentSignalInput {

@@ -61,12 +61,12 @@ TEST(ComponentSignalIndexes, MapPinsToTheirNetsAndRepresentatives) {
   documents[1].id = "P2";
   auto indexes = index_component_flat_signals({physical, inter_sheet, {}, {}, {}, documents});
   ASSERT_TRUE(indexes.has_value()) << indexes.error().structured();
-  EXPECT_EQ(indexes->component_flat_signal_index.at("N1"), "F1");
-  EXPECT_EQ(indexes->component_flat_signal_index.at("N3"), "F2");
-  EXPECT_FALSE(indexes->component_flat_signal_index.contains("N2"));
-  EXPECT_FALSE(indexes->component_flat_signal_index.contains("X"));
-  EXPECT_EQ(indexes->component_physical_signal_index.at({"P1", 5}), (std::pair<std::string_view, std::string_view>{"N1", "F1"}));
-  EXPECT_EQ(indexes->component_physical_signal_index.at({"P1", 6}), (std::pair<std::string_view, std::string_view>{"N2", "N2"}));
+  EXPECT_EQ(indexes->flat_signal_of("N1"), "F1");
+  EXPECT_EQ(indexes->flat_signal_of("N3"), "F2");
+  EXPECT_FALSE(indexes->flat_signal_of("N2"));
+  EXPECT_FALSE(indexes->flat_signal_of("X"));
+  EXPECT_EQ(indexes->component_physical_signal_index.at({"P1", 5}), (PhysicalPinSignal{"N1", "F1", "F1"}));
+  EXPECT_EQ(indexes->component_physical_signal_index.at({"P1", 6}), (PhysicalPinSignal{"N2", "N2", std::nullopt}));
   EXPECT_FALSE(indexes->component_physical_signal_index.contains({"P1", 0}));
   EXPECT_EQ(indexes->component_physical_room_index.at("P1"), "R1");
 
@@ -74,8 +74,15 @@ TEST(ComponentSignalIndexes, MapPinsToTheirNetsAndRepresentatives) {
   const ComponentSignalGroups groups{group};
   indexes = index_component_flat_signals({physical, inter_sheet, {}, {}, {}, documents}, &groups);
   ASSERT_TRUE(indexes.has_value());
-  EXPECT_EQ(indexes->component_flat_signal_index.at("N2"), "G");
-  EXPECT_FALSE(indexes->component_flat_signal_index.contains("N1"));
+  EXPECT_EQ(indexes->flat_signal_of("N2"), "G");
+  EXPECT_FALSE(indexes->flat_signal_of("N1"));
+  // A net id that repeats leads its every pin to the flat signal of the id.
+  std::vector<compiled_net::CompiledNet> repeated = physical;
+  repeated.push_back(net("N1", {"P2"}, {8}));
+  indexes = index_component_flat_signals({repeated, inter_sheet, {}, {}, {}, documents});
+  ASSERT_TRUE(indexes.has_value());
+  EXPECT_EQ(indexes->component_physical_signal_index.at({"P2", 8}), (PhysicalPinSignal{"N1", "F1", "F1"}));
+  EXPECT_EQ(indexes->component_physical_signal_index.at({"P2", 7}), (PhysicalPinSignal{"N3", "F2", "F2"}));
   const ComponentSignalGroups empty_group{std::span<const std::string>()};
   auto refused = index_component_flat_signals({physical, inter_sheet, {}, {}, {}, documents}, &empty_group);
   ASSERT_FALSE(refused.has_value());
@@ -158,8 +165,7 @@ TEST(ComponentPinParts, ActivePinsCarryTheirSignals) {
   sheet.pin("2", 50, 2);   // inside it
   sheet.pin("3", 200, 3);
   sheet.signals.component_local_signal_index.insert_or_assign({0, 1}, "LOCAL");
-  sheet.signals.component_physical_signal_index.insert_or_assign({"P1", 3}, {"PN", "FLAT"});
-  sheet.signals.component_flat_signal_index.insert_or_assign("PN", "OWNER");
+  sheet.signals.component_physical_signal_index.insert_or_assign({"P1", 3}, {"PN", "FLAT", "OWNER"});
   auto part = sheet.build();
   ASSERT_TRUE(part.has_value()) << part.error().structured();
   ASSERT_EQ(part->active_pins.size(), 2u);
@@ -202,8 +208,7 @@ TEST(ComponentPinParts, ChargeEachSignalTextOnceInPinOrder) {
   PinSheet sheet;
   sheet.pin("1", 200, 1);  // local signal from its physical net "PN", global "FLAT", owner "OWNER"
   sheet.pin("2", 300, 2);  // a local signal of its own document: "P1:LOC"
-  sheet.signals.component_physical_signal_index.insert_or_assign({"P1", 1}, {"PN", "FLAT"});
-  sheet.signals.component_flat_signal_index.insert_or_assign("PN", "OWNER");
+  sheet.signals.component_physical_signal_index.insert_or_assign({"P1", 1}, {"PN", "FLAT", "OWNER"});
   sheet.signals.component_local_signal_index.insert_or_assign({0, 2}, "LOC");
   project::DesignLimits limits;
   limits.total_generated_string_bytes = 25;  // 2 + 4 + 4 ("uid1") + 5, then 6 + 4 ("uid2")
