@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -21,18 +23,41 @@ class KeyedEntryIndex {
   explicit KeyedEntryIndex(const Map& map)
       : ids_(map, [](const Entry& entry) -> std::string_view { return entry.first; }) {
     entries_.reserve(map.size());
-    for (const Entry& entry : map) entries_.push_back(&entry);
+    for (const Entry& entry : map) {
+      entries_.push_back(&entry);
+      note_length(std::string_view(entry.first).size());
+    }
   }
 
   // The entry of the key, or null.
   const Entry* find(std::string_view key) const {
+    if (!has_length(key.size())) return nullptr;
     const auto found = ids_.find(key);
     return found ? entries_[*found] : nullptr;
   }
 
  private:
+  // The callers walk every net of a design and look each up here, where only the nets of one
+  // scope are keyed: the others' ids are of other lengths (far longer), so a key whose length no
+  // entry has is told absent by its size alone, without hashing a text that nothing else reads.
+  static constexpr std::size_t kTrackedLengths = 256;
+
+  void note_length(std::size_t length) {
+    if (length >= kTrackedLengths) {
+      longer_keys_ = true;
+      return;
+    }
+    lengths_[length / 64] |= std::uint64_t{1} << (length % 64);
+  }
+  bool has_length(std::size_t length) const {
+    if (length >= kTrackedLengths) return longer_keys_;
+    return (lengths_[length / 64] >> (length % 64) & 1) != 0;
+  }
+
   FirstIdIndex ids_;  // positions in the map's order
   std::vector<const Entry*> entries_;
+  std::array<std::uint64_t, kTrackedLengths / 64> lengths_{};  // a bit for each length some key has
+  bool longer_keys_ = false;  // some key is kTrackedLengths long or longer
 };
 
 }  // namespace norvex::design::prepared_identity

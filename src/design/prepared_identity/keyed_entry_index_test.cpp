@@ -32,5 +32,30 @@ TEST(KeyedEntryIndex, ReadsAnyMappedValueAndAnEmptyMap) {
   EXPECT_EQ(KeyedEntryIndex(none).find(""), nullptr);
 }
 
+
+TEST(KeyedEntryIndex, TellsKeysApartAroundTheLengthsItTracks) {
+  // Keys on both sides of the longest length told by size alone, and misses of every kind: of a
+  // length no key has, of a key's length, and long ones beside or without long keys.
+  const std::string tracked_edge(255, 'a');
+  const std::string untracked_edge(256, 'b');
+  const std::string longer(700, 'c');
+  const std::map<std::string, std::string, std::less<>> nets = {
+      {"", "e"}, {"N7", "s"}, {tracked_edge, "t"}, {untracked_edge, "u"}, {longer, "l"}};
+  const KeyedEntryIndex index(nets);
+  for (const auto& entry : nets) EXPECT_EQ(index.find(entry.first), &entry) << entry.first.size();
+  for (const std::string& miss : {std::string("N8"), std::string("N"), std::string(255, 'b'), std::string(256, 'a'),
+                                  std::string(257, 'b'), std::string(700, 'd'), std::string(1000, 'c')}) {
+    EXPECT_EQ(index.find(miss), nullptr) << miss.size();
+  }
+
+  const std::map<std::string, std::string, std::less<>> short_keys = {{"N1", "a"}, {std::string(64, 'x'), "b"}};
+  const KeyedEntryIndex short_index(short_keys);
+  EXPECT_NE(short_index.find(std::string(64, 'x')), nullptr);
+  for (const std::string& miss : {std::string(), std::string(63, 'x'), std::string(65, 'x'), std::string(256, 'x'),
+                                  std::string(4096, 'x')}) {
+    EXPECT_EQ(short_index.find(miss), nullptr) << miss.size();
+  }
+}
+
 }  // namespace
 }  // namespace norvex::design::prepared_identity
