@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <iterator>
 #include <string_view>
+#include <utility>
 #include <vector>
 
-#include "core/position_slots.hpp"
 #include "design/seeded_hash.hpp"
 
 namespace norvex::design::prepared_parent_interface {
@@ -19,62 +19,63 @@ std::uint64_t key_hash(const TerminalKey& key) {
 
 }  // namespace
 
+void FlatNetMembership::reserve(std::size_t partitions, std::size_t keys) {
+  entries_.reserve(partitions);
+  conflicted_.reserve(partitions);
+  members_.reserve(keys);
+  member_slots_.reserve(keys);
+  set_slots_.reserve(partitions);
+}
+
+void FlatNetMembership::file(FlatNetPartitions::iterator entry, bool inserted) {
+  if (!inserted) replaced_ = true;
+  if (replaced_) return;
+  const std::size_t at = entries_.size();
+  const std::set<TerminalKey>& keys = entry->second;
+  entries_.push_back(entry);
+  conflicted_.push_back(false);
+  WordHasher set_hasher;
+  set_hasher.add(keys.size());
+  for (const TerminalKey& key : keys) {
+    const std::uint64_t hash = key_hash(key);
+    set_hasher.add(hash);
+    members_.push_back({&key, at});
+    const auto [first, added] =
+        member_slots_.insert(hash, members_.size() - 1, [&](std::size_t p) { return *members_[p].key == key; });
+    if (!added) {
+      // A net's keys are distinct, so the pin filed first lies on another net.
+      conflicted_[members_[first].net] = true;
+      conflicted_[at] = true;
+    }
+  }
+  const auto [first, added] = set_slots_.insert(core::spread_hash(set_hasher.finish()), at,
+                                                [&](std::size_t p) { return entries_[p]->second == keys; });
+  if (!added) {
+    conflicted_[first] = true;
+    conflicted_[at] = true;
+  }
+}
+
+void FlatNetMembership::resolve(FlatNetPartitions& partitions, std::vector<std::string>& issues) {
+  if (replaced_) {
+    *this = FlatNetMembership();
+    resolve_flat_net_membership(partitions, issues);
+    return;
+  }
+  if (std::find(conflicted_.begin(), conflicted_.end(), true) == conflicted_.end()) return;
+  issues.emplace_back("terminal belongs to multiple flat nets or duplicate flat partition");
+  for (std::size_t at = 0; at < entries_.size(); ++at) {
+    if (conflicted_[at]) partitions.erase(entries_[at]);
+  }
+}
+
 void resolve_flat_net_membership(FlatNetPartitions& partitions, std::vector<std::string>& issues) {
-  // Every pin and every partition is filed once by its hash, its position pointing into the
-  // partitions' own keys and sets; meeting one already filed marks both nets, so that every net
-  // sharing it is marked whichever comes first. Nothing is sorted and no key is copied.
-  struct Member {
-    const TerminalKey* key;
-    std::size_t net;
-  };
-  std::vector<const std::set<TerminalKey>*> sets;
-  std::vector<std::uint64_t> set_hashes;
-  std::vector<Member> members;
+  FlatNetMembership membership;
   std::size_t member_count = 0;
   for (const auto& entry : partitions) member_count += entry.second.size();
-  sets.reserve(partitions.size());
-  set_hashes.reserve(partitions.size());
-  members.reserve(member_count);
-  std::vector<bool> conflicted(partitions.size(), false);
-
-  core::PositionSlots member_slots;
-  member_slots.reserve(member_count);
-  for (const auto& [net, keys] : partitions) {
-    const std::size_t at = sets.size();
-    WordHasher set_hasher;
-    set_hasher.add(keys.size());
-    for (const TerminalKey& key : keys) {
-      const std::uint64_t hash = key_hash(key);
-      set_hasher.add(hash);
-      members.push_back({&key, at});
-      const auto [first, added] =
-          member_slots.insert(hash, members.size() - 1, [&](std::size_t p) { return *members[p].key == key; });
-      if (!added) {
-        // A net's keys are distinct, so the pin filed first lies on another net.
-        conflicted[members[first].net] = true;
-        conflicted[at] = true;
-      }
-    }
-    sets.push_back(&keys);
-    set_hashes.push_back(core::spread_hash(set_hasher.finish()));
-  }
-
-  core::PositionSlots set_slots;
-  set_slots.reserve(sets.size());
-  for (std::size_t at = 0; at < sets.size(); ++at) {
-    const auto [first, added] = set_slots.insert(set_hashes[at], at, [&](std::size_t p) { return *sets[p] == *sets[at]; });
-    if (!added) {
-      conflicted[first] = true;
-      conflicted[at] = true;
-    }
-  }
-
-  if (std::find(conflicted.begin(), conflicted.end(), true) == conflicted.end()) return;
-  issues.emplace_back("terminal belongs to multiple flat nets or duplicate flat partition");
-  std::size_t at = 0;
-  for (auto net = partitions.begin(); net != partitions.end(); ++at) {
-    net = conflicted[at] ? partitions.erase(net) : std::next(net);
-  }
+  membership.reserve(partitions.size(), member_count);
+  for (auto entry = partitions.begin(); entry != partitions.end(); ++entry) membership.file(entry, true);
+  membership.resolve(partitions, issues);
 }
 
 }  // namespace norvex::design::prepared_parent_interface

@@ -45,6 +45,52 @@ TEST(FlatNetMembership, NetsThatSharePinsOrWholeSetsAreAllTakenOut) {
     const std::vector<std::string> expected_issues =
         c.issue ? std::vector<std::string>{"earlier", kConflict} : std::vector<std::string>{"earlier"};
     EXPECT_EQ(issues, expected_issues) << c.what;
+
+    // Filed as each partition is put in place, the last net first: the same nets are kept.
+    FlatNetPartitions filed;
+    FlatNetMembership membership;
+    membership.reserve(c.partitions.size(), 8);
+    for (auto net = c.partitions.rbegin(); net != c.partitions.rend(); ++net) {
+      const auto [entry, inserted] = filed.insert_or_assign(net->first, net->second);
+      membership.file(entry, inserted);
+    }
+    std::vector<std::string> filed_issues{"earlier"};
+    membership.resolve(filed, filed_issues);
+    EXPECT_EQ(filed, partitions) << c.what;
+    EXPECT_EQ(filed_issues, expected_issues) << c.what;
+  }
+}
+
+TEST(FlatNetMembership, APartitionPutInPlaceAgainIsJudgedAsItFinallyStands) {
+  // A net id met twice keeps its later partition: the earlier one's pins neither conflict with
+  // another net nor spare one.
+  struct Placed {
+    const char* net;
+    std::set<TerminalKey> keys;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Placed> placed;
+    std::vector<std::string> kept;
+    bool issue;
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {"a conflict replaced away", {{"A", {{"U1", "1"}}}, {"B", {{"U1", "1"}}}, {"A", {{"U2", "1"}}}}, {"A", "B"}, false},
+           {"a conflict replaced in", {{"A", {{"U1", "1"}}}, {"B", {{"U2", "1"}}}, {"B", {{"U1", "1"}}}}, {}, true},
+           {"a pin and a set met before the replacement", {{"A", {{"U1", "1"}}}, {"A", {{"U3", "2"}}}, {"B", {{"U1", "1"}}}}, {"A", "B"}, false},
+       }) {
+    FlatNetPartitions partitions;
+    FlatNetMembership membership;
+    for (const Placed& placed : c.placed) {
+      const auto [entry, inserted] = partitions.insert_or_assign(placed.net, placed.keys);
+      membership.file(entry, inserted);
+    }
+    std::vector<std::string> issues;
+    membership.resolve(partitions, issues);
+    std::vector<std::string> kept;
+    for (const auto& [net, keys] : partitions) kept.push_back(net);
+    EXPECT_EQ(kept, c.kept) << c.what;
+    EXPECT_EQ(issues, c.issue ? std::vector<std::string>{kConflict} : std::vector<std::string>{}) << c.what;
   }
 }
 

@@ -373,9 +373,12 @@ DesignResult<TerminalPartitions> build_terminal_partitions(const CompiledDesign&
       !reserved) {
     return platform::forward_error(reserved);
   }
+  std::size_t flat_nets = 0;
   std::size_t flat_terminals = 0;
   for (const CompiledNetRow& net : design.nets) {
-    if (net.scope == "compiled_flat") flat_terminals += net.terminals.size();
+    if (net.scope != "compiled_flat") continue;
+    ++flat_nets;
+    flat_terminals += net.terminals.size();
   }
   if (auto reserved = reserve_items(result.terminal_members, flat_terminals, "prepared_design", "terminal_members");
       !reserved) {
@@ -410,6 +413,9 @@ DesignResult<TerminalPartitions> build_terminal_partitions(const CompiledDesign&
   ParentSheetInterface parent_interfaces(design, views, evidence.parent_interface_rows);
   const PinCandidates candidates(std::move(keyed_candidates));
   TerminalResolver resolver(design, evidence, candidates, body_keys);
+  // A net's keys are filed as its partition is put in place: at most a key per flat terminal.
+  FlatNetMembership membership;
+  membership.reserve(flat_nets, flat_terminals);
   for (const CompiledNetRow& net : design.nets) {
     if (net.scope != "compiled_flat" || compiled_design::is_label_recovery_net(label_recoveries, net)) continue;
     auto interface = parent_interfaces.is_parent_interface_net(net);
@@ -420,10 +426,13 @@ DesignResult<TerminalPartitions> build_terminal_partitions(const CompiledDesign&
       continue;
     }
     std::set<TerminalKey> keys;
-    if (resolver.resolve_net(net, result, keys)) result.partitions.insert_or_assign(net.id, std::move(keys));
+    if (resolver.resolve_net(net, result, keys)) {
+      const auto [entry, inserted] = result.partitions.insert_or_assign(net.id, std::move(keys));
+      membership.file(entry, inserted);
+    }
   }
 
-  resolve_flat_net_membership(result.partitions, result.issues);
+  membership.resolve(result.partitions, result.issues);
   return result;
 }
 
