@@ -62,7 +62,6 @@ ParentSheetInterface::ParentSheetInterface(const compiled_design::CompiledDesign
     : design_(design),
       views_(views),
       rows_(rows),
-      nets_(design.nets),
       symbol_index_(design.physical_sheet_symbols),
       first_logical_(first_by_id(design.logical_documents)),
       first_physical_(first_by_id(design.physical_documents)) {
@@ -71,6 +70,11 @@ ParentSheetInterface::ParentSheetInterface(const compiled_design::CompiledDesign
     children_of_symbol_[{symbol.owner_physical_document_id, symbol.source_object_id, symbol.logical_sheet_symbol_id}]
         .push_back(symbol.child_physical_document_id);
   }
+}
+
+const stage_rules::NetIndex& ParentSheetInterface::nets() {
+  if (!nets_) nets_.emplace(design_.nets);
+  return *nets_;
 }
 
 DesignResult<bool> ParentSheetInterface::is_parent_interface_net(const CompiledNetRow& net) {
@@ -93,7 +97,7 @@ DesignResult<bool> ParentSheetInterface::is_parent_interface_net(const CompiledN
       selected_entries.insert(rows_[i].uid);
     }
   }
-  const CompiledNetRow* source = nets_.find(net.source_net_ids.front());
+  const CompiledNetRow* source = nets().find(net.source_net_ids.front());
   if (source == nullptr || !is_parent_interface_source_net(document, net, entries, *source)) return false;
   if (!std::equal(selected_entries.begin(), selected_entries.end(), entries.begin(), entries.end())) return false;
   if (selected.empty() || !occurrences_agree(selected)) return false;
@@ -214,7 +218,7 @@ DesignResult<bool> ParentSheetInterface::row_agrees(const Row& row) {
   for (const auto& projection : row.projections) {
     links.push_back({projection.parent_net, projection.child_net, projection.link, projection.child_uid});
   }
-  return stage_rules::linked_harness_entries(nets_, row.physical, row.child, row.uid, links);
+  return stage_rules::linked_harness_entries(nets(), row.physical, row.child, row.uid, links);
 }
 
 }  // namespace norvex::design::prepared_parent_interface

@@ -23,8 +23,10 @@ namespace norvex::design::prepared_parent_interface {
 // nets, the compile's parent interface rows and the parent sheet's own records must all tell
 // the same story; any doubt answers no, and the net is then partitioned like any other.
 //
-// Built once per design: nets, rows, documents and sheet symbols are indexed here, and the sheet
-// symbols of a parent sheet are bound once, when a row first asks for them.
+// Built once per design: rows, documents and sheet symbols are indexed here, and the sheet
+// symbols of a parent sheet are bound once, when a row first asks for them. The nets are indexed
+// by id only when a net first gets past the checks of its own row: most nets have terminals and
+// are answered without it, and indexing every net would read every net's long id.
 class ParentSheetInterface {
  public:
   ParentSheetInterface(const compiled_design::CompiledDesign& design, std::span<const source::SourceView> views,
@@ -47,11 +49,12 @@ class ParentSheetInterface {
   bool occurrences_agree(std::span<const Row* const> rows) const;
   DesignResult<bool> row_agrees(const Row& row);
   DesignResult<const BoundSheet*> bound_sheet(std::size_t ordinal);
+  const stage_rules::NetIndex& nets();
 
   const compiled_design::CompiledDesign& design_;
   std::span<const source::SourceView> views_;
   std::span<const Row> rows_;
-  stage_rules::NetIndex nets_;
+  std::optional<stage_rules::NetIndex> nets_;  // made by nets() when first asked for
   stage_rules::PhysicalSheetSymbolIndex symbol_index_;
   // (physical document, parent net) to the rows on it, in row order.
   std::map<std::pair<std::string_view, std::string_view>, std::vector<std::size_t>> rows_by_net_;
