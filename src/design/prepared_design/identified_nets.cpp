@@ -63,7 +63,9 @@ compiled_graph::StructuralGraphC0 build_prepared_structural_graph(
     const prepared_identity::PreparedSourceIdentities& identities,
     const prepared_identity::TerminalIdentityIndex& terminal_identities,
     const prepared_parent_interface::TerminalPartitions& partitions, prepared_source_trace::PreparedSourceTrace& trace,
-    bool net_rows) {
+    bool net_rows,
+    const prepared_identity::KeyedEntryIndex<decltype(prepared_identity::PreparedSourceIdentities::nets)>*
+        net_identities) {
   compiled_graph::StructuralDefinition definition;
   definition.id = std::string(label);
   // The preparation runs this as a checked step, which reports a refusal of the graph's growth.
@@ -81,10 +83,11 @@ compiled_graph::StructuralGraphC0 build_prepared_structural_graph(
                               "identified terminal has no instance");
     definition.terminals.push_back(json_output::StructuralTerminal{identity, instance->second});
   }
-  const prepared_identity::KeyedEntryIndex net_identities(identities.nets);
+  std::optional<prepared_identity::KeyedEntryIndex<decltype(identities.nets)>> own_net_identities;
+  if (net_identities == nullptr) net_identities = &own_net_identities.emplace(identities.nets);
   const prepared_identity::KeyedEntryIndex net_partitions(partitions.partitions);
   for (const compiled_design::CompiledNetRow& net : nets) {
-    const auto* identity = net_identities.find(net.id);
+    const auto* identity = net_identities->find(net.id);
     if (identity == nullptr) continue;
     const auto* keys = net_partitions.find(net.id);
     platform::check_invariant(keys != nullptr, "identified net has no terminal partition");

@@ -6,6 +6,7 @@
 #include "design/design_model/compiled_design.hpp"
 #include "design/compiled_graph/structural/structural_graph.hpp"
 #include "design/json_output/compilation_row_types.hpp"
+#include "design/prepared_identity/keyed_entry_index.hpp"
 #include "design/prepared_identity/prepared_identity.hpp"
 #include "design/prepared_identity/terminal_identity_index.hpp"
 #include "design/prepared_parent_interface/terminal_partition.hpp"
@@ -41,11 +42,15 @@ compiled_graph::StructuralGraphC0 build_prepared_structural_graph(
 // The same, the terminals found through an index over the same identities that the caller built
 // once for this step and the compiled view. Without `net_rows` the nets get no trace rows, for a
 // design that nothing reads them of (one prepared for its native compilation alone).
+// `net_identities`: an index of the same identities' nets that the caller built for the trace,
+// handed on rather than made again (none: one is made here).
 compiled_graph::StructuralGraphC0 build_prepared_structural_graph(
     std::string_view label, const std::vector<compiled_design::CompiledNetRow>& nets,
     const prepared_identity::PreparedSourceIdentities& identities,
     const prepared_identity::TerminalIdentityIndex& terminal_identities,
     const prepared_parent_interface::TerminalPartitions& partitions, prepared_source_trace::PreparedSourceTrace& trace,
-    bool net_rows = true);
+    bool net_rows = true,
+    const prepared_identity::KeyedEntryIndex<decltype(prepared_identity::PreparedSourceIdentities::nets)>*
+        net_identities = nullptr);
 
 }  // namespace norvex::design::prepared_design

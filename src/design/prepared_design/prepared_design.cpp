@@ -45,6 +45,7 @@ namespace {
 namespace fs = std::filesystem;
 namespace jo = json_output;
 using PathMap = std::map<std::string, std::string, std::less<>>;
+using NetIdentityIndex = prepared_identity::KeyedEntryIndex<decltype(prepared_identity::PreparedSourceIdentities::nets)>;
 
 PreparedDesignError message(std::string text) { return PreparedDesignError::selection(std::move(text)); }
 PreparedDesignError design_error(DesignError error) { return {PreparedDesignError::Compile{std::move(error)}}; }
@@ -212,16 +213,10 @@ void keep_rows_the_trace_reads(compiled_design::CompiledDesign& design) {
 // nets that have an identity and no others (the logical and physical local nets and every net
 // outside the terminal partitions have none), so the others keep only what the native
 // compilation reads.
-DesignResult<void> keep_rows_the_view_reads(compiled_design::CompiledDesign& design,
-                                            const prepared_identity::PreparedSourceIdentities& identities) {
-  std::optional<prepared_identity::KeyedEntryIndex<decltype(identities.nets)>> identified;
-  if (!platform::try_allocating([&] { identified.emplace(identities.nets); })) {
-    return std::unexpected(allocation_failed("prepared_design", "identified_nets", identities.nets.size()));
-  }
+void keep_rows_the_view_reads(compiled_design::CompiledDesign& design, const NetIdentityIndex& identified) {
   for (compiled_design::CompiledNetRow& net : design.nets) {
-    if (identified->find(net.id) == nullptr) keep_members_native_compilation_reads(net);
+    if (identified.find(net.id) == nullptr) keep_members_native_compilation_reads(net);
   }
-  return {};
 }
 
 // Of the compiled schematic graph the native compilation reads the occurrences of pages,
@@ -359,6 +354,9 @@ struct Preparation {
   // The identities' terminals indexed once, for the structural graph and the compiled view; the
   // index reads the identities' entries, which stay in place when the identities move on.
   std::optional<prepared_identity::TerminalIdentityIndex> terminal_identities;
+  // The identities' nets indexed once, for the trace, the cut of the nets after it and the
+  // structural graph; it reads the identities' entries in place, as the terminals' index does.
+  std::optional<NetIdentityIndex> net_identities;
   std::optional<prepared_source_trace::PreparedSourceTrace> trace;
   std::optional<compiled_graph::IndexedStructuralGraph> graph;
   // The compiled schematic graph a road that draws no page takes from the compiler with the
@@ -426,15 +424,12 @@ PreparedDesignResult<void> identify_sources(Preparation& run) {
 }
 
 PreparedDesignResult<void> trace_sources(Preparation& run) {
-  auto trace = prepared_source_trace::build_prepared_source_trace(compiled_design_of(run), run.views,
-                                                                   run.identities->nets);
+  run.net_identities.emplace(run.identities->nets);
+  auto trace = prepared_source_trace::build_prepared_source_trace_indexed(compiled_design_of(run), run.views,
+                                                                           *run.net_identities);
   if (!trace) return std::unexpected(design_error(std::move(trace.error())));
   run.trace = std::move(*trace);
-  if (compiled_design::CompiledDesign* cut = cut_design_of(run)) {
-    if (auto kept = keep_rows_the_view_reads(*cut, *run.identities); !kept) {
-      return std::unexpected(design_error(std::move(kept.error())));
-    }
-  }
+  if (compiled_design::CompiledDesign* cut = cut_design_of(run)) keep_rows_the_view_reads(*cut, *run.net_identities);
   return {};
 }
 
@@ -445,10 +440,11 @@ PreparedDesignResult<void> admit_structural_graph(Preparation& run) {
         run.terminal_identities.emplace(*run.identities);
         // The trace's net rows are read by no step of the native compilation.
         built = build_prepared_structural_graph(run.label, nets, *run.identities, *run.terminal_identities,
-                                                *run.partitions, *run.trace, !run.native_only);
+                                                *run.partitions, *run.trace, !run.native_only, &*run.net_identities);
       })) {
     return std::unexpected(design_error(allocation_failed("prepared_design", "structural_graph", nets.size())));
   }
+  run.net_identities.reset();
   if (run.native_only) {
     // The structural graph was the last to read the nets' partitions and the unavailable
     // components: the view and the native compilation read the partitions' rows alone.

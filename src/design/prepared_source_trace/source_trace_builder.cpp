@@ -139,8 +139,8 @@ DesignResult<std::vector<AuthoredField>> authored_fields(const CompiledDesign& d
 
 class Tracer {
  public:
-  Tracer(const CompiledDesign& design, std::vector<AuthoredField>& fields, const NetReferenceTable& net_refs,
-         PreparedSourceTrace& trace)
+  Tracer(const CompiledDesign& design, std::vector<AuthoredField>& fields,
+         const prepared_identity::KeyedEntryIndex<NetReferenceTable>& net_refs, PreparedSourceTrace& trace)
       : design_(design), fields_(fields), net_refs_(net_refs), trace_(trace) {
     // First physical document of each id; the positions of the fields of each (UniqueID,
     // document), in authored order, found through one hashed table of the keys. Every field's
@@ -290,7 +290,7 @@ class Tracer {
 
   const CompiledDesign& design_;
   std::vector<AuthoredField>& fields_;
-  const prepared_identity::KeyedEntryIndex<NetReferenceTable> net_refs_;
+  const prepared_identity::KeyedEntryIndex<NetReferenceTable>& net_refs_;
   PreparedSourceTrace& trace_;
   FirstIdIndex pages_;
   FirstIdIndex documents_;
@@ -365,6 +365,13 @@ void take_carrier_fields(std::vector<AuthoredField>& fields, std::vector<TracedC
 DesignResult<PreparedSourceTrace> build_prepared_source_trace(const CompiledDesign& design,
                                                               std::span<const source::SourceView> views,
                                                               const NetReferenceTable& net_refs) {
+  const prepared_identity::KeyedEntryIndex indexed(net_refs);
+  return build_prepared_source_trace_indexed(design, views, indexed);
+}
+
+DesignResult<PreparedSourceTrace> build_prepared_source_trace_indexed(
+    const CompiledDesign& design, std::span<const source::SourceView> views,
+    const prepared_identity::KeyedEntryIndex<NetReferenceTable>& net_refs) {
   auto fields = authored_fields(design, views);
   if (!fields) return platform::forward_error(fields);
   PreparedSourceTrace trace;

@@ -7,6 +7,7 @@
 
 #include "design/design_model/compiled_design.hpp"
 #include "design/design_error.hpp"
+#include "design/prepared_identity/keyed_entry_index.hpp"
 #include "design/prepared_source_trace/prepared_source_trace.hpp"
 #include "design/source/loaded_design.hpp"
 
@@ -22,5 +23,9 @@ using NetReferenceTable = std::map<std::string, std::string, std::less<>>;
 DesignResult<PreparedSourceTrace> build_prepared_source_trace(const compiled_design::CompiledDesign& design,
                                                               std::span<const source::SourceView> views,
                                                               const NetReferenceTable& net_refs);
+// The same with the table indexed by the caller, who reads the index again after the trace.
+DesignResult<PreparedSourceTrace> build_prepared_source_trace_indexed(
+    const compiled_design::CompiledDesign& design, std::span<const source::SourceView> views,
+    const prepared_identity::KeyedEntryIndex<NetReferenceTable>& net_refs);
 
 }  // namespace norvex::design::prepared_source_trace
