@@ -231,9 +231,11 @@ void keep_collections_native_compilation_reads(compiled_graph::CompiledSchematic
 }
 
 // The items of the nets, and the pages they stand on, are read last by the view's source
-// bindings.
+// bindings. A net cut after the trace holds none of them, and is told by its scope (see
+// keep_rows_native_compilation_reads) without reading the parts of its row that hold them.
 void drop_items_after_the_bindings(compiled_design::CompiledDesign& design) {
   for (compiled_design::CompiledNetRow& net : design.nets) {
+    if (net.scope.empty()) continue;
     platform::release_room(net.item_ids);
     platform::release_room(net.items);
     platform::release_room(net.physical_document_ids);
