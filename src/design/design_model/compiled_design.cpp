@@ -38,8 +38,10 @@ bool CompiledNetRow::operator==(const CompiledNetRow& other) const {
 }
 
 bool drop_item_ids(std::vector<CompiledNetRow>& nets, std::initializer_list<std::string_view> scopes) {
+  // The scope, held in the row, is asked first: whether the items are empty is read where the
+  // list stands, which a net of another scope need not be made to fetch.
   const auto chosen = [&](const CompiledNetRow& net) {
-    return !net.items.empty() && std::find(scopes.begin(), scopes.end(), net.scope) != scopes.end();
+    return std::find(scopes.begin(), scopes.end(), net.scope) != scopes.end() && !net.items.empty();
   };
   // Each list the chosen nets hold, by the list, with how many of them hold it: a list held by
   // one is changed in place; one held by more is changed once, in a copy that all of them then

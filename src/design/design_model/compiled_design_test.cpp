@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "design/design_model/compiled_design.hpp"
@@ -69,6 +70,39 @@ TEST(DroppedItemIds, LeaveTheChosenScopesItemsWithoutIdsAndSharedListsShared) {
   EXPECT_TRUE(nets[3].items == own);
 }
 
+// However many chosen nets hold one list, and in whatever order they stand, they end holding one
+// changed copy of it, apart from the copies of the other lists; a net of another scope that held
+// the list too keeps it whole.
+TEST(DroppedItemIds, ChangeEachListOnceForAllTheChosenNetsThatHoldIt) {
+  const std::vector<std::vector<CompiledNetItem>> lists = {
+      {full_item("a", "pin", false)}, {full_item("b", "port", false), full_item("c", "pin", true)},
+      {full_item("d", "net_label", false)}};
+  // Each net's scope and the list it holds.
+  const std::vector<std::pair<std::string, std::size_t>> held = {
+      {"compiled_flat", 0}, {"compiled_flat", 1}, {"physical_local", 0}, {"compiled_flat", 1},
+      {"compiled_flat", 0}, {"compiled_flat", 2}, {"logical_local", 2}};
+  std::vector<core::SharedList<CompiledNetItem>> made(lists.begin(), lists.end());
+  std::vector<CompiledNetRow> nets;
+  for (const auto& [scope, list] : held) {
+    nets.push_back(net_of(scope, {}));
+    nets.back().items = made[list];
+  }
+  made.clear();
+  ASSERT_TRUE(drop_item_ids(nets, {"physical_local", "compiled_flat"}));
+
+  for (std::size_t n = 0; n < nets.size(); ++n) {
+    const std::vector<CompiledNetItem>& was = lists[held[n].second];
+    const bool chosen = held[n].first != "logical_local";
+    ASSERT_EQ(nets[n].items.size(), was.size()) << n;
+    for (std::size_t k = 0; k < was.size(); ++k) {
+      EXPECT_TRUE(nets[n].items[k] == (chosen ? without_id(was[k]) : was[k])) << n << " " << k;
+    }
+    for (std::size_t m = 0; m < nets.size(); ++m) {
+      const bool same_list = held[n].second == held[m].second && chosen == (held[m].first != "logical_local");
+      EXPECT_EQ(nets[n].items.shares_with(nets[m].items), same_list) << n << " " << m;
+    }
+  }
+}
 
 // The terminals and endpoints of the chosen nets go with their ids, and nothing else does: the
 // nets of other scopes keep theirs, and every net keeps its items.

@@ -48,6 +48,14 @@ DesignResult<std::vector<std::string>> take_strings_with_budget(AssemblyBudget& 
 // The lengths of texts to be charged together, and the longest of them.
 class TextTally {
  public:
+  // The tally of texts of `sum` bytes in all that were each charged once already, and so each
+  // passed the ceiling on one text.
+  static TextTally of_passed(std::uint64_t sum) {
+    TextTally tally;
+    tally.sum_ = sum;
+    return tally;
+  }
+
   void add(std::uint64_t length) {
     wrapped_ |= __builtin_add_overflow(sum_, length, &sum_);
     longest_ = length > longest_ ? length : longest_;
@@ -65,6 +73,7 @@ class TextTally {
     generated.total = after;
     return true;
   }
+  std::uint64_t sum() const { return sum_; }
 
  private:
   std::uint64_t sum_ = 0;

@@ -207,14 +207,24 @@ DesignResult<std::vector<GatheredItem>> ordered_items(const compiled_net::Compil
 // The row's list of the ids of `rows`: they are its members' own, so the list holds none of them
 // again, but each is charged once more, as the text the list carries in the compiled design. A
 // list whose ids pass both ceilings is charged at once; one that crosses a ceiling is charged id
-// by id, so that its refusal names the total it would.
+// by id, so that its refusal names the total it would. `known`, when given, is what the same
+// list was charged in another row, whose ids then need not be read again; `charged` is set to
+// what this list was charged.
 template <class Row>
-DesignResult<compiled_design::NetIdList> list_member_ids(const core::SharedList<Row>& rows, AssemblyBudget& budget) {
+DesignResult<compiled_design::NetIdList> list_member_ids(const core::SharedList<Row>& rows, AssemblyBudget& budget,
+                                                         const std::uint64_t* known, std::uint64_t& charged) {
   TextTally ids;
-  for (const Row& row : rows) ids.add(row.id.size());
+  if (known != nullptr) {
+    ids = TextTally::of_passed(*known);
+  } else {
+    for (const Row& row : rows) ids.add(row.id.size());
+  }
+  charged = ids.sum();
   if (ids.charge_passing(assembly_generated_texts(budget))) return compiled_design::NetIdList::of_members();
+  charged = 0;
   for (const Row& row : rows) {
-    if (auto charged = charge_string_with_budget(budget, row.id); !charged) return platform::forward_error(charged);
+    if (auto charge = charge_string_with_budget(budget, row.id); !charge) return platform::forward_error(charge);
+    charged += row.id.size();
   }
   return compiled_design::NetIdList::of_members();
 }
@@ -418,9 +428,17 @@ TextSource item_id_source(const GatheredItem& entry, std::span<const compiled_de
 }
 
 // Whether the members a row would build from `net` read exactly as those of `source`, and the
-// texts the build would charge for them.
+// texts the build would charge for them: those `source` was charged when they are known (the
+// texts then are compared alone, most of them by their copies, and their bytes are not read),
+// else the texts' own lengths.
 class MemberMatch {
  public:
+  explicit MemberMatch(const MemberTextBytes* known) {
+    if (known == nullptr) return;
+    texts_ = TextTally::of_passed(known->members);
+    tally_ = false;
+  }
+
   template <class Net>
   bool run(Net& net, std::span<const GatheredItem> items, const compiled_design::CompiledNetRow& source) {
     const auto& read = std::as_const(net);
@@ -453,6 +471,7 @@ class MemberMatch {
   // Charges every text the match met at once, as TextTally does: the total the build would reach
   // charging them in turn.
   bool charge_passing(const GeneratedTexts& generated) const { return texts_.charge_passing(generated); }
+  std::uint64_t charged_bytes() const { return texts_.sum(); }
 
  private:
   template <class Row>
@@ -461,7 +480,7 @@ class MemberMatch {
                __attribute__((always_inline)) {
       if (!same_) return;
       same_ = row.*field == text;
-      texts_.add(std::string_view(text).size());
+      if (tally_) texts_.add(std::string_view(text).size());
     };
   }
   template <class Row>
@@ -484,7 +503,7 @@ class MemberMatch {
       // The legacy designator is the one of the terminal's id and component, both compared
       // below: a source built through the same component rows holds the very one this terminal
       // would be given, so it is only tallied (an empty one adds nothing).
-      texts_.add(row.legacy_display_designator.size());
+      if (tally_) texts_.add(row.legacy_display_designator.size());
       visit_terminal_texts(terminal, nullptr, against(row));
       visit_terminal_values(terminal, same_values(row));
     }
@@ -504,6 +523,7 @@ class MemberMatch {
 
   bool same_ = true;
   TextTally texts_;
+  bool tally_ = true;
 };
 
 // The row of `net`, its texts copied when `Net` is const and moved out of the net otherwise
@@ -518,7 +538,8 @@ DesignResult<void> public_net_row(compiled_design::CompiledNetRow& row, Net& net
                                   std::span<const compiled_design::CompiledComponentRow> components,
                                   const PublicComponentIndex& component_index, AssemblyBudget& budget,
                                   compiled_design::SharedTextTable& texts,
-                                  const compiled_design::CompiledNetRow* members_of) {
+                                  const compiled_design::CompiledNetRow* members_of,
+                                  const MemberTextBytes* members_of_bytes, MemberTextBytes* charged) {
   compiled_net::CompiledNetRareMembers none;
   auto& given_rare = rare_members_of(given, none);
   BudgetTexts copy{budget};
@@ -526,7 +547,7 @@ DesignResult<void> public_net_row(compiled_design::CompiledNetRow& row, Net& net
   // A flat net's row keeps its items in the order of its lists, so a flat net whose members
   // read as its source's is matched there and its items are gathered only for a row of its own.
   const bool flat = net.scope == compiled_net::kCompiledFlatScope;
-  MemberMatch match;
+  MemberMatch match(members_of != nullptr ? members_of_bytes : nullptr);
   bool shared = members_of != nullptr && flat && match.run_in_list_order(net, *members_of) &&
                 match.charge_passing(copy.generated);
   DesignResult<std::vector<GatheredItem>> items;
@@ -536,11 +557,15 @@ DesignResult<void> public_net_row(compiled_design::CompiledNetRow& row, Net& net
     shared = members_of != nullptr && !flat && match.run(net, *items, *members_of) &&
              match.charge_passing(copy.generated);
   }
+  MemberTextBytes bytes;
   if (shared) {
     row.terminals = members_of->terminals;
     row.endpoints = members_of->endpoints;
     row.items = members_of->items;
+    bytes.members = match.charged_bytes();
   } else {
+    // Every member text below is charged through `copy`, and nothing else is.
+    const std::uint64_t members_before = copy.generated.total;
     std::vector<compiled_design::CompiledNetTerminal> terminals;
     if (auto reserved = reserve_items(terminals, net.terminals.size(), kRowPhase, "public_net_terminals");
         !reserved) {
@@ -580,6 +605,7 @@ DesignResult<void> public_net_row(compiled_design::CompiledNetRow& row, Net& net
       if (!copy.result) return std::unexpected(copy.result.error());
       visit_item_values(item, entry.tag, set_into(out));
     }
+    bytes.members = copy.generated.total - members_before;
     if (!platform::try_allocating([&] {
           row.terminals = std::move(terminals);
           row.endpoints = std::move(endpoints);
@@ -588,15 +614,18 @@ DesignResult<void> public_net_row(compiled_design::CompiledNetRow& row, Net& net
       return std::unexpected(allocation_failed(kRowPhase, "public_net_members", 3));
     }
   }
-  auto terminal_ids = list_member_ids(row.terminals, budget);
+  // A row that holds the lists of `members_of` lists the very ids that row was charged for.
+  const MemberTextBytes* known = shared ? members_of_bytes : nullptr;
+  auto terminal_ids = list_member_ids(row.terminals, budget, known ? &known->terminal_ids : nullptr, bytes.terminal_ids);
   if (!terminal_ids) return platform::forward_error(terminal_ids);
   row.terminal_ids = std::move(*terminal_ids);
-  auto endpoint_ids = list_member_ids(row.endpoints, budget);
+  auto endpoint_ids = list_member_ids(row.endpoints, budget, known ? &known->endpoint_ids : nullptr, bytes.endpoint_ids);
   if (!endpoint_ids) return platform::forward_error(endpoint_ids);
   row.endpoint_ids = std::move(*endpoint_ids);
-  auto item_ids = list_member_ids(row.items, budget);
+  auto item_ids = list_member_ids(row.items, budget, known ? &known->item_ids : nullptr, bytes.item_ids);
   if (!item_ids) return platform::forward_error(item_ids);
   row.item_ids = std::move(*item_ids);
+  if (charged != nullptr) *charged = bytes;
   if (given.hierarchy) {
     auto& hierarchy = *given.hierarchy;
     compiled_design::CompiledNetHierarchyLink link;
@@ -643,16 +672,20 @@ DesignResult<void> build_public_net_row_into(compiled_design::CompiledNetRow& ro
                                              std::span<const compiled_design::CompiledComponentRow> components,
                                              const PublicComponentIndex& component_index, AssemblyBudget& budget,
                                              compiled_design::SharedTextTable& texts,
-                                             const compiled_design::CompiledNetRow* members_of) {
-  return public_net_row(row, net, net, components, component_index, budget, texts, members_of);
+                                             const compiled_design::CompiledNetRow* members_of,
+                                             const MemberTextBytes* members_of_bytes, MemberTextBytes* charged) {
+  return public_net_row(row, net, net, components, component_index, budget, texts, members_of, members_of_bytes,
+                        charged);
 }
 
 DesignResult<void> build_public_net_row_into(compiled_design::CompiledNetRow& row, compiled_net::CompiledNet&& net,
                                              std::span<const compiled_design::CompiledComponentRow> components,
                                              const PublicComponentIndex& component_index, AssemblyBudget& budget,
                                              compiled_design::SharedTextTable& texts,
-                                             const compiled_design::CompiledNetRow* members_of) {
-  auto built = public_net_row(row, net, net, components, component_index, budget, texts, members_of);
+                                             const compiled_design::CompiledNetRow* members_of,
+                                             const MemberTextBytes* members_of_bytes, MemberTextBytes* charged) {
+  auto built =
+      public_net_row(row, net, net, components, component_index, budget, texts, members_of, members_of_bytes, charged);
   // What the row did not take goes now rather than with the net's list, so that a list given up
   // shrinks as its rows are built.
   net = compiled_net::CompiledNet{};
@@ -662,8 +695,9 @@ DesignResult<void> build_public_net_row_into(compiled_design::CompiledNetRow& ro
 DesignResult<void> build_public_net_row_keeping_interface_reads_into(
     compiled_design::CompiledNetRow& row, compiled_net::CompiledNet& net,
     std::span<const compiled_design::CompiledComponentRow> components, const PublicComponentIndex& component_index,
-    AssemblyBudget& budget, compiled_design::SharedTextTable& texts) {
-  auto built = public_net_row(row, std::as_const(net), net, components, component_index, budget, texts, nullptr);
+    AssemblyBudget& budget, compiled_design::SharedTextTable& texts, MemberTextBytes* charged) {
+  auto built =
+      public_net_row(row, std::as_const(net), net, components, component_index, budget, texts, nullptr, nullptr, charged);
   // Let go with their room: an empty list assigned to a vector keeps the room it had.
   platform::release_room(net.terminals);
   compiled_net::CompiledNetRareMembers none;

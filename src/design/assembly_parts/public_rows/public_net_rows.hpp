@@ -59,21 +59,38 @@ DesignResult<compiled_design::CompiledNetRow> build_public_net_row_keeping_inter
     const PublicComponentIndex& component_index, AssemblyBudget& budget,
     compiled_design::SharedTextTable& texts);
 
+// The bytes a built row was charged for the texts of its terminals, endpoints and items (its
+// ids' lists apart), and for each list of their ids. Each of those texts passed the ceiling on
+// one text when it was charged, so a row whose members read exactly as that row's is charged
+// these sums, as it would be charging its texts in turn, without reading them again.
+struct MemberTextBytes {
+  std::uint64_t members = 0;
+  std::uint64_t terminal_ids = 0;
+  std::uint64_t endpoint_ids = 0;
+  std::uint64_t item_ids = 0;
+};
+
 // Each build above, made into `row` (a row as default-made, such as one put last in a list that
 // has room for it), so that a row is built where it stays; a failure leaves `row` partly built.
+// `members_of_bytes`, when given, is what `members_of` was charged for its members (as
+// `charged` tells of a built row); `charged`, when given, is set to what this row was charged.
 DesignResult<void> build_public_net_row_into(compiled_design::CompiledNetRow& row, const compiled_net::CompiledNet& net,
                                              std::span<const compiled_design::CompiledComponentRow> components,
                                              const PublicComponentIndex& component_index, AssemblyBudget& budget,
                                              compiled_design::SharedTextTable& texts,
-                                             const compiled_design::CompiledNetRow* members_of = nullptr);
+                                             const compiled_design::CompiledNetRow* members_of = nullptr,
+                                             const MemberTextBytes* members_of_bytes = nullptr,
+                                             MemberTextBytes* charged = nullptr);
 DesignResult<void> build_public_net_row_into(compiled_design::CompiledNetRow& row, compiled_net::CompiledNet&& net,
                                              std::span<const compiled_design::CompiledComponentRow> components,
                                              const PublicComponentIndex& component_index, AssemblyBudget& budget,
                                              compiled_design::SharedTextTable& texts,
-                                             const compiled_design::CompiledNetRow* members_of = nullptr);
+                                             const compiled_design::CompiledNetRow* members_of = nullptr,
+                                             const MemberTextBytes* members_of_bytes = nullptr,
+                                             MemberTextBytes* charged = nullptr);
 DesignResult<void> build_public_net_row_keeping_interface_reads_into(
     compiled_design::CompiledNetRow& row, compiled_net::CompiledNet& net,
     std::span<const compiled_design::CompiledComponentRow> components, const PublicComponentIndex& component_index,
-    AssemblyBudget& budget, compiled_design::SharedTextTable& texts);
+    AssemblyBudget& budget, compiled_design::SharedTextTable& texts, MemberTextBytes* charged = nullptr);
 
 }  // namespace norvex::design::assembly_parts::public_rows

@@ -174,38 +174,50 @@ DesignResult<PublicNetRows> public_net_rows(const NetRowLists<Net>& input, Assem
   }
   // The terminal, endpoint and item texts every row of the compile repeats are held once.
   compiled_design::SharedTextTable texts;
+  // What each physical row was charged for its members, in the rows' order: a flat row that
+  // holds a physical row's lists is charged that again without reading the texts, which were
+  // read last long before. Refused room leaves it empty, and the flat rows read their texts.
+  std::vector<MemberTextBytes> physical_bytes;
+  (void)platform::try_reserve(physical_bytes, out.published_physical_net_count);
+  const auto physical_charged = [&](const MemberTextBytes& bytes) {
+    if (physical_bytes.size() < physical_bytes.capacity()) physical_bytes.push_back(bytes);
+  };
   // A net of a list the caller gives up is handed over as such, so its texts move into the row.
   // Each row is built in its place in the list, which has room for every row: no row moves while
   // another row is built from it.
-  const auto publish_row = [&]<class Listed>(Listed& net,
-                                             const compiled_design::CompiledNetRow* members_of) -> DesignResult<void> {
+  const auto publish_row = [&]<class Listed>(Listed& net, const compiled_design::CompiledNetRow* members_of,
+                                             const MemberTextBytes* members_of_bytes,
+                                             MemberTextBytes* charged) -> DesignResult<void> {
     if (out.rows.size() == out.rows.capacity()) {
       return std::unexpected(invariant_failed(kNetsPhase, "public net rows outgrow their room"));
     }
     compiled_design::CompiledNetRow& row = out.rows.emplace_back();
     if constexpr (std::is_const_v<Listed>) {
-      return build_public_net_row_into(row, net, input.components, input.component_index, budget, texts, members_of);
+      return build_public_net_row_into(row, net, input.components, input.component_index, budget, texts, members_of,
+                                       members_of_bytes, charged);
     } else {
       return build_public_net_row_into(row, std::move(net), input.components, input.component_index, budget, texts,
-                                       members_of);
+                                       members_of, members_of_bytes, charged);
     }
   };
   for (Net& net : input.logical_local_nets) {
-    if (auto done = publish_row(net, nullptr); !done) return std::unexpected(done.error());
+    if (auto done = publish_row(net, nullptr, nullptr, nullptr); !done) return std::unexpected(done.error());
   }
   for (std::size_t i = 0; i < input.physical_local_nets.size(); ++i) {
     if (published[i] == 0) continue;
     Net& net = input.physical_local_nets[i];
+    MemberTextBytes charged;
     if constexpr (std::is_const_v<Net>) {
-      if (auto done = publish_row(net, nullptr); !done) return std::unexpected(done.error());
+      if (auto done = publish_row(net, nullptr, nullptr, &charged); !done) return std::unexpected(done.error());
     } else {
       if (auto built = build_public_net_row_keeping_interface_reads_into(out.rows.emplace_back(), net, input.components,
-                                                                         input.component_index, budget, texts);
+                                                                         input.component_index, budget, texts, &charged);
           !built) {
         return platform::forward_error(built);
       }
       keep_interface_entries(net);
     }
+    physical_charged(charged);
   }
   // A flat net made of one physical net lists that net's members again, nearly always as they
   // are: its row then holds the physical row's lists rather than copies of them.
@@ -221,7 +233,11 @@ DesignResult<PublicNetRows> public_net_rows(const NetRowLists<Net>& input, Assem
     for (Net& net : list) {
       std::optional<std::size_t> found;
       if (net.source_net_ids.size() == 1) found = physical_rows.find(net.source_net_ids.front());
-      if (auto done = publish_row(net, found ? &out.rows[*found] : nullptr); !done) {
+      const MemberTextBytes* found_bytes = nullptr;
+      if (found && physical_bytes.size() == out.published_physical_net_count) {
+        found_bytes = &physical_bytes[*found - first_physical];
+      }
+      if (auto done = publish_row(net, found ? &out.rows[*found] : nullptr, found_bytes, nullptr); !done) {
         return std::unexpected(done.error());
       }
       if (!found) continue;

@@ -111,5 +111,68 @@ TEST(PublishedFlatNets, ShareTheListsOfTheirOnePhysicalSource) {
   }
 }
 
+// A flat row that holds its physical source's lists is charged what a row of its own would be:
+// its member texts and their ids once more, as the ceiling on all texts sees them.
+TEST(PublishedFlatNets, AreChargedAsRowsOfTheirOwn) {
+  // Component 4 of document P1 is displayed as U4A, which its terminal's row carries.
+  std::vector<compiled_design::CompiledComponentRow> components(1);
+  components[0].display_designator = "U4A";
+  PublicComponentIndex index;
+  index["P1"][4] = {0, true};
+  compiled_net::CompiledNet source = physical("P", {endpoint("net_label", "A"), endpoint("harness_power", "VCC")}, true);
+  compiled_net::CompiledTerminal& terminal = source.terminals[0];
+  terminal.terminal_id = "P1:physical_net:P:t";
+  terminal.terminal_designator = "U4";
+  terminal.terminal_pin = "7";
+  terminal.terminal_pin_name = "CLK";
+  terminal.terminal_pin_uid = "PINUID";
+  terminal.component_key = 4;
+  source.endpoints[0].endpoint_id = "P:e";
+  source.active_items.resize(2);
+  source.active_items[0].item_id = "P1:physical_net:P:t";
+  source.active_items[0].item_kind = "pin";
+  source.active_items[1].item_id = "P:wire";
+  source.active_items[1].item_kind = "wire";
+  source.active_items[1].item_object_id = "OBJ";
+  struct Case {
+    const char* label;
+    bool extra_item;
+  };
+  for (const Case& c : std::initializer_list<Case>{{"same members", false}, {"another item", true}}) {
+    compiled_net::CompiledNet flat = source;
+    flat.net_id = "F";
+    flat.scope = compiled_net::kCompiledFlatScope;
+    flat.source_net_ids = {"P"};
+    if (c.extra_item) flat.active_items.push_back(flat.active_items[1]);
+    const std::vector<compiled_net::CompiledNet> phys{source};
+    const std::vector<compiled_net::CompiledNet> first{flat};
+
+    // The rows built apart: the physical row in its list, the flat row alone.
+    AssemblyBudget apart;
+    ASSERT_TRUE(build_public_net_rows({{}, phys, {}, {}, components, index}, apart).has_value()) << c.label;
+    compiled_design::SharedTextTable texts;
+    ASSERT_TRUE(build_public_net_row(flat, components, index, apart, texts).has_value()) << c.label;
+    const std::uint64_t needed = apart.total_generated_string_bytes_used;
+
+    for (const std::uint64_t limit : {needed, needed - 1}) {
+      AssemblyBudget budget;
+      budget.limits.total_generated_string_bytes = limit;
+      auto rows = build_public_net_rows({{}, phys, first, {}, components, index}, budget);
+      if (limit < needed) {
+        ASSERT_FALSE(rows.has_value()) << c.label;
+        EXPECT_NE(rows.error().structured().find("total_generated_string_bytes"), std::string::npos) << c.label;
+        continue;
+      }
+      ASSERT_TRUE(rows.has_value()) << c.label << ": " << rows.error().structured();
+      EXPECT_EQ(budget.total_generated_string_bytes_used, needed) << c.label;
+      const compiled_design::CompiledNetRow& from = rows->rows[0];
+      const compiled_design::CompiledNetRow& row = rows->rows[1];
+      EXPECT_TRUE(row.terminals.shares_with(from.terminals)) << c.label;
+      EXPECT_EQ(row.items.shares_with(from.items), !c.extra_item) << c.label;
+      EXPECT_EQ(row.terminals[0].legacy_display_designator, "U4A") << c.label;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace norvex::design::assembly_parts::public_rows
