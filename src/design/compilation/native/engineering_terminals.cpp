@@ -1,5 +1,6 @@
 #include "design/compilation/native/engineering_terminals.hpp"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -7,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "design/compilation/native/known_components.hpp"
@@ -66,6 +68,26 @@ std::optional<std::string_view> only_text(std::span<const Description> descripti
     if (text_of(descriptions[at]) != first) return std::nullopt;
   }
   return first;
+}
+
+// Whether every terminal's proof is the one at its own position: the proofs are as many as the
+// terminals, each names the terminal at its place, and no two ids are alike. Both lists are
+// made in the order of one table of terminal keys, so they nearly always stand so; the check
+// reads them side by side, and ids alike are told by their hashes, a pair of equal hashes
+// answering no. The hashes take the room the index would, refused as its room would be.
+compile_errors::NativeCompilationResult<bool> proofs_stand_in_place(
+    std::span<const jo::StructuralTerminal> terminals, std::span<const std::pair<std::string, TerminalProof>> proofs) {
+  if (terminals.size() != proofs.size()) return false;
+  std::vector<std::uint64_t> hashes;
+  if (auto reserved = reserve_native_rows(hashes, proofs.size(), "native_compilation", "terminal_proofs"); !reserved) {
+    return platform::forward_error(reserved);
+  }
+  for (std::size_t i = 0; i < proofs.size(); ++i) {
+    if (terminals[i].id != proofs[i].first) return false;
+    hashes.push_back(FirstIdIndex::hash_of(proofs[i].first));
+  }
+  std::ranges::sort(hashes);
+  return std::ranges::adjacent_find(hashes) == hashes.end();
 }
 
 }  // namespace
@@ -150,28 +172,37 @@ compile_errors::NativeCompilationResult<std::vector<jo::CompilationTerminal>> bu
       !built) {
     return platform::forward_error(built);
   }
-  // The terminals' proofs by terminal id, looked up through one hashed index. Of two proofs of
-  // one id the later counts: the index is filled from the end and keeps the first position it is
-  // given.
+  // The terminals' proofs. Of two proofs of one id the later counts. Proofs standing at their
+  // terminals' places with distinct ids are read in place; otherwise they are looked up by id
+  // through one hashed index, filled from the end, which keeps the first position it is given.
   const auto& proofs = context.terminal_proofs;
+  const auto& definition_terminals = context.design_definition.terminals;
+  auto in_place = proofs_stand_in_place(definition_terminals, proofs);
+  if (!in_place) return platform::forward_error(in_place);
   FirstIdIndex proof_of;
-  if (auto built = build_native_rows(
-          [&] {
-            proof_of.reserve(proofs.size());
-            for (std::size_t i = proofs.size(); i-- > 0;) proof_of.insert(proofs[i].first, i);
-          },
-          proofs.size(), "native_compilation", "terminal_proofs");
-      !built) {
-    return platform::forward_error(built);
+  if (!*in_place) {
+    if (auto built = build_native_rows(
+            [&] {
+              proof_of.reserve(proofs.size());
+              for (std::size_t i = proofs.size(); i-- > 0;) proof_of.insert(proofs[i].first, i);
+            },
+            proofs.size(), "native_compilation", "terminal_proofs");
+        !built) {
+      return platform::forward_error(built);
+    }
   }
   std::vector<jo::CompilationTerminal> terminals;
+  // The terminals of one instance follow one another, each naming it by its own copy of the
+  // id: the id is shared once for its run, as the table would hand every one of them that copy.
+  LastCopyMemo<SharedText> instance_text;
   if (auto reserved = reserve_native_rows(terminals, context.design_definition.terminals.size(), "native_compilation",
                                           "engineering_terminals");
       !reserved) {
     return platform::forward_error(reserved);
   }
-  for (const auto& terminal : context.design_definition.terminals) {
-    const auto proof_at = proof_of.find(terminal.id);
+  for (std::size_t at = 0; at < definition_terminals.size(); ++at) {
+    const auto& terminal = definition_terminals[at];
+    const auto proof_at = *in_place ? std::optional<std::size_t>(at) : proof_of.find(terminal.id);
     if (!proof_at) return std::unexpected(selection_failure("canonical terminal proof unavailable"));
     const TerminalProof& proof = proofs[*proof_at].second;
     const auto described =
@@ -184,7 +215,10 @@ compile_errors::NativeCompilationResult<std::vector<jo::CompilationTerminal>> bu
     }
     // Made in its place: the room for every terminal is reserved up front.
     jo::CompilationTerminal& row = terminals.emplace_back();
-    if (terminal.instance_ref) row.instance_ref = row_text(texts, *terminal.instance_ref);
+    if (terminal.instance_ref) {
+      row.instance_ref = instance_text.of_bytes(*terminal.instance_ref,
+                                                [&](std::string_view id) { return row_text(texts, id); });
+    }
     row.id = row_text(texts, terminal.id);
     jo::CompilationPin& pin = row.pin.emplace();
     pin.hardware_designation = proof.pin_designator;

@@ -275,6 +275,64 @@ TEST(EngineeringTerminals, TheLaterProofOfATerminalCounts) {
   }
 }
 
+// Each terminal takes the proof of its own id, whether the proofs stand at their terminals'
+// places or not, and of two proofs of one id the later, even where each stands at its place.
+TEST(EngineeringTerminals, EachTerminalTakesTheProofOfItsId) {
+  struct Case {
+    const char* name;
+    std::vector<jo::StructuralTerminal> terminals;
+    std::vector<std::pair<std::string, TerminalProof>> proofs;
+    std::vector<std::string> designations;
+  };
+  const std::vector<Case> cases = {
+      {"in place",
+       {{"T1", "U1"}, {"T2", "U1"}, {"T3", "U2"}},
+       {{"T1", TerminalProof{"K1", "1"}}, {"T2", TerminalProof{"K1", "2"}}, {"T3", TerminalProof{"K2", "1"}}},
+       {"1", "2", "1"}},
+      {"out of place",
+       {{"T1", "U1"}, {"T2", "U1"}},
+       {{"T2", TerminalProof{"K1", "2"}}, {"T1", TerminalProof{"K1", "1"}}},
+       {"1", "2"}},
+      {"one id twice, each at its place",
+       {{"T1", "U1"}, {"T1", "U1"}},
+       {{"T1", TerminalProof{"K9", "9"}}, {"T1", TerminalProof{"K1", "1"}}},
+       {"1", "1"}},
+  };
+  for (const Case& test : cases) {
+    NativeCompilationContext c = small_context();
+    c.design_definition.terminals = test.terminals;
+    c.terminal_proofs = test.proofs;
+    std::vector<jo::DefinitionIssue> notes;
+    SharedTextTable texts;
+    const auto terminals = build_engineering_terminals(c, notes, texts).value();
+    std::vector<std::string> designations;
+    for (const auto& terminal : terminals) designations.push_back(terminal.pin->hardware_designation);
+    EXPECT_EQ(designations, test.designations) << test.name;
+  }
+}
+
+// The terminals of one instance, in a run or not, name it by one copy of its id; another
+// instance's terminal names its own.
+TEST(EngineeringTerminals, TerminalsOfOneInstanceShareItsId) {
+  NativeCompilationContext c = small_context();
+  c.design_definition.instances = {{"U1", std::nullopt}, {"U2", std::nullopt}};
+  c.design_definition.terminals = {{"T1", "U1"}, {"T2", "U1"}, {"T3", "U2"}, {"T4", "U1"}};
+  c.terminal_proofs = {{"T1", TerminalProof{"K1", "1"}},
+                       {"T2", TerminalProof{"K1", "2"}},
+                       {"T3", TerminalProof{"K2", "1"}},
+                       {"T4", TerminalProof{"K1", "3"}}};
+  std::vector<jo::DefinitionIssue> notes;
+  SharedTextTable texts;
+  const auto terminals = build_engineering_terminals(c, notes, texts).value();
+  ASSERT_EQ(terminals.size(), 4u);
+  std::vector<std::string_view> instances;
+  for (const auto& terminal : terminals) instances.push_back(terminal.instance_ref->view());
+  EXPECT_EQ(instances, (std::vector<std::string_view>{"U1", "U1", "U2", "U1"}));
+  EXPECT_TRUE(terminals[0].instance_ref->shares_copy_with(*terminals[1].instance_ref));
+  EXPECT_TRUE(terminals[0].instance_ref->shares_copy_with(*terminals[3].instance_ref));
+  EXPECT_FALSE(terminals[0].instance_ref->shares_copy_with(*terminals[2].instance_ref));
+}
+
 // Two documents hold pins at the same places; a terminal's row reads the pin of its own document.
 TEST(EngineeringTerminals, ReadEachPinInItsOwnDocument) {
   struct Case {
