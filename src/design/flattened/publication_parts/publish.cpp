@@ -42,10 +42,13 @@ bool label_recovery_shape(const CompiledNet& net) {
   return label && entry;
 }
 
-// The terminal-less nets of groups that have terminals elsewhere, rebuilt as label nets.
+// The terminal-less nets of groups that have terminals elsewhere, rebuilt as label nets. The
+// position of every group's every source among the nets is kept, group by group, in
+// `source_positions`: the groups' rows find their sources there without hashing an id again.
 DesignResult<std::vector<CompiledNet>> recover_labels(const FlatConnectivity& flat,
                                                       std::span<const CompiledNet> physical_nets,
-                                                      PublicationBudget& budget) {
+                                                      PublicationBudget& budget,
+                                                      std::vector<std::uint64_t>& source_positions) {
   // The first net of each id, found by a hash of the id: the ids share long beginnings.
   FirstIdIndex sources;
   if (!platform::try_allocating([&] {
@@ -65,12 +68,16 @@ DesignResult<std::vector<CompiledNet>> recover_labels(const FlatConnectivity& fl
   })) {
     return std::unexpected(allocation_failed(kPublicationPhase, "terminal_group_sources", *total));
   }
+  if (auto r = reserve_items(source_positions, *total, kPublicationPhase, "flattened_source_positions"); !r) {
+    return platform::forward_error(r);
+  }
   for (const FlatGroup& group : flat.groups) {
     bool terminals = false;
     for (const std::string& id : group.sources) {
       if (auto charged = budget.cross_reference(); !charged) return platform::forward_error(charged);
       const auto found = sources.find(id);
       if (!found) return std::unexpected(publication_invariant("label recovery references an unknown source net"));
+      source_positions.push_back(*found);
       if (!physical_nets[*found].terminals.empty()) terminals = true;
     }
     if (!terminals) continue;
@@ -182,7 +189,8 @@ DesignResult<void> publish_flattened_nets(FlatConnectivity& flat, std::span<cons
   if (!flags) return platform::forward_error(flags);
   auto facts = compute_terminal_less_facts(physical_nets, *flags, *documents, budget);
   if (!facts) return platform::forward_error(facts);
-  auto recoveries = recover_labels(flat, physical_nets, budget);
+  std::vector<std::uint64_t> source_positions;
+  auto recoveries = recover_labels(flat, physical_nets, budget, source_positions);
   if (!recoveries) return platform::forward_error(recoveries);
   auto typed = retain_typed_scalar_rows(flat.groups, physical_nets, link_nets, context.harness_link_members, budget);
   if (!typed) return platform::forward_error(typed);
@@ -194,6 +202,11 @@ DesignResult<void> publish_flattened_nets(FlatConnectivity& flat, std::span<cons
   const bool no_link_nets = link_nets.empty();
   auto physical_index = index_owned_nets(physical_nets, compiled_net::kPhysicalLocalScope, *facts);
   if (!physical_index) return platform::forward_error(physical_index);
+  // The index holds every net's facts from here on: the list goes before the rows are built, and
+  // with it more room than the sources' places below take.
+  platform::release_room(*facts);
+  // The groups' sources, found once by their ids, become places in the index: ids are unique there.
+  if (auto placed = place_owned_nets(*physical_index, source_positions); !placed) return placed;
   std::vector<TerminalLessFacts> link_facts;
   if (auto r = reserve_items(link_facts, link_nets.size(), kPublicationPhase, "terminal_less_link_facts"); !r) return r;
   link_facts.resize(link_nets.size());
@@ -210,9 +223,15 @@ DesignResult<void> publish_flattened_nets(FlatConnectivity& flat, std::span<cons
     return r;
   }
 
+  std::span<const std::uint64_t> remaining_places = source_positions;
   for (FlatGroup& group : flat.groups) {
-    auto row = build_flat_net_row(group, *physical_index, *link_index, mode, budget);
+    if (group.sources.size() > remaining_places.size()) {
+      return std::unexpected(publication_invariant("flattened group sources were not all found"));
+    }
+    auto row = build_flat_net_row(group, remaining_places.first(group.sources.size()), *physical_index, *link_index,
+                                  mode, budget);
     if (!row) return platform::forward_error(row);
+    remaining_places = remaining_places.subspan(group.sources.size());
     if (*row) published.push_back(std::move(**row));
   }
   if (std::any_of(physical_index->begin(), physical_index->end(), [](const OwnedNet& net) { return net.row != nullptr; })) {
