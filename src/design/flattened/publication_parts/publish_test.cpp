@@ -37,6 +37,18 @@ struct PublicationDesign {
   }
 };
 
+// A design in the GLOBAL mode with the physical documents P1 and P2.
+PublicationDesign global_design_of_two_documents() {
+  PublicationDesign design;
+  design.options.effective_hierarchy_mode = "GLOBAL";
+  for (const char* id : {"P1", "P2"}) {
+    physical_hierarchy::PhysicalDocument document;
+    document.id = id;
+    design.documents.push_back(document);
+  }
+  return design;
+}
+
 CompiledNet labelled_net(std::string id, std::string name, std::vector<std::string> documents) {
   CompiledNet net = physical_net(std::move(id), name, std::move(documents));
   net.name_source = name_source(name, 1);
@@ -46,13 +58,7 @@ CompiledNet labelled_net(std::string id, std::string name, std::vector<std::stri
 }
 
 TEST(PublishFlattenedNets, GroupsArePublishedOrderedAndIdentifiedOnce) {
-  PublicationDesign design;
-  design.options.effective_hierarchy_mode = "GLOBAL";
-  for (const char* id : {"P1", "P2"}) {
-    physical_hierarchy::PhysicalDocument document;
-    document.id = id;
-    design.documents.push_back(document);
-  }
+  PublicationDesign design = global_design_of_two_documents();
   design.nets = {labelled_net("a", "N1", {"P1"}), labelled_net("b", "N10", {"P1"}), labelled_net("c", "N2", {"P2"}),
                  labelled_net("d", "N1", {"P2"})};
   auto flat = design.publish({relation("a", "d", RelationKind::PowerRelative)}).value();
@@ -73,13 +79,7 @@ TEST(PublishFlattenedNets, GroupsArePublishedOrderedAndIdentifiedOnce) {
 // it publishes what it publishes when it finds every source by its id, label recoveries
 // included, with the same counts, and refuses positions that do not fit the groups or the nets.
 TEST(PublishFlattenedNets, SourcePositionsKeptByTheFlatteningPublishAsTheIdsDo) {
-  PublicationDesign design;
-  design.options.effective_hierarchy_mode = "GLOBAL";
-  for (const char* id : {"P1", "P2"}) {
-    physical_hierarchy::PhysicalDocument document;
-    document.id = id;
-    design.documents.push_back(document);
-  }
+  PublicationDesign design = global_design_of_two_documents();
   CompiledNet carried = physical_net("e", "N2", {"P2"});
   carried.endpoints = {endpoint("net_label", "N2", "e:label"), endpoint("harness_entry", "H", "e:entry")};
   CompiledNet lone = physical_net("f", "N7", {"P1"});
