@@ -128,7 +128,11 @@ struct CompileState {
   TerminalIdSet duplicate_publication_terminal_ids;
   // Every sheet entry with the logical sheet symbol that carries it.
   std::vector<flattened::SheetInterfaceEntry> sheet_entry_symbol_rows;
+  // The tables through which the placed pins find their signals, built for the pin designators
+  // on the flat groups and taken on by the signal indexes, which take the flat signals anew from
+  // the inter-sheet nets; the pin index the pin designators built, taken by the interfaces.
   std::optional<components_parts::ComponentSignalIndexes> component_signal_indexes;
+  std::optional<components_parts::ComponentPinIndex> component_pin_index;
   std::vector<components_parts::PhysicalComponentInterfaceRecord> physical_component_interfaces;
   std::optional<compiled_design::CompiledDesign> compiled_design;
   // The references of the compiled design and of the parent interfaces, as counted after the

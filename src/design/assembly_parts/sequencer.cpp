@@ -203,10 +203,18 @@ DesignResult<void> run_component_pin_designators(StepContext& context) {
                                                         local.removed_pin_signals,
                                                         extraction.physical_hierarchy.rows.documents};
   components_parts::ComponentPathsResult& components = extraction.component_paths;
+  // The signal tables and the pin index are kept for the signal indexes and the interfaces: the
+  // nets, pins and sheets they view stand unchanged until those steps have run.
+  auto indexes = components_parts::index_component_flat_signals(signals, &groups);
+  if (!indexes) return platform::forward_error(indexes);
+  state.component_signal_indexes = std::move(*indexes);
+  auto pins = components_parts::ComponentPinIndex::build(extraction.sheet_inputs);
+  if (!pins) return platform::forward_error(pins);
+  state.component_pin_index = std::move(*pins);
   auto duplicates = components_parts::project_component_pin_designators(
       {signals, &groups, components.collapsed_component_pin_rows, extraction.sheet_inputs,
        extraction.logical_hierarchy.documents, step_limits(state)},
-      components.collapsed_component_rows);
+      *state.component_signal_indexes, *state.component_pin_index, components.collapsed_component_rows);
   if (!duplicates) return platform::forward_error(duplicates);
   state.component_duplicate_pin_ids = std::move(*duplicates);
   return {};
@@ -277,10 +285,15 @@ DesignResult<void> run_publish_flattened_nets(StepContext& context) {
   return published;
 }
 
-// The tables through which every placed pin finds its signals, owner net and room.
+// The tables through which every placed pin finds its signals, owner net and room. The tables the
+// pin designators built are taken on, their flat signals taken anew from the inter-sheet nets.
 DesignResult<void> run_component_signal_indexes(StepContext& context) {
   CompileState& state = context.state;
   if (!state.inter_sheet) return std::unexpected(compiler_assembly_invariant("inter-sheet nets are absent"));
+  if (state.component_signal_indexes) {
+    return components_parts::retake_inter_sheet_flat_signals(*state.component_signal_indexes,
+                                                             state.inter_sheet->inter_sheet_nets);
+  }
   const local_compile::LocalCompileResult& local = state.extraction.local_compile;
   auto indexes = components_parts::index_component_flat_signals(
       {state.physical_local_nets, state.inter_sheet->inter_sheet_nets, local.logical_local_nets,
@@ -301,8 +314,15 @@ DesignResult<void> run_physical_component_interfaces(StepContext& context) {
   std::vector<components_parts::PhysicalComponentInterface> records =
       std::move(state.extraction.component_paths.physical_component_interfaces);
   state.extraction.component_paths.physical_component_interfaces.clear();
-  auto pins = components_parts::ComponentPinIndex::build(state.extraction.sheet_inputs);
-  if (!pins) return platform::forward_error(pins);
+  // The pin index the pin designators built from the same sheets, else one built here; it goes
+  // with the step.
+  std::optional<components_parts::ComponentPinIndex> pins = std::move(state.component_pin_index);
+  state.component_pin_index.reset();
+  if (!pins) {
+    auto built = components_parts::ComponentPinIndex::build(state.extraction.sheet_inputs);
+    if (!built) return platform::forward_error(built);
+    pins = std::move(*built);
+  }
   // An interface's parts and evidence view the sheets and nets that go before the result is
   // handed on, and nothing reads them after this step: a caller that keeps only the result keeps
   // only the pins each interface owns, and a caller that takes no interface keeps none.

@@ -1,12 +1,36 @@
 #include "design/components_parts/component_signal_index.hpp"
 
+#include <algorithm>
+
 #include "design/budget.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::design::components_parts {
 
 namespace {
+
 constexpr std::string_view kSignalPhase = "compiler_assembly";
+
+// The first flat signal to name a net takes it.
+void take_flat_signal(ComponentSignalIndexes& out, const std::string& source, std::string_view representative) {
+  const auto* entry = out.component_physical_net_ids.find(source);
+  if (entry == nullptr) return;
+  std::optional<std::string_view>& flat = out.component_flat_signals[entry->second];
+  if (!flat) flat = representative;
+}
+
+void take_inter_sheet_flat_signals(ComponentSignalIndexes& out,
+                                   std::span<const compiled_net::CompiledNet> inter_sheet_nets) {
+  if (out.component_physical_net_ids.empty()) return;
+  for (const compiled_net::CompiledNet& net : inter_sheet_nets) {
+    for (const std::string& source : net.source_net_ids) take_flat_signal(out, source, net.net_id);
+  }
+}
+
+PhysicalPinSignal physical_signal(std::string_view net, std::optional<std::string_view> flat) {
+  return {net, flat ? *flat : net, flat};
+}
+
 }  // namespace
 
 DesignResult<ComponentSignalIndexes> index_component_flat_signals(const ComponentSignalInput& input,
@@ -27,24 +51,15 @@ DesignResult<ComponentSignalIndexes> index_component_flat_signals(const Componen
     return platform::forward_error(r);
   }
   out.component_flat_signals.resize(out.component_physical_net_ids.size());
-  // The first flat signal to name a net takes it.
-  const auto take = [&](const std::string& source, std::string_view representative) {
-    const auto* entry = out.component_physical_net_ids.find(source);
-    if (entry == nullptr) return;
-    std::optional<std::string_view>& flat = out.component_flat_signals[entry->second];
-    if (!flat) flat = representative;
-  };
   if (groups != nullptr) {
     for (const std::span<const std::string> group : *groups) {
       if (group.empty()) {
         return std::unexpected(invariant_failed(kSignalPhase, "flattened component signal group has no source"));
       }
-      for (const std::string& source : group) take(source, group.front());
+      for (const std::string& source : group) take_flat_signal(out, source, group.front());
     }
-  } else if (!out.component_physical_net_ids.empty()) {
-    for (const compiled_net::CompiledNet& net : input.inter_sheet_nets) {
-      for (const std::string& source : net.source_net_ids) take(source, net.net_id);
-    }
+  } else {
+    take_inter_sheet_flat_signals(out, input.inter_sheet_nets);
   }
   if (members_overflow) {
     return std::unexpected(invariant_failed(kSignalPhase, "component physical-signal index size overflow"));
@@ -54,22 +69,27 @@ DesignResult<ComponentSignalIndexes> index_component_flat_signals(const Componen
       !r) {
     return platform::forward_error(r);
   }
+  if (auto r = reserve_items(out.physical_signal_net_places, members, kSignalPhase, "component_physical_signal_places");
+      !r) {
+    return platform::forward_error(r);
+  }
   // Each net's place among the distinct ids is its position unless an id repeats.
   const bool distinct = out.component_physical_net_ids.size() == nets;
   for (std::size_t i = 0; i < input.physical_local_nets.size(); ++i) {
     const compiled_net::CompiledNet& net = input.physical_local_nets[i];
     if (net.physical_documents.empty()) continue;
-    const std::optional<std::string_view> flat =
-        out.component_flat_signals[distinct ? i : out.component_physical_net_ids.find(net.net_id)->second];
-    const PhysicalPinSignal signal{net.net_id, flat ? *flat : std::string_view(net.net_id), flat};
+    const std::uint64_t place = distinct ? i : out.component_physical_net_ids.find(net.net_id)->second;
+    const PhysicalPinSignal signal = physical_signal(net.net_id, out.component_flat_signals[place]);
     // Every key of the net is keyed by its first document: hashed once.
     const std::string_view document = net.physical_documents.front();
     const std::uint64_t document_hash = hash_bytes(document);
     for (const compiled_net::CompiledTerminal& terminal : net.terminals) {
       if (terminal.object_key == 0) continue;
-      out.component_physical_signal_index.try_emplace(TextNumberKey{document, terminal.object_key},
-                                                      TextNumberKeyHash::of(document_hash, terminal.object_key),
-                                                      signal);
+      if (out.component_physical_signal_index.try_emplace(TextNumberKey{document, terminal.object_key},
+                                                          TextNumberKeyHash::of(document_hash, terminal.object_key),
+                                                          signal)) {
+        out.physical_signal_net_places.push_back(place);
+      }
     }
   }
   std::uint64_t local = input.extra_local_signals.size();
@@ -101,6 +121,28 @@ DesignResult<ComponentSignalIndexes> index_component_flat_signals(const Componen
     out.component_physical_room_index.insert_or_assign(document.id, document.room_name);
   }
   return out;
+}
+
+DesignResult<void> retake_inter_sheet_flat_signals(ComponentSignalIndexes& indexes,
+                                                   std::span<const compiled_net::CompiledNet> inter_sheet_nets) {
+  const std::vector<std::uint64_t>& places = indexes.physical_signal_net_places;
+  auto& pins = indexes.component_physical_signal_index;
+  if (places.size() != pins.size()) {
+    return std::unexpected(invariant_failed(kSignalPhase, "component physical-signal places are not aligned"));
+  }
+  std::vector<std::optional<std::string_view>>& flat = indexes.component_flat_signals;
+  std::fill(flat.begin(), flat.end(), std::nullopt);
+  take_inter_sheet_flat_signals(indexes, inter_sheet_nets);
+  // The entries are rewritten in their own order: one walk over the table, beside the list of
+  // flat signals, instead of one over every net and terminal.
+  for (std::size_t e = 0; e < places.size(); ++e) {
+    if (places[e] >= flat.size()) {
+      return std::unexpected(invariant_failed(kSignalPhase, "component physical-signal place is out of range"));
+    }
+    PhysicalPinSignal& signal = pins.value_at(e);
+    signal = physical_signal(signal.net, flat[places[e]]);
+  }
+  return {};
 }
 
 }  // namespace norvex::design::components_parts

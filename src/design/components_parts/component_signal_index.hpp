@@ -49,6 +49,10 @@ class FlatLookup {
   }
   bool empty() const { return entries_.empty(); }
   std::size_t size() const { return entries_.size(); }
+  // The entries in the order they were entered.
+  std::span<const value_type> entries() const { return entries_; }
+  // The value of the entry at `position` in that order, changed in place; its key stays.
+  Value& value_at(std::size_t position) { return entries_[position].second; }
   std::size_t max_size() const { return entries_.max_size(); }
   void reserve(std::size_t keys) {
     entries_.reserve(keys);
@@ -120,6 +124,9 @@ struct ComponentSignalIndexes {
   // (logical document index, pin object) to the local signal name.
   FlatLookup<std::pair<std::uint64_t, std::uint64_t>, std::string_view, WordHash> component_local_signal_index;
   TextTable component_physical_room_index;
+  // By entry of the physical signal index, in its order: the place of the entry's net among the
+  // distinct ids, through which the entry's flat signal is found again when it is taken anew.
+  std::vector<std::uint64_t> physical_signal_net_places;
 
   // The net that represents the flat signal of a physical-local net; none for a net no flat
   // signal takes, or an id that is no physical-local net.
@@ -146,5 +153,12 @@ using ComponentSignalGroups = std::vector<std::span<const std::string>>;
 
 DesignResult<ComponentSignalIndexes> index_component_flat_signals(const ComponentSignalInput& input,
                                                                    const ComponentSignalGroups* groups = nullptr);
+
+// The flat signals of built indexes taken anew from the inter-sheet nets, as the indexes built
+// from the same physical-local nets without groups take them; the net ids, the pins' nets, the
+// local signals and the rooms are kept as they stand, so that no net or terminal is read again.
+// InvariantFailed when the indexes do not know the net of every pin entry.
+DesignResult<void> retake_inter_sheet_flat_signals(ComponentSignalIndexes& indexes,
+                                                   std::span<const compiled_net::CompiledNet> inter_sheet_nets);
 
 }  // namespace norvex::design::components_parts

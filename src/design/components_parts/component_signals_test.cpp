@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "design/components_parts/component_pin_parts.hpp"
 #include "design/components_parts/component_signal_index.hpp"
 #include "design/components_parts/physical_interfaces.hpp"
@@ -88,6 +90,67 @@ TEST(ComponentSignalIndexes, MapPinsToTheirNetsAndRepresentatives) {
   ASSERT_FALSE(refused.has_value());
   EXPECT_EQ(refused.error().structured(),
             invariant_failed("compiler_assembly", "flattened component signal group has no source").structured());
+}
+
+// Tables built on the flat groups and then given the inter-sheet nets' flat signals answer as
+// tables built on those nets from the start: every net's flat signal and every pin's net,
+// representative and owner, whatever the groups had taken and however the ids and keys repeat.
+TEST(ComponentSignalIndexes, TakeTheirFlatSignalsAnewAsABuildWithoutGroups) {
+  struct Case {
+    const char* name;
+    std::vector<compiled_net::CompiledNet> physical;
+    std::vector<compiled_net::CompiledNet> inter_sheet;
+    std::vector<std::vector<std::string>> groups;
+  };
+  const std::vector<Case> cases{
+      {"distinct ids",
+       {net("N1", {"P1"}, {5, 0}), net("N2", {"P1"}, {6}), net("N3", {"P2"}, {7})},
+       {net("F1", {}, {}, {"N1", "X"}), net("F2", {}, {}, {"N1", "N3"})},
+       {{"N2", "N3"}, {"N1"}}},
+      {"a repeated id, a repeated pin and a net without a document",
+       {net("N1", {"P1"}, {5}), net("N2", {"P2"}, {5, 6}), net("N1", {"P2"}, {8, 6}), net("N4", {}, {9})},
+       {net("F1", {}, {}, {"N2"}), net("F2", {}, {}, {"N1", "N2", "N4"})},
+       {{"N4", "N1", "N2"}}},
+      {"no inter-sheet net", {net("N1", {"P1"}, {1}), net("N2", {"P1"}, {2})}, {}, {{"N1", "N2"}}},
+      {"no physical net", {}, {net("F1", {}, {}, {"N1"})}, {{"N1"}}},
+  };
+  std::vector<physical_hierarchy::PhysicalDocument> documents(2);
+  documents[0].id = "P1";
+  documents[1].id = "P2";
+  for (const Case& c : cases) {
+    ComponentSignalGroups groups;
+    for (const std::vector<std::string>& group : c.groups) groups.emplace_back(group);
+    const ComponentSignalInput input{c.physical, c.inter_sheet, {}, {}, {}, documents};
+    auto retaken = index_component_flat_signals(input, &groups);
+    ASSERT_TRUE(retaken.has_value()) << c.name << ": " << retaken.error().structured();
+    ASSERT_TRUE(retake_inter_sheet_flat_signals(*retaken, c.inter_sheet).has_value()) << c.name;
+    auto fresh = index_component_flat_signals(input);
+    ASSERT_TRUE(fresh.has_value()) << c.name << ": " << fresh.error().structured();
+    EXPECT_EQ(retaken->component_flat_signals, fresh->component_flat_signals) << c.name;
+    EXPECT_TRUE(std::ranges::equal(retaken->component_physical_signal_index.entries(),
+                                   fresh->component_physical_signal_index.entries()))
+        << c.name;
+    EXPECT_EQ(retaken->physical_signal_net_places, fresh->physical_signal_net_places) << c.name;
+    EXPECT_TRUE(std::ranges::equal(retaken->component_physical_net_ids.entries(),
+                                   fresh->component_physical_net_ids.entries()))
+        << c.name;
+    for (const compiled_net::CompiledNet& physical : c.physical) {
+      EXPECT_EQ(retaken->flat_signal_of(physical.net_id), fresh->flat_signal_of(physical.net_id))
+          << c.name << ": " << physical.net_id;
+    }
+  }
+  // A pin entry whose net the tables do not know is refused, not read past the list of nets.
+  ComponentSignalIndexes unaligned;
+  unaligned.component_physical_signal_index.insert_or_assign({"P1", 3}, {"PN", "PN", std::nullopt});
+  auto refused = retake_inter_sheet_flat_signals(unaligned, {});
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().structured(),
+            invariant_failed("compiler_assembly", "component physical-signal places are not aligned").structured());
+  unaligned.physical_signal_net_places.push_back(0);
+  refused = retake_inter_sheet_flat_signals(unaligned, {});
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().structured(),
+            invariant_failed("compiler_assembly", "component physical-signal place is out of range").structured());
 }
 
 struct PinSheet {

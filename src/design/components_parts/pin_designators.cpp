@@ -93,10 +93,17 @@ DesignResult<ComponentDuplicatePinIds> project_component_pin_designators(const C
                                                                          std::span<ComponentPartRow> rows) {
   auto signals = index_component_flat_signals(input.signals, input.groups);
   if (!signals) return platform::forward_error(signals);
-  const project::DesignLimits& limits = input.limits;
   auto pins = ComponentPinIndex::build(input.sheet_inputs);
   if (!pins) return platform::forward_error(pins);
-  const ComponentPinPartSources sources{input.sheet_inputs, input.logical_documents, *signals, limits, *pins};
+  return project_component_pin_designators(input, *signals, *pins, rows);
+}
+
+DesignResult<ComponentDuplicatePinIds> project_component_pin_designators(const ComponentPinDesignatorInput& input,
+                                                                         const ComponentSignalIndexes& signals,
+                                                                         const ComponentPinIndex& pins,
+                                                                         std::span<ComponentPartRow> rows) {
+  const project::DesignLimits& limits = input.limits;
+  const ComponentPinPartSources sources{input.sheet_inputs, input.logical_documents, signals, limits, pins};
   // The part a source names must exist before its pins are read.
   const auto definition_of = [&](const ComponentSourceRef& source) -> DesignResult<const local_scalar::LocalComponent*> {
     if (source.logical_document_index >= input.sheet_inputs.size()) {

@@ -9,6 +9,7 @@
 
 #include "design/sheet_inputs/sources/sheet_input.hpp"
 #include "design/components_parts/component_pin_part.hpp"
+#include "design/components_parts/component_pin_parts.hpp"
 #include "design/components_parts/component_rows.hpp"
 #include "design/components_parts/component_signal_index.hpp"
 #include "design/design_error.hpp"
@@ -61,6 +62,12 @@ struct ComponentPinDesignatorInput {
 // the duplicate pins the evidence dropped are returned by physical document. Each component's
 // pin signal texts are charged on their own.
 DesignResult<ComponentDuplicatePinIds> project_component_pin_designators(const ComponentPinDesignatorInput& input,
+                                                                         std::span<ComponentPartRow> rows);
+// The same on the signal tables and the pin index the caller built, from the input's signals and
+// groups and from its sheets, for a caller that hands them on to the steps after.
+DesignResult<ComponentDuplicatePinIds> project_component_pin_designators(const ComponentPinDesignatorInput& input,
+                                                                         const ComponentSignalIndexes& signals,
+                                                                         const ComponentPinIndex& pins,
                                                                          std::span<ComponentPartRow> rows);
 
 }  // namespace norvex::design::components_parts

@@ -103,6 +103,10 @@ struct FlatConnectivity {
   std::vector<RepresentedHarnessTrace> represented_harness_traces;
   std::vector<CompiledNet> published_nets;
   std::vector<FlatGroup> groups;
+  // The position of every group's every source among the physical-local nets the groups were
+  // made of, group after group in the order of their sources, so that the publication finds its
+  // sources without hashing their ids; empty when the groups came from elsewhere.
+  std::vector<std::uint64_t> group_source_positions;
   std::vector<MergeEvent> merge_events;
   // Candidates after the cycle filter, per family; bus member joins are counted nowhere.
   std::uint64_t hierarchy_link_merges = 0;

@@ -443,6 +443,9 @@ class Flattener {
       return std::unexpected(allocation_failed(kFlattenPhase, "flattened_group_seen", n));
     }
     if (auto r = reserve_items(out_.groups, n, kFlattenPhase, "flattened_groups"); !r) return r;
+    if (auto r = reserve_items(out_.group_source_positions, n, kFlattenPhase, "flattened_group_source_positions"); !r) {
+      return r;
+    }
     for (std::uint32_t i = 0; i < n; ++i) {
       const std::uint32_t root = netlist::find_root_compressing(connectivity_, i);
       if (seen[root]) continue;
@@ -455,6 +458,7 @@ class Flattener {
         auto id = try_copy_string(nets_[m].net_id, kFlattenPhase, "flattened_source_net_id");
         if (!id) return platform::forward_error(id);
         group.sources.push_back(std::move(*id));
+        out_.group_source_positions.push_back(m);
       }
       out_.groups.push_back(std::move(group));
     }

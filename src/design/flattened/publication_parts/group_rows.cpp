@@ -238,23 +238,61 @@ bool full_link(std::string_view id) {
   return id.find(":bus_member_link:") != std::string_view::npos || id.find(":bus_wide_link:") != std::string_view::npos;
 }
 
+// The places in the index of the group's sources, in the group's order, each charged as a
+// cross-reference and found by `find` (from the source's position in the group and its id).
+template <class Find>
+DesignResult<std::vector<std::size_t>> claim_sources(FlatGroup& group, OwnedNetIndex& physical_nets,
+                                                     PublicationBudget& budget, Find find) {
+  std::vector<std::size_t> positions;
+  if (auto r = reserve_items(positions, group.sources.size(), kPublicationPhase, "ordered_physical_sources"); !r) {
+    return platform::forward_error(r);
+  }
+  for (std::size_t k = 0; k < group.sources.size(); ++k) {
+    std::string& source = group.sources[k];
+    if (auto charged = budget.cross_reference(); !charged) return platform::forward_error(charged);
+    DesignResult<OwnedNet*> owned = find(k, source);
+    if (!owned) return platform::forward_error(owned);
+    (*owned)->group_source = &source;
+    positions.push_back(static_cast<std::size_t>(*owned - physical_nets.data()));
+  }
+  return positions;
+}
+
+DesignResult<std::optional<CompiledNet>> build_claimed_row(FlatGroup& group, std::vector<std::size_t> positions,
+                                                           OwnedNetIndex& physical_nets, OwnedNetIndex& link_nets,
+                                                           std::string_view hierarchy_mode, PublicationBudget& budget);
+
 }  // namespace
 
 DesignResult<std::optional<CompiledNet>> build_flat_net_row(FlatGroup& group, OwnedNetIndex& physical_nets,
                                                             OwnedNetIndex& link_nets, std::string_view hierarchy_mode,
                                                             PublicationBudget& budget) {
-  std::vector<std::size_t> positions;
-  if (auto r = reserve_items(positions, group.sources.size(), kPublicationPhase, "ordered_physical_sources"); !r) {
-    return platform::forward_error(r);
-  }
-  for (std::string& source : group.sources) {
-    if (auto charged = budget.cross_reference(); !charged) return platform::forward_error(charged);
-    auto owned = find_owned_net(physical_nets, source);
-    if (!owned) return platform::forward_error(owned);
-    (*owned)->group_source = &source;
-    positions.push_back(static_cast<std::size_t>(*owned - physical_nets.data()));
-  }
+  auto positions = claim_sources(group, physical_nets, budget, [&](std::size_t, const std::string& source) {
+    return find_owned_net(physical_nets, source);
+  });
+  if (!positions) return platform::forward_error(positions);
+  return build_claimed_row(group, std::move(*positions), physical_nets, link_nets, hierarchy_mode, budget);
+}
 
+DesignResult<std::optional<CompiledNet>> build_flat_net_row(FlatGroup& group, std::span<const std::uint64_t> places,
+                                                            OwnedNetIndex& physical_nets, OwnedNetIndex& link_nets,
+                                                            std::string_view hierarchy_mode,
+                                                            PublicationBudget& budget) {
+  if (places.size() != group.sources.size()) {
+    return std::unexpected(publication_invariant("flattened group source places are not aligned"));
+  }
+  auto positions = claim_sources(group, physical_nets, budget, [&](std::size_t k, const std::string&) {
+    return owned_net_at(physical_nets, places[k]);
+  });
+  if (!positions) return platform::forward_error(positions);
+  return build_claimed_row(group, std::move(*positions), physical_nets, link_nets, hierarchy_mode, budget);
+}
+
+namespace {
+
+DesignResult<std::optional<CompiledNet>> build_claimed_row(FlatGroup& group, std::vector<std::size_t> positions,
+                                                           OwnedNetIndex& physical_nets, OwnedNetIndex& link_nets,
+                                                           std::string_view hierarchy_mode, PublicationBudget& budget) {
   if (flat_modes(hierarchy_mode).hierarchical) {
     if (!group.linked && positions.size() >= 2) {
       std::stable_sort(positions.begin(), positions.end(), [&](std::size_t a, std::size_t b) {
@@ -381,5 +419,7 @@ DesignResult<std::optional<CompiledNet>> build_flat_net_row(FlatGroup& group, Ow
   }
   return std::optional<CompiledNet>(std::move(row));
 }
+
+}  // namespace
 
 }  // namespace norvex::design::flattened

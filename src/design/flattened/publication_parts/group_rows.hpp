@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "design/flattened/publication_parts/publication_records.hpp"
@@ -17,6 +19,13 @@ namespace norvex::design::flattened {
 // flat nets are published, and the ids would otherwise stand twice until then.
 DesignResult<std::optional<CompiledNet>> build_flat_net_row(FlatGroup& group, OwnedNetIndex& physical_nets,
                                                             OwnedNetIndex& link_nets, std::string_view hierarchy_mode,
+                                                            PublicationBudget& budget);
+// The same with the group's sources already found: `places` holds the place in `physical_nets` of
+// each of the group's sources, in the group's order (see place_owned_nets), so that no source id
+// is hashed or compared again. Charges and refusals are those of the lookup by id.
+DesignResult<std::optional<CompiledNet>> build_flat_net_row(FlatGroup& group, std::span<const std::uint64_t> places,
+                                                            OwnedNetIndex& physical_nets, OwnedNetIndex& link_nets,
+                                                            std::string_view hierarchy_mode,
                                                             PublicationBudget& budget);
 
 // (not f0 or f6) and (not f2 or f3 or f4) and (not f1 or f3 or f5) and (not f7 or f8) and

@@ -119,6 +119,69 @@ TEST(FlatGroupRows, EvidenceIsMergedWithoutDuplicatesAndLinksContributeByKind) {
             invariant_failed(kPublicationPhase, "flattened group references one net more than once").structured());
 }
 
+// A group whose sources were found by their positions among the nets builds the row the lookup
+// by id builds, in every mode, and refuses what that lookup refuses.
+TEST(FlatGroupRows, SourcesFoundByPositionBuildTheRowsOfTheLookupById) {
+  std::vector<CompiledNet> nets = {physical_net("plain"), physical_net("portB"), physical_net("porta"),
+                                   physical_net("vcc", "VCC", {"P1", "P2"}), physical_net("gnd")};
+  nets[1].endpoints = {endpoint("port", "B")};
+  nets[2].endpoints = {endpoint("port", "a")};
+  nets[3].endpoints = {endpoint("power_port", "VCC")};
+  nets[4].endpoints = {endpoint("power_port", "GND"), endpoint("net_label", "GND")};
+  nets[0].terminals = {terminal("R1", "1")};
+  nets[3].terminals = {terminal("U1", "4"), terminal("R1", "1")};
+  struct Case {
+    std::vector<std::uint64_t> positions;  // among `nets`
+    std::string_view mode;
+  };
+  for (const Case& c : std::initializer_list<Case>{{{0, 1, 2, 3, 4}, "GLOBAL"},
+                                                    {{3, 0, 4}, "STRICT_HIERARCHICAL"},
+                                                    {{4, 2, 0}, "HIERARCHICAL"},
+                                                    {{3}, "FLAT"}}) {
+    std::vector<std::string> ids;
+    for (const std::uint64_t p : c.positions) ids.push_back(nets[p].net_id);
+    GroupRowsFixture by_id(nets);
+    const auto expected = by_id.build(named_group(ids), c.mode);
+    ASSERT_TRUE(expected.has_value()) << c.mode << ": " << expected.error().structured();
+    GroupRowsFixture by_place(nets);
+    std::vector<std::uint64_t> places = c.positions;
+    ASSERT_TRUE(place_owned_nets(by_place.physical, places).has_value());
+    for (std::size_t k = 0; k < places.size(); ++k) {
+      EXPECT_EQ(by_place.physical[places[k]].ordinal, c.positions[k]) << c.mode << " " << k;
+    }
+    FlatGroup group = named_group(ids);
+    PublicationBudget budget = publication_budget(by_place.flat, by_place.limits);
+    const auto built = build_flat_net_row(group, places, by_place.physical, by_place.links, c.mode, budget);
+    ASSERT_TRUE(built.has_value()) << c.mode << ": " << built.error().structured();
+    EXPECT_EQ(*built, *expected) << c.mode;
+    EXPECT_EQ(by_place.flat.counters, by_id.flat.counters) << c.mode;
+    for (const std::uint64_t place : places) EXPECT_EQ(by_place.physical[place].row, nullptr) << c.mode;
+  }
+  struct Refusal {
+    const char* name;
+    std::vector<std::string> ids;
+    std::vector<std::uint64_t> places;
+    std::string reason;
+  };
+  for (const Refusal& r : std::initializer_list<Refusal>{
+           {"a net named twice", {"plain", "plain"}, {0, 0}, "flattened group references one net more than once"},
+           {"a place past the index", {"plain"}, {5}, "flattened group references an unknown owned net"},
+           {"fewer places than sources", {"plain", "vcc"}, {0}, "flattened group source places are not aligned"}}) {
+    GroupRowsFixture fixture(nets);
+    FlatGroup group = named_group(r.ids);
+    PublicationBudget budget = publication_budget(fixture.flat, fixture.limits);
+    const auto refused = build_flat_net_row(group, r.places, fixture.physical, fixture.links, "GLOBAL", budget);
+    ASSERT_FALSE(refused.has_value()) << r.name;
+    EXPECT_EQ(refused.error().structured(), invariant_failed(kPublicationPhase, r.reason).structured()) << r.name;
+  }
+  GroupRowsFixture fixture(nets);
+  std::vector<std::uint64_t> unknown{2, 5};
+  const auto refused = place_owned_nets(fixture.physical, unknown);
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().structured(),
+            invariant_failed(kPublicationPhase, "flattened group references an unknown owned net").structured());
+}
+
 TEST(FlatGroupRows, GroupWithoutTerminalsFailingTheRuleYieldsNoRowButClaimsItsNets) {
   std::vector<CompiledNet> nets = {physical_net("a", "A")};
   GroupRowsFixture fixture(nets);

@@ -124,6 +124,28 @@ DesignResult<OwnedNetIndex> index_owned_nets(std::span<const CompiledNet> nets, 
   return index;
 }
 
+DesignResult<void> place_owned_nets(const OwnedNetIndex& index, std::span<std::uint64_t> positions) {
+  std::vector<std::uint64_t> places;
+  if (auto r = assign_zeroed(places, index.size(), kPublicationPhase, "owned_net_places"); !r) return r;
+  for (std::size_t s = 0; s < index.size(); ++s) {
+    if (index[s].ordinal >= places.size()) return std::unexpected(publication_invariant("owned net ordinal is invalid"));
+    places[index[s].ordinal] = s;
+  }
+  for (std::uint64_t& position : positions) {
+    if (position >= places.size()) {
+      return std::unexpected(publication_invariant("flattened group references an unknown owned net"));
+    }
+    position = places[position];
+  }
+  return {};
+}
+
+DesignResult<OwnedNet*> owned_net_at(OwnedNetIndex& index, std::uint64_t place) {
+  if (place >= index.size()) return std::unexpected(publication_invariant("flattened group references an unknown owned net"));
+  if (!index[place].row) return std::unexpected(publication_invariant("flattened group references one net more than once"));
+  return &index[place];
+}
+
 DesignResult<OwnedNet*> find_owned_net(OwnedNetIndex& index, std::string_view key) {
   const std::uint32_t hash = owned_net_hash(key);
   const auto found = std::lower_bound(index.begin(), index.end(), key, [&](const OwnedNet& net, std::string_view wanted) {

@@ -145,6 +145,11 @@ DesignResult<OwnedNetIndex> index_owned_nets(std::vector<CompiledNet>&& nets, st
                                              std::span<const TerminalLessFacts> facts) = delete;
 // The net under `key`, still unclaimed; the two lookup failures are invariants.
 DesignResult<OwnedNet*> find_owned_net(OwnedNetIndex& index, std::string_view key);
+// Each position in the list the index was built from, replaced by the place of that net in the
+// index. InvariantFailed for a position the list does not have.
+DesignResult<void> place_owned_nets(const OwnedNetIndex& index, std::span<std::uint64_t> positions);
+// The net at `place` in the index, still unclaimed; the failures are those of find_owned_net.
+DesignResult<OwnedNet*> owned_net_at(OwnedNetIndex& index, std::uint64_t place);
 
 // The endpoints of a net from which one of its typed harness name candidates came.
 struct TypedCarrierContext {

@@ -42,13 +42,19 @@ bool label_recovery_shape(const CompiledNet& net) {
   return label && entry;
 }
 
-// The terminal-less nets of groups that have terminals elsewhere, rebuilt as label nets.
+// The terminal-less nets of groups that have terminals elsewhere, rebuilt as label nets. The
+// position of every group's every source among the nets is left, group by group, in
+// `source_positions`: the groups' rows find their sources there without hashing an id again.
+// Positions given there (those the flattening kept for its groups) are taken as they stand;
+// else each source is found by its id.
 DesignResult<std::vector<CompiledNet>> recover_labels(const FlatConnectivity& flat,
                                                       std::span<const CompiledNet> physical_nets,
-                                                      PublicationBudget& budget) {
+                                                      PublicationBudget& budget,
+                                                      std::vector<std::uint64_t>& source_positions) {
+  const bool given = !source_positions.empty();
   // The first net of each id, found by a hash of the id: the ids share long beginnings.
   FirstIdIndex sources;
-  if (!platform::try_allocating([&] {
+  if (!given && !platform::try_allocating([&] {
         sources.reserve(physical_nets.size());
         for (std::size_t i = 0; i < physical_nets.size(); ++i) sources.insert(physical_nets[i].net_id, i);
       })) {
@@ -59,21 +65,49 @@ DesignResult<std::vector<CompiledNet>> recover_labels(const FlatConnectivity& fl
       flat.groups, [](const FlatGroup& group) -> const auto& { return group.sources; }, kPublicationPhase,
       "aggregate_count");
   if (!total) return platform::forward_error(total);
+  if (given && source_positions.size() != *total) {
+    return std::unexpected(publication_invariant("flattened group source positions are not aligned"));
+  }
+  std::size_t next = 0;
+  const auto find = [&](const std::string& id) -> std::optional<std::size_t> {
+    if (!given) return sources.find(id);
+    const std::uint64_t position = source_positions[next++];
+    if (position >= physical_nets.size()) return std::nullopt;
+    return static_cast<std::size_t>(position);
+  };
+  // The sources of groups with terminals: by position when the positions were given, which
+  // reads no id, else by id.
   std::unordered_set<std::string_view, StringHash, std::equal_to<>> terminal_group_sources;
+  std::vector<bool> terminal_group_nets;
   if (!platform::try_allocating([&] {
-    terminal_group_sources.reserve(*total);
+    if (given) {
+      terminal_group_nets.assign(physical_nets.size(), false);
+    } else {
+      terminal_group_sources.reserve(*total);
+    }
   })) {
     return std::unexpected(allocation_failed(kPublicationPhase, "terminal_group_sources", *total));
   }
+  if (!given) {
+    if (auto r = reserve_items(source_positions, *total, kPublicationPhase, "flattened_source_positions"); !r) {
+      return platform::forward_error(r);
+    }
+  }
   for (const FlatGroup& group : flat.groups) {
+    const std::size_t first = next;
     bool terminals = false;
     for (const std::string& id : group.sources) {
       if (auto charged = budget.cross_reference(); !charged) return platform::forward_error(charged);
-      const auto found = sources.find(id);
+      const auto found = find(id);
       if (!found) return std::unexpected(publication_invariant("label recovery references an unknown source net"));
+      if (!given) source_positions.push_back(*found);
       if (!physical_nets[*found].terminals.empty()) terminals = true;
     }
     if (!terminals) continue;
+    if (given) {
+      for (std::size_t k = first; k < next; ++k) terminal_group_nets[source_positions[k]] = true;
+      continue;
+    }
     if (!platform::try_allocating([&] {
       for (const std::string& id : group.sources) terminal_group_sources.insert(id);
     })) {
@@ -81,8 +115,10 @@ DesignResult<std::vector<CompiledNet>> recover_labels(const FlatConnectivity& fl
     }
   }
   std::vector<CompiledNet> rows;
-  for (const CompiledNet& net : physical_nets) {
-    if (!terminal_group_sources.contains(net.net_id) || !label_recovery_shape(net)) continue;
+  for (std::size_t n = 0; n < physical_nets.size(); ++n) {
+    const CompiledNet& net = physical_nets[n];
+    const bool in_terminal_group = given ? terminal_group_nets[n] : terminal_group_sources.contains(net.net_id);
+    if (!in_terminal_group || !label_recovery_shape(net)) continue;
     const auto labels = static_cast<std::uint64_t>(
         std::count_if(net.endpoints.begin(), net.endpoints.end(),
                       [](const CompiledEndpoint& e) { return e.endpoint_role == "net_label"; }));
@@ -182,7 +218,10 @@ DesignResult<void> publish_flattened_nets(FlatConnectivity& flat, std::span<cons
   if (!flags) return platform::forward_error(flags);
   auto facts = compute_terminal_less_facts(physical_nets, *flags, *documents, budget);
   if (!facts) return platform::forward_error(facts);
-  auto recoveries = recover_labels(flat, physical_nets, budget);
+  // The flattening's positions of the groups' sources are the publication's to use up.
+  std::vector<std::uint64_t> source_positions = std::move(flat.group_source_positions);
+  platform::release_room(flat.group_source_positions);
+  auto recoveries = recover_labels(flat, physical_nets, budget, source_positions);
   if (!recoveries) return platform::forward_error(recoveries);
   auto typed = retain_typed_scalar_rows(flat.groups, physical_nets, link_nets, context.harness_link_members, budget);
   if (!typed) return platform::forward_error(typed);
@@ -194,6 +233,11 @@ DesignResult<void> publish_flattened_nets(FlatConnectivity& flat, std::span<cons
   const bool no_link_nets = link_nets.empty();
   auto physical_index = index_owned_nets(physical_nets, compiled_net::kPhysicalLocalScope, *facts);
   if (!physical_index) return platform::forward_error(physical_index);
+  // The index holds every net's facts from here on: the list goes before the rows are built, and
+  // with it more room than the sources' places below take.
+  platform::release_room(*facts);
+  // The groups' sources, found once by their ids, become places in the index: ids are unique there.
+  if (auto placed = place_owned_nets(*physical_index, source_positions); !placed) return placed;
   std::vector<TerminalLessFacts> link_facts;
   if (auto r = reserve_items(link_facts, link_nets.size(), kPublicationPhase, "terminal_less_link_facts"); !r) return r;
   link_facts.resize(link_nets.size());
@@ -210,9 +254,15 @@ DesignResult<void> publish_flattened_nets(FlatConnectivity& flat, std::span<cons
     return r;
   }
 
+  std::span<const std::uint64_t> remaining_places = source_positions;
   for (FlatGroup& group : flat.groups) {
-    auto row = build_flat_net_row(group, *physical_index, *link_index, mode, budget);
+    if (group.sources.size() > remaining_places.size()) {
+      return std::unexpected(publication_invariant("flattened group sources were not all found"));
+    }
+    auto row = build_flat_net_row(group, remaining_places.first(group.sources.size()), *physical_index, *link_index,
+                                  mode, budget);
     if (!row) return platform::forward_error(row);
+    remaining_places = remaining_places.subspan(group.sources.size());
     if (*row) published.push_back(std::move(**row));
   }
   if (std::any_of(physical_index->begin(), physical_index->end(), [](const OwnedNet& net) { return net.row != nullptr; })) {

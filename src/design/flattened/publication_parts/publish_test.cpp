@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "design/flattened/compiler_parts/flat_test_support.hpp"
 #include "design/flattened/compiler_parts/flatten.hpp"
 #include "design/flattened/naming/flat_naming.hpp"
@@ -35,6 +37,18 @@ struct PublicationDesign {
   }
 };
 
+// A design in the GLOBAL mode with the physical documents P1 and P2.
+PublicationDesign global_design_of_two_documents() {
+  PublicationDesign design;
+  design.options.effective_hierarchy_mode = "GLOBAL";
+  for (const char* id : {"P1", "P2"}) {
+    physical_hierarchy::PhysicalDocument document;
+    document.id = id;
+    design.documents.push_back(document);
+  }
+  return design;
+}
+
 CompiledNet labelled_net(std::string id, std::string name, std::vector<std::string> documents) {
   CompiledNet net = physical_net(std::move(id), name, std::move(documents));
   net.name_source = name_source(name, 1);
@@ -44,13 +58,7 @@ CompiledNet labelled_net(std::string id, std::string name, std::vector<std::stri
 }
 
 TEST(PublishFlattenedNets, GroupsArePublishedOrderedAndIdentifiedOnce) {
-  PublicationDesign design;
-  design.options.effective_hierarchy_mode = "GLOBAL";
-  for (const char* id : {"P1", "P2"}) {
-    physical_hierarchy::PhysicalDocument document;
-    document.id = id;
-    design.documents.push_back(document);
-  }
+  PublicationDesign design = global_design_of_two_documents();
   design.nets = {labelled_net("a", "N1", {"P1"}), labelled_net("b", "N10", {"P1"}), labelled_net("c", "N2", {"P2"}),
                  labelled_net("d", "N1", {"P2"})};
   auto flat = design.publish({relation("a", "d", RelationKind::PowerRelative)}).value();
@@ -65,6 +73,64 @@ TEST(PublishFlattenedNets, GroupsArePublishedOrderedAndIdentifiedOnce) {
   const PublicationContext context{design.documents, {}, {}, &design.options, nullptr};
   EXPECT_EQ(publish_flattened_nets(flat, {}, {}, context, {}).error().structured(),
             invariant_failed(kPublicationPhase, "flattened nets were already published").structured());
+}
+
+// The flattening keeps where each group's sources stand, and the publication reads them there:
+// it publishes what it publishes when it finds every source by its id, label recoveries
+// included, with the same counts, and refuses positions that do not fit the groups or the nets.
+TEST(PublishFlattenedNets, SourcePositionsKeptByTheFlatteningPublishAsTheIdsDo) {
+  PublicationDesign design = global_design_of_two_documents();
+  CompiledNet carried = physical_net("e", "N2", {"P2"});
+  carried.endpoints = {endpoint("net_label", "N2", "e:label"), endpoint("harness_entry", "H", "e:entry")};
+  CompiledNet lone = physical_net("f", "N7", {"P1"});
+  lone.endpoints = {endpoint("net_label", "N7", "f:label"), endpoint("harness_entry", "H", "f:entry")};
+  design.nets = {labelled_net("a", "N1", {"P1"}), labelled_net("b", "N10", {"P1"}), labelled_net("c", "N2", {"P2"}),
+                 carried, labelled_net("d", "N1", {"P2"}), lone};
+  const std::vector<testing::Relation> relations{relation("a", "d", RelationKind::PowerRelative),
+                                                 relation("e", "c", RelationKind::PowerRelative)};
+  auto flat = flatten_connectivity(design.limits, design.nets, {}, relations, design.options.effective_hierarchy_mode);
+  ASSERT_TRUE(flat.has_value()) << flat.error().structured();
+  ASSERT_TRUE(name_flattened_nets(design.limits, *flat, design.nets, {}, {}, {}).has_value());
+  std::vector<std::uint64_t> expected_positions;
+  for (const FlatGroup& group : flat->groups) {
+    for (const std::string& source : group.sources) {
+      const auto found = std::find_if(design.nets.begin(), design.nets.end(),
+                                      [&](const CompiledNet& net) { return net.net_id == source; });
+      expected_positions.push_back(static_cast<std::uint64_t>(found - design.nets.begin()));
+    }
+  }
+  EXPECT_EQ(flat->group_source_positions, expected_positions);
+  const PublicationContext context{design.documents, {}, {}, &design.options, nullptr};
+  FlatConnectivity by_id = *flat;
+  by_id.group_source_positions.clear();
+  ASSERT_TRUE(publish_flattened_nets(by_id, design.nets, {}, context, design.limits).has_value());
+  FlatConnectivity by_position = *flat;
+  ASSERT_TRUE(publish_flattened_nets(by_position, design.nets, {}, context, design.limits).has_value());
+  EXPECT_EQ(by_position.published_nets, by_id.published_nets);
+  EXPECT_EQ(by_position.counters, by_id.counters);
+  EXPECT_EQ(by_position.published_totals, by_id.published_totals);
+  EXPECT_TRUE(by_position.group_source_positions.empty());
+  // The terminal-less label net of the group with terminals is recovered beside the group's row.
+  EXPECT_TRUE(std::any_of(by_id.published_nets.begin(), by_id.published_nets.end(),
+                          [](const CompiledNet& net) { return net.net_name == "N2" && net.terminals.empty(); }));
+
+  struct Refusal {
+    const char* name;
+    std::vector<std::uint64_t> positions;
+    const char* reason;
+  };
+  std::vector<std::uint64_t> past_the_nets = expected_positions;
+  past_the_nets.back() = design.nets.size();
+  for (const Refusal& r : std::initializer_list<Refusal>{
+           {"one position short", {expected_positions.begin(), expected_positions.end() - 1},
+            "flattened group source positions are not aligned"},
+           {"a position past the nets", past_the_nets, "label recovery references an unknown source net"}}) {
+    FlatConnectivity refused = *flat;
+    refused.group_source_positions = r.positions;
+    const auto published = publish_flattened_nets(refused, design.nets, {}, context, design.limits);
+    ASSERT_FALSE(published.has_value()) << r.name;
+    EXPECT_EQ(published.error().structured(), invariant_failed(kPublicationPhase, r.reason).structured()) << r.name;
+  }
 }
 
 TEST(PublishFlattenedNets, AnEmptyPublicationStillRunsOnce) {
