@@ -7,7 +7,9 @@
 // time from runs that do not count allocations, peak heap and allocations from a run that does
 // (the counters would otherwise weigh on the compile, which allocates far more). The ratio of the
 // compile's CPU to json-dump's is set beside its goal, and the second size gives the growth of
-// each from the first. The real board project beside the checkout is compared the same way.
+// each from the first; the compile's growth is then taken again from pairs of readings of the two
+// sizes taken one after the other (see paired_growth), and that figure is set beside its goal.
+// The real board project beside the checkout is compared the same way.
 // Each stage of the compile (the road's load, preparation, native compilation and rendering, and
 // within the preparation every step of the sequencer) is printed from the counted run with its
 // own CPU, peak heap above what was live when it began, the heap it left live and its
@@ -37,6 +39,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -66,6 +69,8 @@ constexpr int kChannels = 4;
 // The compile's CPU over json-dump's that a generated project may reach, and the real project.
 constexpr double kGeneratedGoalRatio = 40.0;
 constexpr double kRealGoalRatio = 4.0;
+// The growth of the compile's CPU from 100 to 200 generated sheets it may reach.
+constexpr double kGrowthGoal = 2.05;
 
 double cpu_seconds() {
   timespec now{};
@@ -574,6 +579,75 @@ void report_comparison(benchmark::State& state, int sheets, std::uint64_t input_
   std::fprintf(stderr, "%d sheets: %s\n", sheets, line);
 }
 
+// The compile's CPU growth from the smaller project to the larger, from readings taken in pairs:
+// a reading of the smaller in a fresh process, then one of the larger in another, kGrowthPairs
+// times. The machine moves between speeds over minutes, and the two counted readings of the sizes
+// are taken a minute or more apart, so their quotient can set one speed against the other; the two
+// readings of a pair are taken seconds apart. A pair counts when both its readings held one speed
+// and json-dump ran at one speed in both (its CPU per sheet within kSteadySpeedChange); the
+// median of the pairs that count is the growth, and of the pairs' kernel time apart, which the
+// first touch of fresh memory makes. What went wrong when a reading fails or no pair counts.
+//
+// Memory a process has just let go of is cheap for the next one to take, while memory the system
+// has held free for a few seconds costs the kernel much more to hand out again (a virtual machine
+// may have handed it back to its host by then), so a compile that follows a larger one at once
+// pays less for its first touches than one that follows a smaller one. Each reading of a pair
+// therefore waits kSettle first, so that each begins with memory as a compile run alone finds it.
+constexpr int kGrowthPairs = 7;
+constexpr std::chrono::seconds kSettle{3};
+
+struct PairedGrowth {
+  double cpu = 0;
+  double user = 0;
+  int counted = 0;
+};
+
+std::expected<PairedGrowth, std::string> paired_growth(const GeneratedProject& smaller, int smaller_sheets,
+                                          const GeneratedProject& larger, int larger_sheets) {
+  const norvex::testing::ScopedTempDir output_folder;
+  const auto reading_of = [&](const GeneratedProject& project, int pair) -> std::optional<Reading> {
+    std::this_thread::sleep_for(kSettle);
+    const std::filesystem::path output =
+        output_folder.path() / fmt::format("pair-{}-{}.json", pair, project.sheets.size());
+    auto bytes =
+        in_fresh_process([&] { return as_bytes(take_reading(project.root / "Board.PrjPcb", project.sheets, output)); });
+    if (!bytes) return std::nullopt;
+    auto reading = from_bytes<Reading>(*bytes);
+    if (!reading || !reading->failure.empty()) return std::nullopt;
+    return reading;
+  };
+  std::vector<double> cpu;
+  std::vector<double> user;
+  for (int pair = 0; pair < kGrowthPairs; ++pair) {
+    const std::optional<Reading> before = reading_of(smaller, pair);
+    const std::optional<Reading> after = reading_of(larger, pair);
+    if (!before || !after) return std::unexpected("a reading in a fresh process failed");
+    const double dump_before = dump_figure(*before).cpu_s / smaller_sheets;
+    const double dump_after = dump_figure(*after).cpu_s / larger_sheets;
+    const bool steady = speed_change(*before) <= kSteadySpeedChange && speed_change(*after) <= kSteadySpeedChange &&
+                        std::max(dump_before, dump_after) <= kSteadySpeedChange * std::min(dump_before, dump_after);
+    const double growth = ratio(after->compile.cpu_s, before->compile.cpu_s);
+    const double user_growth =
+        ratio(after->compile.cpu_s - after->compile.system_s, before->compile.cpu_s - before->compile.system_s);
+    std::fprintf(stderr,
+                 "pair %d: compile CPU %.1f ms (%.1f ms in the kernel) -> %.1f ms (%.1f ms in the kernel), %.2fx; "
+                 "json-dump %.3f -> %.3f ms a sheet%s\n",
+                 pair + 1, before->compile.cpu_s * 1000.0, before->compile.system_s * 1000.0,
+                 after->compile.cpu_s * 1000.0, after->compile.system_s * 1000.0, growth, dump_before * 1000.0,
+                 dump_after * 1000.0, steady ? "" : " (the machine changed speed: does not count)");
+    if (!steady) continue;
+    cpu.push_back(growth);
+    user.push_back(user_growth);
+  }
+  if (cpu.empty()) return std::unexpected("no pair held one speed");
+  const auto median = [](std::vector<double> values) {
+    std::ranges::sort(values);
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+  };
+  return PairedGrowth{median(cpu), median(user), static_cast<int>(cpu.size())};
+}
+
 // Argument: sheets.
 void BM_CompileAgainstJsonDump(benchmark::State& state) {
   static std::map<int, Comparison> measured;
@@ -608,6 +682,23 @@ void BM_CompileAgainstJsonDump(benchmark::State& state) {
                ratio(static_cast<double>(comparison.json_dump.peak_heap), static_cast<double>(before.json_dump.peak_heap)),
                ratio(static_cast<double>(comparison.json_dump.allocations),
                      static_cast<double>(before.json_dump.allocations)));
+  // Under a tool that follows one process the pairs' fresh processes say nothing.
+  if (std::getenv("NORVEX_BENCH_ONE_READING") != nullptr) return;
+  const GeneratedProject& smaller_project =
+      norvex::bench::generated_project({.sheets = sheets / 2, .parts = kPartsPerSheet, .channels = kChannels});
+  const auto paired = paired_growth(smaller_project, sheets / 2, project, sheets);
+  if (!paired) {
+    std::fprintf(stderr, "growth %d -> %d sheets from pairs of readings: %s\n", sheets / 2, sheets,
+                 paired.error().c_str());
+    return;
+  }
+  state.counters["compile_cpu_growth_paired"] = paired->cpu;
+  state.counters["compile_user_cpu_growth_paired"] = paired->user;
+  std::fprintf(stderr,
+               "growth %d -> %d sheets from pairs of readings: compile CPU %.2fx (goal: at most %.2fx%s), without the "
+               "kernel's part %.2fx; the median of %d pairs that held one speed\n",
+               sheets / 2, sheets, paired->cpu, kGrowthGoal, paired->cpu <= kGrowthGoal ? "" : ", missed", paired->user,
+               paired->counted);
 }
 BENCHMARK(BM_CompileAgainstJsonDump)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(1);
 
