@@ -21,8 +21,10 @@ namespace {
 constexpr std::string_view kScalarPhase = "inter_sheet_scalar";
 constexpr std::string_view kIntegrationPhase = "compiler_assembly";
 
-DesignResult<void> check_inputs(const InterSheetIntegrationInput& input,
-                                const std::vector<compiled_net::CompiledNet>& nets) {
+// Checks the nets and the hierarchy rows; the index of the nets' identities it builds (each net's
+// identity to its position, all distinct once the check passes) is handed on to the merge closure.
+DesignResult<FirstIdIndex> check_inputs(const InterSheetIntegrationInput& input,
+                                        const std::vector<compiled_net::CompiledNet>& nets) {
   const project::DesignLimits& limits = input.limits;
   const auto& documents = input.physical.rows.documents;
   const auto& symbols = input.physical.rows.sheet_symbols;
@@ -71,7 +73,7 @@ DesignResult<void> check_inputs(const InterSheetIntegrationInput& input,
   if (endpoints > limits.endpoints) {
     return std::unexpected(limit_exceeded(kScalarPhase, "physical_local_endpoints", endpoints, limits.endpoints));
   }
-  return {};
+  return net_ids;
 }
 
 // The link order of the nets: the entry-order keys of every document's sheet entries by their
@@ -222,11 +224,12 @@ DesignResult<InterSheetIntegration> integrate_inter_sheet(const InterSheetIntegr
   if (!scope || *scope == EffectiveNetScope::Automatic) {
     return std::unexpected(invariant_failed(kScalarPhase, "effective hierarchy scope is unresolved"));
   }
-  if (auto checked = check_inputs(input, nets); !checked) return std::unexpected(checked.error());
+  auto net_ids = check_inputs(input, nets);
+  if (!net_ids) return std::unexpected(net_ids.error());
   InterSheetIntegration out;
   const inter_sheet_scalar::compiler_parts::ScalarLinkSet link_set =
       inter_sheet_scalar::compiler_parts::collect_scalar_link_nets(nets);
-  auto closure = inter_sheet_scalar::compiler_parts::merge_closure_parents(nets);
+  auto closure = inter_sheet_scalar::compiler_parts::merge_closure_parents(nets, std::move(*net_ids));
   if (!closure) return platform::forward_error(closure);
   out.scalar.closure = std::move(*closure);
   out.scalar.limits = *limits;
@@ -241,8 +244,9 @@ DesignResult<InterSheetIntegration> integrate_inter_sheet(const InterSheetIntegr
              !collected) {
     return std::unexpected(collected.error());
   }
-  auto aggregate =
-      inter_sheet_aggregate::compiler_parts::compile_inter_sheet_aggregates(input.physical.rows, nets, input.model, *limits);
+  // The nets were checked above as the aggregate compiler would check them.
+  auto aggregate = inter_sheet_aggregate::compiler_parts::compile_inter_sheet_aggregates(
+      input.physical.rows, nets, input.model, *limits, inter_sheet_aggregate::compiler_parts::NetsChecked::Yes);
   if (!aggregate) return platform::forward_error(aggregate);
   out.aggregate = std::move(*aggregate);
   const std::uint64_t total = out.scalar.link_rows.size() + out.aggregate.links.size();

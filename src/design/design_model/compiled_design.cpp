@@ -1,10 +1,12 @@
 #include "design/design_model/compiled_design.hpp"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <tuple>
-#include <unordered_map>
 #include <utility>
 
+#include "core/position_slots.hpp"
 #include "core/special_members.hpp"
 #include "platform/fallible_alloc.hpp"
 #include "platform/invariant.hpp"
@@ -43,24 +45,38 @@ bool drop_item_ids(std::vector<CompiledNetRow>& nets, std::initializer_list<std:
   const auto chosen = [&](const CompiledNetRow& net) {
     return std::find(scopes.begin(), scopes.end(), net.scope) != scopes.end() && !net.items.empty();
   };
-  // Each list the chosen nets hold, by the list, with how many of them hold it: a list held by
-  // one is changed in place; one held by more is changed once, in a copy that all of them then
-  // hold. The entry holds the list it was copied from, so that no other list can come to stand
-  // where it stood while the walk lasts.
+  // Each list the chosen nets hold, in the order first met, with how many of them hold it: a
+  // list held by one is changed in place; one held by more is changed once, in a copy that all
+  // of them then hold. A list is known by where it is held, and each chosen net notes its list's
+  // place here on the first walk, so that the second finds it without a look-up (and so without
+  // asking after an address that a list let go meanwhile may have left to another).
   struct Holders {
+    const void* list = nullptr;
     std::size_t count = 0;
-    core::SharedList<CompiledNetItem> from;
     core::SharedList<CompiledNetItem> to;
   };
-  std::unordered_map<const CompiledNetItem*, Holders> lists;
+  constexpr std::uint32_t kNotChosen = std::numeric_limits<std::uint32_t>::max();
+  std::vector<Holders> lists;
+  std::vector<std::uint32_t> list_of;
+  core::PositionSlots slots;
   return platform::try_allocating([&] {
+    list_of.assign(nets.size(), kNotChosen);
+    slots.reserve(nets.size());
     lists.reserve(nets.size());
-    for (const CompiledNetRow& net : nets) {
-      if (chosen(net)) ++lists[net.items.data()].count;
+    for (std::size_t n = 0; n < nets.size(); ++n) {
+      if (!chosen(nets[n])) continue;
+      const void* list = &nets[n].items.list();
+      const auto is_list = [&](std::size_t k) { return lists[k].list == list; };
+      const auto [at, entered] =
+          slots.insert(core::spread_hash(reinterpret_cast<std::uintptr_t>(list)), lists.size(), is_list);
+      if (entered) lists.push_back({list, 0, {}});
+      ++lists[at].count;
+      list_of[n] = static_cast<std::uint32_t>(at);
     }
-    for (CompiledNetRow& net : nets) {
-      if (!chosen(net)) continue;
-      Holders& holders = lists.find(net.items.data())->second;
+    for (std::size_t n = 0; n < nets.size(); ++n) {
+      if (list_of[n] == kNotChosen) continue;
+      CompiledNetRow& net = nets[n];
+      Holders& holders = lists[list_of[n]];
       if (holders.count == 1) {
         for (CompiledNetItem& item : net.items.edit()) item.id = {};
         continue;
@@ -68,7 +84,6 @@ bool drop_item_ids(std::vector<CompiledNetRow>& nets, std::initializer_list<std:
       if (holders.to.empty()) {
         std::vector<CompiledNetItem> copy(net.items.begin(), net.items.end());
         for (CompiledNetItem& item : copy) item.id = {};
-        holders.from = net.items;
         holders.to = std::move(copy);
       }
       net.items = holders.to;

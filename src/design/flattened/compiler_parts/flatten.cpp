@@ -472,11 +472,17 @@ class Flattener {
     })) {
       return std::unexpected(allocation_failed(kFlattenPhase, "flattened_group_index", nets_.size()));
     }
+    // The groups' sources stand in their source positions in group order, so each source's net
+    // is known by its position; every source still counts as the cross reference it is.
+    const std::vector<std::uint64_t>& positions = out_.group_source_positions;
+    std::size_t at = 0;
     for (std::uint32_t g = 0; g < out_.groups.size(); ++g) {
-      for (const std::string& source : out_.groups[g].sources) {
-        auto net = find_physical_net(source);
-        if (!net) return platform::forward_error(net);
-        group_of[*net] = g;
+      for (std::size_t k = 0; k < out_.groups[g].sources.size(); ++k, ++at) {
+        if (auto charged = budget_.cross_reference(); !charged) return platform::forward_error(charged);
+        if (at >= positions.size() || positions[at] >= group_of.size()) {
+          return std::unexpected(flatten_invariant("flattened group source positions are not aligned"));
+        }
+        group_of[positions[at]] = g;
       }
     }
     for (const CompiledNet& link : links_) {

@@ -62,6 +62,9 @@ TEST(FlattenConnectivity, HierarchyModeSelectsTheRelations) {
   EXPECT_TRUE(hierarchical.groups[1].linked);
   EXPECT_EQ(hierarchical.hierarchy_link_merges, 1u);
   EXPECT_EQ(hierarchical.port_merges, 1u);
+  // Two nets for each of the link and both relations, one for every source the groups' links
+  // are attached by, and one for the link itself.
+  EXPECT_EQ(hierarchical.counters.total_cross_references, 2u + 2u + 2u + 5u + 1u);
 }
 
 TEST(FlattenConnectivity, MultiSheetPortClosingACycleIsDroppedAndCountedNowhere) {

@@ -98,8 +98,14 @@ DesignResult<void> check_sizes(const physical_hierarchy::PhysicalRows& hierarchy
 class AggregateCompiler {
  public:
   AggregateCompiler(const physical_hierarchy::PhysicalRows& hierarchy, const std::vector<CompiledNet>& nets,
-                    const builder_parts::InterSheetAggregateModel& model, const project::DesignLimits& limits)
-      : hierarchy_(hierarchy), nets_(nets), model_(model), limits_(limits), identities_(kAggregatePhase) {}
+                    const builder_parts::InterSheetAggregateModel& model, const project::DesignLimits& limits,
+                    NetsChecked checked)
+      : hierarchy_(hierarchy),
+        nets_(nets),
+        model_(model),
+        limits_(limits),
+        checked_(checked),
+        identities_(kAggregatePhase) {}
 
   DesignResult<InterSheetAggregateResult> run() {
     if (auto r = index(); !r) return platform::forward_error(r);
@@ -110,29 +116,37 @@ class AggregateCompiler {
   }
 
  private:
+  // Each net a physical-local net of one known document, no identity twice; nothing to do when
+  // the caller checked so.
+  DesignResult<void> check_nets() const {
+    if (checked_ == NetsChecked::Yes) return {};
+    std::set<std::string_view> known_documents;
+    for (const PhysicalDocument& d : hierarchy_.documents) known_documents.insert(d.id);
+    // Hashed rather than ordered: a net's id is only asked whether it was met before.
+    FirstIdIndex seen;
+    seen.reserve(nets_.size());
+    // The nets of a document stand together: its id is looked up once for each run.
+    LastCopyMemo<bool> known;
+    const auto is_known = [&](std::string_view document) { return known_documents.contains(document); };
+    for (std::size_t n = 0; n < nets_.size(); ++n) {
+      const CompiledNet& net = nets_[n];
+      if (net.scope != compiled_net::kPhysicalLocalScope || net.physical_documents.size() != 1 ||
+          !known.of_bytes(net.physical_documents.front(), is_known)) {
+        return std::unexpected(aggregate_invariant("aggregate input contains a non-physical-local net"));
+      }
+      const std::uint64_t hash = FirstIdIndex::hash_of(net.net_id);
+      if (seen.find(net.net_id, hash)) {
+        return std::unexpected(aggregate_invariant("aggregate input contains a duplicate net identity"));
+      }
+      seen.insert(net.net_id, n, hash);
+    }
+    return {};
+  }
+
   DesignResult<void> index() {
     auto indexed = allocating_step(
         [&]() -> DesignResult<void> {
-          std::set<std::string_view> known_documents;
-          for (const PhysicalDocument& d : hierarchy_.documents) known_documents.insert(d.id);
-          // Hashed rather than ordered: a net's id is only asked whether it was met before.
-          FirstIdIndex seen;
-          seen.reserve(nets_.size());
-          // The nets of a document stand together: its id is looked up once for each run.
-          LastCopyMemo<bool> known;
-          const auto is_known = [&](std::string_view document) { return known_documents.contains(document); };
-          for (std::size_t n = 0; n < nets_.size(); ++n) {
-            const CompiledNet& net = nets_[n];
-            if (net.scope != compiled_net::kPhysicalLocalScope || net.physical_documents.size() != 1 ||
-                !known.of_bytes(net.physical_documents.front(), is_known)) {
-              return std::unexpected(aggregate_invariant("aggregate input contains a non-physical-local net"));
-            }
-            const std::uint64_t hash = FirstIdIndex::hash_of(net.net_id);
-            if (seen.find(net.net_id, hash)) {
-              return std::unexpected(aggregate_invariant("aggregate input contains a duplicate net identity"));
-            }
-            seen.insert(net.net_id, n, hash);
-          }
+          if (auto r = check_nets(); !r) return r;
           if (!parents_.add_documents(hierarchy_.documents)) {
             return std::unexpected(aggregate_invariant("duplicate physical document identity"));
           }
@@ -255,6 +269,7 @@ class AggregateCompiler {
   const std::vector<CompiledNet>& nets_;
   const builder_parts::InterSheetAggregateModel& model_;
   const project::DesignLimits& limits_;
+  NetsChecked checked_;
   InterSheetAggregateResult result_;
   LinkIdentities identities_;
   physical_hierarchy::ParentOccurrenceIndex parents_;
@@ -268,12 +283,12 @@ class AggregateCompiler {
 
 DesignResult<InterSheetAggregateResult> compile_inter_sheet_aggregates(
     const physical_hierarchy::PhysicalRows& hierarchy, const std::vector<CompiledNet>& nets,
-    const builder_parts::InterSheetAggregateModel& model, const project::DesignLimits& given) {
+    const builder_parts::InterSheetAggregateModel& model, const project::DesignLimits& given, NetsChecked checked) {
   auto validated = project::validate_design_limits(given);
   if (!validated) return platform::forward_error(validated);
   const project::DesignLimits& limits = *validated;
   if (auto r = check_sizes(hierarchy, nets, model, limits); !r) return platform::forward_error(r);
-  AggregateCompiler compiler(hierarchy, nets, model, limits);
+  AggregateCompiler compiler(hierarchy, nets, model, limits, checked);
   return compiler.run();
 }
 

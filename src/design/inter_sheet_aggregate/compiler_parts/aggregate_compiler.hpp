@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "design/compiled_net/compiled_net.hpp"
@@ -15,8 +16,13 @@ namespace norvex::design::inter_sheet_aggregate::compiler_parts {
 // for every child document, the bus relations of the symbol that places it become member and
 // wide links and its harness relations harness links, each joining one parent net with one
 // child net. The integration stage appends the links to its nets for flattening.
+//
+// The nets are checked first (each a physical-local net of one known document, no identity
+// twice) unless the caller says it has checked them so already.
+enum class NetsChecked : std::uint8_t { No, Yes };
 DesignResult<InterSheetAggregateResult> compile_inter_sheet_aggregates(
     const physical_hierarchy::PhysicalRows& hierarchy, const std::vector<compiled_net::CompiledNet>& nets,
-    const builder_parts::InterSheetAggregateModel& model, const project::DesignLimits& limits);
+    const builder_parts::InterSheetAggregateModel& model, const project::DesignLimits& limits,
+    NetsChecked checked = NetsChecked::No);
 
 }  // namespace norvex::design::inter_sheet_aggregate::compiler_parts

@@ -293,6 +293,20 @@ TEST(InterSheetAggregateCompiler, ANetIdentityMetTwiceIsRefused) {
             "aggregate input contains a duplicate net identity");
 }
 
+// A caller that checked the nets itself has them linked exactly as when the compiler checks them.
+TEST(InterSheetAggregateCompiler, NetsTheCallerCheckedLinkAsCheckedOnes) {
+  const AggregateDesign design = harness_design();
+  auto checked_here = design.run();
+  auto checked_before = compile_inter_sheet_aggregates(design.hierarchy, design.nets, design.model, {},
+                                                       NetsChecked::Yes);
+  ASSERT_TRUE(checked_here.has_value()) << checked_here.error().structured();
+  ASSERT_TRUE(checked_before.has_value()) << checked_before.error().structured();
+  ASSERT_EQ(link_ids(*checked_before), (std::vector<std::string>{"P:link:C:obj:LINK.PWR.VCC"}));
+  EXPECT_EQ(checked_before->links, checked_here->links);
+  EXPECT_EQ(checked_before->harness_matched_count, checked_here->harness_matched_count);
+  EXPECT_EQ(checked_before->generated_string_bytes, checked_here->generated_string_bytes);
+}
+
 TEST(LinkBudget, ChargesWhatTheUnionOfBothNetsHolds) {
   CompiledNet a = local_net("A", "P", {member_endpoint("port", "X", "o", 0, "shared")});
   CompiledNet b = local_net(

@@ -4,6 +4,7 @@
 
 #include "design/compiled_net/compiled_net.hpp"
 #include "design/design_error.hpp"
+#include "design/id_index.hpp"
 #include "design/inter_sheet_scalar/compiler_parts/merge_relations.hpp"
 #include "design/inter_sheet_scalar/compiler_parts/scalar_context.hpp"
 
@@ -15,5 +16,10 @@ ScalarLinkSet collect_scalar_link_nets(const std::vector<compiled_net::CompiledN
 
 // Every net its own set, found by identity. The identities are borrowed from the nets.
 DesignResult<MergeClosure> merge_closure_parents(const std::vector<compiled_net::CompiledNet>& nets);
+
+// The same, of nets whose identities are known to be distinct, found through `identities`: an
+// index of each net's identity to its position, which the closure takes over.
+DesignResult<MergeClosure> merge_closure_parents(const std::vector<compiled_net::CompiledNet>& nets,
+                                                 FirstIdIndex identities);
 
 }  // namespace norvex::design::inter_sheet_scalar::compiler_parts

@@ -16,7 +16,7 @@ DesignResult<void> collect_scalar_merge_candidates(const std::vector<compiled_ne
   }
   std::vector<ScalarMergeCandidate> candidates;
   for (const compiled_net::CompiledNet& net : nets) {
-    if (!link_set.contains(net.net_id)) continue;
+    if (!link_set.contains(net)) continue;
     auto entries = collect_port_relative_entries(net, context.limits, context.counters.name_resolution_candidate_tests,
                                                  context.generated_string_bytes);
     if (!entries) return platform::forward_error(entries);

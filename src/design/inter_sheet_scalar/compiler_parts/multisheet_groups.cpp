@@ -120,7 +120,7 @@ DesignResult<void> merge_multisheet_groups(const std::vector<PhysicalSheetSymbol
     LastCopyMemo<std::vector<std::uint32_t>*> document_nets;
     const auto nets_of_document = [&](std::string_view document) { return &nets_by_document[document]; };
     for (std::uint32_t i = 0; i < nets.size(); ++i) {
-      if (nets[i].physical_documents.empty() || !link_set.contains(nets[i].net_id)) continue;
+      if (nets[i].physical_documents.empty() || !link_set.contains(nets[i])) continue;
       document_nets.of_bytes(nets[i].physical_documents.front(), nets_of_document)->push_back(i);
     }
     return {};

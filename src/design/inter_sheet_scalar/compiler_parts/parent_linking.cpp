@@ -72,7 +72,7 @@ void add_position(std::map<std::string_view, std::vector<std::uint32_t>>& index,
 ParentEntries index_parent_entries(const std::vector<const CompiledNet*>& parent_nets, const ScalarLinkSet& link_set) {
   ParentEntries index;
   for (const CompiledNet* net : parent_nets) {
-    if (!link_set.contains(net->net_id)) continue;
+    if (!link_set.contains(*net)) continue;
     for (const CompiledEndpoint& endpoint : net->endpoints) {
       if (endpoint.endpoint_role != "sheet_entry") continue;
       const auto position = static_cast<std::uint32_t>(index.candidates.size());
@@ -140,7 +140,7 @@ DesignResult<ParentNames> index_parent_names(const std::vector<const CompiledNet
   };
   for (std::uint32_t i = 0; i < parent_nets.size(); ++i) {
     const CompiledNet& net = *parent_nets[i];
-    if (!link_set.contains(net.net_id)) continue;
+    if (!link_set.contains(net)) continue;
     name(net.net_name, i);
     for (const CompiledEndpoint& endpoint : net.endpoints) {
       const std::string_view role = endpoint.endpoint_role;
@@ -183,7 +183,7 @@ using ChildPorts = std::unordered_map<PortKey, std::vector<ChildPort>, PortKeyHa
 ChildPorts index_child_ports(const std::vector<const CompiledNet*>& child_nets, const ScalarLinkSet& link_set) {
   ChildPorts index;
   for (std::uint32_t i = 0; i < child_nets.size(); ++i) {
-    if (!link_set.contains(child_nets[i]->net_id)) continue;
+    if (!link_set.contains(*child_nets[i])) continue;
     for (const CompiledEndpoint& endpoint : child_nets[i]->endpoints) {
       if (endpoint.endpoint_role != "port") continue;
       index[{endpoint.endpoint_name, endpoint.bus_member_index()}].push_back({i, &endpoint});

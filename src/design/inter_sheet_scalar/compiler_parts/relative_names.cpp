@@ -260,7 +260,7 @@ DesignResult<RelativeAnchorMap> merge_power_relative_names(const std::vector<Com
   if (scope == EffectiveNetScope::StrictHierarchical) return anchors;
   std::vector<ScalarMergeCandidate> candidates;
   for (const CompiledNet& net : nets) {
-    if (!link_set.contains(net.net_id)) continue;
+    if (!link_set.contains(net)) continue;
     auto entries = collect_power_relative_entries(net, scope, context);
     if (!entries) return platform::forward_error(entries);
     for (PortRelativeEntry& entry : *entries) {
@@ -290,7 +290,7 @@ DesignResult<void> merge_hidden_pin_names(const std::vector<CompiledNet>& nets, 
   };
   std::map<std::string, std::vector<HiddenPin>> groups;
   for (const CompiledNet& net : nets) {
-    if (!link_set.contains(net.net_id)) continue;
+    if (!link_set.contains(net)) continue;
     const bool with_port = scope == EffectiveNetScope::Hierarchical && has_endpoint_role(net, "port");
     const auto take = [&](std::string_view name) -> DesignResult<void> {
       if (auto r = scalar_name_test(context); !r) return r;

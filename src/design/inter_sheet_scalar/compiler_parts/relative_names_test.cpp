@@ -169,5 +169,52 @@ TEST(LinkSet, AdmitsScalarNetsOnly) {
   }
 }
 
+// A net of the list the set was made from is answered by its place, any other by its identity,
+// and both ways agree: a net that is not a member itself still is when its identity is.
+TEST(LinkSet, AnswersANetByItsPlaceAsByItsIdentity) {
+  const std::vector<CompiledNet> nets{
+      net("A", "P1", {endpoint("port", "X")}),
+      net("B", "P1", {endpoint("harness_port", "H")}),
+      net("A", "P2", {endpoint("bus", "D[0..3]")}),
+      net("C", "P2"),
+  };
+  const ScalarLinkSet set = collect_scalar_link_nets(nets);
+  EXPECT_EQ(set, (ScalarLinkSet{"A", "C"}));
+  const struct {
+    const CompiledNet* net;
+    bool member;
+  } cases[] = {
+      {&nets[0], true},   // entered
+      {&nets[1], false},  // harness endpoint
+      {&nets[2], true},   // excluded itself, but shares the identity of the first
+      {&nets[3], true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.net->net_id);
+    EXPECT_EQ(set.contains(*c.net), c.member);
+    const CompiledNet copy = *c.net;  // not in the list: found by identity
+    EXPECT_EQ(set.contains(copy), c.member);
+  }
+  // A set of identities only knows no list and answers every net by its identity.
+  const ScalarLinkSet ids{"B"};
+  EXPECT_TRUE(ids.contains(nets[1]));
+  EXPECT_FALSE(ids.contains(nets[0]));
+}
+
+// The closure made over an index of distinct identities finds every net as the one that hashes
+// them itself does.
+TEST(LinkSet, ClosureTakesOverAnIndexOfDistinctIdentities) {
+  const std::vector<CompiledNet> nets{net("A", "P1"), net("B", "P1"), net("C", "P2")};
+  FirstIdIndex identities;
+  for (std::size_t i = 0; i < nets.size(); ++i) identities.insert(nets[i].net_id, i);
+  auto taken = merge_closure_parents(nets, std::move(identities));
+  auto built = merge_closure_parents(nets);
+  ASSERT_TRUE(taken.has_value());
+  ASSERT_TRUE(built.has_value());
+  EXPECT_EQ(taken->parents, built->parents);
+  for (const CompiledNet& n : nets) EXPECT_EQ(taken->identities.find(n.net_id), built->identities.find(n.net_id));
+  EXPECT_FALSE(taken->identities.find("D").has_value());
+}
+
 }  // namespace
 }  // namespace norvex::design::inter_sheet_scalar::compiler_parts

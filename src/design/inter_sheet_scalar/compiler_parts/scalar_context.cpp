@@ -3,9 +3,23 @@
 #include <algorithm>
 
 #include "design/budget.hpp"
+#include "platform/fallible_alloc.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::design::inter_sheet_scalar::compiler_parts {
+
+void ScalarLinkSet::lay_over(std::span<const compiled_net::CompiledNet> nets) {
+  nets_ = nets;
+  if (!platform::try_allocating([&] { marked_.assign(nets.size(), false); })) {
+    nets_ = {};
+    marked_.clear();
+  }
+}
+
+void ScalarLinkSet::insert(const compiled_net::CompiledNet& net) {
+  insert(net.net_id);
+  if (const std::optional<std::size_t> place = place_of(net)) marked_[*place] = true;
+}
 
 DesignResult<void> advance_scalar_count(std::uint64_t& counter, std::uint64_t amount, std::uint64_t limit,
                                         std::string_view resource) {

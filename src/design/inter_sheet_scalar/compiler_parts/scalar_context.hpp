@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
+#include <optional>
 #include <set>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -40,13 +43,18 @@ struct InterSheetScalarContext {
 };
 
 // The nets that take part in scalar linking, by identity (borrowed from the nets). Linking only
-// asks whether a net is one of them, so they are hashed rather than ordered.
+// asks whether a net is one of them, so they are hashed rather than ordered. A set laid over the
+// list its nets stand in also marks each entered net by its place there, so that a net of that
+// list is answered from its place instead of hashing its long identity; the list must then stay
+// where it is while the set is used, as the borrowed identities need anyway.
 class ScalarLinkSet {
  public:
   ScalarLinkSet() = default;
   ScalarLinkSet(std::initializer_list<std::string_view> ids) {
     for (const std::string_view id : ids) insert(id);
   }
+  // Lays an empty set over `nets`. Without room for the marks the set answers by identity alone.
+  void lay_over(std::span<const compiled_net::CompiledNet> nets);
   void insert(std::string_view id) {
     // The id is hashed once for the look-up and the entry both.
     const std::uint64_t hash = FirstIdIndex::hash_of(id);
@@ -54,7 +62,15 @@ class ScalarLinkSet {
     index_.insert(id, ids_.size(), hash);
     ids_.push_back(id);
   }
+  // Enters the net's identity, marking the net when it stands in the list the set lies over.
+  void insert(const compiled_net::CompiledNet& net);
   bool contains(std::string_view id) const { return index_.contains(id); }
+  // Whether the net's identity is in the set. A marked net is; any other is looked up by its
+  // identity, since another net of the same identity may have been entered.
+  bool contains(const compiled_net::CompiledNet& net) const {
+    const std::optional<std::size_t> place = place_of(net);
+    return (place && marked_[*place]) || contains(net.net_id);
+  }
   std::size_t size() const { return ids_.size(); }
   bool empty() const { return ids_.empty(); }
   // Equal when both hold the same nets, whatever order they were met in.
@@ -64,8 +80,19 @@ class ScalarLinkSet {
   }
 
  private:
+  // The net's place in the list the set lies over, when it stands there.
+  std::optional<std::size_t> place_of(const compiled_net::CompiledNet& net) const {
+    const std::less<const compiled_net::CompiledNet*> before;
+    if (marked_.empty() || before(&net, nets_.data()) || !before(&net, nets_.data() + nets_.size())) {
+      return std::nullopt;
+    }
+    return static_cast<std::size_t>(&net - nets_.data());
+  }
+
   std::vector<std::string_view> ids_;  // in the order met
   FirstIdIndex index_;
+  std::span<const compiled_net::CompiledNet> nets_;  // the list the set lies over, if any
+  std::vector<bool> marked_;                          // one per net of nets_, when laid over
 };
 
 // Raises a counter of the stage by `amount`: ArithmeticOverflow {"inter_sheet_scalar",
