@@ -128,9 +128,11 @@ DesignResult<void> project_hierarchy_terminal_links(ProjectionContext& context,
   RoleIndex by_page_role;
   auto indexed = allocating_step(
       [&]() -> DesignResult<void> {
+        // The order lists the index's keys as they were entered.
+        std::size_t next_net_page = 0;
         for (const auto& key : pages.terminal_net_page_order) {
           const std::vector<std::uint64_t>* positions =
-              pages.terminal_net_page_index.find(TextPairView(key.first, key.second));
+              pages.terminal_net_page_index.find_in_order(TextPairView(key.first, key.second), next_net_page);
           if (positions == nullptr) continue;
           for (std::uint64_t position : *positions) {
             if (!is_linked_role(terminals[position].role)) continue;

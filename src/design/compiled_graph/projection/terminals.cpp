@@ -417,18 +417,20 @@ DesignResult<void> GraphTerminalStage::project_local_net_drawing_links(
     chosen_links.push_back({page.text, chosen.first, chosen.second, owner});
     return {};
   };
+  // The local net rows were made by a walk over the same nets and pages, so their index is met
+  // in order.
+  std::size_t next_local_net = 0;
   for (const CompiledNetRow* net : nets) {
     if (net->physical_document_ids.empty()) return std::unexpected(projection_parts::local_net_page_absent());
     const std::string& document_id = net->physical_document_ids.front();
     const auto pages = state.physical_page_occurrences.find(document_id);
     if (pages == state.physical_page_occurrences.end()) return std::unexpected(projection_parts::local_net_page_absent());
     const HashedText document(document_id);
-    const HashedText net_id(net->id);
     // Read in place: the walk adds no page occurrence, local net or terminal row, so the views
     // it keeps of their texts stay where they are.
     for (const std::string& page_id : pages->second) {
       const HashedText page(page_id);
-      const std::size_t* local = local_nets.find(HashedTextPair(net_id, page));
+      const std::size_t* local = local_nets.find_in_order(TextPairView(net->id, page_id), next_local_net);
       const json_output::GraphRowId* local_net = local == nullptr || *local >= state.graph.local_net_occurrences.size()
                                          ? nullptr
                                          : &state.graph.local_net_occurrences[*local].id;

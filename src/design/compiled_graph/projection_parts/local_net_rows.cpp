@@ -38,6 +38,9 @@ DesignResult<LocalNetReferenceIndex> project_local_net_occurrences(
   }
   auto& terminals = state.graph.terminal_occurrences;
   std::vector<std::string_view> refs;  // its room kept from one net to the next
+  // The index was filled by the same walk over the same nets and pages, so its entries are
+  // met in order.
+  std::size_t next_net_page = 0;
   for (const compiled_design::CompiledNetRow* net : scalar_local_nets) {
     const std::string& document = net->physical_document_ids.front();
     const auto pages_found = state.physical_page_occurrences.find(document);
@@ -49,7 +52,7 @@ DesignResult<LocalNetReferenceIndex> project_local_net_occurrences(
     const HashedText net_key(net->id);
     for (const std::string& page : pages_found->second) {
       const HashedTextPair net_page(net_key, HashedText(page));
-      const std::vector<std::uint64_t>* found = terminal_net_page_index.find(net_page);
+      const std::vector<std::uint64_t>* found = terminal_net_page_index.find_in_order(net_page, next_net_page);
       if (found == nullptr) {
         return std::unexpected(invariant_failed(kGraphProjectionPhase, "terminal candidate set is absent"));
       }

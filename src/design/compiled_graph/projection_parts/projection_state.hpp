@@ -124,6 +124,20 @@ class TextPairViewTable {
   bool contains(const HashedTextPair& key) const { return find(key) != nullptr; }
   std::size_t size() const { return entries_.size(); }
 
+  // The value of `key` for a walk that meets the keys in the order they were entered, made of
+  // the very texts they were entered with (the same characters in memory). `next` is the
+  // position of the entry the walk expects: an entry there made of these texts is taken
+  // without hashing and `next` moves past it; any other key (met again, a copy of a text, or
+  // never entered) is looked up as by find.
+  const Value* find_in_order(TextPairView key, std::size_t& next) const {
+    if (next < entries_.size() && same_texts(entries_[next].first, key)) return &entries_[next++].second;
+    return find(key);
+  }
+  const Value* find_in_order(const HashedTextPair& key, std::size_t& next) const {
+    if (next < entries_.size() && same_texts(entries_[next].first, key.texts)) return &entries_[next++].second;
+    return find(key);
+  }
+
  private:
   std::optional<std::pair<Value*, bool>> try_emplace_hashed(std::uint64_t hash, TextPairView key, Value value) {
     const std::size_t next = entries_.size();
@@ -135,6 +149,11 @@ class TextPairViewTable {
     if (!placed->second) return std::pair{&entries_[placed->first].second, false};
     entries_.emplace_back(key, std::move(value));
     return std::pair{&entries_.back().second, true};
+  }
+
+  static bool same_texts(TextPairView a, TextPairView b) {
+    return a.first.data() == b.first.data() && a.first.size() == b.first.size() &&
+           a.second.data() == b.second.data() && a.second.size() == b.second.size();
   }
 
   auto is_key(TextPairView key) const {
