@@ -85,18 +85,30 @@ compiled_graph::StructuralGraphC0 build_prepared_structural_graph(
   }
   std::optional<prepared_identity::KeyedEntryIndex<decltype(identities.nets)>> own_net_identities;
   if (net_identities == nullptr) net_identities = &own_net_identities.emplace(identities.nets);
-  const prepared_identity::KeyedEntryIndex net_partitions(partitions.partitions);
+  // The identified nets and the partitions are both in net id order, and every identified net
+  // is one of the partitions' nets: one walk through both gives each identified net its
+  // partition, in the identities' order, where a hashed index over all the partitions would be
+  // built here and probed once more for every compiled net.
+  std::vector<const std::set<prepared_parent_interface::TerminalKey>*> partition_of;
+  partition_of.reserve(identities.nets.size());
+  auto partition = partitions.partitions.begin();
+  for (const auto& [id, identity] : identities.nets) {
+    while (partition != partitions.partitions.end() && partition->first < id) ++partition;
+    const bool found = partition != partitions.partitions.end() && partition->first == id;
+    partition_of.push_back(found ? &partition->second : nullptr);
+  }
   for (const compiled_design::CompiledNetRow& net : nets) {
-    const auto* identity = net_identities->find(net.id);
-    if (identity == nullptr) continue;
-    const auto* keys = net_partitions.find(net.id);
+    const auto position = net_identities->position(net.id);
+    if (!position) continue;
+    const auto& identity = net_identities->entry(*position);
+    const std::set<prepared_parent_interface::TerminalKey>* keys = partition_of[*position];
     platform::check_invariant(keys != nullptr, "identified net has no terminal partition");
-    json_output::StructuralNet row{identity->second, net.name, {}};
+    json_output::StructuralNet row{identity.second, net.name, {}};
     std::optional<prepared_source_trace::NetTraceRow> trace_row;
-    if (net_rows) trace_row.emplace(prepared_source_trace::NetTraceRow{identity->second, {}, net.name});
-    row.members.reserve(keys->second.size());
-    if (trace_row) trace_row->terminal_refs.reserve(keys->second.size());
-    for (const prepared_parent_interface::TerminalKey& key : keys->second) {
+    if (net_rows) trace_row.emplace(prepared_source_trace::NetTraceRow{identity.second, {}, net.name});
+    row.members.reserve(keys->size());
+    if (trace_row) trace_row->terminal_refs.reserve(keys->size());
+    for (const prepared_parent_interface::TerminalKey& key : *keys) {
       const std::string* terminal = terminal_identities.find(key);
       platform::check_invariant(terminal != nullptr, "identified net terminal has no identity");
       row.members.push_back(json_output::StructuralTerminalMember{*terminal});

@@ -100,6 +100,38 @@ TEST(PreparedStructuralGraph, ADesignWithoutIdentitiesStillHasItsDefinition) {
   EXPECT_TRUE(compiled_graph::render_structural_graph_c0_json(graph, {}).has_value());
 }
 
+// The partitions hold nets without an identity between the identified ones, ids that begin
+// with another's, and the compiled nets come in another order: each identified net still gets
+// the pins of its own partition, whether the nets' index is made here or handed in.
+TEST(PreparedStructuralGraph, EachIdentifiedNetHasThePinsOfItsOwnPartition) {
+  prepared_identity::PreparedSourceIdentities identities;
+  identities.components = {{"C1", "inst-c1"}};
+  identities.terminals = {{TerminalKey{"C1", "1"}, "t-1"}, {TerminalKey{"C1", "2"}, "t-2"}, {TerminalKey{"C1", "3"}, "t-3"}};
+  identities.nets = {{"N1", "net-1"}, {"N10", "net-10"}, {"N3", "net-3"}};
+  prepared_parent_interface::TerminalPartitions partitions;
+  partitions.partitions["N0"] = {TerminalKey{"C1", "9"}};
+  partitions.partitions["N1"] = {TerminalKey{"C1", "1"}};
+  partitions.partitions["N10"] = {TerminalKey{"C1", "2"}, TerminalKey{"C1", "3"}};
+  partitions.partitions["N2"] = {TerminalKey{"C1", "8"}};
+  partitions.partitions["N3"] = {TerminalKey{"C1", "3"}};
+  partitions.partitions["N4"] = {};
+  const std::vector<compiled_design::CompiledNetRow> nets = {net("N4", ""), net("N3", "C"), net("N2", "B"),
+                                                             net("N10", "A"), net("N0", ""), net("N1", "D")};
+  const prepared_identity::TerminalIdentityIndex terminals(identities);
+  const prepared_identity::KeyedEntryIndex net_index(identities.nets);
+  const auto member = [](const char* terminal) { return json_output::StructuralMember{json_output::StructuralTerminalMember{terminal}}; };
+  const std::vector<json_output::StructuralNet> expected = {
+      {"net-3", "C", {member("t-3")}}, {"net-10", "A", {member("t-2"), member("t-3")}}, {"net-1", "D", {member("t-1")}}};
+  for (const auto* handed : {static_cast<decltype(&net_index)>(nullptr), &net_index}) {
+    prepared_source_trace::PreparedSourceTrace trace;
+    const auto graph = build_prepared_structural_graph("design", nets, identities, terminals, partitions, trace, true, handed);
+    ASSERT_EQ(graph.definitions.size(), 1u);
+    EXPECT_EQ(graph.definitions[0].nets, expected) << (handed != nullptr);
+    ASSERT_EQ(trace.net_rows.size(), 3u);
+    EXPECT_EQ(trace.net_rows[1], (prepared_source_trace::NetTraceRow{"net-10", {"t-2", "t-3"}, "A"}));
+  }
+}
+
 // A graph made without the trace's net rows is the same graph, with the same merged gaps, and
 // leaves the trace without rows.
 TEST(PreparedStructuralGraph, WithoutNetRowsOnlyTheTraceRowsAreLeftOut) {

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -31,10 +32,16 @@ class KeyedEntryIndex {
 
   // The entry of the key, or null.
   const Entry* find(std::string_view key) const {
-    if (!has_length(key.size())) return nullptr;
-    const auto found = ids_.find(key);
+    const auto found = position(key);
     return found ? entries_[*found] : nullptr;
   }
+  // The place of the key's entry in the map's order, or none: for a caller that keeps
+  // something of its own per entry in a list in that order.
+  std::optional<std::size_t> position(std::string_view key) const {
+    if (!has_length(key.size())) return std::nullopt;
+    return ids_.find(key);
+  }
+  const Entry& entry(std::size_t position) const { return *entries_[position]; }
 
  private:
   // The callers walk every net of a design and look each up here, where only the nets of one

@@ -4,6 +4,7 @@
 
 #include <initializer_list>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -15,9 +16,16 @@ TEST(KeyedEntryIndex, FindsEachKeysOwnEntryAndNothingElse) {
   const std::map<std::string, std::string, std::less<>> nets = {
       {"net/sheet-1/N1", "a"}, {"net/sheet-1/N10", "b"}, {"net/sheet-10/N1", "c"}, {"", "d"}, {"net/sheet-1/N", "e"}};
   const KeyedEntryIndex index(nets);
-  for (const auto& entry : nets) EXPECT_EQ(index.find(entry.first), &entry) << entry.first;
+  std::size_t place = 0;
+  for (const auto& entry : nets) {
+    EXPECT_EQ(index.find(entry.first), &entry) << entry.first;
+    // Its place is the one it has in the map's order, and gives the same entry back.
+    EXPECT_EQ(index.position(entry.first), place) << entry.first;
+    EXPECT_EQ(&index.entry(place++), &entry) << entry.first;
+  }
   for (const char* miss : {"net/sheet-1/N2", "net/sheet-1/N100", "net/sheet-1", "N1", "net/sheet-1/N1 "}) {
     EXPECT_EQ(index.find(miss), nullptr) << miss;
+    EXPECT_EQ(index.position(miss), std::nullopt) << miss;
   }
 }
 
