@@ -209,16 +209,6 @@ void keep_rows_the_trace_reads(compiled_design::CompiledDesign& design) {
       design.nets, {compiled_net::kPhysicalLocalScope, compiled_net::kCompiledFlatScope, "inter_sheet_link"});
 }
 
-// After the trace only the structural graph and the view read the nets, and they read the
-// nets that have an identity and no others (the logical and physical local nets and every net
-// outside the terminal partitions have none), so the others keep only what the native
-// compilation reads.
-void keep_rows_the_view_reads(compiled_design::CompiledDesign& design, const NetIdentityIndex& identified) {
-  for (compiled_design::CompiledNetRow& net : design.nets) {
-    if (identified.find(net.id) == nullptr) keep_members_native_compilation_reads(net);
-  }
-}
-
 // Of the compiled schematic graph the native compilation reads the occurrences of pages,
 // hierarchy, components, local nets and terminals and the hierarchy's terminal bindings; the
 // unit and page definitions, the unit occurrences and the links into the drawings, one for every
@@ -427,11 +417,18 @@ PreparedDesignResult<void> identify_sources(Preparation& run) {
 
 PreparedDesignResult<void> trace_sources(Preparation& run) {
   run.net_identities.emplace(run.identities->nets);
+  // After the trace only the structural graph and the view read the nets, and they read the
+  // nets that have an identity and no others (the logical and physical local nets and every net
+  // outside the terminal partitions have none), so the others keep only what the native
+  // compilation reads: each is cut as soon as the trace is done with it.
+  std::function<void(std::size_t)> cut_unidentified;
+  if (compiled_design::CompiledDesign* cut = cut_design_of(run)) {
+    cut_unidentified = [cut](std::size_t net) { keep_members_native_compilation_reads(cut->nets[net]); };
+  }
   auto trace = prepared_source_trace::build_prepared_source_trace_indexed(compiled_design_of(run), run.views,
-                                                                           *run.net_identities);
+                                                                           *run.net_identities, cut_unidentified);
   if (!trace) return std::unexpected(design_error(std::move(trace.error())));
   run.trace = std::move(*trace);
-  if (compiled_design::CompiledDesign* cut = cut_design_of(run)) keep_rows_the_view_reads(*cut, *run.net_identities);
   return {};
 }
 

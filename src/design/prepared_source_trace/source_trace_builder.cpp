@@ -228,6 +228,20 @@ class Tracer {
         {*net_ref_, own_page ? item.physical_document_id : SharedText(page), std::string(effective), item.removed});
   }
 
+  // Whether the net has a reference: the one its items looked up when they were traced last.
+  bool referenced(const CompiledNetRow& net) const {
+    return &net == net_ref_of_ ? net_ref_.has_value() : net_refs_.find(net.id) != nullptr;
+  }
+
+  // Forgets the texts and the net it remembered of the rows traced so far, for a caller that
+  // has just cut one of them: a text it held may be let go, and another come to stand there.
+  void forget_rows() {
+    last_page_at_ = {};
+    last_document_ = {};
+    net_ref_of_ = nullptr;
+    net_ref_.reset();
+  }
+
  private:
   // The position of the page's first physical document. A net's items mostly stand on one page
   // and name it by one shared copy, so the last page's position is handed on without hashing its
@@ -371,21 +385,36 @@ DesignResult<PreparedSourceTrace> build_prepared_source_trace(const CompiledDesi
 
 DesignResult<PreparedSourceTrace> build_prepared_source_trace_indexed(
     const CompiledDesign& design, std::span<const source::SourceView> views,
-    const prepared_identity::KeyedEntryIndex<NetReferenceTable>& net_refs) {
+    const prepared_identity::KeyedEntryIndex<NetReferenceTable>& net_refs,
+    const std::function<void(std::size_t)>& unreferenced) {
   auto fields = authored_fields(design, views);
   if (!fields) return platform::forward_error(fields);
   PreparedSourceTrace trace;
+  // A recovered label name reads other nets, by id, after their own turn; with no link group
+  // there is none, and each net is handed on as soon as its items are traced, while its row is
+  // still at hand, rather than in a walk of its own that reads every row again.
+  const bool hand_on_in_walk = unreferenced && design.link_groups.empty();
   {
     // The tracer's indexes go before the fields are taken out.
     Tracer tracer(design, *fields, net_refs, trace);
-    // Most items carry no name: they are passed over here, without a call each.
-    for (const auto& net : design.nets) {
+    for (std::size_t n = 0; n < design.nets.size(); ++n) {
+      const CompiledNetRow& net = design.nets[n];
+      // Most items carry no name: they are passed over here, without a call each.
       for (const auto& item : net.items) {
         if (const auto accepted = accepted_kinds(item.kind); !accepted.empty()) tracer.trace_item(net, item, accepted);
+      }
+      if (hand_on_in_walk && !tracer.referenced(net)) {
+        unreferenced(n);
+        tracer.forget_rows();
       }
     }
   }
   take_carrier_fields(*fields, trace.carrier_fields);
+  if (unreferenced && !hand_on_in_walk) {
+    for (std::size_t n = 0; n < design.nets.size(); ++n) {
+      if (net_refs.find(design.nets[n].id) == nullptr) unreferenced(n);
+    }
+  }
   return trace;
 }
 

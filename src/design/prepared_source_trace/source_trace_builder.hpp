@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <span>
@@ -24,8 +25,12 @@ DesignResult<PreparedSourceTrace> build_prepared_source_trace(const compiled_des
                                                               std::span<const source::SourceView> views,
                                                               const NetReferenceTable& net_refs);
 // The same with the table indexed by the caller, who reads the index again after the trace.
+// `unreferenced`, when given, is handed the position of every net without a reference, in
+// design order, once the trace reads nothing more of that net's row, so that a caller owning
+// the design may cut the row.
 DesignResult<PreparedSourceTrace> build_prepared_source_trace_indexed(
     const compiled_design::CompiledDesign& design, std::span<const source::SourceView> views,
-    const prepared_identity::KeyedEntryIndex<NetReferenceTable>& net_refs);
+    const prepared_identity::KeyedEntryIndex<NetReferenceTable>& net_refs,
+    const std::function<void(std::size_t)>& unreferenced = {});
 
 }  // namespace norvex::design::prepared_source_trace

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <functional>
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "design/project/design_limits.hpp"
@@ -286,6 +288,62 @@ TEST(PreparedSourceTrace, ANetLabelTakesTheNameItsRecoveredLabelNetCarried) {
       EXPECT_EQ(trace->naming_gaps, expected) << c.what;
       EXPECT_EQ(trace->gap_texts, std::vector<std::string>{"carrier source effective value ambiguous"}) << c.what;
     }
+  }
+}
+
+// A caller that owns the design is handed each net without a reference once the trace is done
+// with it, and may cut the row there and then: the trace comes out as it does untouched. With
+// link groups a recovered label reads its child net after that net's turn (the child stands
+// before the target here), so no row may be cut before the walk is over.
+TEST(PreparedSourceTrace, NetsWithoutAReferenceCanBeCutAsTheyAreHandedOn) {
+  struct Case {
+    const char* what;
+    std::function<void(Fixture&)> setup;
+    NetReferenceTable refs;
+    std::vector<std::size_t> handed;
+  };
+  const std::vector<Case> cases{
+      {"no link groups",
+       [](Fixture& f) {
+         f.design.nets = {
+             net("U1", {"P1"}, {item("port", "PORTAAAA", "IN1_U")}),
+             net("N1", {"P1"}, {item("port", "PORTAAAA", "IN1"), item("wire", "PORTAAAA", "IN1")}),
+             net("U2", {"P2"}, {item("port", "PORTAAAA", "IN1", "PY"), item("power_port", "POWERAAA", "GND")}, "L1"),
+             net("N2", {"P1", "P2"}, {item("net_label", "UTFLABEL", "NET"), item("power_port", "POWERAAA", "GND_2")}, "L1"),
+         };
+       },
+       {{"N1", "net:1"}, {"N2", "net:2"}},
+       {0, 2}},
+      {"a recovered label read after its child's turn",
+       [](Fixture& f) {
+         add_recovered_label(f, {"DATA"});
+         std::swap(f.design.nets[1], f.design.nets[2]);
+       },
+       {{"T", "net:T"}},
+       {0, 1, 3}},
+  };
+  for (const Case& c : cases) {
+    Fixture untouched;
+    c.setup(untouched);
+    auto expected = build_prepared_source_trace(untouched.design, untouched.views, c.refs);
+    ASSERT_TRUE(expected.has_value()) << c.what;
+
+    Fixture f;
+    c.setup(f);
+    const prepared_identity::KeyedEntryIndex indexed(c.refs);
+    std::vector<std::size_t> handed;
+    auto trace = build_prepared_source_trace_indexed(f.design, f.views, indexed, [&](std::size_t n) {
+      handed.push_back(n);
+      CompiledNetRow kept;
+      kept.id = f.design.nets[n].id;
+      f.design.nets[n] = std::move(kept);
+    });
+    ASSERT_TRUE(trace.has_value()) << c.what;
+    EXPECT_EQ(handed, c.handed) << c.what;
+    EXPECT_FALSE(expected->carrier_fields.empty()) << c.what;
+    EXPECT_EQ(trace->carrier_fields, expected->carrier_fields) << c.what;
+    EXPECT_EQ(trace->naming_gaps, expected->naming_gaps) << c.what;
+    EXPECT_EQ(trace->gap_texts, expected->gap_texts) << c.what;
   }
 }
 
