@@ -146,7 +146,8 @@ std::uint64_t parameter_bytes(const ComponentParameters& parameters, bool& overf
 DesignResult<PhysicalComponentInterface> build_interface(
     const std::vector<std::size_t>& members, std::size_t group_size, const std::vector<ComponentPartRow>& rows,
     const std::vector<ComponentGroupSource>& bodies, const std::vector<std::pair<std::size_t, std::size_t>>& group_selection,
-    const ComponentPartRow& collapsed, const project::DesignLimits& limits, RunningCount& texts) {
+    const ComponentPartRow& collapsed, const project::DesignLimits& limits, InterfaceTexts interface_texts,
+    RunningCount& texts) {
   std::vector<std::size_t> local = members;
   if (local.empty()) return std::unexpected(invariant_failed(kComponentsPhase, "local component subset is empty"));
   std::sort(local.begin(), local.end(),
@@ -165,21 +166,30 @@ DesignResult<PhysicalComponentInterface> build_interface(
   const auto& selected = members.size() != group_size ? subset.pairs : group_selection;
   const std::uint64_t before_texts = texts.used;
   PhysicalComponentInterface interface;
-  if (auto copied = copy_charged_fields(
-          texts,
-          {{&interface.document, lowest.physical_document_id, "physical_interface_document"},
-           {&interface.local_uid, highest.local_uid, "physical_interface_local_uid"},
-           {&interface.aggregate_id, collapsed.component_id, "physical_interface_aggregate_id"},
-           {&interface.aggregate_uid, collapsed.local_uid, "physical_interface_aggregate_uid"},
-           {&interface.designator, collapsed.designator, "physical_interface_designator"},
-           {&interface.library_reference, lowest.library_reference, "physical_interface_library_reference"},
-           {&interface.design_item, lowest.design_item_id, "physical_interface_design_item"},
-           {&interface.footprint, rows[*representative].footprint, "physical_interface_footprint"},
-           {&interface.value, lowest.value, "physical_interface_value"},
-           {&interface.description, lowest.description, "physical_interface_description"}},
-          limits.generated_string_bytes);
-      !copied) {
-    return platform::forward_error(copied);
+  const std::initializer_list<FieldCopy> fields = {
+      {&interface.document, lowest.physical_document_id, "physical_interface_document"},
+      {&interface.local_uid, highest.local_uid, "physical_interface_local_uid"},
+      {&interface.aggregate_id, collapsed.component_id, "physical_interface_aggregate_id"},
+      {&interface.aggregate_uid, collapsed.local_uid, "physical_interface_aggregate_uid"},
+      {&interface.designator, collapsed.designator, "physical_interface_designator"},
+      {&interface.library_reference, lowest.library_reference, "physical_interface_library_reference"},
+      {&interface.design_item, lowest.design_item_id, "physical_interface_design_item"},
+      {&interface.footprint, rows[*representative].footprint, "physical_interface_footprint"},
+      {&interface.value, lowest.value, "physical_interface_value"},
+      {&interface.description, lowest.description, "physical_interface_description"}};
+  if (interface_texts == InterfaceTexts::Copied) {
+    if (auto done = copy_charged_fields(texts, fields, limits.generated_string_bytes); !done) {
+      return platform::forward_error(done);
+    }
+  } else {
+    // Only the lengths are read: the texts' bytes, made long before, stay untouched.
+    for (const FieldCopy& field : fields) {
+      if (auto charged = charge_text(texts, field.text.size(), {limits.generated_string_bytes, field.resource,
+                                                                 field.resource});
+          !charged) {
+        return platform::forward_error(charged);
+      }
+    }
   }
   for (const auto& [row, index] : selected) {
     if (index >= bodies.at(row).parameters.size()) {
@@ -285,7 +295,8 @@ DesignResult<ComponentParameters> dedupe_component_directives(ComponentParameter
 }
 
 DesignResult<ComponentCollapse> collapse_component_parts(std::vector<ComponentPartRow> rows,
-                                                         const project::DesignLimits& limits) {
+                                                         const project::DesignLimits& limits,
+                                                         InterfaceTexts interface_texts) {
   std::vector<ComponentGroupSource> bodies;
   if (auto reserved = reserve_items(bodies, rows.size(), kComponentsPhase, "component_body_evidence"); !reserved) {
     return platform::forward_error(reserved);
@@ -422,7 +433,8 @@ DesignResult<ComponentCollapse> collapse_component_parts(std::vector<ComponentPa
     for (const std::size_t member : group.sources) subsets[rows[member].physical_document_id].push_back(member);
     for (const auto& [document, members] : subsets) {
       auto interface =
-          build_interface(members, group.sources.size(), rows, bodies, group_row.selectors, collapsed, limits, texts);
+          build_interface(members, group.sources.size(), rows, bodies, group_row.selectors, collapsed, limits,
+                          interface_texts, texts);
       if (!interface) return platform::forward_error(interface);
       out.physical_component_interfaces.push_back(std::move(*interface));
     }

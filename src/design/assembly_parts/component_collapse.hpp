@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -18,8 +19,14 @@ using components_parts::ComponentPartRow;
 // id yet (a repeated part id starts another component), the group gets one collapsed row with
 // merged parameters and diagnostics, and its parts are split by physical document into physical
 // component interfaces. The input rows are consumed either way.
+//
+// `texts`: Copied, each interface holds copies of its ten field texts; Counted, for a caller that
+// reads of an interface only its parts, parameters and byte count, the texts are charged exactly
+// as the copies would be (same order, same ceilings, same byte count) and the fields left empty.
+enum class InterfaceTexts : std::uint8_t { Copied, Counted };
 DesignResult<ComponentCollapse> collapse_component_parts(std::vector<ComponentPartRow> rows,
-                                                         const project::DesignLimits& limits);
+                                                         const project::DesignLimits& limits,
+                                                         InterfaceTexts texts = InterfaceTexts::Copied);
 
 // The parameters a design uses as directives, the only ones a component may carry twice:
 // "Rule", "ClassName", "CompClassName", "DifferentialPair", "DifferentialPairClassName", letter

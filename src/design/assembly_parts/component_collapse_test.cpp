@@ -177,6 +177,61 @@ TEST(ComponentCollapse, AGroupOnOneDocumentGivesItsInterfaceTheGroupsParameters)
   EXPECT_EQ(collapse->physical_component_interfaces[0].parameters, expected);
 }
 
+// Parts on two documents, one with a long description and a repeated directive, so that the
+// interfaces charge texts, parameters and the bytes the dropped directive gives back.
+std::vector<ComponentPartRow> counted_fixture() {
+  std::vector<ComponentPartRow> rows{part("U1", 2, 4, "P1", "SOIC14"), part("U1", 1, 4, "P2", "SOIC8"),
+                                     part("U1", 3, 4, "P1", "SOIC8")};
+  rows[1].description = "a description longer than any short text";
+  rows[1].parameters = {{"Rule", "0123456789"}, {"RULE", "0123456789"}, {"Value", "1k"}};
+  return rows;
+}
+
+// A caller that reads only an interface's parts, parameters and byte count gets the same
+// result with the field texts left empty, and the same refusal at every ceiling.
+TEST(ComponentCollapse, CountedInterfaceTextsAreChargedAsTheirCopiesWouldBe) {
+  auto copied = collapse_component_parts(counted_fixture(), {}, InterfaceTexts::Copied);
+  auto counted = collapse_component_parts(counted_fixture(), {}, InterfaceTexts::Counted);
+  ASSERT_TRUE(copied.has_value()) << copied.error().structured();
+  ASSERT_TRUE(counted.has_value()) << counted.error().structured();
+  EXPECT_EQ(counted->collapsed_component_rows, copied->collapsed_component_rows);
+  EXPECT_EQ(counted->collapsed_component_pin_rows, copied->collapsed_component_pin_rows);
+  ASSERT_EQ(counted->physical_component_interfaces.size(), 2u);
+  ASSERT_EQ(copied->physical_component_interfaces.size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i) {
+    const auto& made = copied->physical_component_interfaces[i];
+    const auto& charged = counted->physical_component_interfaces[i];
+    EXPECT_FALSE(made.document.empty());
+    EXPECT_EQ(charged.parts, made.parts);
+    EXPECT_EQ(charged.parameters, made.parameters);
+    EXPECT_EQ(charged.metadata_size, made.metadata_size);
+    components_parts::PhysicalComponentInterface without_texts;
+    without_texts.parameters = made.parameters;
+    without_texts.parts = made.parts;
+    without_texts.metadata_size = made.metadata_size;
+    EXPECT_EQ(charged, without_texts);
+  }
+
+  // A total reached part way through the first interface's texts, one reached within the second
+  // interface, and a ceiling on one text that only the long description passes over.
+  const std::uint64_t first = copied->physical_component_interfaces[0].metadata_size;
+  struct Case {
+    std::uint64_t total;
+    std::uint64_t per_text;
+  };
+  for (const Case& c : std::initializer_list<Case>{{first / 2, 1000}, {first + 20, 1000}, {100000, 30}}) {
+    SCOPED_TRACE(std::to_string(c.total) + " " + std::to_string(c.per_text));
+    project::DesignLimits limits;
+    limits.total_generated_string_bytes = c.total;
+    limits.generated_string_bytes = c.per_text;
+    auto refused = collapse_component_parts(counted_fixture(), limits, InterfaceTexts::Copied);
+    auto refused_counted = collapse_component_parts(counted_fixture(), limits, InterfaceTexts::Counted);
+    ASSERT_FALSE(refused.has_value());
+    ASSERT_FALSE(refused_counted.has_value());
+    EXPECT_EQ(refused_counted.error().structured(), refused.error().structured());
+  }
+}
+
 TEST(ComponentDirectives, OnlyRepeatedDirectivesAreDropped) {
   struct Case {
     ComponentParameters in;

@@ -276,7 +276,9 @@ DesignResult<ComponentPathsResult> resolve_component_paths(const ComponentPathsI
     (void)platform::try_allocating([&] { occurrence_rows.shrink_to_fit(); });
   }
 
-  auto collapse = collapse_component_parts(std::move(part_rows), input.limits);
+  auto collapse = collapse_component_parts(std::move(part_rows), input.limits,
+                                           input.interface_texts_unread ? InterfaceTexts::Counted
+                                                                        : InterfaceTexts::Copied);
   if (!collapse) return platform::forward_error(collapse);
   // Each binding's collapsed row by (physical document, logical document, legacy key), the
   // last written of equal keys counting: a sorted list instead of a tree node per source.

@@ -29,6 +29,9 @@ struct ComponentPathsInput {
   const ComponentParameters* project_parameters = nullptr;
   const annotation::AnnotationFile* annotation_file = nullptr;
   const project::DesignLimits& limits;
+  // True for a caller that reads of the physical component interfaces only their parts,
+  // parameters and byte counts: their field texts are charged but not copied.
+  bool interface_texts_unread = false;
 };
 
 DesignResult<components_parts::ComponentPathsResult> resolve_component_paths(const ComponentPathsInput& input);

@@ -486,7 +486,7 @@ DesignResult<void> extract_component_paths(const ExtractionSource& source, Hiera
                                         (*options)->channel_designator_format,
                                         project_parameters ? &*project_parameters : nullptr,
                                         design.annotation_state ? &*design.annotation_state : nullptr,
-                                        extraction.limits});
+                                        extraction.limits, source.release_spent});
   if (!paths) return platform::forward_error(paths);
   extraction.component_paths = std::move(*paths);
   return {};

@@ -49,10 +49,13 @@ DesignResult<LogicalDocumentRecords> build_logical_documents(const std::vector<L
                                                              logical_hierarchy::LogicalCounts& counts);
 
 // What every step of the hierarchy extraction reads besides what the steps before it extracted:
-// the loaded design, never changed, and the caller's switch that allows device sheet editing.
+// the loaded design, never changed, the caller's switch that allows device sheet editing, and
+// whether the caller lets go of what no later step reads (then the texts of the physical
+// component interfaces, which no step reads, are counted but not made).
 struct ExtractionSource {
   const source::LoadedDesign& design;
   bool allow_device_sheet_editing = false;
+  bool release_spent = false;
 };
 
 // The steps of the hierarchy extraction, the first of the compile's steps; the sequencer runs

@@ -62,7 +62,8 @@ const project::DesignLimits& step_limits(const CompileState& state) {
 template <DesignResult<void> (*Extract)(const ExtractionSource&, HierarchyExtraction&)>
 DesignResult<void> run_extraction_step(StepContext& context) {
   if (context.design == nullptr) return std::unexpected(compiler_assembly_invariant("compiler has no loaded design"));
-  return Extract({*context.design, context.allow_device_sheet_editing}, context.state.extraction);
+  return Extract({*context.design, context.allow_device_sheet_editing, context.release_spent},
+                 context.state.extraction);
 }
 
 evidence::PreparedEvidenceInput evidence_input(const CompileState& state) {
