@@ -24,6 +24,8 @@ struct Total {
   }
 };
 
+}  // namespace
+
 GraphContractResult<void> check_collection_totals(const CompilationC0& c, const project::ContractLimits& l) {
   Total pages, bodies, contacts, islands, links, parameters, aliases;
   for (const jo::CompilationDefinition& d : c.definitions) {
@@ -71,6 +73,8 @@ GraphContractResult<void> check_collection_totals(const CompilationC0& c, const 
   }
   return {};
 }
+
+namespace {
 
 // A number made in memory may hold any double; integers are always finite.
 bool finite(const core::JsonNumber& n) {
@@ -266,9 +270,10 @@ GraphContractResult<void> check_compilation_issue(const CompilationIndex& index,
 
 }  // namespace
 
-compile_errors::GraphContractResult<void> check_compilation_invariants(const ValidatedCompilation& validated) {
+compile_errors::GraphContractResult<void> check_compilation_invariants(
+    const ValidatedCompilation& validated, const compile_errors::GraphContractResult<void>& totals) {
   const CompilationC0& c = validated.compilation;
-  if (auto r = check_collection_totals(c, validated.limits); !r) return r;
+  if (!totals) return totals;
   const CompilationIndex index(c);
   for (std::size_t position = 0; position < c.definitions.size(); ++position) {
     if (auto r = check_definition(validated, index, position); !r) return r;

@@ -164,6 +164,10 @@ compile_errors::GraphContractResult<ValidatedCompilation> validate_compilation(C
   if (!checked) return std::unexpected(GraphContractError::framing(std::move(checked.error())));
   auto proved = core::run_stage("compilation_text", [&] { return prove_compilation_text(compilation, *checked, written); });
   if (!proved) return platform::forward_error(proved);
+  // The invariants' totals read the rows the proof has just written, while they are still in
+  // cache; their verdict waits for the invariants, after the view and its admission.
+  const auto totals =
+      core::run_stage("compilation_invariants", [&] { return check_collection_totals(compilation, *checked); });
 
   auto view = core::run_stage("compilation_view", [&] { return derive_view(compilation, *checked, earlier); });
   if (!view) return platform::forward_error(view);
@@ -171,7 +175,8 @@ compile_errors::GraphContractResult<ValidatedCompilation> validate_compilation(C
                                   [&] { return admit_derived_view(std::move(*view), *checked, earlier); });
   if (!admitted) return platform::forward_error(admitted);
   ValidatedCompilation validated{std::move(compilation), std::move(*admitted), *checked, nullptr, std::nullopt};
-  if (auto invariants = core::run_stage("compilation_invariants", [&] { return check_compilation_invariants(validated); });
+  if (auto invariants =
+          core::run_stage("compilation_invariants", [&] { return check_compilation_invariants(validated, totals); });
       !invariants) {
     return platform::forward_error(invariants);
   }

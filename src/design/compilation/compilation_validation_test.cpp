@@ -73,6 +73,17 @@ TEST(CompilationValidation, CountsCollectionsAgainstTheContract) {
   CompilationC0 c = small_compilation();
   realized(c).bodies[0].authored.parameters = jo::StringMap::from_entries({{"A", "1"}});
   EXPECT_EQ(validate(std::move(c), limits), "collection_limit at /definitions: compilation collection exceeds limit");
+  // The totals are the first of the invariants, which come after the view: a view that cannot be
+  // derived is refused first, and any later invariant only after the totals.
+  limits = {};
+  limits.max_terminals = 2;
+  c = small_compilation();
+  c.issues = {{std::nullopt, std::nullopt, "PG1", "r"}};
+  EXPECT_EQ(validate(std::move(c), limits), "realized issue page has no owner");
+  c = small_compilation();
+  design_definition(c).terminals[0].pin->hardware_designation.clear();
+  EXPECT_EQ(validate(c), "empty pin hardware designation");
+  EXPECT_EQ(validate(std::move(c), limits), "collection_limit at /definitions: compilation collection exceeds limit");
 }
 
 // Names the pin's body, and the terminal's instance, by the rows' own copies of their ids, as the
@@ -394,6 +405,50 @@ TEST(CompilationValidation, ChecksIslandsNamingContactsByTheirOwnCopies) {
       for (std::size_t at : c.islands[i]) refs.push_back(schematic.contacts[at].id);
       const jo::NetBinding binding = i == 0 ? jo::NetBinding(jo::ExactNet{"N1"}) : jo::NetBinding(jo::Unresolved{"open"});
       schematic.local_islands.push_back({"L" + std::to_string(i + 1), "PG1", "", "", {}, std::move(refs), binding});
+    }
+    EXPECT_EQ(validate(std::move(compilation)), c.message) << c.name;
+  }
+}
+
+// The realization names a pin's terminal by the terminal's own copy of its id, mostly in the
+// terminals' order: a pin is refused as it is when its ref is a text made apart, and a terminal id
+// repeated is refused before any pin is checked.
+TEST(CompilationValidation, ChecksPinsNamingTerminalsByTheirOwnCopies) {
+  struct Terminal {
+    const char* id;
+    const char* instance;  // none: a terminal without a physical instance
+  };
+  struct Case {
+    const char* name;
+    std::vector<Terminal> terminals;  // after T1
+    std::vector<std::size_t> pins;    // each new pin's terminal, by position, named by its copy
+    const char* message;
+  };
+  const Case cases[] = {
+      {"in order", {{"T8", "U1"}, {"T9", "U1"}}, {1, 2}, "ok"},
+      {"out of order", {{"T8", "U1"}, {"T9", "U1"}}, {2, 1}, "ok"},
+      {"one twice", {{"T8", "U1"}}, {1, 1}, "ok"},
+      {"the later of a repeated id", {{"T7", nullptr}, {"T8", "U1"}, {"T7", "U1"}}, {2, 3},
+       "empty or duplicate structural identity"},
+      {"one without a physical instance", {{"T8", "U1"}, {"T7", nullptr}}, {1, 2}, "drawn pin requires physical terminal"},
+      {"of another instance than its body", {{"T8", "U1"}, {"T9", "U2"}}, {1, 2},
+       "contact terminal contradicts body instance"},
+  };
+  for (const Case& c : cases) {
+    CompilationC0 compilation = small_compilation();
+    auto& d = design_definition(compilation);
+    d.instances.push_back({"U2", std::nullopt, jo::KnownComponent{}});
+    for (const Terminal& t : c.terminals) {
+      std::optional<SharedText> instance;
+      if (t.instance) instance = SharedText(t.instance);
+      std::optional<jo::CompilationPin> pin;
+      if (t.instance) pin = jo::CompilationPin{"9", "P", "Passive"};
+      d.terminals.push_back({t.id, instance, pin});
+    }
+    auto& contacts = realized(compilation).contacts;
+    for (std::size_t i = 0; i < c.pins.size(); ++i) {
+      contacts.push_back({"KP" + std::to_string(i), "PG1", testing::unavailable_evidence("a.SchDoc", K::Pin), "B1",
+                          jo::ContactRole::ComponentPin, "P", "9", jo::ExactTerminal{d.terminals[c.pins[i]].id}});
     }
     EXPECT_EQ(validate(std::move(compilation)), c.message) << c.name;
   }

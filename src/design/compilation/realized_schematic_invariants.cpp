@@ -258,6 +258,21 @@ class RealizedSchematicCheck {
   };
   static constexpr std::uint32_t kNoTerminal = UINT32_MAX;
 
+  // The terminal with the id `ref`, as find_terminal gives it. The pins name their terminals by
+  // the terminals' own copies of their ids, mostly in the order the terminals lie in, so the
+  // terminal after the one found last is tried first by its copy alone: when no two terminals
+  // share an id, a terminal holding that copy is the first of that id.
+  GraphContractResult<const jo::CompilationTerminal*> exact_terminal(const SharedText& ref) {
+    const auto& terminals = d_.definition.terminals;
+    if (next_terminal_ < terminals.size() && ref.shares_copy_with(terminals[next_terminal_].id) &&
+        d_.rows.terminals.size() == terminals.size()) {
+      return &terminals[next_terminal_++];
+    }
+    auto terminal = find_terminal(d_, ref);
+    if (terminal) next_terminal_ = static_cast<std::size_t>(*terminal - terminals.data()) + 1;
+    return terminal;
+  }
+
   GraphContractResult<void> check_contact(const jo::SchematicContact& contact) {
     if (is_interface(contact.role) && !std::holds_alternative<jo::NotApplicable>(contact.terminal_binding)) {
       return relationship_failure("interface contact requires not-applicable physical terminal binding");
@@ -283,7 +298,7 @@ class RealizedSchematicCheck {
     }
     const auto* exact = std::get_if<jo::ExactTerminal>(&contact.terminal_binding);
     if (exact) {
-      auto terminal = find_terminal(d_, exact->terminal_ref);
+      auto terminal = exact_terminal(exact->terminal_ref);
       if (!terminal) return std::unexpected(terminal.error());
       if (!(*terminal)->instance_ref) return relationship_failure("drawn pin requires physical terminal");
       if (auto r = terminal_instances_.find(d_, *(*terminal)->instance_ref); !r) return std::unexpected(r.error());
@@ -516,6 +531,8 @@ class RealizedSchematicCheck {
   // shared copy of its id: each is looked up once for its run.
   LastCopyMemo<std::optional<std::size_t>> body_positions_;
   PhysicalInstanceMemo terminal_instances_;
+  // The terminal after the one the last exact contact named.
+  std::size_t next_terminal_ = 0;
   std::vector<ContactFacts> contacts_;
   // The island that last named each contact, counted from 1, for its distinct refs.
   std::vector<std::uint32_t> island_of_ref_;
