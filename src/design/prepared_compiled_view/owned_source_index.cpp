@@ -122,11 +122,14 @@ OwnedSourceIndex::OwnedSourceIndex(std::span<const OwnedSourceRecord> records, K
     : records_(records), searched_(searched) {
   documents_.number(records, [](const OwnedSourceRecord& record) -> std::string_view { return record.document; });
   paths_.number(records, [](const OwnedSourceRecord& record) -> std::string_view { return record.source_key.document_path; });
-  // Entered in list order: a handle met again keeps its first record.
-  handles_.reserve(records.size());
-  for (std::size_t i = 0; i < records.size(); ++i) {
-    const HandleKey key = handle_key(i);
-    handles_.insert(core::spread_hash(KeyHash{}(key)), i, [&](std::size_t p) { return handle_key(p) == key; });
+  handles_in_runs_ = index_handle_runs();
+  if (!handles_in_runs_) {
+    // Entered in list order: a handle met again keeps its first record.
+    handles_.reserve(records.size());
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      const HandleKey key = handle_key(i);
+      handles_.insert(core::spread_hash(KeyHash{}(key)), i, [&](std::size_t p) { return handle_key(p) == key; });
+    }
   }
   std::vector<std::size_t> filed;
   for (std::size_t i = 0; i < records.size(); ++i) {
@@ -136,9 +139,49 @@ OwnedSourceIndex::OwnedSourceIndex(std::span<const OwnedSourceRecord> records, K
   fields_.sort(filed, [&](std::size_t i) { return field_key(i); });
 }
 
+bool OwnedSourceIndex::index_handle_runs() {
+  // Document numbers are given in the order the documents are first met, so a document whose
+  // records stand apart meets its number again after a later one's.
+  serials_.reserve(records_.size());
+  std::uint32_t documents = 0;
+  for (std::size_t i = 0; i < records_.size(); ++i) {
+    const std::uint32_t number = documents_.of_record[i];
+    const auto& handle = records_[i].handle;
+    if (number == documents) {
+      ++documents;
+    } else if (number + 1 != documents || records_[i - 1].handle.document_id != handle.document_id ||
+               serials_.back() >= handle.serial) {
+      serials_ = {};
+      return false;
+    }
+    serials_.push_back(handle.serial);
+  }
+  return true;
+}
+
 const OwnedSourceRecord* OwnedSourceIndex::by_handle(std::string_view document, const sch::schdoc::ObjectHandle& handle) const {
   const auto number = documents_.find(document);
   if (!number) return nullptr;
+  if (handles_in_runs_) {
+    // The first record at or after (number, serial); a document's records carry one source
+    // document's handles, each once.
+    const auto& numbers = documents_.of_record;
+    std::size_t low = 0;
+    std::size_t high = serials_.size();
+    while (low < high) {
+      const std::size_t middle = low + (high - low) / 2;
+      if (numbers[middle] < *number || (numbers[middle] == *number && serials_[middle] < handle.serial)) {
+        low = middle + 1;
+      } else {
+        high = middle;
+      }
+    }
+    if (low == serials_.size() || numbers[low] != *number || serials_[low] != handle.serial ||
+        records_[low].handle.document_id != handle.document_id) {
+      return nullptr;
+    }
+    return &records_[low];
+  }
   const HandleKey key{*number, handle.document_id, handle.serial};
   const auto first = handles_.find(core::spread_hash(KeyHash{}(key)), [&](std::size_t p) { return handle_key(p) == key; });
   return first ? &records_[*first] : nullptr;

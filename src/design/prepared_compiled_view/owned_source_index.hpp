@@ -85,8 +85,17 @@ class OwnedSourceIndex {
   Texts documents_;
   Texts paths_;
   KindSet searched_;
-  // The first record of each handle key, through a hashed table: a search of a sorted list read
-  // a record at every step.
+  // Whether every document's records stand together in the list and carry one source
+  // document's handles in rising serials, as the collection lists them: the records then rise by
+  // (document number, serial) through the whole list. Sets `serials_` when they do.
+  bool index_handle_runs();
+
+  // Each record's serial when the records rise so: a handle is then found by a binary search of
+  // the numbers and serials, and the look-ups of one sheet read a short stretch of two compact
+  // lists rather than a slot and a record anywhere in the design. Else the first record of each
+  // handle key is found through a hashed table.
+  bool handles_in_runs_ = false;
+  std::vector<std::uint64_t> serials_;
   core::PositionSlots handles_;
   DigestRuns unique_ids_;
   DigestRuns fields_;

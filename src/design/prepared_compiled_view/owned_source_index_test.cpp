@@ -170,6 +170,51 @@ TEST(OwnedSourceIndex, ScatteredKeysOfALongListAnswerAsAScan) {
   }
 }
 
+// Lists as the collection makes them, each document's records together in rising serials of one
+// file, and lists that break that layout at their last record (a serial that does not rise, a
+// second file, a document met again): every handle, those between, before and after each
+// document's serials and those of another file, is answered as a scan of the list would.
+TEST(OwnedSourceIndex, HandlesOfDocumentsInRunsOrNotAnswerAsAScan) {
+  using K = SchematicObjectKind;
+  const auto pin = [](const char* document, ObjectHandle handle) {
+    return row(document, "a.SchDoc", "PIN1", "U1", handle, K::Pin);
+  };
+  const std::vector<OwnedSourceRecord> runs = {pin("doc-a", {1, 2}), pin("doc-a", {1, 5}), pin("doc-a", {1, 6}),
+                                               pin("doc-b", {2, 1}), pin("doc-b", {2, 9}), pin("doc-c", {1, 5})};
+  struct Layout {
+    const char* name;
+    std::vector<OwnedSourceRecord> list;
+  };
+  const auto with = [&](OwnedSourceRecord last) {
+    std::vector<OwnedSourceRecord> list = runs;
+    list.push_back(std::move(last));
+    return list;
+  };
+  for (const Layout& layout : std::initializer_list<Layout>{{"runs", runs},
+                                                            {"serial repeated", with(pin("doc-c", {1, 5}))},
+                                                            {"serial falling", with(pin("doc-c", {1, 3}))},
+                                                            {"second file", with(pin("doc-c", {2, 7}))},
+                                                            {"document met again", with(pin("doc-a", {1, 7}))}}) {
+    const OwnedSourceIndex index(layout.list);
+    for (const char* document : {"doc-a", "doc-b", "doc-c", "doc-z"}) {
+      for (std::uint64_t file = 0; file <= 3; ++file) {
+        for (std::uint64_t serial = 0; serial <= 10; ++serial) {
+          const ObjectHandle handle{file, serial};
+          const OwnedSourceRecord* expected = nullptr;
+          for (const OwnedSourceRecord& record : layout.list) {
+            if (record.document == document && record.handle == handle) {
+              expected = &record;
+              break;
+            }
+          }
+          EXPECT_EQ(index.by_handle(document, handle), expected)
+              << layout.name << ": " << document << " " << file << "/" << serial;
+        }
+      }
+    }
+  }
+}
+
 // Records of a kind left out of the UniqueID look-ups are still found by handle, and keep their
 // places for the kinds filed: the answers for those are the unrestricted index's.
 TEST(OwnedSourceIndex, KindsNotSearchedByUniqueIdAreFoundByHandle) {
