@@ -209,7 +209,8 @@ struct PositionsOnly : pp::LocalNetTerminalStage {
     return positions;
   }
   DesignResult<void> project_local_net_drawing_links(pp::GraphProjectionState&, std::span<const cd::CompiledNetRow* const>,
-                                                     const pp::TextPairSet&, const pp::LocalNetReferenceIndex&) override {
+                                                     const pp::TextPairSet&, const pp::LocalNetReferenceIndex&,
+                                                     pp::LocalNetDrawings) override {
     return {};
   }
 };

@@ -54,7 +54,8 @@ class GraphTerminalStage final : public projection_parts::LocalNetTerminalStage 
   DesignResult<void> project_local_net_drawing_links(
       GraphProjectionState& state, std::span<const compiled_design::CompiledNetRow* const> scalar_local_nets,
       const TextPairSet& aggregate_elements,
-      const projection_parts::LocalNetReferenceIndex& local_net_reference_index) override;
+      const projection_parts::LocalNetReferenceIndex& local_net_reference_index,
+      projection_parts::LocalNetDrawings drawings) override;
 
  private:
   // A drawn element of a page occurrence and the terminal row that stands for it, the last one
@@ -89,9 +90,6 @@ class GraphTerminalStage final : public projection_parts::LocalNetTerminalStage 
   std::vector<TerminalPageElement> terminal_page_elements_;
   core::PositionSlots terminal_page_element_slots_;  // (page occurrence, drawn element) -> entry
 };
-
-// The drawn element that stands for an endpoint, or the empty text.
-std::string_view endpoint_drawing_owner(const compiled_design::CompiledNetEndpoint& endpoint);
 
 // Binds the sheet entries of parent pages to the ports of the child pages their sheet symbols
 // place: first through the design's inter-sheet link nets, then through each placement by

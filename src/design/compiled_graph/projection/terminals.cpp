@@ -21,9 +21,11 @@ namespace {
 using compiled_design::CompiledNetEndpoint;
 using compiled_design::CompiledNetRow;
 using compiled_design::CompiledNetTerminal;
+using projection_parts::endpoint_drawing_owner;
 using projection_parts::HashedText;
 using projection_parts::HashedTextPair;
 using projection_parts::kGraphProjectionPhase;
+using projection_parts::port_like_role;
 using projection_parts::projection_allocation;
 using projection_parts::ProjectionSize;
 using projection_parts::TextPair;
@@ -59,11 +61,6 @@ struct NewTerminal {
   json_output::GraphSourceIdentity source_identity;
 };
 
-// The endpoint roles that stand on a page as terminals of their own, drawn by their object.
-bool port_like(std::string_view role) {
-  return role == "port" || role == "power_port" || role == "sheet_entry" || role == "harness_entry";
-}
-
 // Charges, copies and appends one terminal row; its local net reference is filled later.
 DesignResult<void> append_terminal(GraphProjectionState& state, std::vector<std::uint64_t>& positions, NewTerminal t) {
   ProjectionSize size;
@@ -95,15 +92,6 @@ DesignResult<void> append_terminal(GraphProjectionState& state, std::vector<std:
 
 }  // namespace
 
-std::string_view endpoint_drawing_owner(const CompiledNetEndpoint& endpoint) {
-  const std::string_view role = endpoint.role;
-  if (port_like(role)) {
-    return endpoint.object_id.empty() ? std::string_view(endpoint.element_id) : std::string_view(endpoint.object_id);
-  }
-  if (role == "harness_port") return {};
-  return endpoint.element_id.empty() ? std::string_view(endpoint.object_id) : std::string_view(endpoint.element_id);
-}
-
 DesignResult<void> GraphTerminalStage::reserve_terminal_rows(GraphProjectionState& state,
                                                              std::span<const CompiledNetRow* const> nets) {
   // Reserved before the first entry, so the table has nothing to refile yet.
@@ -125,7 +113,7 @@ DesignResult<void> GraphTerminalStage::reserve_terminal_rows(GraphProjectionStat
     if (pages == state.physical_page_occurrences.end()) continue;  // the walk refuses it
     std::uint64_t per_page = net->terminals.size();
     for (const CompiledNetEndpoint& endpoint : net->endpoints) {
-      if (port_like(endpoint.role)) ++per_page;
+      if (port_like_role(endpoint.role)) ++per_page;
     }
     std::uint64_t page_rows = 0;
     std::uint64_t page_links = 0;
@@ -298,7 +286,7 @@ DesignResult<std::vector<std::uint64_t>> GraphTerminalStage::project_net_page_te
 
   for (const CompiledNetEndpoint& endpoint : net.endpoints) {
     const std::string_view role = endpoint.role;
-    if (!port_like(role)) continue;
+    if (!port_like_role(role)) continue;
     const std::string_view a = endpoint.element_id.empty() ? endpoint.object_id.view() : endpoint.element_id.view();
     const std::string_view b = endpoint.object_id.empty() ? endpoint.element_id.view() : endpoint.object_id.view();
     // An endpoint that names one of its two ids only has that one looked up.
@@ -347,7 +335,7 @@ DesignResult<std::vector<std::uint64_t>> GraphTerminalStage::project_net_page_te
 
 DesignResult<void> GraphTerminalStage::project_local_net_drawing_links(
     GraphProjectionState& state, std::span<const CompiledNetRow* const> nets, const TextPairSet& aggregate_elements,
-    const projection_parts::LocalNetReferenceIndex& local_nets) {
+    const projection_parts::LocalNetReferenceIndex& local_nets, projection_parts::LocalNetDrawings drawings) {
   // Every (page occurrence, element) drawn so far is linked once: the first link of a pair
   // stands, a later drawing of the same pair adds none. The walk first chooses its links, each
   // the next position after the links already made, then the list takes room for exactly those
@@ -388,14 +376,13 @@ DesignResult<void> GraphTerminalStage::project_local_net_drawing_links(
   // Each walk below looks the same document, page and drawn element up in several tables:
   // every text is hashed once.
   const auto visit = [&](const HashedText& document, const HashedText& page, const json_output::GraphRowId* local_net,
-                         std::string_view element, std::string_view owner) -> DesignResult<void> {
-    if (owner.empty()) return {};
-    const HashedText owner_key(owner);
+                         const HashedText& element, const HashedText& owner_key) -> DesignResult<void> {
+    const std::string_view owner = owner_key.text;
     if (state.component_owned_drawings.contains(HashedTextPair(document, owner_key))) return {};
-    const bool element_is_owner = element.data() == owner.data() && element.size() == owner.size();
+    const bool element_is_owner = element.text.data() == owner.data() && element.text.size() == owner.size();
     std::pair<std::string_view, std::string_view> chosen;
     // An element that is its owner is looked up once.
-    if ((!element_is_owner && aggregate_elements.contains(HashedTextPair(document, HashedText(element)))) ||
+    if ((!element_is_owner && aggregate_elements.contains(HashedTextPair(document, element))) ||
         aggregate_elements.contains(HashedTextPair(document, owner_key))) {
       chosen = {"sch.page_occurrence", page.text};
     } else if (local_net) {
@@ -418,9 +405,11 @@ DesignResult<void> GraphTerminalStage::project_local_net_drawing_links(
     return {};
   };
   // The local net rows were made by a walk over the same nets and pages, so their index is met
-  // in order.
+  // in order. The drawn members of each net are read from the list the walk over the nets'
+  // elements made, which holds their texts' hashes: the walk reads no member row nor text.
   std::size_t next_local_net = 0;
-  for (const CompiledNetRow* net : nets) {
+  for (std::size_t n = 0; n < nets.size(); ++n) {
+    const CompiledNetRow* net = nets[n];
     if (net->physical_document_ids.empty()) return std::unexpected(projection_parts::local_net_page_absent());
     const std::string& document_id = net->physical_document_ids.front();
     const auto pages = state.physical_page_occurrences.find(document_id);
@@ -434,19 +423,16 @@ DesignResult<void> GraphTerminalStage::project_local_net_drawing_links(
       const json_output::GraphRowId* local_net = local == nullptr || *local >= state.graph.local_net_occurrences.size()
                                          ? nullptr
                                          : &state.graph.local_net_occurrences[*local].id;
-      for (const auto& endpoint : net->endpoints) {
-        const std::string_view element = endpoint.element_id.empty() ? endpoint.object_id : endpoint.element_id;
-        if (auto r = visit(document, page, local_net, element, endpoint_drawing_owner(endpoint)); !r) return r;
-      }
-      for (const auto& item : net->items) {
-        const std::string_view element = item.element_id.empty() ? item.object_id : item.element_id;
-        if (auto r = visit(document, page, local_net, element, projection_parts::item_drawing_element_id(item)); !r) {
-          return r;
-        }
+      if (auto r = drawings.for_each_of_net(n, [&](const HashedText& element, const HashedText& owner) {
+            return visit(document, page, local_net, element, owner);
+          });
+          !r) {
+        return r;
       }
     }
   }
   drawn = {};
+  drawings = {};
   if (!platform::try_reserve(links, existing + chosen_links.size())) {
     return std::unexpected(projection_allocation("graphical_artifact_links", chosen_links.size()));
   }

@@ -24,6 +24,20 @@ using LocalNetReferenceIndex = TextPairViewTable<std::size_t>;
 // and for the ports and entries, which aggregate connectivity draws rather than one net.
 std::string_view item_drawing_element_id(const compiled_design::CompiledNetItem& item);
 
+// The endpoint roles that stand on a page as terminals of their own, drawn by their object.
+inline bool port_like_role(std::string_view role) {
+  return role == "port" || role == "power_port" || role == "sheet_entry" || role == "harness_entry";
+}
+// The drawn element that stands for an endpoint, or the empty text.
+inline std::string_view endpoint_drawing_owner(const compiled_design::CompiledNetEndpoint& endpoint) {
+  const std::string_view role = endpoint.role;
+  if (port_like_role(role)) {
+    return endpoint.object_id.empty() ? std::string_view(endpoint.element_id) : std::string_view(endpoint.object_id);
+  }
+  if (role == "harness_port") return {};
+  return endpoint.element_id.empty() ? std::string_view(endpoint.object_id) : std::string_view(endpoint.element_id);
+}
+
 // One local net occurrence per scalar local net and page occurrence of its page where the net
 // shows something: its id derived from the ids of its terminal occurrences there or, without
 // any, from the drawing elements of its items that neither a component nor aggregate

@@ -366,14 +366,34 @@ DesignResult<std::vector<bool>> redundancy_flags(GraphProjectionState& state,
 
 }  // namespace
 
+bool LocalNetDrawings::try_reserve(std::size_t nets, std::size_t members) {
+  return platform::try_reserve(members_, members) && platform::try_reserve(net_ends_, nets);
+}
+
+bool LocalNetDrawings::try_add_apart(const HashedText& element, const HashedText& owner, bool element_apart) {
+  const bool owner_apart = owner.text.size() > UINT32_MAX;
+  if (!platform::try_allocating([&] {
+    if (owner_apart) apart_.push_back(owner);
+    if (element_apart) apart_.push_back(element);
+  })) {
+    return false;
+  }
+  members_.push_back({owner.text.data(), owner.hash, owner_apart ? 0 : static_cast<std::uint32_t>(owner.text.size()),
+                      (owner_apart ? kOwnerApart : 0) | (element_apart ? kElementApart : 0)});
+  return true;
+}
+
+void LocalNetDrawings::end_net() { net_ends_.push_back({members_.size(), apart_.size()}); }
+
 DesignError local_net_page_absent() {
   return invariant_failed(kGraphProjectionPhase, "physical-local net page is absent");
 }
 
 DesignResult<void> register_aggregate_element(GraphProjectionState& state, AggregateElementIndex& index,
                                               std::string_view physical_document_id, std::uint64_t document_hash,
-                                              std::string_view element_id, std::string_view net_id,
+                                              const HashedText& element, std::string_view net_id,
                                               bool harness_port) {
+  const std::string_view element_id = element.text;
   if (element_id.empty()) return {};
   if (auto charged = charge_projection_string(state, {physical_document_id}); !charged) return charged;
   if (auto charged = charge_projection_string(state, {element_id}); !charged) return charged;
@@ -386,7 +406,7 @@ DesignResult<void> register_aggregate_element(GraphProjectionState& state, Aggre
     return std::unexpected(projection_allocation("aggregate_net_ids", 1));
   }
   const auto placed =
-      index.positions.try_insert(text_pair_slot_hash(document_hash, element_id), next, is_key);
+      index.positions.try_insert(text_pair_slot_hash(document_hash, element.hash), next, is_key);
   if (!placed) return std::unexpected(projection_allocation("aggregate_net_ids", 1));
   if (placed->second) {
     entries.push_back({physical_document_id, element_id, net_id, false, harness_port});
@@ -476,9 +496,16 @@ DesignResult<LocalNetPages> project_local_nets(GraphProjectionState& state, cons
   }
 
   ProjectionSize capacity;
-  for (const CompiledNetRow* net : scalar) capacity.add(net->endpoints.size()).add(net->endpoints.size()).add(net->items.size());
+  std::size_t member_count = 0;
+  for (const CompiledNetRow* net : scalar) {
+    capacity.add(net->endpoints.size()).add(net->endpoints.size()).add(net->items.size());
+    member_count += net->endpoints.size() + net->items.size();
+  }
   auto index_size = capacity.result();
   if (!index_size) return platform::forward_error(index_size);
+  // The drawn members are listed by the walk that registers the elements, which reads and
+  // hashes the same texts; the drawing links read them once every row is made.
+  LocalNetDrawings drawings;
   {
     AggregateElementIndex index;
     if (!platform::try_allocating([&] {
@@ -486,30 +513,48 @@ DesignResult<LocalNetPages> project_local_nets(GraphProjectionState& state, cons
     })) {
       return std::unexpected(projection_allocation("aggregate_element_index", *index_size));
     }
+    if (!drawings.try_reserve(scalar.size(), member_count)) {
+      return std::unexpected(projection_allocation("local_net_member_drawings", member_count));
+    }
+    const auto add_drawing = [&](const HashedText& element, const HashedText& owner) -> DesignResult<void> {
+      if (!drawings.try_add(element, owner)) return std::unexpected(projection_allocation("local_net_member_drawings", 1));
+      return {};
+    };
     for (const CompiledNetRow* net : scalar) {
       const std::string& document = net->physical_document_ids.front();
       const std::uint64_t document_hash = hash_bytes(document);
       for (const auto& endpoint : net->endpoints) {
         const bool harness = endpoint.role == "harness_port";
-        const std::string_view primary = element_key(endpoint.element_id, endpoint.object_id);
+        const HashedText primary(element_key(endpoint.element_id, endpoint.object_id));
         if (auto r = register_aggregate_element(state, index, document, document_hash, primary, net->id, harness); !r) {
           return platform::forward_error(r);
         }
-        if (endpoint.object_id != primary) {
-          if (auto r = register_aggregate_element(state, index, document, document_hash, endpoint.object_id, net->id,
-                                                  harness);
-              !r) {
+        // The object's hash is the element's when their texts are the same.
+        const bool object_differs = endpoint.object_id != primary.text;
+        const HashedText object(endpoint.object_id, object_differs ? hash_bytes(endpoint.object_id) : primary.hash);
+        if (object_differs) {
+          if (auto r = register_aggregate_element(state, index, document, document_hash, object, net->id, harness); !r) {
             return platform::forward_error(r);
           }
         }
-      }
-      for (const auto& item : net->items) {
-        if (auto r = register_aggregate_element(state, index, document, document_hash,
-                                                element_key(item.element_id, item.object_id), net->id, false);
-            !r) {
+        // The owner is the element or the object (endpoint_drawing_owner), the same texts.
+        const std::string_view owner = endpoint_drawing_owner(endpoint);
+        const bool owner_is_object = owner.data() == object.text.data() && owner.size() == object.text.size();
+        if (auto r = add_drawing(primary, HashedText(owner, owner_is_object ? object.hash : primary.hash)); !r) {
           return platform::forward_error(r);
         }
       }
+      for (const auto& item : net->items) {
+        const HashedText primary(element_key(item.element_id, item.object_id));
+        if (auto r = register_aggregate_element(state, index, document, document_hash, primary, net->id, false); !r) {
+          return platform::forward_error(r);
+        }
+        // The owner is the element itself, or none.
+        if (auto r = add_drawing(primary, HashedText(item_drawing_element_id(item), primary.hash)); !r) {
+          return platform::forward_error(r);
+        }
+      }
+      drawings.end_net();
     }
     if (!platform::try_allocating([&] {
       for (const AggregateElementEntry& entry : index.entries) {
@@ -558,7 +603,9 @@ DesignResult<LocalNetPages> project_local_nets(GraphProjectionState& state, cons
 
   auto references = project_local_net_occurrences(state, scalar, pages.terminal_net_page_index, aggregate_elements);
   if (!references) return platform::forward_error(references);
-  if (auto linked = terminal_stage.project_local_net_drawing_links(state, scalar, aggregate_elements, *references);
+  if (auto linked =
+          terminal_stage.project_local_net_drawing_links(state, scalar, aggregate_elements, *references,
+                                                         std::move(drawings));
       !linked) {
     return platform::forward_error(linked);
   }

@@ -32,12 +32,71 @@ struct AggregateElementIndex {
 // Records that `net_id` touches the element (document, element) of a page. Both texts are
 // charged as generated text, each time, as the copies the index once took of them were; the
 // index reads them in place, so they must outlive it. An empty element id records nothing.
-// `document_hash` is hash_bytes of the document id, which a caller registering the many elements
-// of one page works out once.
+// `document_hash` is hash_bytes of the document id, and `element` holds the element id's, which a
+// caller registering the many elements of one page, and reading their hashes again, works out once.
 DesignResult<void> register_aggregate_element(GraphProjectionState& state, AggregateElementIndex& index,
                                               std::string_view physical_document_id, std::uint64_t document_hash,
-                                              std::string_view element_id, std::string_view net_id,
+                                              const HashedText& element, std::string_view net_id,
                                               bool harness_port);
+
+// The drawn members of every scalar local net, net after net, each net's endpoints then its
+// items in their order: for each member that something is drawn for, the element it stands on
+// and the drawn element that stands for it (endpoint_drawing_owner, item_drawing_element_id),
+// views of the net's texts with their hashes. The walk that registers the nets' elements reads
+// and hashes the same texts and lists them: the drawing links, made once every terminal and local
+// net row is, read this list instead of the member rows and texts again. A member whose element
+// is its owner, as most are, holds one text.
+class LocalNetDrawings {
+ public:
+  // Room for `members` members of `nets` nets; false when memory is refused.
+  bool try_reserve(std::size_t nets, std::size_t members);
+  // Adds a member to the net being listed, unless its owner is empty; room for it was reserved,
+  // except for an element that is not its owner's text.
+  bool try_add(const HashedText& element, const HashedText& owner) {
+    if (owner.text.empty()) return true;
+    const bool element_apart = element.text.data() != owner.text.data() || element.text.size() != owner.text.size();
+    if (element_apart || owner.text.size() > UINT32_MAX) return try_add_apart(element, owner, element_apart);
+    members_.push_back({owner.text.data(), owner.hash, static_cast<std::uint32_t>(owner.text.size()), 0});
+    return true;
+  }
+  // Ends the net being listed; room for it was reserved.
+  void end_net();
+
+  // visit(element, owner) for each member of the net at `net` in the listing order, until one
+  // fails.
+  template <class Visit>
+  DesignResult<void> for_each_of_net(std::size_t net, Visit&& visit) const {
+    std::size_t member = net == 0 ? 0 : net_ends_[net - 1].members;
+    std::size_t apart = net == 0 ? 0 : net_ends_[net - 1].apart;
+    for (; member < net_ends_[net].members; ++member) {
+      const Member& m = members_[member];
+      const HashedText owner = (m.apart & kOwnerApart) != 0 ? apart_[apart++] : HashedText(m.owner_text(), m.owner_hash);
+      const HashedText element = (m.apart & kElementApart) != 0 ? apart_[apart++] : owner;
+      if (auto r = visit(element, owner); !r) return r;
+    }
+    return {};
+  }
+
+ private:
+  static constexpr std::uint32_t kOwnerApart = 1;    // the owner's text is too long to be held here
+  static constexpr std::uint32_t kElementApart = 2;  // the element is not the owner's text
+  struct Member {
+    const char* owner = nullptr;
+    std::uint64_t owner_hash = 0;
+    std::uint32_t owner_size = 0;
+    std::uint32_t apart = 0;  // which of the texts are held in `apart_`, in the order owner, element
+    std::string_view owner_text() const { return {owner, owner_size}; }
+  };
+  struct NetEnd {
+    std::size_t members;
+    std::size_t apart;
+  };
+  bool try_add_apart(const HashedText& element, const HashedText& owner, bool element_apart);
+
+  std::vector<Member> members_;
+  std::vector<HashedText> apart_;
+  std::vector<NetEnd> net_ends_;
+};
 
 // The terminal stage the local nets hand their pages to: it appends each net's terminal
 // occurrences on one page occurrence and links the nets' drawings once the rows exist. It owns
@@ -53,9 +112,12 @@ class LocalNetTerminalStage {
   virtual DesignResult<std::vector<std::uint64_t>> project_net_page_terminal_occurrences(
       GraphProjectionState& state, const compiled_design::CompiledNetRow& net, std::string_view physical_document_id,
       std::string_view page_occurrence_id, const TextPairSet& aggregate_elements) = 0;
+  // `drawings` holds the drawn members of `scalar_local_nets`, net by net; the stage gives its
+  // room back once it has read it, before the links are made.
   virtual DesignResult<void> project_local_net_drawing_links(
       GraphProjectionState& state, std::span<const compiled_design::CompiledNetRow* const> scalar_local_nets,
-      const TextPairSet& aggregate_elements, const LocalNetReferenceIndex& local_net_reference_index) = 0;
+      const TextPairSet& aggregate_elements, const LocalNetReferenceIndex& local_net_reference_index,
+      LocalNetDrawings drawings) = 0;
 };
 
 // Every (net, page occurrence) of the scalar local nets, in the order first met, with the

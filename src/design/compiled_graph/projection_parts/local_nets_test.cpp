@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <random>
 #include <set>
+#include <tuple>
 #include <utility>
 
 #include "design/compiled_graph/projection_parts/projection_test_support.hpp"
@@ -23,6 +24,8 @@ struct FakeTerminalStage : LocalNetTerminalStage {
   std::map<std::string, std::string> terminal_ids;
   std::set<std::pair<std::string, std::string>> aggregate_seen;
   std::vector<std::string> linked_nets;
+  // (net, element, owner, whether both hashes are their texts') of each drawn member handed on.
+  std::vector<std::tuple<std::string, std::string, std::string, bool>> drawn_members;
 
   DesignResult<void> reserve_terminal_rows(GraphProjectionState&, std::span<const CompiledNetRow* const>) override {
     return {};
@@ -48,8 +51,16 @@ struct FakeTerminalStage : LocalNetTerminalStage {
   }
   DesignResult<void> project_local_net_drawing_links(GraphProjectionState&,
                                                      std::span<const CompiledNetRow* const> nets, const TextPairSet&,
-                                                     const LocalNetReferenceIndex&) override {
-    for (const CompiledNetRow* net : nets) linked_nets.push_back(net->id);
+                                                     const LocalNetReferenceIndex&,
+                                                     LocalNetDrawings drawings) override {
+    for (std::size_t n = 0; n < nets.size(); ++n) {
+      linked_nets.push_back(nets[n]->id);
+      (void)drawings.for_each_of_net(n, [&](const HashedText& element, const HashedText& owner) -> DesignResult<void> {
+        const bool hashed = element.hash == hash_bytes(element.text) && owner.hash == hash_bytes(owner.text);
+        drawn_members.emplace_back(nets[n]->id, element.text, owner.text, hashed);
+        return {};
+      });
+    }
     return {};
   }
 };
@@ -274,6 +285,34 @@ TEST(LocalNets, RowsTakeTheirIdsFromTheirTerminalsOrElsewiseFromTheirDrawings) {
   }
   EXPECT_EQ(recount(p.state), p.state.graph_string_bytes);
   EXPECT_GT(p.state.graph_string_bytes, before);
+}
+
+TEST(LocalNets, TheDrawingLinksGetEachNetsDrawnMembersWithTheirHashes) {
+  using compiled_design::CompiledNetEndpoint;
+  using compiled_design::CompiledNetItem;
+  CompiledNetRow net = local_net("N", "d", {}, {"w1"});
+  for (const CompiledNetEndpoint& endpoint : {
+           CompiledNetEndpoint{.role = "port", .element_id = "pe", .object_id = "po"},  // drawn by its object
+           CompiledNetEndpoint{.role = "power_port", .element_id = "pp"},               // no object: its element
+           CompiledNetEndpoint{.role = "harness_port", .element_id = "hp"},             // drawn by none
+           CompiledNetEndpoint{.role = "pin", .object_id = "po2"},                      // no element: its object
+           CompiledNetEndpoint{.role = "sheet_entry", .element_id = "s", .object_id = "s"},
+           CompiledNetEndpoint{.role = "pin"},                                           // nothing to draw
+       }) {
+    net.endpoints.push_back(endpoint);
+  }
+  for (const CompiledNetItem& item : {CompiledNetItem{.kind = "wire", .element_id = "gone", .removed = true},
+                                      CompiledNetItem{.kind = "harness_entry", .element_id = "he"},
+                                      CompiledNetItem{.kind = "junction", .object_id = "j"}}) {
+    net.items.push_back(item);
+  }
+  Projection p({net, local_net("M", "d", {}, {"w2"})}, {}, 2);
+  ASSERT_TRUE(p.run());
+  using Drawn = std::tuple<std::string, std::string, std::string, bool>;
+  EXPECT_EQ(p.stage.drawn_members, (std::vector<Drawn>{{"N", "pe", "po", true}, {"N", "pp", "pp", true},
+                                                        {"N", "po2", "po2", true}, {"N", "s", "s", true},
+                                                        {"N", "w1", "w1", true}, {"N", "j", "j", true},
+                                                        {"M", "w2", "w2", true}}));
 }
 
 TEST(LocalNets, NoPhysicalLocalNetsGiveNothing) {

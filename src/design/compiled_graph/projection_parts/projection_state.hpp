@@ -39,6 +39,8 @@ using TextPairView = std::pair<std::string_view, std::string_view>;
 // A text with its hash, taken once for a walk that looks the same text up in several tables.
 struct HashedText {
   explicit HashedText(std::string_view t) : text(t), hash(hash_bytes(t)) {}
+  // A text whose hash_bytes an earlier walk already took.
+  HashedText(std::string_view t, std::uint64_t known_hash) : text(t), hash(known_hash) {}
   std::string_view text;
   std::uint64_t hash;
 };
