@@ -189,7 +189,8 @@ BENCHMARK(BM_DesignProducts)
 // A terminal stage that only records positions: the local nets' own work is what is measured.
 struct PositionsOnly : pp::LocalNetTerminalStage {
   DesignResult<void> reserve_terminal_rows(pp::GraphProjectionState&,
-                                           std::span<const cd::CompiledNetRow* const>) override {
+                                           std::span<const cd::CompiledNetRow* const>,
+                                           std::span<const pp::NetTerminalCounts>) override {
     return {};
   }
   DesignResult<std::vector<std::uint64_t>> project_net_page_terminal_occurrences(pp::GraphProjectionState& state,

@@ -47,7 +47,8 @@ class GraphTerminalStage final : public projection_parts::LocalNetTerminalStage 
   GraphTerminalStage(const ComponentLookups& lookups, std::span<const ComponentBody> bodies)
       : lookups_(lookups), bodies_(bodies) {}
   DesignResult<void> reserve_terminal_rows(
-      GraphProjectionState& state, std::span<const compiled_design::CompiledNetRow* const> scalar_local_nets) override;
+      GraphProjectionState& state, std::span<const compiled_design::CompiledNetRow* const> scalar_local_nets,
+      std::span<const projection_parts::NetTerminalCounts> counts) override;
   DesignResult<std::vector<std::uint64_t>> project_net_page_terminal_occurrences(
       GraphProjectionState& state, const compiled_design::CompiledNetRow& net, std::string_view physical_document_id,
       std::string_view page_occurrence_id, const TextPairSet& aggregate_elements) override;

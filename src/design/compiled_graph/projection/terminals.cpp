@@ -92,8 +92,9 @@ DesignResult<void> append_terminal(GraphProjectionState& state, std::vector<std:
 
 }  // namespace
 
-DesignResult<void> GraphTerminalStage::reserve_terminal_rows(GraphProjectionState& state,
-                                                             std::span<const CompiledNetRow* const> nets) {
+DesignResult<void> GraphTerminalStage::reserve_terminal_rows(
+    GraphProjectionState& state, std::span<const CompiledNetRow* const> nets,
+    std::span<const projection_parts::NetTerminalCounts> counts) {
   // Reserved before the first entry, so the table has nothing to refile yet.
   const bool empty = terminal_page_element_slots_.size() == 0;
   if (!platform::try_reserve(terminal_page_elements_, nets.size()) ||
@@ -107,18 +108,17 @@ DesignResult<void> GraphTerminalStage::reserve_terminal_rows(GraphProjectionStat
   // which would hold the old list beside the new at the largest.
   ProjectionSize rows(state.graph.terminal_occurrences.size());
   ProjectionSize links(pin_links_.size());
-  for (const CompiledNetRow* net : nets) {
+  for (std::size_t n = 0; n < nets.size(); ++n) {
+    const CompiledNetRow* net = nets[n];
     if (net->physical_document_ids.empty()) continue;
     const auto pages = state.physical_page_occurrences.find(net->physical_document_ids.front());
     if (pages == state.physical_page_occurrences.end()) continue;  // the walk refuses it
-    std::uint64_t per_page = net->terminals.size();
-    for (const CompiledNetEndpoint& endpoint : net->endpoints) {
-      if (port_like_role(endpoint.role)) ++per_page;
-    }
+    const std::uint64_t terminals = counts[n].terminals;
+    const std::uint64_t per_page = terminals + counts[n].port_like_endpoints;
     std::uint64_t page_rows = 0;
     std::uint64_t page_links = 0;
     if (__builtin_mul_overflow(per_page, pages->second.size(), &page_rows) ||
-        __builtin_mul_overflow(static_cast<std::uint64_t>(net->terminals.size()), pages->second.size(), &page_links)) {
+        __builtin_mul_overflow(terminals, pages->second.size(), &page_links)) {
       return std::unexpected(projection_parts::projection_count_overflow());
     }
     rows.add(page_rows);

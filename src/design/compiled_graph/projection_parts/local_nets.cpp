@@ -41,6 +41,94 @@ DesignResult<void> insert_into(Set& set, Key&& key, std::string_view resource) {
 }
 
 
+// What the walk that registers the scalar nets' elements reads of each member with an element,
+// and what the terminal rows are sized by. The walk that collects the evidence reads the same
+// member rows and texts, for every candidate, while they are in hand; the registration, made
+// once the candidates are sifted, reads this list in order instead of the rows and their texts
+// again. Each member is its element (element_key) with its hash, followed, for an endpoint, by
+// its object id where that is registered too or stands for the drawing; views of the nets'
+// texts, which outlive the projection.
+class MemberElements {
+ public:
+  static constexpr std::string_view kResource = "local_net_member_elements";
+  // The marks of a listed text.
+  static constexpr std::uint8_t kHarnessPort = 1;   // the member is a harness port
+  static constexpr std::uint8_t kOwner = 2;         // the text stands for the member's drawing
+  static constexpr std::uint8_t kObject = 4;        // the text is the endpoint's object id ...
+  static constexpr std::uint8_t kRegistered = 8;    // ... registered after its element
+  struct Counts {
+    std::size_t end = 0;  // one past the candidate's last listed text
+    std::size_t endpoints = 0;
+    std::size_t items = 0;
+    NetTerminalCounts terminals;
+  };
+
+  // Adds the endpoint whose element is `element`, a view of one of its two ids.
+  bool try_add_endpoint(const compiled_design::CompiledNetEndpoint& endpoint, std::string_view element) {
+    const HashedText primary(element);
+    // The object's hash is the element's when their texts are the same.
+    const std::string_view object_id = endpoint.object_id;
+    const bool object_differs = object_id != element;
+    // The owner is the element or the object (endpoint_drawing_owner), the same texts.
+    const std::string_view owner = endpoint_drawing_owner(endpoint);
+    const bool owner_is_object = owner.data() == object_id.data() && owner.size() == object_id.size();
+    const bool object_apart = object_id.data() != element.data() || object_id.size() != element.size();
+    const bool object_listed = object_differs || (owner_is_object && object_apart);
+    const std::uint8_t harness = endpoint.role == "harness_port" ? kHarnessPort : 0;
+    const bool element_owns = !owner.empty() && !(owner_is_object && object_listed);
+    if (!try_push(primary, harness | (element_owns ? kOwner : 0))) return false;
+    if (!object_listed) return true;
+    return try_push(HashedText(object_id, object_differs ? hash_bytes(object_id) : primary.hash),
+                    kObject | (object_differs ? kRegistered : 0) | (owner_is_object ? kOwner : 0));
+  }
+  // Adds the item whose element is `element`; its owner is the element itself, or none.
+  bool try_add_item(const compiled_design::CompiledNetItem& item, std::string_view element) {
+    return try_push(HashedText(element), item_drawing_element_id(item).empty() ? 0 : kOwner);
+  }
+  // Room for the counts of this many candidates.
+  void reserve_candidates(std::size_t candidates) { counts_.reserve(candidates); }
+  // Ends the candidate being listed.
+  bool try_end_candidate(const Counts& counts) {
+    return platform::try_allocating([&] {
+      counts_.push_back(counts);
+      counts_.back().end = texts_.size();
+    });
+  }
+
+  const Counts& counts(std::size_t candidate) const { return counts_[candidate]; }
+
+  // visit(element, object or nullptr, harness port, owner or nullptr) for each member of the
+  // candidate, in order, until one fails.
+  template <class Visit>
+  DesignResult<void> for_each_member(std::size_t candidate, Visit&& visit) const {
+    const std::size_t end = counts_[candidate].end;
+    for (std::size_t i = candidate == 0 ? 0 : counts_[candidate - 1].end; i < end;) {
+      const HashedText& element = texts_[i];
+      const std::uint8_t marks = marks_[i++];
+      const HashedText* object = nullptr;
+      const HashedText* owner = (marks & kOwner) != 0 ? &element : nullptr;
+      if (i < end && (marks_[i] & kObject) != 0) {
+        if ((marks_[i] & kRegistered) != 0) object = &texts_[i];
+        if ((marks_[i] & kOwner) != 0) owner = &texts_[i];
+        ++i;
+      }
+      if (auto r = visit(element, object, (marks & kHarnessPort) != 0, owner); !r) return r;
+    }
+    return {};
+  }
+
+ private:
+  bool try_push(const HashedText& text, std::uint8_t marks) {
+    return platform::try_allocating([&] {
+      texts_.push_back(text);
+      marks_.push_back(marks);
+    });
+  }
+  std::vector<HashedText> texts_;
+  std::vector<std::uint8_t> marks_;
+  std::vector<Counts> counts_;
+};
+
 struct BucketKey {
   std::uint32_t pages;
   std::uint32_t evidence;
@@ -59,8 +147,9 @@ class EvidenceTable {
  public:
   static constexpr std::string_view kResource = "physical_local_net_evidence";
 
-  // Appends the keys of `net` as the next candidate's, each charged as generated text.
-  DesignResult<void> collect(GraphProjectionState& state, const CompiledNetRow& net) {
+  // Appends the keys of `net` as the next candidate's, each charged as generated text, and
+  // lists its members' elements in `elements`.
+  DesignResult<void> collect(GraphProjectionState& state, const CompiledNetRow& net, MemberElements& elements) {
     for (const auto& t : net.terminals) {
       if (auto added = add(state, {"terminal", kUnitSeparator, t.component_uid, kUnitSeparator, t.pin_uid,
                                    kUnitSeparator, t.designator, kUnitSeparator, t.pin, kUnitSeparator, t.pin_name});
@@ -68,15 +157,23 @@ class EvidenceTable {
         return added;
       }
     }
+    MemberElements::Counts counts{.endpoints = net.endpoints.size(), .items = net.items.size()};
+    counts.terminals.terminals = net.terminals.size();
     for (const auto& e : net.endpoints) {
+      if (port_like_role(e.role)) ++counts.terminals.port_like_endpoints;
       const std::string_view element = element_key(e.element_id, e.object_id);
       if (element.empty()) continue;
       if (auto added = add(state, {"endpoint", kUnitSeparator, e.role, kUnitSeparator, element}); !added) return added;
+      if (!elements.try_add_endpoint(e, element)) return std::unexpected(projection_allocation(MemberElements::kResource, 1));
     }
     for (const auto& item : net.items) {
       const std::string_view element = element_key(item.element_id, item.object_id);
       if (element.empty()) continue;
       if (auto added = add(state, {"artifact", kUnitSeparator, element}); !added) return added;
+      if (!elements.try_add_item(item, element)) return std::unexpected(projection_allocation(MemberElements::kResource, 1));
+    }
+    if (!elements.try_end_candidate(counts)) {
+      return std::unexpected(projection_allocation(MemberElements::kResource, 1));
     }
     if (!platform::try_allocating([&] {
       runs_.emplace_back(run_start_, members_.size());
@@ -454,9 +551,15 @@ DesignResult<LocalNetPages> project_local_nets(GraphProjectionState& state, cons
   // The nets no other covers. The evidence and its indexes are read by the search alone: they
   // are gone before the first row is made.
   std::vector<const CompiledNetRow*> scalar;
-  if (!platform::try_reserve(scalar, std::max<std::size_t>(candidates.size(), 4))) {
+  std::vector<std::uint32_t> scalar_candidates;  // the candidate each scalar net is
+  std::vector<NetTerminalCounts> terminal_counts;  // of each scalar net
+  if (!platform::try_reserve(scalar, std::max<std::size_t>(candidates.size(), 4)) ||
+      !platform::try_reserve(scalar_candidates, std::max<std::size_t>(candidates.size(), 4)) ||
+      !platform::try_reserve(terminal_counts, std::max<std::size_t>(candidates.size(), 4))) {
     return std::unexpected(projection_allocation("scalar_local_nets", candidates.size()));
   }
+  // Every candidate's members, as the registration of the scalar nets' elements reads them.
+  MemberElements elements;
   {
     // The evidence of each candidate; a later net with the same id stands for both. An id is
     // found at the first candidate that has it, for which the latest with that id is kept.
@@ -466,13 +569,16 @@ DesignResult<LocalNetPages> project_local_nets(GraphProjectionState& state, cons
     std::vector<std::uint32_t> evidence_of;     // the first candidate with the id, until all are met
     if (!platform::try_allocating([&] {
       first_with_id.reserve(candidates.size());
+      elements.reserve_candidates(candidates.size());
       latest_with_id.resize(candidates.size());
       evidence_of.resize(candidates.size());
     })) {
       return std::unexpected(projection_allocation("physical_local_evidence_index", candidates.size()));
     }
     for (std::size_t p = 0; p < candidates.size(); ++p) {
-      if (auto collected = table.collect(state, *candidates[p]); !collected) return platform::forward_error(collected);
+      if (auto collected = table.collect(state, *candidates[p], elements); !collected) {
+        return platform::forward_error(collected);
+      }
       const std::string_view id = candidates[p]->id;
       // Room was reserved for every candidate, so the table does not grow.
       const auto [first, added] = first_with_id.insert(core::spread_hash(hash_bytes(id)), p,
@@ -487,7 +593,10 @@ DesignResult<LocalNetPages> project_local_nets(GraphProjectionState& state, cons
     auto flags = redundancy_flags(state, candidates, CandidateEvidence{table, evidence_of}, tests);
     if (!flags) return platform::forward_error(flags);
     for (std::size_t p = 0; p < candidates.size(); ++p) {
-      if (!(*flags)[p]) scalar.push_back(candidates[p]);
+      if ((*flags)[p]) continue;
+      scalar.push_back(candidates[p]);
+      scalar_candidates.push_back(static_cast<std::uint32_t>(p));
+      terminal_counts.push_back(elements.counts(p).terminals);
     }
     state.candidate_test_count = tests;
   }
@@ -497,9 +606,10 @@ DesignResult<LocalNetPages> project_local_nets(GraphProjectionState& state, cons
 
   ProjectionSize capacity;
   std::size_t member_count = 0;
-  for (const CompiledNetRow* net : scalar) {
-    capacity.add(net->endpoints.size()).add(net->endpoints.size()).add(net->items.size());
-    member_count += net->endpoints.size() + net->items.size();
+  for (const std::uint32_t candidate : scalar_candidates) {
+    const MemberElements::Counts& counts = elements.counts(candidate);
+    capacity.add(counts.endpoints).add(counts.endpoints).add(counts.items);
+    member_count += counts.endpoints + counts.items;
   }
   auto index_size = capacity.result();
   if (!index_size) return platform::forward_error(index_size);
@@ -520,40 +630,29 @@ DesignResult<LocalNetPages> project_local_nets(GraphProjectionState& state, cons
       if (!drawings.try_add(element, owner)) return std::unexpected(projection_allocation("local_net_member_drawings", 1));
       return {};
     };
-    for (const CompiledNetRow* net : scalar) {
+    // The members are read from the list the evidence walk made: their elements, objects and
+    // owners with the hashes it took, so the walk reads no member row nor text.
+    for (std::size_t n = 0; n < scalar.size(); ++n) {
+      const CompiledNetRow* net = scalar[n];
       const std::string& document = net->physical_document_ids.front();
       const std::uint64_t document_hash = hash_bytes(document);
-      for (const auto& endpoint : net->endpoints) {
-        const bool harness = endpoint.role == "harness_port";
-        const HashedText primary(element_key(endpoint.element_id, endpoint.object_id));
-        if (auto r = register_aggregate_element(state, index, document, document_hash, primary, net->id, harness); !r) {
-          return platform::forward_error(r);
-        }
-        // The object's hash is the element's when their texts are the same.
-        const bool object_differs = endpoint.object_id != primary.text;
-        const HashedText object(endpoint.object_id, object_differs ? hash_bytes(endpoint.object_id) : primary.hash);
-        if (object_differs) {
-          if (auto r = register_aggregate_element(state, index, document, document_hash, object, net->id, harness); !r) {
-            return platform::forward_error(r);
-          }
-        }
-        // The owner is the element or the object (endpoint_drawing_owner), the same texts.
-        const std::string_view owner = endpoint_drawing_owner(endpoint);
-        const bool owner_is_object = owner.data() == object.text.data() && owner.size() == object.text.size();
-        if (auto r = add_drawing(primary, HashedText(owner, owner_is_object ? object.hash : primary.hash)); !r) {
-          return platform::forward_error(r);
-        }
-      }
-      for (const auto& item : net->items) {
-        const HashedText primary(element_key(item.element_id, item.object_id));
-        if (auto r = register_aggregate_element(state, index, document, document_hash, primary, net->id, false); !r) {
-          return platform::forward_error(r);
-        }
-        // The owner is the element itself, or none.
-        if (auto r = add_drawing(primary, HashedText(item_drawing_element_id(item), primary.hash)); !r) {
-          return platform::forward_error(r);
-        }
-      }
+      const auto registered = elements.for_each_member(
+          scalar_candidates[n], [&](const HashedText& element, const HashedText* object, bool harness_port,
+                                    const HashedText* owner) -> DesignResult<void> {
+            if (auto r = register_aggregate_element(state, index, document, document_hash, element, net->id, harness_port);
+                !r) {
+              return r;
+            }
+            if (object != nullptr) {
+              if (auto r = register_aggregate_element(state, index, document, document_hash, *object, net->id,
+                                                      harness_port);
+                  !r) {
+                return r;
+              }
+            }
+            return owner == nullptr ? DesignResult<void>{} : add_drawing(element, *owner);
+          });
+      if (!registered) return platform::forward_error(registered);
       drawings.end_net();
     }
     if (!platform::try_allocating([&] {
@@ -566,6 +665,9 @@ DesignResult<LocalNetPages> project_local_nets(GraphProjectionState& state, cons
       return std::unexpected(projection_allocation("aggregate_element_result", index.entries.size()));
     }
   }
+  // The registration was the list's last reader.
+  elements = MemberElements();
+  scalar_candidates = std::vector<std::uint32_t>();
 
   LocalNetPages pages;
   if (!pages.terminal_net_page_index.try_reserve(scalar.size())) {
@@ -575,7 +677,8 @@ DesignResult<LocalNetPages> project_local_nets(GraphProjectionState& state, cons
       !r) {
     return platform::forward_error(r);
   }
-  if (auto r = terminal_stage.reserve_terminal_rows(state, scalar); !r) return platform::forward_error(r);
+  if (auto r = terminal_stage.reserve_terminal_rows(state, scalar, terminal_counts); !r) return platform::forward_error(r);
+  terminal_counts = std::vector<NetTerminalCounts>();
   for (const CompiledNetRow* net : scalar) {
     const std::string& document = net->physical_document_ids.front();
     const auto found = state.physical_page_occurrences.find(document);

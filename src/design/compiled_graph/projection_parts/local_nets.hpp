@@ -98,6 +98,13 @@ class LocalNetDrawings {
   std::vector<NetEnd> net_ends_;
 };
 
+// What of a scalar local net takes a terminal row on each of its pages: its terminals and its
+// endpoints of a port-like role.
+struct NetTerminalCounts {
+  std::size_t terminals = 0;
+  std::size_t port_like_endpoints = 0;
+};
+
 // The terminal stage the local nets hand their pages to: it appends each net's terminal
 // occurrences on one page occurrence and links the nets' drawings once the rows exist. It owns
 // the index of terminal page elements that both of its steps share.
@@ -105,9 +112,11 @@ class LocalNetTerminalStage {
  public:
   virtual ~LocalNetTerminalStage() = default;
   // Room, before the first page is walked, for what the walk of these nets adds: the terminal
-  // page element index, the terminal rows and the links of their pins.
+  // page element index, the terminal rows and the links of their pins. `counts` holds each
+  // net's counts, taken by the walk that read its members.
   virtual DesignResult<void> reserve_terminal_rows(
-      GraphProjectionState& state, std::span<const compiled_design::CompiledNetRow* const> scalar_local_nets) = 0;
+      GraphProjectionState& state, std::span<const compiled_design::CompiledNetRow* const> scalar_local_nets,
+      std::span<const NetTerminalCounts> counts) = 0;
   // The positions of the terminal occurrence rows appended for `net` on the page occurrence.
   virtual DesignResult<std::vector<std::uint64_t>> project_net_page_terminal_occurrences(
       GraphProjectionState& state, const compiled_design::CompiledNetRow& net, std::string_view physical_document_id,

@@ -26,8 +26,14 @@ struct FakeTerminalStage : LocalNetTerminalStage {
   std::vector<std::string> linked_nets;
   // (net, element, owner, whether both hashes are their texts') of each drawn member handed on.
   std::vector<std::tuple<std::string, std::string, std::string, bool>> drawn_members;
+  // (net, terminals, port-like endpoints) of each net the rows are sized for.
+  std::vector<std::tuple<std::string, std::size_t, std::size_t>> sized_nets;
 
-  DesignResult<void> reserve_terminal_rows(GraphProjectionState&, std::span<const CompiledNetRow* const>) override {
+  DesignResult<void> reserve_terminal_rows(GraphProjectionState&, std::span<const CompiledNetRow* const> nets,
+                                           std::span<const NetTerminalCounts> counts) override {
+    for (std::size_t n = 0; n < nets.size(); ++n) {
+      sized_nets.emplace_back(nets[n]->id, counts[n].terminals, counts[n].port_like_endpoints);
+    }
     return {};
   }
   DesignResult<std::vector<std::uint64_t>> project_net_page_terminal_occurrences(
@@ -313,6 +319,34 @@ TEST(LocalNets, TheDrawingLinksGetEachNetsDrawnMembersWithTheirHashes) {
                                                         {"N", "po2", "po2", true}, {"N", "s", "s", true},
                                                         {"N", "w1", "w1", true}, {"N", "j", "j", true},
                                                         {"M", "w2", "w2", true}}));
+}
+
+// The nets left out are sifted after every candidate's members are listed: each net left
+// registers, draws and sizes its terminal rows by its own members, and no member of a net left
+// out is registered.
+TEST(LocalNets, EachNetLeftRegistersDrawsAndSizesItsOwnMembers) {
+  using compiled_design::CompiledNetEndpoint;
+  CompiledNetRow covered = local_net("R", "d", {}, {"w1"});  // S holds w1 and more
+  CompiledNetRow s = local_net("S", "d", {}, {"w1", "w2"});
+  s.endpoints.push_back(CompiledNetEndpoint{.role = "port", .element_id = "pe", .object_id = "po"});
+  s.endpoints.push_back(CompiledNetEndpoint{.role = "power_port"});  // a terminal row, though nothing is drawn
+  s.endpoints.push_back(CompiledNetEndpoint{.role = "harness_port", .element_id = "hp"});  // no terminal row
+  CompiledNetRow t = local_net("T", "d", {"R1"}, {"w3"});
+  t.endpoints.push_back(CompiledNetEndpoint{.role = "pin", .element_id = "po"});  // S's port object
+  CompiledNetRow later = t;  // the same evidence as T, after it
+  later.id = "T2";
+  Projection p({covered, s, t, later});
+  ASSERT_TRUE(p.run());
+  EXPECT_EQ(p.stage.linked_nets, (std::vector<std::string>{"S", "T"}));
+  using Drawn = std::tuple<std::string, std::string, std::string, bool>;
+  EXPECT_EQ(p.stage.drawn_members, (std::vector<Drawn>{{"S", "pe", "po", true}, {"S", "w1", "w1", true},
+                                                        {"S", "w2", "w2", true}, {"T", "po", "po", true},
+                                                        {"T", "w3", "w3", true}}));
+  // The port's object is met by two nets left, and a harness port is aggregate: w1 and w3 are
+  // each one net's.
+  EXPECT_EQ(p.stage.aggregate_seen, (std::set<std::pair<std::string, std::string>>{{"d", "po"}, {"d", "hp"}}));
+  using Sized = std::tuple<std::string, std::size_t, std::size_t>;
+  EXPECT_EQ(p.stage.sized_nets, (std::vector<Sized>{{"S", 0, 2}, {"T", 1, 0}}));
 }
 
 TEST(LocalNets, NoPhysicalLocalNetsGiveNothing) {
