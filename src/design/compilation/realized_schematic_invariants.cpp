@@ -121,7 +121,7 @@ class RealizedSchematicCheck {
   RealizedSchematicCheck(const ValidatedCompilation& validated, const CompilationIndex& index, std::size_t position,
                          const RealizedSourceIndex& sources)
       : validated_(validated), d_(indexed_definition(index, position)), schematic_(*d_.definition.schematic),
-        sources_(sources) {}
+        sources_(sources), numbering_(sources) {}
 
   GraphContractResult<void> run() {
     if (!unique_nonempty_ids(schematic_.pages, d_.rows.pages)) return relationship_failure("duplicate realized page");
@@ -191,17 +191,17 @@ class RealizedSchematicCheck {
   }
 
   // Rows of one page follow one another and name it by one shared copy of its id: the page, and
-  // the hash of its physical context for the source index, are found once for each run of them.
+  // the number the source index gives its physical context, are found once for each run of them.
   struct RowPage {
     const jo::SchematicPage* page = nullptr;
-    std::uint64_t context_hash = 0;
+    std::optional<std::uint32_t> context;  // none when no binding lies on that context
   };
   GraphContractResult<RowPage> row_page(const SharedText& ref) const {
     if (!row_page_.page || !ref.shares_copy_with(row_page_ref_)) {
       auto p = page(ref);
       if (!p) return std::unexpected(p.error());
       row_page_ref_ = ref;
-      row_page_ = RowPage{*p, RealizedSourceIndex::context_hash((*p)->physical_document_key)};
+      row_page_ = RowPage{*p, numbering_.context((*p)->physical_document_key)};
     }
     return row_page_;
   }
@@ -217,7 +217,13 @@ class RealizedSchematicCheck {
     const auto candidate = [&](std::string_view ref) {
       if (candidates++ == 0) first = ref;
     };
-    for (std::size_t b : sources_.bindings(*key, p.page->physical_document_key, p.context_hash, key_hash_(*key))) {
+    std::span<const std::size_t> bindings;
+    if (p.context) {
+      if (const std::optional<SourceKeyNumbers> numbers = numbering_.key(*key)) {
+        bindings = sources_.bindings(*numbers, *p.context);
+      }
+    }
+    for (std::size_t b : bindings) {
       for (const auto& target : sources_.design().source_bindings[b].targets) {
         if (kind == EntryKind::Body) {
           if (const auto* t = std::get_if<jo::LocalInstanceTarget>(&target)) candidate(t->instance_ref);
@@ -338,17 +344,19 @@ class RealizedSchematicCheck {
       nets.any = true;
       if (child == nullptr && net == net_ref) nets.holds = true;
     };
-    // The key is asked of the fields and of the bindings: it is hashed once for both.
-    const std::uint64_t key_hash = key_hash_(key);
-    for (std::size_t f : sources_.fields(key, key_hash)) {
+    // The key is asked of the fields and of the bindings: it is numbered once for both. A key or
+    // a context holding a text that no row of the design source holds has neither.
+    const std::optional<SourceKeyNumbers> numbers = numbering_.key(key);
+    if (!numbers) return nets;
+    for (std::size_t f : sources_.fields(*numbers)) {
       sources_.visit_field_contexts(f, page_key, [&](const auto& context) {
         nets.spoken = true;
         if (!context.removed) meet(nullptr, context.net_ref);
       });
     }
-    const std::uint64_t page_hash =
-        page_key_hash_.of(page_key, [](std::string_view text) { return RealizedSourceIndex::context_hash(text); });
-    for (std::size_t b : sources_.bindings(key, page_key, page_hash, key_hash)) {
+    const std::optional<std::uint32_t> context = numbering_.context(page_key);
+    if (!context) return nets;
+    for (std::size_t b : sources_.bindings(*numbers, *context)) {
       nets.spoken = true;
       nets.bound = true;
       for (const auto& target : sources_.design().source_bindings[b].targets) {
@@ -536,11 +544,9 @@ class RealizedSchematicCheck {
   std::vector<ContactFacts> contacts_;
   // The island that last named each contact, counted from 1, for its distinct refs.
   std::vector<std::uint32_t> island_of_ref_;
-  // The source keys of the rows name their documents' paths by shared copies, and the islands'
-  // pages their physical contexts, in runs: each is hashed once for its run. The pages stand
-  // through the check, so their texts are viewed.
-  mutable SourceKeyHasher key_hash_;
-  mutable LastCopyMemo<std::uint64_t> page_key_hash_;
+  // The rows' source keys and their pages' physical contexts as the source index numbers them.
+  // The rows and pages stand through the check, so their texts are viewed.
+  mutable SourceKeyNumbering numbering_;
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "design/compilation/realized_source_index.hpp"
 
 #include <array>
+#include <cstring>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -99,29 +100,119 @@ bool SourceKeyEqual::operator()(const jo::SchematicSourceKey* a, const jo::Schem
       a->locator);
 }
 
-std::size_t RealizedSourceIndex::ClaimHash::operator()(const Claim& claim) const {
-  return static_cast<std::size_t>(mix(SourceKeyHash{}(claim.first), context_hash(claim.second)));
+namespace {
+
+// Every record kind has a name of its own, so two kinds are written alike exactly when their
+// codes are equal once every code past the names is taken as the last, which is written with
+// the last name.
+constexpr bool kind_names_distinct() {
+  const auto& names = jo::kSchematicObjectKindNames;
+  for (std::size_t i = 0; i < std::size(names); ++i) {
+    for (std::size_t j = 0; j < i; ++j) {
+      if (names[i] == names[j]) return false;
+    }
+  }
+  return true;
+}
+static_assert(kind_names_distinct());
+
+std::uint8_t written_kind(jo::SchematicObjectKind kind) {
+  constexpr std::size_t kNames = std::size(jo::kSchematicObjectKindNames);
+  static_assert(kNames <= 256);
+  const auto code = static_cast<std::size_t>(kind);
+  return static_cast<std::uint8_t>(code < kNames ? code : kNames - 1);
 }
 
-std::uint64_t RealizedSourceIndex::context_hash(std::string_view physical_document_key) {
-  return hash_bytes(physical_document_key);
+using NumberMemo = LastCopyMemo<std::optional<std::uint32_t>>;
+
+// The numbers of a key, each text numbered by `number` (none when it has no number), its
+// document path and owner text through their memos.
+template <class Number>
+std::optional<SourceKeyNumbers> number_key(const jo::SchematicSourceKey& key, NumberMemo& documents,
+                                           NumberMemo& owners, Number& number) {
+  SourceKeyNumbers numbers;
+  const std::optional<std::uint32_t> document = documents.of_copy(key.document_path, number);
+  if (!document) return std::nullopt;
+  numbers.document = *document;
+  numbers.locator = static_cast<std::uint8_t>(key.locator.index());
+  const bool numbered = std::visit(
+      [&](const auto& locator) {
+        numbers.kind = written_kind(locator.record_kind);
+        if (locator.owner_source_key) {
+          const std::optional<std::uint32_t> owner = owners.of_bytes(*locator.owner_source_key, number);
+          if (!owner) return false;
+          numbers.owner = *owner + 1;
+        }
+        if constexpr (requires { locator.unique_id; }) {
+          // Most unique ids are short, and are kept as their bytes; a longer one by its number.
+          const std::string_view id = locator.unique_id;
+          if (id.size() <= kKeptIdBytes) {
+            numbers.id_size = static_cast<std::uint8_t>(id.size());
+            std::memcpy(&numbers.value, id.data(), id.size());
+          } else {
+            const std::optional<std::uint32_t> number_of_id = number(id);
+            if (!number_of_id) return false;
+            numbers.id_size = kNumberedId;
+            numbers.value = *number_of_id;
+          }
+        } else {
+          numbers.value = static_cast<std::uint64_t>(locator.source_ordinal);
+        }
+        return true;
+      },
+      key.locator);
+  if (!numbered) return std::nullopt;
+  return numbers;
+}
+
+// The numbers are small and the tables spread their hashes, so they are only combined.
+inline std::size_t numbers_hash(const SourceKeyNumbers& key) {
+  const std::uint64_t forms = (std::uint64_t{key.kind} << 16) | (std::uint64_t{key.locator} << 8) | key.id_size;
+  const std::uint64_t numbers = (std::uint64_t{key.document} << 32 | key.owner) * 0x9e3779b97f4a7c15ULL;
+  return static_cast<std::size_t>((numbers ^ forms) + key.value * 0xc2b2ae3d27d4eb4fULL);
+}
+
+// A binding's claim: its key and its physical context, each numbered.
+inline std::size_t numbered_claim_hash(const SourceKeyNumbers& key, std::uint32_t context) {
+  return numbers_hash(key) ^ (std::size_t{context} * 0x165667b19e3779f9ULL);
+}
+
+std::uint64_t context_hash(std::string_view physical_document_key) { return hash_bytes(physical_document_key); }
+
+}  // namespace
+
+std::optional<std::uint32_t> SourceKeyNumbering::number(std::string_view text) const {
+  const auto found = index_.texts_.find(text);
+  if (!found) return std::nullopt;
+  return static_cast<std::uint32_t>(*found);
+}
+
+std::optional<SourceKeyNumbers> SourceKeyNumbering::key(const jo::SchematicSourceKey& key) {
+  const auto number_of = [&](std::string_view text) { return number(text); };
+  return number_key(key, documents_, owners_, number_of);
+}
+
+std::optional<std::uint32_t> SourceKeyNumbering::context(std::string_view physical_document_key) {
+  return contexts_.of(physical_document_key, [&](std::string_view text) { return number(text); });
 }
 
 std::size_t RealizedSourceIndex::FieldContextHash::operator()(const FieldContext& key) const {
-  return static_cast<std::size_t>(mix(key.first, hash_bytes(key.second)));
+  return static_cast<std::size_t>(mix(key.first, context_hash(key.second)));
 }
 
 RealizedSourceIndex::RealizedSourceIndex(const jo::CompilationDefinition& definition) : design_(&empty_) {
-  using KeyRef = const jo::SchematicSourceKey*;
-  // The rows of one document, and of one physical context, come in runs that share the copies
-  // of their texts: each is hashed once for its run, to the same value SourceKeyHash and
-  // ClaimHash give the look-ups.
-  SourceKeyHasher key_hasher;
-  const auto key_hash = [&](KeyRef key) { return static_cast<std::size_t>(key_hasher(*key)); };
-  LastCopyMemo<std::uint64_t> context_hashes;
-  const auto claim_hash = [&](const Claim& claim) {
-    return static_cast<std::size_t>(mix(key_hasher(*claim.first), context_hashes.of(claim.second, context_hash)));
+  // Each text of the keys and contexts is numbered as it is first met. The rows of one document,
+  // of one body and of one physical context come in runs that share their texts: each is
+  // numbered once for its run.
+  const auto number = [&](std::string_view text) -> std::optional<std::uint32_t> {
+    const std::uint64_t hash = FirstIdIndex::hash_of(text);
+    if (const auto found = texts_.find(text, hash)) return static_cast<std::uint32_t>(*found);
+    const auto fresh = static_cast<std::uint32_t>(texts_.size());
+    texts_.insert(text, fresh, hash);
+    return fresh;
   };
+  NumberMemo documents, owners, contexts;
+  LastCopyMemo<std::uint64_t> context_hashes;
   if (definition.schematic) {
     for (const jo::SchematicPage& page : definition.schematic->pages) {
       auto [entry, fresh] = page_documents_.try_emplace(page.physical_document_key, PageDocument{page.document_path});
@@ -136,12 +227,14 @@ RealizedSourceIndex::RealizedSourceIndex(const jo::CompilationDefinition& defini
       bindings_.build(
           bindings.size(),
           [&](std::size_t i) -> std::optional<Claim> {
-            return Claim{&bindings[i].source_key, bindings[i].physical_document_key};
+            const std::optional<SourceKeyNumbers> key = number_key(bindings[i].source_key, documents, owners, number);
+            return Claim{*key, *contexts.of_copy(bindings[i].physical_document_key, number)};
           },
-          claim_hash, ClaimEqual{});
+          [](const Claim& claim) { return numbered_claim_hash(claim.key, claim.context); }, std::equal_to<>{});
       fields_.build(
-          design->fields.size(), [&](std::size_t i) -> std::optional<KeyRef> { return &design->fields[i].source_key; },
-          key_hash, SourceKeyEqual{});
+          design->fields.size(),
+          [&](std::size_t i) { return number_key(design->fields[i].source_key, documents, owners, number); },
+          numbers_hash, std::equal_to<>{});
       std::size_t context_count = 0;
       for (const auto& field : design->fields) context_count += field.contexts.size();
       context_refs_.reserve(context_count);
@@ -195,24 +288,27 @@ std::span<const std::size_t> RealizedSourceIndex::exact_bodies(const jo::Schemat
 
 std::span<const std::size_t> RealizedSourceIndex::bindings(const jo::SchematicSourceKey& key,
                                                            std::string_view physical_document_key) const {
-  return bindings_.find(Claim{&key, physical_document_key}, ClaimHash{}, ClaimEqual{});
+  SourceKeyNumbering numbering(*this);
+  const std::optional<SourceKeyNumbers> numbers = numbering.key(key);
+  const std::optional<std::uint32_t> context = numbering.context(physical_document_key);
+  if (!numbers || !context) return {};
+  return bindings(*numbers, *context);
 }
 
-std::span<const std::size_t> RealizedSourceIndex::bindings(const jo::SchematicSourceKey& key,
-                                                           std::string_view physical_document_key,
-                                                           std::uint64_t physical_document_key_hash,
-                                                           std::uint64_t key_hash) const {
-  const auto hash = [&](const Claim&) { return static_cast<std::size_t>(mix(key_hash, physical_document_key_hash)); };
-  return bindings_.find(Claim{&key, physical_document_key}, hash, ClaimEqual{});
+std::span<const std::size_t> RealizedSourceIndex::bindings(const SourceKeyNumbers& key,
+                                                           std::uint32_t physical_document_key) const {
+  const auto hash = [](const Claim& claim) { return numbered_claim_hash(claim.key, claim.context); };
+  return bindings_.find(Claim{key, physical_document_key}, hash, std::equal_to<>{});
 }
 
 std::span<const std::size_t> RealizedSourceIndex::fields(const jo::SchematicSourceKey& key) const {
-  return fields_.find(&key, SourceKeyHash{}, SourceKeyEqual{});
+  const std::optional<SourceKeyNumbers> numbers = SourceKeyNumbering(*this).key(key);
+  if (!numbers) return {};
+  return fields(*numbers);
 }
 
-std::span<const std::size_t> RealizedSourceIndex::fields(const jo::SchematicSourceKey& key, std::uint64_t key_hash) const {
-  const auto hash = [&](const jo::SchematicSourceKey*) { return static_cast<std::size_t>(key_hash); };
-  return fields_.find(&key, hash, SourceKeyEqual{});
+std::span<const std::size_t> RealizedSourceIndex::fields(const SourceKeyNumbers& key) const {
+  return fields_.find(key, numbers_hash, std::equal_to<>{});
 }
 
 }  // namespace norvex::design::compilation

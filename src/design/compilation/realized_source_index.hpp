@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "design/row_groups.hpp"
+#include "design/id_index.hpp"
 #include "design/json_output/compilation_row_types.hpp"
 #include "design/seeded_hash.hpp"
 #include "design/last_copy_memo.hpp"
@@ -54,6 +55,43 @@ class SourceKeyHasher {
   LastCopyMemo<std::uint64_t> path_hashes_;
 };
 
+// A source key by the numbers its index gives its texts (each distinct text one number), and
+// its record kind by the first code written with the same name: two keys are equal exactly when
+// their numbers are, so a look-up compares a few numbers instead of reading the rows' texts.
+struct SourceKeyNumbers {
+  std::uint32_t document = 0;
+  std::uint32_t owner = 0;    // 0 for a key without owner, otherwise one past its text's number
+  std::uint8_t kind = 0;
+  std::uint8_t locator = 0;   // which form of locator
+  std::uint8_t id_size = 0;   // a unique id's length when its bytes are kept, kNumberedId otherwise
+  // The ordinal; or a short unique id's bytes, zero-filled; or a longer id's number.
+  std::uint64_t value = 0;
+  bool operator==(const SourceKeyNumbers&) const = default;
+};
+// Unique ids up to this length are kept as their bytes.
+inline constexpr std::size_t kKeptIdBytes = sizeof(std::uint64_t);
+inline constexpr std::uint8_t kNumberedId = 0xff;
+
+class RealizedSourceIndex;
+
+// The numbers of key after key and of physical context after context, as an index gives them;
+// none for a key or context holding a text that no row of the index holds, which then has no row.
+// Keys of one document share one copy of its path, the pins of one body one owner text, and rows
+// of one page its context, in runs: each is looked up once for its run. The texts asked of must
+// outlive it.
+class SourceKeyNumbering {
+ public:
+  explicit SourceKeyNumbering(const RealizedSourceIndex& index) : index_(index) {}
+  std::optional<SourceKeyNumbers> key(const json_output::SchematicSourceKey& key);
+  std::optional<std::uint32_t> context(std::string_view physical_document_key);
+
+ private:
+  std::optional<std::uint32_t> number(std::string_view text) const;
+
+  const RealizedSourceIndex& index_;
+  LastCopyMemo<std::optional<std::uint32_t>> documents_, owners_, contexts_;
+};
+
 class RealizedSourceIndex {
  public:
   explicit RealizedSourceIndex(const json_output::CompilationDefinition& definition);
@@ -67,15 +105,12 @@ class RealizedSourceIndex {
   // Positions of the design source's bindings of that key on that physical context, in order.
   std::span<const std::size_t> bindings(const json_output::SchematicSourceKey& key,
                                         std::string_view physical_document_key) const;
-  // The same, with the context's hash taken by context_hash once for the many keys asked of one
-  // context, and the key's SourceKeyHash (a SourceKeyHasher's) given.
-  std::span<const std::size_t> bindings(const json_output::SchematicSourceKey& key, std::string_view physical_document_key,
-                                        std::uint64_t physical_document_key_hash, std::uint64_t key_hash) const;
-  static std::uint64_t context_hash(std::string_view physical_document_key);
+  // The same for a key and a context numbered by a SourceKeyNumbering of this index.
+  std::span<const std::size_t> bindings(const SourceKeyNumbers& key, std::uint32_t physical_document_key) const;
   // Positions of the design source's authored fields of that key, in order.
   std::span<const std::size_t> fields(const json_output::SchematicSourceKey& key) const;
-  // The same, with the key's SourceKeyHash given.
-  std::span<const std::size_t> fields(const json_output::SchematicSourceKey& key, std::uint64_t key_hash) const;
+  // The same for a key numbered by a SourceKeyNumbering of this index.
+  std::span<const std::size_t> fields(const SourceKeyNumbers& key) const;
   // The contexts of the authored field at `field` on that physical context, in order: a field has
   // one context for each place its sheet is drawn, so they are not scanned for one of them.
   template <class Visit>
@@ -90,14 +125,11 @@ class RealizedSourceIndex {
   const json_output::CompilationDesignSource& design() const { return *design_; }
 
  private:
-  using Claim = std::pair<const json_output::SchematicSourceKey*, std::string_view>;
-  struct ClaimHash {
-    std::size_t operator()(const Claim& claim) const;
-  };
-  struct ClaimEqual {
-    bool operator()(const Claim& a, const Claim& b) const {
-      return a.second == b.second && SourceKeyEqual{}(a.first, b.first);
-    }
+  friend class SourceKeyNumbering;
+  struct Claim {
+    SourceKeyNumbers key;
+    std::uint32_t context = 0;
+    bool operator==(const Claim&) const = default;
   };
   using FieldContext = std::pair<std::size_t, std::string_view>;
   struct FieldContextHash {
@@ -113,7 +145,9 @@ class RealizedSourceIndex {
   const json_output::CompilationSchematic* schematic_ = nullptr;
   mutable bool exact_bodies_built_ = false;
   mutable RowGroups<const json_output::SchematicSourceKey*> exact_bodies_;
-  RowGroups<const json_output::SchematicSourceKey*> fields_;
+  // Every text of the design source's keys and contexts, by its number.
+  FirstIdIndex texts_;
+  RowGroups<SourceKeyNumbers> fields_;
   RowGroups<Claim> bindings_;
   // Every authored field's contexts, as (field, context) positions, grouped by field and page.
   std::vector<std::pair<std::uint32_t, std::uint32_t>> context_refs_;
