@@ -135,6 +135,8 @@ struct CompileState {
   std::optional<components_parts::ComponentPinIndex> component_pin_index;
   std::vector<components_parts::PhysicalComponentInterfaceRecord> physical_component_interfaces;
   std::optional<compiled_design::CompiledDesign> compiled_design;
+  // What the public rows' builder charged for the texts of each net row, read by the JSON limits.
+  compiled_design::NetRowTextBytes compiled_net_text_bytes;
   // The references of the compiled design and of the parent interfaces, as counted after the
   // public rows are built.
   std::uint64_t cross_references = 0;

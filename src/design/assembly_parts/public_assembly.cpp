@@ -332,6 +332,7 @@ DesignResult<compiled_design::CompiledDesign> assemble_public_design(const sourc
                                budget);
   if (!nets) return platform::forward_error(nets);
   compiled.nets = std::move(nets->rows);
+  state.compiled_net_text_bytes = std::move(nets->text_bytes);
   auto link_groups = build_public_link_groups(flat.represented_harness_traces, budget);
   if (!link_groups) return platform::forward_error(link_groups);
   compiled.link_groups = std::move(*link_groups);

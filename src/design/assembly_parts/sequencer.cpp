@@ -450,7 +450,8 @@ DesignResult<void> run_compiled_design_json_limits(StepContext& context) {
   }
   return compiled_design::check_compiled_design_json_limits(*context.state.compiled_design, false, true,
                                                             step_limits(context.state),
-                                                            &context.state.compiled_design_json_string_bytes);
+                                                            &context.state.compiled_design_json_string_bytes,
+                                                            std::move(context.state.compiled_net_text_bytes));
 }
 
 // One body per placed part of a component, as the component paths resolved it. `take`: the rows

@@ -24,6 +24,7 @@ namespace norvex::design::compiled_design {
 
 struct CompiledDesign;
 struct CompiledDesignNetlist;
+struct NetRowTextBytes;
 struct CompiledDesignSummary;
 
 // Measures a compiled design against the ceilings of the design limits before anything of it is
@@ -36,6 +37,13 @@ struct CompiledDesignSummary;
 DesignResult<void> check_compiled_design_json_limits(const CompiledDesign& design, bool include_debug,
                                                      bool include_internal, const project::DesignLimits& limits,
                                                      std::uint64_t* generated_string_bytes = nullptr);
+// The same check, given what the builder of the net rows charged for their texts (see
+// NetRowTextBytes): the nets' texts are read only where a net crosses a ceiling, and the same
+// refusals come in the same order. The figures are let go once read.
+DesignResult<void> check_compiled_design_json_limits(const CompiledDesign& design, bool include_debug,
+                                                     bool include_internal, const project::DesignLimits& limits,
+                                                     std::uint64_t* generated_string_bytes,
+                                                     NetRowTextBytes&& charged_net_texts);
 // The cross references of the design, its internal records included; compared with no ceiling.
 DesignResult<std::uint64_t> count_compiled_design_cross_references(const CompiledDesign& design);
 // The number of diagnostics held anywhere in the design.

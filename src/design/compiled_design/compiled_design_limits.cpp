@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <initializer_list>
 #include <string_view>
+#include <utility>
 
 #include "design/budget.hpp"
 #include "design/compiled_design/component_parameters.hpp"
@@ -238,6 +239,9 @@ class LengthTally {
     return {};
   }
 
+  // Texts of `sum` bytes in all that each passed the ceiling on one text already.
+  void add_passed(std::uint64_t sum) { wrapped_ |= __builtin_add_overflow(sum_, sum, &sum_); }
+
   std::uint64_t sum() const { return sum_; }
   std::uint64_t longest() const { return longest_; }
   bool wrapped() const { return wrapped_; }
@@ -298,15 +302,25 @@ DesignResult<void> charge_internal_net(Budget& budget, const CompiledNetRow& net
 }
 
 // `internal`, when given, tallies the nets' internal texts on the same walk, while each net is
-// at hand, for charge_internal_strings.
-DesignResult<void> charge_nets(TextBudget& budget, const std::vector<CompiledNetRow>& nets, LengthTally* internal) {
-  for (const CompiledNetRow& net : nets) {
+// at hand, for charge_internal_strings. `charged`, when given, holds what the rows' builder
+// charged for each net's texts, so that only the texts of a net that crosses a ceiling are read
+// (its diagnostics, which the builder made none of, are read as they are).
+DesignResult<void> charge_nets(TextBudget& budget, const std::vector<CompiledNetRow>& nets, LengthTally* internal,
+                               const NetRowTextBytes* charged) {
+  for (std::size_t k = 0; k < nets.size(); ++k) {
+    const CompiledNetRow& net = nets[k];
     LengthTally tally;
-    (void)charge_net(tally, net);
-    if (internal != nullptr) (void)charge_internal_net(*internal, net);
+    if (charged != nullptr) {
+      tally.add_passed(charged->written[k]);
+      (void)tally.diagnostics(net.diagnostics);
+    } else {
+      (void)charge_net(tally, net);
+      if (internal != nullptr) (void)charge_internal_net(*internal, net);
+    }
     if (budget.charge_passing(tally.sum(), tally.longest(), tally.wrapped())) continue;
     if (auto c = charge_net(budget, net); !c) return c;
   }
+  if (charged != nullptr && internal != nullptr) internal->add_passed(charged->internal);
   return {};
 }
 
@@ -351,7 +365,8 @@ DesignResult<void> charge_internal_strings(TextBudget& budget, const CompiledDes
 }
 
 DesignResult<void> charge_generated_strings(const CompiledDesign& design, bool include_debug, bool include_internal,
-                                            const project::DesignLimits& limits, TextBudget& budget) {
+                                            const project::DesignLimits& limits, TextBudget& budget,
+                                            const NetRowTextBytes* charged_nets) {
   if (auto c = budget.text(design.schema); !c) return c;
   if (auto c = budget.optional(design.source_path); !c) return c;
   const CompiledDesignOptions& options = design.options;
@@ -426,7 +441,9 @@ DesignResult<void> charge_generated_strings(const CompiledDesign& design, bool i
     if (auto charged = budget.diagnostics(c.diagnostics); !charged) return charged;
   }
   LengthTally internal_nets;
-  if (auto c = charge_nets(budget, design.nets, include_internal ? &internal_nets : nullptr); !c) return c;
+  if (auto c = charge_nets(budget, design.nets, include_internal ? &internal_nets : nullptr, charged_nets); !c) {
+    return c;
+  }
   if (include_internal) {
     if (auto c = charge_internal_strings(budget, design, internal_nets); !c) return c;
   }
@@ -497,6 +514,19 @@ DesignResult<std::uint64_t> count_compiled_design_cross_references(const Compile
 DesignResult<void> check_compiled_design_json_limits(const CompiledDesign& design, bool include_debug,
                                                      bool include_internal, const project::DesignLimits& limits,
                                                      std::uint64_t* generated_string_bytes) {
+  return check_compiled_design_json_limits(design, include_debug, include_internal, limits, generated_string_bytes,
+                                           NetRowTextBytes{});
+}
+
+DesignResult<void> check_compiled_design_json_limits(const CompiledDesign& design, bool include_debug,
+                                                     bool include_internal, const project::DesignLimits& limits,
+                                                     std::uint64_t* generated_string_bytes,
+                                                     NetRowTextBytes&& charged_net_texts) {
+  // The figures are let go with the check, their last reader. They stand for the rows only when
+  // there is one a row and each text they count is within this check's ceiling on one text.
+  const NetRowTextBytes charged = std::move(charged_net_texts);
+  const bool figures =
+      charged.written.size() == design.nets.size() && charged.text_limit <= limits.generated_string_bytes;
   // 1. Row counts.
   if (auto c = check_count(design.logical_documents.size(), limits.schematic_documents, "schematic_documents"); !c) return c;
   if (auto c = check_count(design.physical_documents.size(), limits.physical_documents, "physical_documents"); !c) return c;
@@ -550,7 +580,11 @@ DesignResult<void> check_compiled_design_json_limits(const CompiledDesign& desig
 
   // 6. Generated strings.
   TextBudget budget(limits);
-  if (auto c = charge_generated_strings(design, include_debug, include_internal, limits, budget); !c) return c;
+  if (auto c = charge_generated_strings(design, include_debug, include_internal, limits, budget,
+                                        figures ? &charged : nullptr);
+      !c) {
+    return c;
+  }
   if (generated_string_bytes != nullptr) *generated_string_bytes = budget.used();
 
   // 7. Structural depth.

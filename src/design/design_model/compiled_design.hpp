@@ -322,6 +322,18 @@ struct CompiledNetRow {
   bool operator==(const CompiledNetRow& other) const;
 };
 
+// The bytes of the net rows' texts as the builder of the rows charged them, one figure a row in
+// the rows' order: the texts the compiled design model writes of the row (its diagnostics apart),
+// and the sum over all rows of those of their internal records (the terminals' component and pin
+// uids and legacy designators, the hierarchy link). Each text passed `text_limit`, the ceiling on
+// one text, when it was charged, so a check under that ceiling or a wider one may charge these
+// sums for the texts without reading them again.
+struct NetRowTextBytes {
+  std::vector<std::uint64_t> written;
+  std::uint64_t internal = 0;
+  std::uint64_t text_limit = 0;
+};
+
 // Lets go of the id of every item of the nets of the given scopes, for a caller that keeps the
 // nets for readers that match items by their kinds, object and element ids, pages, names and
 // removal alone. An item's id is the longest text it holds (its net's id and more), and a copy

@@ -290,6 +290,11 @@ class LegacyDesignators {
   PublicComponentIndex::const_iterator last_ = index_.end();
 };
 
+// The bytes of a terminal's texts that the compiled design model does not write.
+std::uint64_t internal_terminal_bytes(const compiled_design::CompiledNetTerminal& terminal) {
+  return terminal.component_uid.size() + terminal.pin_uid.size() + terminal.legacy_display_designator.size();
+}
+
 // Where a row's member takes a text from: through the table, or, for the member's own id, as it
 // is (see BudgetTexts::own), or as the copy of the same text the row holds already.
 struct TextSource {
@@ -543,6 +548,8 @@ DesignResult<void> public_net_row(compiled_design::CompiledNetRow& row, Net& net
   compiled_net::CompiledNetRareMembers none;
   auto& given_rare = rare_members_of(given, none);
   BudgetTexts copy{budget};
+  // Every text of the row is charged to this one total, through `copy` or the budget.
+  const std::uint64_t row_before = copy.generated.total;
   LegacyDesignators legacy_designators(components, component_index);
   // A flat net's row keeps its items in the order of its lists, so a flat net whose members
   // read as its source's is matched there and its items are gathered only for a row of its own.
@@ -563,6 +570,13 @@ DesignResult<void> public_net_row(compiled_design::CompiledNetRow& row, Net& net
     row.endpoints = members_of->endpoints;
     row.items = members_of->items;
     bytes.members = match.charged_bytes();
+    if (members_of_bytes != nullptr) {
+      bytes.terminal_internal = members_of_bytes->terminal_internal;
+    } else {
+      for (const compiled_design::CompiledNetTerminal& terminal : row.terminals) {
+        bytes.terminal_internal += internal_terminal_bytes(terminal);
+      }
+    }
   } else {
     // Every member text below is charged through `copy`, and nothing else is.
     const std::uint64_t members_before = copy.generated.total;
@@ -579,6 +593,7 @@ DesignResult<void> public_net_row(compiled_design::CompiledNetRow& row, Net& net
                            share_into(copy, out, texts));
       if (!copy.result) return std::unexpected(copy.result.error());
       visit_terminal_values(terminal, set_into(out));
+      bytes.terminal_internal += internal_terminal_bytes(out);
     }
     std::vector<compiled_design::CompiledNetEndpoint> endpoints;
     if (auto reserved = reserve_items(endpoints, net.endpoints.size(), kRowPhase, "public_net_endpoints");
@@ -625,7 +640,7 @@ DesignResult<void> public_net_row(compiled_design::CompiledNetRow& row, Net& net
   auto item_ids = list_member_ids(row.items, budget, known ? &known->item_ids : nullptr, bytes.item_ids);
   if (!item_ids) return platform::forward_error(item_ids);
   row.item_ids = std::move(*item_ids);
-  if (charged != nullptr) *charged = bytes;
+  const std::uint64_t hierarchy_before = copy.generated.total;
   if (given.hierarchy) {
     auto& hierarchy = *given.hierarchy;
     compiled_design::CompiledNetHierarchyLink link;
@@ -639,6 +654,7 @@ DesignResult<void> public_net_row(compiled_design::CompiledNetRow& row, Net& net
       return std::unexpected(allocation_failed(kRowPhase, "public_hierarchy_link", 1));
     }
   }
+  bytes.internal = bytes.terminal_internal + (copy.generated.total - hierarchy_before);
   copy.take(row.id, net.net_id, "public_net_id");
   copy.take(row.name, given.net_name, "public_net_name");
   copy.take(row.original_name, given.original_name, "public_net_original_name");
@@ -654,6 +670,8 @@ DesignResult<void> public_net_row(compiled_design::CompiledNetRow& row, Net& net
   if (!copy.result) return std::unexpected(copy.result.error());
   row.auto_named = net.auto_named;
   row.single_pin = net.single_pin;
+  bytes.row = copy.generated.total - row_before;
+  if (charged != nullptr) *charged = bytes;
   return {};
 }
 

@@ -68,6 +68,13 @@ struct MemberTextBytes {
   std::uint64_t terminal_ids = 0;
   std::uint64_t endpoint_ids = 0;
   std::uint64_t item_ids = 0;
+  // Of `members`, the terminals' texts the compiled design model does not write: their component
+  // and pin uids and legacy designators.
+  std::uint64_t terminal_internal = 0;
+  // Every text the row was charged, and of those the texts of its internal records: the
+  // terminals' above and the hierarchy link's.
+  std::uint64_t row = 0;
+  std::uint64_t internal = 0;
 };
 
 // Each build above, made into `row` (a row as default-made, such as one put last in a list that

@@ -182,39 +182,57 @@ DesignResult<PublicNetRows> public_net_rows(const NetRowLists<Net>& input, Assem
   const auto physical_charged = [&](const MemberTextBytes& bytes) {
     if (physical_bytes.size() < physical_bytes.capacity()) physical_bytes.push_back(bytes);
   };
+  // What each row was charged, taken as it is built, while its texts are at hand; refused room
+  // leaves no figures, and the limits read the texts.
+  compiled_design::NetRowTextBytes& text_bytes = out.text_bytes;
+  bool text_bytes_kept = platform::try_reserve(text_bytes.written, *total);
+  const auto row_charged = [&](const MemberTextBytes& bytes) {
+    if (!text_bytes_kept) return;
+    if (text_bytes.written.size() == text_bytes.written.capacity()) {
+      text_bytes_kept = false;
+      return;
+    }
+    text_bytes.written.push_back(bytes.row - bytes.internal);
+    text_bytes.internal += bytes.internal;
+  };
   // A net of a list the caller gives up is handed over as such, so its texts move into the row.
   // Each row is built in its place in the list, which has room for every row: no row moves while
   // another row is built from it.
   const auto publish_row = [&]<class Listed>(Listed& net, const compiled_design::CompiledNetRow* members_of,
                                              const MemberTextBytes* members_of_bytes,
-                                             MemberTextBytes* charged) -> DesignResult<void> {
+                                             MemberTextBytes& charged) -> DesignResult<void> {
     if (out.rows.size() == out.rows.capacity()) {
       return std::unexpected(invariant_failed(kNetsPhase, "public net rows outgrow their room"));
     }
     compiled_design::CompiledNetRow& row = out.rows.emplace_back();
+    DesignResult<void> built;
     if constexpr (std::is_const_v<Listed>) {
-      return build_public_net_row_into(row, net, input.components, input.component_index, budget, texts, members_of,
-                                       members_of_bytes, charged);
+      built = build_public_net_row_into(row, net, input.components, input.component_index, budget, texts, members_of,
+                                        members_of_bytes, &charged);
     } else {
-      return build_public_net_row_into(row, std::move(net), input.components, input.component_index, budget, texts,
-                                       members_of, members_of_bytes, charged);
+      built = build_public_net_row_into(row, std::move(net), input.components, input.component_index, budget, texts,
+                                        members_of, members_of_bytes, &charged);
     }
+    if (built) row_charged(charged);
+    return built;
   };
   for (Net& net : input.logical_local_nets) {
-    if (auto done = publish_row(net, nullptr, nullptr, nullptr); !done) return std::unexpected(done.error());
+    MemberTextBytes charged;
+    if (auto done = publish_row(net, nullptr, nullptr, charged); !done) return std::unexpected(done.error());
   }
   for (std::size_t i = 0; i < input.physical_local_nets.size(); ++i) {
     if (published[i] == 0) continue;
     Net& net = input.physical_local_nets[i];
     MemberTextBytes charged;
     if constexpr (std::is_const_v<Net>) {
-      if (auto done = publish_row(net, nullptr, nullptr, &charged); !done) return std::unexpected(done.error());
+      if (auto done = publish_row(net, nullptr, nullptr, charged); !done) return std::unexpected(done.error());
     } else {
       if (auto built = build_public_net_row_keeping_interface_reads_into(out.rows.emplace_back(), net, input.components,
                                                                          input.component_index, budget, texts, &charged);
           !built) {
         return platform::forward_error(built);
       }
+      row_charged(charged);
       keep_interface_entries(net);
     }
     physical_charged(charged);
@@ -237,7 +255,8 @@ DesignResult<PublicNetRows> public_net_rows(const NetRowLists<Net>& input, Assem
       if (found && physical_bytes.size() == out.published_physical_net_count) {
         found_bytes = &physical_bytes[*found - first_physical];
       }
-      if (auto done = publish_row(net, found ? &out.rows[*found] : nullptr, found_bytes, nullptr); !done) {
+      MemberTextBytes charged;
+      if (auto done = publish_row(net, found ? &out.rows[*found] : nullptr, found_bytes, charged); !done) {
         return std::unexpected(done.error());
       }
       if (!found) continue;
@@ -252,6 +271,11 @@ DesignResult<PublicNetRows> public_net_rows(const NetRowLists<Net>& input, Assem
       }
       if (!row.items.shares_with(source.items) && row.items == source.items) row.items = source.items;
     }
+  }
+  if (text_bytes_kept) {
+    text_bytes.text_limit = limits.generated_string_bytes;
+  } else {
+    text_bytes = {};
   }
   return out;
 }

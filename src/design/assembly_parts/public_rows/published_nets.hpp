@@ -35,6 +35,9 @@ using SpentNetRowsInput = NetRowLists<compiled_net::CompiledNet>;
 struct PublicNetRows {
   std::vector<compiled_design::CompiledNetRow> rows;
   std::uint64_t published_physical_net_count = 0;
+  // What each row was charged for its texts, for the compiled design's limits to read instead of
+  // the texts; no figure a row when the room for them was refused.
+  compiled_design::NetRowTextBytes text_bytes;
 };
 
 DesignResult<PublicNetRows> build_public_net_rows(const PublicNetRowsInput& input, AssemblyBudget& budget);

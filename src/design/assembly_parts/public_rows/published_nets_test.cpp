@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "design/compiled_design/compiled_design.hpp"
+#include "design/project/design_limits.hpp"
+
 namespace norvex::design::assembly_parts::public_rows {
 namespace {
 
@@ -26,6 +29,27 @@ std::vector<std::string> ids(const PublicNetRows& rows) {
   std::vector<std::string> out;
   for (const auto& row : rows.rows) out.push_back(row.id);
   return out;
+}
+
+// A physical net P of document P1 with a label, a harness power port and the terminal of pin 7
+// of component 4 (U4), with an item for the pin and a wire.
+compiled_net::CompiledNet physical_with_terminal() {
+  compiled_net::CompiledNet source = physical("P", {endpoint("net_label", "A"), endpoint("harness_power", "VCC")}, true);
+  compiled_net::CompiledTerminal& terminal = source.terminals[0];
+  terminal.terminal_id = "P1:physical_net:P:t";
+  terminal.terminal_designator = "U4";
+  terminal.terminal_pin = "7";
+  terminal.terminal_pin_name = "CLK";
+  terminal.terminal_pin_uid = "PINUID";
+  terminal.component_key = 4;
+  source.endpoints[0].endpoint_id = "P:e";
+  source.active_items.resize(2);
+  source.active_items[0].item_id = "P1:physical_net:P:t";
+  source.active_items[0].item_kind = "pin";
+  source.active_items[1].item_id = "P:wire";
+  source.active_items[1].item_kind = "wire";
+  source.active_items[1].item_object_id = "OBJ";
+  return source;
 }
 
 TEST(PublishedPhysicalNets, RepeatedBusShadowsAreLeftOut) {
@@ -119,21 +143,7 @@ TEST(PublishedFlatNets, AreChargedAsRowsOfTheirOwn) {
   components[0].display_designator = "U4A";
   PublicComponentIndex index;
   index["P1"][4] = {0, true};
-  compiled_net::CompiledNet source = physical("P", {endpoint("net_label", "A"), endpoint("harness_power", "VCC")}, true);
-  compiled_net::CompiledTerminal& terminal = source.terminals[0];
-  terminal.terminal_id = "P1:physical_net:P:t";
-  terminal.terminal_designator = "U4";
-  terminal.terminal_pin = "7";
-  terminal.terminal_pin_name = "CLK";
-  terminal.terminal_pin_uid = "PINUID";
-  terminal.component_key = 4;
-  source.endpoints[0].endpoint_id = "P:e";
-  source.active_items.resize(2);
-  source.active_items[0].item_id = "P1:physical_net:P:t";
-  source.active_items[0].item_kind = "pin";
-  source.active_items[1].item_id = "P:wire";
-  source.active_items[1].item_kind = "wire";
-  source.active_items[1].item_object_id = "OBJ";
+  const compiled_net::CompiledNet source = physical_with_terminal();
   struct Case {
     const char* label;
     bool extra_item;
@@ -170,6 +180,177 @@ TEST(PublishedFlatNets, AreChargedAsRowsOfTheirOwn) {
       EXPECT_TRUE(row.terminals.shares_with(from.terminals)) << c.label;
       EXPECT_EQ(row.items.shares_with(from.items), !c.extra_item) << c.label;
       EXPECT_EQ(row.terminals[0].legacy_display_designator, "U4A") << c.label;
+    }
+  }
+}
+
+// The nets of each scope with every kind of text a row charges: a logical net with names and
+// aliases, a physical one whose terminal carries uids and a legacy designator, a link net with a
+// hierarchy link and its rare members, and flat nets that hold the physical row's lists or, with
+// one item more, lists of their own.
+struct ChargedNets {
+  std::vector<compiled_design::CompiledComponentRow> components;
+  PublicComponentIndex index;
+  std::vector<compiled_net::CompiledNet> logical;
+  std::vector<compiled_net::CompiledNet> physical_nets;
+  std::vector<compiled_net::CompiledNet> first;
+  std::vector<compiled_net::CompiledNet> second;
+};
+
+ChargedNets charged_nets() {
+  ChargedNets made;
+  made.components.resize(1);
+  made.components[0].display_designator = "U4A";
+  made.index["P1"][4] = {0, true};
+  compiled_net::CompiledNet logical = physical("L", {endpoint("net_label", "CLK"), endpoint("harness_power", "VCC")});
+  logical.physical_documents.clear();
+  logical.net_name = "CLK";
+  logical.original_name = "clk";
+  logical.logical_document_id = "S1";
+  logical.aliases = {"CLOCK", "CK"};
+  logical.endpoints[0].endpoint_id = "L:label";
+  logical.endpoints[0].endpoint_element_id = "E7";
+  logical.active_items.resize(1);
+  logical.active_items[0].item_id = "L:label";
+  logical.active_items[0].item_kind = "net_label";
+  made.logical.push_back(std::move(logical));
+
+  compiled_net::CompiledNet source = physical_with_terminal();
+  source.terminals[0].terminal_component_uid = "COMPUID";
+  source.active_items[1].item_physical_document = "P1";
+  made.physical_nets.push_back(source);
+
+  compiled_net::CompiledNet link = physical("K", {endpoint("sheet_entry", "CLK")});
+  link.scope = "inter_sheet_link";
+  link.source_net_ids = {"P", "Q"};
+  link.link_ids = {"K:1"};
+  compiled_net::CompiledNetHierarchy hierarchy;
+  hierarchy.hierarchy_parent_entry = "ENTRY";
+  hierarchy.hierarchy_link_name = "CLK";
+  hierarchy.hierarchy_child_name = "clk";
+  hierarchy.hierarchy_child_ids = {"P", "Q"};
+  hierarchy.hierarchy_match_kind = "name";
+  link.hierarchy = std::move(hierarchy);
+  link.mutable_rare_members().override_name = "CLK_OVERRIDE";
+  link.mutable_rare_members().parent_net_id = "F";
+  link.mutable_rare_members().child_net_id = "P";
+  made.second.push_back(std::move(link));
+
+  for (const bool extra_item : {false, true}) {
+    compiled_net::CompiledNet flat = source;
+    flat.net_id = extra_item ? "G" : "F";
+    flat.scope = compiled_net::kCompiledFlatScope;
+    flat.source_net_ids = {"P"};
+    if (extra_item) flat.active_items.push_back(flat.active_items[1]);
+    made.first.push_back(std::move(flat));
+  }
+  return made;
+}
+
+// A flat row that holds its physical source's lists is charged the same, internal records and
+// all, whether it takes what the source's row was charged or tallies the texts itself.
+TEST(PublishedFlatNets, ChargeTheSameWhetherTheirSourcesFiguresAreKnownOrNot) {
+  const ChargedNets nets = charged_nets();
+  AssemblyBudget budget;
+  compiled_design::SharedTextTable texts;
+  const auto build = [&](compiled_design::CompiledNetRow& row, const compiled_net::CompiledNet& net,
+                         const compiled_design::CompiledNetRow* members_of, const MemberTextBytes* members_of_bytes,
+                         MemberTextBytes& charged) {
+    auto built = build_public_net_row_into(row, net, nets.components, nets.index, budget, texts, members_of,
+                                           members_of_bytes, &charged);
+    ASSERT_TRUE(built.has_value()) << built.error().structured();
+  };
+  compiled_design::CompiledNetRow source;
+  compiled_design::CompiledNetRow known_row;
+  compiled_design::CompiledNetRow tallied_row;
+  MemberTextBytes source_bytes;
+  MemberTextBytes known;
+  MemberTextBytes tallied;
+  build(source, nets.physical_nets[0], nullptr, nullptr, source_bytes);
+  build(known_row, nets.first[0], &source, &source_bytes, known);
+  build(tallied_row, nets.first[0], &source, nullptr, tallied);
+  EXPECT_TRUE(known_row.terminals.shares_with(source.terminals));
+  EXPECT_TRUE(tallied_row.terminals.shares_with(source.terminals));
+  EXPECT_EQ(known.row, tallied.row);
+  EXPECT_EQ(known.internal, tallied.internal);
+  EXPECT_EQ(known.terminal_internal, tallied.terminal_internal);
+  // The terminal's component and pin uids and its legacy designator, as the source's.
+  EXPECT_EQ(tallied.internal, source_bytes.internal);
+  EXPECT_EQ(tallied.internal, std::string_view("COMPUID").size() + std::string_view("PINUID").size() +
+                                  std::string_view("U4A").size());
+}
+
+// What the builder charged for each row's texts stands for the texts in the compiled design's
+// limits: under every ceiling on all texts, and every ceiling on one text the rows were built
+// under, the check given the figures passes, counts and refuses exactly as the one that reads the
+// texts, its internal records counted or not, for rows built from nets kept or given up. A
+// diagnostic a net row gains later is read as it is; figures of other rows, or of a wider ceiling
+// on one text than the check's, are not taken.
+TEST(PublishedNetRows, TheirChargedBytesStandForTheirTextsInTheDesignLimits) {
+  const auto outcome = [](const DesignResult<void>& checked, std::uint64_t bytes) {
+    return checked ? "ok " + std::to_string(bytes) : checked.error().structured();
+  };
+  struct Case {
+    const char* label;
+    bool spent;
+    bool diagnostic;
+    bool drop_row;
+    std::uint64_t check_text_limit_cut;
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {"kept nets", false, false, false, 0},
+           {"given-up nets", true, false, false, 0},
+           {"a diagnostic added", true, true, false, 0},
+           {"a row dropped", false, false, true, 0},
+           {"a narrower text ceiling", false, false, false, 1},
+       }) {
+    // The longest text of the nets is a terminal id of 19 bytes; no row is built under 18.
+    for (const std::uint64_t text_limit : {std::uint64_t{18}, std::uint64_t{19}, std::uint64_t{1024}}) {
+      ChargedNets nets = charged_nets();
+      AssemblyBudget budget;
+      budget.limits.generated_string_bytes = text_limit;
+      auto rows = c.spent ? take_public_net_rows({nets.logical, nets.physical_nets, nets.first, nets.second,
+                                                  nets.components, nets.index},
+                                                 budget)
+                          : build_public_net_rows({nets.logical, nets.physical_nets, nets.first, nets.second,
+                                                   nets.components, nets.index},
+                                                  budget);
+      if (text_limit == 18) {
+        EXPECT_FALSE(rows.has_value()) << c.label;
+        continue;
+      }
+      ASSERT_TRUE(rows.has_value()) << c.label << ": " << rows.error().structured();
+      // L, P, the flat F and G, the link K; F holds P's lists, G P's terminals and endpoints.
+      ASSERT_EQ(rows->rows.size(), 5u) << c.label;
+      ASSERT_EQ(rows->text_bytes.written.size(), 5u) << c.label;
+      EXPECT_TRUE(rows->rows[2].items.shares_with(rows->rows[1].items)) << c.label;
+      EXPECT_TRUE(rows->rows[3].terminals.shares_with(rows->rows[1].terminals)) << c.label;
+      EXPECT_FALSE(rows->rows[3].items.shares_with(rows->rows[1].items)) << c.label;
+      compiled_design::CompiledDesign design;
+      design.schema.clear();  // longer than the ceilings on one text tried here
+      design.nets = std::move(rows->rows);
+      if (c.diagnostic) design.nets[4].diagnostics.push_back({DiagnosticSeverity::Warning, "CODE", "message", "K"});
+      if (c.drop_row) design.nets.pop_back();
+      for (const bool internal : {false, true}) {
+        project::DesignLimits limits;
+        limits.generated_string_bytes = text_limit - c.check_text_limit_cut;
+        std::uint64_t reading_bytes = 0;
+        bool passed = false;
+        for (limits.total_generated_string_bytes = 0; !passed && limits.total_generated_string_bytes < 2048;
+             ++limits.total_generated_string_bytes) {
+          auto read = compiled_design::check_compiled_design_json_limits(design, false, internal, limits, &reading_bytes);
+          std::uint64_t given_bytes = 0;
+          compiled_design::NetRowTextBytes figures = rows->text_bytes;
+          auto given = compiled_design::check_compiled_design_json_limits(design, false, internal, limits, &given_bytes,
+                                                                          std::move(figures));
+          ASSERT_EQ(outcome(given, given_bytes), outcome(read, reading_bytes))
+              << c.label << ", text ceiling " << text_limit << ", internal " << internal << ", total ceiling "
+              << limits.total_generated_string_bytes;
+          passed = read.has_value();
+        }
+        // Under a ceiling on one text below the terminal id's length nothing passes.
+        EXPECT_EQ(passed, limits.generated_string_bytes >= 19) << c.label << ", text ceiling " << text_limit;
+      }
     }
   }
 }
