@@ -447,12 +447,13 @@ DesignResult<void> attach_net_label_locations(std::vector<LogicalLocalNet>& nets
 
 std::uint64_t projected_net_room(std::uint64_t needed, std::uint64_t capacity, std::uint64_t documents_done,
                                  std::uint64_t documents) {
-  if (needed <= capacity || documents_done == 0) return needed;
+  // With the last document no more nets come.
+  if (needed <= capacity || documents_done == 0 || documents_done >= documents) return needed;
   // Doubling's room, as the list would otherwise grow: never more than that.
   std::uint64_t most = needed;
   if (capacity <= std::numeric_limits<std::uint64_t>::max() / 2) most = std::max(most, capacity * 2);
   std::uint64_t projected = most;
-  if (documents >= documents_done && needed <= std::numeric_limits<std::uint64_t>::max() / documents) {
+  if (needed <= std::numeric_limits<std::uint64_t>::max() / documents) {
     projected = needed * documents / documents_done;
   }
   const std::uint64_t half_again =

@@ -57,8 +57,9 @@ std::vector<sch::schdoc::SchDocument> documents(std::initializer_list<const Shee
 }
 
 // The list of compiled nets grown document by document as the compile grows it: never below what
-// is needed nor above what doubling would take, by at least half again each time, and for like
-// documents to their total exactly, so that making it tight at the end moves nothing.
+// is needed nor above what doubling would take, by at least half again each time but the last
+// document's, and for like documents to their total exactly, so that making it tight at the end
+// moves nothing.
 TEST(LocalCompile, TheNetListGrowsToWhatItsDocumentsPromise) {
   struct Case {
     const char* what;
@@ -80,12 +81,14 @@ TEST(LocalCompile, TheNetListGrowsToWhatItsDocumentsPromise) {
     for (std::size_t j = 0; j < c.nets.size(); ++j) {
       const std::uint64_t needed = size + c.nets[j];
       const std::uint64_t room = projected_net_room(needed, capacity, j + 1, c.nets.size());
-      if (needed <= capacity) {
+      const bool last = j + 1 == c.nets.size();
+      if (needed <= capacity || last) {
         EXPECT_EQ(room, needed) << c.what;
-      } else {
+      }
+      if (needed > capacity) {
         EXPECT_GE(room, needed) << c.what;
         EXPECT_LE(room, std::max(needed, capacity * 2)) << c.what;
-        EXPECT_TRUE(capacity == 0 || room >= std::min(needed + needed / 2, capacity * 2)) << c.what;
+        EXPECT_TRUE(last || capacity == 0 || room >= std::min(needed + needed / 2, capacity * 2)) << c.what;
         capacity = room;
         ++growths;
       }
