@@ -273,14 +273,22 @@ DesignResult<void> run_publish_flattened_nets(StepContext& context) {
   state.sheet_entry_symbol_rows = std::move(*entries);
   // No stage of this build records the harness members that link rows carry, so no harness
   // trace is planned.
-  const flattened::PublicationContext publication{extraction.physical_hierarchy.rows.documents,
-                                                  extraction.physical_hierarchy.rows.sheet_symbols,
-                                                  state.sheet_entry_symbol_rows, &*extraction.options, nullptr};
+  flattened::PublicationContext publication{extraction.physical_hierarchy.rows.documents,
+                                            extraction.physical_hierarchy.rows.sheet_symbols,
+                                            state.sheet_entry_symbol_rows, &*extraction.options, nullptr};
   const std::span<const compiled_net::CompiledNet> physical =
       state.published_physical_nets ? *state.published_physical_nets : state.physical_local_nets;
+  // The publication is the last to read the physical-local nets' naming facts and the groups (see
+  // release_spent_rows): when it reads the state's own list, it lets them go as it goes.
+  if (context.release_spent && !state.published_physical_nets) publication.spent_physical_nets = state.physical_local_nets;
   const std::span<const compiled_net::CompiledNet> links =
       state.published_link_nets ? *state.published_link_nets : state.inter_sheet->inter_sheet_nets;
   auto published = flattened::publish_flattened_nets(*state.flattened, physical, links, publication, step_limits(state));
+  // Read from copies, the publication let go of nothing of the state's own list: its naming facts
+  // go here.
+  if (context.release_spent && published && publication.spent_physical_nets.empty()) {
+    for (compiled_net::CompiledNet& net : state.physical_local_nets) compiled_net::release_naming_facts(net);
+  }
   state.published_physical_nets.reset();
   state.published_link_nets.reset();
   return published;
@@ -638,20 +646,21 @@ void release_spent_rows(CompileStep step, CompileState& state, bool native_only)
       platform::release_room(state.duplicate_publication_terminal_ids);
       break;
     case CompileStep::PublishFlattenedNets:
-      // The publication was the last to read how the physical-local nets were named and joined;
-      // the public rows and parent interfaces read their rows, names and documents.
-      for (compiled_net::CompiledNet& net : state.physical_local_nets) compiled_net::release_naming_facts(net);
-      // It was the inter-sheet nets' last reader too: the public rows read only the integration's
-      // counts, and the parent interface rows read link nets only through harness members, which
-      // no stage of this build records (see run_parent_interface_rows).
+      // The publication was the last to read how the physical-local nets were named and joined
+      // (their naming facts went with it, see run_publish_flattened_nets); the public rows and
+      // parent interfaces read their rows, names and documents. It was the inter-sheet nets' last
+      // reader too: the public rows read only the integration's counts, and the parent interface
+      // rows read link nets only through harness members, which no stage of this build records
+      // (see run_parent_interface_rows).
       if (state.inter_sheet) platform::release_room(state.inter_sheet->inter_sheet_nets);
       // The published list was made at the most rows it could reach and is the public rows' last
       // input. A tight copy would stand beside it at once, above the step's own peak, so one is
       // made only when the spare room is larger than the list; a list that cannot be moved into a
       // tight one keeps its room.
       if (state.flattened) {
-        // The groups and their merges were read by the publication last; the public rows read
-        // only what it published and its counts.
+        // The groups and their merges were read by the publication last (which emptied each group
+        // as it was done with it, when it read the state's own nets); the public rows read only
+        // what it published and its counts.
         platform::release_room(state.flattened->groups);
         platform::release_room(state.flattened->merge_events);
         std::vector<compiled_net::CompiledNet>& published = state.flattened->published_nets;

@@ -1,5 +1,6 @@
 #include "design/assembly_parts/local_compile/local_compile.hpp"
 
+#include <algorithm>
 #include <limits>
 #include <memory>
 #include <new>
@@ -444,6 +445,23 @@ DesignResult<void> attach_net_label_locations(std::vector<LogicalLocalNet>& nets
   return {};
 }
 
+std::uint64_t projected_net_room(std::uint64_t needed, std::uint64_t capacity, std::uint64_t documents_done,
+                                 std::uint64_t documents) {
+  // With the last document no more nets come.
+  if (needed <= capacity || documents_done == 0 || documents_done >= documents) return needed;
+  // Doubling's room, as the list would otherwise grow: never more than that.
+  std::uint64_t most = needed;
+  if (capacity <= std::numeric_limits<std::uint64_t>::max() / 2) most = std::max(most, capacity * 2);
+  std::uint64_t projected = most;
+  if (needed <= std::numeric_limits<std::uint64_t>::max() / documents) {
+    projected = needed * documents / documents_done;
+  }
+  const std::uint64_t half_again =
+      needed <= std::numeric_limits<std::uint64_t>::max() - needed / 2 ? needed + needed / 2 : most;
+  const std::uint64_t least = std::min(most, half_again);
+  return std::clamp(projected, least, most);
+}
+
 DesignResult<LocalCompileResult> compile_local_nets(const LocalCompileInput& input) {
   auto top_level = count_top_level_ports(input);
   if (!top_level) return platform::forward_error(top_level);
@@ -481,6 +499,12 @@ DesignResult<LocalCompileResult> compile_local_nets(const LocalCompileInput& inp
     }
     auto connectivity = compile_local_connectivity(j, input, run);
     if (!connectivity) return platform::forward_error(connectivity);
+    // Room refused here is asked for again, as it always was, when the document's nets are added.
+    std::vector<compiled_net::CompiledNet>& nets = run.result.logical_local_nets;
+    if (const std::uint64_t needed = nets.size() + connectivity->local_nets.size(); needed > nets.capacity()) {
+      (void)platform::try_reserve(
+          nets, projected_net_room(needed, nets.capacity(), j + 1, input.hierarchy.documents.size()));
+    }
     auto linked = collect_linked_sheet_entry_identities(j, input.hierarchy, input.sheet_inputs,
                                                         input.options.effective_hierarchy_mode, input.limits,
                                                         run.link);

@@ -40,6 +40,15 @@ struct LocalCompileInput {
 
 DesignResult<LocalCompileResult> compile_local_nets(const LocalCompileInput& input);
 
+// The room the compiled nets' list grows to when the next document's nets do not fit: what the
+// documents done so far, this one included, promise for all of them, kept to at least half as
+// much again as is needed and at most what doubling would take; with the last document, what is
+// needed. The list is made tight at the end, which moves every net once more unless it is tight
+// already: a design of like documents then ends at its length exactly. `needed` when that
+// already fits.
+std::uint64_t projected_net_room(std::uint64_t needed, std::uint64_t capacity, std::uint64_t documents_done,
+                                 std::uint64_t documents);
+
 // Places each net label item of the nets at the first point of the aggregate item it came from,
 // found by its source occurrence, else by the earlier of its element and object identities.
 DesignResult<void> attach_net_label_locations(std::vector<rows::LogicalLocalNet>& nets,

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
 #include "core/testing_corpus.hpp"
 #include "core/testing_expected.hpp"
 #include "design/sheet_inputs/sources/local_sources.hpp"
@@ -49,6 +54,53 @@ std::vector<sch::schdoc::SchDocument> documents(std::initializer_list<const Shee
   std::vector<sch::schdoc::SchDocument> out;
   for (const SheetAuthor* sheet : sheets) out.push_back(sheet->document());
   return out;
+}
+
+// The list of compiled nets grown document by document as the compile grows it: never below what
+// is needed nor above what doubling would take, by at least half again each time but the last
+// document's, and for like documents to their total exactly, so that making it tight at the end
+// moves nothing.
+TEST(LocalCompile, TheNetListGrowsToWhatItsDocumentsPromise) {
+  struct Case {
+    const char* what;
+    std::vector<std::uint64_t> nets;  // of each document
+    bool ends_tight;
+  };
+  const std::vector<Case> cases = {
+      {"like documents", std::vector<std::uint64_t>(200, 37), true},
+      {"like documents, a few", {5, 5, 5}, true},
+      {"one document", {12}, true},
+      {"growing documents", {1, 2, 4, 8, 16, 32, 64, 128, 256, 512}, false},
+      {"shrinking documents", {512, 256, 128, 64, 32, 16, 8, 4, 2, 1}, false},
+      {"empty documents between", {0, 9, 0, 0, 9, 9, 0, 9}, false},
+  };
+  for (const Case& c : cases) {
+    std::uint64_t size = 0;
+    std::uint64_t capacity = 0;
+    std::uint64_t growths = 0;
+    for (std::size_t j = 0; j < c.nets.size(); ++j) {
+      const std::uint64_t needed = size + c.nets[j];
+      const std::uint64_t room = projected_net_room(needed, capacity, j + 1, c.nets.size());
+      const bool last = j + 1 == c.nets.size();
+      if (needed <= capacity || last) {
+        EXPECT_EQ(room, needed) << c.what;
+      }
+      if (needed > capacity) {
+        EXPECT_GE(room, needed) << c.what;
+        EXPECT_LE(room, std::max(needed, capacity * 2)) << c.what;
+        EXPECT_TRUE(last || capacity == 0 || room >= std::min(needed + needed / 2, capacity * 2)) << c.what;
+        capacity = room;
+        ++growths;
+      }
+      size = needed;
+    }
+    if (c.ends_tight) EXPECT_EQ(capacity, size) << c.what;
+    EXPECT_LE(growths, 24u) << c.what;
+  }
+  // Counts near the top of the range do not overflow into a room below what is needed.
+  const std::uint64_t huge = std::numeric_limits<std::uint64_t>::max() - 1;
+  EXPECT_EQ(projected_net_room(huge, huge - 1, 1, 4), huge);
+  EXPECT_EQ(projected_net_room(7, 3, 0, 4), 7u);
 }
 
 TEST(LocalCompile, ALoneBusPortGetsAGeneratedNetAndASharedOneItsName) {

@@ -61,6 +61,12 @@ struct PublicationContext {
   std::span<const SheetInterfaceEntry> sheet_interface_entries;
   const project::ProjectOptions* options = nullptr;
   const HarnessLinkMembers* harness_link_members = nullptr;  // none: no trace plans
+  // For a caller that keeps the physical-local nets past the publication for their rows, names
+  // and documents alone, and the groups not at all: the very list the publication reads, whose
+  // nets' naming facts, like each group's texts, are let go as soon as the group's row is built.
+  // The row has just read them, so they are freed while still in cache rather than by a walk over
+  // every net and group afterwards. Empty, or not the list read: nothing is let go.
+  std::span<CompiledNet> spent_physical_nets = {};
 };
 
 DesignError publication_invariant(std::string_view reason);

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "design/allocation_site.hpp"
+#include "design/compiled_net/compiled_net.hpp"
 #include "design/id_index.hpp"
 #include "design/flattened/compiler_parts/net_keys.hpp"
 #include "design/flattened/publication_parts/coalesce.hpp"
@@ -254,16 +255,23 @@ DesignResult<void> publish_flattened_nets(FlatConnectivity& flat, std::span<cons
     return r;
   }
 
+  const std::span<CompiledNet> spent = context.spent_physical_nets;
+  const bool release_spent = !spent.empty() && spent.data() == physical_nets.data() && spent.size() == physical_nets.size();
   std::span<const std::uint64_t> remaining_places = source_positions;
   for (FlatGroup& group : flat.groups) {
     if (group.sources.size() > remaining_places.size()) {
       return std::unexpected(publication_invariant("flattened group sources were not all found"));
     }
-    auto row = build_flat_net_row(group, remaining_places.first(group.sources.size()), *physical_index, *link_index,
-                                  mode, budget);
+    const std::span<const std::uint64_t> places = remaining_places.first(group.sources.size());
+    auto row = build_flat_net_row(group, places, *physical_index, *link_index, mode, budget);
     if (!row) return platform::forward_error(row);
     remaining_places = remaining_places.subspan(group.sources.size());
     if (*row) published.push_back(std::move(**row));
+    if (release_spent) {
+      // Each place was checked as the row claimed its net.
+      for (const std::uint64_t place : places) compiled_net::release_naming_facts(spent[(*physical_index)[place].ordinal]);
+      group = FlatGroup{};
+    }
   }
   if (std::any_of(physical_index->begin(), physical_index->end(), [](const OwnedNet& net) { return net.row != nullptr; })) {
     return std::unexpected(publication_invariant("a physical net was omitted from flattened grouping"));

@@ -133,6 +133,65 @@ TEST(PublishFlattenedNets, SourcePositionsKeptByTheFlatteningPublishAsTheIdsDo) 
   }
 }
 
+// A caller that hands its own list over as spent gets the same publication, and each net keeps its
+// rows, names and documents but none of its naming facts; every group is emptied. A list that is
+// not the one read is left as it was.
+TEST(PublishFlattenedNets, SpentNetsLoseTheirNamingFactsAsTheirGroupsArePublished) {
+  PublicationDesign design = global_design_of_two_documents();
+  CompiledNet carried = physical_net("e", "N2", {"P2"});
+  carried.endpoints = {endpoint("net_label", "N2", "e:label"), endpoint("harness_entry", "H", "e:entry")};
+  design.nets = {labelled_net("a", "N1", {"P1"}), labelled_net("b", "N10", {"P1"}), labelled_net("c", "N2", {"P2"}),
+                 carried, labelled_net("d", "N1", {"P2"})};
+  design.nets[0].scalar_merge_name_sources = {{"N1", local_scalar::MergeKind::Port}};
+  design.nets[1].visited_objects = {{"b:port", 7, compiled_net::kPortInterface}};
+  compiled_net::HarnessNameCandidate candidate;
+  candidate.harness_candidate_value = "H";
+  design.nets[2].mutable_rare_members().harness_name_candidates = {candidate};
+  design.nets[2].mutable_rare_members().hidden_pin_names = {"VCC"};
+  const std::vector<testing::Relation> relations{relation("a", "d", RelationKind::PowerRelative),
+                                                 relation("e", "c", RelationKind::PowerRelative)};
+  auto named = flatten_connectivity(design.limits, design.nets, {}, relations, design.options.effective_hierarchy_mode);
+  ASSERT_TRUE(named.has_value()) << named.error().structured();
+  ASSERT_TRUE(name_flattened_nets(design.limits, *named, design.nets, {}, {}, {}).has_value());
+
+  const PublicationContext kept_context{design.documents, {}, {}, &design.options, nullptr};
+  FlatConnectivity kept = *named;
+  ASSERT_TRUE(publish_flattened_nets(kept, design.nets, {}, kept_context, design.limits).has_value());
+
+  std::vector<CompiledNet> spent_nets = design.nets;
+  PublicationContext spent_context = kept_context;
+  spent_context.spent_physical_nets = spent_nets;
+  FlatConnectivity spent = *named;
+  ASSERT_TRUE(publish_flattened_nets(spent, spent_nets, {}, spent_context, design.limits).has_value());
+  EXPECT_EQ(spent.published_nets, kept.published_nets);
+  EXPECT_EQ(spent.counters, kept.counters);
+  EXPECT_EQ(spent.published_totals, kept.published_totals);
+  ASSERT_EQ(spent.groups.size(), kept.groups.size());
+  for (const FlatGroup& group : spent.groups) EXPECT_EQ(group, FlatGroup{});
+  ASSERT_EQ(spent_nets.size(), design.nets.size());
+  for (std::size_t n = 0; n < spent_nets.size(); ++n) {
+    const CompiledNet& net = spent_nets[n];
+    CompiledNet expected = design.nets[n];
+    compiled_net::release_naming_facts(expected);
+    EXPECT_EQ(net, expected) << net.net_id;
+    EXPECT_FALSE(net.name_source) << net.net_id;
+    EXPECT_TRUE(net.scalar_merge_name_sources.empty()) << net.net_id;
+    EXPECT_TRUE(net.visited_objects.empty()) << net.net_id;
+    EXPECT_TRUE(net.harness_name_candidates().empty()) << net.net_id;
+  }
+  EXPECT_EQ(spent_nets[2].hidden_pin_names(), (std::vector<std::string>{"VCC"}));
+
+  // Copies of the nets are read, so the list handed over is not the one read.
+  std::vector<CompiledNet> own = design.nets;
+  PublicationContext other_context = kept_context;
+  other_context.spent_physical_nets = own;
+  FlatConnectivity other = *named;
+  ASSERT_TRUE(publish_flattened_nets(other, design.nets, {}, other_context, design.limits).has_value());
+  EXPECT_EQ(other.published_nets, kept.published_nets);
+  EXPECT_EQ(other.groups, kept.groups);
+  EXPECT_EQ(own, design.nets);
+}
+
 TEST(PublishFlattenedNets, AnEmptyPublicationStillRunsOnce) {
   FlatConnectivity flat;
   project::ProjectOptions options;
