@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "core/json_writer.hpp"
 #include "core/stage_probe.hpp"
@@ -61,16 +62,27 @@ compile_errors::GraphContractResult<std::uint64_t> prove_view_text(const Compile
       limits, [&](auto& sink) { return write_compiled_view_c0(sink, view); });
 }
 
+// The same rows in the same order, compared from the last: a built view's rows are copied just
+// before from the first to the last, so the last ones are the likeliest still in the cache, and
+// the rows read next by the text's walk from the first are the ones this leaves in it.
+template <class Row>
+bool same_rows_from_back(const std::vector<Row>& rows, const std::vector<Row>& proved) {
+  return rows.size() == proved.size() && std::equal(rows.rbegin(), rows.rend(), proved.rbegin());
+}
+
 // The view's structural graph is `proved`'s: the same root and definitions, and no gaps or the
 // same ones.
 bool has_structural_graph(const CompiledViewC0& view, const compiled_graph::StructuralGraphC0& proved) {
   if (view.root_definition_ref != proved.root_definition_ref || view.definitions.size() != proved.definitions.size()) {
     return false;
   }
-  for (std::size_t i = 0; i < view.definitions.size(); ++i) {
+  for (std::size_t i = view.definitions.size(); i-- > 0;) {
     const auto& d = view.definitions[i];
     const auto& p = proved.definitions[i];
-    if (d.id != p.id || d.instances != p.instances || d.terminals != p.terminals || d.nets != p.nets) return false;
+    if (!same_rows_from_back(d.nets, p.nets) || !same_rows_from_back(d.terminals, p.terminals) ||
+        !same_rows_from_back(d.instances, p.instances) || d.id != p.id) {
+      return false;
+    }
   }
   if (view.issues.empty()) return true;
   return std::equal(view.issues.begin(), view.issues.end(), proved.gaps.begin(), proved.gaps.end(),

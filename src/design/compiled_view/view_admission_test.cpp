@@ -70,6 +70,9 @@ TEST(CompiledViewAdmission, TakesOverAProvedStructuralGraphOnlyWhereItIsTheViews
   other_net.definitions[0].nets[0].name = "GND";
   CompiledViewC0 other_root = testing::small_view();
   other_root.root_definition_ref = "child";
+  // The first row of the first definition: the last one compared.
+  CompiledViewC0 other_first_instance = testing::small_view();
+  other_first_instance.definitions[0].instances[0].definition_ref = "child";
   struct Case {
     const char* name;
     CompiledViewC0 view;
@@ -81,6 +84,7 @@ TEST(CompiledViewAdmission, TakesOverAProvedStructuralGraphOnlyWhereItIsTheViews
       {"a definition the gate refuses", broken},
       {"another net name", other_net},
       {"another root", other_root},
+      {"another first instance", other_first_instance},
   };
   const CompiledViewC0 base = testing::small_view();
   for (const Case& c : cases) {
