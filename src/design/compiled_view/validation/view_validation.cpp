@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 #include <variant>
 
@@ -110,10 +111,69 @@ GraphContractResult<void> check_unique_known_ids(const Rows& rows, IdOf&& id_of,
   return {};
 }
 
+// One walk of the fields checks each and takes the keys both indexes need, while it is in the
+// cache: each field's live contexts enter `index`, and the hash of each field's key text is added
+// to `field_hashes`; `key` is the scratch every key text of the source is written into.
+GraphContractResult<void> check_fields(const compiled_graph::StructuralDefinitionIndex& rows,
+                                       const jo::CompiledSchematicGraphB0& graph, DesignSourceIndex& index,
+                                       std::vector<std::uint64_t>& field_hashes, KeyTexts& key) {
+  for (std::size_t f = 0; f < graph.fields.size(); ++f) {
+    const jo::AuthoredField& field = graph.fields[f];
+    if (auto r = validate_schematic_source_key(field.source_key); !r) return r;
+    if (!in_field_family(field.field, locator_record_kind(field.source_key.locator))) {
+      return compile_errors::relationship_failure("wrong Name/Text field family");
+    }
+    for (const jo::FieldContext& c : field.contexts) {
+      if (auto r = find_exact_net(rows, c.net_ref); !r) return r;
+      if (auto r = check_page_reference(index.pages, field.source_key.document_path, c.page_ref, c.physical_document_key);
+          !r) {
+        return r;
+      }
+    }
+    index.add_field_contexts(f, key);
+    key.clear();
+    add_authored_field_key_text(key, field.source_key, field.field);
+    field_hashes.push_back(KeyTextIndex::hash_of(key[0]));
+  }
+  return {};
+}
+
+// Each binding checked over the fields' index, its key written once for its own check and kept
+// as its hash alone in `binding_hashes`.
+GraphContractResult<void> check_bindings(const compiled_graph::StructuralDefinitionIndex& rows,
+                                         const DesignSourceIndex& index, std::span<const jo::SourceBinding> bindings,
+                                         std::vector<std::uint64_t>& binding_hashes, KeyTexts& key) {
+  for (const jo::SourceBinding& binding : bindings) {
+    key.clear();
+    add_binding_key_text(key, binding.source_key, binding.page_ref, binding.physical_document_key);
+    const std::uint64_t hash = KeyTextIndex::hash_of(key[0]);
+    if (auto r = validate_source_binding(rows, index, binding, key[0], hash); !r) return r;
+    binding_hashes.push_back(hash);
+  }
+  return {};
+}
+
 GraphContractResult<void> validate_design_source(const compilation::ValidatedCompiledView& view,
                                                  std::size_t position, const jo::DesignSource& source) {
   const auto& rows = view.rows(position);
   const auto& graph = source.schematic_graph;
+  // The text's proof has just read the source in its written order, ending with the fields and
+  // the bindings, most of a large source's rows: they are checked first, while they are still in
+  // the cache, and what each check finds is answered where the order of the rules below puts it.
+  // The bindings are checked over the fields' index, so only once every field has passed.
+  DesignSourceIndex index(source);
+  std::vector<std::uint64_t> field_hashes;
+  field_hashes.reserve(graph.fields.size());
+  KeyTexts key;
+  const GraphContractResult<void> fields_checked = check_fields(rows, graph, index, field_hashes, key);
+  std::vector<std::uint64_t> binding_hashes;
+  GraphContractResult<void> bindings_checked;
+  if (fields_checked) {
+    index.index_field_contexts();
+    binding_hashes.reserve(graph.source_bindings.size());
+    bindings_checked = check_bindings(rows, index, graph.source_bindings, binding_hashes, key);
+  }
+
   if (auto r = check_unique_known_ids(
           source.components, [](const auto& c) -> const std::string& { return c.instance_ref; }, rows.instances,
           "duplicate component info", "exact instance reference unavailable");
@@ -138,31 +198,7 @@ GraphContractResult<void> validate_design_source(const compilation::ValidatedCom
   }
   if (source.net_naming.size() != view.view.definitions[position].nets.size()) return compile_errors::relationship_failure("missing net naming row");
 
-  // One walk of the fields checks each and takes the keys both indexes need, while it is in the
-  // cache; `key` is the scratch every key text of the source is written into.
-  DesignSourceIndex index(source);
-  std::vector<std::uint64_t> field_hashes;
-  field_hashes.reserve(graph.fields.size());
-  KeyTexts key;
-  for (std::size_t f = 0; f < graph.fields.size(); ++f) {
-    const jo::AuthoredField& field = graph.fields[f];
-    if (auto r = validate_schematic_source_key(field.source_key); !r) return r;
-    if (!in_field_family(field.field, locator_record_kind(field.source_key.locator))) {
-      return compile_errors::relationship_failure("wrong Name/Text field family");
-    }
-    for (const jo::FieldContext& c : field.contexts) {
-      if (auto r = find_exact_net(rows, c.net_ref); !r) return r;
-      if (auto r = check_page_reference(index.pages, field.source_key.document_path, c.page_ref, c.physical_document_key);
-          !r) {
-        return r;
-      }
-    }
-    index.add_field_contexts(f, key);
-    key.clear();
-    add_authored_field_key_text(key, field.source_key, field.field);
-    field_hashes.push_back(KeyTextIndex::hash_of(key[0]));
-  }
-  index.index_field_contexts();
+  if (!fields_checked) return fields_checked;
   auto field_by_key = index_authored_fields(graph.fields, std::move(field_hashes));
   if (!field_by_key) return platform::forward_error(field_by_key);
   for (std::size_t n = 0; n < source.net_naming.size(); ++n) {
@@ -184,16 +220,7 @@ GraphContractResult<void> validate_design_source(const compilation::ValidatedCom
       return compile_errors::relationship_failure("winning field does not contribute to named net");
     }
   }
-  // Each binding's key is written once for its own check and kept as its hash alone.
-  std::vector<std::uint64_t> binding_hashes;
-  binding_hashes.reserve(graph.source_bindings.size());
-  for (const jo::SourceBinding& binding : graph.source_bindings) {
-    key.clear();
-    add_binding_key_text(key, binding.source_key, binding.page_ref, binding.physical_document_key);
-    const std::uint64_t hash = KeyTextIndex::hash_of(key[0]);
-    if (auto r = validate_source_binding(rows, index, binding, key[0], hash); !r) return r;
-    binding_hashes.push_back(hash);
-  }
+  if (!bindings_checked) return bindings_checked;
   if (auto r = check_duplicate_source_bindings(graph.source_bindings, std::move(binding_hashes)); !r) return r;
   for (const jo::NamingGap& gap : graph.naming_gaps) {
     if (gap.reason.empty()) return compile_errors::relationship_failure("empty naming gap reason");

@@ -167,6 +167,61 @@ TEST(CompiledViewValidation, RefusesEachBrokenDesignRule) {
          f[2].contexts[0].net_ref = "X";
        },
        "exact net reference unavailable"},
+      // The fields and bindings are read first, yet what they break is answered only after
+      // every rule before theirs has passed.
+      {"unknown component, then a field on an unknown net",
+       [](auto& v) {
+         design_source(v).components[0].instance_ref = "X";
+         design_source(v).schematic_graph.fields[0].contexts[0].net_ref = "X";
+       },
+       "exact instance reference unavailable"},
+      {"naming row short, then a Text field on a port",
+       [](auto& v) {
+         v.definitions[0].nets.push_back({"N2", std::nullopt, {}});
+         design_source(v).schematic_graph.fields[0].field = jo::SourceFieldName::Text;
+       },
+       "missing net naming row"},
+      {"repeated page, then a binding on an unknown terminal",
+       [](auto& v) {
+         design_source(v).schematic_graph.pages.push_back({"PG1", "b", "PD2"});
+         design_source(v).schematic_graph.source_bindings[0].targets = {jo::LocalTerminalTarget{"X"}};
+       },
+       "duplicate page identity"},
+      {"field twice, then a binding repeating it",
+       [](auto& v) {
+         auto& f = design_source(v).schematic_graph.fields;
+         f.push_back(f[0]);
+         design_source(v).schematic_graph.source_bindings[0].source_key = uid_key(K::Port, "P1");
+       },
+       "duplicate authored field"},
+      {"winner missing, then a binding on an unknown terminal",
+       [](auto& v) {
+         std::get<jo::KnownNamingOrigin>(design_source(v).net_naming[0].origin).winning_field->field =
+             jo::SourceFieldName::Text;
+         design_source(v).schematic_graph.source_bindings[0].targets = {jo::LocalTerminalTarget{"X"}};
+       },
+       "winning field unavailable"},
+      {"field on an unknown page, then a binding repeating it",
+       [](auto& v) {
+         design_source(v).schematic_graph.fields[0].contexts[0].page_ref = "X";
+         design_source(v).schematic_graph.source_bindings[0].source_key = uid_key(K::Port, "P1");
+       },
+       "page reference unavailable"},
+      {"binding on an unknown terminal, then a second binding twice",
+       [](auto& v) {
+         auto& b = design_source(v).schematic_graph.source_bindings;
+         b.push_back(b[0]);
+         b.push_back(b[0]);
+         b[1].targets = {jo::LocalTerminalTarget{"X"}};
+       },
+       "exact terminal reference unavailable"},
+      {"binding twice, then an empty gap",
+       [](auto& v) {
+         auto& b = design_source(v).schematic_graph.source_bindings;
+         b.push_back(b[0]);
+         design_source(v).schematic_graph.naming_gaps = {{std::nullopt, std::nullopt, ""}};
+       },
+       "duplicate source binding"},
       // Fields and naming rows are found at any position, and only the contexts that are not
       // removed stand for their field's association.
       {"second rows", [](auto& v) { v = view_with_second_rows(); }, "ok"},
