@@ -42,9 +42,13 @@ ValidatedCompiledView indexed_view(CompiledViewC0 view, compiled_graph::IndexedS
   return admitted;
 }
 
-// The view's own validation.
-compile_errors::GraphContractResult<ValidatedCompiledView> validated(ValidatedCompiledView admitted) {
-  if (auto valid = compiled_view::validate_compiled_view(admitted); !valid) return std::unexpected(valid.error());
+// The view's own validation, over the answers of its source rows' checks where they were made
+// before.
+compile_errors::GraphContractResult<ValidatedCompiledView> validated(
+    ValidatedCompiledView admitted, const compiled_view::SourceRowAnswers* source_rows = nullptr) {
+  const auto valid = source_rows != nullptr ? compiled_view::validate_compiled_view(admitted, *source_rows)
+                                            : compiled_view::validate_compiled_view(admitted);
+  if (!valid) return std::unexpected(valid.error());
   return admitted;
 }
 
@@ -112,16 +116,20 @@ compile_errors::GraphContractResult<ValidatedCompiledView> render_built_view(
   }
   // A built view's structural rows are copies of the proved graph's, made just before: they are
   // compared and indexed now, while both are still in the cache, rather than after the text has
-  // walked the whole view.
+  // walked the whole view; so are the source's component and terminal rows, made just before
+  // them, checked against them, their answer kept until the text has passed.
+  compiled_view::SourceRowAnswers source_rows;
   auto admitted = core::run_stage("compiled_view_structural_graph", [&] {
     if (view.issues.empty()) proved->drop_gaps();
-    return indexed_view(std::move(view), std::move(*proved), *checked, 0);
+    auto indexed = indexed_view(std::move(view), std::move(*proved), *checked, 0);
+    source_rows = compiled_view::check_source_rows(indexed);
+    return indexed;
   });
   auto text = core::run_stage("compiled_view_text", [&] { return prove_view_text(admitted.view, *checked); });
   if (!text) return platform::forward_error(text);
   admitted.text_bytes = *text;
   const core::StageScope validated_stage("compiled_view_validation");
-  return validated(std::move(admitted));
+  return validated(std::move(admitted), &source_rows);
 }
 
 // The length of a string as the writer renders it, quotes left out.

@@ -73,9 +73,20 @@ TEST(CompiledViewAdmission, TakesOverAProvedStructuralGraphOnlyWhereItIsTheViews
   // The first row of the first definition: the last one compared.
   CompiledViewC0 other_first_instance = testing::small_view();
   other_first_instance.definitions[0].instances[0].definition_ref = "child";
+  // Source rows that break a rule: over a proved graph they are checked before the text, and
+  // answered after it.
+  CompiledViewC0 unknown_component = testing::small_view();
+  testing::design_source(unknown_component).components[0].instance_ref = "X";
+  CompiledViewC0 terminal_twice = testing::small_view();
+  testing::design_source(terminal_twice).terminals.push_back({"T1", "1", std::nullopt});
+  testing::design_source(terminal_twice).schematic_graph.fields[0].contexts[0].net_ref = "X";
+  project::ContractLimits below_the_text;
+  below_the_text.max_input_bytes = testing::view_text(unknown_component).size() - 1;
   struct Case {
     const char* name;
     CompiledViewC0 view;
+    project::ContractLimits limits = {};
+    const char* refusal = nullptr;  // the message both give, where it matters which rule refuses
   };
   const Case cases[] = {
       {"the same graph, its gaps dropped", testing::small_view()},
@@ -85,18 +96,24 @@ TEST(CompiledViewAdmission, TakesOverAProvedStructuralGraphOnlyWhereItIsTheViews
       {"another net name", other_net},
       {"another root", other_root},
       {"another first instance", other_first_instance},
+      {"a component of no instance", unknown_component, {}, "exact instance reference unavailable"},
+      {"a terminal twice, then a field on an unknown net", terminal_twice, {}, "duplicate terminal info"},
+      {"a component of no instance in a text over its ceiling", unknown_component, below_the_text,
+       "input_too_large at <root>: JSON byte limit exceeded"},
   };
   const CompiledViewC0 base = testing::small_view();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     auto proved = structural_graph(base, {"gap"});
-    const auto alone = render_compiled_view_c0_json(c.view, {});
-    const auto over = render_compiled_view_c0_json(c.view, std::move(proved), {});
+    const auto alone = render_compiled_view_c0_json(c.view, c.limits);
+    const auto over = render_compiled_view_c0_json(c.view, std::move(proved), c.limits);
     ASSERT_EQ(over.has_value(), alone.has_value()) << (alone ? over.error().message() : alone.error().message());
     if (!alone) {
       EXPECT_EQ(over.error().message(), alone.error().message());
+      if (c.refusal != nullptr) EXPECT_EQ(alone.error().message(), c.refusal);
       continue;
     }
+    EXPECT_EQ(c.refusal, nullptr);
     EXPECT_EQ(over->view, alone->view);
     EXPECT_EQ(over->text_bytes, alone->text_bytes);
     EXPECT_EQ(over->structural_graph.graph(), alone->structural_graph.graph());

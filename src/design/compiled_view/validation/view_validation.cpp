@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 #include <variant>
 
@@ -153,8 +154,25 @@ GraphContractResult<void> check_bindings(const compiled_graph::StructuralDefinit
   return {};
 }
 
+// The component and terminal rows of a design source: each id non-empty, once, and a row of
+// the definition.
+GraphContractResult<void> check_component_and_terminal_rows(const compiled_graph::StructuralDefinitionIndex& rows,
+                                                            const jo::DesignSource& source) {
+  if (auto r = check_unique_known_ids(
+          source.components, [](const auto& c) -> const std::string& { return c.instance_ref; }, rows.instances,
+          "duplicate component info", "exact instance reference unavailable");
+      !r) {
+    return r;
+  }
+  return check_unique_known_ids(
+      source.terminals, [](const auto& t) -> const std::string& { return t.terminal_ref; }, rows.terminals,
+      "duplicate terminal info", "exact terminal reference unavailable");
+}
+
+// `source_rows` is the answer of check_component_and_terminal_rows, when it was made before.
 GraphContractResult<void> validate_design_source(const compilation::ValidatedCompiledView& view,
-                                                 std::size_t position, const jo::DesignSource& source) {
+                                                 std::size_t position, const jo::DesignSource& source,
+                                                 const GraphContractResult<void>* source_rows) {
   const auto& rows = view.rows(position);
   const auto& graph = source.schematic_graph;
   // The text's proof has just read the source in its written order, ending with the fields and
@@ -174,16 +192,9 @@ GraphContractResult<void> validate_design_source(const compilation::ValidatedCom
     bindings_checked = check_bindings(rows, index, graph.source_bindings, binding_hashes, key);
   }
 
-  if (auto r = check_unique_known_ids(
-          source.components, [](const auto& c) -> const std::string& { return c.instance_ref; }, rows.instances,
-          "duplicate component info", "exact instance reference unavailable");
-      !r) {
-    return r;
-  }
-  if (auto r = check_unique_known_ids(
-          source.terminals, [](const auto& t) -> const std::string& { return t.terminal_ref; }, rows.terminals,
-          "duplicate terminal info", "exact terminal reference unavailable");
-      !r) {
+  if (source_rows != nullptr) {
+    if (!*source_rows) return *source_rows;
+  } else if (auto r = check_component_and_terminal_rows(rows, source); !r) {
     return r;
   }
   if (!unique_nonempty(graph.pages, [](const auto& p) -> const std::string& { return p.id; })) {
@@ -277,14 +288,27 @@ GraphContractResult<void> validate_view_issue(const compilation::ValidatedCompil
 
 }  // namespace
 
-compile_errors::GraphContractResult<void> validate_compiled_view(const compilation::ValidatedCompiledView& view) {
+namespace {
+
+// The answer made before for the source rows of the definition at `position`, or none where they
+// are to be checked now.
+const GraphContractResult<void>* source_rows_answer(const SourceRowAnswers* answers, std::size_t position) {
+  static const GraphContractResult<void> passed;
+  if (answers == nullptr || position > answers->refused_definition) return nullptr;
+  return position == answers->refused_definition ? &answers->refusal : &passed;
+}
+
+GraphContractResult<void> validate_view(const compilation::ValidatedCompiledView& view,
+                                        const SourceRowAnswers* source_rows) {
   if (auto r = check_collection_limits(view); !r) return r;
   for (std::size_t position = 0; position < view.view.definitions.size(); ++position) {
     const auto& source = view.view.definitions[position].source;
     if (!source) continue;
     if (const auto* system = std::get_if<jo::SystemSource>(&*source)) {
       if (auto r = validate_system_source(view, position, *system); !r) return r;
-    } else if (auto r = validate_design_source(view, position, std::get<jo::DesignSource>(*source)); !r) {
+    } else if (auto r = validate_design_source(view, position, std::get<jo::DesignSource>(*source),
+                                               source_rows_answer(source_rows, position));
+               !r) {
       return r;
     }
   }
@@ -293,6 +317,32 @@ compile_errors::GraphContractResult<void> validate_compiled_view(const compilati
     if (auto r = validate_view_issue(view, page_indexes, issue); !r) return r;
   }
   return {};
+}
+
+}  // namespace
+
+compile_errors::GraphContractResult<void> validate_compiled_view(const compilation::ValidatedCompiledView& view) {
+  return validate_view(view, nullptr);
+}
+
+SourceRowAnswers check_source_rows(const compilation::ValidatedCompiledView& view) {
+  SourceRowAnswers answers;
+  for (std::size_t position = 0; position < view.view.definitions.size(); ++position) {
+    const auto& source = view.view.definitions[position].source;
+    const auto* design = source ? std::get_if<jo::DesignSource>(&*source) : nullptr;
+    if (design == nullptr) continue;
+    if (auto r = check_component_and_terminal_rows(view.rows(position), *design); !r) {
+      answers.refused_definition = position;
+      answers.refusal = std::move(r);
+      break;
+    }
+  }
+  return answers;
+}
+
+compile_errors::GraphContractResult<void> validate_compiled_view(const compilation::ValidatedCompiledView& view,
+                                                                 const SourceRowAnswers& source_rows) {
+  return validate_view(view, &source_rows);
 }
 
 }  // namespace norvex::design::compiled_view
