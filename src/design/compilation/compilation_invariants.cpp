@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <optional>
 #include <variant>
 
 #include "core/overloaded.hpp"
@@ -186,7 +188,7 @@ GraphContractResult<void> check_definition_issues(const IndexedDefinition& d, co
 }
 
 GraphContractResult<void> check_definition(const ValidatedCompilation& validated, const CompilationIndex& index,
-                                           std::size_t position) {
+                                           std::size_t position, const RealizedSourceIndex& sources) {
   const IndexedDefinition d = indexed_definition(index, position);
   const jo::CompilationDefinition& def = d.definition;
   const bool design_source = has_design_source(def);
@@ -226,7 +228,6 @@ GraphContractResult<void> check_definition(const ValidatedCompilation& validated
   }
   if (auto r = check_variants(d); !r) return r;
   if (auto r = check_boards(d); !r) return r;
-  const RealizedSourceIndex sources(def);
   if (auto r = check_definition_issues(d, sources); !r) return r;
   if (def.schematic) return check_realized_schematic(validated, index, position, sources);
   return {};
@@ -274,9 +275,15 @@ compile_errors::GraphContractResult<void> check_compilation_invariants(
     const ValidatedCompilation& validated, const compile_errors::GraphContractResult<void>& totals) {
   const CompilationC0& c = validated.compilation;
   if (!totals) return totals;
-  const CompilationIndex index(c);
+  // The source indexes read the design sources' keys, which the view's derivation has just read
+  // last: they are made first, while those rows are still in cache, and cannot fail.
+  const auto sources = std::make_unique<std::optional<RealizedSourceIndex>[]>(c.definitions.size());
   for (std::size_t position = 0; position < c.definitions.size(); ++position) {
-    if (auto r = check_definition(validated, index, position); !r) return r;
+    sources[position].emplace(c.definitions[position]);
+  }
+  const CompilationIndex index(c, validated.view);
+  for (std::size_t position = 0; position < c.definitions.size(); ++position) {
+    if (auto r = check_definition(validated, index, position, *sources[position]); !r) return r;
   }
   for (const jo::CompilationIssue& issue : c.issues) {
     if (auto r = check_compilation_issue(index, issue); !r) return r;

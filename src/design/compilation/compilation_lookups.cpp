@@ -5,6 +5,7 @@
 #include "core/overloaded.hpp"
 #include "design/compile_errors/contract_failures.hpp"
 #include "design/compiled_view/validation/source_key_checks.hpp"
+#include "design/compiled_view/view_document/validated_view.hpp"
 
 namespace norvex::design::compilation {
 namespace {
@@ -19,11 +20,12 @@ FirstIdIndex ids_of(const Rows& rows) {
 
 }  // namespace
 
-CompilationIndex::CompilationIndex(const CompilationC0& compilation)
-    : compilation_(compilation), definitions_(ids_of(compilation.definitions)) {
-  rows_.reserve(compilation.definitions.size());
-  for (const jo::CompilationDefinition& d : compilation.definitions) {
-    DefinitionRowIndex rows{ids_of(d.instances), ids_of(d.terminals), ids_of(d.nets), {}, {}, {}};
+void CompilationIndex::index_rows(const auto& indexes_of) {
+  rows_.reserve(compilation_.definitions.size());
+  for (std::size_t position = 0; position < compilation_.definitions.size(); ++position) {
+    const jo::CompilationDefinition& d = compilation_.definitions[position];
+    const auto& [instances, terminals, nets] = indexes_of(position);
+    DefinitionRowIndex rows{instances, terminals, nets, {}, {}, {}};
     if (d.schematic) {
       rows.pages = ids_of(d.schematic->pages);
       rows.bodies = ids_of(d.schematic->bodies);
@@ -31,6 +33,49 @@ CompilationIndex::CompilationIndex(const CompilationC0& compilation)
     }
     rows_.push_back(std::move(rows));
   }
+}
+
+void CompilationIndex::index_own_rows() {
+  own_.reserve(compilation_.definitions.size());
+  for (const jo::CompilationDefinition& d : compilation_.definitions) {
+    own_.push_back(OwnIndexes{ids_of(d.instances), ids_of(d.terminals), ids_of(d.nets)});
+  }
+  index_rows([&](std::size_t position) -> const OwnIndexes& { return own_[position]; });
+}
+
+CompilationIndex::CompilationIndex(const CompilationC0& compilation)
+    : compilation_(compilation), definitions_(ids_of(compilation.definitions)) {
+  index_own_rows();
+}
+
+namespace {
+
+// Whether each definition of the view's structural graph has as many instances, terminals and
+// nets as the compilation's definition at its position.
+bool same_row_counts(const CompilationC0& compilation, const compiled_graph::StructuralGraphC0& graph) {
+  if (graph.definitions.size() != compilation.definitions.size()) return false;
+  for (std::size_t position = 0; position < compilation.definitions.size(); ++position) {
+    const jo::CompilationDefinition& d = compilation.definitions[position];
+    const compiled_graph::StructuralDefinition& g = graph.definitions[position];
+    if (g.instances.size() != d.instances.size() || g.terminals.size() != d.terminals.size() ||
+        g.nets.size() != d.nets.size()) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+CompilationIndex::CompilationIndex(const CompilationC0& compilation, const ValidatedCompiledView& admitted)
+    : compilation_(compilation), definitions_(ids_of(compilation.definitions)) {
+  if (!same_row_counts(compilation, admitted.structural_graph.graph())) {
+    index_own_rows();
+    return;
+  }
+  index_rows([&](std::size_t position) -> const compiled_graph::StructuralDefinitionIndex& {
+    return admitted.rows(position);
+  });
 }
 
 IndexedDefinition indexed_definition(const CompilationIndex& index, std::size_t position) {

@@ -22,22 +22,49 @@ namespace norvex::design::compilation {
 
 using compile_errors::GraphContractResult;
 
-// First positions by id of one definition's rows and of its realized schematic's rows.
+struct ValidatedCompiledView;
+
+// First positions by id of one definition's rows and of its realized schematic's rows. The
+// instances', terminals' and nets' indexes may be another index's, which must outlive this one.
 struct DefinitionRowIndex {
-  FirstIdIndex instances, terminals, nets;
+  const FirstIdIndex& instances;
+  const FirstIdIndex& terminals;
+  const FirstIdIndex& nets;
   FirstIdIndex pages, bodies, contacts;
 };
 
 class CompilationIndex {
  public:
   explicit CompilationIndex(const CompilationC0& compilation);
+  // The same index, but for the instances, terminals and nets of each definition the compiled
+  // view derived from this compilation has already indexed: its structural graph holds the
+  // definitions' rows in their order, converted one for one, so the first position of each of
+  // their ids is the same. Those are taken from `admitted`, which must outlive the index, unless
+  // its rows are not as many as the compilation's.
+  CompilationIndex(const CompilationC0& compilation, const ValidatedCompiledView& admitted);
+  // The rows' indexes may be the index's own, which its rows point at: a copy would point at
+  // the original's.
+  CompilationIndex(const CompilationIndex&) = delete;
+  CompilationIndex& operator=(const CompilationIndex&) = delete;
+  CompilationIndex(CompilationIndex&&) = default;
+
   const CompilationC0& compilation() const { return compilation_; }
   const FirstIdIndex& definitions() const { return definitions_; }
   const DefinitionRowIndex& rows(std::size_t definition) const { return rows_[definition]; }
 
  private:
+  struct OwnIndexes {
+    FirstIdIndex instances, terminals, nets;
+  };
+  // The rows' indexes, the instances', terminals' and nets' those `indexes_of` gives for each
+  // definition's position.
+  void index_rows(const auto& indexes_of);
+  // The same with the instances', terminals' and nets' indexes made, in `own_`.
+  void index_own_rows();
+
   const CompilationC0& compilation_;
   FirstIdIndex definitions_;
+  std::vector<OwnIndexes> own_;
   std::vector<DefinitionRowIndex> rows_;
 };
 

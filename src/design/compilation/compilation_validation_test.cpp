@@ -724,6 +724,43 @@ TEST(RealizedSourceIndex, GroupsKeysExactlyAsTheirTextsWould) {
   EXPECT_TRUE(grouped.fields(record_key(K::Port, "D")).empty());
 }
 
+TEST(CompilationIndex, TakesTheRowIndexesOfItsOwnAdmittedViewAndAnswersAsAlone) {
+  CompilationC0 c = small_compilation();
+  design_definition(c).instances.push_back({"U2", std::nullopt, design_definition(c).instances[0].component});
+  design_definition(c).terminals.push_back({"T2", "U2", jo::CompilationPin{"1", "A", "Passive"}});
+  design_definition(c).nets.push_back(
+      {"N2", "NET2", {jo::StructuralTerminalMember{"T2"}}, design_definition(c).nets[0].naming});
+  auto validated = validate_compilation(std::move(c), {});
+  ASSERT_TRUE(validated) << validated.error().message();
+  const CompilationC0& compilation = validated->compilation;
+  const CompilationIndex alone(compilation);
+  const CompilationIndex handed(compilation, validated->view);
+  EXPECT_EQ(&handed.rows(0).terminals, &validated->view.rows(0).terminals);
+  struct Case {
+    const char* id;
+    std::optional<std::size_t> instance, terminal, net;
+  };
+  const Case cases[] = {{"U1", 0, std::nullopt, std::nullopt}, {"U2", 1, std::nullopt, std::nullopt},
+                        {"T2", std::nullopt, 1, std::nullopt}, {"N1", std::nullopt, std::nullopt, 0},
+                        {"N2", std::nullopt, std::nullopt, 1},  {"X", std::nullopt, std::nullopt, std::nullopt}};
+  for (const CompilationIndex* index : {&alone, &handed}) {
+    for (const Case& k : cases) {
+      EXPECT_EQ(index->rows(0).instances.find(k.id), k.instance) << k.id;
+      EXPECT_EQ(index->rows(0).terminals.find(k.id), k.terminal) << k.id;
+      EXPECT_EQ(index->rows(0).nets.find(k.id), k.net) << k.id;
+    }
+    EXPECT_EQ(index->rows(0).contacts.find("K3"), std::optional<std::size_t>(2));
+  }
+  // A view whose rows are not as many as the compilation's is not the compilation's: its
+  // indexes are not taken, and the compilation's own rows are found.
+  CompilationC0 grown = compilation;
+  design_definition(grown).terminals.push_back({"T3", "U2", jo::CompilationPin{"2", "B", "Passive"}});
+  const CompilationIndex own(grown, validated->view);
+  EXPECT_NE(&own.rows(0).terminals, &validated->view.rows(0).terminals);
+  EXPECT_EQ(own.rows(0).terminals.find("T3"), std::optional<std::size_t>(2));
+  EXPECT_EQ(own.rows(0).instances.find("U2"), std::optional<std::size_t>(1));
+}
+
 TEST(CompilationValidation, AnIssueOfASourcelessOwnerKeepsNoPage) {
   CompilationC0 c = small_compilation();
   design_definition(c).source.reset();
