@@ -1,10 +1,12 @@
 #include "design/compilation/native/known_components.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 #include <utility>
 #include <unordered_map>
+#include <vector>
 
 #include "design/compilation/native/native_reserve.hpp"
 #include "design/compilation/native/realization_state.hpp"
@@ -60,13 +62,21 @@ NativeCompilationResult<jo::KnownComponent> build_known_component(const PublicCo
 }
 
 NativeCompilationResult<std::vector<jo::CompilationInstance>> build_known_instances(
-    const NativeCompilationContext& context) {
+    const NativeCompilationContext& context, std::vector<bool>* proven_rows) {
   // Of two rows with one key, and of two proofs of one instance, the later counts: each index is
   // filled from the end, and keeps the first position it is given.
   const auto& components = context.public_components;
   FirstIdIndex rows;
   rows.reserve(components.size());
-  for (std::size_t i = components.size(); i-- > 0;) rows.insert(components[i].key, i);
+  // The earlier rows that repeat a later row's key, each with the position the index keeps for
+  // that key: they are proved exactly when that row is.
+  std::vector<std::pair<std::size_t, std::size_t>> repeats;
+  for (std::size_t i = components.size(); i-- > 0;) {
+    const std::size_t before = rows.size();
+    const std::uint64_t hash = FirstIdIndex::hash_of(components[i].key);
+    rows.insert(components[i].key, i, hash);
+    if (proven_rows != nullptr && rows.size() == before) repeats.emplace_back(i, *rows.find(components[i].key, hash));
+  }
   std::vector<std::pair<std::string_view, const PublicComponentRow*>> proofs;
   if (auto reserved = reserve_native_rows(proofs, context.component_proofs.size(), "native_compilation",
                                           "component_proof_rows");
@@ -77,6 +87,12 @@ NativeCompilationResult<std::vector<jo::CompilationInstance>> build_known_instan
     const auto row = rows.find(key);
     if (!row) return std::unexpected(selection_failure("canonical component proof has no retained native row"));
     proofs.emplace_back(instance, &components[*row]);
+  }
+  if (proven_rows != nullptr) {
+    // Each proof's key names the row the index keeps; the rows that repeat its key follow it.
+    proven_rows->assign(components.size(), false);
+    for (const auto& [instance, row] : proofs) (*proven_rows)[static_cast<std::size_t>(row - components.data())] = true;
+    for (const auto& [repeat, kept] : repeats) (*proven_rows)[repeat] = (*proven_rows)[kept];
   }
   FirstIdIndex proved;
   proved.reserve(proofs.size());
@@ -133,7 +149,7 @@ NativeCompilationResult<std::vector<const SourceViewRecords*>> source_views_of_d
 }
 
 NativeCompilationResult<std::vector<jo::ComponentAdmissionIssue>> admit_components(
-    const NativeCompilationContext& context) {
+    const NativeCompilationContext& context, const std::vector<bool>* proven_rows) {
   if (!context.body_evidence) return std::unexpected(selection_failure("retained component body evidence unavailable"));
   auto views = source_views_of_documents(context);
   if (!views) return platform::forward_error(views);
@@ -160,9 +176,14 @@ NativeCompilationResult<std::vector<jo::ComponentAdmissionIssue>> admit_componen
     return t;
   };
 
+  // Whether a row's key has a proof: from the marks when given (they hold one per row), which
+  // spares a look-up of every key in the proofs' tree, else by that look-up.
+  const auto& components = context.public_components;
+  const bool marked = proven_rows != nullptr && proven_rows->size() == components.size();
   std::vector<jo::ComponentAdmissionIssue> entries;
-  for (const PublicComponentRow& row : context.public_components) {
-    if (context.component_proofs.contains(row.key)) continue;
+  for (std::size_t i = 0; i < components.size(); ++i) {
+    if (marked ? (*proven_rows)[i] : context.component_proofs.contains(components[i].key)) continue;
+    const PublicComponentRow& row = components[i];
     const auto& [evidence, retained, selector_rows, components_of] = made_tables();
     std::vector<jo::SourceBody> bodies;
     if (const auto items = evidence.find(row.key); items != evidence.end()) {

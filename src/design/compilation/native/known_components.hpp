@@ -26,8 +26,10 @@ NativeCompilationResult<void> build_known_component_into(const PublicComponentRo
                                                          json_output::KnownComponent& component);
 
 // The Design definition's instances, each with the known component its canonical proof names.
+// `proven_rows`, when given, is set to say for each public component row whether its key has a
+// canonical proof (not to be read after a refusal).
 NativeCompilationResult<std::vector<json_output::CompilationInstance>> build_known_instances(
-    const NativeCompilationContext& context);
+    const NativeCompilationContext& context, std::vector<bool>* proven_rows = nullptr);
 
 // The records of a logical document's source view.
 NativeCompilationResult<const SourceViewRecords*> source_view_of_document(const NativeCompilationContext& context,
@@ -41,7 +43,9 @@ NativeCompilationResult<std::vector<const SourceViewRecords*>> source_views_of_d
 
 // One admission entry per compiled component without a canonical proof, listing the drawn
 // bodies its retained evidence ties to it with the most exact selector that can be proven.
+// `proven_rows`, when given with one mark per row (as build_known_instances sets it), says which
+// rows have a proof, instead of looking every key up among the proofs.
 NativeCompilationResult<std::vector<json_output::ComponentAdmissionIssue>> admit_components(
-    const NativeCompilationContext& context);
+    const NativeCompilationContext& context, const std::vector<bool>* proven_rows = nullptr);
 
 }  // namespace norvex::design::compilation

@@ -78,13 +78,15 @@ compile_errors::NativeCompilationResult<ValidatedCompilation> realize_and_valida
   if (!schematic) return platform::forward_error(schematic);
   d.schematic = std::move(*schematic);
   const core::StageScope facts_stage("compilation_facts");
-  auto instances = core::run_stage("known_instances", [&] { return build_known_instances(context); });
+  // Which component rows have a proof, found while the instances look their proofs' rows up.
+  std::vector<bool> proven_rows;
+  auto instances = core::run_stage("known_instances", [&] { return build_known_instances(context, &proven_rows); });
   if (!instances) return platform::forward_error(instances);
   d.instances = std::move(*instances);
   auto terminals = core::run_stage("engineering_terminals", [&] { return build_engineering_terminals(context, d.issues, texts); });
   if (!terminals) return platform::forward_error(terminals);
   d.terminals = std::move(*terminals);
-  auto admissions = core::run_stage("component_admissions", [&] { return admit_components(context); });
+  auto admissions = core::run_stage("component_admissions", [&] { return admit_components(context, &proven_rows); });
   if (!admissions) return platform::forward_error(admissions);
   for (auto& entry : *admissions) d.issues.push_back(std::move(entry));
 

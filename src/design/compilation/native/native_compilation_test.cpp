@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "design/compilation/native/engineering_terminals.hpp"
 #include "design/compilation/native/known_components.hpp"
@@ -212,6 +215,47 @@ TEST(KnownComponents, AdmitBodiesWithoutARetainedSelectorAsUnavailable) {
   EXPECT_EQ(miss.reason, "retained component source selector unavailable or ambiguous");
   c.body_evidence->clear();
   EXPECT_TRUE(admit_components(c).value().at(0).source_bodies.empty());
+}
+
+TEST(KnownComponents, MarkTheProvedRowsAsTheProofsKeysDo) {
+  // Rows by key, the keys proved, and which rows the marks must call proved: a key repeated
+  // before or after its proved row, and a repeated key without a proof.
+  struct Case {
+    std::vector<std::string> keys;
+    std::vector<std::string> proved;
+    std::vector<bool> marks;
+  };
+  const std::vector<Case> cases = {
+      {{"K1", "K2"}, {"K1"}, {true, false}},
+      {{"K2", "K1", "K2"}, {"K1"}, {false, true, false}},
+      {{"K1", "K2", "K1"}, {"K1"}, {true, false, true}},
+      {{"K2", "K1", "K1", "K3", "K1"}, {"K1", "K3"}, {false, true, true, true, true}},
+      {{"K1", "K2", "K1", "K2"}, {"K1", "K2"}, {true, true, true, true}},
+  };
+  for (const Case& c : cases) {
+    NativeCompilationContext context = small_context();
+    const PublicComponentRow model = context.public_components[0];
+    context.public_components.clear();
+    for (std::size_t i = 0; i < c.keys.size(); ++i) {
+      PublicComponentRow row = model;
+      row.key = c.keys[i];
+      row.designator = "U" + std::to_string(i);
+      context.public_components.push_back(std::move(row));
+    }
+    context.component_proofs.clear();
+    context.design_definition.instances.clear();
+    for (const std::string& key : c.proved) {
+      context.component_proofs[key] = "I" + key;
+      context.design_definition.instances.push_back({"I" + key, std::nullopt});
+    }
+    std::vector<bool> marks;
+    ASSERT_TRUE(build_known_instances(context, &marks)) << c.keys.size();
+    EXPECT_EQ(marks, c.marks) << c.keys.size();
+    // The admission gives the same entries from the marks as by looking each key up.
+    const auto looked_up = admit_components(context).value();
+    EXPECT_EQ(admit_components(context, &marks).value(), looked_up) << c.keys.size();
+    EXPECT_EQ(looked_up.size(), static_cast<std::size_t>(std::ranges::count(c.marks, false))) << c.keys.size();
+  }
 }
 
 TEST(EngineeringTerminals, DescribeATerminalOnlyWhenItsPinsAgree) {

@@ -73,6 +73,21 @@ bool sorted_contains(const std::vector<ObjectHandle>& handles, const ObjectHandl
   return std::binary_search(handles.begin(), handles.end(), handle, source::HandleLess{});
 }
 
+// The kinds of record the realization looks up by UniqueID: drawn bodies, contacts of every
+// admitted role, and the sheet symbols pages hang under.
+bool found_by_uid(SchematicObjectKind kind) {
+  switch (kind) {
+    case SchematicObjectKind::Component:
+    case SchematicObjectKind::Pin:
+    case SchematicObjectKind::SheetSymbol:
+    case SchematicObjectKind::SheetEntry:
+    case SchematicObjectKind::Port:
+    case SchematicObjectKind::PowerPort:
+    case SchematicObjectKind::HarnessEntry: return true;
+    default: return false;
+  }
+}
+
 // --- A pin's identity text, written from its fields ---------------------------------------------
 
 // A JSON string literal of a text, quotes included, in the identity texts' pure-ASCII form.
@@ -273,7 +288,9 @@ DesignResult<PinGraphicalIdentities> build_pin_graphical_identities(const SchDoc
     if (record.variant() == SchRecordVariant::Pin && owner && row_of(component_records, *owner) != nullptr) {
       state.pin_owners.emplace_back(handle, *owner);
     }
-    if (const auto kind = prepared_compiled_view::locatable_kind(record.variant())) {
+    // Only the kinds the realization finds by UniqueID are listed: the others (wires, labels,
+    // junctions and the like, most of a sheet) would cost a read of each record's UniqueID.
+    if (const auto kind = prepared_compiled_view::locatable_kind(record.variant()); kind && found_by_uid(*kind)) {
       uid_rows.push_back({RecordUidView{*kind, unique_id_of(record)}, handle});
     }
   });

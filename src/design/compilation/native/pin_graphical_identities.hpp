@@ -82,7 +82,7 @@ struct PinGraphicalIdentities {
   // The components by identity key: component component_positions[i] has key component_keys[i].
   std::vector<ComponentIdentityView> component_keys;
   std::vector<std::size_t> component_positions;
-  // The identity-bearing records: record i has key uid_keys[i].
+  // The identity-bearing records of the kinds looked up by UniqueID: record i has key uid_keys[i].
   std::vector<RecordUidView> uid_keys;
   std::vector<sch::schdoc::ObjectHandle> uid_records;
   // Each pin owned by a component, with that component, by pin handle.
@@ -99,7 +99,8 @@ struct PinGraphicalIdentities {
   // The pins of one identity text, in document order.
   std::span<const GraphicalIdentityPin> pins_with_identity(std::string_view text) const;
 
-  // The records of one kind and UniqueID, in document order.
+  // The records of one kind and UniqueID, in document order (components, pins, sheet symbols and
+  // entries, ports, power ports and harness entries; none of any other kind).
   std::span<const sch::schdoc::ObjectHandle> records_with_uid(json_output::SchematicObjectKind kind,
                                                               std::string_view unique_id) const;
   // The component owning a pin, or null.

@@ -112,7 +112,7 @@ TEST(PinGraphicalIdentities, PinsTakeTheirIdentityFromTheComponentOrTheirOwnUid)
   ASSERT_EQ(key.size(), 1u);
   EXPECT_EQ(b.state.components[key[0]].component.handle, record_at(b.document, 1));
 
-  // Labels and parameters are not identity-bearing (the sheet record is); pins of one UID keep document order.
+  // Labels, parameters and the sheet record are not looked up by UniqueID; pins of one UID keep document order.
   const std::vector<RecordUidView>& keys = b.state.uid_keys;
   ASSERT_EQ(keys.size(), b.state.uid_records.size());
   for (const RecordUidView& k : keys) {
@@ -128,6 +128,42 @@ TEST(PinGraphicalIdentities, PinsTakeTheirIdentityFromTheComponentOrTheirOwnUid)
   EXPECT_TRUE(b.state.records_with_uid(SchematicObjectKind::Pin, "ABSENT").empty());
   EXPECT_EQ(b.state.records_with_uid(SchematicObjectKind::Component, "CU").size(), 1u);
   EXPECT_LT(keys.front().kind, keys.back().kind);
+}
+
+TEST(PinGraphicalIdentities, ListByUniqueIdTheKindsTheRealizationLooksUp) {
+  // Each record with its own UniqueID: the kinds of drawn bodies, contacts and sheet symbols are
+  // found by it, the wiring and labels are not listed.
+  struct Case {
+    std::string record;
+    SchematicObjectKind kind;
+    bool listed;
+  };
+  const std::vector<Case> cases = {
+      {"|RECORD=1|OwnerIndex=0|UniqueID=U1|CurrentPartId=1", SchematicObjectKind::Component, true},
+      {"|RECORD=2|OwnerIndex=0|UniqueID=U2|Designator=1", SchematicObjectKind::Pin, true},
+      {"|RECORD=15|OwnerIndex=0|UniqueID=U3", SchematicObjectKind::SheetSymbol, true},
+      {"|RECORD=16|OwnerIndex=0|UniqueID=U4|Name=E", SchematicObjectKind::SheetEntry, true},
+      {"|RECORD=17|OwnerIndex=0|UniqueID=U5|Text=GND", SchematicObjectKind::PowerPort, true},
+      {"|RECORD=18|OwnerIndex=0|UniqueID=U6|Name=P", SchematicObjectKind::Port, true},
+      {"|RECORD=216|OwnerIndex=0|UniqueID=U7|Name=H", SchematicObjectKind::HarnessEntry, true},
+      {"|RECORD=25|OwnerIndex=0|UniqueID=U8|Text=N", SchematicObjectKind::NetLabel, false},
+      {"|RECORD=27|OwnerIndex=0|UniqueID=U9|LocationCount=2|X1=0|Y1=0|X2=10|Y2=0", SchematicObjectKind::Wire, false},
+      {"|RECORD=29|OwnerIndex=0|UniqueID=U10|Location.X=10|Location.Y=0", SchematicObjectKind::Junction, false},
+  };
+  std::vector<std::string> records;
+  for (const Case& c : cases) records.push_back(c.record);
+  const Built b = build(records);
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const std::string uid = "U" + std::to_string(i + 1);
+    const auto found = b.state.records_with_uid(cases[i].kind, uid);
+    if (cases[i].listed) {
+      EXPECT_EQ(std::vector<ObjectHandle>(found.begin(), found.end()), (std::vector<ObjectHandle>{record_at(b.document, i + 1)}))
+          << cases[i].record;
+    } else {
+      EXPECT_TRUE(found.empty()) << cases[i].record;
+    }
+  }
+  EXPECT_EQ(b.state.uid_keys.size(), static_cast<std::size_t>(std::ranges::count_if(cases, [](const Case& c) { return c.listed; })));
 }
 
 TEST(PinGraphicalIdentities, ComponentsOfOneKeyAreListedTogether) {
