@@ -107,6 +107,10 @@ struct FlatConnectivity {
   // made of, group after group in the order of their sources, so that the publication finds its
   // sources without hashing their ids; empty when the groups came from elsewhere.
   std::vector<std::uint64_t> group_source_positions;
+  // The net_id_hash of every physical-local net's id, in the nets' order, taken as the groups
+  // copied the ids, so that the publication orders the nets without reading their ids again;
+  // empty when the groups came from elsewhere.
+  std::vector<std::uint32_t> net_id_hashes;
   std::vector<MergeEvent> merge_events;
   // Candidates after the cycle filter, per family; bus member joins are counted nowhere.
   std::uint64_t hierarchy_link_merges = 0;

@@ -446,6 +446,7 @@ class Flattener {
     if (auto r = reserve_items(out_.group_source_positions, n, kFlattenPhase, "flattened_group_source_positions"); !r) {
       return r;
     }
+    if (auto r = assign_zeroed(out_.net_id_hashes, n, kFlattenPhase, "flattened_net_id_hashes"); !r) return r;
     for (std::uint32_t i = 0; i < n; ++i) {
       const std::uint32_t root = netlist::find_root_compressing(connectivity_, i);
       if (seen[root]) continue;
@@ -457,6 +458,8 @@ class Flattener {
         if (auto r = charge_id(m); !r) return r;
         auto id = try_copy_string(nets_[m].net_id, kFlattenPhase, "flattened_source_net_id");
         if (!id) return platform::forward_error(id);
+        // Every net is the source of one group: its id is hashed here, just read for the copy.
+        out_.net_id_hashes[m] = net_id_hash(*id);
         group.sources.push_back(std::move(*id));
         out_.group_source_positions.push_back(m);
       }

@@ -17,6 +17,9 @@ namespace norvex::design::flattened {
 // over all earlier records would have matched. Each key borrows the texts of the net it names;
 // texts compared ignoring case hash by their case-folded form, so that equal keys hash alike.
 
+// The hash by which the publication orders nets by their ids: the lower half of the id's.
+inline std::uint32_t net_id_hash(std::string_view id) { return static_cast<std::uint32_t>(hash_bytes(id)); }
+
 inline void add_text(WordHasher& hasher, std::string_view text) {
   hasher.add(text.size());
   hasher.add(hash_bytes(text));

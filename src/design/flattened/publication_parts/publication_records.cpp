@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "design/budget.hpp"
+#include "design/flattened/compiler_parts/net_keys.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::design::flattened {
@@ -85,7 +86,7 @@ DesignResult<const PhysicalDocumentIndexEntry*> find_physical_document(const Phy
 
 namespace {
 
-std::uint32_t owned_net_hash(std::string_view key) { return static_cast<std::uint32_t>(FirstIdIndex::hash_of(key)); }
+std::uint32_t owned_net_hash(std::string_view key) { return net_id_hash(key); }
 
 bool owned_net_before(std::uint32_t hash, std::string_view key, std::uint32_t other_hash, std::string_view other_key) {
   return hash != other_hash ? hash < other_hash : key < other_key;
@@ -94,7 +95,9 @@ bool owned_net_before(std::uint32_t hash, std::string_view key, std::uint32_t ot
 }  // namespace
 
 DesignResult<OwnedNetIndex> index_owned_nets(std::span<const CompiledNet> nets, std::string_view scope,
-                                             std::span<const TerminalLessFacts> facts) {
+                                             std::span<const TerminalLessFacts> facts,
+                                             std::span<const std::uint32_t> id_hashes) {
+  const bool hashed = id_hashes.size() == nets.size();
   if (facts.size() != nets.size()) return std::unexpected(publication_invariant("flattened publication fact count is invalid"));
   OwnedNetIndex index;
   if (auto r = reserve_items(index, nets.size(), kPublicationPhase, "owned_net_index"); !r) {
@@ -110,7 +113,7 @@ DesignResult<OwnedNetIndex> index_owned_nets(std::span<const CompiledNet> nets, 
     owned.row = &net;
     owned.ordinal = i;
     owned.facts = facts[i];
-    owned.hash = owned_net_hash(owned.key);
+    owned.hash = hashed ? id_hashes[i] : owned_net_hash(owned.key);
     index.push_back(std::move(owned));
   }
   std::sort(index.begin(), index.end(), [](const OwnedNet& a, const OwnedNet& b) {

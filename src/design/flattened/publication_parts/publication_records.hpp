@@ -144,11 +144,15 @@ struct OwnedNet {
 // The owned nets of one scope, sorted by hash and then key, keys unique.
 using OwnedNetIndex = std::vector<OwnedNet>;
 
+// `id_hashes`, when it holds one per net, gives each net's net_id_hash, so that the ids are not
+// read again; otherwise each id is hashed here.
 DesignResult<OwnedNetIndex> index_owned_nets(std::span<const CompiledNet> nets, std::string_view scope,
-                                             std::span<const TerminalLessFacts> facts);
+                                             std::span<const TerminalLessFacts> facts,
+                                             std::span<const std::uint32_t> id_hashes = {});
 // The index views its nets: a list that ends with the call cannot be indexed.
 DesignResult<OwnedNetIndex> index_owned_nets(std::vector<CompiledNet>&& nets, std::string_view scope,
-                                             std::span<const TerminalLessFacts> facts) = delete;
+                                             std::span<const TerminalLessFacts> facts,
+                                             std::span<const std::uint32_t> id_hashes = {}) = delete;
 // The net under `key`, still unclaimed; the two lookup failures are invariants.
 DesignResult<OwnedNet*> find_owned_net(OwnedNetIndex& index, std::string_view key);
 // Each position in the list the index was built from, replaced by the place of that net in the

@@ -232,8 +232,9 @@ DesignResult<void> publish_flattened_nets(FlatConnectivity& flat, std::span<cons
   if (!candidates) return platform::forward_error(candidates);
 
   const bool no_link_nets = link_nets.empty();
-  auto physical_index = index_owned_nets(physical_nets, compiled_net::kPhysicalLocalScope, *facts);
+  auto physical_index = index_owned_nets(physical_nets, compiled_net::kPhysicalLocalScope, *facts, flat.net_id_hashes);
   if (!physical_index) return platform::forward_error(physical_index);
+  platform::release_room(flat.net_id_hashes);
   // The index holds every net's facts from here on: the list goes before the rows are built, and
   // with it more room than the sources' places below take.
   platform::release_room(*facts);

@@ -6,6 +6,7 @@
 
 #include "design/flattened/compiler_parts/flat_test_support.hpp"
 #include "design/flattened/compiler_parts/flatten.hpp"
+#include "design/flattened/compiler_parts/net_keys.hpp"
 #include "design/flattened/naming/flat_naming.hpp"
 
 namespace norvex::design::flattened {
@@ -100,9 +101,15 @@ TEST(PublishFlattenedNets, SourcePositionsKeptByTheFlatteningPublishAsTheIdsDo) 
     }
   }
   EXPECT_EQ(flat->group_source_positions, expected_positions);
+  // So are the hashes of the nets' ids, in the nets' order; the publication orders the nets by
+  // them as it would by hashing the ids itself.
+  std::vector<std::uint32_t> expected_hashes;
+  for (const CompiledNet& net : design.nets) expected_hashes.push_back(net_id_hash(net.net_id));
+  EXPECT_EQ(flat->net_id_hashes, expected_hashes);
   const PublicationContext context{design.documents, {}, {}, &design.options, nullptr};
   FlatConnectivity by_id = *flat;
   by_id.group_source_positions.clear();
+  by_id.net_id_hashes.clear();
   ASSERT_TRUE(publish_flattened_nets(by_id, design.nets, {}, context, design.limits).has_value());
   FlatConnectivity by_position = *flat;
   ASSERT_TRUE(publish_flattened_nets(by_position, design.nets, {}, context, design.limits).has_value());
@@ -110,6 +117,7 @@ TEST(PublishFlattenedNets, SourcePositionsKeptByTheFlatteningPublishAsTheIdsDo) 
   EXPECT_EQ(by_position.counters, by_id.counters);
   EXPECT_EQ(by_position.published_totals, by_id.published_totals);
   EXPECT_TRUE(by_position.group_source_positions.empty());
+  EXPECT_TRUE(by_position.net_id_hashes.empty());
   // The terminal-less label net of the group with terminals is recovered beside the group's row.
   EXPECT_TRUE(std::any_of(by_id.published_nets.begin(), by_id.published_nets.end(),
                           [](const CompiledNet& net) { return net.net_name == "N2" && net.terminals.empty(); }));
