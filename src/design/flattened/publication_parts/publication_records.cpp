@@ -76,6 +76,11 @@ DesignResult<const PhysicalDocumentIndexEntry*> find_physical_document(const Phy
                                                                        PublicationBudget& budget,
                                                                        RecentPhysicalDocument* recent) {
   if (auto charged = budget.cross_reference(); !charged) return platform::forward_error(charged);
+  return look_up_physical_document(index, identity, recent);
+}
+
+const PhysicalDocumentIndexEntry* look_up_physical_document(const PhysicalDocumentIndex& index,
+                                                            std::string_view identity, RecentPhysicalDocument* recent) {
   const auto search = [&](std::string_view key) -> const PhysicalDocumentIndexEntry* {
     const auto found = std::lower_bound(index.begin(), index.end(), key,
                                         [](const auto& entry, std::string_view wanted) { return entry.identity < wanted; });

@@ -104,6 +104,10 @@ DesignResult<const PhysicalDocumentIndexEntry*> find_physical_document(const Phy
                                                                        std::string_view identity,
                                                                        PublicationBudget& budget,
                                                                        RecentPhysicalDocument* recent = nullptr);
+// find_physical_document without its cross-reference, for a caller that charged it already.
+const PhysicalDocumentIndexEntry* look_up_physical_document(const PhysicalDocumentIndex& index,
+                                                            std::string_view identity,
+                                                            RecentPhysicalDocument* recent = nullptr);
 
 // The ten facts of a physical-local net from which a flat net without terminals is judged.
 struct TerminalLessFacts {

@@ -194,11 +194,11 @@ class FactBuilder {
       if (!found) return platform::forward_error(found);
       bus_port = *found;
     }
-    bool root_document = false;
-    for (const std::string& document : net.physical_documents) {
-      auto entry = find_physical_document(documents_, document, budget_, &recent_document_);
-      if (!entry) return platform::forward_error(entry);
-      if (*entry && (*entry)->root) root_document = true;
+    // One cross-reference per document, charged here as their look-ups would be; the documents
+    // are looked up only for a net whose other facts leave the root document to decide, since
+    // reading every net's document ids is a walk over texts the rows hold apart.
+    if (auto charged = budget_.cross_reference(net.physical_documents.size()); !charged) {
+      return platform::forward_error(charged);
     }
     if (net.endpoints.empty()) return facts;
     if (no_terminals) {
@@ -210,7 +210,7 @@ class FactBuilder {
     facts[TerminalLessFacts::kHarnessPortEndpoint] = has_role(net, {"harness_port"});
     facts[TerminalLessFacts::kMemberLabel] = net.bus_range().member_count != 0 && has_role(net, {"net_label"});
     facts[TerminalLessFacts::kRootBusPort] =
-        port && !has_role(net, {"sheet_entry"}) && root_document && (net.auto_named || bus_port);
+        port && !has_role(net, {"sheet_entry"}) && (net.auto_named || bus_port) && on_root_document(net);
     facts[TerminalLessFacts::kPortLikeEndpoint] = has_role(net, {"power_port", "port", "harness_entry"});
     facts[TerminalLessFacts::kLabelLikeEndpoint] = has_role(net, {"net_label", "power_port", "harness_entry"});
     facts[TerminalLessFacts::kHarnessEntryEndpoint] = has_role(net, {"harness_entry"});
@@ -218,6 +218,13 @@ class FactBuilder {
         has_role(net, {"net_label", "power_port", "port", "offsheet_connector", "sheet_entry"});
     facts[TerminalLessFacts::kSheetEntryEndpoint] = has_role(net, {"sheet_entry"});
     return facts;
+  }
+
+  bool on_root_document(const CompiledNet& net) {
+    return std::any_of(net.physical_documents.begin(), net.physical_documents.end(), [&](const std::string& document) {
+      const PhysicalDocumentIndexEntry* entry = look_up_physical_document(documents_, document, &recent_document_);
+      return entry != nullptr && entry->root;
+    });
   }
 
   // The carriers of the nets that share this net's documents, found once per document list.

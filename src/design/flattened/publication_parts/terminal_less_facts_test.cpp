@@ -60,5 +60,57 @@ TEST(TerminalLessFacts, FactsFollowTheRolesTerminalsAndRootDocuments) {
   EXPECT_EQ(flat.counters.total_cross_references, 3u);  // one document lookup per net
 }
 
+// A port net of a bus range or an automatic name on a root document is a root bus port. Each
+// document is one cross-reference, whether or not the other facts leave it to be looked up.
+TEST(TerminalLessFacts, RootBusPortNeedsARootDocumentAndEveryDocumentIsCharged) {
+  physical_hierarchy::PhysicalDocument root;
+  root.id = "R";
+  physical_hierarchy::PhysicalDocument child;
+  child.id = "C";
+  child.parent_sheet_symbol_id = "S";
+  const std::vector<physical_hierarchy::PhysicalDocument> documents = {root, child};
+  const PhysicalDocumentIndex index = build_physical_document_index(documents, {}).value();
+
+  struct Case {
+    std::vector<std::string> documents;
+    std::vector<CompiledEndpoint> endpoints;
+    bool auto_named;
+    bool root_bus_port;
+  };
+  const std::vector<Case> cases = {
+      {{"C"}, {endpoint("port", "A[0..3]")}, false, false},
+      {{"C", "R"}, {endpoint("port", "A[0..3]")}, false, true},
+      {{"R"}, {endpoint("port", "A")}, false, false},
+      {{"R"}, {endpoint("port", "A")}, true, true},
+      {{"R", "C"}, {endpoint("port", "A[0..3]"), endpoint("sheet_entry", "A")}, false, false},
+      {{"R", "C", "X"}, {endpoint("net_label", "A[0..3]")}, true, false},
+      {{"X", "C"}, {}, true, false},
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    std::vector<CompiledNet> nets = {physical_net("n", "", cases[i].documents)};
+    nets[0].endpoints = cases[i].endpoints;
+    nets[0].auto_named = cases[i].auto_named;
+    FlatConnectivity flat;
+    project::DesignLimits limits;
+    PublicationBudget budget = publication_budget(flat, limits);
+    const auto facts = compute_terminal_less_facts(nets, {false}, index, budget).value();
+    EXPECT_EQ(facts[0][TerminalLessFacts::kRootBusPort], cases[i].root_bus_port) << i;
+    EXPECT_EQ(flat.counters.total_cross_references, cases[i].documents.size()) << i;
+
+    // The documents' charges stop at the ceiling as one charge per document would.
+    limits.total_cross_references = 1;
+    flat.counters = {};
+    PublicationBudget capped = publication_budget(flat, limits);
+    const auto stopped = compute_terminal_less_facts(nets, {false}, index, capped);
+    if (cases[i].documents.size() > 1) {
+      EXPECT_EQ(stopped.error().structured(),
+                limit_exceeded(kPublicationPhase, "total_cross_references", 2, 1).structured())
+          << i;
+    } else {
+      EXPECT_TRUE(stopped.has_value()) << i;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace norvex::design::flattened
