@@ -8,6 +8,7 @@
 
 #include "design/assembly_parts/component_collapse.hpp"
 #include "design/budget.hpp"
+#include "design/last_copy_memo.hpp"
 #include "design/naming/name_key.hpp"
 #include "platform/fallible_alloc.hpp"
 #include "platform/forward_error.hpp"
@@ -288,13 +289,18 @@ DesignResult<ComponentPathsResult> resolve_component_paths(const ComponentPathsI
     std::uint64_t row = 0;
   };
   std::vector<LegacyBinding> legacy_bindings;
+  // The sources of one document come in runs that share one copy of its id: the document's
+  // index is looked up once a run.
+  LastCopyMemo<components_parts::LegacyComponentSourceIndexes*> document_indexes;
   for (const components_parts::CollapsedComponentPinRow& pin_row : collapse->collapsed_component_pin_rows) {
     for (const components_parts::ComponentSourceRef& source : pin_row.sources) {
       const std::uint64_t legacy = input.sheet_inputs.at(source.logical_document_index)
                                        .local_scalar_source.components.at(source.component_index)
                                        .source_object_id;
       if (legacy != 0) {
-        auto& inner = result.legacy_component_document_indexes[source.physical_document_id.text()];
+        auto& inner = *document_indexes.of_copy(source.physical_document_id, [&](std::string_view) {
+          return &result.legacy_component_document_indexes[source.physical_document_id.text()];
+        });
         const auto [entry, inserted] = inner.try_emplace(legacy, pin_row.collapsed_row);
         if (!inserted && entry->second && *entry->second != pin_row.collapsed_row) entry->second.reset();
       }
@@ -319,8 +325,13 @@ DesignResult<ComponentPathsResult> resolve_component_paths(const ComponentPathsI
     binding.net_name_designator = designator;
     result.surviving_component_bindings.push_back(std::move(binding));
   }
+  // The rows of one document stand together: its list is looked up once a run.
+  LastCopyMemo<std::vector<std::string>*> document_component_ids;
   for (const ComponentPartRow& row : collapse->collapsed_component_rows) {
-    result.physical_document_component_ids[row.physical_document_id].push_back(row.component_id);
+    document_component_ids
+        .of_bytes(row.physical_document_id,
+                  [&](std::string_view) { return &result.physical_document_component_ids[row.physical_document_id]; })
+        ->push_back(row.component_id);
   }
   result.collapsed_component_rows = std::move(collapse->collapsed_component_rows);
   result.collapsed_component_pin_rows = std::move(collapse->collapsed_component_pin_rows);

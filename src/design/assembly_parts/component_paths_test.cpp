@@ -1,5 +1,7 @@
 #include "design/assembly_parts/component_paths.hpp"
 
+#include <map>
+
 #include <gtest/gtest.h>
 
 namespace norvex::design::assembly_parts {
@@ -150,6 +152,35 @@ TEST(ComponentPaths, ThePartsOfAnOccurrenceShareItsDocumentIds) {
       const std::size_t first = source.physical_document_id == "P1" ? 0 : 3;
       EXPECT_TRUE(source.physical_document_id.shares_copy_with(occurrences[first].physical_document_id));
     }
+  }
+}
+
+// Each document's component ids and legacy indexes hold its own rows alone, one run of rows after
+// another.
+TEST(ComponentPaths, EachDocumentListsItsOwnComponentsAndLegacyIndexes) {
+  OneSheet sheet({component("R1", "AAA"), component("R2", "BBB"), component("R3", "CCC")}, 2);
+  auto& components = sheet.inputs[0].local_scalar_source.components;
+  for (std::size_t i = 0; i < components.size(); ++i) components[i].source_object_id = i + 1;
+  auto result = sheet.resolve();
+  ASSERT_TRUE(result.has_value()) << result.error().structured();
+  std::map<std::string, std::vector<std::string>> expected_ids;
+  for (const auto& row : result->collapsed_component_rows) expected_ids[row.physical_document_id].push_back(row.component_id);
+  ASSERT_EQ(expected_ids.size(), 2u);
+  EXPECT_EQ(result->physical_document_component_ids.size(), expected_ids.size());
+  for (const auto& [document, ids] : expected_ids) {
+    EXPECT_EQ(result->physical_document_component_ids.at(document), ids) << document;
+  }
+  std::map<std::string, components_parts::LegacyComponentSourceIndexes> expected_legacy;
+  for (const auto& pin_row : result->collapsed_component_pin_rows) {
+    for (const auto& source : pin_row.sources) {
+      expected_legacy[source.physical_document_id.text()][components.at(source.component_index).source_object_id] =
+          pin_row.collapsed_row;
+    }
+  }
+  ASSERT_EQ(expected_legacy.size(), 2u);
+  EXPECT_EQ(result->legacy_component_document_indexes.size(), expected_legacy.size());
+  for (const auto& [document, indexes] : expected_legacy) {
+    EXPECT_EQ(result->legacy_component_document_indexes.at(document), indexes) << document;
   }
 }
 

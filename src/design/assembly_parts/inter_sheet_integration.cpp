@@ -146,12 +146,16 @@ DesignResult<std::vector<LinkOrderRow>> link_order_rows(const InterSheetIntegrat
       !reserved) {
     return platform::forward_error(reserved);
   }
+  // The nets of a document stand together: its order is looked up once for each run.
+  LastCopyMemo<std::optional<std::uint64_t>> child;
+  const auto child_of = [&](std::string_view document) -> std::optional<std::uint64_t> {
+    const auto found = child_order.find(document);
+    return found == child_order.end() ? std::nullopt : std::optional<std::uint64_t>(found->second);
+  };
   for (const compiled_net::CompiledNet& net : nets) {
     LinkOrderRow row;
     if (!net.physical_documents.empty()) {
-      if (const auto found = child_order.find(net.physical_documents.back()); found != child_order.end()) {
-        row.child_document = found->second;
-      }
+      if (const auto found = child.of_bytes(net.physical_documents.back(), child_of)) row.child_document = *found;
     }
     if (net.hierarchy && !net.hierarchy->hierarchy_link_name.empty()) {
       auto key = local_compile::make_charged_name_key(net.hierarchy->hierarchy_link_name, limits.generated_string_bytes,
