@@ -209,7 +209,7 @@ struct PositionsOnly : pp::LocalNetTerminalStage {
     }
     return positions;
   }
-  DesignResult<void> project_local_net_drawing_links(pp::GraphProjectionState&, std::span<const cd::CompiledNetRow* const>,
+  DesignResult<void> project_local_net_drawing_links(pp::GraphProjectionState&, std::vector<pp::LocalNetPlace>,
                                                      const pp::TextPairSet&, const pp::LocalNetReferenceIndex&,
                                                      pp::LocalNetDrawings) override {
     return {};

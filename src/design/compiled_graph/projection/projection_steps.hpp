@@ -53,7 +53,7 @@ class GraphTerminalStage final : public projection_parts::LocalNetTerminalStage 
       GraphProjectionState& state, const compiled_design::CompiledNetRow& net, std::string_view physical_document_id,
       std::string_view page_occurrence_id, const TextPairSet& aggregate_elements) override;
   DesignResult<void> project_local_net_drawing_links(
-      GraphProjectionState& state, std::span<const compiled_design::CompiledNetRow* const> scalar_local_nets,
+      GraphProjectionState& state, std::vector<projection_parts::LocalNetPlace> places,
       const TextPairSet& aggregate_elements,
       const projection_parts::LocalNetReferenceIndex& local_net_reference_index,
       projection_parts::LocalNetDrawings drawings) override;

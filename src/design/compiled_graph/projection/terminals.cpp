@@ -334,7 +334,8 @@ DesignResult<std::vector<std::uint64_t>> GraphTerminalStage::project_net_page_te
 }
 
 DesignResult<void> GraphTerminalStage::project_local_net_drawing_links(
-    GraphProjectionState& state, std::span<const CompiledNetRow* const> nets, const TextPairSet& aggregate_elements,
+    GraphProjectionState& state, std::vector<projection_parts::LocalNetPlace> places,
+    const TextPairSet& aggregate_elements,
     const projection_parts::LocalNetReferenceIndex& local_nets, projection_parts::LocalNetDrawings drawings) {
   // Every (page occurrence, element) drawn so far is linked once: the first link of a pair
   // stands, a later drawing of the same pair adds none. The walk first chooses its links, each
@@ -406,20 +407,18 @@ DesignResult<void> GraphTerminalStage::project_local_net_drawing_links(
   };
   // The local net rows were made by a walk over the same nets and pages, so their index is met
   // in order. The drawn members of each net are read from the list the walk over the nets'
-  // elements made, which holds their texts' hashes: the walk reads no member row nor text.
+  // elements made, which holds their texts' hashes, and the net's id, document and pages from
+  // its place: the walk reads no net row nor member row, nor their texts.
   std::size_t next_local_net = 0;
-  for (std::size_t n = 0; n < nets.size(); ++n) {
-    const CompiledNetRow* net = nets[n];
-    if (net->physical_document_ids.empty()) return std::unexpected(projection_parts::local_net_page_absent());
-    const std::string& document_id = net->physical_document_ids.front();
-    const auto pages = state.physical_page_occurrences.find(document_id);
-    if (pages == state.physical_page_occurrences.end()) return std::unexpected(projection_parts::local_net_page_absent());
-    const HashedText document(document_id);
+  for (std::size_t n = 0; n < places.size(); ++n) {
+    const projection_parts::LocalNetPlace& place = places[n];
+    if (place.pages == nullptr) return std::unexpected(projection_parts::local_net_page_absent());
+    const HashedText& document = place.document;
     // Read in place: the walk adds no page occurrence, local net or terminal row, so the views
     // it keeps of their texts stay where they are.
-    for (const std::string& page_id : pages->second) {
+    for (const std::string& page_id : *place.pages) {
       const HashedText page(page_id);
-      const std::size_t* local = local_nets.find_in_order(TextPairView(net->id, page_id), next_local_net);
+      const std::size_t* local = local_nets.find_in_order(HashedTextPair(place.id, page), next_local_net);
       const json_output::GraphRowId* local_net = local == nullptr || *local >= state.graph.local_net_occurrences.size()
                                          ? nullptr
                                          : &state.graph.local_net_occurrences[*local].id;
@@ -433,6 +432,7 @@ DesignResult<void> GraphTerminalStage::project_local_net_drawing_links(
   }
   drawn = {};
   drawings = {};
+  places = std::vector<projection_parts::LocalNetPlace>();
   if (!platform::try_reserve(links, existing + chosen_links.size())) {
     return std::unexpected(projection_allocation("graphical_artifact_links", chosen_links.size()));
   }

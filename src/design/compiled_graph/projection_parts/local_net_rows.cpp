@@ -25,7 +25,8 @@ std::string_view item_drawing_element_id(const compiled_design::CompiledNetItem&
 
 DesignResult<LocalNetReferenceIndex> project_local_net_occurrences(
     GraphProjectionState& state, std::span<const compiled_design::CompiledNetRow* const> scalar_local_nets,
-    const TerminalNetPageIndex& terminal_net_page_index, const TextPairSet& aggregate_elements) {
+    std::span<const LocalNetPlace> places, const TerminalNetPageIndex& terminal_net_page_index,
+    const TextPairSet& aggregate_elements) {
   LocalNetReferenceIndex references;
   if (!references.try_reserve(terminal_net_page_index.size())) {
     return std::unexpected(projection_allocation("local_net_reference_index", terminal_net_page_index.size()));
@@ -41,17 +42,16 @@ DesignResult<LocalNetReferenceIndex> project_local_net_occurrences(
   // The index was filled by the same walk over the same nets and pages, so its entries are
   // met in order.
   std::size_t next_net_page = 0;
-  for (const compiled_design::CompiledNetRow* net : scalar_local_nets) {
-    const std::string& document = net->physical_document_ids.front();
-    const auto pages_found = state.physical_page_occurrences.find(document);
-    if (pages_found == state.physical_page_occurrences.end()) {
+  for (std::size_t n = 0; n < scalar_local_nets.size(); ++n) {
+    const compiled_design::CompiledNetRow* net = scalar_local_nets[n];
+    const LocalNetPlace& place = places[n];
+    if (place.pages == nullptr) {
       return std::unexpected(invariant_failed(kGraphProjectionPhase, "physical-local net page is absent"));
     }
-    // Read in place: the local net rows add no page occurrence. The net and each page are
-    // hashed once for the look-ups of their pair.
-    const HashedText net_key(net->id);
-    for (const std::string& page : pages_found->second) {
-      const HashedTextPair net_page(net_key, HashedText(page));
+    // Read in place: the local net rows add no page occurrence. Each page is hashed once for
+    // the look-ups of its pair with the net.
+    for (const std::string& page : *place.pages) {
+      const HashedTextPair net_page(place.id, HashedText(page));
       const std::vector<std::uint64_t>* found = terminal_net_page_index.find_in_order(net_page, next_net_page);
       if (found == nullptr) {
         return std::unexpected(invariant_failed(kGraphProjectionPhase, "terminal candidate set is absent"));
@@ -83,7 +83,8 @@ DesignResult<LocalNetReferenceIndex> project_local_net_occurrences(
         for (const compiled_design::CompiledNetItem& item : net->items) {
           const std::string_view element = item_drawing_element_id(item);
           if (element.empty()) continue;
-          const TextPairView pair(document, element);
+          // The document's hash is the place's; the element is hashed once for both tables.
+          const HashedTextPair pair(place.document, HashedText(element));
           if (state.component_owned_drawings.contains(pair) || aggregate_elements.contains(pair)) continue;
           auto selector = join_projection_string(state, {"sch.dwg_scene", kUnitSeparator, element}, false,
                                                  "local_net_graphical_selector");

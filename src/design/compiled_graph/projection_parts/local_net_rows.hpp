@@ -38,12 +38,24 @@ inline std::string_view endpoint_drawing_owner(const compiled_design::CompiledNe
   return endpoint.element_id.empty() ? std::string_view(endpoint.object_id) : std::string_view(endpoint.element_id);
 }
 
+// Where a scalar local net stands: its id and its page's document with their hashes, and the
+// document's page occurrences (none when it has no page occurrence). Taken by the walk that
+// registers the net's elements, which has the net's row in hand; the later walks over the same
+// nets read this instead of the row, its texts and the table of page occurrences again. Views of
+// the compiled design's texts and of the projection's page occurrences, which outlive the walks.
+struct LocalNetPlace {
+  HashedText id;
+  HashedText document;
+  const std::vector<std::string>* pages = nullptr;
+};
+
 // One local net occurrence per scalar local net and page occurrence of its page where the net
 // shows something: its id derived from the ids of its terminal occurrences there or, without
 // any, from the drawing elements of its items that neither a component nor aggregate
-// connectivity owns. The terminal occurrences covered learn the row's id.
+// connectivity owns. The terminal occurrences covered learn the row's id. `places` holds where
+// each of the nets stands, net by net.
 DesignResult<LocalNetReferenceIndex> project_local_net_occurrences(
     GraphProjectionState& state, std::span<const compiled_design::CompiledNetRow* const> scalar_local_nets,
-    const TerminalNetPageIndex& terminal_net_page_index, const TextPairSet& aggregate_elements);
+    std::span<const LocalNetPlace> places, const TerminalNetPageIndex& terminal_net_page_index, const TextPairSet& aggregate_elements);
 
 }  // namespace norvex::design::compiled_graph::projection_parts

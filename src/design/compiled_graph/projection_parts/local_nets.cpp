@@ -614,8 +614,13 @@ DesignResult<LocalNetPages> project_local_nets(GraphProjectionState& state, cons
   auto index_size = capacity.result();
   if (!index_size) return platform::forward_error(index_size);
   // The drawn members are listed by the walk that registers the elements, which reads and
-  // hashes the same texts; the drawing links read them once every row is made.
+  // hashes the same texts; the drawing links read them once every row is made. The same walk
+  // takes where each net stands, for the walks over the nets after it.
   LocalNetDrawings drawings;
+  std::vector<LocalNetPlace> places;
+  if (!platform::try_reserve(places, std::max<std::size_t>(scalar.size(), 4))) {
+    return std::unexpected(projection_allocation("local_net_places", scalar.size()));
+  }
   {
     AggregateElementIndex index;
     if (!platform::try_allocating([&] {
@@ -636,6 +641,10 @@ DesignResult<LocalNetPages> project_local_nets(GraphProjectionState& state, cons
       const CompiledNetRow* net = scalar[n];
       const std::string& document = net->physical_document_ids.front();
       const std::uint64_t document_hash = hash_bytes(document);
+      // Read in place: the projection adds no page occurrence while the places are read.
+      const auto pages = state.physical_page_occurrences.find(document);
+      places.push_back({HashedText(net->id), HashedText(document, document_hash),
+                        pages == state.physical_page_occurrences.end() ? nullptr : &pages->second});
       const auto registered = elements.for_each_member(
           scalar_candidates[n], [&](const HashedText& element, const HashedText* object, bool harness_port,
                                     const HashedText* owner) -> DesignResult<void> {
@@ -679,18 +688,15 @@ DesignResult<LocalNetPages> project_local_nets(GraphProjectionState& state, cons
   }
   if (auto r = terminal_stage.reserve_terminal_rows(state, scalar, terminal_counts); !r) return platform::forward_error(r);
   terminal_counts = std::vector<NetTerminalCounts>();
-  for (const CompiledNetRow* net : scalar) {
-    const std::string& document = net->physical_document_ids.front();
-    const auto found = state.physical_page_occurrences.find(document);
-    if (found == state.physical_page_occurrences.end()) return std::unexpected(local_net_page_absent());
-    // Read in place: the terminal rows add no page occurrence. The net and each page are hashed
-    // once for both look-ups of their pair.
-    const HashedText net_key(net->id);
-    for (const std::string& page : found->second) {
-      auto positions =
-          terminal_stage.project_net_page_terminal_occurrences(state, *net, document, page, aggregate_elements);
+  for (std::size_t n = 0; n < scalar.size(); ++n) {
+    const LocalNetPlace& place = places[n];
+    if (place.pages == nullptr) return std::unexpected(local_net_page_absent());
+    // Each page is hashed once for both look-ups of its pair with the net.
+    for (const std::string& page : *place.pages) {
+      auto positions = terminal_stage.project_net_page_terminal_occurrences(state, *scalar[n], place.document.text,
+                                                                            page, aggregate_elements);
       if (!positions) return platform::forward_error(positions);
-      const HashedTextPair key(net_key, HashedText(page));
+      const HashedTextPair key(place.id, HashedText(page));
       // A page met again keeps its place in the order and takes the later positions.
       if (!pages.terminal_net_page_index.contains(key)) {
         if (auto room = reserve_one_more(pages.terminal_net_page_order, "terminal_net_page_order"); !room) {
@@ -704,11 +710,11 @@ DesignResult<LocalNetPages> project_local_nets(GraphProjectionState& state, cons
     }
   }
 
-  auto references = project_local_net_occurrences(state, scalar, pages.terminal_net_page_index, aggregate_elements);
+  auto references =
+      project_local_net_occurrences(state, scalar, places, pages.terminal_net_page_index, aggregate_elements);
   if (!references) return platform::forward_error(references);
-  if (auto linked =
-          terminal_stage.project_local_net_drawing_links(state, scalar, aggregate_elements, *references,
-                                                         std::move(drawings));
+  if (auto linked = terminal_stage.project_local_net_drawing_links(state, std::move(places), aggregate_elements,
+                                                                   *references, std::move(drawings));
       !linked) {
     return platform::forward_error(linked);
   }

@@ -121,11 +121,10 @@ class LocalNetTerminalStage {
   virtual DesignResult<std::vector<std::uint64_t>> project_net_page_terminal_occurrences(
       GraphProjectionState& state, const compiled_design::CompiledNetRow& net, std::string_view physical_document_id,
       std::string_view page_occurrence_id, const TextPairSet& aggregate_elements) = 0;
-  // `drawings` holds the drawn members of `scalar_local_nets`, net by net; the stage gives its
-  // room back once it has read it, before the links are made.
+  // `places` holds where each scalar local net stands and `drawings` its drawn members, net by
+  // net; the stage gives their room back once it has read them, before the links are made.
   virtual DesignResult<void> project_local_net_drawing_links(
-      GraphProjectionState& state, std::span<const compiled_design::CompiledNetRow* const> scalar_local_nets,
-      const TextPairSet& aggregate_elements, const LocalNetReferenceIndex& local_net_reference_index,
+      GraphProjectionState& state, std::vector<LocalNetPlace> places, const TextPairSet& aggregate_elements, const LocalNetReferenceIndex& local_net_reference_index,
       LocalNetDrawings drawings) = 0;
 };
 

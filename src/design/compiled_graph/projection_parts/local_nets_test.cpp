@@ -28,6 +28,9 @@ struct FakeTerminalStage : LocalNetTerminalStage {
   std::vector<std::tuple<std::string, std::string, std::string, bool>> drawn_members;
   // (net, terminals, port-like endpoints) of each net the rows are sized for.
   std::vector<std::tuple<std::string, std::size_t, std::size_t>> sized_nets;
+  // (net, document, its page occurrences, whether both hashes are their texts') of each place
+  // handed to the drawing links.
+  std::vector<std::tuple<std::string, std::string, std::vector<std::string>, bool>> placed_nets;
 
   DesignResult<void> reserve_terminal_rows(GraphProjectionState&, std::span<const CompiledNetRow* const> nets,
                                            std::span<const NetTerminalCounts> counts) override {
@@ -55,15 +58,20 @@ struct FakeTerminalStage : LocalNetTerminalStage {
     }
     return positions;
   }
-  DesignResult<void> project_local_net_drawing_links(GraphProjectionState&,
-                                                     std::span<const CompiledNetRow* const> nets, const TextPairSet&,
-                                                     const LocalNetReferenceIndex&,
+  DesignResult<void> project_local_net_drawing_links(GraphProjectionState&, std::vector<LocalNetPlace> places,
+                                                     const TextPairSet&, const LocalNetReferenceIndex&,
                                                      LocalNetDrawings drawings) override {
-    for (std::size_t n = 0; n < nets.size(); ++n) {
-      linked_nets.push_back(nets[n]->id);
+    for (std::size_t n = 0; n < places.size(); ++n) {
+      const LocalNetPlace& place = places[n];
+      const std::string net_id(place.id.text);
+      linked_nets.push_back(net_id);
+      placed_nets.emplace_back(net_id, place.document.text,
+                               place.pages == nullptr ? std::vector<std::string>{} : *place.pages,
+                               place.id.hash == hash_bytes(place.id.text) &&
+                                   place.document.hash == hash_bytes(place.document.text));
       (void)drawings.for_each_of_net(n, [&](const HashedText& element, const HashedText& owner) -> DesignResult<void> {
         const bool hashed = element.hash == hash_bytes(element.text) && owner.hash == hash_bytes(owner.text);
-        drawn_members.emplace_back(nets[n]->id, element.text, owner.text, hashed);
+        drawn_members.emplace_back(net_id, element.text, owner.text, hashed);
         return {};
       });
     }
@@ -347,6 +355,31 @@ TEST(LocalNets, EachNetLeftRegistersDrawsAndSizesItsOwnMembers) {
   EXPECT_EQ(p.stage.aggregate_seen, (std::set<std::pair<std::string, std::string>>{{"d", "po"}, {"d", "hp"}}));
   using Sized = std::tuple<std::string, std::size_t, std::size_t>;
   EXPECT_EQ(p.stage.sized_nets, (std::vector<Sized>{{"S", 0, 2}, {"T", 1, 0}}));
+}
+
+// Each net left is handed on with its id, its page's document and that document's page
+// occurrences, read from the net and the projection's pages, the texts with their own hashes.
+TEST(LocalNets, TheNetsLeftAreHandedOnWithTheirDocumentsAndPages) {
+  Projection p({local_net("A", "d", {"R1"}), local_net("B", "e", {}, {"w"}), local_net("C", "d", {}, {"x"})}, {}, 2);
+  ASSERT_TRUE(p.run());
+  using Placed = std::tuple<std::string, std::string, std::vector<std::string>, bool>;
+  const std::vector<std::string> d_pages = {"Pd0", "Pd1"};
+  const std::vector<std::string> e_pages = {"Pe0", "Pe1"};
+  EXPECT_EQ(p.stage.placed_nets,
+            (std::vector<Placed>{{"A", "d", d_pages, true}, {"B", "e", e_pages, true}, {"C", "d", d_pages, true}}));
+}
+
+// A net whose page has no page occurrence is refused before any terminal row is made for it,
+// after the nets before it have had theirs.
+TEST(LocalNets, ANetWhosePageHasNoOccurrenceIsRefused) {
+  Projection p({local_net("A", "d", {"R1"}), local_net("B", "e", {"R2"})});
+  p.state.physical_page_occurrences.erase("e");
+  auto pages = p.run();
+  ASSERT_FALSE(pages);
+  EXPECT_EQ(pages.error().structured(), invariant_failed(kGraphProjectionPhase, "physical-local net page is absent").structured());
+  ASSERT_EQ(p.state.graph.terminal_occurrences.size(), 1u);
+  EXPECT_EQ(p.state.graph.terminal_occurrences[0].page_occurrence_ref, "Pd0");
+  EXPECT_TRUE(p.stage.linked_nets.empty());
 }
 
 TEST(LocalNets, NoPhysicalLocalNetsGiveNothing) {
