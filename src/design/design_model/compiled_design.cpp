@@ -39,6 +39,31 @@ bool CompiledNetRow::operator==(const CompiledNetRow& other) const {
          std::ranges::equal(listed_item_ids(), other.listed_item_ids());
 }
 
+NetRowCounts NetRowCounts::of(const CompiledNetRow& net) {
+  NetRowCounts counts;
+  counts.terminals = net.terminals.size();
+  counts.endpoints = net.endpoints.size();
+  counts.items = net.items.size();
+  counts.references = net.physical_document_ids.size() + net.listed_terminal_ids().size() +
+                      net.listed_endpoint_ids().size() + net.listed_item_ids().size() + net.source_net_ids.size() +
+                      net.link_ids.size();
+  counts.link_children = net.hierarchy_link ? net.hierarchy_link->child_ids.size() : 0;
+  return counts;
+}
+
+bool NetRowCounts::add(const NetRowCounts& row) {
+  NetRowCounts sum;
+  if (__builtin_add_overflow(terminals, row.terminals, &sum.terminals) ||
+      __builtin_add_overflow(endpoints, row.endpoints, &sum.endpoints) ||
+      __builtin_add_overflow(items, row.items, &sum.items) ||
+      __builtin_add_overflow(references, row.references, &sum.references) ||
+      __builtin_add_overflow(link_children, row.link_children, &sum.link_children)) {
+    return false;
+  }
+  *this = sum;
+  return true;
+}
+
 bool drop_item_ids(std::vector<CompiledNetRow>& nets, std::initializer_list<std::string_view> scopes) {
   // The scope, held in the row, is asked first: whether the items are empty is read where the
   // list stands, which a net of another scope need not be made to fetch.
