@@ -421,7 +421,7 @@ DesignResult<void> run_parent_interface_rows(StepContext& context) {
 DesignResult<void> run_cross_reference_count(StepContext& context) {
   CompileState& state = context.state;
   if (!state.compiled_design) return std::unexpected(compiler_assembly_invariant("compiled design is absent"));
-  auto counted = compiled_design::count_compiled_design_cross_references(*state.compiled_design);
+  auto counted = compiled_design::count_compiled_design_cross_references(*state.compiled_design, state.compiled_net_text_bytes);
   if (!counted) return platform::forward_error(counted);
   std::uint64_t total = 0;
   if (__builtin_add_overflow(*counted, state.prepared_source_evidence.parent_interface_reference_count, &total)) {

@@ -46,6 +46,10 @@ DesignResult<void> check_compiled_design_json_limits(const CompiledDesign& desig
                                                      NetRowTextBytes&& charged_net_texts);
 // The cross references of the design, its internal records included; compared with no ceiling.
 DesignResult<std::uint64_t> count_compiled_design_cross_references(const CompiledDesign& design);
+// The same count, given what the builder of the net rows summed of them (see NetRowTextBytes):
+// the nets are then not walked. The figures are only read.
+DesignResult<std::uint64_t> count_compiled_design_cross_references(const CompiledDesign& design,
+                                                                   const NetRowTextBytes& net_figures);
 // The number of diagnostics held anywhere in the design.
 std::uint64_t count_compiled_design_diagnostics(const CompiledDesign& design);
 

@@ -31,7 +31,10 @@ DesignResult<void> add_lengths(std::uint64_t& total, std::string_view resource, 
   return result;
 }
 
-DesignResult<void> add_internal_cross_references(const CompiledDesign& design, std::uint64_t& total) {
+// `link_children`, when given, is the sum over the nets of their hierarchy links' child ids,
+// which the nets are then not walked for.
+DesignResult<void> add_internal_cross_references(const CompiledDesign& design, std::uint64_t& total,
+                                                 const std::uint64_t* link_children) {
   constexpr std::string_view kResource = "total_cross_references";
   for (const CompiledLinkGroup& group : design.link_groups) {
     if (auto added = add_lengths(total, kResource, group.rows, group.source_net_ids); !added) return added;
@@ -54,12 +57,18 @@ DesignResult<void> add_internal_cross_references(const CompiledDesign& design, s
   for (const auto& symbol : design.sheet_symbols) {
     if (auto added = add_lengths(total, kResource, symbol.entries); !added) return added;
   }
+  if (link_children != nullptr) return add_count(total, *link_children, kResource);
   for (const auto& net : design.nets) {
     if (net.hierarchy_link) {
       if (auto added = add_lengths(total, kResource, net.hierarchy_link->child_ids); !added) return added;
     }
   }
   return {};
+}
+
+// The sums the builder of the net rows took of them, when they stand for these rows.
+const NetRowCounts* given_net_counts(const CompiledDesign& design, const NetRowTextBytes& figures) {
+  return figures.counts && figures.written.size() == design.nets.size() ? &*figures.counts : nullptr;
 }
 
 DesignResult<void> add_row_cross_references(const CompiledDesign& design, std::uint64_t& total) {
@@ -82,10 +91,6 @@ DesignResult<void> add_row_cross_references(const CompiledDesign& design, std::u
   return {};
 }
 
-DesignResult<void> add_net_references(const CompiledNetRow& net, std::uint64_t& total) {
-  return add_lengths(total, "total_cross_references", net.physical_document_ids, net.listed_terminal_ids(),
-                     net.listed_endpoint_ids(), net.listed_item_ids(), net.source_net_ids, net.link_ids);
-}
 
 // The texts the document will carry, each held to the ceiling on one text and the running total.
 class TextBudget {
@@ -502,12 +507,28 @@ std::uint64_t count_compiled_design_diagnostics(const CompiledDesign& design) {
 }
 
 DesignResult<std::uint64_t> count_compiled_design_cross_references(const CompiledDesign& design) {
+  return count_compiled_design_cross_references(design, NetRowTextBytes{});
+}
+
+DesignResult<std::uint64_t> count_compiled_design_cross_references(const CompiledDesign& design,
+                                                                   const NetRowTextBytes& net_figures) {
+  constexpr std::string_view kResource = "total_cross_references";
+  const NetRowCounts* given = given_net_counts(design, net_figures);
   std::uint64_t total = 0;
   if (auto added = add_row_cross_references(design, total); !added) return platform::forward_error(added);
-  for (const CompiledNetRow& net : design.nets) {
-    if (auto added = add_net_references(net, total); !added) return platform::forward_error(added);
+  if (given != nullptr) {
+    if (auto added = add_count(total, given->references, kResource); !added) return platform::forward_error(added);
+  } else {
+    for (const CompiledNetRow& net : design.nets) {
+      if (auto added = add_count(total, NetRowCounts::of(net).references, kResource); !added) {
+        return platform::forward_error(added);
+      }
+    }
   }
-  if (auto added = add_internal_cross_references(design, total); !added) return platform::forward_error(added);
+  if (auto added = add_internal_cross_references(design, total, given != nullptr ? &given->link_children : nullptr);
+      !added) {
+    return platform::forward_error(added);
+  }
   return total;
 }
 
@@ -549,14 +570,27 @@ DesignResult<void> check_compiled_design_json_limits(const CompiledDesign& desig
   std::uint64_t items = 0;
   std::uint64_t references = 0;
   if (auto added = add_row_cross_references(design, references); !added) return added;
-  for (const CompiledNetRow& net : design.nets) {
-    if (auto added = add_lengths(terminals, "terminals", net.terminals); !added) return added;
-    if (auto added = add_lengths(endpoints, "endpoints", net.endpoints); !added) return added;
-    if (auto added = add_lengths(items, "net_items", net.items); !added) return added;
-    if (auto added = add_net_references(net, references); !added) return added;
+  // The sums the builder took stand for the walk below: no partial sum of lists held in memory
+  // wraps, so the walk could fail nowhere the sums do not.
+  const NetRowCounts* given = given_net_counts(design, charged);
+  const auto add_net = [&](const NetRowCounts& net) -> DesignResult<void> {
+    if (auto added = add_count(terminals, net.terminals, "terminals"); !added) return added;
+    if (auto added = add_count(endpoints, net.endpoints, "endpoints"); !added) return added;
+    if (auto added = add_count(items, net.items, "net_items"); !added) return added;
+    return add_count(references, net.references, "total_cross_references");
+  };
+  if (given != nullptr) {
+    if (auto added = add_net(*given); !added) return added;
+  } else {
+    for (const CompiledNetRow& net : design.nets) {
+      if (auto added = add_net(NetRowCounts::of(net)); !added) return added;
+    }
   }
   if (include_internal) {
-    if (auto added = add_internal_cross_references(design, references); !added) return added;
+    if (auto added = add_internal_cross_references(design, references, given != nullptr ? &given->link_children : nullptr);
+        !added) {
+      return added;
+    }
   }
   if (auto c = check_count(terminals, limits.terminals, "terminals"); !c) return c;
   if (auto c = check_count(endpoints, limits.endpoints, "endpoints"); !c) return c;

@@ -39,6 +39,31 @@ bool CompiledNetRow::operator==(const CompiledNetRow& other) const {
          std::ranges::equal(listed_item_ids(), other.listed_item_ids());
 }
 
+NetRowCounts NetRowCounts::of(const CompiledNetRow& net) {
+  NetRowCounts counts;
+  counts.terminals = net.terminals.size();
+  counts.endpoints = net.endpoints.size();
+  counts.items = net.items.size();
+  counts.references = net.physical_document_ids.size() + net.listed_terminal_ids().size() +
+                      net.listed_endpoint_ids().size() + net.listed_item_ids().size() + net.source_net_ids.size() +
+                      net.link_ids.size();
+  counts.link_children = net.hierarchy_link ? net.hierarchy_link->child_ids.size() : 0;
+  return counts;
+}
+
+bool NetRowCounts::add(const NetRowCounts& row) {
+  NetRowCounts sum;
+  if (__builtin_add_overflow(terminals, row.terminals, &sum.terminals) ||
+      __builtin_add_overflow(endpoints, row.endpoints, &sum.endpoints) ||
+      __builtin_add_overflow(items, row.items, &sum.items) ||
+      __builtin_add_overflow(references, row.references, &sum.references) ||
+      __builtin_add_overflow(link_children, row.link_children, &sum.link_children)) {
+    return false;
+  }
+  *this = sum;
+  return true;
+}
+
 bool drop_item_ids(std::vector<CompiledNetRow>& nets, std::initializer_list<std::string_view> scopes) {
   // The scope, held in the row, is asked first: whether the items are empty is read where the
   // list stands, which a net of another scope need not be made to fetch.
@@ -46,20 +71,27 @@ bool drop_item_ids(std::vector<CompiledNetRow>& nets, std::initializer_list<std:
     return std::find(scopes.begin(), scopes.end(), net.scope) != scopes.end() && !net.items.empty();
   };
   // Each list the chosen nets hold, in the order first met, with how many of them hold it: a
-  // list held by one is changed in place; one held by more is changed once, in a copy that all
-  // of them then hold. A list is known by where it is held, and each chosen net notes its list's
-  // place here on the first walk, so that the second finds it without a look-up (and so without
-  // asking after an address that a list let go meanwhile may have left to another).
+  // list held by one is changed in place. A list is known by where it is held, and each chosen
+  // net notes its list's place here on the first walk, so that the second finds it without a
+  // look-up (and so without asking after an address that a list let go meanwhile may have left
+  // to another).
+  //
+  // A list held by more is taken from its first holder and let go by the others, and changed
+  // once the last has let it go: when no one else holds it, it is then changed where it stands
+  // rather than copied whole, every text of every item with it. Whoever else holds it keeps it
+  // as it was, since the list is then copied first. Every holder that let it go holds it again
+  // at the end, changed or, where the room for a copy was refused, as it was.
   struct Holders {
     const void* list = nullptr;
     std::size_t count = 0;
-    core::SharedList<CompiledNetItem> to;
+    std::size_t let_go = 0;
+    core::SharedList<CompiledNetItem> taken;
   };
   constexpr std::uint32_t kNotChosen = std::numeric_limits<std::uint32_t>::max();
   std::vector<Holders> lists;
   std::vector<std::uint32_t> list_of;
   core::PositionSlots slots;
-  return platform::try_allocating([&] {
+  const bool changed = platform::try_allocating([&] {
     list_of.assign(nets.size(), kNotChosen);
     slots.reserve(nets.size());
     lists.reserve(nets.size());
@@ -69,7 +101,7 @@ bool drop_item_ids(std::vector<CompiledNetRow>& nets, std::initializer_list<std:
       const auto is_list = [&](std::size_t k) { return lists[k].list == list; };
       const auto [at, entered] =
           slots.insert(core::spread_hash(reinterpret_cast<std::uintptr_t>(list)), lists.size(), is_list);
-      if (entered) lists.push_back({list, 0, {}});
+      if (entered) lists.push_back({list, 0, 0, {}});
       ++lists[at].count;
       list_of[n] = static_cast<std::uint32_t>(at);
     }
@@ -81,14 +113,24 @@ bool drop_item_ids(std::vector<CompiledNetRow>& nets, std::initializer_list<std:
         for (CompiledNetItem& item : net.items.edit()) item.id = {};
         continue;
       }
-      if (holders.to.empty()) {
-        std::vector<CompiledNetItem> copy(net.items.begin(), net.items.end());
-        for (CompiledNetItem& item : copy) item.id = {};
-        holders.to = std::move(copy);
+      if (holders.taken.empty()) {
+        holders.taken = std::move(net.items);
+      } else {
+        net.items.clear();
       }
-      net.items = holders.to;
+      if (++holders.let_go < holders.count) continue;
+      for (CompiledNetItem& item : holders.taken.edit()) item.id = {};
     }
   });
+  // The holders that let a list go take it again, refused room or not.
+  if (!list_of.empty()) {
+    for (std::size_t n = 0; n < nets.size(); ++n) {
+      if (list_of[n] == kNotChosen) continue;
+      const Holders& holders = lists[list_of[n]];
+      if (holders.count > 1 && nets[n].items.empty()) nets[n].items = holders.taken;
+    }
+  }
+  return changed;
 }
 
 void drop_terminals_and_endpoints(std::vector<CompiledNetRow>& nets, std::optional<std::string_view> scope) {

@@ -322,16 +322,39 @@ struct CompiledNetRow {
   bool operator==(const CompiledNetRow& other) const;
 };
 
+// What one net row adds to the counts of the compiled design: the lengths of its terminals,
+// endpoints and items, its cross references (its pages, the ids it lists of its members, its
+// source nets and its links) and the child ids of its hierarchy link, an internal record. A
+// row's lists are held in memory, so the sums within one row cannot wrap.
+struct NetRowCounts {
+  std::uint64_t terminals = 0;
+  std::uint64_t endpoints = 0;
+  std::uint64_t items = 0;
+  std::uint64_t references = 0;
+  std::uint64_t link_children = 0;
+
+  static NetRowCounts of(const CompiledNetRow& net);
+  // Adds `row` to these sums; false, with the sums as they were, when one would wrap.
+  bool add(const NetRowCounts& row);
+  bool operator==(const NetRowCounts&) const = default;
+};
+
 // The bytes of the net rows' texts as the builder of the rows charged them, one figure a row in
 // the rows' order: the texts the compiled design model writes of the row (its diagnostics apart),
 // and the sum over all rows of those of their internal records (the terminals' component and pin
 // uids and legacy designators, the hierarchy link). Each text passed `text_limit`, the ceiling on
 // one text, when it was charged, so a check under that ceiling or a wider one may charge these
 // sums for the texts without reading them again.
+//
+// Beside them `counts` sums what every row adds to the compiled design's counts, taken by the
+// builder with each row in hand, so that the count of the references and the check of the
+// lists' lengths need not walk the rows again. Like the bytes, the sums stand for the rows only
+// when there is one figure a row; none when a sum would not fit.
 struct NetRowTextBytes {
   std::vector<std::uint64_t> written;
   std::uint64_t internal = 0;
   std::uint64_t text_limit = 0;
+  std::optional<NetRowCounts> counts;
 };
 
 // Lets go of the id of every item of the nets of the given scopes, for a caller that keeps the

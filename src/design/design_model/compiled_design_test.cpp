@@ -104,6 +104,36 @@ TEST(DroppedItemIds, ChangeEachListOnceForAllTheChosenNetsThatHoldIt) {
   }
 }
 
+// A list that only chosen nets hold is changed where it stands, not copied; one that someone
+// else holds too is changed in a copy, and that holder keeps the list whole.
+TEST(DroppedItemIds, ChangeAListInPlaceUnlessSomeoneElseHoldsIt) {
+  const std::vector<CompiledNetItem> items = {full_item("a", "pin", false), full_item("b", "port", true)};
+  for (const bool held_elsewhere : {false, true}) {
+    std::vector<CompiledNetRow> nets = {net_of("physical_local", items), net_of("compiled_flat", {}),
+                                        net_of("compiled_flat", {})};
+    nets[1].items = nets[0].items;
+    nets[2].items = nets[0].items;
+    std::optional<core::SharedList<CompiledNetItem>> elsewhere;
+    if (held_elsewhere) elsewhere = nets[0].items;
+    const CompiledNetItem* was_at = nets[0].items.data();
+
+    ASSERT_TRUE(drop_item_ids(nets, {"physical_local", "compiled_flat"})) << held_elsewhere;
+
+    for (std::size_t n = 0; n < nets.size(); ++n) {
+      EXPECT_TRUE(nets[n].items.shares_with(nets[0].items)) << held_elsewhere << " " << n;
+      ASSERT_EQ(nets[n].items.size(), items.size()) << held_elsewhere << " " << n;
+      for (std::size_t k = 0; k < items.size(); ++k) {
+        EXPECT_TRUE(nets[n].items[k] == without_id(items[k])) << held_elsewhere << " " << n << " " << k;
+      }
+    }
+    EXPECT_EQ(nets[0].items.data() == was_at, !held_elsewhere);
+    if (held_elsewhere) {
+      EXPECT_FALSE(elsewhere->shares_with(nets[0].items));
+      EXPECT_TRUE(*elsewhere == items);
+    }
+  }
+}
+
 // The terminals and endpoints of the chosen nets go with their ids, and nothing else does: the
 // nets of other scopes keep theirs, and every net keeps its items.
 TEST(DroppedTerminalsAndEndpoints, LeaveOnlyTheChosenNetsWithoutThem) {

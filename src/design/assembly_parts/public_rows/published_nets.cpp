@@ -186,7 +186,8 @@ DesignResult<PublicNetRows> public_net_rows(const NetRowLists<Net>& input, Assem
   // leaves no figures, and the limits read the texts.
   compiled_design::NetRowTextBytes& text_bytes = out.text_bytes;
   bool text_bytes_kept = platform::try_reserve(text_bytes.written, *total);
-  const auto row_charged = [&](const MemberTextBytes& bytes) {
+  text_bytes.counts.emplace();
+  const auto row_charged = [&](const MemberTextBytes& bytes, const compiled_design::CompiledNetRow& row) {
     if (!text_bytes_kept) return;
     if (text_bytes.written.size() == text_bytes.written.capacity()) {
       text_bytes_kept = false;
@@ -194,6 +195,7 @@ DesignResult<PublicNetRows> public_net_rows(const NetRowLists<Net>& input, Assem
     }
     text_bytes.written.push_back(bytes.row - bytes.internal);
     text_bytes.internal += bytes.internal;
+    if (text_bytes.counts && !text_bytes.counts->add(compiled_design::NetRowCounts::of(row))) text_bytes.counts.reset();
   };
   // A net of a list the caller gives up is handed over as such, so its texts move into the row.
   // Each row is built in its place in the list, which has room for every row: no row moves while
@@ -213,7 +215,7 @@ DesignResult<PublicNetRows> public_net_rows(const NetRowLists<Net>& input, Assem
       built = build_public_net_row_into(row, std::move(net), input.components, input.component_index, budget, texts,
                                         members_of, members_of_bytes, &charged);
     }
-    if (built) row_charged(charged);
+    if (built) row_charged(charged, row);
     return built;
   };
   for (Net& net : input.logical_local_nets) {
@@ -232,7 +234,7 @@ DesignResult<PublicNetRows> public_net_rows(const NetRowLists<Net>& input, Assem
           !built) {
         return platform::forward_error(built);
       }
-      row_charged(charged);
+      row_charged(charged, out.rows.back());
       keep_interface_entries(net);
     }
     physical_charged(charged);

@@ -355,5 +355,61 @@ TEST(PublishedNetRows, TheirChargedBytesStandForTheirTextsInTheDesignLimits) {
   }
 }
 
+// What the builder summed of the rows' lists stands for a walk over them: the count of the cross
+// references, the link's child ids among them, is the same, and under a ceiling at or just below
+// each count the limits given the sums pass or refuse exactly as those that walk the rows, for
+// rows built from nets kept or given up. Sums of other rows are not taken.
+TEST(PublishedNetRows, TheirSummedCountsStandForAWalkOverTheRows) {
+  const auto outcome = [](const DesignResult<void>& checked) { return checked ? "ok" : checked.error().structured(); };
+  struct Case {
+    const char* label;
+    bool spent;
+    bool drop_row;
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {"kept nets", false, false}, {"given-up nets", true, false}, {"a row dropped", false, true}}) {
+    ChargedNets nets = charged_nets();
+    AssemblyBudget budget;
+    auto rows = c.spent ? take_public_net_rows({nets.logical, nets.physical_nets, nets.first, nets.second,
+                                                nets.components, nets.index},
+                                               budget)
+                        : build_public_net_rows({nets.logical, nets.physical_nets, nets.first, nets.second,
+                                                 nets.components, nets.index},
+                                                budget);
+    ASSERT_TRUE(rows.has_value()) << c.label << ": " << rows.error().structured();
+    ASSERT_TRUE(rows->text_bytes.counts.has_value()) << c.label;
+    compiled_design::CompiledDesign design;
+    design.nets = std::move(rows->rows);
+    if (c.drop_row) design.nets.pop_back();
+    // The link K, the last row, names two children.
+    EXPECT_EQ(rows->text_bytes.counts->link_children, 2u) << c.label;
+    const std::uint64_t walked = compiled_design::count_compiled_design_cross_references(design).value();
+    EXPECT_EQ(compiled_design::count_compiled_design_cross_references(design, rows->text_bytes).value(), walked)
+        << c.label;
+
+    project::DesignLimits limits;
+    std::uint64_t project::DesignLimits::*const ceilings[] = {
+        &project::DesignLimits::terminals, &project::DesignLimits::endpoints, &project::DesignLimits::net_items,
+        &project::DesignLimits::total_cross_references};
+    const std::uint64_t counts[] = {rows->text_bytes.counts->terminals, rows->text_bytes.counts->endpoints,
+                                    rows->text_bytes.counts->items, walked};
+    for (std::size_t k = 0; k < std::size(ceilings); ++k) {
+      for (const bool internal : {false, true}) {
+        for (const std::uint64_t below : {std::uint64_t{0}, std::uint64_t{1}}) {
+          project::DesignLimits tight = limits;
+          tight.*ceilings[k] = counts[k] - below;
+          auto read = compiled_design::check_compiled_design_json_limits(design, false, internal, tight);
+          compiled_design::NetRowTextBytes figures = rows->text_bytes;
+          std::uint64_t bytes = 0;
+          auto given =
+              compiled_design::check_compiled_design_json_limits(design, false, internal, tight, &bytes, std::move(figures));
+          EXPECT_EQ(outcome(given), outcome(read))
+              << c.label << ", ceiling " << k << " at " << counts[k] << " - " << below << ", internal " << internal;
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace norvex::design::assembly_parts::public_rows
