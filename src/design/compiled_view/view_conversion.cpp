@@ -38,6 +38,7 @@ class Build {
     std::vector<T>& rows_;
   };
 
+  static constexpr bool kStructuralFromBack = false;
   bool differs() const { return false; }
   template <class T, class U>
   void member(T& held, const U& value) {
@@ -56,7 +57,7 @@ class Build {
   Alternative* alternative(std::optional<Variant>& held) {
     return &std::get<Alternative>(held.emplace(std::in_place_type<Alternative>));
   }
-  template <class T>
+  template <bool = false, class T>
   Rows<T> rows(std::vector<T>& held, std::size_t expected = 0) {
     return Rows<T>(held, expected);
   }
@@ -86,11 +87,15 @@ bool same_pages(const std::vector<PageOccurrence>& a, const std::vector<PageOccu
   return std::equal(x.begin(), x.end(), y.begin(), [](const auto* p, const auto* q) { return *p == *q; });
 }
 
+// `StructuralFromBack`: the structural lists (instances, terminals and nets, with their
+// components, pins and naming) are walked from their last rows.
+template <bool StructuralFromBack>
 class Match {
  public:
-  // The held rows of one list, met in turn; none once the view differs (a row too many or any
-  // earlier member), and `end` tells a row too few.
-  template <class T>
+  static constexpr bool kStructuralFromBack = StructuralFromBack;
+  // The held rows of one list, met in turn (from the last when `FromBack`); none once the view
+  // differs (a row too many or any earlier member), and `end` tells a row too few.
+  template <class T, bool FromBack>
   class Rows {
    public:
     Rows(Match& match, std::vector<T>& rows) : match_(match), rows_(rows) {}
@@ -100,6 +105,7 @@ class Match {
         match_.differs_ = true;
         return nullptr;
       }
+      if constexpr (FromBack) return &rows_[rows_.size() - ++at_];
       return &rows_[at_++];
     }
     void end() {
@@ -133,9 +139,9 @@ class Match {
     if (found == nullptr) differs_ = true;
     return differs_ ? nullptr : found;
   }
-  template <class T>
-  Rows<T> rows(std::vector<T>& held, std::size_t = 0) {
-    return Rows<T>(*this, held);
+  template <bool FromBack = false, class T>
+  Rows<T, FromBack> rows(std::vector<T>& held, std::size_t = 0) {
+    return Rows<T, FromBack>(*this, held);
   }
   // A list the held view may hold in another order: compared in order first, and only when that
   // differs written out and compared as a set, its order then kept for the held view to take.
@@ -160,33 +166,51 @@ class Match {
   bool differs_ = false;
 };
 
+// `each(element)` for the elements of `source` in turn, from the last when `FromBack`, until
+// one gives false; gives false then.
+template <bool FromBack, class Source, class Each>
+bool each_element(const Source& source, Each&& each) {
+  if constexpr (FromBack) {
+    for (auto element = source.rbegin(); element != source.rend(); ++element) {
+      if (!each(*element)) return false;
+    }
+  } else {
+    for (const auto& element : source) {
+      if (!each(element)) return false;
+    }
+  }
+  return true;
+}
+
 // The rows of one list: a row of `held` for each element of `source` that `keep` takes, its
 // members met through `members(row, element)`; `expected` is the count a Build reserves. Gives
 // false once the walk stops (a held view that differs), as when `members` gives false (a list
-// inside the row that stopped).
-template <class Out, class T, class Source, class Keep, class Members>
+// inside the row that stopped). `FromBack` walks both lists from their last rows.
+template <bool FromBack = false, class Out, class T, class Source, class Keep, class Members>
 bool walk_rows_of(Out& out, std::vector<T>& held, const Source& source, std::size_t expected, Keep&& keep,
                   Members&& members) {
-  auto rows = out.rows(held, expected);
-  for (const auto& element : source) {
-    if (!keep(element)) continue;
+  auto rows = out.template rows<FromBack>(held, expected);
+  const bool walked = each_element<FromBack>(source, [&](const auto& element) {
+    if (!keep(element)) return true;
     T* row = rows.next();
     if (row == nullptr) return false;
     if constexpr (std::is_void_v<decltype(members(*row, element))>) {
       members(*row, element);
-    } else if (!members(*row, element)) {
-      return false;
+      return true;
+    } else {
+      return static_cast<bool>(members(*row, element));
     }
-  }
+  });
+  if (!walked) return false;
   rows.end();
   return true;
 }
 
 // A row for every element.
-template <class Out, class T, class Source, class Members>
+template <bool FromBack = false, class Out, class T, class Source, class Members>
 bool walk_rows(Out& out, std::vector<T>& held, const Source& source, Members&& members) {
-  return walk_rows_of(out, held, source, source.size(), [](const auto&) { return true; },
-                      std::forward<Members>(members));
+  return walk_rows_of<FromBack>(out, held, source, source.size(), [](const auto&) { return true; },
+                                std::forward<Members>(members));
 }
 
 // The first page of each physical document, in page order.
@@ -228,30 +252,40 @@ compile_errors::GraphContractResult<void> walk_design_source(Out& out, json_outp
     out.member(row.designator, instance.component->base.designator);
   };
   const auto has_component = [](const auto& instance) { return static_cast<bool>(instance.component); };
-  if (!walk_rows_of(out, view.components, definition.instances, 0, has_component, components)) return {};
+  // The structural lists are met from the back when the walk asks so; the fields and bindings,
+  // which the invariants read again right after, stay in their order.
+  constexpr bool kFromBack = Out::kStructuralFromBack;
+  if (!walk_rows_of<kFromBack>(out, view.components, definition.instances, 0, has_component, components)) return {};
   const auto terminals = [&](json_output::TerminalInfo& row, const auto& terminal) {
     out.member(row.terminal_ref, terminal.id);
     out.member(row.hardware_designation, terminal.pin->hardware_designation);
     out.member(row.pin_name, terminal.pin->pin_name);
   };
   const auto has_pin = [](const auto& terminal) { return static_cast<bool>(terminal.pin); };
-  if (!walk_rows_of(out, view.terminals, definition.terminals, 0, has_pin, terminals)) return {};
+  if (!walk_rows_of<kFromBack>(out, view.terminals, definition.terminals, 0, has_pin, terminals)) return {};
   out.member(view.compile_context, source.compile_context);
   {
-    auto rows = out.rows(view.net_naming, definition.nets.size());
-    for (const auto& net : definition.nets) {
+    auto rows = out.template rows<kFromBack>(view.net_naming, definition.nets.size());
+    bool refused = false;
+    const bool walked = each_element<kFromBack>(definition.nets, [&](const auto& net) {
       if (!net.naming) {
-        return std::unexpected(compile_errors::GraphContractError::relationship(std::string(kNetLacksNamingFacts)));
+        refused = true;
+        return false;
       }
       json_output::DesignNetNaming* row = rows.next();
-      if (row == nullptr) return {};
+      if (row == nullptr) return false;
       out.member(row->net_ref, net.id);
       out.member(row->auto_named, net.naming->auto_named);
       out.member(row->aliases, net.naming->aliases);
       out.member(row->original_name, net.naming->original_name);
       out.member(row->override_name, net.naming->override_name);
       out.member(row->origin, net.naming->origin);
+      return true;
+    });
+    if (refused) {
+      return std::unexpected(compile_errors::GraphContractError::relationship(std::string(kNetLacksNamingFacts)));
     }
+    if (!walked) return {};
     rows.end();
   }
   json_output::CompiledSchematicGraphB0& graph = view.schematic_graph;
@@ -301,18 +335,19 @@ compile_errors::GraphContractResult<void> walk_definition(Out& out, CompiledDefi
     out.member(row.id, instance.id);
     out.member(row.definition_ref, instance.definition_ref);
   };
-  if (!walk_rows(out, view.instances, definition.instances, instances)) return {};
+  constexpr bool kFromBack = Out::kStructuralFromBack;
+  if (!walk_rows<kFromBack>(out, view.instances, definition.instances, instances)) return {};
   const auto terminals = [&](json_output::StructuralTerminal& row, const auto& terminal) {
     out.member(row.id, terminal.id);
     out.member(row.instance_ref, terminal.instance_ref);
   };
-  if (!walk_rows(out, view.terminals, definition.terminals, terminals)) return {};
+  if (!walk_rows<kFromBack>(out, view.terminals, definition.terminals, terminals)) return {};
   const auto nets = [&](json_output::StructuralNet& row, const auto& net) {
     out.member(row.id, net.id);
     out.member(row.name, net.name);
     out.member(row.members, net.members);
   };
-  if (!walk_rows(out, view.nets, definition.nets, nets)) return {};
+  if (!walk_rows<kFromBack>(out, view.nets, definition.nets, nets)) return {};
   if (!definition.source) {
     out.absent(view.source);
     return {};
@@ -324,6 +359,21 @@ compile_errors::GraphContractResult<void> walk_definition(Out& out, CompiledDefi
   auto* held = out.template alternative<json_output::DesignSource>(view.source);
   if (held == nullptr) return {};
   return walk_design_source(out, *held, definition, std::get<CompilationDesignSource>(*definition.source));
+}
+
+// The held definitions against the conversion in its own order, stopping at the first difference
+// or refusal. Kept out of line: it runs only when the walk from the back finds one, and the
+// common walk then keeps its compares inlined.
+[[gnu::noinline]] compile_errors::GraphContractResult<HeldViewMatch> match_in_order(
+    std::span<const CompilationDefinition> definitions, std::span<CompiledDefinition* const> held) {
+  HeldViewMatch match;
+  Match<false> out(match.reordered);
+  for (std::size_t i = 0; i < definitions.size() && !out.differs(); ++i) {
+    if (auto walked = walk_definition(out, *held[i], definitions[i]); !walked) return platform::forward_error(walked);
+  }
+  match.same = !out.differs();
+  if (!match.same) match.reordered.clear();
+  return match;
 }
 
 }  // namespace
@@ -352,12 +402,17 @@ compile_errors::GraphContractResult<HeldViewMatch> match_view_definitions(
     std::span<const CompilationDefinition> definitions, std::span<CompiledDefinition* const> held) {
   HeldViewMatch match;
   if (definitions.size() != held.size()) return match;
-  Match out(match.reordered);
-  for (std::size_t i = 0; i < definitions.size() && !out.differs(); ++i) {
-    if (auto walked = walk_definition(out, *held[i], definitions[i]); !walked) return platform::forward_error(walked);
+  // Equality, the common answer, is told first by a walk from the structural lists' last rows,
+  // which later walks of the compilation leave in cache more often than their first. A
+  // difference or a refusal it meets is found again in order, by the walk that decides which
+  // comes first.
+  Match<true> from_back(match.reordered);
+  bool refused = false;
+  for (std::size_t i = 0; i < definitions.size() && !from_back.differs() && !refused; ++i) {
+    refused = !walk_definition(from_back, *held[i], definitions[i]);
   }
-  match.same = !out.differs();
-  if (!match.same) match.reordered.clear();
+  if (refused || from_back.differs()) return match_in_order(definitions, held);
+  match.same = true;
   return match;
 }
 

@@ -146,6 +146,8 @@ TEST(ViewConversion, AHeldViewMatchesOnlyWhenEveryMemberIsTheConvertedOne) {
       {"an instance too many", [](auto& v) { v.instances.push_back({"I3", std::nullopt}); }},
       {"an instance too few", [](auto& v) { v.instances.pop_back(); }},
       {"terminal owner", [](auto& v) { v.terminals[1].instance_ref = "I1"; }},
+      {"instances in another order", [](auto& v) { std::swap(v.instances[0], v.instances[1]); }},
+      {"terminals in another order", [](auto& v) { std::swap(v.terminals[0], v.terminals[1]); }},
       {"net members", [](auto& v) { v.nets[0].members.clear(); }},
       {"no source", [](auto& v) { v.source.reset(); }},
       {"a system source", [](auto& v) { v.source = SystemSource{}; }},
@@ -207,6 +209,67 @@ TEST(ViewConversion, AMatchRefusesAsTheConversionDoesUntilTheViewsDiffer) {
   const auto differs = match_view_definitions(std::span(&d, 1), views);
   ASSERT_TRUE(differs.has_value());
   EXPECT_FALSE(differs->same);
+}
+
+// With several nets, whichever of a refusal and a difference comes first in the view's order
+// decides, wherever else the other stands.
+TEST(ViewConversion, AMatchAnswersWhatComesFirstInTheViewsOrder) {
+  CompilationDefinition d = paged_definition();
+  d.nets = {named_net("n1"), named_net("n2"), named_net("n3")};
+  const CompiledDefinition converted = view_definition_from_compilation(d).value();
+  struct Case {
+    const char* name;
+    std::size_t unnamed;  // the net that lacks naming facts
+    std::function<void(CompiledDefinition&)> change;
+    bool refused;
+  };
+  const std::vector<Case> cases = {
+      {"a difference in the first instance, the last net unnamed", 2,
+       [](auto& v) { v.instances[0].id = "other"; }, false},
+      {"the first net unnamed, a difference in the last net's naming", 0,
+       [](auto& v) { design_of(v).net_naming[2].aliases.clear(); }, true},
+      {"the first net unnamed, a difference in a field", 0,
+       [](auto& v) { design_of(v).schematic_graph.fields[0].raw_value = "other"; }, true},
+      {"a difference in the first net's naming, the last net unnamed", 2,
+       [](auto& v) { design_of(v).net_naming[0].override_name.reset(); }, false},
+      {"the middle net unnamed, nothing else differs", 1, [](auto&) {}, true},
+      {"net names in another order, the last net unnamed", 2,
+       [](auto& v) { std::swap(design_of(v).net_naming[0], design_of(v).net_naming[1]); }, false},
+  };
+  for (const Case& c : cases) {
+    CompilationDefinition unnamed = d;
+    unnamed.nets[c.unnamed].naming.reset();
+    CompiledDefinition held = converted;
+    c.change(held);
+    CompiledDefinition* const views[] = {&held};
+    const auto match = match_view_definitions(std::span(&unnamed, 1), views);
+    EXPECT_EQ(!match.has_value(), c.refused) << c.name;
+    if (match) {
+      EXPECT_FALSE(match->same) << c.name;
+    }
+  }
+}
+
+// Held net rows in another order, or one differing anywhere among several, make the view differ.
+TEST(ViewConversion, EveryRowOfALongerListIsCompared) {
+  CompilationDefinition d = paged_definition();
+  d.nets = {named_net("n1"), named_net("n2"), named_net("n3")};
+  const CompiledDefinition converted = view_definition_from_compilation(d).value();
+  const std::vector<std::function<void(CompiledDefinition&)>> changes = {
+      [](auto& v) { std::swap(v.nets[0], v.nets[2]); },
+      [](auto& v) { v.nets[1].name = "other"; },
+      [](auto& v) { design_of(v).net_naming[1].net_ref = "n4"; },
+      [](auto& v) { std::swap(design_of(v).net_naming[0], design_of(v).net_naming[2]); },
+  };
+  for (std::size_t i = 0; i < changes.size(); ++i) {
+    CompiledDefinition held = converted;
+    changes[i](held);
+    CompiledDefinition* const views[] = {&held};
+    EXPECT_FALSE(match_view_definitions(std::span(&d, 1), views).value().same) << i;
+  }
+  CompiledDefinition held = converted;
+  CompiledDefinition* const views[] = {&held};
+  EXPECT_TRUE(match_view_definitions(std::span(&d, 1), views).value().same);
 }
 
 }  // namespace
