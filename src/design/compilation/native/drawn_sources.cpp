@@ -479,7 +479,8 @@ NativeCompilationResult<std::vector<jo::SchematicBody>> realize_drawn_bodies(
 
 NativeCompilationResult<std::vector<jo::SchematicContact>> realize_contacts(
     const RealizationState& state, const compiled_graph::CompiledSchematicGraph& graph,
-    std::vector<jo::LocalIssue>& issues, SharedTextTable& texts, std::vector<std::uint32_t>& contact_terminals) {
+    std::vector<jo::LocalIssue>& issues, SharedTextTable& texts, std::vector<std::uint32_t>& contact_terminals,
+    std::vector<SharedText>& contact_ids) {
   std::vector<jo::SchematicContact> contacts;
   std::string identity_text;  // each pin's identity text, written into the room of the one before
   bool limits_checked = false;  // once a pin's text is written, the limits it was held to are known good
@@ -490,6 +491,8 @@ NativeCompilationResult<std::vector<jo::SchematicContact>> realize_contacts(
   // A list the readers of the contacts can do without: refused room leaves it empty.
   contact_terminals.clear();
   const bool with_terminals = platform::try_reserve(contact_terminals, graph.terminal_occurrences.size());
+  contact_ids.clear();
+  const bool with_ids = platform::try_reserve(contact_ids, graph.terminal_occurrences.size());
   // The terminals of one page follow one another: the page is looked up once for each run of them.
   std::string_view run_page_ref;
   const RealizedPage* run_page = nullptr;
@@ -549,6 +552,7 @@ NativeCompilationResult<std::vector<jo::SchematicContact>> realize_contacts(
     // A contact's own id is met once; the islands name it by this copy. A pin names its body by
     // the body's copy of its id.
     contact.id = t.id.view();
+    if (with_ids) contact_ids.push_back(contact.id);
     contact.page_ref = run_page->id;
     if (t.component_occurrence_ref && !contact.body_ref) contact.body_ref = t.component_occurrence_ref->view();
     contact.role = role;

@@ -110,7 +110,7 @@ std::vector<std::pair<std::string_view, std::size_t>> contacts_on_nets(
 std::vector<json_output::LocalIsland> realize_local_islands(
     std::span<const CompiledNetLinks> nets, const std::map<std::string, std::string, std::less<>>& canonical_nets,
     const compiled_graph::CompiledSchematicGraph& graph, std::span<const json_output::SchematicContact> contacts,
-    SharedTextTable& texts, std::span<const std::uint32_t> contact_terminals) {
+    SharedTextTable& texts, std::span<const std::uint32_t> contact_terminals, std::span<SharedText> contact_ids) {
   const std::vector<std::pair<std::string_view, std::size_t>> island_contacts =
       contacts_on_nets(graph, contacts, contact_terminals);
   RowGroups<std::string_view> contacts_by_net;
@@ -120,6 +120,8 @@ std::vector<json_output::LocalIsland> realize_local_islands(
   const CanonicalReach reach = reach_canonical_nets(nets, canonical_nets);
   const auto& [ancestors, ancestor_of] = reach;
 
+  // What a copy handed on holds once it is taken.
+  const SharedText taken;
   std::vector<json_output::LocalIsland> islands;
   // Runs inside the realization's checked step, which reports a refusal of any of its growth.
   islands.reserve(graph.local_net_occurrences.size());
@@ -143,7 +145,16 @@ std::vector<json_output::LocalIsland> realize_local_islands(
     const auto on_net = contacts_by_net.find(local.id, StringHash{}, std::equal_to<>{});
     std::vector<SharedText> refs;
     refs.reserve(on_net.size());
-    for (const std::size_t c : on_net) refs.push_back(contacts[island_contacts[c].second].id);
+    for (const std::size_t c : on_net) {
+      const std::size_t contact = island_contacts[c].second;
+      // The copy made with the contact is taken once (an empty id has none); a contact named
+      // again is copied from its row.
+      if (contact < contact_ids.size() && !contact_ids[contact].shares_copy_with(taken)) {
+        refs.push_back(std::move(contact_ids[contact]));
+      } else {
+        refs.push_back(contacts[contact].id);
+      }
+    }
     // The island names its page by the page row's copy of the id, which the table holds.
     islands.push_back(json_output::LocalIsland{std::string(local.id), row_text(texts, local.page_occurrence_ref.view()),
                                                local.display_name,

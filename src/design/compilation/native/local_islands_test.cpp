@@ -44,16 +44,21 @@ struct Terminal {
 };
 
 // The islands of the local nets L1 and L2 over these terminals and contacts of these ids, each
-// contact made from the terminal at its place in `made_from` when that is given.
+// contact made from the terminal at its place in `made_from` when that is given, and with a copy
+// of each contact's id handed on when `with_copies` is.
 std::vector<jo::LocalIsland> islands_of(const std::vector<Terminal>& terminals, const std::vector<std::string>& ids,
-                                        std::span<const std::uint32_t> made_from = {}) {
+                                        std::span<const std::uint32_t> made_from = {}, bool with_copies = false) {
   compiled_graph::CompiledSchematicGraph graph;
   graph.local_net_occurrences = {local_net("L1", std::nullopt), local_net("L2", std::nullopt)};
   for (const Terminal& t : terminals) graph.terminal_occurrences.push_back(terminal(t.id, t.local));
   std::vector<jo::SchematicContact> contacts;
-  for (const std::string& id : ids) contacts.push_back(contact(id));
+  std::vector<SharedText> copies;
+  for (const std::string& id : ids) {
+    contacts.push_back(contact(id));
+    if (with_copies) copies.push_back(contacts.back().id);
+  }
   SharedTextTable texts;
-  return realize_local_islands({}, {}, graph, contacts, texts, made_from);
+  return realize_local_islands({}, {}, graph, contacts, texts, made_from, copies);
 }
 
 TEST(LocalIslands, EachLocalNetIsBoundToTheOneCanonicalNetItIsReachedFrom) {
@@ -156,7 +161,31 @@ TEST(LocalIslands, ContactsKnownByTheirTerminalsNameTheSameContacts) {
     EXPECT_EQ(islands[0].contact_refs, c.on_l1);
     EXPECT_EQ(islands[1].contact_refs, c.on_l2);
     EXPECT_EQ(islands, islands_of(c.terminals, c.contacts));
+    EXPECT_EQ(islands, islands_of(c.terminals, c.contacts, c.made_from, true));
+    EXPECT_EQ(islands, islands_of(c.terminals, c.contacts, {}, true));
   }
+}
+
+TEST(LocalIslands, AnIslandTakesTheCopyHandedOnForItsContactAndCopiesTheRowWhenItIsGone) {
+  // Contact a stands on both nets (a terminal repeats its id): the first island takes its copy,
+  // the second copies the row's. Contact c is on no net and keeps its copy; b's id is empty and
+  // has no copy to take.
+  compiled_graph::CompiledSchematicGraph graph;
+  graph.local_net_occurrences = {local_net("L1", std::nullopt), local_net("L2", std::nullopt)};
+  graph.terminal_occurrences = {terminal("a", "L1"), terminal("", "L2"), terminal("a", "L2"), terminal("c", "L3")};
+  const std::vector<jo::SchematicContact> contacts{contact("a"), contact(""), contact("c")};
+  std::vector<SharedText> copies{contacts[0].id, contacts[1].id, contacts[2].id};
+  const std::vector<std::uint32_t> made_from{0, 1, 3};
+  SharedTextTable texts;
+  const std::vector<jo::LocalIsland> islands =
+      realize_local_islands({}, {}, graph, contacts, texts, made_from, copies);
+  ASSERT_EQ(islands.size(), 2u);
+  EXPECT_EQ(islands[0].contact_refs, (std::vector<SharedText>{"a"}));
+  EXPECT_EQ(islands[1].contact_refs, (std::vector<SharedText>{"", "a"}));
+  EXPECT_TRUE(islands[0].contact_refs[0].shares_copy_with(contacts[0].id));
+  EXPECT_TRUE(islands[1].contact_refs[1].shares_copy_with(contacts[0].id));
+  EXPECT_TRUE(copies[0].shares_copy_with(SharedText()));
+  EXPECT_TRUE(copies[2].shares_copy_with(contacts[2].id));
 }
 
 TEST(LocalIslands, OfTwoCompiledNetsOfOneIdTheLaterIsWalked) {

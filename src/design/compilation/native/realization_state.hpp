@@ -149,10 +149,12 @@ compile_errors::NativeCompilationResult<std::vector<json_output::SchematicBody>>
 
 // One contact per terminal occurrence of an admitted role, in graph order; a terminal of any other
 // role adds its issue to `issues` instead. `contact_terminals` is given the position of each
-// contact's terminal among the graph's, or is left empty when memory for it is refused.
+// contact's terminal among the graph's, and `contact_ids` a copy of each contact's id, made while
+// the id is in hand, for the islands to take; each is left empty when memory for it is refused.
 compile_errors::NativeCompilationResult<std::vector<json_output::SchematicContact>> realize_contacts(
     const RealizationState& state, const compiled_graph::CompiledSchematicGraph& graph,
-    std::vector<json_output::LocalIssue>& issues, SharedTextTable& texts, std::vector<std::uint32_t>& contact_terminals);
+    std::vector<json_output::LocalIssue>& issues, SharedTextTable& texts, std::vector<std::uint32_t>& contact_terminals,
+    std::vector<SharedText>& contact_ids);
 
 inline constexpr std::string_view kUnavailableSelector = "retained source selector unavailable";
 inline constexpr std::string_view kAmbiguousSelector = "retained source selector ambiguous";

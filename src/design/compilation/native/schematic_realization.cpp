@@ -236,7 +236,8 @@ namespace {
 NativeCompilationResult<void> realize_drawn_rows(const NativeCompilationContext& context, const jo::DesignSource& source,
                                                  const compiled_graph::CompiledSchematicGraph& graph,
                                                  SharedTextTable& texts, jo::CompilationSchematic& schematic,
-                                                 std::vector<std::uint32_t>& contact_terminals) {
+                                                 std::vector<std::uint32_t>& contact_terminals,
+                                                 std::vector<SharedText>& contact_ids) {
   RealizationState state;
   state.context = &context;
   state.limits = context.design_limits;
@@ -257,7 +258,7 @@ NativeCompilationResult<void> realize_drawn_rows(const NativeCompilationContext&
     schematic.issues.insert(schematic.issues.end(), pins.issues.begin(), pins.issues.end());
   }
   auto contacts = core::run_stage("realized_contacts", [&] {
-    return realize_contacts(state, graph, schematic.issues, texts, contact_terminals);
+    return realize_contacts(state, graph, schematic.issues, texts, contact_terminals, contact_ids);
   });
   if (!contacts) return platform::forward_error(contacts);
   schematic.contacts = std::move(*contacts);
@@ -277,7 +278,10 @@ NativeCompilationResult<jo::CompilationSchematic> realize_native_schematic(const
   jo::CompilationSchematic schematic;
   // The position of each contact's terminal in the graph, for the hierarchy's links.
   std::vector<std::uint32_t> contact_terminals;
-  if (auto drawn = realize_drawn_rows(context, source, graph, texts, schematic, contact_terminals); !drawn) {
+  // A copy of each contact's id for the islands, taken from here.
+  std::vector<SharedText> contact_ids;
+  if (auto drawn = realize_drawn_rows(context, source, graph, texts, schematic, contact_terminals, contact_ids);
+      !drawn) {
     return platform::forward_error(drawn);
   }
 
@@ -286,7 +290,7 @@ NativeCompilationResult<jo::CompilationSchematic> realize_native_schematic(const
           [&] {
             schematic.local_islands =
                 realize_local_islands(context.compiled_nets, context.canonical_net_proofs, graph, schematic.contacts, texts,
-                                      contact_terminals);
+                                      contact_terminals, contact_ids);
           },
           graph.local_net_occurrences.size(), "schematic_realization", "local_islands");
       !built) {
