@@ -148,6 +148,11 @@ TEST(ViewConversion, AHeldViewMatchesOnlyWhenEveryMemberIsTheConvertedOne) {
       {"terminal owner", [](auto& v) { v.terminals[1].instance_ref = "I1"; }},
       {"instances in another order", [](auto& v) { std::swap(v.instances[0], v.instances[1]); }},
       {"terminals in another order", [](auto& v) { std::swap(v.terminals[0], v.terminals[1]); }},
+      {"every longer list in another order",
+       [](auto& v) {
+         std::swap(v.instances[0], v.instances[1]);
+         std::swap(v.terminals[0], v.terminals[1]);
+       }},
       {"net members", [](auto& v) { v.nets[0].members.clear(); }},
       {"no source", [](auto& v) { v.source.reset(); }},
       {"a system source", [](auto& v) { v.source = SystemSource{}; }},
