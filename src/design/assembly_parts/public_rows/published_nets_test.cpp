@@ -280,6 +280,14 @@ TEST(PublishedFlatNets, ChargeTheSameWhetherTheirSourcesFiguresAreKnownOrNot) {
                                   std::string_view("U4A").size());
 }
 
+// The rows of `nets`, built from nets kept or given up (`spent`).
+DesignResult<PublicNetRows> published_rows(ChargedNets& nets, bool spent, AssemblyBudget& budget) {
+  return spent ? take_public_net_rows(
+                     {nets.logical, nets.physical_nets, nets.first, nets.second, nets.components, nets.index}, budget)
+               : build_public_net_rows(
+                     {nets.logical, nets.physical_nets, nets.first, nets.second, nets.components, nets.index}, budget);
+}
+
 // What the builder charged for each row's texts stands for the texts in the compiled design's
 // limits: under every ceiling on all texts, and every ceiling on one text the rows were built
 // under, the check given the figures passes, counts and refuses exactly as the one that reads the
@@ -309,12 +317,7 @@ TEST(PublishedNetRows, TheirChargedBytesStandForTheirTextsInTheDesignLimits) {
       ChargedNets nets = charged_nets();
       AssemblyBudget budget;
       budget.limits.generated_string_bytes = text_limit;
-      auto rows = c.spent ? take_public_net_rows({nets.logical, nets.physical_nets, nets.first, nets.second,
-                                                  nets.components, nets.index},
-                                                 budget)
-                          : build_public_net_rows({nets.logical, nets.physical_nets, nets.first, nets.second,
-                                                   nets.components, nets.index},
-                                                  budget);
+      auto rows = published_rows(nets, c.spent, budget);
       if (text_limit == 18) {
         EXPECT_FALSE(rows.has_value()) << c.label;
         continue;
@@ -370,12 +373,7 @@ TEST(PublishedNetRows, TheirSummedCountsStandForAWalkOverTheRows) {
            {"kept nets", false, false}, {"given-up nets", true, false}, {"a row dropped", false, true}}) {
     ChargedNets nets = charged_nets();
     AssemblyBudget budget;
-    auto rows = c.spent ? take_public_net_rows({nets.logical, nets.physical_nets, nets.first, nets.second,
-                                                nets.components, nets.index},
-                                               budget)
-                        : build_public_net_rows({nets.logical, nets.physical_nets, nets.first, nets.second,
-                                                 nets.components, nets.index},
-                                                budget);
+    auto rows = published_rows(nets, c.spent, budget);
     ASSERT_TRUE(rows.has_value()) << c.label << ": " << rows.error().structured();
     ASSERT_TRUE(rows->text_bytes.counts.has_value()) << c.label;
     compiled_design::CompiledDesign design;
