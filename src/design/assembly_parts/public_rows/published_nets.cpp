@@ -222,6 +222,18 @@ DesignResult<PublicNetRows> public_net_rows(const NetRowLists<Net>& input, Assem
     MemberTextBytes charged;
     if (auto done = publish_row(net, nullptr, nullptr, charged); !done) return std::unexpected(done.error());
   }
+  // A flat net made of one physical net lists that net's members again, nearly always as they
+  // are: its row then holds the physical row's lists rather than copies of them. The physical
+  // rows are found by id, each id entered as its row is built, while the id's bytes are at hand
+  // (the rows are not read again until a flat net asks for one). Room refused for the index is
+  // reported once the physical rows are built, as when the index was made after them.
+  const std::size_t first_physical = out.rows.size();
+  FirstIdIndex physical_rows;
+  const bool physical_rows_room =
+      platform::try_allocating([&] { physical_rows.reserve(out.published_physical_net_count); });
+  const auto index_physical_row = [&] {
+    if (physical_rows_room) physical_rows.insert(out.rows.back().id, out.rows.size() - 1);
+  };
   for (std::size_t i = 0; i < input.physical_local_nets.size(); ++i) {
     if (published[i] == 0) continue;
     Net& net = input.physical_local_nets[i];
@@ -237,16 +249,10 @@ DesignResult<PublicNetRows> public_net_rows(const NetRowLists<Net>& input, Assem
       row_charged(charged, out.rows.back());
       keep_interface_entries(net);
     }
+    index_physical_row();
     physical_charged(charged);
   }
-  // A flat net made of one physical net lists that net's members again, nearly always as they
-  // are: its row then holds the physical row's lists rather than copies of them.
-  const std::size_t first_physical = out.rows.size() - out.published_physical_net_count;
-  FirstIdIndex physical_rows;
-  if (!platform::try_allocating([&] {
-        physical_rows.reserve(out.published_physical_net_count);
-        for (std::size_t k = first_physical; k < out.rows.size(); ++k) physical_rows.insert(out.rows[k].id, k);
-      })) {
+  if (!physical_rows_room) {
     return std::unexpected(allocation_failed(kNetsPhase, "published_physical_net_index", out.published_physical_net_count));
   }
   for (const auto list : {input.first_flat_list, input.second_flat_list}) {

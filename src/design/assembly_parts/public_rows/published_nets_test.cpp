@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <optional>
+
 #include "design/compiled_design/compiled_design.hpp"
 #include "design/project/design_limits.hpp"
 
@@ -132,6 +135,51 @@ TEST(PublishedFlatNets, ShareTheListsOfTheirOnePhysicalSource) {
     EXPECT_EQ(row.terminals, from.terminals) << c.label;
     EXPECT_EQ(row.items.size(), c.extra_item ? 2u : 1u) << c.label;
     EXPECT_EQ(row.items[0], from.items[0]) << c.label;
+  }
+}
+
+// A flat net finds its one physical source among the physical rows wherever they stand: after
+// the logical rows, past a physical net left out (which has no row), and, of two physical nets of
+// one id, the first; nets kept or given up alike.
+TEST(PublishedFlatNets, FindTheirSourceAmongThePublishedPhysicalRows) {
+  struct Case {
+    const char* source;
+    std::optional<std::size_t> shared_with;  // the row whose lists the flat row holds
+  };
+  for (const bool spent : {false, true}) {
+    for (const Case& c : std::initializer_list<Case>{{"B", 1}, {"P", 2}, {"S", std::nullopt}}) {
+      const auto with_terminal = [](std::string id, std::vector<compiled_net::CompiledEndpoint> endpoints) {
+        compiled_net::CompiledNet net = physical(id, std::move(endpoints), true);
+        net.terminals[0].terminal_id = id + ":t";
+        return net;
+      };
+      // S shadows the repeated bus of B and is left out; the second P differs in its terminal.
+      compiled_net::CompiledNet bus =
+          with_terminal("B", {endpoint("net_label", "D[0..7]"), endpoint("sheet_entry", "REPEAT(D)")});
+      compiled_net::CompiledNet shadow = physical("S", {endpoint("net_label", "D"), endpoint("sheet_entry", "REPEAT(D)")});
+      compiled_net::CompiledNet first_p = with_terminal("P", {});
+      compiled_net::CompiledNet second_p = with_terminal("P", {});
+      second_p.terminals[0].terminal_pin = "2";
+      const std::map<std::string, compiled_net::CompiledNet> by_id{{"B", bus}, {"P", first_p}, {"S", shadow}};
+      compiled_net::CompiledNet flat = by_id.at(c.source);
+      flat.net_id = "F";
+      flat.scope = compiled_net::kCompiledFlatScope;
+      flat.source_net_ids = {c.source};
+      std::vector<compiled_net::CompiledNet> logical{physical("L", {})};
+      std::vector<compiled_net::CompiledNet> phys{bus, shadow, first_p, second_p};
+      std::vector<compiled_net::CompiledNet> first{flat};
+      const PublicComponentIndex index;
+      AssemblyBudget budget;
+      auto rows = spent ? take_public_net_rows({logical, phys, first, {}, {}, index}, budget)
+                        : build_public_net_rows({logical, phys, first, {}, {}, index}, budget);
+      ASSERT_TRUE(rows.has_value()) << rows.error().structured();
+      ASSERT_EQ(ids(*rows), (std::vector<std::string>{"L", "B", "P", "P", "F"})) << c.source;
+      const compiled_design::CompiledNetRow& row = rows->rows[4];
+      for (std::size_t k = 0; k < 4; ++k) {
+        EXPECT_EQ(row.terminals.shares_with(rows->rows[k].terminals), c.shared_with == k)
+            << c.source << " spent " << spent << " row " << k;
+      }
+    }
   }
 }
 
