@@ -227,6 +227,49 @@ TEST(GraphProjection, RefusesBodiesThatCannotBeTracedToOneSourceComponent) {
   }
 }
 
+// The pins of one body meet several nets, between which other bodies' pins are met: each
+// terminal resolves to its own body's source pin and to that body's component occurrence on
+// the terminal's page, and a later pin of a body already met is refused as the first would be.
+TEST(GraphProjection, EachTerminalResolvesToItsOwnBodysPinAndOccurrenceWhereverItsNetComes) {
+  const auto with_second_pins = [] {
+    auto f = placed_twice();
+    for (auto& source : f.sources) {
+      for (auto& component : source.components) {
+        component.pins.push_back(SourcePin{"2", "2", std::nullopt, "Q" + component.uid, "PIN2" + component.uid});
+      }
+    }
+    using testing::local_net;
+    using testing::pin_terminal;
+    f.design.nets.push_back(local_net("N3", "D0", {pin_terminal("T.R1.2", "UIDR1", "2")}, {}));
+    f.design.nets.push_back(local_net("N4", "D2", {pin_terminal("T.R2.2b", "UIDR2", "2")}, {}));
+    f.design.nets.push_back(local_net("N5", "D1", {pin_terminal("T.R2.2", "UIDR2", "2")}, {}));
+    return f;
+  };
+  const auto fixture = with_second_pins();
+  const auto out = project_compiled_schematic_graph(fixture.input());
+  ASSERT_TRUE(out) << out.error().structured();
+  const CompiledSchematicGraph& g = out->graph;
+  std::map<std::string, std::string> component_on_page;  // every page has one component
+  for (const auto& row : g.component_occurrences) component_on_page[std::string(row.page_occurrence_ref.view())] = row.id.view();
+  ASSERT_EQ(component_on_page.size(), 3u);
+  std::vector<std::string> pins;
+  for (const auto& row : g.terminal_occurrences) {
+    if (row.role != "component_pin") continue;
+    ASSERT_TRUE(row.component_occurrence_ref) << row.id;
+    EXPECT_EQ(row.component_occurrence_ref->view(), component_on_page.at(std::string(row.page_occurrence_ref.view())))
+        << row.id;
+    pins.push_back(row.pin_designator);
+  }
+  EXPECT_EQ(pins, (std::vector<std::string>{"1", "1", "1", "2", "2", "2"}));
+
+  auto unmatched = with_second_pins();
+  unmatched.design.nets[4].terminals.edit()[0].pin = "9";
+  EXPECT_EQ(failure(project_compiled_schematic_graph(unmatched.input())),
+            (DesignError{DesignError::Contract{
+                 kGraphSchema, "compiled schematic terminal must resolve to exactly one source pin: B.R2b:9:2 (0 matches)"}})
+                .structured());
+}
+
 TEST(GraphProjection, APinWithoutAnyIdentityIsAbsorbedAsAWarning) {
   auto fixture = placed_twice();
   // Neither UID: the pin's component is on no page of the net and has no identity of its own.

@@ -87,6 +87,9 @@ class GraphTerminalStage final : public projection_parts::LocalNetTerminalStage 
 
   const ComponentLookups& lookups_;
   std::span<const ComponentBody> bodies_;
+  // The source component of each body, by its position among the bodies: none until first
+  // looked up. The table looked up does not change while the stage reads it.
+  std::vector<const SourceComponent*> body_sources_;
   std::vector<PinLink> pin_links_;
   std::vector<TerminalPageElement> terminal_page_elements_;
   core::PositionSlots terminal_page_element_slots_;  // (page occurrence, drawn element) -> entry

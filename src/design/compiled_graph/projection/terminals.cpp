@@ -226,14 +226,24 @@ DesignResult<std::vector<std::uint64_t>> GraphTerminalStage::project_net_page_te
 
     if (*placed >= bodies_.size()) return fail(invariant_failed(kGraphProjectionPhase, "source body index is absent"));
     const ComponentBody& body = bodies_[*placed];
-    const SourceComponent* const* source =
-        lookups_.source_components.find(TextPairView(body.logical_document_id, body.source_uid));
+    // A body's pins meet many nets, one after another: its source component is looked up at
+    // the first and kept for the others.
+    if (body_sources_.size() != bodies_.size() &&
+        !platform::try_allocating([&] { body_sources_.assign(bodies_.size(), nullptr); })) {
+      return fail(projection_allocation("terminal_body_sources", bodies_.size()));
+    }
+    const SourceComponent*& source = body_sources_[*placed];
     if (source == nullptr) {
-      return fail(invariant_failed(kGraphProjectionPhase, "source body component is absent"));
+      const SourceComponent* const* found =
+          lookups_.source_components.find(TextPairView(body.logical_document_id, body.source_uid));
+      if (found == nullptr) {
+        return fail(invariant_failed(kGraphProjectionPhase, "source body component is absent"));
+      }
+      source = *found;
     }
     const SourcePin* match = nullptr;
     std::size_t matches = 0;
-    for (const SourcePin& pin : (*source)->pins) {
+    for (const SourcePin& pin : source->pins) {
       if (!pin_matches(pin, terminal, body)) continue;
       if (++matches == 1) match = &pin;
     }
@@ -348,6 +358,7 @@ DesignResult<void> GraphTerminalStage::project_local_net_drawing_links(
     std::string_view target;
     std::string_view element;
   };
+  body_sources_ = std::vector<const SourceComponent*>();  // every terminal row is made
   // The links already made come first, then the pins' links, then the links chosen here.
   auto& links = state.graph.graphical_artifact_links;
   const std::size_t made = links.size();
