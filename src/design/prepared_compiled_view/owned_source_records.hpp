@@ -30,15 +30,18 @@ struct LogicalSourceDocument {
   std::size_t source_view = 0;
 };
 
-// One record of an owned schematic source that a product can point back to.
+// One record of an owned schematic source that a product can point back to. The members that
+// indexing the records reads of every one (the handle, the kind, the document and the source
+// key's path) stand together at the front, so that the index's walks over a long list read a
+// line or so of each row rather than each of its lines in turn.
 struct OwnedSourceRecord {
-  // The logical document's id, one copy shared by the records of a document.
-  compiled_design::SharedText document;
-  std::string unique_id;        // empty when the record has none
-  std::string owner_unique_id;  // the effective owner's, empty when there is none or it has none
-  json_output::SchematicSourceKey source_key;
   sch::schdoc::ObjectHandle handle;
   json_output::SchematicObjectKind record_kind = json_output::SchematicObjectKind::Line;
+  // The logical document's id, one copy shared by the records of a document.
+  compiled_design::SharedText document;
+  json_output::SchematicSourceKey source_key;
+  std::string unique_id;        // empty when the record has none
+  std::string owner_unique_id;  // the effective owner's, empty when there is none or it has none
   bool operator==(const OwnedSourceRecord&) const = default;
 };
 

@@ -140,18 +140,24 @@ GraphContractResult<void> check_fields(const compiled_graph::StructuralDefinitio
 }
 
 // Each binding checked over the fields' index, its key written once for its own check and kept
-// as its hash alone in `binding_hashes`.
+// as its hash alone in `binding_hashes`, in the bindings' order. The text's proof has just read
+// the bindings from the first to the last, so they are checked from the last, the likeliest
+// still in the cache; every binding is checked, and the refusal of the first one refused is
+// the answer, as a walk from the first would give it.
 GraphContractResult<void> check_bindings(const compiled_graph::StructuralDefinitionIndex& rows,
                                          const DesignSourceIndex& index, std::span<const jo::SourceBinding> bindings,
                                          std::vector<std::uint64_t>& binding_hashes, KeyTexts& key) {
-  for (const jo::SourceBinding& binding : bindings) {
+  binding_hashes.resize(bindings.size());
+  GraphContractResult<void> first_refusal;
+  for (std::size_t b = bindings.size(); b-- > 0;) {
+    const jo::SourceBinding& binding = bindings[b];
     key.clear();
     add_binding_key_text(key, binding.source_key, binding.page_ref, binding.physical_document_key);
     const std::uint64_t hash = KeyTextIndex::hash_of(key[0]);
-    if (auto r = validate_source_binding(rows, index, binding, key[0], hash); !r) return r;
-    binding_hashes.push_back(hash);
+    if (auto r = validate_source_binding(rows, index, binding, key[0], hash); !r) first_refusal = std::move(r);
+    binding_hashes[b] = hash;
   }
-  return {};
+  return first_refusal;
 }
 
 // The component and terminal rows of a design source: each id non-empty, once, and a row of

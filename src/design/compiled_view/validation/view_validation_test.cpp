@@ -215,6 +215,36 @@ TEST(CompiledViewValidation, RefusesEachBrokenDesignRule) {
          b[1].targets = {jo::LocalTerminalTarget{"X"}};
        },
        "exact terminal reference unavailable"},
+      // Bindings refused for different reasons: the first refused one decides, wherever the
+      // others stand.
+      {"binding on an unknown terminal, then one on an unknown instance",
+       [](auto& v) {
+         auto& b = design_source(v).schematic_graph.source_bindings;
+         b.push_back(b[0]);
+         b.push_back(b[0]);
+         b[1].targets = {jo::LocalTerminalTarget{"X"}};
+         b[2].targets = {jo::LocalInstanceTarget{"X"}};
+       },
+       "exact terminal reference unavailable"},
+      {"binding on an unknown instance, then one on an unknown terminal",
+       [](auto& v) {
+         auto& b = design_source(v).schematic_graph.source_bindings;
+         b.push_back(b[0]);
+         b.push_back(b[0]);
+         b[0].targets = {jo::LocalInstanceTarget{"X"}};
+         b[2].targets = {jo::LocalTerminalTarget{"X"}};
+       },
+       "exact instance reference unavailable"},
+      {"binding with an empty UID, then one on an unknown net, then one repeating a field",
+       [](auto& v) {
+         auto& b = design_source(v).schematic_graph.source_bindings;
+         b.push_back(b[0]);
+         b.push_back(b[0]);
+         b[0].source_key = uid_key(K::Wire, "");
+         b[1].targets = {jo::LocalNetTarget{"X"}};
+         b[2].source_key = uid_key(K::Port, "P1");
+       },
+       "empty persisted UID"},
       {"binding twice, then an empty gap",
        [](auto& v) {
          auto& b = design_source(v).schematic_graph.source_bindings;
