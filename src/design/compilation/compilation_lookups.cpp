@@ -25,12 +25,8 @@ void CompilationIndex::index_rows(const auto& indexes_of) {
   for (std::size_t position = 0; position < compilation_.definitions.size(); ++position) {
     const jo::CompilationDefinition& d = compilation_.definitions[position];
     const auto& [instances, terminals, nets] = indexes_of(position);
-    DefinitionRowIndex rows{instances, terminals, nets, {}, {}, {}};
-    if (d.schematic) {
-      rows.pages = ids_of(d.schematic->pages);
-      rows.bodies = ids_of(d.schematic->bodies);
-      rows.contacts = ids_of(d.schematic->contacts);
-    }
+    DefinitionRowIndex rows{instances, terminals, nets, {}};
+    if (d.schematic) rows.pages = ids_of(d.schematic->pages);
     rows_.push_back(std::move(rows));
   }
 }

@@ -24,13 +24,14 @@ using compile_errors::GraphContractResult;
 
 struct ValidatedCompiledView;
 
-// First positions by id of one definition's rows and of its realized schematic's rows. The
+// First positions by id of one definition's rows and of its realized schematic's pages. The
 // instances', terminals' and nets' indexes may be another index's, which must outlive this one.
+// The drawn bodies and contacts are indexed by the check that walks them.
 struct DefinitionRowIndex {
   const FirstIdIndex& instances;
   const FirstIdIndex& terminals;
   const FirstIdIndex& nets;
-  FirstIdIndex pages, bodies, contacts;
+  FirstIdIndex pages;
 };
 
 class CompilationIndex {

@@ -454,6 +454,59 @@ TEST(CompilationValidation, ChecksPinsNamingTerminalsByTheirOwnCopies) {
   }
 }
 
+// The ids of the bodies, contacts and islands are indexed by the walks that check those rows: a
+// repeated or empty id is still refused before every check that comes after it, wherever in the
+// lists the rows that fail lie, and the first of two other failures is still the one refused.
+// (A schematic issue without a reason is refused by the view first, so it is not among them.)
+TEST(CompilationValidation, RefusesARepeatedDrawnIdBeforeTheChecksAfterIt) {
+  using Mutation = std::function<void(CompilationC0&)>;
+  const Mutation body_fails = [](auto& c) { realized(c).bodies[0].instance_binding = jo::ExactInstance{"U9"}; };
+  const Mutation first_contact_fails = [](auto& c) { realized(c).contacts[0].body_ref = SharedText("B9"); };
+  const Mutation page_fails = [](auto& c) { realized(c).pages[1].physical_document_key = "PD1"; };
+  const Mutation island_repeated = [](auto& c) {
+    realized(c).local_islands.push_back({"L1", "PG2", "", "", {}, {}, jo::Unresolved{"open"}});
+  };
+  const Mutation island_fails = [](auto& c) { realized(c).local_islands[0].net_binding = jo::Unresolved{""}; };
+  const Mutation body_repeated = [](auto& c) { realized(c).bodies.push_back(realized(c).bodies[0]); };
+  const Mutation last_contact_repeats_first = [](auto& c) { realized(c).contacts[2].id = "K1"; };
+  const Mutation contact_unnamed = [](auto& c) { realized(c).contacts[1].id = ""; };
+  struct Case {
+    const char* name;
+    std::vector<Mutation> mutations;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {"a body fails, a contact repeats", {body_fails, last_contact_repeats_first}, "duplicate drawn contact"},
+      {"a contact fails, a later one repeats it", {first_contact_fails, last_contact_repeats_first},
+       "duplicate drawn contact"},
+      {"a contact fails, a body repeats", {first_contact_fails, body_repeated}, "duplicate drawn body"},
+      {"a page fails, a body repeats", {page_fails, body_repeated}, "duplicate drawn body"},
+      {"a page fails, a contact is unnamed", {page_fails, contact_unnamed}, "duplicate drawn contact"},
+      {"an island repeats, a contact is unnamed", {island_repeated, contact_unnamed}, "duplicate drawn contact"},
+      {"a body and a contact repeat", {last_contact_repeats_first, body_repeated}, "duplicate drawn body"},
+      {"an island repeats, a body fails", {island_repeated, body_fails}, "duplicate local island"},
+      {"a page fails, a body fails", {body_fails, page_fails}, "physical context has conflicting source documents"},
+      {"a body fails, a contact fails", {first_contact_fails, body_fails}, "physical instance unavailable"},
+      {"an island fails, a later one repeats it", {island_fails, island_repeated}, "duplicate local island"},
+      {"a contact fails, an island repeats", {first_contact_fails, island_repeated}, "duplicate local island"},
+      {"a contact fails, an island fails", {island_fails, first_contact_fails}, "contact body unavailable"},
+  };
+  for (const Case& c : cases) {
+    CompilationC0 compilation = small_compilation();
+    for (const Mutation& mutate : c.mutations) mutate(compilation);
+    EXPECT_EQ(validate(std::move(compilation)), c.message) << c.name;
+  }
+  // Each id is found at its own row: the link's child K3 is the port on the child page, the pin
+  // K1 names its body, wherever they lie in their lists.
+  CompilationC0 reordered = small_compilation();
+  auto& contacts = realized(reordered).contacts;
+  std::swap(contacts[0], contacts[2]);
+  realized(reordered).bodies.insert(realized(reordered).bodies.begin(),
+                                    {"B0", "PG2", testing::unavailable_evidence("b.SchDoc", K::Component),
+                                     jo::Unresolved{"open"}, 1, 0, {}});
+  EXPECT_EQ(validate(std::move(reordered)), "ok");
+}
+
 TEST(CompilationValidation, KeepsTheTextItProvedAndRefusesAsWithoutIt) {
   const std::string rendered = render_compilation_c0_output(small_compilation(), {}).value();
   CompilationC0 unreadable = small_compilation();
@@ -749,7 +802,6 @@ TEST(CompilationIndex, TakesTheRowIndexesOfItsOwnAdmittedViewAndAnswersAsAlone) 
       EXPECT_EQ(index->rows(0).terminals.find(k.id), k.terminal) << k.id;
       EXPECT_EQ(index->rows(0).nets.find(k.id), k.net) << k.id;
     }
-    EXPECT_EQ(index->rows(0).contacts.find("K3"), std::optional<std::size_t>(2));
   }
   // A view whose rows are not as many as the compilation's is not the compilation's: its
   // indexes are not taken, and the compilation's own rows are found.

@@ -85,10 +85,6 @@ template <class Rows>
 bool unique_nonempty_ids(const Rows& rows, const FirstIdIndex& ids) {
   return ids.size() == rows.size() && !ids.contains("");
 }
-template <class Rows>
-bool unique_nonempty_ids(const Rows& rows) {
-  return unique_nonempty_ids(rows, FirstIdIndex(rows, [](const auto& row) -> const std::string& { return row.id; }));
-}
 
 // The binding's reason must be present, under the message of its status.
 template <class Binding>
@@ -125,23 +121,51 @@ class RealizedSchematicCheck {
 
   GraphContractResult<void> run() {
     if (!unique_nonempty_ids(schematic_.pages, d_.rows.pages)) return relationship_failure("duplicate realized page");
-    if (!unique_nonempty_ids(schematic_.bodies, d_.rows.bodies)) return relationship_failure("duplicate drawn body");
-    if (!unique_nonempty_ids(schematic_.contacts, d_.rows.contacts)) return relationship_failure("duplicate drawn contact");
-    if (!unique_nonempty_ids(schematic_.local_islands)) return relationship_failure("duplicate local island");
-    if (auto r = check_local_issues(d_.definition.system, schematic_.issues); !r) return r;
-    if (auto r = check_pages(); !r) return r;
+    // The ids of the bodies, the contacts and the islands are indexed by the walks that check
+    // those rows, which read them anyway: a separate walk before would read every row twice, and
+    // at that distance the rows no longer stay in cache between the two reads. A repeated or
+    // empty id is refused before every check that follows it in order, so the failure of such a
+    // check (the issues, the pages, a body, a contact, an island) waits until the ids after it
+    // have passed.
+    GraphContractResult<void> later = checks_before_bodies();
+    if (!index_and_check(schematic_.bodies, body_ids_, later,
+                         [&](const auto& body, std::size_t) { return check_body(body); })) {
+      return relationship_failure("duplicate drawn body");
+    }
     contacts_.reserve(schematic_.contacts.size());
-    for (const auto& body : schematic_.bodies) {
-      if (auto r = check_body(body); !r) return r;
+    if (!index_and_check(schematic_.contacts, contact_ids_, later,
+                         [&](const auto& contact, std::size_t) { return check_contact(contact); })) {
+      return relationship_failure("duplicate drawn contact");
     }
-    for (const auto& contact : schematic_.contacts) {
-      if (auto r = check_contact(contact); !r) return r;
-    }
-    if (auto r = check_islands(); !r) return r;
+    if (auto r = check_islands(std::move(later)); !r) return r;
     return check_links();
   }
 
  private:
+  // The checks that come after the drawn rows' ids and before the first body.
+  GraphContractResult<void> checks_before_bodies() {
+    if (auto r = check_local_issues(d_.definition.system, schematic_.issues); !r) return r;
+    return check_pages();
+  }
+
+  // Each row's id entered in `ids` at its position, row after row: false at the first id that is
+  // empty or an earlier row's, as unique_nonempty_ids refuses a whole list. While `later` holds,
+  // each row is checked too, `check(row, position)`, and the first failure is kept in `later`.
+  template <class Rows, class Check>
+  static bool index_and_check(const Rows& rows, FirstIdIndex& ids, GraphContractResult<void>& later, Check&& check) {
+    ids.reserve(rows.size());
+    for (std::size_t at = 0; at < rows.size(); ++at) {
+      const std::string_view id = rows[at].id;
+      if (id.empty()) return false;
+      const std::size_t before = ids.size();
+      ids.insert(id, at);
+      if (ids.size() == before) return false;
+      if (!later) continue;
+      if (auto r = check(rows[at], at); !r) later = std::move(r);
+    }
+    return true;
+  }
+
   GraphContractResult<const jo::SchematicPage*> page(std::string_view id) const { return find_realized_page(d_, id); }
   std::uint32_t page_position(const jo::SchematicPage* p) const {
     return static_cast<std::uint32_t>(p - schematic_.pages.data());
@@ -290,7 +314,7 @@ class RealizedSchematicCheck {
     ContactFacts facts{page_position(p->page), kNoTerminal, contact.role};
     const jo::SchematicBody* body = nullptr;
     if (contact.body_ref) {
-      const auto found = body_positions_.of_copy(*contact.body_ref, [&](std::string_view id) { return d_.rows.bodies.find(id); });
+      const auto found = body_positions_.of_copy(*contact.body_ref, [&](std::string_view id) { return body_ids_.find(id); });
       if (!found) return relationship_failure("contact body unavailable");
       body = &schematic_.bodies[*found];
       if (is_interface(contact.role) || body->page_ref != contact.page_ref) {
@@ -388,7 +412,7 @@ class RealizedSchematicCheck {
   // so a contact holding that copy is the one of that id.
   std::optional<std::size_t> contact_at(const SharedText& ref, std::size_t next) const {
     if (next < schematic_.contacts.size() && ref.shares_copy_with(schematic_.contacts[next].id)) return next;
-    return d_.rows.contacts.find(ref);
+    return contact_ids_.find(ref);
   }
 
   // No ref empty and none repeated, as distinct_nonempty answers, with the positions of the
@@ -404,7 +428,10 @@ class RealizedSchematicCheck {
     return true;
   }
 
-  GraphContractResult<void> check_islands() {
+  // The islands, their ids indexed as each is checked: a repeated or empty id is refused before
+  // `later`, the failure of a check before the islands, and before any island's own failure.
+  GraphContractResult<void> check_islands(GraphContractResult<void> later) {
+    FirstIdIndex island_ids;
     // Every contact was checked, and each is claimed once at most.
     std::vector<char> claimed(schematic_.contacts.size(), 0);
     island_of_ref_.assign(schematic_.contacts.size(), 0);
@@ -412,8 +439,7 @@ class RealizedSchematicCheck {
     std::size_t next = 0;
     // Every net's terminal members, by terminal; made when the first island bound to a net is met.
     std::optional<NetTerminals> net_terminals;
-    for (std::size_t i = 0; i < schematic_.local_islands.size(); ++i) {
-      const jo::LocalIsland& island = schematic_.local_islands[i];
+    const auto check_island = [&](const jo::LocalIsland& island, std::size_t i) -> GraphContractResult<void> {
       auto p = row_page(island.page_ref);
       if (!p) return std::unexpected(p.error());
       at.clear();
@@ -452,8 +478,12 @@ class RealizedSchematicCheck {
           if (auto r = check_interface_contact(island, *p->page, schematic_.contacts[*found]); !r) return r;
         }
       }
+      return {};
+    };
+    if (!index_and_check(schematic_.local_islands, island_ids, later, check_island)) {
+      return relationship_failure("duplicate local island");
     }
-    return {};
+    return later;
   }
 
   // The nets' terminal members by the first position of the terminal they name: whether a net
@@ -511,9 +541,9 @@ class RealizedSchematicCheck {
     for (std::size_t at = 0; at < schematic_.hierarchy_links.size(); ++at) {
       const jo::HierarchyContactLink& link = schematic_.hierarchy_links[at];
       if (at == repeated) return relationship_failure("duplicate hierarchy link");
-      const auto parent = d_.rows.contacts.find(link.parent_contact_ref);
+      const auto parent = contact_ids_.find(link.parent_contact_ref);
       if (!parent) return relationship_failure("parent hierarchy contact unavailable");
-      const auto child = d_.rows.contacts.find(link.child_contact_ref);
+      const auto child = contact_ids_.find(link.child_contact_ref);
       if (!child) return relationship_failure("child hierarchy contact unavailable");
       const auto& pc = schematic_.contacts[*parent];
       const auto& cc = schematic_.contacts[*child];
@@ -533,6 +563,8 @@ class RealizedSchematicCheck {
   IndexedDefinition d_;
   const jo::CompilationSchematic& schematic_;
   const RealizedSourceIndex& sources_;
+  // The first positions of the bodies' and contacts' ids, entered as each row is checked.
+  FirstIdIndex body_ids_, contact_ids_;
   mutable SharedText row_page_ref_;
   mutable RowPage row_page_;
   // The pins of one body follow one another and name it, and their terminals' instance, by one
