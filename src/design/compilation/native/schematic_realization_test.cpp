@@ -279,6 +279,41 @@ TEST(SchematicRealization, EveryContradictionEndsItWithItsMessage) {
   }
 }
 
+// A document's pin identity state handed with its view (as the context builds it beside the
+// view's records) is taken once: the realization is the one it makes when it builds the state
+// itself, a view read again has its state built afresh, and a refusal handed on is reported where
+// the realization meets the document, after any failure that comes before it.
+TEST(SchematicRealization, APinStateHandedWithItsViewIsTakenOnce) {
+  Design d;
+  const auto built = realize_native_schematic(d.context, d.source);
+  ASSERT_TRUE(built) << built.error().message();
+  for (std::size_t i : {0u, 1u}) {
+    const SourceViewRecords& view = d.context.source_views[i];
+    view.pin_state = build_pin_graphical_identities(*view.document, view.ignore, d.context.design_limits);
+  }
+  const auto again = [&] {
+    auto realized = realize_native_schematic(d.context, d.source);
+    EXPECT_TRUE(realized) << realized.error().message();
+    return realized.value_or(jo::CompilationSchematic{});
+  };
+  EXPECT_EQ(again(), *built);
+  EXPECT_FALSE(d.context.source_views[0].pin_state);
+  EXPECT_FALSE(d.context.source_views[1].pin_state);
+  EXPECT_EQ(again(), *built);
+
+  const std::string refusal = "Invariant { phase: \"handed\", reason: \"refused\" }";
+  d.context.source_views[1].pin_state = std::unexpected(invariant_failed("handed", "refused"));
+  auto refused = realize_native_schematic(d.context, d.source);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message(), refusal);
+
+  d.context.source_views[1].pin_state = std::unexpected(invariant_failed("handed", "refused"));
+  d.context.source_views[0].document = nullptr;
+  refused = realize_native_schematic(d.context, d.source);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message(), "logical source handle unavailable");
+}
+
 // Evidence that cannot be tied is recorded in the row, never a failure.
 TEST(SchematicRealization, MissingOrAmbiguousEvidenceIsRecorded) {
   Design d;
