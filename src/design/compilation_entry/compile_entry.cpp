@@ -371,7 +371,7 @@ NativeCompilationResult<NativeCompilationContext> build_native_context(const pre
   for (std::size_t v = 0; v < views.size(); ++v) {
     SourceViewRecords& records = context.source_views.emplace_back(source_view_records(views[v]));
     if (read_for_pins[v] && records.document != nullptr) {
-      records.pin_state = build_pin_graphical_identities(*records.document, records.ignore, pin_limits);
+      records.pin_state.state = build_pin_graphical_identities(*records.document, records.ignore, pin_limits);
     }
   }
   if (auto reserved = reserve_context_rows(context.physical_documents,

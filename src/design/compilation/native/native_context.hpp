@@ -58,8 +58,20 @@ struct SourceViewRecords {
   // The document's pin identity state (or its refusal), built by the walk that listed the records
   // above while they are still in cache, for a view the realization reads a state from. The
   // realization takes it from here and builds the state itself when none is left, so that a
-  // refusal is reported where the realization would meet it.
-  mutable std::optional<DesignResult<PinGraphicalIdentities>> pin_state = std::nullopt;
+  // refusal is reported where the realization would meet it. A copy of the view holds none (the
+  // state is handed to one realization only), and a view given other records drops its own.
+  struct HandedPinState {
+    mutable std::optional<DesignResult<PinGraphicalIdentities>> state;
+    HandedPinState() = default;
+    HandedPinState(const HandedPinState&) {}
+    HandedPinState(HandedPinState&&) noexcept = default;
+    HandedPinState& operator=(const HandedPinState&) {
+      state.reset();
+      return *this;
+    }
+    HandedPinState& operator=(HandedPinState&&) noexcept = default;
+  };
+  HandedPinState pin_state;
 };
 
 struct LogicalDocumentRow {

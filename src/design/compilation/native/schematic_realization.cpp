@@ -46,8 +46,8 @@ NativeCompilationResult<void> build_pin_states(RealizationState& state) {
     if (view.document == nullptr) return std::unexpected(selection_failure("logical source handle unavailable"));
     // The state the context built beside the view's records is taken (under the same limits);
     // a view without one, or read a second time, has its state built here.
-    auto pins = view.pin_state ? std::move(*std::exchange(view.pin_state, std::nullopt))
-                               : build_pin_graphical_identities(*view.document, view.ignore, state.limits);
+    auto pins = view.pin_state.state ? std::move(*std::exchange(view.pin_state.state, std::nullopt))
+                                     : build_pin_graphical_identities(*view.document, view.ignore, state.limits);
     if (!pins) return std::unexpected(NativeCompilationError{NativeCompilationError::Input{std::move(pins.error())}});
     state.pin_states.emplace(path, std::move(*pins));
   }
