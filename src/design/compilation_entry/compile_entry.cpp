@@ -20,6 +20,7 @@
 #include "design/compilation/compilation.hpp"
 #include "design/compilation/native/native_reserve.hpp"
 #include "design/design_error.hpp"
+#include "design/id_index.hpp"
 #include "design/prepared_design/graphics_capture.hpp"
 #include "design/prepared_design/narrowed_limits.hpp"
 #include "design/prepared_design/native_preparation.hpp"
@@ -355,7 +356,24 @@ NativeCompilationResult<NativeCompilationContext> build_native_context(const pre
   if (auto reserved = reserve_context_rows(context.source_views, views.size(), "source_views"); !reserved) {
     return platform::forward_error(reserved);
   }
-  for (const auto& view : views) context.source_views.push_back(source_view_records(view));
+  // The realization reads each loaded path's pin identity state from the view of its first row.
+  // That state is built here, just after its records were listed and while they are in cache
+  // (the realization comes after much else is read), and handed on with the view.
+  std::vector<bool> read_for_pins(views.size(), false);
+  FirstIdIndex first_paths;
+  for (const LogicalDocumentRow& row : context.logical_documents) {
+    const std::uint64_t hash = FirstIdIndex::hash_of(row.document_path);
+    if (first_paths.find(row.document_path, hash)) continue;
+    first_paths.insert(row.document_path, first_paths.size(), hash);
+    if (row.source_view < read_for_pins.size()) read_for_pins[row.source_view] = true;
+  }
+  const project::DesignLimits pin_limits = prepared.graphics_capture->compiler.design_limits();
+  for (std::size_t v = 0; v < views.size(); ++v) {
+    SourceViewRecords& records = context.source_views.emplace_back(source_view_records(views[v]));
+    if (read_for_pins[v] && records.document != nullptr) {
+      records.pin_state.state = build_pin_graphical_identities(*records.document, records.ignore, pin_limits);
+    }
+  }
   if (auto reserved = reserve_context_rows(context.physical_documents,
                                            prepared.compiled_design.physical_documents.size(), "physical_documents");
       !reserved) {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "design/compilation/compilation_c0.hpp"
+#include "design/compilation/native/pin_graphical_identities.hpp"
 #include "design/compiled_graph/compiled_schematic_graph.hpp"
 #include "design/compiled_graph/projection/projection_context.hpp"
 #include "design/design_diagnostic.hpp"
@@ -54,6 +55,23 @@ struct SourceViewRecords {
   // document.
   const sch::schdoc::SchDocument* document = nullptr;
   const source::SourceIgnore* ignore = nullptr;
+  // The document's pin identity state (or its refusal), built by the walk that listed the records
+  // above while they are still in cache, for a view the realization reads a state from. The
+  // realization takes it from here and builds the state itself when none is left, so that a
+  // refusal is reported where the realization would meet it. A copy of the view holds none (the
+  // state is handed to one realization only), and a view given other records drops its own.
+  struct HandedPinState {
+    mutable std::optional<DesignResult<PinGraphicalIdentities>> state;
+    HandedPinState() = default;
+    HandedPinState(const HandedPinState&) {}
+    HandedPinState(HandedPinState&&) noexcept = default;
+    HandedPinState& operator=(const HandedPinState&) {
+      state.reset();
+      return *this;
+    }
+    HandedPinState& operator=(HandedPinState&&) noexcept = default;
+  };
+  HandedPinState pin_state;
 };
 
 struct LogicalDocumentRow {

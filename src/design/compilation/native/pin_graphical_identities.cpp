@@ -389,4 +389,11 @@ DesignResult<PinGraphicalIdentities> build_pin_graphical_identities(const SchDoc
   return state;
 }
 
+DesignResult<PinGraphicalIdentities> build_pin_graphical_identities(const SchDocument& document,
+                                                                    const source::SourceIgnore* ignore,
+                                                                    const project::DesignLimits& limits) {
+  static const source::SourceIgnore kNothingIgnored;
+  return build_pin_graphical_identities(document, ignore ? *ignore : kNothingIgnored, limits);
+}
+
 }  // namespace norvex::design::compilation

@@ -135,5 +135,10 @@ inline constexpr std::string_view kPinWithoutGraphicalIdentity =
 DesignResult<PinGraphicalIdentities> build_pin_graphical_identities(const sch::schdoc::SchDocument& document,
                                                                     const source::SourceIgnore& ignore,
                                                                     const project::DesignLimits& limits);
+// The same for a document read through a source view, whose ignore sets may be absent (nothing
+// ignored).
+DesignResult<PinGraphicalIdentities> build_pin_graphical_identities(const sch::schdoc::SchDocument& document,
+                                                                    const source::SourceIgnore* ignore,
+                                                                    const project::DesignLimits& limits);
 
 }  // namespace norvex::design::compilation

@@ -37,7 +37,6 @@ NativeCompilationResult<void> build_pin_states(RealizationState& state) {
   const NativeCompilationContext& context = *state.context;
   auto views = source_views_of_documents(context);
   if (!views) return platform::forward_error(views);
-  static const source::SourceIgnore kNothingIgnored;
   for (std::size_t i = 0; i < context.logical_documents.size(); ++i) {
     const std::string& path = context.logical_documents[i].document_path;
     // Every row of one path reads the view of its first row: a later row would build the same
@@ -45,7 +44,10 @@ NativeCompilationResult<void> build_pin_states(RealizationState& state) {
     if (state.pin_states.contains(path)) continue;
     const SourceViewRecords& view = *(*views)[i];
     if (view.document == nullptr) return std::unexpected(selection_failure("logical source handle unavailable"));
-    auto pins = build_pin_graphical_identities(*view.document, view.ignore ? *view.ignore : kNothingIgnored, state.limits);
+    // The state the context built beside the view's records is taken (under the same limits);
+    // a view without one, or read a second time, has its state built here.
+    auto pins = view.pin_state.state ? std::move(*std::exchange(view.pin_state.state, std::nullopt))
+                                     : build_pin_graphical_identities(*view.document, view.ignore, state.limits);
     if (!pins) return std::unexpected(NativeCompilationError{NativeCompilationError::Input{std::move(pins.error())}});
     state.pin_states.emplace(path, std::move(*pins));
   }

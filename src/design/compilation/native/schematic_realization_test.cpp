@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -277,6 +278,63 @@ TEST(SchematicRealization, EveryContradictionEndsItWithItsMessage) {
     ASSERT_FALSE(realized) << c.what;
     EXPECT_EQ(realized.error().message(), c.message) << c.what;
   }
+}
+
+// A link names the first contact of each id it binds, however many contacts carry that id, and
+// a binding of an id no contact has (the net label's) leaves the link out with its issue.
+TEST(SchematicRealization, ALinkNamesTheFirstContactOfEachId) {
+  Design d;
+  // The child's port drawn twice under one id, and the parent's port once more after it.
+  d.graph.terminal_occurrences.push_back(d.graph.terminal_occurrences[3]);
+  d.graph.terminal_occurrences.push_back(d.graph.terminal_occurrences[1]);
+  auto realized = realize_native_schematic(d.context, d.source);
+  ASSERT_TRUE(realized) << realized.error().message();
+  const jo::CompilationSchematic& s = *realized;
+  ASSERT_EQ(s.contacts.size(), 5u);
+  ASSERT_EQ(s.hierarchy_links.size(), 1u);
+  EXPECT_TRUE(s.hierarchy_links[0].parent_contact_ref.shares_copy_with(s.contacts[1].id));
+  EXPECT_TRUE(s.hierarchy_links[0].child_contact_ref.shares_copy_with(s.contacts[2].id));
+  EXPECT_EQ(std::count(s.issues.begin(), s.issues.end(),
+                       jo::LocalIssue{std::nullopt, std::string(kOutsideInterfaceInventory)}),
+            1);
+}
+
+// A document's pin identity state handed with its view (as the context builds it beside the
+// view's records) is taken once: the realization is the one it makes when it builds the state
+// itself, a view read again has its state built afresh, and a refusal handed on is reported where
+// the realization meets the document, after any failure that comes before it.
+TEST(SchematicRealization, APinStateHandedWithItsViewIsTakenOnce) {
+  Design d;
+  const auto built = realize_native_schematic(d.context, d.source);
+  ASSERT_TRUE(built) << built.error().message();
+  for (std::size_t i : {0u, 1u}) {
+    const SourceViewRecords& view = d.context.source_views[i];
+    view.pin_state.state = build_pin_graphical_identities(*view.document, view.ignore, d.context.design_limits);
+  }
+  // A copy of a view is handed no state: the one state goes to one realization.
+  const SourceViewRecords copy = d.context.source_views[0];
+  EXPECT_FALSE(copy.pin_state.state);
+  const auto again = [&] {
+    auto realized = realize_native_schematic(d.context, d.source);
+    EXPECT_TRUE(realized) << realized.error().message();
+    return realized.value_or(jo::CompilationSchematic{});
+  };
+  EXPECT_EQ(again(), *built);
+  EXPECT_FALSE(d.context.source_views[0].pin_state.state);
+  EXPECT_FALSE(d.context.source_views[1].pin_state.state);
+  EXPECT_EQ(again(), *built);
+
+  const std::string refusal = "Invariant { phase: \"handed\", reason: \"refused\" }";
+  d.context.source_views[1].pin_state.state = std::unexpected(invariant_failed("handed", "refused"));
+  auto refused = realize_native_schematic(d.context, d.source);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message(), refusal);
+
+  d.context.source_views[1].pin_state.state = std::unexpected(invariant_failed("handed", "refused"));
+  d.context.source_views[0].document = nullptr;
+  refused = realize_native_schematic(d.context, d.source);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message(), "logical source handle unavailable");
 }
 
 // Evidence that cannot be tied is recorded in the row, never a failure.
