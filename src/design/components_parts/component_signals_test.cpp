@@ -92,6 +92,39 @@ TEST(ComponentSignalIndexes, MapPinsToTheirNetsAndRepresentatives) {
             invariant_failed("compiler_assembly", "flattened component signal group has no source").structured());
 }
 
+// Nets of one document come in runs, each with its own copy of the document's id: a pin is found
+// under its own net's document alone, however runs of equal and of unequal ids of one length
+// follow one another, and the same pin object in two documents keeps the net of each.
+TEST(ComponentSignalIndexes, FindEachPinUnderItsOwnNetsDocument) {
+  const std::vector<compiled_net::CompiledNet> physical{
+      net("N1", {"P1"}, {1}), net("N2", {"P1"}, {2}), net("N3", {"P2"}, {1, 3}),
+      net("N4", {"P1"}, {4}), net("N5", {"Q12"}, {1}),           net("N6", {"P2", "P1"}, {6})};
+  auto indexes = index_component_flat_signals({physical, {}, {}, {}, {}, {}});
+  ASSERT_TRUE(indexes.has_value()) << indexes.error().structured();
+  struct Case {
+    std::string_view document;
+    std::uint64_t pin;
+    std::optional<std::string_view> net;
+  };
+  for (const Case& c : std::initializer_list<Case>{{"P1", 1, "N1"},
+                                                   {"P1", 2, "N2"},
+                                                   {"P2", 1, "N3"},
+                                                   {"P2", 3, "N3"},
+                                                   {"P1", 4, "N4"},
+                                                   {"Q12", 1, "N5"},
+                                                   {"P2", 6, "N6"},
+                                                   {"P1", 6, std::nullopt},
+                                                   {"P2", 2, std::nullopt},
+                                                   {"P1", 3, std::nullopt},
+                                                   {"Q1", 1, std::nullopt}}) {
+    const auto* found = indexes->component_physical_signal_index.find({c.document, c.pin});
+    ASSERT_EQ(found != nullptr, c.net.has_value()) << c.document << " " << c.pin;
+    if (found == nullptr) continue;
+    EXPECT_EQ(found->first.text, c.document) << c.document << " " << c.pin;
+    EXPECT_EQ(found->second.net, *c.net) << c.document << " " << c.pin;
+  }
+}
+
 // Tables built on the flat groups and then given the inter-sheet nets' flat signals answer as
 // tables built on those nets from the start: every net's flat signal and every pin's net,
 // representative and owner, whatever the groups had taken and however the ids and keys repeat.
