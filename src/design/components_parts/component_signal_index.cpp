@@ -53,11 +53,26 @@ DesignResult<ComponentSignalIndexes> index_component_flat_signals(const Componen
   }
   out.component_flat_signals.resize(out.component_physical_net_ids.size());
   if (groups != nullptr) {
+    // A source whose net's position is given has that position for its place, the net ids being
+    // distinct, so its id is neither hashed nor read again.
+    const std::span<const std::uint64_t> positions = input.group_source_positions;
+    std::uint64_t sources = 0;
+    for (const std::span<const std::string> group : *groups) sources += group.size();
+    const bool placed = out.component_physical_net_ids.size() == nets && positions.size() == sources;
+    std::size_t at = 0;
     for (const std::span<const std::string> group : *groups) {
       if (group.empty()) {
         return std::unexpected(invariant_failed(kSignalPhase, "flattened component signal group has no source"));
       }
-      for (const std::string& source : group) take_flat_signal(out, source, group.front());
+      for (const std::string& source : group) {
+        const std::uint64_t position = placed ? positions[at++] : nets;
+        if (position >= nets) {
+          take_flat_signal(out, source, group.front());
+          continue;
+        }
+        std::optional<std::string_view>& flat = out.component_flat_signals[position];
+        if (!flat) flat = group.front();
+      }
     }
   } else {
     take_inter_sheet_flat_signals(out, input.inter_sheet_nets);

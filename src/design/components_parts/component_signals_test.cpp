@@ -186,6 +186,55 @@ TEST(ComponentSignalIndexes, TakeTheirFlatSignalsAnewAsABuildWithoutGroups) {
             invariant_failed("compiler_assembly", "component physical-signal place is out of range").structured());
 }
 
+// Tables built on groups whose sources come with their nets' positions answer as tables built
+// on the same groups by the sources' ids: where the ids are distinct the positions stand for
+// them, and where an id repeats, or the positions do not cover every source, the ids are read.
+TEST(ComponentSignalIndexes, TakeGroupSignalsByPositionAsByTheSourcesIds) {
+  struct Case {
+    const char* name;
+    std::vector<compiled_net::CompiledNet> physical;
+    std::vector<std::vector<std::string>> groups;
+    std::vector<std::uint64_t> positions;
+  };
+  const std::vector<Case> cases{
+      {"distinct ids",
+       {net("N1", {"P1"}, {5, 0}), net("N2", {"P1"}, {6}), net("N3", {"P2"}, {7}), net("N4", {"P2"}, {8})},
+       {{"N3", "N1"}, {"N2"}, {"N4"}},
+       {2, 0, 1, 3}},
+      {"a repeated id", {net("N1", {"P1"}, {5}), net("N2", {"P2"}, {6}), net("N1", {"P2"}, {8})},
+       {{"N2", "N1"}}, {1, 0}},
+      {"positions short of the sources", {net("N1", {"P1"}, {5}), net("N2", {"P2"}, {6})}, {{"N2", "N1"}}, {1}},
+  };
+  for (const Case& c : cases) {
+    ComponentSignalGroups groups;
+    for (const std::vector<std::string>& group : c.groups) groups.emplace_back(group);
+    const ComponentSignalInput by_ids{c.physical, {}, {}, {}, {}, {}};
+    ComponentSignalInput by_positions = by_ids;
+    by_positions.group_source_positions = c.positions;
+    auto expected = index_component_flat_signals(by_ids, &groups);
+    ASSERT_TRUE(expected.has_value()) << c.name << ": " << expected.error().structured();
+    auto placed = index_component_flat_signals(by_positions, &groups);
+    ASSERT_TRUE(placed.has_value()) << c.name << ": " << placed.error().structured();
+    EXPECT_EQ(placed->component_flat_signals, expected->component_flat_signals) << c.name;
+    EXPECT_TRUE(std::ranges::equal(placed->component_physical_signal_index.entries(),
+                                   expected->component_physical_signal_index.entries()))
+        << c.name;
+    EXPECT_EQ(placed->physical_signal_net_places, expected->physical_signal_net_places) << c.name;
+  }
+  // Each group's first source represents every net of the group.
+  const std::vector<compiled_net::CompiledNet> physical{net("N1", {"P1"}, {1}), net("N2", {"P1"}, {2})};
+  const std::vector<std::string> group{"N2", "N1"};
+  const ComponentSignalGroups groups{group};
+  const std::vector<std::uint64_t> positions{1, 0};
+  ComponentSignalInput input{physical, {}, {}, {}, {}, {}};
+  input.group_source_positions = positions;
+  auto indexes = index_component_flat_signals(input, &groups);
+  ASSERT_TRUE(indexes.has_value()) << indexes.error().structured();
+  EXPECT_EQ(indexes->flat_signal_of("N1"), "N2");
+  EXPECT_EQ(indexes->flat_signal_of("N2"), "N2");
+  EXPECT_EQ(indexes->component_physical_signal_index.at({"P1", 1}), (PhysicalPinSignal{"N1", "N2", "N2"}));
+}
+
 struct PinSheet {
   std::vector<assembly_parts::sources::SheetInput> inputs{1};
   std::vector<logical_hierarchy::LogicalDocument> documents{1};
