@@ -39,6 +39,14 @@ std::optional<std::size_t> find_in(const FirstByText& index, std::string_view te
   return found == index.end() ? std::nullopt : std::optional(found->second);
 }
 
+// What the later walks read of each component of a document: the pins counted for it, and its
+// legacy source key, noted by the part walk that has the component in hand so that the collapsed
+// sources find the key without going back to the component's row.
+struct ComponentTally {
+  std::int64_t pins = 0;
+  std::uint64_t legacy_key = 0;
+};
+
 struct HierarchyIndexes {
   FirstByText logical_documents;
   FirstByText logical_symbols;
@@ -169,12 +177,12 @@ DesignResult<ComponentPathsResult> resolve_component_paths(const ComponentPathsI
   }
 
   // The pins of each component, counted once per document.
-  std::vector<std::vector<std::int64_t>> pin_counts(input.sheet_inputs.size());
+  std::vector<std::vector<ComponentTally>> tallies(input.sheet_inputs.size());
   for (std::size_t d = 0; d < input.sheet_inputs.size(); ++d) {
     const local_scalar::LocalScalarSources& source = input.sheet_inputs[d].local_scalar_source;
-    pin_counts[d].assign(source.components.size(), 0);
+    tallies[d].assign(source.components.size(), {});
     for (const local_scalar::LocalPin& pin : source.pins) {
-      if (pin.component < pin_counts[d].size()) ++pin_counts[d][pin.component];
+      if (pin.component < tallies[d].size()) ++tallies[d][pin.component].pins;
     }
   }
 
@@ -221,7 +229,9 @@ DesignResult<ComponentPathsResult> resolve_component_paths(const ComponentPathsI
           (l < input.multipart.local_multipart_designators.size() &&
            input.multipart.local_multipart_designators[l].contains(*key)) ||
           input.multipart.project_multipart_designators.contains(*key);
-      const std::int64_t counted = pin_counts[l][part.component];
+      ComponentTally& tally = tallies[l][part.component];
+      tally.legacy_key = component.source_object_id;
+      const std::int64_t counted = tally.pins;
       const std::int64_t bound = std::max<std::int64_t>(std::max<std::int64_t>(component.all_pin_count, 0), counted);
       // Each text is built at its own size (an assignment into an empty string may leave room
       // to spare), since the collapsed rows keep these buffers to the end of the compile.
@@ -294,9 +304,8 @@ DesignResult<ComponentPathsResult> resolve_component_paths(const ComponentPathsI
   LastCopyMemo<components_parts::LegacyComponentSourceIndexes*> document_indexes;
   for (const components_parts::CollapsedComponentPinRow& pin_row : collapse->collapsed_component_pin_rows) {
     for (const components_parts::ComponentSourceRef& source : pin_row.sources) {
-      const std::uint64_t legacy = input.sheet_inputs.at(source.logical_document_index)
-                                       .local_scalar_source.components.at(source.component_index)
-                                       .source_object_id;
+      const std::uint64_t legacy =
+          tallies.at(source.logical_document_index).at(source.component_index).legacy_key;
       if (legacy != 0) {
         auto& inner = *document_indexes.of_copy(source.physical_document_id, [&](std::string_view) {
           return &result.legacy_component_document_indexes[source.physical_document_id.text()];
@@ -325,13 +334,20 @@ DesignResult<ComponentPathsResult> resolve_component_paths(const ComponentPathsI
     binding.net_name_designator = designator;
     result.surviving_component_bindings.push_back(std::move(binding));
   }
-  // The rows of one document stand together: its list is looked up once a run.
+  // The rows of one document stand together: its list is looked up once a run. A row's pin row
+  // holds the row's document id as the one copy its document's parts share, so a run is told by
+  // that copy instead of by the bytes of the long id each row keeps of its own.
+  const auto& rows = collapse->collapsed_component_rows;
+  const auto& pin_rows = collapse->collapsed_component_pin_rows;
   LastCopyMemo<std::vector<std::string>*> document_component_ids;
-  for (const ComponentPartRow& row : collapse->collapsed_component_rows) {
-    document_component_ids
-        .of_bytes(row.physical_document_id,
-                  [&](std::string_view) { return &result.physical_document_component_ids[row.physical_document_id]; })
-        ->push_back(row.component_id);
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    const ComponentPartRow& row = rows[r];
+    const auto list = [&](std::string_view) { return &result.physical_document_component_ids[row.physical_document_id]; };
+    std::vector<std::string>* ids =
+        r < pin_rows.size() && pin_rows[r].collapsed_row == r
+            ? document_component_ids.of_copy(pin_rows[r].primary_source.physical_document_id, list)
+            : document_component_ids.of_bytes(row.physical_document_id, list);
+    ids->push_back(row.component_id);
   }
   result.collapsed_component_rows = std::move(collapse->collapsed_component_rows);
   result.collapsed_component_pin_rows = std::move(collapse->collapsed_component_pin_rows);

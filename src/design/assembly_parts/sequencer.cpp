@@ -202,7 +202,8 @@ DesignResult<void> run_component_pin_designators(StepContext& context) {
                                                         local.logical_local_nets,
                                                         local.logical_local_net_documents,
                                                         local.removed_pin_signals,
-                                                        extraction.physical_hierarchy.rows.documents};
+                                                        extraction.physical_hierarchy.rows.documents,
+                                                        state.flattened->group_source_positions};
   components_parts::ComponentPathsResult& components = extraction.component_paths;
   // The signal tables and the pin index are kept for the signal indexes and the interfaces: the
   // nets, pins and sheets they view stand unchanged until those steps have run.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "design/budget.hpp"
+#include "design/last_copy_memo.hpp"
 #include "platform/forward_error.hpp"
 
 namespace norvex::design::components_parts {
@@ -52,11 +53,26 @@ DesignResult<ComponentSignalIndexes> index_component_flat_signals(const Componen
   }
   out.component_flat_signals.resize(out.component_physical_net_ids.size());
   if (groups != nullptr) {
+    // A source whose net's position is given has that position for its place, the net ids being
+    // distinct, so its id is neither hashed nor read again.
+    const std::span<const std::uint64_t> positions = input.group_source_positions;
+    std::uint64_t sources = 0;
+    for (const std::span<const std::string> group : *groups) sources += group.size();
+    const bool placed = out.component_physical_net_ids.size() == nets && positions.size() == sources;
+    std::size_t at = 0;
     for (const std::span<const std::string> group : *groups) {
       if (group.empty()) {
         return std::unexpected(invariant_failed(kSignalPhase, "flattened component signal group has no source"));
       }
-      for (const std::string& source : group) take_flat_signal(out, source, group.front());
+      for (const std::string& source : group) {
+        const std::uint64_t position = placed ? positions[at++] : nets;
+        if (position >= nets) {
+          take_flat_signal(out, source, group.front());
+          continue;
+        }
+        std::optional<std::string_view>& flat = out.component_flat_signals[position];
+        if (!flat) flat = group.front();
+      }
     }
   } else {
     take_inter_sheet_flat_signals(out, input.inter_sheet_nets);
@@ -75,14 +91,22 @@ DesignResult<ComponentSignalIndexes> index_component_flat_signals(const Componen
   }
   // Each net's place among the distinct ids is its position unless an id repeats.
   const bool distinct = out.component_physical_net_ids.size() == nets;
+  // The nets of one document come in runs, each net with its own copy of the document's id: the
+  // keys of a run all view the copy of its first net, hashed once, so that a pin's look-up reads
+  // one copy of the id per run rather than the copy of every net.
+  struct KeyText {
+    std::string_view text;
+    std::uint64_t hash = 0;
+  };
+  LastCopyMemo<KeyText> document_keys;
   for (std::size_t i = 0; i < input.physical_local_nets.size(); ++i) {
     const compiled_net::CompiledNet& net = input.physical_local_nets[i];
     if (net.physical_documents.empty()) continue;
     const std::uint64_t place = distinct ? i : out.component_physical_net_ids.find(net.net_id)->second;
     const PhysicalPinSignal signal = physical_signal(net.net_id, out.component_flat_signals[place]);
-    // Every key of the net is keyed by its first document: hashed once.
-    const std::string_view document = net.physical_documents.front();
-    const std::uint64_t document_hash = hash_bytes(document);
+    // Every key of the net is keyed by its first document.
+    const auto [document, document_hash] = document_keys.of_bytes(
+        net.physical_documents.front(), [](std::string_view text) { return KeyText{text, hash_bytes(text)}; });
     for (const compiled_net::CompiledTerminal& terminal : net.terminals) {
       if (terminal.object_key == 0) continue;
       if (out.component_physical_signal_index.try_emplace(TextNumberKey{document, terminal.object_key},

@@ -145,6 +145,9 @@ struct ComponentSignalInput {
   std::span<const std::uint64_t> logical_local_net_documents;
   std::span<const assembly_parts::rows::RemovedPinSignal> extra_local_signals;
   std::span<const physical_hierarchy::PhysicalDocument> physical_documents;
+  // With the groups, when the caller has them: the position among the physical-local nets of
+  // every group's every source, group after group in the order of their sources.
+  std::span<const std::uint64_t> group_source_positions;
 };
 
 // The flattened signal groups, when the caller has them: each a list of source net ids, the first

@@ -92,6 +92,39 @@ TEST(ComponentSignalIndexes, MapPinsToTheirNetsAndRepresentatives) {
             invariant_failed("compiler_assembly", "flattened component signal group has no source").structured());
 }
 
+// Nets of one document come in runs, each with its own copy of the document's id: a pin is found
+// under its own net's document alone, however runs of equal and of unequal ids of one length
+// follow one another, and the same pin object in two documents keeps the net of each.
+TEST(ComponentSignalIndexes, FindEachPinUnderItsOwnNetsDocument) {
+  const std::vector<compiled_net::CompiledNet> physical{
+      net("N1", {"P1"}, {1}), net("N2", {"P1"}, {2}), net("N3", {"P2"}, {1, 3}),
+      net("N4", {"P1"}, {4}), net("N5", {"Q12"}, {1}),           net("N6", {"P2", "P1"}, {6})};
+  auto indexes = index_component_flat_signals({physical, {}, {}, {}, {}, {}});
+  ASSERT_TRUE(indexes.has_value()) << indexes.error().structured();
+  struct Case {
+    std::string_view document;
+    std::uint64_t pin;
+    std::optional<std::string_view> net;
+  };
+  for (const Case& c : std::initializer_list<Case>{{"P1", 1, "N1"},
+                                                   {"P1", 2, "N2"},
+                                                   {"P2", 1, "N3"},
+                                                   {"P2", 3, "N3"},
+                                                   {"P1", 4, "N4"},
+                                                   {"Q12", 1, "N5"},
+                                                   {"P2", 6, "N6"},
+                                                   {"P1", 6, std::nullopt},
+                                                   {"P2", 2, std::nullopt},
+                                                   {"P1", 3, std::nullopt},
+                                                   {"Q1", 1, std::nullopt}}) {
+    const auto* found = indexes->component_physical_signal_index.find({c.document, c.pin});
+    ASSERT_EQ(found != nullptr, c.net.has_value()) << c.document << " " << c.pin;
+    if (found == nullptr) continue;
+    EXPECT_EQ(found->first.text, c.document) << c.document << " " << c.pin;
+    EXPECT_EQ(found->second.net, *c.net) << c.document << " " << c.pin;
+  }
+}
+
 // Tables built on the flat groups and then given the inter-sheet nets' flat signals answer as
 // tables built on those nets from the start: every net's flat signal and every pin's net,
 // representative and owner, whatever the groups had taken and however the ids and keys repeat.
@@ -151,6 +184,55 @@ TEST(ComponentSignalIndexes, TakeTheirFlatSignalsAnewAsABuildWithoutGroups) {
   ASSERT_FALSE(refused.has_value());
   EXPECT_EQ(refused.error().structured(),
             invariant_failed("compiler_assembly", "component physical-signal place is out of range").structured());
+}
+
+// Tables built on groups whose sources come with their nets' positions answer as tables built
+// on the same groups by the sources' ids: where the ids are distinct the positions stand for
+// them, and where an id repeats, or the positions do not cover every source, the ids are read.
+TEST(ComponentSignalIndexes, TakeGroupSignalsByPositionAsByTheSourcesIds) {
+  struct Case {
+    const char* name;
+    std::vector<compiled_net::CompiledNet> physical;
+    std::vector<std::vector<std::string>> groups;
+    std::vector<std::uint64_t> positions;
+  };
+  const std::vector<Case> cases{
+      {"distinct ids",
+       {net("N1", {"P1"}, {5, 0}), net("N2", {"P1"}, {6}), net("N3", {"P2"}, {7}), net("N4", {"P2"}, {8})},
+       {{"N3", "N1"}, {"N2"}, {"N4"}},
+       {2, 0, 1, 3}},
+      {"a repeated id", {net("N1", {"P1"}, {5}), net("N2", {"P2"}, {6}), net("N1", {"P2"}, {8})},
+       {{"N2", "N1"}}, {1, 0}},
+      {"positions short of the sources", {net("N1", {"P1"}, {5}), net("N2", {"P2"}, {6})}, {{"N2", "N1"}}, {1}},
+  };
+  for (const Case& c : cases) {
+    ComponentSignalGroups groups;
+    for (const std::vector<std::string>& group : c.groups) groups.emplace_back(group);
+    const ComponentSignalInput by_ids{c.physical, {}, {}, {}, {}, {}};
+    ComponentSignalInput by_positions = by_ids;
+    by_positions.group_source_positions = c.positions;
+    auto expected = index_component_flat_signals(by_ids, &groups);
+    ASSERT_TRUE(expected.has_value()) << c.name << ": " << expected.error().structured();
+    auto placed = index_component_flat_signals(by_positions, &groups);
+    ASSERT_TRUE(placed.has_value()) << c.name << ": " << placed.error().structured();
+    EXPECT_EQ(placed->component_flat_signals, expected->component_flat_signals) << c.name;
+    EXPECT_TRUE(std::ranges::equal(placed->component_physical_signal_index.entries(),
+                                   expected->component_physical_signal_index.entries()))
+        << c.name;
+    EXPECT_EQ(placed->physical_signal_net_places, expected->physical_signal_net_places) << c.name;
+  }
+  // Each group's first source represents every net of the group.
+  const std::vector<compiled_net::CompiledNet> physical{net("N1", {"P1"}, {1}), net("N2", {"P1"}, {2})};
+  const std::vector<std::string> group{"N2", "N1"};
+  const ComponentSignalGroups groups{group};
+  const std::vector<std::uint64_t> positions{1, 0};
+  ComponentSignalInput input{physical, {}, {}, {}, {}, {}};
+  input.group_source_positions = positions;
+  auto indexes = index_component_flat_signals(input, &groups);
+  ASSERT_TRUE(indexes.has_value()) << indexes.error().structured();
+  EXPECT_EQ(indexes->flat_signal_of("N1"), "N2");
+  EXPECT_EQ(indexes->flat_signal_of("N2"), "N2");
+  EXPECT_EQ(indexes->component_physical_signal_index.at({"P1", 1}), (PhysicalPinSignal{"N1", "N2", "N2"}));
 }
 
 struct PinSheet {
