@@ -91,7 +91,6 @@ DesignResult<void> add_row_cross_references(const CompiledDesign& design, std::u
   return {};
 }
 
-
 // The texts the document will carry, each held to the ceiling on one text and the running total.
 class TextBudget {
  public:
