@@ -473,8 +473,10 @@ DesignResult<std::vector<compiled_graph::projection::ComponentBody>> projection_
     bodies.reserve(paths.component_occurrence_rows.size());
     for (components_parts::ComponentOccurrenceRow& row : paths.component_occurrence_rows) {
       // The rows carry no display mode: a body is drawn in its normal mode.
-      bodies.push_back({take ? std::move(row.component_id) : row.component_id, row.logical_document_id,
-                        row.physical_document_id, take ? std::move(row.unique_id) : row.unique_id,
+      bodies.push_back({take ? std::move(row.component_id) : row.component_id,
+                        take ? std::move(row.logical_document_id) : row.logical_document_id,
+                        take ? std::move(row.physical_document_id) : row.physical_document_id,
+                        take ? std::move(row.unique_id) : row.unique_id,
                         take ? std::move(row.source_designator) : row.source_designator, row.designator,
                         take ? std::move(row.designator) : row.designator, row.current_part_id, 0});
     }

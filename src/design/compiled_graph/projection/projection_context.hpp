@@ -18,6 +18,7 @@
 #include "design/identity/stable_identity.hpp"
 #include "design/json_output/graph_row_types.hpp"
 #include "design/project/design_limits.hpp"
+#include "design/shared_text.hpp"
 
 namespace norvex::design::compiled_graph::projection {
 
@@ -35,11 +36,12 @@ inline DesignError graph_contract(std::string reason) {
   return DesignError{DesignError::Contract{kGraphSchema, std::move(reason)}};
 }
 
-// A component body the compile admitted, on one physical document.
+// A component body the compile admitted, on one physical document. The bodies of one document
+// share one copy of its two document ids, so that reading them for body after body reads one text.
 struct ComponentBody {
   std::string body_id;
-  std::string logical_document_id;
-  std::string physical_document_id;
+  SharedText logical_document_id;
+  SharedText physical_document_id;
   std::string source_uid;  // empty when the body has none
   std::string source_designator;
   std::string physical_designator;
