@@ -299,6 +299,31 @@ TEST(SchematicRealization, ALinkNamesTheFirstContactOfEachId) {
             1);
 }
 
+// Links are told apart by both their contacts, in order: bindings sharing one end, or naming
+// one pair the other way round, are links of their own; a pair named again is linked once, where
+// it was first named.
+TEST(SchematicRealization, ALinkIsEachOrderedPairOfContactsOnce) {
+  Design d;
+  d.graph.terminal_occurrences.push_back(
+      {"T5", "P1", "L1", std::nullopt, std::nullopt, std::nullopt, "port", "IN2", "", {}, uuid("P5")});
+  d.graph.terminal_occurrences.push_back(
+      {"T6", "P2", "L1", std::nullopt, std::nullopt, std::nullopt, "port", "IN2", "", {}, uuid("P6")});
+  const std::pair<std::string, std::string> named[] = {{"T2", "T4"}, {"T2", "T6"}, {"T5", "T4"}, {"T4", "T2"},
+                                                       {"T2", "T6"}, {"T9", "T4"}, {"T5", "T4"}, {"T6", "T5"},
+                                                       {"T2", "T4"}};
+  d.graph.hierarchy_terminal_bindings.clear();
+  for (const auto& [parent, child] : named) {
+    d.graph.hierarchy_terminal_bindings.push_back({"B", "H1", parent, child, std::nullopt, {}});
+  }
+  auto realized = realize_native_schematic(d.context, d.source);
+  ASSERT_TRUE(realized) << realized.error().message();
+  EXPECT_EQ(realized->hierarchy_links, (std::vector<jo::HierarchyContactLink>{
+                                           {"T2", "T4"}, {"T2", "T6"}, {"T5", "T4"}, {"T4", "T2"}, {"T6", "T5"}}));
+  EXPECT_EQ(std::count(realized->issues.begin(), realized->issues.end(),
+                       jo::LocalIssue{std::nullopt, std::string(kOutsideInterfaceInventory)}),
+            1);
+}
+
 // A document's pin identity state handed with its view (as the context builds it beside the
 // view's records) is taken once: the realization is the one it makes when it builds the state
 // itself, a view read again has its state built afresh, and a refusal handed on is reported where
