@@ -98,11 +98,26 @@ bool unique_nonempty(const Rows& rows, IdOf&& id_of) {
   return unique_nonempty(rows, id_of, [](std::string_view, std::uint64_t) {});
 }
 
+// Whether `rows` carry, position by position, the ids of `known_rows`.
+template <class Rows, class IdOf, class KnownRows>
+bool same_ids_in_order(const Rows& rows, IdOf&& id_of, const KnownRows& known_rows) {
+  if (rows.size() != known_rows.size()) return false;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (std::string_view(id_of(rows[i])) != std::string_view(known_rows[i].id)) return false;
+  }
+  return true;
+}
+
 // The ids of `rows` non-empty and each once ("duplicate" otherwise), then each an id of `known`
-// ("unavailable" otherwise): the answer of the two checks in turn, from one walk.
-template <class Rows, class IdOf>
-GraphContractResult<void> check_unique_known_ids(const Rows& rows, IdOf&& id_of, const FirstIdIndex& known,
-                                                 std::string_view duplicate, std::string_view unavailable) {
+// ("unavailable" otherwise): the answer of the two checks in turn, from one walk. `known` indexes
+// `known_rows`, a checked structural graph's rows, whose ids are non-empty and each once: rows
+// carrying those ids in the same order, as a built view's do, pass both checks, found in one walk
+// in order over the two lists, without hashing an id or probing the index.
+template <class Rows, class IdOf, class KnownRows>
+GraphContractResult<void> check_unique_known_ids(const Rows& rows, IdOf&& id_of, const KnownRows& known_rows,
+                                                 const FirstIdIndex& known, std::string_view duplicate,
+                                                 std::string_view unavailable) {
+  if (same_ids_in_order(rows, id_of, known_rows)) return {};
   bool all_known = true;
   const bool unique = unique_nonempty(rows, id_of, [&](std::string_view id, std::uint64_t hash) {
     if (all_known && !known.find(id, hash)) all_known = false;
@@ -160,19 +175,21 @@ GraphContractResult<void> check_bindings(const compiled_graph::StructuralDefinit
   return first_refusal;
 }
 
-// The component and terminal rows of a design source: each id non-empty, once, and a row of
-// the definition.
-GraphContractResult<void> check_component_and_terminal_rows(const compiled_graph::StructuralDefinitionIndex& rows,
-                                                            const jo::DesignSource& source) {
+// The component and terminal rows of the design source of the definition at `position`: each id
+// non-empty, once, and a row of the definition.
+GraphContractResult<void> check_component_and_terminal_rows(const compilation::ValidatedCompiledView& view,
+                                                            std::size_t position, const jo::DesignSource& source) {
+  const auto& rows = view.rows(position);
+  const compiled_graph::StructuralDefinition& structural = view.structural_graph.graph().definitions[position];
   if (auto r = check_unique_known_ids(
-          source.components, [](const auto& c) -> const std::string& { return c.instance_ref; }, rows.instances,
-          "duplicate component info", "exact instance reference unavailable");
+          source.components, [](const auto& c) -> const std::string& { return c.instance_ref; },
+          structural.instances, rows.instances, "duplicate component info", "exact instance reference unavailable");
       !r) {
     return r;
   }
   return check_unique_known_ids(
-      source.terminals, [](const auto& t) -> const std::string& { return t.terminal_ref; }, rows.terminals,
-      "duplicate terminal info", "exact terminal reference unavailable");
+      source.terminals, [](const auto& t) -> const std::string& { return t.terminal_ref; }, structural.terminals,
+      rows.terminals, "duplicate terminal info", "exact terminal reference unavailable");
 }
 
 // `source_rows` is the answer of check_component_and_terminal_rows, when it was made before.
@@ -200,7 +217,7 @@ GraphContractResult<void> validate_design_source(const compilation::ValidatedCom
 
   if (source_rows != nullptr) {
     if (!*source_rows) return *source_rows;
-  } else if (auto r = check_component_and_terminal_rows(rows, source); !r) {
+  } else if (auto r = check_component_and_terminal_rows(view, position, source); !r) {
     return r;
   }
   if (!unique_nonempty(graph.pages, [](const auto& p) -> const std::string& { return p.id; })) {
@@ -337,7 +354,7 @@ SourceRowAnswers check_source_rows(const compilation::ValidatedCompiledView& vie
     const auto& source = view.view.definitions[position].source;
     const auto* design = source ? std::get_if<jo::DesignSource>(&*source) : nullptr;
     if (design == nullptr) continue;
-    if (auto r = check_component_and_terminal_rows(view.rows(position), *design); !r) {
+    if (auto r = check_component_and_terminal_rows(view, position, *design); !r) {
       answers.refused_definition = position;
       answers.refusal = std::move(r);
       break;

@@ -289,6 +289,51 @@ TEST(CompiledViewValidation, RefusesEachBrokenDesignRule) {
   }
 }
 
+// Source rows that list their definition's instances and terminals in the definition's own
+// order, as a built view's do, are answered as rows in any other order: every rule still
+// refuses what it refuses, whether the rows are checked alone or before the text over a
+// proved graph.
+TEST(CompiledViewValidation, AnswersRowsInTheDefinitionsOrderAsAnyOther) {
+  using Components = std::vector<jo::ComponentInfo>;
+  using Terminals = std::vector<jo::TerminalInfo>;
+  const Terminals t1 = {{"T1", "1", "VCC"}};
+  struct Case {
+    const char* name;
+    Components components;
+    Terminals terminals;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {"every instance in order", {{"U1", "U1"}, {"S1", "S1"}}, t1, "ok"},
+      {"every instance, other order", {{"S1", "S1"}, {"U1", "U1"}}, t1, "ok"},
+      {"the first instance alone", {{"U1", "U1"}}, t1, "ok"},
+      {"the last instance alone", {{"S1", "S1"}}, t1, "ok"},
+      {"every instance, then one again", {{"U1", "U1"}, {"S1", "S1"}, {"S1", "S1"}}, t1, "duplicate component info"},
+      {"every instance, the last one empty", {{"U1", "U1"}, {"", "S1"}}, t1, "duplicate component info"},
+      {"every instance, the last one unknown", {{"U1", "U1"}, {"X", "S1"}}, t1, "exact instance reference unavailable"},
+      {"one instance twice in place of two", {{"U1", "U1"}, {"U1", "U1"}}, t1, "duplicate component info"},
+      {"no terminal", {{"U1", "U1"}}, {}, "ok"},
+      {"the terminal, then again", {{"U1", "U1"}}, {{"T1", "1", "VCC"}, {"T1", "1", "VCC"}}, "duplicate terminal info"},
+      {"the terminal by a prefix of its id", {{"U1", "U1"}}, {{"T", "1", "VCC"}}, "exact terminal reference unavailable"},
+  };
+  const auto structural_graph = [](const CompiledViewC0& v) {
+    compiled_graph::StructuralGraphC0 g;
+    g.root_definition_ref = v.root_definition_ref;
+    for (const auto& d : v.definitions) g.definitions.push_back({d.id, d.instances, d.terminals, d.nets});
+    return compiled_graph::render_structural_graph_c0_json(std::move(g), {}).value();
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CompiledViewC0 v = small_view();
+    design_source(v).components = c.components;
+    design_source(v).terminals = c.terminals;
+    EXPECT_EQ(admit(v), c.message);
+    auto proved = structural_graph(v);
+    const auto over = compilation::render_compiled_view_c0_json(std::move(v), std::move(proved), {});
+    EXPECT_EQ(over ? "ok" : over.error().message(), c.message);
+  }
+}
+
 TEST(CompiledViewValidation, RefusesEachBrokenSystemRule) {
   using O = jo::SystemObjectKind;
   struct Case {
