@@ -65,7 +65,8 @@ compiled_graph::StructuralGraphC0 build_prepared_structural_graph(
     const prepared_parent_interface::TerminalPartitions& partitions, prepared_source_trace::PreparedSourceTrace& trace,
     bool net_rows,
     const prepared_identity::KeyedEntryIndex<decltype(prepared_identity::PreparedSourceIdentities::nets)>*
-        net_identities) {
+        net_identities,
+    const std::vector<std::size_t>* identified) {
   compiled_graph::StructuralDefinition definition;
   definition.id = std::string(label);
   // The preparation runs this as a checked step, which reports a refusal of the graph's growth.
@@ -88,24 +89,33 @@ compiled_graph::StructuralGraphC0 build_prepared_structural_graph(
   // The identified nets and the partitions are both in net id order, and every identified net
   // is one of the partitions' nets: one walk through both gives each identified net its
   // partition, in the identities' order, where a hashed index over all the partitions would be
-  // built here and probed once more for every compiled net.
-  std::vector<const std::set<prepared_parent_interface::TerminalKey>*> partition_of;
+  // built here and probed once more for every compiled net. The walk keeps each net's identity
+  // too, read here in order rather than through the index for each net.
+  struct IdentifiedPartition {
+    const std::string* identity;
+    const std::set<prepared_parent_interface::TerminalKey>* keys;
+  };
+  std::vector<IdentifiedPartition> partition_of;
   partition_of.reserve(identities.nets.size());
   auto partition = partitions.partitions.begin();
   for (const auto& [id, identity] : identities.nets) {
     while (partition != partitions.partitions.end() && partition->first < id) ++partition;
     const bool found = partition != partitions.partitions.end() && partition->first == id;
-    partition_of.push_back(found ? &partition->second : nullptr);
+    partition_of.push_back({&identity, found ? &partition->second : nullptr});
   }
-  for (const compiled_design::CompiledNetRow& net : nets) {
+  // Each identified net's id is read here, as it is looked up, and so is in cache for the readers
+  // after this step: only the rows of the nets without an identity are passed over.
+  const std::size_t walked = identified != nullptr ? identified->size() : nets.size();
+  for (std::size_t at = 0; at < walked; ++at) {
+    const compiled_design::CompiledNetRow& net = nets[identified != nullptr ? (*identified)[at] : at];
     const auto position = net_identities->position(net.id);
     if (!position) continue;
-    const auto& identity = net_identities->entry(*position);
-    const std::set<prepared_parent_interface::TerminalKey>* keys = partition_of[*position];
+    const std::string& identity = *partition_of[*position].identity;
+    const std::set<prepared_parent_interface::TerminalKey>* keys = partition_of[*position].keys;
     platform::check_invariant(keys != nullptr, "identified net has no terminal partition");
-    json_output::StructuralNet row{identity.second, net.name, {}};
+    json_output::StructuralNet row{identity, net.name, {}};
     std::optional<prepared_source_trace::NetTraceRow> trace_row;
-    if (net_rows) trace_row.emplace(prepared_source_trace::NetTraceRow{identity.second, {}, net.name});
+    if (net_rows) trace_row.emplace(prepared_source_trace::NetTraceRow{identity, {}, net.name});
     row.members.reserve(keys->size());
     if (trace_row) trace_row->terminal_refs.reserve(keys->size());
     for (const prepared_parent_interface::TerminalKey& key : *keys) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 #include <vector>
 
@@ -43,7 +44,9 @@ compiled_graph::StructuralGraphC0 build_prepared_structural_graph(
 // once for this step and the compiled view. Without `net_rows` the nets get no trace rows, for a
 // design that nothing reads them of (one prepared for its native compilation alone).
 // `net_identities`: an index of the same identities' nets that the caller built for the trace,
-// handed on rather than made again (none: one is made here).
+// handed on rather than made again (none: one is made here). `identified`: the positions in
+// `nets`, in their order, of the nets that have an identity, as the trace found them, so that
+// the rows of the others are not read (none: every net is looked up).
 compiled_graph::StructuralGraphC0 build_prepared_structural_graph(
     std::string_view label, const std::vector<compiled_design::CompiledNetRow>& nets,
     const prepared_identity::PreparedSourceIdentities& identities,
@@ -51,6 +54,7 @@ compiled_graph::StructuralGraphC0 build_prepared_structural_graph(
     const prepared_parent_interface::TerminalPartitions& partitions, prepared_source_trace::PreparedSourceTrace& trace,
     bool net_rows = true,
     const prepared_identity::KeyedEntryIndex<decltype(prepared_identity::PreparedSourceIdentities::nets)>*
-        net_identities = nullptr);
+        net_identities = nullptr,
+    const std::vector<std::size_t>* identified = nullptr);
 
 }  // namespace norvex::design::prepared_design

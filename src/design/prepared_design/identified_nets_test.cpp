@@ -102,7 +102,8 @@ TEST(PreparedStructuralGraph, ADesignWithoutIdentitiesStillHasItsDefinition) {
 
 // The partitions hold nets without an identity between the identified ones, ids that begin
 // with another's, and the compiled nets come in another order: each identified net still gets
-// the pins of its own partition, whether the nets' index is made here or handed in.
+// the pins of its own partition, whether the nets' index is made here or handed in, or the
+// identified nets are handed in as the trace lists them.
 TEST(PreparedStructuralGraph, EachIdentifiedNetHasThePinsOfItsOwnPartition) {
   prepared_identity::PreparedSourceIdentities identities;
   identities.components = {{"C1", "inst-c1"}};
@@ -122,11 +123,20 @@ TEST(PreparedStructuralGraph, EachIdentifiedNetHasThePinsOfItsOwnPartition) {
   const auto member = [](const char* terminal) { return json_output::StructuralMember{json_output::StructuralTerminalMember{terminal}}; };
   const std::vector<json_output::StructuralNet> expected = {
       {"net-3", "C", {member("t-3")}}, {"net-10", "A", {member("t-2"), member("t-3")}}, {"net-1", "D", {member("t-1")}}};
-  for (const auto* handed : {static_cast<decltype(&net_index)>(nullptr), &net_index}) {
+  // The identified nets' positions among the compiled nets.
+  const std::vector<std::size_t> listed = {1, 3, 5};
+  struct Handed {
+    const char* what;
+    const decltype(net_index)* index;
+    const std::vector<std::size_t>* listed;
+  };
+  for (const Handed& handed : {Handed{"nothing", nullptr, nullptr}, Handed{"the index", &net_index, nullptr},
+                               Handed{"the list", nullptr, &listed}}) {
     prepared_source_trace::PreparedSourceTrace trace;
-    const auto graph = build_prepared_structural_graph("design", nets, identities, terminals, partitions, trace, true, handed);
+    const auto graph = build_prepared_structural_graph("design", nets, identities, terminals, partitions, trace, true,
+                                                       handed.index, handed.listed);
     ASSERT_EQ(graph.definitions.size(), 1u);
-    EXPECT_EQ(graph.definitions[0].nets, expected) << (handed != nullptr);
+    EXPECT_EQ(graph.definitions[0].nets, expected) << handed.what;
     ASSERT_EQ(trace.net_rows.size(), 3u);
     EXPECT_EQ(trace.net_rows[1], (prepared_source_trace::NetTraceRow{"net-10", {"t-2", "t-3"}, "A"}));
   }

@@ -350,6 +350,10 @@ struct Preparation {
   // structural graph; it reads the identities' entries in place, as the terminals' index does.
   std::optional<NetIdentityIndex> net_identities;
   std::optional<prepared_source_trace::PreparedSourceTrace> trace;
+  // The positions of the nets with an identity, found by the trace of a design whose other nets
+  // it cuts (it then looks every net up), for the structural graph, which then reads no other
+  // net's row.
+  std::optional<std::vector<std::size_t>> identified_nets;
   std::optional<compiled_graph::IndexedStructuralGraph> graph;
   // The compiled schematic graph a road that draws no page takes from the compiler with the
   // design, cut to what its native compilation reads, for the prepared design to hand on.
@@ -424,9 +428,11 @@ PreparedDesignResult<void> trace_sources(Preparation& run) {
   std::function<void(std::size_t)> cut_unidentified;
   if (compiled_design::CompiledDesign* cut = cut_design_of(run)) {
     cut_unidentified = [cut](std::size_t net) { keep_members_native_compilation_reads(cut->nets[net]); };
+    run.identified_nets.emplace();
   }
-  auto trace = prepared_source_trace::build_prepared_source_trace_indexed(compiled_design_of(run), run.views,
-                                                                           *run.net_identities, cut_unidentified);
+  auto trace = prepared_source_trace::build_prepared_source_trace_indexed(
+      compiled_design_of(run), run.views, *run.net_identities, cut_unidentified,
+      run.identified_nets ? &*run.identified_nets : nullptr);
   if (!trace) return std::unexpected(design_error(std::move(trace.error())));
   run.trace = std::move(*trace);
   return {};
@@ -439,11 +445,13 @@ PreparedDesignResult<void> admit_structural_graph(Preparation& run) {
         run.terminal_identities.emplace(*run.identities);
         // The trace's net rows are read by no step of the native compilation.
         built = build_prepared_structural_graph(run.label, nets, *run.identities, *run.terminal_identities,
-                                                *run.partitions, *run.trace, !run.native_only, &*run.net_identities);
+                                                *run.partitions, *run.trace, !run.native_only, &*run.net_identities,
+                                                run.identified_nets ? &*run.identified_nets : nullptr);
       })) {
     return std::unexpected(design_error(allocation_failed("prepared_design", "structural_graph", nets.size())));
   }
   run.net_identities.reset();
+  run.identified_nets.reset();
   if (run.native_only) {
     // The structural graph was the last to read the nets' partitions and the unavailable
     // components: the view and the native compilation read the partitions' rows alone.

@@ -386,7 +386,7 @@ DesignResult<PreparedSourceTrace> build_prepared_source_trace(const CompiledDesi
 DesignResult<PreparedSourceTrace> build_prepared_source_trace_indexed(
     const CompiledDesign& design, std::span<const source::SourceView> views,
     const prepared_identity::KeyedEntryIndex<NetReferenceTable>& net_refs,
-    const std::function<void(std::size_t)>& unreferenced) {
+    const std::function<void(std::size_t)>& unreferenced, std::vector<std::size_t>* referenced) {
   auto fields = authored_fields(design, views);
   if (!fields) return platform::forward_error(fields);
   PreparedSourceTrace trace;
@@ -403,16 +403,23 @@ DesignResult<PreparedSourceTrace> build_prepared_source_trace_indexed(
       for (const auto& item : net.items) {
         if (const auto accepted = accepted_kinds(item.kind); !accepted.empty()) tracer.trace_item(net, item, accepted);
       }
-      if (hand_on_in_walk && !tracer.referenced(net)) {
+      if (!hand_on_in_walk) continue;
+      if (tracer.referenced(net)) {
+        if (referenced != nullptr) referenced->push_back(n);
+      } else {
         unreferenced(n);
         tracer.forget_rows();
       }
     }
   }
   take_carrier_fields(*fields, trace.carrier_fields);
-  if (unreferenced && !hand_on_in_walk) {
+  if ((unreferenced || referenced != nullptr) && !hand_on_in_walk) {
     for (std::size_t n = 0; n < design.nets.size(); ++n) {
-      if (net_refs.find(design.nets[n].id) == nullptr) unreferenced(n);
+      if (net_refs.find(design.nets[n].id) != nullptr) {
+        if (referenced != nullptr) referenced->push_back(n);
+      } else if (unreferenced) {
+        unreferenced(n);
+      }
     }
   }
   return trace;

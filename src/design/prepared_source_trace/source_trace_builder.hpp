@@ -5,6 +5,7 @@
 #include <map>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "design/design_model/compiled_design.hpp"
 #include "design/design_error.hpp"
@@ -27,10 +28,12 @@ DesignResult<PreparedSourceTrace> build_prepared_source_trace(const compiled_des
 // The same with the table indexed by the caller, who reads the index again after the trace.
 // `unreferenced`, when given, is handed the position of every net without a reference, in
 // design order, once the trace reads nothing more of that net's row, so that a caller owning
-// the design may cut the row.
+// the design may cut the row. `referenced`, when given, gets the position of every net with a
+// reference, in design order, found in the walk that reads the nets' rows: a later step that
+// wants those nets alone reads their rows and no other.
 DesignResult<PreparedSourceTrace> build_prepared_source_trace_indexed(
     const compiled_design::CompiledDesign& design, std::span<const source::SourceView> views,
     const prepared_identity::KeyedEntryIndex<NetReferenceTable>& net_refs,
-    const std::function<void(std::size_t)>& unreferenced = {});
+    const std::function<void(std::size_t)>& unreferenced = {}, std::vector<std::size_t>* referenced = nullptr);
 
 }  // namespace norvex::design::prepared_source_trace

@@ -347,5 +347,49 @@ TEST(PreparedSourceTrace, NetsWithoutAReferenceCanBeCutAsTheyAreHandedOn) {
   }
 }
 
+// The trace lists the positions of the nets that have a reference, in design order: those whose
+// items it traced, a net with a reference whose items carry no name, and one whose item failed
+// before its reference was looked up, whether or not the caller cuts the nets without one, with
+// or without link groups.
+TEST(PreparedSourceTrace, ListsEveryNetWithAReference) {
+  struct Case {
+    const char* what;
+    std::function<void(Fixture&)> setup;
+    NetReferenceTable refs;
+    std::vector<std::size_t> listed;
+  };
+  const std::vector<Case> cases{
+      {"no link groups",
+       [](Fixture& f) {
+         f.design.nets = {
+             net("N4", {}, {item("port", "PORTAAAA", "IN1")}),
+             net("U1", {"P1"}, {item("port", "PORTAAAA", "IN1_U")}),
+             net("N3", {"P1"}, {item("wire", "PORTAAAA", "IN1")}),
+             net("N1", {"P1"}, {item("port", "PORTAAAA", "IN1"), item("wire", "PORTAAAA", "IN1")}),
+             net("U2", {"P2"}, {item("port", "PORTAAAA", "IN1", "PY")}, "L1"),
+             net("N2", {"P1", "P2"}, {item("net_label", "UTFLABEL", "NET")}, "L1"),
+         };
+       },
+       {{"N1", "net:1"}, {"N2", "net:2"}, {"N3", "net:3"}, {"N4", "net:4"}},
+       {0, 2, 3, 5}},
+      {"link groups", [](Fixture& f) { add_recovered_label(f, {"DATA"}); }, {{"C", "net:C"}, {"T", "net:T"}},
+       {1, 2}},
+      {"no reference", [](Fixture& f) { add_recovered_label(f, {"DATA"}); }, {}, {}},
+  };
+  for (const Case& c : cases) {
+    for (const bool cut : {false, true}) {
+      Fixture f;
+      c.setup(f);
+      const prepared_identity::KeyedEntryIndex indexed(c.refs);
+      std::function<void(std::size_t)> unreferenced;
+      if (cut) unreferenced = [](std::size_t) {};
+      std::vector<std::size_t> listed;
+      auto trace = build_prepared_source_trace_indexed(f.design, f.views, indexed, unreferenced, &listed);
+      ASSERT_TRUE(trace.has_value()) << c.what;
+      EXPECT_EQ(listed, c.listed) << c.what << " cut " << cut;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace norvex::design::prepared_source_trace
