@@ -267,7 +267,7 @@ void BM_LocalNetSelection(benchmark::State& state) {
 }
 BENCHMARK(BM_LocalNetSelection)->Arg(100'000)->Arg(200'000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// T terminal occurrences and one binding per tenth of them, each parent found by its id.
+// T terminal occurrences and one binding per tenth of them, each parent given by its position.
 void BM_HierarchyTerminalBindings(benchmark::State& state) {
   const auto terminals = static_cast<std::size_t>(state.range(0));
   const cd::CompiledDesign design;
@@ -286,7 +286,7 @@ void BM_HierarchyTerminalBindings(benchmark::State& state) {
     const auto start = std::chrono::steady_clock::now();
     for (std::size_t i = 0; i + 1 < terminals; i += 10) {
       auto bound = pp::project_hierarchy_terminal_binding(projection, context, "H",
-                                                          projection.graph.terminal_occurrences[i].id,
+                                                          projection.graph.terminal_occurrences[i].id, i,
                                                           projection.graph.terminal_occurrences[i + 1].id, {});
       if (!ok_or_skip(state, bound)) return;
     }

@@ -64,27 +64,30 @@ class Linker {
                          .limit = state_.limits.name_resolution_candidate_tests});
   }
 
-  // The id of the one candidate whose name is in the set; nothing for none or several.
-  DesignResult<std::optional<std::string_view>> select(const Positions& candidates, const TextSet& names) {
-    std::optional<std::string_view> chosen;
+  // The position of the one candidate whose name is in the set; nothing for none or several.
+  DesignResult<std::optional<std::size_t>> select(const Positions& candidates, const TextSet& names) {
+    std::optional<std::size_t> chosen;
     std::size_t matches = 0;
     for (std::size_t position : candidates) {
       if (auto counted = count_test(); !counted) return platform::forward_error(counted);
-      const auto& terminal = state_.graph.terminal_occurrences[position];
-      auto lowered = name(terminal.name);
+      auto lowered = name(state_.graph.terminal_occurrences[position].name);
       if (!lowered) return platform::forward_error(lowered);
       if (!names.contains(*lowered)) continue;
-      if (++matches == 1) chosen = terminal.id;
+      if (++matches == 1) chosen = position;
     }
-    if (matches != 1) return std::optional<std::string_view>();
+    if (matches != 1) return std::optional<std::size_t>();
     return chosen;
   }
 
-  DesignResult<void> bind(std::string_view hierarchy, std::string_view parent, std::string_view child,
+  // Binds the terminals at the two positions. Views: binding may change the parent's
+  // diagnostics, never the ids, and adds no terminal.
+  DesignResult<void> bind(std::string_view hierarchy, std::size_t parent, std::size_t child,
                           std::initializer_list<std::pair<std::string_view, std::string_view>> identity) {
     auto source_identity = identity::source::source_identity_from_pairs(identity);
     if (!source_identity) return platform::forward_error(source_identity);
-    return projection_parts::project_hierarchy_terminal_binding(state_, bindings_, hierarchy, parent, child,
+    const auto& terminals = state_.graph.terminal_occurrences;
+    return projection_parts::project_hierarchy_terminal_binding(state_, bindings_, hierarchy, terminals[parent].id,
+                                                                parent, terminals[child].id,
                                                                 std::move(*source_identity));
   }
 
@@ -254,10 +257,7 @@ DesignResult<void> project_hierarchy_terminal_links(ProjectionContext& context,
         if (++admitted_count == 1) chosen = entry;
       }
       if (admitted_count != 1) continue;
-      // Views: binding may change the parent's diagnostics, never the ids, and adds no terminal.
-      const std::string_view parent_id = terminals[*chosen].id;
-      const std::string_view child_id = terminals[port].id;
-      if (auto bound = linker.bind(hierarchy->second, parent_id, child_id,
+      if (auto bound = linker.bind(hierarchy->second, *chosen, port,
                                    {{identity::source::kSourceUuidKey, symbol_id},
                                     {identity::source::kSourceSubobjectKey, *port_name}});
           !bound) {

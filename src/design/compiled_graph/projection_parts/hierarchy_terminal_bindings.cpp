@@ -13,24 +13,6 @@ namespace {
 
 constexpr std::string_view kBindingType = "sch.hierarchy_terminal_binding";
 
-// The first terminal occurrence with the id, its index brought up to date with the list first.
-DesignResult<std::optional<std::size_t>> first_terminal(GraphProjectionState& state, HierarchyBindingContext& context,
-                                                        std::string_view id) {
-  const auto& terminals = state.graph.terminal_occurrences;
-  const auto hash_of = [](std::string_view text) { return core::spread_hash(hash_bytes(text)); };
-  const auto named = [&](std::string_view wanted) {
-    return [&terminals, wanted](std::size_t p) { return terminals[p].id == wanted; };
-  };
-  for (; context.indexed_terminals < terminals.size(); ++context.indexed_terminals) {
-    const std::size_t p = context.indexed_terminals;
-    const std::string_view key = terminals[p].id;
-    if (!context.first_terminal_position.try_insert(hash_of(key), p, named(key))) {
-      return std::unexpected(allocation_failed(kGraphProjectionPhase, "hierarchy_binding_terminal_index", 1));
-    }
-  }
-  return context.first_terminal_position.find(hash_of(id), named(id));
-}
-
 }  // namespace
 
 DesignError binding_parent_terminal_absent() {
@@ -40,6 +22,7 @@ DesignError binding_parent_terminal_absent() {
 DesignResult<void> project_hierarchy_terminal_binding(GraphProjectionState& state, HierarchyBindingContext& context,
                                                       std::string_view hierarchy_occurrence_id,
                                                       std::string_view parent_terminal_id,
+                                                      std::size_t parent_position,
                                                       std::string_view child_terminal_id,
                                                       json_output::GraphSourceIdentity source_identity) {
   if (context.hierarchy_binding_pairs.contains(TextPairView(parent_terminal_id, child_terminal_id))) return {};
@@ -79,10 +62,11 @@ DesignResult<void> project_hierarchy_terminal_binding(GraphProjectionState& stat
   row.source_identity = std::move(source_identity);
   bindings.push_back(std::move(row));
 
-  auto parent = first_terminal(state, context, parent_terminal_id);
-  if (!parent) return platform::forward_error(parent);
-  if (!*parent) return std::unexpected(binding_parent_terminal_absent());
-  std::vector<json_output::GraphText>& diagnostics = state.graph.terminal_occurrences[**parent].resolution_diagnostics;
+  auto& terminals = state.graph.terminal_occurrences;
+  if (parent_position >= terminals.size() || terminals[parent_position].id != parent_terminal_id) {
+    return std::unexpected(binding_parent_terminal_absent());
+  }
+  std::vector<json_output::GraphText>& diagnostics = terminals[parent_position].resolution_diagnostics;
   const auto kept = std::remove(diagnostics.begin(), diagnostics.end(), kUnresolvedBindingDiagnostic);
   if (kept != diagnostics.end()) {
     if (state.graph_string_bytes < kUnresolvedBindingDiagnostic.size()) {

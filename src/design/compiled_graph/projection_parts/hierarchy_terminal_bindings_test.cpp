@@ -32,7 +32,7 @@ TEST(HierarchyTerminalBindings, EachPairBindsOnceAndClearsTheParentsMarkOnce) {
   GraphProjectionState state = with_terminals({p, c, p});
   HierarchyBindingContext context;
   const auto before = state.graph_string_bytes;
-  ASSERT_TRUE(project_hierarchy_terminal_binding(state, context, h, p, c, {}));
+  ASSERT_TRUE(project_hierarchy_terminal_binding(state, context, h, p, 0, c, {}));
   EXPECT_EQ(state.graph_string_bytes, before + 174 - 37);
   // The first terminal with the id loses both of its marks, the bytes of one given back; the
   // later terminal with the same id keeps its own.
@@ -43,12 +43,12 @@ TEST(HierarchyTerminalBindings, EachPairBindsOnceAndClearsTheParentsMarkOnce) {
 
   // The same pair under another hierarchy occurrence is the same binding.
   const auto bound = state.graph_string_bytes;
-  ASSERT_TRUE(project_hierarchy_terminal_binding(state, context, "other", p, c, {}));
+  ASSERT_TRUE(project_hierarchy_terminal_binding(state, context, "other", p, 0, c, {}));
   EXPECT_EQ(state.graph.hierarchy_terminal_bindings.size(), 1u);
   EXPECT_EQ(state.graph_string_bytes, bound);
 
   // A second child of the same parent has nothing left to clear.
-  ASSERT_TRUE(project_hierarchy_terminal_binding(state, context, h, p, d, {}));
+  ASSERT_TRUE(project_hierarchy_terminal_binding(state, context, h, p, 0, d, {}));
   EXPECT_EQ(state.graph_string_bytes, bound + 174);
   EXPECT_EQ(recount(state), state.graph_string_bytes);
   const auto& row = state.graph.hierarchy_terminal_bindings.at(1);
@@ -57,16 +57,23 @@ TEST(HierarchyTerminalBindings, EachPairBindsOnceAndClearsTheParentsMarkOnce) {
 }
 
 TEST(HierarchyTerminalBindings, AParentWithoutATerminalFailsAfterItsRowIsKept) {
-  GraphProjectionState state = with_terminals({"T1"});
-  HierarchyBindingContext context;
-  const auto absent = project_hierarchy_terminal_binding(state, context, "H", "missing", "T1", {});
-  ASSERT_FALSE(absent.has_value());
-  EXPECT_EQ(absent.error().structured(),
-            R"(Invariant { phase: "compiled_schematic_graph_projection", reason: "hierarchy binding parent terminal is absent" })");
-  EXPECT_EQ(state.graph.hierarchy_terminal_bindings.size(), 1u);
-  // A terminal appended after the index was made is found by the next binding.
-  state.graph.terminal_occurrences.push_back(json_output::GraphTerminalOccurrence{.id = "late"});
-  EXPECT_TRUE(project_hierarchy_terminal_binding(state, context, "H", "late", "T1", {}));
+  // The parent's position holds another terminal, or lies past the list.
+  const struct {
+    std::string_view parent;
+    std::size_t position;
+  } cases[] = {{"missing", 0}, {"T1", 1}};
+  for (const auto& c : cases) {
+    GraphProjectionState state = with_terminals({"T1"});
+    HierarchyBindingContext context;
+    const auto absent = project_hierarchy_terminal_binding(state, context, "H", c.parent, c.position, "T1", {});
+    ASSERT_FALSE(absent.has_value()) << c.parent;
+    EXPECT_EQ(absent.error().structured(),
+              R"(Invariant { phase: "compiled_schematic_graph_projection", reason: "hierarchy binding parent terminal is absent" })");
+    EXPECT_EQ(state.graph.hierarchy_terminal_bindings.size(), 1u);
+    // A terminal appended after the failed binding is found by the next one.
+    state.graph.terminal_occurrences.push_back(json_output::GraphTerminalOccurrence{.id = "late"});
+    EXPECT_TRUE(project_hierarchy_terminal_binding(state, context, "H", "late", 1, "T1", {})) << c.parent;
+  }
 }
 
 }  // namespace
