@@ -21,7 +21,8 @@ compile_errors::GraphContractResult<void> check_compilation_invariants(
     const ValidatedCompilation& validated, const compile_errors::GraphContractResult<void>& totals);
 
 // The realized schematic of one definition (the definition at that position), with the index of
-// that definition's sources its other checks used.
+// that definition's sources its other checks used, once those checks have passed: the physical
+// instance of every terminal naming one is known to exist.
 compile_errors::GraphContractResult<void> check_realized_schematic(const ValidatedCompilation& validated,
                                                                    const CompilationIndex& index,
                                                                    std::size_t definition,

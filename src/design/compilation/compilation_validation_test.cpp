@@ -129,6 +129,17 @@ TEST(CompilationValidation, RefusesEachBrokenRule) {
        [](auto& c) { design_definition(c).variants[0].changes = {{"X", false}, {"X", true}}; }, "duplicate variant target"},
       {"variant target unknown", [](auto& c) { design_definition(c).variants[0].changes = {{"X", false}}; },
        "physical instance unavailable"},
+      // The drawn pin K1's terminal: refused before the drawing is checked, the view's structural
+      // graph first.
+      {"drawn pin's terminal on a composite instance",
+       [](auto& c) {
+         jo::CompilationDefinition child;
+         child.id = "child";
+         c.definitions.push_back(child);
+         design_definition(c).instances.push_back({"S1", "child", std::nullopt});
+         design_definition(c).terminals[0].instance_ref = "S1";
+       },
+       "physical terminal cannot be owned by a composite instance"},
       {"unknown selected variant", [](auto& c) { design_definition(c).selected_variant = "Other"; },
        "unknown selected variant"},
       {"non-finite placement",
@@ -270,6 +281,16 @@ TEST(CompilationValidation, RefusesEachBrokenRule) {
          realized(c).local_islands[0].net_binding = jo::ExactNet{"N2"};
        },
        "local island net lacks exact contact terminal"},
+      {"island net, its contact's terminal in no net",
+       [](auto& c) { design_definition(c).nets[0].members.clear(); },
+       "local island net lacks exact contact terminal"},
+      // The island check takes a terminal's net as its only one: a second is refused before.
+      {"terminal in two nets",
+       [](auto& c) {
+         design_definition(c).nets.push_back(
+             {"N2", std::nullopt, {jo::StructuralTerminalMember{"T1"}}, design_definition(c).nets[0].naming});
+       },
+       "terminal belongs to multiple resolved nets"},
       {"interface on its field's net",
        [](auto& c) {
          realized(c).contacts[1].source = jo::ObservedExact{record_key(K::SheetEntry, "SE1")};

@@ -116,7 +116,8 @@ class RealizedSchematicCheck {
  public:
   RealizedSchematicCheck(const ValidatedCompilation& validated, const CompilationIndex& index, std::size_t position,
                          const RealizedSourceIndex& sources)
-      : validated_(validated), d_(indexed_definition(index, position)), schematic_(*d_.definition.schematic),
+      : validated_(validated), position_(position), d_(indexed_definition(index, position)),
+        schematic_(*d_.definition.schematic),
         sources_(sources), numbering_(sources) {}
 
   GraphContractResult<void> run() {
@@ -330,8 +331,9 @@ class RealizedSchematicCheck {
     if (exact) {
       auto terminal = exact_terminal(exact->terminal_ref);
       if (!terminal) return std::unexpected(terminal.error());
+      // The definition's walk of its terminals, before this check, found the physical instance of
+      // every terminal that names one: it is not looked up again here.
       if (!(*terminal)->instance_ref) return relationship_failure("drawn pin requires physical terminal");
-      if (auto r = terminal_instances_.find(d_, *(*terminal)->instance_ref); !r) return std::unexpected(r.error());
       if (body) {
         if (const auto* bound = std::get_if<jo::ExactInstance>(&body->instance_binding);
             bound && bound->instance_ref != *(*terminal)->instance_ref) {
@@ -437,8 +439,10 @@ class RealizedSchematicCheck {
     island_of_ref_.assign(schematic_.contacts.size(), 0);
     std::vector<std::optional<std::size_t>> at;
     std::size_t next = 0;
-    // Every net's terminal members, by terminal; made when the first island bound to a net is met.
-    std::optional<NetTerminals> net_terminals;
+    // The admitted view's structural graph holds each terminal in one net at most, and the view
+    // indexes each terminal's net by the terminal's position: whether an island's net holds a
+    // terminal is whether that is the terminal's net, without reading every net's members again.
+    const DefinitionNetIndex& terminal_nets = validated_.view.net_index[position_];
     const auto check_island = [&](const jo::LocalIsland& island, std::size_t i) -> GraphContractResult<void> {
       auto p = row_page(island.page_ref);
       if (!p) return std::unexpected(p.error());
@@ -460,7 +464,6 @@ class RealizedSchematicCheck {
         auto net = find_net(d_, exact->net_ref);
         if (!net) return std::unexpected(net.error());
         exact_net = static_cast<std::size_t>(*net - d_.definition.nets.data());
-        if (!net_terminals) net_terminals.emplace(d_);
       }
       const std::uint32_t island_page = page_position(p->page);
       for (const std::optional<std::size_t>& found : at) {
@@ -471,7 +474,7 @@ class RealizedSchematicCheck {
         const ContactFacts& contact = contacts_[*found];
         if (contact.page != island_page) return relationship_failure("local island contact on foreign page");
         if (!exact_net) continue;
-        if (contact.terminal != kNoTerminal && !net_terminals->holds(*exact_net, contact.terminal)) {
+        if (contact.terminal != kNoTerminal && terminal_nets.first_net_of_terminal(contact.terminal) != exact_net) {
           return relationship_failure("local island net lacks exact contact terminal");
         }
         if (is_interface(contact.role)) {
@@ -485,39 +488,6 @@ class RealizedSchematicCheck {
     }
     return later;
   }
-
-  // The nets' terminal members by the first position of the terminal they name: whether a net
-  // has a member naming a terminal's id is whether the net is among that terminal's nets. A
-  // member naming no terminal is never asked of, as every ref asked is a terminal's id.
-  class NetTerminals {
-   public:
-    explicit NetTerminals(const IndexedDefinition& d) : starts_(d.definition.terminals.size() + 1, 0) {
-      std::vector<std::pair<std::uint32_t, std::uint32_t>> members;
-      for (std::size_t at = 0; at < d.definition.nets.size(); ++at) {
-        for (const auto& member : d.definition.nets[at].members) {
-          if (const auto* t = std::get_if<jo::StructuralTerminalMember>(&member)) {
-            if (const auto terminal = d.rows.terminals.find(t->terminal_ref)) {
-              members.emplace_back(static_cast<std::uint32_t>(*terminal), static_cast<std::uint32_t>(at));
-              ++starts_[*terminal + 1];
-            }
-          }
-        }
-      }
-      for (std::size_t k = 1; k < starts_.size(); ++k) starts_[k] += starts_[k - 1];
-      nets_.resize(members.size());
-      std::vector<std::uint32_t> placed(starts_.begin(), starts_.end() - 1);
-      for (const auto& [terminal, net] : members) nets_[placed[terminal]++] = net;
-    }
-    // Whether the net at `net` has a terminal member naming the terminal at `terminal`.
-    bool holds(std::size_t net, std::uint32_t terminal) const {
-      return std::any_of(nets_.begin() + starts_[terminal], nets_.begin() + starts_[terminal + 1],
-                         [&](std::uint32_t n) { return n == net; });
-    }
-
-   private:
-    std::vector<std::uint32_t> starts_;  // each terminal's first place in `nets_`, and the end
-    std::vector<std::uint32_t> nets_;
-  };
 
   // The position of the first link that repeats an earlier link's pair of contacts, or none.
   std::optional<std::size_t> first_repeated_link() const {
@@ -560,6 +530,7 @@ class RealizedSchematicCheck {
   }
 
   const ValidatedCompilation& validated_;
+  std::size_t position_;
   IndexedDefinition d_;
   const jo::CompilationSchematic& schematic_;
   const RealizedSourceIndex& sources_;
@@ -567,10 +538,9 @@ class RealizedSchematicCheck {
   FirstIdIndex body_ids_, contact_ids_;
   mutable SharedText row_page_ref_;
   mutable RowPage row_page_;
-  // The pins of one body follow one another and name it, and their terminals' instance, by one
-  // shared copy of its id: each is looked up once for its run.
+  // The pins of one body follow one another and name it by one shared copy of its id: it is
+  // looked up once for its run.
   LastCopyMemo<std::optional<std::size_t>> body_positions_;
-  PhysicalInstanceMemo terminal_instances_;
   // The terminal after the one the last exact contact named.
   std::size_t next_terminal_ = 0;
   std::vector<ContactFacts> contacts_;
