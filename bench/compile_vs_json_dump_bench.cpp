@@ -589,12 +589,18 @@ void report_comparison(benchmark::State& state, int sheets, std::uint64_t input_
 // first touch of fresh memory makes. What went wrong when a reading fails or no pair counts.
 //
 // Memory a process has just let go of is cheap for the next one to take, while memory the system
-// has held free for a few seconds costs the kernel much more to hand out again (a virtual machine
-// may have handed it back to its host by then), so a compile that follows a larger one at once
+// has held free for a while costs the kernel much more to hand out again (a virtual machine may
+// have handed it back to its host by then), so a compile that follows a larger one soon after
 // pays less for its first touches than one that follows a smaller one. Each reading of a pair
 // therefore waits kSettle first, so that each begins with memory as a compile run alone finds it.
+// A few seconds are not enough for that: a machine that hands free memory back to its host does
+// so in rounds, and three seconds after a larger compile much of what it let go of is still cheap
+// to take, so the smaller reading that follows pays for a part of its memory while the larger one
+// pays for all of its own. Touching 210 MiB after 412 MiB were let go cost the kernel 0.07-0.23 s
+// three seconds later and 0.29-0.31 s ten seconds later; 412 MiB after 210 MiB cost 0.23-0.52 s and
+// 0.44-0.60 s. After ten seconds both sizes pay in proportion to the memory they touch.
 constexpr int kGrowthPairs = 7;
-constexpr std::chrono::seconds kSettle{3};
+constexpr std::chrono::seconds kSettle{10};
 
 struct PairedGrowth {
   double cpu = 0;
