@@ -55,12 +55,11 @@ struct PartitionInputs {
     logical.id = "L";
     compiled.logical_documents.push_back(logical);
     const auto& handles = document.in(Warehouse::FileHeader).handles;
+    std::vector<design::assembly_parts::evidence::ActiveSourcePins::Row> pins;
     for (std::uint64_t c = 0; c < kComponents; ++c) {
-      for (std::uint64_t p = 0; p < kPins; ++p) {
-        evidence.active_source_pins.emplace(std::pair<std::uint64_t, std::uint64_t>{0, c * kPins + p + 1},
-                                            handles[1 + c * (kPins + 1) + 1 + p]);
-      }
+      for (std::uint64_t p = 0; p < kPins; ++p) pins.push_back({0, c * kPins + p + 1, handles[1 + c * (kPins + 1) + 1 + p]});
     }
+    evidence.active_source_pins = design::assembly_parts::evidence::ActiveSourcePins::from_ordered(std::move(pins));
     for (std::uint64_t placement = 0; placement < placements; ++placement) {
       const std::string physical = numbered('D', placement);
       design::compiled_design::CompiledPhysicalDocumentRow row;

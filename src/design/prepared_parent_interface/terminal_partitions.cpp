@@ -280,9 +280,10 @@ class TerminalResolver {
     const std::int64_t ordinal = page_ordinals_[*physical];
     if (ordinal < 0) return kTerminalOccurrenceUnavailable;
 
-    const auto pin = evidence_.active_source_pins.find({static_cast<std::uint64_t>(ordinal), terminal.pin_source_ordinal});
-    if (pin == evidence_.active_source_pins.end()) return kIncompleteTerminalSource;
-    const auto listed = candidates_.find(physical_id, physical_hash, handle_pair(pin->second));
+    const sch::schdoc::ObjectHandle* pin =
+        evidence_.active_source_pins.find(static_cast<std::uint64_t>(ordinal), terminal.pin_source_ordinal);
+    if (pin == nullptr) return kIncompleteTerminalSource;
+    const auto listed = candidates_.find(physical_id, physical_hash, handle_pair(*pin));
     if (listed.empty()) return kIncompleteTerminalSource;
     const PinCandidate* chosen = nullptr;
     std::size_t matches = 0;
@@ -315,7 +316,7 @@ class TerminalResolver {
     member.pin_unique_id = chosen->pin->pin_unique_id;
     member.pin = terminal.pin;
     member.pin_name = terminal.pin_name;
-    row.pin_handle = pin->second;
+    row.pin_handle = *pin;
     return {};
   }
 

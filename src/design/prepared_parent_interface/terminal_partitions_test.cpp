@@ -16,6 +16,7 @@
 namespace norvex::design::prepared_parent_interface {
 namespace {
 
+using assembly_parts::evidence::ActiveSourcePins;
 using compiled_design::CompiledDesign;
 using compiled_design::CompiledNetRow;
 using compiled_design::CompiledNetTerminal;
@@ -99,10 +100,8 @@ struct Design {
     design.physical_documents.push_back(orphan);
     evidence.prepared_component_bodies = {{"B", "P1", "L1", 2},   {"C", "P1", "L1", 3},  {"D", "P1", "L1", 4},
                                           {"C-a", "P2", "L1", 3}, {"C-b", "P2", "L1", 3}};
-    evidence.active_source_pins = {{{0, 1}, sheet.handle(4)},
-                                   {{0, 2}, sheet.handle(5)},
-                                   {{0, 3}, sheet.handle(7)},
-                                   {{0, 4}, sheet.additional(1)}};
+    evidence.active_source_pins = ActiveSourcePins::from_ordered(
+        {{0, 1, sheet.handle(4)}, {0, 2, sheet.handle(5)}, {0, 3, sheet.handle(7)}, {0, 4, sheet.additional(1)}});
   }
 
   TerminalPartitions build() { return build_terminal_partitions(design, sheet.views(), evidence).value(); }

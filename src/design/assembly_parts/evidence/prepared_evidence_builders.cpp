@@ -102,29 +102,42 @@ DesignResult<void> prepare_component_bodies(const PreparedEvidenceInput& input, 
 }
 
 DesignResult<void> prepare_active_source_pins(const PreparedEvidenceInput& input, PreparedSourceEvidence& evidence) {
+  // The pins of every document in document order; within a document by pin ordinal, where a pin
+  // listed twice keeps its last record.
+  std::vector<ActiveSourcePins::Row> rows;
+  std::uint64_t listed = 0;
+  for (const sources::SheetInput& sheet : input.sheet_inputs) listed += sheet.local_scalar_source.pins.size();
+  (void)platform::try_reserve(rows, listed);
+  const auto by_pin = [](const ActiveSourcePins::Row& a, const ActiveSourcePins::Row& b) { return a.pin < b.pin; };
   for (std::uint64_t d = 0; d < input.sheet_inputs.size(); ++d) {
     const local_scalar::LocalScalarSources& source = input.sheet_inputs[d].local_scalar_source;
     if (source.pins.size() != source.pin_source_handles.size()) {
       return std::unexpected(invariant_failed(kEvidencePhase, "active source pin handles misaligned"));
     }
+    const std::size_t start = rows.size();
     for (std::size_t i = 0; i < source.pins.size(); ++i) {
-      const std::pair<std::uint64_t, std::uint64_t> key{d, source.pins[i].source_object_id};
-      const auto found = evidence.active_source_pins.find(key);
-      if (found != evidence.active_source_pins.end()) {
-        found->second = source.pin_source_handles[i];
-        continue;
-      }
-      if (evidence.active_source_pins.size() >= input.limits.endpoints) {
-        return std::unexpected(limit_exceeded(kEvidencePhase, "endpoints", evidence.active_source_pins.size() + 1,
-                                              input.limits.endpoints));
-      }
-      if (!platform::try_allocating([&] {
-        evidence.active_source_pins.emplace(key, source.pin_source_handles[i]);
-      })) {
+      if (!platform::try_allocating(
+              [&] { rows.push_back({d, source.pins[i].source_object_id, source.pin_source_handles[i]}); })) {
         return std::unexpected(allocation_failed(kEvidencePhase, "active_source_pins", 1));
       }
     }
+    const auto first = rows.begin() + static_cast<std::ptrdiff_t>(start);
+    if (!std::is_sorted(first, rows.end(), by_pin)) std::stable_sort(first, rows.end(), by_pin);
+    auto kept = first;
+    for (auto run = first; run != rows.end();) {
+      auto next = run + 1;
+      while (next != rows.end() && next->pin == run->pin) ++next;
+      *kept++ = *(next - 1);
+      run = next;
+    }
+    rows.erase(kept, rows.end());
+    // A pin beyond the ceiling fails as the list reaches it, after the documents before.
+    if (rows.size() > input.limits.endpoints) {
+      return std::unexpected(
+          limit_exceeded(kEvidencePhase, "endpoints", input.limits.endpoints + 1, input.limits.endpoints));
+    }
   }
+  evidence.active_source_pins = ActiveSourcePins::from_ordered(std::move(rows));
   return {};
 }
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -121,6 +122,59 @@ TEST(PreparedEvidence, PinHandlesMustAlignWithPins) {
   ASSERT_FALSE(failed.has_value());
   EXPECT_EQ(failed.error().structured(),
             invariant_failed("compiler_assembly", "active source pin handles misaligned").structured());
+}
+
+// Each document's pins as (ordinal, record serial), in listed order.
+void list_pins(sources::SheetInput& input, std::vector<std::pair<std::uint64_t, std::uint64_t>> pins) {
+  for (const auto& [ordinal, serial] : pins) {
+    local_scalar::LocalPin pin;
+    pin.source_object_id = ordinal;
+    input.local_scalar_source.pins.push_back(pin);
+    input.local_scalar_source.pin_source_handles.push_back({7, serial});
+  }
+}
+
+TEST(PreparedEvidence, ActivePinsAreFoundByDocumentAndOrdinalAndTheLastListingCounts) {
+  Evidence evidence;
+  evidence.inputs.resize(3);
+  list_pins(evidence.inputs[0], {{9, 1}, {2, 2}, {5, 3}, {2, 4}});
+  list_pins(evidence.inputs[2], {{2, 5}, {1, 6}});
+  PreparedSourceEvidence prepared;
+  ASSERT_TRUE(prepare_active_source_pins(evidence.input({}), prepared).has_value());
+  EXPECT_EQ(prepared.active_source_pins.size(), 5u);
+  const struct {
+    std::uint64_t document, ordinal;
+    std::optional<std::uint64_t> serial;
+  } cases[] = {{0, 9, 1}, {0, 2, 4}, {0, 5, 3}, {2, 2, 5}, {2, 1, 6},
+               {0, 1, {}}, {1, 2, {}}, {2, 9, {}}, {3, 1, {}}, {0, 10, {}}};
+  for (const auto& c : cases) {
+    const sch::schdoc::ObjectHandle* found = prepared.active_source_pins.find(c.document, c.ordinal);
+    ASSERT_EQ(found != nullptr, c.serial.has_value()) << c.document << " " << c.ordinal;
+    if (found) EXPECT_EQ(*found, (sch::schdoc::ObjectHandle{7, *c.serial})) << c.document << " " << c.ordinal;
+  }
+}
+
+// Five distinct pins over two documents (a pin listed twice counts once): the ceiling refuses the
+// first pin beyond it, and a misaligned document after the one that went beyond is not reached.
+TEST(PreparedEvidence, ActivePinsAreBoundedByTheEndpointCeiling) {
+  for (const auto& [endpoints, misaligned_second, expected] :
+       std::initializer_list<std::tuple<std::uint64_t, bool, std::optional<DesignError>>>{
+           {5, false, std::nullopt},
+           {4, false, limit_exceeded("compiler_assembly", "endpoints", 5, 4)},
+           {1, true, limit_exceeded("compiler_assembly", "endpoints", 2, 1)},
+           {3, true, invariant_failed("compiler_assembly", "active source pin handles misaligned")}}) {
+    Evidence evidence;
+    evidence.inputs.resize(2);
+    list_pins(evidence.inputs[0], {{4, 1}, {3, 2}, {4, 3}});
+    list_pins(evidence.inputs[1], {{1, 4}, {2, 5}, {3, 6}});
+    if (misaligned_second) evidence.inputs[1].local_scalar_source.pin_source_handles.pop_back();
+    project::DesignLimits limits;
+    limits.endpoints = endpoints;
+    PreparedSourceEvidence prepared;
+    auto made = prepare_active_source_pins(evidence.input(limits), prepared);
+    ASSERT_EQ(made.has_value(), !expected.has_value()) << endpoints;
+    if (expected) EXPECT_EQ(made.error().structured(), expected->structured()) << endpoints;
+  }
 }
 
 TEST(PreparedEvidence, RepeatKeysTakeTheChannelsMemberNumber) {

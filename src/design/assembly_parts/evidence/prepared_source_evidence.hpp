@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "design/assembly_parts/evidence/active_source_pins.hpp"
 #include "design/assembly_parts/evidence/parent_interface_row.hpp"
 #include "design/shared_text.hpp"
 #include "sch/schdoc/schdoc_document.hpp"
@@ -35,7 +36,7 @@ struct PreparedSourceEvidence {
   std::vector<PreparedComponentBody> prepared_component_bodies;
   std::uint64_t parent_interface_reference_count = 0;
   // (document ordinal, pin ordinal) to the pin's record.
-  std::map<std::pair<std::uint64_t, std::uint64_t>, sch::schdoc::ObjectHandle> active_source_pins;
+  ActiveSourcePins active_source_pins;
   // Physical occurrence text to its raw repeat value, when it has one.
   std::map<std::string, std::optional<std::int64_t>, std::less<>> prepared_repeat_keys;
   // The bytes of every key copied into the bodies and the repeat keys.
