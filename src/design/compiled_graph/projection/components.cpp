@@ -6,6 +6,7 @@
 #include "platform/fallible_alloc.hpp"
 #include "design/budget.hpp"
 #include "design/id_index.hpp"
+#include "design/last_copy_memo.hpp"
 #include "design/compiled_graph/projection/projection_steps.hpp"
 #include "design/compiled_graph/projection_parts/graphical_artifact_links.hpp"
 #include "design/compiled_graph/projection_parts/projection_budget.hpp"
@@ -126,13 +127,22 @@ DesignResult<ComponentLookups> project_component_occurrences(ProjectionContext& 
     return fail(projection_allocation("component_body_uniqueness_index", bodies.size()));
   }
 
+  // The page occurrences of a body's physical document. The bodies of one document come in runs
+  // naming it by one shared copy, so the document is looked up once for its run.
+  const auto pages_of = [&](LastCopyMemo<const std::vector<std::string>*>& memo, const ComponentBody& body) {
+    return memo.of(body.physical_document_id, [&](std::string_view document) -> const std::vector<std::string>* {
+      const auto found = state.physical_page_occurrences.find(document);
+      return found == state.physical_page_occurrences.end() ? nullptr : &found->second;
+    });
+  };
+
   // One row per page occurrence of each body's document at most: the list, kept to the end of the
   // compile, is sized once.
   projection_parts::ProjectionSize most(state.graph.component_occurrences.size());
+  LastCopyMemo<const std::vector<std::string>*> counted_pages;
   for (const ComponentBody& body : bodies) {
     if (body.source_uid.empty()) continue;
-    const auto pages = state.physical_page_occurrences.find(body.physical_document_id);
-    if (pages != state.physical_page_occurrences.end()) most.add(pages->second.size());
+    if (const std::vector<std::string>* pages = pages_of(counted_pages, body)) most.add(pages->size());
   }
   auto row_count = most.result();
   if (!row_count) return fail(std::move(row_count.error()));
@@ -140,6 +150,7 @@ DesignResult<ComponentLookups> project_component_occurrences(ProjectionContext& 
     return fail(projection_allocation("graph_component_occurrences", *row_count));
   }
 
+  LastCopyMemo<const std::vector<std::string>*> body_pages;
   for (std::size_t position = 0; position < bodies.size(); ++position) {
     const ComponentBody& body = bodies[position];
     if (body.source_uid.empty()) {
@@ -164,10 +175,10 @@ DesignResult<ComponentLookups> project_component_occurrences(ProjectionContext& 
       return fail(graph_contract("compiled component body has unresolved source UID: " + body.logical_document_id + ":" +
                            body.source_uid));
     }
-    const auto pages = state.physical_page_occurrences.find(body.physical_document_id);
-    if (pages == state.physical_page_occurrences.end()) continue;
+    const std::vector<std::string>* pages = pages_of(body_pages, body);
+    if (pages == nullptr) continue;
     // Read in place: the component rows and their links add no page occurrence.
-    for (const std::string& page : pages->second) {
+    for (const std::string& page : *pages) {
       // The row's source identity is made in the row, which is filled once its id and charge are made.
       json_output::GraphComponentOccurrence row;
       if (auto made = identity::source::assign_source_identity_from_pairs(
