@@ -106,9 +106,12 @@ DesignResult<ComponentLookups> project_component_occurrences(ProjectionContext& 
   for (const auto& document : context.design->logical_documents) {
     if (document.ordinal < 0) return fail(invariant_failed(kGraphProjectionPhase, "logical document ordinal is negative"));
     if (static_cast<std::uint64_t>(document.ordinal) >= sources.size()) continue;
+    // The document's id is hashed once for all its components.
+    const projection_parts::HashedText document_id(document.id);
     for (const SourceComponent& component : sources[document.ordinal].components) {
       if (component.uid.empty()) continue;
-      const auto entered = lookups.source_components.try_emplace(TextPairView(document.id, component.uid), &component);
+      const auto entered = lookups.source_components.try_emplace(
+          projection_parts::HashedTextPair(document_id, projection_parts::HashedText(component.uid)), &component);
       if (!entered) return fail(projection_allocation("source_component_uid_index", 1));
       if (!entered->second) {
         return fail(graph_contract("duplicate component source UID in one logical document: " + document.id + ":" + component.uid));
@@ -151,6 +154,13 @@ DesignResult<ComponentLookups> project_component_occurrences(ProjectionContext& 
   }
 
   LastCopyMemo<const std::vector<std::string>*> body_pages;
+  // Each body's uid is hashed once for its look-ups, and its documents' ids once for each run
+  // of bodies naming them by one copy.
+  LastCopyMemo<std::uint64_t> physical_hashes;
+  LastCopyMemo<std::uint64_t> logical_hashes;
+  const auto hashed = [](LastCopyMemo<std::uint64_t>& memo, std::string_view text) {
+    return projection_parts::HashedText(text, memo.of(text, [](std::string_view t) { return hash_bytes(t); }));
+  };
   for (std::size_t position = 0; position < bodies.size(); ++position) {
     const ComponentBody& body = bodies[position];
     if (body.source_uid.empty()) {
@@ -163,14 +173,16 @@ DesignResult<ComponentLookups> project_component_occurrences(ProjectionContext& 
       }
       continue;
     }
-    const auto unique = uniqueness.try_emplace(TextPairView(body.physical_document_id, body.source_uid), true);
+    const projection_parts::HashedText uid(body.source_uid);
+    const auto unique =
+        uniqueness.try_emplace(projection_parts::HashedTextPair(hashed(physical_hashes, body.physical_document_id), uid), true);
     if (!unique) return fail(projection_allocation("component_body_uniqueness_index", 1));
     if (!unique->second) {
       return fail(graph_contract("duplicate component body source UID in one physical document: " + body.physical_document_id +
                                  ":" + body.source_uid));
     }
-    const SourceComponent* const* source =
-        lookups.source_components.find(TextPairView(body.logical_document_id, body.source_uid));
+    const SourceComponent* const* source = lookups.source_components.find(
+        projection_parts::HashedTextPair(hashed(logical_hashes, body.logical_document_id), uid));
     if (source == nullptr) {
       return fail(graph_contract("compiled component body has unresolved source UID: " + body.logical_document_id + ":" +
                            body.source_uid));
@@ -200,7 +212,8 @@ DesignResult<ComponentLookups> project_component_occurrences(ProjectionContext& 
       if (auto charged = projection_parts::charge_graph_row(state, size, row.source_identity); !charged) {
         return fail(std::move(charged.error()));
       }
-      if (lookups.bodies_by_page.contains(TextPairView(page, body.source_uid))) {
+      const projection_parts::HashedTextPair page_uid(projection_parts::HashedText(page), uid);
+      if (lookups.bodies_by_page.contains(page_uid)) {
         return fail(graph_contract("duplicate component source UID in one realized page: " + page + ":" + body.source_uid));
       }
       FieldCopier copy(kGraphProjectionPhase);
@@ -217,7 +230,7 @@ DesignResult<ComponentLookups> project_component_occurrences(ProjectionContext& 
       const std::size_t occurrence = state.graph.component_occurrences.size();
       state.graph.component_occurrences.push_back(std::move(row));
       if (!lookups.component_occurrences.try_emplace(TextPairView(body.body_id, page), occurrence) ||
-          !lookups.bodies_by_page.try_emplace(TextPairView(page, body.source_uid), position)) {
+          !lookups.bodies_by_page.try_emplace(page_uid, position)) {
         return fail(projection_allocation("component_occurrence_index", 1));
       }
       if (auto drawn = project_component_drawing(context, body, **source, page, *id); !drawn) {
