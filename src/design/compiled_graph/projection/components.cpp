@@ -6,6 +6,7 @@
 #include "platform/fallible_alloc.hpp"
 #include "design/budget.hpp"
 #include "design/id_index.hpp"
+#include "design/last_copy_memo.hpp"
 #include "design/compiled_graph/projection/projection_steps.hpp"
 #include "design/compiled_graph/projection_parts/graphical_artifact_links.hpp"
 #include "design/compiled_graph/projection_parts/projection_budget.hpp"
@@ -105,9 +106,12 @@ DesignResult<ComponentLookups> project_component_occurrences(ProjectionContext& 
   for (const auto& document : context.design->logical_documents) {
     if (document.ordinal < 0) return fail(invariant_failed(kGraphProjectionPhase, "logical document ordinal is negative"));
     if (static_cast<std::uint64_t>(document.ordinal) >= sources.size()) continue;
+    // The document's id is hashed once for all its components.
+    const projection_parts::HashedText document_id(document.id);
     for (const SourceComponent& component : sources[document.ordinal].components) {
       if (component.uid.empty()) continue;
-      const auto entered = lookups.source_components.try_emplace(TextPairView(document.id, component.uid), &component);
+      const auto entered = lookups.source_components.try_emplace(
+          projection_parts::HashedTextPair(document_id, projection_parts::HashedText(component.uid)), &component);
       if (!entered) return fail(projection_allocation("source_component_uid_index", 1));
       if (!entered->second) {
         return fail(graph_contract("duplicate component source UID in one logical document: " + document.id + ":" + component.uid));
@@ -126,13 +130,22 @@ DesignResult<ComponentLookups> project_component_occurrences(ProjectionContext& 
     return fail(projection_allocation("component_body_uniqueness_index", bodies.size()));
   }
 
+  // The page occurrences of a body's physical document. The bodies of one document come in runs
+  // naming it by one shared copy, so the document is looked up once for its run.
+  const auto pages_of = [&](LastCopyMemo<const std::vector<std::string>*>& memo, const ComponentBody& body) {
+    return memo.of(body.physical_document_id, [&](std::string_view document) -> const std::vector<std::string>* {
+      const auto found = state.physical_page_occurrences.find(document);
+      return found == state.physical_page_occurrences.end() ? nullptr : &found->second;
+    });
+  };
+
   // One row per page occurrence of each body's document at most: the list, kept to the end of the
   // compile, is sized once.
   projection_parts::ProjectionSize most(state.graph.component_occurrences.size());
+  LastCopyMemo<const std::vector<std::string>*> counted_pages;
   for (const ComponentBody& body : bodies) {
     if (body.source_uid.empty()) continue;
-    const auto pages = state.physical_page_occurrences.find(body.physical_document_id);
-    if (pages != state.physical_page_occurrences.end()) most.add(pages->second.size());
+    if (const std::vector<std::string>* pages = pages_of(counted_pages, body)) most.add(pages->size());
   }
   auto row_count = most.result();
   if (!row_count) return fail(std::move(row_count.error()));
@@ -140,6 +153,14 @@ DesignResult<ComponentLookups> project_component_occurrences(ProjectionContext& 
     return fail(projection_allocation("graph_component_occurrences", *row_count));
   }
 
+  LastCopyMemo<const std::vector<std::string>*> body_pages;
+  // Each body's uid is hashed once for its look-ups, and its documents' ids once for each run
+  // of bodies naming them by one copy.
+  LastCopyMemo<std::uint64_t> physical_hashes;
+  LastCopyMemo<std::uint64_t> logical_hashes;
+  const auto hashed = [](LastCopyMemo<std::uint64_t>& memo, std::string_view text) {
+    return projection_parts::HashedText(text, memo.of(text, [](std::string_view t) { return hash_bytes(t); }));
+  };
   for (std::size_t position = 0; position < bodies.size(); ++position) {
     const ComponentBody& body = bodies[position];
     if (body.source_uid.empty()) {
@@ -152,22 +173,24 @@ DesignResult<ComponentLookups> project_component_occurrences(ProjectionContext& 
       }
       continue;
     }
-    const auto unique = uniqueness.try_emplace(TextPairView(body.physical_document_id, body.source_uid), true);
+    const projection_parts::HashedText uid(body.source_uid);
+    const auto unique =
+        uniqueness.try_emplace(projection_parts::HashedTextPair(hashed(physical_hashes, body.physical_document_id), uid), true);
     if (!unique) return fail(projection_allocation("component_body_uniqueness_index", 1));
     if (!unique->second) {
       return fail(graph_contract("duplicate component body source UID in one physical document: " + body.physical_document_id +
                                  ":" + body.source_uid));
     }
-    const SourceComponent* const* source =
-        lookups.source_components.find(TextPairView(body.logical_document_id, body.source_uid));
+    const SourceComponent* const* source = lookups.source_components.find(
+        projection_parts::HashedTextPair(hashed(logical_hashes, body.logical_document_id), uid));
     if (source == nullptr) {
       return fail(graph_contract("compiled component body has unresolved source UID: " + body.logical_document_id + ":" +
                            body.source_uid));
     }
-    const auto pages = state.physical_page_occurrences.find(body.physical_document_id);
-    if (pages == state.physical_page_occurrences.end()) continue;
+    const std::vector<std::string>* pages = pages_of(body_pages, body);
+    if (pages == nullptr) continue;
     // Read in place: the component rows and their links add no page occurrence.
-    for (const std::string& page : pages->second) {
+    for (const std::string& page : *pages) {
       // The row's source identity is made in the row, which is filled once its id and charge are made.
       json_output::GraphComponentOccurrence row;
       if (auto made = identity::source::assign_source_identity_from_pairs(
@@ -189,7 +212,8 @@ DesignResult<ComponentLookups> project_component_occurrences(ProjectionContext& 
       if (auto charged = projection_parts::charge_graph_row(state, size, row.source_identity); !charged) {
         return fail(std::move(charged.error()));
       }
-      if (lookups.bodies_by_page.contains(TextPairView(page, body.source_uid))) {
+      const projection_parts::HashedTextPair page_uid(projection_parts::HashedText(page), uid);
+      if (lookups.bodies_by_page.contains(page_uid)) {
         return fail(graph_contract("duplicate component source UID in one realized page: " + page + ":" + body.source_uid));
       }
       FieldCopier copy(kGraphProjectionPhase);
@@ -206,7 +230,7 @@ DesignResult<ComponentLookups> project_component_occurrences(ProjectionContext& 
       const std::size_t occurrence = state.graph.component_occurrences.size();
       state.graph.component_occurrences.push_back(std::move(row));
       if (!lookups.component_occurrences.try_emplace(TextPairView(body.body_id, page), occurrence) ||
-          !lookups.bodies_by_page.try_emplace(TextPairView(page, body.source_uid), position)) {
+          !lookups.bodies_by_page.try_emplace(page_uid, position)) {
         return fail(projection_allocation("component_occurrence_index", 1));
       }
       if (auto drawn = project_component_drawing(context, body, **source, page, *id); !drawn) {

@@ -199,6 +199,27 @@ TEST(GraphProjection, ComponentOccurrencesTakeUnitOneBelowPartOneAndChargeTheirR
   EXPECT_EQ(size, 136u);
 }
 
+// Bodies hold their document's id by one shared copy and a document's bodies need not stand
+// together: each body's rows stand on the pages of its own document.
+TEST(GraphProjection, ABodyAfterAnotherDocumentsBodiesTakesItsOwnDocumentsPages) {
+  auto fixture = placed_twice();
+  ComponentBody later = fixture.bodies[0];  // shares the first body's copy of D0
+  later.body_id = "B.R3";
+  later.source_uid = "UIDR3";
+  later.source_designator = later.physical_designator = later.display_designator = "R3";
+  fixture.bodies.push_back(later);
+  fixture.sources[0].components.push_back(testing::source_component("UIDR3", "GR3"));
+  const auto out = project_compiled_schematic_graph(fixture.input());
+  ASSERT_TRUE(out) << out.error().structured();
+  const auto& rows = out->graph.component_occurrences;
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(rows[3].source_designator, "R3");
+  EXPECT_EQ(rows[3].page_occurrence_ref, rows[0].page_occurrence_ref);
+  EXPECT_NE(rows[1].page_occurrence_ref, rows[0].page_occurrence_ref);
+  EXPECT_NE(rows[2].page_occurrence_ref, rows[0].page_occurrence_ref);
+  EXPECT_NE(rows[2].page_occurrence_ref, rows[1].page_occurrence_ref);
+}
+
 TEST(GraphProjection, RefusesBodiesThatCannotBeTracedToOneSourceComponent) {
   struct Case {
     const char* name;
