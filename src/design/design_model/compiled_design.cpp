@@ -76,11 +76,12 @@ bool drop_item_ids(std::vector<CompiledNetRow>& nets, std::initializer_list<std:
   // look-up (and so without asking after an address that a list let go meanwhile may have left
   // to another).
   //
-  // A list held by more is taken from its first holder and let go by the others, and changed
-  // once the last has let it go: when no one else holds it, it is then changed where it stands
-  // rather than copied whole, every text of every item with it. Whoever else holds it keeps it
-  // as it was, since the list is then copied first. Every holder that let it go holds it again
-  // at the end, changed or, where the room for a copy was refused, as it was.
+  // A list held by more is taken from the first holder the second walk meets (it walks back)
+  // and let go by the others, and changed once the last has let it go: when no one else holds
+  // it, it is then changed where it stands rather than copied whole, every text of every item
+  // with it. Whoever else holds it keeps it as it was, since the list is then copied first.
+  // Every holder that let it go holds it again at the end, changed or, where the room for a
+  // copy was refused, as it was.
   struct Holders {
     const void* list = nullptr;
     std::size_t count = 0;
@@ -105,7 +106,8 @@ bool drop_item_ids(std::vector<CompiledNetRow>& nets, std::initializer_list<std:
       ++lists[at].count;
       list_of[n] = static_cast<std::uint32_t>(at);
     }
-    for (std::size_t n = 0; n < nets.size(); ++n) {
+    // From the last net back, where the walk above ended and left its rows in cache.
+    for (std::size_t n = nets.size(); n-- > 0;) {
       if (list_of[n] == kNotChosen) continue;
       CompiledNetRow& net = nets[n];
       Holders& holders = lists[list_of[n]];
@@ -134,12 +136,15 @@ bool drop_item_ids(std::vector<CompiledNetRow>& nets, std::initializer_list<std:
 }
 
 void drop_terminals_and_endpoints(std::vector<CompiledNetRow>& nets, std::optional<std::string_view> scope) {
-  for (CompiledNetRow& net : nets) {
-    if (scope && net.scope != *scope) continue;
-    platform::release_room(net.terminal_ids);
-    platform::release_room(net.terminals);
-    platform::release_room(net.endpoint_ids);
-    platform::release_room(net.endpoints);
+  // From the last net to the first: a caller that has just walked the nets in order (the
+  // terminal partitions) still has the last rows and their texts in cache. Which holder of a
+  // shared list lets it go last changes nothing but when its room is given back.
+  for (auto net = nets.rbegin(); net != nets.rend(); ++net) {
+    if (scope && net->scope != *scope) continue;
+    platform::release_room(net->terminal_ids);
+    platform::release_room(net->terminals);
+    platform::release_room(net->endpoint_ids);
+    platform::release_room(net->endpoints);
   }
 }
 

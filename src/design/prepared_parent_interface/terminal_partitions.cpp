@@ -374,17 +374,6 @@ DesignResult<TerminalPartitions> build_terminal_partitions(const CompiledDesign&
       !reserved) {
     return platform::forward_error(reserved);
   }
-  std::size_t flat_nets = 0;
-  std::size_t flat_terminals = 0;
-  for (const CompiledNetRow& net : design.nets) {
-    if (net.scope != "compiled_flat") continue;
-    ++flat_nets;
-    flat_terminals += net.terminals.size();
-  }
-  if (auto reserved = reserve_items(result.terminal_members, flat_terminals, "prepared_design", "terminal_members");
-      !reserved) {
-    return platform::forward_error(reserved);
-  }
 
   BodyKeys body_keys(evidence);
   std::vector<KeyedCandidate> keyed_candidates;
@@ -414,6 +403,19 @@ DesignResult<TerminalPartitions> build_terminal_partitions(const CompiledDesign&
   ParentSheetInterface parent_interfaces(design, views, evidence.parent_interface_rows);
   const PinCandidates candidates(std::move(keyed_candidates));
   TerminalResolver resolver(design, evidence, candidates, body_keys);
+  // The flat nets are counted just before the walk that partitions them, so that the walk finds
+  // their rows and terminal lists still in cache rather than fetching them a second time.
+  std::size_t flat_nets = 0;
+  std::size_t flat_terminals = 0;
+  for (const CompiledNetRow& net : design.nets) {
+    if (net.scope != "compiled_flat") continue;
+    ++flat_nets;
+    flat_terminals += net.terminals.size();
+  }
+  if (auto reserved = reserve_items(result.terminal_members, flat_terminals, "prepared_design", "terminal_members");
+      !reserved) {
+    return platform::forward_error(reserved);
+  }
   // A net's keys are filed as its partition is put in place: at most a key per flat terminal.
   FlatNetMembership membership;
   membership.reserve(flat_nets, flat_terminals);
