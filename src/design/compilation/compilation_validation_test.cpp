@@ -86,6 +86,60 @@ TEST(CompilationValidation, CountsCollectionsAgainstTheContract) {
   EXPECT_EQ(validate(std::move(c), limits), "collection_limit at /definitions: compilation collection exceeds limit");
 }
 
+// Every place that holds parameter pairs or aliases adds to its total: one more pair or alias in
+// any of them passes a ceiling the small compilation just meets. A net's aliases are counted by
+// the view's admission too, which refuses them first.
+TEST(CompilationValidation, CountsEveryPlaceThatHoldsParametersOrAliases) {
+  const auto one_pair = [] { return jo::StringMap::from_entries({{"P", "1"}}); };
+  struct Case {
+    const char* place;
+    bool aliases;
+    std::function<void(CompilationC0&)> add;
+    const char* refusal = "collection_limit at /definitions: compilation collection exceeds limit";
+  };
+  const Case cases[] = {
+      {"project", false, [&](CompilationC0& c) { design_definition(c).project->parameters = one_pair(); }},
+      {"variant", false, [&](CompilationC0& c) { design_definition(c).variants[0].parameters = one_pair(); }},
+      {"variant change", false,
+       [&](CompilationC0& c) {
+         jo::VariantChange change;
+         change.instance_ref = "U1";
+         change.parameters = one_pair();
+         design_definition(c).variants[0].changes = {change};
+       }},
+      {"board placement", false,
+       [&](CompilationC0& c) {
+         jo::BoardPlacement placement;
+         placement.designator = "U1";
+         placement.parameters = one_pair();
+         placement.instance_binding = jo::ExactInstance{"U1"};
+         jo::AvailableBoard board;
+         board.document_path = "x/b.PcbDoc";
+         board.placements = {placement};
+         design_definition(c).boards = {board};
+       }},
+      {"body", false, [&](CompilationC0& c) { realized(c).bodies[0].authored.parameters = one_pair(); }},
+      {"instance", false,
+       [&](CompilationC0& c) {
+         design_definition(c).instances[0].component->base.parameters =
+             jo::StringMap::from_entries({{"Value", "10k"}, {"P", "1"}});
+       }},
+      {"island", true, [](CompilationC0& c) { realized(c).local_islands[0].aliases = {"OTHER"}; }},
+      {"net", true, [](CompilationC0& c) { design_definition(c).nets[0].naming->aliases.push_back("OTHER"); },
+       "collection_limit at /definitions: aliases count exceeds limit"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.place);
+    project::ContractLimits limits;
+    // The small compilation holds one pair (its instance's) and one alias (its net's).
+    (test.aliases ? limits.max_aliases : limits.max_parameter_pairs) = 1;
+    EXPECT_EQ(validate(small_compilation(), limits), "ok");
+    CompilationC0 c = small_compilation();
+    test.add(c);
+    EXPECT_EQ(validate(std::move(c), limits), test.refusal);
+  }
+}
+
 // Names the pin's body, and the terminal's instance, by the rows' own copies of their ids, as the
 // realization does: rows that follow them and copy those refs name them by one copy, in a run.
 void share_row_copies(CompilationC0& c) {
