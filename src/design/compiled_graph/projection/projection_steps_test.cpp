@@ -54,6 +54,36 @@ TEST(DrawingTargets, LinksEachDrawnElementOnceToWhatItStandsFor) {
   EXPECT_EQ(link_targets(g, "PUIDR1"), std::vector<std::string>{"sch.terminal_occurrence"});
 }
 
+// Each link to a terminal or a local net names a row of that kind on the link's own page.
+TEST(DrawingTargets, ALinkNamesARowOfItsTargetKindOnItsOwnPage) {
+  auto fixture = placed_twice();
+  fixture.design.nets[1].items = {item("wire", "W1")};
+  fixture.design.nets[2].items = {item("wire", "W1")};
+  const auto out = project_compiled_schematic_graph(fixture.input());
+  ASSERT_TRUE(out) << out.error().structured();
+  const auto& g = out->graph;
+  const auto names_row = [](const auto& rows, const json_output::GraphGraphicalArtifactLink& link) {
+    return std::ranges::any_of(rows, [&](const auto& row) {
+      return row.id == link.target_ref.view() && row.page_occurrence_ref == link.page_occurrence_ref;
+    });
+  };
+  std::size_t terminal_links = 0;
+  std::size_t local_net_links = 0;
+  for (const auto& link : g.graphical_artifact_links) {
+    if (link.target_type == "sch.terminal_occurrence") {
+      ++terminal_links;
+      EXPECT_TRUE(names_row(g.terminal_occurrences, link)) << link.element_id;
+    } else if (link.target_type == "sch.local_net_occurrence") {
+      ++local_net_links;
+      EXPECT_TRUE(names_row(g.local_net_occurrences, link)) << link.element_id;
+    }
+  }
+  // The pins of the three bodies, the two sheet entries of the top page and the port of each
+  // child page; the wire on each child page.
+  EXPECT_EQ(terminal_links, 7u);
+  EXPECT_EQ(local_net_links, 2u);
+}
+
 TEST(HierarchyTerminalLinks, ALinkNetBindsFirstAndThePlacementPassDoesNotRepeatIt) {
   auto fixture = placed_twice();
   compiled_design::CompiledNetRow link;
