@@ -40,7 +40,6 @@ class ActiveSourcePins {
 
   bool empty() const { return rows_.empty(); }
   std::size_t size() const { return rows_.size(); }
-  const std::vector<Row>& rows() const { return rows_; }
 
  private:
   std::vector<Row> rows_;
