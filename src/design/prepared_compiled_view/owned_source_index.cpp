@@ -143,19 +143,22 @@ bool OwnedSourceIndex::index_handle_runs() {
   // Document numbers are given in the order the documents are first met, so a document whose
   // records stand apart meets its number again after a later one's.
   serials_.reserve(records_.size());
-  std::uint32_t documents = 0;
   for (std::size_t i = 0; i < records_.size(); ++i) {
     const std::uint32_t number = documents_.of_record[i];
     const auto& handle = records_[i].handle;
-    if (number == documents) {
-      ++documents;
-    } else if (number + 1 != documents || records_[i - 1].handle.document_id != handle.document_id ||
+    if (number == document_starts_.size()) {
+      document_starts_.push_back(i);
+      document_ids_.push_back(handle.document_id);
+    } else if (number + 1 != document_starts_.size() || document_ids_.back() != handle.document_id ||
                serials_.back() >= handle.serial) {
       serials_ = {};
+      document_starts_ = {};
+      document_ids_ = {};
       return false;
     }
     serials_.push_back(handle.serial);
   }
+  document_starts_.push_back(records_.size());
   return true;
 }
 
@@ -163,24 +166,13 @@ const OwnedSourceRecord* OwnedSourceIndex::by_handle(std::string_view document, 
   const auto number = documents_.find(document);
   if (!number) return nullptr;
   if (handles_in_runs_) {
-    // The first record at or after (number, serial); a document's records carry one source
-    // document's handles, each once.
-    const auto& numbers = documents_.of_record;
-    std::size_t low = 0;
-    std::size_t high = serials_.size();
-    while (low < high) {
-      const std::size_t middle = low + (high - low) / 2;
-      if (numbers[middle] < *number || (numbers[middle] == *number && serials_[middle] < handle.serial)) {
-        low = middle + 1;
-      } else {
-        high = middle;
-      }
-    }
-    if (low == serials_.size() || numbers[low] != *number || serials_[low] != handle.serial ||
-        records_[low].handle.document_id != handle.document_id) {
-      return nullptr;
-    }
-    return &records_[low];
+    // A document's records carry one source document's handles, each once, in rising serials.
+    if (document_ids_[*number] != handle.document_id) return nullptr;
+    const auto begin = serials_.begin() + static_cast<std::ptrdiff_t>(document_starts_[*number]);
+    const auto end = serials_.begin() + static_cast<std::ptrdiff_t>(document_starts_[*number + 1]);
+    const auto found = std::lower_bound(begin, end, handle.serial);
+    if (found == end || *found != handle.serial) return nullptr;
+    return &records_[static_cast<std::size_t>(found - serials_.begin())];
   }
   const HandleKey key{*number, handle.document_id, handle.serial};
   const auto first = handles_.find(core::spread_hash(KeyHash{}(key)), [&](std::size_t p) { return handle_key(p) == key; });

@@ -86,16 +86,20 @@ class OwnedSourceIndex {
   Texts paths_;
   KindSet searched_;
   // Whether every document's records stand together in the list and carry one source
-  // document's handles in rising serials, as the collection lists them: the records then rise by
-  // (document number, serial) through the whole list. Sets `serials_` when they do.
+  // document's handles in rising serials, as the collection lists them. Sets the lists below
+  // when they do.
   bool index_handle_runs();
 
-  // Each record's serial when the records rise so: a handle is then found by a binary search of
-  // the numbers and serials, and the look-ups of one sheet read a short stretch of two compact
-  // lists rather than a slot and a record anywhere in the design. Else the first record of each
-  // handle key is found through a hashed table.
+  // When the records stand so, each record's serial, where each document's records begin (and
+  // the end of the list), and the source document whose handles each document's records carry:
+  // a handle is then found by a binary search of its document's stretch of the serials, and the
+  // look-ups of one sheet read a short stretch of one compact list rather than a slot and a
+  // record anywhere in the design. Else the first record of each handle key is found through a
+  // hashed table.
   bool handles_in_runs_ = false;
   std::vector<std::uint64_t> serials_;
+  std::vector<std::size_t> document_starts_;
+  std::vector<std::uint64_t> document_ids_;
   core::PositionSlots handles_;
   DigestRuns unique_ids_;
   DigestRuns fields_;

@@ -172,7 +172,7 @@ TEST(OwnedSourceIndex, ScatteredKeysOfALongListAnswerAsAScan) {
 
 // Lists as the collection makes them, each document's records together in rising serials of one
 // file, and lists that break that layout at their last record (a serial that does not rise, a
-// second file, a document met again): every handle, those between, before and after each
+// second file, a document met again) or before records that keep it again: every handle, those between, before and after each
 // document's serials and those of another file, is answered as a scan of the list would.
 TEST(OwnedSourceIndex, HandlesOfDocumentsInRunsOrNotAnswerAsAScan) {
   using K = SchematicObjectKind;
@@ -185,18 +185,20 @@ TEST(OwnedSourceIndex, HandlesOfDocumentsInRunsOrNotAnswerAsAScan) {
     const char* name;
     std::vector<OwnedSourceRecord> list;
   };
-  const auto with = [&](OwnedSourceRecord last) {
+  const auto with = [&](std::initializer_list<OwnedSourceRecord> last) {
     std::vector<OwnedSourceRecord> list = runs;
-    list.push_back(std::move(last));
+    list.insert(list.end(), last.begin(), last.end());
     return list;
   };
-  for (const Layout& layout : std::initializer_list<Layout>{{"runs", runs},
-                                                            {"serial repeated", with(pin("doc-c", {1, 5}))},
-                                                            {"serial falling", with(pin("doc-c", {1, 3}))},
-                                                            {"second file", with(pin("doc-c", {2, 7}))},
-                                                            {"document met again", with(pin("doc-a", {1, 7}))}}) {
+  for (const Layout& layout : std::initializer_list<Layout>{
+           {"runs", runs},
+           {"serial repeated", with({pin("doc-c", {1, 5})})},
+           {"serial falling", with({pin("doc-c", {1, 3})})},
+           {"second file", with({pin("doc-c", {2, 7})})},
+           {"document met again", with({pin("doc-a", {1, 7})})},
+           {"runs again after a break", with({pin("doc-a", {1, 7}), pin("doc-d", {3, 1}), pin("doc-d", {3, 4})})}}) {
     const OwnedSourceIndex index(layout.list);
-    for (const char* document : {"doc-a", "doc-b", "doc-c", "doc-z"}) {
+    for (const char* document : {"doc-a", "doc-b", "doc-c", "doc-d", "doc-z"}) {
       for (std::uint64_t file = 0; file <= 3; ++file) {
         for (std::uint64_t serial = 0; serial <= 10; ++serial) {
           const ObjectHandle handle{file, serial};
