@@ -86,6 +86,17 @@ class Validator {
   }
 
  private:
+  // The row at this place of the graph's lists taken one after another, which is what the id
+  // index holds. Its list is the last one starting at or before the place (an empty list starts
+  // where the next one does), found in four halvings of the starts.
+  RowEntry row_at(std::size_t place) const {
+    std::size_t kind = 0;
+    for (std::size_t step = kStarts / 2; step != 0; step /= 2) {
+      if (starts_[kind + step] <= place) kind += step;
+    }
+    return RowEntry{static_cast<RowKind>(kind), static_cast<std::uint32_t>(place - starts_[kind])};
+  }
+
   // The id of a listed row.
   std::string_view id_of(const RowEntry& row) const {
     switch (row.kind) {
@@ -105,11 +116,16 @@ class Validator {
   static std::uint64_t id_hash(std::string_view id) { return core::spread_hash(hash_bytes(id)); }
 
   // The row listed with this id, or nothing.
-  const RowEntry* find(std::string_view id) const {
-    const auto at = ids_.find(id_hash(id), [&](std::size_t p) { return id_of(rows_[p]) == id; });
-    return at ? &rows_[*at] : nullptr;
+  std::optional<RowEntry> find(std::string_view id) const {
+    std::optional<RowEntry> found;
+    ids_.find(id_hash(id), [&](std::size_t p) {
+      const RowEntry row = row_at(p);
+      if (id_of(row) != id) return false;
+      found = row;
+      return true;
+    });
+    return found;
   }
-  const RowEntry* end() const { return nullptr; }
 
   // `after_run` is called with the bounds of each run of rows once the reader has read them.
   template <class Row, class AfterRun = void (*)(std::size_t, std::size_t)>
@@ -123,13 +139,12 @@ class Validator {
       after_run(handed, end);
       handed = end;
     };
+    const std::size_t start = starts_[static_cast<std::size_t>(kind)];
     for (std::size_t i = 0; i < rows.size(); ++i) {
       if (rows[i].id.empty() || rows[i].source_identity.empty()) return false;
-      // Room was reserved for every row, in the list and in the index; a repeated id keeps the
-      // first row's place.
+      // Room was reserved for every row in the index; a repeated id keeps the first row's place.
       const std::string_view id = rows[i].id;
-      rows_.push_back(RowEntry{kind, static_cast<std::uint32_t>(i)});
-      ids_.insert(id_hash(id), rows_.size() - 1, [&](std::size_t p) { return id_of(rows_[p]) == id; });
+      ids_.insert(id_hash(id), start + i, [&](std::size_t p) { return id_of(row_at(p)) == id; });
       if (i + 1 - handed == kRun) hand(i + 1);
     }
     if (handed != rows.size()) hand(rows.size());
@@ -137,13 +152,19 @@ class Validator {
   }
 
   DesignResult<void> index_rows() {
-    const std::size_t total = g_.unit_definitions.size() + g_.page_definitions.size() + g_.unit_occurrences.size() +
-                              g_.page_occurrences.size() + g_.hierarchy_occurrences.size() +
-                              g_.component_occurrences.size() + g_.local_net_occurrences.size() +
-                              g_.terminal_occurrences.size() + g_.hierarchy_terminal_bindings.size() +
-                              g_.graphical_artifact_links.size();
+    // In the order of the kinds, which is the order the lists are indexed in.
+    const std::size_t sizes[kKinds] = {
+        g_.unit_definitions.size(),      g_.page_definitions.size(),      g_.unit_occurrences.size(),
+        g_.page_occurrences.size(),      g_.hierarchy_occurrences.size(), g_.component_occurrences.size(),
+        g_.local_net_occurrences.size(), g_.terminal_occurrences.size(),  g_.hierarchy_terminal_bindings.size(),
+        g_.graphical_artifact_links.size()};
+    std::fill(std::begin(starts_) + 1, std::end(starts_), SIZE_MAX);
+    std::size_t total = 0;
+    for (std::size_t kind = 0; kind < kKinds; ++kind) {
+      total += sizes[kind];
+      starts_[kind + 1] = total;
+    }
     if (total >= UINT32_MAX) return reservation("graph_row_index", total);
-    if (total > 0 && !try_reserve(rows_, total)) return reservation("graph_row_index", total);
     if (!platform::try_allocating([&] { ids_.reserve(total); })) {
       return reservation("graph_row_index", total);
     }
@@ -163,28 +184,29 @@ class Validator {
                         index(g_.hierarchy_terminal_bindings, RowKind::HierarchyTerminalBinding) &&
                         index(g_.graphical_artifact_links, RowKind::GraphicalArtifactLink);
     if (!unique) return rule("graph row IDs and source identities must be non-empty and IDs unique");
-    if (ids_.size() != rows_.size()) {
+    if (ids_.size() != total) {
       return rule("graph row IDs and source identities must be non-empty and IDs unique");
     }
     return {};
   }
 
   // `row`, when given, is set to the row found.
-  DesignResult<void> ref(std::string_view id, RowKind kind, const RowEntry** row = nullptr) const {
+  DesignResult<void> ref(std::string_view id, RowKind kind, RowEntry* row = nullptr) const {
     return found_ref(id, find(id), kind, row);
   }
   // The same check of a page reference: the rows of one page come in runs naming it by one
   // shared copy, so the page is looked up once for its run.
-  DesignResult<void> page_ref(std::string_view id, LastCopyMemo<const RowEntry*>& pages) const {
+  DesignResult<void> page_ref(std::string_view id, LastCopyMemo<std::optional<RowEntry>>& pages) const {
     return found_ref(id, pages.of(id, [&](std::string_view text) { return find(text); }), RowKind::PageOccurrence,
                      nullptr);
   }
-  DesignResult<void> found_ref(std::string_view id, const RowEntry* found, RowKind kind, const RowEntry** row) const {
-    if (found == end()) return rule("unresolved graph reference: " + std::string(id));
+  DesignResult<void> found_ref(std::string_view id, const std::optional<RowEntry>& found, RowKind kind,
+                               RowEntry* row) const {
+    if (!found) return rule("unresolved graph reference: " + std::string(id));
     if (found->kind != kind) {
       return rule("graph reference " + std::string(id) + " must target " + std::string(type_name(kind)));
     }
-    if (row != nullptr) *row = found;
+    if (row != nullptr) *row = *found;
     return {};
   }
   template <class Text>
@@ -202,15 +224,16 @@ class Validator {
 
   // Checks a terminal's references and notes the rows they name. Made once a terminal in either
   // of its two walks, it is kept in each, as the one walk had it.
-  [[gnu::always_inline]] DesignResult<void> resolve_terminal_owners(const GraphTerminalOccurrence& r, LastCopyMemo<const RowEntry*>& pages) {
+  [[gnu::always_inline]] DesignResult<void> resolve_terminal_owners(const GraphTerminalOccurrence& r,
+                                                                    LastCopyMemo<std::optional<RowEntry>>& pages) {
     using enum RowKind;
     DesignResult<void> c = page_ref(r.page_occurrence_ref, pages);
-    const RowEntry* local_net = nullptr;
-    const RowEntry* component = nullptr;
+    RowEntry local_net{};
+    RowEntry component{ComponentOccurrence, kNoRow};
     if (c) c = ref(r.local_net_occurrence_ref, LocalNetOccurrence, &local_net);
     if (c && present(r.component_occurrence_ref)) c = ref(*r.component_occurrence_ref, ComponentOccurrence, &component);
     if (!c) return c;
-    terminal_owners_.push_back({local_net->position, component == nullptr ? kNoRow : component->position});
+    terminal_owners_.push_back({local_net.position, component.position});
     return {};
   }
 
@@ -262,7 +285,7 @@ class Validator {
       if (c) c = ref(r.child_unit_occurrence_ref, UnitOccurrence);
       if (!c) return c;
     }
-    LastCopyMemo<const RowEntry*> pages;
+    LastCopyMemo<std::optional<RowEntry>> pages;
     for (const auto& r : g_.component_occurrences) {
       if (auto c = page_ref(r.page_occurrence_ref, pages); !c) return c;
     }
@@ -486,7 +509,7 @@ class Validator {
         return rule("graphical artifact selector resolves to multiple targets");
       }
       const auto row = find(link.target_ref);
-      if (row == end()) return rule("graphical artifact target_ref does not resolve");
+      if (!row) return rule("graphical artifact target_ref does not resolve");
       if (type_name(row->kind) != link.target_type) {
         return rule("graphical artifact target type does not match target row");
       }
@@ -503,9 +526,14 @@ class Validator {
 
   const CompiledSchematicGraph& g_;
   GraphRowReader* reader_;
-  // Every row in graph order by its kind and place, and the position of each id among them:
-  // the ids are read in the rows, so the index holds no text.
-  std::vector<RowEntry> rows_;
+  // Where each kind's list starts among the graph's lists taken one after another (the starts
+  // past the last list's end are past every place), and the place of each id there: the ids are
+  // read in the rows and a place tells its row, so the index holds no text and no list of rows
+  // of its own.
+  static constexpr std::size_t kKinds = std::size(kTypeNames);
+  static constexpr std::size_t kStarts = 16;
+  static_assert(kKinds < kStarts);
+  std::size_t starts_[kStarts] = {};
   core::PositionSlots ids_;
   // The local net and component rows of each terminal, found when its references are checked
   // and read again by the terminal checks, which so look nothing up twice.
@@ -521,7 +549,7 @@ class Validator {
   // once).
   struct EarlyTerminalChecks {
     bool live = false;
-    LastCopyMemo<const RowEntry*> pages;
+    LastCopyMemo<std::optional<RowEntry>> pages;
     DesignResult<void> fault;
     std::vector<bool> sheet_entry;
   };

@@ -37,6 +37,15 @@ CompiledSchematicGraph valid_graph() {
   return g;
 }
 
+// The graph without its component, so that the lists after the empty one stand where the
+// components would begin; a link to a terminal stands among them.
+void drop_components(CompiledSchematicGraph& g) {
+  g.component_occurrences.clear();
+  g.terminal_occurrences.pop_back();
+  g.graphical_artifact_links.erase(g.graphical_artifact_links.begin());
+  g.graphical_artifact_links.push_back({"G2", "P1", "sch.terminal_occurrence", "T1", "e3", identity("g2")});
+}
+
 std::string outcome(const CompiledSchematicGraph& g) {
   const auto r = validate_compiled_schematic_graph(g);
   if (r) return "ok";
@@ -162,6 +171,17 @@ TEST(CompiledSchematicGraphValidation, RefusesEachBrokenRuleWithItsReason) {
        "graphical artifact target has wrong page owner"},
       {"hierarchy drawn on the child page", [](auto& g) { g.graphical_artifact_links[1].page_occurrence_ref = "P1"; },
        "graphical artifact target has wrong page owner"},
+      // Past an empty list, every row is still found as its own kind.
+      {"no components, a net named as a page", [](auto& g) { drop_components(g); g.terminal_occurrences[0].page_occurrence_ref = "L0"; },
+       "graph reference L0 must target sch.page_occurrence"},
+      {"no components, a terminal named as a net", [](auto& g) { drop_components(g); g.terminal_occurrences[1].local_net_occurrence_ref = "T0"; },
+       "graph reference T0 must target sch.local_net_occurrence"},
+      {"no components, a link named as a terminal", [](auto& g) { drop_components(g); g.hierarchy_terminal_bindings[0].child_terminal_occurrence_ref = "G2"; },
+       "graph reference G2 must target sch.terminal_occurrence"},
+      {"no components, a terminal drawn as a net", [](auto& g) { drop_components(g); g.graphical_artifact_links[1].target_type = "sch.local_net_occurrence"; },
+       "graphical artifact target type does not match target row"},
+      {"no components, one named", [](auto& g) { drop_components(g); g.terminal_occurrences[0].component_occurrence_ref = "C0"; },
+       "unresolved graph reference: C0"},
   };
   for (const Fault& fault : faults) {
     CompiledSchematicGraph g = valid_graph();
@@ -248,6 +268,7 @@ TEST(CompiledSchematicGraphValidation, ChecksTerminalsPastTheFirstRunsOfTheIndex
 
 TEST(CompiledSchematicGraphValidation, AcceptsWhatTheRulesLeaveOpen) {
   const std::vector<Fault> allowed = {
+      {"no components", [](auto& g) { drop_components(g); }, "ok"},
       {"one design net through a binding", [](auto& g) { g.terminal_occurrences[1].design_net_ref = "n1"; }, "ok"},
       {"same selector, same target", [](auto& g) { g.graphical_artifact_links.push_back({"G2", "P0", "sch.component_occurrence", "C0", "e1", identity("g2")}); }, "ok"},
       {"a sheet entry on a page placing no child",
